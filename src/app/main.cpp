@@ -1,7 +1,58 @@
-#include <QApplication>
+#include "app/application.h"
+#include "mainwindow/mainwindow.h"
+
+#include <QHash>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace
+{
+
+// "-cli" in any case with one leading dash, as the command line is parsed later on.
+bool hasCliArgument(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i][0] == '-' && argv[i][1] != '-' && strcasecmp(argv[i] + 1, "cli") == 0)
+            return true;
+    }
+    return false;
+}
+
+bool hasDisplay()
+{
+    const char *x11 = std::getenv("DISPLAY");
+    const char *wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    return 0;
+    std::set_new_handler(outOfMemoryHandler);
+    // The same iteration order of hashes and sets in every run.
+    qSetGlobalQHashSeed(0);
+
+    // A command-line run needs no display; choose the offscreen platform before the
+    // application object connects to one.
+    const bool cli = hasCliArgument(argc, argv);
+    if (cli && !hasDisplay())
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    Application app(argc, argv);
+    if (cli) {
+        std::fprintf(stderr, "The command-line run is not available in this build yet.\n");
+        return 1;
+    }
+
+    auto window = std::make_unique<MainWindow>();
+    window->show();
+    QObject::connect(&app, SIGNAL(lastWindowClosed()), &app, SLOT(quit()));
+    const int exitCode = app.exec();
+    window.reset();
+    return exitCode;
 }

@@ -1,0 +1,120 @@
+#include "data/dataset.h"
+#include "graph/node.h"
+#include "transform/parameter.h"
+#include "transforms/merge/transformjoin.h"
+#include "transforms/merge/transformstack.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+
+// A canvas item that only holds a dataset, as an input item does after reading its file.
+class DataNode : public Node
+{
+public:
+    explicit DataNode(const Dataset &data) : Node(-1, QString(), QString())
+    {
+        m_dataset = data;
+        stampColumnRefs();
+    }
+    Node *clone() override { return nullptr; }
+    QString label() const override { return QStringLiteral("data"); }
+    QColor borderColor(bool) const override { return QColor(); }
+    QColor boxColor(bool) const override { return QColor(); }
+    QColor textColor(bool) const override { return QColor(); }
+    bool isReadyToProcess() const override { return true; }
+    int maxInputs() const override { return 0; }
+    int maxOutputs() const override { return 1; }
+    void process(bool, bool) override {}
+    QString description() const override { return QString(); }
+    QString helpTopic() const override { return QString(); }
+    void resolvePendingOptions() override {}
+    void remapSourceIds(const QMap<int, int> &) override {}
+    QList<PropertyRow> typeRows(bool, bool) override { return {}; }
+    QList<PropertyRow> propertyRows(bool) override { return {}; }
+    QString statusText() const override { return QString(); }
+};
+
+// Sales lines: order id, customer id (one of 100,000), product, amount.
+Dataset salesDataset(int rows, quint32 seed)
+{
+    Dataset d;
+    d.setColumnCount(4);
+    QRandomGenerator random(seed);
+    for (int r = 0; r < rows; ++r) {
+        d.appendRow({QString::number(r + 1), QStringLiteral("C%1").arg(random.bounded(100000)),
+                     QStringLiteral("product%1").arg(random.bounded(500)),
+                     QString::number(random.bounded(100000) / 100.0, 'f', 2)});
+    }
+    d.setHeader({"order_id", "customer_id", "product", "amount"});
+    return d;
+}
+
+// Customers: id, name, city.
+Dataset customerDataset()
+{
+    Dataset d;
+    d.setColumnCount(3);
+    QRandomGenerator random(11);
+    for (int r = 0; r < 100000; ++r) {
+        d.appendRow({QStringLiteral("C%1").arg(r), QStringLiteral("Customer %1").arg(r),
+                     QStringLiteral("city%1").arg(random.bounded(2000))});
+    }
+    d.setHeader({"customer_id", "name", "city"});
+    return d;
+}
+
+void BM_JoinSalesWithCustomers(benchmark::State &state)
+{
+    DataNode sales(salesDataset(1000000, 7));
+    DataNode customers(customerDataset());
+    sales.setPos(0, 0);
+    customers.setPos(0, 100);
+    TransformJoin join;
+    join.createParameters({&sales, &customers}, false);
+    Parameter *key1 = join.parameter(QStringLiteral("Column_1"));
+    Parameter *key2 = join.parameter(QStringLiteral("Column_2"));
+    key1->setValue(key1->columnRefVariantAt(2));
+    key2->setValue(key2->columnRefVariantAt(1));
+    for (auto _ : state) {
+        bool failed = false;
+        join.clearMessages();
+        const Dataset result = join.execute({&sales, &customers}, failed);
+        benchmark::DoNotOptimize(result.rowCount());
+    }
+}
+BENCHMARK(BM_JoinSalesWithCustomers)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_StackTwoHalves(benchmark::State &state)
+{
+    DataNode first(salesDataset(500000, 3));
+    DataNode second(salesDataset(500000, 5));
+    first.setPos(0, 0);
+    second.setPos(0, 100);
+    TransformStack stack;
+    stack.createParameters({&first, &second}, false);
+    for (auto _ : state) {
+        bool failed = false;
+        stack.clearMessages();
+        const Dataset result = stack.execute({&first, &second}, failed);
+        benchmark::DoNotOptimize(result.rowCount());
+    }
+}
+BENCHMARK(BM_StackTwoHalves)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

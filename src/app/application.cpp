@@ -1,0 +1,340 @@
+#include "app/application.h"
+
+#include "app/globals.h"
+#include "app/maxmemoryexception.h"
+#include "app/settings.h"
+#include "app/transformregistry.h"
+#include "data/dataset.h"
+#include "data/environment.h"
+#include "mainwindow/mainwindow.h"
+#include "transform/records/verifycatalogue.h"
+#include "transform/transform.h"
+#include "widgets/busycursor.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QSet>
+#include <QStandardPaths>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QTextCodec>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <new>
+
+namespace
+{
+constexpr int MemoryReserveBytes = 262144;
+}
+
+void outOfMemoryHandler()
+{
+    qWarning("Out of memory");
+    std::abort();
+}
+
+Application::Application(int &argc, char **argv, const QString &appFolder)
+    : QApplication(argc, argv)
+{
+    m_memoryReserve = new char[MemoryReserveBytes];
+    m_appFolder = QDir(appFolder.isEmpty() ? QCoreApplication::applicationDirPath() : appFolder);
+    m_commandLineRun = hasCommandLineOption(arguments());
+
+    // The interface font is the desktop's general font; the default font kept for the
+    // preferences is one point larger when that font is small.
+    QApplication::setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    m_defaultFont = defaultFontFor(QApplication::font());
+
+    setAttribute(Qt::AA_UseHighDpiPixmaps);
+    setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    if (QFileInfo::exists(iniFilePath()))
+        m_settings = new Settings(iniFilePath());
+    else
+        m_settings = new Settings();
+    Dataset::optimizeFor = m_settings->optimizeFor();
+
+    // Rule-failure tool tips in the data layer name rules through the Verify catalogue.
+    Dataset::columnRuleNameFunction = verifyColumnRuleName;
+    Dataset::datasetRuleNameFunction = verifyDatasetRuleName;
+
+    m_transformPrototypes = createTransformPrototypes();
+    sortByDisplayName(m_transformPrototypes);
+
+    buildCodecNames();
+}
+
+Application::~Application()
+{
+    releaseMemoryReserve();
+    delete m_settings;
+    m_settings = nullptr;
+    while (!m_transformPrototypes.isEmpty())
+        delete m_transformPrototypes.takeLast();
+    m_temporaryFiles.clear();
+    m_temporaryDir.reset();
+}
+
+bool Application::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::bad_alloc &) {
+        std::abort();
+    } catch (const MaxMemoryException &) {
+        endAfterException(
+            QStringLiteral("Maximum memory exceeded"),
+            tr("%1 has exceeded the memory allocation set in 'Preferences' and will close.")
+                .arg(productName()),
+            ExitMemoryLimit);
+    } catch (const std::exception &e) {
+        endAfterException(QStringLiteral("exception: ") + QString::fromLocal8Bit(e.what()),
+                          tr("%1 has to close due to an exception. Please contact support at %2.")
+                              .arg(productName(), supportEmailAddress()),
+                          ExitStdException);
+    } catch (...) {
+        endAfterException(QStringLiteral("exception"),
+                          tr("%1 has to close. Please contact support at %2.")
+                              .arg(productName(), supportEmailAddress()),
+                          ExitUnknownException);
+    }
+    return true;
+}
+
+void Application::endAfterException(const QString &warning, const QString &message, int exitCode)
+{
+    releaseMemoryReserve();
+    MainWindow *window = mainWindow();
+    if (window)
+        window->clearAllItemData();
+    qWarning().noquote() << warning;
+    if (m_commandLineRun) {
+        // No dialog may wait for an answer in a command-line run.
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+        std::fflush(stderr);
+    } else {
+        criticalMessageBox(nullptr, message);
+    }
+    window = mainWindow();
+    if (window)
+        window->saveAutoRecoveryFile();
+    QCoreApplication::exit(exitCode);
+}
+
+void Application::releaseMemoryReserve()
+{
+    delete[] m_memoryReserve;
+    m_memoryReserve = nullptr;
+}
+
+void Application::pulse()
+{
+    emit heartBeat();
+    QCoreApplication::processEvents();
+}
+
+bool Application::moveSettingsToIniFile()
+{
+    BusyCursor busy;
+    auto *store = new Settings(iniFilePath());
+    if (!store->isWritable()) {
+        delete store;
+        return false;
+    }
+    copySettings(*m_settings, *store);
+    store->sync();
+    if (store->status() != QSettings::NoError) {
+        delete store;
+        QFile::remove(iniFilePath());
+        return false;
+    }
+    delete m_settings;
+    m_settings = store;
+    return true;
+}
+
+bool Application::moveSettingsToPlatformStore()
+{
+    BusyCursor busy;
+    m_settings->sync();
+    auto *store = new Settings();
+    copySettings(*m_settings, *store);
+    store->sync();
+
+    // The next start chooses the ini file while it exists, so the move only counts once
+    // the file is gone; otherwise the ini store stays in use.
+    const QString path = iniFilePath();
+    if (QFileInfo::exists(path) && !QFile::remove(path)) {
+        delete store;
+        const QString message =
+            tr("Cannot delete '%1'.\nThe settings stay in that file; ensure the file and "
+               "folder have write permission.")
+                .arg(path);
+        if (m_commandLineRun || !mainWindow())
+            qWarning().noquote() << message;
+        else
+            warningMessageBox(mainWindow(), message);
+        return false;
+    }
+    delete m_settings;
+    m_settings = store;
+    // Destroying the old store must not have written the file again.
+    if (QFileInfo::exists(path))
+        QFile::remove(path);
+    return true;
+}
+
+QFont Application::defaultFontFor(const QFont &font)
+{
+    QFont result = font;
+    if (result.pointSize() > 0 && result.pointSize() < 10)
+        result.setPointSize(result.pointSize() + 1);
+    return result;
+}
+
+QFont Application::monospaceFont() const
+{
+    QFont font = m_defaultFont;
+    font.setFamily(monospaceFamily());
+    font.setFixedPitch(true);
+    return font;
+}
+
+QString Application::monospaceFamily() const
+{
+    return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+}
+
+QString Application::iniFilePath() const
+{
+    return QDir::toNativeSeparators(m_appFolder.absoluteFilePath(QStringLiteral("quarrow.ini")));
+}
+
+QString Application::withTrailingSeparator(const QString &path)
+{
+    const QString native = QDir::toNativeSeparators(path);
+    if (native.endsWith(QDir::separator()))
+        return native;
+    return native + QDir::separator();
+}
+
+QString Application::appFolder() const
+{
+    return withTrailingSeparator(m_appFolder.absolutePath());
+}
+
+QString Application::programFolder()
+{
+    return withTrailingSeparator(QCoreApplication::applicationDirPath());
+}
+
+QString Application::documentsFolder()
+{
+    return withTrailingSeparator(
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+}
+
+void Application::setLastDocDir(const QString &filePath)
+{
+    const QString folder = QFileInfo(filePath).absolutePath();
+    m_lastDocDir = QDir(folder).exists() ? withTrailingSeparator(folder) : documentsFolder();
+}
+
+void Application::setLastOutputDataDir(const QString &filePath)
+{
+    const QString folder = QFileInfo(filePath).absolutePath();
+    m_lastOutputDataDir = QDir(folder).exists() ? withTrailingSeparator(folder) : documentsFolder();
+}
+
+void Application::setLastDataDir(const QString &fileOrFolderPath)
+{
+    const QFileInfo info(fileOrFolderPath);
+    const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+    m_lastDataDir = QDir(folder).exists() ? withTrailingSeparator(folder) : documentsFolder();
+}
+
+QString Application::temporaryFilePath(const QString &extension)
+{
+    if (!m_temporaryDir) {
+        // A private folder (mode 0700) keeps the files out of reach of other users.
+        m_temporaryDir =
+            std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quarrow-XXXXXX"));
+        if (!m_temporaryDir->isValid()) {
+            qWarning().noquote() << "Cannot create a temporary folder:"
+                                 << m_temporaryDir->errorString();
+            m_temporaryDir.reset();
+            return QString();
+        }
+    }
+    QString suffix;
+    for (const QChar c : extension) {
+        if (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-') ||
+            c == QLatin1Char('.'))
+            suffix += c;
+    }
+    QString pattern = m_temporaryDir->filePath(QStringLiteral("quarrow_XXXXXX"));
+    if (!suffix.isEmpty())
+        pattern += QLatin1Char('.') + suffix;
+    auto file = std::make_unique<QTemporaryFile>(pattern);
+    if (!file->open()) {
+        qWarning().noquote() << "Cannot create a temporary file:" << file->errorString();
+        return QString();
+    }
+    file->close();
+    const QString path = QDir::toNativeSeparators(file->fileName());
+    m_temporaryFiles.push_back(std::move(file));
+    return path;
+}
+
+Transform *Application::transformPrototype(const QString &name) const
+{
+    for (Transform *transform : m_transformPrototypes) {
+        if (transform->name() == name)
+            return transform;
+    }
+    return nullptr;
+}
+
+void Application::sortByDisplayName(QList<Transform *> &transforms)
+{
+    std::stable_sort(transforms.begin(), transforms.end(),
+                     [](const Transform *a, const Transform *b) {
+                         return a->displayName().toLower() < b->displayName().toLower();
+                     });
+}
+
+void Application::buildCodecNames()
+{
+    QSet<QByteArray> seen;
+    const QList<QByteArray> available = QTextCodec::availableCodecs();
+    for (const QByteArray &name : available) {
+        if (!seen.contains(name))
+            m_codecNames.append(QString::fromLatin1(name));
+        // Qt may list a name twice; it is offered once.
+        seen.insert(name);
+        if (QTextCodec *codec = QTextCodec::codecForName(name)) {
+            const QList<QByteArray> aliases = codec->aliases();
+            for (const QByteArray &alias : aliases)
+                seen.insert(alias);
+        }
+    }
+    std::sort(m_codecNames.begin(), m_codecNames.end());
+}
+
+bool Application::hasCommandLineOption(const QStringList &arguments)
+{
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument.startsWith(QLatin1String("--")))
+            continue;
+        if (argument.compare(QLatin1String("-cli"), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}

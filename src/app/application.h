@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QApplication>
+#include <QDir>
+#include <QFont>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class QTemporaryDir;
+class QTemporaryFile;
+class Settings;
+class Transform;
+
+// Handler of failed allocations: logs "Out of memory" and aborts.
+void outOfMemoryHandler();
+
+// The application object: interface font and style, the settings store, the registry of
+// transform prototypes, the text codec names, the remembered folders, temporary files, and
+// the orderly end of the program when an exception reaches the event loop.
+class Application : public QApplication
+{
+    Q_OBJECT
+
+public:
+    // Exit codes when an exception ends the program.
+    enum ExitCode { ExitMemoryLimit = 1, ExitStdException = 2, ExitUnknownException = 3 };
+
+    // `appFolder` stands for the program's folder when not empty (tests use a temporary
+    // folder); otherwise the folder of the program file is used.
+    Application(int &argc, char **argv, const QString &appFolder = QString());
+    ~Application() override;
+
+    // Passes the event on; an exception that escapes ends the program (exit codes 1 to 3).
+    bool notify(QObject *receiver, QEvent *event) override;
+
+    // Emits heartBeat() and processes pending events once.
+    void pulse();
+
+    // The current settings store; replaced by the two move operations.
+    Settings *settings() const { return m_settings; }
+    // True after the store was opened on "quarrow.ini".
+    bool moveSettingsToIniFile();
+    // Moves the store to the platform store and deletes "quarrow.ini". When the file cannot
+    // be deleted the user is told and false is returned; the store stays the platform's.
+    bool moveSettingsToPlatformStore();
+
+    // The default interface font: the system font, one point larger when under 10 points.
+    QFont defaultFont() const { return m_defaultFont; }
+    // `font`, one point larger when it is under 10 points.
+    static QFont defaultFontFor(const QFont &font);
+    // The default font in the system's fixed-pitch family.
+    QFont monospaceFont() const;
+    // Name of the monospaced family recommended for data tables.
+    QString monospaceFamily() const;
+
+    // Path of "quarrow.ini" in the program folder, native separators.
+    QString iniFilePath() const;
+    // The program folder with native separators and a trailing separator.
+    QString appFolder() const;
+    // The folder of the program file, in the form of appFolder; needs no object.
+    static QString programFolder();
+
+    QString lastDocDir() const { return m_lastDocDir; }
+    QString lastDataDir() const { return m_lastDataDir; }
+    QString lastOutputDataDir() const { return m_lastOutputDataDir; }
+    // Remember the folder of a path; a missing folder stores the Documents folder.
+    void setLastDocDir(const QString &filePath);
+    void setLastDataDir(const QString &fileOrFolderPath);
+    void setLastOutputDataDir(const QString &filePath);
+
+    // Creates a new empty file with the extension in a private temporary folder and returns
+    // its path; every such file is deleted when the application ends. Empty on failure.
+    QString temporaryFilePath(const QString &extension);
+
+    // The prototypes sorted by display name without regard to case; the application keeps
+    // ownership.
+    QList<Transform *> transformPrototypes() const { return m_transformPrototypes; }
+    // The prototype whose name() equals `name` (case-sensitive), or null.
+    Transform *transformPrototype(const QString &name) const;
+    // Sorts transforms by display name without regard to case.
+    static void sortByDisplayName(QList<Transform *> &transforms);
+
+    // Names of the text codecs, aliases of earlier codecs removed, sorted.
+    QStringList codecNames() const { return m_codecNames; }
+
+    // True when the program runs without a window ("-cli" among the arguments).
+    bool isCommandLineRun() const { return m_commandLineRun; }
+    // Whether "-cli" (any case, one leading dash) is among the arguments after the first.
+    static bool hasCommandLineOption(const QStringList &arguments);
+
+signals:
+    // Emitted by pulse() during long work on the GUI thread.
+    void heartBeat();
+
+private:
+    // Shows the message of an exception (or writes it to standard error in a command-line
+    // run), saves the auto-recovery file and ends the event loop with `exitCode`.
+    void endAfterException(const QString &warning, const QString &message, int exitCode);
+    void releaseMemoryReserve();
+    void buildCodecNames();
+    static QString withTrailingSeparator(const QString &path);
+    static QString documentsFolder();
+
+    Settings *m_settings = nullptr;
+    QFont m_defaultFont;
+    QList<Transform *> m_transformPrototypes;
+    QStringList m_codecNames;
+    QString m_lastDocDir;
+    QString m_lastDataDir;
+    QString m_lastOutputDataDir;
+    char *m_memoryReserve = nullptr;
+    std::unique_ptr<QTemporaryDir> m_temporaryDir;
+    std::vector<std::unique_ptr<QTemporaryFile>> m_temporaryFiles;
+    QDir m_appFolder;
+    bool m_commandLineRun = false;
+    bool m_ending = false;
+};

@@ -1,0 +1,26 @@
+#include "app/transformregistry.h"
+
+#include "transform/transform.h"
+#include "transforms/merge/transformintersect.h"
+#include "transforms/merge/transformjoin.h"
+#include "transforms/merge/transformstack.h"
+#include "transforms/merge/transformsubtract.h"
+#include "transforms/row/transformdedupe.h"
+#include "transforms/row/transformfilter.h"
+#include "transforms/row/transformsort.h"
+
+// The one list of transform classes: each class adds one line `prototypes << new X;`
+// (with its include above). Static self-registration is avoided on purpose: the linker
+// drops unreferenced objects of static libraries.
+QList<Transform *> createTransformPrototypes()
+{
+    QList<Transform *> prototypes;
+    prototypes << new TransformIntersect;
+    prototypes << new TransformJoin;
+    prototypes << new TransformStack;
+    prototypes << new TransformSubtract;
+    prototypes << new TransformDedupe;
+    prototypes << new TransformFilter;
+    prototypes << new TransformSort;
+    return prototypes;
+}

@@ -1,0 +1,129 @@
+#include "data/dataset.h"
+
+bool Dataset::operator==(const Dataset &other) const
+{
+    if (m_columnCount != other.m_columnCount)
+        return false;
+    if (m_rows.size() != other.m_rows.size())
+        return false;
+    if (m_rows != other.m_rows)
+        return false;
+    return columnNames() == other.columnNames();
+}
+
+void Dataset::clear()
+{
+    m_stringPools.clear();
+    m_columnCount = 0;
+    m_rows.clear();
+    m_hasHeader = false;
+    m_headerNames.clear();
+    m_columnRefs.clear();
+    m_refIndex.clear();
+    m_refIndexStale = false;
+    m_drilldownRows.clear();
+    m_worstRuleResult.clear();
+    m_datasetRuleFailsByRow.clear();
+    m_datasetRuleFailsByColumn.clear();
+    m_columnRuleFailsByRow.clear();
+    m_columnRuleFailsByColumn.clear();
+    m_cellRuleFails.clear();
+}
+
+void Dataset::releaseStringPool()
+{
+    if (!m_stringPools.isEmpty())
+        m_stringPools.clear();
+}
+
+void Dataset::internCell(ColumnIndex column, QString &text)
+{
+    if (optimizeFor == 1 || !column.isValid())
+        return;
+    const int c = column.value();
+    if (c >= m_stringPools.size())
+        m_stringPools.resize(c + 1);
+    m_stringPools[c].internAdaptive(text);
+}
+
+void Dataset::internRow(QStringList &cells)
+{
+    if (optimizeFor == 1)
+        return;
+    const int n = cells.size();
+    if (n > m_stringPools.size())
+        m_stringPools.resize(n);
+    // Index access keeps the list's own detach to one check per call.
+    for (int i = 0; i < n; ++i)
+        m_stringPools[i].internAdaptive(cells[i]);
+}
+
+void Dataset::setCell(RowIndex row, ColumnIndex column, const QString &text)
+{
+    QString value = text;
+    internCell(column, value);
+    m_rows[row.value()][column.value()] = value;
+}
+
+void Dataset::rebuildRefIndex() const
+{
+    m_refIndex.clear();
+    m_refIndex.reserve(m_columnRefs.size());
+    for (int i = 0; i < m_columnRefs.size(); ++i)
+        m_refIndex.insert(m_columnRefs.at(i), ColumnIndex(i));
+    m_refIndexStale = false;
+}
+
+void Dataset::clearRefIndex()
+{
+    m_refIndex.clear();
+}
+
+void Dataset::clearDrilldown()
+{
+    m_drilldownRows.clear();
+}
+
+bool Dataset::columnsEqual(const Dataset *a, ColumnIndex ca, const Dataset *b, ColumnIndex cb)
+{
+    if (!a || !b || a->rowCount() != b->rowCount())
+        return false;
+    if (ca.value() < 0 || ca.value() >= a->columnCount() || cb.value() < 0
+        || cb.value() >= b->columnCount())
+        return false;
+    for (int r = 0; r < a->rowCount(); ++r) {
+        if (a->m_rows.at(r).at(ca.value()) != b->m_rows.at(r).at(cb.value()))
+            return false;
+    }
+    return true;
+}
+
+bool Dataset::rowsEqual(const Dataset *a, RowIndex ra, const Dataset *b, RowIndex rb)
+{
+    if (!a || !b || a->columnCount() != b->columnCount())
+        return false;
+    if (ra.value() < 0 || ra.value() >= a->rowCount() || rb.value() < 0
+        || rb.value() >= b->rowCount())
+        return false;
+    const QStringList &rowA = a->m_rows.at(ra.value());
+    const QStringList &rowB = b->m_rows.at(rb.value());
+    for (int c = 0; c < a->columnCount(); ++c) {
+        if (rowA.at(c) != rowB.at(c))
+            return false;
+    }
+    return true;
+}
+
+bool Dataset::isEmptyRow(const QStringList &cells)
+{
+    for (const QString &cell : cells) {
+        if (!cell.isEmpty())
+            return false;
+    }
+    return true;
+}
+
+bool Dataset::isEmptyRowAt(RowIndex row) const
+{
+    return isEmptyRow(m_rows.at(row.value()));
+}

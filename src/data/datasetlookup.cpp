@@ -1,0 +1,329 @@
+#include "data/dataset.h"
+
+#include "data/textutils.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+QList<ColumnIndex> Dataset::allColumns() const
+{
+    QList<ColumnIndex> columns;
+    columns.reserve(m_columnCount);
+    for (int c = 0; c < m_columnCount; ++c)
+        columns.append(ColumnIndex(c));
+    return columns;
+}
+
+QList<RowIndex> Dataset::allRows() const
+{
+    QList<RowIndex> rows;
+    rows.reserve(m_rows.size());
+    for (int r = 0; r < m_rows.size(); ++r)
+        rows.append(RowIndex(r));
+    return rows;
+}
+
+QString Dataset::columnName(ColumnIndex column) const
+{
+    const int c = column.value();
+    if (m_hasHeader && c >= 0 && c < m_headerNames.size()) {
+        const QString &name = m_headerNames.at(c);
+        if (!name.isEmpty())
+            return name;
+    }
+    return QString::number(c + 1);
+}
+
+QStringList Dataset::columnNames() const
+{
+    QStringList names;
+    if (m_hasHeader) {
+        names = m_headerNames;
+        for (int c = 0; c < names.size(); ++c) {
+            if (names.at(c).isEmpty())
+                names[c] = QString::number(c + 1);
+        }
+        return names;
+    }
+    names.reserve(m_columnCount);
+    for (int c = 0; c < m_columnCount; ++c)
+        names.append(QString::number(c + 1));
+    return names;
+}
+
+bool Dataset::headerContains(const QString &text, Qt::CaseSensitivity cs) const
+{
+    if (text.isEmpty())
+        return true;
+    const QStringList names = columnNames();
+    return std::any_of(names.cbegin(), names.cend(),
+                       [&](const QString &name) { return name.contains(text, cs); });
+}
+
+ColumnIndex Dataset::columnIndexForName(const QString &text) const
+{
+    const int index = columnNames().indexOf(text);
+    return ColumnIndex(index);
+}
+
+QHash<QString, ColumnIndex> Dataset::columnIndexByName() const
+{
+    QHash<QString, ColumnIndex> map;
+    const QStringList names = columnNames();
+    for (int c = 0; c < names.size(); ++c) {
+        const QString key = names.at(c).trimmed();
+        if (!map.contains(key))
+            map.insert(key, ColumnIndex(c));
+    }
+    for (int c = 0; c < names.size(); ++c) {
+        const QString key = QString::number(c + 1);
+        if (!map.contains(key))
+            map.insert(key, ColumnIndex(c));
+    }
+    return map;
+}
+
+QString Dataset::columnVariable(const QString &name)
+{
+    return QStringLiteral("$(%1)").arg(name.trimmed());
+}
+
+QString Dataset::columnNumberVariable(ColumnIndex column)
+{
+    return QStringLiteral("$(%1)").arg(column.value() + 1);
+}
+
+QString Dataset::substituteColumnVariables(const QHash<QString, ColumnIndex> &map, RowIndex row,
+                                           const QString &text, bool escapeForRegex) const
+{
+    const QLatin1String opener("$(");
+    if (!text.contains(opener))
+        return text;
+
+    // Variables are written with the trimmed key; callers' maps normally hold trimmed keys
+    // already, so a normalised copy is only made when one is not.
+    int maxKeyLength = 0;
+    bool untrimmed = false;
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        maxKeyLength = std::max(maxKeyLength, int(it.key().size()));
+        if (!untrimmed && it.key().trimmed().size() != it.key().size())
+            untrimmed = true;
+    }
+    QHash<QString, ColumnIndex> trimmedMap;
+    if (untrimmed) {
+        // Longer keys first, as when the variables were replaced key by key.
+        QStringList keys = map.keys();
+        std::stable_sort(keys.begin(), keys.end(), [](const QString &a, const QString &b) {
+            return a.size() > b.size();
+        });
+        for (const QString &key : keys) {
+            const QString trimmed = key.trimmed();
+            if (!trimmedMap.contains(trimmed))
+                trimmedMap.insert(trimmed, map.value(key));
+        }
+    }
+    const QHash<QString, ColumnIndex> &keys = untrimmed ? trimmedMap : map;
+
+    const bool rowValid = row.value() >= 0 && row.value() < m_rows.size();
+    const QStringList noCells;
+    const QStringList &cells = rowValid ? m_rows.at(row.value()) : noCells;
+
+    // One left-to-right pass: at each "$(" take the longest key whose variable starts there
+    // and whose column the row has; the inserted cell text is never scanned again, so a cell
+    // holding "$(1)" stays as it is.
+    QString result;
+    result.reserve(text.size());
+    int pos = 0;
+    while (pos < text.size()) {
+        const int start = text.indexOf(opener, pos);
+        if (start < 0)
+            break;
+        result.append(text.midRef(pos, start - pos));
+        const int keyStart = start + 2;
+        const int limit = std::min(int(text.size()), keyStart + maxKeyLength + 1);
+        int matchEnd = -1;
+        int matchColumn = -1;
+        // Candidate ends, furthest first, so that the longest key wins.
+        for (int close = text.lastIndexOf(QLatin1Char(')'), limit - 1); close >= keyStart;
+             close = close > 0 ? text.lastIndexOf(QLatin1Char(')'), close - 1) : -1) {
+            const auto it = keys.constFind(text.mid(keyStart, close - keyStart));
+            if (it == keys.constEnd())
+                continue;
+            const int c = it.value().value();
+            if (c >= 0 && c < cells.size()) {
+                matchEnd = close + 1;
+                matchColumn = c;
+                break;
+            }
+        }
+        if (matchEnd < 0) {
+            result.append(QLatin1Char('$'));
+            pos = start + 1;
+            continue;
+        }
+        result.append(escapeForRegex ? QRegularExpression::escape(cells.at(matchColumn))
+                                     : cells.at(matchColumn));
+        pos = matchEnd;
+    }
+    result.append(text.midRef(pos));
+    return result;
+}
+
+ColumnRef Dataset::columnRef(ColumnIndex column) const
+{
+    const int c = column.value();
+    if (c < 0 || c >= m_columnCount || c >= m_columnRefs.size())
+        return ColumnRef();
+    return m_columnRefs.at(c);
+}
+
+ColumnIndex Dataset::columnIndexForRef(const ColumnRef &ref) const
+{
+    if (m_refIndexStale)
+        rebuildRefIndex();
+    if (ref.isNull())
+        return ColumnIndex();
+    return m_refIndex.value(ref, ColumnIndex());
+}
+
+bool Dataset::contains(const QString &text, Qt::CaseSensitivity cs) const
+{
+    if (text.isEmpty())
+        return true;
+    for (const QStringList &row : m_rows) {
+        const int n = std::min(m_columnCount, int(row.size()));
+        for (int c = 0; c < n; ++c) {
+            if (row.at(c).contains(text, cs))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool Dataset::columnContains(ColumnIndex column, const QString &text,
+                             Qt::CaseSensitivity cs) const
+{
+    if (text.isEmpty())
+        return true;
+    const int c = column.value();
+    if (c < 0)
+        return false;
+    for (const QStringList &row : m_rows) {
+        if (c < row.size() && row.at(c).contains(text, cs))
+            return true;
+    }
+    return false;
+}
+
+bool Dataset::rowContains(RowIndex row, const QString &text, Qt::CaseSensitivity cs) const
+{
+    if (text.isEmpty())
+        return true;
+    const int r = row.value();
+    if (r < 0 || r >= m_rows.size())
+        return false;
+    const QStringList &cells = m_rows.at(r);
+    return std::any_of(cells.cbegin(), cells.cend(),
+                       [&](const QString &cell) { return cell.contains(text, cs); });
+}
+
+QStringList Dataset::columnValues(ColumnIndex column) const
+{
+    QStringList values;
+    values.reserve(m_rows.size());
+    const int c = column.value();
+    for (const QStringList &row : m_rows)
+        values.append(row.at(c));
+    return values;
+}
+
+QStringList Dataset::cellsOf(RowIndex row, const QList<ColumnIndex> &columns) const
+{
+    const QStringList &cells = m_rows.at(row.value());
+    QStringList values;
+    values.reserve(columns.size());
+    for (const ColumnIndex column : columns)
+        values.append(cells.at(column.value()));
+    return values;
+}
+
+QStringList Dataset::columnExamples(int n, int maxLength) const
+{
+    const int taken = std::clamp(n, 0, int(m_rows.size()));
+    QStringList examples;
+    examples.reserve(m_columnCount);
+    for (int c = 0; c < m_columnCount; ++c) {
+        QStringList values;
+        for (int r = 0; r < taken; ++r)
+            values.append(elideText(m_rows.at(r).value(c), maxLength, true));
+        if (taken < m_rows.size())
+            values.append(ellipsisText());
+        if (taken == 0)
+            values = QStringList{QStringLiteral("No values")};
+        examples.append(QStringLiteral("( %1 )").arg(values.join(QLatin1String(", "))));
+    }
+    return examples;
+}
+
+QList<ColumnIndex> Dataset::emptyColumns() const
+{
+    QList<ColumnIndex> columns;
+    for (int c = m_columnCount - 1; c >= 0; --c)
+        columns.append(ColumnIndex(c));
+    for (const QStringList &row : m_rows) {
+        if (columns.isEmpty())
+            break;
+        columns.erase(std::remove_if(columns.begin(), columns.end(),
+                                     [&row](ColumnIndex c) {
+                                         return c.value() < row.size()
+                                                && !row.at(c.value()).isEmpty();
+                                     }),
+                      columns.end());
+    }
+    return columns;
+}
+
+bool Dataset::nextCell(RowIndex &row, ColumnIndex &column) const
+{
+    if (m_rows.isEmpty())
+        return false;
+    if (column.value() < m_columnCount - 1) {
+        column = ColumnIndex(column.value() + 1);
+        return true;
+    }
+    if (row.value() < m_rows.size() - 1) {
+        row = RowIndex(row.value() + 1);
+        column = ColumnIndex(0);
+        return true;
+    }
+    return false;
+}
+
+bool Dataset::previousCell(RowIndex &row, ColumnIndex &column) const
+{
+    if (m_rows.isEmpty())
+        return false;
+    if (column.value() < 1) {
+        if (row.value() < 1)
+            return false;
+        row = RowIndex(row.value() - 1);
+        column = ColumnIndex(m_columnCount - 1);
+        return true;
+    }
+    column = ColumnIndex(column.value() - 1);
+    return true;
+}
+
+QList<RowIndex> Dataset::drilldownRows(RowIndex row, ColumnIndex column) const
+{
+    QList<int> sources = m_drilldownRows.values(qMakePair(row.value(), -1));
+    if (column.value() != -1)
+        sources += m_drilldownRows.values(qMakePair(row.value(), column.value()));
+    std::sort(sources.begin(), sources.end());
+    QList<RowIndex> rows;
+    rows.reserve(sources.size());
+    for (const int source : sources)
+        rows.append(RowIndex(source));
+    return rows;
+}

@@ -1,0 +1,378 @@
+#include "data/dataset.h"
+
+#include "data/enumerations.h"
+#include "data/numbertext.h"
+#include "data/valuereading.h"
+
+#include <QCollator>
+#include <QCollatorSortKey>
+#include <QLocale>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace
+{
+
+enum class KeyKind { Text, Numeric, Date };
+
+// Class of a cell of a typed key column. Every cell is classed once per sort, and cells
+// compare by class first, so the comparison is a strict weak ordering even in columns that
+// mix values with other texts.
+enum CellClass : quint8 { EmptyCell = 0, ValueCell = 1, TextCell = 2 };
+
+enum class TextMode { Plain, Folded, Collated };
+
+struct SortKey {
+    int column = 0;
+    bool descending = false;
+    KeyKind kind = KeyKind::Text;
+    QString dateFormat;
+    // Per original row: the id of its distinct text and its position in the key's order
+    // (equal positions compare equal).
+    std::vector<int> textId;
+    std::vector<int> ordinal;
+    // Per distinct text: the text (in the unsorted rows), its class and its value.
+    std::vector<const QString *> texts;
+    std::vector<quint8> classes;
+    std::vector<double> values;
+};
+
+QString keyKindText(const SortKey &key)
+{
+    switch (key.kind) {
+    case KeyKind::Date:
+        return QStringLiteral("Date (%1)").arg(key.dateFormat);
+    case KeyKind::Numeric:
+        return QStringLiteral("Numeric");
+    case KeyKind::Text:
+        break;
+    }
+    return QStringLiteral("Text");
+}
+
+bool isBlank(const QString &text)
+{
+    for (QChar c : text) {
+        if (!c.isSpace())
+            return false;
+    }
+    return true;
+}
+
+// Reads one key column once. Each distinct text is parsed once and given a position in the
+// key's ascending order (class, then value or text), so that the row sort itself compares
+// integers only.
+void prepareKey(SortKey &key, const QList<QStringList> &rows, TextMode mode,
+                const QCollator &collator)
+{
+    static const QString empty;
+    const int n = rows.size();
+    key.textId.resize(n);
+    // Distinct texts through open addressing: no allocation per entry and no reference
+    // counting, which matters for columns of a million distinct values.
+    std::vector<const QString *> distinctTexts;
+    std::vector<uint> hashes;
+    size_t capacity = 16;
+    while (capacity < size_t(n) * 2)
+        capacity *= 2;
+    const size_t mask = capacity - 1;
+    std::vector<int> table(capacity, -1);
+    for (int r = 0; r < n; ++r) {
+        const QStringList &row = rows.at(r);
+        const QString &text = key.column < row.size() ? row.at(key.column) : empty;
+        const uint hash = qHash(text);
+        size_t slot = hash & mask;
+        int id = -1;
+        while (table[slot] >= 0) {
+            const int candidate = table[slot];
+            if (hashes[candidate] == hash && *distinctTexts[candidate] == text) {
+                id = candidate;
+                break;
+            }
+            slot = (slot + 1) & mask;
+        }
+        if (id < 0) {
+            id = int(distinctTexts.size());
+            table[slot] = id;
+            distinctTexts.push_back(&text);
+            hashes.push_back(hash);
+        }
+        key.textId[r] = id;
+    }
+    key.texts = std::move(distinctTexts);
+
+    const int distinct = int(key.texts.size());
+    key.classes.assign(distinct, TextCell);
+    key.values.assign(distinct, 0.0);
+    if (key.kind != KeyKind::Text) {
+        for (int i = 0; i < distinct; ++i) {
+            const QString &text = *key.texts[i];
+            if (isBlank(text)) {
+                key.classes[i] = EmptyCell;
+            } else if (key.kind == KeyKind::Numeric) {
+                bool ok = false;
+                const double value = textToDouble(text, false, true, &ok);
+                if (ok) {
+                    key.classes[i] = ValueCell;
+                    key.values[i] = value;
+                }
+            } else {
+                const QDate date = textToDate(text, key.dateFormat);
+                if (date.isValid()) {
+                    key.classes[i] = ValueCell;
+                    key.values[i] = double(date.toJulianDay());
+                }
+            }
+        }
+    }
+
+    // Texts that are compared as texts, ranked in the chosen comparison.
+    std::vector<int> textual;
+    for (int i = 0; i < distinct; ++i) {
+        if (key.classes[i] != ValueCell)
+            textual.push_back(i);
+    }
+    std::vector<int> textRank(distinct, 0);
+    if (!textual.empty()) {
+        std::vector<QString> folded;
+        std::vector<std::optional<QCollatorSortKey>> collated;
+        if (mode == TextMode::Folded) {
+            folded.resize(distinct);
+            for (int i : textual)
+                folded[i] = key.texts[i]->toCaseFolded();
+        } else if (mode == TextMode::Collated) {
+            collated.resize(distinct);
+            for (int i : textual)
+                collated[i].emplace(collator.sortKey(*key.texts[i]));
+        }
+        const auto compareTexts = [&](int a, int b) {
+            switch (mode) {
+            case TextMode::Folded:
+                return folded[a].compare(folded[b], Qt::CaseSensitive);
+            case TextMode::Collated:
+                return collated[a]->compare(*collated[b]);
+            case TextMode::Plain:
+                break;
+            }
+            return key.texts[a]->compare(*key.texts[b], Qt::CaseSensitive);
+        };
+        std::sort(textual.begin(), textual.end(),
+                  [&](int a, int b) { return compareTexts(a, b) < 0; });
+        int rank = 0;
+        for (size_t k = 0; k < textual.size(); ++k) {
+            if (k > 0 && compareTexts(textual[k - 1], textual[k]) != 0)
+                ++rank;
+            textRank[textual[k]] = rank;
+        }
+    }
+
+    // Every cell is classed once and compared by class first, then by value or text: a
+    // strict weak ordering even in a column that mixes values with other texts.
+    const auto less = [&](int a, int b) {
+        if (key.classes[a] != key.classes[b])
+            return key.classes[a] < key.classes[b];
+        if (key.classes[a] == ValueCell)
+            return key.values[a] < key.values[b];
+        return textRank[a] < textRank[b];
+    };
+    std::vector<int> order(distinct);
+    for (int i = 0; i < distinct; ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), less);
+    std::vector<int> position(distinct, 0);
+    int current = 0;
+    for (int k = 0; k < distinct; ++k) {
+        if (k > 0 && less(order[k - 1], order[k]))
+            ++current;
+        position[order[k]] = current;
+    }
+    key.ordinal.resize(n);
+    for (int r = 0; r < n; ++r)
+        key.ordinal[r] = position[key.textId[r]];
+}
+
+// Rows tie for ranking when every key holds equal values, or else exactly equal texts,
+// whatever the case and locale settings of the sort.
+bool tiedOnKeys(const std::vector<SortKey> &keys, int a, int b)
+{
+    for (const SortKey &key : keys) {
+        const int ta = key.textId[a];
+        const int tb = key.textId[b];
+        if (ta == tb)
+            continue;
+        if (key.classes[ta] != ValueCell || key.classes[tb] != ValueCell ||
+            key.values[ta] != key.values[tb])
+            return false;
+    }
+    return true;
+}
+
+// Rank of every sorted position. Rows are grouped by their text in the rank-by column; each
+// row is tied with the previous row of its own group, never with a row of another group
+// that happens to lie between them.
+std::vector<double> computeRanks(const std::vector<SortKey> &keys, const std::vector<int> &order,
+                                 const QList<QStringList> &rows, int rankByColumn, int rankType)
+{
+    const int n = int(order.size());
+    std::vector<std::vector<int>> groups;
+    if (rankByColumn < 0) {
+        groups.emplace_back();
+        groups.front().reserve(n);
+        for (int p = 0; p < n; ++p)
+            groups.front().push_back(p);
+    } else {
+        QHash<QString, int> groupOf;
+        for (int p = 0; p < n; ++p) {
+            const QString text = rows.at(order[p]).value(rankByColumn);
+            auto it = groupOf.constFind(text);
+            if (it == groupOf.constEnd()) {
+                it = groupOf.insert(text, int(groups.size()));
+                groups.emplace_back();
+            }
+            groups[it.value()].push_back(p);
+        }
+    }
+
+    std::vector<double> ranks(n, 0.0);
+    for (const std::vector<int> &group : groups) {
+        const int size = int(group.size());
+        int dense = 0;
+        for (int first = 0; first < size;) {
+            int last = first;
+            while (last + 1 < size && tiedOnKeys(keys, order[group[last]], order[group[last + 1]]))
+                ++last;
+            ++dense;
+            // first and last as 1-based positions within the group.
+            const double firstPosition = first + 1;
+            const double lastPosition = last + 1;
+            double rank = firstPosition;
+            switch (rankType) {
+            case RankAverage:
+                rank = (firstPosition + lastPosition) / 2;
+                break;
+            case RankMaximum:
+                rank = lastPosition;
+                break;
+            case RankDense:
+                rank = dense;
+                break;
+            case RankCumulative:
+                rank = lastPosition / size;
+                break;
+            default:
+                break;
+            }
+            for (int i = first; i <= last; ++i)
+                ranks[group[i]] = rank;
+            first = last + 1;
+        }
+    }
+    return ranks;
+}
+
+} // namespace
+
+void Dataset::clearValueCaches()
+{
+    clearValueReadingCaches();
+}
+
+void Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool addRank,
+                   int rankType, int rankBy, bool localeAware, bool caseSensitive, bool intelligent,
+                   QString *report)
+{
+    // Column kinds are fixed once per sort, before any comparison, from a sample.
+    std::vector<SortKey> sortKeys;
+    for (int k : keys) {
+        const int column = (k < 0 ? -qint64(k) : qint64(k)) - 1;
+        if (k == 0 || column >= m_columnCount)
+            continue;
+        SortKey key;
+        key.column = column;
+        key.descending = k < 0;
+        if (intelligent) {
+            QString format;
+            if (guessDateFormat(ColumnIndex(column), dateFormats, &format, 50)) {
+                key.kind = KeyKind::Date;
+                key.dateFormat = format;
+            } else if (isNumericColumn(ColumnIndex(column), true, 100)) {
+                key.kind = KeyKind::Numeric;
+            }
+        }
+        sortKeys.push_back(std::move(key));
+    }
+
+    if (report) {
+        QStringList lines;
+        for (const SortKey &key : sortKeys) {
+            lines << QStringLiteral("Column '%1' sorted %2 as %3")
+                         .arg(columnName(ColumnIndex(key.column)),
+                              key.descending ? QStringLiteral("descending")
+                                             : QStringLiteral("ascending"),
+                              keyKindText(key));
+        }
+        *report = lines.join(QLatin1Char('\n'));
+    }
+
+    if (m_rows.isEmpty() || sortKeys.empty())
+        return;
+
+    // The collator of the C locale makes case-blind sort keys wrongly (they keep code order),
+    // while its compare() is the plain comparison; so the C locale uses the plain modes.
+    const bool collate = localeAware && QLocale().language() != QLocale::C;
+    const TextMode mode =
+        collate ? TextMode::Collated : (caseSensitive ? TextMode::Plain : TextMode::Folded);
+    QCollator collator{QLocale()};
+    collator.setCaseSensitivity(caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
+    for (SortKey &key : sortKeys)
+        prepareKey(key, m_rows, mode, collator);
+
+    const int n = m_rows.size();
+    std::vector<int> order(n);
+    for (int r = 0; r < n; ++r)
+        order[r] = r;
+    std::stable_sort(order.begin(), order.end(), [&sortKeys](int a, int b) {
+        for (const SortKey &key : sortKeys) {
+            const int oa = key.ordinal[a];
+            const int ob = key.ordinal[b];
+            if (oa != ob)
+                return key.descending ? oa > ob : oa < ob;
+        }
+        return false;
+    });
+
+    std::vector<double> ranks;
+    const bool rank = addRank && m_columnCount > 0;
+    if (rank) {
+        const int rankByColumn = (rankBy >= 1 && rankBy <= m_columnCount) ? rankBy - 1 : -1;
+        ranks = computeRanks(sortKeys, order, m_rows, rankByColumn, toRankType(rankType));
+    }
+    // The keys point into the unsorted rows: drop them before the rows are replaced.
+    sortKeys.clear();
+
+    QList<QStringList> sorted;
+    sorted.reserve(n);
+    for (int r : order)
+        sorted.append(m_rows.at(r));
+    m_rows = sorted;
+
+    if (rank) {
+        // Rows of equal rank share one text, as the pool would make them, without filling
+        // a pool with a million rank texts.
+        const int rankColumn = m_columnCount - 1;
+        QString text;
+        double textRank = -1;
+        for (int p = 0; p < n; ++p) {
+            if (m_rows.at(p).size() != m_columnCount)
+                continue;
+            if (p == 0 || ranks[p] != textRank) {
+                textRank = ranks[p];
+                text = doubleText(textRank, false, -1, true);
+            }
+            m_rows[p][rankColumn] = text;
+        }
+    }
+    clearValueCaches();
+}

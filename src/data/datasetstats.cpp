@@ -1,0 +1,446 @@
+#include "data/dataset.h"
+
+#include "data/columnstatistics.h"
+#include "data/numberstatistics.h"
+#include "data/numbertext.h"
+#include "data/textutils.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+const int TypeTestSample = 100;
+const int DateSample = 50;
+
+// The cell, or the empty text for a column the row does not reach (rows appended without
+// fitting may be narrower).
+const QString &cellText(const QStringList &row, int column)
+{
+    static const QString empty;
+    return (column >= 0 && column < row.size()) ? row.at(column) : empty;
+}
+
+} // namespace
+
+bool Dataset::isBooleanColumn(ColumnIndex column) const
+{
+    const int rows = qMin(m_rows.size(), TypeTestSample);
+    bool passed = false;
+    for (int r = 0; r < rows; ++r) {
+        const QString &text = cellText(m_rows.at(r), column.value());
+        if (text.isEmpty())
+            continue;
+        bool ok = false;
+        textToBool(text, true, false, &ok);
+        if (!ok)
+            return false;
+        passed = true;
+    }
+    return passed;
+}
+
+bool Dataset::isJsonNumberColumn(ColumnIndex column) const
+{
+    const int rows = qMin(m_rows.size(), TypeTestSample);
+    bool passed = false;
+    for (int r = 0; r < rows; ++r) {
+        const QString text = cellText(m_rows.at(r), column.value()).trimmed();
+        if (text.isEmpty())
+            continue;
+        if (!isPlainNumber(text))
+            return false;
+        passed = true;
+    }
+    return passed;
+}
+
+bool Dataset::isNumericColumn(ColumnIndex column, bool removeCurrency, int sampleSize) const
+{
+    const int rows = qMin(m_rows.size(), qMax(0, sampleSize));
+    bool passed = false;
+    for (int r = 0; r < rows; ++r) {
+        const QString text = cellText(m_rows.at(r), column.value()).trimmed();
+        if (text.isEmpty())
+            continue;
+        bool ok = false;
+        textToDouble(text, false, removeCurrency, &ok);
+        if (ok)
+            passed = true;
+        else if (text.compare(QLatin1String("nan"), Qt::CaseInsensitive) != 0)
+            return false;
+    }
+    return passed;
+}
+
+bool Dataset::isTimeColumn(ColumnIndex column) const
+{
+    const int rows = qMin(m_rows.size(), TypeTestSample);
+    bool passed = false;
+    for (int r = 0; r < rows; ++r) {
+        const QString &text = cellText(m_rows.at(r), column.value());
+        if (text.isEmpty())
+            continue;
+        if (!textToTime(text).isValid())
+            return false;
+        passed = true;
+    }
+    return passed;
+}
+
+bool Dataset::isKeyCandidateColumn(ColumnIndex column, const QStringList &dateFormats) const
+{
+    const int rows = qMin(m_rows.size(), DateSample);
+    for (int r = 0; r < rows; ++r) {
+        const QString &text = cellText(m_rows.at(r), column.value());
+        if (text.contains(QLatin1Char(' ')) || text.contains(QLatin1Char('.')) ||
+            text.contains(QLatin1Char(',')))
+            return false;
+    }
+    return !guessDateFormat(column, dateFormats, nullptr, DateSample);
+}
+
+bool Dataset::guessDateFormat(ColumnIndex column, const QStringList &dateFormats, QString *format,
+                              int sampleSize) const
+{
+    QStringList sample;
+    for (int r = 0; r < m_rows.size() && sample.size() < sampleSize; ++r) {
+        const QString &text = cellText(m_rows.at(r), column.value());
+        if (!text.isEmpty())
+            sample.append(text);
+    }
+    if (sample.isEmpty())
+        return false;
+    int best = 0;
+    for (const QString &candidate : dateFormats) {
+        int count = 0;
+        for (const QString &text : qAsConst(sample)) {
+            if (textToDate(text, candidate).isValid())
+                ++count;
+        }
+        if (count > best) {
+            best = count;
+            if (format)
+                *format = candidate;
+            if (count == sample.size())
+                break;
+        }
+    }
+    return best == sample.size();
+}
+
+int Dataset::guessColumnType(ColumnIndex column, const QStringList &dateFormats,
+                             QString *dateFormat, bool removeCurrency) const
+{
+    if (isNumericColumn(column, removeCurrency, TypeTestSample))
+        return 1;
+    if (isBooleanColumn(column))
+        return 2;
+    if (isTimeColumn(column))
+        return 4;
+    if (guessDateFormat(column, dateFormats, dateFormat, DateSample))
+        return 3;
+    return 0;
+}
+
+QList<ColumnIndex> Dataset::numericColumns(int maxCount, bool removeCurrency) const
+{
+    QList<ColumnIndex> columns;
+    for (int c = 0; c < m_columnCount; ++c) {
+        if (isNumericColumn(ColumnIndex(c), removeCurrency, TypeTestSample))
+            columns.append(ColumnIndex(c));
+        if (columns.size() >= maxCount)
+            break;
+    }
+    return columns;
+}
+
+ColumnStatistics Dataset::columnStatistics(ColumnIndex column, const QList<RowIndex> &rows,
+                                           int maxFrequencies, bool mostFrequentFirst,
+                                           bool withMostFrequentText, bool includeDates,
+                                           bool includeStatistics, const QStringList &dateFormats,
+                                           int exampleCap) const
+{
+    using M = ColumnStatistics;
+    ColumnStatistics stats;
+    stats.sampled = rows.size() < m_rows.size();
+    if (includeDates)
+        guessDateFormat(column, dateFormats, &stats.dateFormat, DateSample);
+    const bool readDates = includeDates && !stats.dateFormat.isEmpty();
+
+    // The value table keeps the distinct texts in the order first met, which is the order
+    // in which ties are listed below.
+    struct Value {
+        QString text;
+        RowIndex first;
+        // The rows after the first; most values of large columns occur once.
+        QList<RowIndex> more;
+        bool removed = false;
+
+        int count() const { return 1 + more.size(); }
+    };
+    std::vector<Value> values;
+    QHash<QString, int> valueIndex;
+    QList<double> numbers;
+    QSet<qint64> dates;
+    qint64 totalLength = 0;
+    int rowsGiven = 0;
+
+    for (RowIndex row : rows) {
+        if (row.value() < 0 || row.value() >= m_rows.size())
+            continue;
+        ++rowsGiven;
+        const QString &v = cellText(m_rows.at(row.value()), column.value());
+        const int length = v.size();
+
+        auto found = valueIndex.constFind(v);
+        if (found == valueIndex.constEnd()) {
+            valueIndex.insert(v, int(values.size()));
+            values.push_back(Value{v, row, {}, false});
+        } else {
+            values[found.value()].more.append(row);
+        }
+
+        if (length < stats.minLengthIncEmpty) {
+            stats.minLengthIncEmpty = length;
+            stats.addExampleRow(M::MinLengthIncEmptyMetric, row, exampleCap, true);
+        } else if (length == stats.minLengthIncEmpty) {
+            stats.addExampleRow(M::MinLengthIncEmptyMetric, row, exampleCap);
+        }
+        if (v.isEmpty()) {
+            ++stats.emptyValues;
+            stats.addExampleRow(M::EmptyValuesMetric, row, exampleCap);
+            continue;
+        }
+        stats.addExampleRow(M::NonEmptyValuesMetric, row, exampleCap);
+        if (length < stats.minLengthExEmpty) {
+            stats.minLengthExEmpty = length;
+            stats.addExampleRow(M::MinLengthExEmptyMetric, row, exampleCap, true);
+        } else if (length == stats.minLengthExEmpty) {
+            stats.addExampleRow(M::MinLengthExEmptyMetric, row, exampleCap);
+        }
+        if (length > stats.maxLength) {
+            stats.maxLength = length;
+            stats.addExampleRow(M::MaxLengthMetric, row, exampleCap, true);
+        } else if (length == stats.maxLength) {
+            stats.addExampleRow(M::MaxLengthMetric, row, exampleCap);
+        }
+        totalLength += length;
+        ++stats.nonEmptyValues;
+
+        bool ok = false;
+        const double x = textToDouble(v, false, true, &ok);
+        if (ok) {
+            stats.addExampleRow(M::NumericValuesMetric, row, exampleCap);
+            if (x > 0) {
+                ++stats.positiveNumeric;
+                stats.addExampleRow(M::PositiveNumericMetric, row, exampleCap);
+            } else if (x < 0) {
+                ++stats.negativeNumeric;
+                stats.addExampleRow(M::NegativeNumericMetric, row, exampleCap);
+            } else {
+                ++stats.zeroNumeric;
+                stats.addExampleRow(M::ZeroNumericMetric, row, exampleCap);
+            }
+            if (x < stats.minNumeric) {
+                stats.minNumeric = x;
+                stats.addExampleRow(M::MinNumericMetric, row, exampleCap, true);
+            } else if (x == stats.minNumeric) {
+                stats.addExampleRow(M::MinNumericMetric, row, exampleCap);
+            }
+            if (x > stats.maxNumeric) {
+                stats.maxNumeric = x;
+                stats.addExampleRow(M::MaxNumericMetric, row, exampleCap, true);
+            } else if (x == stats.maxNumeric) {
+                stats.addExampleRow(M::MaxNumericMetric, row, exampleCap);
+            }
+            numbers.append(x);
+            // Compared in double: converting through a 32-bit int is undefined beyond 2^31.
+            if (x == std::trunc(x)) {
+                ++stats.integerValues;
+                stats.addExampleRow(M::IntegerValuesMetric, row, exampleCap);
+            } else {
+                ++stats.realValues;
+                stats.addExampleRow(M::RealValuesMetric, row, exampleCap);
+            }
+            continue;
+        }
+        textToBool(v, true, false, &ok);
+        if (ok) {
+            ++stats.booleanValues;
+            stats.addExampleRow(M::BooleanValuesMetric, row, exampleCap);
+            continue;
+        }
+        if (readDates) {
+            const QDate date = textToDate(v, stats.dateFormat);
+            if (date.isValid()) {
+                dates.insert(date.toJulianDay());
+                stats.addExampleRow(M::DateValuesMetric, row, exampleCap);
+                if (stats.dateValues == 0) {
+                    stats.minDate = date;
+                    stats.maxDate = date;
+                    stats.addExampleRow(M::MinDateMetric, row, exampleCap, true);
+                    stats.addExampleRow(M::MaxDateMetric, row, exampleCap, true);
+                } else {
+                    if (date < stats.minDate) {
+                        stats.minDate = date;
+                        stats.addExampleRow(M::MinDateMetric, row, exampleCap, true);
+                    } else if (date == stats.minDate) {
+                        stats.addExampleRow(M::MinDateMetric, row, exampleCap);
+                    }
+                    if (date > stats.maxDate) {
+                        stats.maxDate = date;
+                        stats.addExampleRow(M::MaxDateMetric, row, exampleCap, true);
+                    } else if (date == stats.maxDate) {
+                        stats.addExampleRow(M::MaxDateMetric, row, exampleCap);
+                    }
+                }
+                ++stats.dateValues;
+                continue;
+            }
+        }
+        stats.addExampleRow(M::TextValuesMetric, row, exampleCap);
+        ++stats.textValues;
+    }
+
+    const int distinct = int(values.size());
+
+    // Frequency table: by count (most or least frequent first), ties by text.
+    if (maxFrequencies >= 1) {
+        std::vector<std::pair<int, const QString *>> order;
+        order.reserve(values.size());
+        for (const Value &value : values)
+            order.emplace_back(value.count(), &value.text);
+        const qint64 limit =
+            distinct == qint64(maxFrequencies) + 1 ? qint64(maxFrequencies) + 1 : maxFrequencies;
+        // Only the listed entries need their order.
+        const auto listed = order.begin() + qMin<qint64>(limit, qint64(order.size()));
+        std::partial_sort(order.begin(), listed, order.end(),
+                          [mostFrequentFirst](const auto &a, const auto &b) {
+                              if (a.first != b.first)
+                                  return mostFrequentFirst ? a.first > b.first : a.first < b.first;
+                              return *a.second < *b.second;
+                          });
+        qint64 listedRows = 0;
+        for (const auto &entry : order) {
+            if (stats.frequencies.size() >= limit)
+                break;
+            const QString label =
+                entry.second->isEmpty() ? QStringLiteral("(empty)") : *entry.second;
+            stats.frequencies.append(qMakePair(label, intText(entry.first, true)));
+            listedRows += entry.first;
+        }
+        const int others = distinct - stats.frequencies.size();
+        if (others > 0) {
+            const QString label =
+                QStringLiteral("(%1 other %2)")
+                    .arg(others)
+                    .arg(others == 1 ? QStringLiteral("value") : QStringLiteral("values"));
+            stats.frequencies.append(qMakePair(label, intText(rowsGiven - listedRows, true)));
+        }
+    }
+
+    int tableSize = distinct;
+    if (withMostFrequentText) {
+        if (distinct == rowsGiven) {
+            stats.mostFrequent = QStringLiteral("N/A");
+        } else {
+            // From here on the empty value is not counted as distinct, unique or duplicated.
+            auto empty = valueIndex.constFind(QString());
+            if (empty != valueIndex.constEnd()) {
+                values[empty.value()].removed = true;
+                --tableSize;
+            }
+            if (tableSize == 0) {
+                stats.mostFrequent = QStringLiteral("N/A");
+            } else {
+                int best = 0;
+                for (const Value &value : values) {
+                    if (!value.removed)
+                        best = qMax(best, value.count());
+                }
+                QStringList taken;
+                int dropped = 0;
+                for (const Value &value : values) {
+                    if (value.removed || value.count() != best)
+                        continue;
+                    if (taken.size() >= 3)
+                        ++dropped;
+                    else
+                        taken.append(elideText(value.text, 16, true));
+                }
+                stats.mostFrequent = taken.join(QLatin1Char(','));
+                if (dropped > 0)
+                    stats.mostFrequent += QStringLiteral(" + %1 more").arg(dropped);
+                stats.mostFrequent += QStringLiteral(" X %1").arg(best);
+            }
+        }
+    }
+
+    for (Value &value : values) {
+        if (value.removed)
+            continue;
+        if (value.more.isEmpty()) {
+            ++stats.uniqueValues;
+            stats.addExampleRow(M::UniqueValuesMetric, value.first, exampleCap);
+        } else {
+            QList<RowIndex> rowsOfValue = value.more;
+            rowsOfValue.prepend(value.first);
+            std::sort(rowsOfValue.begin(), rowsOfValue.end());
+            stats.duplicates.insert(value.text, rowsOfValue);
+            ++stats.duplicatedValues;
+        }
+    }
+    auto unique = stats.examples.find(M::UniqueValuesMetric);
+    if (unique != stats.examples.end())
+        std::sort(unique->begin(), unique->end());
+
+    stats.numericValues = numbers.size();
+    stats.distinctValues = tableSize;
+    stats.rangeNumeric = stats.maxNumeric - stats.minNumeric;
+
+    if (includeDates && stats.dateValues > 0) {
+        const qint64 first = stats.minDate.toJulianDay();
+        const qint64 last = stats.maxDate.toJulianDay();
+        stats.rangeDate = int(qMin<qint64>(last - first + 1, 2147483647));
+        stats.distinctDates = dates.size();
+        if (!stats.sampled) {
+            stats.missingDates = stats.rangeDate - stats.distinctDates;
+            for (qint64 day = first; day <= last && stats.missingDateExamples.size() < 3; ++day) {
+                if (!dates.contains(day))
+                    stats.missingDateExamples.append(
+                        dateText(QDate::fromJulianDay(day), stats.dateFormat));
+            }
+        }
+    }
+
+    if (stats.nonEmptyValues >= 1)
+        stats.averageLengthExEmpty = double(totalLength) / stats.nonEmptyValues;
+    if (rowsGiven >= 1)
+        stats.averageLengthIncEmpty = double(totalLength) / rowsGiven;
+
+    if (includeStatistics) {
+        stats.sum = sumValues(numbers);
+        stats.mean = meanValue(numbers, &stats.meanValid);
+        stats.median = medianValue(numbers, &stats.medianValid);
+        stats.modes = modeValues(numbers, &stats.modeValid);
+        stats.stddev = standardDeviation(SampleDeviation, numbers, &stats.stddevValid);
+        if (stats.stddevValid)
+            stats.variance = stats.stddev * stats.stddev;
+        const QPair<double, double> q = quartiles(numbers, &stats.quartilesValid);
+        stats.q1 = q.first;
+        stats.q3 = q.second;
+        if (stats.quartilesValid)
+            stats.iqr = stats.q3 - stats.q1;
+        if (stats.meanValid && stats.medianValid && stats.stddevValid)
+            stats.skew = pearsonSkewness(stats.mean, stats.median, stats.stddev, &stats.skewValid);
+        else
+            stats.skewValid = false;
+    }
+    return stats;
+}

@@ -1,0 +1,161 @@
+#include "data/textsimilarity.h"
+
+#include <QVector>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+int levenshteinDistance(const QString &a, const QString &b)
+{
+    const QString &s = a.size() > b.size() ? b : a;
+    const QString &t = a.size() > b.size() ? a : b;
+    const int n = s.size();
+    const int m = t.size();
+
+    std::vector<int> row(static_cast<size_t>(n) + 1);
+    for (int j = 0; j <= n; ++j)
+        row[j] = j;
+    for (int i = 1; i <= m; ++i) {
+        int diagonal = row[0];
+        row[0] = i;
+        const QChar ti = t.at(i - 1);
+        for (int j = 1; j <= n; ++j) {
+            const int old = row[j];
+            if (ti == s.at(j - 1))
+                row[j] = diagonal;
+            else
+                row[j] = 1 + std::min({old, row[j - 1], diagonal});
+            diagonal = old;
+        }
+    }
+    return row[n];
+}
+
+qint64 boundedLevenshteinDistance(const QChar *a, qint64 la, const QChar *b, qint64 lb,
+                                  qint64 limit)
+{
+    if (limit < 0)
+        limit = 0;
+    // s is the shorter text; for equal lengths s is a.
+    const QChar *s = a;
+    const QChar *t = b;
+    qint64 n = la;
+    qint64 m = lb;
+    if (la > lb) {
+        std::swap(s, t);
+        std::swap(n, m);
+    }
+
+    // Common ends never cost an edit.
+    while (n > 0 && m > 0 && s[n - 1] == t[m - 1]) {
+        --n;
+        --m;
+    }
+    while (n > 0 && m > 0 && *s == *t) {
+        ++s;
+        ++t;
+        --n;
+        --m;
+    }
+
+    const qint64 bound = std::min(limit, m);
+    if (n == 0)
+        return bound;
+    const qint64 diff = m - n;
+    if (diff > bound)
+        return bound;
+
+    // Furthest-reaching rows per diagonal d (position in t minus position in s). A path of
+    // at most `bound` edits that ends on diagonal diff never strays further than
+    // (bound - diff) / 2 diagonals below 0 or above diff, so only that band is kept, with
+    // one unreachable sentinel on each side.
+    const qint64 slack = (bound - diff) / 2;
+    const qint64 lo = -slack;
+    const qint64 hi = diff + slack;
+    const qint64 offset = 1 - lo;
+    const qint64 width = hi - lo + 3;
+    const qint64 unreachable = -(n + m + 2);
+    std::vector<qint64> previous(static_cast<size_t>(width), unreachable);
+    std::vector<qint64> current(static_cast<size_t>(width), unreachable);
+
+    auto slide = [&](qint64 x, qint64 d) {
+        while (x < n && x + d < m && s[x] == t[x + d])
+            ++x;
+        return x;
+    };
+
+    current[offset] = slide(0, 0);
+    for (qint64 k = 0;; ++k) {
+        if (k > 0) {
+            std::swap(previous, current);
+            const qint64 first = std::max(lo, -k);
+            const qint64 last = std::min(hi, k);
+            for (qint64 d = first; d <= last; ++d) {
+                const qint64 i = d + offset;
+                qint64 x = std::max({previous[i - 1], previous[i] + 1, previous[i + 1] + 1});
+                x = std::min({x, n, m - d});
+                if (x < std::max<qint64>(0, -d)) {
+                    current[i] = unreachable;
+                    continue;
+                }
+                current[i] = slide(x, d);
+            }
+        }
+        if (current[diff + offset] >= n)
+            return k;
+        if (k + 1 > bound)
+            return bound;
+    }
+}
+
+qint64 boundedLevenshteinDistance(const QString &a, const QString &b, int limit)
+{
+    return boundedLevenshteinDistance(a.constData(), a.size(), b.constData(), b.size(), limit);
+}
+
+int similarityPercent(const QString &a, const QString &b, int minimum)
+{
+    const qint64 c = std::max(a.size(), b.size());
+    if (c == 0)
+        return 100;
+    const qint64 budget =
+        static_cast<qint64>(std::floor((100 - minimum) * static_cast<double>(c) / 100));
+    if (budget < 0)
+        return -1;
+    const qint64 d = boundedLevenshteinDistance(a.constData(), a.size(), b.constData(),
+                                                b.size(), budget + 1);
+    if (d >= budget + 1)
+        return -1;
+    return 100 - static_cast<int>(std::ceil(d * 100.0 / c));
+}
+
+int listSimilarityPercent(const QStringList &a, const QStringList &b, int minimum)
+{
+    if (a.size() != b.size())
+        return 0;
+    if (a.isEmpty())
+        return 100;
+    qint64 total = 0;
+    for (int i = 0; i < a.size(); ++i)
+        total += std::max(a.at(i).size(), b.at(i).size());
+    if (total == 0)
+        return 100;
+
+    qint64 remaining = static_cast<qint64>(
+        std::floor((100 - minimum) * static_cast<double>(total) / 100));
+    if (remaining < 0)
+        return -1;
+    qint64 sum = 0;
+    for (int i = 0; i < a.size(); ++i) {
+        const QString &x = a.at(i);
+        const QString &y = b.at(i);
+        const qint64 h = boundedLevenshteinDistance(x.constData(), x.size(), y.constData(),
+                                                    y.size(), remaining + 1);
+        if (h >= remaining + 1)
+            return -1;
+        remaining -= h;
+        sum += h;
+    }
+    return 100 - static_cast<int>(std::ceil(sum * 100.0 / total));
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Edit distances and similarity percentages between texts. Characters are UTF-16 code units
+// compared by code (case-sensitive); every insertion, deletion or replacement costs 1.
+
+// The Levenshtein distance of a and b.
+int levenshteinDistance(const QString &a, const QString &b);
+
+// The smaller of the Levenshtein distance of a and b and limit (limit >= 0; a negative limit
+// counts as 0). Stops as soon as the distance is known to exceed the limit.
+qint64 boundedLevenshteinDistance(const QString &a, const QString &b, int limit);
+
+// The same on character arrays: a and b point at la and lb characters.
+qint64 boundedLevenshteinDistance(const QChar *a, qint64 la, const QChar *b, qint64 lb,
+                                  qint64 limit);
+
+// The similarity of a and b in percent: 100 for equal texts, lower as the distance grows;
+// -1 when it is under minimum.
+int similarityPercent(const QString &a, const QString &b, int minimum);
+
+// The similarity of two lists compared item by item, as one percentage sharing one distance
+// budget; -1 when under minimum; 0 when the lists differ in length; 100 for empty lists.
+int listSimilarityPercent(const QStringList &a, const QStringList &b, int minimum);

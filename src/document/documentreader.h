@@ -1,0 +1,108 @@
+#pragma once
+
+// Reading ".transform" documents: the value readers of the document format and domToScene,
+// which rebuilds the items, connections and options of a document tree in a scene, bringing
+// older format versions up to date on the way.
+
+#include <QColor>
+#include <QList>
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+
+class GraphScene;
+class QDomDocument;
+class QDomElement;
+
+// --- Value readers -------------------------------------------------------------------------
+// Every reader takes the default when the attribute is missing; the number readers also when
+// its text is not a number. Texts are percent-decoded.
+
+// The attribute percent-decoded; the default (decoded too) when it is missing.
+QString readTextAttribute(const QDomElement& element, const QString& name,
+                          const QString& defaultText = QString());
+// The attribute exactly as stored (option texts and column references).
+QString readRawAttribute(const QDomElement& element, const QString& name,
+                         const QString& defaultText = QString());
+int readIntAttribute(const QDomElement& element, const QString& name, int defaultValue);
+// True for any number other than 0.
+bool readBoolAttribute(const QDomElement& element, const QString& name, bool defaultValue);
+// Non-finite numbers (nan, inf) read as the default.
+double readDoubleAttribute(const QDomElement& element, const QString& name,
+                           double defaultValue);
+// The first character of the decoded text; the default when empty.
+QChar readCharAttribute(const QDomElement& element, const QString& name, QChar defaultChar);
+// An opaque colour; fewer than three parts give an invalid colour, a missing attribute the
+// default.
+QColor readColorAttribute(const QDomElement& element, const QString& name,
+                          const QColor& defaultColor);
+// Split on U+001F (or "^" when the value holds none), every item decoded; a missing or empty
+// value gives an empty list.
+QStringList readTextListAttribute(const QDomElement& element, const QString& name);
+// As a text list; items that are not numbers are dropped.
+QList<int> readIntListAttribute(const QDomElement& element, const QString& name);
+// Exactly two finite numbers (U+001F or "^" between them); otherwise the default.
+QPointF readPointAttribute(const QDomElement& element, const QString& name,
+                           const QPointF& defaultPoint);
+// The attribute is there with a non-empty value.
+bool hasAttributeText(const QDomElement& element, const QString& name);
+// The first child element with the tag; a null element when there is none.
+QDomElement childElementByTag(const QDomElement& parent, const QString& tag);
+// The child's "value" decoded; the default when the child or its attribute is missing.
+QString readChildValue(const QDomElement& parent, const QString& tag,
+                       const QString& defaultText = QString());
+// The child's "value" as an int: the default when missing, 0 when not a number.
+int readChildIntValue(const QDomElement& parent, const QString& tag, int defaultValue);
+
+// Paths stored in documents, turned into this platform's form: trimmed, backslashes become
+// "/", a drive letter before the first separator ("C:\data") is dropped, and a network path
+// ("\\host\share") keeps its two leading separators. Never fails.
+QString normalizeWindowsPath(const QString& path);
+// A path that lay beside (or below) the document at oldDocumentPath, moved along to the
+// document at newDocumentPath. An empty path gives ""; an empty document path or a network
+// path ("//host") leaves the path unchanged.
+QString relocatedPath(const QString& path, const QString& oldDocumentPath,
+                      const QString& newDocumentPath);
+// The file's base name (a folder's last name), cut to 30 characters, with 1, 2, ... appended
+// until no item of the scene has it as alias.
+QString uniqueAlias(const GraphScene* scene, const QString& path);
+
+// --- Version migrations of option texts --------------------------------------------------
+// Changes of options made while a transform element is read: transformName is the element's
+// stored "name", optionName and value the "parameter" attributes (the value as stored).
+void migrateOptionOnRead(int version, const QString& transformName, QString& optionName,
+                         QString& value);
+// Changes made when the texts are handed to the created options: displayName is the created
+// transform's display name.
+void migrateOptionOnApply(int version, const QString& displayName, const QString& optionName,
+                          QString& value);
+
+// --- The reader ----------------------------------------------------------------------------
+
+// What domToScene hands back besides the items.
+struct DocumentReadResult {
+    // The document's format version; newerVersion when above the current one.
+    int version = 0;
+    bool newerVersion = false;
+    // Meta values.
+    QString locale;
+    QString notes;
+    bool snapToGrid = false;
+    bool autoRunOn = true;
+    // Reports on transforms that were not added and on repaired item ids, appended to.
+    QString messages;
+    // Set to true (never back) when an input, output or chart path was relocated.
+    bool pathsChanged = false;
+    // Ids of every item created, ascending, without repeats.
+    QList<int> ids;
+};
+
+// The version every document without a "version" is taken to have.
+constexpr int CurrentDocumentFormatVersion = 86;
+
+// Rebuilds the items of the document (whose root the caller has checked) in the scene, which
+// should hold no items. currentPath is the path the document is read from (the document file,
+// or the current document's path for a paste); it relocates data paths of a moved document.
+// Never fails: unusable elements are skipped; what the user should hear of is in messages.
+void domToScene(const QDomDocument& document, const QString& currentPath, GraphScene* scene,
+                DocumentReadResult& result);

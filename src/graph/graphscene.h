@@ -1,0 +1,132 @@
+#pragma once
+
+// Model of one document's canvas: the items and connections, whole-scene values, queries and
+// the run loop.
+
+#include <QGraphicsScene>
+#include <QList>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+class CanvasColors;
+class Connection;
+class ConnectionGuide;
+class Node;
+class TransformNode;
+
+// How much of the scene a run processes.
+enum RunMode : int { RunEverything = 0, RunChanges = 1, RunSelected = 2, RunForceAll = 3 };
+
+class GraphScene : public QGraphicsScene
+{
+    Q_OBJECT
+
+public:
+    explicit GraphScene(QObject* parent = nullptr);
+    ~GraphScene() override;
+
+    // Empties the scene without undo step or signals; a connection being drawn is cancelled
+    // first.
+    void deleteAllItems();
+    // Colours of this scene only (not owned); null means the program-wide colours.
+    void setColors(CanvasColors* colors);
+    CanvasColors* colors() const;
+    bool isBusy() const { return m_busy; }
+    bool snapToGrid() const { return m_snapToGrid; }
+    void setSnapToGrid(bool on) { m_snapToGrid = on; }
+    QString undoHint() const { return m_undoHint; }
+    void setUndoHint(const QString& hint) { m_undoHint = hint; }
+    int todoCount() const { return m_todoCount; }
+    int doneCount() const { return m_doneCount; }
+    // Scene rectangle = itemsRect() grown by 45 on every side.
+    void updateSceneRect();
+
+    // --- Queries (topmost first unless said otherwise) --------------------------------
+    QList<Node*> nodes(bool selectedOnly) const;
+    QList<Connection*> connections(bool selectedOnly) const;
+    // The items of nodes(selectedOnly) whose type() is the item type.
+    QList<Node*> nodesOfType(int type, bool selectedOnly) const;
+    Node* nodeById(int id) const;
+    QList<Node*> nodesWithStatus(int status, bool selectedOnly) const;
+    // Items without upstream items.
+    QList<Node*> rootNodes() const;
+    // Union of the items' scene rectangles; connections and auxiliary items ignored.
+    QRectF itemsRect() const;
+    QList<Node*> collidingNodes(Node* node) const;
+    bool overlapsOtherNode(Node* node, const QList<Node*>& ignore) const;
+    bool isConnecting() const { return m_connectionGuide != nullptr; }
+    Node* connectFrom() const { return m_connectFrom; }
+    // Starts drawing a connection from the item: guide line and connect-to markers.
+    void startConnecting(Node* from);
+    // Ends drawing: removes the guide and every connect-to marker.
+    void cancelConnecting();
+    // Items connectable from the item: data items with room for one more input, not the
+    // item, not upstream of it and not already fed by it.
+    QList<Node*> connectTargets(Node* from) const;
+    // Item search; the result is in canvas order top to bottom.
+    QList<Node*> findItems(const QStringList& words, bool matchAll, bool inNames,
+                           bool inComments, bool inOptions, bool inIds, bool inColumnNames,
+                           bool inData, bool inputs, bool transforms, bool outputs,
+                           bool charts, bool notes, Qt::CaseSensitivity cs) const;
+
+    // --- Colours ----------------------------------------------------------------------
+    // A role's colour; lightened unless strong.
+    QColor themeColor(int role, bool strong) const;
+    double connectionThickness() const;
+    int gradientEffect() const;
+    // Role 0 of the scheme; the palette's highlight colour when that is invalid.
+    QColor selectionColor() const;
+
+    // --- Run loop ---------------------------------------------------------------------
+    // Brings the scene up to date; ignored while a run is in progress. noBeep only
+    // suppresses the end-of-run beep.
+    void run(int mode, bool noBeep = false);
+    // run(RunChanges) when Auto run is on.
+    void runChangesIfAutoRun();
+    // Forgets the time of the last hand-over to the event loop (tests).
+    static void resetLastPulse();
+
+signals:
+    void nodesAdded();
+    void nodesDeleted();
+    void nodesPosChanged();
+    void nodeDataChanged(Node* node);
+    void nodeParametersChanged(TransformNode* node);
+    void completedTransforms();
+    void fileOpen(QString path);
+    void showStatusBarMessage(QString text);
+    void showWarningMessage(QString text);
+    void showCriticalMessage(QString text);
+    void showTempMessage(QString text);
+    void showLogMessage(QString text);
+    void nodeProcessed(Node* node);
+    void showProgress(int percent);
+    void showProgressBusyStart();
+    void showProgressBusyEnd();
+    void allowUserInteraction(bool allow);
+    void doubleClickNode();
+    void transformNodeAddedByUser(QString name);
+
+public slots:
+    void onPosChanged(const QList<Node*>& nodes);
+    void onSourceChanged(Node* node);
+    void onProcessingStart(Node* node);
+    void onProcessed(Node* node, qreal fractionProcessed);
+    void onProcessingEnd(Node* node);
+
+private:
+    void runSelected();
+    void runFromRoots(int mode);
+    void logSummary(qint64 elapsedMs);
+
+    bool m_busy = false;
+    ConnectionGuide* m_connectionGuide = nullptr;
+    Node* m_connectFrom = nullptr;
+    int m_todoCount = 0;
+    int m_doneCount = 0;
+    bool m_snapToGrid = true;
+    QString m_undoHint;
+    CanvasColors* m_colors = nullptr;
+    bool m_doubleClickPending = false;
+};

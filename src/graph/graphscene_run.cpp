@@ -1,0 +1,220 @@
+// The run loop: which items a run processes, in which order, and what it reports.
+
+#include "graph/graphscene.h"
+
+#include "app/application.h"
+#include "app/globals.h"
+#include "app/settings.h"
+#include "data/enumerationsio.h"
+#include "data/numbertext.h"
+#include "graph/node.h"
+#include "graph/runstate.h"
+#include "widgets/busycursor.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+namespace {
+
+// Time of the last hand-over to the event loop, shared by all scenes.
+QElapsedTimer s_lastPulse;
+
+constexpr qint64 PulseIntervalMs = 500;
+
+void pulse()
+{
+    if (Application* app = application())
+        app->pulse();
+    else
+        QCoreApplication::processEvents();
+}
+
+// Marks a run for Node::passOnProcessing and ends the mark however the run ends.
+struct RunEpoch {
+    RunEpoch() { Node::beginRunEpoch(); }
+    ~RunEpoch() { Node::endRunEpoch(); }
+};
+
+} // namespace
+
+void GraphScene::resetLastPulse()
+{
+    s_lastPulse.invalidate();
+}
+
+void GraphScene::runChangesIfAutoRun()
+{
+    if (isAutoRunOn())
+        run(RunChanges, false);
+}
+
+void GraphScene::run(int mode, bool noBeep)
+{
+    if (m_busy)
+        return;
+    m_busy = true;
+    emit allowUserInteraction(false);
+    BusyCursor busyCursor;
+    RunEpoch epoch;
+    pulse();
+
+    emit showLogMessage(QStringLiteral("Started: %1").arg(currentDateTimeText()));
+    QElapsedTimer clock;
+    clock.start();
+    m_todoCount = 0;
+    m_doneCount = 0;
+    emit showProgress(0);
+
+    if (mode == RunSelected)
+        runSelected();
+    else
+        runFromRoots(mode);
+
+    const qint64 elapsedMs = clock.elapsed();
+    emit showLogMessage(QStringLiteral("Finished: %1").arg(currentDateTimeText()));
+    emit completedTransforms();
+    emit showProgress(100);
+    if (m_doneCount > 0)
+        logSummary(elapsedMs);
+    update();
+
+    Settings* s = settings();
+    if (!noBeep && s && s->beepAfterProcessing() && qobject_cast<QApplication*>(qApp))
+        QApplication::beep();
+    emit allowUserInteraction(true);
+    m_busy = false;
+}
+
+void GraphScene::runSelected()
+{
+    const QList<Node*> selected = nodes(true);
+    for (Node* n : selected)
+        n->setStatus(StatusToDo, true);
+
+    QList<Node*> pending;
+    for (Node* s : selected) {
+        if (!pending.contains(s))
+            pending.append(s);
+        for (Node* u : s->upstreamClosure(false)) {
+            if (u->status() == StatusError)
+                u->setStatus(StatusToDo, false);
+            if (u->status() == StatusToDo && !pending.contains(u))
+                pending.append(u);
+        }
+    }
+    m_todoCount = pending.size();
+    sortByXThenY(pending);
+
+    while (!pending.isEmpty()) {
+        if (stopRequested) {
+            emit showLogMessage(QStringLiteral("  Stopped by user"));
+            break;
+        }
+        bool processedAny = false;
+        const QList<Node*> pass = pending;
+        for (Node* n : pass) {
+            const QList<Node*> up = n->upstreamNodes(false);
+            const bool waiting = std::any_of(up.begin(), up.end(), [](const Node* u) {
+                return u->status() == StatusToDo;
+            });
+            if (waiting)
+                continue;
+            n->process(false, false);
+            pending.removeAll(n);
+            processedAny = true;
+        }
+        // What is left waits on an item that stayed Needs updating (its own upstream item
+        // failed): no later pass can change that.
+        if (!processedAny)
+            break;
+    }
+}
+
+void GraphScene::runFromRoots(int mode)
+{
+    QList<Node*> all = nodes(false);
+    if (mode == RunEverything || mode == RunForceAll) {
+        for (Node* n : qAsConst(all))
+            n->setStatus(StatusToDo, false);
+    } else {
+        for (Node* n : qAsConst(all)) {
+            if (n->status() == StatusError)
+                n->setStatus(StatusToDo, false);
+        }
+    }
+    m_todoCount = int(std::count_if(all.begin(), all.end(), [](const Node* n) {
+        return n->status() != StatusDone;
+    }));
+    sortByXThenY(all);
+    const bool release = mode == RunForceAll;
+    for (Node* n : qAsConst(all)) {
+        if (n->upstreamNodes(false).isEmpty())
+            n->process(true, release);
+        if (stopRequested) {
+            emit showLogMessage(QStringLiteral("  Stopped by user"));
+            break;
+        }
+    }
+}
+
+void GraphScene::logSummary(qint64 elapsedMs)
+{
+    const QString processedLine = QStringLiteral("%1 item(s) processed in %2")
+                                      .arg(m_doneCount)
+                                      .arg(elapsedText(elapsedMs));
+    emit showTempMessage(processedLine);
+    emit showLogMessage(processedLine);
+
+    const QList<Node*> all = nodes(false);
+    const int withWarnings = int(
+        std::count_if(all.begin(), all.end(), [](const Node* n) { return n->hasWarnings(); }));
+    emit showLogMessage(QStringLiteral("%1 item(s) with warnings").arg(withWarnings));
+
+    QStringList counts;
+    for (int status : {int(StatusDone), int(StatusToDo), int(StatusError)}) {
+        counts << QStringLiteral("%1: %2")
+                      .arg(nodeStatusName(status))
+                      .arg(nodesWithStatus(status, false).size());
+    }
+    emit showLogMessage(QStringLiteral("%1\n").arg(counts.join(QStringLiteral(", "))));
+}
+
+void GraphScene::onProcessingStart(Node* node)
+{
+    if (!node)
+        return;
+    emit nodeDataChanged(node);
+    emit showStatusBarMessage(QStringLiteral("Processing '%1'").arg(node->label()));
+}
+
+void GraphScene::onProcessed(Node*, qreal fractionProcessed)
+{
+    if (s_lastPulse.isValid() && s_lastPulse.elapsed() < PulseIntervalMs
+        && fractionProcessed < 1.0 && fractionProcessed != 0.0)
+        return;
+    pulse();
+    s_lastPulse.start();
+}
+
+void GraphScene::onProcessingEnd(Node* node)
+{
+    if (!node)
+        return;
+    node->onProcessed(1.0);
+    emit nodeDataChanged(node);
+    ++m_doneCount;
+    if (m_todoCount > 0)
+        emit showProgress(m_doneCount > m_todoCount ? 100 : m_doneCount * 100 / m_todoCount);
+    else
+        emit showProgress(100);
+    emit nodeProcessed(node);
+}
+
+void GraphScene::onSourceChanged(Node* node)
+{
+    if (!node || m_busy)
+        return;
+    node->setStatus(StatusToDo, true);
+    if (isAutoRunOn())
+        run(RunChanges, false);
+}

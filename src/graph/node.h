@@ -1,0 +1,377 @@
+#pragma once
+
+// Base class of every canvas item: identity, last dataset, processing status, relations to
+// other items through connections, progress with the memory limit, and the texts an item
+// shows about itself.
+
+#include "data/dataset.h"
+#include "data/enumerationsio.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QGraphicsObject>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QPointF>
+#include <QSet>
+#include <QStringList>
+#include <QTimer>
+#include <QVariantList>
+
+class Connection;
+class ConnectFromNodeOverlayItem;
+class ConnectToNodeOverlayItem;
+class FolderSpec;
+class GraphScene;
+class Node;
+class NoteNode;
+class QGraphicsDropShadowEffect;
+class TimingBar;
+class TransformNode;
+
+// QGraphicsItem::type() of the concrete item classes.
+enum ItemType : int {
+    InputItemType = QGraphicsItem::UserType + 1,
+    TransformItemType = QGraphicsItem::UserType + 2,
+    OutputItemType = QGraphicsItem::UserType + 3,
+    NoteItemType = QGraphicsItem::UserType + 4,
+    ChartItemType = QGraphicsItem::UserType + 5
+};
+
+// Both directions, for connections() and deleteConnections() (0 and 1 are ConnectionDirection).
+constexpr int ConnectionAll = 2;
+
+// The icon an item shows for its status.
+enum NodeStatusIcon : int {
+    StatusIconEmpty = 0,
+    StatusIconProcessing = 1,
+    StatusIconUpToDate = 2,
+    StatusIconWarnings = 3,
+    StatusIconError = 4,
+    StatusIconNeedsUpdate = 5
+};
+
+// One line of an item's property table: a plain name and an HTML value.
+struct PropertyRow {
+    QString name;
+    QString value;
+};
+
+// A row whose value is escaped (line breaks become "<br>") when asked, then put in a red
+// span when asked.
+PropertyRow propertyRow(const QString& name, const QString& value, bool red = false,
+                        bool escape = true);
+
+// n shortened with the suffix "k", "m" or "g" by powers of base (1000 or 1024).
+QString abbreviatedNumber(qint64 n, int base);
+
+// The lines (without empty ones when skipEmpty), each after prefix, joined by line breaks.
+QString linesText(const QStringList& lines, bool skipEmpty, const QString& prefix);
+
+// "Input", "Transform", "Output", "Note", "Chart" for an item type; "&" first for menus.
+QString itemTypeName(int type, bool accelerator = false);
+
+// "File created by Quarrow <version> at <date> <time>."
+QString createdByComment();
+
+// Canvas orders. Items whose main coordinate differs by less than 1 (transitively, as
+// neighbours in a sorted run) form one group ordered by the other coordinate; the sorts are
+// stable so equal items keep their list order.
+void sortByXThenY(QList<Node*>& nodes);
+void sortByY(QList<Node*>& nodes);
+void sortByYThenX(QList<Node*>& nodes);
+
+class Node : public QGraphicsObject
+{
+    Q_OBJECT
+
+public:
+    // id -1 takes the next program-wide id. The alias is stored trimmed.
+    Node(int id, const QString& comment, const QString& alias);
+    ~Node() override;
+
+    // Program-wide counter of item ids; never lowered by the program (tests reset it).
+    static int nextNodeId;
+    // Z value given to the most recently selected item.
+    static double topZValue;
+
+    // --- Identity ---------------------------------------------------------------------
+    // A new item of the same class, id, comment and settings at the same position; no
+    // connections.
+    virtual Node* clone() = 0;
+    // Tool tip table; empty for a preview item.
+    virtual QString toolTipHtml(bool wide);
+    // -1 takes the next id.
+    virtual void setId(int id);
+    virtual int id() const;
+    virtual bool hasNoRows() const;
+    virtual QString comment() const;
+    virtual void setComment(const QString& comment);
+    virtual QPointF center() const;
+    virtual void setCenter(const QPointF& point);
+    // Name shown on the box.
+    virtual QString label() const = 0;
+    virtual QString locationText() const;
+    virtual QString name() const;
+    virtual QString typeName() const;
+    // The item's line in the run report.
+    virtual QString summaryLine(bool detailed);
+    virtual QString dataHtmlTable(bool toolTip, bool wide, int wrap, int elide, int maxLength);
+    virtual QString title() const;
+    virtual QString debugName() const;
+
+    // --- Appearance -------------------------------------------------------------------
+    virtual QColor borderColor(bool active) const = 0;
+    virtual QColor boxColor(bool active) const = 0;
+    virtual QColor textColor(bool active) const = 0;
+    // Gradient strength of the scene's colours, 0 (flat) to 10.
+    virtual int gradientEffect() const;
+    // Anchor of a connection in item coordinates: side 0 right edge, 1 left edge.
+    virtual QPointF connectionPoint(int side, double dy, double lead) const;
+    virtual double selectedBorderWidth() const;
+    virtual double borderWidth() const;
+    virtual double hoverBorderWidth() const;
+    virtual double highlightBorderWidth() const;
+
+    // --- Connections (the item lists them; the scene owns them) -----------------------
+    // Appends without a duplicate check; null is ignored.
+    virtual void addConnection(Connection* connection);
+    // Connections of a direction (0 outgoing, 1 incoming, 2 all), in the order added.
+    virtual QList<Connection*> connections(int direction) const;
+    // Removes every occurrence; null is ignored.
+    virtual void removeConnection(Connection* connection);
+    // Detaches the matching connections from both items, removes them from the scene and
+    // deletes them.
+    virtual void deleteConnections(int direction);
+    // Marks the downstream items Needs updating, deletes every connection and then the
+    // item itself: the caller must not use the item afterwards.
+    virtual void deleteWithConnections();
+    virtual void setMoveRecorded(bool recorded);
+
+    // --- Status -----------------------------------------------------------------------
+    // Stores the status; with propagate every downstream item gets it too (each once).
+    virtual void setStatus(int status, bool propagate);
+    // 2 for a preview item, else the field.
+    virtual int status() const;
+    virtual QString sizeText() const;
+    virtual QString boxSizeText() const;
+    virtual QString summarySizeText() const;
+    // Up to date or Error (the field, not the preview flag).
+    virtual bool isFinished() const;
+    // Every direct upstream item is Up to date (true without any).
+    virtual bool allUpstreamDone() const;
+    virtual bool isReadyToProcess() const = 0;
+    // 0 rounded box, 1 less rounded (transforms, charts).
+    virtual int boxStyle() const;
+
+    // --- Dataset ----------------------------------------------------------------------
+    virtual Dataset* dataset();
+    virtual const Dataset* dataset() const;
+    virtual QStringList columnNames() const;
+    virtual QStringList columnValuesText(int rows, int length) const;
+    // "2 columns (a,b)"; at most max names, then "...".
+    virtual QString columnListText(const QList<ColumnRef>& columns, int max) const;
+    virtual int columnCount() const;
+    virtual int rowCount() const;
+    virtual QList<ColumnNumber> columnNumbers() const;
+    virtual bool hasHeader() const;
+    virtual int maxInputs() const = 0;
+    virtual int maxOutputs() const = 0;
+
+    // --- Relations --------------------------------------------------------------------
+    // Direct upstream items, null ends skipped; sorted by y then x when asked.
+    virtual QList<Node*> upstreamNodes(bool sorted) const;
+    virtual QList<Node*> downstreamNodes(bool sorted) const;
+    // Downstream items of every upstream item, each once; this item only with includeSelf.
+    virtual QList<Node*> siblings(bool includeSelf) const;
+    virtual Node* previousSibling() const;
+    virtual Node* nextSibling() const;
+    virtual QSet<Node*> upstreamSet() const;
+    virtual QSet<Node*> upstreamClosure(bool includeSelf) const;
+    virtual QSet<Node*> upstreamOfType(int type, bool includeSelf) const;
+    virtual QSet<Node*> downstreamClosure(bool includeSelf) const;
+    virtual QSet<Node*> downstreamOfType(int type, bool includeSelf) const;
+    // Transform items downstream: all of them, or only the direct ones.
+    virtual QSet<TransformNode*> downstreamTransforms(bool all) const;
+    // This item is reachable from other along incoming connections.
+    virtual bool isUpstreamOf(const Node* other) const;
+    // One of other's outgoing connections ends here.
+    virtual bool hasDirectUpstream(const Node* other) const;
+
+    // --- Overlay markers and timing bar ------------------------------------------------
+    virtual void showConnectToMarker();
+    virtual void hideConnectFromMarker();
+    virtual void hideConnectToMarker();
+
+    // --- Processing -------------------------------------------------------------------
+    virtual void setProgress(double progress);
+    // Processing contract: return when stopRequested; when not Up to date and ready, clear
+    // the dataset and messages, status Updating, processingStart, work with progress,
+    // timings, status Up to date or Error, processingEnd, resolvePendingOptions downstream;
+    // optionally releaseUpstreamData(); with propagate, pass the call on to
+    // downstreamNodes(true) while Up to date.
+    virtual void process(bool propagate, bool releaseUpstreamData) = 0;
+    virtual QString alias() const;
+    // Stored trimmed.
+    virtual void setAlias(const QString& alias);
+    // Connects the processing signals to the scene's slots of the same meaning.
+    virtual void connectToScene(QObject* scene);
+    // Fewer outgoing connections than maxOutputs() and some item may receive one.
+    virtual bool canStartConnection() const;
+    // 0 without upstream items, else 1 + the greatest depth upstream.
+    virtual int depth() const;
+    // When total != 0 and done is a multiple of step: onProcessed(from + (to - from) *
+    // done / total).
+    virtual void reportProgress(qint64 done, qint64 total, qint64 step, double from, double to);
+
+    // --- Messages ---------------------------------------------------------------------
+    virtual int warningCount() const;
+    virtual bool hasWarnings() const;
+    virtual QStringList warnings() const;
+    virtual QString warningsText(bool skipEmpty, const QString& prefix) const;
+    virtual bool hasInfo() const;
+    virtual QStringList info() const;
+    virtual QString infoText(bool skipEmpty, const QString& prefix) const;
+    // Id, alias, comment, connection count and status; subclasses append theirs. Compared
+    // by the scene to detect whether an edit changed anything.
+    virtual QVariantList stateValues() const;
+    virtual QString statusMessage() const;
+    virtual int statusIcon() const;
+    virtual QString description() const = 0;
+    virtual QString helpTopic() const = 0;
+    // The item's scene, or null.
+    virtual GraphScene* graphScene() const;
+    virtual bool isProcessingItem() const;
+    virtual void showTimingBar(double fraction);
+    virtual void hideTimingBar();
+    virtual qint64 processingMs() const;
+    virtual QDateTime lastProcessed() const;
+    virtual QStringList propertyNames();
+    // Resolve option values held as text once their source item is done.
+    virtual void resolvePendingOptions() = 0;
+    // Replace item ids held in options after a paste.
+    virtual void remapSourceIds(const QMap<int, int>& idMap) = 0;
+    // Passes the call on to the direct downstream items.
+    virtual void markOptionsNeedUpdating();
+
+    // --- Geometry of the box ----------------------------------------------------------
+    virtual QRectF contentRect() const;
+    virtual QRectF titleRect() const;
+    virtual QRectF progressBarRect(bool commentShown) const;
+    virtual QRectF subtitleRect() const;
+    virtual QRectF lowerRect(bool commentShown) const;
+    virtual QRectF statusIconRect() const;
+    virtual QRectF badgeRect(int position) const;
+
+    // --- Property rows ----------------------------------------------------------------
+    virtual QList<PropertyRow> summaryRows(bool toolTip);
+    virtual QList<PropertyRow> typeRows(bool toolTip, bool wide) = 0;
+    virtual QList<PropertyRow> notesRows(bool toolTip, bool wide);
+    virtual QList<PropertyRow> fileRows(const QString& path, bool readable, bool writable);
+    virtual QList<PropertyRow> folderRows(const FolderSpec& spec);
+    virtual QList<PropertyRow> propertyRows(bool toolTip) = 0;
+    virtual QString statusText() const = 0;
+    // Reconnect column options by remembered names; nothing here.
+    virtual void reconnectColumns();
+
+    // --- Qt overrides -----------------------------------------------------------------
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
+               QWidget* widget) override;
+
+    // --- Non-virtual helpers ----------------------------------------------------------
+    void addWarning(const QString& line);
+    void addWarnings(const QStringList& lines);
+    void addInfo(const QStringList& lines);
+    bool isPreview() const { return m_preview; }
+    void setPreview(bool preview) { m_preview = preview; }
+    bool isHighlighted() const { return m_highlighted; }
+    void setHighlighted(bool highlighted);
+    bool isHovered() const { return m_hovered; }
+    bool moveRecorded() const { return m_moveRecorded; }
+    double progress() const { return m_progress; }
+    // Input, transform, output or chart item.
+    bool isDataItem() const;
+    // The only upstream item, else null.
+    Node* singleUpstreamNode() const;
+    // Gives columns without a reference this item's id and a running number from 1.
+    void stampColumnRefs();
+    void clearDataset();
+    // Empties the datasets of upstream items no longer needed by any item that still
+    // needs updating.
+    void releaseUpstreamData();
+    // Notes near the item whose arrow points at it, with their offsets.
+    QHash<NoteNode*, QPointF> collectAttachedNotes(bool includeSelected) const;
+    void refreshAttachedNotes();
+    // A note's arrow direction (1 up, 2 right, 3 down, 4 left); 0 for other items.
+    virtual int noteArrowType() const;
+    TimingBar* timingBar() const { return m_timingBar; }
+    ConnectFromNodeOverlayItem* connectFromMarker() const { return m_connectFromMarker; }
+    ConnectToNodeOverlayItem* connectToMarker() const { return m_connectToMarker; }
+
+signals:
+    void nodePosChanged(QList<Node*> nodes);
+    void processingStart(Node* node);
+    void processingEnd(Node* node);
+    void processed(Node* node, qreal fractionProcessed);
+
+public slots:
+    // Memory check, then a throttled progress report (at most every 250 ms, changes of at
+    // least 0.02). Throws MaxMemoryException when the limit is passed and the user (or a
+    // run without a window) stops.
+    void onProcessed(double fractionProcessed);
+    void onUpdateConnectionGuide();
+
+    // A scene run brackets itself with these, so that passOnProcessing() hands on from each
+    // item at most once per run (repeated diamonds stay linear).
+    static void beginRunEpoch();
+    static void endRunEpoch();
+
+protected:
+    // The common first steps of process(): clears the dataset and messages, status
+    // Updating, progress 0, processingStart, starts the timer.
+    void beginProcessing();
+    // The common last steps: timings, status Up to date (ok) or Error, processingEnd,
+    // resolvePendingOptions() downstream, repaint.
+    void endProcessing(bool ok);
+    // When Up to date: process(true, releaseUpstreamData) on downstreamNodes(true) in order,
+    // stopping when stopRequested; once per item per run.
+    void passOnProcessing(bool releaseUpstreamData);
+
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
+    void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
+    void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+
+    // Fields, in the documented order; subclasses set them while processing.
+    Dataset m_dataset;
+    int m_status = StatusToDo;
+    qint64 m_processingMs = 0;
+    QDateTime m_lastProcessed;
+    QStringList m_warnings;
+    QStringList m_info;
+    QGraphicsDropShadowEffect* m_shadowEffect = nullptr;
+    bool m_hovered = false;
+    bool m_highlighted = false;
+    QString m_alias;
+    QList<Connection*> m_connectionList;
+    int m_id = -1;
+    bool m_moveRecorded = false;
+    ConnectFromNodeOverlayItem* m_connectFromMarker = nullptr;
+    ConnectToNodeOverlayItem* m_connectToMarker = nullptr;
+    QString m_comment;
+    double m_progress = 0.0;
+    bool m_preview = false;
+    QDateTime m_lastProgress;
+    TimingBar* m_timingBar = nullptr;
+    QHash<NoteNode*, QPointF> m_attachedNotes;
+    QTimer m_guideTimer;
+
+private:
+    static int s_runEpoch;
+    static int s_epochCounter;
+    QElapsedTimer m_timer;
+    int m_passedOnEpoch = 0;
+};

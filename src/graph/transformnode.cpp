@@ -1,0 +1,411 @@
+#include "graph/transformnode.h"
+
+#include "app/settings.h"
+#include "data/numbertext.h"
+#include "graph/canvascolors.h"
+#include "graph/connection.h"
+#include "graph/graphscene.h"
+#include "graph/runstate.h"
+#include "transform/parameter.h"
+#include "transform/transform.h"
+
+#include <QPainter>
+#include <QPen>
+#include <QSet>
+
+namespace {
+
+QColor roleColor(const Node* node, int role, bool active)
+{
+    if (GraphScene* s = node->graphScene())
+        return s->themeColor(role, active);
+    const QColor c = applicationCanvasColors()->color(role);
+    return active ? c : lightenCanvasColor(c);
+}
+
+bool isLight(const QColor& color)
+{
+    // Perceived brightness (ITU-R BT.601 weights) on the 0..255 scale.
+    return 0.299 * color.red() + 0.587 * color.green() + 0.114 * color.blue() > 127.5;
+}
+
+enum class Arrow { MoreRows, FewerRows, MoreColumns, FewerColumns };
+
+void drawArrow(QPainter* painter, const QRectF& badge, Arrow arrow, bool lightBox)
+{
+    const double w0 = badge.width();
+    const double h0 = badge.height();
+    const QRectF r = badge.adjusted(0.2 * w0, 0.2 * h0, -0.2 * w0, -0.2 * h0);
+    const double x0 = r.left();
+    const double y0 = r.top();
+    const double w = r.width();
+    const double h = r.height();
+    QPolygonF line;
+    switch (arrow) {
+    case Arrow::MoreRows:
+        line << QPointF(x0 + w, y0 + h) << QPointF(x0 + w / 2, y0) << QPointF(x0, y0 + h);
+        break;
+    case Arrow::FewerRows:
+        line << QPointF(x0, y0) << QPointF(x0 + w / 2, y0 + h) << QPointF(x0 + w, y0);
+        break;
+    case Arrow::MoreColumns:
+        line << QPointF(x0, y0) << QPointF(x0 + w, y0 + h / 2) << QPointF(x0, y0 + h);
+        break;
+    case Arrow::FewerColumns:
+        line << QPointF(x0 + w, y0) << QPointF(x0, y0 + h / 2) << QPointF(x0 + w, y0 + h);
+        break;
+    }
+    const bool more = arrow == Arrow::MoreRows || arrow == Arrow::MoreColumns;
+    QColor color;
+    if (lightBox)
+        color = more ? QColor(Qt::darkCyan) : QColor(Qt::darkMagenta);
+    else
+        color = more ? QColor(0x00, 0xAA, 0xAA) : QColor(0xAA, 0x00, 0xAA);
+    QPen pen = painter->pen();
+    pen.setJoinStyle(Qt::MiterJoin);
+    pen.setWidthF(1.5);
+    pen.setColor(color);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setPen(pen);
+    painter->drawPolyline(line);
+    painter->restore();
+}
+
+} // namespace
+
+TransformNode::TransformNode(int id, const QString& comment, Transform* transform)
+    : Node(id, comment, QString()), m_transform(transform)
+{
+    connectTransform();
+}
+
+TransformNode::TransformNode(Transform* transform) : TransformNode(-1, QString(), transform) {}
+
+TransformNode::~TransformNode()
+{
+    delete m_transform;
+}
+
+void TransformNode::connectTransform()
+{
+    if (m_transform)
+        connect(m_transform, &Transform::processed, this, &Node::onProcessed);
+}
+
+Node* TransformNode::clone()
+{
+    auto* copy = new TransformNode(id(), comment(), m_transform ? m_transform->clone() : nullptr);
+    copy->setPos(pos());
+    return copy;
+}
+
+QString TransformNode::label() const
+{
+    return m_transform ? m_transform->displayName() : QString();
+}
+
+QString TransformNode::name() const
+{
+    return m_transform ? m_transform->name() : QString();
+}
+
+QColor TransformNode::borderColor(bool active) const
+{
+    return roleColor(this, CanvasTransformBorder, active);
+}
+
+QColor TransformNode::boxColor(bool active) const
+{
+    return roleColor(this, CanvasTransformBox, active);
+}
+
+QColor TransformNode::textColor(bool active) const
+{
+    return roleColor(this, CanvasTransformText, active);
+}
+
+void TransformNode::removeConnection(Connection* connection)
+{
+    // The options are re-pointed before the connection is detached: afterwards the start
+    // item could no longer be told from the other inputs.
+    if (connection && m_transform && connection->endNode() == this) {
+        Node* source = connection->startNode();
+        const QList<Parameter*> options = m_transform->parameters();
+        for (Parameter* option : options) {
+            if (source && option->sourceNode() == source)
+                option->clearSourceNode();
+        }
+    }
+    Node::removeConnection(connection);
+}
+
+bool TransformNode::isReadyToProcess() const
+{
+    return allUpstreamDone();
+}
+
+int TransformNode::boxStyle() const
+{
+    return 1;
+}
+
+int TransformNode::maxInputs() const
+{
+    return m_transform ? m_transform->maxInputs() : 0;
+}
+
+int TransformNode::maxOutputs() const
+{
+    return 2147483647;
+}
+
+int TransformNode::minInputs() const
+{
+    return m_transform ? m_transform->minInputs() : 0;
+}
+
+void TransformNode::setUpstream(bool newConnection)
+{
+    if (m_transform)
+        m_transform->setUpstream(upstreamNodes(true), newConnection);
+}
+
+void TransformNode::checkInputCount(int inputCount)
+{
+    const int minimum = minInputs();
+    if (inputCount >= minimum)
+        return;
+    if (maxInputs() == minimum) {
+        addWarning(QStringLiteral("%1 upstream %2 expected")
+                           .arg(minimum)
+                           .arg(minimum > 1 ? QStringLiteral("connections")
+                                            : QStringLiteral("connection")));
+    } else {
+        addWarning(QStringLiteral("At least %1 upstream connections expected").arg(minimum));
+    }
+}
+
+void TransformNode::process(bool propagate, bool releaseUpstreamData)
+{
+    if (stopRequested)
+        return;
+    if (m_status != StatusDone && isReadyToProcess() && m_transform) {
+        beginProcessing();
+        resolvePendingOptions();
+        reconnectColumns();
+        const QList<Node*> inputs = upstreamNodes(true);
+        m_transform->clearMessages();
+        bool failed = false;
+        m_dataset = m_transform->execute(inputs, failed);
+        if (!m_transform->keepsDrilldown())
+            m_dataset.clearDrilldown();
+        if (!m_transform->keepsVerifyMarks())
+            m_dataset.clearRuleResults();
+        stampColumnRefs();
+        m_transform->addUnsetWarnings();
+        checkInputCount(inputs.size());
+        endProcessing(!failed);
+        m_dataset.releaseStringPool();
+        if (Settings* store = settings()) {
+            store->setTotalRowsProcessed(store->totalRowsProcessed()
+                                         + quint64(m_dataset.rowCount()));
+        }
+        if (releaseUpstreamData)
+            Node::releaseUpstreamData();
+    }
+    if (propagate)
+        passOnProcessing(releaseUpstreamData);
+}
+
+QStringList TransformNode::warnings() const
+{
+    QStringList lines = Node::warnings();
+    if (m_transform)
+        lines += m_transform->warnings();
+    return lines;
+}
+
+QStringList TransformNode::info() const
+{
+    QStringList lines = Node::info();
+    if (m_transform)
+        lines += m_transform->info();
+    return lines;
+}
+
+QVariantList TransformNode::stateValues() const
+{
+    QVariantList values = Node::stateValues();
+    if (m_transform) {
+        const QList<Parameter*> options = m_transform->parameters();
+        for (const Parameter* option : options)
+            values << option->value();
+    }
+    return values;
+}
+
+QString TransformNode::description() const
+{
+    return m_transform ? m_transform->description() : QString();
+}
+
+QString TransformNode::helpTopic() const
+{
+    return m_transform ? m_transform->name() : QString();
+}
+
+bool TransformNode::isProcessingItem() const
+{
+    return true;
+}
+
+void TransformNode::resolvePendingOptions()
+{
+    // Option values still held as document text are parsed by the document layer's
+    // Parameter::resolvePendingText once it exists; until then there is nothing to resolve
+    // here, because items built in the program always hold parsed values.
+}
+
+void TransformNode::remapSourceIds(const QMap<int, int>& idMap)
+{
+    if (!m_transform)
+        return;
+    QHash<int, int> map;
+    for (auto it = idMap.cbegin(); it != idMap.cend(); ++it)
+        map.insert(it.key(), it.value());
+    const QList<Parameter*> options = m_transform->parameters();
+    for (Parameter* option : options)
+        option->remapItemIds(map);
+}
+
+void TransformNode::markOptionsNeedUpdating()
+{
+    if (m_transform) {
+        const QList<Parameter*> options = m_transform->parameters();
+        for (Parameter* option : options)
+            option->setNeedsUpdating();
+    }
+    Node::markOptionsNeedUpdating();
+}
+
+QList<PropertyRow> TransformNode::typeRows(bool brief, bool withOptions)
+{
+    QList<PropertyRow> rows;
+    if (!m_transform)
+        return rows;
+    if (!brief) {
+        rows << propertyRow(QStringLiteral("Connections in"),
+                            intText(connections(ConnectionIncoming).size(), true));
+        rows << propertyRow(QStringLiteral("Connections out"),
+                            intText(connections(ConnectionOutgoing).size(), true));
+        rows << propertyRow(QStringLiteral("Transform type"),
+                            Transform::categoryName(m_transform->category(), false));
+        rows << propertyRow(QStringLiteral("Description"), m_transform->description());
+    }
+    if (withOptions)
+        rows += propertyRows(false);
+    if (isFinished())
+        rows << propertyRow(QStringLiteral("Result"), statusMessage());
+    return rows;
+}
+
+QList<PropertyRow> TransformNode::propertyRows(bool /*toolTip*/)
+{
+    QList<PropertyRow> rows;
+    if (!m_transform)
+        return rows;
+    QSet<QString> hidden;
+    if (m_transform->hidesDisabledParameters()) {
+        const QList<QPair<QString, bool>> states = m_transform->parameterStates();
+        for (const auto& state : states) {
+            if (!state.second)
+                hidden.insert(state.first);
+        }
+    }
+    const QList<Parameter*> options = m_transform->parameters();
+    for (const Parameter* option : options) {
+        if (hidden.contains(option->name()) || !option->isShownInSummary())
+            continue;
+        rows << propertyRow(option->label(), option->summaryText());
+    }
+    return rows;
+}
+
+QString TransformNode::statusText() const
+{
+    return m_transform ? m_transform->summary() : QString();
+}
+
+void TransformNode::reconnectColumns()
+{
+    if (!m_transform)
+        return;
+    const QList<Parameter*> options = m_transform->parameters();
+    for (Parameter* option : options)
+        option->reconnectColumns(m_warnings, m_info);
+}
+
+bool TransformNode::canCompareChanges() const
+{
+    return m_transform && m_transform->canCompareChanges();
+}
+
+bool TransformNode::keepsVerifyMarks() const
+{
+    return m_transform && m_transform->keepsVerifyMarks();
+}
+
+int TransformNode::columnOptionCount() const
+{
+    if (!m_transform)
+        return 0;
+    int count = 0;
+    const QList<Parameter*> options = m_transform->parameters();
+    for (const Parameter* option : options) {
+        if (option->isColumnRelated())
+            ++count;
+    }
+    return count;
+}
+
+bool TransformNode::hasSeveralInputs() const
+{
+    return connections(ConnectionIncoming).size() > 1;
+}
+
+bool TransformNode::inputOrderChanged()
+{
+    return m_transform && m_transform->inputOrderChanged(upstreamNodes(true));
+}
+
+void TransformNode::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
+                          QWidget* widget)
+{
+    Node::paint(painter, option, widget);
+    if (m_status != StatusDone || isPreview())
+        return;
+    Settings* store = settings();
+    if (!store || !store->showChanges())
+        return;
+    const QList<Node*> upstream = upstreamNodes(true);
+    if (upstream.isEmpty())
+        return;
+    const Node* first = upstream.first();
+    QList<Arrow> arrows;
+    if (first->columnCount() < columnCount())
+        arrows << Arrow::MoreColumns;
+    else if (first->columnCount() > columnCount())
+        arrows << Arrow::FewerColumns;
+    if (first->rowCount() < rowCount())
+        arrows << Arrow::MoreRows;
+    else if (first->rowCount() > rowCount())
+        arrows << Arrow::FewerRows;
+    const bool light = isLight(boxColor(true));
+    if (arrows.size() == 1) {
+        drawArrow(painter, badgeRect(1), arrows.first(), light);
+    } else if (arrows.size() == 2) {
+        drawArrow(painter, badgeRect(0), arrows.at(0), light);
+        drawArrow(painter, badgeRect(2), arrows.at(1), light);
+    }
+}

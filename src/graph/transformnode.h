@@ -1,0 +1,86 @@
+#pragma once
+
+// The canvas item of a transform: owns one Transform and turns the datasets of its upstream
+// items into its own by executing it.
+
+#include "graph/node.h"
+
+class Transform;
+
+class TransformNode : public Node
+{
+    Q_OBJECT
+
+public:
+    // Takes ownership of transform (not null); id -1 takes the next free id. The
+    // transform's progress becomes the item's.
+    TransformNode(int id, const QString& comment, Transform* transform);
+    explicit TransformNode(Transform* transform);
+    // Deletes the transform.
+    ~TransformNode() override;
+
+    int type() const override { return TransformItemType; }
+
+    // --- Node ---------------------------------------------------------------------------
+    // Same id and comment, empty alias, a clone of the transform (options, no messages), at
+    // the same position; no dataset, status, messages or connections.
+    Node* clone() override;
+    QString label() const override;
+    QString name() const override;
+    QColor borderColor(bool active) const override;
+    QColor boxColor(bool active) const override;
+    QColor textColor(bool active) const override;
+    // Options whose source was the connection's start item lose their source, then the
+    // connection is detached as usual.
+    void removeConnection(Connection* connection) override;
+    bool isReadyToProcess() const override;
+    int boxStyle() const override;
+    int maxInputs() const override;
+    int maxOutputs() const override;
+    // Executes the transform on the upstream datasets (top to bottom) when not up to date
+    // and every upstream item is; then hands on downstream when propagate is set.
+    void process(bool propagate, bool releaseUpstreamData) override;
+    // The item's own lines first, then the transform's.
+    QStringList warnings() const override;
+    QStringList info() const override;
+    // Node's values followed by the value of every option in order.
+    QVariantList stateValues() const override;
+    QString description() const override;
+    QString helpTopic() const override;
+    bool isProcessingItem() const override;
+    void resolvePendingOptions() override;
+    void remapSourceIds(const QMap<int, int>& idMap) override;
+    void markOptionsNeedUpdating() override;
+    QList<PropertyRow> typeRows(bool brief, bool withOptions) override;
+    QList<PropertyRow> propertyRows(bool toolTip) override;
+    QString statusText() const override;
+    // Re-binds every option's lost column references by remembered name; messages go to
+    // the item's own lists.
+    void reconnectColumns() override;
+
+    // --- added virtual operations -------------------------------------------------------
+    virtual int minInputs() const;
+    // Gives the transform the upstream items (top to bottom); newConnection is true when a
+    // connection into the item was just made.
+    virtual void setUpstream(bool newConnection);
+
+    // --- further operations --------------------------------------------------------------
+    Transform* transform() const { return m_transform; }
+    bool canCompareChanges() const;
+    bool keepsVerifyMarks() const;
+    // Options for which Parameter::isColumnRelated() holds.
+    int columnOptionCount() const;
+    bool hasSeveralInputs() const;
+    // Lets the transform follow a new order of its inputs; true when it did.
+    bool inputOrderChanged();
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
+               QWidget* widget) override;
+
+private:
+    void connectTransform();
+    // Adds the warning about too few inputs, when there are.
+    void checkInputCount(int inputCount);
+
+    Transform* m_transform = nullptr;
+};

@@ -1,0 +1,93 @@
+#pragma once
+
+// The row collector that every text reader of an input fills, and the delimited-text parsers
+// (quoted state machine, unquoted line splitting) with the delimiter guess.
+
+#include "data/dataset.h"
+
+#include <QChar>
+#include <QMap>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class QTextStream;
+
+// Collects the rows a reader produces for one dataset. Each cell is trimmed and simplified
+// as asked into one reused buffer, becomes one text and is interned through its column's pool
+// at once; rows whose cells are all empty are dropped and counted when asked. Rows of
+// different widths are kept as they come and padded once, to the widest, by finish().
+class ReadRowCollector
+{
+public:
+    ReadRowCollector(Dataset& dataset, bool trim, bool simplify, bool ignoreEmptyRows);
+
+    // While skipping (ignored leading rows), cells and rows are thrown away unprocessed.
+    void setSkipping(bool on) { m_skipping = on; }
+    bool isSkipping() const { return m_skipping; }
+    // Adds one cell of the current row from raw characters.
+    void addCell(const QChar* text, qsizetype length);
+    // True when the current row has no cell yet.
+    bool rowIsEmpty() const { return m_row.isEmpty(); }
+    // Ends the current row: records its width against inputRow (0-based position in the
+    // input), then drops it when empty rows are ignored and every cell is empty, else keeps
+    // it. A skipped row is forgotten.
+    void endRow(qint64 inputRow);
+    // A whole row at once, for readers that split rows themselves.
+    void appendRow(const QStringList& row, qint64 inputRow);
+    // Moves the rows into the dataset, padded to the widest. Call once, at the end.
+    void finish();
+    // Forgets every row (after a failure).
+    void discard();
+
+    int emptyRowCount() const { return m_emptyRows; }
+    // Width -> (rows of that width, 0-based input row of the first one).
+    const QMap<int, QPair<qint64, qint64>>& widths() const { return m_widths; }
+
+private:
+    void recordWidth(int width, qint64 inputRow);
+
+    Dataset& m_dataset;
+    bool m_trim;
+    bool m_simplify;
+    bool m_ignoreEmptyRows;
+    bool m_skipping = false;
+    bool m_rowHasText = false;
+    int m_widest = 0;
+    int m_emptyRows = 0;
+    int m_lastWidth = -1;
+    QPair<qint64, qint64>* m_lastWidthEntry = nullptr;
+    QStringList m_row;
+    QList<QStringList> m_rows;
+    std::vector<QChar> m_clean;
+    QMap<int, QPair<qint64, qint64>> m_widths;
+};
+
+// Parsers of delimited text. Both read the stream from its start; progress(done) is called
+// with the number of characters read every `progressStep` characters or so. They throw
+// std::bad_alloc when a cell or the text is too big to hold.
+namespace DelimitedText {
+
+using Progress = std::function<void(qint64 charsRead)>;
+
+// Largest cell the parsers build, in characters.
+constexpr qint64 maxCellLength = qint64(1) << 28;
+
+// The guess among comma, semicolon, pipe, caret, tab and unit separator over the first 4096
+// characters: the most frequent, the earlier candidate on ties, comma when none occurs.
+// message gets the information line naming the guess and the counts.
+QChar guessDelimiter(QTextStream& stream, QString& message);
+
+// Double-quote quoting: a doubled quote inside quotes is one quote; delimiters and line
+// ends inside quotes are text; CR LF, LF and a lone CR end a row elsewhere.
+void parseQuoted(QTextStream& stream, QChar delimiter, bool ignoreRepeatedDelimiters,
+                 int ignoredRows, ReadRowCollector& rows, const Progress& progress);
+
+// Line by line, split on the delimiter; quotes are ordinary characters.
+void parseUnquoted(QTextStream& stream, QChar delimiter, bool ignoreRepeatedDelimiters,
+                   int ignoredRows, ReadRowCollector& rows, const Progress& progress);
+
+} // namespace DelimitedText

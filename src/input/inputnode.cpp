@@ -1,0 +1,284 @@
+#include "input/inputnode.h"
+
+#include "app/globals.h"
+#include "app/optiondefaults.h"
+#include "app/settings.h"
+#include "data/paths.h"
+#include "graph/canvascolors.h"
+#include "graph/graphscene.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QTimer>
+
+namespace {
+
+const QString automaticEncoding = QStringLiteral("Automatic");
+
+QColor roleColor(const Node* node, int role, bool active)
+{
+    if (GraphScene* s = node->graphScene())
+        return s->themeColor(role, active);
+    const QColor c = applicationCanvasColors()->color(role);
+    return active ? c : lightenCanvasColor(c);
+}
+
+InputOptions newInputOptions(int header, const QString& metaText)
+{
+    InputOptions options;
+    options.header = header;
+    options.metaInfoText = metaText;
+    return options;
+}
+
+int newFileHeader()
+{
+    return isAutoRunOn() ? 2 : 1;
+}
+
+} // namespace
+
+InputNode::InputNode(int fileType, const FolderSpec& spec, const QString& alias)
+    : IONode(MediumFolder, -1, fileType, QString(), alias, QString(), QString(),
+             DelimiterAutomatic, QLatin1Char('*'), automaticEncoding),
+      m_options(newInputOptions(1, QStringLiteral("$(FilePath) $(CurrentDateTime)")))
+{
+    m_options.folderSpec = spec;
+}
+
+InputNode::InputNode(int fileType, const QString& path, const QString& sheet,
+                     const QString& alias)
+    : IONode(MediumFile, -1, fileType, QString(), alias, path, sheet, DelimiterAutomatic,
+             QLatin1Char('*'), automaticEncoding),
+      m_options(newInputOptions(newFileHeader(), QStringLiteral("$(FilePath) $(CurrentDateTime)")))
+{
+}
+
+InputNode::InputNode(int fileType, const QString& clipboardText)
+    : IONode(MediumClipboard, -1, fileType, QString(), QString(), QString(), QString(),
+             DelimiterAutomatic, QLatin1Char('*'), automaticEncoding),
+      m_options(newInputOptions(newFileHeader(), QStringLiteral("$(CurrentDateTime)")))
+{
+    m_options.clipboardText = clipboardText;
+}
+
+InputNode::InputNode(int medium, int id, int fileType, const QString& comment,
+                     const QString& path, const QString& sheet, int delimiter,
+                     QChar customDelimiter, const QString& encoding,
+                     const InputOptions& options, const QString& alias)
+    : IONode(medium, id, fileType, comment, alias, path, sheet, delimiter, customDelimiter,
+             encoding),
+      m_options(options)
+{
+    m_options.header = qBound(0, m_options.header, 2);
+    m_options.ignoredRows = qMax(0, m_options.ignoredRows);
+    m_dataset.setHasHeader(m_options.header == 1);
+    if (m_options.watching && isFile())
+        startWatching(m_path);
+}
+
+InputNode::~InputNode()
+{
+    stopWatching();
+    delete m_importTimer;
+}
+
+void InputNode::applyDefaultOptions()
+{
+    if (!settings())
+        return;
+    OptionDefaults defaults = optionDefaults();
+    const QString extension = fileExtension();
+    auto stored = [&](const char* option, QVariant& value) {
+        const QString name = QString::fromLatin1(option);
+        if (!defaults.hasInputDefault(m_medium, m_fileType, extension, name))
+            return false;
+        value = defaults.inputDefault(m_medium, m_fileType, extension, name);
+        return true;
+    };
+    QVariant v;
+    if (stored("delimiter", v))
+        m_delimiter = toDelimiter(v.toInt());
+    if (stored("custom_delimiter", v) && !v.toString().isEmpty())
+        m_customDelimiter = v.toString().at(0);
+    if (stored("encoding", v))
+        m_encoding = v.toString();
+    if (stored("simplify_whitespace", v))
+        m_options.simplifyWhitespace = v.toBool();
+    if (stored("trim_whitespace", v))
+        m_options.trimWhitespace = v.toBool();
+    if (stored("ignore_empty_rows", v))
+        m_options.ignoreEmptyRows = v.toBool();
+    if (stored("ignore_repeated_delim", v))
+        m_options.ignoreRepeatedDelimiters = v.toBool();
+    if (stored("ignore_hidden_excel_rows", v))
+        m_options.ignoreExcelHiddenRows = v.toBool();
+    if (stored("quoting", v))
+        m_options.quoting = toInputQuoting(v.toInt());
+    if (stored("show_meta_info", v))
+        m_options.metaInfoPosition = toMetaInfoPosition(v.toInt());
+    if (stored("meta_info_text", v))
+        m_options.metaInfoText = v.toString();
+    if (stored("meta_info_col_name", v))
+        m_options.metaInfoColumnName = v.toString();
+    if (stored("long_or_wide", v))
+        m_options.longOrWide = toLongOrWide(v.toInt());
+}
+
+Node* InputNode::clone()
+{
+    // The copy keeps a pending header guess: resolving it here would read a header line
+    // as data once the copy is processed.
+    auto* copy = new InputNode(m_medium, id(), m_fileType, comment(),
+                               QDir::toNativeSeparators(pathWithoutSheet(m_path)), m_sheet,
+                               m_delimiter, m_customDelimiter, m_encoding, m_options, alias());
+    copy->m_inputColumnNames = m_inputColumnNames;
+    copy->setPos(pos());
+    return copy;
+}
+
+QColor InputNode::borderColor(bool active) const
+{
+    return roleColor(this, CanvasInputBorder, active);
+}
+
+QColor InputNode::boxColor(bool active) const
+{
+    return roleColor(this, CanvasInputBox, active);
+}
+
+QColor InputNode::textColor(bool active) const
+{
+    return roleColor(this, CanvasInputText, active);
+}
+
+void InputNode::connectToScene(QObject* scene)
+{
+    Node::connectToScene(scene);
+    connect(this, SIGNAL(sourceChanged(Node*)), scene, SLOT(onSourceChanged(Node*)));
+}
+
+void InputNode::setPathAndSheet(const QString& path, const QString& sheet)
+{
+    m_options.folderSpec.clear();
+    m_options.clipboardText.clear();
+    IONode::setPathAndSheet(path, sheet);
+    setStatus(StatusToDo, false);
+}
+
+void InputNode::setFolderSpec(const FolderSpec& spec)
+{
+    m_path.clear();
+    m_options.clipboardText.clear();
+    m_options.folderSpec = spec;
+    setStatus(StatusToDo, false);
+}
+
+void InputNode::setClipboardText(const QString& text)
+{
+    m_path.clear();
+    m_options.folderSpec.clear();
+    m_options.clipboardText = text;
+    setStatus(StatusToDo, false);
+}
+
+void InputNode::setHeader(bool on)
+{
+    m_options.header = on ? 1 : 0;
+    m_dataset.setHasHeader(on);
+}
+
+void InputNode::setMetaInfo(int position, const QString& text, const QString& columnName)
+{
+    m_options.metaInfoPosition = position;
+    m_options.metaInfoText = text;
+    m_options.metaInfoColumnName = columnName;
+}
+
+QString InputNode::folderSpecText() const
+{
+    return m_options.folderSpec.toText(isExcel());
+}
+
+bool InputNode::hasEncoding() const
+{
+    if (isClipboard())
+        return false;
+    switch (m_fileType) {
+    case FormatDelimited:
+    case FormatFixedWidth:
+    case FormatXml:
+    case FormatVCard:
+    case FormatPlainText:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// --- Watching -------------------------------------------------------------------------------
+
+void InputNode::startWatching(const QString& path)
+{
+    stopWatching();
+    const QString file = pathWithoutSheet(path);
+    if (file.isEmpty() || !QFileInfo::exists(file))
+        return;
+    m_watcher = new QFileSystemWatcher(this);
+    m_watcher->addPath(file);
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &InputNode::onWatchedChanged);
+}
+
+void InputNode::stopWatching()
+{
+    if (!m_watcher)
+        return;
+    const QStringList files = m_watcher->files();
+    if (!files.isEmpty())
+        m_watcher->removePaths(files);
+    const QStringList folders = m_watcher->directories();
+    if (!folders.isEmpty())
+        m_watcher->removePaths(folders);
+    delete m_watcher;
+    m_watcher = nullptr;
+}
+
+void InputNode::setWatching(bool on)
+{
+    m_options.watching = on;
+    if (!on)
+        stopWatching();
+    else if (isFile())
+        startWatching(m_path);
+}
+
+void InputNode::setWatcherActive(bool on)
+{
+    if (!m_options.watching)
+        return;
+    if (!on)
+        stopWatching();
+    else if (isFile())
+        startWatching(m_path);
+}
+
+void InputNode::onWatchedChanged()
+{
+    if (!m_importTimer) {
+        m_importTimer = new QTimer();
+        m_importTimer->setSingleShot(true);
+        connect(m_importTimer, &QTimer::timeout, this, &InputNode::onDelayedImport);
+    }
+    m_importTimer->start(5000);
+}
+
+void InputNode::onDelayedImport()
+{
+    GraphScene* s = graphScene();
+    if (s && s->isBusy()) {
+        m_importTimer->start(2000);
+        return;
+    }
+    emit sourceChanged(this);
+}

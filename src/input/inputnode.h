@@ -1,0 +1,212 @@
+#pragma once
+
+// The input item: brings a dataset into the graph from one file, from the matching files of
+// a folder, or from pasted text, with every reading option of the input.
+
+#include "data/enumerationsio.h"
+#include "data/fileformat.h"
+#include "data/folderspec.h"
+#include "graph/ionode.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QFileSystemWatcher;
+class QTextStream;
+class QTimer;
+class ReadRowCollector;
+
+// Every reading option of an input item besides those of IONode, with the values a new
+// file input starts with. The document reader fills one to rebuild an item.
+struct InputOptions {
+    QString clipboardText;
+    FolderSpec folderSpec;
+    // 0 no header row, 1 the first row is the header, 2 decide at the next read.
+    int header = 1;
+    bool ignoreRepeatedDelimiters = false;
+    int quoting = InputQuotingAutomatic;
+    int fixedWidthsMode = FixedWidthAutomatic;
+    QList<int> fixedWidths;
+    bool trimWhitespace = true;
+    bool simplifyWhitespace = true;
+    bool ignoreEmptyRows = true;
+    int ignoredRows = 0;
+    bool ignoreEmptyColumns = false;
+    bool ignoreExcelHiddenColumns = false;
+    bool ignoreExcelHiddenRows = false;
+    int metaInfoPosition = MetaNotAdded;
+    QString metaInfoText = QStringLiteral("$(FilePath) $(CurrentDateTime)");
+    QString metaInfoColumnName = QStringLiteral("Meta Info");
+    int longOrWide = WideMoreColumns;
+    bool watching = false;
+};
+
+class InputNode : public IONode
+{
+    Q_OBJECT
+
+public:
+    // Folder input: header 1.
+    InputNode(int fileType, const FolderSpec& spec, const QString& alias);
+    // File input: header 2 (guess at the first read) when Auto run is on, else 1.
+    InputNode(int fileType, const QString& path, const QString& sheet, const QString& alias);
+    // Clipboard input of pasted text; header as for a file input.
+    InputNode(int fileType, const QString& clipboardText);
+    // Every option as given (document reader, clone). Starts watching when asked and the
+    // medium is a file.
+    InputNode(int medium, int id, int fileType, const QString& comment, const QString& path,
+              const QString& sheet, int delimiter, QChar customDelimiter,
+              const QString& encoding, const InputOptions& options, const QString& alias);
+    // Stops watching.
+    ~InputNode() override;
+
+    int type() const override { return InputItemType; }
+
+    // Applies the user's stored defaults for this medium, file type and extension; only for
+    // inputs the user adds, never for items read from a document or cloned.
+    void applyDefaultOptions();
+
+    // --- Node -------------------------------------------------------------------------
+    // Same id and options (a pending header guess stays pending), path with native
+    // separators; no dataset, status, messages or connections.
+    Node* clone() override;
+    QString label() const override;
+    QString locationText() const override;
+    QColor borderColor(bool active) const override;
+    QColor boxColor(bool active) const override;
+    QColor textColor(bool active) const override;
+    bool isReadyToProcess() const override { return true; }
+    bool hasHeader() const override { return m_options.header == 1; }
+    int maxInputs() const override { return 0; }
+    int maxOutputs() const override { return 2147483647; }
+    // Reads the input when not up to date (status Up to date or Error), then hands on to
+    // the downstream items when propagate is set and the read did not fail.
+    void process(bool propagate, bool releaseUpstreamData) override;
+    void connectToScene(QObject* scene) override;
+    QVariantList stateValues() const override;
+    QString description() const override;
+    QString helpTopic() const override;
+    void resolvePendingOptions() override {}
+    void remapSourceIds(const QMap<int, int>&) override {}
+    QList<PropertyRow> typeRows(bool toolTip, bool wide) override;
+    QList<PropertyRow> propertyRows(bool toolTip) override;
+    QString statusText() const override;
+    // Clears the folder spec and clipboard text, stores both, status Needs updating (this
+    // item only).
+    void setPathAndSheet(const QString& path, const QString& sheet) override;
+
+    // --- Options ------------------------------------------------------------------------
+    const InputOptions& options() const { return m_options; }
+    QString clipboardText() const { return m_options.clipboardText; }
+    FolderSpec folderSpec() const { return m_options.folderSpec; }
+    int header() const { return m_options.header; }
+    bool ignoreRepeatedDelimiters() const { return m_options.ignoreRepeatedDelimiters; }
+    int quoting() const { return m_options.quoting; }
+    int fixedWidthsMode() const { return m_options.fixedWidthsMode; }
+    QList<int> fixedWidths() const { return m_options.fixedWidths; }
+    QStringList fixedWidthLines() const { return m_fixedWidthLines; }
+    bool trimWhitespace() const { return m_options.trimWhitespace; }
+    bool simplifyWhitespace() const { return m_options.simplifyWhitespace; }
+    bool ignoreEmptyRows() const { return m_options.ignoreEmptyRows; }
+    int ignoredRows() const { return m_options.ignoredRows; }
+    bool ignoreEmptyColumns() const { return m_options.ignoreEmptyColumns; }
+    bool ignoreExcelHiddenColumns() const { return m_options.ignoreExcelHiddenColumns; }
+    bool ignoreExcelHiddenRows() const { return m_options.ignoreExcelHiddenRows; }
+    int metaInfoPosition() const { return m_options.metaInfoPosition; }
+    QString metaInfoText() const { return m_options.metaInfoText; }
+    QString metaInfoColumnName() const { return m_options.metaInfoColumnName; }
+    int longOrWide() const { return m_options.longOrWide; }
+    bool watching() const { return m_options.watching; }
+    int filesRead() const { return m_filesRead; }
+    int sheetsRead() const { return m_sheetsRead; }
+    QStringList inputColumnNames() const { return m_inputColumnNames; }
+    // The folder spec's text, with the sheet part for Excel types.
+    QString folderSpecText() const;
+    // File or folder input of delimited text, fixed width, XML, vCard or plain text.
+    bool hasEncoding() const;
+    bool isFixedWidth() const { return m_fileType == FormatFixedWidth; }
+
+    // Clears path and clipboard text, stores the spec, status Needs updating.
+    void setFolderSpec(const FolderSpec& spec);
+    // Clears path and folder spec, stores the text, status Needs updating.
+    void setClipboardText(const QString& text);
+    // Header 1 or 0; the current dataset's first row becomes the header or goes back.
+    void setHeader(bool on);
+    void setMetaInfo(int position, const QString& text, const QString& columnName);
+    void setFixedWidths(const QList<int>& widths) { m_options.fixedWidths = widths; }
+    void setFixedWidthsMode(int mode) { m_options.fixedWidthsMode = mode; }
+    void setQuoting(int quoting) { m_options.quoting = quoting; }
+    void setIgnoreRepeatedDelimiters(bool on) { m_options.ignoreRepeatedDelimiters = on; }
+    void setTrimWhitespace(bool on) { m_options.trimWhitespace = on; }
+    void setSimplifyWhitespace(bool on) { m_options.simplifyWhitespace = on; }
+    void setIgnoreEmptyRows(bool on) { m_options.ignoreEmptyRows = on; }
+    void setIgnoredRows(int rows) { m_options.ignoredRows = qMax(0, rows); }
+    void setIgnoreEmptyColumns(bool on) { m_options.ignoreEmptyColumns = on; }
+    void setIgnoreExcelHiddenColumns(bool on) { m_options.ignoreExcelHiddenColumns = on; }
+    void setIgnoreExcelHiddenRows(bool on) { m_options.ignoreExcelHiddenRows = on; }
+    void setLongOrWide(int value) { m_options.longOrWide = value; }
+
+    // --- Watching the file ----------------------------------------------------------------
+    // Replaces any watcher by one on path when the file exists.
+    void startWatching(const QString& path);
+    void stopWatching();
+    // Stores the option; on watches a file input's path, off stops.
+    void setWatching(bool on);
+    // Only while the option is on: switches the watcher on or off (scene copies, all inputs).
+    void setWatcherActive(bool on);
+    bool isWatcherActive() const { return m_watcher != nullptr; }
+
+    // --- Reading (inputnode_read.cpp) -----------------------------------------------------
+    // Reads the file or the clipboard text into the dataset and sets the status.
+    void readFileOrClipboard();
+    // Reads the clipboard text by file type.
+    bool readText();
+    // Header 1, or the guess from the dataset's first row: no cell is a number or a date.
+    bool firstRowIsHeader() const;
+    // Opens the file, chooses the decoding and dispatches by file type. Messages go to the
+    // item; false after a failure (dataset emptied).
+    bool readFile(const QString& path, Dataset& dataset, double from, double to);
+    // Delimiter from the options or guessed, then parseDelimited().
+    bool readDelimited(Dataset& dataset, QTextStream& stream, qint64 expectedChars,
+                       double from, double to);
+    // The delimiter guess over the first 4096 characters; message gets the information line.
+    QChar guessDelimiter(QTextStream& stream, QString& message);
+    // Quoted or unquoted parsing by the quoting option (a tab delimiter reads unquoted when
+    // Automatic); false, with an empty dataset, when the text is too big.
+    bool parseDelimited(Dataset& dataset, QTextStream& stream, qint64 expectedChars,
+                        QChar delimiter, double from, double to);
+    bool parseQuoted(Dataset& dataset, QTextStream& stream, qint64 expectedChars,
+                     QChar delimiter, double from, double to);
+    bool parseUnquoted(Dataset& dataset, QTextStream& stream, qint64 expectedChars,
+                       QChar delimiter, double from, double to);
+    // Warnings about rows of differing widths: widths maps a width to (row count, 0-based
+    // input row of its first row).
+    void reportRaggedRows(const QMap<int, QPair<qint64, qint64>>& widths);
+
+    // Helpers of the fixed-width guess: starts of non-blank stretches (first set to 0), and
+    // groups of n lines (a short last group dropped unless it is the only one).
+    static QList<int> columnBoundaries(const QStringList& lines, int width);
+    static QList<QStringList> groupLines(const QStringList& lines, int n);
+
+signals:
+    void sourceChanged(Node* node);
+
+public slots:
+    void onWatchedChanged();
+    void onDelayedImport();
+
+private:
+    bool readCollected(Dataset& dataset, QTextStream& stream, qint64 expectedChars,
+                       QChar delimiter, bool quoted, double from, double to);
+    void finishRead(ReadRowCollector& rows);
+    QString absoluteNativePath(const QString& path) const;
+
+    InputOptions m_options;
+    int m_filesRead = 0;
+    int m_sheetsRead = 0;
+    QStringList m_fixedWidthLines;
+    QFileSystemWatcher* m_watcher = nullptr;
+    QTimer* m_importTimer = nullptr;
+    QStringList m_inputColumnNames;
+};

@@ -1,0 +1,318 @@
+#pragma once
+
+#include "data/enumerationsui.h"
+#include "graph/node.h"
+
+#include "ui_mainwindow.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <memory>
+
+class GraphPane;
+class GraphScene;
+class Node;
+class QIODevice;
+class QPlainTextEdit;
+class QSplitter;
+class QStatusBar;
+class QToolButton;
+class Transform;
+class TransformNode;
+struct CommandLineOptions;
+
+// The program's only main window: the form with every action, menu and the toolbar
+// (Ui_MainWindow, forms/mainwindow.ui), the three panes around the canvas, the current scene
+// and the command-line state.
+//
+// The form's members (m_fileNewAction … m_mainToolBar) are members of this class, so code
+// reaching the window through mainWindow() may use them directly.
+//
+// Slot groups live in their own source files: mainwindow.cpp (construction, scene wiring,
+// settings), mainwindow_actions.cpp (tool and status tips, toolbar, shortcuts, accessors),
+// mainwindow_commandline.cpp (argument handling, console and log file output),
+// mainwindow_pending.cpp (slots whose commands are built by later work; they only say so),
+// mainwindow_document.cpp (the File commands).
+//
+// Panes not built yet stand in as plain widgets under the member names the panes will keep:
+// m_actionPane, m_itemPane, m_logPane, m_howDoIButton and m_statusBar.
+class MainWindow : public QMainWindow, public Ui_MainWindow
+{
+    Q_OBJECT
+
+public:
+    // Builds the window. In command-line mode the window is never shown and no modal dialog
+    // opens; the document named on the command line is run by runCommandLine(). An argument
+    // error ends the process through abortProcessing (exit code -1).
+    explicit MainWindow(QWidget *parent = nullptr);
+    // Writes back the settings the window owns (sessions, folders, splitter widths, log pane).
+    ~MainWindow() override;
+
+    // Path of the current ".transform" document; empty while never saved.
+    QString documentPath() const;
+    // Empties the dataset of every item of the current document and marks it to do.
+    void clearAllItemData();
+    // Writes the auto-recovery file of the current document; true when it wrote one.
+    bool saveAutoRecoveryFile();
+
+    // --- command line (mainwindow_commandline.cpp) ---
+    // True when "-cli" was given.
+    bool isCommandLineMode() const { return m_commandLineMode; }
+    // 0 to 4: how much the command-line run writes.
+    int verbosity() const { return m_verbosity; }
+    // The "file" and "folder" values ("alias=path"), in argument order.
+    QStringList aliasOverrides() const { return m_aliasOverrides; }
+    // The log file of "-log"; null when none was named or it could not be opened. Owned by
+    // the window.
+    QIODevice *logFile() const { return m_logFile.get(); }
+    // The document named on the command line (empty when none).
+    QString commandLineDocument() const { return m_commandLineDocument; }
+    // Runs the command-line document and returns the process exit code (0 when every item
+    // ended up done, 1 otherwise; argument errors in the run end through abortProcessing).
+    // Called by main() after construction in command-line mode.
+    int runCommandLine();
+
+    // Writes `text` to the information channel; in command-line mode also to the log file.
+    void logInfo(const QString &text);
+    // Writes `text` in red to the warning channel (a leading blank dropped); in command-line
+    // mode also the unchanged text to the log file.
+    void logWarning(const QString &text);
+    // Logs the message and "Aborted processing" as warnings, closes the log file and ends
+    // the process with exit code -1.
+    [[noreturn]] void abortProcessing(const QString &message);
+    // Closes and releases the log file; nothing when there is none.
+    void closeLogFile();
+
+    // --- actions, menus and toolbar (mainwindow_actions.cpp) ---
+    // Icon size of the toolbar from "toolbar_icon_size": 0 16, 2 32, else 24 pixels.
+    void updateToolbarIconSize();
+    // Every action of the widget (recursing into submenus) gets its tool tip as status tip.
+    static void copyToolTipsToStatusTips(QWidget *widget);
+    // Appends " (shortcut)" to the tool and status tips of the toolbar's actions.
+    void appendShortcutsToTips();
+    // Whether "&Auto Run" is checked.
+    bool isAutoRunChecked() const;
+
+    QAction *compareDataAction() const { return m_viewCompareDataAction; }
+    QAction *compareHeadersAction() const { return m_viewCompareHeadersAction; }
+    QAction *copyAction() const { return m_editCopyAction; }
+    QAction *cutAction() const { return m_editCutAction; }
+    QAction *pasteAction() const { return m_editPasteAction; }
+    QAction *deleteAction() const { return m_editDeleteAction; }
+    QAction *runChangedAction() const { return m_runChangedAction; }
+    QAction *runSelectedAction() const { return m_runSelectedAction; }
+    QAction *zoomSelectedAction() const { return m_viewZoomSelectedAction; }
+    QAction *localeAction() const { return m_editLocaleAction; }
+    QAction *actionPaneAction() const { return m_viewActionPaneAction; }
+    QAction *itemPaneAction() const { return m_viewItemPaneAction; }
+    QAction *logPaneAction() const { return m_viewLogAction; }
+    QAction *toggleThemeAction() const { return m_viewToggleThemeAction; }
+    QAction *twoScreensAction() const { return m_viewTwoScreensAction; }
+
+    // --- scene and panes ---
+    // The current scene (owned by the window).
+    GraphScene *scene() const { return m_scene; }
+    // The canvas view.
+    GraphPane *graphPane() const { return m_graphPane; }
+    // Connects the current scene's signals to the window and the panes.
+    void connectSceneSignals();
+    // The geometry of a 1400 x 900 window centred in `available`; null when the area is at
+    // most 1400 x 900 (the window is then maximised).
+    static QRect centredGeometry(const QRect &available);
+
+    // --- later work (mainwindow_pending.cpp) ---
+    // Adds a note with the arrow type.
+    void addNote(NoteArrowType arrow);
+    // Sets the window title from the document path.
+    void updateWindowTitle();
+    // Applies the light or dark theme of "ui_theme".
+    void applyTheme();
+    // Enables the actions that depend on the items and the selection.
+    void updateActionsForItems();
+    // Deletes the undo snapshots.
+    void clearUndoHistory();
+
+    // --- document commands (mainwindow_document.cpp) ---
+    // Declarations of the File commands go in this block.
+    // --- end of document commands ---
+
+public slots:
+    // Editing, running, adding, viewing and help. Bodies of the commands not built yet are
+    // in mainwindow_pending.cpp.
+    void onFileExitAction();
+    void onSnapToGridToggled(bool checked);
+    void onEditUndo();
+    void onEditRedo();
+    void onEditSelectAllAction();
+    void onEditCutAction();
+    void onEditCopyAction();
+    void onEditPasteAction();
+    void onEditDeleteAction();
+    void onEditLocale();
+    void onEditPreferences();
+    void onRunAutoToggled(bool checked);
+    void onRunEverythingAction();
+    void onRunChangesAction();
+    void onRunSelectedAction();
+    void onRunStopAction();
+    void onUpdateRunStatus();
+    void onInputDataFromFile();
+    void onInputDataFromFolder();
+    void onInputFromClipboard();
+    void onOutputDataToFile();
+    void onOutputDataToChart();
+    void onAddNoteAuto();
+    void onAddNoteLeft();
+    void onAddNoteRight();
+    void onAddNoteAbove();
+    void onAddNoteBelow();
+    void onGraphSelectionChanged();
+    void onShowNodeFullscreen();
+    void onNodesChanged();
+    void onNodeDataChanged(Node *node);
+    void onNodeParameterChanged(TransformNode *node);
+    void onNodesPosChanged();
+    void onAddedTransform(Transform *transform);
+    void onNodeCommentChange(Node *node);
+    void onCompletedTransforms();
+    void onZoomToFitToggled(bool checked);
+    void onZoomIn();
+    void onZoomOut();
+    void onZoomSelected();
+    void onFind();
+    void onZoomButtonClicked();
+    void onAppendToNote(QChar character);
+    void onHelpQuickStart();
+    void onHelpExpertTips();
+    void onHelpKeyboardShortcuts();
+    void onHelpIntroVideo();
+    void onHelpFAQ();
+    void onHelpForum();
+    void onHelpSupport();
+    void onHelp();
+    void onHelpCheckForUpdates();
+    void onHelpSubToNewsletter();
+    void onHelpAbout();
+    void onFeedbackClicked();
+    void onCenterPaneFocus();
+    void onRightPaneFocus();
+    void onPrepareUndo(QString name);
+    void onFinishUndo();
+    void onMenuActionHovered(QAction *action);
+    void onViewNodeSummary();
+    void onViewTimingProfileToggled(bool checked);
+    void onMagnifyUnderCursor(bool checked);
+    void onClearRecentDocSelected();
+    void onRecentDocSelected();
+    void onAutoCheckForUpdates();
+    void onShowStatusBarMessage(QString text);
+    void onShowTempMessage(QString text);
+    void onShowLogMessage(QString text);
+    void onShowLogMessage(Node *node);
+    void onShowWarningMessage(QString text);
+    void onShowCriticalMessage(QString text);
+    void onShowProgress(int percent);
+    void onShowCommentsToggled(bool checked);
+    void onShowChangesToggled(bool checked);
+    void onShowWarningsToggled(bool checked);
+    void onShowCenterToolTipsDetailedToggled(bool checked);
+    void onShowCenterToolTipsBriefToggled(bool checked);
+    void onShowCenterToolTipsOffToggled(bool checked);
+    void onToolBarVisibilityToggled(bool checked);
+    void onActionPaneVisibilityToggled(bool checked);
+    void onLogPaneVisibilityToggled(bool checked);
+    void onItemPaneVisibilityToggled(bool checked);
+    void onTwoScreenModeToggled(bool checked);
+    void onToggleUITheme();
+    void onEnableTwoScreenMode();
+    void onClipboardChanged();
+    void onItemPaneClosed();
+    void onToolBarVisibilityChanged();
+    void onHSplitterMoved(int pos, int index);
+    void onLogPaneSizeChanged();
+    void onCtrl1();
+    void onCtrl2();
+    void onCtrl3();
+    void onCtrl4();
+    void onCtrl5();
+    void onCtrl6();
+    void onCtrl7();
+    void onCtrl8();
+    void onCtrl9();
+    void onShiftCtrl1();
+    void onShiftCtrl2();
+    void onShiftCtrl3();
+    void onShiftCtrl4();
+    void onShiftCtrl5();
+    void onShiftCtrl6();
+    void onShiftCtrl7();
+    void onShiftCtrl8();
+    void onShiftCtrl9();
+    void onCtrlKeyLeft();
+    void onCtrlKeyRight();
+    void onCtrlKeyUp();
+    void onCtrlKeyDown();
+    void onSetFocusToTransformFilter();
+    void onDuplicateBranch();
+    void onCompareHeaders();
+    void onCompareDatasets();
+    void onAllowUserInteraction(bool allow);
+    void onProcessUndoRedoChanges();
+    void onDisconnectSelected();
+    void onDisconnectFromSelected();
+    void onDisconnectToSelected();
+    void onUpdateUITheme();
+    void onSelectIconsOfType(NodeStatusIcon icon);
+    void onUpdateSelectedDataCellsSummary();
+    void onChangeNeedsSave();
+    void onFindItemsDialogDestroyed(QObject *object);
+
+private:
+    // Construction steps (mainwindow.cpp).
+    void readStartSettings();
+    void applyCommandLine(const CommandLineOptions &options);
+    void openLogFile(const QString &path, bool overwrite);
+    void writeVersionLines(bool version, bool build);
+    void buildPanes();
+    void applyViewSettings();
+    void showWithGeometry();
+    void connectActions();
+    void connectPanes();
+    void installShortcuts();
+    void chooseStartDocument();
+    void refreshAfterStart();
+    // Shows a short "not available yet" notice for a command built by later work.
+    void notAvailableYet(const QString &command);
+
+    QString m_documentPath;
+    QSplitter *m_mainSplitter = nullptr;
+    QSplitter *m_centerSplitter = nullptr;
+    QWidget *m_itemPane = nullptr;
+    QPlainTextEdit *m_logPane = nullptr;
+    GraphScene *m_scene = nullptr;
+    GraphPane *m_graphPane = nullptr;
+    QWidget *m_actionPane = nullptr;
+    QToolButton *m_howDoIButton = nullptr;
+    QStatusBar *m_statusBar = nullptr;
+    QStringList m_recentDocs;
+    QStringList m_recentDocsWindow;
+    bool m_commandLineMode = false;
+    std::unique_ptr<QIODevice> m_logFile;
+    QStringList m_aliasOverrides;
+    int m_verbosity = 0;
+    QString m_documentNotes;
+    int m_undoIndex = -1;
+    QList<GraphScene *> m_undoList;
+    QTimer m_undoTimer;
+    int m_appliedTheme = 0;
+    bool m_themeChangeRunning = false;
+    QPointer<QWidget> m_findDialog;
+    // Command-line values kept for the start document.
+    QString m_commandLineDocument;
+    bool m_newWindow = false;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+// Writing a dataset as delimited text (CSV, TSV or any other single-character delimiter).
+
+#include <QChar>
+#include <QString>
+
+class Dataset;
+class Node;
+class QTextCodec;
+class QTextStream;
+
+// The codec of an encoding name as the codec registry knows it; null for an empty or
+// unknown name.
+QTextCodec *outputCodecForName(const QString &encoding);
+
+// "Unknown encoding '%1'", the message of a write refused for its encoding.
+QString unknownEncodingMessage(const QString &encoding);
+
+// Writes the whole dataset to the stream and flushes it: the header line first when
+// writeHeader is set (Dataset::columnNames), then one line per row, every line ending in
+// the terminator of lineEnding (Automatic and unknown codes: CR LF). The stream gets the codec
+// of `encoding` and the byte order mark flag (Qt writes a mark only for UTF codecs, before
+// the first character). delimiter is a Delimiter code (Custom uses customDelimiter), quoting
+// an OutputQuoting code. With the record separator line ending, a cell holding U+001E is
+// quoted (As needed) or has it replaced (Never) like CR and LF.
+//
+// message (may be null) receives the warning about the cells whose delimiters or line breaks
+// were replaced with quoting Never; it is left untouched when nothing was replaced.
+// progressItem (may be null) gets reportProgress every 1000 rows.
+//
+// Returns false, writing nothing, when the encoding is unknown (error, may be null, gets
+// unknownEncodingMessage) and when the stream reports a write error after the flush
+// (error gets "Write error"). The file behind the stream is the caller's to check as well.
+bool writeDelimited(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
+                    const QString &encoding, int delimiter, QChar customDelimiter, int quoting,
+                    int lineEnding, bool writeHeader, QString *message, Node *progressItem,
+                    QString *error = nullptr);

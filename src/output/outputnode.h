@@ -1,0 +1,260 @@
+#pragma once
+
+// The output item: writes the dataset of its one upstream item to a file in one of the
+// output formats, with a write mode and the options of that format.
+
+#include "data/columnref.h"
+#include "data/enumerationsio.h"
+#include "graph/ionode.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+
+class QFileDevice;
+
+// Every write option of an output item, with the values a new item starts with. The
+// document reader fills one to rebuild an item (the column-bound options travel as their
+// document texts beside it).
+struct OutputOptions {
+    int singleOrMulti = SingleFile;
+    bool confirmMultiFile = true;
+    int excelFormatsMode = ExcelFormatsAutomatic;
+    int jsonTypesMode = JsonTypesAutomatic;
+    bool byteOrderMark = true;
+    int writeMode = WriteOverwrite;
+    int overwriteSheet = 1;
+    QString xmlAboveRoot;
+    QString xmlRootName = QStringLiteral("root");
+    QString xmlBelowRoot;
+    QString xmlRowName = QStringLiteral("record");
+    bool escapeHtml = true;
+    bool removeEmpty = true;
+    int quote = OutputQuotingAsNeeded;
+    int lineEndings = LineEndingAutomatic;
+    bool writeHeader = true;
+    bool writeHeaderOnlyIfEmpty = true;
+    QString fileComment = QStringLiteral(" File created by Quarrow {version} at {date} {time} ");
+    bool useExcelStyleTemplate = false;
+    QString excelStyleTemplatePath;
+};
+
+class OutputNode : public IONode
+{
+    Q_OBJECT
+
+public:
+    // A new output item with the default options; the delimiter and quoting follow the
+    // path's extension (Tab and Never for extensions starting with "t"), JSON gets no byte
+    // order mark. Call applySettingsDefaults() afterwards for the user's defaults.
+    OutputNode(int fileType, const QString &path, const QString &sheet, const QString &alias);
+    // An item rebuilt from a document with exactly these values and id. The files column,
+    // Excel formats and JSON types are kept as their document texts until the upstream
+    // dataset exists (resolvePendingOptions).
+    OutputNode(int id, int fileType, const QString &comment, const QString &path,
+               const QString &sheet, int delimiter, QChar customDelimiter, const QString &encoding,
+               const QString &alias, const OutputOptions &options, const QString &filesColumnText,
+               const QString &excelFormatsText, const QString &jsonTypesText);
+    ~OutputNode() override;
+
+    // Takes the user's stored defaults for this file type and path extension
+    // ("defaults/outputs/..."); options without a stored default keep their values.
+    void applySettingsDefaults();
+
+    // --- Node -------------------------------------------------------------------------
+    int type() const override { return OutputItemType; }
+    // Same id, options, pending column options and last written path and sheet, at the same
+    // position; nothing written yet and no connections.
+    Node *clone() override;
+    QString label() const override;
+    QString locationText() const override;
+    QList<PropertyRow> typeRows(bool brief, bool withProperties) override;
+    QList<PropertyRow> propertyRows(bool toolTip) override;
+    QString statusText() const override;
+    QVariantList stateValues() const override;
+    QString description() const override;
+    QString helpTopic() const override;
+    QColor boxColor(bool active) const override;
+    QColor borderColor(bool active) const override;
+    QColor textColor(bool active) const override;
+    bool isReadyToProcess() const override;
+    int maxInputs() const override { return 1; }
+    int maxOutputs() const override { return 0; }
+    // Copies the upstream dataset and writes it (see writeOutput). Ends Up to date without
+    // an upstream item or with write mode Disabled, Error for a blocked extension, a failed
+    // write, or rows that were meant to be written into no file.
+    void process(bool propagate, bool releaseUpstreamData) override;
+    // Binds the pending column options to the upstream columns once the upstream item is
+    // Up to date and has columns; until then they stay pending (and are saved as read).
+    void resolvePendingOptions() override;
+    // Moves manual formats and types from columns that vanished upstream to the column that
+    // now has the remembered name; remembers the current names.
+    void reconnectColumns() override;
+    void remapSourceIds(const QMap<int, int> &idMap) override;
+    void markOptionsNeedUpdating() override;
+
+    // --- Options ------------------------------------------------------------------------
+    int singleOrMulti() const { return m_singleOrMulti; }
+    void setSingleOrMulti(int value) { m_singleOrMulti = value; }
+    ColumnRef filesColumn() const { return m_filesColumn; }
+    void setFilesColumn(const ColumnRef &ref) { m_filesColumn = ref; }
+    bool confirmMultiFile() const { return m_confirmMultiFile; }
+    void setConfirmMultiFile(bool on) { m_confirmMultiFile = on; }
+    int excelFormatsMode() const { return m_excelFormatsMode; }
+    void setExcelFormatsMode(int mode) { m_excelFormatsMode = mode; }
+    QHash<ColumnRef, ExcelFormat> excelFormatByColumn() const { return m_excelFormatByColumn; }
+    int jsonTypesMode() const { return m_jsonTypesMode; }
+    void setJsonTypesMode(int mode) { m_jsonTypesMode = mode; }
+    QHash<ColumnRef, JsonType> jsonTypeByColumn() const { return m_jsonTypeByColumn; }
+    bool byteOrderMark() const { return m_byteOrderMark; }
+    void setByteOrderMark(bool on) { m_byteOrderMark = on; }
+    int writeMode() const { return m_writeMode; }
+    void setWriteMode(int mode) { m_writeMode = mode; }
+    int overwriteSheet() const { return m_overwriteSheet; }
+    void setOverwriteSheet(int scope) { m_overwriteSheet = scope; }
+    QString xmlAboveRoot() const { return m_xmlAboveRoot; }
+    void setXmlAboveRoot(const QString &text) { m_xmlAboveRoot = text; }
+    QString xmlRootName() const { return m_xmlRootName; }
+    void setXmlRootName(const QString &text) { m_xmlRootName = text; }
+    QString xmlBelowRoot() const { return m_xmlBelowRoot; }
+    void setXmlBelowRoot(const QString &text) { m_xmlBelowRoot = text; }
+    QString xmlRowName() const { return m_xmlRowName; }
+    void setXmlRowName(const QString &text) { m_xmlRowName = text; }
+    bool escapeHtml() const { return m_escapeHtml; }
+    void setEscapeHtml(bool on) { m_escapeHtml = on; }
+    bool removeEmpty() const { return m_removeEmpty; }
+    void setRemoveEmpty(bool on) { m_removeEmpty = on; }
+    int quote() const { return m_quote; }
+    void setQuote(int quoting) { m_quote = quoting; }
+    int lineEndings() const { return m_lineEndings; }
+    void setLineEndings(int lineEnding) { m_lineEndings = lineEnding; }
+    bool writeHeader() const { return m_writeHeader; }
+    bool writeHeaderOnlyIfEmpty() const { return m_writeHeaderOnlyIfEmpty; }
+    void setWriteHeader(bool writeHeader, bool onlyIfEmpty);
+    // The comment as entered; with expand, its file-name variables replaced.
+    QString fileComment(bool expand = false) const;
+    void setFileComment(const QString &text) { m_fileComment = text; }
+    bool useExcelStyleTemplate() const { return m_useExcelStyleTemplate; }
+    void setUseExcelStyleTemplate(bool on) { m_useExcelStyleTemplate = on; }
+    QString excelStyleTemplatePath() const { return m_excelStyleTemplatePath; }
+    void setExcelStyleTemplatePath(const QString &path) { m_excelStyleTemplatePath = path; }
+    // All options in one value (the document writer's view).
+    OutputOptions options() const;
+
+    // --- What the last processing wrote ------------------------------------------------
+    // The last attempted path in native separators; with withSheet, "[sheet]" appended for
+    // Excel types.
+    QString writtenFilePath(bool withSheet) const;
+    QString lastWrittenSheet() const { return m_lastWrittenSheet; }
+    // Native paths written since processing last started.
+    QSet<QString> writtenFiles() const { return m_writtenFiles; }
+
+    // --- Column-bound options -----------------------------------------------------------
+    // General gives General, Manual the stored format of the upstream column (Automatic
+    // when none or when the column cannot be identified), Automatic gives Automatic.
+    ExcelFormat excelFormatForColumn(ColumnIndex column) const;
+    // The same over the JSON types; mode String gives String.
+    JsonType jsonTypeForColumn(ColumnIndex column) const;
+    // One entry per upstream column; empty without a single upstream item.
+    QList<ExcelFormat> excelColumnFormats() const;
+    QList<JsonType> jsonColumnTypes() const;
+    // Replace the hashes: entry i (when not Automatic) goes under the reference of upstream
+    // column i; nothing is stored without a single upstream item.
+    void setExcelColumnFormats(const QList<ExcelFormat> &formats);
+    void setJsonColumnTypes(const QList<JsonType> &types);
+    // 1-based number of the files column upstream; 0 when it is not there.
+    ColumnNumber filesColumnNumber() const;
+    // The keys of both hashes.
+    QSet<ColumnRef> columnOptionRefs() const;
+    // Text formats: delimited text, JSON ... plain text.
+    bool hasTextEncoding() const;
+    // A text format with a UTF encoding.
+    bool canWriteByteOrderMark() const;
+    bool hasPendingOptions() const { return m_pendingOptions; }
+    QString pendingFilesColumnText() const { return m_pendingFilesColumn; }
+    QString pendingExcelFormatsText() const { return m_pendingExcelFormats; }
+    QString pendingJsonTypesText() const { return m_pendingJsonTypes; }
+
+    // --- Paths --------------------------------------------------------------------------
+    // Replaces the file-name variables of both texts in place: input aliases (first file or
+    // folder input of each alias in the scene), then date, time, version and the like.
+    void expandPathVariables(QString &path, QString &sheet) const;
+    // The default output path of a batch row: the native path (with the sheet when asked);
+    // with addAliases and 1 to 3 inputs upstream, "_{alias}" of each aliased input inserted
+    // before the extension unless the path already holds a variable.
+    QString pathWithInputAliases(bool withSheet, bool addAliases) const;
+    // Adds "Column name '%1' invalid as an XML tag: %2" when the name cannot be a tag.
+    void checkXmlTagName(const QString &name);
+
+    // --- The write ----------------------------------------------------------------------
+    // The write after the checks of process(); true on success.
+    bool writeOutput();
+    // One file: expands the variables of path and sheet, records them as the last written
+    // ones and writes the dataset; maps go from column index to format, date format or type.
+    bool writeFile(const QString &path, const QString &sheet, const Dataset &dataset,
+                   const QMap<int, ExcelFormat> &excelFormats,
+                   const QMap<int, QString> &dateFormats, const QMap<int, JsonType> &jsonTypes);
+    // One text file in the write mode: Overwrite replaces the file atomically, Append adds
+    // to it (cut back to its old size when the write fails), New creates it only when it does
+    // not exist. Messages go to the item's warnings and information lines.
+    bool writeTextFile(const QString &path, const Dataset &dataset,
+                       const QMap<int, JsonType> &jsonTypes);
+    // Column index -> JSON type; Automatic resolved from the data (Number, Boolean, String).
+    QMap<int, JsonType> jsonTypesForWrite() const;
+    // Whether a write to the path starts with a byte order mark.
+    bool writesByteOrderMark(const QString &path) const;
+    // Whether a write to the path (and sheet, for workbooks) starts with the header line.
+    bool writesHeaderNow(const QString &path, const QString &sheet) const;
+
+    // Parts still to be built in their own files (outputnode_pending.cpp until then): they
+    // fail the item with a "not supported yet" warning.
+    bool writeMultipleFiles();
+    bool writeExcelFile(const QString &path, const QString &sheet, const Dataset &dataset,
+                        const QMap<int, ExcelFormat> &excelFormats,
+                        const QMap<int, QString> &dateFormats);
+    void excelFormatsForWrite(QMap<int, ExcelFormat> &formats,
+                              QMap<int, QString> &dateFormats) const;
+
+private:
+    // An Excel sheet of an existing workbook that has at least one column.
+    bool excelSheetHasColumns(const QString &path, const QString &sheet) const;
+    // True (with the warning) when the path's extension is blocked for outputs.
+    bool checkBlockedExtension(const QString &path);
+
+    bool m_pendingOptions = false;
+    int m_singleOrMulti = SingleFile;
+    QString m_pendingFilesColumn;
+    ColumnRef m_filesColumn;
+    bool m_confirmMultiFile = true;
+    int m_excelFormatsMode = ExcelFormatsAutomatic;
+    QString m_pendingExcelFormats;
+    QHash<ColumnRef, ExcelFormat> m_excelFormatByColumn;
+    int m_jsonTypesMode = JsonTypesAutomatic;
+    QString m_pendingJsonTypes;
+    QHash<ColumnRef, JsonType> m_jsonTypeByColumn;
+    bool m_byteOrderMark = true;
+    int m_writeMode = WriteOverwrite;
+    int m_overwriteSheet = 1;
+    QString m_xmlAboveRoot;
+    QString m_xmlRootName;
+    QString m_xmlBelowRoot;
+    QString m_xmlRowName;
+    bool m_escapeHtml = true;
+    bool m_removeEmpty = true;
+    int m_quote = OutputQuotingAsNeeded;
+    int m_lineEndings = LineEndingAutomatic;
+    bool m_writeHeader = true;
+    bool m_writeHeaderOnlyIfEmpty = true;
+    QString m_fileComment;
+    bool m_useExcelStyleTemplate = false;
+    QString m_excelStyleTemplatePath;
+    QString m_lastWrittenPath;
+    QString m_lastWrittenSheet;
+    QSet<QString> m_writtenFiles;
+    QHash<ColumnRef, QString> m_rememberedColumnNames;
+    bool m_optionsNeedUpdating = false;
+
+    void setOptions(const OutputOptions &options);
+};

@@ -1,0 +1,223 @@
+// Output item: file-name variables of its paths and the options bound to upstream columns.
+
+#include "output/outputnode.h"
+
+#include "app/globals.h"
+#include "data/filenamevariables.h"
+#include "data/paths.h"
+#include "data/textutils.h"
+#include "graph/graphscene.h"
+
+#include <QDir>
+
+#include <algorithm>
+
+// --- Paths -----------------------------------------------------------------------------------
+
+void OutputNode::expandPathVariables(QString &path, QString &sheet) const
+{
+    const QChar brace(QLatin1Char('{'));
+    if (!path.contains(brace) && !sheet.contains(brace))
+        return;
+    QHash<QString, QString> locations;
+    if (GraphScene *s = graphScene()) {
+        for (Node *n : s->nodesOfType(InputItemType, false)) {
+            auto *input = qobject_cast<IONode *>(n);
+            if (!input || input->alias().isEmpty() || locations.contains(input->alias()))
+                continue;
+            if (input->isFile())
+                locations.insert(input->alias(), input->nativePath(true));
+        }
+    }
+    expandFileNameVariables(currentDocumentPath(), locations, path, sheet);
+}
+
+QString OutputNode::pathWithInputAliases(bool withSheet, bool addAliases) const
+{
+    const QString text = nativePath(withSheet);
+    if (!addAliases || text.contains(QLatin1Char('{')))
+        return text;
+    // Only a dot of the file name starts the extension; one in a folder name does not.
+    const int nameStart =
+        std::max(text.lastIndexOf(QLatin1Char('/')), text.lastIndexOf(QLatin1Char('\\'))) + 1;
+    const int dot = text.lastIndexOf(QLatin1Char('.'));
+    if (dot < nameStart)
+        return text;
+    QList<Node *> inputs = upstreamOfType(InputItemType, false).values();
+    if (inputs.isEmpty() || inputs.size() > 3)
+        return text;
+    std::sort(inputs.begin(), inputs.end(),
+              [](const Node *a, const Node *b) { return a->id() < b->id(); });
+    QString parts;
+    for (const Node *input : qAsConst(inputs)) {
+        if (!input->alias().isEmpty())
+            parts += QLatin1Char('_') + aliasVariable(input->alias());
+    }
+    if (parts.isEmpty())
+        return text;
+    return text.left(dot) + parts + text.mid(dot);
+}
+
+void OutputNode::checkXmlTagName(const QString &name)
+{
+    if (name.startsWith(QLatin1Char('_')) || name.startsWith(QLatin1Char('!')))
+        return;
+    QString reason;
+    if (name.isEmpty()) {
+        reason = QStringLiteral("empty name");
+    } else if (name.startsWith(QLatin1String("xml"), Qt::CaseInsensitive)) {
+        reason = QStringLiteral("starts with 'xml'");
+    } else if (!name.at(0).isLetter()) {
+        reason = QStringLiteral("doesn't start with a letter");
+    } else {
+        // Spaces become hyphens in the tag; the character reported is the one in the name.
+        for (int i = 1; i < name.size(); ++i) {
+            const QChar c = name.at(i);
+            const bool ok = c == QLatin1Char(' ') || c.isLetter() ||
+                            (c.unicode() < 128 && c.isDigit()) ||
+                            (c.unicode() > 127 && c.category() == QChar::Number_DecimalDigit) ||
+                            c == QLatin1Char('_') || c == QLatin1Char('-') || c == QLatin1Char('.');
+            if (!ok) {
+                reason = QStringLiteral("invalid character '%1'").arg(c);
+                break;
+            }
+        }
+    }
+    if (!reason.isEmpty())
+        addWarning(QStringLiteral("Column name '%1' invalid as an XML tag: %2").arg(name, reason));
+}
+
+// --- Column-bound options --------------------------------------------------------------------
+
+namespace
+{
+
+// The document text of per-column codes: piece i (a number in 0..maxCode, else 0) goes under
+// the reference of column i when it is not 0 and the column has a reference.
+template <typename T>
+QHash<ColumnRef, T> codesByColumn(const QString &text, const Dataset &upstream, int maxCode)
+{
+    QHash<ColumnRef, T> result;
+    if (text.isEmpty())
+        return result;
+    const QStringList pieces = splitUnitSeparated(text);
+    for (int i = 0; i < pieces.size(); ++i) {
+        bool ok = false;
+        int code = pieces.at(i).trimmed().toInt(&ok);
+        if (!ok)
+            continue;
+        if (code < 0 || code > maxCode)
+            code = 0;
+        const ColumnRef ref = upstream.columnRef(ColumnIndex(i));
+        if (code != 0 && !ref.isNull())
+            result.insert(ref, T(code));
+    }
+    return result;
+}
+
+} // namespace
+
+void OutputNode::resolvePendingOptions()
+{
+    if (!m_pendingOptions)
+        return;
+    if (m_pendingFilesColumn.isEmpty() && m_pendingExcelFormats.isEmpty() &&
+        m_pendingJsonTypes.isEmpty()) {
+        m_pendingOptions = false;
+        return;
+    }
+    // Resolving against missing data would drop the options (and a save would lose them),
+    // so they wait until the upstream item has produced columns.
+    const Node *up = singleUpstreamNode();
+    if (!up || up->status() != StatusDone || up->dataset()->hasNoColumns())
+        return;
+    const Dataset &data = *up->dataset();
+
+    ColumnRef filesColumn;
+    bool ok = false;
+    const int number = m_pendingFilesColumn.trimmed().toInt(&ok);
+    if (ok && number > 0)
+        filesColumn = data.columnRef(ColumnIndex(number - 1));
+
+    m_filesColumn = filesColumn;
+    m_excelFormatByColumn = codesByColumn<ExcelFormat>(m_pendingExcelFormats, data, 8);
+    m_jsonTypeByColumn = codesByColumn<JsonType>(m_pendingJsonTypes, data, 4);
+    m_pendingFilesColumn.clear();
+    m_pendingExcelFormats.clear();
+    m_pendingJsonTypes.clear();
+    m_pendingOptions = false;
+}
+
+namespace
+{
+
+template <typename T>
+void reconnectHash(OutputNode *node, QHash<ColumnRef, T> &hash, const Dataset &upstream,
+                   const QHash<ColumnRef, QString> &names, const QString &what)
+{
+    const QList<ColumnRef> keys = hash.keys();
+    for (const ColumnRef &key : keys) {
+        if (upstream.columnIndexForRef(key).isValid())
+            continue;
+        const QString name = names.value(key);
+        if (name.isEmpty())
+            continue;
+        const ColumnIndex found = upstream.columnIndexForName(name);
+        if (found.isValid()) {
+            const T value = hash.take(key);
+            hash.insert(upstream.columnRef(found), value);
+            node->addInfo({QStringLiteral("Reconnected to column '%1' for '%2'").arg(name, what)});
+        } else {
+            node->addWarning(
+                QStringLiteral("Cannot reconnect to column '%1' for '%2'").arg(name, what));
+        }
+    }
+}
+
+} // namespace
+
+void OutputNode::reconnectColumns()
+{
+    const Node *up = singleUpstreamNode();
+    if (!up)
+        return;
+    const Dataset &data = *up->dataset();
+    if (m_optionsNeedUpdating) {
+        reconnectHash(this, m_excelFormatByColumn, data, m_rememberedColumnNames,
+                      QStringLiteral("Excel column formats"));
+        reconnectHash(this, m_jsonTypeByColumn, data, m_rememberedColumnNames,
+                      QStringLiteral("Json column types"));
+    }
+    for (const ColumnRef &ref : columnOptionRefs()) {
+        const ColumnIndex column = data.columnIndexForRef(ref);
+        if (column.isValid())
+            m_rememberedColumnNames.insert(ref, data.columnName(column));
+    }
+    m_optionsNeedUpdating = false;
+}
+
+namespace
+{
+
+template <typename T> void remapHash(QHash<ColumnRef, T> &hash, const QMap<int, int> &idMap)
+{
+    const QList<ColumnRef> keys = hash.keys();
+    QHash<ColumnRef, T> moved;
+    for (const ColumnRef &key : keys) {
+        if (!idMap.contains(key.itemId()))
+            continue;
+        moved.insert(ColumnRef(idMap.value(key.itemId()), key.serial()), hash.take(key));
+    }
+    // Inserted after all removals, so that a new id that equals another old id is not
+    // taken for a key still to be moved.
+    for (auto it = moved.cbegin(); it != moved.cend(); ++it)
+        hash.insert(it.key(), it.value());
+}
+
+} // namespace
+
+void OutputNode::remapSourceIds(const QMap<int, int> &idMap)
+{
+    remapHash(m_excelFormatByColumn, idMap);
+    remapHash(m_jsonTypeByColumn, idMap);
+}

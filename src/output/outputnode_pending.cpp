@@ -1,0 +1,32 @@
+// Output item: the writes whose formats are not built yet. Each fails the item with a
+// warning so that nothing is skipped silently; the files that build them replace this one.
+
+#include "output/outputnode.h"
+
+#include "data/fileformat.h"
+
+bool OutputNode::writeMultipleFiles()
+{
+    addWarning(QStringLiteral("Output to multiple files is not supported yet"));
+    return false;
+}
+
+bool OutputNode::writeExcelFile(const QString &, const QString &, const Dataset &,
+                                const QMap<int, ExcelFormat> &, const QMap<int, QString> &)
+{
+    addWarning(
+        QStringLiteral("Writing %1 files is not supported yet").arg(fileFormatName(m_fileType)));
+    return false;
+}
+
+void OutputNode::excelFormatsForWrite(QMap<int, ExcelFormat> &formats,
+                                      QMap<int, QString> &dateFormats) const
+{
+    formats.clear();
+    dateFormats.clear();
+}
+
+bool OutputNode::excelSheetHasColumns(const QString &, const QString &) const
+{
+    return false;
+}

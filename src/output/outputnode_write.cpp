@@ -1,0 +1,341 @@
+// Output item: processing and the write of one file.
+
+#include "output/outputnode.h"
+
+#include "app/optiondefaults.h"
+#include "app/settings.h"
+#include "data/fileformat.h"
+#include "data/paths.h"
+#include "graph/runstate.h"
+#include "output/delimitedwriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextStream>
+
+namespace
+{
+
+bool isOutputExtensionBlocked(const QString &path)
+{
+    if (Settings *store = settings())
+        return OptionDefaults(*store).isOutputExtensionBlocked(path);
+    return OptionDefaults::isExtensionListed(path, defaultBlockedOutputExtensions());
+}
+
+// The format an extension stands for when written; 11 when none (or no settings).
+int outputFormatOfPath(const QString &path)
+{
+    if (Settings *store = settings())
+        return OptionDefaults(*store).outputFileTypeForPath(nullptr, path, NoFileFormat, false);
+    return defaultOutputExtensions().value(fileExtension(path), NoFileFormat);
+}
+
+int inputFormatOfPath(const QString &path)
+{
+    if (Settings *store = settings())
+        return OptionDefaults(*store).inputFileTypeForPath(nullptr, path, NoFileFormat, false);
+    return defaultInputExtensions().value(fileExtension(path), NoFileFormat);
+}
+
+// A file that holds nothing, or only a byte order mark: a header still belongs at its top.
+bool holdsNoData(const QString &path)
+{
+    QFile file(path);
+    if (file.size() == 0)
+        return true;
+    if (file.size() > 4 || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    static const QByteArray marks[] = {QByteArray("\xEF\xBB\xBF", 3), QByteArray("\xFE\xFF", 2),
+                                       QByteArray("\xFF\xFE", 2), QByteArray("\x00\x00\xFE\xFF", 4),
+                                       QByteArray("\xFF\xFE\x00\x00", 4)};
+    for (const QByteArray &mark : marks) {
+        if (bytes == mark)
+            return true;
+    }
+    return false;
+}
+
+// Undoes a text write that did not complete, however the write is left (a failure or an
+// exception from the progress report): an appended file is cut back to its old size and a
+// file created by the write is removed. Overwrite needs none: QSaveFile discards itself.
+class WriteRollback
+{
+public:
+    WriteRollback(QFile *file, bool created, qint64 oldSize)
+        : m_file(file), m_created(created), m_oldSize(oldSize),
+          m_sequential(file && file->isSequential())
+    {
+    }
+    ~WriteRollback()
+    {
+        // A device (a pipe, /dev/full) cannot be cut back or removed.
+        if (m_done || !m_file || m_sequential)
+            return;
+        m_file->close();
+        if (m_created)
+            m_file->remove();
+        else
+            m_file->resize(m_oldSize);
+    }
+    void release() { m_done = true; }
+
+private:
+    QFile *m_file;
+    bool m_created;
+    qint64 m_oldSize;
+    bool m_sequential;
+    bool m_done = false;
+};
+
+} // namespace
+
+bool OutputNode::checkBlockedExtension(const QString &path)
+{
+    if (!isOutputExtensionBlocked(path))
+        return false;
+    addWarning(QStringLiteral("The extension for this file is blocked in "
+                              "'Preferences>Output Extensions':\n%1")
+                   .arg(path));
+    return true;
+}
+
+void OutputNode::process(bool propagate, bool releaseUpstreamData)
+{
+    if (stopRequested || status() == StatusDone || !isReadyToProcess())
+        return;
+    beginProcessing();
+    m_writtenFiles.clear();
+    const QList<Node *> upstream = upstreamNodes(false);
+    if (upstream.size() != 1) {
+        addWarning(QStringLiteral("No transforms or inputs connected"));
+        endProcessing(true);
+    } else if (m_singleOrMulti == SingleFile && checkBlockedExtension(m_path)) {
+        endProcessing(false);
+    } else {
+        m_dataset = *upstream.first()->dataset();
+        resolvePendingOptions();
+        reconnectColumns();
+        bool ok = true;
+        if (m_writeMode == WriteDisabled) {
+            addWarning(QStringLiteral("Write mode='%1'").arg(writeModeName(WriteDisabled)));
+        } else {
+            ok = writeOutput();
+            // Rows that were meant to go to a file and went nowhere are not "Up to date".
+            if (ok && m_writtenFiles.isEmpty() && m_dataset.hasRows()) {
+                addWarning(QStringLiteral("No file written"));
+                ok = false;
+            }
+        }
+        stampColumnRefs();
+        if (m_writeHeader)
+            warnDuplicateHeaders();
+        endProcessing(ok);
+        m_dataset.releaseStringPool();
+    }
+    if (releaseUpstreamData)
+        Node::releaseUpstreamData();
+    if (propagate)
+        passOnProcessing(releaseUpstreamData);
+}
+
+bool OutputNode::writeOutput()
+{
+    if (!isExcel() && m_lineEndings == LineEndingAutomatic) {
+        addInfo({QStringLiteral("Line endings=Automatic sets line endings as %1, set 'Line "
+                                "endings' option to change")
+                     .arg(lineEndingName(LineEndingWindows))});
+    }
+    if (m_singleOrMulti == MultipleFiles)
+        return writeMultipleFiles();
+    QMap<int, ExcelFormat> excelFormats;
+    QMap<int, QString> dateFormats;
+    QMap<int, JsonType> jsonTypes;
+    if (isExcel())
+        excelFormatsForWrite(excelFormats, dateFormats);
+    else if (m_fileType == FormatJson)
+        jsonTypes = jsonTypesForWrite();
+    return writeFile(m_path, m_sheet, m_dataset, excelFormats, dateFormats, jsonTypes);
+}
+
+bool OutputNode::writeFile(const QString &path, const QString &sheet, const Dataset &dataset,
+                           const QMap<int, ExcelFormat> &excelFormats,
+                           const QMap<int, QString> &dateFormats,
+                           const QMap<int, JsonType> &jsonTypes)
+{
+    QString expandedPath = path;
+    QString expandedSheet = sheet;
+    expandPathVariables(expandedPath, expandedSheet);
+    m_lastWrittenPath = expandedPath;
+    m_lastWrittenSheet = expandedSheet;
+
+    // Variables can bring in an extension ("report.{in.ext}"): the blocked list is checked
+    // on the name that is really written.
+    if (checkBlockedExtension(expandedPath))
+        return false;
+
+    const bool ok =
+        isExcel() ? writeExcelFile(expandedPath, expandedSheet, dataset, excelFormats, dateFormats)
+                  : writeTextFile(expandedPath, dataset, jsonTypes);
+    if (ok) {
+        m_writtenFiles.insert(QDir::toNativeSeparators(expandedPath));
+        const int pathFormat = outputFormatOfPath(expandedPath);
+        if (pathFormat != NoFileFormat && pathFormat != m_fileType) {
+            addWarning(
+                QStringLiteral("'%1' extension is '%2' but file type is %3")
+                    .arg(expandedPath, ::fileExtension(expandedPath), fileFormatName(m_fileType)));
+        }
+    }
+    return ok;
+}
+
+bool OutputNode::writeTextFile(const QString &path, const Dataset &dataset,
+                               const QMap<int, JsonType> &jsonTypes)
+{
+    Q_UNUSED(jsonTypes)
+    if (m_writeMode == WriteDisabled)
+        return false;
+    if (path.trimmed().isEmpty()) {
+        addWarning(QStringLiteral("No output file name set"));
+        return false;
+    }
+    if (m_fileType >= FormatJson && m_fileType <= FormatPlainText) {
+        addWarning(QStringLiteral("Writing %1 files is not supported yet")
+                       .arg(fileFormatName(m_fileType)));
+        return false;
+    }
+    // Refused before the file is touched, so an existing file keeps its contents.
+    if (!outputCodecForName(m_encoding)) {
+        addWarning(unknownEncodingMessage(m_encoding));
+        return false;
+    }
+
+    const QFileInfo info(path);
+    const bool existed = info.exists();
+    const QString shownPath = QDir::toNativeSeparators(info.absoluteFilePath());
+    const bool byteOrderMark = writesByteOrderMark(path);
+    const bool header = writesHeaderNow(path, QString());
+
+    QSaveFile saveFile(path);
+    QFile plainFile(path);
+    QFileDevice *device = nullptr;
+    qint64 oldSize = 0;
+    switch (m_writeMode) {
+    case WriteAppend:
+        oldSize = existed ? info.size() : 0;
+        if (!plainFile.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            addWarning(QStringLiteral("Unable to append to '%1'").arg(shownPath));
+            return false;
+        }
+        device = &plainFile;
+        break;
+    case WriteNew:
+        if (existed) {
+            addWarning(QStringLiteral("Write mode='%1' and '%2' already exists")
+                           .arg(writeModeName(WriteNew), shownPath));
+            return true;
+        }
+        if (!plainFile.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            addWarning(QStringLiteral("Unable to create '%1'").arg(path));
+            return false;
+        }
+        device = &plainFile;
+        break;
+    default:
+        if (!saveFile.open(QIODevice::WriteOnly)) {
+            addWarning(QStringLiteral("Unable to write '%1'").arg(shownPath));
+            return false;
+        }
+        device = &saveFile;
+        break;
+    }
+    WriteRollback rollback(device == &plainFile ? &plainFile : nullptr, !existed, oldSize);
+
+    QTextStream stream(device);
+    QString message;
+    QString error;
+    bool ok = writeDelimited(
+        stream, dataset, byteOrderMark, m_encoding, m_delimiter, m_customDelimiter, m_quote,
+        m_lineEndings == LineEndingAutomatic ? int(LineEndingWindows) : m_lineEndings, header,
+        &message, this, &error);
+    if (ok && device->error() != QFileDevice::NoError)
+        ok = false;
+    if (ok && device == &saveFile) {
+        ok = saveFile.commit();
+    } else if (ok) {
+        ok = plainFile.flush();
+        plainFile.close();
+        ok = ok && plainFile.error() == QFileDevice::NoError;
+    }
+    if (!ok) {
+        if (error.isEmpty())
+            error = device->errorString();
+        if (m_writeMode == WriteAppend)
+            addWarning(QStringLiteral("Unable to append to '%1': %2").arg(shownPath, error));
+        else
+            addWarning(QStringLiteral("Unable to write '%1': %2").arg(shownPath, error));
+        return false;
+    }
+    rollback.release();
+
+    if (!message.isEmpty())
+        addWarning(message);
+    if (!existed)
+        addInfo({QStringLiteral("Created file '%1'").arg(shownPath)});
+    else if (m_writeMode == WriteAppend)
+        addInfo({QStringLiteral("Appended file '%1'").arg(shownPath)});
+    else
+        addInfo({QStringLiteral("Overwrote file '%1'").arg(shownPath)});
+    return true;
+}
+
+QMap<int, JsonType> OutputNode::jsonTypesForWrite() const
+{
+    QMap<int, JsonType> types;
+    const Node *up = singleUpstreamNode();
+    if (!up)
+        return types;
+    const Dataset &data = *up->dataset();
+    for (int c = 0; c < data.columnCount(); ++c) {
+        JsonType type = jsonTypeForColumn(ColumnIndex(c));
+        if (type == JsonAutomatic) {
+            if (data.isJsonNumberColumn(ColumnIndex(c)))
+                type = JsonNumber;
+            else if (data.isBooleanColumn(ColumnIndex(c)))
+                type = JsonBoolean;
+            else
+                type = JsonString;
+        }
+        types.insert(c, type);
+    }
+    return types;
+}
+
+bool OutputNode::writesByteOrderMark(const QString &path) const
+{
+    if (!m_byteOrderMark || !m_encoding.contains(QLatin1String("utf"), Qt::CaseInsensitive))
+        return false;
+    if (m_writeMode != WriteAppend)
+        return true;
+    const QFileInfo info(path);
+    return !info.exists() || info.size() == 0;
+}
+
+bool OutputNode::writesHeaderNow(const QString &path, const QString &sheet) const
+{
+    if (!m_writeHeader)
+        return false;
+    if (m_writeMode != WriteAppend || !m_writeHeaderOnlyIfEmpty)
+        return true;
+    const QFileInfo info(path);
+    if (!info.exists() || info.size() == 0)
+        return true;
+    if (sheet.isEmpty())
+        return holdsNoData(path);
+    if (!isExcelFormat(inputFormatOfPath(path)))
+        return false;
+    return !excelSheetHasColumns(path, sheet);
+}

@@ -1,0 +1,291 @@
+// Column reconnection by remembered names and item-id remapping of Parameter: both walk
+// every ColumnRef held in the option's value, whatever its type.
+
+#include "transform/parameter.h"
+
+#include "data/dataset.h"
+#include "graph/node.h"
+#include "transform/records/columnrename.h"
+#include "transform/records/filterterms.h"
+#include "transform/records/ifrules.h"
+#include "transform/records/sortcolumn.h"
+#include "transform/records/splitrowsspec.h"
+#include "transform/records/uniquecolumnoption.h"
+#include "transform/records/verifyrule.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+// Gets a reference and returns true when it replaced it.
+using RefVisitor = std::function<bool(ColumnRef&)>;
+
+// Calls visit on every reference of a value of the given type, in value order. Returns
+// true when a reference was replaced; the rewritten value is then in value. Types without
+// references (and VerifyRules, which is keyed by reference) are not visited.
+bool visitColumnRefs(int type, QVariant& value, const RefVisitor& visit)
+{
+    bool changed = false;
+    switch (type) {
+    case ParameterType::SingleColumn: {
+        ColumnRef ref = ColumnRef::fromVariant(value);
+        changed = visit(ref);
+        if (changed)
+            value = ref.toVariant();
+        break;
+    }
+    case ParameterType::MultipleColumns:
+    case ParameterType::ReorderColumns:
+    case ParameterType::OptionalColumns: {
+        QList<ColumnRef> refs = ColumnRef::listFromVariant(value);
+        for (ColumnRef& ref : refs)
+            changed |= visit(ref);
+        if (changed)
+            value = ColumnRef::listToVariant(refs);
+        break;
+    }
+    case ParameterType::SortColumns:
+    case ParameterType::PivotColumns: {
+        QList<SortColumn> columns = sortColumnsFromVariant(value);
+        for (SortColumn& column : columns)
+            changed |= visit(column.column);
+        if (changed)
+            value = sortColumnsToVariant(columns);
+        break;
+    }
+    case ParameterType::FilterColumns: {
+        FilterTerms terms = filterTermsFromVariant(value);
+        for (ColumnCondition& term : terms.terms) {
+            ColumnRef ref = term.column();
+            if (visit(ref)) {
+                term.setColumn(ref);
+                changed = true;
+            }
+        }
+        if (changed)
+            value = filterTermsToVariant(terms);
+        break;
+    }
+    case ParameterType::If: {
+        IfRules rules = ifRulesFromVariant(value);
+        for (IfClause& clause : rules.clauses) {
+            for (ColumnCondition& condition : clause.conditions) {
+                ColumnRef ref = condition.column();
+                if (visit(ref)) {
+                    condition.setColumn(ref);
+                    changed = true;
+                }
+            }
+        }
+        if (changed)
+            value = ifRulesToVariant(rules);
+        break;
+    }
+    case ParameterType::RenameColumns: {
+        QList<ColumnRename> renames = columnRenamesFromVariant(value);
+        for (ColumnRename& rename : renames)
+            changed |= visit(rename.column);
+        if (changed)
+            value = columnRenamesToVariant(renames);
+        break;
+    }
+    case ParameterType::SplitRows: {
+        SplitRowsSpec spec = splitRowsSpecFromVariant(value);
+        changed = visit(spec.startColumn);
+        if (changed)
+            value = splitRowsSpecToVariant(spec);
+        break;
+    }
+    case ParameterType::Unique: {
+        QList<UniqueColumnOption> options = uniqueColumnOptionsFromVariant(value);
+        for (UniqueColumnOption& option : options)
+            changed |= visit(option.column);
+        if (changed)
+            value = uniqueColumnOptionsToVariant(options);
+        break;
+    }
+    default:
+        break;
+    }
+    return changed;
+}
+
+bool holdsColumnRefs(int type)
+{
+    switch (type) {
+    case ParameterType::SingleColumn:
+    case ParameterType::MultipleColumns:
+    case ParameterType::SortColumns:
+    case ParameterType::FilterColumns:
+    case ParameterType::ReorderColumns:
+    case ParameterType::If:
+    case ParameterType::OptionalColumns:
+    case ParameterType::RenameColumns:
+    case ParameterType::SplitRows:
+    case ParameterType::Unique:
+    case ParameterType::VerifyRules:
+    case ParameterType::PivotColumns:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Hash order is arbitrary: visit table keys in a fixed order so messages come out the same
+// way every run.
+QList<ColumnRef> sortedRefs(QList<ColumnRef> refs)
+{
+    std::sort(refs.begin(), refs.end(), [](const ColumnRef& a, const ColumnRef& b) {
+        return a.itemId() != b.itemId() ? a.itemId() < b.itemId() : a.serial() < b.serial();
+    });
+    return refs;
+}
+
+} // namespace
+
+bool Parameter::reconnectColumn(const ColumnRef& ref, const QString& rememberedName,
+                                ColumnRef& newRef, QString& currentName,
+                                QStringList& warnings, QStringList& info)
+{
+    currentName = rememberedName;
+    if (ref.isNull() || !m_sourceNode)
+        return false;
+    const Dataset* data = m_sourceNode->dataset();
+    const ColumnIndex found = data->columnIndexForRef(ref);
+    if (m_needsUpdating && !found.isValid() && !rememberedName.isEmpty()) {
+        const ColumnIndex byName = data->columnIndexForName(rememberedName);
+        if (byName.isValid()) {
+            newRef = data->columnRef(byName);
+            info.append(QStringLiteral("Reconnected to column '%1' for '%2'")
+                                .arg(rememberedName, m_name));
+            return true;
+        }
+        warnings.append(QStringLiteral("Cannot reconnect to column '%1' for '%2'")
+                                .arg(rememberedName, m_name));
+        return false;
+    }
+    if (found.isValid())
+        currentName = data->columnName(found);
+    return false;
+}
+
+void Parameter::reconnectColumns(QStringList& warnings, QStringList& info)
+{
+    if (!m_sourceNode)
+        return;
+    QHash<ColumnRef, QString> names;
+    // One reference: re-bind it when it was lost, and note its current name under the
+    // reference the value holds from now on.
+    auto reconnectOne = [&](ColumnRef& ref, QStringList& warns, QStringList& infos) {
+        ColumnRef newRef;
+        QString currentName;
+        const bool rebound = reconnectColumn(ref, m_columnNames.value(ref), newRef,
+                                             currentName, warns, infos);
+        if (rebound)
+            ref = newRef;
+        if (!ref.isNull())
+            names.insert(ref, currentName);
+        return rebound;
+    };
+
+    if (m_type == ParameterType::VerifyRules) {
+        VerifyRuleSet rules = verifyRulesFromVariant(m_value);
+        bool changed = false;
+        const QHash<ColumnRef, int> types = rules.columnTypes();
+        for (const ColumnRef& key : sortedRefs(types.keys())) {
+            ColumnRef ref = key;
+            if (reconnectOne(ref, warnings, info)) {
+                const int type = types.value(key, 0);
+                QList<VerifyRule> keptRules = rules.storedColumnRules(key);
+                const bool hadRules = rules.allColumnRules().contains(key);
+                rules.removeColumn(key);
+                rules.setColumnType(ref, type);
+                // The rule pass below finds this key already moved; carry its rules now.
+                if (hadRules)
+                    rules.setColumnRules(ref, keptRules);
+                changed = true;
+            }
+        }
+        // The rule table again, with throw-away lists, so that a column that has both a
+        // type and rules is reported once.
+        QStringList quietWarnings;
+        QStringList quietInfo;
+        const QHash<ColumnRef, QList<VerifyRule>> ruleTable = rules.allColumnRules();
+        for (const ColumnRef& key : sortedRefs(ruleTable.keys())) {
+            ColumnRef ref = key;
+            if (reconnectOne(ref, quietWarnings, quietInfo)) {
+                const QList<VerifyRule> moved = ruleTable.value(key);
+                const bool hadType = rules.columnTypes().contains(key);
+                const int type = rules.columnType(key);
+                rules.removeColumn(key);
+                rules.setColumnRules(ref, moved);
+                if (hadType)
+                    rules.setColumnType(ref, type);
+                changed = true;
+            }
+        }
+        if (changed)
+            m_value = verifyRulesToVariant(rules);
+    } else {
+        QVariant value = m_value;
+        const bool changed = visitColumnRefs(m_type, value, [&](ColumnRef& ref) {
+            return reconnectOne(ref, warnings, info);
+        });
+        if (changed)
+            m_value = value;
+    }
+    if (holdsColumnRefs(m_type))
+        m_columnNames = names;
+    m_needsUpdating = false;
+}
+
+void Parameter::remapItemIds(const QHash<int, int>& idMap)
+{
+    if (idMap.isEmpty())
+        return;
+    auto remap = [&idMap](ColumnRef& ref) {
+        if (ref.isNull())
+            return false;
+        const auto it = idMap.constFind(ref.itemId());
+        if (it == idMap.constEnd() || it.value() == ref.itemId())
+            return false;
+        ref.setItemId(it.value());
+        return true;
+    };
+    if (m_type == ParameterType::VerifyRules) {
+        VerifyRuleSet rules = verifyRulesFromVariant(m_value);
+        VerifyRuleSet remapped = rules;
+        bool changed = false;
+        const QHash<ColumnRef, int> types = rules.columnTypes();
+        const QHash<ColumnRef, QList<VerifyRule>> ruleTable = rules.allColumnRules();
+        QList<ColumnRef> keys = types.keys();
+        for (const ColumnRef& key : ruleTable.keys()) {
+            if (!keys.contains(key))
+                keys.append(key);
+        }
+        // Remove every old key first, so that a new id that equals another old id is not
+        // overwritten by the later removal.
+        QList<QPair<ColumnRef, ColumnRef>> moves;
+        for (const ColumnRef& key : keys) {
+            ColumnRef ref = key;
+            if (remap(ref))
+                moves.append({key, ref});
+        }
+        for (const auto& move : moves)
+            remapped.removeColumn(move.first);
+        for (const auto& move : moves) {
+            if (types.contains(move.first))
+                remapped.setColumnType(move.second, types.value(move.first));
+            if (ruleTable.contains(move.first))
+                remapped.setColumnRules(move.second, ruleTable.value(move.first));
+            changed = true;
+        }
+        if (changed)
+            m_value = verifyRulesToVariant(remapped);
+        return;
+    }
+    QVariant value = m_value;
+    if (visitColumnRefs(m_type, value, remap))
+        m_value = value;
+}

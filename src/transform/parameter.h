@@ -1,0 +1,289 @@
+#pragma once
+
+#include "data/columnref.h"
+#include "data/indexes.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QLocale>
+#include <QString>
+#include <QVariant>
+
+class Node;
+class Dataset;
+struct SortColumn;
+struct FilterTerms;
+struct IfRules;
+struct ColumnRename;
+struct SplitRowsSpec;
+struct UniqueColumnOption;
+struct ReplaceTerm;
+class VerifyRuleSet;
+
+// Kind of a transform option and the shape of its value. Stored in documents as the int.
+namespace ParameterType {
+enum Type : int {
+    SingleColumn = 0,
+    MultipleColumns = 1,
+    SortColumns = 2,
+    FilterColumns = 3,
+    ReorderColumns = 4,
+    Bool = 5,
+    Selection = 6,
+    Text = 7,
+    Int = 8,
+    Char = 9,
+    If = 10,
+    OptionalColumns = 11,
+    Script = 12,
+    RenameColumns = 13,
+    SplitRows = 14,
+    Unique = 15,
+    ReplaceTerms = 16,
+    Real = 17,
+    LongText = 18,
+    VerifyRules = 19,
+    Label = 20,
+    Date = 21,
+    PivotColumns = 22,
+    Locale = 23,
+    Count = 24
+};
+}
+
+// Where the transform panel puts an option's label.
+namespace LabelPlacement {
+enum Placement : int {
+    BesideEditor = 0, // "%1:" in the form row, nothing for an empty label
+    CheckBoxText = 1, // the check box's own text; a one-blank label in the form row
+    NoLabel = 4       // the editor stands in a form row with an empty label
+};
+}
+
+// One option of a transform: kind, key, label, value and what the editors need (choices,
+// limits, texts, warning flags), plus the upstream item whose dataset its column references
+// belong to. A plain value class: copying copies every field. setValue() neither checks nor
+// clamps; code that reads values from text or documents clamps through boundedInt() and
+// boundedReal().
+class Parameter
+{
+public:
+    static const int DefaultMaximumInt = 999999999;
+
+    // An option whose value does not depend on a source item.
+    Parameter(int type, const QString& name, const QString& label,
+              const QVariant& value = QVariant(), const QVariant& choices = QVariant());
+    // An integer-valued option; keeps a literal 0 from choosing the source constructor.
+    Parameter(int type, const QString& name, const QString& label, int value)
+        : Parameter(type, name, label, QVariant(value))
+    {
+    }
+    // A column-related option; the value starts from the default for `sourceNode`.
+    Parameter(int type, const QString& name, const QString& label, Node* sourceNode);
+    Parameter(const Parameter& other) = default;
+    Parameter& operator=(const Parameter& other) = default;
+
+    // New copy of this option; the caller owns it.
+    Parameter* clone() const;
+
+    int type() const { return m_type; }
+    QString name() const { return m_name; }
+    QString label() const { return m_label; }
+
+    // Raw value; the setter stores it as given.
+    QVariant value() const { return m_value; }
+    void setValue(const QVariant& value) { m_value = value; }
+    QVariant choices() const { return m_choices; }
+    void setChoices(const QVariant& choices) { m_choices = choices; }
+
+    // Typed reads of the value.
+    bool boolValue() const;
+    int intValue() const;
+    double realValue() const;
+    QString stringValue() const;
+    QChar charValue() const;
+    // An invalid or missing date reads as 2000-01-01.
+    QDate dateValue() const;
+    // A null or invalid value reads as the default locale.
+    QLocale localeValue() const;
+    // Position of the value among the choices (case-sensitive); 0 when absent.
+    int selectionIndex() const;
+    // The value when among the choices, else the first choice, else empty.
+    QString selectionText() const;
+    // The stored single reference (null unless the value is a two-item list).
+    ColumnRef columnRef() const;
+    QList<ColumnRef> columnRefs() const;
+    QList<SortColumn> sortColumns() const;
+    FilterTerms filterTerms() const;
+    IfRules ifRules() const;
+    QList<ColumnRename> columnRenames() const;
+    SplitRowsSpec splitRowsSpec() const;
+    QList<UniqueColumnOption> uniqueColumnOptions() const;
+    QList<ReplaceTerm> replaceTerms() const;
+    VerifyRuleSet verifyRules() const;
+
+    // Column translations through the source item's current dataset. With no source every
+    // one gives its empty result (0, null reference, empty list or hash).
+    ColumnNumber columnNumber() const;
+    QList<ColumnNumber> columnNumbers(bool sorted = false) const;
+    ColumnNumber columnNumberOf(const ColumnRef& ref) const;
+    // Reference of column `number` (1-based); null when out of range.
+    ColumnRef columnRefAt(int number) const;
+    QVariant columnRefVariantAt(int number) const;
+    QHash<ColumnRef, ColumnNumber> columnNumbersByRef() const;
+    // References of the given numbers in order; numbers out of range are left out.
+    QVariant columnNumbersToVariant(const QList<ColumnNumber>& numbers) const;
+    QList<ColumnNumber> columnNumbersFromVariant(const QVariant& value) const;
+    ColumnNumber columnNumberFromVariant(const QVariant& value) const;
+    // Every source column's name after the renames of this option, in column order.
+    QStringList renamedColumnNames() const;
+    // Name of a source column as summaries show it: header name or 1-based number.
+    QString sourceColumnName(int index) const;
+
+    // MultipleColumns / OptionalColumns: select every source column.
+    void selectAllColumns();
+    // SingleColumn / MultipleColumns: choose the source's only column.
+    void preselectSingleColumn();
+    // Gives composite column options their default value for the source item.
+    void resetForSource();
+
+    Node* sourceNode() const { return m_sourceNode; }
+    void setSourceNode(Node* node, bool reset);
+    void clearSourceNode() { m_sourceNode = nullptr; }
+
+    int minimumInt() const { return m_minimumInt; }
+    void setMinimumInt(int value) { m_minimumInt = value; }
+    int maximumInt() const { return m_maximumInt; }
+    void setMaximumInt(int value) { m_maximumInt = value; }
+    double minimumReal() const { return m_minimumReal; }
+    void setMinimumReal(double value) { m_minimumReal = value; }
+    double maximumReal() const { return m_maximumReal; }
+    void setMaximumReal(double value) { m_maximumReal = value; }
+    // `value` limited to minimumInt() .. maximumInt().
+    int boundedInt(qint64 value) const;
+    // `value` limited to minimumReal() .. maximumReal(); NaN gives the minimum.
+    double boundedReal(double value) const;
+
+    QString specialValueText() const { return m_specialValueText; }
+    void setSpecialValueText(const QString& text) { m_specialValueText = text; }
+    QString suffix() const { return m_suffix; }
+    void setSuffix(const QString& text) { m_suffix = text; }
+    QString toolTip() const { return m_toolTip; }
+    void setToolTip(const QString& text) { m_toolTip = text; }
+    QString noneText() const { return m_noneText; }
+    void setNoneText(const QString& text) { m_noneText = text; }
+
+    bool warnWhenChecked() const { return m_warnWhenChecked; }
+    void setWarnWhenChecked(bool on) { m_warnWhenChecked = on; }
+    bool warnWhenEmpty() const { return m_warnWhenEmpty; }
+    void setWarnWhenEmpty(bool on) { m_warnWhenEmpty = on; }
+    bool warnWhenZero() const { return m_warnWhenZero; }
+    void setWarnWhenZero(bool on) { m_warnWhenZero = on; }
+    bool warnWhenNoneSelected() const { return m_warnWhenNoneSelected; }
+    void setWarnWhenNoneSelected(bool on) { m_warnWhenNoneSelected = on; }
+    bool warnWhenEmptyTable() const { return m_warnWhenEmptyTable; }
+    void setWarnWhenEmptyTable(bool on) { m_warnWhenEmptyTable = on; }
+    bool warnWhenFirstChoice() const { return m_warnWhenFirstChoice; }
+    void setWarnWhenFirstChoice(bool on) { m_warnWhenFirstChoice = on; }
+    bool rememberDefault() const { return m_rememberDefault; }
+    void setRememberDefault(bool on) { m_rememberDefault = on; }
+
+    // Document text held until the source item can resolve its column numbers.
+    bool hasPendingText() const { return m_hasPendingText; }
+    QString pendingText() const { return m_pendingText; }
+    int pendingVersion() const { return m_pendingVersion; }
+    void setPendingText(const QString& text, int version);
+    void clearPendingText();
+
+    // Remembered column names for reconnection by name.
+    QHash<ColumnRef, QString> columnNames() const { return m_columnNames; }
+    void setColumnNames(const QHash<ColumnRef, QString>& names) { m_columnNames = names; }
+    bool needsUpdating() const { return m_needsUpdating; }
+    void setNeedsUpdating() { m_needsUpdating = true; }
+    void clearNeedsUpdating() { m_needsUpdating = false; }
+
+    // --- column reconnection and id remapping (columnreconnect.cpp) ---
+    // Re-binds references that no longer resolve in the source's dataset to the column of
+    // the remembered name (only while needsUpdating()), refreshes the remembered names and
+    // clears needsUpdating(). Messages are appended to the caller's lists. Nothing happens
+    // without a source item.
+    void reconnectColumns(QStringList& warnings, QStringList& info);
+    // One reference of reconnectColumns(): true when it was re-bound to newRef. currentName
+    // gets the column's present name, or the remembered one when it does not resolve.
+    bool reconnectColumn(const ColumnRef& ref, const QString& rememberedName, ColumnRef& newRef,
+                         QString& currentName, QStringList& warnings, QStringList& info);
+    // Rewrites the item ids of the references in the value through the map (old id to new
+    // id), keeping serial numbers; references to ids not in the map are left alone.
+    void remapItemIds(const QHash<int, int>& idMap);
+
+    // --- document text form (parameter_text.cpp) ---
+    // The option's text for documents and the clipboard: fields percent-encoded one by one
+    // and joined by a raw U+001F; column options as 1-based numbers in the source item's
+    // current dataset. While pending, the pending fields are written back. A column option
+    // whose source item is not up to date or has no columns writes the last text that
+    // resolved for that source, so saving never drops column choices it cannot see.
+    QString toString() const;
+    QString documentText() const { return toString(); }
+    // Parses a document text (the attribute as it stands, fields still percent-encoded)
+    // into the value; version is the document's format version. Changes only the value.
+    void fromString(const QString& text, int version);
+    // Parses the pending text once it can be: column options wait for a source item that is
+    // up to date; other options parse at once. Ends the pending state when it parses.
+    void resolvePendingText();
+    // The fields of a document text: split at U+001F (at "^" when the text holds none),
+    // then each field percent-decoded, so a field may hold either character itself.
+    static QStringList documentTextFields(const QString& text);
+    // --- end of document text form ---
+
+    // Short text for property rows and summaries.
+    QString summaryText() const;
+    // False only for Label options.
+    bool isShownInSummary() const;
+    // The option counts as not set (its editor warns, the transform lists it).
+    bool isUnset() const;
+
+    // Types 0-4, 10-15, 19 and 22: the option takes a source item.
+    bool isColumnRelated() const { return isColumnRelatedType(m_type); }
+    static bool isColumnRelatedType(int type);
+    int labelPlacement() const;
+
+private:
+    QString sortSummary() const;
+    QString columnListSummary() const;
+    // Source dataset, or null when there is no source item.
+    const Dataset* sourceDataset() const;
+
+    int m_type;
+    QString m_name;
+    QString m_label;
+    int m_pendingVersion = -1;
+    bool m_hasPendingText = false;
+    QString m_pendingText;
+    QVariant m_value;
+    QVariant m_choices;
+    int m_minimumInt = 0;
+    QString m_specialValueText;
+    int m_maximumInt = DefaultMaximumInt;
+    double m_minimumReal = 0.0;
+    double m_maximumReal = 100.0;
+    QString m_suffix;
+    Node* m_sourceNode = nullptr;
+    QHash<ColumnRef, QString> m_columnNames;
+    bool m_needsUpdating = false;
+    QString m_toolTip;
+    bool m_warnWhenChecked = false;
+    bool m_warnWhenEmpty = true;
+    bool m_warnWhenZero = false;
+    QString m_noneText;
+    bool m_warnWhenNoneSelected = true;
+    bool m_warnWhenEmptyTable = true;
+    bool m_warnWhenFirstChoice = false;
+    bool m_rememberDefault = false;
+    // --- document text form (parameter_text.cpp) ---
+    // Last column text written while the source resolved, and the source it belongs to.
+    mutable QString m_lastResolvedText;
+    mutable Node* m_lastResolvedSource = nullptr;
+    mutable bool m_hasLastResolvedText = false;
+    // --- end of document text form ---
+};

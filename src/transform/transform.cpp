@@ -1,0 +1,386 @@
+#include "transform/transform.h"
+
+#include "app/optiondefaults.h"
+#include "app/settings.h"
+#include "data/dataset.h"
+#include "transform/parameter.h"
+
+#include <QDate>
+
+Transform::Transform() = default;
+
+Transform::~Transform()
+{
+    deleteParameters();
+}
+
+QSet<QString> Transform::keywords() const
+{
+    QSet<QString> words;
+    const QStringList parts = displayName().toLower().split(QLatin1Char(' '), Qt::KeepEmptyParts);
+    for (const QString& part : parts)
+        words.insert(part);
+    switch (category()) {
+    case CategoryMerge:
+        words << QStringLiteral("blends") << QStringLiteral("merges");
+        break;
+    case CategoryColumn:
+        words << QStringLiteral("columns");
+        break;
+    case CategoryRow:
+        words << QStringLiteral("rows");
+        break;
+    case CategoryFormat:
+        words << QStringLiteral("formatting") << QStringLiteral("formats");
+        break;
+    case CategoryAnalysis:
+        words << QStringLiteral("analyse") << QStringLiteral("analyze")
+              << QStringLiteral("analysis");
+        break;
+    default:
+        break;
+    }
+    return words;
+}
+
+bool Transform::keepsVerifyMarks() const
+{
+    return false;
+}
+
+void Transform::createParameters(const QList<Node*>& /*upstream*/, bool /*useUserDefaults*/)
+{
+    deleteParameters();
+}
+
+QList<Parameter*> Transform::parameters() const
+{
+    return m_parameters;
+}
+
+Parameter* Transform::parameter(const QString& name) const
+{
+    for (Parameter* option : m_parameters) {
+        if (option->name() == name)
+            return option;
+    }
+    return nullptr;
+}
+
+Parameter* Transform::parameterForSource(Node* item) const
+{
+    for (Parameter* option : m_parameters) {
+        if (option->sourceNode() == item)
+            return option;
+    }
+    return nullptr;
+}
+
+QList<Parameter*> Transform::parametersForSource(Node* item) const
+{
+    QList<Parameter*> options;
+    for (Parameter* option : m_parameters) {
+        if (option->sourceNode() == item)
+            options.append(option);
+    }
+    return options;
+}
+
+bool Transform::inputOrderChanged(const QList<Node*>& /*inputs*/)
+{
+    return false;
+}
+
+QString Transform::extraHelpText() const
+{
+    return QString();
+}
+
+QString Transform::helpImageHtml() const
+{
+    return QStringLiteral("<div style=\"text-align:center;\"><img src=':/images/%1'></div>")
+        .arg(imageName());
+}
+
+QString Transform::imageName() const
+{
+    return QString();
+}
+
+QString Transform::inputsHelpText() const
+{
+    const int n = minInputs();
+    const int m = maxInputs();
+    QString text;
+    if (n == 1 && m == 1)
+        text = QStringLiteral("1 Input/Transform item");
+    else if (m == n)
+        text = QStringLiteral("<b>%1</b> Input/Transform items").arg(m);
+    else if (m == UnlimitedInputs)
+        text = QStringLiteral("<b>%1 or more</b> Input/Transform items").arg(n);
+    else if (n < m)
+        text = QStringLiteral("<b>%1 to %2</b> Input/Transform items").arg(n).arg(m);
+    if (text.isEmpty())
+        return text;
+    return QStringLiteral(
+               "Select %1 in the Center pane and then click the button to perform this "
+               "transform.")
+        .arg(text);
+}
+
+void Transform::setParameters(const QList<Parameter*>& options)
+{
+    if (options == m_parameters)
+        return;
+    m_parameters = options;
+}
+
+void Transform::setUpstream(const QList<Node*>& upstream, bool /*newConnection*/)
+{
+    QList<Node*> remaining = upstream;
+    for (Parameter* option : qAsConst(m_parameters)) {
+        if (!option->isColumnRelated())
+            continue;
+        if (remaining.isEmpty())
+            option->setSourceNode(nullptr, false);
+        else if (maxInputs() < 2)
+            option->setSourceNode(remaining.first(), false);
+        else
+            option->setSourceNode(remaining.takeFirst(), false);
+    }
+}
+
+bool Transform::isKeyBased() const
+{
+    return false;
+}
+
+bool Transform::isDedupe() const
+{
+    return false;
+}
+
+QString Transform::keyColumn1Name() const
+{
+    return QString();
+}
+
+QString Transform::keyColumn2Name() const
+{
+    return QString();
+}
+
+QString Transform::caseSensitiveName() const
+{
+    return QString();
+}
+
+QString Transform::dedupeColumnsName() const
+{
+    return QString();
+}
+
+QString Transform::matchTypeName() const
+{
+    return QString();
+}
+
+QString Transform::ignoreSpacesName() const
+{
+    return QString();
+}
+
+QString Transform::ignorePunctuationName() const
+{
+    return QString();
+}
+
+QString Transform::fuzzinessName() const
+{
+    return QString();
+}
+
+QString Transform::dedupeModeName() const
+{
+    return QString();
+}
+
+bool Transform::hidesDisabledParameters() const
+{
+    return false;
+}
+
+bool Transform::isHidden() const
+{
+    return false;
+}
+
+QList<QPair<QString, bool>> Transform::parameterStates() const
+{
+    return {};
+}
+
+void Transform::addUnsetWarnings()
+{
+    QSet<QString> disabled;
+    const QList<QPair<QString, bool>> states = parameterStates();
+    for (const auto& state : states) {
+        if (!state.second)
+            disabled.insert(state.first);
+    }
+    QStringList labels;
+    for (const Parameter* option : qAsConst(m_parameters)) {
+        if (option->isUnset() && !disabled.contains(option->name()))
+            labels.append(QStringLiteral("'%1'").arg(option->label()));
+    }
+    if (labels.isEmpty())
+        return;
+    m_warnings.append(QStringLiteral("%1 %2 not set (%3)")
+                          .arg(labels.size())
+                          .arg(labels.size() == 1 ? QStringLiteral("option")
+                                                  : QStringLiteral("options"))
+                          .arg(labels.join(QLatin1Char(','))));
+}
+
+void Transform::addParameter(Parameter* option)
+{
+    m_parameters.append(option);
+}
+
+namespace {
+
+// A stored default converted to the option's value shape. Settings files hold plain text
+// for scalars, and a hand-edited file may hold numbers beyond the option's limits.
+QVariant normalisedDefault(const Parameter& option, const QVariant& stored)
+{
+    switch (option.type()) {
+    case ParameterType::Bool:
+        return stored.toBool();
+    case ParameterType::Int: {
+        bool ok = false;
+        const qint64 number = stored.toLongLong(&ok);
+        return ok ? QVariant(option.boundedInt(number)) : QVariant();
+    }
+    case ParameterType::Real: {
+        bool ok = false;
+        const double number = stored.toDouble(&ok);
+        return ok ? QVariant(option.boundedReal(number)) : QVariant();
+    }
+    case ParameterType::Selection: {
+        const QString text = stored.toString();
+        return option.choices().toStringList().contains(text) ? QVariant(text) : QVariant();
+    }
+    case ParameterType::Text:
+    case ParameterType::LongText:
+    case ParameterType::Script:
+        return stored.toString();
+    case ParameterType::Char: {
+        const QString text = stored.toString();
+        return text.isEmpty() ? QVariant(QChar()) : QVariant(text.at(0));
+    }
+    case ParameterType::Date: {
+        const QDate date = stored.toDate();
+        return date.isValid() ? QVariant(date) : QVariant();
+    }
+    default:
+        return stored;
+    }
+}
+
+} // namespace
+
+void Transform::applyUserDefault(bool useUserDefaults, Parameter* option)
+{
+    if (!useUserDefaults || !option)
+        return;
+    option->setRememberDefault(true);
+    Settings* store = settings();
+    if (!store)
+        return;
+    const OptionDefaults defaults(*store);
+    if (!defaults.hasTransformDefault(name(), option->name()))
+        return;
+    const QVariant value =
+        normalisedDefault(*option, defaults.transformDefault(name(), option->name()));
+    if (value.isValid())
+        option->setValue(value);
+}
+
+void Transform::storeUserDefault(Parameter* option)
+{
+    Settings* store = settings();
+    if (!option || !store)
+        return;
+    OptionDefaults(*store).setTransformDefault(name(), option->name(), option->value());
+}
+
+void Transform::clearMessages()
+{
+    m_warnings.clear();
+    m_info.clear();
+    m_summary.clear();
+}
+
+int Transform::searchMatch(const QStringList& words) const
+{
+    const QSet<QString> keys = keywords();
+    int count = 0;
+    for (const QString& word : words) {
+        for (const QString& key : keys) {
+            if (key.startsWith(word, Qt::CaseSensitive)) {
+                ++count;
+                break;
+            }
+        }
+    }
+    return count;
+}
+
+QString Transform::categoryName(int category, bool withMnemonic)
+{
+    switch (category) {
+    case CategoryAll:
+        return withMnemonic ? QStringLiteral("&All") : QStringLiteral("All");
+    case CategoryMerge:
+        return withMnemonic ? QStringLiteral("&Merge") : QStringLiteral("Merge");
+    case CategoryColumn:
+        return withMnemonic ? QStringLiteral("&Column") : QStringLiteral("Column");
+    case CategoryRow:
+        return withMnemonic ? QStringLiteral("&Row") : QStringLiteral("Row");
+    case CategoryFormat:
+        return withMnemonic ? QStringLiteral("&Format") : QStringLiteral("Format");
+    case CategoryAnalysis:
+        return withMnemonic ? QStringLiteral("Anal&ysis") : QStringLiteral("Analysis");
+    default:
+        return withMnemonic ? QStringLiteral("&Other") : QStringLiteral("Other");
+    }
+}
+
+QMap<ColumnIndex, QString> Transform::detectDateColumns(const Dataset& data,
+                                                        const QSet<ColumnIndex>& columns)
+{
+    QMap<ColumnIndex, QString> formats;
+    Settings* store = settings();
+    if (!store)
+        return formats;
+    const QStringList dateFormats = OptionDefaults(*store).dateFormatList();
+    for (const ColumnIndex& column : columns) {
+        QString format;
+        if (data.guessDateFormat(column, dateFormats, &format, 50))
+            formats.insert(column, format);
+    }
+    return formats;
+}
+
+void Transform::cloneParametersFrom(const Transform& other)
+{
+    deleteParameters();
+    for (const Parameter* option : other.m_parameters)
+        m_parameters.append(option->clone());
+}
+
+void Transform::deleteParameters()
+{
+    qDeleteAll(m_parameters);
+    m_parameters.clear();
+}

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "data/indexes.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPair>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+class Dataset;
+class Node;
+class Parameter;
+
+// Category of a transform as category() returns it; All exists only as the
+// "every category" choice of filters.
+enum TransformCategory {
+    CategoryAll = 0,
+    CategoryMerge = 1,
+    CategoryColumn = 2,
+    CategoryRow = 3,
+    CategoryFormat = 4,
+    CategoryAnalysis = 5,
+    CategoryOther = 6
+};
+
+// Abstract base of every transform. One object holds the options of one transform
+// item and the messages of its last execution. The application keeps one prototype
+// per subclass (built by its constructor alone, so without options); items work on
+// clones that get their options from createParameters().
+class Transform : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Largest maxInputs(): the transform takes any number of inputs.
+    static const int UnlimitedInputs = 2147483647;
+
+    Transform();
+    // Deletes every option.
+    ~Transform() override;
+
+    // Number of the class (0 to 76), fixed per subclass.
+    virtual int typeId() const = 0;
+    // Search words: the display name's words in lower case plus the category's words.
+    virtual QSet<QString> keywords() const;
+    // TransformCategory of the transform.
+    virtual int category() const = 0;
+    // Advanced transforms are hidden in the transform pane unless asked for.
+    virtual bool isAdvanced() const = 0;
+    // Each output cell corresponds to the input cell at the same place.
+    virtual bool canCompareChanges() const = 0;
+    // The result keeps the drill-down links of its cells.
+    virtual bool keepsDrilldown() const = 0;
+    // The result keeps the rule results of verification.
+    virtual bool keepsVerifyMarks() const;
+    // Deletes every option; subclasses call the base first and then build their options,
+    // column options taking their source items from `upstream`.
+    virtual void createParameters(const QList<Node*>& upstream, bool useUserDefaults);
+    // New object of the same class with a copy of every option in order (no messages).
+    // The caller owns the clone.
+    virtual Transform* clone() const = 0;
+    // Copy of the option list; the options themselves stay owned by the transform.
+    virtual QList<Parameter*> parameters() const;
+    // First option named `name` (case-sensitive), or null.
+    virtual Parameter* parameter(const QString& name) const;
+    // First option whose source item is `item`, or null.
+    virtual Parameter* parameterForSource(Node* item) const;
+    // Every option whose source item is `item`, in order.
+    virtual QList<Parameter*> parametersForSource(Node* item) const;
+    // Name shown to the user.
+    virtual QString displayName() const = 0;
+    // Key of the transform in documents and settings; never translated.
+    virtual QString name() const = 0;
+    // Builds the result from the upstream items' datasets (canvas order, top to bottom).
+    // Sets `failed` when no result can be produced; appends to warnings and info, may
+    // set the summary, and reports progress through processed(). Never throws.
+    virtual Dataset execute(const QList<Node*>& inputs, bool& failed) = 0;
+    // Called after upstream items moved; true when the options followed the new order.
+    virtual bool inputOrderChanged(const QList<Node*>& inputs);
+    // One paragraph saying what the transform does.
+    virtual QString description() const = 0;
+    // Further help text (HTML), empty by default.
+    virtual QString extraHelpText() const;
+    // Centered HTML image of imageName() from the resources.
+    virtual QString helpImageHtml() const;
+    // Name of the help picture under ":/images/", empty by default.
+    virtual QString imageName() const;
+    // Sentence telling how many items to select before adding the transform.
+    virtual QString inputsHelpText() const;
+    // Fewest upstream items.
+    virtual int minInputs() const = 0;
+    // Most upstream items; UnlimitedInputs for no limit.
+    virtual int maxInputs() const = 0;
+    // Replaces the option list; the transform owns the new options and the previous
+    // ones become the caller's to delete. Does nothing for the same list.
+    virtual void setParameters(const QList<Parameter*>& options);
+    // Gives the column options their source items; `newConnection` is true after a new
+    // connection into the item. The base keeps the option values.
+    virtual void setUpstream(const QList<Node*>& upstream, bool newConnection);
+    // The result depends on the preferred date formats under the current options.
+    virtual bool usesDateFormats() const = 0;
+    virtual bool isKeyBased() const;
+    virtual bool isDedupe() const;
+    // Option names the item pane uses for key-based and dedupe transforms; empty here.
+    virtual QString keyColumn1Name() const;
+    virtual QString keyColumn2Name() const;
+    virtual QString caseSensitiveName() const;
+    virtual QString dedupeColumnsName() const;
+    virtual QString matchTypeName() const;
+    virtual QString ignoreSpacesName() const;
+    virtual QString ignorePunctuationName() const;
+    virtual QString fuzzinessName() const;
+    virtual QString dedupeModeName() const;
+    // Disabled options are hidden (not just disabled) in panes and property rows.
+    virtual bool hidesDisabledParameters() const;
+    virtual bool isHidden() const;
+    // Option names with whether each is enabled under the other options' values.
+    virtual QList<QPair<QString, bool>> parameterStates() const;
+    // Appends one warning that lists the labels of the enabled options not set.
+    virtual void addUnsetWarnings();
+
+    // Appends an option; the transform owns it from then on.
+    void addParameter(Parameter* option);
+    // When `useUserDefaults`: marks the option to remember its default and loads the
+    // user's stored default for it, if any.
+    void applyUserDefault(bool useUserDefaults, Parameter* option);
+    // Stores the option's current value as the user's default for this transform.
+    void storeUserDefault(Parameter* option);
+    // Empties warnings, info and summary.
+    void clearMessages();
+    QStringList warnings() const { return m_warnings; }
+    QStringList info() const { return m_info; }
+    QString summary() const { return m_summary; }
+    // Number of `words` that start at least one keyword (case-sensitive).
+    int searchMatch(const QStringList& words) const;
+    // Text of a TransformCategory; any unknown value is "Other".
+    static QString categoryName(int category, bool withMnemonic);
+    // Date format of each of `columns` whose sampled values parse with a preferred format.
+    static QMap<ColumnIndex, QString> detectDateColumns(const Dataset& data,
+                                                        const QSet<ColumnIndex>& columns);
+
+signals:
+    // Fraction (0 to 1) of the current execution that is done.
+    void processed(double fraction);
+
+protected:
+    // Copies every option of `other` into this (empty) transform, for clone().
+    void cloneParametersFrom(const Transform& other);
+    // Deletes every option and empties the list.
+    void deleteParameters();
+
+    QList<Parameter*> m_parameters;
+    QStringList m_warnings;
+    QStringList m_info;
+    QString m_summary;
+
+private:
+    Q_DISABLE_COPY(Transform)
+};

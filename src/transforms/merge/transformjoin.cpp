@@ -1,0 +1,445 @@
+#include "transforms/merge/transformjoin.h"
+
+#include "data/dataset.h"
+#include "data/numbertext.h"
+#include "graph/node.h"
+#include "transform/keycolumns.h"
+#include "transform/parameter.h"
+
+#include <QHash>
+#include <QVector>
+
+namespace {
+
+const QString ByName = QStringLiteral("By");
+const QString Key1Name = QStringLiteral("Column_1");
+const QString Include1Name = QStringLiteral("Include_Non_Matching_1");
+const QString Key2Name = QStringLiteral("Column_2");
+const QString Include2Name = QStringLiteral("Include_Non_Matching_2");
+const QString CaseName = QStringLiteral("Case_Sensitive");
+const QString DetailedName = QStringLiteral("Detailed_Report");
+
+const int ProgressStep = 1000;
+
+QString rowsWord(qint64 count)
+{
+    return count == 1 ? QStringLiteral("row") : QStringLiteral("rows");
+}
+
+// Every column's name: the header name, or its 1-based number when missing or empty.
+QStringList namesOf(const Dataset& data)
+{
+    QStringList names;
+    names.reserve(data.columnCount());
+    for (int c = 0; c < data.columnCount(); ++c)
+        names.append(data.columnName(ColumnIndex(c)));
+    return names;
+}
+
+QList<ColumnRef> refsOf(const Dataset& data)
+{
+    QList<ColumnRef> refs;
+    refs.reserve(data.columnCount());
+    for (int c = 0; c < data.columnCount(); ++c)
+        refs.append(data.columnRef(ColumnIndex(c)));
+    return refs;
+}
+
+} // namespace
+
+int TransformJoin::typeId() const
+{
+    return 29;
+}
+
+QSet<QString> TransformJoin::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    words << QStringLiteral("joins") << QStringLiteral("denormalise")
+          << QStringLiteral("denormalize") << QStringLiteral("two") << QStringLiteral("2")
+          << QStringLiteral("common") << QStringLiteral("keys") << QStringLiteral("side")
+          << QStringLiteral("horizontally") << QStringLiteral("unique")
+          << QStringLiteral("ids") << QStringLiteral("inner") << QStringLiteral("outer")
+          << QStringLiteral("left") << QStringLiteral("right") << QStringLiteral("enrich");
+    return words;
+}
+
+int TransformJoin::category() const
+{
+    return CategoryMerge;
+}
+
+bool TransformJoin::isAdvanced() const
+{
+    return false;
+}
+
+bool TransformJoin::canCompareChanges() const
+{
+    return false;
+}
+
+bool TransformJoin::keepsDrilldown() const
+{
+    return false;
+}
+
+void TransformJoin::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+{
+    Transform::createParameters(upstream, useUserDefaults);
+
+    auto* by = new Parameter(ParameterType::Selection, ByName, QStringLiteral("By"),
+                             QStringLiteral("Key"),
+                             QStringList{QStringLiteral("Key"), QStringLiteral("Row number")});
+    by->setToolTip(QStringLiteral("Choose how to join the 2 datsets."));
+    addParameter(by);
+    applyUserDefault(useUserDefaults, by);
+
+    auto* key1 = new Parameter(ParameterType::SingleColumn, Key1Name,
+                               QStringLiteral("Top key column"), upstream.value(0, nullptr));
+    key1->setToolTip(QStringLiteral("Select a common (key) column in top upstream dataset."));
+    addParameter(key1);
+
+    auto* include1 = new Parameter(ParameterType::Bool, Include1Name,
+                                   QStringLiteral("include top non-matching rows"), false);
+    include1->setToolTip(QStringLiteral(
+        "Check to include rows in the top upstream dataset with no matching value in the "
+        "bottom upstream dataset ('left join')."));
+    addParameter(include1);
+    applyUserDefault(useUserDefaults, include1);
+
+    auto* key2 = new Parameter(ParameterType::SingleColumn, Key2Name,
+                               QStringLiteral("Bottom key column"), upstream.value(1, nullptr));
+    key2->setToolTip(
+        QStringLiteral("Select a common (key) column in the bottom upstream dataset."));
+    addParameter(key2);
+
+    auto* include2 = new Parameter(ParameterType::Bool, Include2Name,
+                                   QStringLiteral("include bottom non-matching rows"), false);
+    include2->setToolTip(QStringLiteral(
+        "Check to include rows in the bottom upstream dataset with no matching value in the "
+        "top upstream dataset ('right join')."));
+    addParameter(include2);
+    applyUserDefault(useUserDefaults, include2);
+
+    auto* caseSensitive =
+        new Parameter(ParameterType::Bool, CaseName, QStringLiteral("case sensitive"), true);
+    caseSensitive->setToolTip(QStringLiteral("Check for case sensitive matching of keys."));
+    addParameter(caseSensitive);
+    applyUserDefault(useUserDefaults, caseSensitive);
+
+    auto* detailed = new Parameter(ParameterType::Bool, DetailedName,
+                                   QStringLiteral("detailed report"), false);
+    detailed->setToolTip(QStringLiteral(
+        "Report on duplicate keys in each dataset, overlap of keys in both datasets and "
+        "leading and trailing whitespace in keys. This slows down the join."));
+    addParameter(detailed);
+    applyUserDefault(useUserDefaults, detailed);
+
+    if (useUserDefaults && !guessKeyColumns(key1, key2, true)) {
+        key1->preselectSingleColumn();
+        key2->preselectSingleColumn();
+    }
+}
+
+Transform* TransformJoin::clone() const
+{
+    auto* copy = new TransformJoin;
+    copy->cloneParametersFrom(*this);
+    return copy;
+}
+
+QString TransformJoin::displayName() const
+{
+    return QStringLiteral("Join");
+}
+
+QString TransformJoin::name() const
+{
+    return QStringLiteral("Join");
+}
+
+Dataset TransformJoin::execute(const QList<Node*>& inputs, bool& /*failed*/)
+{
+    if (inputs.isEmpty())
+        return Dataset();
+    if (inputs.size() == 1) {
+        m_summary = QStringLiteral("Connect a second dataset");
+        return *inputs.first()->dataset();
+    }
+
+    Node* topItem = inputs.at(0);
+    Node* bottomItem = inputs.at(1);
+    const Parameter* by = parameter(ByName);
+    const Parameter* topKey = parameterForSource(topItem);
+    const Parameter* bottomKey = parameterForSource(bottomItem);
+    const Parameter* include1 = parameter(Include1Name);
+    const Parameter* include2 = parameter(Include2Name);
+    const Parameter* caseSensitive = parameter(CaseName);
+    const Parameter* detailed = parameter(DetailedName);
+    if (!by || !topKey || !bottomKey || !include1 || !include2 || !caseSensitive || !detailed)
+        return Dataset();
+
+    const Dataset& top = *topItem->dataset();
+    const Dataset& bottom = *bottomItem->dataset();
+    if (by->selectionIndex() == 1)
+        return joinByRowNumber(top, bottom, include1->boolValue(), include2->boolValue());
+    return joinByKey(top, bottom, *topKey, *bottomKey, include1->boolValue(),
+                     include2->boolValue(), caseSensitive->boolValue(), detailed->boolValue());
+}
+
+Dataset TransformJoin::joinByRowNumber(const Dataset& top, const Dataset& bottom,
+                                       bool includeTop, bool includeBottom)
+{
+    const int t = top.rowCount();
+    const int b = bottom.rowCount();
+    const int cT = top.columnCount();
+    const int cB = bottom.columnCount();
+    int n = std::min(t, b);
+    if (includeTop && includeBottom)
+        n = std::max(t, b);
+    else if (includeTop)
+        n = t;
+    else if (includeBottom)
+        n = b;
+
+    Dataset result;
+    result.setColumnCount(cT + cB);
+    const QStringList emptyTop = QVector<QString>(cT).toList();
+    const QStringList emptyBottom = QVector<QString>(cB).toList();
+    int topUsed = 0;
+    int bottomUsed = 0;
+    for (int r = 0; r < n; ++r) {
+        if (r % ProgressStep == 0)
+            emit processed(double(r) / n);
+        QStringList row;
+        row.reserve(cT + cB);
+        if (r < t) {
+            row += top.row(RowIndex(r));
+            ++topUsed;
+        } else {
+            row += emptyTop;
+        }
+        if (r < b) {
+            row += bottom.row(RowIndex(r));
+            ++bottomUsed;
+        } else {
+            row += emptyBottom;
+        }
+        if (result.hasColumns())
+            result.appendRow(std::move(row), false);
+    }
+
+    if (result.hasColumns()) {
+        result.setColumnRefs(refsOf(top) + refsOf(bottom));
+        if (top.hasHeader() || bottom.hasHeader())
+            result.setHeader(namesOf(top) + namesOf(bottom));
+        result.clearDuplicateColumnRefs();
+    }
+
+    const int rows = result.rowCount();
+    m_summary = QStringLiteral("%1 %2 joined").arg(intText(rows, true), rowsWord(rows));
+    m_info.append(QStringLiteral("%1 %2 used from %3 in top upstream dataset")
+                      .arg(intText(topUsed, true), rowsWord(topUsed), intText(t, true)));
+    m_info.append(QStringLiteral("%1 %2 used from %3 in bottom upstream dataset")
+                      .arg(intText(bottomUsed, true), rowsWord(bottomUsed), intText(b, true)));
+    return result;
+}
+
+Dataset TransformJoin::joinByKey(const Dataset& top, const Dataset& bottom,
+                                 const Parameter& topKey, const Parameter& bottomKey,
+                                 bool includeTop, bool includeBottom, bool caseSensitive,
+                                 bool detailed)
+{
+    const int kT = topKey.columnNumber().value();
+    const int kB = bottomKey.columnNumber().value();
+    if (kT < 1 || kB < 1 || kT > top.columnCount() || kB > bottom.columnCount()) {
+        m_summary = QStringLiteral("No changes");
+        return top;
+    }
+    const ColumnIndex topColumn(kT - 1);
+    const ColumnIndex bottomColumn(kB - 1);
+    const int t = top.rowCount();
+    const int b = bottom.rowCount();
+    const int cT = top.columnCount();
+    const int cB = bottom.columnCount();
+    // The bottom key column is left out of every row, so the top key column carries the key
+    // of joined, left and right rows alike.
+    const int width = cT + cB - 1;
+    const auto fold = [caseSensitive](const QString& text) {
+        return caseSensitive ? text : text.toLower();
+    };
+    // The bottom cells of a row without its key cell.
+    const auto bottomCells = [&bottom, kB](int r, QStringList& row) {
+        const QStringList& cells = bottom.row(RowIndex(r));
+        for (int c = 0; c < cells.size(); ++c) {
+            if (c != kB - 1)
+                row.append(cells.at(c));
+        }
+    };
+
+    Dataset result;
+    result.setColumnCount(width);
+
+    QHash<QString, QVector<int>> index;
+    index.reserve(b);
+    for (int r = 0; r < b; ++r)
+        index[fold(bottom.cell(RowIndex(r), bottomColumn))].append(r);
+
+    const bool keepMatched = detailed || includeTop || includeBottom;
+    QSet<QString> matched;
+    qint64 pairs = 0;
+    for (int r = 0; r < t; ++r) {
+        if (r % ProgressStep == 0)
+            emit processed(double(r) / t);
+        const QString key = fold(top.cell(RowIndex(r), topColumn));
+        const auto found = index.constFind(key);
+        if (found == index.constEnd())
+            continue;
+        const QStringList& topRow = top.row(RowIndex(r));
+        for (int bottomRow : found.value()) {
+            QStringList row;
+            row.reserve(width);
+            row += topRow;
+            bottomCells(bottomRow, row);
+            result.appendRow(std::move(row), false);
+            ++pairs;
+        }
+        if (keepMatched)
+            matched.insert(key);
+    }
+
+    if (includeTop) {
+        const QStringList emptyBottom = QVector<QString>(cB - 1).toList();
+        for (int r = 0; r < t; ++r) {
+            if (matched.contains(fold(top.cell(RowIndex(r), topColumn))))
+                continue;
+            QStringList row;
+            row.reserve(width);
+            row += top.row(RowIndex(r));
+            row += emptyBottom;
+            result.appendRow(std::move(row), false);
+        }
+    }
+    if (includeBottom) {
+        for (int r = 0; r < b; ++r) {
+            const QString& key = bottom.cell(RowIndex(r), bottomColumn);
+            if (matched.contains(fold(key)))
+                continue;
+            QStringList row = QVector<QString>(cT).toList();
+            row[kT - 1] = key;
+            row.reserve(width);
+            bottomCells(r, row);
+            result.appendRow(std::move(row), false);
+        }
+    }
+
+    QList<ColumnRef> refs = refsOf(top) + refsOf(bottom);
+    refs.removeAt(cT + kB - 1);
+    result.setColumnRefs(refs);
+    if (top.hasHeader() || bottom.hasHeader()) {
+        QStringList names = namesOf(top) + namesOf(bottom);
+        names.removeAt(cT + kB - 1);
+        result.setHeader(names);
+    }
+    result.clearDuplicateColumnRefs();
+
+    const int rows = result.rowCount();
+    m_summary = QStringLiteral("%1 %2 joined").arg(intText(rows, true), rowsWord(rows));
+    m_info.append(
+        QStringLiteral("%1 rows have keys in both datasets").arg(intText(pairs, true)));
+
+    if (detailed) {
+        const QString topLabel = topKey.label();
+        const QString bottomLabel = bottomKey.label();
+        const int topOnly =
+            reportUnmatchedKeys(m_info, topLabel, top, topColumn, matched, caseSensitive);
+        const int bottomOnly = reportUnmatchedKeys(m_info, bottomLabel, bottom, bottomColumn,
+                                                   matched, caseSensitive);
+        m_info.append(QStringLiteral("%1 unique keys appear in both datasets")
+                          .arg(intText(matched.size(), true)));
+        m_info.append(QStringLiteral("%1 top only").arg(intText(topOnly, true)));
+        m_info.append(QStringLiteral("%1 bottom only").arg(intText(bottomOnly, true)));
+        reportDuplicateKeys(m_warnings, topLabel, top, topColumn, caseSensitive);
+        reportDuplicateKeys(m_warnings, bottomLabel, bottom, bottomColumn, caseSensitive);
+        reportWhitespaceKeys(m_info, topLabel, top, topColumn);
+        reportWhitespaceKeys(m_info, bottomLabel, bottom, bottomColumn);
+    }
+    return result;
+}
+
+bool TransformJoin::inputOrderChanged(const QList<Node*>& inputs)
+{
+    if (inputs.isEmpty() || m_parameters.size() < 4)
+        return false;
+    return swapKeyOptionsIfReordered(m_parameters.at(1), m_parameters.at(3));
+}
+
+QString TransformJoin::description() const
+{
+    return QStringLiteral(
+        "Merge 2 upstream datasets side by side using common (key) columns or row numbers. "
+        "The bottom upstream dataset (by vertical position) is joined to the right of the top "
+        "upstream dataset.");
+}
+
+QString TransformJoin::extraHelpText() const
+{
+    return QStringLiteral(
+        "NB/ Use a <b>Stack</b> transform to merge datasets one on top of another.");
+}
+
+QString TransformJoin::imageName() const
+{
+    return QStringLiteral("join.png");
+}
+
+int TransformJoin::minInputs() const
+{
+    return 2;
+}
+
+int TransformJoin::maxInputs() const
+{
+    return 2;
+}
+
+bool TransformJoin::usesDateFormats() const
+{
+    return false;
+}
+
+bool TransformJoin::isKeyBased() const
+{
+    return true;
+}
+
+QString TransformJoin::keyColumn1Name() const
+{
+    return Key1Name;
+}
+
+QString TransformJoin::keyColumn2Name() const
+{
+    return Key2Name;
+}
+
+QString TransformJoin::caseSensitiveName() const
+{
+    return CaseName;
+}
+
+bool TransformJoin::hidesDisabledParameters() const
+{
+    return true;
+}
+
+QList<QPair<QString, bool>> TransformJoin::parameterStates() const
+{
+    const Parameter* by = parameter(ByName);
+    if (!by)
+        return {};
+    const bool byKey = by->selectionIndex() != 1;
+    return {qMakePair(Key1Name, byKey), qMakePair(Key2Name, byKey),
+            qMakePair(CaseName, byKey), qMakePair(DetailedName, byKey)};
+}

@@ -1,0 +1,445 @@
+#include "transforms/merge/transformstack.h"
+
+#include "data/dataset.h"
+#include "data/numbertext.h"
+#include "graph/node.h"
+#include "transform/parameter.h"
+
+#include <QMap>
+#include <QVector>
+
+#include <array>
+
+namespace {
+
+const QString AlignName = QStringLiteral("Align_Cols");
+const QString OnlyFirstName = QStringLiteral("Only_First_Cols");
+const QString SeparatorsName = QStringLiteral("Add_Separators");
+const QString SeparatorTextName = QStringLiteral("User_Defined_Row_Value");
+
+// Each message list stops growing at this many lines (then gets one "...etc" line).
+const int MaxLines = 1000;
+const QString EtcLine = QStringLiteral("\n...etc");
+
+// Every column's name: the header name, or its 1-based number when missing or empty.
+QStringList namesOf(const Dataset& data)
+{
+    QStringList names;
+    names.reserve(data.columnCount());
+    for (int c = 0; c < data.columnCount(); ++c)
+        names.append(data.columnName(ColumnIndex(c)));
+    return names;
+}
+
+// The four forms in which names are compared, strictest first.
+std::array<QStringList, 4> nameForms(const QStringList& names)
+{
+    std::array<QStringList, 4> forms;
+    forms[0] = names;
+    for (const QString& name : names) {
+        forms[1].append(name.toLower());
+        forms[2].append(name.trimmed());
+        forms[3].append(name.trimmed().toLower());
+    }
+    return forms;
+}
+
+} // namespace
+
+// Working data of one execute.
+struct TransformStack::Run {
+    Dataset result;
+    bool allCols = true;
+    bool infoFull = false;
+    bool warningFull = false;
+    // Column names of the final dataset that each input lacks (header-name mode).
+    QVector<QStringList> lacking;
+    QStringList* info = nullptr;
+    QStringList* warnings = nullptr;
+    // Label and size text of the input being added, for its warnings.
+    QString label;
+    QString sizeText;
+
+    void addInfo(const QString& line)
+    {
+        if (infoFull)
+            return;
+        info->append(line);
+        infoFull = info->size() >= MaxLines;
+    }
+    void addWarning(const QString& line)
+    {
+        if (warningFull)
+            return;
+        warnings->append(line);
+        warningFull = warnings->size() >= MaxLines;
+    }
+};
+
+int TransformStack::typeId() const
+{
+    return 62;
+}
+
+QSet<QString> TransformStack::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    words << QStringLiteral("stacks") << QStringLiteral("two") << QStringLiteral("2")
+          << QStringLiteral("appends") << QStringLiteral("above") << QStringLiteral("below")
+          << QStringLiteral("top") << QStringLiteral("bottom") << QStringLiteral("vertically")
+          << QStringLiteral("aligns") << QStringLiteral("reorders")
+          << QStringLiteral("separators") << QStringLiteral("union") << QStringLiteral("vstack")
+          << QStringLiteral("concatenate");
+    return words;
+}
+
+int TransformStack::category() const
+{
+    return CategoryMerge;
+}
+
+bool TransformStack::isAdvanced() const
+{
+    return false;
+}
+
+bool TransformStack::canCompareChanges() const
+{
+    return false;
+}
+
+bool TransformStack::keepsDrilldown() const
+{
+    return false;
+}
+
+void TransformStack::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+{
+    Transform::createParameters(upstream, useUserDefaults);
+
+    auto* align = new Parameter(
+        ParameterType::Selection, AlignName, QStringLiteral("Align columns by"),
+        QStringLiteral("Header name"),
+        QStringList{QStringLiteral("Header name"), QStringLiteral("Column number")});
+    align->setToolTip(QStringLiteral(
+        "How to align columns in different inputs.\nE.g. If you align by header name, any "
+        "columns called 'id' will be aligned under the 'id' column in the first input."));
+    addParameter(align);
+    applyUserDefault(useUserDefaults, align);
+
+    auto* onlyFirst =
+        new Parameter(ParameterType::Bool, OnlyFirstName,
+                      QStringLiteral("use only top upstream dataset columns"), false);
+    onlyFirst->setToolTip(
+        QStringLiteral("Keep only the columns in the top upstream dataset.\nIgnore columns "
+                       "that appear only in other datasets."));
+    addParameter(onlyFirst);
+    applyUserDefault(useUserDefaults, onlyFirst);
+
+    auto* separators = new Parameter(ParameterType::Bool, SeparatorsName,
+                                     QStringLiteral("add separator rows"), false);
+    separators->setToolTip(QStringLiteral("Add a separator row between each stacked dataset."));
+    addParameter(separators);
+    applyUserDefault(useUserDefaults, separators);
+
+    auto* separatorText = new Parameter(ParameterType::Text, SeparatorTextName,
+                                        QStringLiteral("With value"), QStringLiteral("---"));
+    separatorText->setToolTip(
+        QStringLiteral("The user defined value for each column of the separator row."));
+    addParameter(separatorText);
+    applyUserDefault(useUserDefaults, separatorText);
+
+    m_rememberedUpstreamIds.clear();
+    for (Node* item : upstream)
+        m_rememberedUpstreamIds.append(item ? item->id() : -1);
+}
+
+Transform* TransformStack::clone() const
+{
+    auto* copy = new TransformStack;
+    copy->cloneParametersFrom(*this);
+    copy->m_rememberedUpstreamIds = m_rememberedUpstreamIds;
+    return copy;
+}
+
+QString TransformStack::displayName() const
+{
+    return QStringLiteral("Stack");
+}
+
+QString TransformStack::name() const
+{
+    return QStringLiteral("Stack");
+}
+
+Dataset TransformStack::execute(const QList<Node*>& inputs, bool& /*failed*/)
+{
+    if (inputs.isEmpty())
+        return Dataset();
+
+    const int count = inputs.size();
+    m_summary = QStringLiteral("%1 %2 stacked")
+                    .arg(intText(count, true),
+                         count == 1 ? QStringLiteral("input") : QStringLiteral("inputs"));
+
+    const Parameter* align = parameter(AlignName);
+    const Parameter* onlyFirst = parameter(OnlyFirstName);
+    const Parameter* separators = parameter(SeparatorsName);
+    const Parameter* separatorText = parameter(SeparatorTextName);
+    if (!align || !onlyFirst || !separators || !separatorText)
+        return Dataset();
+
+    const bool byName = align->selectionIndex() == 0;
+    const bool addSeparators = separators->boolValue();
+    Run run;
+    run.allCols = !onlyFirst->boolValue();
+    run.lacking.resize(count);
+    run.info = &m_info;
+    run.warnings = &m_warnings;
+    QList<RowIndex> separatorRows;
+
+    for (int i = 0; i < count; ++i) {
+        emit processed(double(i) / count);
+        Node* item = inputs.at(i);
+        // A separator is added only once some input brought columns: before that there is
+        // no row to hold it, and the next input's copy would take its place.
+        if (addSeparators && i > 0 && run.result.hasColumns()) {
+            run.result.appendRow(QStringList(), true);
+            separatorRows.append(run.result.lastRow());
+        }
+        run.label = item->label();
+        run.sizeText = item->boxSizeText();
+        run.addInfo(QStringLiteral("Input %1 (%2, %3):")
+                        .arg(QString::number(i + 1), run.label, run.sizeText));
+        const Dataset& data = *item->dataset();
+        if (run.result.hasNoColumns()) {
+            run.result = data;
+            for (int c = 0; c < data.columnCount(); ++c)
+                run.addInfo(QStringLiteral("Added '%1' (column %2)")
+                                .arg(data.columnName(ColumnIndex(c)), QString::number(c + 1)));
+        } else if (data.hasColumns()) {
+            if (byName)
+                alignByName(run, data, i);
+            else
+                alignByNumber(run, data, i);
+        }
+        if (byName) {
+            QMap<QString, int> nameCounts;
+            for (const QString& name : namesOf(data))
+                ++nameCounts[name];
+            for (auto it = nameCounts.cbegin(); it != nameCounts.cend(); ++it) {
+                if (it.value() > 1)
+                    run.addWarning(
+                        QStringLiteral("%1 column(s) named '%2' in upstream datatset %3")
+                            .arg(QString::number(it.value()), it.key(), QString::number(i + 1)));
+            }
+        }
+        run.addInfo(QString());
+    }
+
+    Dataset& result = run.result;
+    if (!separatorRows.isEmpty() && result.hasRows()) {
+        const QString text = separatorText->stringValue();
+        for (RowIndex row : qAsConst(separatorRows)) {
+            for (int c = 0; c < result.columnCount(); ++c)
+                result.setCell(row, ColumnIndex(c), text);
+        }
+    }
+    if (run.infoFull)
+        m_info.append(EtcLine);
+
+    for (int i = 0; i < count; ++i) {
+        Node* item = inputs.at(i);
+        const QString prefix = QStringLiteral("Input %1 (%2, %3)")
+                                   .arg(QString::number(i + 1), item->label(),
+                                        item->boxSizeText());
+        if (!byName) {
+            const int fewer = result.columnCount() - item->dataset()->columnCount();
+            if (fewer > 0)
+                run.addWarning(QStringLiteral("%1 has %2 column(s) less than the final dataset")
+                                   .arg(prefix, QString::number(fewer)));
+        } else if (!run.lacking.at(i).isEmpty()) {
+            const QStringList& lacking = run.lacking.at(i);
+            run.addWarning(QStringLiteral("%1 missing %2 column(s) in the final dataset:")
+                               .arg(prefix, QString::number(lacking.size())));
+            for (const QString& name : lacking)
+                run.addWarning(name);
+            run.addWarning(QString());
+        }
+    }
+    if (run.warningFull)
+        m_warnings.append(EtcLine);
+
+    result.clearDuplicateColumnRefs();
+    return result;
+}
+
+void TransformStack::alignByName(Run& run, const Dataset& data, int input)
+{
+    Dataset& result = run.result;
+    const int offset = result.rowCount();
+    const int rows = data.rowCount();
+    result.setRowCount(offset + rows);
+
+    const QStringList resultNames = namesOf(result);
+    const std::array<QStringList, 4> targets = nameForms(resultNames);
+    const QStringList dataNames = namesOf(data);
+    const std::array<QStringList, 4> sources = nameForms(dataNames);
+    // A separate flag per column (rather than a marker text in the name lists) so that no
+    // real column name can be mistaken for a taken column.
+    QVector<bool> taken(resultNames.size(), false);
+    const QString inputNumber = QString::number(input + 1);
+
+    const auto copyColumn = [&](int from, int to) {
+        for (int r = 0; r < rows; ++r)
+            result.setCell(RowIndex(offset + r), ColumnIndex(to),
+                           data.cell(RowIndex(r), ColumnIndex(from)));
+    };
+
+    for (int c = 0; c < data.columnCount(); ++c) {
+        int target = -1;
+        for (size_t form = 0; form < targets.size() && target < 0; ++form) {
+            for (int j = 0; j < targets[form].size(); ++j) {
+                if (!taken.at(j) && targets[form].at(j) == sources[form].at(c)) {
+                    target = j;
+                    break;
+                }
+            }
+        }
+        if (target >= 0) {
+            copyColumn(c, target);
+            run.addInfo(QStringLiteral("Aligned '%1' (column %2) under '%3' (column %4)")
+                            .arg(dataNames.at(c), QString::number(c + 1),
+                                 resultNames.at(target), QString::number(target + 1)));
+            taken[target] = true;
+        } else if (run.allCols || input == 0) {
+            result.addColumn();
+            const ColumnIndex added = result.lastColumn();
+            result.setColumnRef(added, data.columnRef(ColumnIndex(c)));
+            copyColumn(c, added.value());
+            if (result.hasHeader() && data.hasHeader()) {
+                QStringList names = result.headerNames();
+                names.last() = data.headerNames().value(c);
+                result.setHeader(names);
+            }
+            const QString addedName = result.columnName(added);
+            run.addInfo(QStringLiteral("Added '%1' (column %2) from dataset %3")
+                            .arg(addedName, QString::number(added.value() + 1), inputNumber));
+            for (int earlier = 0; earlier < input; ++earlier)
+                run.lacking[earlier].append(addedName);
+        } else {
+            run.addInfo(QStringLiteral("Ignored '%1' (column %2) from dataset %3")
+                            .arg(dataNames.at(c), QString::number(c + 1), inputNumber));
+        }
+    }
+
+    for (int j = 0; j < resultNames.size(); ++j) {
+        if (taken.at(j))
+            continue;
+        run.addInfo(QStringLiteral("No match for '%1' (column %2)")
+                        .arg(resultNames.at(j), QString::number(j + 1)));
+        run.lacking[input].append(resultNames.at(j));
+    }
+}
+
+void TransformStack::alignByNumber(Run& run, const Dataset& data, int input)
+{
+    Dataset& result = run.result;
+    const int oldCount = result.columnCount();
+    const int dataCount = data.columnCount();
+    const QString inputNumber = QString::number(input + 1);
+    if (dataCount > oldCount && (run.allCols || input == 0)) {
+        result.setColumnCount(dataCount);
+        for (int c = oldCount; c < dataCount; ++c)
+            result.setColumnRef(ColumnIndex(c), data.columnRef(ColumnIndex(c)));
+        if (data.hasHeader()) {
+            QStringList names = namesOf(result);
+            for (int c = oldCount; c < dataCount; ++c)
+                names[c] = data.columnName(ColumnIndex(c));
+            result.setHeader(names);
+        }
+    }
+    for (int r = 0; r < data.rowCount(); ++r)
+        result.appendRow(data.row(RowIndex(r)), true);
+
+    for (int c = 0; c < result.columnCount(); ++c) {
+        const QString number = QString::number(c + 1);
+        if (c < oldCount && c < dataCount) {
+            const QString dataName = data.columnName(ColumnIndex(c));
+            const QString resultName = result.columnName(ColumnIndex(c));
+            run.addInfo(QStringLiteral("Aligned '%1' under '%2' (column %3)")
+                            .arg(dataName, resultName, number));
+            if (dataName != resultName)
+                run.addWarning(QStringLiteral("Input %1 (%2, %3) aligned '%4' under '%5' "
+                                              "(column %6)")
+                                   .arg(inputNumber, run.label, run.sizeText, dataName,
+                                        resultName, number));
+        } else if (c < oldCount) {
+            run.addInfo(QStringLiteral("Not enough columns for '%1' (column %2)")
+                            .arg(result.columnName(ColumnIndex(c)), number));
+        } else {
+            run.addInfo(QStringLiteral("Added '%1' (column %2) from dataset %3")
+                            .arg(data.columnName(ColumnIndex(c)), number, inputNumber));
+        }
+    }
+    if (dataCount > oldCount && !run.allCols && input > 0)
+        run.addInfo(QStringLiteral("Ignore last %1 columns in dataset %2")
+                        .arg(QString::number(dataCount - oldCount), inputNumber));
+}
+
+bool TransformStack::inputOrderChanged(const QList<Node*>& inputs)
+{
+    QList<int> ids;
+    for (Node* item : inputs)
+        ids.append(item ? item->id() : -1);
+    if (ids == m_rememberedUpstreamIds)
+        return false;
+    m_rememberedUpstreamIds = ids;
+    return true;
+}
+
+QString TransformStack::description() const
+{
+    return QStringLiteral(
+        "Merge upstream datasets one on top of another. Orders by the vertical positions of "
+        "the upstream datasets.");
+}
+
+QString TransformStack::extraHelpText() const
+{
+    return QStringLiteral("NB/ Use a <b>Join</b> transform to merge datasets side-by-side "
+                          "using a key or row number.");
+}
+
+QString TransformStack::imageName() const
+{
+    return QStringLiteral("stack.png");
+}
+
+int TransformStack::minInputs() const
+{
+    return 1;
+}
+
+int TransformStack::maxInputs() const
+{
+    return UnlimitedInputs;
+}
+
+bool TransformStack::usesDateFormats() const
+{
+    return false;
+}
+
+bool TransformStack::hidesDisabledParameters() const
+{
+    return true;
+}
+
+QList<QPair<QString, bool>> TransformStack::parameterStates() const
+{
+    const Parameter* separators = parameter(SeparatorsName);
+    if (!separators)
+        return {};
+    return {qMakePair(SeparatorTextName, separators->boolValue())};
+}

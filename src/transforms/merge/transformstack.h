@@ -1,0 +1,53 @@
+#pragma once
+
+#include "transform/transform.h"
+
+#include <QList>
+
+// "Stack": puts the rows of all upstream datasets one under another in canvas order,
+// aligning columns by header name (exact, then ignoring case, then surrounding spaces, then
+// both) or by column number, with optional separator rows and a log of every alignment.
+class TransformStack : public Transform
+{
+    Q_OBJECT
+
+public:
+    TransformStack() = default;
+
+    int typeId() const override;
+    QSet<QString> keywords() const override;
+    int category() const override;
+    bool isAdvanced() const override;
+    bool canCompareChanges() const override;
+    bool keepsDrilldown() const override;
+    // Options "Align_Cols", "Only_First_Cols", "Add_Separators", "User_Defined_Row_Value";
+    // remembers the ids of the upstream items in their order.
+    void createParameters(const QList<Node*>& upstream, bool useUserDefaults) override;
+    // Copies the options and the remembered upstream ids.
+    Transform* clone() const override;
+    QString displayName() const override;
+    QString name() const override;
+    // Never fails; no input gives an empty dataset, inputs without columns are skipped.
+    Dataset execute(const QList<Node*>& inputs, bool& failed) override;
+    // True (and remembers the new order) when the upstream ids differ from those last seen.
+    bool inputOrderChanged(const QList<Node*>& inputs) override;
+    QString description() const override;
+    QString extraHelpText() const override;
+    QString imageName() const override;
+    int minInputs() const override;
+    int maxInputs() const override;
+    bool usesDateFormats() const override;
+    bool hidesDisabledParameters() const override;
+    // The separator text is enabled only while separators are on.
+    QList<QPair<QString, bool>> parameterStates() const override;
+
+    // Ids of the upstream items in canvas order as last seen.
+    QList<int> rememberedUpstreamIds() const { return m_rememberedUpstreamIds; }
+
+private:
+    struct Run;
+    void alignByName(Run& run, const Dataset& data, int input);
+    void alignByNumber(Run& run, const Dataset& data, int input);
+
+    QList<int> m_rememberedUpstreamIds;
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "transform/transform.h"
+
+// Finds rows whose values in the selected columns repeat an earlier row's, exactly or
+// fuzzily, and removes them, keeps only them, or adds five columns of group information.
+// The matching is the dedupe engine's (dedupeengine.h), which the duplicates explorer also
+// runs with this transform's option names.
+class TransformDedupe : public Transform
+{
+public:
+    TransformDedupe() = default;
+
+    int typeId() const override { return 15; }
+    // Base words plus the dedupe's own search words.
+    QSet<QString> keywords() const override;
+    int category() const override { return CategoryRow; }
+    bool isAdvanced() const override { return false; }
+    bool canCompareChanges() const override { return false; }
+    bool keepsDrilldown() const override { return true; }
+    // "Columns", "Match_Type", "Fuzziness", "Case_Sensitive", "Ignore_Spaces",
+    // "Ignore_Punctuation", "Dedupe_Mode", "Drilldown".
+    void createParameters(const QList<Node*>& upstream, bool useUserDefaults) override;
+    Transform* clone() const override;
+    QString displayName() const override { return QStringLiteral("Dedupe"); }
+    QString name() const override { return QStringLiteral("Dedupe"); }
+    // Runs the engine on the upstream dataset. Without exactly one upstream item or with an
+    // option missing the result is empty and no summary is set; without key columns the
+    // input passes through (without drill-down links).
+    Dataset execute(const QList<Node*>& inputs, bool& failed) override;
+    QString description() const override;
+    int minInputs() const override { return 1; }
+    int maxInputs() const override { return 1; }
+    bool usesDateFormats() const override { return false; }
+    bool isDedupe() const override { return true; }
+    QString caseSensitiveName() const override { return QStringLiteral("Case_Sensitive"); }
+    QString dedupeColumnsName() const override { return QStringLiteral("Columns"); }
+    QString matchTypeName() const override { return QStringLiteral("Match_Type"); }
+    QString ignoreSpacesName() const override { return QStringLiteral("Ignore_Spaces"); }
+    QString ignorePunctuationName() const override
+    {
+        return QStringLiteral("Ignore_Punctuation");
+    }
+    QString fuzzinessName() const override { return QStringLiteral("Fuzziness"); }
+    QString dedupeModeName() const override { return QStringLiteral("Dedupe_Mode"); }
+    bool hidesDisabledParameters() const override { return true; }
+    // "Fuzziness" only for fuzzy matching; "Drilldown" only for exact removal.
+    QList<QPair<QString, bool>> parameterStates() const override;
+};

@@ -1,0 +1,146 @@
+#include "transforms/row/transformfilter.h"
+
+#include "data/compareoperators.h"
+#include "data/dataset.h"
+#include "data/enumerations.h"
+#include "data/numbertext.h"
+#include "graph/node.h"
+#include "transform/parameter.h"
+#include "transform/records/filterterms.h"
+
+namespace {
+
+const QString ColumnsName = QStringLiteral("Columns");
+const QString CaseSensitiveName = QStringLiteral("Case_Sensitive");
+const QString DisableName = QStringLiteral("Disable");
+
+QString removedSummary(int removed)
+{
+    if (removed == 0)
+        return QStringLiteral("No changes");
+    return QStringLiteral("%1 %2 removed")
+        .arg(intText(removed, true), removed == 1 ? QStringLiteral("row")
+                                                  : QStringLiteral("rows"));
+}
+
+} // namespace
+
+QSet<QString> TransformFilter::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char* word : {"filters", "filtering", "matching", "matches", "keeps", "removes",
+                             "all", "any", "regular", "regex", "grep", "selects", "sumif",
+                             "countif", "drop"})
+        words.insert(QString::fromLatin1(word));
+    return words;
+}
+
+void TransformFilter::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+{
+    Transform::createParameters(upstream, useUserDefaults);
+    namespace T = ParameterType;
+
+    addParameter(new Parameter(T::FilterColumns, ColumnsName, QStringLiteral("Filtering"),
+                               upstream.value(0)));
+
+    auto* caseSensitive =
+        new Parameter(T::Bool, CaseSensitiveName, QStringLiteral("case sensitive"), true);
+    caseSensitive->setToolTip(QStringLiteral("Check for case sensitive text matching."));
+    applyUserDefault(useUserDefaults, caseSensitive);
+    addParameter(caseSensitive);
+
+    auto* disable =
+        new Parameter(T::Bool, DisableName, QStringLiteral("disable filtering"), false);
+    disable->setWarnWhenChecked(true);
+    disable->setToolTip(QStringLiteral(
+        "Check to disable filtering (which means that transform does nothing)."));
+    addParameter(disable);
+}
+
+Transform* TransformFilter::clone() const
+{
+    auto* copy = new TransformFilter;
+    copy->cloneParametersFrom(*this);
+    return copy;
+}
+
+QString TransformFilter::description() const
+{
+    return QStringLiteral(
+        "Remove or keep rows by text, date or numeric values in selected columns.");
+}
+
+QList<QPair<QString, bool>> TransformFilter::parameterStates() const
+{
+    const Parameter* disable = parameter(DisableName);
+    if (!disable || !parameter(ColumnsName))
+        return {};
+    const bool on = !disable->boolValue();
+    return {{ColumnsName, on}, {CaseSensitiveName, on}, {DisableName, true}};
+}
+
+void TransformFilter::warnAboutMissingColumns(const Parameter& option, const FilterTerms& terms,
+                                              const Dataset& data)
+{
+    const QHash<ColumnRef, QString> rememberedNames = option.columnNames();
+    QList<ColumnRef> reported;
+    for (const ColumnCondition& term : terms.terms) {
+        const ColumnRef ref = term.column();
+        if (ref.isNull() || reported.contains(ref))
+            continue;
+        if (term.value().isEmpty() && !compareOperatorAllowsEmptyValue(term.compareOperator()))
+            continue;
+        if (data.columnIndexForRef(ref).isValid())
+            continue;
+        reported.append(ref);
+        const QString name = rememberedNames.value(ref);
+        m_warnings.append(
+            QStringLiteral("Filter column '%1' no longer exists: its term never matches")
+                .arg(name.isEmpty() ? ref.toString() : name));
+    }
+}
+
+Dataset TransformFilter::execute(const QList<Node*>& inputs, bool& failed)
+{
+    failed = false;
+    Dataset result;
+    const Parameter* columns = parameter(ColumnsName);
+    const Parameter* caseSensitive = parameter(CaseSensitiveName);
+    const Parameter* disable = parameter(DisableName);
+    if (inputs.size() != 1 || !inputs.first() || !columns || !caseSensitive || !disable)
+        return result;
+    const Dataset& data = *inputs.first()->dataset();
+
+    if (disable->boolValue()) {
+        result = data;
+        m_warnings.append(QStringLiteral("Filtering is disabled"));
+    } else {
+        const FilterTerms terms = columns->filterTerms();
+        if (terms.isDefault()) {
+            result = data;
+        } else {
+            warnAboutMissingColumns(*columns, terms, data);
+            result.setColumnCount(data.columnCount());
+            if (data.hasRows()) {
+                const QHash<QString, ColumnIndex> names = data.columnIndexByName();
+                const QMap<ColumnIndex, QString> dateFormats =
+                    detectDateColumns(data, terms.referencedColumns(data));
+                const bool matchCase = caseSensitive->boolValue();
+                const int rowCount = data.rowCount();
+                for (int r = 0; r < rowCount; ++r) {
+                    const RowIndex row(r);
+                    if (r % 1000 == 0)
+                        emit processed(double(r) / rowCount);
+                    if (terms.rowPassesCached(data, names, row, dateFormats, matchCase))
+                        result.appendRow(data.row(row), false);
+                }
+            }
+            Dataset::clearValueCaches();
+            result.setColumnRefs(data.columnRefs());
+            if (data.hasHeader())
+                result.setHeader(data.headerNames());
+        }
+    }
+    m_summary = removedSummary(data.rowCount() - result.rowCount());
+    return result;
+}

@@ -1,0 +1,162 @@
+#include "transforms/row/transformsort.h"
+
+#include "app/optiondefaults.h"
+#include "app/settings.h"
+#include "data/dataset.h"
+#include "data/enumerations.h"
+#include "graph/node.h"
+#include "transform/parameter.h"
+#include "transform/records/sortcolumn.h"
+
+namespace {
+
+const QString ColumnsName = QStringLiteral("Columns");
+const QString RankAddName = QStringLiteral("Rank_Add");
+const QString RankTypesName = QStringLiteral("Rank_Types");
+const QString RankByName = QStringLiteral("Rank_By");
+const QString IntelligentName = QStringLiteral("Intelligent_Sort");
+const QString LocaleAwareName = QStringLiteral("Locale_Aware_Sort");
+const QString CaseSensitiveName = QStringLiteral("Case_Sensitive");
+
+} // namespace
+
+QSet<QString> TransformSort::keywords() const
+{
+    QSet<QString> words = Transform::keywords();
+    for (const char* word : {"sorts", "sorting", "levels", "ordering", "ascending", "arrange",
+                             "descending", "rankings", "dense", "cumulative"})
+        words.insert(QString::fromLatin1(word));
+    return words;
+}
+
+QString TransformSort::rankTypesToolTip()
+{
+    QString text = QStringLiteral("Rank type:\n");
+    for (int type : rankTypeValues())
+        text += QStringLiteral("%1: %2\n").arg(rankTypeName(type), rankTypeDescription(type));
+    return text + QStringLiteral("Click the ? button for details.");
+}
+
+void TransformSort::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+{
+    Transform::createParameters(upstream, useUserDefaults);
+    namespace T = ParameterType;
+    Node* source = upstream.value(0);
+
+    addParameter(new Parameter(T::SortColumns, ColumnsName, QStringLiteral("Sorting"), source));
+
+    auto* rankAdd = new Parameter(T::Bool, RankAddName, QStringLiteral("add rank"), false);
+    rankAdd->setToolTip(QStringLiteral("Add a rank column."));
+    applyUserDefault(useUserDefaults, rankAdd);
+    addParameter(rankAdd);
+
+    QStringList rankNames;
+    for (int type : rankTypeValues())
+        rankNames.append(rankTypeName(type));
+    auto* rankTypes = new Parameter(T::Selection, RankTypesName, QStringLiteral("Rank type"),
+                                    rankTypeName(RankMinimum), rankNames);
+    rankTypes->setToolTip(rankTypesToolTip());
+    applyUserDefault(useUserDefaults, rankTypes);
+    addParameter(rankTypes);
+
+    auto* rankBy = new Parameter(T::SingleColumn, RankByName, QStringLiteral("Rank by"), source);
+    rankBy->setWarnWhenNoneSelected(false);
+    rankBy->setToolTip(
+        QStringLiteral("Rank separately for each distinct value in this column.\n"
+                       "Leave as %1 if you only want a single ranking.")
+            .arg(rankBy->noneText()));
+    addParameter(rankBy);
+
+    auto* intelligent =
+        new Parameter(T::Bool, IntelligentName, QStringLiteral("intelligent sort"), true);
+    intelligent->setToolTip(
+        QStringLiteral("Check to sort dates as dates and numbers as numbers (slower).\n"
+                       "If unchecked, everything is sorted alphabetically as text."));
+    applyUserDefault(useUserDefaults, intelligent);
+    addParameter(intelligent);
+
+    auto* localeAware =
+        new Parameter(T::Bool, LocaleAwareName, QStringLiteral("locale aware"), false);
+    localeAware->setToolTip(QStringLiteral(
+        "Check to sort text based on the locale set in 'Preferences' (slower)."));
+    applyUserDefault(useUserDefaults, localeAware);
+    addParameter(localeAware);
+
+    auto* caseSensitive =
+        new Parameter(T::Bool, CaseSensitiveName, QStringLiteral("case sensitive"), true);
+    caseSensitive->setToolTip(QStringLiteral("Ignore case if unchecked."));
+    applyUserDefault(useUserDefaults, caseSensitive);
+    addParameter(caseSensitive);
+}
+
+Transform* TransformSort::clone() const
+{
+    auto* copy = new TransformSort;
+    copy->cloneParametersFrom(*this);
+    return copy;
+}
+
+QString TransformSort::description() const
+{
+    return QStringLiteral("Sort rows by text, numeric and date values in selected columns.");
+}
+
+QList<QPair<QString, bool>> TransformSort::parameterStates() const
+{
+    const Parameter* rankAdd = parameter(RankAddName);
+    const bool ranking = rankAdd && rankAdd->boolValue();
+    return {{ColumnsName, true},     {RankAddName, true},     {RankTypesName, ranking},
+            {RankByName, ranking},   {IntelligentName, true}, {LocaleAwareName, true},
+            {CaseSensitiveName, true}};
+}
+
+Dataset TransformSort::execute(const QList<Node*>& inputs, bool& failed)
+{
+    failed = false;
+    Dataset result;
+    const Parameter* columns = parameter(ColumnsName);
+    const Parameter* rankAdd = parameter(RankAddName);
+    const Parameter* rankTypes = parameter(RankTypesName);
+    const Parameter* rankBy = parameter(RankByName);
+    const Parameter* intelligent = parameter(IntelligentName);
+    const Parameter* localeAware = parameter(LocaleAwareName);
+    const Parameter* caseSensitive = parameter(CaseSensitiveName);
+    if (inputs.size() != 1 || !inputs.first() || !columns || !rankAdd || !rankTypes || !rankBy
+        || !intelligent || !localeAware || !caseSensitive)
+        return result;
+    const Dataset& data = *inputs.first()->dataset();
+    result = data;
+
+    QList<int> keys;
+    const QList<SortColumn> sortColumns = columns->sortColumns();
+    for (const SortColumn& column : sortColumns) {
+        const ColumnIndex index = data.columnIndexForRef(column.column);
+        if (!index.isValid())
+            continue;
+        keys.append(column.ascending ? index.value() + 1 : -(index.value() + 1));
+    }
+
+    const bool addRank = rankAdd->boolValue();
+    const int rankType = toRankType(rankTypes->selectionIndex());
+    // The rank-by column is looked up in the dataset being sorted, not in whatever the
+    // option's source item holds at the moment.
+    const ColumnIndex rankByIndex = data.columnIndexForRef(rankBy->columnRef());
+    const int rankByNumber = rankByIndex.isValid() ? rankByIndex.value() + 1 : 0;
+
+    if (addRank) {
+        result.addColumn();
+        result.setColumnName(result.lastColumn(), QStringLiteral("Rank"));
+    }
+    if (!keys.isEmpty()) {
+        const QStringList dateFormats =
+            settings() ? OptionDefaults(*settings()).dateFormatList() : QStringList();
+        QString report;
+        result.sort(keys, dateFormats, addRank, rankType, rankByNumber,
+                    localeAware->boolValue(), caseSensitive->boolValue(),
+                    intelligent->boolValue(), &report);
+        if (!report.isEmpty())
+            m_info.append(report);
+    }
+    m_summary = result == data ? QStringLiteral("No changes") : QStringLiteral("Sorted");
+    return result;
+}

@@ -1,0 +1,432 @@
+#include "data/dataset.h"
+#include "data/enumerations.h"
+#include "data/numbertext.h"
+#include "data/valuereading.h"
+
+#include <QLocale>
+#include <QRandomGenerator>
+#include <QtTest>
+
+namespace
+{
+
+Dataset makeDataset(const QList<QStringList> &rows, const QStringList &header = {})
+{
+    Dataset dataset;
+    dataset.setColumnCount(header.isEmpty() ? rows.value(0).size() : header.size());
+    for (const QStringList &row : rows)
+        dataset.appendRow(row);
+    if (!header.isEmpty())
+        dataset.setHeader(header);
+    return dataset;
+}
+
+Dataset singleColumn(const QStringList &values)
+{
+    QList<QStringList> rows;
+    for (const QString &value : values)
+        rows.append(QStringList{value});
+    return makeDataset(rows);
+}
+
+QStringList column(const Dataset &dataset, int c)
+{
+    QStringList values;
+    for (int r = 0; r < dataset.rowCount(); ++r)
+        values.append(dataset.cell(RowIndex(r), ColumnIndex(c)));
+    return values;
+}
+
+// Independent reading of a cell of a numeric key: 0 empty, 1 number, 2 other text.
+int numericClass(const QString &text, double *value)
+{
+    if (text.trimmed().isEmpty())
+        return 0;
+    bool ok = false;
+    *value = textToDouble(text, false, true, &ok);
+    return ok ? 1 : 2;
+}
+
+const QStringList dateFormats{"d/M/yyyy", "M/d/yyyy", "yyyy-MM-dd"};
+
+} // namespace
+
+class TestDatasetSort : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void singleKey_data();
+    void singleKey();
+    void localeCollation_data();
+    void localeCollation();
+    void mixedKeys();
+    void adversarialNumericColumn_data();
+    void adversarialNumericColumn();
+    void ranks_data();
+    void ranks();
+    void ranksInInterleavedGroups_data();
+    void ranksInInterleavedGroups();
+    void report_data();
+    void report();
+    void rowlessDatasetKeepsCaches();
+    void valueReading_data();
+    void valueReading();
+};
+
+void TestDatasetSort::init()
+{
+    QLocale::setDefault(QLocale::c());
+}
+
+void TestDatasetSort::cleanup()
+{
+    QLocale::setDefault(QLocale::c());
+    Dataset::clearValueCaches();
+}
+
+void TestDatasetSort::singleKey_data()
+{
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("intelligent");
+    QTest::addColumn<bool>("caseSensitive");
+    QTest::addColumn<bool>("localeAware");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("numbers intelligent")
+        << QStringList{"10", "9", ""} << 1 << true << true << false << QStringList{"", "9", "10"};
+    QTest::newRow("numbers as text")
+        << QStringList{"10", "9", ""} << 1 << false << true << false << QStringList{"", "10", "9"};
+    QTest::newRow("numbers descending") << QStringList{"10", "9", "100", ""} << -1 << true << true
+                                        << false << QStringList{"100", "10", "9", ""};
+    QTest::newRow("currency and nan") << QStringList{"$12", "nan", "3", "€1.5"} << 1 << true << true
+                                      << false << QStringList{"€1.5", "3", "$12", "nan"};
+    QTest::newRow("dates by first format")
+        << QStringList{"1/2/2020", "2/1/2020", "15/1/2019"} << 1 << true << true << false
+        << QStringList{"15/1/2019", "2/1/2020", "1/2/2020"};
+    QTest::newRow("iso dates descending")
+        << QStringList{"2020-01-05", "", "2019-12-31", "2020-01-10"} << -1 << true << true << false
+        << QStringList{"2020-01-10", "2020-01-05", "2019-12-31", ""};
+    QTest::newRow("case sensitive") << QStringList{"b", "B", "a", "A"} << 1 << false << true
+                                    << false << QStringList{"A", "B", "a", "b"};
+    // Case-blind ties keep their original order (the sort is stable).
+    QTest::newRow("case insensitive") << QStringList{"b", "B", "a", "A"} << 1 << false << false
+                                      << false << QStringList{"a", "A", "b", "B"};
+    QTest::newRow("C locale collator, case insensitive")
+        << QStringList{"apple", "Banana", "Apple", "banana"} << 1 << false << false << true
+        << QStringList{"apple", "Apple", "Banana", "banana"};
+    QTest::newRow("blank cells with empties") << QStringList{"5", " ", "", "1"} << 1 << true << true
+                                              << false << QStringList{"", " ", "1", "5"};
+}
+
+void TestDatasetSort::singleKey()
+{
+    QFETCH(QStringList, values);
+    QFETCH(int, key);
+    QFETCH(bool, intelligent);
+    QFETCH(bool, caseSensitive);
+    QFETCH(bool, localeAware);
+    QFETCH(QStringList, expected);
+
+    Dataset dataset = singleColumn(values);
+    dataset.sort({key}, dateFormats, false, 0, 0, localeAware, caseSensitive, intelligent);
+    QCOMPARE(column(dataset, 0), expected);
+}
+
+void TestDatasetSort::localeCollation_data()
+{
+    QTest::addColumn<bool>("caseSensitive");
+    QTest::addColumn<QStringList>("expected");
+    // The collator puts accented letters with their base letter; without case, a and A tie
+    // and keep their order.
+    QTest::newRow("case insensitive") << false << QStringList{"A", "a", "äb", "b", "B", "z"};
+    QTest::newRow("case sensitive") << true << QStringList{"a", "A", "äb", "b", "B", "z"};
+}
+
+void TestDatasetSort::localeCollation()
+{
+    QFETCH(bool, caseSensitive);
+    QFETCH(QStringList, expected);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    Dataset dataset = singleColumn({"z", "b", "A", "äb", "a", "B"});
+    dataset.sort({1}, {}, false, 0, 0, true, caseSensitive, false);
+    QCOMPARE(column(dataset, 0), expected);
+}
+
+void TestDatasetSort::mixedKeys()
+{
+    // Column 1 ascending, then column 2 descending within equal values; the same column may
+    // appear twice.
+    Dataset dataset = makeDataset({{"x", "1"}, {"y", "2"}, {"x", "3"}, {"y", "1"}, {"x", "20"}},
+                                  {"Name", "Value"});
+    dataset.sort({1, -2, 1}, dateFormats);
+    QCOMPARE(column(dataset, 0), QStringList({"x", "x", "x", "y", "y"}));
+    QCOMPARE(column(dataset, 1), QStringList({"20", "3", "1", "2", "1"}));
+
+    // Without case, apple and Apple are equal on the first key and the second decides.
+    Dataset fruit = makeDataset({{"apple", "2"}, {"Apple", "1"}, {"banana", "0"}});
+    fruit.sort({1, 2}, dateFormats, false, 0, 0, false, false, true);
+    QCOMPARE(column(fruit, 0), QStringList({"Apple", "apple", "banana"}));
+}
+
+void TestDatasetSort::adversarialNumericColumn_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("ascending") << 1;
+    QTest::newRow("descending") << -1;
+}
+
+void TestDatasetSort::adversarialNumericColumn()
+{
+    QFETCH(int, key);
+    // The first 100 rows make the column numeric; below them numbers, dates, texts that
+    // start with digits, blanks and "nan" follow in random order. Read pair by pair these
+    // are no consistent order ("9" < "10" < "1a" < "9"), which must not break the sort.
+    QList<QStringList> rows;
+    for (int r = 0; r < 100; ++r)
+        rows.append({QString::number((r * 37) % 101), QString::number(r)});
+    const QStringList pool{"9",   "10",   "1a",  "",   " ",  "nan", "2020-01-01",
+                           "abc", "-3.5", "1e3", "10", "x9", "0",   "$7"};
+    QRandomGenerator random(42);
+    for (int r = 100; r < 1200; ++r)
+        rows.append({pool.at(random.bounded(pool.size())), QString::number(r)});
+
+    Dataset dataset = makeDataset(rows);
+    QString report;
+    dataset.sort({key}, dateFormats, false, 0, 0, false, true, true, &report);
+    QVERIFY(report.endsWith("as Numeric"));
+
+    // Complete: every original row is there once.
+    QCOMPARE(dataset.rowCount(), rows.size());
+    QSet<QString> ids;
+    for (int r = 0; r < dataset.rowCount(); ++r)
+        ids.insert(dataset.cell(RowIndex(r), ColumnIndex(1)));
+    QCOMPARE(ids.size(), rows.size());
+
+    // Sorted: empty < numbers by value < other texts by text (reversed when descending),
+    // equal keys in original row order.
+    const bool descending = key < 0;
+    for (int r = 1; r < dataset.rowCount(); ++r) {
+        const QString a = dataset.cell(RowIndex(r - 1), ColumnIndex(0));
+        const QString b = dataset.cell(RowIndex(r), ColumnIndex(0));
+        double va = 0;
+        double vb = 0;
+        const int ca = numericClass(a, &va);
+        const int cb = numericClass(b, &vb);
+        int order = ca != cb ? (ca < cb ? -1 : 1) : 0;
+        if (order == 0 && ca == 1)
+            order = va < vb ? -1 : (vb < va ? 1 : 0);
+        else if (order == 0)
+            order = a.compare(b);
+        if (descending)
+            order = -order;
+        QVERIFY2(order <= 0, qPrintable(QString("'%1' before '%2' at row %3").arg(a, b).arg(r)));
+        if (order == 0) {
+            const int ida = dataset.cell(RowIndex(r - 1), ColumnIndex(1)).toInt();
+            const int idb = dataset.cell(RowIndex(r), ColumnIndex(1)).toInt();
+            QVERIFY2(ida < idb, "ties keep their original order");
+        }
+    }
+
+    // Deterministic: the same input sorts the same way again.
+    Dataset again = makeDataset(rows);
+    again.sort({key}, dateFormats, false, 0, 0, false, true, true);
+    QCOMPARE(column(again, 1), column(dataset, 1));
+}
+
+void TestDatasetSort::ranks_data()
+{
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<int>("rankType");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList values{"9", "7", "5", "7"};
+    QTest::newRow("minimum") << values << int(RankMinimum) << QStringList{"1", "2", "2", "4"};
+    QTest::newRow("average") << values << int(RankAverage) << QStringList{"1", "2.5", "2.5", "4"};
+    QTest::newRow("maximum") << values << int(RankMaximum) << QStringList{"1", "3", "3", "4"};
+    QTest::newRow("dense") << values << int(RankDense) << QStringList{"1", "2", "2", "3"};
+    QTest::newRow("cumulative") << values << int(RankCumulative)
+                                << QStringList{"0.25", "0.75", "0.75", "1"};
+    QTest::newRow("unknown type is minimum") << values << 9 << QStringList{"1", "2", "2", "4"};
+    // Equal numbers tie although their texts differ.
+    QTest::newRow("equal values tie")
+        << QStringList{"1.0", "1", "2"} << int(RankMinimum) << QStringList{"1", "1", "3"};
+    QTest::newRow("cumulative thirds")
+        << QStringList{"1", "2", "3"} << int(RankCumulative)
+        << QStringList{"0.333333333333333", "0.666666666666667", "1"};
+}
+
+void TestDatasetSort::ranks()
+{
+    QFETCH(QStringList, values);
+    QFETCH(int, rankType);
+    QFETCH(QStringList, expected);
+    QList<QStringList> rows;
+    for (const QString &value : values)
+        rows.append({value, QString()});
+    Dataset dataset = makeDataset(rows);
+    dataset.sort({1}, dateFormats, true, rankType, 0, false, true, true);
+    QCOMPARE(column(dataset, 1), expected);
+}
+
+void TestDatasetSort::ranksInInterleavedGroups_data()
+{
+    QTest::addColumn<QList<QStringList>>("rows");
+    QTest::addColumn<QStringList>("expected");
+    // Sorting without case interleaves the groups: each row must be compared with the
+    // previous row of its own group, not with the row of group B that lies between them.
+    QTest::newRow("tie across another group")
+        << QList<QStringList>{{"A", "x"}, {"B", "X"}, {"A", "x"}} << QStringList{"1", "1", "1"};
+    QTest::newRow("no tie across another group")
+        << QList<QStringList>{{"A", "x"}, {"B", "X"}, {"A", "X"}} << QStringList{"1", "1", "2"};
+    QTest::newRow("each group starts at 1")
+        << QList<QStringList>{{"A", "3"}, {"B", "1"}, {"A", "1"}, {"B", "2"}, {"A", "2"}}
+        << QStringList{"1", "1", "2", "2", "3"};
+}
+
+void TestDatasetSort::ranksInInterleavedGroups()
+{
+    QFETCH(QList<QStringList>, rows);
+    QFETCH(QStringList, expected);
+    QList<QStringList> withRank;
+    for (QStringList row : rows)
+        withRank.append(row << QString());
+    Dataset dataset = makeDataset(withRank);
+    dataset.sort({2}, dateFormats, true, RankMinimum, 1, false, false, true);
+    QCOMPARE(column(dataset, 2), expected);
+}
+
+void TestDatasetSort::report_data()
+{
+    QTest::addColumn<QList<QStringList>>("rows");
+    QTest::addColumn<QStringList>("header");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<bool>("intelligent");
+    QTest::addColumn<QString>("expected");
+    const QList<QStringList> rows{{"1/2/2020", "10", "x"}, {"2/1/2020", "9", "y"}};
+    QTest::newRow("kinds") << rows << QStringList{"When", "", "Name"} << QList<int>{1, -2, 3}
+                           << true
+                           << "Column 'When' sorted ascending as Date (d/M/yyyy)\n"
+                              "Column '2' sorted descending as Numeric\n"
+                              "Column 'Name' sorted ascending as Text";
+    QTest::newRow("not intelligent") << rows << QStringList{} << QList<int>{-2} << false
+                                     << "Column '2' sorted descending as Text";
+    QTest::newRow("same column twice") << rows << QStringList{} << QList<int>{3, 3} << true
+                                       << "Column '3' sorted ascending as Text\n"
+                                          "Column '3' sorted ascending as Text";
+    QTest::newRow("no rows") << QList<QStringList>{} << QStringList{"A", "B"} << QList<int>{2}
+                             << true << "Column 'B' sorted ascending as Text";
+    QTest::newRow("keys outside the columns are ignored")
+        << rows << QStringList{} << QList<int>{0, 7, -9, 1} << true
+        << "Column '1' sorted ascending as Date (d/M/yyyy)";
+}
+
+void TestDatasetSort::report()
+{
+    QFETCH(QList<QStringList>, rows);
+    QFETCH(QStringList, header);
+    QFETCH(QList<int>, keys);
+    QFETCH(bool, intelligent);
+    QFETCH(QString, expected);
+    Dataset dataset = makeDataset(rows, header);
+    QString text;
+    dataset.sort(keys, dateFormats, false, 0, 0, false, true, intelligent, &text);
+    QCOMPARE(text, expected);
+}
+
+void TestDatasetSort::rowlessDatasetKeepsCaches()
+{
+    bool bothDates = false;
+    bool bothNumbers = false;
+    QDate dateA;
+    QDate dateB;
+    double a = 0;
+    double b = 0;
+    readAsDatesOrNumbersCached("1", "2", {}, {}, bothDates, dateA, dateB, true, bothNumbers, a, b);
+    QVERIFY(bothNumbers);
+
+    Dataset empty = makeDataset({}, {"A"});
+    const Dataset before = empty;
+    empty.sort({1}, dateFormats, true, 0, 0, false, true, true);
+    QVERIFY(empty == before);
+    QVERIFY(!valueReadingCachesEmpty());
+
+    Dataset dataset = singleColumn({"2", "1"});
+    dataset.sort({1}, dateFormats);
+    QVERIFY(valueReadingCachesEmpty());
+}
+
+void TestDatasetSort::valueReading_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("bothDates");
+    QTest::addColumn<bool>("bothNumbers");
+    QTest::newRow("dates") << "02.01.2024"
+                           << "01.02.2024"
+                           << "dd.MM.yyyy" << true << false;
+    QTest::newRow("dates need a format") << "02.01.2024"
+                                         << "01.02.2024"
+                                         << "" << false << false;
+    QTest::newRow("one date, numbers") << "5"
+                                       << "02.01.2024"
+                                       << "dd.MM.yyyy" << false << false;
+    QTest::newRow("numbers with currency") << "$5"
+                                           << " 7.5 "
+                                           << "" << false << true;
+    QTest::newRow("number and text") << "5"
+                                     << "x"
+                                     << "" << false << false;
+    QTest::newRow("empty is no number") << ""
+                                        << "5"
+                                        << "" << false << false;
+    QTest::newRow("nan is no number") << "nan"
+                                      << "5"
+                                      << "" << false << false;
+}
+
+void TestDatasetSort::valueReading()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(QString, format);
+    QFETCH(bool, bothDates);
+    QFETCH(bool, bothNumbers);
+    // The cached form must give what the plain form gives, also when read a second time
+    // (from the caches, failures included).
+    for (int pass = 0; pass < 3; ++pass) {
+        bool dates = !bothDates;
+        bool numbers = !bothNumbers;
+        QDate dateA;
+        QDate dateB;
+        double numberA = 0;
+        double numberB = 0;
+        if (pass == 0)
+            readAsDatesOrNumbers(a, b, format, format, dates, dateA, dateB, numbers, numberA,
+                                 numberB);
+        else
+            readAsDatesOrNumbersCached(a, b, format, format, dates, dateA, dateB, true, numbers,
+                                       numberA, numberB);
+        QCOMPARE(dates, bothDates);
+        QCOMPARE(numbers, bothNumbers);
+        if (bothDates)
+            QCOMPARE(dateA, textToDate(a, format));
+        if (bothNumbers)
+            QCOMPARE(numberB, textToDouble(b, false, true));
+    }
+    bool dates = false;
+    bool numbers = true;
+    QDate dateA;
+    QDate dateB;
+    double numberA = 0;
+    double numberB = 0;
+    readAsDatesOrNumbersCached(a, b, format, format, dates, dateA, dateB, false, numbers, numberA,
+                               numberB);
+    QVERIFY(!numbers);
+}
+
+QTEST_GUILESS_MAIN(TestDatasetSort)
+#include "tst_datasetsort.moc"

@@ -1,0 +1,276 @@
+// Runs of small scenes of test items: order, statuses, log lines, stop and selected runs.
+
+#include "graph/connection.h"
+#include "graph/graphscene.h"
+#include "graph/runstate.h"
+#include "testnodes.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+class TstRunLoop : public QObject
+{
+    Q_OBJECT
+
+private:
+    GraphScene* m_scene = nullptr;
+    QStringList m_log;
+
+    TestNode* add(const QString& label, bool source, double x, double y)
+    {
+        auto* n = new TestNode(label, source);
+        n->setPos(x, y);
+        m_scene->addItem(n);
+        n->connectToScene(m_scene);
+        return n;
+    }
+
+    void link(Node* from, Node* to)
+    {
+        auto* c = new Connection(from, to);
+        m_scene->addItem(c);
+        Connection::updatePaths({from, to});
+    }
+
+    QString statusLine() const { return m_log.isEmpty() ? QString() : m_log.last(); }
+
+private slots:
+    void init()
+    {
+        resetGraphGlobals();
+        TestNode::processedOrder().clear();
+        TestNode::processCalls() = 0;
+        m_scene = new GraphScene();
+        m_log.clear();
+        connect(m_scene, &GraphScene::showLogMessage, this,
+                [this](const QString& line) { m_log.append(line); });
+    }
+
+    void cleanup()
+    {
+        delete m_scene;
+        m_scene = nullptr;
+        resetGraphGlobals();
+    }
+
+    void emptyScene()
+    {
+        QSignalSpy progress(m_scene, &GraphScene::showProgress);
+        m_scene->run(RunEverything, true);
+        QCOMPARE(m_log.size(), 2);
+        QVERIFY(m_log.at(0).startsWith("Started: "));
+        QVERIFY(m_log.at(1).startsWith("Finished: "));
+        QCOMPARE(progress.size(), 2);
+        QCOMPARE(progress.at(0).at(0).toInt(), 0);
+        QCOMPARE(progress.at(1).at(0).toInt(), 100);
+        QVERIFY(!m_scene->isBusy());
+    }
+
+    void chainRunsInOrderAndLogsSummary()
+    {
+        TestNode* in = add("in", true, 0, 0);
+        TestNode* t = add("t", false, 240, 0);
+        TestNode* out = add("out", false, 480, 0);
+        link(in, t);
+        link(t, out);
+        m_scene->run(RunEverything, true);
+        QCOMPARE(TestNode::processedOrder(), QStringList({"in", "t", "out"}));
+        QCOMPARE(out->status(), int(StatusDone));
+        QCOMPARE(out->rowCount(), 2);
+        QCOMPARE(m_log.size(), 5);
+        QVERIFY(m_log.at(2).startsWith("3 item(s) processed in "));
+        QCOMPARE(m_log.at(3), QString("0 item(s) with warnings"));
+        QCOMPARE(statusLine(), QString("Up to date: 3, Needs updating: 0, Error: 0\n"));
+
+        // A second run of changes finds everything up to date.
+        m_log.clear();
+        m_scene->run(RunChanges, true);
+        QCOMPARE(TestNode::processedOrder().size(), 3);
+        QCOMPARE(m_log.size(), 2);
+    }
+
+    void fanInProcessesOnceAfterAllInputs_data()
+    {
+        QTest::addColumn<double>("firstY");
+        QTest::addColumn<double>("secondY");
+        QTest::newRow("first input on top") << 0.0 << 120.0;
+        QTest::newRow("second input on top") << 120.0 << 0.0;
+    }
+
+    void fanInProcessesOnceAfterAllInputs()
+    {
+        QFETCH(double, firstY);
+        QFETCH(double, secondY);
+        TestNode* a = add("a", true, 0, firstY);
+        TestNode* b = add("b", true, 0.5, secondY); // same column as a
+        TestNode* join = add("join", false, 240, 60);
+        link(a, join);
+        link(b, join);
+        m_scene->run(RunEverything, true);
+        QCOMPARE(join->workCount, 1);
+        QCOMPARE(TestNode::processedOrder().last(), QString("join"));
+        // Items in one column start from the top.
+        QCOMPARE(TestNode::processedOrder().first(), firstY < secondY ? QString("a")
+                                                                       : QString("b"));
+    }
+
+    void repeatedDiamondsStayLinear()
+    {
+        // 20 diamonds in a row: once per path would be 2^20 calls.
+        TestNode* prev = add("s", true, 0, 0);
+        for (int i = 0; i < 20; ++i) {
+            TestNode* up = add(QString("u%1").arg(i), false, 240.0 * (2 * i + 1), 0);
+            TestNode* down = add(QString("d%1").arg(i), false, 240.0 * (2 * i + 1), 120);
+            TestNode* join = add(QString("j%1").arg(i), false, 240.0 * (2 * i + 2), 60);
+            link(prev, up);
+            link(prev, down);
+            link(up, join);
+            link(down, join);
+            prev = join;
+        }
+        m_scene->run(RunEverything, true);
+        QCOMPARE(TestNode::processedOrder().size(), 61);
+        QVERIFY(TestNode::processCalls() <= 81); // one call per connection and start item
+        QCOMPARE(m_scene->nodesWithStatus(StatusDone, false).size(), 61);
+        QCOMPARE(prev->depth(), 40);
+        QCOMPARE(prev->upstreamClosure(false).size(), 60);
+    }
+
+    void errorStopsDownstreamOnly()
+    {
+        TestNode* bad = add("bad", true, 0, 0);
+        TestNode* t = add("t", false, 240, 0);
+        TestNode* good = add("good", true, 0, 120);
+        TestNode* t2 = add("t2", false, 240, 120);
+        link(bad, t);
+        link(good, t2);
+        bad->failNext = true;
+        QSignalSpy progress(m_scene, &GraphScene::showProgress);
+        m_scene->run(RunEverything, true);
+        QCOMPARE(bad->status(), int(StatusError));
+        QCOMPARE(t->status(), int(StatusToDo));
+        QCOMPARE(t2->status(), int(StatusDone));
+        QCOMPARE(m_log.at(3), QString("1 item(s) with warnings"));
+        QCOMPARE(statusLine(), QString("Up to date: 2, Needs updating: 1, Error: 1\n"));
+        // 3 of 4 items ended processing; the end of the run shows 100.
+        QCOMPARE(progress.at(progress.size() - 2).at(0).toInt(), 75);
+        QCOMPARE(progress.last().at(0).toInt(), 100);
+
+        // A run of changes retries the failed item.
+        bad->failNext = false;
+        m_scene->run(RunChanges, true);
+        QCOMPARE(t->status(), int(StatusDone));
+        QCOMPARE(t2->workCount, 1);
+    }
+
+    void stopEndsRunAfterCurrentItem()
+    {
+        TestNode* a = add("a", true, 0, 0);
+        TestNode* t = add("t", false, 240, 0);
+        TestNode* b = add("b", true, 0, 120);
+        link(a, t);
+        a->stopDuringWork = true;
+        m_scene->run(RunEverything, true);
+        QCOMPARE(TestNode::processedOrder(), QStringList({"a"}));
+        QCOMPARE(m_log.count("  Stopped by user"), 1);
+        QCOMPARE(t->status(), int(StatusToDo));
+        QCOMPARE(b->status(), int(StatusToDo));
+
+        stopRequested = false;
+        a->stopDuringWork = false;
+        m_scene->run(RunChanges, true);
+        QCOMPARE(t->status(), int(StatusDone));
+        QCOMPARE(b->status(), int(StatusDone));
+    }
+
+    void runSelectedRetriesFailedInput_data()
+    {
+        QTest::addColumn<bool>("inputFailsAgain");
+        QTest::newRow("input recovers") << false;
+        QTest::newRow("input fails again") << true;
+    }
+
+    void runSelectedRetriesFailedInput()
+    {
+        QFETCH(bool, inputFailsAgain);
+        // The transform lies left of its input: the passes still respect the dependency.
+        TestNode* in = add("in", true, 480, 0);
+        TestNode* t = add("t", false, 0, 0);
+        TestNode* after = add("after", false, 720, 0);
+        link(in, t);
+        link(t, after);
+        in->failNext = true;
+        m_scene->run(RunEverything, true);
+        QCOMPARE(in->status(), int(StatusError));
+
+        TestNode::processedOrder().clear();
+        in->failNext = inputFailsAgain;
+        t->setSelected(true);
+        m_scene->run(RunSelected, true);
+        QCOMPARE(in->status(), inputFailsAgain ? int(StatusError) : int(StatusDone));
+        QCOMPARE(t->status(), inputFailsAgain ? int(StatusToDo) : int(StatusDone));
+        QCOMPARE(after->status(), int(StatusToDo));
+        QCOMPARE(TestNode::processedOrder(),
+                 inputFailsAgain ? QStringList({"in"}) : QStringList({"in", "t"}));
+    }
+
+    void runSelectedEndsWhenPendingItemsCannotRun()
+    {
+        // a (fails) -> b -> s, s selected: b stays Needs updating after its turn and s would
+        // wait for it in every pass.
+        TestNode* a = add("a", true, 0, 0);
+        TestNode* b = add("b", false, 240, 0);
+        TestNode* s = add("s", false, 480, 0);
+        link(a, b);
+        link(b, s);
+        a->failNext = true;
+        m_scene->run(RunEverything, true);
+        s->setSelected(true);
+        m_scene->run(RunSelected, true); // must return
+        QCOMPARE(a->status(), int(StatusError));
+        QCOMPARE(b->status(), int(StatusToDo));
+        QCOMPARE(s->status(), int(StatusToDo));
+        QVERIFY(!m_scene->isBusy());
+    }
+
+    void runSelectedReprocessesOnlyTheSelection()
+    {
+        TestNode* in = add("in", true, 0, 0);
+        TestNode* t = add("t", false, 240, 0);
+        link(in, t);
+        m_scene->run(RunEverything, true);
+        t->setSelected(true);
+        m_scene->run(RunSelected, true);
+        QCOMPARE(in->workCount, 1);
+        QCOMPARE(t->workCount, 2);
+        QCOMPARE(m_scene->todoCount(), 1);
+    }
+
+    void forceAllReleasesUpstreamData()
+    {
+        TestNode* in = add("in", true, 0, 0);
+        TestNode* t = add("t", false, 240, 0);
+        link(in, t);
+        m_scene->run(RunForceAll, true);
+        QCOMPARE(t->rowCount(), 2);
+        QVERIFY(in->dataset()->hasNoColumns());
+        QCOMPARE(in->status(), int(StatusDone));
+    }
+
+    void runIsIgnoredWhileBusy()
+    {
+        TestNode* in = add("in", true, 0, 0);
+        int nestedLines = -1;
+        connect(m_scene, &GraphScene::nodeProcessed, this, [&](Node*) {
+            const int before = m_log.size();
+            m_scene->run(RunEverything, true);
+            nestedLines = m_log.size() - before;
+        });
+        m_scene->run(RunEverything, true);
+        QCOMPARE(nestedLines, 0);
+        QCOMPARE(in->workCount, 1);
+    }
+};
+
+QTEST_MAIN(TstRunLoop)
+#include "tst_runloop.moc"

@@ -1,0 +1,227 @@
+// The delimited text writer: bytes written for delimiters, quoting, line endings, byte order
+// marks and encodings, and the replacement warning.
+
+#include "data/dataset.h"
+#include "data/enumerationsio.h"
+#include "output/delimitedwriter.h"
+
+#include <QBuffer>
+#include <QTextStream>
+#include <QtTest>
+
+namespace
+{
+
+// Header a,b; rows given as lists.
+Dataset makeDataset(const QStringList &header, const QList<QStringList> &rows)
+{
+    Dataset d;
+    d.setColumnCount(header.isEmpty() ? rows.value(0).size() : header.size());
+    if (!header.isEmpty())
+        d.setHeader(header);
+    for (const QStringList &r : rows)
+        d.appendRow(r);
+    return d;
+}
+
+struct WriteResult {
+    QByteArray bytes;
+    QString message;
+    bool ok = false;
+    QString error;
+};
+
+WriteResult write(const Dataset &d, int delimiter, QChar custom, int quoting, int lineEnding,
+                  bool header, bool bom = false, const QString &encoding = "UTF-8",
+                  bool withMessage = true)
+{
+    WriteResult result;
+    QBuffer buffer(&result.bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QTextStream stream(&buffer);
+    result.ok =
+        writeDelimited(stream, d, bom, encoding, delimiter, custom, quoting, lineEnding, header,
+                       withMessage ? &result.message : nullptr, nullptr, &result.error);
+    return result;
+}
+
+} // namespace
+
+class TstDelimitedWriter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void bytes_data();
+    void bytes();
+    void replacementWarning_data();
+    void replacementWarning();
+    void encodings_data();
+    void encodings();
+    void unknownEncodingWritesNothing();
+};
+
+void TstDelimitedWriter::bytes_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QList<QStringList>>("rows");
+    QTest::addColumn<int>("delimiter");
+    QTest::addColumn<QString>("custom");
+    QTest::addColumn<int>("quoting");
+    QTest::addColumn<int>("lineEnding");
+    QTest::addColumn<bool>("header");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QStringList ab{"a", "b"};
+    const QList<QStringList> tricky{{"x,y", "say \"hi\""}, {" p ", ""}};
+    QTest::newRow("as needed: delimiter and quote cells quoted, empty last cell")
+        << ab << tricky << int(DelimiterComma) << QString() << int(OutputQuotingAsNeeded)
+        << int(LineEndingWindows) << true
+        << QByteArray("a,b\r\n\"x,y\",\"say \"\"hi\"\"\"\r\n p ,\r\n");
+    QTest::newRow("always: every cell, empty ones too")
+        << ab << tricky << int(DelimiterComma) << QString() << int(OutputQuotingAlways)
+        << int(LineEndingUnix) << true
+        << QByteArray("\"a\",\"b\"\n\"x,y\",\"say \"\"hi\"\"\"\n\" p \",\"\"\n");
+    QTest::newRow("never: delimiter replaced, quotes untouched")
+        << ab << tricky << int(DelimiterComma) << QString() << int(OutputQuotingNever)
+        << int(LineEndingUnix) << false << QByteArray("x y,say \"hi\"\n p ,\n");
+    QTest::newRow("as needed: embedded line breaks quoted")
+        << QStringList() << QList<QStringList>{{"l1\r\nl2", "z"}} << int(DelimiterSemicolon)
+        << QString() << int(OutputQuotingAsNeeded) << int(LineEndingUnix) << false
+        << QByteArray("\"l1\r\nl2\";z\n");
+    QTest::newRow("never with tab: CR LF become two spaces")
+        << QStringList() << QList<QStringList>{{"l1\r\nl2", "t\tu"}} << int(DelimiterTab)
+        << QString() << int(OutputQuotingNever) << int(LineEndingWindows) << false
+        << QByteArray("l1  l2\tt u\r\n");
+    QTest::newRow("never with space: replacement is underscore")
+        << QStringList() << QList<QStringList>{{"a b\nc", "d"}} << int(DelimiterSpace) << QString()
+        << int(OutputQuotingNever) << int(LineEndingUnix) << false << QByteArray("a_b_c d\n");
+    QTest::newRow("custom # joins and is quoted when inside a cell")
+        << QStringList() << QList<QStringList>{{"1#2", "3"}} << int(DelimiterCustom) << QString("#")
+        << int(OutputQuotingAsNeeded) << int(LineEndingUnix) << false << QByteArray("\"1#2\"#3\n");
+    QTest::newRow("unit separator and old Mac line ending")
+        << QStringList() << QList<QStringList>{{"a", "b"}} << int(DelimiterUnitSeparator)
+        << QString() << int(OutputQuotingAsNeeded) << int(LineEndingOldMac) << false
+        << QByteArray("a\x1F"
+                      "b\r");
+    QTest::newRow("automatic delimiter and line ending: comma and CR LF")
+        << QStringList() << QList<QStringList>{{"a", "b"}} << int(DelimiterAutomatic) << QString()
+        << int(OutputQuotingAsNeeded) << int(LineEndingAutomatic) << false << QByteArray("a,b\r\n");
+    QTest::newRow("record separator ends lines, cells holding it are quoted")
+        << QStringList()
+        << QList<QStringList>{{"a\x1E"
+                               "b",
+                               "c"},
+                              {"d", "e"}}
+        << int(DelimiterComma) << QString() << int(OutputQuotingAsNeeded)
+        << int(LineEndingRecordSeparator) << false
+        << QByteArray("\"a\x1E"
+                      "b\",c\x1E"
+                      "d,e\x1E");
+    QTest::newRow("record separator with quoting never: replaced in cells")
+        << QStringList()
+        << QList<QStringList>{{"a\x1E"
+                               "b",
+                               "c"}}
+        << int(DelimiterComma) << QString() << int(OutputQuotingNever)
+        << int(LineEndingRecordSeparator) << false << QByteArray("a b,c\x1E");
+    QTest::newRow("no header: column numbers in the header line")
+        << QStringList() << QList<QStringList>{{"x", "y", "z"}} << int(DelimiterComma) << QString()
+        << int(OutputQuotingAsNeeded) << int(LineEndingUnix) << true
+        << QByteArray("1,2,3\nx,y,z\n");
+    QTest::newRow("empty header name replaced by its number")
+        << QStringList{"a", "", "c"} << QList<QStringList>() << int(DelimiterComma) << QString()
+        << int(OutputQuotingAsNeeded) << int(LineEndingUnix) << true << QByteArray("a,2,c\n");
+    QTest::newRow("no rows, no header: nothing")
+        << QStringList{"a"} << QList<QStringList>() << int(DelimiterComma) << QString()
+        << int(OutputQuotingAsNeeded) << int(LineEndingUnix) << false << QByteArray();
+}
+
+void TstDelimitedWriter::bytes()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QList<QStringList>, rows);
+    const Dataset data = makeDataset(names, rows);
+    QFETCH(int, delimiter);
+    QFETCH(QString, custom);
+    QFETCH(int, quoting);
+    QFETCH(int, lineEnding);
+    QFETCH(bool, header);
+    QFETCH(QByteArray, expected);
+    const WriteResult r = write(data, delimiter, custom.isEmpty() ? QChar() : custom.at(0), quoting,
+                                lineEnding, header);
+    QVERIFY(r.ok);
+    QCOMPARE(r.bytes, expected);
+}
+
+void TstDelimitedWriter::replacementWarning_data()
+{
+    QTest::addColumn<int>("quoting");
+    QTest::addColumn<bool>("withMessage");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("never counts changed cells, header included")
+        << int(OutputQuotingNever) << true
+        << QString(
+               "Delimiter, Line Feed or Carriage Return characters were found within 3 unquoted "
+               "data value(s). These have been replaced with ' '. You may want to use a 'Replace' "
+               "transform to replace these characters or output the file with 'Quoting' set to "
+               "'As needed'.");
+    QTest::newRow("as needed never warns") << int(OutputQuotingAsNeeded) << true << QString();
+    QTest::newRow("no message pointer") << int(OutputQuotingNever) << false << QString();
+}
+
+void TstDelimitedWriter::replacementWarning()
+{
+    QFETCH(int, quoting);
+    QFETCH(bool, withMessage);
+    QFETCH(QString, expected);
+    // Header "h,1" and a cell with CR, LF and a comma (one cell, however many characters).
+    const Dataset d = makeDataset({"h,1", "ok"}, {{"a\r\nb,c", "fine"}, {"x\ny", "z"}});
+    const WriteResult r = write(d, DelimiterComma, QChar(), quoting, LineEndingUnix, true, false,
+                                "UTF-8", withMessage);
+    QVERIFY(r.ok);
+    QCOMPARE(r.message, expected);
+    if (!withMessage)
+        QCOMPARE(r.bytes, QByteArray("h 1,ok\na  b c,fine\nx y,z\n"));
+}
+
+void TstDelimitedWriter::encodings_data()
+{
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<bool>("bom");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("UTF-8 with mark")
+        << QString("UTF-8") << true << QByteArray("\xEF\xBB\xBF\xC3\xA9\n");
+    QTest::newRow("UTF-8 without mark") << QString("UTF-8") << false << QByteArray("\xC3\xA9\n");
+    QTest::newRow("UTF-16LE with mark")
+        << QString("UTF-16LE") << true << QByteArray("\xFF\xFE\xE9\x00\x0A\x00", 6);
+    QTest::newRow("Latin-1 never gets a mark")
+        << QString("ISO-8859-1") << true << QByteArray("\xE9\n");
+    QTest::newRow("lower-case name") << QString("windows-1252") << false << QByteArray("\xE9\n");
+}
+
+void TstDelimitedWriter::encodings()
+{
+    QFETCH(QString, encoding);
+    QFETCH(bool, bom);
+    QFETCH(QByteArray, expected);
+    const WriteResult r =
+        write(makeDataset({}, {{QStringLiteral("\u00E9")}}), DelimiterComma, QChar(),
+              OutputQuotingAsNeeded, LineEndingUnix, false, bom, encoding);
+    QVERIFY(r.ok);
+    QCOMPARE(r.bytes, expected);
+}
+
+void TstDelimitedWriter::unknownEncodingWritesNothing()
+{
+    for (const QString &name : {QStringLiteral("no-such-codec"), QString()}) {
+        const WriteResult r = write(makeDataset({"a"}, {{"1"}}), DelimiterComma, QChar(),
+                                    OutputQuotingAsNeeded, LineEndingUnix, true, true, name);
+        QVERIFY(!r.ok);
+        QVERIFY(r.bytes.isEmpty());
+        QCOMPARE(r.error, QStringLiteral("Unknown encoding '%1'").arg(name));
+    }
+}
+
+QTEST_GUILESS_MAIN(TstDelimitedWriter)
+#include "tst_delimitedwriter.moc"

@@ -1,0 +1,562 @@
+// The output item: its defaults and texts, the options bound to upstream columns, and
+// headless runs of a source -> output scene that check the bytes and messages of a write.
+
+#include "app/optiondefaults.h"
+#include "app/settings.h"
+#include "data/fileformat.h"
+#include "graph/connection.h"
+#include "graph/graphscene.h"
+#include "graph/runstate.h"
+#include "output/outputnode.h"
+#include "stubinput.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace
+{
+
+Dataset abData()
+{
+    Dataset d;
+    d.setColumnCount(2);
+    d.setHeader({"a", "b"});
+    d.appendRow({"1", "2"});
+    return d;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), qint64(bytes.size()));
+}
+
+} // namespace
+
+class TstOutputNode : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<Settings> m_settings;
+    GraphScene *m_scene = nullptr;
+
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+
+    StubInput *addInput(const Dataset &data, const QString &inputPath = "in.csv",
+                        const QString &alias = "in")
+    {
+        auto *input = new StubInput(inputPath, alias, data);
+        m_scene->addItem(input);
+        input->connectToScene(m_scene);
+        return input;
+    }
+
+    // An output at x 300, fed by `from` when it is given; LF line endings, no byte order
+    // mark unless the test sets them.
+    OutputNode *addOutput(Node *from, const QString &outputPath, int fileType = FormatDelimited)
+    {
+        auto *out = new OutputNode(fileType, outputPath, QString(), QString());
+        out->setLineEndings(LineEndingUnix);
+        out->setByteOrderMark(false);
+        out->setPos(300, 0);
+        m_scene->addItem(out);
+        out->connectToScene(m_scene);
+        if (from) {
+            auto *c = new Connection(from, out);
+            m_scene->addItem(c);
+        }
+        return out;
+    }
+
+    void run() { m_scene->run(RunEverything, true); }
+
+private slots:
+    void init()
+    {
+        resetGraphGlobals();
+        m_dir.reset(new QTemporaryDir);
+        QVERIFY(m_dir->isValid());
+        m_settings.reset(new Settings(path("quarrow.ini")));
+        setStandaloneSettings(m_settings.get());
+        m_scene = new GraphScene();
+    }
+
+    void cleanup()
+    {
+        delete m_scene;
+        m_scene = nullptr;
+        setStandaloneSettings(nullptr);
+        m_settings.reset();
+        m_dir.reset();
+        resetGraphGlobals();
+    }
+
+    // --- a new item -----------------------------------------------------------------------
+
+    void newItemDefaults_data()
+    {
+        QTest::addColumn<int>("fileType");
+        QTest::addColumn<QString>("outputPath");
+        QTest::addColumn<int>("delimiter");
+        QTest::addColumn<int>("quote");
+        QTest::addColumn<bool>("bom");
+        QTest::newRow("csv") << int(FormatDelimited) << "out.csv" << int(DelimiterComma)
+                             << int(OutputQuotingAsNeeded) << true;
+        QTest::newRow("tsv") << int(FormatDelimited) << "out.tsv" << int(DelimiterTab)
+                             << int(OutputQuotingNever) << true;
+        QTest::newRow("txt") << int(FormatPlainText) << "out.txt" << int(DelimiterTab)
+                             << int(OutputQuotingNever) << true;
+        QTest::newRow("json has no mark") << int(FormatJson) << "out.json" << int(DelimiterComma)
+                                          << int(OutputQuotingAsNeeded) << false;
+    }
+
+    void newItemDefaults()
+    {
+        QFETCH(int, fileType);
+        QFETCH(QString, outputPath);
+        QFETCH(int, delimiter);
+        QFETCH(int, quote);
+        QFETCH(bool, bom);
+        OutputNode out(fileType, outputPath, QString(), QString());
+        QCOMPARE(out.delimiter(), delimiter);
+        QCOMPARE(out.quote(), quote);
+        QCOMPARE(out.byteOrderMark(), bom);
+        QCOMPARE(out.writeMode(), int(WriteOverwrite));
+        QCOMPARE(out.encoding(), QStringLiteral("UTF-8"));
+        QCOMPARE(out.xmlRootName(), QStringLiteral("root"));
+        QVERIFY(!out.hasPendingOptions());
+    }
+
+    void settingsDefaultChangesOnlyItsOption()
+    {
+        optionDefaults().setOutputDefault(MediumFile, FormatDelimited, "csv", "bom", false);
+        optionDefaults().setOutputDefault(MediumFile, FormatDelimited, "tsv", "quoting", 1);
+        OutputNode out(FormatDelimited, "/x/out.csv", QString(), QString());
+        out.applySettingsDefaults();
+        QCOMPARE(out.byteOrderMark(), false);
+        QCOMPARE(out.quote(), int(OutputQuotingAsNeeded));
+        QCOMPARE(out.delimiter(), int(DelimiterComma));
+        QCOMPARE(out.lineEndings(), int(LineEndingAutomatic));
+        QVERIFY(out.writeHeader());
+    }
+
+    void texts()
+    {
+        OutputNode excel(FormatExcelXlsx, "/x/book.xlsx", "Data", QString());
+        QCOMPARE(excel.label(), QStringLiteral("book.xlsx[Data]"));
+        excel.setOverwriteSheet(1);
+        QStringList names, values;
+        for (const PropertyRow &r : excel.propertyRows(false)) {
+            names << r.name;
+            values << r.value;
+        }
+        QCOMPARE(values.at(names.indexOf("Write mode")), QStringLiteral("Overwrite/Sheet"));
+        QVERIFY(!names.contains("Line endings"));
+        QVERIFY(!names.contains("Encoding"));
+
+        OutputNode unnamed(FormatDelimited, QString(), QString(), QString());
+        QCOMPARE(unnamed.label(), QStringLiteral("<no file name>"));
+        unnamed.setSingleOrMulti(MultipleFiles);
+        QCOMPARE(unnamed.label(), QStringLiteral("Multiple files"));
+        QCOMPARE(unnamed.statusText(), QStringLiteral("Not written"));
+        unnamed.setWriteMode(WriteDisabled);
+        QCOMPARE(unnamed.statusText(), QStringLiteral("Disabled"));
+    }
+
+    // --- options bound to upstream columns --------------------------------------------------
+
+    void manualFormatsFollowColumnRefs()
+    {
+        Dataset d;
+        d.setColumnCount(3);
+        StubInput *in = addInput(d);
+        OutputNode *out = addOutput(in, path("o.xlsx"), FormatExcelXlsx);
+        run();
+        out->setExcelFormatsMode(ExcelFormatsManual);
+        out->setExcelColumnFormats({ExcelAutomatic, ExcelText, ExcelAutomatic});
+        QCOMPARE(out->excelFormatByColumn().size(), 1);
+        QCOMPARE(out->excelFormatByColumn().value(ColumnRef(in->id(), 2)), ExcelText);
+        QCOMPARE(out->excelColumnFormats(),
+                 QList<ExcelFormat>({ExcelAutomatic, ExcelText, ExcelAutomatic}));
+        out->setExcelFormatsMode(ExcelFormatsGeneral);
+        QCOMPARE(out->excelFormatForColumn(ColumnIndex(0)), ExcelGeneral);
+    }
+
+    void resolvePendingOptions_data()
+    {
+        QTest::addColumn<QString>("formats");
+        QTest::addColumn<QString>("filesColumn");
+        QTest::addColumn<int>("filesColumnNumber");
+        QTest::addColumn<int>("serialOfText");
+        QTest::newRow("unit separator") << "0\x1F"
+                                           "5\x1F"
+                                           "2"
+                                        << "3" << 3 << 2;
+        QTest::newRow("caret, out-of-range code dropped") << "0^5^2^99"
+                                                          << "0" << 0 << 2;
+        QTest::newRow("files column not a number") << "x^5^2"
+                                                   << "abc" << 0 << 2;
+    }
+
+    void resolvePendingOptions()
+    {
+        QFETCH(QString, formats);
+        QFETCH(QString, filesColumn);
+        QFETCH(int, filesColumnNumber);
+        QFETCH(int, serialOfText);
+        Dataset d;
+        d.setColumnCount(3);
+        StubInput *in = addInput(d);
+        OutputOptions options;
+        options.excelFormatsMode = ExcelFormatsManual;
+        auto *out = new OutputNode(50, FormatExcelXlsx, QString(), path("o.xlsx"), "S",
+                                   DelimiterComma, QLatin1Char('*'), "UTF-8", QString(), options,
+                                   filesColumn, formats, QString());
+        m_scene->addItem(out);
+        m_scene->addItem(new Connection(in, out));
+        QVERIFY(out->hasPendingOptions());
+        in->process(false, false); // the input's end resolves its downstream items
+        QVERIFY(!out->hasPendingOptions());
+        QCOMPARE(out->filesColumnNumber().value(), filesColumnNumber);
+        const QHash<ColumnRef, ExcelFormat> expected{
+            {ColumnRef(in->id(), uint(serialOfText)), ExcelText},
+            {ColumnRef(in->id(), 3), ExcelDate}};
+        QCOMPARE(out->excelFormatByColumn(), expected);
+        QVERIFY(out->pendingExcelFormatsText().isEmpty());
+    }
+
+    void pendingOptionsWaitForUpstreamColumns()
+    {
+        StubInput *in = addInput(Dataset()); // produces no columns
+        OutputOptions options;
+        auto *out = new OutputNode(60, FormatJson, QString(), path("o.json"), QString(),
+                                   DelimiterComma, QLatin1Char('*'), "UTF-8", QString(), options,
+                                   QString(), QString(), "1^3");
+        m_scene->addItem(out);
+        out->resolvePendingOptions(); // no upstream item yet
+        QVERIFY(out->hasPendingOptions());
+        m_scene->addItem(new Connection(in, out));
+        in->process(false, false);
+        QVERIFY(out->hasPendingOptions());
+        QCOMPARE(out->pendingJsonTypesText(), QStringLiteral("1^3"));
+
+        // Batch runs and undo work on clones: the texts travel with them.
+        std::unique_ptr<Node> copy(out->clone());
+        auto *cloned = static_cast<OutputNode *>(copy.get());
+        QVERIFY(cloned->hasPendingOptions());
+        QCOMPARE(cloned->pendingJsonTypesText(), QStringLiteral("1^3"));
+        QCOMPARE(cloned->id(), out->id());
+
+        Dataset two;
+        two.setColumnCount(2);
+        in->setData(two);
+        in->setStatus(StatusToDo, false);
+        in->process(false, false);
+        QVERIFY(!out->hasPendingOptions());
+        QCOMPARE(out->jsonTypeByColumn().value(ColumnRef(in->id(), 1)), JsonBoolean);
+        QCOMPARE(out->jsonTypeByColumn().value(ColumnRef(in->id(), 2)), JsonString);
+    }
+
+    void reconnectByRememberedName()
+    {
+        Dataset d;
+        d.setColumnCount(2);
+        d.setHeader({"a", "b"});
+        d.setColumnRefs({ColumnRef(7, 1), ColumnRef(7, 2)});
+        StubInput *in = addInput(d);
+        OutputNode *out = addOutput(in, path("o.json"), FormatJson);
+        in->process(false, false);
+        out->setJsonTypesMode(JsonTypesManual);
+        out->setJsonColumnTypes({JsonAutomatic, JsonNumber});
+        out->reconnectColumns(); // remembers "b"
+
+        // "b" is made anew upstream with another reference.
+        d.setColumnRefs({ColumnRef(7, 1), ColumnRef(7, 9)});
+        in->dataset()->setColumnRefs(d.columnRefs());
+        out->markOptionsNeedUpdating();
+        out->reconnectColumns();
+        QCOMPARE(out->jsonTypeByColumn(),
+                 (QHash<ColumnRef, JsonType>{{ColumnRef(7, 9), JsonNumber}}));
+        QCOMPARE(out->info(), QStringList{"Reconnected to column 'b' for 'Json column types'"});
+
+        // No column of that name is left: warned while the item is stale, entry kept.
+        in->dataset()->setHeader({"a", "c"});
+        in->dataset()->setColumnRefs({ColumnRef(7, 1), ColumnRef(7, 10)});
+        out->markOptionsNeedUpdating();
+        out->reconnectColumns();
+        QCOMPARE(out->warnings(),
+                 QStringList{"Cannot reconnect to column 'b' for 'Json column types'"});
+        QCOMPARE(out->jsonTypeByColumn().size(), 1);
+
+        out->remapSourceIds({{7, 70}, {70, 700}});
+        QCOMPARE(out->jsonTypeByColumn(),
+                 (QHash<ColumnRef, JsonType>{{ColumnRef(70, 9), JsonNumber}}));
+    }
+
+    void xmlTagNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("underscore") << "_1x" << QString();
+        QTest::newRow("exclamation") << "!x y" << QString();
+        QTest::newRow("space becomes hyphen") << "first name" << QString();
+        QTest::newRow("other digits and dots") << "n\u0661.2-x" << QString();
+        QTest::newRow("empty") << ""
+                               << "empty name";
+        QTest::newRow("xml in any case") << "XmlData"
+                                         << "starts with 'xml'";
+        QTest::newRow("digit first") << "1st"
+                                     << "doesn't start with a letter";
+        QTest::newRow("ampersand") << "a&b"
+                                   << "invalid character '&'";
+    }
+
+    void xmlTagNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        OutputNode out(FormatXml, "o.xml", QString(), QString());
+        out.checkXmlTagName(name);
+        if (reason.isEmpty())
+            QVERIFY(out.warnings().isEmpty());
+        else
+            QCOMPARE(out.warnings(),
+                     QStringList{QStringLiteral("Column name '%1' invalid as an XML tag: %2")
+                                     .arg(name, reason)});
+    }
+
+    void pathWithInputAliases()
+    {
+        StubInput *in = addInput(abData(), "in.csv", "a");
+        OutputNode *out = addOutput(in, "/data.v2/out.csv");
+        QCOMPARE(out->pathWithInputAliases(false, true), QStringLiteral("/data.v2/out_{a}.csv"));
+        QCOMPARE(out->pathWithInputAliases(false, false), QStringLiteral("/data.v2/out.csv"));
+        out->setPathAndSheet("/data.v2/out", QString());
+        QCOMPARE(out->pathWithInputAliases(false, true), QStringLiteral("/data.v2/out"));
+        out->setPathAndSheet("/d/{date}.csv", QString());
+        QCOMPARE(out->pathWithInputAliases(false, true), QStringLiteral("/d/{date}.csv"));
+    }
+
+    // --- runs ---------------------------------------------------------------------------------
+
+    void writesExpectedBytes()
+    {
+        StubInput *in = addInput(abData());
+        OutputNode *out = addOutput(in, path("out.csv"));
+        out->setByteOrderMark(true);
+        run();
+        QCOMPARE(out->status(), int(StatusDone));
+        QCOMPARE(readAll(path("out.csv")), QByteArray("\xEF\xBB\xBF"
+                                                      "a,b\n1,2\n"));
+        QCOMPARE(out->info(), QStringList{"Created file '" + path("out.csv") + "'"});
+        QCOMPARE(out->writtenFiles(), QSet<QString>{path("out.csv")});
+        QVERIFY(out->warnings().isEmpty());
+
+        out->setLineEndings(LineEndingAutomatic);
+        run();
+        QCOMPARE(readAll(path("out.csv")), QByteArray("\xEF\xBB\xBF"
+                                                      "a,b\r\n1,2\r\n"));
+        QCOMPARE(out->info(),
+                 QStringList({"Line endings=Automatic sets line endings as Windows (CRLF), set "
+                              "'Line endings' option to change",
+                              "Overwrote file '" + path("out.csv") + "'"}));
+    }
+
+    void pathVariablesExpanded()
+    {
+        StubInput *in = addInput(abData(), "/src/may.csv", "in");
+        OutputNode *out = addOutput(in, path("{in.fname}_{date}.csv"));
+        run();
+        QCOMPARE(out->status(), int(StatusDone));
+        const QString written = out->writtenFilePath(false);
+        QVERIFY2(written.startsWith(path("may_")) && !written.contains('{'), qPrintable(written));
+        QVERIFY(QFile::exists(written));
+    }
+
+    void noUpstreamIsUpToDate()
+    {
+        OutputNode *out = addOutput(nullptr, path("out.csv"));
+        run();
+        QCOMPARE(out->status(), int(StatusDone));
+        QCOMPARE(out->warnings(), QStringList{"No transforms or inputs connected"});
+        QVERIFY(!QFile::exists(path("out.csv")));
+    }
+
+    void blockedExtension_data()
+    {
+        QTest::addColumn<QString>("inputPath");
+        QTest::addColumn<QString>("outputName");
+        QTest::addColumn<QString>("blockedPath");
+        QTest::newRow("as stored") << "in.csv"
+                                   << "out.exe"
+                                   << "out.exe";
+        QTest::newRow("after expansion") << "/src/prog.exe"
+                                         << "out.{in.ext}"
+                                         << "out.exe";
+    }
+
+    void blockedExtension()
+    {
+        QFETCH(QString, inputPath);
+        QFETCH(QString, outputName);
+        QFETCH(QString, blockedPath);
+        OutputNode *out = addOutput(addInput(abData(), inputPath, "in"), path(outputName));
+        run();
+        QCOMPARE(out->status(), int(StatusError));
+        QCOMPARE(out->warnings().last(),
+                 "The extension for this file is blocked in 'Preferences>Output Extensions':\n" +
+                     path(blockedPath));
+        QVERIFY(!QFile::exists(path(blockedPath)));
+        QVERIFY(out->writtenFiles().isEmpty());
+    }
+
+    void disabledWritesNothing()
+    {
+        OutputNode *out = addOutput(addInput(abData()), path("out.csv"));
+        out->setWriteMode(WriteDisabled);
+        run();
+        QCOMPARE(out->status(), int(StatusDone));
+        QCOMPARE(out->warnings(), QStringList{"Write mode='Disabled'"});
+        QVERIFY(out->writtenFiles().isEmpty());
+        QVERIFY(!QFile::exists(path("out.csv")));
+    }
+
+    void newModeKeepsExistingFile()
+    {
+        writeBytes(path("out.csv"), "old");
+        OutputNode *out = addOutput(addInput(abData()), path("out.csv"));
+        out->setWriteMode(WriteNew);
+        run();
+        QCOMPARE(out->status(), int(StatusDone));
+        QCOMPARE(out->warnings(),
+                 QStringList{"Write mode='New' and '" + path("out.csv") + "' already exists"});
+        QCOMPARE(readAll(path("out.csv")), QByteArray("old"));
+        QCOMPARE(out->writtenFiles(), QSet<QString>{path("out.csv")});
+    }
+
+    void append_data()
+    {
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<bool>("onlyIfEmpty");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("new file: mark and header") << false << QByteArray() << true
+                                                   << QByteArray("\xEF\xBB\xBF"
+                                                                 "a,b\n1,2\n");
+        QTest::newRow("empty file: mark and header") << true << QByteArray() << true
+                                                     << QByteArray("\xEF\xBB\xBF"
+                                                                   "a,b\n1,2\n");
+        QTest::newRow("data: neither")
+            << true << QByteArray("x,y\n") << true << QByteArray("x,y\n1,2\n");
+        QTest::newRow("three bytes of data: no header")
+            << true << QByteArray("1\r\n") << true << QByteArray("1\r\n1,2\n");
+        QTest::newRow("mark only: header, no second mark")
+            << true << QByteArray("\xEF\xBB\xBF") << true
+            << QByteArray("\xEF\xBB\xBF"
+                          "a,b\n1,2\n");
+        QTest::newRow("header every time")
+            << true << QByteArray("x,y\n") << false << QByteArray("x,y\na,b\n1,2\n");
+    }
+
+    void append()
+    {
+        QFETCH(bool, exists);
+        QFETCH(QByteArray, before);
+        QFETCH(bool, onlyIfEmpty);
+        QFETCH(QByteArray, after);
+        if (exists)
+            writeBytes(path("out.csv"), before);
+        OutputNode *out = addOutput(addInput(abData()), path("out.csv"));
+        out->setWriteMode(WriteAppend);
+        out->setWriteHeader(true, onlyIfEmpty);
+        out->setByteOrderMark(true);
+        run();
+        QCOMPARE(out->status(), int(StatusDone));
+        QCOMPARE(readAll(path("out.csv")), after);
+        QCOMPARE(out->info().last(),
+                 (exists ? "Appended file '" : "Created file '") + path("out.csv") + "'");
+    }
+
+    void failuresKeepFiles_data()
+    {
+        QTest::addColumn<int>("fileType");
+        QTest::addColumn<int>("singleOrMulti");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("unknown encoding")
+            << int(FormatDelimited) << int(SingleFile) << "no-such-codec"
+            << "Unknown encoding 'no-such-codec'";
+        QTest::newRow("json not built yet") << int(FormatJson) << int(SingleFile) << "UTF-8"
+                                            << "Writing JSON files is not supported yet";
+        QTest::newRow("excel not built yet") << int(FormatExcelXlsx) << int(SingleFile) << "UTF-8"
+                                             << "Writing Excel XLSX files is not supported yet";
+        QTest::newRow("many files not built yet")
+            << int(FormatDelimited) << int(MultipleFiles) << "UTF-8"
+            << "Output to multiple files is not supported yet";
+    }
+
+    void failuresKeepFiles()
+    {
+        QFETCH(int, fileType);
+        QFETCH(int, singleOrMulti);
+        QFETCH(QString, encoding);
+        QFETCH(QString, warning);
+        writeBytes(path("out.dat"), "keep");
+        OutputNode *out = addOutput(addInput(abData()), path("out.dat"), fileType);
+        out->setEncoding(encoding);
+        out->setSingleOrMulti(singleOrMulti);
+        run();
+        QCOMPARE(out->status(), int(StatusError));
+        QVERIFY2(out->warnings().contains(warning), qPrintable(out->warningsText(true, "|")));
+        QCOMPARE(readAll(path("out.dat")), QByteArray("keep"));
+        QVERIFY(out->writtenFiles().isEmpty());
+    }
+
+    void unwritableTargetFails()
+    {
+        OutputNode *out = addOutput(addInput(abData()), path("missing/out.csv"));
+        run();
+        QCOMPARE(out->status(), int(StatusError));
+        QCOMPARE(out->warnings(), QStringList{"Unable to write '" + path("missing/out.csv") + "'"});
+        QCOMPARE(out->writtenFilePath(false), path("missing/out.csv"));
+    }
+
+    void fullDeviceFailsTheWrite()
+    {
+        if (!QFile::exists("/dev/full"))
+            QSKIP("no /dev/full here");
+        OutputNode *out = addOutput(addInput(abData()), "/dev/full");
+        out->setWriteMode(WriteAppend);
+        run();
+        QCOMPARE(out->status(), int(StatusError));
+        QVERIFY2(out->warnings().last().startsWith("Unable to append to '/dev/full': "),
+                 qPrintable(out->warningsText(true, "|")));
+        QVERIFY(out->info().filter("Appended").isEmpty());
+    }
+
+    void extensionOfOtherFormatWarns()
+    {
+        OutputNode *out = addOutput(addInput(abData()), path("out.json"));
+        run();
+        QCOMPARE(out->status(), int(StatusDone));
+        QCOMPARE(out->warnings(),
+                 QStringList{"'" + path("out.json") + "' extension is 'json' but file type is " +
+                             fileFormatName(FormatDelimited)});
+        QCOMPARE(readAll(path("out.json")), QByteArray("a,b\n1,2\n"));
+    }
+};
+
+QTEST_MAIN(TstOutputNode)
+#include "tst_outputnode.moc"

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "data/dataset.h"
+#include "graph/node.h"
+#include "transform/parameter.h"
+#include "transform/transform.h"
+
+#include <QDate>
+#include <QLocale>
+
+// A transform declaring one option of every type, with configurable identity, so the base
+// class can be exercised without any real transform.
+class TestTransform : public Transform
+{
+public:
+    TestTransform(const QString& displayName = QStringLiteral("Concat Rows"),
+                  int category = CategoryRow, int minInputs = 1, int maxInputs = 1)
+        : m_displayName(displayName), m_category(category), m_minInputs(minInputs),
+          m_maxInputs(maxInputs)
+    {
+    }
+
+    int typeId() const override { return 999; }
+    int category() const override { return m_category; }
+    bool isAdvanced() const override { return false; }
+    bool canCompareChanges() const override { return false; }
+    bool keepsDrilldown() const override { return false; }
+    Transform* clone() const override
+    {
+        auto* copy = new TestTransform(m_displayName, m_category, m_minInputs, m_maxInputs);
+        copy->cloneParametersFrom(*this);
+        copy->m_states = m_states;
+        return copy;
+    }
+    QString displayName() const override { return m_displayName; }
+    QString name() const override { return QStringLiteral("Test_Transform"); }
+    Dataset execute(const QList<Node*>& inputs, bool& failed) override
+    {
+        failed = inputs.isEmpty();
+        return failed ? Dataset() : *inputs.first()->dataset();
+    }
+    QString description() const override { return QStringLiteral("Test."); }
+    int minInputs() const override { return m_minInputs; }
+    int maxInputs() const override { return m_maxInputs; }
+    bool usesDateFormats() const override { return false; }
+    QList<QPair<QString, bool>> parameterStates() const override { return m_states; }
+
+    void createParameters(const QList<Node*>& upstream, bool useUserDefaults) override
+    {
+        Transform::createParameters(upstream, useUserDefaults);
+        Node* first = upstream.value(0);
+        Node* second = upstream.value(1, first);
+        namespace T = ParameterType;
+        const QList<Parameter*> options = {
+            new Parameter(T::SingleColumn, QStringLiteral("Column"), QStringLiteral("Column"),
+                          first),
+            new Parameter(T::MultipleColumns, QStringLiteral("Columns"),
+                          QStringLiteral("Columns"), second),
+            new Parameter(T::SortColumns, QStringLiteral("Sort"), QStringLiteral("Sort"),
+                          first),
+            new Parameter(T::FilterColumns, QStringLiteral("Filter"), QStringLiteral("Filter"),
+                          first),
+            new Parameter(T::ReorderColumns, QStringLiteral("Order"), QStringLiteral("Order"),
+                          first),
+            new Parameter(T::Bool, QStringLiteral("Case_Sensitive"),
+                          QStringLiteral("case sensitive"), true),
+            new Parameter(T::Selection, QStringLiteral("Mode"), QStringLiteral("Mode"),
+                          QStringLiteral("b"), QStringList{"a", "b", "c"}),
+            new Parameter(T::Text, QStringLiteral("New_Name"), QStringLiteral("New name"),
+                          QString()),
+            new Parameter(T::Int, QStringLiteral("Count"), QStringLiteral("Count"), 5),
+            new Parameter(T::Char, QStringLiteral("Delim"), QStringLiteral("Delimiter"),
+                          QChar(',')),
+            new Parameter(T::If, QStringLiteral("If"), QStringLiteral("If"), first),
+            new Parameter(T::OptionalColumns, QStringLiteral("Optional"),
+                          QStringLiteral("Optional"), first),
+            new Parameter(T::Script, QStringLiteral("Script"), QStringLiteral("Script"), first),
+            new Parameter(T::RenameColumns, QStringLiteral("Renames"), QStringLiteral("Renames"),
+                          first),
+            new Parameter(T::SplitRows, QStringLiteral("Split_Rows"), QStringLiteral("Split"),
+                          first),
+            new Parameter(T::Unique, QStringLiteral("Column_Options"),
+                          QStringLiteral("Column options"), first),
+            new Parameter(T::ReplaceTerms, QStringLiteral("Terms"), QStringLiteral("Terms"),
+                          QVariant()),
+            new Parameter(T::Real, QStringLiteral("Scale"), QStringLiteral("Scale"), 2.5),
+            new Parameter(T::LongText, QStringLiteral("Notes"), QStringLiteral("Notes"),
+                          QStringLiteral("x")),
+            new Parameter(T::VerifyRules, QStringLiteral("Rules"), QStringLiteral("Rules"),
+                          first),
+            new Parameter(T::Label, QStringLiteral("Heading"), QStringLiteral("Heading")),
+            new Parameter(T::Date, QStringLiteral("Date"), QStringLiteral("Date"),
+                          QDate(2021, 3, 4)),
+            new Parameter(T::PivotColumns, QStringLiteral("Rows"), QStringLiteral("Rows"),
+                          first),
+            new Parameter(T::Locale, QStringLiteral("Locale"), QStringLiteral("Locale"),
+                          QLocale(QLocale::German, QLocale::Germany)),
+        };
+        for (Parameter* option : options) {
+            if (option->type() == T::Int)
+                option->setMaximumInt(10);
+            if (option->type() == T::Real)
+                option->setMaximumReal(5.0);
+            applyUserDefault(useUserDefaults, option);
+            addParameter(option);
+        }
+    }
+
+    void setStates(const QList<QPair<QString, bool>>& states) { m_states = states; }
+    void addWarning(const QString& line) { m_warnings.append(line); }
+
+private:
+    QString m_displayName;
+    int m_category;
+    int m_minInputs;
+    int m_maxInputs;
+    QList<QPair<QString, bool>> m_states;
+};

@@ -1,0 +1,402 @@
+#include "../../transform/stubnode.h"
+
+#include "data/dataset.h"
+#include "transform/parameter.h"
+#include "transforms/merge/transformjoin.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Rows written as "cell|cell|…" for compact expectations.
+QStringList rowTexts(const Dataset& data)
+{
+    QStringList rows;
+    for (int r = 0; r < data.rowCount(); ++r)
+        rows.append(data.row(RowIndex(r)).join(QLatin1Char('|')));
+    return rows;
+}
+
+// Rows of a two-column dataset built from "v:k" pairs.
+QList<QStringList> pairs(const QStringList& texts)
+{
+    QList<QStringList> rows;
+    for (const QString& text : texts)
+        rows.append(text.split(QLatin1Char(':')));
+    return rows;
+}
+
+// Two stub items, the top above the bottom, and a Join set up on them.
+struct JoinFixture {
+    StubNode top;
+    StubNode bottom;
+    std::unique_ptr<TransformJoin> join{new TransformJoin};
+
+    JoinFixture()
+    {
+        top.setPos(0, 0);
+        bottom.setPos(0, 100);
+    }
+    QList<Node*> inputs() { return {&top, &bottom}; }
+    void create(bool useDefaults = false) { join->createParameters(inputs(), useDefaults); }
+    Parameter* option(const char* name) { return join->parameter(QLatin1String(name)); }
+    void setKeys(int topColumn, int bottomColumn)
+    {
+        option("Column_1")->setValue(option("Column_1")->columnRefVariantAt(topColumn));
+        option("Column_2")->setValue(option("Column_2")->columnRefVariantAt(bottomColumn));
+    }
+    Dataset run()
+    {
+        join->clearMessages();
+        bool failed = false;
+        const Dataset result = join->execute(inputs(), failed);
+        if (failed)
+            qWarning("execute set the error flag");
+        return result;
+    }
+};
+
+} // namespace
+
+class TstTransformJoin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void identityAndOptions();
+    void keyJoin_data();
+    void keyJoin();
+    void keyJoinColumns();
+    void rowNumberJoin_data();
+    void rowNumberJoin();
+    void detailedReport();
+    void missingKeyGivesTopUnchanged();
+    void fewerInputs();
+    void swapFollowsItems();
+    void guessOnCreation();
+    void progressIsFractional();
+};
+
+void TstTransformJoin::identityAndOptions()
+{
+    JoinFixture f;
+    f.top.setData({"k"}, {{"a"}});
+    f.bottom.setData({"k", "w"}, {{"a", "1"}});
+    f.create();
+    QStringList names;
+    for (const Parameter* option : f.join->parameters())
+        names.append(option->name());
+    QCOMPARE(names, (QStringList{"By", "Column_1", "Include_Non_Matching_1", "Column_2",
+                                 "Include_Non_Matching_2", "Case_Sensitive",
+                                 "Detailed_Report"}));
+    QCOMPARE(f.option("Column_1")->sourceNode(), &f.top);
+    QCOMPARE(f.option("Column_2")->sourceNode(), &f.bottom);
+    QCOMPARE(f.option("By")->stringValue(), QStringLiteral("Key"));
+    QVERIFY(f.option("Case_Sensitive")->boolValue());
+    QCOMPARE(f.join->typeId(), 29);
+    QVERIFY(f.join->keywords().contains(QStringLiteral("enrich")));
+    QVERIFY(f.join->keywords().contains(QStringLiteral("merges")));
+
+    // Row-number mode disables the key options; the include options stay.
+    f.option("By")->setValue(QStringLiteral("Row number"));
+    const auto states = f.join->parameterStates();
+    QCOMPARE(states.size(), 4);
+    for (const auto& state : states)
+        QVERIFY2(!state.second, qPrintable(state.first));
+
+    std::unique_ptr<Transform> copy(f.join->clone());
+    QCOMPARE(copy->parameters().size(), 7);
+    QCOMPARE(copy->parameter(QStringLiteral("By"))->stringValue(),
+             QStringLiteral("Row number"));
+}
+
+void TstTransformJoin::keyJoin_data()
+{
+    QTest::addColumn<QStringList>("top");     // "value:key"
+    QTest::addColumn<QStringList>("bottom");  // "value:key"
+    QTest::addColumn<bool>("includeTop");
+    QTest::addColumn<bool>("includeBottom");
+    QTest::addColumn<bool>("caseSensitive");
+    QTest::addColumn<QStringList>("expected"); // top value|key|bottom value
+    QTest::addColumn<QString>("summary");
+    QTest::addColumn<QString>("pairsLine");
+
+    const QStringList top{"t1:a", "t2:b", "t3:a"};
+    const QStringList bottom{"b1:a", "b2:a", "b3:c"};
+    const QStringList inner{"t1|a|b1", "t1|a|b2", "t3|a|b1", "t3|a|b2"};
+    QTest::newRow("duplicate keys, inner")
+        << top << bottom << false << false << true << inner << "4 rows joined"
+        << "4 rows have keys in both datasets";
+    QTest::newRow("left")
+        << top << bottom << true << false << true << (inner + QStringList{"t2|b|"})
+        << "5 rows joined" << "4 rows have keys in both datasets";
+    QTest::newRow("right: key goes into the top key column")
+        << top << bottom << false << true << true << (inner + QStringList{"|c|b3"})
+        << "5 rows joined" << "4 rows have keys in both datasets";
+    QTest::newRow("full: left rows before right rows")
+        << top << bottom << true << true << true
+        << (inner + QStringList{"t2|b|", "|c|b3"}) << "6 rows joined"
+        << "4 rows have keys in both datasets";
+    QTest::newRow("case insensitive keeps the top's text")
+        << QStringList{"t:ABC"} << QStringList{"b:abc"} << false << false << false
+        << QStringList{"t|ABC|b"} << "1 row joined" << "1 rows have keys in both datasets";
+    QTest::newRow("case sensitive")
+        << QStringList{"t:ABC"} << QStringList{"b:abc"} << false << false << true
+        << QStringList{} << "0 rows joined" << "0 rows have keys in both datasets";
+    QTest::newRow("leading space never matches")
+        << QStringList{"t: a"} << QStringList{"b:a"} << false << false << true
+        << QStringList{} << "0 rows joined" << "0 rows have keys in both datasets";
+    QTest::newRow("empty keys match")
+        << QStringList{"t:"} << QStringList{"b:"} << false << false << true
+        << QStringList{"t||b"} << "1 row joined" << "1 rows have keys in both datasets";
+    QTest::newRow("one pair and one left row")
+        << QStringList{"t1:a", "t2:z"} << QStringList{"b1:a"} << true << false << true
+        << QStringList{"t1|a|b1", "t2|z|"} << "2 rows joined"
+        << "1 rows have keys in both datasets";
+    QTest::newRow("right rows of a key that repeats are all kept")
+        << QStringList{"t1:a"} << QStringList{"b1:c", "b2:c"} << false << true << true
+        << QStringList{"|c|b1", "|c|b2"} << "2 rows joined"
+        << "0 rows have keys in both datasets";
+}
+
+void TstTransformJoin::keyJoin()
+{
+    QFETCH(QStringList, top);
+    QFETCH(QStringList, bottom);
+    QFETCH(bool, includeTop);
+    QFETCH(bool, includeBottom);
+    QFETCH(bool, caseSensitive);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, summary);
+    QFETCH(QString, pairsLine);
+
+    // Key columns second in both datasets, so the positions of the removed bottom key and
+    // of the right rows' key are checked too.
+    JoinFixture f;
+    f.top.setData({"v", "k"}, pairs(top));
+    f.bottom.setData({"w", "k"}, pairs(bottom));
+    f.create();
+    f.setKeys(2, 2);
+    f.option("Include_Non_Matching_1")->setValue(includeTop);
+    f.option("Include_Non_Matching_2")->setValue(includeBottom);
+    f.option("Case_Sensitive")->setValue(caseSensitive);
+
+    const Dataset result = f.run();
+    QCOMPARE(result.columnCount(), 3);
+    QCOMPARE(result.columnNames(), (QStringList{"v", "k", "w"}));
+    QCOMPARE(rowTexts(result), expected);
+    QCOMPARE(f.join->summary(), summary);
+    QCOMPARE(f.join->info(), QStringList{pairsLine});
+    QVERIFY(f.join->warnings().isEmpty());
+}
+
+void TstTransformJoin::keyJoinColumns()
+{
+    // Header of the top and the bottom without the bottom key; repeated names stay.
+    JoinFixture f;
+    f.top.setData({"Name", "id"}, {{"x", "1"}});
+    f.bottom.setData({"id", "Name"}, {{"1", "y"}});
+    f.create();
+    f.setKeys(2, 1);
+    Dataset result = f.run();
+    QCOMPARE(result.columnNames(), (QStringList{"Name", "id", "Name"}));
+    QCOMPARE(rowTexts(result), QStringList{"x|1|y"});
+    QCOMPARE(result.columnRef(ColumnIndex(0)), f.top.ref(0));
+    QCOMPARE(result.columnRef(ColumnIndex(1)), f.top.ref(1));
+    QCOMPARE(result.columnRef(ColumnIndex(2)), f.bottom.ref(1));
+
+    // A bottom without header: its columns are named by their numbers.
+    JoinFixture g;
+    g.top.setData({"id", "v"}, {{"1", "x"}});
+    g.bottom.setData({}, {{"1", "p", "q"}});
+    g.create();
+    g.setKeys(1, 1);
+    result = g.run();
+    QCOMPARE(result.columnNames(), (QStringList{"id", "v", "2", "3"}));
+    QCOMPARE(rowTexts(result), QStringList{"1|x|p|q"});
+}
+
+void TstTransformJoin::rowNumberJoin_data()
+{
+    QTest::addColumn<bool>("includeTop");
+    QTest::addColumn<bool>("includeBottom");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("info");
+
+    const QStringList first{"t1|b1", "t2|b2", "t3|b3"};
+    QTest::newRow("neither") << false << false << first
+                             << QStringList{"3 rows used from 3 in top upstream dataset",
+                                            "3 rows used from 5 in bottom upstream dataset"};
+    QTest::newRow("top only") << true << false << first
+                              << QStringList{"3 rows used from 3 in top upstream dataset",
+                                             "3 rows used from 5 in bottom upstream dataset"};
+    QTest::newRow("bottom only")
+        << false << true << (first + QStringList{"|b4", "|b5"})
+        << QStringList{"3 rows used from 3 in top upstream dataset",
+                       "5 rows used from 5 in bottom upstream dataset"};
+    QTest::newRow("both") << true << true << (first + QStringList{"|b4", "|b5"})
+                          << QStringList{"3 rows used from 3 in top upstream dataset",
+                                         "5 rows used from 5 in bottom upstream dataset"};
+}
+
+void TstTransformJoin::rowNumberJoin()
+{
+    QFETCH(bool, includeTop);
+    QFETCH(bool, includeBottom);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, info);
+
+    JoinFixture f;
+    f.top.setData({"t"}, {{"t1"}, {"t2"}, {"t3"}});
+    f.bottom.setData({}, {{"b1"}, {"b2"}, {"b3"}, {"b4"}, {"b5"}});
+    f.create();
+    f.option("By")->setValue(QStringLiteral("Row number"));
+    f.option("Include_Non_Matching_1")->setValue(includeTop);
+    f.option("Include_Non_Matching_2")->setValue(includeBottom);
+    const Dataset result = f.run();
+    QCOMPARE(rowTexts(result), expected);
+    QCOMPARE(result.columnNames(), (QStringList{"t", "1"}));
+    QCOMPARE(f.join->summary(), QStringLiteral("%1 rows joined").arg(expected.size()));
+    QCOMPARE(f.join->info(), info);
+}
+
+void TstTransformJoin::detailedReport()
+{
+    JoinFixture f;
+    f.top.setData({"k"}, {{"a"}, {"a"}, {" b"}, {"c"}});
+    f.bottom.setData({"k"}, {{"a"}, {"d"}, {"d"}, {"e "}});
+    f.create();
+    f.setKeys(1, 1);
+    f.option("Detailed_Report")->setValue(true);
+    const Dataset result = f.run();
+    QCOMPARE(result.rowCount(), 2);
+    QCOMPARE(f.join->info(),
+             (QStringList{"2 rows have keys in both datasets",
+                          "2 misses in the Top key column:", "' b' at row 3", "'c' at row 4",
+                          "3 misses in the Bottom key column:", "'d' at row 2", "'d' at row 3",
+                          "'e ' at row 4",
+                          "1 unique keys appear in both datasets", "2 top only",
+                          "3 bottom only",
+                          "1 values with leading or trailing whitespace in the Top key column:",
+                          "' b' at row 3", "(keys are whitespace and case sensitive)",
+                          "1 values with leading or trailing whitespace in the Bottom key "
+                          "column:",
+                          "'e ' at row 4", "(keys are whitespace and case sensitive)"}));
+    QCOMPARE(f.join->warnings(),
+             (QStringList{"1 duplicated key in the Top key column:", "'a' occurs 2 times",
+                          "1 duplicated key in the Bottom key column:",
+                          "'d' occurs 2 times"}));
+}
+
+void TstTransformJoin::missingKeyGivesTopUnchanged()
+{
+    JoinFixture f;
+    f.top.setData({"k", "v"}, {{"a", "1"}});
+    f.bottom.setData({"k"}, {{"a"}});
+    f.create();
+    f.setKeys(1, 1);
+    f.option("Column_2")->setValue(QVariant());
+    const Dataset result = f.run();
+    QCOMPARE(result, *f.top.dataset());
+    QCOMPARE(f.join->summary(), QStringLiteral("No changes"));
+    QVERIFY(f.join->info().isEmpty());
+}
+
+void TstTransformJoin::fewerInputs()
+{
+    JoinFixture f;
+    f.top.setData({"k"}, {{"a"}});
+    f.bottom.setData({"k"}, {{"a"}});
+    f.create();
+    bool failed = false;
+    QCOMPARE(f.join->execute({&f.top}, failed), *f.top.dataset());
+    QCOMPARE(f.join->summary(), QStringLiteral("Connect a second dataset"));
+    f.join->clearMessages();
+    QVERIFY(f.join->execute({}, failed).hasNoColumns());
+    QVERIFY(f.join->summary().isEmpty());
+    QVERIFY(!failed);
+
+    // Options bound to other items than the inputs: empty result, nothing reported.
+    StubNode other;
+    other.setData({"k"}, {{"a"}});
+    f.join->clearMessages();
+    QVERIFY(f.join->execute({&f.top, &other}, failed).hasNoColumns());
+    QVERIFY(f.join->summary().isEmpty());
+}
+
+void TstTransformJoin::swapFollowsItems()
+{
+    JoinFixture f;
+    f.top.setData({"a", "k"}, {{"1", "x"}});
+    f.bottom.setData({"k"}, {{"x"}});
+    f.create();
+    f.setKeys(2, 1);
+    QVERIFY(!f.join->inputOrderChanged(f.inputs()));
+
+    f.bottom.setPos(0, 0); // same height: no swap
+    QVERIFY(!f.join->inputOrderChanged(f.inputs()));
+
+    f.bottom.setPos(0, -50);
+    QVERIFY(f.join->inputOrderChanged({&f.bottom, &f.top}));
+    QCOMPARE(f.option("Column_1")->sourceNode(), &f.bottom);
+    QCOMPARE(f.option("Column_2")->sourceNode(), &f.top);
+    QCOMPARE(f.option("Column_1")->columnNumber().value(), 1);
+    QCOMPARE(f.option("Column_2")->columnNumber().value(), 2);
+    bool failed = false;
+    const Dataset result = f.join->execute({&f.bottom, &f.top}, failed);
+    QCOMPARE(rowTexts(result), QStringList{"x|1"});
+}
+
+void TstTransformJoin::guessOnCreation()
+{
+    // 50 shared ids: a strong pair for Intersect, yet below the row-scaled bar of Join.
+    QList<QStringList> rows;
+    for (int i = 0; i < 50; ++i)
+        rows.append({QStringLiteral("k%1").arg(i), QStringLiteral("v%1").arg(i)});
+    JoinFixture f;
+    f.top.setData({"ID", "v"}, rows);
+    f.bottom.setData({"ID", "w"}, rows);
+    f.create(true);
+    QCOMPARE(f.option("Column_1")->columnNumber().value(), 0);
+    QCOMPARE(f.option("Column_2")->columnNumber().value(), 0);
+
+    // Without a guess, one-column inputs get their only column.
+    JoinFixture g;
+    g.top.setData({"a"}, {{"1"}});
+    g.bottom.setData({"b"}, {{"2"}});
+    g.create(true);
+    QCOMPARE(g.option("Column_1")->columnNumber().value(), 1);
+    QCOMPARE(g.option("Column_2")->columnNumber().value(), 1);
+}
+
+void TstTransformJoin::progressIsFractional()
+{
+    QList<QStringList> rows;
+    for (int i = 0; i < 2500; ++i)
+        rows.append({QString::number(i)});
+    JoinFixture f;
+    f.top.setData({"k"}, rows);
+    f.bottom.setData({"k"}, rows);
+    f.create();
+    f.setKeys(1, 1);
+    QSignalSpy spy(f.join.get(), &Transform::processed);
+    QCOMPARE(f.run().rowCount(), 2500);
+    QList<double> fractions;
+    for (const QList<QVariant>& args : spy)
+        fractions.append(args.at(0).toDouble());
+    QCOMPARE(fractions, (QList<double>{0.0, 0.4, 0.8}));
+
+    spy.clear();
+    f.option("By")->setValue(QStringLiteral("Row number"));
+    QCOMPARE(f.run().rowCount(), 2500);
+    fractions.clear();
+    for (const QList<QVariant>& args : spy)
+        fractions.append(args.at(0).toDouble());
+    QCOMPARE(fractions, (QList<double>{0.0, 0.4, 0.8}));
+}
+
+QTEST_GUILESS_MAIN(TstTransformJoin)
+#include "tst_transformjoin.moc"

@@ -1,0 +1,332 @@
+#include "../../transform/stubnode.h"
+
+#include "data/dataset.h"
+#include "transform/parameter.h"
+#include "transforms/merge/transformstack.h"
+
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QStringList rowTexts(const Dataset& data)
+{
+    QStringList rows;
+    for (int r = 0; r < data.rowCount(); ++r)
+        rows.append(data.row(RowIndex(r)).join(QLatin1Char('|')));
+    return rows;
+}
+
+// Rows from "a|b" texts.
+QList<QStringList> rows(const QStringList& texts)
+{
+    QList<QStringList> list;
+    for (const QString& text : texts)
+        list.append(text.split(QLatin1Char('|')));
+    return list;
+}
+
+// Upstream stub items placed top to bottom in the order added, and a Stack on them.
+struct StackFixture {
+    std::vector<std::unique_ptr<StubNode>> items;
+    std::unique_ptr<TransformStack> stack{new TransformStack};
+
+    StubNode& add(const QStringList& header, const QStringList& rowTexts = {})
+    {
+        items.emplace_back(new StubNode);
+        StubNode& item = *items.back();
+        item.setPos(0, 100.0 * items.size());
+        item.setData(header, rows(rowTexts));
+        return item;
+    }
+    QList<Node*> inputs() const
+    {
+        QList<Node*> list;
+        for (const auto& item : items)
+            list.append(item.get());
+        return list;
+    }
+    void create() { stack->createParameters(inputs(), false); }
+    Parameter* option(const char* name) { return stack->parameter(QLatin1String(name)); }
+    Dataset run()
+    {
+        stack->clearMessages();
+        bool failed = false;
+        const Dataset result = stack->execute(inputs(), failed);
+        if (failed)
+            qWarning("execute set the error flag");
+        return result;
+    }
+    QString heading(int i) const
+    {
+        const StubNode& item = *items.at(i);
+        return QStringLiteral("Input %1 (%2, %3)")
+            .arg(QString::number(i + 1), item.label(), item.boxSizeText());
+    }
+};
+
+} // namespace
+
+class TstTransformStack : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void identityAndOptions();
+    void headerNameAlignment();
+    void headerNameOnlyFirstColumns();
+    void headerNameMatching_data();
+    void headerNameMatching();
+    void repeatedNames();
+    void columnNumberAlignment_data();
+    void columnNumberAlignment();
+    void columnNumberNameWarning();
+    void separators();
+    void separatorAfterInputWithoutColumns();
+    void inputOrder();
+    void messageCap();
+};
+
+void TstTransformStack::identityAndOptions()
+{
+    StackFixture f;
+    f.add({"a"});
+    f.create();
+    QStringList names;
+    for (const Parameter* option : f.stack->parameters())
+        names.append(option->name());
+    QCOMPARE(names, (QStringList{"Align_Cols", "Only_First_Cols", "Add_Separators",
+                                 "User_Defined_Row_Value"}));
+    QCOMPARE(f.option("Align_Cols")->stringValue(), QStringLiteral("Header name"));
+    QCOMPARE(f.option("User_Defined_Row_Value")->stringValue(), QStringLiteral("---"));
+    QCOMPARE(f.stack->typeId(), 62);
+    QCOMPARE(f.stack->maxInputs(), Transform::UnlimitedInputs);
+    QCOMPARE(f.stack->parameterStates(),
+             (QList<QPair<QString, bool>>{{QStringLiteral("User_Defined_Row_Value"), false}}));
+    f.option("Add_Separators")->setValue(true);
+    QCOMPARE(f.stack->parameterStates(),
+             (QList<QPair<QString, bool>>{{QStringLiteral("User_Defined_Row_Value"), true}}));
+
+    bool failed = false;
+    QVERIFY(f.stack->execute({}, failed).hasNoColumns());
+    QVERIFY(f.stack->summary().isEmpty());
+}
+
+void TstTransformStack::headerNameAlignment()
+{
+    StackFixture f;
+    StubNode& first = f.add({"id", "name"}, {"1|ann"});
+    StubNode& second = f.add({"name", "ID", "extra"}, {"bob|2|x"});
+    f.create();
+    const Dataset result = f.run();
+    QCOMPARE(result.columnNames(), (QStringList{"id", "name", "extra"}));
+    QCOMPARE(rowTexts(result), (QStringList{"1|ann|", "2|bob|x"}));
+    QCOMPARE(result.columnRef(ColumnIndex(0)), first.ref(0));
+    QCOMPARE(result.columnRef(ColumnIndex(2)), second.ref(2));
+    QCOMPARE(f.stack->summary(), QStringLiteral("2 inputs stacked"));
+    QCOMPARE(f.stack->info(),
+             (QStringList{f.heading(0) + ":", "Added 'id' (column 1)", "Added 'name' (column 2)",
+                          "", f.heading(1) + ":",
+                          "Aligned 'name' (column 1) under 'name' (column 2)",
+                          "Aligned 'ID' (column 2) under 'id' (column 1)",
+                          "Added 'extra' (column 3) from dataset 2", ""}));
+    QCOMPARE(f.stack->warnings(),
+             (QStringList{f.heading(0) + " missing 1 column(s) in the final dataset:", "extra",
+                          ""}));
+}
+
+void TstTransformStack::headerNameOnlyFirstColumns()
+{
+    StackFixture f;
+    f.add({"id", "name"}, {"1|ann"});
+    f.add({"name", "ID", "extra"}, {"bob|2|x"});
+    f.create();
+    f.option("Only_First_Cols")->setValue(true);
+    const Dataset result = f.run();
+    QCOMPARE(result.columnNames(), (QStringList{"id", "name"}));
+    QCOMPARE(rowTexts(result), (QStringList{"1|ann", "2|bob"}));
+    QVERIFY(f.stack->info().contains(QStringLiteral("Ignored 'extra' (column 3) from dataset 2")));
+    QVERIFY(f.stack->warnings().isEmpty());
+}
+
+void TstTransformStack::headerNameMatching_data()
+{
+    QTest::addColumn<QStringList>("firstHeader");
+    QTest::addColumn<QStringList>("secondHeader");
+    QTest::addColumn<QStringList>("expectedNames");
+    QTest::addColumn<QStringList>("expectedRows");
+
+    QTest::newRow("spaces and case: last pass")
+        << QStringList{"name"} << QStringList{" Name "} << QStringList{"name"}
+        << QStringList{"a", "b"};
+    QTest::newRow("exact before case-insensitive")
+        << QStringList{"ID", "id"} << QStringList{"id"} << QStringList{"ID", "id"}
+        << QStringList{"a|a", "|b"};
+    QTest::newRow("two new columns of one name")
+        << QStringList{"y"} << QStringList{"x", "x"} << QStringList{"y", "x", "x"}
+        << QStringList{"a||", "|b|b"};
+    QTest::newRow("a real column named like a marker is no taken column")
+        << QStringList{"x", "_deadbeef_"} << QStringList{"x", "_deadbeef_"}
+        << QStringList{"x", "_deadbeef_"} << QStringList{"a|a", "b|b"};
+    QTest::newRow("headerless inputs align by number")
+        << QStringList{} << QStringList{} << QStringList{"1"} << QStringList{"a", "b"};
+}
+
+void TstTransformStack::headerNameMatching()
+{
+    QFETCH(QStringList, firstHeader);
+    QFETCH(QStringList, secondHeader);
+    QFETCH(QStringList, expectedNames);
+    QFETCH(QStringList, expectedRows);
+
+    // Every cell of the first input is "a", of the second "b".
+    StackFixture f;
+    const int firstWidth = qMax(1, firstHeader.size());
+    const int secondWidth = qMax(1, secondHeader.size());
+    f.add(firstHeader, {QStringList(QVector<QString>(firstWidth, "a").toList()).join('|')});
+    f.add(secondHeader, {QStringList(QVector<QString>(secondWidth, "b").toList()).join('|')});
+    f.create();
+    const Dataset result = f.run();
+    QCOMPARE(result.columnNames(), expectedNames);
+    QCOMPARE(rowTexts(result), expectedRows);
+}
+
+void TstTransformStack::repeatedNames()
+{
+    StackFixture f;
+    f.add({"id", "id"}, {"1|2"});
+    f.add({"id", "v", "id"}, {"3|x|4"});
+    f.create();
+    const Dataset result = f.run();
+    QCOMPARE(result.columnNames(), (QStringList{"id", "id", "v"}));
+    QCOMPARE(rowTexts(result), (QStringList{"1|2|", "3|4|x"}));
+    QCOMPARE(f.stack->warnings(),
+             (QStringList{"2 column(s) named 'id' in upstream datatset 1",
+                          "2 column(s) named 'id' in upstream datatset 2",
+                          f.heading(0) + " missing 1 column(s) in the final dataset:", "v", ""}));
+}
+
+void TstTransformStack::columnNumberAlignment_data()
+{
+    QTest::addColumn<bool>("onlyFirst");
+    QTest::addColumn<QStringList>("expectedNames");
+    QTest::addColumn<QStringList>("expectedRows");
+    QTest::addColumn<QString>("lastInfo");
+    QTest::addColumn<QStringList>("warnings");
+
+    QTest::newRow("all columns")
+        << false << QStringList{"a", "b", "c", "d", "e"}
+        << QStringList{"1|2|3||", "1|2|3|4|5"} << "Added 'e' (column 5) from dataset 2"
+        << QStringList{"Input 1 (stub, 3 cols x 1 row) has 2 column(s) less than the final "
+                       "dataset"};
+    QTest::newRow("only the first input's columns")
+        << true << QStringList{"a", "b", "c"} << QStringList{"1|2|3", "1|2|3"}
+        << "Ignore last 2 columns in dataset 2" << QStringList{};
+}
+
+void TstTransformStack::columnNumberAlignment()
+{
+    QFETCH(bool, onlyFirst);
+    QFETCH(QStringList, expectedNames);
+    QFETCH(QStringList, expectedRows);
+    QFETCH(QString, lastInfo);
+    QFETCH(QStringList, warnings);
+
+    StackFixture f;
+    f.add({"a", "b", "c"}, {"1|2|3"});
+    f.add({"a", "b", "c", "d", "e"}, {"1|2|3|4|5"});
+    f.create();
+    f.option("Align_Cols")->setValue(QStringLiteral("Column number"));
+    f.option("Only_First_Cols")->setValue(onlyFirst);
+    const Dataset result = f.run();
+    QCOMPARE(result.columnNames(), expectedNames);
+    QCOMPARE(rowTexts(result), expectedRows);
+    const QStringList info = f.stack->info();
+    QCOMPARE(info.at(info.size() - 2), lastInfo);
+    QCOMPARE(f.stack->warnings(), warnings);
+}
+
+void TstTransformStack::columnNumberNameWarning()
+{
+    StackFixture f;
+    f.add({"id", "name"}, {"1|ann"});
+    f.add({"key", "name"}, {"2|bob"});
+    f.add({"id"}, {"3"});
+    f.create();
+    f.option("Align_Cols")->setValue(QStringLiteral("Column number"));
+    const Dataset result = f.run();
+    QCOMPARE(rowTexts(result), (QStringList{"1|ann", "2|bob", "3|"}));
+    QVERIFY(f.stack->info().contains(QStringLiteral("Aligned 'key' under 'id' (column 1)")));
+    QVERIFY(f.stack->info().contains(QStringLiteral("Not enough columns for 'name' (column 2)")));
+    QCOMPARE(f.stack->warnings(),
+             (QStringList{f.heading(1) + " aligned 'key' under 'id' (column 1)",
+                          f.heading(2) + " has 1 column(s) less than the final dataset"}));
+}
+
+void TstTransformStack::separators()
+{
+    StackFixture f;
+    f.add({"a"}, {"1"});
+    f.add({"a"}, {"2"});
+    f.add({"a", "b"}, {"3|x"});
+    f.create();
+    f.option("Add_Separators")->setValue(true);
+    const Dataset result = f.run();
+    QCOMPARE(rowTexts(result), (QStringList{"1|", "---|---", "2|", "---|---", "3|x"}));
+    QCOMPARE(f.stack->summary(), QStringLiteral("3 inputs stacked"));
+}
+
+void TstTransformStack::separatorAfterInputWithoutColumns()
+{
+    // The first input brings nothing: no separator before the first rows, the data of the
+    // second input stays intact, one separator stands between the second and the third.
+    StackFixture f;
+    f.add({});
+    f.add({"a"}, {"1", "2"});
+    f.add({"a"}, {"3"});
+    f.create();
+    f.option("Add_Separators")->setValue(true);
+    f.option("User_Defined_Row_Value")->setValue(QStringLiteral("=="));
+    const Dataset result = f.run();
+    QCOMPARE(rowTexts(result), (QStringList{"1", "2", "==", "3"}));
+    QCOMPARE(f.stack->summary(), QStringLiteral("3 inputs stacked"));
+}
+
+void TstTransformStack::inputOrder()
+{
+    StackFixture f;
+    f.add({"a"}, {"1"});
+    f.add({"a"}, {"2"});
+    f.create();
+    const QList<Node*> order = f.inputs();
+    QVERIFY(!f.stack->inputOrderChanged(order));
+    const QList<Node*> swapped{order.at(1), order.at(0)};
+    QVERIFY(f.stack->inputOrderChanged(swapped));
+    QVERIFY(!f.stack->inputOrderChanged(swapped));
+    std::unique_ptr<TransformStack> copy(static_cast<TransformStack*>(f.stack->clone()));
+    QCOMPARE(copy->rememberedUpstreamIds(), f.stack->rememberedUpstreamIds());
+    QVERIFY(f.stack->inputOrderChanged({order.at(0)}));
+
+    bool failed = false;
+    QCOMPARE(rowTexts(f.stack->execute(swapped, failed)), (QStringList{"2", "1"}));
+}
+
+void TstTransformStack::messageCap()
+{
+    QStringList header;
+    for (int c = 0; c < 600; ++c)
+        header.append(QStringLiteral("c%1").arg(c));
+    StackFixture f;
+    f.add(header);
+    f.add(header);
+    f.create();
+    const Dataset result = f.run();
+    QCOMPARE(result.columnCount(), 600);
+    const QStringList info = f.stack->info();
+    QCOMPARE(info.size(), 1001);
+    QCOMPARE(info.last(), QStringLiteral("\n...etc"));
+}
+
+QTEST_GUILESS_MAIN(TstTransformStack)
+#include "tst_transformstack.moc"
