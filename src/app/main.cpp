@@ -44,13 +44,15 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     Application app(argc, argv);
-    if (cli) {
-        std::fprintf(stderr, "The command-line run is not available in this build yet.\n");
-        return 1;
+    // The window parses the command line; an argument error ends the process there. In
+    // command-line mode it is never shown and runs the named document instead.
+    auto window = std::make_unique<MainWindow>(QCoreApplication::arguments());
+    if (window->isCommandLineMode()) {
+        const int exitCode = window->runCommandLine();
+        window.reset();
+        return exitCode;
     }
 
-    auto window = std::make_unique<MainWindow>();
-    window->show();
     QObject::connect(&app, SIGNAL(lastWindowClosed()), &app, SLOT(quit()));
     const int exitCode = app.exec();
     window.reset();

@@ -4,26 +4,26 @@
 // connection lines. A scene asks its own source when it has one, else the program-wide one
 // (installed by the application; a built-in light scheme when none is installed).
 
+#include "data/enumerationsui.h"
+
 #include <QColor>
 
-// Canvas colour roles.
-enum CanvasColorRole : int {
-    CanvasSelection = 0,
-    CanvasBackground = 1,
-    CanvasArrow = 2,
-    CanvasInputBox = 3,
-    CanvasInputBorder = 4,
-    CanvasInputText = 5,
-    CanvasTransformBox = 6,
-    CanvasTransformBorder = 7,
-    CanvasTransformText = 8,
-    CanvasOutputBox = 9,
-    CanvasOutputBorder = 10,
-    CanvasOutputText = 11,
-    CanvasNoteBorder = 12,
-    CanvasNoteText = 13,
-    CanvasShadow = 14
-};
+// The canvas names of the colour roles (the enumeration itself is shared with the settings).
+constexpr CanvasColorRole CanvasSelection = RoleSelection;
+constexpr CanvasColorRole CanvasBackground = RoleBackground;
+constexpr CanvasColorRole CanvasArrow = RoleArrow;
+constexpr CanvasColorRole CanvasInputBox = RoleInputBox;
+constexpr CanvasColorRole CanvasInputBorder = RoleInputBorder;
+constexpr CanvasColorRole CanvasInputText = RoleInputText;
+constexpr CanvasColorRole CanvasTransformBox = RoleTransformBox;
+constexpr CanvasColorRole CanvasTransformBorder = RoleTransformBorder;
+constexpr CanvasColorRole CanvasTransformText = RoleTransformText;
+constexpr CanvasColorRole CanvasOutputBox = RoleOutputBox;
+constexpr CanvasColorRole CanvasOutputBorder = RoleOutputBorder;
+constexpr CanvasColorRole CanvasOutputText = RoleOutputText;
+constexpr CanvasColorRole CanvasNoteBorder = RoleNoteBorder;
+constexpr CanvasColorRole CanvasNoteText = RoleNoteText;
+constexpr CanvasColorRole CanvasShadow = RoleShadow;
 
 class CanvasColors
 {

@@ -262,9 +262,12 @@ bool TransformNode::isProcessingItem() const
 
 void TransformNode::resolvePendingOptions()
 {
-    // Option values still held as document text are parsed by the document layer's
-    // Parameter::resolvePendingText once it exists; until then there is nothing to resolve
-    // here, because items built in the program always hold parsed values.
+    // Option texts read from a document wait until their source item is up to date.
+    if (!m_transform)
+        return;
+    const QList<Parameter*> options = m_transform->parameters();
+    for (Parameter* option : options)
+        option->resolvePendingText();
 }
 
 void TransformNode::remapSourceIds(const QMap<int, int>& idMap)

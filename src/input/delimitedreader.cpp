@@ -4,6 +4,7 @@
 
 #include <QTextStream>
 
+#include <cstring>
 #include <new>
 
 // --- ReadRowCollector -----------------------------------------------------------------------
@@ -13,6 +14,38 @@ ReadRowCollector::ReadRowCollector(Dataset& dataset, bool trim, bool simplify,
     : m_dataset(dataset), m_trim(trim), m_simplify(simplify), m_ignoreEmptyRows(ignoreEmptyRows)
 {
     m_clean.reserve(256);
+    m_pooling = Dataset::optimizeFor != 1;
+}
+
+QString ReadRowCollector::pooledText(int column, const QChar* text, int length)
+{
+    if (!m_pooling)
+        return QString(text, length);
+    if (column >= maxCachedColumns) {
+        QString cell(text, length);
+        m_dataset.internCell(ColumnIndex(column), cell);
+        return cell;
+    }
+    // Most columns repeat a modest set of texts: finding the pooled text here spares both
+    // the allocation of a new text and a lookup in the (much larger) pool.
+    uint hash = 2166136261u;
+    for (int i = 0; i < length; ++i)
+        hash = (hash ^ text[i].unicode()) * 16777619u;
+    if (column >= int(m_cache.size()))
+        m_cache.resize(size_t(column) + 1);
+    std::vector<CacheSlot>& columnCache = m_cache[size_t(column)];
+    if (columnCache.empty())
+        columnCache.resize(cacheSize);
+    CacheSlot& slot = columnCache[hash & (cacheSize - 1)];
+    if (slot.hash == hash && slot.text.size() == length
+        && memcmp(slot.text.constData(), text, size_t(length) * sizeof(QChar)) == 0) {
+        return slot.text;
+    }
+    QString cell(text, length);
+    m_dataset.internCell(ColumnIndex(column), cell);
+    slot.hash = hash;
+    slot.text = cell;
+    return cell;
 }
 
 void ReadRowCollector::addCell(const QChar* text, qsizetype length)
@@ -45,12 +78,10 @@ void ReadRowCollector::addCell(const QChar* text, qsizetype length)
                 end = begin + m_clean.size();
             }
         }
-        if (begin < end)
-            cell = QString(begin, int(end - begin));
-    }
-    if (!cell.isEmpty()) {
-        m_rowHasText = true;
-        m_dataset.internCell(ColumnIndex(m_row.size()), cell);
+        if (begin < end) {
+            cell = pooledText(m_row.size(), begin, int(end - begin));
+            m_rowHasText = true;
+        }
     }
     m_row.append(std::move(cell));
 }

@@ -49,6 +49,18 @@ public:
 
 private:
     void recordWidth(int width, qint64 inputRow);
+    // The pooled text equal to the characters, through a small per-column cache of recent
+    // texts in front of the column's pool.
+    QString pooledText(int column, const QChar* text, int length);
+
+    // One slot of a column's cache: a recently pooled text and the hash of its characters.
+    struct CacheSlot {
+        uint hash = 0;
+        QString text;
+    };
+    static constexpr int cacheSize = 8192;
+    // Columns beyond this many go straight to their pools (very wide rows).
+    static constexpr int maxCachedColumns = 256;
 
     Dataset& m_dataset;
     bool m_trim;
@@ -63,6 +75,8 @@ private:
     QStringList m_row;
     QList<QStringList> m_rows;
     std::vector<QChar> m_clean;
+    bool m_pooling = true;
+    std::vector<std::vector<CacheSlot>> m_cache;
     QMap<int, QPair<qint64, qint64>> m_widths;
 };
 

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "data/enumerationsui.h"
-#include "graph/node.h"
-
+#include "document/batchsettings.h"
+#include "document/documentfile.h"
 #include "ui_mainwindow.h"
 
 #include <QList>
@@ -25,6 +24,8 @@ class QToolButton;
 class Transform;
 class TransformNode;
 struct CommandLineOptions;
+enum NodeStatusIcon : int;
+enum NoteArrowType : int;
 
 // The program's only main window: the form with every action, menu and the toolbar
 // (Ui_MainWindow, forms/mainwindow.ui), the three panes around the canvas, the current scene
@@ -46,9 +47,13 @@ class MainWindow : public QMainWindow, public Ui_MainWindow
     Q_OBJECT
 
 public:
-    // Builds the window. In command-line mode the window is never shown and no modal dialog
-    // opens; the document named on the command line is run by runCommandLine(). An argument
-    // error ends the process through abortProcessing (exit code -1).
+    // Builds the window for the command line `arguments` (the first entry, the program, is
+    // skipped; main() passes QCoreApplication::arguments()). In command-line mode the window
+    // is never shown and no modal dialog opens; the document named on the command line is run
+    // by runCommandLine(). An argument error ends the process through abortProcessing (exit
+    // code -1).
+    explicit MainWindow(const QStringList &arguments, QWidget *parent = nullptr);
+    // A window started without arguments (tests and tools that need a window).
     explicit MainWindow(QWidget *parent = nullptr);
     // Writes back the settings the window owns (sessions, folders, splitter widths, log pane).
     ~MainWindow() override;
@@ -139,6 +144,65 @@ public:
 
     // --- document commands (mainwindow_document.cpp) ---
     // Declarations of the File commands go in this block.
+    // Opens a ".transform" document into the current scene: a relative path is taken against
+    // the program folder. The document's lock is taken only after the load succeeded; a failed
+    // load shows its error, keeps the previous document with its lock and returns false, as
+    // does Cancel at the lock message. Callers ask maybeSave() first.
+    bool openDocument(const QString &path);
+    // Save when the document has a path, else Save As; true when it was saved.
+    bool saveOrSaveAs();
+    // Asks for a path and saves there (saveAsPath); false when cancelled or failed.
+    bool saveAs();
+    // The steps of Save As after the dialog: the ".transform" extension for a name without
+    // one, the folder check, the save, then the lock moves to the new file. A failure shows
+    // its message and leaves path, lock, file system and modified flag as they were.
+    bool saveAsPath(const QString &chosenPath);
+    // Saves the document to the path (in place through the lock when it is the locked file);
+    // on failure shows "Unable to save '%1'. %2" and changes nothing.
+    bool saveToPath(const QString &path);
+    // Records the document's file: empty (and for the auto-recovery file) gives no path.
+    void setCurrentDocPath(const QString &path);
+    // "Save changes?" when modified; true when the caller may go on.
+    bool maybeSave();
+    // Lines for the files that the enabled outputs would write, sorted, at most maxCount then
+    // "...+%1 more".
+    QStringList outputFilesList(int maxCount) const;
+    static QStringList outputFilesList(const GraphScene *scene, int maxCount);
+    // Makes the undo snapshot at the current undo index the window's scene.
+    void activateScene();
+    // The document's notes and batch settings.
+    QString documentNotes() const { return m_documentNotes; }
+    const BatchSettings &batchSettings() const { return m_batchSettings; }
+    // The path held locked; empty when no lock is held.
+    QString lockedDocumentPath() const { return m_documentLock.path(); }
+    // Save As proposal for a document path: the path with ".transform" in place of another
+    // extension, or MyTransform.transform in the remembered document folder.
+    static QString saveAsProposal(const QString &documentPath, const QString &documentFolder);
+    // Receives the messages of the document commands instead of message boxes (tests);
+    // null restores the boxes.
+    static void setDocumentMessageHandler(void (*handler)(const QString &text));
+
+public slots:
+    void onFileNewAction();
+    void onFileOpenAction();
+    void onFileOpenRecentAction();
+    void onFileSaveAction();
+    void onFileSaveAsAction();
+    void onFileNewWindowAction();
+    void onFileNotesAction();
+    void onFileOpen(QString path);
+
+private:
+    void showDocumentMessage(const QString &text, bool critical = true);
+    void resetForNewDocument();
+    bool replaceMissingInputs();
+    bool applyOpenAutoRun(const QString &path, bool &autoRunOn);
+
+    DocumentLock m_documentLock;
+    BatchSettings m_batchSettings;
+    QObject *m_newWindowProcess = nullptr;
+
+public:
     // --- end of document commands ---
 
 public slots:
@@ -274,6 +338,7 @@ public slots:
 
 private:
     // Construction steps (mainwindow.cpp).
+    void construct(const QStringList &arguments);
     void readStartSettings();
     void applyCommandLine(const CommandLineOptions &options);
     void openLogFile(const QString &path, bool overwrite);

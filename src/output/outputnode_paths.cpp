@@ -7,6 +7,7 @@
 #include "data/paths.h"
 #include "data/textutils.h"
 #include "graph/graphscene.h"
+#include "input/inputnode.h"
 
 #include <QDir>
 
@@ -22,11 +23,13 @@ void OutputNode::expandPathVariables(QString &path, QString &sheet) const
     QHash<QString, QString> locations;
     if (GraphScene *s = graphScene()) {
         for (Node *n : s->nodesOfType(InputItemType, false)) {
-            auto *input = qobject_cast<IONode *>(n);
+            auto *input = qobject_cast<InputNode *>(n);
             if (!input || input->alias().isEmpty() || locations.contains(input->alias()))
                 continue;
             if (input->isFile())
                 locations.insert(input->alias(), input->nativePath(true));
+            else if (input->isFolder())
+                locations.insert(input->alias(), input->folderSpec().folder);
         }
     }
     expandFileNameVariables(currentDocumentPath(), locations, path, sheet);

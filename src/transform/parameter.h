@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <cstddef>
+
 class Node;
 class Dataset;
 struct SortColumn;
@@ -79,8 +81,26 @@ public:
         : Parameter(type, name, label, QVariant(value))
     {
     }
+    // A real-valued option; keeps a real literal from being narrowed by the int overload.
+    Parameter(int type, const QString& name, const QString& label, double value)
+        : Parameter(type, name, label, QVariant(value))
+    {
+    }
+    // Texts and booleans go through QVariant too, not through the int overload.
+    Parameter(int type, const QString& name, const QString& label, bool value)
+        : Parameter(type, name, label, QVariant(value))
+    {
+    }
+    Parameter(int type, const QString& name, const QString& label, const char* value)
+        : Parameter(type, name, label, QVariant(QString::fromUtf8(value)))
+    {
+    }
     // A column-related option; the value starts from the default for `sourceNode`.
     Parameter(int type, const QString& name, const QString& label, Node* sourceNode);
+    Parameter(int type, const QString& name, const QString& label, std::nullptr_t)
+        : Parameter(type, name, label, static_cast<Node*>(nullptr))
+    {
+    }
     Parameter(const Parameter& other) = default;
     Parameter& operator=(const Parameter& other) = default;
 
@@ -281,9 +301,11 @@ private:
     bool m_warnWhenFirstChoice = false;
     bool m_rememberDefault = false;
     // --- document text form (parameter_text.cpp) ---
-    // Last column text written while the source resolved, and the source it belongs to.
+    // Last column text written while the source resolved, with the source and the value it
+    // was written for; it stands in only while both are unchanged.
     mutable QString m_lastResolvedText;
     mutable Node* m_lastResolvedSource = nullptr;
+    mutable QVariant m_lastResolvedValue;
     mutable bool m_hasLastResolvedText = false;
     // --- end of document text form ---
 };

@@ -120,6 +120,7 @@ void TestApplication::accessorsAndMainWindow()
     {
         MainWindow window;
         QCOMPARE(mainWindow(), &window);
+        window.m_runAutoAction->setChecked(false);
         QVERIFY(!isAutoRunOn());
         window.m_runAutoAction->setChecked(true);
         QVERIFY(isAutoRunOn());

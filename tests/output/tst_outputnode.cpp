@@ -7,6 +7,7 @@
 #include "graph/connection.h"
 #include "graph/graphscene.h"
 #include "graph/runstate.h"
+#include "input/inputnode.h"
 #include "output/outputnode.h"
 #include "stubinput.h"
 
@@ -374,15 +375,42 @@ private slots:
                               "Overwrote file '" + path("out.csv") + "'"}));
     }
 
+    // An input item of the scene, fed to nothing, that only lends its alias to paths.
+    void addAliasInput(const QString &inputPath, const QString &alias)
+    {
+        auto *input = new InputNode(FormatDelimited, inputPath, QString(), alias);
+        input->setPos(0, 200);
+        m_scene->addItem(input);
+        input->connectToScene(m_scene);
+    }
+
     void pathVariablesExpanded()
     {
-        StubInput *in = addInput(abData(), "/src/may.csv", "in");
-        OutputNode *out = addOutput(in, path("{in.fname}_{date}.csv"));
+        addAliasInput("/src/may.csv", "in");
+        OutputNode *out = addOutput(addInput(abData(), "x.csv", ""), path("{in.fname}_{date}.csv"));
         run();
         QCOMPARE(out->status(), int(StatusDone));
         const QString written = out->writtenFilePath(false);
         QVERIFY2(written.startsWith(path("may_")) && !written.contains('{'), qPrintable(written));
         QVERIFY(QFile::exists(written));
+    }
+
+    // A real input reads a fixture and the output writes it back: quoted delimiters and
+    // quotes, a non-ASCII cell, an empty last cell, CR LF and a byte order mark.
+    void inputToOutputRoundTrip()
+    {
+        auto *input = new InputNode(FormatDelimited, QUARROW_FIXTURES "/output/people.csv",
+                                    QString(), "people");
+        m_scene->addItem(input);
+        input->connectToScene(m_scene);
+        OutputNode *out = addOutput(input, path("people.csv"));
+        out->setLineEndings(LineEndingAutomatic);
+        out->setByteOrderMark(true);
+        run();
+        QCOMPARE(input->status(), int(StatusDone));
+        QCOMPARE(out->status(), int(StatusDone));
+        QCOMPARE(readAll(path("people.csv")),
+                 readAll(QUARROW_FIXTURES "/output/people_expected.csv"));
     }
 
     void noUpstreamIsUpToDate()
@@ -412,7 +440,8 @@ private slots:
         QFETCH(QString, inputPath);
         QFETCH(QString, outputName);
         QFETCH(QString, blockedPath);
-        OutputNode *out = addOutput(addInput(abData(), inputPath, "in"), path(outputName));
+        addAliasInput(inputPath, "in");
+        OutputNode *out = addOutput(addInput(abData(), "x.csv", ""), path(outputName));
         run();
         QCOMPARE(out->status(), int(StatusError));
         QCOMPARE(out->warnings().last(),

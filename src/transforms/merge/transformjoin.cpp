@@ -269,14 +269,15 @@ Dataset TransformJoin::joinByKey(const Dataset& top, const Dataset& bottom,
     const auto fold = [caseSensitive](const QString& text) {
         return caseSensitive ? text : text.toLower();
     };
-    // The bottom cells of a row without its key cell.
-    const auto bottomCells = [&bottom, kB](int r, QStringList& row) {
-        const QStringList& cells = bottom.row(RowIndex(r));
-        for (int c = 0; c < cells.size(); ++c) {
-            if (c != kB - 1)
-                row.append(cells.at(c));
-        }
-    };
+    // The bottom rows without their key cells, cut once: a bottom row may join many top
+    // rows.
+    QVector<QStringList> bottomRest;
+    bottomRest.reserve(b);
+    for (int r = 0; r < b; ++r) {
+        QStringList cells = bottom.row(RowIndex(r));
+        cells.removeAt(kB - 1);
+        bottomRest.append(std::move(cells));
+    }
 
     Dataset result;
     result.setColumnCount(width);
@@ -301,7 +302,7 @@ Dataset TransformJoin::joinByKey(const Dataset& top, const Dataset& bottom,
             QStringList row;
             row.reserve(width);
             row += topRow;
-            bottomCells(bottomRow, row);
+            row += bottomRest.at(bottomRow);
             result.appendRow(std::move(row), false);
             ++pairs;
         }
@@ -329,7 +330,7 @@ Dataset TransformJoin::joinByKey(const Dataset& top, const Dataset& bottom,
             QStringList row = QVector<QString>(cT).toList();
             row[kT - 1] = key;
             row.reserve(width);
-            bottomCells(r, row);
+            row += bottomRest.at(r);
             result.appendRow(std::move(row), false);
         }
     }

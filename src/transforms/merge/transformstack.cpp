@@ -352,7 +352,9 @@ void TransformStack::alignByNumber(Run& run, const Dataset& data, int input)
         result.setColumnCount(dataCount);
         for (int c = oldCount; c < dataCount; ++c)
             result.setColumnRef(ColumnIndex(c), data.columnRef(ColumnIndex(c)));
-        if (data.hasHeader()) {
+        // New columns are named after the input's columns (their 1-based numbers when it
+        // has no header), never after their 0-based positions.
+        if (data.hasHeader() || result.hasHeader()) {
             QStringList names = namesOf(result);
             for (int c = oldCount; c < dataCount; ++c)
                 names[c] = data.columnName(ColumnIndex(c));

@@ -67,10 +67,13 @@ QStringList keyOf(const Dataset& data, RowIndex row, const QVector<int>& columns
 class Representatives
 {
 public:
-    explicit Representatives(int closeness) : m_closeness(closeness) {}
+    Representatives(int closeness, int expectedRows) : m_closeness(closeness)
+    {
+        m_exact.reserve(expectedRows);
+    }
 
     bool isExact() const { return m_closeness >= 100; }
-    int size() const { return int(m_keys.size()); }
+    int size() const { return int(m_firstRows.size()); }
     int firstRow(int index) const { return m_firstRows[size_t(index)]; }
 
     // Adds a key that is not yet present; returns its index.
@@ -78,9 +81,9 @@ public:
     {
         const int index = size();
         m_exact.insert(key, index);
-        m_keys.push_back(key);
         m_firstRows.push_back(firstRow);
         if (!isExact()) {
+            m_keys.push_back(key);
             std::vector<int> lengths;
             int total = 0;
             for (const QString& text : key) {
@@ -194,7 +197,7 @@ Dataset removeOrKeepDuplicates(const Dataset& input, Dataset result, DedupeProgr
                                int mode, bool drilldown, int& nonDupesFound, int& dupesFound,
                                bool* stopped)
 {
-    Representatives representatives(closeness);
+    Representatives representatives(closeness, input.rowCount());
     const bool exact = representatives.isExact();
     const bool linkRows = drilldown && exact && mode == DedupeRemove;
     const int period = exact ? 1000 : 25;
@@ -248,7 +251,7 @@ Dataset addDuplicateInformation(const Dataset& input, Dataset result, DedupeProg
 {
     const int f = input.columnCount();
     addDuplicateInfoColumns(result);
-    Representatives representatives(closeness);
+    Representatives representatives(closeness, input.rowCount());
     const bool exact = representatives.isExact();
     const int period = exact ? 1000 : 25;
     const int rowCount = input.rowCount();

@@ -210,24 +210,34 @@ void TstTransformStack::repeatedNames()
 void TstTransformStack::columnNumberAlignment_data()
 {
     QTest::addColumn<bool>("onlyFirst");
+    QTest::addColumn<bool>("secondHeader");
     QTest::addColumn<QStringList>("expectedNames");
     QTest::addColumn<QStringList>("expectedRows");
     QTest::addColumn<QString>("lastInfo");
     QTest::addColumn<QStringList>("warnings");
 
     QTest::newRow("all columns")
-        << false << QStringList{"a", "b", "c", "d", "e"}
+        << false << true << QStringList{"a", "b", "c", "d", "e"}
         << QStringList{"1|2|3||", "1|2|3|4|5"} << "Added 'e' (column 5) from dataset 2"
         << QStringList{"Input 1 (stub, 3 cols x 1 row) has 2 column(s) less than the final "
                        "dataset"};
+    QTest::newRow("added columns of a headerless input are named by number")
+        << false << false << QStringList{"a", "b", "c", "4", "5"}
+        << QStringList{"1|2|3||", "1|2|3|4|5"} << "Added '5' (column 5) from dataset 2"
+        << QStringList{"Input 2 (stub, 5 cols x 1 row) aligned '1' under 'a' (column 1)",
+                       "Input 2 (stub, 5 cols x 1 row) aligned '2' under 'b' (column 2)",
+                       "Input 2 (stub, 5 cols x 1 row) aligned '3' under 'c' (column 3)",
+                       "Input 1 (stub, 3 cols x 1 row) has 2 column(s) less than the final "
+                       "dataset"};
     QTest::newRow("only the first input's columns")
-        << true << QStringList{"a", "b", "c"} << QStringList{"1|2|3", "1|2|3"}
+        << true << true << QStringList{"a", "b", "c"} << QStringList{"1|2|3", "1|2|3"}
         << "Ignore last 2 columns in dataset 2" << QStringList{};
 }
 
 void TstTransformStack::columnNumberAlignment()
 {
     QFETCH(bool, onlyFirst);
+    QFETCH(bool, secondHeader);
     QFETCH(QStringList, expectedNames);
     QFETCH(QStringList, expectedRows);
     QFETCH(QString, lastInfo);
@@ -235,7 +245,7 @@ void TstTransformStack::columnNumberAlignment()
 
     StackFixture f;
     f.add({"a", "b", "c"}, {"1|2|3"});
-    f.add({"a", "b", "c", "d", "e"}, {"1|2|3|4|5"});
+    f.add(secondHeader ? QStringList{"a", "b", "c", "d", "e"} : QStringList(), {"1|2|3|4|5"});
     f.create();
     f.option("Align_Cols")->setValue(QStringLiteral("Column number"));
     f.option("Only_First_Cols")->setValue(onlyFirst);

@@ -8,8 +8,11 @@
 #include "transforms/row/transformdedupe.h"
 
 #include <QLocale>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -131,6 +134,7 @@ private slots:
     void transformWithoutColumns();
     void transformCaseOption();
     void transformReportsProgress();
+    void pipelineFromCommandLine();
 };
 
 void TstTransformDedupe::initTestCase()
@@ -578,6 +582,39 @@ void TstTransformDedupe::transformReportsProgress()
     // Rows 0, 25 and 50, then the end.
     QCOMPARE(spy.count(), 4);
     QCOMPARE(spy.last().at(0).toDouble(), 1.0);
+}
+
+void TstTransformDedupe::pipelineFromCommandLine()
+{
+    // A document input -> Filter (remove empty ages) -> Sort (age descending, numbers by
+    // value) -> Dedupe (city, case ignored) -> output, run by the program without a window.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString fixtures = QStringLiteral(QUARROW_FIXTURES "/transforms/row/");
+    const QString output = dir.filePath(QStringLiteral("result.csv"));
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("HOME"), dir.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("cfg")));
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(dir.path());
+    process.start(QStringLiteral(QUARROW_EXECUTABLE),
+                  {QStringLiteral("-cli"), fixtures + QStringLiteral("pipeline.transform"),
+                   QStringLiteral("-file"), QStringLiteral("people=") + fixtures + "people.csv",
+                   QStringLiteral("-file"), QStringLiteral("result=") + output});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 0);
+
+    QFile file(output);
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    QString text = QString::fromUtf8(file.readAll());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    QCOMPARE(text.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+             (QStringList{"name,city,age", "Lena Fischer,Bristol,100", "Sam Whitaker,York,52",
+                          "Ines Carvalho,leeds,41"}));
 }
 
 QTEST_GUILESS_MAIN(TstTransformDedupe)

@@ -1,0 +1,372 @@
+#include "document/commandlinerun.h"
+
+#include "app/maxmemoryexception.h"
+#include "data/enumerationsio.h"
+#include "data/folderspec.h"
+#include "data/numbertext.h"
+#include "data/paths.h"
+#include "document/batchsettings.h"
+#include "document/documentfile.h"
+#include "graph/graphscene.h"
+#include "graph/node.h"
+#include "input/inputnode.h"
+#include "output/outputnode.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDevice>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QLocale>
+#include <QSet>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+
+#include <unistd.h>
+
+namespace
+{
+
+// A path typed on the command line, made absolute against the working folder.
+QString absoluteFromWorkingFolder(const QString &path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isRelative())
+        return path;
+    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
+}
+
+// The override value with a relative path (before any sheet suffix) made absolute.
+QString absoluteOverrideValue(const QString &value)
+{
+    const QString path = pathWithoutSheet(value);
+    if (path.isEmpty() || !QFileInfo(path).isRelative())
+        return value;
+    return absoluteFromWorkingFolder(path) + value.mid(path.size());
+}
+
+QList<Node *> nodesWithAlias(GraphScene *scene, int type, const QString &alias)
+{
+    QList<Node *> result;
+    for (Node *node : scene->nodesOfType(type, false)) {
+        if (node->alias().trimmed() == alias)
+            result.append(node);
+    }
+    return result;
+}
+
+QStringList sortedPaths(const QSet<QString> &paths)
+{
+    QStringList list(paths.cbegin(), paths.cend());
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
+} // namespace
+
+CommandLineRun::CommandLineRun(const CommandLineRunOptions &options) : m_options(options)
+{
+    m_options.verbosity = qBound(0, m_options.verbosity, 4);
+}
+
+CommandLineRun::~CommandLineRun() = default;
+
+void CommandLineRun::setDocumentLoadedHandler(std::function<void(const QString &)> handler)
+{
+    m_documentLoaded = std::move(handler);
+}
+
+void CommandLineRun::logInfo(const QString &text)
+{
+    qInfo().noquote() << text;
+    if (m_options.logFile && m_options.logFile->isWritable()) {
+        m_options.logFile->write(text.toUtf8());
+        m_options.logFile->write("\n");
+    }
+}
+
+void CommandLineRun::logWarning(const QString &text)
+{
+    QString shown = text.startsWith(QLatin1Char(' ')) ? text.mid(1) : text;
+    // Red where a terminal shows it; escape codes would only clutter redirected output.
+    if (isatty(STDERR_FILENO))
+        shown = QStringLiteral("\33[31m%1\33[0m").arg(shown);
+    qWarning().noquote() << shown;
+    if (m_options.logFile && m_options.logFile->isWritable()) {
+        m_options.logFile->write(text.toUtf8());
+        m_options.logFile->write("\n");
+    }
+}
+
+int CommandLineRun::abort(const QString &text)
+{
+    logWarning(text);
+    logWarning(QStringLiteral("Aborted processing"));
+    return ExitAborted;
+}
+
+bool CommandLineRun::splitOverride(const QString &text, QString &alias, QString &value,
+                                   QString &errorText)
+{
+    const QStringList parts = text.split(QLatin1Char('='), Qt::KeepEmptyParts);
+    if (parts.size() != 2) {
+        errorText = QStringLiteral("Expected <alias>=<value> for %1 argument").arg(text);
+        return false;
+    }
+    alias = parts.at(0);
+    value = parts.at(1);
+    return true;
+}
+
+bool CommandLineRun::applyAliasOverride(GraphScene *scene, const QString &alias,
+                                        const QString &value, bool &inputChanged,
+                                        QString &errorText)
+{
+    inputChanged = false;
+    const QString key = alias.trimmed();
+    const QList<Node *> inputs = nodesWithAlias(scene, InputItemType, key);
+    const QList<Node *> outputs = nodesWithAlias(scene, OutputItemType, key);
+    if (inputs.isEmpty() && outputs.isEmpty()) {
+        errorText = QStringLiteral("Alias '%1' not recognized").arg(alias);
+        return false;
+    }
+    // One value for both ends would make the run write over the file it reads.
+    if (!inputs.isEmpty() && !outputs.isEmpty()) {
+        errorText =
+            QStringLiteral("Input and Output items cannot have the same alias ('%1').").arg(alias);
+        return false;
+    }
+
+    const QString absolute = absoluteOverrideValue(value);
+    const QString path = pathWithoutSheet(absolute);
+    const QString sheet = sheetOfPath(absolute);
+    const FolderSpec spec = FolderSpec::fromText(absoluteFromWorkingFolder(value));
+
+    // Every input is checked before any changes, so a bad value leaves all of them alone.
+    for (Node *node : inputs) {
+        auto *input = qobject_cast<InputNode *>(node);
+        if (!input)
+            continue;
+        if (input->isFile()) {
+            if (path.isEmpty() || !QFileInfo::exists(path)) {
+                errorText = QStringLiteral("File '%1' does not exist").arg(value);
+                return false;
+            }
+        } else if (spec.folder.isEmpty() || !QFileInfo(spec.folder).isDir()) {
+            errorText = QStringLiteral("Folder '%1' does not exist").arg(value);
+            return false;
+        }
+    }
+    for (Node *node : inputs) {
+        auto *input = qobject_cast<InputNode *>(node);
+        if (!input)
+            continue;
+        if (input->isFile())
+            input->setPathAndSheet(path, sheet);
+        else
+            input->setFolderSpec(spec);
+        inputChanged = true;
+    }
+    for (Node *node : outputs) {
+        if (auto *output = qobject_cast<OutputNode *>(node))
+            output->setPathAndSheet(path, sheet);
+    }
+    return true;
+}
+
+QMap<QString, int> CommandLineRun::outputPathWriteCounts(const GraphScene *scene)
+{
+    QMap<QString, int> counts;
+    const QList<Node *> outputs = scene->nodesOfType(OutputItemType, false);
+    if (outputs.size() < 2)
+        return counts;
+    for (Node *node : outputs) {
+        auto *output = qobject_cast<OutputNode *>(node);
+        if (!output || output->writeMode() != WriteOverwrite)
+            continue;
+        for (const QString &file : output->writtenFiles())
+            ++counts[file];
+    }
+    for (auto it = counts.begin(); it != counts.end();) {
+        if (it.value() < 2)
+            it = counts.erase(it);
+        else
+            ++it;
+    }
+    return counts;
+}
+
+int CommandLineRun::exec(GraphScene *scene)
+{
+    m_errors = 0;
+    m_warnings = 0;
+    if (!scene) {
+        m_ownScene = std::make_unique<GraphScene>();
+        scene = m_ownScene.get();
+    }
+    const QString path = absoluteFromWorkingFolder(m_options.documentPath);
+    const QString nativePath = QDir::toNativeSeparators(path);
+
+    // The run never saves, so it takes no lock on the document.
+    QString notes;
+    BatchSettings batchSettings;
+    bool autoRunOn = true;
+    QString errorText;
+    QString messages;
+    bool newerVersion = false;
+    QString locale;
+    bool pathsChanged = false;
+    if (!loadDocument(path, scene, notes, batchSettings, autoRunOn, errorText, messages,
+                      newerVersion, locale, pathsChanged)) {
+        return abort(QStringLiteral("Unable to open '%1': %2").arg(nativePath, errorText));
+    }
+    if (!locale.isEmpty() && QLocale(locale) != QLocale())
+        QLocale::setDefault(QLocale(locale));
+    if (m_documentLoaded)
+        m_documentLoaded(nativePath);
+
+    for (const QString &text : qAsConst(m_options.aliasOverrides)) {
+        QString alias;
+        QString value;
+        bool inputChanged = false;
+        if (!splitOverride(text, alias, value, errorText) ||
+            !applyAliasOverride(scene, alias, value, inputChanged, errorText)) {
+            return abort(errorText);
+        }
+    }
+    m_options.aliasOverrides.clear();
+    return runAndReport(scene, messages);
+}
+
+int CommandLineRun::runAndReport(GraphScene *scene, const QString &messages)
+{
+    const QString nativePath =
+        QDir::toNativeSeparators(absoluteFromWorkingFolder(m_options.documentPath));
+    if (m_options.verbosity >= 2) {
+        logInfo(QStringLiteral("File: '%1'").arg(nativePath));
+        logInfo(QStringLiteral("Started: %1").arg(currentDateTimeText()));
+    }
+    // Writing many files from a column must not wait for a confirmation nobody can give.
+    for (Node *node : scene->nodesOfType(OutputItemType, false)) {
+        if (auto *output = qobject_cast<OutputNode *>(node))
+            output->setConfirmMultiFile(false);
+    }
+
+    QCoreApplication::processEvents();
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        scene->run(RunChanges, true);
+    } catch (const MaxMemoryException &) {
+        // The memory check has already logged the figures.
+        logWarning(QStringLiteral("Processing stopped: the maximum memory usage was exceeded."));
+        return ExitItemsFailed;
+    } catch (const std::exception &exception) {
+        // The run is called outside the event loop, where the application object would
+        // otherwise end the program with these codes.
+        logWarning(
+            QStringLiteral("Processing stopped: %1").arg(QString::fromLocal8Bit(exception.what())));
+        return ExitStdException;
+    } catch (...) {
+        logWarning(QStringLiteral("Processing stopped by an unknown error."));
+        return ExitUnknownException;
+    }
+    const qint64 elapsedMs = clock.elapsed();
+
+    if (!messages.isEmpty())
+        logWarning(messages);
+    report(scene, elapsedMs);
+
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (m_options.logFile) {
+        if (auto *file = qobject_cast<QFileDevice *>(m_options.logFile))
+            file->flush();
+    }
+    return m_errors == 0 ? ExitDone : ExitItemsFailed;
+}
+
+void CommandLineRun::report(GraphScene *scene, qint64 elapsedMs)
+{
+    const int verbosity = m_options.verbosity;
+    const bool detailed = verbosity >= 3;
+    int inputsDone = 0;
+    int transformsDone = 0;
+    int outputsDone = 0;
+    QSet<QString> outputsWritten;
+
+    // Items are examined at every verbosity, so that a silent run still counts the items
+    // that failed in its exit code; only the lines depend on the verbosity.
+    auto examine = [&](Node *node, int &doneCount) {
+        if (node->status() == StatusDone) {
+            if (verbosity >= 2)
+                logInfo(node->summaryLine(detailed));
+            ++doneCount;
+            if (auto *output = qobject_cast<OutputNode *>(node))
+                outputsWritten.unite(output->writtenFiles());
+        } else {
+            if (verbosity >= 2)
+                logWarning(node->summaryLine(detailed));
+            ++m_errors;
+        }
+        m_warnings += node->warningCount();
+        if (verbosity >= 4 && node->hasInfo())
+            logInfo(node->infoText(true, QStringLiteral("    Info: ")));
+        if (verbosity >= 3 && node->hasWarnings())
+            logInfo(node->warningsText(true, QStringLiteral("    Warning: ")));
+    };
+    for (Node *node : scene->nodesOfType(InputItemType, false))
+        examine(node, inputsDone);
+    for (Node *node : scene->nodesOfType(TransformItemType, false))
+        examine(node, transformsDone);
+    for (Node *node : scene->nodesOfType(OutputItemType, false)) {
+        auto *output = qobject_cast<OutputNode *>(node);
+        if (output && output->writeMode() != WriteDisabled)
+            examine(node, outputsDone);
+    }
+
+    const QMap<QString, int> overwritten = outputPathWriteCounts(scene);
+    m_warnings += overwritten.size();
+    if (verbosity == 0)
+        return;
+
+    if (verbosity >= 2)
+        logInfo(QStringLiteral("Finished: %1").arg(currentDateTimeText()));
+    logInfo(QStringLiteral("Processed: %1")
+                .arg(QStringList{QStringLiteral("%1 Input(s)").arg(inputsDone),
+                                 QStringLiteral("%1 Transform(s)").arg(transformsDone),
+                                 QStringLiteral("%1 Output(s)").arg(outputsDone),
+                                 QStringLiteral("%1 Chart(s)").arg(0)}
+                         .join(QStringLiteral(", "))));
+    logInfo(QStringLiteral("Outputs written: %1").arg(outputsWritten.size()));
+    if (detailed) {
+        for (const QString &file : sortedPaths(outputsWritten))
+            logInfo(QStringLiteral("  %1").arg(file));
+    }
+    if (!overwritten.isEmpty()) {
+        logInfo(QStringLiteral("Overwritten multiple times: %1").arg(overwritten.size()));
+        if (detailed) {
+            for (auto it = overwritten.cbegin(); it != overwritten.cend(); ++it) {
+                logInfo(QStringLiteral("  Warning: Overwrote '%1' %2 times")
+                            .arg(it.key())
+                            .arg(it.value()));
+            }
+        }
+    }
+    logInfo(QStringLiteral("Elapsed: %1 second(s)")
+                .arg(doubleText(elapsedMs / 1000.0, false, 3, false)));
+    QStringList results{QStringLiteral("%1 error(s)").arg(m_errors)};
+    if (verbosity >= 2)
+        results << QStringLiteral("%1 warning(s)").arg(m_warnings);
+    logInfo(QStringLiteral("Results: %1").arg(results.join(QStringLiteral(", "))));
+    if (verbosity >= 2) {
+        if (auto *file = qobject_cast<QFileDevice *>(m_options.logFile)) {
+            // Named on the console only; the log file does not list itself.
+            qInfo().noquote() << QStringLiteral("Log: %1").arg(
+                QDir::toNativeSeparators(file->fileName()));
+        }
+    }
+}

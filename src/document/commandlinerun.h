@@ -1,0 +1,98 @@
+#pragma once
+
+// The command-line run of a ".transform" document: load it, point the aliased items at the
+// files named on the command line, run the whole graph once, write the report at the chosen
+// verbosity and hand back the process exit code. It needs no window and opens no dialog.
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class GraphScene;
+class QIODevice;
+
+// What the run takes from the parsed command line.
+struct CommandLineRunOptions {
+    // The document as named on the command line; a relative path is taken against the
+    // working folder, where the argument parser found it.
+    QString documentPath;
+    // 0 Silent, 1 Summary, 2 Normal, 3 Extra, 4 Maximum; clamped into that range.
+    int verbosity = 0;
+    // "alias=value" texts of "-file" and "-folder", in command-line order.
+    QStringList aliasOverrides;
+    // The log file opened for writing by the caller (not owned); null for the console only.
+    QIODevice *logFile = nullptr;
+};
+
+class CommandLineRun
+{
+public:
+    // Exit codes: every examined item ended up to date; some did not; an error in the
+    // document or an override (or the arguments, for the caller).
+    // An exception that escapes the run ends it with 2 (a standard exception) or 3.
+    enum ExitCode {
+        ExitDone = 0,
+        ExitItemsFailed = 1,
+        ExitStdException = 2,
+        ExitUnknownException = 3,
+        ExitAborted = -1
+    };
+
+    explicit CommandLineRun(const CommandLineRunOptions &options);
+    ~CommandLineRun();
+    CommandLineRun(const CommandLineRun &) = delete;
+    CommandLineRun &operator=(const CommandLineRun &) = delete;
+
+    // Called after a successful load with the absolute document path, before the overrides
+    // and the run (the main window records it as its document path).
+    void setDocumentLoadedHandler(std::function<void(const QString &)> handler);
+
+    // Loads the document into `scene` (not owned; its items are replaced), or into a scene
+    // of the run's own when null, then overrides, runs and reports. Returns the exit code:
+    // 0 or 1 after the report, -1 after "Aborted processing" (the document cannot be loaded
+    // or an override is bad; nothing has run then). The memory limit ends the run with a
+    // logged message and 1, another exception with 2 or 3. The caller ends the process and
+    // closes the log file.
+    int exec(GraphScene *scene = nullptr);
+
+    // The counters of the last exec.
+    int errors() const { return m_errors; }
+    int warnings() const { return m_warnings; }
+
+    // Writes the text as an informational message of Qt's log, and a line to the log file.
+    void logInfo(const QString &text);
+    // Writes the text (one leading blank dropped) in red as a Qt warning, and the unchanged
+    // text as a line to the log file.
+    void logWarning(const QString &text);
+
+    // Gives the value of one override to every input and output item with the alias
+    // (trimmed, compared exactly). A relative path in the value is taken against the working
+    // folder. Returns false with errorText, changing nothing, when no item has the alias,
+    // when an input and an output share it (the run would overwrite its own input), or when
+    // the file of a file input or the folder of another input does not exist. inputChanged
+    // tells whether an input item took the value.
+    static bool applyAliasOverride(GraphScene *scene, const QString &alias, const QString &value,
+                                   bool &inputChanged, QString &errorText);
+    // Splits "alias=value" at every "="; false with errorText unless there are exactly two
+    // parts.
+    static bool splitOverride(const QString &text, QString &alias, QString &value,
+                              QString &errorText);
+    // Files that more than one Overwrite output wrote in the last run, sorted by path, with
+    // the number of writers; empty unless the scene holds more than one output.
+    static QMap<QString, int> outputPathWriteCounts(const GraphScene *scene);
+
+private:
+    // Logs the text and "Aborted processing"; returns ExitAborted.
+    int abort(const QString &text);
+    int runAndReport(GraphScene *scene, const QString &messages);
+    void report(GraphScene *scene, qint64 elapsedMs);
+
+    CommandLineRunOptions m_options;
+    std::function<void(const QString &)> m_documentLoaded;
+    std::unique_ptr<GraphScene> m_ownScene;
+    int m_errors = 0;
+    int m_warnings = 0;
+};

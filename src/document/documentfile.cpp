@@ -1,0 +1,270 @@
+#include "document/documentfile.h"
+
+#include "document/batchsettings.h"
+#include "document/documentkeys.h"
+#include "document/documentreader.h"
+#include "document/documentwriter.h"
+#include "graph/connection.h"
+#include "graph/graphscene.h"
+#include "graph/node.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace K = DocumentKeys;
+
+namespace {
+
+DocumentHooks* s_hooks = nullptr;
+
+QString nativePath(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// The prolog of the document (everything before the root element): where a document type
+// declaration would declare entities or name an external file. Documents never do either,
+// and an untrusted file that does could expand to huge texts or read other files.
+bool hasUnsafeDeclarations(const QByteArray& bytes)
+{
+    if (bytes.contains("<!ENTITY"))
+        return true;
+    const int doctype = bytes.indexOf("<!DOCTYPE");
+    if (doctype < 0)
+        return false;
+    const int end = bytes.indexOf('>', doctype);
+    const QByteArray declaration = bytes.mid(doctype, end < 0 ? -1 : end - doctype + 1);
+    return declaration.contains('[') || declaration.contains("SYSTEM")
+           || declaration.contains("PUBLIC");
+}
+
+void readBatchSections(const QDomElement& root, int version, BatchSettings& batchSettings)
+{
+    batchSettings.clear();
+    const QDomElement values = childElementByTag(root, QString(K::BatchValues));
+    for (QDomElement e = values.firstChildElement(QString(K::BatchValue)); !e.isNull();
+         e = e.nextSiblingElement(QString(K::BatchValue))) {
+        const int row = readIntAttribute(e, QString(K::Row), 0);
+        if (row < 0)
+            continue;
+        batchSettings.addValue(row, readTextAttribute(e, QString(K::Alias)),
+                               readTextAttribute(e, QString(K::Value)));
+    }
+
+    const QDomElement logging = childElementByTag(root, QString(K::BatchLogging));
+    int verbosity = 2;
+    if (version >= K::BatchVerbosityVersion)
+        verbosity = readIntAttribute(logging, QString(K::Verbosity), 2);
+    else
+        verbosity = readIntAttribute(logging, QString(K::Verbose), 0) != 0 ? 2 : 1;
+    batchSettings.setLogging(verbosity, readIntAttribute(logging, QString(K::Enabled), 0) != 0,
+                             readTextAttribute(logging, QString(K::Path)),
+                             readIntAttribute(logging, QString(K::Mode), 0) != 0);
+}
+
+} // namespace
+
+// --- DocumentLock --------------------------------------------------------------------------
+
+DocumentLock::~DocumentLock()
+{
+    release();
+}
+
+bool DocumentLock::acquire(const QString& path, QString* errorText)
+{
+    release();
+    const QByteArray encoded = QFile::encodeName(path);
+    const int fd = ::open(encoded.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        if (errorText)
+            *errorText = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errorText) {
+            *errorText = errno == EWOULDBLOCK
+                             ? QStringLiteral("The file is in use by another instance.")
+                             : QString::fromLocal8Bit(std::strerror(errno));
+        }
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    m_path = path;
+    return true;
+}
+
+void DocumentLock::release()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_path.clear();
+}
+
+bool DocumentLock::renew(QString* errorText)
+{
+    const QString path = m_path;
+    if (path.isEmpty())
+        return false;
+    return acquire(path, errorText);
+}
+
+// --- Hooks ---------------------------------------------------------------------------------
+
+void setDocumentHooks(DocumentHooks* hooks)
+{
+    s_hooks = hooks;
+}
+
+DocumentHooks* documentHooks()
+{
+    return s_hooks;
+}
+
+// --- Saving --------------------------------------------------------------------------------
+
+bool saveDocument(DocumentLock* heldFile, GraphScene* scene, const QString& path,
+                  const QString& notes, bool autoRunOn, const BatchSettings& batchSettings,
+                  QString& errorText)
+{
+    const bool locked = heldFile && heldFile->isValid();
+    const QString target = locked ? heldFile->path() : path;
+    const QByteArray bytes = documentText(scene, path, notes, autoRunOn, batchSettings).toUtf8();
+
+    const bool existed = QFileInfo::exists(target);
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        errorText = QStringLiteral("Can't open file '%1' to write.").arg(nativePath(target));
+        return false;
+    }
+    // Documents may hold pasted data: keep a new file private to its owner. An existing
+    // file keeps the permissions it had.
+    if (!existed)
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(bytes) != bytes.size() || file.error() != QFileDevice::NoError) {
+        errorText = QStringLiteral("Can't save to file. %1").arg(file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        errorText = QStringLiteral("Can't commit to file. %1").arg(file.errorString());
+        return false;
+    }
+    // The rename replaced the file the lock was held on: lock the new one.
+    if (locked)
+        heldFile->renew();
+    return true;
+}
+
+// --- Loading -------------------------------------------------------------------------------
+
+bool parseDocument(const QByteArray& bytes, QDomDocument& document, QString& errorText)
+{
+    if (hasUnsafeDeclarations(bytes)) {
+        errorText = QStringLiteral("The document declares entities or refers to external "
+                                   "files, which %1 documents never do.")
+                        .arg(QString(K::DocType));
+        return false;
+    }
+    document = QDomDocument();
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (!document.setContent(bytes, false, &message, &line, &column)) {
+        errorText = QStringLiteral("Format error '%1' detected at line %2 column %3.\n"
+                                   "Contact support if you are sure this a %4 file.")
+                        .arg(message)
+                        .arg(line)
+                        .arg(column)
+                        .arg(QString(K::DocType));
+        return false;
+    }
+    if (document.doctype().name() != QString(K::DocType)) {
+        errorText = QStringLiteral("Incorrect document type.");
+        return false;
+    }
+    if (document.documentElement().tagName() != QString(K::Root)) {
+        errorText = QStringLiteral("Document root not found.");
+        return false;
+    }
+    return true;
+}
+
+bool loadDocument(const QString& path, GraphScene* scene, QString& notes,
+                  BatchSettings& batchSettings, bool& autoRunOn, QString& errorText,
+                  QString& messages, bool& newerVersion, QString& locale, bool& pathsChanged)
+{
+    newerVersion = false;
+    pathsChanged = false;
+
+    QFile file(path);
+    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
+        errorText = QStringLiteral("Can't open file '%1'.").arg(nativePath(path));
+        return false;
+    }
+    const qint64 size = file.size();
+    if (size == 0) {
+        errorText = QStringLiteral("File '%1' is empty (size=0).").arg(nativePath(path));
+        return false;
+    }
+    if (size > MaxDocumentFileSize) {
+        errorText = QStringLiteral("File '%1' is too large (%2 bytes) to be a %3 document.")
+                        .arg(nativePath(path))
+                        .arg(size)
+                        .arg(QString(K::DocType));
+        return false;
+    }
+    const QByteArray bytes = file.read(MaxDocumentFileSize);
+    if (file.error() != QFileDevice::NoError || bytes.isEmpty()) {
+        errorText = QStringLiteral("Can't open file '%1'.").arg(nativePath(path));
+        return false;
+    }
+    file.close();
+
+    QDomDocument document;
+    if (!parseDocument(bytes, document, errorText))
+        return false;
+
+    // The file is good: only now is the current document given up.
+    if (DocumentHooks* hooks = documentHooks())
+        hooks->clearDocument();
+    else if (scene)
+        scene->deleteAllItems();
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+
+    DocumentReadResult result;
+    result.messages = messages;
+    domToScene(document, QFileInfo(path).absoluteFilePath(), scene, result);
+    notes = result.notes;
+    autoRunOn = result.autoRunOn;
+    messages = result.messages;
+    newerVersion = result.newerVersion;
+    locale = result.locale;
+    pathsChanged = result.pathsChanged;
+
+    readBatchSections(document.documentElement(), result.version, batchSettings);
+
+    if (scene) {
+        scene->setSnapToGrid(result.snapToGrid);
+        Connection::updatePaths(scene->nodes(false));
+    }
+    for (int id : qAsConst(result.ids)) {
+        if (id < INT_MAX)
+            Node::nextNodeId = qMax(Node::nextNodeId, id + 1);
+    }
+    return true;
+}

@@ -1,0 +1,863 @@
+#include "document/documentreader.h"
+
+#include "app/application.h"
+#include "app/globals.h"
+#include "app/transformregistry.h"
+#include "data/enumerationsio.h"
+#include "data/fileformat.h"
+#include "data/folderspec.h"
+#include "data/numbertext.h"
+#include "data/paths.h"
+#include "data/textutils.h"
+#include "document/documentkeys.h"
+#include "graph/connection.h"
+#include "graph/graphscene.h"
+#include "graph/transformnode.h"
+#include "input/inputnode.h"
+#include "output/outputnode.h"
+#include "transform/parameter.h"
+#include "transform/transform.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QDomElement>
+#include <QFileInfo>
+#include <QHash>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace K = DocumentKeys;
+
+namespace {
+
+// Positions further out than this are taken as damage, not as a place on the canvas.
+constexpr double MaxCoordinate = 1.0e7;
+// Longest alias made from a file name.
+constexpr int MaxAliasLength = 30;
+
+QString key(QLatin1String name)
+{
+    return QString(name);
+}
+
+// Transform prototypes when no Application runs (tests, tools): built once, kept to the end.
+class StandalonePrototypes
+{
+public:
+    StandalonePrototypes() : m_prototypes(createTransformPrototypes()) {}
+    ~StandalonePrototypes() { qDeleteAll(m_prototypes); }
+    Transform* find(const QString& name) const
+    {
+        for (Transform* t : m_prototypes) {
+            if (t->name() == name)
+                return t;
+        }
+        return nullptr;
+    }
+
+private:
+    QList<Transform*> m_prototypes;
+};
+
+Transform* findTransformPrototype(const QString& name)
+{
+    if (Application* app = application())
+        return app->transformPrototype(name);
+    static StandalonePrototypes prototypes;
+    return prototypes.find(name);
+}
+
+bool parseInt(const QString& text, int& value)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    if (ok)
+        value = v;
+    return ok;
+}
+
+// A value outside [low, high] becomes the replacement.
+int inRange(int value, int low, int high, int replacement)
+{
+    return value < low || value > high ? replacement : value;
+}
+
+QPointF readPosition(const QDomElement& element, bool oldFormAllowed)
+{
+    if (!oldFormAllowed || hasAttributeText(element, key(K::PosV12)))
+        return readPointAttribute(element, key(K::PosV12), QPointF());
+    return readPointAttribute(element, key(K::Pos), QPointF());
+}
+
+int inputFileTypeForPath(const QString& path)
+{
+    return defaultInputExtensions().value(fileExtension(pathWithoutSheet(path)), FormatDelimited);
+}
+
+int outputFileTypeForPath(const QString& path)
+{
+    const int type =
+        defaultOutputExtensions().value(fileExtension(pathWithoutSheet(path)), FormatDelimited);
+    return type == NoFileFormat ? FormatDelimited : type;
+}
+
+bool pathExists(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo::exists(path);
+}
+
+bool folderPartExists(const QString& path)
+{
+    const QString folder = pathFolderPart(path);
+    return !folder.isEmpty() && QFileInfo(folder).isDir();
+}
+
+// The state shared by the steps of one read.
+struct ReadState {
+    QDomElement root;
+    GraphScene* scene = nullptr;
+    DocumentReadResult* result = nullptr;
+    QString storedDocumentPath;
+    QString currentPath;
+    // Document id -> the item that answers to it (the later one of two with the same id).
+    QMap<int, Node*> idMap;
+    // Every item created, in document order.
+    QList<Node*> created;
+    QSet<int> usedIds;
+    // Every item id the document holds, and the first candidate for a fresh one.
+    QSet<int> documentIds;
+    int nextFreeId = 0;
+    // Items that were given a fresh id: item -> the id the document gave it.
+    QList<QPair<Node*, int>> renumbered;
+    QHash<TransformNode*, QList<QPair<QString, QString>>> pendingOptions;
+    QMap<QString, int> deprecatedCounts;
+    QMap<QString, int> unknownCounts;
+    int droppedConnections = 0;
+    int unsupportedCharts = 0;
+    int unsupportedNotes = 0;
+
+    bool relocates() const
+    {
+        return !storedDocumentPath.isEmpty() && !currentPath.isEmpty()
+               && storedDocumentPath != currentPath;
+    }
+
+    // The id an item of this element gets: the document's, or a fresh one when an item
+    // created earlier already has it.
+    int claimId(int documentId, bool& fresh)
+    {
+        fresh = usedIds.contains(documentId);
+        const int id = fresh ? freshId() : documentId;
+        usedIds.insert(id);
+        return id;
+    }
+
+    int freshId()
+    {
+        auto taken = [this](int id) { return usedIds.contains(id) || documentIds.contains(id); };
+        while (nextFreeId < INT_MAX && taken(nextFreeId))
+            ++nextFreeId;
+        if (nextFreeId < INT_MAX)
+            return nextFreeId++;
+        int id = 0;
+        while (taken(id))
+            ++id;
+        return id;
+    }
+
+    void addItem(Node* item, const QPointF& pos, int documentId, bool fresh)
+    {
+        scene->addItem(item);
+        item->setPos(pos);
+        item->connectToScene(scene);
+        idMap.insert(documentId, item);
+        created.append(item);
+        if (fresh)
+            renumbered.append(qMakePair(item, documentId));
+    }
+};
+
+QList<QDomElement> sectionElements(const QDomElement& root, QLatin1String section,
+                                   QLatin1String tag)
+{
+    QList<QDomElement> elements;
+    const QDomElement parent = childElementByTag(root, key(section));
+    for (QDomElement e = parent.firstChildElement(key(tag)); !e.isNull();
+         e = e.nextSiblingElement(key(tag))) {
+        elements.append(e);
+    }
+    return elements;
+}
+
+QString inputPath(ReadState& state, const QDomElement& element)
+{
+    QString path = normalizeWindowsPath(readTextAttribute(element, key(K::Path)));
+    if (!path.isEmpty() && state.relocates() && !pathExists(path)) {
+        const QString candidate =
+            relocatedPath(path, state.storedDocumentPath, state.currentPath);
+        if (candidate != path && pathExists(candidate)) {
+            path = candidate;
+            state.result->pathsChanged = true;
+        }
+    }
+    return path;
+}
+
+QString outputPath(ReadState& state, const QDomElement& element)
+{
+    QString path = normalizeWindowsPath(readTextAttribute(element, key(K::Path)));
+    if (!path.isEmpty() && state.relocates() && QDir::isAbsolutePath(path)
+        && !folderPartExists(path)) {
+        const QString candidate =
+            relocatedPath(path, state.storedDocumentPath, state.currentPath);
+        if (candidate != path && folderPartExists(candidate)) {
+            path = candidate;
+            state.result->pathsChanged = true;
+        }
+    }
+    return path;
+}
+
+void readInput(ReadState& state, const QDomElement& e)
+{
+    const int documentId = readIntAttribute(e, key(K::Id), -1);
+    if (documentId < 0)
+        return;
+    const int version = state.result->version;
+    const QString path = inputPath(state, e);
+    const QString text = readTextAttribute(e, key(K::Text));
+
+    const int medium = inRange(
+        readIntAttribute(e, key(K::Medium),
+                         path.isEmpty() && !text.isEmpty() ? MediumClipboard : MediumFile),
+        MediumFile, MediumFolder, MediumFile);
+    int fileType = readIntAttribute(e, key(K::FileType), -1);
+    if (fileType < 0 || fileType >= NoFileFormat)
+        fileType = !path.isEmpty() ? inputFileTypeForPath(path) : sniffFileFormat(text);
+
+    InputOptions options;
+    options.clipboardText = text;
+    options.folderSpec = FolderSpec(readTextAttribute(e, key(K::MultiFileFolder)),
+                                    readTextAttribute(e, key(K::MultiFileMatch)),
+                                    readTextAttribute(e, key(K::MultiSheetMatch)),
+                                    readBoolAttribute(e, key(K::MultiFileRecurse), false));
+    if (readBoolAttribute(e, key(K::HeaderPending), false))
+        options.header = 2;
+    else
+        options.header = readBoolAttribute(e, key(K::Header), false) ? 1 : 0;
+    options.ignoreRepeatedDelimiters = readBoolAttribute(e, key(K::IgnoreRepeatedDelim), false);
+    options.quoting = inRange(readIntAttribute(e, key(K::Quote), InputQuotingAutomatic),
+                              InputQuotingAutomatic, InputQuotingUnquoted,
+                              InputQuotingAutomatic);
+    options.fixedWidthsMode =
+        inRange(readIntAttribute(e, key(K::AutoFixedWidths), FixedWidthAutomatic),
+                FixedWidthManual, FixedWidthAutomatic, FixedWidthAutomatic);
+    options.fixedWidths.clear();
+    for (int width : readIntListAttribute(e, key(K::FixedWidths))) {
+        if (width > 0)
+            options.fixedWidths.append(width);
+    }
+    options.trimWhitespace = readBoolAttribute(e, key(K::Trim), false);
+    options.simplifyWhitespace = readBoolAttribute(e, key(K::Simplify), false);
+    options.ignoreEmptyRows = readBoolAttribute(e, key(K::IgnoreEmpty), true);
+    options.ignoredRows = qMax(0, readIntAttribute(e, key(K::IgnoredRows), 0));
+    options.ignoreEmptyColumns = readBoolAttribute(e, key(K::IgnoreEmptyCols), false);
+    if (version < 72) {
+        const bool hidden = readBoolAttribute(e, key(K::IgnoreExcelHidden), false);
+        options.ignoreExcelHiddenColumns = hidden;
+        options.ignoreExcelHiddenRows = hidden;
+    } else {
+        options.ignoreExcelHiddenColumns =
+            readBoolAttribute(e, key(K::IgnoreExcelHiddenCols), false);
+        options.ignoreExcelHiddenRows =
+            readBoolAttribute(e, key(K::IgnoreExcelHiddenRows), false);
+    }
+    options.metaInfoPosition = inRange(readIntAttribute(e, key(K::ShowMeta), MetaNotAdded),
+                                       MetaNotAdded, MetaEveryRow, MetaNotAdded);
+    options.metaInfoText = readTextAttribute(e, key(K::MetaText));
+    options.metaInfoColumnName =
+        readTextAttribute(e, key(K::MetaColName), QStringLiteral("Meta Info"));
+    options.longOrWide = inRange(readIntAttribute(e, key(K::JsonArraysAsRows), LongMoreRows),
+                                 WideMoreColumns, LongMoreRows, LongMoreRows);
+    options.watching = readBoolAttribute(e, key(K::Watching), false);
+
+    const int delimiter = inRange(readIntAttribute(e, key(K::Delimiter), DelimiterComma),
+                                  DelimiterAutomatic, 9, DelimiterAutomatic);
+    const QChar customDelimiter = readCharAttribute(e, key(K::CustomDelimiter), QLatin1Char('*'));
+    const QString encoding = readTextAttribute(e, key(K::Encoding), QStringLiteral("Automatic"));
+
+    bool fresh = false;
+    const int id = state.claimId(documentId, fresh);
+    auto* item = new InputNode(medium, id, fileType, readTextAttribute(e, key(K::Comment)), path,
+                               readTextAttribute(e, key(K::Worksheet)), delimiter,
+                               customDelimiter, encoding, options,
+                               readTextAttribute(e, key(K::Alias)));
+    state.addItem(item, readPosition(e, true), documentId, fresh);
+}
+
+void readTransform(ReadState& state, const QDomElement& e)
+{
+    const int documentId = readIntAttribute(e, key(K::Id), -1);
+    if (documentId < 0)
+        return;
+    const QString name = readTextAttribute(e, key(K::Name));
+    Transform* prototype = findTransformPrototype(name);
+    if (!prototype) {
+        static const QStringList deprecated = {QStringLiteral("Replace"), QStringLiteral("Trim"),
+                                               QStringLiteral("Rename")};
+        if (deprecated.contains(name))
+            ++state.deprecatedCounts[name];
+        else
+            ++state.unknownCounts[name];
+        return;
+    }
+
+    QList<QPair<QString, QString>> pending;
+    const QDomElement parameters = childElementByTag(e, key(K::Parameters));
+    for (QDomElement p = parameters.firstChildElement(key(K::Parameter)); !p.isNull();
+         p = p.nextSiblingElement(key(K::Parameter))) {
+        QString optionName = readTextAttribute(p, key(K::Name));
+        // Option texts are split into fields before their fields are decoded, so the value
+        // goes on as stored.
+        QString value = readRawAttribute(p, key(K::Value));
+        migrateOptionOnRead(state.result->version, name, optionName, value);
+        pending.append(qMakePair(optionName, value));
+    }
+
+    bool fresh = false;
+    const int id = state.claimId(documentId, fresh);
+    auto* item = new TransformNode(id, readTextAttribute(e, key(K::Comment)), prototype->clone());
+    state.pendingOptions.insert(item, pending);
+    state.addItem(item, readPosition(e, true), documentId, fresh);
+}
+
+void readOutput(ReadState& state, const QDomElement& e)
+{
+    const int documentId = readIntAttribute(e, key(K::Id), -1);
+    if (documentId < 0)
+        return;
+    const QString path = outputPath(state, e);
+    int fileType = readIntAttribute(e, key(K::FileType), -1);
+    if (fileType < 0 || fileType >= NoFileFormat)
+        fileType = outputFileTypeForPath(path);
+
+    OutputOptions o;
+    o.singleOrMulti =
+        inRange(readIntAttribute(e, key(K::SingleOrMulti), SingleFile), SingleFile,
+                MultipleFiles, SingleFile);
+    o.confirmMultiFile = readBoolAttribute(e, key(K::MultiFileConfirm), true);
+    o.excelFormatsMode =
+        inRange(readIntAttribute(e, key(K::ExcelOutput), ExcelFormatsAutomatic),
+                ExcelFormatsAutomatic, ExcelFormatsManual, ExcelFormatsAutomatic);
+    o.jsonTypesMode = inRange(readIntAttribute(e, key(K::JsonTypes), JsonTypesAutomatic),
+                              JsonTypesAutomatic, JsonTypesManual, JsonTypesAutomatic);
+    o.byteOrderMark = readBoolAttribute(e, key(K::Bom), true);
+    o.writeMode = inRange(readIntAttribute(e, key(K::EnableOutput), WriteOverwrite),
+                          WriteDisabled, WriteNew, WriteOverwrite);
+    // An unknown scope must not turn into the destructive "whole file" choice.
+    o.overwriteSheet = inRange(readIntAttribute(e, key(K::OverwriteSheet), 1), 0, 1, 1);
+    o.xmlAboveRoot = readTextAttribute(e, key(K::XmlAboveRoot));
+    o.xmlRootName = readTextAttribute(e, key(K::XmlRoot), QStringLiteral("root"));
+    o.xmlBelowRoot = readTextAttribute(e, key(K::XmlBelowRoot));
+    o.xmlRowName = readTextAttribute(e, key(K::XmlRow), QStringLiteral("record"));
+    o.escapeHtml = readBoolAttribute(e, key(K::HtmlEncode), true);
+    o.removeEmpty = readBoolAttribute(e, key(K::RemoveEmpty), true);
+    o.quote = inRange(readIntAttribute(e, key(K::Quote), defaultOutputQuotingForPath(path)),
+                      OutputQuotingAsNeeded, OutputQuotingNever, OutputQuotingAsNeeded);
+    o.lineEndings = inRange(readIntAttribute(e, key(K::LineEndings), LineEndingAutomatic),
+                            LineEndingAutomatic, 4, LineEndingAutomatic);
+    o.writeHeader = readBoolAttribute(e, key(K::WriteHeader), true);
+    o.writeHeaderOnlyIfEmpty = readBoolAttribute(e, key(K::WriteHeaderFirstAppendOnly), true);
+    const QString oldComment = QStringLiteral(" File created by %1 %2 at %3 %4 ")
+                                   .arg(productName(), QStringLiteral("{version}"),
+                                        QStringLiteral("{date}"), QStringLiteral("{time}"));
+    o.fileComment = readTextAttribute(e, key(K::FileComment),
+                                      state.result->version <= 60 ? oldComment : QString());
+    o.useExcelStyleTemplate = readBoolAttribute(e, key(K::ExcelUseStyleTemplate), false);
+    o.excelStyleTemplatePath =
+        normalizeWindowsPath(readTextAttribute(e, key(K::ExcelStyleTemplatePath)));
+
+    const int delimiter = inRange(readIntAttribute(e, key(K::Delimiter), DelimiterComma),
+                                  DelimiterAutomatic, 9, DelimiterAutomatic);
+    const QChar customDelimiter = readCharAttribute(e, key(K::CustomDelimiter), QLatin1Char('*'));
+
+    bool fresh = false;
+    const int id = state.claimId(documentId, fresh);
+    auto* item = new OutputNode(
+        id, fileType, readTextAttribute(e, key(K::Comment)), path,
+        readTextAttribute(e, key(K::Worksheet)), delimiter, customDelimiter,
+        readTextAttribute(e, key(K::Encoding), QStringLiteral("UTF-8")),
+        readTextAttribute(e, key(K::Alias)), o,
+        readRawAttribute(e, key(K::MultiFileColumn)),
+        readRawAttribute(e, key(K::ExcelManualColFormats)),
+        readRawAttribute(e, key(K::JsonManualColTypes)));
+    state.addItem(item, readPosition(e, true), documentId, fresh);
+}
+
+void giveAliases(ReadState& state, int itemType)
+{
+    for (Node* node : qAsConst(state.created)) {
+        if (node->type() != itemType || !node->alias().isEmpty())
+            continue;
+        auto* io = static_cast<IONode*>(node);
+        if (itemType == InputItemType && !io->isFile())
+            continue;
+        const QString path = io->nativePath(false);
+        if (!path.isEmpty())
+            io->setAlias(uniqueAlias(state.scene, path));
+    }
+}
+
+void appendMessages(ReadState& state)
+{
+    QString& messages = state.result->messages;
+    auto occurrences = [](const QString& name, int count) {
+        return QStringLiteral("'%1' (%2 %3)")
+            .arg(name)
+            .arg(count)
+            .arg(count == 1 ? QStringLiteral("occurrence") : QStringLiteral("occurrences"));
+    };
+    auto separate = [&messages]() {
+        if (!messages.isEmpty())
+            messages += QStringLiteral("\n\n");
+    };
+    if (!state.deprecatedCounts.isEmpty()) {
+        static const QMap<QString, QString> newer = {
+            {QStringLiteral("Replace"), QStringLiteral("Replace")},
+            {QStringLiteral("Trim"), QStringLiteral("Whitespace")},
+            {QStringLiteral("Rename"), QStringLiteral("Rename")}};
+        QStringList lines{QStringLiteral("The following deprecated transforms were not added:")};
+        for (auto it = state.deprecatedCounts.cbegin(); it != state.deprecatedCounts.cend(); ++it)
+            lines << occurrences(it.key(), it.value())
+                         + QStringLiteral(" - use the newer '%1' transform.")
+                               .arg(newer.value(it.key()));
+        messages += lines.join(QLatin1Char('\n'));
+    }
+    if (!state.unknownCounts.isEmpty()) {
+        separate();
+        QStringList lines{QStringLiteral("The following unknown transforms were not added:")};
+        for (auto it = state.unknownCounts.cbegin(); it != state.unknownCounts.cend(); ++it)
+            lines << occurrences(it.key(), it.value());
+        messages += lines.join(QLatin1Char('\n'));
+    }
+}
+
+void appendRepairMessages(ReadState& state)
+{
+    QString& messages = state.result->messages;
+    QStringList lines;
+    for (const auto& entry : qAsConst(state.renumbered)) {
+        lines << QStringLiteral("The id %1 was used by more than one item; the later %2 item "
+                                "was given the id %3.")
+                     .arg(entry.second)
+                     .arg(itemTypeName(entry.first->type()).toLower())
+                     .arg(entry.first->id());
+    }
+    if (state.droppedConnections > 0)
+        lines << QStringLiteral("%1 connection(s) that would form a loop, repeat another "
+                                "connection or exceed an item's connections were not added.")
+                     .arg(state.droppedConnections);
+    if (state.unsupportedCharts > 0 || state.unsupportedNotes > 0)
+        lines << QStringLiteral("%1 chart(s) and %2 note(s) could not be added: this version "
+                                "cannot show them yet.")
+                     .arg(state.unsupportedCharts)
+                     .arg(state.unsupportedNotes);
+    if (lines.isEmpty())
+        return;
+    if (!messages.isEmpty())
+        messages += QStringLiteral("\n\n");
+    messages += lines.join(QLatin1Char('\n'));
+}
+
+void readConnections(ReadState& state)
+{
+    for (const QDomElement& e : sectionElements(state.root, K::Connections, K::Connection)) {
+        const int startId = readIntAttribute(e, key(K::StartId), -1);
+        const int endId = readIntAttribute(e, key(K::EndId), -1);
+        if (startId == -1 || endId == -1 || startId == endId || !state.idMap.contains(startId)
+            || !state.idMap.contains(endId)) {
+            continue;
+        }
+        Node* start = state.idMap.value(startId);
+        Node* end = state.idMap.value(endId);
+        // A damaged document must not give a loop (the run would never end), a doubled
+        // connection or more connections than an item takes.
+        if (start == end || end->hasDirectUpstream(start) || end->isUpstreamOf(start)
+            || start->connections(ConnectionOutgoing).size() >= start->maxOutputs()
+            || end->connections(ConnectionIncoming).size() >= end->maxInputs()) {
+            ++state.droppedConnections;
+            continue;
+        }
+        state.scene->addItem(new Connection(start, end));
+    }
+}
+
+void applyPendingOptions(ReadState& state)
+{
+    for (Node* node : qAsConst(state.created)) {
+        if (node->type() != TransformItemType)
+            continue;
+        auto* item = static_cast<TransformNode*>(node);
+        Transform* transform = item->transform();
+        if (!transform)
+            continue;
+        transform->createParameters(item->upstreamNodes(true), false);
+        const auto pending = state.pendingOptions.value(item);
+        for (const auto& pair : pending) {
+            Parameter* option = transform->parameter(pair.first);
+            if (!option)
+                continue;
+            QString text = pair.second;
+            migrateOptionOnApply(state.result->version, transform->displayName(), pair.first,
+                                 text);
+            option->setPendingText(text, state.result->version);
+        }
+    }
+}
+
+// Column references in options name the item a column came from. The item that was given a
+// fresh id is the one the document's connections reach, so the references downstream of it
+// follow it to its new id.
+void remapRenumbered(ReadState& state)
+{
+    for (const auto& entry : qAsConst(state.renumbered)) {
+        QMap<int, int> map;
+        map.insert(entry.second, entry.first->id());
+        for (Node* node : entry.first->downstreamClosure(false))
+            node->remapSourceIds(map);
+    }
+}
+
+QSet<int> documentItemIds(const QDomElement& root)
+{
+    QSet<int> ids;
+    const QList<QPair<QLatin1String, QLatin1String>> sections = {
+        {K::Inputs, K::Input}, {K::Transforms, K::Transform}, {K::Outputs, K::Output},
+        {K::Charts, K::Chart}, {K::Notes, K::Note}};
+    for (const auto& section : sections) {
+        for (const QDomElement& e : sectionElements(root, section.first, section.second)) {
+            const int id = readIntAttribute(e, key(K::Id), -1);
+            if (id >= 0)
+                ids.insert(id);
+        }
+    }
+    return ids;
+}
+
+} // namespace
+
+// --- Value readers -------------------------------------------------------------------------
+
+QString readTextAttribute(const QDomElement& element, const QString& name,
+                          const QString& defaultText)
+{
+    if (!element.hasAttribute(name))
+        return percentDecode(defaultText);
+    return percentDecode(element.attribute(name));
+}
+
+QString readRawAttribute(const QDomElement& element, const QString& name,
+                         const QString& defaultText)
+{
+    if (!element.hasAttribute(name))
+        return defaultText;
+    const QString value = element.attribute(name);
+    // An attribute that is there but empty stays distinguishable from a missing one.
+    return value.isNull() ? QString(QLatin1String("")) : value;
+}
+
+int readIntAttribute(const QDomElement& element, const QString& name, int defaultValue)
+{
+    int value = defaultValue;
+    if (element.hasAttribute(name))
+        parseInt(percentDecode(element.attribute(name)), value);
+    return value;
+}
+
+bool readBoolAttribute(const QDomElement& element, const QString& name, bool defaultValue)
+{
+    return readIntAttribute(element, name, defaultValue ? 1 : 0) != 0;
+}
+
+double readDoubleAttribute(const QDomElement& element, const QString& name, double defaultValue)
+{
+    if (!element.hasAttribute(name))
+        return defaultValue;
+    bool ok = false;
+    const double value = percentDecode(element.attribute(name)).trimmed().toDouble(&ok);
+    return ok && std::isfinite(value) ? value : defaultValue;
+}
+
+QChar readCharAttribute(const QDomElement& element, const QString& name, QChar defaultChar)
+{
+    const QString text = readTextAttribute(element, name);
+    return text.isEmpty() ? defaultChar : text.at(0);
+}
+
+QColor readColorAttribute(const QDomElement& element, const QString& name,
+                          const QColor& defaultColor)
+{
+    if (!element.hasAttribute(name))
+        return defaultColor;
+    return colorFromText(percentDecode(element.attribute(name)));
+}
+
+QStringList readTextListAttribute(const QDomElement& element, const QString& name)
+{
+    const QString value = element.attribute(name);
+    if (value.isEmpty())
+        return QStringList();
+    return percentDecodeList(splitUnitSeparated(value));
+}
+
+QList<int> readIntListAttribute(const QDomElement& element, const QString& name)
+{
+    QList<int> numbers;
+    for (const QString& item : readTextListAttribute(element, name)) {
+        int value = 0;
+        if (parseInt(item, value))
+            numbers.append(value);
+    }
+    return numbers;
+}
+
+QPointF readPointAttribute(const QDomElement& element, const QString& name,
+                           const QPointF& defaultPoint)
+{
+    const QStringList parts = readTextListAttribute(element, name);
+    if (parts.size() != 2)
+        return defaultPoint;
+    bool okX = false;
+    bool okY = false;
+    const double x = parts.at(0).trimmed().toDouble(&okX);
+    const double y = parts.at(1).trimmed().toDouble(&okY);
+    if (!okX || !okY || !std::isfinite(x) || !std::isfinite(y) || std::abs(x) > MaxCoordinate
+        || std::abs(y) > MaxCoordinate) {
+        return defaultPoint;
+    }
+    return QPointF(x, y);
+}
+
+bool hasAttributeText(const QDomElement& element, const QString& name)
+{
+    return !element.attribute(name).isEmpty();
+}
+
+QDomElement childElementByTag(const QDomElement& parent, const QString& tag)
+{
+    if (parent.isNull())
+        return QDomElement();
+    return parent.firstChildElement(tag);
+}
+
+QString readChildValue(const QDomElement& parent, const QString& tag, const QString& defaultText)
+{
+    const QDomElement child = childElementByTag(parent, tag);
+    if (child.isNull())
+        return defaultText;
+    return readTextAttribute(child, key(K::Value), defaultText);
+}
+
+int readChildIntValue(const QDomElement& parent, const QString& tag, int defaultValue)
+{
+    const QDomElement child = childElementByTag(parent, tag);
+    if (child.isNull() || !child.hasAttribute(key(K::Value)))
+        return defaultValue;
+    int value = 0;
+    parseInt(percentDecode(child.attribute(key(K::Value))), value);
+    return value;
+}
+
+// --- Paths ---------------------------------------------------------------------------------
+
+QString normalizeWindowsPath(const QString& path)
+{
+    QString p = path.trimmed();
+    // A name that exists as it stands (a backslash is a valid character here) is kept.
+    if (p.isEmpty() || pathExists(p))
+        return p;
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:(?=[\\\\/]|$)"));
+    const bool hadDrive = drive.match(p).hasMatch();
+    if (!hadDrive && !p.contains(QLatin1Char('\\')))
+        return p;
+    if (hadDrive)
+        p.remove(0, 2);
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (hadDrive && p.isEmpty())
+        p = QStringLiteral("/");
+    return p;
+}
+
+QString relocatedPath(const QString& path, const QString& oldDocumentPath,
+                      const QString& newDocumentPath)
+{
+    if (path.isEmpty())
+        return QString();
+    if (oldDocumentPath.isEmpty() || newDocumentPath.isEmpty())
+        return path;
+    return rebasePath(path, QFileInfo(oldDocumentPath).path(), QFileInfo(newDocumentPath).path());
+}
+
+QString uniqueAlias(const GraphScene* scene, const QString& path)
+{
+    QString trimmed = path.trimmed();
+    while (trimmed.size() > 1
+           && (trimmed.endsWith(QLatin1Char('/')) || trimmed.endsWith(QLatin1Char('\\')))) {
+        trimmed.chop(1);
+    }
+    const QString withSlashes = QString(trimmed).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QFileInfo info(withSlashes);
+    QString base = info.isDir() ? info.fileName() : info.completeBaseName();
+    if (base.isEmpty())
+        base = info.fileName();
+    base = base.left(MaxAliasLength);
+
+    QSet<QString> used;
+    if (scene) {
+        for (Node* node : scene->nodes(false))
+            used.insert(node->alias());
+    }
+    if (!used.contains(base))
+        return base;
+    for (int n = 1;; ++n) {
+        const QString candidate = base + QString::number(n);
+        if (!used.contains(candidate))
+            return candidate;
+    }
+}
+
+// --- Migrations ----------------------------------------------------------------------------
+
+void migrateOptionOnRead(int version, const QString& transformName, QString& optionName,
+                         QString& value)
+{
+    const QString decoded = percentDecode(value);
+    if (version < 78 && transformName == QLatin1String("Random")
+        && optionName == QLatin1String("Maximum_Int")) {
+        bool ok = false;
+        const qlonglong n = decoded.trimmed().toLongLong(&ok);
+        if (ok)
+            value = QString::number(n - 1);
+        return;
+    }
+    if (version < 79 && transformName == QLatin1String("Sequence")
+        && (optionName == QLatin1String("User_Define_Minimum_Missing")
+            || optionName == QLatin1String("User_Define_Maximum_Missing"))) {
+        const QDate date = textToDate(decoded, QStringLiteral("yyyy-M-d"));
+        if (date.isValid()) {
+            optionName += QStringLiteral("_Date");
+            value = percentEncode(date.toString(QStringLiteral("yyyy-MM-dd")));
+        } else {
+            optionName += QStringLiteral("_Int");
+            bool ok = false;
+            decoded.trimmed().toLongLong(&ok);
+            if (!ok)
+                value = QStringLiteral("0");
+        }
+        return;
+    }
+    if (version == 85 && transformName == QLatin1String("Split")
+        && optionName == QLatin1String("Into") && decoded == QLatin1String("One hot encoding")) {
+        value = percentEncode(QStringLiteral("Multi hot encoding"));
+    }
+}
+
+void migrateOptionOnApply(int version, const QString& displayName, const QString& optionName,
+                          QString& value)
+{
+    const QString decoded = percentDecode(value);
+    if (version <= 58 && displayName == QLatin1String("Split Col")
+        && optionName == QLatin1String("Delimiter_Type")) {
+        if (decoded == QLatin1String("Text "))
+            value = percentEncode(QStringLiteral("Text delimiter"));
+        else if (decoded == QLatin1String("Regex "))
+            value = percentEncode(QStringLiteral("Regex delimiter"));
+        return;
+    }
+    if (version <= 67 && displayName == QLatin1String("Calculate")
+        && optionName == QLatin1String("Operation") && decoded == QLatin1String("JulianDay")) {
+        value = percentEncode(QStringLiteral("DateToJulianDay"));
+    }
+}
+
+// --- The reader ----------------------------------------------------------------------------
+
+void domToScene(const QDomDocument& document, const QString& currentPath, GraphScene* scene,
+                DocumentReadResult& result)
+{
+    if (!scene)
+        return;
+    ReadState state;
+    state.root = document.documentElement();
+    state.scene = scene;
+    state.result = &result;
+    state.currentPath = currentPath;
+
+    // 1. Meta.
+    const QDomElement meta = childElementByTag(state.root, key(K::Meta));
+    result.version = readChildIntValue(meta, key(K::MetaVersion), CurrentDocumentFormatVersion);
+    result.newerVersion = result.version > CurrentDocumentFormatVersion;
+    result.locale = readChildValue(meta, key(K::MetaLocale));
+    result.snapToGrid = readChildIntValue(meta, key(K::MetaSnapToGrid), 0) != 0;
+    result.notes = readChildValue(meta, key(K::MetaNotes));
+    state.storedDocumentPath = normalizeWindowsPath(readChildValue(meta, key(K::MetaDocPath)));
+    result.autoRunOn = readChildIntValue(meta, key(K::MetaAutoRunOn), 1) != 0;
+
+    // Fresh ids for items whose id an earlier item already took start above every id of the
+    // document and above every id already handed out.
+    state.documentIds = documentItemIds(state.root);
+    state.nextFreeId = Node::nextNodeId;
+    for (int id : qAsConst(state.documentIds))
+        state.nextFreeId = qMax(state.nextFreeId, id < INT_MAX ? id + 1 : id);
+
+    // 2-3. Inputs and their aliases.
+    for (const QDomElement& e : sectionElements(state.root, K::Inputs, K::Input))
+        readInput(state, e);
+    giveAliases(state, InputItemType);
+
+    // 4-5. Transforms and the report on the ones that are gone.
+    for (const QDomElement& e : sectionElements(state.root, K::Transforms, K::Transform))
+        readTransform(state, e);
+    appendMessages(state);
+
+    // 6-7. Outputs and their aliases.
+    for (const QDomElement& e : sectionElements(state.root, K::Outputs, K::Output))
+        readOutput(state, e);
+    giveAliases(state, OutputItemType);
+
+    // 8-9. Chart and note items have no canvas class in this version yet: count them so the
+    // user hears that they were left out.
+    for (const QDomElement& e : sectionElements(state.root, K::Charts, K::Chart)) {
+        if (readIntAttribute(e, key(K::Id), -1) >= 0)
+            ++state.unsupportedCharts;
+    }
+    for (const QDomElement& e : sectionElements(state.root, K::Notes, K::Note)) {
+        if (readIntAttribute(e, key(K::Id), -1) >= 0)
+            ++state.unsupportedNotes;
+    }
+
+    // 10-11. Connections, then the options of every transform for its upstream items.
+    readConnections(state);
+    applyPendingOptions(state);
+    remapRenumbered(state);
+    appendRepairMessages(state);
+
+    // Fresh ids came from the program-wide counter's range: keep it ahead of them.
+    if (!state.renumbered.isEmpty() && state.nextFreeId < INT_MAX)
+        Node::nextNodeId = qMax(Node::nextNodeId, state.nextFreeId);
+
+    // 12. Ids.
+    QList<int> ids;
+    for (Node* node : qAsConst(state.created))
+        ids.append(node->id());
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    result.ids = ids;
+}

@@ -1,0 +1,481 @@
+#include "document/documentwriter.h"
+
+#include "data/enumerationsio.h"
+#include "data/textutils.h"
+#include "document/batchsettings.h"
+#include "document/documentkeys.h"
+#include "graph/connection.h"
+#include "graph/graphscene.h"
+#include "graph/node.h"
+#include "graph/transformnode.h"
+#include "input/inputnode.h"
+#include "output/outputnode.h"
+#include "transform/parameter.h"
+#include "transform/transform.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDomDocument>
+#include <QIODevice>
+#include <QLocale>
+#include <QSysInfo>
+#include <QTime>
+
+#include <algorithm>
+
+namespace K = DocumentKeys;
+
+namespace {
+
+QList<Node*> sortedById(QList<Node*> nodes)
+{
+    std::sort(nodes.begin(), nodes.end(),
+              [](const Node* a, const Node* b) { return a->id() < b->id(); });
+    return nodes;
+}
+
+QString pointPart(double value)
+{
+    return percentEncode(realToText(value));
+}
+
+// The schema's six values. The input item gains its Schema in a later step; until then the
+// defaults (not in use, nothing listed, every handling 0) are what every input holds.
+template<typename Item>
+auto writeSchema(QDomElement& element, const Item& item, int)
+    -> decltype(item.schema().inUse, item.schema().columnNames, item.schema().missingValues,
+                item.schema().missingColumns, item.schema().outOfOrder,
+                item.schema().extraColumns, void())
+{
+    const auto schema = item.schema();
+    writeBoolAttribute(element, K::SchemaInUse, schema.inUse);
+    writeTextListAttribute(element, K::SchemaColName, schema.columnNames);
+    writeTextListAttribute(element, K::SchemaMissingValue, schema.missingValues);
+    writeIntAttribute(element, K::SchemaMissingCols, schema.missingColumns);
+    writeIntAttribute(element, K::SchemaReorderCols, schema.outOfOrder);
+    writeIntAttribute(element, K::SchemaExtraCols, schema.extraColumns);
+}
+
+template<typename Item>
+void writeSchema(QDomElement& element, const Item&, long)
+{
+    writeBoolAttribute(element, K::SchemaInUse, false);
+    writeIntAttribute(element, K::SchemaMissingCols, 0);
+    writeIntAttribute(element, K::SchemaReorderCols, 0);
+    writeIntAttribute(element, K::SchemaExtraCols, 0);
+}
+
+void writePositions(QDomElement& element, const Node* node)
+{
+    writePointAttribute(element, K::PosV12, node->pos());
+    writeCaretPointAttribute(element, K::Pos, node->pos());
+}
+
+QDomElement inputRecord(QDomDocument& document, const InputNode* input)
+{
+    QDomElement e = document.createElement(K::Input);
+    writeIntAttribute(e, K::Medium, input->medium());
+    writeIntAttribute(e, K::Id, input->id());
+    writeTextAttribute(e, K::Name, input->name());
+    writeTextAttribute(e, K::Comment, input->comment());
+    writeIntAttribute(e, K::IgnoredRows, input->ignoredRows());
+    // A header that is still to be guessed at the next read is kept as such: "header" stays
+    // 0 for readers that know only the flag, "header_pending" restores the guess.
+    const bool headerPending = input->header() == 2;
+    writeBoolAttribute(e, K::Header, input->header() == 1);
+    if (headerPending)
+        writeBoolAttribute(e, K::HeaderPending, true);
+    writeBoolAttribute(e, K::Watching, input->watching());
+    writeIntAttribute(e, K::JsonArraysAsRows, input->longOrWide());
+    writeBoolAttribute(e, K::Trim, input->trimWhitespace());
+    writeBoolAttribute(e, K::Simplify, input->simplifyWhitespace());
+    writeBoolAttribute(e, K::IgnoreEmpty, input->ignoreEmptyRows());
+    writeBoolAttribute(e, K::IgnoreEmptyCols, input->ignoreEmptyColumns());
+    writeBoolAttribute(e, K::IgnoreExcelHiddenCols, input->ignoreExcelHiddenColumns());
+    writeBoolAttribute(e, K::IgnoreExcelHiddenRows, input->ignoreExcelHiddenRows());
+    writeIntAttribute(e, K::ShowMeta, input->metaInfoPosition());
+    writeTextAttribute(e, K::MetaText, input->metaInfoText());
+    writeTextAttribute(e, K::MetaColName, input->metaInfoColumnName());
+    writeSchema(e, *input, 0);
+    writeTextAttribute(e, K::Path, input->nativePath(false));
+    const FolderSpec spec = input->folderSpec();
+    writeTextAttribute(e, K::MultiFileFolder, spec.folder);
+    writeTextAttribute(e, K::MultiFileMatch, spec.fileMatch);
+    writeTextAttribute(e, K::MultiSheetMatch, spec.sheetMatch);
+    writeBoolAttribute(e, K::MultiFileRecurse, spec.recurse);
+    writeIntAttribute(e, K::FileType, input->fileType());
+    writeTextAttribute(e, K::Alias, input->alias());
+    writeIntAttribute(e, K::Delimiter, input->delimiter());
+    writeCharAttribute(e, K::CustomDelimiter, input->customDelimiter());
+    writeIntAttribute(e, K::Quote, input->quoting());
+    writeBoolAttribute(e, K::IgnoreRepeatedDelim, input->ignoreRepeatedDelimiters());
+    writeIntAttribute(e, K::AutoFixedWidths, input->fixedWidthsMode());
+    writeIntListAttribute(e, K::FixedWidths, input->fixedWidths());
+    writeTextAttribute(e, K::Encoding, input->encoding());
+    writeTextAttribute(e, K::Worksheet, input->sheet());
+    writeTextAttribute(e, K::Text, input->clipboardText());
+    writePositions(e, input);
+    return e;
+}
+
+QDomElement transformRecord(QDomDocument& document, const TransformNode* item)
+{
+    QDomElement e = document.createElement(K::Transform);
+    writeIntAttribute(e, K::Id, item->id());
+    writeTextAttribute(e, K::Name, item->name());
+    writeTextAttribute(e, K::Comment, item->comment());
+    writePositions(e, item);
+    if (const Transform* transform = item->transform()) {
+        QDomElement parameters = document.createElement(K::Parameters);
+        const QList<Parameter*> options = transform->parameters();
+        for (const Parameter* option : options) {
+            QDomElement p = document.createElement(K::Parameter);
+            writeTextAttribute(p, K::Name, option->name());
+            writeIntAttribute(p, K::Type, option->type());
+            writeTextAttribute(p, K::Value, option->toString(), false, false);
+            parameters.appendChild(p);
+        }
+        e.appendChild(parameters);
+    }
+    return e;
+}
+
+template<typename Code>
+QList<int> codeList(const QList<Code>& codes)
+{
+    QList<int> numbers;
+    numbers.reserve(codes.size());
+    for (const Code code : codes)
+        numbers.append(int(code));
+    return numbers;
+}
+
+QDomElement outputRecord(QDomDocument& document, const OutputNode* output)
+{
+    QDomElement e = document.createElement(K::Output);
+    const bool pending = output->hasPendingOptions();
+    writeIntAttribute(e, K::Id, output->id());
+    writeIntAttribute(e, K::SingleOrMulti, output->singleOrMulti());
+    if (pending)
+        writeTextAttribute(e, K::MultiFileColumn, output->pendingFilesColumnText(), false,
+                           false);
+    else
+        writeIntAttribute(e, K::MultiFileColumn, output->filesColumnNumber().value());
+    writeBoolAttribute(e, K::MultiFileConfirm, output->confirmMultiFile());
+    writeTextAttribute(e, K::Name, output->name());
+    writeTextAttribute(e, K::Comment, output->comment());
+    writePositions(e, output);
+    writeTextAttribute(e, K::Path, output->nativePath(false));
+    writeIntAttribute(e, K::FileType, output->fileType());
+    writeTextAttribute(e, K::Alias, output->alias());
+    writeCharAttribute(e, K::CustomDelimiter, output->customDelimiter());
+    writeIntAttribute(e, K::Delimiter, output->delimiter());
+    writeIntAttribute(e, K::LineEndings, output->lineEndings());
+    writeIntAttribute(e, K::Quote, output->quote());
+    writeIntAttribute(e, K::ExcelOutput, output->excelFormatsMode());
+    writeBoolAttribute(e, K::ExcelUseStyleTemplate, output->useExcelStyleTemplate());
+    writeTextAttribute(e, K::ExcelStyleTemplatePath, output->excelStyleTemplatePath());
+    if (pending)
+        writeTextAttribute(e, K::ExcelManualColFormats, output->pendingExcelFormatsText(),
+                           false, false);
+    else
+        writeIntListAttribute(e, K::ExcelManualColFormats,
+                              codeList(output->excelColumnFormats()));
+    writeIntAttribute(e, K::JsonTypes, output->jsonTypesMode());
+    if (pending)
+        writeTextAttribute(e, K::JsonManualColTypes, output->pendingJsonTypesText(), false,
+                           false);
+    else
+        writeIntListAttribute(e, K::JsonManualColTypes, codeList(output->jsonColumnTypes()));
+    writeTextAttribute(e, K::Encoding, output->encoding());
+    writeBoolAttribute(e, K::Bom, output->byteOrderMark());
+    writeTextAttribute(e, K::XmlAboveRoot, output->xmlAboveRoot());
+    writeTextAttribute(e, K::XmlRoot, output->xmlRootName());
+    writeTextAttribute(e, K::XmlBelowRoot, output->xmlBelowRoot());
+    writeTextAttribute(e, K::XmlRow, output->xmlRowName());
+    writeBoolAttribute(e, K::HtmlEncode, output->escapeHtml());
+    writeIntAttribute(e, K::EnableOutput, output->writeMode());
+    writeIntAttribute(e, K::OverwriteSheet, output->overwriteSheet());
+    writeTextAttribute(e, K::Worksheet, output->sheet());
+    writeBoolAttribute(e, K::WriteHeader, output->writeHeader());
+    writeBoolAttribute(e, K::WriteHeaderFirstAppendOnly, output->writeHeaderOnlyIfEmpty());
+    writeBoolAttribute(e, K::RemoveEmpty, output->removeEmpty());
+    writeTextAttribute(e, K::FileComment, output->fileComment(false));
+    return e;
+}
+
+// Chart items hold only what every item holds so far; their options join this record when
+// the chart item exists.
+QDomElement chartRecord(QDomDocument& document, const Node* chart)
+{
+    QDomElement e = document.createElement(K::Chart);
+    writeIntAttribute(e, K::Id, chart->id());
+    writeTextAttribute(e, K::Comment, chart->comment());
+    writePointAttribute(e, K::PosV12, chart->pos());
+    writeTextAttribute(e, K::Alias, chart->alias());
+    return e;
+}
+
+// As chartRecord: the colour and arrow join when the note item exists.
+QDomElement noteRecord(QDomDocument& document, const Node* note)
+{
+    QDomElement e = document.createElement(K::Note);
+    writeIntAttribute(e, K::Id, note->id());
+    writeTextAttribute(e, K::Comment, note->comment());
+    writePointAttribute(e, K::PosV12, note->pos());
+    return e;
+}
+
+QDomElement itemSection(QDomDocument& document, const GraphScene* scene, bool selectedOnly,
+                        const QString& tag, int itemType)
+{
+    QDomElement section = document.createElement(tag);
+    if (!scene)
+        return section;
+    const QList<Node*> items = sortedById(scene->nodesOfType(itemType, selectedOnly));
+    for (const Node* item : items) {
+        switch (itemType) {
+        case InputItemType:
+            section.appendChild(inputRecord(document, static_cast<const InputNode*>(item)));
+            break;
+        case TransformItemType:
+            section.appendChild(
+                transformRecord(document, static_cast<const TransformNode*>(item)));
+            break;
+        case OutputItemType:
+            section.appendChild(outputRecord(document, static_cast<const OutputNode*>(item)));
+            break;
+        case ChartItemType:
+            section.appendChild(chartRecord(document, item));
+            break;
+        case NoteItemType:
+            section.appendChild(noteRecord(document, item));
+            break;
+        default:
+            break;
+        }
+    }
+    return section;
+}
+
+QDomElement connectionSection(QDomDocument& document, const GraphScene* scene,
+                              bool selectedOnly)
+{
+    QDomElement section = document.createElement(K::Connections);
+    if (!scene)
+        return section;
+    const QList<Node*> items = sortedById(scene->nodes(false));
+    for (const Node* item : items) {
+        QList<Connection*> outgoing = item->connections(ConnectionOutgoing);
+        // Grouped under their start item; within a group by end id, so saves repeat exactly.
+        std::sort(outgoing.begin(), outgoing.end(), [](const Connection* a, const Connection* b) {
+            return a->endId() < b->endId();
+        });
+        for (const Connection* connection : qAsConst(outgoing)) {
+            if (selectedOnly
+                && !(connection->isSelected() && connection->startNode()->isSelected()
+                     && connection->endNode()->isSelected()))
+                continue;
+            QDomElement e = document.createElement(K::Connection);
+            writeIntAttribute(e, K::StartId, connection->startId());
+            writeIntAttribute(e, K::EndId, connection->endId());
+            section.appendChild(e);
+        }
+    }
+    return section;
+}
+
+} // namespace
+
+QString realToText(double value)
+{
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+QDomDocument newDomDocument(const QString& doctypeName)
+{
+    QDomImplementation implementation;
+    return QDomDocument(implementation.createDocumentType(doctypeName, QString(), QString()));
+}
+
+void appendValueElement(QDomDocument& document, QDomElement& parent, const QString& name,
+                        const QString& text)
+{
+    QDomElement e = document.createElement(name);
+    writeTextAttribute(e, K::Value, text);
+    parent.appendChild(e);
+}
+
+void appendIntValueElement(QDomDocument& document, QDomElement& parent, const QString& name,
+                           int number)
+{
+    QDomElement e = document.createElement(name);
+    writeIntAttribute(e, K::Value, number);
+    parent.appendChild(e);
+}
+
+void writeTextAttribute(QDomElement& element, const QString& name, const QString& text,
+                        bool skipIfEmpty, bool encode)
+{
+    if (skipIfEmpty && text.isEmpty())
+        return;
+    element.setAttribute(name, encode ? percentEncode(text) : text);
+}
+
+void writeIntAttribute(QDomElement& element, const QString& name, int value)
+{
+    element.setAttribute(name, QString::number(value));
+}
+
+void writeBoolAttribute(QDomElement& element, const QString& name, bool value)
+{
+    writeIntAttribute(element, name, value ? 1 : 0);
+}
+
+void writeDoubleAttribute(QDomElement& element, const QString& name, double value)
+{
+    element.setAttribute(name, percentEncode(realToText(value)));
+}
+
+void writeColorAttribute(QDomElement& element, const QString& name, const QColor& color)
+{
+    if (color.isValid())
+        element.setAttribute(name, percentEncode(colorToText(color)));
+}
+
+void writeTextListAttribute(QDomElement& element, const QString& name,
+                            const QStringList& list)
+{
+    writeTextAttribute(element, name, joinUnitSeparated(percentEncodeList(list)), true, false);
+}
+
+void writeIntListAttribute(QDomElement& element, const QString& name, const QList<int>& list)
+{
+    QStringList numbers;
+    numbers.reserve(list.size());
+    for (const int number : list)
+        numbers.append(QString::number(number));
+    writeTextAttribute(element, name, joinUnitSeparated(numbers), true, false);
+}
+
+void writePointAttribute(QDomElement& element, const QString& name, const QPointF& point)
+{
+    element.setAttribute(name, pointPart(point.x()) + unitSeparator() + pointPart(point.y()));
+}
+
+void writeCaretPointAttribute(QDomElement& element, const QString& name,
+                              const QPointF& point)
+{
+    element.setAttribute(name, pointPart(point.x()) + QLatin1Char('^') + pointPart(point.y()));
+}
+
+void writeCharAttribute(QDomElement& element, const QString& name, QChar c)
+{
+    element.setAttribute(name, percentEncode(QString(c)));
+}
+
+QString lastSavedByText()
+{
+    QString system = QSysInfo::prettyProductName();
+    system.remove(QLatin1Char('(')).remove(QLatin1Char(')'));
+    QString text = QStringLiteral("Quarrow_v2_14_2_on_") + system + QLatin1Char('_')
+                   + QSysInfo::currentCpuArchitecture() + QStringLiteral("_at_")
+                   + QDate::currentDate().toString(Qt::ISODate) + QLatin1Char('_')
+                   + QTime::currentTime().toString(Qt::TextDate);
+    for (const char c : {' ', ':', '.', '-'})
+        text.replace(QLatin1Char(c), QLatin1Char('_'));
+    return text;
+}
+
+void sceneToDom(const GraphScene* scene, bool selectedOnly, const QString& documentPath,
+                const QString& notes, bool autoRunOn, QDomDocument& document,
+                QDomElement& root)
+{
+    root = document.createElement(K::Root);
+    document.appendChild(root);
+
+    QDomElement meta = document.createElement(K::Meta);
+    root.appendChild(meta);
+    appendIntValueElement(document, meta, K::MetaVersion, K::CurrentVersion);
+    appendValueElement(document, meta, K::MetaLastSavedBy, lastSavedByText());
+    appendValueElement(document, meta, K::MetaLocale, QLocale().name());
+    appendIntValueElement(document, meta, K::MetaSnapToGrid,
+                          scene && scene->snapToGrid() ? 1 : 0);
+    appendValueElement(document, meta, K::MetaNotes, notes);
+    appendValueElement(document, meta, K::MetaDocPath, documentPath);
+    appendIntValueElement(document, meta, K::MetaAutoRunOn, autoRunOn ? 1 : 0);
+
+    root.appendChild(itemSection(document, scene, selectedOnly, K::Inputs, InputItemType));
+    root.appendChild(
+        itemSection(document, scene, selectedOnly, K::Transforms, TransformItemType));
+    root.appendChild(itemSection(document, scene, selectedOnly, K::Outputs, OutputItemType));
+    root.appendChild(itemSection(document, scene, selectedOnly, K::Charts, ChartItemType));
+    root.appendChild(itemSection(document, scene, selectedOnly, K::Notes, NoteItemType));
+    root.appendChild(connectionSection(document, scene, selectedOnly));
+}
+
+void appendBatchSections(QDomDocument& document, QDomElement& root,
+                         const BatchSettings& batchSettings)
+{
+    QDomElement values = document.createElement(K::BatchValues);
+    const QList<QPair<int, QString>> keys = batchSettings.keys();
+    for (const auto& key : keys) {
+        QDomElement e = document.createElement(K::BatchValue);
+        writeIntAttribute(e, K::Row, key.first);
+        writeTextAttribute(e, K::Alias, key.second);
+        writeTextAttribute(e, K::Value, batchSettings.value(key.first, key.second));
+        values.appendChild(e);
+    }
+    root.appendChild(values);
+
+    QDomElement logging = document.createElement(K::BatchLogging);
+    writeIntAttribute(logging, K::Verbosity, batchSettings.verbosity());
+    writeBoolAttribute(logging, K::Enabled, batchSettings.loggingEnabled());
+    writeTextAttribute(logging, K::Path, batchSettings.logPath());
+    writeBoolAttribute(logging, K::Mode, batchSettings.appendLog());
+    root.appendChild(logging);
+}
+
+QString documentToText(const QDomDocument& document)
+{
+    return document.toString(4);
+}
+
+QString documentText(const GraphScene* scene, const QString& documentPath,
+                     const QString& notes, bool autoRunOn, const BatchSettings& batchSettings)
+{
+    QDomDocument document = newDomDocument(K::DocType);
+    QDomElement root;
+    sceneToDom(scene, false, documentPath, notes, autoRunOn, document, root);
+    appendBatchSections(document, root, batchSettings);
+    return documentToText(document);
+}
+
+QString clipboardText(const GraphScene* scene, const QString& documentPath)
+{
+    QDomDocument document = newDomDocument(K::DocType);
+    QDomElement root;
+    sceneToDom(scene, true, documentPath, QString(), false, document, root);
+    return documentToText(document);
+}
+
+bool writeDocument(QIODevice* device, const GraphScene* scene, const QString& documentPath,
+                   const QString& notes, bool autoRunOn, const BatchSettings& batchSettings,
+                   QString* errorText)
+{
+    const auto fail = [errorText](const QString& message) {
+        if (errorText)
+            *errorText = message;
+        return false;
+    };
+    if (!device || !device->isWritable())
+        return fail(QCoreApplication::translate("DocumentWriter",
+                                                "The document cannot be written: the file is "
+                                                "not open for writing."));
+    const QByteArray bytes =
+        documentText(scene, documentPath, notes, autoRunOn, batchSettings).toUtf8();
+    if (device->write(bytes) != bytes.size())
+        return fail(QCoreApplication::translate("DocumentWriter", "Can't save to file. %1")
+                        .arg(device->errorString()));
+    return true;
+}

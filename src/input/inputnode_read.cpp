@@ -1,0 +1,349 @@
+// Reading an input item: the processing step, file opening and decoding, the delimited
+// reader entry points, the header guess and the messages about what was read.
+
+#include "input/inputnode.h"
+
+#include "app/optiondefaults.h"
+#include "app/settings.h"
+#include "data/numbertext.h"
+#include "data/paths.h"
+#include "graph/runstate.h"
+#include "input/delimitedreader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextCodec>
+#include <QTextStream>
+
+#include <new>
+
+namespace {
+
+const QString automaticEncoding = QStringLiteral("Automatic");
+
+QString notSupportedYet(int fileType)
+{
+    return QStringLiteral("Reading %1 input is not supported yet").arg(fileFormatName(fileType));
+}
+
+} // namespace
+
+QString InputNode::absoluteNativePath(const QString& path) const
+{
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
+void InputNode::process(bool propagate, bool releaseUpstreamData)
+{
+    if (stopRequested)
+        return;
+    if (m_status != StatusDone) {
+        beginProcessing();
+        if (isFolder()) {
+            // Folder reading comes with the other input formats.
+            addWarning(QStringLiteral("Reading a folder of files is not supported yet"));
+            m_dataset.clear();
+            m_status = StatusError;
+        } else {
+            readFileOrClipboard();
+        }
+        stampColumnRefs();
+        if (m_dataset.hasColumns() && m_options.ignoreEmptyColumns) {
+            const int removed = m_dataset.removeEmptyColumns();
+            if (removed > 0)
+                addInfo({QStringLiteral("%1 empty column(s) ignored").arg(removed)});
+        }
+        if (m_options.header == 1)
+            warnDuplicateHeaders();
+        const bool ok = m_status == StatusDone;
+        endProcessing(ok);
+        m_dataset.releaseStringPool();
+    }
+    if (propagate && m_status != StatusError)
+        passOnProcessing(releaseUpstreamData);
+}
+
+void InputNode::readFileOrClipboard()
+{
+    bool ok = true;
+    if (isFile() && !m_path.isEmpty()) {
+        const QString file = m_path;
+        if (!QFileInfo::exists(file)) {
+            addWarning(QStringLiteral("File '%1' not found").arg(absoluteNativePath(file)));
+            ok = false;
+        } else if (settings() && optionDefaults().isInputExtensionBlocked(file)) {
+            addWarning(QStringLiteral("The extension for this file is blocked in "
+                                      "'Preferences>Input Extensions':\n%1")
+                               .arg(m_path));
+            ok = false;
+        } else if (isExcel()) {
+            addWarning(notSupportedYet(m_fileType));
+            ok = false;
+        } else {
+            ok = readFile(file, m_dataset, 0.0, 1.0);
+        }
+        if (ok) {
+            if (!m_options.watching)
+                stopWatching();
+            else
+                startWatching(m_path);
+        }
+        if (settings()) {
+            const QString extension = ::fileExtension(pathWithoutSheet(m_path));
+            const int mapped =
+                    optionDefaults().inputFileExtensions().value(extension, NoFileFormat);
+            if (mapped != NoFileFormat && mapped != m_fileType) {
+                addWarning(QStringLiteral("File extension '%1' may not match data type: %2")
+                                   .arg(m_path, fileFormatName(m_fileType)));
+            }
+        }
+    } else if (isClipboard() && !m_options.clipboardText.isEmpty()) {
+        ok = readText();
+    }
+    if (!ok)
+        m_dataset.clear();
+
+    // A pending guess is resolved only by a read that gave rows: a failed or empty read
+    // says nothing about the first line, which would otherwise be read as data from then on.
+    if (m_options.header == 2 && ok && m_dataset.hasRows())
+        m_options.header = firstRowIsHeader() ? 1 : 0;
+    m_dataset.setHasHeader(m_options.header == 1);
+    m_inputColumnNames = m_dataset.columnNames();
+    if (ok && m_options.metaInfoPosition != MetaNotAdded)
+        addWarning(QStringLiteral("Meta information columns are not supported yet"));
+    m_status = ok ? StatusDone : StatusError;
+}
+
+bool InputNode::readText()
+{
+    switch (m_fileType) {
+    case FormatFixedWidth:
+    case FormatJson:
+    case FormatXml:
+    case FormatVCard:
+    case FormatPlainText:
+        addWarning(notSupportedYet(m_fileType));
+        return false;
+    default:
+        break;
+    }
+    QString text = m_options.clipboardText;
+    QTextStream stream(&text, QIODevice::ReadOnly);
+    return readDelimited(m_dataset, stream, text.size(), 0.0, 1.0);
+}
+
+bool InputNode::firstRowIsHeader() const
+{
+    if (m_options.header == 1)
+        return true;
+    if (m_dataset.rowCount() < 2)
+        return false;
+    const QStringList formats = settings() ? optionDefaults().dateFormatList() : QStringList();
+    const QStringList& first = m_dataset.row(RowIndex(0));
+    for (const QString& cell : first) {
+        if (cell.trimmed().isEmpty())
+            continue;
+        bool number = false;
+        textToDouble(cell, false, true, &number);
+        if (number)
+            return false;
+        if (!formats.isEmpty() && textToDateAnyFormat(cell, formats).isValid())
+            return false;
+    }
+    return true;
+}
+
+bool InputNode::readFile(const QString& path, Dataset& dataset, double from, double to)
+{
+    QFile file(path);
+    const QString shownPath = absoluteNativePath(path);
+    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
+        addWarning(QStringLiteral("Unable to read '%1'").arg(shownPath));
+        return false;
+    }
+    addInfo({QStringLiteral("Read file '%1'").arg(shownPath)});
+    if (file.size() == 0) {
+        addWarning(QStringLiteral("File '%1' is empty").arg(shownPath));
+        return false;
+    }
+
+    QTextStream stream(&file);
+    const bool automatic = m_encoding == automaticEncoding || m_fileType == FormatJson;
+    if (automatic) {
+        stream.setCodec("UTF-8");
+        stream.setAutoDetectUnicode(true);
+    } else {
+        QTextCodec* codec = QTextCodec::codecForName(m_encoding.toLatin1());
+        if (!codec) {
+            addWarning(QStringLiteral("Unknown encoding '%1', unable to read '%2'")
+                               .arg(m_encoding, shownPath));
+            return false;
+        }
+        stream.setCodec(codec);
+        stream.setAutoDetectUnicode(false);
+    }
+
+    // The first characters decide the byte order mark and show binary data, which has no
+    // place in a text reader.
+    const QString sample = stream.read(4096);
+    if (sample.contains(QChar(0))) {
+        addWarning(QStringLiteral("'%1' is not a text file").arg(shownPath));
+        return false;
+    }
+    stream.seek(0);
+    const QString codecName = QString::fromLatin1(stream.codec()->name());
+    if (automatic && m_encoding == automaticEncoding && hasEncoding()) {
+        addInfo({QStringLiteral("Encoding=Automatic guesses '%1', set 'Encoding' option to "
+                                "change")
+                         .arg(codecName)});
+    }
+
+    switch (m_fileType) {
+    case FormatDelimited:
+        break;
+    default:
+        addWarning(notSupportedYet(m_fileType));
+        return false;
+    }
+    qint64 expected = file.size();
+    if (codecName.contains(QLatin1String("-16")))
+        expected /= 2;
+    else if (codecName.contains(QLatin1String("-32")))
+        expected /= 4;
+    return readDelimited(dataset, stream, expected, from, to);
+}
+
+bool InputNode::readDelimited(Dataset& dataset, QTextStream& stream, qint64 expectedChars,
+                              double from, double to)
+{
+    QChar delimiter;
+    if (m_delimiter != DelimiterAutomatic) {
+        delimiter = delimiterChar(m_delimiter, m_customDelimiter);
+    } else {
+        QString message;
+        delimiter = guessDelimiter(stream, message);
+        addInfo({message});
+    }
+    return parseDelimited(dataset, stream, expectedChars, delimiter, from, to);
+}
+
+QChar InputNode::guessDelimiter(QTextStream& stream, QString& message)
+{
+    return DelimitedText::guessDelimiter(stream, message);
+}
+
+bool InputNode::parseDelimited(Dataset& dataset, QTextStream& stream, qint64 expectedChars,
+                               QChar delimiter, double from, double to)
+{
+    bool quoted = m_options.quoting != InputQuotingUnquoted;
+    if (m_options.quoting == InputQuotingAutomatic) {
+        quoted = delimiter != QLatin1Char('\t');
+        addInfo({QStringLiteral("Quoting=Automatic guesses '%1', set 'Quoting' option to change")
+                         .arg(inputQuotingName(quoted ? InputQuotingQuoted
+                                                      : InputQuotingUnquoted))});
+    }
+    return quoted ? parseQuoted(dataset, stream, expectedChars, delimiter, from, to)
+                  : parseUnquoted(dataset, stream, expectedChars, delimiter, from, to);
+}
+
+bool InputNode::parseQuoted(Dataset& dataset, QTextStream& stream, qint64 expectedChars,
+                            QChar delimiter, double from, double to)
+{
+    return readCollected(dataset, stream, expectedChars, delimiter, true, from, to);
+}
+
+bool InputNode::parseUnquoted(Dataset& dataset, QTextStream& stream, qint64 expectedChars,
+                              QChar delimiter, double from, double to)
+{
+    return readCollected(dataset, stream, expectedChars, delimiter, false, from, to);
+}
+
+bool InputNode::readCollected(Dataset& dataset, QTextStream& stream, qint64 expectedChars,
+                              QChar delimiter, bool quoted, double from, double to)
+{
+    ReadRowCollector rows(dataset, m_options.trimWhitespace, m_options.simplifyWhitespace,
+                          m_options.ignoreEmptyRows);
+    const auto progress = [this, expectedChars, from, to](qint64 done) {
+        reportProgress(qMin(done, expectedChars), expectedChars, 1, from, to);
+    };
+    try {
+        if (quoted) {
+            DelimitedText::parseQuoted(stream, delimiter, m_options.ignoreRepeatedDelimiters,
+                                       m_options.ignoredRows, rows, progress);
+        } else {
+            DelimitedText::parseUnquoted(stream, delimiter, m_options.ignoreRepeatedDelimiters,
+                                         m_options.ignoredRows, rows, progress);
+        }
+        rows.finish();
+    } catch (const std::bad_alloc&) {
+        rows.discard();
+        dataset.clear();
+        const QString name = isClipboard() ? QStringLiteral("Clipboard")
+                                           : absoluteNativePath(m_path);
+        addWarning(QStringLiteral("'%1' is too big for Quarrow to read").arg(name));
+        return false;
+    }
+    finishRead(rows);
+    return true;
+}
+
+void InputNode::finishRead(ReadRowCollector& rows)
+{
+    if (rows.emptyRowCount() > 0)
+        addInfo({QStringLiteral("%1 empty row(s) ignored").arg(rows.emptyRowCount())});
+    if (rows.widths().size() > 1)
+        reportRaggedRows(rows.widths());
+}
+
+void InputNode::reportRaggedRows(const QMap<int, QPair<qint64, qint64>>& widths)
+{
+    addWarning(QStringLiteral("Number of columns per row vary:"));
+    for (auto it = widths.cbegin(); it != widths.cend(); ++it) {
+        const qint64 count = it.value().first;
+        QString line = QStringLiteral("%1 input %2 %3 %4")
+                               .arg(count)
+                               .arg(count == 1 ? QStringLiteral("row has")
+                                               : QStringLiteral("rows have"))
+                               .arg(it.key())
+                               .arg(it.key() == 1 ? QStringLiteral("value")
+                                                  : QStringLiteral("values"));
+        line += QStringLiteral(": E.g. input row %1").arg(it.value().second + 1);
+        addWarning(line);
+    }
+}
+
+QList<int> InputNode::columnBoundaries(const QStringList& lines, int width)
+{
+    QList<int> starts;
+    bool previousBlank = true;
+    for (int pos = 0; pos < width; ++pos) {
+        bool blank = true;
+        for (const QString& line : lines) {
+            if (pos < line.size() && line.at(pos) != QLatin1Char(' ')
+                && line.at(pos) != QLatin1Char('\t')) {
+                blank = false;
+                break;
+            }
+        }
+        if (!blank && previousBlank)
+            starts << pos;
+        previousBlank = blank;
+    }
+    if (!starts.isEmpty())
+        starts[0] = 0;
+    return starts;
+}
+
+QList<QStringList> InputNode::groupLines(const QStringList& lines, int n)
+{
+    n = qMax(1, n);
+    QList<QStringList> groups;
+    for (int i = 0; i < lines.size(); i += n) {
+        const QStringList group = lines.mid(i, n);
+        if (group.size() < n && !groups.isEmpty())
+            break;
+        groups << group;
+    }
+    return groups;
+}

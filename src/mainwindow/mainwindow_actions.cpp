@@ -1,0 +1,88 @@
+#include "mainwindow/mainwindow.h"
+
+#include "app/settings.h"
+#include "data/enumerationsui.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QShortcut>
+#include <QToolBar>
+
+void MainWindow::updateToolbarIconSize()
+{
+    const Settings *store = settings();
+    const int code = store ? store->toolbarIconSize() : IconsMedium;
+    const int pixels = code == IconsSmall ? 16 : code == IconsLarge ? 32 : 24;
+    m_mainToolBar->setIconSize(QSize(pixels, pixels));
+}
+
+void MainWindow::copyToolTipsToStatusTips(QWidget *widget)
+{
+    if (!widget)
+        return;
+    const QList<QAction *> actions = widget->actions();
+    for (QAction *action : actions) {
+        if (action->isSeparator())
+            continue;
+        if (action->menu()) {
+            copyToolTipsToStatusTips(action->menu());
+            continue;
+        }
+        action->setStatusTip(action->toolTip());
+    }
+}
+
+void MainWindow::appendShortcutsToTips()
+{
+    const QList<QAction *> actions = m_mainToolBar->actions();
+    for (QAction *action : actions) {
+        const QString shortcut = action->shortcut().toString(QKeySequence::NativeText);
+        if (shortcut.isEmpty())
+            continue;
+        const QString suffix = QStringLiteral(" (%1)").arg(shortcut);
+        action->setToolTip(action->toolTip() + suffix);
+        action->setStatusTip(action->statusTip() + suffix);
+    }
+}
+
+bool MainWindow::isAutoRunChecked() const
+{
+    return m_runAutoAction && m_runAutoAction->isChecked();
+}
+
+void MainWindow::installShortcuts()
+{
+    m_editUndoAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
+    m_editRedoAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Y")));
+    m_editLocaleAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+L")));
+    m_viewZoomMagnifyAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+M")));
+    m_viewCompareHeadersAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+H")));
+    m_viewCompareDataAction->setShortcut(QKeySequence(QStringLiteral("Alt+D")));
+
+    // Application-wide, so that they also work while the floating item pane is active.
+    auto add = [this](const QKeySequence &keys, const char *slot) {
+        auto *shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::ApplicationShortcut);
+        connect(shortcut, SIGNAL(activated()), this, slot);
+    };
+    add(QKeySequence(QStringLiteral("Ctrl+D")), SLOT(onDuplicateBranch()));
+    add(QKeySequence(Qt::ALT + Qt::Key_Left), SLOT(onCenterPaneFocus()));
+    add(QKeySequence(Qt::ALT + Qt::Key_Right), SLOT(onRightPaneFocus()));
+    const char *const ctrlSlots[] = {SLOT(onCtrl1()), SLOT(onCtrl2()), SLOT(onCtrl3()),
+                                     SLOT(onCtrl4()), SLOT(onCtrl5()), SLOT(onCtrl6()),
+                                     SLOT(onCtrl7()), SLOT(onCtrl8()), SLOT(onCtrl9())};
+    const char *const shiftCtrlSlots[] = {
+        SLOT(onShiftCtrl1()), SLOT(onShiftCtrl2()), SLOT(onShiftCtrl3()),
+        SLOT(onShiftCtrl4()), SLOT(onShiftCtrl5()), SLOT(onShiftCtrl6()),
+        SLOT(onShiftCtrl7()), SLOT(onShiftCtrl8()), SLOT(onShiftCtrl9())};
+    for (int digit = 0; digit < 9; ++digit)
+        add(QKeySequence(Qt::CTRL + Qt::Key_1 + digit), ctrlSlots[digit]);
+    for (int digit = 0; digit < 9; ++digit)
+        add(QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_1 + digit), shiftCtrlSlots[digit]);
+    add(QKeySequence(Qt::CTRL + Qt::Key_Left), SLOT(onCtrlKeyLeft()));
+    add(QKeySequence(Qt::CTRL + Qt::Key_Right), SLOT(onCtrlKeyRight()));
+    add(QKeySequence(Qt::CTRL + Qt::Key_Up), SLOT(onCtrlKeyUp()));
+    add(QKeySequence(Qt::CTRL + Qt::Key_Down), SLOT(onCtrlKeyDown()));
+    add(QKeySequence(QStringLiteral("Ctrl+K")), SLOT(onSetFocusToTransformFilter()));
+}

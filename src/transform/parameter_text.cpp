@@ -1,0 +1,557 @@
+// The document text form of transform options: Parameter::toString, fromString and the
+// pending text that waits for the source item's dataset.
+
+#include "transform/parameter.h"
+
+#include "data/dataset.h"
+#include "data/enumerations.h"
+#include "data/enumerationsio.h"
+#include "data/numbertext.h"
+#include "data/textutils.h"
+#include "graph/node.h"
+#include "transform/records/columnrename.h"
+#include "transform/records/filterterms.h"
+#include "transform/records/ifrules.h"
+#include "transform/records/replaceterm.h"
+#include "transform/records/sortcolumn.h"
+#include "transform/records/splitrowsspec.h"
+#include "transform/records/uniquecolumnoption.h"
+#include "transform/records/verifycatalogue.h"
+#include "transform/records/verifyrule.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const char* const StartIfMarker = "*StartIf*";
+const char* const EndIfMarker = "*EndIf*";
+// Before this format version the operators 14 and 15 meant what 19 and 20 mean now.
+const int OperatorMigrationVersion = 57;
+
+// Options whose text is one field: never split, so a literal "^" stays in the value.
+bool isSingleFieldType(int type)
+{
+    switch (type) {
+    case ParameterType::MultipleColumns:
+    case ParameterType::SortColumns:
+    case ParameterType::FilterColumns:
+    case ParameterType::ReorderColumns:
+    case ParameterType::If:
+    case ParameterType::OptionalColumns:
+    case ParameterType::RenameColumns:
+    case ParameterType::SplitRows:
+    case ParameterType::Unique:
+    case ParameterType::ReplaceTerms:
+    case ParameterType::VerifyRules:
+    case ParameterType::PivotColumns:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// The raw (still encoded) fields; empty fields are kept.
+QStringList rawFields(const QString& text)
+{
+    return splitUnitSeparated(text);
+}
+
+// The integer of a field; ok false when it is not one.
+int fieldInt(const QString& field, bool* ok = nullptr)
+{
+    return field.toInt(ok, 10);
+}
+
+int migratedOperator(int op, int version)
+{
+    if (version >= 0 && version < OperatorMigrationVersion) {
+        if (op == 14)
+            return 19;
+        if (op == 15)
+            return 20;
+    }
+    return op;
+}
+
+// Shortest text that reads back to the same double.
+QString realText(double value)
+{
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+QString flagText(bool on)
+{
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+QString verifyRuleValueText(const VerifyRule& rule, int kind)
+{
+    if (kind == VerifyValueReal)
+        return realText(rule.realValue());
+    return verifyValueText(rule.value, kind);
+}
+
+void appendVerifyRule(QStringList& fields, const VerifyRule& rule, int kind)
+{
+    fields << QStringLiteral("4") << QString::number(rule.code)
+           << percentEncode(verifyRuleValueText(rule, kind)) << QString::number(rule.severity)
+           << flagText(rule.active);
+}
+
+} // namespace
+
+QStringList Parameter::documentTextFields(const QString& text)
+{
+    return percentDecodeList(rawFields(text));
+}
+
+QString Parameter::toString() const
+{
+    if (m_hasPendingText) {
+        // Written back as read, in today's form: every field re-encoded, joined by U+001F.
+        if (isSingleFieldType(m_type))
+            return percentEncode(percentDecode(m_pendingText));
+        return joinUnitSeparated(percentEncodeList(documentTextFields(m_pendingText)));
+    }
+
+    const Dataset* source = sourceDataset();
+    const bool columnOption = isColumnRelated() && m_sourceNode;
+    const bool resolvable = columnOption && m_sourceNode->status() == StatusDone && source
+                            && source->hasColumns();
+    if (columnOption && !resolvable && m_hasLastResolvedText
+        && m_lastResolvedSource == m_sourceNode && m_lastResolvedValue == m_value)
+        return m_lastResolvedText;
+
+    QStringList fields;
+    switch (m_type) {
+    case ParameterType::SingleColumn:
+        fields << QString::number(columnNumber().value());
+        break;
+    case ParameterType::MultipleColumns:
+    case ParameterType::ReorderColumns:
+    case ParameterType::OptionalColumns: {
+        const QList<ColumnRef> refs = columnRefs();
+        for (const ColumnRef& ref : refs) {
+            const ColumnNumber number = columnNumberOf(ref);
+            if (number.isValid())
+                fields << QString::number(number.value());
+        }
+        break;
+    }
+    case ParameterType::SortColumns:
+    case ParameterType::PivotColumns: {
+        if (!m_sourceNode)
+            break;
+        const QList<SortColumn> levels = sortColumns();
+        for (const SortColumn& level : levels) {
+            const int number = columnNumberOf(level.column).value();
+            if (number > 0)
+                fields << QString::number(level.ascending ? number : -number);
+        }
+        break;
+    }
+    case ParameterType::FilterColumns: {
+        if (!m_sourceNode)
+            break;
+        const FilterTerms terms = filterTerms();
+        fields << flagText(terms.keep) << flagText(terms.matchAny);
+        for (const ColumnCondition& term : terms.terms)
+            fields << QString::number(columnNumberOf(term.column()).value())
+                   << QString::number(int(term.compareOperator())) << percentEncode(term.value());
+        break;
+    }
+    case ParameterType::Bool:
+        fields << flagText(boolValue());
+        break;
+    case ParameterType::Selection:
+        fields << percentEncode(selectionText());
+        break;
+    case ParameterType::Text:
+    case ParameterType::Script:
+    case ParameterType::LongText:
+        fields << percentEncode(stringValue());
+        break;
+    case ParameterType::Int:
+        fields << QString::number(intValue());
+        break;
+    case ParameterType::Char:
+        fields << percentEncode(QString(charValue()));
+        break;
+    case ParameterType::If: {
+        if (!m_sourceNode)
+            break;
+        const IfRules rules = ifRules();
+        for (const IfClause& clause : rules.clauses) {
+            fields << QLatin1String(StartIfMarker);
+            for (const ColumnCondition& condition : clause.conditions)
+                fields << QString::number(columnNumberOf(condition.column()).value())
+                       << QString::number(int(condition.compareOperator()))
+                       << percentEncode(condition.value());
+            fields << QLatin1String(EndIfMarker) << percentEncode(clause.thenValue);
+        }
+        fields << percentEncode(rules.elseValue);
+        break;
+    }
+    case ParameterType::RenameColumns: {
+        if (!source)
+            break;
+        QHash<ColumnRef, QString> newNames;
+        const QList<ColumnRename> renames = columnRenames();
+        for (const ColumnRename& rename : renames) {
+            if (!newNames.contains(rename.column))
+                newNames.insert(rename.column, rename.newName);
+        }
+        for (int i = 0; i < source->columnCount(); ++i) {
+            const ColumnRef ref = source->columnRef(ColumnIndex(i));
+            fields << percentEncode(newNames.value(ref, noRenameMarker()));
+        }
+        break;
+    }
+    case ParameterType::SplitRows: {
+        const SplitRowsSpec spec = splitRowsSpec();
+        fields << QString::number(spec.mode) << QString::number(spec.times)
+               << QString::number(spec.every)
+               << QString::number(columnNumberOf(spec.startColumn).value())
+               << QString::number(spec.matchOperator) << percentEncode(spec.matchValue);
+        break;
+    }
+    case ParameterType::Unique: {
+        if (!source)
+            break;
+        const QHash<ColumnRef, int> operations = uniqueOperationsByColumn(uniqueColumnOptions());
+        for (int i = 0; i < source->columnCount(); ++i)
+            fields << QString::number(operations.value(source->columnRef(ColumnIndex(i)), 1));
+        break;
+    }
+    case ParameterType::ReplaceTerms: {
+        const QList<ReplaceTerm> terms = replaceTerms();
+        for (const ReplaceTerm& term : terms)
+            fields << QString::number(term.matchType) << percentEncode(term.find)
+                   << percentEncode(term.replace);
+        break;
+    }
+    case ParameterType::Real:
+        fields << percentEncode(realText(realValue()));
+        break;
+    case ParameterType::VerifyRules: {
+        if (!m_sourceNode)
+            break;
+        const VerifyRuleSet rules = verifyRules();
+        const QList<VerifyRule> datasetRules = rules.datasetRules();
+        fields << QString::number(datasetRules.size());
+        for (const VerifyRule& rule : datasetRules)
+            appendVerifyRule(fields, rule, verifyDatasetRuleValueKind(rule.code));
+        // The rule table is a hash: write its columns in column order so the text is stable.
+        QList<QPair<int, ColumnRef>> columns;
+        const QList<ColumnRef> listed = rules.listedColumns();
+        for (const ColumnRef& ref : listed) {
+            const int number = columnNumberOf(ref).value();
+            if (number > 0 && !rules.storedColumnRules(ref).isEmpty())
+                columns.append(qMakePair(number, ref));
+        }
+        std::sort(columns.begin(), columns.end(),
+                  [](const QPair<int, ColumnRef>& a, const QPair<int, ColumnRef>& b) {
+                      return a.first < b.first;
+                  });
+        for (const auto& column : qAsConst(columns)) {
+            const QList<VerifyRule> columnRules = rules.storedColumnRules(column.second);
+            fields << QString::number(column.first)
+                   << QString::number(rules.columnType(column.second))
+                   << QString::number(columnRules.size());
+            for (const VerifyRule& rule : columnRules)
+                appendVerifyRule(fields, rule, verifyColumnRuleValueKind(rule.code));
+        }
+        break;
+    }
+    case ParameterType::Date:
+        fields << dateValue().toString(QStringLiteral("yyyy-MM-dd"));
+        break;
+    case ParameterType::Locale:
+        fields << percentEncode(localeValue().bcp47Name());
+        break;
+    default: // Label and unknown types have no text.
+        break;
+    }
+
+    const QString text = joinUnitSeparated(fields);
+    if (resolvable) {
+        m_lastResolvedText = text;
+        m_lastResolvedSource = m_sourceNode;
+        m_lastResolvedValue = m_value;
+        m_hasLastResolvedText = true;
+    }
+    return text;
+}
+
+void Parameter::fromString(const QString& text, int version)
+{
+    if (isSingleFieldType(m_type)) {
+        const QString field = percentDecode(text);
+        bool ok = false;
+        switch (m_type) {
+        case ParameterType::SingleColumn: {
+            const int number = fieldInt(field, &ok);
+            if (ok)
+                m_value = columnRefAt(number).toVariant();
+            break;
+        }
+        case ParameterType::Bool: {
+            const int number = fieldInt(field, &ok);
+            if (ok)
+                m_value = number != 0 ? 1 : 0;
+            break;
+        }
+        case ParameterType::Selection:
+            if (m_choices.toStringList().contains(field))
+                m_value = field;
+            break;
+        case ParameterType::Text:
+        case ParameterType::Script:
+        case ParameterType::LongText:
+            m_value = field;
+            break;
+        case ParameterType::Int: {
+            const int number = fieldInt(field, &ok);
+            if (ok)
+                m_value = number;
+            break;
+        }
+        case ParameterType::Char:
+            m_value = field.isEmpty() ? QChar(0) : field.at(0);
+            break;
+        case ParameterType::Real: {
+            const double number = QLocale::c().toDouble(field, &ok);
+            if (ok && std::isfinite(number))
+                m_value = number;
+            break;
+        }
+        case ParameterType::Date: {
+            const QDate date = textToDate(field.trimmed(), QStringLiteral("yyyy-MM-dd"));
+            if (date.isValid())
+                m_value = date;
+            break;
+        }
+        case ParameterType::Locale:
+            m_value = QVariant::fromValue(field.isEmpty() ? QLocale() : QLocale(field));
+            break;
+        default: // Label and unknown types read nothing.
+            break;
+        }
+        return;
+    }
+
+    QStringList fields = documentTextFields(text);
+    const Dataset* source = sourceDataset();
+    const bool empty = text.isEmpty();
+
+    switch (m_type) {
+    case ParameterType::MultipleColumns:
+    case ParameterType::ReorderColumns:
+    case ParameterType::OptionalColumns: {
+        QList<ColumnRef> refs;
+        if (!empty) {
+            for (const QString& field : qAsConst(fields)) {
+                bool ok = false;
+                const ColumnRef ref = columnRefAt(fieldInt(field, &ok));
+                if (ok && !ref.isNull())
+                    refs.append(ref);
+            }
+        }
+        m_value = ColumnRef::listToVariant(refs);
+        break;
+    }
+    case ParameterType::SortColumns:
+    case ParameterType::PivotColumns: {
+        QList<SortColumn> levels;
+        if (!empty && m_sourceNode) {
+            for (const QString& field : qAsConst(fields)) {
+                bool ok = false;
+                const int number = fieldInt(field, &ok);
+                if (!ok || number == 0)
+                    continue;
+                const ColumnRef ref = columnRefAt(std::abs(number));
+                if (!ref.isNull())
+                    levels.append(SortColumn{ref, number > 0});
+            }
+        }
+        m_value = sortColumnsToVariant(levels);
+        break;
+    }
+    case ParameterType::FilterColumns: {
+        FilterTerms terms;
+        if (!empty && m_sourceNode) {
+            if (fields.size() >= 2) {
+                terms.keep = fieldInt(fields.at(0)) != 0;
+                terms.matchAny = fieldInt(fields.at(1)) != 0;
+            }
+            if (fields.size() >= 5) {
+                const int count = (fields.size() - 2) / 3;
+                for (int i = 0; i < count; ++i) {
+                    const int first = 2 + 3 * i;
+                    const int op = migratedOperator(fieldInt(fields.at(first + 1)), version);
+                    if (op < 0 || op > 20)
+                        continue;
+                    terms.terms.append(ColumnCondition(columnRefAt(fieldInt(fields.at(first))),
+                                                       op, fields.at(first + 2)));
+                }
+            }
+        }
+        m_value = filterTermsToVariant(terms);
+        break;
+    }
+    case ParameterType::If: {
+        IfRules rules;
+        if (!empty && m_sourceNode) {
+            rules.elseValue = fields.takeLast();
+            while (!fields.isEmpty()) {
+                if (fields.takeFirst() != QLatin1String(StartIfMarker))
+                    continue;
+                IfClause clause;
+                while (fields.size() > 4) {
+                    const ColumnRef column = columnRefAt(fieldInt(fields.takeFirst()));
+                    const int op = migratedOperator(fieldInt(fields.takeFirst()), version);
+                    clause.conditions.append(ColumnCondition(column, op, fields.takeFirst()));
+                    if (fields.first() == QLatin1String(EndIfMarker)) {
+                        fields.removeFirst();
+                        clause.thenValue = fields.takeFirst();
+                        rules.clauses.append(clause);
+                        break;
+                    }
+                }
+            }
+        }
+        m_value = ifRulesToVariant(rules);
+        break;
+    }
+    case ParameterType::RenameColumns: {
+        QList<ColumnRename> renames;
+        if (!empty && source) {
+            for (int i = 0; i < fields.size() && i < source->columnCount(); ++i) {
+                if (fields.at(i) != noRenameMarker())
+                    renames.append(ColumnRename{source->columnRef(ColumnIndex(i)), fields.at(i)});
+            }
+        }
+        m_value = columnRenamesToVariant(renames);
+        break;
+    }
+    case ParameterType::SplitRows: {
+        SplitRowsSpec spec;
+        if (!empty && fields.size() >= 6) {
+            spec.mode = fieldInt(fields.at(0));
+            spec.times = fieldInt(fields.at(1));
+            spec.every = fieldInt(fields.at(2));
+            spec.startColumn = columnRefAt(fieldInt(fields.at(3)));
+            spec.matchOperator = fieldInt(fields.at(4));
+            spec.matchValue = fields.at(5);
+        }
+        m_value = splitRowsSpecToVariant(spec);
+        break;
+    }
+    case ParameterType::Unique: {
+        QList<UniqueColumnOption> options;
+        if (!empty) {
+            for (int i = 0; i < fields.size(); ++i)
+                options.append(UniqueColumnOption{columnRefAt(i + 1), fieldInt(fields.at(i))});
+        }
+        m_value = uniqueColumnOptionsToVariant(options);
+        break;
+    }
+    case ParameterType::ReplaceTerms: {
+        QList<ReplaceTerm> terms;
+        if (!empty) {
+            for (int i = 0; i + 2 < fields.size(); i += 3)
+                terms.append(ReplaceTerm{toReplaceMatchType(fieldInt(fields.at(i))),
+                                         fields.at(i + 1), fields.at(i + 2)});
+        }
+        m_value = replaceTermsToVariant(terms);
+        break;
+    }
+    case ParameterType::VerifyRules: {
+        VerifyRuleSet rules;
+        if (!empty && m_sourceNode) {
+            // Each rule carries its own field count, so longer rules of newer versions are
+            // read by their first four fields and the rest skipped.
+            const auto takeRule = [&fields](int& code, QString& value, int& severity,
+                                            bool& active) {
+                const int count = fieldInt(fields.takeFirst());
+                if (fields.size() < count) {
+                    fields.clear();
+                    return false;
+                }
+                int left = count;
+                code = -1;
+                if (left > 3) {
+                    code = fieldInt(fields.takeFirst());
+                    value = fields.takeFirst();
+                    severity = fieldInt(fields.takeFirst());
+                    active = fieldInt(fields.takeFirst()) != 0;
+                    left -= 4;
+                }
+                for (int i = 0; i < left; ++i)
+                    fields.removeFirst();
+                return true;
+            };
+            const int datasetCount = fieldInt(fields.takeFirst());
+            for (int i = 0; i < datasetCount && !fields.isEmpty(); ++i) {
+                int code = -1, severity = 0;
+                QString value;
+                bool active = false;
+                if (!takeRule(code, value, severity, active))
+                    break;
+                if (code >= 0 && code <= 5)
+                    rules.setDatasetRule(code, verifyDatasetRuleValueFromText(code, value),
+                                         severity, active);
+            }
+            while (!fields.isEmpty()) {
+                if (fields.size() < 3)
+                    break;
+                const ColumnRef column = columnRefAt(fieldInt(fields.takeFirst()));
+                rules.setColumnType(column, fieldInt(fields.takeFirst()));
+                const int ruleCount = fieldInt(fields.takeFirst());
+                for (int i = 0; i < ruleCount && !fields.isEmpty(); ++i) {
+                    int code = -1, severity = 0;
+                    QString value;
+                    bool active = false;
+                    if (!takeRule(code, value, severity, active))
+                        break;
+                    if (code >= 0 && code <= 53)
+                        rules.addColumnRule(column, code,
+                                            verifyColumnRuleValueFromText(code, value),
+                                            severity, active);
+                }
+            }
+        }
+        m_value = verifyRulesToVariant(rules);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void Parameter::resolvePendingText()
+{
+    if (!m_hasPendingText)
+        return;
+    if (m_sourceNode) {
+        if (m_sourceNode->status() != StatusDone)
+            return;
+    } else if (isColumnRelated()) {
+        // Column numbers mean nothing without a source: keep the text until one is connected
+        // and up to date, so the choices are not lost at the first run.
+        return;
+    }
+    const QString written = toString(); // the pending text in today's form
+    fromString(m_pendingText, m_pendingVersion);
+    m_hasPendingText = false;
+    m_pendingText.clear();
+    if (isColumnRelated()) {
+        m_lastResolvedText = written;
+        m_lastResolvedSource = m_sourceNode;
+        m_lastResolvedValue = m_value;
+        m_hasLastResolvedText = true;
+    }
+}

@@ -1,0 +1,449 @@
+// Command-line runs end to end: the program is started in a child process without a display
+// on documents written into a temporary folder, and its report, exit code and files are
+// checked.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace
+{
+
+// One item of a test document.
+struct OutputSpec {
+    QString path;
+    QString alias;
+    int writeMode = 1;
+};
+
+QString encoded(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+} // namespace
+
+class TestCommandLineRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void reportByVerbosity_data();
+    void reportByVerbosity();
+    void failedItemsSetExitCodeAtEveryVerbosity_data();
+    void failedItemsSetExitCodeAtEveryVerbosity();
+    void abortsBeforeRunning_data();
+    void abortsBeforeRunning();
+    void overrideRedirectsOutputAndInput();
+    void overrideOfFolderInput();
+    void disabledOutputIsNotCounted();
+    void outputsOverwritingOneFile();
+    void readerMessagesAreWrittenWhenSilent();
+    void logFileAppendsOrOverwrites();
+
+private:
+    // Writes a document with one file input, an optional Sort transform and the outputs.
+    QString writeDocument(const QString &name, const QString &inputPath, bool withTransform,
+                          const QList<OutputSpec> &outputs,
+                          const QString &transformName = QStringLiteral("Sort"),
+                          const QString &inputAlias = QStringLiteral("in"));
+    // Runs the program; returns the exit code (-1 shows as 255) and fills the lines written
+    // to the console.
+    int run(const QStringList &arguments, QStringList *lines = nullptr);
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_inputPath;
+    QString m_outputPath;
+};
+
+void TestCommandLineRun::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_inputPath = path(QStringLiteral("in.csv"));
+    m_outputPath = path(QStringLiteral("out.csv"));
+    QFile input(m_inputPath);
+    QVERIFY(input.open(QIODevice::WriteOnly));
+    input.write("name,age\nAda,36\nBob,41\nCy,29\n");
+}
+
+QString TestCommandLineRun::writeDocument(const QString &name, const QString &inputPath,
+                                          bool withTransform, const QList<OutputSpec> &outputs,
+                                          const QString &transformName, const QString &inputAlias)
+{
+    QString text = QStringLiteral("<!DOCTYPE Quarrow>\n<root>\n<meta><version value=\"86\"/>"
+                                  "<auto_run_on value=\"1\"/></meta>\n<inputs>\n");
+    text += QStringLiteral("<input medium=\"0\" id=\"1\" header=\"1\" path=\"%1\" "
+                           "file_type=\"0\" alias=\"%2\" delimiter=\"1\" "
+                           "pos_v12=\"0&#31;0\"/>\n")
+                .arg(encoded(inputPath), encoded(inputAlias));
+    text += QStringLiteral("</inputs>\n<transforms>\n");
+    if (withTransform) {
+        text += QStringLiteral("<transform id=\"2\" name=\"%1\" pos_v12=\"150&#31;0\"/>\n")
+                    .arg(transformName);
+    }
+    text += QStringLiteral("</transforms>\n<outputs>\n");
+    QString connections;
+    const int upstream = withTransform ? 2 : 1;
+    if (withTransform)
+        connections += QStringLiteral("<connection start_id=\"1\" end_id=\"2\"/>\n");
+    for (int i = 0; i < outputs.size(); ++i) {
+        const OutputSpec &output = outputs.at(i);
+        const int id = 10 + i;
+        text += QStringLiteral("<output id=\"%1\" path=\"%2\" file_type=\"0\" alias=\"%3\" "
+                               "enable_output=\"%4\" delimiter=\"1\" "
+                               "pos_v12=\"300&#31;%5\"/>\n")
+                    .arg(QString::number(id), encoded(output.path), encoded(output.alias),
+                         QString::number(output.writeMode), QString::number(i * 100));
+        connections +=
+            QStringLiteral("<connection start_id=\"%1\" end_id=\"%2\"/>\n").arg(upstream).arg(id);
+    }
+    text += QStringLiteral("</outputs>\n<charts/>\n<notes/>\n<connections>\n%1</connections>\n"
+                           "</root>\n")
+                .arg(connections);
+    const QString file = path(name);
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return QString();
+    out.write(text.toUtf8());
+    return file;
+}
+
+int TestCommandLineRun::run(const QStringList &arguments, QStringList *lines)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // No display and no platform chosen: "-cli" must find the offscreen platform itself.
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
+    environment.insert(QStringLiteral("HOME"), m_dir->path());
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(m_dir->path());
+    process.start(QStringLiteral(QUARROW_EXECUTABLE), arguments);
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return -100;
+    }
+    if (lines) {
+        const QString output = QString::fromUtf8(process.readAllStandardOutput()) +
+                               QString::fromUtf8(process.readAllStandardError());
+        *lines = output.split(QLatin1Char('\n'));
+        // Console noise of the platform plugins is not part of the report.
+        lines->erase(std::remove_if(lines->begin(), lines->end(),
+                                    [](const QString &line) {
+                                        return line.startsWith(QLatin1String("QStandardPaths"));
+                                    }),
+                     lines->end());
+    }
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -101;
+}
+
+static bool hasLineStarting(const QStringList &lines, const QString &start)
+{
+    return std::any_of(lines.cbegin(), lines.cend(),
+                       [&](const QString &line) { return line.startsWith(start); });
+}
+
+void TestCommandLineRun::reportByVerbosity_data()
+{
+    QTest::addColumn<int>("verbosity");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+
+    const QString processed =
+        QStringLiteral("Processed: 1 Input(s), 1 Transform(s), 1 Output(s), 0 Chart(s)");
+    QTest::newRow("0 silent") << 0 << QStringList()
+                              << QStringList{QStringLiteral("Processed:"),
+                                             QStringLiteral("Results:"),
+                                             QStringLiteral("Elapsed:")};
+    QTest::newRow("1 summary") << 1
+                               << QStringList{processed, QStringLiteral("Outputs written: 1"),
+                                              QStringLiteral("Elapsed: "),
+                                              QStringLiteral("Results: 0 error(s)")}
+                               << QStringList{QStringLiteral("File:"), QStringLiteral("Started:"),
+                                              QStringLiteral("  Input:"),
+                                              QStringLiteral("Finished:"),
+                                              QStringLiteral("Results: 0 error(s), ")};
+    QTest::newRow("2 normal") << 2
+                              << QStringList{QStringLiteral("File: '"),
+                                             QStringLiteral("Started: "),
+                                             QStringLiteral("  Input: "),
+                                             QStringLiteral("  Transform: "),
+                                             QStringLiteral("  Output: "),
+                                             QStringLiteral("Finished: "),
+                                             processed,
+                                             QStringLiteral("Results: 0 error(s), ")}
+                              << QStringList{QStringLiteral("    Info: "), QStringLiteral("  /")};
+    QTest::newRow("3 extra") << 3
+                             << QStringList{QStringLiteral("Results: 0 error(s), "),
+                                            QStringLiteral("  /")}
+                             << QStringList{QStringLiteral("    Info: ")};
+    QTest::newRow("4 maximum") << 4
+                               << QStringList{QStringLiteral("    Info: "), QStringLiteral("  /")}
+                               << QStringList();
+}
+
+void TestCommandLineRun::reportByVerbosity()
+{
+    QFETCH(int, verbosity);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+
+    const QString document = writeDocument(QStringLiteral("doc.transform"), m_inputPath, true,
+                                           {{m_outputPath, QStringLiteral("out")}});
+    QStringList lines;
+    QCOMPARE(run({QStringLiteral("-cli"), document, QStringLiteral("-verbosity"),
+                  QString::number(verbosity)},
+                 &lines),
+             0);
+    for (const QString &start : present)
+        QVERIFY2(hasLineStarting(lines, start), qPrintable(start + "\n" + lines.join('\n')));
+    for (const QString &start : absent)
+        QVERIFY2(!hasLineStarting(lines, start), qPrintable(start + "\n" + lines.join('\n')));
+    QVERIFY(QFile::exists(m_outputPath));
+    if (verbosity >= 3)
+        QVERIFY(lines.contains(QStringLiteral("  %1").arg(QDir::toNativeSeparators(m_outputPath))));
+    if (verbosity == 1) {
+        // Exactly the four summary lines of a run without charts or doubly written files.
+        const int reportLines = int(std::count_if(lines.cbegin(), lines.cend(),
+                                                  [](const QString &l) { return !l.isEmpty(); }));
+        QCOMPARE(reportLines, 4);
+    }
+}
+
+void TestCommandLineRun::failedItemsSetExitCodeAtEveryVerbosity_data()
+{
+    QTest::addColumn<int>("verbosity");
+    QTest::newRow("silent") << 0;
+    QTest::newRow("summary") << 1;
+    QTest::newRow("normal") << 2;
+}
+
+void TestCommandLineRun::failedItemsSetExitCodeAtEveryVerbosity()
+{
+    QFETCH(int, verbosity);
+    // The input's file is missing: the input fails and its output never becomes up to date.
+    const QString document =
+        writeDocument(QStringLiteral("doc.transform"), path(QStringLiteral("missing.csv")), false,
+                      {{m_outputPath, QStringLiteral("out")}});
+    QStringList lines;
+    QCOMPARE(run({QStringLiteral("-cli"), document, QStringLiteral("-verbosity"),
+                  QString::number(verbosity)},
+                 &lines),
+             1);
+    QVERIFY(!QFile::exists(m_outputPath));
+    if (verbosity >= 1)
+        QVERIFY2(hasLineStarting(lines, QStringLiteral("Results: 2 error(s)")),
+                 qPrintable(lines.join('\n')));
+    if (verbosity >= 2)
+        QVERIFY(hasLineStarting(lines, QStringLiteral(" Input: ")));
+}
+
+void TestCommandLineRun::abortsBeforeRunning_data()
+{
+    QTest::addColumn<QStringList>("extraArguments");
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("no document") << QStringList() << QString()
+                                 << QStringLiteral("No .transform file specified.");
+    QTest::newRow("bad verbosity")
+        << QStringList{QStringLiteral("-verbosity"), QStringLiteral("7")} << QStringLiteral("doc")
+        << QStringLiteral("Verbosity value '7' not recognised, 0-4 expected");
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("-fast")} << QStringLiteral("doc")
+                                    << QStringLiteral("Unrecognized argument: -fast");
+    QTest::newRow("empty document")
+        << QStringList() << QStringLiteral("empty") << QStringLiteral("Unable to open '");
+    QTest::newRow("not xml") << QStringList() << QStringLiteral("text")
+                             << QStringLiteral("Unable to open '");
+    QTest::newRow("unknown alias")
+        << QStringList{QStringLiteral("-file"), QStringLiteral("nobody=/tmp/x.csv")}
+        << QStringLiteral("doc") << QStringLiteral("Alias 'nobody' not recognized");
+    QTest::newRow("two equals signs")
+        << QStringList{QStringLiteral("-file"), QStringLiteral("a=b=c")} << QStringLiteral("doc")
+        << QStringLiteral("Expected <alias>=<value> for a=b=c argument");
+    QTest::newRow("override input missing")
+        << QStringList{QStringLiteral("-file"), QStringLiteral("in=nowhere/none.csv")}
+        << QStringLiteral("doc") << QStringLiteral("File 'nowhere/none.csv' does not exist");
+    QTest::newRow("alias of input and output")
+        << QStringList{QStringLiteral("-file"), QStringLiteral("both=in.csv")}
+        << QStringLiteral("shared")
+        << QStringLiteral("Input and Output items cannot have the same alias ('both').");
+    QTest::newRow("good override before bad one")
+        << QStringList{QStringLiteral("-file"), QStringLiteral("out=elsewhere.csv"),
+                       QStringLiteral("-folder"), QStringLiteral("x")}
+        << QStringLiteral("doc") << QStringLiteral("Expected <alias>=<value> for x argument");
+}
+
+void TestCommandLineRun::abortsBeforeRunning()
+{
+    QFETCH(QStringList, extraArguments);
+    QFETCH(QString, document);
+    QFETCH(QString, message);
+
+    QString documentPath;
+    if (document == QLatin1String("doc")) {
+        documentPath = writeDocument(QStringLiteral("doc.transform"), m_inputPath, false,
+                                     {{m_outputPath, QStringLiteral("out")}});
+    } else if (document == QLatin1String("shared")) {
+        documentPath = writeDocument(QStringLiteral("doc.transform"), m_inputPath, false,
+                                     {{m_outputPath, QStringLiteral("both")}}, QString(),
+                                     QStringLiteral("both"));
+    } else if (document == QLatin1String("empty") || document == QLatin1String("text")) {
+        documentPath = path(QStringLiteral("bad.transform"));
+        QFile file(documentPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        if (document == QLatin1String("text"))
+            file.write("this is not a document\n");
+    }
+    QStringList arguments{QStringLiteral("-cli")};
+    if (!documentPath.isEmpty())
+        arguments << documentPath;
+    arguments << extraArguments;
+
+    QStringList lines;
+    QCOMPARE(run(arguments, &lines), 255);
+    QVERIFY2(hasLineStarting(lines, message), qPrintable(lines.join('\n')));
+    QVERIFY(lines.contains(QStringLiteral("Aborted processing")));
+    QVERIFY(!hasLineStarting(lines, QStringLiteral("Processed:")));
+    // Nothing has run: the output file was never written, nor the overridden one.
+    QVERIFY(!QFile::exists(m_outputPath));
+    QVERIFY(!QFile::exists(path(QStringLiteral("elsewhere.csv"))));
+    if (document == QLatin1String("empty"))
+        QVERIFY(hasLineStarting(lines, QStringLiteral("Unable to open '%1': File '")
+                                           .arg(QDir::toNativeSeparators(documentPath))));
+}
+
+void TestCommandLineRun::overrideRedirectsOutputAndInput()
+{
+    const QString document =
+        writeDocument(QStringLiteral("doc.transform"), path(QStringLiteral("missing.csv")), false,
+                      {{m_outputPath, QStringLiteral("out")}});
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("results")));
+    // The document and relative values are taken against the working folder of the run.
+    QVERIFY(document.endsWith(QLatin1String("/doc.transform")));
+    QStringList lines;
+    QCOMPARE(
+        run({QStringLiteral("-cli"), QStringLiteral("doc.transform"), QStringLiteral("-verbosity"),
+             QStringLiteral("3"), QStringLiteral("-file"), QStringLiteral("in=in.csv"),
+             QStringLiteral("-file"), QStringLiteral("out=results/may.csv")},
+            &lines),
+        0);
+    QVERIFY(!QFile::exists(m_outputPath));
+    QFile written(path(QStringLiteral("results/may.csv")));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray content = written.readAll();
+    QVERIFY(content.contains("Ada,36"));
+    QVERIFY(content.contains("Cy,29"));
+    QVERIFY(lines.contains(QStringLiteral("Outputs written: 1")));
+}
+
+void TestCommandLineRun::overrideOfFolderInput()
+{
+    // A folder input takes a folder specification; a missing folder aborts.
+    const QString document = writeDocument(QStringLiteral("doc.transform"), m_inputPath, false,
+                                           {{m_outputPath, QStringLiteral("out")}});
+    QFile file(document);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(file.readAll());
+    file.close();
+    text.replace(QStringLiteral("medium=\"0\""), QStringLiteral("medium=\"2\""));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.toUtf8());
+    file.close();
+
+    QStringList lines;
+    QCOMPARE(run({QStringLiteral("-cli"), document, QStringLiteral("-folder"),
+                  QStringLiteral("in=%1/nofolder/*.csv").arg(m_dir->path())},
+                 &lines),
+             255);
+    QVERIFY2(
+        hasLineStarting(
+            lines, QStringLiteral("Folder '%1/nofolder/*.csv' does not exist").arg(m_dir->path())),
+        qPrintable(lines.join('\n')));
+}
+
+void TestCommandLineRun::disabledOutputIsNotCounted()
+{
+    const QString document =
+        writeDocument(QStringLiteral("doc.transform"), m_inputPath, false,
+                      {{m_outputPath, QStringLiteral("out")},
+                       {path(QStringLiteral("off.csv")), QStringLiteral("off"), 0}});
+    QStringList lines;
+    QCOMPARE(
+        run({QStringLiteral("-cli"), document, QStringLiteral("-verbosity"), QStringLiteral("1")},
+            &lines),
+        0);
+    QVERIFY2(lines.contains(
+                 QStringLiteral("Processed: 1 Input(s), 0 Transform(s), 1 Output(s), 0 Chart(s)")),
+             qPrintable(lines.join('\n')));
+    QVERIFY(lines.contains(QStringLiteral("Results: 0 error(s)")));
+    QVERIFY(!QFile::exists(path(QStringLiteral("off.csv"))));
+}
+
+void TestCommandLineRun::outputsOverwritingOneFile()
+{
+    const QString document =
+        writeDocument(QStringLiteral("doc.transform"), m_inputPath, false,
+                      {{m_outputPath, QStringLiteral("a")}, {m_outputPath, QStringLiteral("b")}});
+    QStringList lines;
+    QCOMPARE(
+        run({QStringLiteral("-cli"), document, QStringLiteral("-verbosity"), QStringLiteral("3")},
+            &lines),
+        0);
+    QVERIFY2(lines.contains(QStringLiteral("Overwritten multiple times: 1")),
+             qPrintable(lines.join('\n')));
+    QVERIFY(lines.contains(QStringLiteral("  Warning: Overwrote '%1' 2 times")
+                               .arg(QDir::toNativeSeparators(m_outputPath))));
+    QVERIFY(lines.contains(QStringLiteral("Outputs written: 1")));
+}
+
+void TestCommandLineRun::readerMessagesAreWrittenWhenSilent()
+{
+    const QString document =
+        writeDocument(QStringLiteral("doc.transform"), m_inputPath, true,
+                      {{m_outputPath, QStringLiteral("out")}}, QStringLiteral("No_Such_Thing"));
+    QStringList lines;
+    run({QStringLiteral("-cli"), document}, &lines);
+    QVERIFY2(lines.join('\n').contains(QStringLiteral("No_Such_Thing")),
+             qPrintable(lines.join('\n')));
+    QVERIFY(!hasLineStarting(lines, QStringLiteral("Processed:")));
+}
+
+void TestCommandLineRun::logFileAppendsOrOverwrites()
+{
+    const QString document = writeDocument(QStringLiteral("doc.transform"), m_inputPath, false,
+                                           {{m_outputPath, QStringLiteral("out")}});
+    const QString log = path(QStringLiteral("run.log"));
+    const QStringList arguments{QStringLiteral("-cli"),       document,
+                                QStringLiteral("-verbosity"), QStringLiteral("2"),
+                                QStringLiteral("-log"),       log};
+    QStringList lines;
+    QCOMPARE(run(arguments, &lines), 0);
+    QVERIFY(hasLineStarting(lines, QStringLiteral("Log: ")));
+    QCOMPARE(run(arguments), 0);
+
+    auto logText = [&]() {
+        QFile file(log);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    QString text = logText();
+    QCOMPARE(text.count(QStringLiteral("Processed: ")), 2);
+    QVERIFY(text.contains(QStringLiteral("File: '")));
+    QVERIFY(!text.contains(QStringLiteral("Log: ")));
+
+    QCOMPARE(run(QStringList(arguments) << QStringLiteral("-overwrite")), 0);
+    text = logText();
+    QCOMPARE(text.count(QStringLiteral("Processed: ")), 1);
+}
+
+QTEST_GUILESS_MAIN(TestCommandLineRun)
+#include "tst_commandlinerun.moc"

@@ -1,0 +1,334 @@
+// Saving and loading document files: the checks and messages of a load, which leave the open
+// document alone when they fail; atomic saves with the document lock; batch sections; the id
+// counter after a load.
+
+#include "app/settings.h"
+#include "data/enumerationsio.h"
+#include "document/batchsettings.h"
+#include "document/documentfile.h"
+#include "graph/graphscene.h"
+#include "graph/runstate.h"
+#include "input/inputnode.h"
+#include "output/outputnode.h"
+
+#include <QDomDocument>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+class CountingHooks : public DocumentHooks
+{
+public:
+    explicit CountingHooks(GraphScene* scene) : m_scene(scene) {}
+    void clearDocument() override
+    {
+        ++calls;
+        m_scene->deleteAllItems();
+    }
+    int calls = 0;
+
+private:
+    GraphScene* m_scene;
+};
+
+} // namespace
+
+class TstDocumentFile : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<Settings> m_settings;
+    GraphScene* m_scene = nullptr;
+
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+
+    QString writeFile(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(path(name));
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        return file.fileName();
+    }
+
+    QByteArray contents(const QString& file)
+    {
+        QFile f(file);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+
+    InputNode* addInput(int id, const QString& text)
+    {
+        InputOptions options;
+        options.clipboardText = text;
+        auto* in = new InputNode(MediumClipboard, id, 0, QString(), QString(), QString(),
+                                 DelimiterComma, QChar('*'), "Automatic", options, QString());
+        m_scene->addItem(in);
+        return in;
+    }
+
+    struct Loaded {
+        bool ok = false;
+        QString error;
+        QString notes;
+        BatchSettings batch;
+        bool autoRunOn = true;
+        QString messages;
+        bool newerVersion = true;
+        QString locale;
+        bool pathsChanged = true;
+    };
+
+    Loaded load(const QString& file)
+    {
+        Loaded l;
+        l.ok = loadDocument(file, m_scene, l.notes, l.batch, l.autoRunOn, l.error, l.messages,
+                            l.newerVersion, l.locale, l.pathsChanged);
+        return l;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_settings = std::make_unique<Settings>(m_dir->filePath("quarrow.ini"));
+        setStandaloneSettings(m_settings.get());
+    }
+
+    void cleanupTestCase() { setStandaloneSettings(nullptr); }
+
+    void init()
+    {
+        resetGraphGlobals();
+        m_scene = new GraphScene();
+    }
+
+    void cleanup()
+    {
+        setDocumentHooks(nullptr);
+        delete m_scene;
+        m_scene = nullptr;
+    }
+
+    void failedLoadsKeepTheOpenDocument_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty") << QByteArray() << "File '%1' is empty (size=0).";
+        QTest::newRow("not xml") << QByteArray("a,b\n1,2\n")
+                                 << "Format error '%2' detected at line 1 column 1.\nContact "
+                                    "support if you are sure this a Quarrow file.";
+        QTest::newRow("truncated") << QByteArray("<!DOCTYPE Quarrow>\n<root>\n    <meta>")
+                                   << "Format error";
+        QTest::newRow("other doctype") << QByteArray("<!DOCTYPE html><root/>")
+                                       << "Incorrect document type.";
+        QTest::newRow("no doctype") << QByteArray("<root/>") << "Incorrect document type.";
+        QTest::newRow("other root") << QByteArray("<!DOCTYPE Quarrow><doc/>")
+                                    << "Document root not found.";
+        QTest::newRow("entities") << QByteArray("<!DOCTYPE Quarrow [<!ENTITY a \"aaaa\">]>"
+                                                "<root><meta><notes value=\"&a;\"/></meta>"
+                                                "</root>")
+                                  << "The document declares entities";
+        QTest::newRow("external dtd")
+            << QByteArray("<!DOCTYPE Quarrow SYSTEM \"file:///etc/passwd\"><root/>")
+            << "The document declares entities";
+    }
+
+    void failedLoadsKeepTheOpenDocument()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, expected);
+        addInput(1, "keep me");
+        CountingHooks hooks(m_scene);
+        setDocumentHooks(&hooks);
+        const QString file = writeFile("bad.transform", bytes);
+        const Loaded l = load(file);
+        QVERIFY(!l.ok);
+        if (expected.contains("%1"))
+            expected = expected.arg(QDir::toNativeSeparators(file));
+        if (expected.contains("%2")) {
+            QVERIFY2(l.error.startsWith("Format error '"), qPrintable(l.error));
+            QVERIFY2(l.error.endsWith(expected.mid(expected.indexOf("' detected"))),
+                     qPrintable(l.error));
+        } else {
+            QVERIFY2(l.error.startsWith(expected), qPrintable(l.error));
+        }
+        QCOMPARE(hooks.calls, 0);
+        QCOMPARE(m_scene->nodes(false).size(), 1);
+        QVERIFY(!l.newerVersion && !l.pathsChanged);
+    }
+
+    void missingFileAndFolder()
+    {
+        Loaded l = load(path("nowhere.transform"));
+        QVERIFY(!l.ok);
+        QCOMPARE(l.error, QStringLiteral("Can't open file '%1'.")
+                              .arg(QDir::toNativeSeparators(path("nowhere.transform"))));
+        l = load(m_dir->path());
+        QVERIFY(!l.ok);
+        QVERIFY(l.error.startsWith("Can't open file"));
+    }
+
+    void olderDocumentLoads()
+    {
+        addInput(40, "replaced");
+        CountingHooks hooks(m_scene);
+        setDocumentHooks(&hooks);
+        Node::nextNodeId = 5;
+        const Loaded l = load(QUARROW_FIXTURES "/document/version71.transform");
+        QVERIFY2(l.ok, qPrintable(l.error));
+        QCOMPARE(hooks.calls, 1);
+        QCOMPARE(l.notes, QStringLiteral("Monthly run"));
+        QVERIFY(!l.autoRunOn);
+        QCOMPARE(l.locale, QStringLiteral("en_GB"));
+        QVERIFY(!l.newerVersion);
+        QCOMPARE(l.messages,
+                 QStringLiteral("The following deprecated transforms were not added:\n"
+                                "'Rename' (1 occurrence) - use the newer 'Rename' transform."));
+        QVERIFY(m_scene->snapToGrid());
+        QCOMPARE(m_scene->nodes(false).size(), 3);
+        QCOMPARE(m_scene->connections(false).size(), 2);
+        // Ids 3, 7 and 12 were read: new items start above them.
+        QCOMPARE(Node::nextNodeId, 13);
+
+        auto* in = static_cast<InputNode*>(m_scene->nodeById(3));
+        QCOMPARE(in->path(), QStringLiteral("/work/data/sales.xlsx"));
+        QCOMPARE(in->sheet(), QStringLiteral("Sheet1"));
+        QVERIFY(in->ignoreExcelHiddenColumns() && in->ignoreExcelHiddenRows());
+        QCOMPARE(in->alias(), QStringLiteral("sales"));
+        QCOMPARE(in->pos(), QPointF(100, 50));
+        auto* out = static_cast<OutputNode*>(m_scene->nodeById(12));
+        QVERIFY(out->fileComment().isEmpty());
+
+        // Batch sections of a version before "verbosity": "verbose" 1 gives Normal.
+        QCOMPARE(l.batch.rowCount(), 3);
+        QCOMPARE(l.batch.value(0, "sales"), QStringLiteral("C:\\in\\jan.xlsx"));
+        QCOMPARE(l.batch.verbosity(), 2);
+        QVERIFY(l.batch.loggingEnabled());
+        QVERIFY(l.batch.appendLog());
+        QCOMPARE(l.batch.logPath(), QStringLiteral("C:\\logs\\batch.log"));
+    }
+
+    void clipboardFormLoadsWithBatchDefaults()
+    {
+        const QString file = writeFile(
+            "clip.transform", "<!DOCTYPE Quarrow>\n<root><meta><version value=\"83\"/></meta>"
+                              "<inputs/><transforms/><outputs/><charts/><notes/><connections/>"
+                              "</root>");
+        Loaded l = load(file);
+        QVERIFY(l.ok);
+        QCOMPARE(l.batch.rowCount(), 0);
+        QCOMPARE(l.batch.verbosity(), 1);
+        QVERIFY(!l.batch.loggingEnabled() && !l.batch.appendLog());
+        QVERIFY(l.batch.logPath().isEmpty());
+    }
+
+    void saveThenLoad()
+    {
+        addInput(3, QString::fromUtf8("a,b\n1,ü"));
+        addInput(12, "c");
+        BatchSettings batch;
+        batch.addValue(0, "in", "/data/a.csv");
+        batch.addValue(2, "in", "/data/c.csv");
+        batch.setLogging(3, true, "/logs/{date}.log", false);
+        const QString file = path("saved.transform");
+        QString error;
+        qSetGlobalQHashSeed(0);
+        QVERIFY2(saveDocument(nullptr, m_scene, file, "notes", true, batch, error),
+                 qPrintable(error));
+        // The program keeps hash seed 0 for reproducible orders; a save must not change it.
+        QCOMPARE(qGlobalQHashSeed(), 0);
+        // A new document is private to its owner.
+        QCOMPARE(QFile::permissions(file) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+                 QFileDevice::Permissions());
+        const QByteArray first = contents(file);
+        QVERIFY(first.startsWith("<!DOCTYPE Quarrow>\n<root>\n    <meta>"));
+
+        delete m_scene;
+        m_scene = new GraphScene();
+        const Loaded l = load(file);
+        QVERIFY2(l.ok, qPrintable(l.error));
+        QCOMPARE(l.batch, batch);
+        QCOMPARE(l.notes, QStringLiteral("notes"));
+        QVERIFY(l.autoRunOn);
+        QVERIFY(Node::nextNodeId >= 13);
+        QCOMPARE(m_scene->nodes(false).size(), 2);
+
+        // Saving the loaded scene again gives the same text apart from the time stamp.
+        QVERIFY(saveDocument(nullptr, m_scene, file, "notes", true, batch, error));
+        auto stamp = [](QByteArray t) {
+            const int from = t.indexOf("<last_saved_by");
+            return t.remove(from, t.indexOf('\n', from) - from);
+        };
+        QCOMPARE(stamp(contents(file)), stamp(first));
+    }
+
+    void saveErrors()
+    {
+        addInput(1, "x");
+        QString error;
+        const QString file = path("missing/folder/a.transform");
+        QVERIFY(!saveDocument(nullptr, m_scene, file, QString(), false, BatchSettings(),
+                              error));
+        QCOMPARE(error, QStringLiteral("Can't open file '%1' to write.")
+                            .arg(QDir::toNativeSeparators(file)));
+        QVERIFY(!QFileInfo::exists(path("missing")));
+    }
+
+    void lockedSaveReplacesAndRelocks()
+    {
+        // A longer document on disk is replaced by a shorter one with no remains, and the
+        // lock now holds the new file.
+        const QString file = path("locked.transform");
+        addInput(1, QString(5000, QChar('x')));
+        QString error;
+        QVERIFY(saveDocument(nullptr, m_scene, file, QString(), false, BatchSettings(), error));
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                        | QFileDevice::ReadGroup);
+        DocumentLock lock;
+        QVERIFY2(lock.acquire(file, &error), qPrintable(error));
+        DocumentLock other;
+        QVERIFY(!other.acquire(file, &error));
+        QCOMPARE(error, QStringLiteral("The file is in use by another instance."));
+
+        m_scene->deleteAllItems();
+        addInput(2, "short");
+        QVERIFY(saveDocument(&lock, m_scene, path("elsewhere.transform"), QString(), false,
+                             BatchSettings(), error));
+        QVERIFY(!QFileInfo::exists(path("elsewhere.transform")));
+        const QByteArray text = contents(file);
+        QVERIFY(text.endsWith("</root>\n"));
+        QVERIFY(!text.contains("xxxx"));
+        // The path given becomes the stored document path.
+        QVERIFY(text.contains("elsewhere.transform"));
+        // An existing document keeps its permissions.
+        QVERIFY(QFile::permissions(file) & QFileDevice::ReadGroup);
+        QVERIFY(lock.isValid());
+        QVERIFY(!other.acquire(file, &error));
+        lock.release();
+        QVERIFY(other.acquire(file, &error));
+    }
+
+    void lockFailures()
+    {
+        DocumentLock lock;
+        QString error;
+        QVERIFY(!lock.acquire(path("absent.transform"), &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!QFileInfo::exists(path("absent.transform")));
+        const QString readOnly = writeFile("readonly.transform", "x");
+        QFile::setPermissions(readOnly, QFileDevice::ReadOwner);
+        if (::geteuid() != 0)
+            QVERIFY(!lock.acquire(readOnly, &error));
+        QVERIFY(!lock.renew());
+    }
+};
+
+QTEST_MAIN(TstDocumentFile)
+#include "tst_documentfile.moc"

@@ -1,0 +1,293 @@
+// Transform items in a scene: a headless run input -> transform -> sink, input-count
+// warnings, clones, option sources when connections go, and column reconnection by name.
+
+#include "app/settings.h"
+#include "graph/connection.h"
+#include "graph/graphscene.h"
+#include "graph/runstate.h"
+#include "graph/transformnode.h"
+#include "input/inputnode.h"
+#include "testnodes.h"
+#include "transform/parameter.h"
+#include "transform/transform.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Copies its first input without the last row; one column option, "Columns".
+class DropLastRow : public Transform
+{
+public:
+    DropLastRow(int minInputs = 1, int maxInputs = 1) : m_min(minInputs), m_max(maxInputs) {}
+
+    int typeId() const override { return 998; }
+    int category() const override { return CategoryRow; }
+    bool isAdvanced() const override { return false; }
+    bool canCompareChanges() const override { return false; }
+    bool keepsDrilldown() const override { return false; }
+    Transform* clone() const override
+    {
+        auto* copy = new DropLastRow(m_min, m_max);
+        copy->cloneParametersFrom(*this);
+        return copy;
+    }
+    QString displayName() const override { return QStringLiteral("Drop Last"); }
+    QString name() const override { return QStringLiteral("Drop_Last"); }
+    Dataset execute(const QList<Node*>& inputs, bool& failed) override
+    {
+        failed = inputs.isEmpty();
+        if (failed)
+            return Dataset();
+        Dataset result = *inputs.first()->dataset();
+        result.removeRow(result.lastRow());
+        m_summary = QStringLiteral("dropped one");
+        return result;
+    }
+    QString description() const override { return QStringLiteral("Drops the last row."); }
+    int minInputs() const override { return m_min; }
+    int maxInputs() const override { return m_max; }
+    bool usesDateFormats() const override { return false; }
+    void createParameters(const QList<Node*>& upstream, bool useUserDefaults) override
+    {
+        Transform::createParameters(upstream, useUserDefaults);
+        addParameter(new Parameter(ParameterType::MultipleColumns, QStringLiteral("Columns"),
+                                   QStringLiteral("Columns"), upstream.value(0)));
+    }
+
+private:
+    int m_min;
+    int m_max;
+};
+
+} // namespace
+
+class TstTransformNode : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<Settings> m_settings;
+    GraphScene* m_scene = nullptr;
+
+    template <typename T>
+    T* add(T* node, double x, double y)
+    {
+        node->setPos(x, y);
+        m_scene->addItem(node);
+        node->connectToScene(m_scene);
+        return node;
+    }
+
+    InputNode* addInput(const QString& text, double y = 0)
+    {
+        auto* input = new InputNode(FormatDelimited, text);
+        input->setHeader(true);
+        return add(input, 0, y);
+    }
+
+    TransformNode* addTransform(int minInputs = 1, int maxInputs = 1)
+    {
+        auto* transform = new DropLastRow(minInputs, maxInputs);
+        transform->createParameters({}, false);
+        return add(new TransformNode(transform), 240, 0);
+    }
+
+    Connection* link(Node* from, Node* to)
+    {
+        auto* c = new Connection(from, to);
+        m_scene->addItem(c);
+        if (auto* t = dynamic_cast<TransformNode*>(to)) {
+            t->setUpstream(true);
+            t->markOptionsNeedUpdating();
+        }
+        return c;
+    }
+
+    Parameter* columns(TransformNode* node) { return node->transform()->parameter("Columns"); }
+
+private slots:
+    void initTestCase()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_settings = std::make_unique<Settings>(m_dir->filePath("quarrow.ini"));
+        setStandaloneSettings(m_settings.get());
+    }
+
+    void cleanupTestCase() { setStandaloneSettings(nullptr); }
+
+    void init()
+    {
+        resetGraphGlobals();
+        m_scene = new GraphScene();
+    }
+
+    void cleanup()
+    {
+        delete m_scene;
+        m_scene = nullptr;
+        resetGraphGlobals();
+    }
+
+    void inputTransformSinkRunsHeadless()
+    {
+        InputNode* input = addInput(QStringLiteral("City,n\nOslo,1\nRome,2\nLima,3\n"));
+        TransformNode* transform = addTransform();
+        auto* sink = add(new TestNode(QStringLiteral("sink"), false), 480, 0);
+        link(input, transform);
+        link(transform, sink);
+        const quint64 rowsBefore = m_settings->totalRowsProcessed();
+
+        m_scene->run(RunEverything, true);
+
+        QCOMPARE(input->status(), int(StatusDone));
+        QCOMPARE(transform->status(), int(StatusDone));
+        QCOMPARE(sink->status(), int(StatusDone));
+        QCOMPARE(sink->rowCount(), 2);
+        QCOMPARE(sink->dataset()->headerNames(), QStringList({"City", "n"}));
+        // The input's columns carry its id, and the transform keeps those references.
+        QCOMPARE(transform->dataset()->columnRef(ColumnIndex(1)), ColumnRef(input->id(), 2));
+        QCOMPARE(transform->statusText(), QStringLiteral("dropped one"));
+        QCOMPARE(m_settings->totalRowsProcessed(), rowsBefore + 2);
+        QVERIFY(transform->info().isEmpty());
+    }
+
+    void inputCountWarnings_data()
+    {
+        QTest::addColumn<int>("minInputs");
+        QTest::addColumn<int>("maxInputs");
+        QTest::addColumn<int>("inputs");
+        QTest::addColumn<QString>("warning");
+        QTest::addColumn<int>("status");
+        QTest::newRow("two expected, one given")
+                << 2 << 2 << 1 << "2 upstream connections expected" << int(StatusDone);
+        QTest::newRow("one expected, none given")
+                << 1 << 1 << 0 << "1 upstream connection expected" << int(StatusError);
+        QTest::newRow("at least one, none given")
+                << 1 << int(Transform::UnlimitedInputs) << 0
+                << "At least 1 upstream connections expected" << int(StatusError);
+        QTest::newRow("enough") << 1 << 1 << 1 << "" << int(StatusDone);
+    }
+
+    void inputCountWarnings()
+    {
+        QFETCH(int, minInputs);
+        QFETCH(int, maxInputs);
+        QFETCH(int, inputs);
+        QFETCH(QString, warning);
+        QFETCH(int, status);
+        TransformNode* transform = addTransform(minInputs, maxInputs);
+        if (inputs > 0)
+            link(addInput(QStringLiteral("a\n1\n2\n")), transform);
+        m_scene->run(RunEverything, true);
+        QCOMPARE(transform->status(), status);
+        QCOMPARE(transform->warnings().contains(warning), !warning.isEmpty());
+    }
+
+    void notProcessedAfterUpstreamError()
+    {
+        auto* input = add(new InputNode(FormatDelimited, m_dir->filePath("missing.csv"),
+                                        QString(), QString()),
+                          0, 0);
+        TransformNode* transform = addTransform();
+        link(input, transform);
+        m_scene->run(RunEverything, true);
+        QCOMPARE(input->status(), int(StatusError));
+        QCOMPARE(transform->status(), int(StatusToDo));
+    }
+
+    void cloneKeepsIdAndOptionsOnly()
+    {
+        InputNode* input = addInput(QStringLiteral("a\n1\n2\n"));
+        TransformNode* transform = addTransform();
+        link(input, transform);
+        m_scene->run(RunEverything, true);
+        std::unique_ptr<Node> copy(transform->clone());
+        auto* clone = static_cast<TransformNode*>(copy.get());
+        QCOMPARE(clone->id(), transform->id());
+        QCOMPARE(clone->status(), int(StatusToDo));
+        QCOMPARE(clone->rowCount(), 0);
+        QVERIFY(clone->transform() != transform->transform());
+        QCOMPARE(clone->transform()->parameters().size(), 1);
+        QVERIFY(clone->statusText().isEmpty());
+    }
+
+    void removingAConnectionClearsOnlyItsSources()
+    {
+        InputNode* top = addInput(QStringLiteral("a\n1\n"), 0);
+        InputNode* bottom = addInput(QStringLiteral("b\n2\n"), 120);
+        auto* transform = new DropLastRow(2, 2);
+        transform->createParameters({}, false);
+        transform->addParameter(new Parameter(ParameterType::SingleColumn,
+                                              QStringLiteral("Second"),
+                                              QStringLiteral("Second"), nullptr));
+        TransformNode* node = add(new TransformNode(transform), 240, 60);
+        Connection* first = link(top, node);
+        link(bottom, node);
+        QCOMPARE(columns(node)->sourceNode(), top);
+        QCOMPARE(transform->parameter("Second")->sourceNode(), bottom);
+
+        first->detachAndDelete();
+        QCOMPARE(columns(node)->sourceNode(), nullptr);
+        QCOMPARE(transform->parameter("Second")->sourceNode(), bottom);
+    }
+
+    void reconnectByRememberedName_data()
+    {
+        QTest::addColumn<QString>("newText");
+        QTest::addColumn<bool>("rebound");
+        QTest::newRow("same name in new input") << "x,City,City\n1,2,3\n4,5,6\n" << true;
+        QTest::newRow("name missing") << "x,Town\n1,2\n3,4\n" << false;
+    }
+
+    void reconnectByRememberedName()
+    {
+        QFETCH(QString, newText);
+        QFETCH(bool, rebound);
+        InputNode* oldInput = addInput(QStringLiteral("City,n\nOslo,1\nRome,2\n"));
+        TransformNode* node = addTransform();
+        Connection* oldLink = link(oldInput, node);
+        m_scene->run(RunEverything, true);
+        columns(node)->setValue(ColumnRef::listToVariant({ColumnRef(oldInput->id(), 1)}));
+        node->setStatus(StatusToDo, false);
+        m_scene->run(RunChanges, true); // remembers the name City
+        QCOMPARE(columns(node)->columnNames().value(ColumnRef(oldInput->id(), 1)),
+                 QStringLiteral("City"));
+
+        oldLink->detachAndDelete();
+        InputNode* newInput = addInput(newText, 120);
+        link(newInput, node);
+        node->setStatus(StatusToDo, false);
+        m_scene->run(RunChanges, true);
+
+        const QString line = QStringLiteral("%1 to column 'City' for 'Columns'")
+                                     .arg(rebound ? "Reconnected" : "Cannot reconnect");
+        QCOMPARE((rebound ? node->info() : node->warnings()).contains(line), true);
+        const QList<ColumnRef> refs = columns(node)->columnRefs();
+        QCOMPARE(refs, QList<ColumnRef>({rebound ? ColumnRef(newInput->id(), 2)
+                                                 : ColumnRef(oldInput->id(), 1)}));
+        QVERIFY(!columns(node)->needsUpdating());
+
+        // Without a new connection a lost reference stays quiet.
+        node->setStatus(StatusToDo, false);
+        m_scene->run(RunChanges, true);
+        QVERIFY(!node->info().join('\n').contains("reconnect"));
+        QVERIFY(!node->warnings().join('\n').contains("reconnect"));
+    }
+
+    void remapSourceIdsRewritesCopiedItemsOnly()
+    {
+        TransformNode* node = addTransform();
+        columns(node)->setValue(ColumnRef::listToVariant({ColumnRef(7, 1), ColumnRef(9, 2)}));
+        node->remapSourceIds({{7, 70}});
+        QCOMPARE(columns(node)->columnRefs(),
+                 QList<ColumnRef>({ColumnRef(70, 1), ColumnRef(9, 2)}));
+    }
+};
+
+QTEST_MAIN(TstTransformNode)
+#include "tst_transformnode.moc"

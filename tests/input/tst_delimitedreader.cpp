@@ -1,0 +1,371 @@
+// Delimited reading through an input item: quoting, line ends, repeated delimiters, ignored
+// and empty rows, the delimiter and quoting guesses, encodings, ragged rows and bad files.
+
+#include "app/settings.h"
+#include "graph/runstate.h"
+#include "input/inputnode.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QString fixture(const QString& name)
+{
+    return QStringLiteral(QUARROW_FIXTURES "/input/") + name;
+}
+
+// The rows of the item's dataset, cells joined with "|", rows with "/".
+QString rowsText(const Node& node)
+{
+    QStringList rows;
+    const Dataset* data = node.dataset();
+    for (int r = 0; r < data->rowCount(); ++r)
+        rows << data->row(RowIndex(r)).join(QLatin1Char('|'));
+    return rows.join(QLatin1Char('/'));
+}
+
+} // namespace
+
+class TstDelimitedReader : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<Settings> m_settings;
+
+    // A clipboard input of delimited text without header, as plain as the options allow.
+    std::unique_ptr<InputNode> pasted(const QString& text, int delimiter = DelimiterComma)
+    {
+        auto node = std::make_unique<InputNode>(FormatDelimited, text);
+        node->setHeader(false);
+        node->setDelimiter(delimiter);
+        return node;
+    }
+
+    std::unique_ptr<InputNode> fileInput(const QString& path)
+    {
+        auto node = std::make_unique<InputNode>(FormatDelimited, path, QString(), QString());
+        return node;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_settings = std::make_unique<Settings>(m_dir->filePath("quarrow.ini"));
+        setStandaloneSettings(m_settings.get());
+    }
+
+    void cleanupTestCase()
+    {
+        setStandaloneSettings(nullptr);
+    }
+
+    void init() { resetGraphGlobals(); }
+
+    void quoted_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ignoreRepeated");
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("doubled quote") << "\"a\"\"b\",c" << false << "a\"b|c";
+        QTest::newRow("comma inside quotes") << "\"a,b\",c" << false << "a,b|c";
+        QTest::newRow("quote inside unquoted field") << "ab\"c,d" << false << "ab\"c|d";
+        QTest::newRow("text after closing quote stays quoted")
+                << "\"ab\"cd,e\nf\"\ng" << false << "abcd,e\nf/g";
+        QTest::newRow("CR LF inside quotes kept") << "\"a\r\nb\",c" << false << "a\r\nb|c";
+        QTest::newRow("row ends: CR LF, LF, lone CR") << "a\r\nb\nc\rd" << false << "a/b/c/d";
+        QTest::newRow("final line end adds no row") << "a,b\n" << false << "a|b";
+        QTest::newRow("last row without line end kept") << "a\nb,c" << false << "a|/b|c";
+        QTest::newRow("unbalanced quote runs to the end") << "a,\"b,c\nd" << false << "a|b,c\nd";
+        QTest::newRow("empty quoted field") << "\"\",x" << false << "|x";
+        QTest::newRow("repeated delimiters ignored") << "a,,b" << true << "a|b";
+        QTest::newRow("leading delimiter ignored") << ",a" << true << "a";
+        QTest::newRow("trailing delimiter gives empty cell") << "a," << false << "a|";
+    }
+
+    void quoted()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ignoreRepeated);
+        QFETCH(QString, rows);
+        auto node = pasted(text);
+        node->setQuoting(InputQuotingQuoted);
+        node->setTrimWhitespace(false);
+        node->setSimplifyWhitespace(false);
+        node->setIgnoreRepeatedDelimiters(ignoreRepeated);
+        node->process(false, false);
+        QCOMPARE(node->status(), int(StatusDone));
+        QCOMPARE(rowsText(*node), rows);
+    }
+
+    void unquoted_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ignoreRepeated");
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("quotes are text") << "\"a\",b\"c" << false << "\"a\"|b\"c";
+        QTest::newRow("row ends: CR LF, LF, lone CR") << "a\r\nb\nc\rd" << false << "a/b/c/d";
+        QTest::newRow("repeated delimiters ignored") << "a,,b" << true << "a|b";
+        QTest::newRow("leading delimiter kept once") << ",,a" << true << "|a";
+        QTest::newRow("final line end adds no row") << "a,b\n" << false << "a|b";
+        QTest::newRow("empty text") << "" << false << "";
+    }
+
+    void unquoted()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ignoreRepeated);
+        QFETCH(QString, rows);
+        auto node = pasted(text);
+        node->setQuoting(InputQuotingUnquoted);
+        node->setIgnoreRepeatedDelimiters(ignoreRepeated);
+        node->setClipboardText(text.isEmpty() ? QStringLiteral("\n") : text);
+        node->process(false, false);
+        QCOMPARE(node->status(), int(StatusDone));
+        QCOMPARE(rowsText(*node), rows);
+    }
+
+    void whitespaceAndEmptyRows()
+    {
+        // Trimming, then simplifying: a tab becomes a space, CR LF becomes one space, two
+        // spaces stay two; the all-empty row is dropped and counted.
+        auto node = pasted(QStringLiteral(" a\tb ,\"c\r\nd\",e  f\n,,\n"));
+        node->process(false, false);
+        QCOMPARE(rowsText(*node), QStringLiteral("a b|c d|e  f"));
+        QVERIFY(node->info().contains(QStringLiteral("1 empty row(s) ignored")));
+    }
+
+    void ignoredRowsAreNotCountedAsEmpty()
+    {
+        auto node = pasted(QStringLiteral("\n\nc\nd\ne\n"));
+        node->setIgnoredRows(2);
+        node->process(false, false);
+        QCOMPARE(rowsText(*node), QStringLiteral("c/d/e"));
+        QVERIFY(!node->info().join('\n').contains(QStringLiteral("empty row")));
+    }
+
+    void raggedRowsReportFirstRowOfEachWidth()
+    {
+        auto node = fileInput(fixture("ragged.csv"));
+        node->setHeader(false);
+        node->setIgnoredRows(2);
+        node->process(false, false);
+        QCOMPARE(node->status(), int(StatusDone));
+        QCOMPARE(node->columnCount(), 5);
+        QCOMPARE(rowsText(*node), QStringLiteral("a|b|c||/d|e|f||/g|h|i|j|k"));
+        const QStringList expected = {
+                QStringLiteral("Number of columns per row vary:"),
+                QStringLiteral("2 input rows have 3 values: E.g. input row 3"),
+                QStringLiteral("1 input row has 5 values: E.g. input row 5")};
+        QCOMPARE(node->warnings(), expected);
+    }
+
+    void widthsGrowGradually()
+    {
+        // Every row one wider than the last: all rows end up as wide as the widest.
+        QStringList lines;
+        for (int i = 1; i <= 50; ++i)
+            lines << QString(i - 1, QLatin1Char(',')) + QString::number(i);
+        auto node = pasted(lines.join('\n'));
+        node->process(false, false);
+        QCOMPARE(node->columnCount(), 50);
+        QCOMPARE(node->rowCount(), 50);
+        QCOMPARE(node->dataset()->cell(RowIndex(0), ColumnIndex(0)), QStringLiteral("1"));
+        QCOMPARE(node->dataset()->cell(RowIndex(49), ColumnIndex(49)), QStringLiteral("50"));
+        QCOMPARE(node->dataset()->row(RowIndex(0)).size(), 50);
+    }
+
+    void delimiterGuess_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("tie goes to comma")
+                << "a,b;c\nd,e;f" << "a"
+                << "Delimiter=Automatic guesses 'Comma (,)', set 'Delimiter' option to change. "
+                   "First 11 characters contain: 2 Comma (,), 2 Semi-colon (;), 0 Pipe (|), "
+                   "0 Caret (^), 0 Tab (\\t), 0 Unit separator (0x1F)";
+        QTest::newRow("no candidate gives comma")
+                << "abc" << "abc"
+                << "Delimiter=Automatic guesses 'Comma (,)', set 'Delimiter' option to change. "
+                   "First 3 characters contain: 0 Comma (,), 0 Semi-colon (;), 0 Pipe (|), "
+                   "0 Caret (^), 0 Tab (\\t), 0 Unit separator (0x1F)";
+        QTest::newRow("pipe wins")
+                << "a|b|c,d" << "a"
+                << "Delimiter=Automatic guesses 'Pipe (|)', set 'Delimiter' option to change. "
+                   "First 7 characters contain: 1 Comma (,), 0 Semi-colon (;), 2 Pipe (|), "
+                   "0 Caret (^), 0 Tab (\\t), 0 Unit separator (0x1F)";
+    }
+
+    void delimiterGuess()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, cell);
+        QFETCH(QString, message);
+        auto node = pasted(text, DelimiterAutomatic);
+        node->process(false, false);
+        QCOMPARE(node->dataset()->cell(RowIndex(0), ColumnIndex(0)), cell);
+        QCOMPARE(node->info().value(0), message);
+        QCOMPARE(node->info().value(1),
+                 QStringLiteral("Quoting=Automatic guesses 'Quoted', set 'Quoting' option to "
+                                "change"));
+    }
+
+    void tabFileReadsUnquoted()
+    {
+        auto node = fileInput(fixture("tabs.tsv"));
+        node->setHeader(false);
+        node->process(false, false);
+        QCOMPARE(node->status(), int(StatusDone));
+        QVERIFY(node->info().contains(
+                QStringLiteral("Quoting=Automatic guesses 'Unquoted', set 'Quoting' option to "
+                               "change")));
+        QCOMPARE(rowsText(*node), QStringLiteral("id|note/1|say \"hi\"/2|\"quoted\""));
+        QVERIFY(node->info().first().startsWith(QStringLiteral("Read file '")));
+    }
+
+    void encodings_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QString>("guessed");
+        QTest::newRow("UTF-16 LE with BOM") << "utf16le_bom.csv" << "Automatic" << "UTF-16LE";
+        QTest::newRow("UTF-16 BE with BOM") << "utf16be_bom.csv" << "Automatic" << "UTF-16BE";
+        QTest::newRow("UTF-8 with BOM") << "utf8_bom.csv" << "Automatic" << "UTF-8";
+        QTest::newRow("named Latin-1") << "latin1.csv" << "ISO-8859-1" << "";
+    }
+
+    void encodings()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, encoding);
+        QFETCH(QString, guessed);
+        auto node = fileInput(fixture(file));
+        node->setHeader(true);
+        node->setEncoding(encoding);
+        node->process(false, false);
+        QCOMPARE(node->status(), int(StatusDone));
+        QCOMPARE(node->dataset()->headerNames(), QStringList({"name", "city"}));
+        QCOMPARE(rowsText(*node), QString::fromUtf8("Zoë|Köln"));
+        const QString line = QStringLiteral("Encoding=Automatic guesses '%1', set 'Encoding' "
+                                            "option to change")
+                                     .arg(guessed);
+        QCOMPARE(node->info().contains(line), !guessed.isEmpty());
+    }
+
+    void badFiles_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("missing") << fixture("nothing here.csv") << "Automatic" << "not found";
+        QTest::newRow("empty") << fixture("empty.csv") << "Automatic" << "is empty";
+        QTest::newRow("binary") << fixture("binary.csv") << "Automatic" << "is not a text file";
+        QTest::newRow("unknown encoding")
+                << fixture("latin1.csv") << "No-Such-Codec" << "Unknown encoding 'No-Such-Codec'";
+        QTest::newRow("folder") << QStringLiteral(QUARROW_FIXTURES "/input") << "Automatic"
+                                << "Unable to read";
+    }
+
+    void badFiles()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, encoding);
+        QFETCH(QString, warning);
+        auto node = fileInput(path);
+        node->setEncoding(encoding);
+        node->process(false, false);
+        QCOMPARE(node->status(), int(StatusError));
+        QCOMPARE(node->columnCount(), 0);
+        QCOMPARE(node->rowCount(), 0);
+        QVERIFY2(node->warnings().join('\n').contains(warning),
+                 qPrintable(node->warnings().join('\n')));
+        QCOMPARE(node->statusText(), QStringLiteral("Error reading"));
+    }
+
+    void headerGuess_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("header");
+        QTest::newRow("names above values") << "Name,Age\nAnn,31" << true;
+        QTest::newRow("numbers in first row") << "1,2\n3,4" << false;
+        QTest::newRow("currency number") << "$5,x\n1,2" << false;
+        QTest::newRow("one row") << "Name,Age" << false;
+    }
+
+    void headerGuess()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, header);
+        InputNode node(FormatDelimited, text);
+        QCOMPARE(node.header(), 1); // Auto run is off without a main window
+        InputOptions options = node.options();
+        options.header = 2;
+        InputNode pending(MediumClipboard, -1, FormatDelimited, QString(), QString(), QString(),
+                          DelimiterComma, QLatin1Char('*'), QStringLiteral("Automatic"),
+                          options, QString());
+        pending.process(false, false);
+        QCOMPARE(pending.hasHeader(), header);
+        QCOMPARE(pending.header(), header ? 1 : 0);
+        QCOMPARE(pending.dataset()->hasHeader(), header);
+    }
+
+    void pendingHeaderSurvivesFailedReadAndClone()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("later.csv");
+        InputOptions options;
+        options.header = 2;
+        InputNode node(MediumFile, -1, FormatDelimited, QString(), path, QString(),
+                       DelimiterAutomatic, QLatin1Char('*'), QStringLiteral("Automatic"),
+                       options, QString());
+        node.process(false, false);
+        QCOMPARE(node.status(), int(StatusError));
+        QCOMPARE(node.header(), 2);
+
+        std::unique_ptr<InputNode> copy(static_cast<InputNode*>(node.clone()));
+        QCOMPARE(copy->header(), 2);
+        QCOMPARE(copy->id(), node.id());
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Name,Age\nAnn,31\n");
+        file.close();
+        copy->process(false, false);
+        QCOMPARE(copy->status(), int(StatusDone));
+        QCOMPARE(copy->header(), 1);
+        QCOMPARE(copy->rowCount(), 1);
+        QCOMPARE(copy->dataset()->headerNames(), QStringList({"Name", "Age"}));
+    }
+
+    void duplicateHeadersAndEmptyColumns()
+    {
+        auto node = pasted(QStringLiteral("a,b,a,B,a,,,c\n1,2,3,4,5,6,7,\n"));
+        node->setHeader(true);
+        node->setIgnoreEmptyColumns(true);
+        node->process(false, false);
+        QCOMPARE(node->warnings(), QStringList({QStringLiteral("Duplicate column header names:"),
+                                                QStringLiteral("'' occurs 2 times"),
+                                                QStringLiteral("'a' occurs 3 times")}));
+        QCOMPARE(node->columnCount(), 7);
+        QVERIFY(node->info().contains(QStringLiteral("1 empty column(s) ignored")));
+    }
+
+    void fixedWidthHelpers()
+    {
+        QCOMPARE(InputNode::columnBoundaries({"ab  cd", "ab  ce"}, 6), QList<int>({0, 4}));
+        QCOMPARE(InputNode::columnBoundaries({"  ab"}, 4), QList<int>({0}));
+        QCOMPARE(InputNode::columnBoundaries({"   "}, 3), QList<int>());
+        const QStringList seven = {"1", "2", "3", "4", "5", "6", "7"};
+        QCOMPARE(InputNode::groupLines(seven, 3).size(), 2);
+        QCOMPARE(InputNode::groupLines({"1", "2"}, 3), QList<QStringList>({{"1", "2"}}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstDelimitedReader)
+#include "tst_delimitedreader.moc"

@@ -1,0 +1,405 @@
+// Opening, saving and starting documents from the main window, with their failure paths:
+// the lock follows the document only when a load or save succeeded.
+
+#include "mainwindow/mainwindow.h"
+
+#include "app/application.h"
+#include "app/disableautorundialog.h"
+#include "app/settings.h"
+#include "data/enumerationsio.h"
+#include "data/enumerationsui.h"
+#include "document/autorecovery.h"
+#include "graph/graphscene.h"
+#include "output/outputnode.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace
+{
+
+QStringList s_messages;
+
+void collectMessage(const QString &text)
+{
+    s_messages.append(text);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+} // namespace
+
+class TestOpenSave : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void openTakesPathLockAndNotes();
+    void documentLockedElsewhereOpensWithoutLock();
+    void failedOpenKeepsPreviousDocument_data();
+    void failedOpenKeepsPreviousDocument();
+    void saveAsNames_data();
+    void saveAsNames();
+    void failedSaveAsChangesNothing_data();
+    void failedSaveAsChangesNothing();
+    void saveAsProposal_data();
+    void saveAsProposal();
+    void newClearsDocument();
+    void autoRecoveryFileOpensUnlockedAndModified();
+    void outputFilesList();
+    void openAutoRunPolicy_data();
+    void openAutoRunPolicy();
+    void disableAutoRunDialog();
+
+private:
+    // A document with one input of the test's CSV file, notes and Auto run off.
+    QString writeDocument(const QString &name, const QString &notes,
+                          const QString &outputPath = QString());
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestOpenSave::initTestCase()
+{
+    MainWindow::setDocumentMessageHandler(collectMessage);
+}
+
+void TestOpenSave::init()
+{
+    settings()->clear();
+    s_messages.clear();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QFile csv(path(QStringLiteral("in.csv")));
+    QVERIFY(csv.open(QIODevice::WriteOnly));
+    csv.write("a,b\n1,2\n");
+}
+
+void TestOpenSave::cleanup()
+{
+    m_dir.reset();
+}
+
+QString TestOpenSave::writeDocument(const QString &name, const QString &notes,
+                                    const QString &outputPath)
+{
+    // With an output, Auto run is stored on and the input feeds the output.
+    const QString output =
+        outputPath.isEmpty()
+            ? QStringLiteral("<outputs/>")
+            : QStringLiteral("<outputs><output id=\"2\" path=\"%1\" file_type=\"0\" "
+                             "alias=\"out\" delimiter=\"1\"/></outputs>")
+                  .arg(QString::fromLatin1(QUrl::toPercentEncoding(outputPath)));
+    const QString connections =
+        outputPath.isEmpty()
+            ? QStringLiteral("<connections/>")
+            : QStringLiteral("<connections><connection start_id=\"1\" end_id=\"2\"/>"
+                             "</connections>");
+    const QString file = path(name);
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return QString();
+    out.write(QStringLiteral("<!DOCTYPE Quarrow>\n<root>\n<meta><version value=\"86\"/>"
+                             "<notes value=\"%1\"/><auto_run_on value=\"%3\"/></meta>\n"
+                             "<inputs><input medium=\"0\" id=\"1\" path=\"%2\" file_type=\"0\" "
+                             "alias=\"in\" delimiter=\"1\"/></inputs>\n"
+                             "<transforms/>%4<charts/><notes/>%5\n"
+                             "</root>\n")
+                  .arg(QString::fromLatin1(QUrl::toPercentEncoding(notes)),
+                       QString::fromLatin1(QUrl::toPercentEncoding(path("in.csv"))),
+                       outputPath.isEmpty() ? QStringLiteral("0") : QStringLiteral("1"), output,
+                       connections)
+                  .toUtf8());
+    return file;
+}
+
+void TestOpenSave::openTakesPathLockAndNotes()
+{
+    const QString document = writeDocument(QStringLiteral("a.transform"), QStringLiteral("hi"));
+    MainWindow window(QStringList{QStringLiteral("quarrow")});
+    QVERIFY(window.openDocument(document));
+    QCOMPARE(window.documentPath(), QDir::toNativeSeparators(document));
+    QCOMPARE(window.lockedDocumentPath(), document);
+    QCOMPARE(window.documentNotes(), QStringLiteral("hi"));
+    QCOMPARE(window.scene()->nodesOfType(InputItemType, false).size(), 1);
+    QVERIFY(!window.isWindowModified());
+    QVERIFY(s_messages.isEmpty());
+
+    // A plain save writes the same file through the lock.
+    QVERIFY(window.saveOrSaveAs());
+    QVERIFY(fileBytes(document).contains("in.csv"));
+    QCOMPARE(window.lockedDocumentPath(), document);
+}
+
+void TestOpenSave::documentLockedElsewhereOpensWithoutLock()
+{
+    const QString document = writeDocument(QStringLiteral("a.transform"), QString());
+    DocumentLock other;
+    QVERIFY(other.acquire(document));
+    MainWindow window(QStringList{QStringLiteral("quarrow")});
+    QVERIFY(window.openDocument(document));
+    QCOMPARE(window.documentPath(), QDir::toNativeSeparators(document));
+    QVERIFY(window.lockedDocumentPath().isEmpty());
+
+    // Opening it again once it is free takes the lock.
+    other.release();
+    QVERIFY(window.openDocument(document));
+    QCOMPARE(window.lockedDocumentPath(), document);
+}
+
+void TestOpenSave::failedOpenKeepsPreviousDocument_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("create");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("empty file") << QByteArray() << true << QStringLiteral("is empty (size=0)");
+    QTest::newRow("not xml") << QByteArray("plain words\n") << true
+                             << QStringLiteral("Format error");
+    QTest::newRow("other document type") << QByteArray("<!DOCTYPE Other><root/>") << true
+                                         << QStringLiteral("Incorrect document type.");
+    QTest::newRow("missing file") << QByteArray() << false << QStringLiteral("Can't open file");
+}
+
+void TestOpenSave::failedOpenKeepsPreviousDocument()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, create);
+    QFETCH(QString, error);
+
+    const QString good = writeDocument(QStringLiteral("good.transform"), QStringLiteral("kept"));
+    const QString bad = path(QStringLiteral("bad.transform"));
+    if (create) {
+        QFile file(bad);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    MainWindow window(QStringList{QStringLiteral("quarrow")});
+    QVERIFY(window.openDocument(good));
+    s_messages.clear();
+
+    QVERIFY(!window.openDocument(bad));
+    QCOMPARE(s_messages.size(), 1);
+    QVERIFY2(s_messages.first().contains(error), qPrintable(s_messages.first()));
+    QCOMPARE(window.documentPath(), QDir::toNativeSeparators(good));
+    QCOMPARE(window.lockedDocumentPath(), good);
+    QCOMPARE(window.documentNotes(), QStringLiteral("kept"));
+    QCOMPARE(window.scene()->nodesOfType(InputItemType, false).size(), 1);
+    // Opening a missing path creates nothing.
+    QCOMPARE(QFile::exists(bad), create);
+
+    // Saving the previous document afterwards writes its own file, never the failed one.
+    QVERIFY(window.saveOrSaveAs());
+    if (create)
+        QCOMPARE(fileBytes(bad), content);
+    QVERIFY(fileBytes(good).contains("kept"));
+}
+
+void TestOpenSave::saveAsNames_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("no extension") << "report"
+                                  << "report.transform";
+    QTest::newRow("trailing dot") << "report."
+                                  << "report.transform";
+    QTest::newRow("other extension") << "report.txt"
+                                     << "report.txt";
+}
+
+void TestOpenSave::saveAsNames()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+    const QString first = writeDocument(QStringLiteral("first.transform"), QString());
+    MainWindow window(QStringList{QStringLiteral("quarrow")});
+    QVERIFY(window.openDocument(first));
+
+    QVERIFY(window.saveAsPath(path(typed)));
+    QCOMPARE(window.documentPath(), QDir::toNativeSeparators(path(saved)));
+    QCOMPARE(window.lockedDocumentPath(), path(saved));
+    QVERIFY(fileBytes(path(saved)).contains("<!DOCTYPE Quarrow>"));
+    QVERIFY(!window.isWindowModified());
+    QVERIFY(s_messages.isEmpty());
+}
+
+void TestOpenSave::failedSaveAsChangesNothing_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing folder") << "nofolder/x.transform"
+                                    << "Folder '%1/nofolder' does not exist.";
+    QTest::newRow("target is a folder") << "taken.transform"
+                                        << "";
+}
+
+void TestOpenSave::failedSaveAsChangesNothing()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, message);
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("taken.transform")));
+    const QString first = writeDocument(QStringLiteral("first.transform"), QStringLiteral("n"));
+    MainWindow window(QStringList{QStringLiteral("quarrow")});
+    QVERIFY(window.openDocument(first));
+    window.setWindowModified(true);
+    const QStringList before = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden);
+
+    QVERIFY(!window.saveAsPath(path(target)));
+    QCOMPARE(s_messages.size(), 1);
+    if (!message.isEmpty())
+        QCOMPARE(s_messages.first(), message.arg(m_dir->path()));
+    QCOMPARE(window.documentPath(), QDir::toNativeSeparators(first));
+    QCOMPARE(window.lockedDocumentPath(), first);
+    QVERIFY(window.isWindowModified());
+    // No empty or temporary file is left behind.
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden), before);
+}
+
+void TestOpenSave::saveAsProposal_data()
+{
+    QTest::addColumn<QString>("documentPath");
+    QTest::addColumn<QString>("proposal");
+    QTest::newRow("other extension") << "/d/flow.xml"
+                                     << "/d/flow.transform";
+    QTest::newRow("upper-case extension") << "/d/flow.TRANSFORM"
+                                          << "/d/flow.TRANSFORM";
+    QTest::newRow("no dot") << "/d/flow"
+                            << "/d/flow";
+    QTest::newRow("dot in folder only") << "/d.x/flow"
+                                        << "/d.x/flow";
+    QTest::newRow("never saved") << ""
+                                 << "/docs/MyTransform.transform";
+}
+
+void TestOpenSave::saveAsProposal()
+{
+    QFETCH(QString, documentPath);
+    QFETCH(QString, proposal);
+    QCOMPARE(MainWindow::saveAsProposal(documentPath, QStringLiteral("/docs/")), proposal);
+}
+
+void TestOpenSave::newClearsDocument()
+{
+    const QString document = writeDocument(QStringLiteral("a.transform"), QStringLiteral("old"));
+    MainWindow window(QStringList{QStringLiteral("quarrow")});
+    QVERIFY(window.openDocument(document));
+    window.setWindowModified(true);
+
+    window.onFileNewAction();
+    QVERIFY(window.documentPath().isEmpty());
+    QVERIFY(window.lockedDocumentPath().isEmpty());
+    QVERIFY(window.documentNotes().isEmpty());
+    QVERIFY(window.scene()->nodes(false).isEmpty());
+    QVERIFY(window.batchSettings().hasNoRows());
+    QVERIFY(!window.isWindowModified());
+}
+
+void TestOpenSave::autoRecoveryFileOpensUnlockedAndModified()
+{
+    const QString document = writeDocument(QStringLiteral("a.transform"), QString());
+    const QString recovery = autoRecoveryFilePath();
+    QFile::remove(recovery);
+    QVERIFY(QFile::copy(document, recovery));
+    MainWindow window(QStringList{QStringLiteral("quarrow")});
+    const bool opened = window.openDocument(recovery);
+    QFile::remove(recovery);
+    QVERIFY(opened);
+    QVERIFY(window.documentPath().isEmpty());
+    QVERIFY(window.lockedDocumentPath().isEmpty());
+    QVERIFY(window.isWindowModified());
+}
+
+void TestOpenSave::outputFilesList()
+{
+    GraphScene scene;
+    for (int i = 0; i < 25; ++i) {
+        auto *output =
+            new OutputNode(0, QStringLiteral("/out/f%1.csv").arg(i, 2, 10, QLatin1Char('0')),
+                           QString(), QString());
+        scene.addItem(output);
+    }
+    auto *disabled = new OutputNode(0, QStringLiteral("/out/off.csv"), QString(), QString());
+    disabled->setWriteMode(WriteDisabled);
+    scene.addItem(disabled);
+
+    const QStringList lines = MainWindow::outputFilesList(&scene, 20);
+    QCOMPARE(lines.size(), 21);
+    QCOMPARE(lines.first(), QStringLiteral("/out/f00.csv (Overwrite)"));
+    QCOMPARE(lines.at(19), QStringLiteral("/out/f19.csv (Overwrite)"));
+    QCOMPARE(lines.last(), QStringLiteral("...+5 more"));
+    QVERIFY(!lines.join('\n').contains(QStringLiteral("off.csv")));
+}
+
+void TestOpenSave::openAutoRunPolicy_data()
+{
+    QTest::addColumn<int>("policy");
+    QTest::addColumn<bool>("autoRun");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<bool>("modified");
+    QTest::newRow("leave on") << int(OpenAutoRunLeaveEnabled) << true << true << false;
+    QTest::newRow("disable outputs") << int(OpenAutoRunDisableOutputs) << true << false << true;
+    QTest::newRow("disable auto run") << int(OpenAutoRunDisableAutoRun) << false << false << true;
+}
+
+void TestOpenSave::openAutoRunPolicy()
+{
+    QFETCH(int, policy);
+    QFETCH(bool, autoRun);
+    QFETCH(bool, written);
+    QFETCH(bool, modified);
+    settings()->setOpenAutoRun(policy);
+    const QString output = path(QStringLiteral("out.csv"));
+    const QString document = writeDocument(QStringLiteral("a.transform"), QString(), output);
+    MainWindow window(QStringList{QStringLiteral("quarrow")});
+    QVERIFY(window.openDocument(document));
+    QCOMPARE(window.isAutoRunChecked(), autoRun);
+    QCOMPARE(QFile::exists(output), written);
+    QCOMPARE(window.isWindowModified(), modified);
+}
+
+void TestOpenSave::disableAutoRunDialog()
+{
+    DisableAutoRunDlg dialog(
+        nullptr, QStringLiteral("/d/doc.transform"),
+        {QStringLiteral("/d/a.csv (Overwrite)"), QStringLiteral("/d/b.csv (Append)")});
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Disable Auto Run"));
+    QCOMPARE(dialog.messageText(),
+             QStringLiteral("Output items in '/d/doc.transform' write to these file(s):\n\n"
+                            "/d/a.csv (Overwrite)\n/d/b.csv (Append)\n\nDo you wish to disable "
+                            "auto run (you can re-enable it any time)?\n\nYou can disable this "
+                            "check in 'Preferences'."));
+    QCOMPARE(dialog.disableButton()->text(), QStringLiteral("Disable auto run"));
+    QCOMPARE(dialog.keepButton()->text(), QStringLiteral("Keep auto run enabled"));
+
+    // Escape keeps Auto run on; the first button turns it off.
+    QTimer::singleShot(0, &dialog, [&dialog]() { QTest::keyClick(&dialog, Qt::Key_Escape); });
+    QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+    QTimer::singleShot(0, &dialog, [&dialog]() { dialog.disableButton()->click(); });
+    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+}
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir appFolder;
+    // An ini file beside the "program" keeps the test away from the user's settings.
+    QFile ini(appFolder.filePath(QStringLiteral("quarrow.ini")));
+    if (!ini.open(QIODevice::WriteOnly))
+        return 1;
+    ini.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    Application app(argc, argv, appFolder.path());
+    TestOpenSave test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_opensave.moc"

@@ -1,0 +1,371 @@
+#include "stubnode.h"
+#include "data/enumerationsio.h"
+#include "transform/parameter.h"
+#include "transform/records/columnrename.h"
+#include "transform/records/filterterms.h"
+#include "transform/records/ifrules.h"
+#include "transform/records/replaceterm.h"
+#include "transform/records/sortcolumn.h"
+#include "transform/records/splitrowsspec.h"
+#include "transform/records/uniquecolumnoption.h"
+#include "transform/records/verifycatalogue.h"
+#include "transform/records/verifyrule.h"
+
+#include <QtTest>
+
+#include <memory>
+
+namespace T = ParameterType;
+
+namespace {
+const QString US(QChar(0x1F));
+}
+
+class TstParameterText : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void writtenText_data();
+    void writtenText();
+    void readText_data();
+    void readText();
+    void verifyRulesRoundTrip();
+    void columnOptionsWithoutSource();
+    void pendingTextWrittenBack();
+    void resolvePending();
+    void lastResolvedTextKept();
+
+private:
+    Parameter option(int type, const QVariant& value) const;
+    std::unique_ptr<StubNode> m_source; // columns A, B, C, D, up to date
+};
+
+void TstParameterText::initTestCase()
+{
+    m_source.reset(new StubNode);
+    m_source->setData({"A", "B", "C", "D"}, {{"1", "2", "3", "4"}});
+    m_source->setStatus(StatusDone, false);
+}
+
+void TstParameterText::init()
+{
+    if (m_source->dataset()->columnCount() != 4)
+        m_source->setData({"A", "B", "C", "D"}, {{"1", "2", "3", "4"}});
+    m_source->setStatus(StatusDone, false);
+}
+
+Parameter TstParameterText::option(int type, const QVariant& value) const
+{
+    Parameter p(type, QStringLiteral("Option"), QStringLiteral("Option"), m_source.get());
+    p.setChoices(QStringList{"first", "second", "a^b"});
+    p.setValue(value);
+    return p;
+}
+
+// Each value is written as the expected text, and that text read into a fresh option of the
+// same source gives the same text again.
+void TstParameterText::writtenText_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("text");
+
+    const ColumnRef a = m_source->ref(0), b = m_source->ref(1), c = m_source->ref(2),
+                    d = m_source->ref(3);
+    QTest::newRow("single column") << int(T::SingleColumn) << c.toVariant() << "3";
+    QTest::newRow("single column none") << int(T::SingleColumn) << QVariant() << "0";
+    QTest::newRow("column list in stored order")
+        << int(T::MultipleColumns) << ColumnRef::listToVariant({c, ColumnRef(999, 1), a})
+        << "3" + US + "1";
+    QTest::newRow("sort directions")
+        << int(T::SortColumns) << sortColumnsToVariant({{c, true}, {a, false}})
+        << "3" + US + "-1";
+
+    FilterTerms filter;
+    filter.terms.append(ColumnCondition(b, CompareEqual, "a b"));
+    QTest::newRow("filter term encoded") << int(T::FilterColumns) << filterTermsToVariant(filter)
+                                         << "1" + US + "1" + US + "2" + US + "1" + US + "a%20b";
+
+    IfRules rules;
+    IfClause clause;
+    clause.conditions.append(ColumnCondition(b, CompareEqual, "x"));
+    clause.thenValue = "y y";
+    rules.clauses.append(clause);
+    rules.elseValue = "z";
+    QTest::newRow("if rules") << int(T::If) << ifRulesToVariant(rules)
+                              << QStringList{"*StartIf*", "2", "1", "x", "*EndIf*", "y%20y", "z"}
+                                     .join(US);
+
+    QTest::newRow("rename second of four")
+        << int(T::RenameColumns) << columnRenamesToVariant({{b, "New B"}})
+        << QStringList{"%2ANORENAME%2A", "New%20B", "%2ANORENAME%2A", "%2ANORENAME%2A"}.join(US);
+
+    SplitRowsSpec split;
+    split.mode = 2;
+    split.times = 3;
+    split.every = 2;
+    split.startColumn = b;
+    split.matchValue = "v w";
+    QTest::newRow("split rows") << int(T::SplitRows) << splitRowsSpecToVariant(split)
+                                << QStringList{"2", "3", "2", "2", "1", "v%20w"}.join(US);
+    QTest::newRow("unique per source column")
+        << int(T::Unique) << uniqueColumnOptionsToVariant({{d, 0}})
+        << QStringList{"1", "1", "1", "0"}.join(US);
+    // Field texts holding the separators themselves stay whole.
+    QTest::newRow("replace terms with separators inside")
+        << int(T::ReplaceTerms) << replaceTermsToVariant({{1, "a^", "b" + US}})
+        << "1" + US + "a%5E" + US + "b%1F";
+
+    QTest::newRow("bool") << int(T::Bool) << QVariant(true) << "1";
+    QTest::newRow("selection") << int(T::Selection) << QVariant("a^b") << "a%5Eb";
+    QTest::newRow("selection not offered") << int(T::Selection) << QVariant("x") << "first";
+    QTest::newRow("text") << int(T::Text) << QVariant(QString::fromUtf8("Grüße ^ 50%"))
+                          << "Gr%C3%BC%C3%9Fe%20%5E%2050%25";
+    QTest::newRow("int") << int(T::Int) << QVariant(-5) << "-5";
+    QTest::newRow("char") << int(T::Char) << QVariant(QChar(',')) << "%2C";
+    QTest::newRow("null char") << int(T::Char) << QVariant(QChar(0)) << "%00";
+    // Reals keep every digit that matters.
+    QTest::newRow("real") << int(T::Real) << QVariant(1234567.89) << "1234567.89";
+    QTest::newRow("real exponent") << int(T::Real) << QVariant(1e6) << "1e%2B06";
+    QTest::newRow("real tenth") << int(T::Real) << QVariant(0.1) << "0.1";
+    QTest::newRow("real negative") << int(T::Real) << QVariant(-0.5) << "-0.5";
+    QTest::newRow("date") << int(T::Date) << QVariant(QDate(2024, 2, 29)) << "2024-02-29";
+    QTest::newRow("invalid date") << int(T::Date) << QVariant(QDate()) << "2000-01-01";
+    QTest::newRow("locale") << int(T::Locale)
+                            << QVariant::fromValue(QLocale(QLocale::French, QLocale::Canada))
+                            << "fr-CA";
+    QTest::newRow("label") << int(T::Label) << QVariant("shown") << "";
+}
+
+void TstParameterText::writtenText()
+{
+    QFETCH(int, type);
+    QFETCH(QVariant, value);
+    QFETCH(QString, text);
+
+    const Parameter written = option(type, value);
+    QCOMPARE(written.toString(), text);
+
+    Parameter read = option(type, QVariant());
+    read.fromString(text, 86);
+    QCOMPARE(read.toString(), text);
+}
+
+// Reading: texts that keep the value, older forms and version migrations.
+void TstParameterText::readText_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QVariant>("before");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QVariant>("after");
+
+    const ColumnRef a = m_source->ref(0), c = m_source->ref(2);
+    QTest::newRow("single column 0 clears") << int(T::SingleColumn) << c.toVariant() << "0" << 86
+                                            << QVariant();
+    QTest::newRow("single column empty keeps")
+        << int(T::SingleColumn) << c.toVariant() << "" << 86 << c.toVariant();
+    QTest::newRow("bool 2") << int(T::Bool) << QVariant(0) << "2" << 86 << QVariant(1);
+    QTest::newRow("bool text keeps") << int(T::Bool) << QVariant(0) << "yes" << 86 << QVariant(0);
+    QTest::newRow("int not clamped") << int(T::Int) << QVariant(1) << "-7" << 86 << QVariant(-7);
+    QTest::newRow("int text keeps") << int(T::Int) << QVariant(1) << "abc" << 86 << QVariant(1);
+    QTest::newRow("real six digits") << int(T::Real) << QVariant(0.0) << "1.23457e%2B06" << 86
+                                     << QVariant(1234570.0);
+    QTest::newRow("real nan keeps") << int(T::Real) << QVariant(2.0) << "nan" << 86
+                                    << QVariant(2.0);
+    QTest::newRow("date bad keeps") << int(T::Date) << QVariant(QDate(2020, 1, 2)) << "2020-13-01"
+                                    << 86 << QVariant(QDate(2020, 1, 2));
+    QTest::newRow("date trimmed") << int(T::Date) << QVariant() << "%202021-05-06%20" << 86
+                                  << QVariant(QDate(2021, 5, 6));
+    QTest::newRow("char empty") << int(T::Char) << QVariant(QChar('x')) << "" << 86
+                                << QVariant(QChar(0));
+    // One-field texts are never split, so an unencoded "^" stays in the value.
+    QTest::newRow("text keeps caret") << int(T::Text) << QVariant() << "a^b" << 86
+                                      << QVariant("a^b");
+    QTest::newRow("columns, older caret form")
+        << int(T::MultipleColumns) << QVariant() << "3^1" << 40
+        << ColumnRef::listToVariant({c, a});
+    QTest::newRow("columns out of range dropped")
+        << int(T::MultipleColumns) << QVariant() << "9" + US + "x" + US + "1" << 86
+        << ColumnRef::listToVariant({a});
+
+    FilterTerms migrated;
+    migrated.terms.append(ColumnCondition(a, 19, "v"));
+    FilterTerms kept;
+    kept.terms.append(ColumnCondition(a, 14, "v"));
+    const QString filterText = QStringList{"1", "1", "1", "14", "v"}.join(US);
+    QTest::newRow("filter operator before 57")
+        << int(T::FilterColumns) << QVariant() << filterText << 56
+        << filterTermsToVariant(migrated);
+    QTest::newRow("filter operator from 57")
+        << int(T::FilterColumns) << QVariant() << filterText << 57 << filterTermsToVariant(kept);
+    FilterTerms dropped;
+    dropped.keep = false;
+    QTest::newRow("filter unknown operator dropped")
+        << int(T::FilterColumns) << QVariant()
+        << QStringList{"0", "1", "1", "25", "v"}.join(US) << 86 << filterTermsToVariant(dropped);
+
+    // A clause without its "*EndIf*" is dropped; re-encoded markers read the same.
+    IfRules ifRules;
+    IfClause clause;
+    clause.conditions.append(ColumnCondition(a, 20, "p"));
+    clause.thenValue = "t";
+    ifRules.clauses.append(clause);
+    ifRules.elseValue = "e";
+    QTest::newRow("if encoded markers, broken clause")
+        << int(T::If) << QVariant()
+        << QStringList{"%2AStartIf%2A", "1", "15", "p", "%2AEndIf%2A", "t", "*StartIf*", "1",
+                       "1", "q", "e"}
+               .join(US)
+        << 50 << ifRulesToVariant(ifRules);
+
+    QTest::newRow("split rows short gives default")
+        << int(T::SplitRows) << QVariant() << "2" + US + "3" << 86
+        << splitRowsSpecToVariant(SplitRowsSpec());
+    QTest::newRow("replace partial group ignored")
+        << int(T::ReplaceTerms) << QVariant() << QStringList{"99", "f", "r", "1"}.join(US) << 86
+        << replaceTermsToVariant({{0, "f", "r"}});
+    QTest::newRow("rename beyond source ignored")
+        << int(T::RenameColumns) << QVariant()
+        << QStringList{"N", "*NORENAME*", "", "", "Extra"}.join(US) << 86
+        << columnRenamesToVariant({{a, "N"}, {m_source->ref(2), ""}, {m_source->ref(3), ""}});
+}
+
+void TstParameterText::readText()
+{
+    QFETCH(int, type);
+    QFETCH(QVariant, before);
+    QFETCH(QString, text);
+    QFETCH(int, version);
+    QFETCH(QVariant, after);
+
+    Parameter p = option(type, before);
+    p.fromString(text, version);
+    QCOMPARE(p.value(), after);
+}
+
+void TstParameterText::verifyRulesRoundTrip()
+{
+    int realRule = -1;
+    for (int code = 0; code <= 53 && realRule < 0; ++code) {
+        if (verifyColumnRuleValueKind(code) == VerifyValueReal)
+            realRule = code;
+    }
+    QVERIFY(realRule >= 0);
+
+    VerifyRuleSet rules;
+    rules.setDatasetRule(1, verifyDatasetRuleDefaultValue(1), VerifyError, true);
+    const ColumnRef c = m_source->ref(2);
+    rules.setColumnType(c, VerifyColumnReal);
+    rules.addColumnRule(c, realRule, 1234567.89, VerifyWarning, true);
+    rules.addColumnRule(m_source->ref(0), 0, QStringLiteral("A b^c"), VerifyInformation, false);
+
+    const Parameter written = option(T::VerifyRules, verifyRulesToVariant(rules));
+    const QString text = written.toString();
+    QVERIFY(text.contains("1234567.89"));
+
+    Parameter read = option(T::VerifyRules, QVariant());
+    read.fromString(text, 86);
+    QCOMPARE(read.verifyRules(), rules);
+    QCOMPARE(read.toString(), text);
+
+    // A rule announcing more fields than are left ends the reading; what came before stays.
+    Parameter truncated = option(T::VerifyRules, QVariant());
+    truncated.fromString(text.left(text.lastIndexOf(US)), 86);
+    QCOMPARE(truncated.verifyRules().datasetRules(), rules.datasetRules());
+}
+
+void TstParameterText::columnOptionsWithoutSource()
+{
+    Parameter sort(T::SortColumns, "S", "s", QVariant());
+    sort.setValue(sortColumnsToVariant({{m_source->ref(0), true}}));
+    QCOMPARE(sort.toString(), QString());
+    Parameter single(T::SingleColumn, "S", "s", QVariant());
+    single.setValue(m_source->ref(0).toVariant());
+    QCOMPARE(single.toString(), QStringLiteral("0"));
+    // Split rows always has its six fields.
+    Parameter split(T::SplitRows, "S", "s", QVariant());
+    QCOMPARE(split.toString().split(US).size(), 6);
+}
+
+void TstParameterText::pendingTextWrittenBack()
+{
+    // Pending fields are written in today's form: each re-encoded, joined by U+001F.
+    Parameter ifOption = option(T::If, QVariant());
+    ifOption.setPendingText(QStringList{"*StartIf*", "1", "1", "a%20b", "*EndIf*", "t", "e"}
+                                .join(US),
+                            86);
+    const QStringList reencoded{"%2AStartIf%2A", "1", "1", "a%20b", "%2AEndIf%2A", "t", "e"};
+    QCOMPARE(ifOption.toString(), reencoded.join(US));
+
+    // An older "^" list becomes a U+001F list, so it reads the same in a current document.
+    Parameter columns = option(T::MultipleColumns, QVariant());
+    columns.setPendingText("3^1", 40);
+    QCOMPARE(columns.toString(), "3" + US + "1");
+
+    Parameter text = option(T::Text, QVariant());
+    text.setPendingText("x^y%20z", 40);
+    QCOMPARE(text.toString(), QStringLiteral("x%5Ey%20z"));
+}
+
+void TstParameterText::resolvePending()
+{
+    const QString text = "3" + US + "1";
+
+    Parameter waiting = option(T::MultipleColumns, QVariant());
+    waiting.setPendingText(text, 86);
+    m_source->setStatus(StatusToDo, false);
+    waiting.resolvePendingText();
+    QVERIFY(waiting.hasPendingText());
+
+    m_source->setStatus(StatusDone, false);
+    waiting.resolvePendingText();
+    QVERIFY(!waiting.hasPendingText());
+    QCOMPARE(waiting.pendingVersion(), 86);
+    QCOMPARE(waiting.columnRefs(), (QList<ColumnRef>{m_source->ref(2), m_source->ref(0)}));
+
+    // A column option without a source keeps its text until it has one.
+    Parameter disconnected(T::MultipleColumns, "M", "m", QVariant());
+    disconnected.setPendingText(text, 86);
+    disconnected.resolvePendingText();
+    QVERIFY(disconnected.hasPendingText());
+    QCOMPARE(disconnected.toString(), text);
+
+    // Other options need no source.
+    Parameter number(T::Int, "I", "i", 0);
+    number.setPendingText("42", 86);
+    number.resolvePendingText();
+    QVERIFY(!number.hasPendingText());
+    QCOMPARE(number.intValue(), 42);
+}
+
+void TstParameterText::lastResolvedTextKept()
+{
+    Parameter column = option(T::SingleColumn, m_source->ref(2).toVariant());
+    QCOMPARE(column.toString(), QStringLiteral("3"));
+
+    // The source loses its data (failed read, undo with Auto run off): the text stays.
+    *m_source->dataset() = Dataset();
+    m_source->setStatus(StatusToDo, false);
+    QCOMPARE(column.toString(), QStringLiteral("3"));
+
+    // A value changed since then is written from the value.
+    column.setValue(QVariant());
+    QCOMPARE(column.toString(), QStringLiteral("0"));
+
+    // A resolved pending text is the last text that resolved.
+    init();
+    Parameter sort = option(T::SortColumns, QVariant());
+    sort.setPendingText("4" + US + "-2", 86);
+    sort.resolvePendingText();
+    QVERIFY(!sort.hasPendingText());
+    *m_source->dataset() = Dataset();
+    m_source->setStatus(StatusError, false);
+    QCOMPARE(sort.toString(), "4" + US + "-2");
+}
+
+QTEST_GUILESS_MAIN(TstParameterText)
+#include "tst_parametertext.moc"
