@@ -155,7 +155,7 @@ bool CommandLineRun::applyAliasOverride(GraphScene *scene, const QString &alias,
                 errorText = QStringLiteral("File '%1' does not exist").arg(value);
                 return false;
             }
-        } else if (spec.folder.isEmpty() || !QFileInfo(spec.folder).isDir()) {
+        } else if (spec.folder.isEmpty() || !spec.dir().exists()) {
             errorText = QStringLiteral("Folder '%1' does not exist").arg(value);
             return false;
         }
@@ -206,6 +206,10 @@ int CommandLineRun::exec(GraphScene *scene)
     if (!scene) {
         m_ownScene = std::make_unique<GraphScene>();
         scene = m_ownScene.get();
+        // What the scene would show in message boxes goes to the console and the log.
+        auto toLog = [this](const QString &text) { logWarning(text); };
+        QObject::connect(scene, &GraphScene::showWarningMessage, scene, toLog);
+        QObject::connect(scene, &GraphScene::showCriticalMessage, scene, toLog);
     }
     const QString path = absoluteFromWorkingFolder(m_options.documentPath);
     const QString nativePath = QDir::toNativeSeparators(path);

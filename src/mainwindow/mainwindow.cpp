@@ -52,6 +52,7 @@ void MainWindow::construct(const QStringList &arguments)
 {
     initIconResources();
     setupUi(this);
+    setDocumentHooks(this);
     Settings *store = settings();
 
     readStartSettings();
@@ -165,6 +166,8 @@ void MainWindow::construct(const QStringList &arguments)
 
 MainWindow::~MainWindow()
 {
+    if (documentHooks() == this)
+        setDocumentHooks(nullptr);
     m_undoTimer.stop();
     // A command-line run ends without writing back the window's settings.
     Settings *store = settings();

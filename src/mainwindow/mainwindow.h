@@ -42,7 +42,7 @@ enum NoteArrowType : int;
 //
 // Panes not built yet stand in as plain widgets under the member names the panes will keep:
 // m_actionPane, m_itemPane, m_logPane, m_howDoIButton and m_statusBar.
-class MainWindow : public QMainWindow, public Ui_MainWindow
+class MainWindow : public QMainWindow, public Ui_MainWindow, public DocumentHooks
 {
     Q_OBJECT
 
@@ -62,6 +62,14 @@ public:
     QString documentPath() const;
     // Empties the dataset of every item of the current document and marks it to do.
     void clearAllItemData();
+    // Empties the window for a document being loaded: undo history, log, items and batch
+    // values (the loader calls it through DocumentHooks once the new file parsed).
+    void clearDocument() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+public:
     // Writes the auto-recovery file of the current document; true when it wrote one.
     bool saveAutoRecoveryFile();
 
@@ -195,7 +203,7 @@ public slots:
 private:
     void showDocumentMessage(const QString &text, bool critical = true);
     void resetForNewDocument();
-    bool replaceMissingInputs();
+    bool replaceMissingInputs(const QString &documentPath);
     bool applyOpenAutoRun(const QString &path, bool &autoRunOn);
 
     DocumentLock m_documentLock;

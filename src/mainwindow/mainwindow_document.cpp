@@ -309,11 +309,14 @@ bool MainWindow::openDocument(const QString &path)
         m_editSnapToGridAction->setChecked(m_scene->snapToGrid());
     }
     const bool storedAutoRun = autoRunOn;
+    const bool wasModified = isWindowModified();
     m_scene->updateSceneRect();
     emit m_scene->nodesAdded();
     if (m_graphPane)
         m_graphPane->onZoomToFit();
     if (!loaded) {
+        // The refresh above must not mark the untouched previous document as changed.
+        setWindowModified(wasModified);
         showDocumentMessage(
             tr("Unable to open '%1': %2").arg(QDir::toNativeSeparators(absolute), errorText));
         return false;
@@ -344,7 +347,7 @@ bool MainWindow::openDocument(const QString &path)
     if (!m_commandLineMode) {
         if (!messages.isEmpty())
             showDocumentMessage(messages, false);
-        inputsReplaced = replaceMissingInputs();
+        inputsReplaced = replaceMissingInputs(absolute);
         if (autoRunOn)
             outputsDisabled = applyOpenAutoRun(absolute, autoRunOn);
     } else {
@@ -409,7 +412,7 @@ bool MainWindow::openDocument(const QString &path)
     return true;
 }
 
-bool MainWindow::replaceMissingInputs()
+bool MainWindow::replaceMissingInputs(const QString &documentPath)
 {
     QList<IONode *> items;
     QStringList paths;
@@ -459,7 +462,7 @@ bool MainWindow::replaceMissingInputs()
             else if (!lastFolder.isEmpty())
                 start = QDir(lastFolder).filePath(old.fileName());
             else
-                start = QDir(QFileInfo(m_documentPath).absolutePath()).filePath(old.fileName());
+                start = QDir(QFileInfo(documentPath).absolutePath()).filePath(old.fileName());
             newPath = QFileDialog::getOpenFileName(this, tr("Input alias=%1").arg(input->alias()),
                                                    start, optionDefaults().inputFileDialogFilter(),
                                                    nullptr, fileDialogOptions());

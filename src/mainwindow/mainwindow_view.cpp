@@ -1,17 +1,21 @@
 #include "mainwindow/mainwindow.h"
 
+#include "document/autorecovery.h"
+
 // The slots that already do their whole job with the panes at hand: exit, snap to grid, the
 // run commands, zoom, pane and toolbar visibility, canvas display settings and messages.
 
 #include "app/globals.h"
 #include "app/settings.h"
 #include "data/enumerationsio.h"
+#include "document/autorecovery.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
 #include "widgets/graphpane.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -221,7 +225,7 @@ void MainWindow::updateWindowTitle()
 {
     const QString name = m_documentPath.isEmpty() ? tr("untitled")
                                                   : QFileInfo(m_documentPath).fileName();
-    setWindowTitle(QStringLiteral("%1 - %2").arg(productName(), name));
+    setWindowTitle(QStringLiteral("%1 - %2[*]").arg(productName(), name));
 }
 
 void MainWindow::applyTheme()
@@ -267,8 +271,35 @@ void MainWindow::clearAllItemData()
 
 bool MainWindow::saveAutoRecoveryFile()
 {
-    // Written by the auto-recovery commands of the document layer.
-    return false;
+    // Not again when this instance's file was written less than a second ago.
+    if (!isAutoRecoverySaveDue(m_scene, isWindowModified(), 1))
+        return false;
+    QString errorText;
+    return ::saveAutoRecoveryFile(m_scene, m_documentNotes, isAutoRunChecked(), m_batchSettings,
+                                  errorText);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    // Unsaved changes are offered for saving; Cancel keeps the window open. Only a completed
+    // close removes this instance's auto-recovery file.
+    if (!maybeSave()) {
+        event->ignore();
+        return;
+    }
+    removeAutoRecoveryFile();
+    event->accept();
+}
+
+void MainWindow::clearDocument()
+{
+    m_undoTimer.stop();
+    clearUndoHistory();
+    if (m_logPane)
+        m_logPane->clear();
+    if (m_scene)
+        m_scene->deleteAllItems();
+    m_batchSettings.clear();
 }
 
 void MainWindow::notAvailableYet(const QString &command)

@@ -1,7 +1,15 @@
 // Command-line runs end to end: the program is started in a child process without a display
 // on documents written into a temporary folder, and its report, exit code and files are
-// checked.
+// checked. The overrides' matching of aliases is also checked in process.
 
+#include "data/enumerationsio.h"
+#include "data/fileformat.h"
+#include "document/commandlinerun.h"
+#include "graph/graphscene.h"
+#include "input/inputnode.h"
+#include "output/outputnode.h"
+
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -44,6 +52,8 @@ private slots:
     void outputsOverwritingOneFile();
     void readerMessagesAreWrittenWhenSilent();
     void logFileAppendsOrOverwrites();
+    void overrideReachesEveryItemWithAlias();
+    void bundledExampleRuns();
 
 private:
     // Writes a document with one file input, an optional Sort transform and the outputs.
@@ -445,5 +455,68 @@ void TestCommandLineRun::logFileAppendsOrOverwrites()
     QCOMPARE(text.count(QStringLiteral("Processed: ")), 1);
 }
 
-QTEST_GUILESS_MAIN(TestCommandLineRun)
+void TestCommandLineRun::overrideReachesEveryItemWithAlias()
+{
+    GraphScene scene;
+    auto *first = new InputNode(FormatDelimited, QStringLiteral("/old/a.csv"), QString(),
+                                QStringLiteral("in"));
+    auto *second = new InputNode(FormatDelimited, QStringLiteral("/old/b.csv"), QString(),
+                                 QStringLiteral("in"));
+    auto *other = new InputNode(FormatDelimited, QStringLiteral("/old/c.csv"), QString(),
+                                QStringLiteral("In"));
+    auto *output = new OutputNode(FormatExcelXlsx, QStringLiteral("/old/out.xlsx"),
+                                  QStringLiteral("Old"), QStringLiteral("out"));
+    for (QGraphicsItem *item :
+         {static_cast<QGraphicsItem *>(first), static_cast<QGraphicsItem *>(second),
+          static_cast<QGraphicsItem *>(other), static_cast<QGraphicsItem *>(output)})
+        scene.addItem(item);
+
+    bool inputChanged = false;
+    QString error;
+    QVERIFY(CommandLineRun::applyAliasOverride(&scene, QStringLiteral(" in "), m_inputPath,
+                                               inputChanged, error));
+    QVERIFY(inputChanged);
+    QCOMPARE(first->path(), m_inputPath);
+    QCOMPARE(second->path(), m_inputPath);
+    // Aliases are compared with case.
+    QCOMPARE(other->path(), QStringLiteral("/old/c.csv"));
+
+    QVERIFY(CommandLineRun::applyAliasOverride(&scene, QStringLiteral("out"),
+                                               QStringLiteral("/new/book.xlsx[Sales]"),
+                                               inputChanged, error));
+    QVERIFY(!inputChanged);
+    QCOMPARE(output->path(), QStringLiteral("/new/book.xlsx"));
+    QCOMPARE(output->sheet(), QStringLiteral("Sales"));
+}
+
+void TestCommandLineRun::bundledExampleRuns()
+{
+    // The document scripts/run runs where there is no display.
+    const QString example =
+        QDir(QStringLiteral(QUARROW_FIXTURES))
+            .absoluteFilePath(QStringLiteral("../../examples/example.transform"));
+    QVERIFY(QFile::exists(example));
+    QStringList lines;
+    QCOMPARE(
+        run({QStringLiteral("-cli"), example, QStringLiteral("-verbosity"), QStringLiteral("1"),
+             QStringLiteral("-file"), QStringLiteral("sorted=%1").arg(m_outputPath)},
+            &lines),
+        0);
+    QVERIFY2(lines.contains(QStringLiteral("Results: 0 error(s)")), qPrintable(lines.join('\n')));
+    QFile output(m_outputPath);
+    QVERIFY(output.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList rows = QString::fromUtf8(output.readAll()).split(QLatin1Char('\n'));
+    // Sorted by age, oldest first.
+    QVERIFY(rows.size() > 2);
+    QCOMPARE(rows.at(1), QStringLiteral("Sam Whitaker,York,52"));
+}
+
+int main(int argc, char **argv)
+{
+    // Canvas items need a widget application; the child processes choose their own platform.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    TestCommandLineRun test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_commandlinerun.moc"

@@ -13,6 +13,7 @@
 #include "output/outputnode.h"
 
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -54,6 +55,8 @@ private slots:
     void saveAsProposal_data();
     void saveAsProposal();
     void newClearsDocument();
+    void openReplacesWindowContents();
+    void autoRecoverySaveNeedsChanges();
     void autoRecoveryFileOpensUnlockedAndModified();
     void outputFilesList();
     void openAutoRunPolicy_data();
@@ -186,9 +189,11 @@ void TestOpenSave::failedOpenKeepsPreviousDocument()
     }
     MainWindow window(QStringList{QStringLiteral("quarrow")});
     QVERIFY(window.openDocument(good));
+    QVERIFY(!window.isWindowModified());
     s_messages.clear();
 
     QVERIFY(!window.openDocument(bad));
+    QVERIFY(!window.isWindowModified());
     QCOMPARE(s_messages.size(), 1);
     QVERIFY2(s_messages.first().contains(error), qPrintable(s_messages.first()));
     QCOMPARE(window.documentPath(), QDir::toNativeSeparators(good));
@@ -302,6 +307,38 @@ void TestOpenSave::newClearsDocument()
     QVERIFY(window.scene()->nodes(false).isEmpty());
     QVERIFY(window.batchSettings().hasNoRows());
     QVERIFY(!window.isWindowModified());
+}
+
+void TestOpenSave::openReplacesWindowContents()
+{
+    const QString first = writeDocument(QStringLiteral("a.transform"), QString());
+    const QString second = writeDocument(QStringLiteral("b.transform"), QString());
+    MainWindow window(QStringList{QStringLiteral("quarrow")});
+    QVERIFY(window.openDocument(first));
+    window.findChild<QPlainTextEdit *>(QStringLiteral("logPane"))->appendPlainText(QStringLiteral("a line of the first document"));
+
+    // The loader empties the window through its hook: one input, not two, and no old log.
+    QVERIFY(window.openDocument(second));
+    QCOMPARE(window.scene()->nodesOfType(InputItemType, false).size(), 1);
+    QVERIFY(window.findChild<QPlainTextEdit *>(QStringLiteral("logPane"))->toPlainText().isEmpty());
+    QVERIFY(window.windowTitle().contains(QStringLiteral("[*]")));
+}
+
+void TestOpenSave::autoRecoverySaveNeedsChanges()
+{
+    const QString document = writeDocument(QStringLiteral("a.transform"), QString());
+    MainWindow window(QStringList{QStringLiteral("quarrow")});
+    QVERIFY(window.openDocument(document));
+    QFile::remove(autoRecoveryFilePath());
+    QVERIFY(!window.saveAutoRecoveryFile());
+    QVERIFY(!QFileInfo::exists(autoRecoveryFilePath()));
+
+    window.setWindowModified(true);
+    QVERIFY(window.saveAutoRecoveryFile());
+    QVERIFY(fileBytes(autoRecoveryFilePath()).contains("in.csv"));
+    // Not written again within a second.
+    QVERIFY(!window.saveAutoRecoveryFile());
+    QFile::remove(autoRecoveryFilePath());
 }
 
 void TestOpenSave::autoRecoveryFileOpensUnlockedAndModified()
