@@ -77,6 +77,11 @@ Application::~Application()
     m_settings = nullptr;
     while (!m_transformPrototypes.isEmpty())
         delete m_transformPrototypes.takeLast();
+    removeTemporaryFiles();
+}
+
+void Application::removeTemporaryFiles()
+{
     m_temporaryFiles.clear();
     m_temporaryDir.reset();
 }

@@ -75,6 +75,8 @@ public:
     // Creates a new empty file with the extension in a private temporary folder and returns
     // its path; every such file is deleted when the application ends. Empty on failure.
     QString temporaryFilePath(const QString &extension);
+    // Removes the temporary files handed out so far (the destructor does it too).
+    void removeTemporaryFiles();
 
     // The prototypes sorted by display name without regard to case; the application keeps
     // ownership.

@@ -1,4 +1,5 @@
 #include "app/application.h"
+#include "app/settings.h"
 #include "mainwindow/mainwindow.h"
 
 #include <QHash>
@@ -49,8 +50,14 @@ int main(int argc, char *argv[])
     auto window = std::make_unique<MainWindow>(QCoreApplication::arguments());
     if (window->isCommandLineMode()) {
         const int exitCode = window->runCommandLine();
-        window.reset();
-        return exitCode;
+        // Every output is written and closed and the log file is closed by now. Freeing
+        // millions of cells one by one would only delay the exit, so end the process here
+        // once the settings and the standard streams are flushed.
+        if (Settings *store = settings())
+            store->sync();
+        app.removeTemporaryFiles();
+        std::fflush(nullptr);
+        std::_Exit(exitCode);
     }
 
     QObject::connect(&app, SIGNAL(lastWindowClosed()), &app, SLOT(quit()));
