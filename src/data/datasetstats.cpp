@@ -26,6 +26,20 @@ const QString &cellText(const QStringList &row, int column)
     return (column >= 0 && column < row.size()) ? row.at(column) : empty;
 }
 
+// Keeps best as the smallest (or, without smallest, the largest) value met so far with its
+// example rows: a new extreme starts the rows afresh, a tie adds the row.
+template <typename T>
+void trackExtreme(ColumnStatistics &stats, int metric, T &best, const T &value, bool smallest,
+                  RowIndex row, int cap)
+{
+    if (smallest ? value < best : best < value) {
+        best = value;
+        stats.addExampleRow(metric, row, cap, true);
+    } else if (value == best) {
+        stats.addExampleRow(metric, row, cap);
+    }
+}
+
 } // namespace
 
 bool Dataset::isBooleanColumn(ColumnIndex column) const
@@ -206,30 +220,17 @@ ColumnStatistics Dataset::columnStatistics(ColumnIndex column, const QList<RowIn
             values[found.value()].more.append(row);
         }
 
-        if (length < stats.minLengthIncEmpty) {
-            stats.minLengthIncEmpty = length;
-            stats.addExampleRow(M::MinLengthIncEmptyMetric, row, exampleCap, true);
-        } else if (length == stats.minLengthIncEmpty) {
-            stats.addExampleRow(M::MinLengthIncEmptyMetric, row, exampleCap);
-        }
+        trackExtreme(stats, M::MinLengthIncEmptyMetric, stats.minLengthIncEmpty, length, true, row,
+                     exampleCap);
         if (v.isEmpty()) {
             ++stats.emptyValues;
             stats.addExampleRow(M::EmptyValuesMetric, row, exampleCap);
             continue;
         }
         stats.addExampleRow(M::NonEmptyValuesMetric, row, exampleCap);
-        if (length < stats.minLengthExEmpty) {
-            stats.minLengthExEmpty = length;
-            stats.addExampleRow(M::MinLengthExEmptyMetric, row, exampleCap, true);
-        } else if (length == stats.minLengthExEmpty) {
-            stats.addExampleRow(M::MinLengthExEmptyMetric, row, exampleCap);
-        }
-        if (length > stats.maxLength) {
-            stats.maxLength = length;
-            stats.addExampleRow(M::MaxLengthMetric, row, exampleCap, true);
-        } else if (length == stats.maxLength) {
-            stats.addExampleRow(M::MaxLengthMetric, row, exampleCap);
-        }
+        trackExtreme(stats, M::MinLengthExEmptyMetric, stats.minLengthExEmpty, length, true, row,
+                     exampleCap);
+        trackExtreme(stats, M::MaxLengthMetric, stats.maxLength, length, false, row, exampleCap);
         totalLength += length;
         ++stats.nonEmptyValues;
 
@@ -247,18 +248,8 @@ ColumnStatistics Dataset::columnStatistics(ColumnIndex column, const QList<RowIn
                 ++stats.zeroNumeric;
                 stats.addExampleRow(M::ZeroNumericMetric, row, exampleCap);
             }
-            if (x < stats.minNumeric) {
-                stats.minNumeric = x;
-                stats.addExampleRow(M::MinNumericMetric, row, exampleCap, true);
-            } else if (x == stats.minNumeric) {
-                stats.addExampleRow(M::MinNumericMetric, row, exampleCap);
-            }
-            if (x > stats.maxNumeric) {
-                stats.maxNumeric = x;
-                stats.addExampleRow(M::MaxNumericMetric, row, exampleCap, true);
-            } else if (x == stats.maxNumeric) {
-                stats.addExampleRow(M::MaxNumericMetric, row, exampleCap);
-            }
+            trackExtreme(stats, M::MinNumericMetric, stats.minNumeric, x, true, row, exampleCap);
+            trackExtreme(stats, M::MaxNumericMetric, stats.maxNumeric, x, false, row, exampleCap);
             numbers.append(x);
             // Compared in double: converting through a 32-bit int is undefined beyond 2^31.
             if (x == std::trunc(x)) {
@@ -287,18 +278,10 @@ ColumnStatistics Dataset::columnStatistics(ColumnIndex column, const QList<RowIn
                     stats.addExampleRow(M::MinDateMetric, row, exampleCap, true);
                     stats.addExampleRow(M::MaxDateMetric, row, exampleCap, true);
                 } else {
-                    if (date < stats.minDate) {
-                        stats.minDate = date;
-                        stats.addExampleRow(M::MinDateMetric, row, exampleCap, true);
-                    } else if (date == stats.minDate) {
-                        stats.addExampleRow(M::MinDateMetric, row, exampleCap);
-                    }
-                    if (date > stats.maxDate) {
-                        stats.maxDate = date;
-                        stats.addExampleRow(M::MaxDateMetric, row, exampleCap, true);
-                    } else if (date == stats.maxDate) {
-                        stats.addExampleRow(M::MaxDateMetric, row, exampleCap);
-                    }
+                    trackExtreme(stats, M::MinDateMetric, stats.minDate, date, true, row,
+                                 exampleCap);
+                    trackExtreme(stats, M::MaxDateMetric, stats.maxDate, date, false, row,
+                                 exampleCap);
                 }
                 ++stats.dateValues;
                 continue;

@@ -1,23 +1,10 @@
 #include "data/enumerations.h"
 
+#include "data/enumerationcodes.h"
+
 #include <QStringList>
 
 namespace {
-
-// Codes are checked as unsigned so that negative integers fall out of range.
-bool inRange(int value, int count)
-{
-    return static_cast<unsigned>(value) < static_cast<unsigned>(count);
-}
-
-QList<int> codeRange(int count)
-{
-    QList<int> values;
-    values.reserve(count);
-    for (int code = 0; code < count; ++code)
-        values.append(code);
-    return values;
-}
 
 const QChar EmptySetSign(0x2205);
 
@@ -66,7 +53,7 @@ int compareOperatorFromText(const QString& text)
 
 int toCompareOperator(int value)
 {
-    return inRange(value, CompareOperatorCount) ? value : CompareContains;
+    return codeInRange(value, CompareOperatorCount) ? value : CompareContains;
 }
 
 bool isUnaryCompareOperator(int op)
@@ -129,7 +116,7 @@ QString replaceMatchTypeName(int code)
 
 int toReplaceMatchType(int value)
 {
-    return inRange(value, ReplaceNonAscii + 1) ? value : ReplaceText;
+    return codeInRange(value, ReplaceNonAscii + 1) ? value : ReplaceText;
 }
 
 bool replaceMatchTypeNeedsText(int code)
@@ -179,7 +166,7 @@ int uniqueOperationAt(int position)
 {
     const QList<int> values = uniqueOperationValues();
     // Out-of-range positions are a caller error; answer with the first code, not a crash.
-    return inRange(position, values.size()) ? values.at(position) : UniqueKeepUnique;
+    return codeInRange(position, values.size()) ? values.at(position) : UniqueKeepUnique;
 }
 
 QList<int> rankTypeValues()
@@ -212,7 +199,7 @@ QString rankTypeDescription(int code)
 
 int toRankType(int value)
 {
-    return inRange(value, RankCumulative + 1) ? value : RankMinimum;
+    return codeInRange(value, RankCumulative + 1) ? value : RankMinimum;
 }
 
 QList<int> nonNumericActionValues()
@@ -232,7 +219,7 @@ QString nonNumericActionName(int code)
 
 int toNonNumericAction(int value)
 {
-    return inRange(value, NonNumericChangeToNaN + 1) ? value : NonNumericLeave;
+    return codeInRange(value, NonNumericChangeToNaN + 1) ? value : NonNumericLeave;
 }
 
 QString nonNumericReplacement(int code)
@@ -308,7 +295,7 @@ QString charClassName(int code)
         "Trailing Space", "Double Space", "Tab",       "Carriage Return", "Line Feed",
         "Punctuation"};
     const int count = int(sizeof(names) / sizeof(names[0]));
-    return inRange(code, count) ? QString::fromLatin1(names[code]) : QString();
+    return codeInRange(code, count) ? QString::fromLatin1(names[code]) : QString();
 }
 
 int enumFromInt(int value)

@@ -1,26 +1,14 @@
 #include "data/enumerationsio.h"
 
+#include "data/enumerationcodes.h"
+
 #include <QStringList>
 
 namespace {
 
-bool inRange(int value, int count)
-{
-    return static_cast<unsigned>(value) < static_cast<unsigned>(count);
-}
-
 int keepOr(int value, int count, int fallback)
 {
-    return inRange(value, count) ? value : fallback;
-}
-
-QList<int> codeRange(int count)
-{
-    QList<int> values;
-    values.reserve(count);
-    for (int code = 0; code < count; ++code)
-        values.append(code);
-    return values;
+    return codeInRange(value, count) ? value : fallback;
 }
 
 } // namespace

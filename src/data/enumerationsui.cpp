@@ -1,28 +1,16 @@
 #include "data/enumerationsui.h"
 
+#include "data/enumerationcodes.h"
+
 #include <QLocale>
 
 namespace {
-
-bool inRange(int value, int count)
-{
-    return static_cast<unsigned>(value) < static_cast<unsigned>(count);
-}
-
-QList<int> codeRange(int count)
-{
-    QList<int> values;
-    values.reserve(count);
-    for (int code = 0; code < count; ++code)
-        values.append(code);
-    return values;
-}
 
 // Looks a code up in a table of Latin-1 texts, with a fallback for other codes.
 template <int N>
 QString tableText(const char* const (&texts)[N], int code, const char* fallback)
 {
-    if (inRange(code, N))
+    if (codeInRange(code, N))
         return QString::fromLatin1(texts[code]);
     return fallback ? QString::fromLatin1(fallback) : QString();
 }
@@ -224,7 +212,7 @@ QPageSize toQPageSize(int pdfPageSize)
         QPageSize::A4,     QPageSize::A5,    QPageSize::A6,     QPageSize::Ledger,
         QPageSize::Legal,  QPageSize::Letter, QPageSize::Tabloid};
     const int count = int(sizeof(ids) / sizeof(ids[0]));
-    return QPageSize(inRange(pdfPageSize, count) ? ids[pdfPageSize] : QPageSize::A4);
+    return QPageSize(codeInRange(pdfPageSize, count) ? ids[pdfPageSize] : QPageSize::A4);
 }
 
 int defaultPdfPageSize()
@@ -249,7 +237,7 @@ QString colorSchemeName(int code)
 
 int toColorScheme(int value)
 {
-    return inRange(value, SchemeSapphire + 1) ? value : SchemeModern;
+    return codeInRange(value, SchemeSapphire + 1) ? value : SchemeModern;
 }
 
 int defaultColorScheme(bool dark)

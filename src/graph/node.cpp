@@ -85,6 +85,27 @@ void sortGrouped(QList<Node*>& nodes, bool xMain)
         nodes[i] = records[size_t(i)].node;
 }
 
+// Every node reached from start by following next (upstreamNodes or downstreamNodes)
+// again and again, each once; start itself only with includeSelf.
+QSet<Node*> closure(const Node* start, QList<Node*> (Node::*next)(bool) const,
+                    bool includeSelf)
+{
+    QSet<Node*> result;
+    QList<const Node*> work{start};
+    while (!work.isEmpty()) {
+        const Node* q = work.takeLast();
+        for (Node* n : (q->*next)(false)) {
+            if (!result.contains(n)) {
+                result.insert(n);
+                work.append(n);
+            }
+        }
+    }
+    if (includeSelf)
+        result.insert(const_cast<Node*>(start));
+    return result;
+}
+
 } // namespace
 
 void sortByXThenY(QList<Node*>& nodes)
@@ -494,38 +515,12 @@ Node* Node::nextSibling() const
 
 QSet<Node*> Node::upstreamClosure(bool includeSelf) const
 {
-    QSet<Node*> result;
-    QList<const Node*> work{this};
-    while (!work.isEmpty()) {
-        const Node* q = work.takeLast();
-        for (Node* n : q->upstreamNodes(false)) {
-            if (!result.contains(n)) {
-                result.insert(n);
-                work.append(n);
-            }
-        }
-    }
-    if (includeSelf)
-        result.insert(const_cast<Node*>(this));
-    return result;
+    return closure(this, &Node::upstreamNodes, includeSelf);
 }
 
 QSet<Node*> Node::downstreamClosure(bool includeSelf) const
 {
-    QSet<Node*> result;
-    QList<const Node*> work{this};
-    while (!work.isEmpty()) {
-        const Node* q = work.takeLast();
-        for (Node* n : q->downstreamNodes(false)) {
-            if (!result.contains(n)) {
-                result.insert(n);
-                work.append(n);
-            }
-        }
-    }
-    if (includeSelf)
-        result.insert(const_cast<Node*>(this));
-    return result;
+    return closure(this, &Node::downstreamNodes, includeSelf);
 }
 
 QSet<Node*> Node::upstreamSet() const

@@ -111,25 +111,10 @@ bool visitColumnRefs(int type, QVariant& value, const RefVisitor& visit)
     return changed;
 }
 
+// The column-related types whose values store column references: all but Script.
 bool holdsColumnRefs(int type)
 {
-    switch (type) {
-    case ParameterType::SingleColumn:
-    case ParameterType::MultipleColumns:
-    case ParameterType::SortColumns:
-    case ParameterType::FilterColumns:
-    case ParameterType::ReorderColumns:
-    case ParameterType::If:
-    case ParameterType::OptionalColumns:
-    case ParameterType::RenameColumns:
-    case ParameterType::SplitRows:
-    case ParameterType::Unique:
-    case ParameterType::VerifyRules:
-    case ParameterType::PivotColumns:
-        return true;
-    default:
-        return false;
-    }
+    return Parameter::isColumnRelatedType(type) && type != ParameterType::Script;
 }
 
 // Hash order is arbitrary: visit table keys in a fixed order so messages come out the same

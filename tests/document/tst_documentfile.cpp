@@ -2,6 +2,7 @@
 // document alone when they fail; atomic saves with the document lock; batch sections; the id
 // counter after a load.
 
+#include "../support/scratchsettings.h"
 #include "app/settings.h"
 #include "data/enumerationsio.h"
 #include "document/batchsettings.h"
@@ -12,7 +13,6 @@
 #include "output/outputnode.h"
 
 #include <QDomDocument>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -42,11 +42,10 @@ class TstDocumentFile : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Settings> m_settings;
+    std::unique_ptr<ScratchSettings> m_scratch;
     GraphScene* m_scene = nullptr;
 
-    QString path(const QString& name) const { return m_dir->filePath(name); }
+    QString path(const QString& name) const { return m_scratch->filePath(name); }
 
     QString writeFile(const QString& name, const QByteArray& bytes)
     {
@@ -96,12 +95,10 @@ private:
 private slots:
     void initTestCase()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_settings = std::make_unique<Settings>(m_dir->filePath("quarrow.ini"));
-        setStandaloneSettings(m_settings.get());
+        m_scratch = std::make_unique<ScratchSettings>();
     }
 
-    void cleanupTestCase() { setStandaloneSettings(nullptr); }
+    void cleanupTestCase() { m_scratch.reset(); }
 
     void init()
     {
@@ -170,7 +167,7 @@ private slots:
         QVERIFY(!l.ok);
         QCOMPARE(l.error, QStringLiteral("Can't open file '%1'.")
                               .arg(QDir::toNativeSeparators(path("nowhere.transform"))));
-        l = load(m_dir->path());
+        l = load(m_scratch->path());
         QVERIFY(!l.ok);
         QVERIFY(l.error.startsWith("Can't open file"));
     }

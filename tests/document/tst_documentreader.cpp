@@ -2,6 +2,7 @@
 // migrations, reports on transforms that are gone, repaired ids and connections, aliases,
 // moved documents, and write-then-read round trips.
 
+#include "../support/scratchsettings.h"
 #include "app/settings.h"
 #include "data/enumerationsio.h"
 #include "data/fileformat.h"
@@ -19,7 +20,6 @@
 #include "transform/transform.h"
 
 #include <QDomDocument>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -63,8 +63,7 @@ class TstDocumentReader : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Settings> m_settings;
+    std::unique_ptr<ScratchSettings> m_scratch;
     GraphScene* m_scene = nullptr;
 
     DocumentReadResult read(const QByteArray& bytes, const QString& currentPath = QString())
@@ -88,7 +87,7 @@ private:
 
     QString makeFile(const QString& relative)
     {
-        const QString path = m_dir->filePath(relative);
+        const QString path = m_scratch->filePath(relative);
         QDir().mkpath(QFileInfo(path).path());
         QFile file(path);
         file.open(QIODevice::WriteOnly);
@@ -99,12 +98,10 @@ private:
 private slots:
     void initTestCase()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_settings = std::make_unique<Settings>(m_dir->filePath("quarrow.ini"));
-        setStandaloneSettings(m_settings.get());
+        m_scratch = std::make_unique<ScratchSettings>();
     }
 
-    void cleanupTestCase() { setStandaloneSettings(nullptr); }
+    void cleanupTestCase() { m_scratch.reset(); }
 
     void init()
     {
@@ -547,15 +544,15 @@ private slots:
         const QString moved = makeFile("new/data/may.csv");
         const QString stays = makeFile("old/keep.csv");
         makeFile("new/keep.csv");
-        const QString oldDoc = m_dir->filePath("old/sales.transform");
-        const QString newDoc = m_dir->filePath("new/sales.transform");
-        QDir().mkpath(m_dir->filePath("new/out"));
+        const QString oldDoc = m_scratch->filePath("old/sales.transform");
+        const QString newDoc = m_scratch->filePath("new/sales.transform");
+        QDir().mkpath(m_scratch->filePath("new/out"));
         const DocumentReadResult r = read(
             documentBytes(QStringLiteral("<inputs><input id=\"1\" path=\"%1\"/>"
                                          "<input id=\"2\" path=\"%2\"/></inputs>"
                                          "<outputs><output id=\"3\" path=\"%3\"/></outputs>")
-                              .arg(m_dir->filePath("old/data/may.csv"), stays,
-                                   m_dir->filePath("old/out/r.csv")),
+                              .arg(m_scratch->filePath("old/data/may.csv"), stays,
+                                   m_scratch->filePath("old/out/r.csv")),
                           86, QStringLiteral("<doc_path value=\"%1\"/>").arg(oldDoc)),
             newDoc);
         QVERIFY(r.pathsChanged);
@@ -563,7 +560,7 @@ private slots:
         QCOMPARE(static_cast<IONode*>(inputs.at(0))->path(), moved);
         QCOMPARE(static_cast<IONode*>(inputs.at(1))->path(), stays);
         QCOMPARE(static_cast<IONode*>(ofType(m_scene, OutputItemType).first())->path(),
-                 m_dir->filePath("new/out/r.csv"));
+                 m_scratch->filePath("new/out/r.csv"));
     }
 
     // --- round trips ----------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // Transform items in a scene: a headless run input -> transform -> sink, input-count
 // warnings, clones, option sources when connections go, and column reconnection by name.
 
+#include "../support/scratchsettings.h"
 #include "app/settings.h"
 #include "graph/connection.h"
 #include "graph/graphscene.h"
@@ -11,7 +12,6 @@
 #include "transform/parameter.h"
 #include "transform/transform.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -70,8 +70,7 @@ class TstTransformNode : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Settings> m_settings;
+    std::unique_ptr<ScratchSettings> m_scratch;
     GraphScene* m_scene = nullptr;
 
     template <typename T>
@@ -113,12 +112,10 @@ private:
 private slots:
     void initTestCase()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_settings = std::make_unique<Settings>(m_dir->filePath("quarrow.ini"));
-        setStandaloneSettings(m_settings.get());
+        m_scratch = std::make_unique<ScratchSettings>();
     }
 
-    void cleanupTestCase() { setStandaloneSettings(nullptr); }
+    void cleanupTestCase() { m_scratch.reset(); }
 
     void init()
     {
@@ -140,7 +137,7 @@ private slots:
         auto* sink = add(new TestNode(QStringLiteral("sink"), false), 480, 0);
         link(input, transform);
         link(transform, sink);
-        const quint64 rowsBefore = m_settings->totalRowsProcessed();
+        const quint64 rowsBefore = m_scratch->settings().totalRowsProcessed();
 
         m_scene->run(RunEverything, true);
 
@@ -152,7 +149,7 @@ private slots:
         // The input's columns carry its id, and the transform keeps those references.
         QCOMPARE(transform->dataset()->columnRef(ColumnIndex(1)), ColumnRef(input->id(), 2));
         QCOMPARE(transform->statusText(), QStringLiteral("dropped one"));
-        QCOMPARE(m_settings->totalRowsProcessed(), rowsBefore + 2);
+        QCOMPARE(m_scratch->settings().totalRowsProcessed(), rowsBefore + 2);
         QVERIFY(transform->info().isEmpty());
     }
 
@@ -190,7 +187,7 @@ private slots:
 
     void notProcessedAfterUpstreamError()
     {
-        auto* input = add(new InputNode(FormatDelimited, m_dir->filePath("missing.csv"),
+        auto* input = add(new InputNode(FormatDelimited, m_scratch->filePath("missing.csv"),
                                         QString(), QString()),
                           0, 0);
         TransformNode* transform = addTransform();

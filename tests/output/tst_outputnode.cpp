@@ -1,6 +1,7 @@
 // The output item: its defaults and texts, the options bound to upstream columns, and
 // headless runs of a source -> output scene that check the bytes and messages of a write.
 
+#include "../support/scratchsettings.h"
 #include "app/optiondefaults.h"
 #include "app/settings.h"
 #include "data/fileformat.h"
@@ -12,7 +13,6 @@
 #include "stubinput.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -49,11 +49,10 @@ class TstOutputNode : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Settings> m_settings;
+    std::unique_ptr<ScratchSettings> m_scratch;
     GraphScene *m_scene = nullptr;
 
-    QString path(const QString &name) const { return m_dir->filePath(name); }
+    QString path(const QString &name) const { return m_scratch->filePath(name); }
 
     StubInput *addInput(const Dataset &data, const QString &inputPath = "in.csv",
                         const QString &alias = "in")
@@ -87,10 +86,8 @@ private slots:
     void init()
     {
         resetGraphGlobals();
-        m_dir.reset(new QTemporaryDir);
-        QVERIFY(m_dir->isValid());
-        m_settings.reset(new Settings(path("quarrow.ini")));
-        setStandaloneSettings(m_settings.get());
+        m_scratch = std::make_unique<ScratchSettings>();
+        QVERIFY(m_scratch->isValid());
         m_scene = new GraphScene();
     }
 
@@ -98,9 +95,7 @@ private slots:
     {
         delete m_scene;
         m_scene = nullptr;
-        setStandaloneSettings(nullptr);
-        m_settings.reset();
-        m_dir.reset();
+        m_scratch.reset();
         resetGraphGlobals();
     }
 

@@ -1,3 +1,4 @@
+#include "../support/testdatasets.h"
 #include "stubnode.h"
 
 #include "data/dataset.h"
@@ -10,23 +11,12 @@
 
 namespace {
 
-Dataset makeDataset(const QStringList& header, const QList<QStringList>& rows)
-{
-    Dataset data;
-    data.setColumnCount(header.isEmpty() ? rows.value(0).size() : header.size());
-    for (const QStringList& row : rows)
-        data.appendRow(row);
-    if (!header.isEmpty())
-        data.setHeader(header);
-    return data;
-}
-
 Dataset singleColumn(const QStringList& values, const QString& name = QString())
 {
     QList<QStringList> rows;
     for (const QString& value : values)
         rows.append({value});
-    return makeDataset(name.isEmpty() ? QStringList() : QStringList{name}, rows);
+    return makeDataset(rows, name.isEmpty() ? QStringList() : QStringList{name});
 }
 
 // n rows of (prefix + i) in one column, named when a name is given.

@@ -1,3 +1,4 @@
+#include "../support/scratchsettings.h"
 #include "app/settings.h"
 #include "data/dataset.h"
 #include "transform/records/columnrename.h"
@@ -10,7 +11,6 @@
 #include "transform/records/verifycatalogue.h"
 #include "transform/records/verifyrule.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -60,21 +60,19 @@ private slots:
     void verifyValues();
 
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<Settings> m_settings;
+    std::unique_ptr<ScratchSettings> m_scratch;
 };
 
 void TstRecords::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    m_settings.reset(new Settings(m_dir.filePath(QStringLiteral("quarrow.ini"))));
-    m_settings->setCachedValue("date_formats", "dd/MM/yyyy\nyyyy-MM-dd");
-    setStandaloneSettings(m_settings.get());
+    m_scratch = std::make_unique<ScratchSettings>();
+    QVERIFY(m_scratch->isValid());
+    m_scratch->settings().setCachedValue("date_formats", "dd/MM/yyyy\nyyyy-MM-dd");
 }
 
 void TstRecords::cleanupTestCase()
 {
-    setStandaloneSettings(nullptr);
+    m_scratch.reset();
 }
 
 void TstRecords::fromInvalidVariant()

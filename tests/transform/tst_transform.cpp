@@ -1,10 +1,10 @@
+#include "../support/scratchsettings.h"
 #include "app/settings.h"
 #include "stubnode.h"
 #include "testtransform.h"
 #include "transform/parameter.h"
 #include "transform/transform.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -32,20 +32,18 @@ private slots:
     void setParametersTakesList();
 
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<Settings> m_settings;
+    std::unique_ptr<ScratchSettings> m_scratch;
 };
 
 void TstTransform::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    m_settings.reset(new Settings(m_dir.filePath(QStringLiteral("quarrow.ini"))));
-    setStandaloneSettings(m_settings.get());
+    m_scratch = std::make_unique<ScratchSettings>();
+    QVERIFY(m_scratch->isValid());
 }
 
 void TstTransform::cleanupTestCase()
 {
-    setStandaloneSettings(nullptr);
+    m_scratch.reset();
 }
 
 void TstTransform::keywords_data()
@@ -241,7 +239,7 @@ void TstTransform::userDefaults()
     QVERIFY(text->rememberDefault());
     text->setValue(QStringLiteral("Total"));
     transform.storeUserDefault(text);
-    QCOMPARE(m_settings->cachedValue("defaults/transforms/Test_Transform/New_Name").toString(),
+    QCOMPARE(m_scratch->settings().cachedValue("defaults/transforms/Test_Transform/New_Name").toString(),
              QStringLiteral("Total"));
 
     TestTransform fresh;
@@ -257,10 +255,10 @@ void TstTransform::userDefaults()
 void TstTransform::userDefaultsClampedAndChecked()
 {
     // Values as a hand-edited settings file holds them: text, beyond the limits.
-    m_settings->setCachedValue("defaults/transforms/Test_Transform/Count", "5000");
-    m_settings->setCachedValue("defaults/transforms/Test_Transform/Scale", "-3");
-    m_settings->setCachedValue("defaults/transforms/Test_Transform/Mode", "zzz");
-    m_settings->setCachedValue("defaults/transforms/Test_Transform/Case_Sensitive", "false");
+    m_scratch->settings().setCachedValue("defaults/transforms/Test_Transform/Count", "5000");
+    m_scratch->settings().setCachedValue("defaults/transforms/Test_Transform/Scale", "-3");
+    m_scratch->settings().setCachedValue("defaults/transforms/Test_Transform/Mode", "zzz");
+    m_scratch->settings().setCachedValue("defaults/transforms/Test_Transform/Case_Sensitive", "false");
     TestTransform transform;
     transform.createParameters({}, true);
     QCOMPARE(transform.parameter("Count")->value(), QVariant(10));

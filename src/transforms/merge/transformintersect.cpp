@@ -5,25 +5,7 @@
 #include "graph/node.h"
 #include "transform/keycolumns.h"
 #include "transform/parameter.h"
-
-namespace {
-
-const QString Key1Name = QStringLiteral("Column_1");
-const QString Key2Name = QStringLiteral("Column_2");
-const QString CaseName = QStringLiteral("Case_Sensitive");
-
-const int ProgressStep = 1000;
-
-QList<ColumnRef> refsOf(const Dataset& data)
-{
-    QList<ColumnRef> refs;
-    refs.reserve(data.columnCount());
-    for (int c = 0; c < data.columnCount(); ++c)
-        refs.append(data.columnRef(ColumnIndex(c)));
-    return refs;
-}
-
-} // namespace
+#include "transforms/merge/mergecolumns.h"
 
 int TransformIntersect::typeId() const
 {
@@ -38,52 +20,22 @@ QSet<QString> TransformIntersect::keywords() const
     return words;
 }
 
-int TransformIntersect::category() const
-{
-    return CategoryMerge;
-}
-
 bool TransformIntersect::isAdvanced() const
 {
     return true;
-}
-
-bool TransformIntersect::canCompareChanges() const
-{
-    return false;
-}
-
-bool TransformIntersect::keepsDrilldown() const
-{
-    return false;
 }
 
 void TransformIntersect::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
 
-    auto* key1 = new Parameter(ParameterType::SingleColumn, Key1Name,
-                               QStringLiteral("Top key column"), upstream.value(0, nullptr));
+    Parameter* key1 = addKeyParameter(0, upstream);
     key1->setToolTip(
         QStringLiteral("Select a common (key) column in the top upstream dataset."));
-    addParameter(key1);
-
-    auto* key2 = new Parameter(ParameterType::SingleColumn, Key2Name,
-                               QStringLiteral("Bottom key column"), upstream.value(1, nullptr));
-    key2->setToolTip(
-        QStringLiteral("Select a common (key) column in the bottom upstream dataset."));
-    addParameter(key2);
-
-    auto* caseSensitive =
-        new Parameter(ParameterType::Bool, CaseName, QStringLiteral("case sensitive"), true);
-    caseSensitive->setToolTip(QStringLiteral("Check for case sensitive text matching."));
-    addParameter(caseSensitive);
-    applyUserDefault(useUserDefaults, caseSensitive);
-
-    if (useUserDefaults && !guessKeyColumns(key1, key2, false)) {
-        key1->preselectSingleColumn();
-        key2->preselectSingleColumn();
-    }
+    Parameter* key2 = addKeyParameter(1, upstream);
+    addCaseSensitiveParameter(useUserDefaults,
+                              QStringLiteral("Check for case sensitive text matching."));
+    chooseKeyColumns(key1, key2, useUserDefaults, false);
 }
 
 Transform* TransformIntersect::clone() const
@@ -122,7 +74,7 @@ Dataset TransformIntersect::execute(const QList<Node*>& inputs, bool& /*failed*/
     Node* bottomItem = inputs.at(1);
     const Parameter* topKey = parameterForSource(topItem);
     const Parameter* bottomKey = parameterForSource(bottomItem);
-    const Parameter* caseOption = parameter(CaseName);
+    const Parameter* caseOption = parameter(caseSensitiveName());
     if (!topKey || !bottomKey || !caseOption)
         return result;
 
@@ -130,45 +82,24 @@ Dataset TransformIntersect::execute(const QList<Node*>& inputs, bool& /*failed*/
     const Dataset& bottom = *bottomItem->dataset();
     result.setColumnCount(top.columnCount());
     if (result.hasColumns())
-        result.setColumnRefs(refsOf(top));
+        result.setColumnRefs(columnRefsOf(top));
     const auto takeHeader = [&top, &result]() {
         if (top.hasHeader() && result.hasColumns())
             result.setHeader(top.headerNames());
     };
 
-    const int kT = topKey->columnNumber().value();
-    const int kB = bottomKey->columnNumber().value();
-    if (kT < 1 || kB < 1 || kT > top.columnCount() || kB > bottom.columnCount()) {
+    ColumnIndex topColumn;
+    ColumnIndex bottomColumn;
+    if (!keyColumns(*topKey, top, *bottomKey, bottom, topColumn, bottomColumn)) {
         takeHeader();
         m_summary = QStringLiteral("0 intersecting rows");
         return result;
     }
-    const ColumnIndex topColumn(kT - 1);
-    const ColumnIndex bottomColumn(kB - 1);
     const bool caseSensitive = caseOption->boolValue();
-    const auto fold = [caseSensitive](const QString& text) {
-        return caseSensitive ? text : text.toLower();
-    };
-
-    const int t = top.rowCount();
-    const int b = bottom.rowCount();
-    QSet<QString> bottomKeys;
-    bottomKeys.reserve(b);
-    for (int r = 0; r < b; ++r) {
-        if (r % ProgressStep == 0)
-            emit processed(0.5 * r / b);
-        bottomKeys.insert(fold(bottom.cell(RowIndex(r), bottomColumn)));
-    }
+    const QSet<QString> bottomKeys = foldedKeys(bottom, bottomColumn, caseSensitive);
     QSet<QString> matched;
-    for (int r = 0; r < t; ++r) {
-        if (r % ProgressStep == 0)
-            emit processed(0.5 + 0.5 * r / t);
-        const QString key = fold(top.cell(RowIndex(r), topColumn));
-        if (!bottomKeys.contains(key))
-            continue;
-        result.appendRow(top.row(RowIndex(r)), false);
-        matched.insert(key);
-    }
+    for (int r : filterByKeys(top, topColumn, bottomKeys, caseSensitive, true, result))
+        matched.insert(foldKey(top.cell(RowIndex(r), topColumn), caseSensitive));
 
     const int rows = result.rowCount();
     m_info.append(
@@ -194,51 +125,9 @@ Dataset TransformIntersect::execute(const QList<Node*>& inputs, bool& /*failed*/
     return result;
 }
 
-bool TransformIntersect::inputOrderChanged(const QList<Node*>& inputs)
-{
-    if (inputs.isEmpty() || m_parameters.size() < 2)
-        return false;
-    return swapKeyOptionsIfReordered(m_parameters.at(0), m_parameters.at(1));
-}
-
 QString TransformIntersect::description() const
 {
     return QStringLiteral(
         "Keep only rows from the top upstream dataset (by vertical position) whose key values "
         "are also in the bottom upstream dataset.");
-}
-
-int TransformIntersect::minInputs() const
-{
-    return 2;
-}
-
-int TransformIntersect::maxInputs() const
-{
-    return 2;
-}
-
-bool TransformIntersect::usesDateFormats() const
-{
-    return false;
-}
-
-bool TransformIntersect::isKeyBased() const
-{
-    return true;
-}
-
-QString TransformIntersect::keyColumn1Name() const
-{
-    return Key1Name;
-}
-
-QString TransformIntersect::keyColumn2Name() const
-{
-    return Key2Name;
-}
-
-QString TransformIntersect::caseSensitiveName() const
-{
-    return CaseName;
 }

@@ -5,6 +5,7 @@
 #include "graph/node.h"
 #include "transform/keycolumns.h"
 #include "transform/parameter.h"
+#include "transforms/merge/mergecolumns.h"
 
 #include <QHash>
 #include <QVector>
@@ -12,11 +13,8 @@
 namespace {
 
 const QString ByName = QStringLiteral("By");
-const QString Key1Name = QStringLiteral("Column_1");
 const QString Include1Name = QStringLiteral("Include_Non_Matching_1");
-const QString Key2Name = QStringLiteral("Column_2");
 const QString Include2Name = QStringLiteral("Include_Non_Matching_2");
-const QString CaseName = QStringLiteral("Case_Sensitive");
 const QString DetailedName = QStringLiteral("Detailed_Report");
 
 const int ProgressStep = 1000;
@@ -24,25 +22,6 @@ const int ProgressStep = 1000;
 QString rowsWord(qint64 count)
 {
     return count == 1 ? QStringLiteral("row") : QStringLiteral("rows");
-}
-
-// Every column's name: the header name, or its 1-based number when missing or empty.
-QStringList namesOf(const Dataset& data)
-{
-    QStringList names;
-    names.reserve(data.columnCount());
-    for (int c = 0; c < data.columnCount(); ++c)
-        names.append(data.columnName(ColumnIndex(c)));
-    return names;
-}
-
-QList<ColumnRef> refsOf(const Dataset& data)
-{
-    QList<ColumnRef> refs;
-    refs.reserve(data.columnCount());
-    for (int c = 0; c < data.columnCount(); ++c)
-        refs.append(data.columnRef(ColumnIndex(c)));
-    return refs;
 }
 
 } // namespace
@@ -64,22 +43,7 @@ QSet<QString> TransformJoin::keywords() const
     return words;
 }
 
-int TransformJoin::category() const
-{
-    return CategoryMerge;
-}
-
 bool TransformJoin::isAdvanced() const
-{
-    return false;
-}
-
-bool TransformJoin::canCompareChanges() const
-{
-    return false;
-}
-
-bool TransformJoin::keepsDrilldown() const
 {
     return false;
 }
@@ -95,10 +59,7 @@ void TransformJoin::createParameters(const QList<Node*>& upstream, bool useUserD
     addParameter(by);
     applyUserDefault(useUserDefaults, by);
 
-    auto* key1 = new Parameter(ParameterType::SingleColumn, Key1Name,
-                               QStringLiteral("Top key column"), upstream.value(0, nullptr));
-    key1->setToolTip(QStringLiteral("Select a common (key) column in top upstream dataset."));
-    addParameter(key1);
+    Parameter* key1 = addKeyParameter(0, upstream);
 
     auto* include1 = new Parameter(ParameterType::Bool, Include1Name,
                                    QStringLiteral("include top non-matching rows"), false);
@@ -108,11 +69,7 @@ void TransformJoin::createParameters(const QList<Node*>& upstream, bool useUserD
     addParameter(include1);
     applyUserDefault(useUserDefaults, include1);
 
-    auto* key2 = new Parameter(ParameterType::SingleColumn, Key2Name,
-                               QStringLiteral("Bottom key column"), upstream.value(1, nullptr));
-    key2->setToolTip(
-        QStringLiteral("Select a common (key) column in the bottom upstream dataset."));
-    addParameter(key2);
+    Parameter* key2 = addKeyParameter(1, upstream);
 
     auto* include2 = new Parameter(ParameterType::Bool, Include2Name,
                                    QStringLiteral("include bottom non-matching rows"), false);
@@ -122,11 +79,8 @@ void TransformJoin::createParameters(const QList<Node*>& upstream, bool useUserD
     addParameter(include2);
     applyUserDefault(useUserDefaults, include2);
 
-    auto* caseSensitive =
-        new Parameter(ParameterType::Bool, CaseName, QStringLiteral("case sensitive"), true);
-    caseSensitive->setToolTip(QStringLiteral("Check for case sensitive matching of keys."));
-    addParameter(caseSensitive);
-    applyUserDefault(useUserDefaults, caseSensitive);
+    addCaseSensitiveParameter(useUserDefaults,
+                              QStringLiteral("Check for case sensitive matching of keys."));
 
     auto* detailed = new Parameter(ParameterType::Bool, DetailedName,
                                    QStringLiteral("detailed report"), false);
@@ -136,10 +90,7 @@ void TransformJoin::createParameters(const QList<Node*>& upstream, bool useUserD
     addParameter(detailed);
     applyUserDefault(useUserDefaults, detailed);
 
-    if (useUserDefaults && !guessKeyColumns(key1, key2, true)) {
-        key1->preselectSingleColumn();
-        key2->preselectSingleColumn();
-    }
+    chooseKeyColumns(key1, key2, useUserDefaults, true);
 }
 
 Transform* TransformJoin::clone() const
@@ -175,7 +126,7 @@ Dataset TransformJoin::execute(const QList<Node*>& inputs, bool& /*failed*/)
     const Parameter* bottomKey = parameterForSource(bottomItem);
     const Parameter* include1 = parameter(Include1Name);
     const Parameter* include2 = parameter(Include2Name);
-    const Parameter* caseSensitive = parameter(CaseName);
+    const Parameter* caseSensitive = parameter(caseSensitiveName());
     const Parameter* detailed = parameter(DetailedName);
     if (!by || !topKey || !bottomKey || !include1 || !include2 || !caseSensitive || !detailed)
         return Dataset();
@@ -231,9 +182,9 @@ Dataset TransformJoin::joinByRowNumber(const Dataset& top, const Dataset& bottom
     }
 
     if (result.hasColumns()) {
-        result.setColumnRefs(refsOf(top) + refsOf(bottom));
+        result.setColumnRefs(columnRefsOf(top) + columnRefsOf(bottom));
         if (top.hasHeader() || bottom.hasHeader())
-            result.setHeader(namesOf(top) + namesOf(bottom));
+            result.setHeader(columnNamesOf(top) + columnNamesOf(bottom));
         result.clearDuplicateColumnRefs();
     }
 
@@ -251,14 +202,14 @@ Dataset TransformJoin::joinByKey(const Dataset& top, const Dataset& bottom,
                                  bool includeTop, bool includeBottom, bool caseSensitive,
                                  bool detailed)
 {
-    const int kT = topKey.columnNumber().value();
-    const int kB = bottomKey.columnNumber().value();
-    if (kT < 1 || kB < 1 || kT > top.columnCount() || kB > bottom.columnCount()) {
+    ColumnIndex topColumn;
+    ColumnIndex bottomColumn;
+    if (!keyColumns(topKey, top, bottomKey, bottom, topColumn, bottomColumn)) {
         m_summary = QStringLiteral("No changes");
         return top;
     }
-    const ColumnIndex topColumn(kT - 1);
-    const ColumnIndex bottomColumn(kB - 1);
+    const int kT = topColumn.value() + 1;
+    const int kB = bottomColumn.value() + 1;
     const int t = top.rowCount();
     const int b = bottom.rowCount();
     const int cT = top.columnCount();
@@ -267,7 +218,7 @@ Dataset TransformJoin::joinByKey(const Dataset& top, const Dataset& bottom,
     // of joined, left and right rows alike.
     const int width = cT + cB - 1;
     const auto fold = [caseSensitive](const QString& text) {
-        return caseSensitive ? text : text.toLower();
+        return foldKey(text, caseSensitive);
     };
     // The bottom rows without their key cells, cut once: a bottom row may join many top
     // rows.
@@ -335,11 +286,11 @@ Dataset TransformJoin::joinByKey(const Dataset& top, const Dataset& bottom,
         }
     }
 
-    QList<ColumnRef> refs = refsOf(top) + refsOf(bottom);
+    QList<ColumnRef> refs = columnRefsOf(top) + columnRefsOf(bottom);
     refs.removeAt(cT + kB - 1);
     result.setColumnRefs(refs);
     if (top.hasHeader() || bottom.hasHeader()) {
-        QStringList names = namesOf(top) + namesOf(bottom);
+        QStringList names = columnNamesOf(top) + columnNamesOf(bottom);
         names.removeAt(cT + kB - 1);
         result.setHeader(names);
     }
@@ -369,13 +320,6 @@ Dataset TransformJoin::joinByKey(const Dataset& top, const Dataset& bottom,
     return result;
 }
 
-bool TransformJoin::inputOrderChanged(const QList<Node*>& inputs)
-{
-    if (inputs.isEmpty() || m_parameters.size() < 4)
-        return false;
-    return swapKeyOptionsIfReordered(m_parameters.at(1), m_parameters.at(3));
-}
-
 QString TransformJoin::description() const
 {
     return QStringLiteral(
@@ -395,41 +339,6 @@ QString TransformJoin::imageName() const
     return QStringLiteral("join.png");
 }
 
-int TransformJoin::minInputs() const
-{
-    return 2;
-}
-
-int TransformJoin::maxInputs() const
-{
-    return 2;
-}
-
-bool TransformJoin::usesDateFormats() const
-{
-    return false;
-}
-
-bool TransformJoin::isKeyBased() const
-{
-    return true;
-}
-
-QString TransformJoin::keyColumn1Name() const
-{
-    return Key1Name;
-}
-
-QString TransformJoin::keyColumn2Name() const
-{
-    return Key2Name;
-}
-
-QString TransformJoin::caseSensitiveName() const
-{
-    return CaseName;
-}
-
 bool TransformJoin::hidesDisabledParameters() const
 {
     return true;
@@ -441,6 +350,6 @@ QList<QPair<QString, bool>> TransformJoin::parameterStates() const
     if (!by)
         return {};
     const bool byKey = by->selectionIndex() != 1;
-    return {qMakePair(Key1Name, byKey), qMakePair(Key2Name, byKey),
-            qMakePair(CaseName, byKey), qMakePair(DetailedName, byKey)};
+    return {qMakePair(keyColumn1Name(), byKey), qMakePair(keyColumn2Name(), byKey),
+            qMakePair(caseSensitiveName(), byKey), qMakePair(DetailedName, byKey)};
 }

@@ -1,22 +1,20 @@
 #pragma once
 
-#include "transform/transform.h"
+#include "transforms/merge/keymatchtransform.h"
 
 // "Join": puts the bottom upstream dataset to the right of the top one, pairing rows by
 // equal keys (inner, with optional left and right non-matching rows) or by row number.
-class TransformJoin : public Transform
+class TransformJoin : public KeyMatchTransform
 {
     Q_OBJECT
 
 public:
-    TransformJoin() = default;
+    // The key options stand second and fourth.
+    TransformJoin() : KeyMatchTransform(1, 3) {}
 
     int typeId() const override;
     QSet<QString> keywords() const override;
-    int category() const override;
     bool isAdvanced() const override;
-    bool canCompareChanges() const override;
-    bool keepsDrilldown() const override;
     // Options "By", "Column_1", "Include_Non_Matching_1", "Column_2",
     // "Include_Non_Matching_2", "Case_Sensitive", "Detailed_Report"; with user defaults
     // the key columns are guessed from the two inputs.
@@ -26,18 +24,9 @@ public:
     QString name() const override;
     // Never fails; one input gives a copy of it, missing options an empty result.
     Dataset execute(const QList<Node*>& inputs, bool& failed) override;
-    // Swaps the key options (source and value) when their items changed places.
-    bool inputOrderChanged(const QList<Node*>& inputs) override;
     QString description() const override;
     QString extraHelpText() const override;
     QString imageName() const override;
-    int minInputs() const override;
-    int maxInputs() const override;
-    bool usesDateFormats() const override;
-    bool isKeyBased() const override;
-    QString keyColumn1Name() const override;
-    QString keyColumn2Name() const override;
-    QString caseSensitiveName() const override;
     bool hidesDisabledParameters() const override;
     // The key and report options are disabled when joining by row number.
     QList<QPair<QString, bool>> parameterStates() const override;

@@ -4,6 +4,7 @@
 #include "data/numbertext.h"
 #include "graph/node.h"
 #include "transform/parameter.h"
+#include "transforms/merge/mergecolumns.h"
 
 #include <QMap>
 #include <QVector>
@@ -20,16 +21,6 @@ const QString SeparatorTextName = QStringLiteral("User_Defined_Row_Value");
 // Each message list stops growing at this many lines (then gets one "...etc" line).
 const int MaxLines = 1000;
 const QString EtcLine = QStringLiteral("\n...etc");
-
-// Every column's name: the header name, or its 1-based number when missing or empty.
-QStringList namesOf(const Dataset& data)
-{
-    QStringList names;
-    names.reserve(data.columnCount());
-    for (int c = 0; c < data.columnCount(); ++c)
-        names.append(data.columnName(ColumnIndex(c)));
-    return names;
-}
 
 // The four forms in which names are compared, strictest first.
 std::array<QStringList, 4> nameForms(const QStringList& names)
@@ -225,7 +216,7 @@ Dataset TransformStack::execute(const QList<Node*>& inputs, bool& /*failed*/)
         }
         if (byName) {
             QMap<QString, int> nameCounts;
-            for (const QString& name : namesOf(data))
+            for (const QString& name : columnNamesOf(data))
                 ++nameCounts[name];
             for (auto it = nameCounts.cbegin(); it != nameCounts.cend(); ++it) {
                 if (it.value() > 1)
@@ -281,9 +272,9 @@ void TransformStack::alignByName(Run& run, const Dataset& data, int input)
     const int rows = data.rowCount();
     result.setRowCount(offset + rows);
 
-    const QStringList resultNames = namesOf(result);
+    const QStringList resultNames = columnNamesOf(result);
     const std::array<QStringList, 4> targets = nameForms(resultNames);
-    const QStringList dataNames = namesOf(data);
+    const QStringList dataNames = columnNamesOf(data);
     const std::array<QStringList, 4> sources = nameForms(dataNames);
     // A separate flag per column (rather than a marker text in the name lists) so that no
     // real column name can be mistaken for a taken column.
@@ -355,7 +346,7 @@ void TransformStack::alignByNumber(Run& run, const Dataset& data, int input)
         // New columns are named after the input's columns (their 1-based numbers when it
         // has no header), never after their 0-based positions.
         if (data.hasHeader() || result.hasHeader()) {
-            QStringList names = namesOf(result);
+            QStringList names = columnNamesOf(result);
             for (int c = oldCount; c < dataCount; ++c)
                 names[c] = data.columnName(ColumnIndex(c));
             result.setHeader(names);

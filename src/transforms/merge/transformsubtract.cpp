@@ -5,30 +5,19 @@
 #include "graph/node.h"
 #include "transform/keycolumns.h"
 #include "transform/parameter.h"
+#include "transforms/merge/mergecolumns.h"
 
 #include <QHash>
 
 namespace {
 
-const QString Key1Name = QStringLiteral("Column_1");
-const QString Key2Name = QStringLiteral("Column_2");
 const QString MatchName = QStringLiteral("Match");
-const QString CaseName = QStringLiteral("Case_Sensitive");
 
 // Choices of "Match", by their index.
 enum MatchMode { MatchAll = 0, MatchFirst = 1, MatchLast = 2 };
 
 const int ProgressStep = 1000;
 const int ListedRows = 5;
-
-QList<ColumnRef> refsOf(const Dataset& data)
-{
-    QList<ColumnRef> refs;
-    refs.reserve(data.columnCount());
-    for (int c = 0; c < data.columnCount(); ++c)
-        refs.append(data.columnRef(ColumnIndex(c)));
-    return refs;
-}
 
 } // namespace
 
@@ -45,41 +34,17 @@ QSet<QString> TransformSubtract::keywords() const
     return words;
 }
 
-int TransformSubtract::category() const
-{
-    return CategoryMerge;
-}
-
 bool TransformSubtract::isAdvanced() const
 {
     return true;
-}
-
-bool TransformSubtract::canCompareChanges() const
-{
-    return false;
-}
-
-bool TransformSubtract::keepsDrilldown() const
-{
-    return false;
 }
 
 void TransformSubtract::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
 
-    auto* key1 = new Parameter(ParameterType::SingleColumn, Key1Name,
-                               QStringLiteral("Top key column"), upstream.value(0, nullptr));
-    key1->setToolTip(
-        QStringLiteral("Select a common (key) column in top upstream dataset."));
-    addParameter(key1);
-
-    auto* key2 = new Parameter(ParameterType::SingleColumn, Key2Name,
-                               QStringLiteral("Bottom key column"), upstream.value(1, nullptr));
-    key2->setToolTip(
-        QStringLiteral("Select a common (key) column in the bottom upstream dataset."));
-    addParameter(key2);
+    Parameter* key1 = addKeyParameter(0, upstream);
+    Parameter* key2 = addKeyParameter(1, upstream);
 
     const QStringList choices{QStringLiteral("All matches"), QStringLiteral("First match"),
                               QStringLiteral("Last match")};
@@ -100,16 +65,9 @@ void TransformSubtract::createParameters(const QList<Node*>& upstream, bool useU
     addParameter(match);
     applyUserDefault(useUserDefaults, match);
 
-    auto* caseSensitive =
-        new Parameter(ParameterType::Bool, CaseName, QStringLiteral("case sensitive"), true);
-    caseSensitive->setToolTip(QStringLiteral("Check for case sensitive text matching."));
-    addParameter(caseSensitive);
-    applyUserDefault(useUserDefaults, caseSensitive);
-
-    if (useUserDefaults && !guessKeyColumns(key1, key2, false)) {
-        key1->preselectSingleColumn();
-        key2->preselectSingleColumn();
-    }
+    addCaseSensitiveParameter(useUserDefaults,
+                              QStringLiteral("Check for case sensitive text matching."));
+    chooseKeyColumns(key1, key2, useUserDefaults, false);
 }
 
 Transform* TransformSubtract::clone() const
@@ -143,28 +101,23 @@ Dataset TransformSubtract::execute(const QList<Node*>& inputs, bool& /*failed*/)
     Node* bottomItem = inputs.at(1);
     const Parameter* topKey = parameterForSource(topItem);
     const Parameter* bottomKey = parameterForSource(bottomItem);
-    const Parameter* caseOption = parameter(CaseName);
+    const Parameter* caseOption = parameter(caseSensitiveName());
     const Parameter* matchOption = parameter(MatchName);
     if (!topKey || !bottomKey || !caseOption || !matchOption)
         return result;
 
     const Dataset& top = *topItem->dataset();
     const Dataset& bottom = *bottomItem->dataset();
-    const int kT = topKey->columnNumber().value();
-    const int kB = bottomKey->columnNumber().value();
-    if (kT < 1 || kB < 1 || kT > top.columnCount() || kB > bottom.columnCount()) {
+    ColumnIndex topColumn;
+    ColumnIndex bottomColumn;
+    if (!keyColumns(*topKey, top, *bottomKey, bottom, topColumn, bottomColumn)) {
         m_summary = QStringLiteral("No changes");
         return top;
     }
     result.setColumnCount(top.columnCount());
-    result.setColumnRefs(refsOf(top));
+    result.setColumnRefs(columnRefsOf(top));
 
-    const ColumnIndex topColumn(kT - 1);
-    const ColumnIndex bottomColumn(kB - 1);
     const bool caseSensitive = caseOption->boolValue();
-    const auto fold = [caseSensitive](const QString& text) {
-        return caseSensitive ? text : text.toLower();
-    };
     const int mode = matchOption->selectionIndex();
     const int t = top.rowCount();
     const int b = bottom.rowCount();
@@ -177,14 +130,15 @@ Dataset TransformSubtract::execute(const QList<Node*>& inputs, bool& /*failed*/)
         for (int r = 0; r < b; ++r) {
             if (r % ProgressStep == 0)
                 emit processed(0.5 * r / b);
-            ++counts[fold(bottom.cell(RowIndex(r), bottomColumn))];
+            ++counts[foldKey(bottom.cell(RowIndex(r), bottomColumn), caseSensitive)];
         }
         const bool fromLast = mode == MatchLast;
         for (int i = 0; i < t; ++i) {
             if (i % ProgressStep == 0)
                 emit processed(0.5 + 0.5 * i / t);
             const int r = fromLast ? t - 1 - i : i;
-            const auto found = counts.find(fold(top.cell(RowIndex(r), topColumn)));
+            const auto found =
+                counts.find(foldKey(top.cell(RowIndex(r), topColumn), caseSensitive));
             if (found != counts.end()) {
                 removed.append(r);
                 if (--found.value() == 0)
@@ -196,21 +150,8 @@ Dataset TransformSubtract::execute(const QList<Node*>& inputs, bool& /*failed*/)
             }
         }
     } else {
-        QSet<QString> bottomKeys;
-        bottomKeys.reserve(b);
-        for (int r = 0; r < b; ++r) {
-            if (r % ProgressStep == 0)
-                emit processed(0.5 * r / b);
-            bottomKeys.insert(fold(bottom.cell(RowIndex(r), bottomColumn)));
-        }
-        for (int r = 0; r < t; ++r) {
-            if (r % ProgressStep == 0)
-                emit processed(0.5 + 0.5 * r / t);
-            if (bottomKeys.contains(fold(top.cell(RowIndex(r), topColumn))))
-                removed.append(r);
-            else
-                result.appendRow(top.row(RowIndex(r)), false);
-        }
+        removed = filterByKeys(top, topColumn, foldedKeys(bottom, bottomColumn, caseSensitive),
+                               caseSensitive, false, result);
     }
 
     for (int i = 0; i < removed.size() && i < ListedRows; ++i) {
@@ -235,51 +176,9 @@ Dataset TransformSubtract::execute(const QList<Node*>& inputs, bool& /*failed*/)
     return result;
 }
 
-bool TransformSubtract::inputOrderChanged(const QList<Node*>& inputs)
-{
-    if (inputs.isEmpty() || m_parameters.size() < 2)
-        return false;
-    return swapKeyOptionsIfReordered(m_parameters.at(0), m_parameters.at(1));
-}
-
 QString TransformSubtract::description() const
 {
     return QStringLiteral(
         "Remove rows from the top upstream dataset (by vertical position) whose key values are "
         "also in the bottom upstream dataset.");
-}
-
-int TransformSubtract::minInputs() const
-{
-    return 2;
-}
-
-int TransformSubtract::maxInputs() const
-{
-    return 2;
-}
-
-bool TransformSubtract::usesDateFormats() const
-{
-    return false;
-}
-
-bool TransformSubtract::isKeyBased() const
-{
-    return true;
-}
-
-QString TransformSubtract::keyColumn1Name() const
-{
-    return Key1Name;
-}
-
-QString TransformSubtract::keyColumn2Name() const
-{
-    return Key2Name;
-}
-
-QString TransformSubtract::caseSensitiveName() const
-{
-    return CaseName;
 }

@@ -1,3 +1,4 @@
+#include "../../support/testdatasets.h"
 #include "../../transform/stubnode.h"
 
 #include "data/dataset.h"
@@ -35,14 +36,6 @@ QStringList repeated(const QString& text, int times)
     for (int i = 0; i < times; ++i)
         list.append(text);
     return list;
-}
-
-QStringList columnOf(const Dataset& data, int column)
-{
-    QStringList values;
-    for (int r = 0; r < data.rowCount(); ++r)
-        values.append(data.cell(RowIndex(r), ColumnIndex(column)));
-    return values;
 }
 
 // Two stub items, top (n, key) above bottom (key), and a transform set up on them.

@@ -1,3 +1,4 @@
+#include "../../support/testdatasets.h"
 #include "../../transform/stubnode.h"
 
 #include "data/dataset.h"
@@ -10,15 +11,6 @@
 #include <memory>
 
 namespace {
-
-// Rows written as "cell|cell|…" for compact expectations.
-QStringList rowTexts(const Dataset& data)
-{
-    QStringList rows;
-    for (int r = 0; r < data.rowCount(); ++r)
-        rows.append(data.row(RowIndex(r)).join(QLatin1Char('|')));
-    return rows;
-}
 
 // Rows of a two-column dataset built from "v:k" pairs.
 QList<QStringList> pairs(const QStringList& texts)

@@ -1,3 +1,4 @@
+#include "../../support/testdatasets.h"
 #include "../../transform/stubnode.h"
 
 #include "data/dataset.h"
@@ -9,14 +10,6 @@
 #include <memory>
 
 namespace {
-
-QStringList rowTexts(const Dataset& data)
-{
-    QStringList rows;
-    for (int r = 0; r < data.rowCount(); ++r)
-        rows.append(data.row(RowIndex(r)).join(QLatin1Char('|')));
-    return rows;
-}
 
 // Rows from "a|b" texts.
 QList<QStringList> rows(const QStringList& texts)

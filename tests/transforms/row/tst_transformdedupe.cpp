@@ -1,3 +1,4 @@
+#include "../../support/testdatasets.h"
 #include "../../transform/stubnode.h"
 
 #include "data/dataset.h"
@@ -19,17 +20,6 @@
 
 namespace {
 
-Dataset makeDataset(const QList<QStringList>& rows, const QStringList& header = {})
-{
-    Dataset data;
-    data.setColumnCount(header.isEmpty() ? rows.value(0).size() : header.size());
-    for (const QStringList& row : rows)
-        data.appendRow(row);
-    if (!header.isEmpty())
-        data.setHeader(header);
-    return data;
-}
-
 QList<QStringList> singleCells(const QStringList& values)
 {
     QList<QStringList> rows;
@@ -44,14 +34,6 @@ QList<QStringList> rowsOf(const Dataset& data)
     for (int r = 0; r < data.rowCount(); ++r)
         rows.append(data.row(RowIndex(r)));
     return rows;
-}
-
-QStringList columnOf(const Dataset& data, int c)
-{
-    QStringList values;
-    for (int r = 0; r < data.rowCount(); ++r)
-        values.append(data.cell(RowIndex(r), ColumnIndex(c)));
-    return values;
 }
 
 Dataset runEngine(const Dataset& data, const QList<int>& keys, int closeness, int mode,

@@ -1,3 +1,5 @@
+#include "../../support/testdatasets.h"
+#include "../../support/scratchsettings.h"
 #include "../../transform/stubnode.h"
 
 #include "app/optiondefaults.h"
@@ -10,7 +12,6 @@
 
 #include <QLocale>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -42,14 +43,6 @@ QVariant term(int column, int op, const QString& value)
     return QVariantList{column, op, value};
 }
 
-QStringList firstColumn(const Dataset& data)
-{
-    QStringList values;
-    for (int r = 0; r < data.rowCount(); ++r)
-        values.append(data.cell(RowIndex(r), ColumnIndex(0)));
-    return values;
-}
-
 } // namespace
 
 class TstTransformFilter : public QObject
@@ -72,22 +65,20 @@ private slots:
 private:
     void setUpNode(StubNode& node);
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<Settings> m_settings;
+    std::unique_ptr<ScratchSettings> m_scratch;
 };
 
 void TstTransformFilter::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    m_settings.reset(new Settings(m_dir.filePath(QStringLiteral("quarrow.ini"))));
-    setStandaloneSettings(m_settings.get());
-    OptionDefaults(*m_settings).setDateFormats(QStringLiteral("dd/MM/yyyy\nyyyy-MM-dd"));
+    m_scratch = std::make_unique<ScratchSettings>();
+    QVERIFY(m_scratch->isValid());
+    OptionDefaults(m_scratch->settings()).setDateFormats(QStringLiteral("dd/MM/yyyy\nyyyy-MM-dd"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
 void TstTransformFilter::cleanupTestCase()
 {
-    setStandaloneSettings(nullptr);
+    m_scratch.reset();
 }
 
 // name, amount (numbers and one text), date (day/month/year), code (for column variables).
@@ -197,7 +188,7 @@ void TstTransformFilter::terms()
     bool failed = true;
     const Dataset result = filter.execute({&node}, failed);
     QVERIFY(!failed);
-    QCOMPARE(firstColumn(result), expected);
+    QCOMPARE(columnOf(result, 0), expected);
     QCOMPARE(result.columnRefs(), node.dataset()->columnRefs());
     QCOMPARE(result.columnNames(), node.dataset()->columnNames());
 }
@@ -212,7 +203,7 @@ void TstTransformFilter::negationOnEveryColumn()
     filter.parameter("Columns")->setValue(filterTermsToVariant(
         makeTerms(node, {term(-1, CompareNotContains, "a")}, true, true)));
     bool failed = false;
-    QCOMPARE(firstColumn(filter.execute({&node}, failed)), (QStringList{"xa", "c"}));
+    QCOMPARE(columnOf(filter.execute({&node}, failed), 0), (QStringList{"xa", "c"}));
 }
 
 void TstTransformFilter::missingColumnWarns()
@@ -230,7 +221,7 @@ void TstTransformFilter::missingColumnWarns()
         true, true)));
     bool failed = false;
     const Dataset result = filter.execute({&node}, failed);
-    QCOMPARE(firstColumn(result), QStringList{"pear"});
+    QCOMPARE(columnOf(result, 0), QStringList{"pear"});
     QCOMPARE(filter.warnings(),
              QStringList{"Filter column 'price' no longer exists: its term never matches"});
 

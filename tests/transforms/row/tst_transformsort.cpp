@@ -1,3 +1,5 @@
+#include "../../support/testdatasets.h"
+#include "../../support/scratchsettings.h"
 #include "../../transform/stubnode.h"
 
 #include "app/optiondefaults.h"
@@ -8,20 +10,11 @@
 #include "transforms/row/transformsort.h"
 
 #include <QLocale>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
 
 namespace {
-
-QStringList columnOf(const Dataset& data, int c)
-{
-    QStringList values;
-    for (int r = 0; r < data.rowCount(); ++r)
-        values.append(data.cell(RowIndex(r), ColumnIndex(c)));
-    return values;
-}
 
 // Signed 1-based keys to sort columns of the node; 9 names a column that is gone.
 QVariant sortColumns(const StubNode& node, const QList<int>& keys)
@@ -56,22 +49,20 @@ private slots:
     void noRowsStillReports();
 
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<Settings> m_settings;
+    std::unique_ptr<ScratchSettings> m_scratch;
 };
 
 void TstTransformSort::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    m_settings.reset(new Settings(m_dir.filePath(QStringLiteral("quarrow.ini"))));
-    setStandaloneSettings(m_settings.get());
-    OptionDefaults(*m_settings).setDateFormats(QStringLiteral("dd/MM/yyyy\nyyyy-MM-dd"));
+    m_scratch = std::make_unique<ScratchSettings>();
+    QVERIFY(m_scratch->isValid());
+    OptionDefaults(m_scratch->settings()).setDateFormats(QStringLiteral("dd/MM/yyyy\nyyyy-MM-dd"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
 void TstTransformSort::cleanupTestCase()
 {
-    setStandaloneSettings(nullptr);
+    m_scratch.reset();
 }
 
 void TstTransformSort::options()

@@ -1,0 +1,218 @@
+// Writes the ".transform" documents of the side-by-side benchmarks (bench/documents/) by
+// building each scene and saving it through the program's own document writer, so that the
+// documents are exactly what the program itself would save.
+//
+// Usage: makedocs [FOLDER]   (default: the documents folder beside this source file)
+//
+// Every document reads CSV through the alias "sales" (and "customers" for the join) and
+// writes CSV through the alias "result", so a command-line run points them at any files with
+// "-file alias=path". Column options are given in their document text form (1-based column
+// numbers of the generated files), which the writer keeps until a run resolves them.
+
+#include "app/settings.h"
+#include "app/transformregistry.h"
+#include "data/enumerations.h"
+#include "data/enumerationsio.h"
+#include "data/fileformat.h"
+#include "data/textutils.h"
+#include "document/batchsettings.h"
+#include "document/documentkeys.h"
+#include "document/documentwriter.h"
+#include "graph/connection.h"
+#include "graph/graphscene.h"
+#include "graph/transformnode.h"
+#include "input/inputnode.h"
+#include "output/outputnode.h"
+#include "transform/parameter.h"
+#include "transform/transform.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// Columns of the generated sales file: id, date, region, product, customer, qty, price, note.
+// Columns of the customers file: customer, name, country, segment.
+const QChar US(0x1F);
+
+struct Option {
+    const char* name;
+    QString text;
+};
+
+struct DocumentPlan {
+    const char* file;
+    const char* notes;
+    const char* transform; // null: the input goes straight to the output
+    QList<Option> options;
+    bool withCustomers;
+};
+
+QString fields(const QStringList& parts)
+{
+    return parts.join(US);
+}
+
+QList<DocumentPlan> plans()
+{
+    return {
+        {"copy.transform", "Reads the sales file and writes it unchanged.", nullptr, {}, false},
+        {"sort.transform",
+         "Sorts the sales by region ascending, then by price descending (numerically).", "Sort",
+         {{"Columns", fields({"3", "-7"})}, {"Intelligent_Sort", "1"}}, false},
+        {"filter.transform", "Keeps the sales of region North with a qty above 10.", "Filter",
+         // Keep the rows, all terms must hold; region (3) = "North"; qty (6) > 10.
+         {{"Columns", fields({"1", "0", "3", QString::number(CompareEqual), "North", "6",
+                              QString::number(CompareGreater), "10"})},
+          {"Case_Sensitive", "1"}},
+         false},
+        {"join.transform",
+         "Joins the sales with their customers on customer; sales without a customer and "
+         "customers without sales are left out.",
+         "Join",
+         {{"By", "Key"},
+          {"Column_1", "5"},
+          {"Include_Non_Matching_1", "0"},
+          {"Column_2", "1"},
+          {"Include_Non_Matching_2", "0"},
+          {"Case_Sensitive", "1"}},
+         true},
+        {"dedupe.transform",
+         "Removes the sales that repeat an earlier sale's customer and product, keeping the "
+         "first.",
+         "Dedupe",
+         {{"Columns", fields({"5", "4"})},
+          {"Match_Type", "Exact"},
+          {"Case_Sensitive", "1"},
+          {"Dedupe_Mode", "Remove duplicates"}},
+         false},
+    };
+}
+
+InputNode* addInput(GraphScene& scene, int id, const QString& file, const QString& alias,
+                    qreal y)
+{
+    InputOptions options;
+    options.header = 1;
+    auto* input = new InputNode(MediumFile, id, FormatDelimited, QString(), file, QString(),
+                                DelimiterComma, QChar(','), QStringLiteral("UTF-8"), options,
+                                alias);
+    input->setPos(100, y);
+    scene.addItem(input);
+    return input;
+}
+
+bool writeDocument(const DocumentPlan& plan, const QList<Transform*>& prototypes,
+                   const QDir& folder, QString& errorText)
+{
+    GraphScene scene;
+    int nextId = 1;
+    QList<Node*> upstream{addInput(scene, nextId++, QStringLiteral("sales.csv"),
+                                   QStringLiteral("sales"), 100)};
+    if (plan.withCustomers)
+        upstream.append(addInput(scene, nextId++, QStringLiteral("customers.csv"),
+                                 QStringLiteral("customers"), 200));
+
+    Node* last = upstream.first();
+    if (plan.transform) {
+        Transform* prototype = nullptr;
+        for (Transform* candidate : prototypes) {
+            if (candidate->name() == QLatin1String(plan.transform))
+                prototype = candidate;
+        }
+        if (!prototype) {
+            errorText = QStringLiteral("no transform named %1").arg(plan.transform);
+            return false;
+        }
+        Transform* transform = prototype->clone();
+        transform->createParameters(upstream, false);
+        for (const Option& option : plan.options) {
+            Parameter* parameter = transform->parameter(QLatin1String(option.name));
+            if (!parameter) {
+                delete transform;
+                errorText = QStringLiteral("%1 has no option %2")
+                                .arg(plan.transform, QLatin1String(option.name));
+                return false;
+            }
+            parameter->setPendingText(percentEncodeList(option.text.split(US)).join(US),
+                                      DocumentKeys::CurrentVersion);
+        }
+        auto* node = new TransformNode(nextId++, QString(), transform);
+        node->setPos(260, 100);
+        scene.addItem(node);
+        for (Node* source : qAsConst(upstream))
+            scene.addItem(new Connection(source, node));
+        last = node;
+    }
+
+    OutputOptions outputOptions;
+    outputOptions.byteOrderMark = false; // plain UTF-8, as the other tools write
+    outputOptions.lineEndings = LineEndingUnix;
+    auto* output = new OutputNode(nextId++, FormatDelimited, QString(),
+                                  QStringLiteral("result.csv"), QString(), DelimiterComma,
+                                  QChar(','), QStringLiteral("UTF-8"), QStringLiteral("result"),
+                                  outputOptions, QString(), QString(), QString());
+    output->setPos(plan.transform ? 420 : 260, 100);
+    scene.addItem(output);
+    scene.addItem(new Connection(last, output));
+
+    const QString path = folder.filePath(QLatin1String(plan.file));
+    // No stored document path: the documents are meant to be moved with the repository.
+    const QString text = documentText(&scene, QString(), QString::fromUtf8(plan.notes), false,
+                                      BatchSettings());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        errorText = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    file.write(text.toUtf8());
+    if (!file.commit()) {
+        errorText = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A fixed hash seed keeps the attribute order, and so the files, the same on every run.
+    qSetGlobalQHashSeed(0);
+    QApplication app(argc, argv);
+
+    // Option defaults come from a throw-away store, never from the user's settings.
+    QTemporaryDir settingsFolder;
+    Settings store(settingsFolder.filePath(QStringLiteral("quarrow.ini")));
+    setStandaloneSettings(&store);
+
+    const QStringList args = QCoreApplication::arguments();
+    const QDir folder(args.size() > 1 ? args.at(1)
+                                      : QStringLiteral(QUARROW_BENCH_DOCUMENTS_DIR));
+    if (!folder.exists()) {
+        std::fprintf(stderr, "makedocs: no folder %s\n", qPrintable(folder.path()));
+        return 1;
+    }
+
+    const QList<Transform*> prototypes = createTransformPrototypes();
+    int failures = 0;
+    for (const DocumentPlan& plan : plans()) {
+        QString errorText;
+        if (writeDocument(plan, prototypes, folder, errorText)) {
+            std::printf("%s\n", qPrintable(folder.filePath(QLatin1String(plan.file))));
+        } else {
+            std::fprintf(stderr, "makedocs: %s\n", qPrintable(errorText));
+            ++failures;
+        }
+    }
+    qDeleteAll(prototypes);
+    setStandaloneSettings(nullptr);
+    return failures == 0 ? 0 : 1;
+}

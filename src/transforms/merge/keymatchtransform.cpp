@@ -1,0 +1,163 @@
+#include "transforms/merge/keymatchtransform.h"
+
+#include "data/dataset.h"
+#include "transform/keycolumns.h"
+#include "transform/parameter.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString Key1Name = QStringLiteral("Column_1");
+const QString Key2Name = QStringLiteral("Column_2");
+const QString CaseName = QStringLiteral("Case_Sensitive");
+
+const int ProgressStep = 1000;
+
+} // namespace
+
+KeyMatchTransform::KeyMatchTransform(int key1Index, int key2Index)
+    : m_key1Index(key1Index), m_key2Index(key2Index)
+{
+}
+
+int KeyMatchTransform::category() const
+{
+    return CategoryMerge;
+}
+
+bool KeyMatchTransform::canCompareChanges() const
+{
+    return false;
+}
+
+bool KeyMatchTransform::keepsDrilldown() const
+{
+    return false;
+}
+
+bool KeyMatchTransform::inputOrderChanged(const QList<Node*>& inputs)
+{
+    if (inputs.isEmpty() || m_parameters.size() <= std::max(m_key1Index, m_key2Index))
+        return false;
+    return swapKeyOptionsIfReordered(m_parameters.at(m_key1Index),
+                                     m_parameters.at(m_key2Index));
+}
+
+int KeyMatchTransform::minInputs() const
+{
+    return 2;
+}
+
+int KeyMatchTransform::maxInputs() const
+{
+    return 2;
+}
+
+bool KeyMatchTransform::usesDateFormats() const
+{
+    return false;
+}
+
+bool KeyMatchTransform::isKeyBased() const
+{
+    return true;
+}
+
+QString KeyMatchTransform::keyColumn1Name() const
+{
+    return Key1Name;
+}
+
+QString KeyMatchTransform::keyColumn2Name() const
+{
+    return Key2Name;
+}
+
+QString KeyMatchTransform::caseSensitiveName() const
+{
+    return CaseName;
+}
+
+Parameter* KeyMatchTransform::addKeyParameter(int input, const QList<Node*>& upstream)
+{
+    const bool top = input == 0;
+    auto* key = new Parameter(ParameterType::SingleColumn, top ? Key1Name : Key2Name,
+                              top ? QStringLiteral("Top key column")
+                                  : QStringLiteral("Bottom key column"),
+                              upstream.value(input, nullptr));
+    key->setToolTip(
+        top ? QStringLiteral("Select a common (key) column in top upstream dataset.")
+            : QStringLiteral("Select a common (key) column in the bottom upstream dataset."));
+    addParameter(key);
+    return key;
+}
+
+void KeyMatchTransform::addCaseSensitiveParameter(bool useUserDefaults, const QString& toolTip)
+{
+    auto* caseSensitive =
+        new Parameter(ParameterType::Bool, CaseName, QStringLiteral("case sensitive"), true);
+    caseSensitive->setToolTip(toolTip);
+    addParameter(caseSensitive);
+    applyUserDefault(useUserDefaults, caseSensitive);
+}
+
+void KeyMatchTransform::chooseKeyColumns(Parameter* key1, Parameter* key2,
+                                         bool useUserDefaults, bool scaleThresholdByRows)
+{
+    if (useUserDefaults && !guessKeyColumns(key1, key2, scaleThresholdByRows)) {
+        key1->preselectSingleColumn();
+        key2->preselectSingleColumn();
+    }
+}
+
+bool KeyMatchTransform::keyColumns(const Parameter& topKey, const Dataset& top,
+                                   const Parameter& bottomKey, const Dataset& bottom,
+                                   ColumnIndex& topColumn, ColumnIndex& bottomColumn)
+{
+    const int kT = topKey.columnNumber().value();
+    const int kB = bottomKey.columnNumber().value();
+    if (kT < 1 || kB < 1 || kT > top.columnCount() || kB > bottom.columnCount())
+        return false;
+    topColumn = ColumnIndex(kT - 1);
+    bottomColumn = ColumnIndex(kB - 1);
+    return true;
+}
+
+QString KeyMatchTransform::foldKey(const QString& key, bool caseSensitive)
+{
+    return caseSensitive ? key : key.toLower();
+}
+
+QSet<QString> KeyMatchTransform::foldedKeys(const Dataset& data, ColumnIndex column,
+                                            bool caseSensitive)
+{
+    const int n = data.rowCount();
+    QSet<QString> keys;
+    keys.reserve(n);
+    for (int r = 0; r < n; ++r) {
+        if (r % ProgressStep == 0)
+            emit processed(0.5 * r / n);
+        keys.insert(foldKey(data.cell(RowIndex(r), column), caseSensitive));
+    }
+    return keys;
+}
+
+QList<int> KeyMatchTransform::filterByKeys(const Dataset& top, ColumnIndex topColumn,
+                                           const QSet<QString>& keys, bool caseSensitive,
+                                           bool keepMatching, Dataset& result)
+{
+    const int n = top.rowCount();
+    QList<int> matching;
+    for (int r = 0; r < n; ++r) {
+        if (r % ProgressStep == 0)
+            emit processed(0.5 + 0.5 * r / n);
+        const QString key = foldKey(top.cell(RowIndex(r), topColumn), caseSensitive);
+        const bool found = keys.contains(key);
+        if (found)
+            matching.append(r);
+        if (found == keepMatching)
+            result.appendRow(top.row(RowIndex(r)), false);
+    }
+    return matching;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "transform/transform.h"
+
+#include <QSet>
+
+// Base of the merge transforms that match the rows of the top upstream dataset with those
+// of the bottom one by one key column each (Join, Intersect, Subtract). Holds the traits
+// they share (two inputs, the key and case options "Column_1", "Column_2",
+// "Case_Sensitive") and the steps of building those options and matching keys.
+class KeyMatchTransform : public Transform
+{
+    Q_OBJECT
+
+public:
+    // key1Index and key2Index are the positions of the two key options in the option list.
+    explicit KeyMatchTransform(int key1Index = 0, int key2Index = 1);
+
+    int category() const override;
+    bool canCompareChanges() const override;
+    bool keepsDrilldown() const override;
+    // Swaps the key options (source and value) when their items changed places.
+    bool inputOrderChanged(const QList<Node*>& inputs) override;
+    int minInputs() const override;
+    int maxInputs() const override;
+    bool usesDateFormats() const override;
+    bool isKeyBased() const override;
+    QString keyColumn1Name() const override;
+    QString keyColumn2Name() const override;
+    QString caseSensitiveName() const override;
+
+protected:
+    // Adds the key option of upstream input 0 ("Column_1", top) or 1 ("Column_2", bottom)
+    // with the usual tool tip, and returns it (owned by this transform).
+    Parameter* addKeyParameter(int input, const QList<Node*>& upstream);
+    // Adds "Case_Sensitive" (checked unless the user default says otherwise).
+    void addCaseSensitiveParameter(bool useUserDefaults, const QString& toolTip);
+    // With user defaults, guesses the key pair from the inputs, or else preselects each key.
+    static void chooseKeyColumns(Parameter* key1, Parameter* key2, bool useUserDefaults,
+                                 bool scaleThresholdByRows);
+
+    // The 0-based key columns of the options' 1-based numbers; false (columns untouched)
+    // when either number is outside its dataset.
+    static bool keyColumns(const Parameter& topKey, const Dataset& top,
+                           const Parameter& bottomKey, const Dataset& bottom,
+                           ColumnIndex& topColumn, ColumnIndex& bottomColumn);
+    // The key as matched: as is, or in lower case when not case sensitive.
+    static QString foldKey(const QString& key, bool caseSensitive);
+    // The folded keys of the column, reporting progress from 0 to 0.5.
+    QSet<QString> foldedKeys(const Dataset& data, ColumnIndex column, bool caseSensitive);
+    // Goes through the top rows in order, reporting progress from 0.5 to 1, and appends to
+    // result each row whose folded key is in keys (keepMatching) or is not (otherwise).
+    // Returns the numbers of the rows whose key is in keys, in order.
+    QList<int> filterByKeys(const Dataset& top, ColumnIndex topColumn,
+                            const QSet<QString>& keys, bool caseSensitive, bool keepMatching,
+                            Dataset& result);
+
+private:
+    int m_key1Index;
+    int m_key2Index;
+};
