@@ -28,26 +28,26 @@ FolderSpec::FolderSpec(const QString& folder, const QString& fileMatch, const QS
 
 FolderSpec FolderSpec::fromText(const QString& text)
 {
-    FolderSpec spec;
+    FolderSpec location;
     QString s = text.trimmed();
     if (s.endsWith(QLatin1Char('+'))) {
-        spec.recurse = true;
+        location.recurse = true;
         s.chop(1);
     }
     const int open = s.indexOf(QLatin1Char('['));
     const int close = s.lastIndexOf(QLatin1Char(']'));
     if (open >= 0 && close >= 0 && open < close) {
-        spec.sheetMatch = s.mid(open + 1, close - open - 1);
+        location.sheetMatch = s.mid(open + 1, close - open - 1);
         s = s.left(open);
     }
     const int i = std::max(s.lastIndexOf(QLatin1Char('/')), s.lastIndexOf(QLatin1Char('\\')));
     if (i >= 0) {
-        spec.folder = s.left(i);
-        spec.fileMatch = s.mid(i + 1);
+        location.folder = s.left(i);
+        location.fileMatch = s.mid(i + 1);
     } else {
-        spec.fileMatch = s;
+        location.fileMatch = s;
     }
-    return spec;
+    return location;
 }
 
 QString FolderSpec::toText(bool includeSheet) const

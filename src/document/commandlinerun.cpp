@@ -143,7 +143,7 @@ bool CommandLineRun::applyAliasOverride(GraphScene *scene, const QString &alias,
     const QString absolute = absoluteOverrideValue(value);
     const QString path = pathWithoutSheet(absolute);
     const QString sheet = sheetOfPath(absolute);
-    const FolderSpec spec = FolderSpec::fromText(absoluteFromWorkingFolder(value));
+    const FolderSpec location = FolderSpec::fromText(absoluteFromWorkingFolder(value));
 
     // Every input is checked before any changes, so a bad value leaves all of them alone.
     for (Node *node : inputs) {
@@ -155,7 +155,7 @@ bool CommandLineRun::applyAliasOverride(GraphScene *scene, const QString &alias,
                 errorText = QStringLiteral("File '%1' does not exist").arg(value);
                 return false;
             }
-        } else if (spec.folder.isEmpty() || !spec.dir().exists()) {
+        } else if (location.folder.isEmpty() || !location.dir().exists()) {
             errorText = QStringLiteral("Folder '%1' does not exist").arg(value);
             return false;
         }
@@ -167,7 +167,7 @@ bool CommandLineRun::applyAliasOverride(GraphScene *scene, const QString &alias,
         if (input->isFile())
             input->setPathAndSheet(path, sheet);
         else
-            input->setFolderSpec(spec);
+            input->setFolderSpec(location);
         inputChanged = true;
     }
     for (Node *node : outputs) {

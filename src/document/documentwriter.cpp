@@ -98,11 +98,11 @@ QDomElement inputRecord(QDomDocument& document, const InputNode* input)
     writeTextAttribute(e, K::MetaColName, input->metaInfoColumnName());
     writeSchema(e, *input, 0);
     writeTextAttribute(e, K::Path, input->nativePath(false));
-    const FolderSpec spec = input->folderSpec();
-    writeTextAttribute(e, K::MultiFileFolder, spec.folder);
-    writeTextAttribute(e, K::MultiFileMatch, spec.fileMatch);
-    writeTextAttribute(e, K::MultiSheetMatch, spec.sheetMatch);
-    writeBoolAttribute(e, K::MultiFileRecurse, spec.recurse);
+    const FolderSpec location = input->folderSpec();
+    writeTextAttribute(e, K::MultiFileFolder, location.folder);
+    writeTextAttribute(e, K::MultiFileMatch, location.fileMatch);
+    writeTextAttribute(e, K::MultiSheetMatch, location.sheetMatch);
+    writeBoolAttribute(e, K::MultiFileRecurse, location.recurse);
     writeIntAttribute(e, K::FileType, input->fileType());
     writeTextAttribute(e, K::Alias, input->alias());
     writeIntAttribute(e, K::Delimiter, input->delimiter());

@@ -269,7 +269,7 @@ public:
     virtual QList<PropertyRow> typeRows(bool toolTip, bool wide) = 0;
     virtual QList<PropertyRow> notesRows(bool toolTip, bool wide);
     virtual QList<PropertyRow> fileRows(const QString& path, bool readable, bool writable);
-    virtual QList<PropertyRow> folderRows(const FolderSpec& spec);
+    virtual QList<PropertyRow> folderRows(const FolderSpec& location);
     virtual QList<PropertyRow> propertyRows(bool toolTip) = 0;
     virtual QString statusText() const = 0;
     // Reconnect column options by remembered names; nothing here.

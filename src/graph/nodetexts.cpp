@@ -299,15 +299,15 @@ QList<PropertyRow> Node::fileRows(const QString& path, bool readable, bool writa
     return rows;
 }
 
-QList<PropertyRow> Node::folderRows(const FolderSpec& spec)
+QList<PropertyRow> Node::folderRows(const FolderSpec& location)
 {
     QList<PropertyRow> rows;
-    const QDir dir = spec.dir();
-    rows << propertyRow(QStringLiteral("Folder location"), QDir::toNativeSeparators(spec.folder));
+    const QDir dir = location.dir();
+    rows << propertyRow(QStringLiteral("Folder location"), QDir::toNativeSeparators(location.folder));
     QFileInfo folder(dir.path());
     folder.setCaching(false);
     QString created, modified;
-    if (!spec.folder.isEmpty() && folder.isDir()) {
+    if (!location.folder.isEmpty() && folder.isDir()) {
         rows << propertyRow(QStringLiteral("Folder readable"), yesNo(folder.isReadable()));
         created = longDateTimeText(folder.birthTime().isValid() ? folder.birthTime()
                                                                 : folder.metadataChangeTime());
@@ -317,8 +317,8 @@ QList<PropertyRow> Node::folderRows(const FolderSpec& spec)
     }
     rows << propertyRow(QStringLiteral("Folder created"), created);
     rows << propertyRow(QStringLiteral("Folder modified"), modified);
-    rows << propertyRow(QStringLiteral("And sub-folders"), yesNo(spec.recurse));
-    rows << propertyRow(QStringLiteral("Matching files"), spec.fileMatch);
+    rows << propertyRow(QStringLiteral("And sub-folders"), yesNo(location.recurse));
+    rows << propertyRow(QStringLiteral("Matching files"), location.fileMatch);
     return rows;
 }
 

@@ -39,12 +39,12 @@ int newFileHeader()
 
 } // namespace
 
-InputNode::InputNode(int fileType, const FolderSpec& spec, const QString& alias)
+InputNode::InputNode(int fileType, const FolderSpec& location, const QString& alias)
     : IONode(MediumFolder, -1, fileType, QString(), alias, QString(), QString(),
              DelimiterAutomatic, QLatin1Char('*'), automaticEncoding),
       m_options(newInputOptions(1, QStringLiteral("$(FilePath) $(CurrentDateTime)")))
 {
-    m_options.folderSpec = spec;
+    m_options.folderSpec = location;
 }
 
 InputNode::InputNode(int fileType, const QString& path, const QString& sheet,
@@ -167,11 +167,11 @@ void InputNode::setPathAndSheet(const QString& path, const QString& sheet)
     setStatus(StatusToDo, false);
 }
 
-void InputNode::setFolderSpec(const FolderSpec& spec)
+void InputNode::setFolderSpec(const FolderSpec& location)
 {
     m_path.clear();
     m_options.clipboardText.clear();
-    m_options.folderSpec = spec;
+    m_options.folderSpec = location;
     setStatus(StatusToDo, false);
 }
 

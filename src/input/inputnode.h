@@ -48,7 +48,7 @@ class InputNode : public IONode
 
 public:
     // Folder input: header 1.
-    InputNode(int fileType, const FolderSpec& spec, const QString& alias);
+    InputNode(int fileType, const FolderSpec& location, const QString& alias);
     // File input: header 2 (guess at the first read) when Auto run is on, else 1.
     InputNode(int fileType, const QString& path, const QString& sheet, const QString& alias);
     // Clipboard input of pasted text; header as for a file input.
@@ -92,7 +92,7 @@ public:
     QList<PropertyRow> typeRows(bool toolTip, bool wide) override;
     QList<PropertyRow> propertyRows(bool toolTip) override;
     QString statusText() const override;
-    // Clears the folder spec and clipboard text, stores both, status Needs updating (this
+    // Clears the folder location and clipboard text, stores both, status Needs updating (this
     // item only).
     void setPathAndSheet(const QString& path, const QString& sheet) override;
 
@@ -121,15 +121,15 @@ public:
     int filesRead() const { return m_filesRead; }
     int sheetsRead() const { return m_sheetsRead; }
     QStringList inputColumnNames() const { return m_inputColumnNames; }
-    // The folder spec's text, with the sheet part for Excel types.
+    // The folder location's text, with the sheet part for Excel types.
     QString folderSpecText() const;
     // File or folder input of delimited text, fixed width, XML, vCard or plain text.
     bool hasEncoding() const;
     bool isFixedWidth() const { return m_fileType == FormatFixedWidth; }
 
-    // Clears path and clipboard text, stores the spec, status Needs updating.
-    void setFolderSpec(const FolderSpec& spec);
-    // Clears path and folder spec, stores the text, status Needs updating.
+    // Clears path and clipboard text, stores the location, status Needs updating.
+    void setFolderSpec(const FolderSpec& location);
+    // Clears path and folder location, stores the text, status Needs updating.
     void setClipboardText(const QString& text);
     // Header 1 or 0; the current dataset's first row becomes the header or goes back.
     void setHeader(bool on);

@@ -31,13 +31,13 @@ QString InputNode::label() const
         return QStringLiteral("Clipboard");
     const QString unset = QStringLiteral("<unset>");
     if (isFolder()) {
-        const FolderSpec& spec = m_options.folderSpec;
-        if (spec.folder.isEmpty() || spec.fileMatch.isEmpty())
+        const FolderSpec& location = m_options.folderSpec;
+        if (location.folder.isEmpty() || location.fileMatch.isEmpty())
             return unset;
-        const QString folderName = spec.lastFolderName();
+        const QString folderName = location.lastFolderName();
         if (folderName.isEmpty())
-            return spec.fileMatch;
-        return folderName + QDir::separator() + spec.fileMatch;
+            return location.fileMatch;
+        return folderName + QDir::separator() + location.fileMatch;
     }
     if (m_path.isEmpty())
         return unset;

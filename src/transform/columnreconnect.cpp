@@ -91,10 +91,10 @@ bool visitColumnRefs(int type, QVariant& value, const RefVisitor& visit)
         break;
     }
     case ParameterType::SplitRows: {
-        SplitRowsSpec spec = splitRowsSpecFromVariant(value);
-        changed = visit(spec.startColumn);
+        SplitRowsSpec split = splitRowsSpecFromVariant(value);
+        changed = visit(split.startColumn);
         if (changed)
-            value = splitRowsSpecToVariant(spec);
+            value = splitRowsSpecToVariant(split);
         break;
     }
     case ParameterType::Unique: {

@@ -31,17 +31,17 @@ QString charSummary(QChar c)
     return QString(c);
 }
 
-QString splitRowsSummary(const SplitRowsSpec& spec)
+QString splitRowsSummary(const SplitRowsSpec& split)
 {
-    switch (spec.mode) {
+    switch (split.mode) {
     case SplitRowsSpec::MatchingNames:
         return QStringLiteral("By matching column names");
     case SplitRowsSpec::Automatic:
         return QStringLiteral("Automatically by column names");
     case SplitRowsSpec::EveryNColumns:
-        if (spec.times == 1)
+        if (split.times == 1)
             return QStringLiteral("1 time");
-        return QStringLiteral("every %2 column(s), %1 times").arg(spec.times).arg(spec.every);
+        return QStringLiteral("every %2 column(s), %1 times").arg(split.times).arg(split.every);
     default:
         return QString();
     }
@@ -174,11 +174,11 @@ bool Parameter::isUnset() const
     case ParameterType::Script:
         return stringValue().trimmed().isEmpty();
     case ParameterType::SplitRows: {
-        const SplitRowsSpec spec = splitRowsSpec();
-        if (spec.mode == SplitRowsSpec::MatchingNames)
-            return spec.matchValue.isEmpty();
-        if (spec.mode == SplitRowsSpec::EveryNColumns)
-            return spec.startColumn.isNull();
+        const SplitRowsSpec split = splitRowsSpec();
+        if (split.mode == SplitRowsSpec::MatchingNames)
+            return split.matchValue.isEmpty();
+        if (split.mode == SplitRowsSpec::EveryNColumns)
+            return split.startColumn.isNull();
         return false;
     }
     case ParameterType::Unique:

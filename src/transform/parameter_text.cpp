@@ -211,11 +211,11 @@ QString Parameter::toString() const
         break;
     }
     case ParameterType::SplitRows: {
-        const SplitRowsSpec spec = splitRowsSpec();
-        fields << QString::number(spec.mode) << QString::number(spec.times)
-               << QString::number(spec.every)
-               << QString::number(columnNumberOf(spec.startColumn).value())
-               << QString::number(spec.matchOperator) << percentEncode(spec.matchValue);
+        const SplitRowsSpec split = splitRowsSpec();
+        fields << QString::number(split.mode) << QString::number(split.times)
+               << QString::number(split.every)
+               << QString::number(columnNumberOf(split.startColumn).value())
+               << QString::number(split.matchOperator) << percentEncode(split.matchValue);
         break;
     }
     case ParameterType::Unique: {
@@ -438,16 +438,16 @@ void Parameter::fromString(const QString& text, int version)
         break;
     }
     case ParameterType::SplitRows: {
-        SplitRowsSpec spec;
+        SplitRowsSpec split;
         if (!empty && fields.size() >= 6) {
-            spec.mode = fieldInt(fields.at(0));
-            spec.times = fieldInt(fields.at(1));
-            spec.every = fieldInt(fields.at(2));
-            spec.startColumn = columnRefAt(fieldInt(fields.at(3)));
-            spec.matchOperator = fieldInt(fields.at(4));
-            spec.matchValue = fields.at(5);
+            split.mode = fieldInt(fields.at(0));
+            split.times = fieldInt(fields.at(1));
+            split.every = fieldInt(fields.at(2));
+            split.startColumn = columnRefAt(fieldInt(fields.at(3)));
+            split.matchOperator = fieldInt(fields.at(4));
+            split.matchValue = fields.at(5);
         }
-        m_value = splitRowsSpecToVariant(spec);
+        m_value = splitRowsSpecToVariant(split);
         break;
     }
     case ParameterType::Unique: {

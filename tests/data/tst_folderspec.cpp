@@ -45,11 +45,11 @@ void TestFolderSpec::fromText()
     QFETCH(QString, fileMatch);
     QFETCH(QString, sheetMatch);
     QFETCH(bool, recurse);
-    const FolderSpec spec = FolderSpec::fromText(text);
-    QCOMPARE(spec.folder, folder);
-    QCOMPARE(spec.fileMatch, fileMatch);
-    QCOMPARE(spec.sheetMatch, sheetMatch);
-    QCOMPARE(spec.recurse, recurse);
+    const FolderSpec location = FolderSpec::fromText(text);
+    QCOMPARE(location.folder, folder);
+    QCOMPARE(location.fileMatch, fileMatch);
+    QCOMPARE(location.sheetMatch, sheetMatch);
+    QCOMPARE(location.recurse, recurse);
 }
 
 void TestFolderSpec::toText_data()
@@ -74,8 +74,8 @@ void TestFolderSpec::toText()
     QFETCH(bool, recurse);
     QFETCH(bool, includeSheet);
     QFETCH(QString, expected);
-    const FolderSpec spec(folder, QStringLiteral(" *.csv"), sheetMatch, recurse);
-    const QString text = spec.toText(includeSheet);
+    const FolderSpec location(folder, QStringLiteral(" *.csv"), sheetMatch, recurse);
+    const QString text = location.toText(includeSheet);
     QCOMPARE(text, expected);
     // The text reads back to the same folder, wildcard and flag.
     const FolderSpec back = FolderSpec::fromText(text);

@@ -358,7 +358,7 @@ void TestCommandLineRun::overrideRedirectsOutputAndInput()
 
 void TestCommandLineRun::overrideOfFolderInput()
 {
-    // A folder input takes a folder specification; a missing folder aborts.
+    // A folder input takes a folder location text; a missing folder aborts.
     const QString document = writeDocument(QStringLiteral("doc.transform"), m_inputPath, false,
                                            {{m_outputPath, QStringLiteral("out")}});
     QFile file(document);

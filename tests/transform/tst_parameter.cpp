@@ -311,21 +311,21 @@ void TstParameter::summary_data()
     QTest::newRow("renames") << int(T::RenameColumns)
                              << columnRenamesToVariant({{ColumnRef(1, 1), "x"}})
                              << "1 column(s) renamed";
-    SplitRowsSpec spec;
-    QTest::newRow("split mode 0") << int(T::SplitRows) << splitRowsSpecToVariant(spec)
+    SplitRowsSpec split;
+    QTest::newRow("split mode 0") << int(T::SplitRows) << splitRowsSpecToVariant(split)
                                   << "By matching column names";
-    spec.mode = 1;
-    QTest::newRow("split mode 1") << int(T::SplitRows) << splitRowsSpecToVariant(spec)
+    split.mode = 1;
+    QTest::newRow("split mode 1") << int(T::SplitRows) << splitRowsSpecToVariant(split)
                                   << "Automatically by column names";
-    spec.mode = 2;
-    QTest::newRow("split once") << int(T::SplitRows) << splitRowsSpecToVariant(spec)
+    split.mode = 2;
+    QTest::newRow("split once") << int(T::SplitRows) << splitRowsSpecToVariant(split)
                                 << "1 time";
-    spec.times = 3;
-    spec.every = 2;
-    QTest::newRow("split every") << int(T::SplitRows) << splitRowsSpecToVariant(spec)
+    split.times = 3;
+    split.every = 2;
+    QTest::newRow("split every") << int(T::SplitRows) << splitRowsSpecToVariant(split)
                                  << "every 2 column(s), 3 times";
-    spec.mode = 7;
-    QTest::newRow("split unknown") << int(T::SplitRows) << splitRowsSpecToVariant(spec) << "";
+    split.mode = 7;
+    QTest::newRow("split unknown") << int(T::SplitRows) << splitRowsSpecToVariant(split) << "";
     QTest::newRow("unique") << int(T::Unique) << uniqueColumnOptionsToVariant({{}, {}})
                             << "2 unique column(s)";
     QTest::newRow("replace") << int(T::ReplaceTerms) << replaceTermsToVariant({})
@@ -420,21 +420,21 @@ void TstParameter::unset_data()
                                  << filterTermsToVariant(FilterTerms()) << true << true;
     QTest::newRow("if none") << int(T::If) << ifRulesToVariant(IfRules()) << true << true;
     QTest::newRow("if default") << int(T::If) << QVariant() << true << false;
-    SplitRowsSpec spec;
-    QTest::newRow("split 0 empty") << int(T::SplitRows) << splitRowsSpecToVariant(spec) << true
+    SplitRowsSpec split;
+    QTest::newRow("split 0 empty") << int(T::SplitRows) << splitRowsSpecToVariant(split) << true
                                    << true;
-    spec.matchValue = "x";
-    QTest::newRow("split 0 value") << int(T::SplitRows) << splitRowsSpecToVariant(spec) << true
+    split.matchValue = "x";
+    QTest::newRow("split 0 value") << int(T::SplitRows) << splitRowsSpecToVariant(split) << true
                                    << false;
-    spec.mode = 1;
-    spec.matchValue.clear();
-    QTest::newRow("split 1") << int(T::SplitRows) << splitRowsSpecToVariant(spec) << true
+    split.mode = 1;
+    split.matchValue.clear();
+    QTest::newRow("split 1") << int(T::SplitRows) << splitRowsSpecToVariant(split) << true
                              << false;
-    spec.mode = 2;
-    QTest::newRow("split 2 no start") << int(T::SplitRows) << splitRowsSpecToVariant(spec)
+    split.mode = 2;
+    QTest::newRow("split 2 no start") << int(T::SplitRows) << splitRowsSpecToVariant(split)
                                       << true << true;
-    spec.startColumn = ColumnRef(1, 1);
-    QTest::newRow("split 2 start") << int(T::SplitRows) << splitRowsSpecToVariant(spec) << true
+    split.startColumn = ColumnRef(1, 1);
+    QTest::newRow("split 2 start") << int(T::SplitRows) << splitRowsSpecToVariant(split) << true
                                    << false;
     QTest::newRow("unique all keep first")
         << int(T::Unique) << uniqueColumnOptionsToVariant({{ColumnRef(1, 1), 1}}) << true

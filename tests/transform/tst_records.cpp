@@ -115,14 +115,14 @@ void TstRecords::roundTrips()
     const QList<ReplaceTerm> terms{{2, "a+", "b"}, {10, "", "?"}};
     QCOMPARE(replaceTermsFromVariant(replaceTermsToVariant(terms)), terms);
 
-    SplitRowsSpec spec;
-    spec.mode = 2;
-    spec.times = 4;
-    spec.every = 3;
-    spec.startColumn = a;
-    spec.matchOperator = 9;
-    spec.matchValue = "v";
-    QCOMPARE(splitRowsSpecFromVariant(splitRowsSpecToVariant(spec)), spec);
+    SplitRowsSpec split;
+    split.mode = 2;
+    split.times = 4;
+    split.every = 3;
+    split.startColumn = a;
+    split.matchOperator = 9;
+    split.matchValue = "v";
+    QCOMPARE(splitRowsSpecFromVariant(splitRowsSpecToVariant(split)), split);
 
     const QList<UniqueColumnOption> unique{{a, 0}, {ColumnRef(), 16}};
     QCOMPARE(uniqueColumnOptionsFromVariant(uniqueColumnOptionsToVariant(unique)), unique);
@@ -262,14 +262,14 @@ void TstRecords::splitPositions()
     QFETCH(QList<int>, positions);
     QFETCH(int, width);
     const Dataset data = header.isEmpty() ? makeData({}, {{"a", "b", "a"}}) : makeData(header);
-    SplitRowsSpec spec;
-    spec.mode = mode;
-    spec.times = times;
-    spec.every = every;
-    spec.startColumn = start < 0 ? ColumnRef() : data.columnRef(ColumnIndex(start));
-    spec.matchValue = matchValue;
+    SplitRowsSpec split;
+    split.mode = mode;
+    split.times = times;
+    split.every = every;
+    split.startColumn = start < 0 ? ColumnRef() : data.columnRef(ColumnIndex(start));
+    split.matchValue = matchValue;
     int found = -1;
-    const QList<ColumnIndex> result = spec.splitPositions(data, found, caseSensitive);
+    const QList<ColumnIndex> result = split.splitPositions(data, found, caseSensitive);
     QList<int> values;
     for (ColumnIndex index : result)
         values.append(index.value());

@@ -12,7 +12,7 @@
 
 namespace {
 
-QList<int> matchingNamePositions(const SplitRowsSpec& spec, const Dataset& data,
+QList<int> matchingNamePositions(const SplitRowsSpec& split, const Dataset& data,
                                  bool caseSensitive)
 {
     QList<int> positions;
@@ -21,11 +21,11 @@ QList<int> matchingNamePositions(const SplitRowsSpec& spec, const Dataset& data,
     const QStringList formats =
         settings() ? OptionDefaults(*settings()).dateFormatList() : QStringList();
     for (const QString& format : formats) {
-        if (textToDate(spec.matchValue, format).isValid())
+        if (textToDate(split.matchValue, format).isValid())
             dateFormat = format;
     }
     for (int j = 1; j < names.size(); ++j) {
-        if (compareValues(spec.matchOperator, names.at(j), spec.matchValue, dateFormat,
+        if (compareValues(split.matchOperator, names.at(j), split.matchValue, dateFormat,
                           dateFormat, caseSensitive))
             positions.append(j);
     }
@@ -57,19 +57,19 @@ QList<int> repeatedNamePositions(const Dataset& data, bool caseSensitive)
     return positions;
 }
 
-QList<int> everyNPositions(const SplitRowsSpec& spec, const Dataset& data)
+QList<int> everyNPositions(const SplitRowsSpec& split, const Dataset& data)
 {
     QList<int> positions;
-    if (spec.startColumn.isNull())
+    if (split.startColumn.isNull())
         return positions;
-    const ColumnIndex start = data.columnIndexForRef(spec.startColumn);
+    const ColumnIndex start = data.columnIndexForRef(split.startColumn);
     if (!start.isValid())
         return positions;
     // A step below 1 (only possible from a hand-edited document) would never reach the end
     // of the row and repeat the same position; step by one column instead.
-    const qint64 step = std::max(1, spec.every);
+    const qint64 step = std::max(1, split.every);
     const qint64 columnCount = data.columnCount();
-    for (qint64 p = start.value(); positions.size() < spec.times && p < columnCount; p += step)
+    for (qint64 p = start.value(); positions.size() < split.times && p < columnCount; p += step)
         positions.append(int(p));
     return positions;
 }
@@ -114,23 +114,23 @@ bool SplitRowsSpec::operator==(const SplitRowsSpec& other) const
            && matchValue == other.matchValue;
 }
 
-QVariant splitRowsSpecToVariant(const SplitRowsSpec& spec)
+QVariant splitRowsSpecToVariant(const SplitRowsSpec& split)
 {
-    return QVariantList{spec.mode,          spec.times,         spec.every,
-                        spec.startColumn.toVariant(), spec.matchOperator, spec.matchValue};
+    return QVariantList{split.mode,          split.times,         split.every,
+                        split.startColumn.toVariant(), split.matchOperator, split.matchValue};
 }
 
 SplitRowsSpec splitRowsSpecFromVariant(const QVariant& value)
 {
-    SplitRowsSpec spec;
+    SplitRowsSpec split;
     const QVariantList parts = value.toList();
     if (parts.size() < 6)
-        return spec;
-    spec.mode = parts.at(0).toInt();
-    spec.times = parts.at(1).toInt();
-    spec.every = parts.at(2).toInt();
-    spec.startColumn = ColumnRef::fromVariant(parts.at(3));
-    spec.matchOperator = parts.at(4).toInt();
-    spec.matchValue = parts.at(5).toString();
-    return spec;
+        return split;
+    split.mode = parts.at(0).toInt();
+    split.times = parts.at(1).toInt();
+    split.every = parts.at(2).toInt();
+    split.startColumn = ColumnRef::fromVariant(parts.at(3));
+    split.matchOperator = parts.at(4).toInt();
+    split.matchValue = parts.at(5).toString();
+    return split;
 }

@@ -35,6 +35,6 @@ struct SplitRowsSpec
 };
 
 // [mode, times, every, start ref, match operator, match value]
-QVariant splitRowsSpecToVariant(const SplitRowsSpec& spec);
+QVariant splitRowsSpecToVariant(const SplitRowsSpec& split);
 // Lists shorter than six give the default record.
 SplitRowsSpec splitRowsSpecFromVariant(const QVariant& value);

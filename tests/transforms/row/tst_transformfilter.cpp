@@ -22,12 +22,12 @@ namespace {
 const int MissingColumn = 9;
 
 // Terms as [column index or -1 for every column, operator, value] lists.
-FilterTerms makeTerms(const StubNode& node, const QVariantList& spec, bool keep, bool matchAny)
+FilterTerms makeTerms(const StubNode& node, const QVariantList& termList, bool keep, bool matchAny)
 {
     FilterTerms terms;
     terms.keep = keep;
     terms.matchAny = matchAny;
-    for (const QVariant& item : spec) {
+    for (const QVariant& item : termList) {
         const QVariantList parts = item.toList();
         const int column = parts.at(0).toInt();
         const ColumnRef ref = column == MissingColumn ? ColumnRef(77, 7)
@@ -124,7 +124,7 @@ void TstTransformFilter::options()
 
 void TstTransformFilter::terms_data()
 {
-    QTest::addColumn<QVariantList>("spec");
+    QTest::addColumn<QVariantList>("termList");
     QTest::addColumn<bool>("keep");
     QTest::addColumn<bool>("matchAny");
     QTest::addColumn<bool>("caseSensitive");
@@ -173,7 +173,7 @@ void TstTransformFilter::terms_data()
 
 void TstTransformFilter::terms()
 {
-    QFETCH(QVariantList, spec);
+    QFETCH(QVariantList, termList);
     QFETCH(bool, keep);
     QFETCH(bool, matchAny);
     QFETCH(bool, caseSensitive);
@@ -183,7 +183,7 @@ void TstTransformFilter::terms()
     TransformFilter filter;
     filter.createParameters({&node}, false);
     filter.parameter("Columns")->setValue(
-        filterTermsToVariant(makeTerms(node, spec, keep, matchAny)));
+        filterTermsToVariant(makeTerms(node, termList, keep, matchAny)));
     filter.parameter("Case_Sensitive")->setValue(caseSensitive);
     bool failed = true;
     const Dataset result = filter.execute({&node}, failed);
