@@ -1,5 +1,7 @@
 #include "data/dataset.h"
 
+#include <algorithm>
+
 bool Dataset::operator==(const Dataset &other) const
 {
     if (m_columnCount != other.m_columnCount)
@@ -46,6 +48,21 @@ void Dataset::internCell(ColumnIndex column, QString &text)
     m_stringPools[c].internAdaptive(text);
 }
 
+QString Dataset::internedText(ColumnIndex column, QStringView text)
+{
+    return internedText(column, text, StringPool::hashOf(text));
+}
+
+QString Dataset::internedText(ColumnIndex column, QStringView text, uint hash)
+{
+    if (optimizeFor == 1 || !column.isValid())
+        return text.isEmpty() ? QString() : text.toString();
+    const int c = column.value();
+    if (c >= m_stringPools.size())
+        m_stringPools.resize(c + 1);
+    return m_stringPools[c].internViewAdaptive(text, hash);
+}
+
 void Dataset::internRow(QStringList &cells)
 {
     if (optimizeFor == 1)
@@ -53,9 +70,30 @@ void Dataset::internRow(QStringList &cells)
     const int n = cells.size();
     if (n > m_stringPools.size())
         m_stringPools.resize(n);
-    // Index access keeps the list's own detach to one check per call.
+    // Reading through a const reference leaves a row shared with its source (a row copied
+    // from pooled data) undetached while none of its cells needs replacing.
+    const QStringList &source = cells;
+    // The cells' characters and then their slots are requested first: a row's lookups in
+    // large pools then wait for memory together rather than one after another.
+    // (data_ptr() only reads the text's header pointer.)
     for (int i = 0; i < n; ++i)
-        m_stringPools[i].internAdaptive(cells[i]);
+        __builtin_prefetch(const_cast<QString &>(source.at(i)).data_ptr());
+    uint hashes[16];
+    const int hashed = std::min(n, 16);
+    for (int i = 0; i < hashed; ++i) {
+        const StringPool &pool = m_stringPools.at(i);
+        hashes[i] = pool.isBypassed() ? 0 : StringPool::hashOf(source.at(i));
+        pool.prefetch(hashes[i]);
+    }
+    QString replacement;
+    for (int i = 0; i < n; ++i) {
+        StringPool &pool = m_stringPools[i];
+        const QString &cell = source.at(i);
+        const uint hash = i < hashed ? hashes[i]
+                                     : pool.isBypassed() ? 0 : StringPool::hashOf(cell);
+        if (pool.internAdaptive(cell, hash, replacement))
+            cells[i] = std::move(replacement);
+    }
 }
 
 void Dataset::setCell(RowIndex row, ColumnIndex column, const QString &text)

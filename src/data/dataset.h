@@ -65,6 +65,11 @@ public:
     void internCell(ColumnIndex column, QString &text);
     // internCell for cell i with column i.
     void internRow(QStringList &cells);
+    // The column's pooled text equal to the characters (a new text when optimizeFor is 1 or
+    // the column has given up pooling); allocates nothing for a text already pooled.
+    QString internedText(ColumnIndex column, QStringView text);
+    // internedText() for a text whose StringPool::hashOf() is known.
+    QString internedText(ColumnIndex column, QStringView text, uint hash);
     // Interns text for the column and stores it. The indexes must address an existing cell.
     void setCell(RowIndex row, ColumnIndex column, const QString &text);
     // Rebuilds the reference index from the references (a later duplicate wins).

@@ -1,7 +1,9 @@
 #pragma once
 
-#include <QSet>
 #include <QString>
+#include <QStringView>
+
+#include <vector>
 
 // A set of distinct texts that equal texts are made to share, so that many equal cells
 // use one character buffer. Not thread-safe; used on the GUI thread.
@@ -15,26 +17,69 @@ public:
     // text becomes the shared null text without touching the pool; a new text is squeezed
     // and added.
     void intern(QString &text);
+    // The pooled text equal to the characters; a new text is added first. Allocates only for
+    // a text not yet pooled. Empty characters give the null text.
+    QString internView(QStringView text);
     // intern() for a pool that may give up: after a probe of 65,536 non-empty texts of which
     // more than 90% were distinct, the pool empties itself and from then on only squeezes
     // texts and shares the empty text. Keeps columns of ids or free text from paying for a
     // table that saves nothing. clear() starts pooling again.
     void internAdaptive(QString &text);
+    // internAdaptive() that writes nothing when text is already in its pooled form (it
+    // shares the entry's buffer, or has just become the entry): returns false then. Otherwise
+    // sets result to the form to store in its place and returns true. hash is hashOf(text),
+    // or anything once the pool is bypassed.
+    bool internAdaptive(const QString &text, uint hash, QString &result);
+    // internAdaptive() for characters: the pooled text, or once bypassed a new text.
+    QString internViewAdaptive(QStringView text);
+    // The hash the pool files text under (random per process); for the calls below.
+    static uint hashOf(QStringView text);
+    // Starts loading the table slot of a text of this hash, so that interning the cells of a
+    // row one after another overlaps their memory waits. Changes nothing.
+    void prefetch(uint hash) const;
+    // Once the slot is loaded: starts loading the characters of the entry the text of this
+    // hash most likely equals. Changes nothing.
+    void prefetchEntry(uint hash) const;
+    // internViewAdaptive() for a text whose hashOf() is known.
+    QString internViewAdaptive(QStringView text, uint hash);
     // True when internAdaptive has given up pooling.
     bool isBypassed() const { return m_bypassed; }
     // Removes every entry; texts interned earlier keep their characters.
     void clear();
+    // Makes room for n distinct texts without growing the table again.
+    void reserve(int n);
     // The number of distinct texts held.
-    int size() const { return m_texts.size(); }
-    bool isEmpty() const { return m_texts.isEmpty(); }
+    int size() const { return m_count; }
+    bool isEmpty() const { return m_count == 0; }
     // True when the pool holds a text equal to text.
-    bool contains(const QString &text) const { return m_texts.contains(text); }
+    bool contains(const QString &text) const;
 
     // Texts interned before internAdaptive decides whether to keep pooling.
     static constexpr int adaptiveProbe = 65536;
 
 private:
-    QSet<QString> m_texts;
+    // One slot of the open-addressing table. The hash and length sit next to the text so
+    // that a probe touches the text's characters only when both match; a length of 0 marks
+    // a free slot (the empty text is never pooled).
+    struct Slot {
+        uint hash = 0;
+        int length = 0;
+        QString text;
+    };
+
+    // The slot holding the text equal to the characters, or the free slot where it belongs.
+    qsizetype find(const QChar *chars, qsizetype length, uint hash) const;
+    // Stores text (not yet pooled, non-empty, tight) at the free slot, growing when full.
+    void insertAt(qsizetype slot, uint hash, const QString &text);
+    void rehash(qsizetype slotCount);
+    // internView() for non-empty text of the given hash.
+    QString internView(QStringView text, uint hash);
+    // Counts a non-empty text towards the adaptive probe; gives up pooling when warranted.
+    void countProbe();
+
+    std::vector<Slot> m_slots;
+    qsizetype m_mask = 0;
+    int m_count = 0;
     int m_probed = 0;
     bool m_bypassed = false;
 };

@@ -4,6 +4,7 @@
 
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -14,38 +15,6 @@ ReadRowCollector::ReadRowCollector(Dataset& dataset, bool trim, bool simplify,
     : m_dataset(dataset), m_trim(trim), m_simplify(simplify), m_ignoreEmptyRows(ignoreEmptyRows)
 {
     m_clean.reserve(256);
-    m_pooling = Dataset::optimizeFor != 1;
-}
-
-QString ReadRowCollector::pooledText(int column, const QChar* text, int length)
-{
-    if (!m_pooling)
-        return QString(text, length);
-    if (column >= maxCachedColumns) {
-        QString cell(text, length);
-        m_dataset.internCell(ColumnIndex(column), cell);
-        return cell;
-    }
-    // Most columns repeat a modest set of texts: finding the pooled text here spares both
-    // the allocation of a new text and a lookup in the (much larger) pool.
-    uint hash = 2166136261u;
-    for (int i = 0; i < length; ++i)
-        hash = (hash ^ text[i].unicode()) * 16777619u;
-    if (column >= int(m_cache.size()))
-        m_cache.resize(size_t(column) + 1);
-    std::vector<CacheSlot>& columnCache = m_cache[size_t(column)];
-    if (columnCache.empty())
-        columnCache.resize(cacheSize);
-    CacheSlot& slot = columnCache[hash & (cacheSize - 1)];
-    if (slot.hash == hash && slot.text.size() == length
-        && memcmp(slot.text.constData(), text, size_t(length) * sizeof(QChar)) == 0) {
-        return slot.text;
-    }
-    QString cell(text, length);
-    m_dataset.internCell(ColumnIndex(column), cell);
-    slot.hash = hash;
-    slot.text = cell;
-    return cell;
 }
 
 void ReadRowCollector::addCell(const QChar* text, qsizetype length)
@@ -60,7 +29,7 @@ void ReadRowCollector::addCell(const QChar* text, qsizetype length)
         while (end > begin && (end - 1)->isSpace())
             --end;
     }
-    QString cell;
+    const qsizetype start = qsizetype(m_rowChars.size());
     if (begin < end) {
         if (m_simplify) {
             // Only cells that hold white space other than plain spaces need the buffer.
@@ -79,11 +48,12 @@ void ReadRowCollector::addCell(const QChar* text, qsizetype length)
             }
         }
         if (begin < end) {
-            cell = pooledText(m_row.size(), begin, int(end - begin));
+            m_rowChars.insert(m_rowChars.end(), begin, end);
             m_rowHasText = true;
         }
     }
-    m_row.append(std::move(cell));
+    m_cells.push_back({start, qsizetype(m_rowChars.size()) - start,
+                       int(m_cells.size() - m_rowStartCell), 0});
 }
 
 void ReadRowCollector::recordWidth(int width, qint64 inputRow)
@@ -102,22 +72,67 @@ void ReadRowCollector::recordWidth(int width, qint64 inputRow)
 void ReadRowCollector::endRow(qint64 inputRow)
 {
     if (m_skipping) {
-        m_row.clear();
-        m_rowHasText = false;
+        clearRow();
         return;
     }
-    const int width = m_row.size();
+    const int width = int(m_cells.size() - m_rowStartCell);
     recordWidth(width, inputRow);
     if (m_ignoreEmptyRows && !m_rowHasText) {
         ++m_emptyRows;
-        m_row.clear();
+        clearRow();
         return;
     }
     if (width > m_widest)
         m_widest = width;
-    m_rows.append(std::move(m_row));
-    m_row = QStringList();
-    m_row.reserve(m_widest);
+    m_rowEnds.push_back(m_cells.size());
+    m_rowStartCell = m_cells.size();
+    m_rowStartChar = m_rowChars.size();
+    m_rowHasText = false;
+    if (int(m_rowEnds.size()) >= batchRows)
+        flushRows();
+}
+
+void ReadRowCollector::flushRows()
+{
+    // In columns with many distinct texts each pool lookup misses the caches. The slots of
+    // all cells of the pending rows are requested first, then the entries those slots hold,
+    // and only then are the cells interned: the lookups wait for memory together rather than
+    // one after another.
+    const QVector<StringPool>& pools = m_dataset.stringPools();
+    const int poolCount = int(pools.size());
+    for (CellSpan& span : m_cells) {
+        const bool lookup = span.column >= poolCount || !pools.at(span.column).isBypassed();
+        span.hash = lookup && span.length > 0 ? StringPool::hashOf(cellText(span)) : 0;
+        if (lookup && span.column < poolCount)
+            pools.at(span.column).prefetch(span.hash);
+    }
+    for (const CellSpan& span : m_cells) {
+        if (span.column < poolCount)
+            pools.at(span.column).prefetchEntry(span.hash);
+    }
+    size_t cell = 0;
+    for (const size_t rowEnd : m_rowEnds) {
+        QStringList row;
+        row.reserve(std::max(int(rowEnd - cell), m_widest));
+        for (; cell < rowEnd; ++cell) {
+            const CellSpan& span = m_cells[cell];
+            row.append(span.length == 0 ? QString()
+                                        : m_dataset.internedText(ColumnIndex(span.column),
+                                                                 cellText(span), span.hash));
+        }
+        m_rows.append(std::move(row));
+    }
+    m_rowEnds.clear();
+    m_cells.clear();
+    m_rowChars.clear();
+    m_rowStartCell = 0;
+    m_rowStartChar = 0;
+}
+
+void ReadRowCollector::clearRow()
+{
+    m_cells.resize(m_rowStartCell);
+    m_rowChars.resize(m_rowStartChar);
     m_rowHasText = false;
 }
 
@@ -130,6 +145,7 @@ void ReadRowCollector::appendRow(const QStringList& row, qint64 inputRow)
 
 void ReadRowCollector::finish()
 {
+    flushRows();
     m_dataset.appendInternedRows(std::move(m_rows), m_widest);
     m_rows.clear();
 }
@@ -137,7 +153,12 @@ void ReadRowCollector::finish()
 void ReadRowCollector::discard()
 {
     m_rows.clear();
-    m_row.clear();
+    m_rowEnds.clear();
+    m_cells.clear();
+    m_rowChars.clear();
+    m_rowStartCell = 0;
+    m_rowStartChar = 0;
+    m_rowHasText = false;
     m_widths.clear();
     m_lastWidthEntry = nullptr;
     m_lastWidth = -1;
@@ -149,7 +170,7 @@ namespace DelimitedText {
 
 namespace {
 
-constexpr int chunkSize = 2048;
+constexpr int chunkSize = 8192;
 constexpr qint64 quotedProgressStep = 50000;
 constexpr qint64 unquotedProgressStep = 10000;
 
@@ -176,6 +197,13 @@ public:
         if (qint64(m_chars.size()) >= maxCellLength)
             throw std::bad_alloc();
         m_chars.push_back(c);
+    }
+    // Appends a run of characters at once.
+    void append(const QChar* chars, qsizetype n)
+    {
+        if (qint64(m_chars.size()) + n > maxCellLength)
+            throw std::bad_alloc();
+        m_chars.insert(m_chars.end(), chars, chars + n);
     }
     void clear() { m_chars.clear(); }
     bool isEmpty() const { return m_chars.empty(); }
@@ -265,9 +293,21 @@ void parseQuoted(QTextStream& stream, QChar delimiter, bool ignoreRepeatedDelimi
             state = transitions[state][cls];
             switch (state) {
             case 1:
-            case 3:
-                field.append(p[i]);
+            case 3: {
+                // Plain characters come in runs: take the whole run at once.
+                int j = i + 1;
+                while (j < n) {
+                    const ushort d = p[j].unicode();
+                    if (d == delim || d == '"' || d == '\n' || d == '\r')
+                        break;
+                    ++j;
+                }
+                field.append(p + i, j - i);
+                charsRead += j - i - 1;
+                untilReport -= j - i - 1;
+                i = j - 1;
                 break;
+            }
             case 2:
                 field.clear();
                 break;
@@ -287,7 +327,7 @@ void parseQuoted(QTextStream& stream, QChar delimiter, bool ignoreRepeatedDelimi
                 break;
             }
             ++charsRead;
-            if (--untilReport == 0) {
+            if (--untilReport <= 0) {
                 untilReport = quotedProgressStep;
                 if (progress)
                     progress(charsRead);
@@ -361,7 +401,17 @@ void parseUnquoted(QTextStream& stream, QChar delimiter, bool ignoreRepeatedDeli
                     field.clear();
                 } else {
                     previousWasDelimiter = false;
-                    field.append(p[i]);
+                    // Take the run of plain characters at once.
+                    int j = i + 1;
+                    while (j < n) {
+                        const ushort d = p[j].unicode();
+                        if (d == delim || d == '\n' || d == '\r')
+                            break;
+                        ++j;
+                    }
+                    field.append(p + i, j - i);
+                    partLength += j - i - 1;
+                    i = j - 1;
                 }
             }
         }

@@ -31,7 +31,7 @@ public:
     // Adds one cell of the current row from raw characters.
     void addCell(const QChar* text, qsizetype length);
     // True when the current row has no cell yet.
-    bool rowIsEmpty() const { return m_row.isEmpty(); }
+    bool rowIsEmpty() const { return m_cells.size() == m_rowStartCell; }
     // Ends the current row: records its width against inputRow (0-based position in the
     // input), then drops it when empty rows are ignored and every cell is empty, else keeps
     // it. A skipped row is forgotten.
@@ -49,18 +49,10 @@ public:
 
 private:
     void recordWidth(int width, qint64 inputRow);
-    // The pooled text equal to the characters, through a small per-column cache of recent
-    // texts in front of the column's pool.
-    QString pooledText(int column, const QChar* text, int length);
-
-    // One slot of a column's cache: a recently pooled text and the hash of its characters.
-    struct CacheSlot {
-        uint hash = 0;
-        QString text;
-    };
-    static constexpr int cacheSize = 8192;
-    // Columns beyond this many go straight to their pools (very wide rows).
-    static constexpr int maxCachedColumns = 256;
+    // Forgets the current row's cells.
+    void clearRow();
+    // Interns the cells of the pending rows and moves the rows to m_rows.
+    void flushRows();
 
     Dataset& m_dataset;
     bool m_trim;
@@ -72,11 +64,29 @@ private:
     int m_emptyRows = 0;
     int m_lastWidth = -1;
     QPair<qint64, qint64>* m_lastWidthEntry = nullptr;
-    QStringList m_row;
+    // The cells of the rows ended but not yet interned, then those of the current row,
+    // cleaned and end to end in m_rowChars. Rows are interned in batches so that their pool
+    // lookups overlap.
+    struct CellSpan {
+        qsizetype start;
+        qsizetype length;
+        int column;
+        uint hash;
+    };
+    QStringView cellText(const CellSpan& span) const
+    {
+        return QStringView(m_rowChars.data() + span.start, span.length);
+    }
+    static constexpr int batchRows = 32;
+    std::vector<QChar> m_rowChars;
+    std::vector<CellSpan> m_cells;
+    // One past the last cell of each pending row.
+    std::vector<size_t> m_rowEnds;
+    // Where the current row's cells and characters begin.
+    size_t m_rowStartCell = 0;
+    size_t m_rowStartChar = 0;
     QList<QStringList> m_rows;
     std::vector<QChar> m_clean;
-    bool m_pooling = true;
-    std::vector<std::vector<CacheSlot>> m_cache;
     QMap<int, QPair<qint64, qint64>> m_widths;
 };
 

@@ -49,6 +49,7 @@ private slots:
     void clearEmptiesEverything();
     void interning();
     void releasedPoolsKeepTexts();
+    void rowsFromPooledDatasetsStayApart();
     void copiesShareUntilWritten();
     void refIndexLaterDuplicateWins();
     void columnsAndRowsEqual();
@@ -146,6 +147,31 @@ void TestDataset::interning()
     cells.setCell(RowIndex(0), ColumnIndex(1), QStringLiteral("north"));
     QCOMPARE(cells.cell(RowIndex(0), ColumnIndex(1)).constData(),
              cells.cell(RowIndex(1), ColumnIndex(1)).constData());
+}
+
+void TestDataset::rowsFromPooledDatasetsStayApart()
+{
+    // Rows taken from a pooled dataset share their cells' buffers; appending them elsewhere
+    // must keep that sharing, pool the cells that need it and never write into the source.
+    Dataset source = makeDataset(3, {{"east", "7", "x"}, {"west", "7", "y"}});
+    QString roomy;
+    roomy.reserve(64);
+    roomy += QStringLiteral("west");
+    Dataset target = makeDataset(3, {});
+    for (int r = 0; r < source.rowCount(); ++r)
+        target.appendRow(source.row(RowIndex(r)), false);
+    target.appendRow({roomy, QString(QStringLiteral("")), QStringLiteral("7")}, false);
+
+    QCOMPARE(rowsOf(source), (QList<QStringList>{{"east", "7", "x"}, {"west", "7", "y"}}));
+    QCOMPARE(rowsOf(target), (QList<QStringList>{{"east", "7", "x"}, {"west", "7", "y"},
+                                                 {"west", QString(), "7"}}));
+    QCOMPARE(target.cell(RowIndex(0), ColumnIndex(0)).constData(),
+             source.cell(RowIndex(0), ColumnIndex(0)).constData());
+    QCOMPARE(target.cell(RowIndex(2), ColumnIndex(0)).constData(),
+             source.cell(RowIndex(1), ColumnIndex(0)).constData());
+    QVERIFY(target.cell(RowIndex(2), ColumnIndex(1)).isNull());
+    QCOMPARE(target.stringPools().at(0).size(), 2);
+    QCOMPARE(target.stringPools().at(2).size(), 3);
 }
 
 void TestDataset::releasedPoolsKeepTexts()

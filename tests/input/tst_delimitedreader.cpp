@@ -130,6 +130,48 @@ private slots:
         QCOMPARE(rowsText(*node), rows);
     }
 
+    // Text of many read blocks: fields cross block ends (a long quoted field holds commas,
+    // CR LF and doubled quotes), rows end in CR LF, and equal cells of a column share one
+    // pooled buffer.
+    void longTextAcrossBlocks_data()
+    {
+        QTest::addColumn<bool>("quoted");
+        QTest::newRow("quoted") << true;
+        QTest::newRow("unquoted") << false;
+    }
+
+    void longTextAcrossBlocks()
+    {
+        QFETCH(bool, quoted);
+        const QString longField = QString(5000, QLatin1Char('x'));
+        QString text;
+        QStringList expected;
+        for (int r = 0; r < 3000; ++r) {
+            const QString key = QStringLiteral("key%1").arg(r % 7);
+            QString note = QStringLiteral("n%1").arg(r);
+            if (r % 500 == 3)
+                note = longField;
+            if (quoted && r % 400 == 5) {
+                text += QStringLiteral("%1,\"a,\"\"b\"\"\r\n%2\",%3\r\n").arg(key, longField, note);
+                expected << QStringLiteral("%1|a,\"b\"\r\n%2|%3").arg(key, longField, note);
+            } else {
+                text += QStringLiteral("%1,%2,%3\r\n").arg(key).arg(r).arg(note);
+                expected << QStringLiteral("%1|%2|%3").arg(key).arg(r).arg(note);
+            }
+        }
+        auto node = pasted(text);
+        node->setClipboardText(text);
+        node->setQuoting(quoted ? InputQuotingQuoted : InputQuotingUnquoted);
+        node->setTrimWhitespace(false);
+        node->setSimplifyWhitespace(false);
+        node->process(false, false);
+        QCOMPARE(node->status(), int(StatusDone));
+        QCOMPARE(rowsText(*node), expected.join(QLatin1Char('/')));
+        const Dataset* data = node->dataset();
+        QCOMPARE(data->cell(RowIndex(0), ColumnIndex(0)).constData(),
+                 data->cell(RowIndex(2996), ColumnIndex(0)).constData());
+    }
+
     void whitespaceAndEmptyRows()
     {
         // Trimming, then simplifying: a tab becomes a space, CR LF becomes one space, two
