@@ -7,37 +7,12 @@
 #include <QCoreApplication>
 #include <QRandomGenerator>
 
+#include "transform/stubnode.h"
+
 #include <benchmark/benchmark.h>
 
 namespace
 {
-
-// A canvas item that only holds a dataset, as an input item does after reading its file.
-class DataNode : public Node
-{
-public:
-    explicit DataNode(const Dataset &data) : Node(-1, QString(), QString())
-    {
-        m_dataset = data;
-        stampColumnRefs();
-    }
-    Node *clone() override { return nullptr; }
-    QString label() const override { return QStringLiteral("data"); }
-    QColor borderColor(bool) const override { return QColor(); }
-    QColor boxColor(bool) const override { return QColor(); }
-    QColor textColor(bool) const override { return QColor(); }
-    bool isReadyToProcess() const override { return true; }
-    int maxInputs() const override { return 0; }
-    int maxOutputs() const override { return 1; }
-    void process(bool, bool) override {}
-    QString description() const override { return QString(); }
-    QString helpTopic() const override { return QString(); }
-    void resolvePendingOptions() override {}
-    void remapSourceIds(const QMap<int, int> &) override {}
-    QList<PropertyRow> typeRows(bool, bool) override { return {}; }
-    QList<PropertyRow> propertyRows(bool) override { return {}; }
-    QString statusText() const override { return QString(); }
-};
 
 // Sales lines: order id, customer id (one of 100,000), product, amount.
 Dataset salesDataset(int rows, quint32 seed)
@@ -70,8 +45,8 @@ Dataset customerDataset()
 
 void BM_JoinSalesWithCustomers(benchmark::State &state)
 {
-    DataNode sales(salesDataset(1000000, 7));
-    DataNode customers(customerDataset());
+    StubNode sales(salesDataset(1000000, 7));
+    StubNode customers(customerDataset());
     sales.setPos(0, 0);
     customers.setPos(0, 100);
     TransformJoin join;
@@ -91,8 +66,8 @@ BENCHMARK(BM_JoinSalesWithCustomers)->Unit(benchmark::kMillisecond)->Iterations(
 
 void BM_StackTwoHalves(benchmark::State &state)
 {
-    DataNode first(salesDataset(500000, 3));
-    DataNode second(salesDataset(500000, 5));
+    StubNode first(salesDataset(500000, 3));
+    StubNode second(salesDataset(500000, 5));
     first.setPos(0, 0);
     second.setPos(0, 100);
     TransformStack stack;

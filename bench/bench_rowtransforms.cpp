@@ -21,6 +21,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include "transform/stubnode.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -29,38 +31,9 @@ namespace {
 
 const int RowCount = 1000000;
 
-// The smallest canvas item: it only holds a dataset.
-class DataNode : public Node
+StubNode& salesNode()
 {
-public:
-    explicit DataNode(const Dataset& data) : Node(1, QString(), QString())
-    {
-        *dataset() = data;
-        stampColumnRefs();
-    }
-    ColumnRef ref(int index) const { return dataset()->columnRef(ColumnIndex(index)); }
-
-    Node* clone() override { return nullptr; }
-    QString label() const override { return QStringLiteral("data"); }
-    QColor borderColor(bool) const override { return QColor(); }
-    QColor boxColor(bool) const override { return QColor(); }
-    QColor textColor(bool) const override { return QColor(); }
-    bool isReadyToProcess() const override { return true; }
-    int maxInputs() const override { return 0; }
-    int maxOutputs() const override { return 1; }
-    void process(bool, bool) override {}
-    QString description() const override { return QString(); }
-    QString helpTopic() const override { return QString(); }
-    void resolvePendingOptions() override {}
-    void remapSourceIds(const QMap<int, int>&) override {}
-    QList<PropertyRow> typeRows(bool, bool) override { return {}; }
-    QList<PropertyRow> propertyRows(bool) override { return {}; }
-    QString statusText() const override { return QString(); }
-};
-
-DataNode& salesNode()
-{
-    static DataNode node([] {
+    static StubNode node([] {
         const QStringList regions{"North", "South", "East",    "West",
                                   "Central", "Coast", "Islands", "Mountains"};
         const QStringList words{"fast", "blue", "order", "late", "gift", "return", "bulk",
@@ -88,7 +61,7 @@ DataNode& salesNode()
 
 void BM_FilterRegionAndPrice(benchmark::State& state)
 {
-    DataNode& node = salesNode();
+    StubNode& node = salesNode();
     TransformFilter filter;
     filter.createParameters({&node}, false);
     FilterTerms terms;
@@ -107,7 +80,7 @@ BENCHMARK(BM_FilterRegionAndPrice)->Unit(benchmark::kMillisecond)->Iterations(3)
 
 void runSort(benchmark::State& state, const QList<SortColumn>& columns)
 {
-    DataNode& node = salesNode();
+    StubNode& node = salesNode();
     TransformSort sort;
     sort.createParameters({&node}, false);
     sort.parameter("Columns")->setValue(sortColumnsToVariant(columns));
@@ -120,21 +93,21 @@ void runSort(benchmark::State& state, const QList<SortColumn>& columns)
 
 void BM_SortRegionThenPriceDescending(benchmark::State& state)
 {
-    DataNode& node = salesNode();
+    StubNode& node = salesNode();
     runSort(state, {SortColumn{node.ref(2), true}, SortColumn{node.ref(6), false}});
 }
 BENCHMARK(BM_SortRegionThenPriceDescending)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SortByDate(benchmark::State& state)
 {
-    DataNode& node = salesNode();
+    StubNode& node = salesNode();
     runSort(state, {SortColumn{node.ref(1), true}});
 }
 BENCHMARK(BM_SortByDate)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_DedupeExactCustomerProduct(benchmark::State& state)
 {
-    DataNode& node = salesNode();
+    StubNode& node = salesNode();
     TransformDedupe dedupe;
     dedupe.createParameters({&node}, false);
     dedupe.parameter("Columns")->setValue(

@@ -10,6 +10,12 @@ class StubNode : public Node
 {
 public:
     explicit StubNode(int id = -1) : Node(id, QString(), QString()) {}
+    // Holds `data` as it is, its columns stamped with this item's id.
+    explicit StubNode(const Dataset& data, int id = -1) : Node(id, QString(), QString())
+    {
+        *dataset() = data;
+        stampColumnRefs();
+    }
 
     // Replaces the dataset by `rows` under `header` (no header when empty) and stamps
     // the columns with this item's id.
