@@ -204,6 +204,9 @@ private:
     void showDocumentMessage(const QString &text, bool critical = true);
     void resetForNewDocument();
     bool replaceMissingInputs(const QString &documentPath);
+    // Saves the document to path (through `held` when it locks that file) and records path
+    // as the document's on success; reports a failure in a message.
+    bool writeDocumentFile(DocumentLock *held, const QString &path);
     bool applyOpenAutoRun(const QString &path, bool &autoRunOn);
 
     DocumentLock m_documentLock;

@@ -206,36 +206,29 @@ bool MainWindow::saveAsPath(const QString &chosenPath)
             return false;
         }
     }
-    QString errorText;
-    BusyCursor busy;
-    if (m_statusBar)
-        m_statusBar->showMessage(tr("Saving %1").arg(path), StatusMessageMs);
-    if (!saveDocument(nullptr, m_scene, QDir::toNativeSeparators(absolute), m_documentNotes,
-                      isAutoRunChecked(), m_batchSettings, errorText)) {
-        showDocumentMessage(tr("Unable to save '%1'. %2").arg(path, errorText));
+    if (!writeDocumentFile(nullptr, path))
         return false;
-    }
     m_documentLock.release();
     m_documentLock.acquire(absolute);
-    setCurrentDocPath(absolute);
-    if (Application *app = application())
-        app->setLastDocDir(absolute);
-    if (m_statusBar)
-        m_statusBar->showMessage(tr("Saved %1").arg(path), StatusMessageMs);
-    setWindowModified(false);
     return true;
 }
 
 bool MainWindow::saveToPath(const QString &path)
 {
-    if (m_statusBar)
-        m_statusBar->showMessage(tr("Saving %1").arg(path), StatusMessageMs);
     const QString absolute = QFileInfo(path).absoluteFilePath();
     // Only the locked file itself is written through the lock.
     DocumentLock *held =
         m_documentLock.isValid() && QFileInfo(m_documentLock.path()).absoluteFilePath() == absolute
             ? &m_documentLock
             : nullptr;
+    return writeDocumentFile(held, path);
+}
+
+bool MainWindow::writeDocumentFile(DocumentLock *held, const QString &path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (m_statusBar)
+        m_statusBar->showMessage(tr("Saving %1").arg(path), StatusMessageMs);
     QString errorText;
     bool ok = false;
     {
