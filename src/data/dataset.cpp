@@ -96,6 +96,21 @@ void Dataset::internRow(QStringList &cells)
     }
 }
 
+void Dataset::prefetchRowList(RowIndex row) const
+{
+    // A QList is one pointer to its shared block: a header, then the item pointers.
+    static_assert(sizeof(QStringList) == sizeof(void *), "a QList is one pointer");
+    const char *block = *reinterpret_cast<const char *const *>(&m_rows.at(row.value()));
+    __builtin_prefetch(block);
+    __builtin_prefetch(block + 64);
+}
+
+void Dataset::prefetchRowCells(RowIndex row) const
+{
+    for (const QString &cell : m_rows.at(row.value()))
+        __builtin_prefetch(const_cast<QString &>(cell).data_ptr());
+}
+
 void Dataset::setCell(RowIndex row, ColumnIndex column, const QString &text)
 {
     QString value = text;

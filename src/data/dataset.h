@@ -99,6 +99,10 @@ public:
     // width on a dataset with columns is fitted, so that every row keeps one width.
     // Pass a temporary (or std::move) to spare a copy of the row when cells are pooled.
     void appendRow(QStringList cells, bool fit = true);
+    // appendRow for a row made of other datasets' cells, taken unchanged: the cells are not
+    // interned again, as they already share their characters with their source (and a
+    // step's pools are dropped when it ends), which spares a pool lookup per cell.
+    void appendRowOfSharedCells(QStringList cells, bool fit = true);
     // Inserts a row at the top; with fit as appendRow, without fit only a row of exactly
     // the column count is taken.
     void prependRow(QStringList cells, bool fit = true);
@@ -227,6 +231,12 @@ public:
     // The last column; invalid without columns.
     ColumnIndex lastColumn() const { return ColumnIndex(m_columnCount - 1); }
     const QStringList &row(RowIndex row) const { return m_rows.at(row.value()); }
+    // Hints for loops over many rows, without effect on results: ask the processor to fetch
+    // the row's list of cells, or its cells' texts, into the cache ahead of their use (cells
+    // live scattered in memory, and waiting for each one dominates simple passes). The row
+    // must exist.
+    void prefetchRowList(RowIndex row) const;
+    void prefetchRowCells(RowIndex row) const;
     // Write access to a row (detaches the shared rows first). Keep the row's width.
     QStringList &rowRef(RowIndex row) { return m_rows[row.value()]; }
     const QString &cell(RowIndex row, ColumnIndex column) const
@@ -358,6 +368,9 @@ public:
     QString ruleFailText(RowIndex row, ColumnIndex column, int maxLength) const;
 
 private:
+    // The width rules of appendRow: fits the row, or false when it is to be dropped.
+    bool fitForAppend(QStringList &row, bool fit);
+
     int m_columnCount = 0;
     QList<QStringList> m_rows;
     bool m_hasHeader = false;

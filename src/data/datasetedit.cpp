@@ -20,9 +20,23 @@ void fitRow(QStringList &cells, int width)
 
 void Dataset::appendRow(QStringList row, bool fit)
 {
+    if (!fitForAppend(row, fit))
+        return;
+    internRow(row);
+    m_rows.append(std::move(row));
+}
+
+void Dataset::appendRowOfSharedCells(QStringList row, bool fit)
+{
+    if (fitForAppend(row, fit))
+        m_rows.append(std::move(row));
+}
+
+bool Dataset::fitForAppend(QStringList &row, bool fit)
+{
     if (!fit && row.size() != m_columnCount) {
         if (!m_rows.isEmpty())
-            return;
+            return false;
         // The first row of a dataset without columns gives it its width; on a dataset that
         // has columns the row is fitted, so that all rows keep the column count.
         if (m_columnCount == 0 && !row.isEmpty())
@@ -31,8 +45,7 @@ void Dataset::appendRow(QStringList row, bool fit)
     }
     if (fit)
         fitRow(row, m_columnCount);
-    internRow(row);
-    m_rows.append(std::move(row));
+    return true;
 }
 
 void Dataset::appendInternedRows(QList<QStringList> &&rows, int width)

@@ -1,6 +1,7 @@
 #include "data/delimitedtext.h"
 
 #include "data/dataset.h"
+#include "data/delimitedlinebuilder.h"
 #include "data/enumerationsio.h"
 #include "data/textutils.h"
 
@@ -44,31 +45,9 @@ QChar delimiterReplacement(QChar delimiter)
 
 QString delimitedLine(const QStringList &cells, QChar delimiter, int quoting, int *changed)
 {
-    QStringList out;
-    out.reserve(cells.size());
-    if (quoting == OutputQuotingNever) {
-        const QChar replacement = delimiterReplacement(delimiter);
-        for (const QString &cell : cells) {
-            QString text = cell;
-            text.replace(QLatin1Char('\r'), replacement);
-            text.replace(QLatin1Char('\n'), replacement);
-            text.replace(delimiter, replacement);
-            if (changed && text != cell)
-                ++*changed;
-            out << text;
-        }
-        return out.join(delimiter);
-    }
-    const QChar quote(QLatin1Char('"'));
-    for (const QString &cell : cells) {
-        const bool needsQuotes = quoting == OutputQuotingAlways || cell.contains(quote)
-            || cell.contains(delimiter) || cell.contains(QLatin1Char('\n'))
-            || cell.contains(QLatin1Char('\r'));
-        QString text = cell;
-        text.replace(quote, QStringLiteral("\"\""));
-        out << (needsQuotes ? quote + text + quote : text);
-    }
-    return out.join(delimiter);
+    QString out;
+    DelimitedLineBuilder(delimiter, quoting).append(out, cells, changed);
+    return out;
 }
 
 Dataset::Dataset(QTextStream &stream, QChar delimiter, int skipRows, bool trim,

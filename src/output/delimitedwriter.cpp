@@ -1,6 +1,7 @@
 #include "output/delimitedwriter.h"
 
 #include "data/dataset.h"
+#include "data/delimitedlinebuilder.h"
 #include "data/delimitedtext.h"
 #include "data/enumerationsio.h"
 #include "graph/node.h"
@@ -8,43 +9,17 @@
 #include <QTextCodec>
 #include <QTextStream>
 
-#include <algorithm>
-
 namespace
 {
 
-const QChar RecordSeparator(0x1E);
-const QChar Quote(QLatin1Char('"'));
+// Lines are gathered into blocks of about this many characters before they go to the stream,
+// which then encodes a whole block at once.
+constexpr int BlockSize = 1 << 16;
 
-// One line of cells. The record separator, when it ends lines, counts as a line break
-// inside cells: delimitedLine does not know it, so cells holding it are handled here.
-QString recordLine(const QStringList &cells, QChar delimiter, int quoting, bool rsLineEnding,
-                   int *changed)
-{
-    if (!rsLineEnding || std::none_of(cells.cbegin(), cells.cend(),
-                                      [](const QString &c) { return c.contains(RecordSeparator); }))
-        return delimitedLine(cells, delimiter, quoting, changed);
-
-    QStringList out;
-    out.reserve(cells.size());
-    for (const QString &cell : cells) {
-        if (!cell.contains(RecordSeparator)) {
-            out << delimitedLine({cell}, delimiter, quoting, changed);
-        } else if (quoting == OutputQuotingNever) {
-            QString text = cell;
-            text.replace(RecordSeparator, delimiterReplacement(delimiter));
-            text = delimitedLine({text}, delimiter, quoting, nullptr);
-            if (changed)
-                ++*changed;
-            out << text;
-        } else {
-            QString text = cell;
-            text.replace(Quote, QStringLiteral("\"\""));
-            out << Quote + text + Quote;
-        }
-    }
-    return out.join(delimiter);
-}
+// Rows ahead of the one being written whose cell texts (and, twice as far ahead, whose cell
+// lists) are fetched into the cache early: cells live scattered in the string pools, and
+// waiting for each one's memory otherwise takes most of the writing time.
+constexpr int PrefetchRows = 4;
 
 } // namespace
 
@@ -77,23 +52,35 @@ bool writeDelimited(QTextStream &stream, const Dataset &dataset, bool byteOrderM
     stream.setGenerateByteOrderMark(byteOrderMark);
 
     const QString terminator = lineEndingText(lineEnding);
-    const bool rsLineEnding = lineEnding == LineEndingRecordSeparator;
     const QChar delimiterCharacter = delimiterChar(delimiter, customDelimiter);
+    const DelimitedLineBuilder builder(delimiterCharacter, quoting,
+                                       lineEnding == LineEndingRecordSeparator);
     int changed = 0;
+    QString block;
+    block.reserve(BlockSize + 1024);
+    const auto addLine = [&](const QStringList &cells) {
+        builder.append(block, cells, &changed);
+        block.append(terminator);
+        if (block.size() >= BlockSize) {
+            stream << block;
+            block.resize(0);
+        }
+    };
 
-    if (writeHeader) {
-        stream << recordLine(dataset.columnNames(), delimiterCharacter, quoting, rsLineEnding,
-                             &changed)
-               << terminator;
-    }
+    if (writeHeader)
+        addLine(dataset.columnNames());
     const int rows = dataset.rowCount();
     for (int r = 0; r < rows; ++r) {
         if (progressItem)
             progressItem->reportProgress(r, rows, 1000, 0.0, 1.0);
-        stream << recordLine(dataset.row(RowIndex(r)), delimiterCharacter, quoting, rsLineEnding,
-                             &changed)
-               << terminator;
+        if (r + 2 * PrefetchRows < rows)
+            dataset.prefetchRowList(RowIndex(r + 2 * PrefetchRows));
+        if (r + PrefetchRows < rows)
+            dataset.prefetchRowCells(RowIndex(r + PrefetchRows));
+        addLine(dataset.row(RowIndex(r)));
     }
+    if (!block.isEmpty())
+        stream << block;
 
     if (changed > 0 && message) {
         *message = QStringLiteral(

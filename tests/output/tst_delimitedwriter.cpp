@@ -59,6 +59,7 @@ private slots:
     void encodings_data();
     void encodings();
     void unknownEncodingWritesNothing();
+    void manyRowsAcrossBlocks();
 };
 
 void TstDelimitedWriter::bytes_data()
@@ -125,6 +126,27 @@ void TstDelimitedWriter::bytes_data()
                                "c"}}
         << int(DelimiterComma) << QString() << int(OutputQuotingNever)
         << int(LineEndingRecordSeparator) << false << QByteArray("a b,c\x1E");
+    QTest::newRow("record separator with quoting always: every cell quoted once")
+        << QStringList()
+        << QList<QStringList>{{"a\x1E"
+                               "b",
+                               "c"}}
+        << int(DelimiterComma) << QString() << int(OutputQuotingAlways)
+        << int(LineEndingRecordSeparator) << false
+        << QByteArray("\"a\x1E"
+                      "b\",\"c\"\x1E");
+    QTest::newRow("non-ASCII custom delimiter, as needed")
+        << QStringList() << QList<QStringList>{{QStringLiteral("a\u00A7b"), "c\"d"}}
+        << int(DelimiterCustom) << QStringLiteral("\u00A7") << int(OutputQuotingAsNeeded)
+        << int(LineEndingUnix) << false
+        << QByteArray("\"a\xC2\xA7"
+                      "b\"\xC2\xA7\"c\"\"d\"\n");
+    QTest::newRow("non-ASCII custom delimiter, never: replaced, quote kept")
+        << QStringList() << QList<QStringList>{{QStringLiteral("a\u00A7b"), "c\"d"}}
+        << int(DelimiterCustom) << QStringLiteral("\u00A7") << int(OutputQuotingNever)
+        << int(LineEndingUnix) << false
+        << QByteArray("a b\xC2\xA7"
+                      "c\"d\n");
     QTest::newRow("no header: column numbers in the header line")
         << QStringList() << QList<QStringList>{{"x", "y", "z"}} << int(DelimiterComma) << QString()
         << int(OutputQuotingAsNeeded) << int(LineEndingUnix) << true
@@ -221,6 +243,26 @@ void TstDelimitedWriter::unknownEncodingWritesNothing()
         QVERIFY(r.bytes.isEmpty());
         QCOMPARE(r.error, QStringLiteral("Unknown encoding '%1'").arg(name));
     }
+}
+
+void TstDelimitedWriter::manyRowsAcrossBlocks()
+{
+    // Far more text than one block of the writer, with surrogate pairs and quoted cells, so
+    // that lines and characters meet block ends at every offset.
+    const QString smile = QStringLiteral("\U0001F600");
+    Dataset d;
+    d.setColumnCount(2);
+    QByteArray expected;
+    for (int r = 0; r < 30000; ++r) {
+        const QString first = QString(r % 7, QLatin1Char('x')) + smile + QStringLiteral(",q");
+        d.appendRow({first, QString::number(r)});
+        expected += "\"" + first.toUtf8() + "\"," + QByteArray::number(r) + "\r\n";
+    }
+    const WriteResult r = write(d, DelimiterComma, QChar(), OutputQuotingAsNeeded,
+                                LineEndingWindows, false, true);
+    QVERIFY(r.ok);
+    QCOMPARE(r.bytes.size(), expected.size() + 3);
+    QVERIFY(r.bytes == "\xEF\xBB\xBF" + expected);
 }
 
 QTEST_GUILESS_MAIN(TstDelimitedWriter)

@@ -157,7 +157,7 @@ QList<int> KeyMatchTransform::filterByKeys(const Dataset& top, ColumnIndex topCo
         if (found)
             matching.append(r);
         if (found == keepMatching)
-            result.appendRow(top.row(RowIndex(r)), false);
+            result.appendRowOfSharedCells(top.row(RowIndex(r)), false);
     }
     return matching;
 }

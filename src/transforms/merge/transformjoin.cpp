@@ -178,7 +178,7 @@ Dataset TransformJoin::joinByRowNumber(const Dataset& top, const Dataset& bottom
             row += emptyBottom;
         }
         if (result.hasColumns())
-            result.appendRow(std::move(row), false);
+            result.appendRowOfSharedCells(std::move(row), false);
     }
 
     if (result.hasColumns()) {
@@ -254,7 +254,7 @@ Dataset TransformJoin::joinByKey(const Dataset& top, const Dataset& bottom,
             row.reserve(width);
             row += topRow;
             row += bottomRest.at(bottomRow);
-            result.appendRow(std::move(row), false);
+            result.appendRowOfSharedCells(std::move(row), false);
             ++pairs;
         }
         if (keepMatched)
@@ -270,7 +270,7 @@ Dataset TransformJoin::joinByKey(const Dataset& top, const Dataset& bottom,
             row.reserve(width);
             row += top.row(RowIndex(r));
             row += emptyBottom;
-            result.appendRow(std::move(row), false);
+            result.appendRowOfSharedCells(std::move(row), false);
         }
     }
     if (includeBottom) {
@@ -282,7 +282,7 @@ Dataset TransformJoin::joinByKey(const Dataset& top, const Dataset& bottom,
             row[kT - 1] = key;
             row.reserve(width);
             row += bottomRest.at(r);
-            result.appendRow(std::move(row), false);
+            result.appendRowOfSharedCells(std::move(row), false);
         }
     }
 

@@ -146,7 +146,7 @@ Dataset TransformSubtract::execute(const QList<Node*>& inputs, bool& /*failed*/)
             } else if (fromLast) {
                 result.prependRow(top.row(RowIndex(r)), false);
             } else {
-                result.appendRow(top.row(RowIndex(r)), false);
+                result.appendRowOfSharedCells(top.row(RowIndex(r)), false);
             }
         }
     } else {

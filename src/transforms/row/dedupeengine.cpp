@@ -177,6 +177,97 @@ private:
     std::map<int, std::vector<int>> m_byTotal;
 };
 
+// Exact matching on the cells as they are (case-sensitive, nothing ignored), compared in
+// place: an open-addressing table of the representatives' row numbers with their key
+// hashes, so that no key list is built, hashed as a list or freed per row.
+class RowKeyIndex
+{
+public:
+    RowKeyIndex(const Dataset& data, const QVector<int>& columns, int expectedRows)
+        : m_data(data), m_columns(columns)
+    {
+        size_t capacity = 16;
+        while (capacity < size_t(expectedRows) * 2)
+            capacity *= 2;
+        m_slots.assign(capacity, Slot());
+    }
+
+    int size() const { return int(m_firstRows.size()); }
+
+    // The representative whose key cells equal the row's, or, when there is none, the row
+    // becomes one: *added is set and its new index returned.
+    int findOrAdd(int row, bool* added)
+    {
+        const quint64 hash = hashOf(row);
+        const quint32 tag = quint32(hash >> 32);
+        const size_t mask = m_slots.size() - 1;
+        size_t i = size_t(hash) & mask;
+        for (; m_slots[i].index >= 0; i = (i + 1) & mask) {
+            const Slot& slot = m_slots[i];
+            if (slot.tag == tag && sameKey(m_firstRows[size_t(slot.index)], row)) {
+                *added = false;
+                return slot.index;
+            }
+        }
+        *added = true;
+        const int index = size();
+        m_slots[i] = {tag, quint32(hash), index};
+        m_firstRows.push_back(row);
+        if (m_firstRows.size() * 2 > m_slots.size())
+            grow();
+        return index;
+    }
+
+private:
+    struct Slot
+    {
+        quint32 tag = 0;  // high half of the key hash
+        quint32 low = 0;  // low half, where the probing starts
+        int index = -1;   // the representative; -1 for a free slot
+    };
+
+    quint64 hashOf(int row) const
+    {
+        quint64 h = 0x9E3779B97F4A7C15ull;
+        for (int c : m_columns) {
+            h ^= qHash(m_data.cell(RowIndex(row), ColumnIndex(c)));
+            h *= 0xFF51AFD7ED558CCDull;
+            h ^= h >> 29;
+        }
+        return h;
+    }
+
+    bool sameKey(int a, int b) const
+    {
+        for (int c : m_columns) {
+            const ColumnIndex column(c);
+            if (m_data.cell(RowIndex(a), column) != m_data.cell(RowIndex(b), column))
+                return false;
+        }
+        return true;
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        const size_t mask = m_slots.size() - 1;
+        for (const Slot& slot : old) {
+            if (slot.index < 0)
+                continue;
+            size_t i = size_t(slot.low) & mask;
+            while (m_slots[i].index >= 0)
+                i = (i + 1) & mask;
+            m_slots[i] = slot;
+        }
+    }
+
+    const Dataset& m_data;
+    const QVector<int>& m_columns;
+    std::vector<Slot> m_slots;
+    std::vector<int> m_firstRows;
+};
+
 bool stopRequested(const DedupeProgress* progress)
 {
     return progress && progress->isStopRequested();
@@ -197,8 +288,11 @@ Dataset removeOrKeepDuplicates(const Dataset& input, Dataset result, DedupeProgr
                                int mode, bool drilldown, int& nonDupesFound, int& dupesFound,
                                bool* stopped)
 {
-    Representatives representatives(closeness, input.rowCount());
-    const bool exact = representatives.isExact();
+    const bool exact = closeness >= 100;
+    // Cells used as they are: compared in place without building keys.
+    const bool inPlace = exact && caseSensitive && !ignoreSpaces && !ignorePunctuation;
+    Representatives representatives(closeness, inPlace ? 0 : input.rowCount());
+    RowKeyIndex rowKeys(input, columns, inPlace ? input.rowCount() : 0);
     const bool linkRows = drilldown && exact && mode == DedupeRemove;
     const int period = exact ? 1000 : 25;
     const int rowCount = input.rowCount();
@@ -209,28 +303,36 @@ Dataset removeOrKeepDuplicates(const Dataset& input, Dataset result, DedupeProgr
             return result;
         }
         const RowIndex row(r);
-        const QStringList key =
-            keyOf(input, row, columns, caseSensitive, ignoreSpaces, ignorePunctuation);
         if (progress && r % period == 0)
             emit progress->processed(double(r) / rowCount);
         int match = -1;
-        if (exact) {
-            match = representatives.findIdentical(key);
+        int added = -1;
+        if (inPlace) {
+            bool isNew = false;
+            const int index = rowKeys.findOrAdd(r, &isNew);
+            (isNew ? added : match) = index;
         } else {
-            int similarity = 0;
-            match = representatives.findSimilar(key, true, &similarity);
+            const QStringList key =
+                keyOf(input, row, columns, caseSensitive, ignoreSpaces, ignorePunctuation);
+            if (exact) {
+                match = representatives.findIdentical(key);
+            } else {
+                int similarity = 0;
+                match = representatives.findSimilar(key, true, &similarity);
+            }
+            if (match < 0)
+                added = representatives.add(key, r);
         }
         if (match >= 0) {
             if (mode == DedupeKeepOnly)
-                result.appendRow(input.row(row), false);
+                result.appendRowOfSharedCells(input.row(row), false);
             else if (linkRows)
                 result.addDrilldownRow(RowIndex(resultRowOfRepresentative.value(match)),
                                        ColumnIndex(), row);
             continue;
         }
-        const int added = representatives.add(key, r);
         if (mode == DedupeRemove) {
-            result.appendRow(input.row(row), false);
+            result.appendRowOfSharedCells(input.row(row), false);
             if (linkRows) {
                 resultRowOfRepresentative.insert(added, result.lastRow().value());
                 result.addDrilldownRow(result.lastRow(), ColumnIndex(), row);
@@ -239,8 +341,8 @@ Dataset removeOrKeepDuplicates(const Dataset& input, Dataset result, DedupeProgr
     }
     if (progress && rowCount != 0)
         emit progress->processed(1.0);
-    nonDupesFound = representatives.size();
-    dupesFound = rowCount - representatives.size();
+    nonDupesFound = inPlace ? rowKeys.size() : representatives.size();
+    dupesFound = rowCount - nonDupesFound;
     return result;
 }
 

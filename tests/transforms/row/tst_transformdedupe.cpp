@@ -94,6 +94,7 @@ class TstTransformDedupe : public QObject
 private slots:
     void initTestCase();
     void exactRemoveAndKeep();
+    void exactManyRowsMatchReference();
     void keyNormalisation_data();
     void keyNormalisation();
     void keyUsesColumnOrderOnce();
@@ -141,6 +142,35 @@ void TstTransformDedupe::exactRemoveAndKeep()
     QCOMPARE(rowsOf(kept), (QList<QStringList>{{"A", "3"}}));
     QCOMPARE(groups, 2);
     QCOMPARE(duplicates, 1);
+}
+
+void TstTransformDedupe::exactManyRowsMatchReference()
+{
+    // Thousands of rows over two key columns whose texts run together alike ("a"+"bc" and
+    // "ab"+"c"), with empty cells, so that the key table grows and probes past
+    // look-alikes; the kept rows and counts must be those of a plain set of keys.
+    const QStringList parts{"", "a", "b", "ab", "bc", "c", "abc", "A"};
+    QList<QStringList> rows;
+    for (int r = 0; r < 6000; ++r)
+        rows.append({parts.at((r * 7) % 8) + parts.at(r % 5), parts.at((r / 3) % 8),
+                     QString::number(r)});
+    const Dataset data = makeDataset(rows, {"k1", "k2", "n"});
+    QSet<QStringList> seen;
+    QList<QStringList> firsts;
+    QList<QStringList> repeats;
+    for (const QStringList& row : rows) {
+        const QStringList key{row.at(1), row.at(0)};
+        (seen.contains(key) ? repeats : firsts).append(row);
+        seen.insert(key);
+    }
+    int groups = 0;
+    int duplicates = 0;
+    const Dataset removed = runEngine(data, {2, 1}, 100, DedupeRemove, true, false, false, false,
+                                      &groups, &duplicates);
+    QCOMPARE(rowsOf(removed), firsts);
+    QCOMPARE(groups, firsts.size());
+    QCOMPARE(duplicates, repeats.size());
+    QCOMPARE(rowsOf(runEngine(data, {2, 1}, 100, DedupeKeepOnly)), repeats);
 }
 
 void TstTransformDedupe::keyNormalisation_data()

@@ -1,0 +1,34 @@
+#pragma once
+
+// Appending lines of delimited text to a buffer, for writers of many rows.
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+// Builds delimited lines with the rules of delimitedLine() (delimitedtext.h) straight into a
+// caller's buffer: no list or string per cell, and the characters that make a cell quoted
+// (or replaced, with quoting Never) are looked up in a table made once.
+class DelimitedLineBuilder
+{
+public:
+    // quoting is an OutputQuoting code (as delimitedLine). With recordSeparatorBreaks, U+001E
+    // inside a cell counts as a line break: the cell is quoted, or with Never has it replaced
+    // by delimiterReplacement like CR and LF.
+    DelimitedLineBuilder(QChar delimiter, int quoting, bool recordSeparatorBreaks = false);
+
+    // Appends the cells joined with the delimiter to out (no line end) and adds to *changed
+    // (may be null) the number of cells altered by quoting Never.
+    void append(QString &out, const QStringList &cells, int *changed = nullptr) const;
+
+private:
+    // Whether c makes a cell quoted (or, with Never, is replaced).
+    bool isSpecial(char16_t c) const { return c < 128 ? m_ascii[c] : c == m_delimiter; }
+    void appendCell(QString &out, const QString &cell, int *changed) const;
+
+    char16_t m_delimiter;
+    char16_t m_replacement;
+    bool m_never;
+    bool m_always;
+    bool m_ascii[128];
+};
