@@ -6,6 +6,7 @@
 
 #include "graph/graphscene.h"
 
+#include <QMenu>
 #include <QStatusBar>
 
 void MainWindow::onEditUndo()
@@ -51,6 +52,23 @@ void MainWindow::onEditLocale()
 void MainWindow::onEditPreferences()
 {
     notAvailableYet(tr("Preferences"));
+}
+
+void MainWindow::onBatchProcessAction()
+{
+    notAvailableYet(tr("Batch Process"));
+}
+
+void MainWindow::onCommandLineAction()
+{
+    notAvailableYet(tr("Command Line"));
+}
+
+void MainWindow::onUpdateRecentDocs()
+{
+    // No documents are recorded yet, so the submenu has no entries to offer.
+    m_fileRecentDocsMenu->clear();
+    m_fileRecentDocsMenu->setEnabled(false);
 }
 
 void MainWindow::onRunStopAction()

@@ -11,7 +11,7 @@
 #include "document/autorecovery.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
-#include "widgets/graphpane.h"
+#include "graph/graphpane.h"
 
 #include <QApplication>
 #include <QClipboard>
