@@ -13,6 +13,8 @@ namespace
 
 MemoryLimitHandler *s_handler = nullptr;
 bool s_limitReached = false;
+// Runs that follow (a batch goes on to its next file) stop at once; the program is ended once.
+bool s_endHandedOver = false;
 
 void requestStop()
 {
@@ -64,11 +66,14 @@ bool memoryLimitReached()
 
 void finishRunAtMemoryLimit()
 {
-    if (s_limitReached && s_handler)
-        s_handler->endAtMemoryLimit();
+    if (!s_limitReached || !s_handler || s_endHandedOver)
+        return;
+    s_endHandedOver = true;
+    s_handler->endAtMemoryLimit();
 }
 
 void resetMemoryLimitStop()
 {
     s_limitReached = false;
+    s_endHandedOver = false;
 }

@@ -271,7 +271,7 @@ private slots:
 
     // Past the limit the run is asked to stop instead of unwinding through the scene: the
     // item in work finishes, nothing downstream starts, the user is asked once and the
-    // handler ends the program only after the run has ended.
+    // handler ends the program only after the run has ended, once.
     void memoryLimit()
     {
         QFETCH(int, answer);
@@ -311,6 +311,7 @@ private slots:
         resetGraphGlobals(); // forget the cached figure
         setMemoryUsageReader([] { return 4.5; });
         m_scene->run(RunEverything, true);
+        m_scene->run(RunChanges, true); // a batch goes on: the program is ended once
 
         setMemoryLimitHandler(nullptr);
         setStandaloneSettings(nullptr);
