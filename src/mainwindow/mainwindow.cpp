@@ -431,11 +431,7 @@ void MainWindow::connectPanes()
     // connections come with the panes.
     connect(m_graphPane, &GraphPane::zoomButtonClicked, this, &MainWindow::onZoomButtonClicked);
     connect(m_graphPane, &GraphPane::typedCharInNote, this, &MainWindow::onAppendToNote);
-    connect(m_graphPane, &GraphPane::zoomChanged, this, [this]() {
-        m_viewZoomInAction->setEnabled(m_graphPane->canZoomIn());
-        m_viewZoomOutAction->setEnabled(m_graphPane->canZoomOut());
-        m_viewZoomFitAction->setChecked(m_graphPane->autoFit());
-    });
+    connect(m_graphPane, &GraphPane::zoomChanged, this, &MainWindow::onZoomButtonClicked);
     connect(qApp, &QGuiApplication::screenAdded, this, &MainWindow::onEnableTwoScreenMode);
     connect(qApp, &QGuiApplication::screenRemoved, this, &MainWindow::onEnableTwoScreenMode);
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
@@ -505,9 +501,7 @@ void MainWindow::refreshAfterStart()
 {
     updateActionsForItems();
     m_graphPane->onZoomToFit();
-    m_viewZoomInAction->setEnabled(m_graphPane->canZoomIn());
-    m_viewZoomOutAction->setEnabled(m_graphPane->canZoomOut());
-    m_viewZoomFitAction->setChecked(m_graphPane->autoFit());
+    onZoomButtonClicked();
     {
         const QSignalBlocker blocker(m_viewToolBarAction);
         m_viewToolBarAction->setChecked(m_mainToolBar->isVisibleTo(this));

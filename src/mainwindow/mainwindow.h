@@ -383,6 +383,8 @@ private:
     void refreshAfterStart();
     // Shows a short "not available yet" notice for a command built by later work.
     void notAvailableYet(const QString &command);
+    void selectItemByIndexNotAvailable();
+    void moveSelectionNotAvailable();
 
     QString m_documentPath;
     QSplitter *m_mainSplitter = nullptr;
