@@ -342,6 +342,14 @@ void TestApplication::insufficientMemoryDialog()
     QCOMPARE(dialog.newMemoryLimit(), 4.5);
     exitButton->setChecked(true);
     QVERIFY(dialog.exitChosen());
+
+    // The exit choice tells whether the window it is asked over has unsaved changes.
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("doc[*]"));
+    window.setWindowModified(true);
+    InsufficientMemoryDialog unsaved(&window, 4.26, 4.0);
+    QCOMPARE(unsaved.findChild<QRadioButton *>(QStringLiteral("m_exitNowRadioButton"))->text(),
+             QStringLiteral("Exit now (changes not saved)"));
 }
 
 void TestApplication::darkPalette()
