@@ -1,12 +1,11 @@
 #include "app/application.h"
 
 #include "app/globals.h"
-#include "app/maxmemoryexception.h"
 #include "app/settings.h"
 #include "app/transformregistry.h"
 #include "data/dataset.h"
 #include "data/environment.h"
-#include "mainwindow/mainwindow.h"
+#include "app/windowhooks.h"
 #include "transform/records/verifycatalogue.h"
 #include "transform/transform.h"
 #include "widgets/busycursor.h"
@@ -92,12 +91,6 @@ bool Application::notify(QObject *receiver, QEvent *event)
         return QApplication::notify(receiver, event);
     } catch (const std::bad_alloc &) {
         std::abort();
-    } catch (const MaxMemoryException &) {
-        endAfterException(
-            QStringLiteral("Maximum memory exceeded"),
-            tr("%1 has exceeded the memory allocation set in 'Preferences' and will close.")
-                .arg(productName()),
-            ExitMemoryLimit);
     } catch (const std::exception &e) {
         endAfterException(QStringLiteral("exception: ") + QString::fromLocal8Bit(e.what()),
                           tr("%1 has to close due to an exception. Please contact support at %2.")
@@ -112,11 +105,19 @@ bool Application::notify(QObject *receiver, QEvent *event)
     return true;
 }
 
+void Application::endAtMemoryLimit()
+{
+    endAfterException(
+        QStringLiteral("Maximum memory exceeded"),
+        tr("%1 has exceeded the memory allocation set in 'Preferences' and will close.")
+            .arg(productName()),
+        ExitMemoryLimit);
+}
+
 void Application::endAfterException(const QString &warning, const QString &message, int exitCode)
 {
     releaseMemoryReserve();
-    MainWindow *window = mainWindow();
-    if (window)
+    if (WindowHooks *window = windowHooks())
         window->clearAllItemData();
     qWarning().noquote() << warning;
     if (m_commandLineRun) {
@@ -126,8 +127,7 @@ void Application::endAfterException(const QString &warning, const QString &messa
     } else {
         criticalMessageBox(nullptr, message);
     }
-    window = mainWindow();
-    if (window)
+    if (WindowHooks *window = windowHooks())
         window->saveAutoRecoveryFile();
     QCoreApplication::exit(exitCode);
 }
@@ -181,10 +181,11 @@ bool Application::moveSettingsToPlatformStore()
             tr("Cannot delete '%1'.\nThe settings stay in that file; ensure the file and "
                "folder have write permission.")
                 .arg(path);
-        if (m_commandLineRun || !mainWindow())
+        WindowHooks *window = windowHooks();
+        if (m_commandLineRun || !window)
             qWarning().noquote() << message;
         else
-            warningMessageBox(mainWindow(), message);
+            warningMessageBox(window->dialogParent(), message);
         return false;
     }
     delete m_settings;
@@ -264,7 +265,7 @@ void Application::setLastDataDir(const QString &fileOrFolderPath)
     m_lastDataDir = QDir(folder).exists() ? withTrailingSeparator(folder) : documentsFolder();
 }
 
-QString Application::temporaryFilePath(const QString &extension)
+QString Application::newTempFilePath(const QString &extension)
 {
     if (!m_temporaryDir) {
         // A private folder (mode 0700) keeps the files out of reach of other users.
@@ -297,7 +298,7 @@ QString Application::temporaryFilePath(const QString &extension)
     return path;
 }
 
-Transform *Application::transformPrototype(const QString &name) const
+Transform *Application::findTransform(const QString &name) const
 {
     for (Transform *transform : m_transformPrototypes) {
         if (transform->name() == name)

@@ -34,8 +34,13 @@ public:
     Application(int &argc, char **argv, const QString &appFolder = QString());
     ~Application() override;
 
-    // Passes the event on; an exception that escapes ends the program (exit codes 1 to 3).
+    // Passes the event on; an exception that escapes ends the program (exit codes 2 and 3).
     bool notify(QObject *receiver, QEvent *event) override;
+
+    // Ends the program after a run stopped at the memory limit: frees the items' data, tells
+    // the user (standard error in a command-line run), saves the auto-recovery file and ends
+    // the event loop with ExitMemoryLimit.
+    void endAtMemoryLimit();
 
     // Emits heartBeat() and processes pending events once.
     void pulse();
@@ -74,7 +79,7 @@ public:
 
     // Creates a new empty file with the extension in a private temporary folder and returns
     // its path; every such file is deleted when the application ends. Empty on failure.
-    QString temporaryFilePath(const QString &extension);
+    QString newTempFilePath(const QString &extension);
     // Removes the temporary files handed out so far (the destructor does it too).
     void removeTemporaryFiles();
 
@@ -82,7 +87,7 @@ public:
     // ownership.
     QList<Transform *> transformPrototypes() const { return m_transformPrototypes; }
     // The prototype whose name() equals `name` (case-sensitive), or null.
-    Transform *transformPrototype(const QString &name) const;
+    Transform *findTransform(const QString &name) const;
     // Sorts transforms by display name without regard to case.
     static void sortByDisplayName(QList<Transform *> &transforms);
 

@@ -1,9 +1,8 @@
 #include "app/globals.h"
 
 #include "app/application.h"
-#include "mainwindow/mainwindow.h"
+#include "app/windowhooks.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPalette>
@@ -39,28 +38,16 @@ Application *application()
     return qobject_cast<Application *>(QCoreApplication::instance());
 }
 
-MainWindow *mainWindow()
-{
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-        return nullptr;
-    const QWidgetList widgets = QApplication::topLevelWidgets();
-    for (QWidget *widget : widgets) {
-        if (auto *window = qobject_cast<MainWindow *>(widget))
-            return window;
-    }
-    return nullptr;
-}
-
 bool isAutoRunOn()
 {
-    const MainWindow *window = mainWindow();
-    return window && window->m_runAutoAction && window->m_runAutoAction->isChecked();
+    const WindowHooks *hooks = windowHooks();
+    return hooks && hooks->isAutoRunChecked();
 }
 
 QString currentDocumentPath()
 {
-    const MainWindow *window = mainWindow();
-    return window ? window->documentPath() : QString();
+    const WindowHooks *hooks = windowHooks();
+    return hooks ? hooks->documentPath() : QString();
 }
 
 bool isDarkPalette(const QPalette &palette)

@@ -4,7 +4,6 @@
 #include <QString>
 
 class Application;
-class MainWindow;
 class QPalette;
 class QWidget;
 
@@ -29,11 +28,11 @@ informationMessageBox(QWidget *parent, const QString &text,
 
 // The running Application; null when there is none or it is of another class.
 Application *application();
-// The first top-level MainWindow; null when there is none.
-MainWindow *mainWindow();
-// Whether the main window's Auto Run action is checked; false without a main window.
+// Whether the main window's Auto Run action is checked (through the window hooks); false
+// without a main window.
 bool isAutoRunOn();
-// Path of the main window's document; empty when never saved or without a main window.
+// Path of the main window's document (through the window hooks); empty when never saved or
+// without a main window.
 QString currentDocumentPath();
 // True when the desktop uses a dark theme (the platform palette is dark); light when
 // unknown.

@@ -18,8 +18,13 @@ class InsufficientMemoryDialog : public QDialog
 
 public:
     // `currentGB` is the memory in use, `maximumGB` the limit; the limit can only be raised,
-    // by at least 0.5 GB.
+    // by at least 0.5 GB. The exit choice says whether `parent`'s window has unsaved changes.
     InsufficientMemoryDialog(QWidget *parent, double currentGB, double maximumGB);
+
+    // Runs the dialog modally over `parent` with the arrow cursor. True with the raised limit
+    // in *newLimitGB when the user chose to go on; false when they chose to end the program.
+    static bool askToRaise(QWidget *parent, double currentGB, double maximumGB,
+                           double *newLimitGB);
     ~InsufficientMemoryDialog() override;
 
     // The raised limit in GB.
@@ -30,9 +35,3 @@ public:
 private:
     std::unique_ptr<Ui::InsufficientMemoryDialog> m_ui;
 };
-
-// The check made while items are processed: when the process uses more memory than the
-// "max_memory_usage" setting, asks the user (never in a command-line run) and either stores
-// the raised limit or throws MaxMemoryException. A command-line run logs the figures and
-// throws at once. Returns true when the limit was raised.
-bool checkMemoryLimit();

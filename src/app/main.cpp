@@ -60,7 +60,7 @@ int main(int argc, char *argv[])
         std::_Exit(exitCode);
     }
 
-    QObject::connect(&app, SIGNAL(lastWindowClosed()), &app, SLOT(quit()));
+    QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, &QCoreApplication::quit);
     const int exitCode = app.exec();
     window.reset();
     return exitCode;

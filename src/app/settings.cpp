@@ -107,7 +107,7 @@ bool Settings::contains(const QString &key)
     return true;
 }
 
-bool Settings::testAndSet(const QString &key)
+bool Settings::testAndSetFlag(const QString &key)
 {
     if (cachedValue(key, false).toBool())
         return true;
@@ -585,7 +585,7 @@ QString Settings::installPageKey(int major, int minor, int patch)
     return QStringLiteral("show_install_page_v%1%2%3").arg(major).arg(minor).arg(patch);
 }
 
-bool Settings::showInstallPageOnce()
+bool Settings::takeShowInstallPage()
 {
     const QString flagKey = installPageKey(VersionMajor, VersionMinor, VersionPatch);
     const bool show = value(flagKey, true).toBool();

@@ -41,7 +41,7 @@ public:
     // True when the key is cached or the store has it (a stored value is then cached).
     bool contains(const QString &key);
     // Whether the boolean key was already true; when it was not, sets it to true.
-    bool testAndSet(const QString &key);
+    bool testAndSetFlag(const QString &key);
 
     // --- processing and memory ---
     double maxMemoryUsage();
@@ -162,8 +162,8 @@ public:
     int totalNextExpRowsToNotify();
     void setTotalNextExpRowsToNotify(int exponent);
     // True the first time it is called for this program version, false afterwards.
-    bool showInstallPageOnce();
-    // Key of showInstallPageOnce for a version: "show_install_page_v" + the digits.
+    bool takeShowInstallPage();
+    // Key of takeShowInstallPage for a version: "show_install_page_v" + the digits.
     static QString installPageKey(int major, int minor, int patch);
 
     // Zoom factor of one wheel step: 1 + 0.25 * 1.5^(sensitivity - 5).

@@ -1,6 +1,5 @@
 #include "document/commandlinerun.h"
 
-#include "app/maxmemoryexception.h"
 #include "data/enumerationsio.h"
 #include "data/folderspec.h"
 #include "data/numbertext.h"
@@ -8,6 +7,7 @@
 #include "document/batchsettings.h"
 #include "document/documentfile.h"
 #include "graph/graphscene.h"
+#include "graph/memorylimit.h"
 #include "graph/node.h"
 #include "input/inputnode.h"
 #include "output/outputnode.h"
@@ -264,10 +264,6 @@ int CommandLineRun::runAndReport(GraphScene *scene, const QString &messages)
     clock.start();
     try {
         scene->run(RunChanges, true);
-    } catch (const MaxMemoryException &) {
-        // The memory check has already logged the figures.
-        logWarning(QStringLiteral("Processing stopped: the maximum memory usage was exceeded."));
-        return ExitItemsFailed;
     } catch (const std::exception &exception) {
         // The run is called outside the event loop, where the application object would
         // otherwise end the program with these codes.
@@ -279,6 +275,11 @@ int CommandLineRun::runAndReport(GraphScene *scene, const QString &messages)
         return ExitUnknownException;
     }
     const qint64 elapsedMs = clock.elapsed();
+    if (memoryLimitReached()) {
+        // The memory check has already logged the figures.
+        logWarning(QStringLiteral("Processing stopped: the maximum memory usage was exceeded."));
+        return ExitItemsFailed;
+    }
 
     if (!messages.isEmpty())
         logWarning(messages);

@@ -264,7 +264,7 @@ bool loadDocument(const QString& path, GraphScene* scene, QString& notes,
     }
     for (int id : qAsConst(result.ids)) {
         if (id < INT_MAX)
-            Node::nextNodeId = qMax(Node::nextNodeId, id + 1);
+            Node::nextId = qMax(Node::nextId, id + 1);
     }
     return true;
 }

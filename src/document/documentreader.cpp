@@ -69,7 +69,7 @@ private:
 Transform* findTransformPrototype(const QString& name)
 {
     if (Application* app = application())
-        return app->transformPrototype(name);
+        return app->findTransform(name);
     static StandalonePrototypes prototypes;
     return prototypes.find(name);
 }
@@ -813,7 +813,7 @@ void domToScene(const QDomDocument& document, const QString& currentPath, GraphS
     // Fresh ids for items whose id an earlier item already took start above every id of the
     // document and above every id already handed out.
     state.documentIds = documentItemIds(state.root);
-    state.nextFreeId = Node::nextNodeId;
+    state.nextFreeId = Node::nextId;
     for (int id : qAsConst(state.documentIds))
         state.nextFreeId = qMax(state.nextFreeId, id < INT_MAX ? id + 1 : id);
 
@@ -851,7 +851,7 @@ void domToScene(const QDomDocument& document, const QString& currentPath, GraphS
 
     // Fresh ids came from the program-wide counter's range: keep it ahead of them.
     if (!state.renumbered.isEmpty() && state.nextFreeId < INT_MAX)
-        Node::nextNodeId = qMax(Node::nextNodeId, state.nextFreeId);
+        Node::nextId = qMax(Node::nextId, state.nextFreeId);
 
     // 12. Ids.
     QList<int> ids;

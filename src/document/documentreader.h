@@ -4,6 +4,8 @@
 // which rebuilds the items, connections and options of a document tree in a scene, bringing
 // older format versions up to date on the way.
 
+#include "document/documentkeys.h"
+
 #include <QColor>
 #include <QList>
 #include <QPointF>
@@ -98,7 +100,7 @@ struct DocumentReadResult {
 };
 
 // The version every document without a "version" is taken to have.
-constexpr int CurrentDocumentFormatVersion = 86;
+constexpr int CurrentDocumentFormatVersion = DocumentKeys::CurrentVersion;
 
 // Rebuilds the items of the document (whose root the caller has checked) in the scene, which
 // should hold no items. currentPath is the path the document is read from (the document file,

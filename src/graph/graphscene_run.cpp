@@ -7,6 +7,7 @@
 #include "app/settings.h"
 #include "data/enumerationsio.h"
 #include "data/numbertext.h"
+#include "graph/memorylimit.h"
 #include "graph/node.h"
 #include "graph/runstate.h"
 #include "widgets/busycursor.h"
@@ -83,6 +84,7 @@ void GraphScene::run(int mode, bool noBeep)
         QApplication::beep();
     emit allowUserInteraction(true);
     m_busy = false;
+    finishRunAtMemoryLimit();
 }
 
 void GraphScene::runSelected()

@@ -18,7 +18,7 @@
 #include <algorithm>
 #include <cmath>
 
-int Node::nextNodeId = 0;
+int Node::nextId = 0;
 double Node::topZValue = 0.0;
 int Node::s_runEpoch = 0;
 int Node::s_epochCounter = 0;
@@ -131,7 +131,7 @@ Node::Node(int id, const QString& comment, const QString& alias)
     setFlags(ItemIsMovable | ItemIsSelectable | ItemSendsGeometryChanges);
     setAcceptHoverEvents(true);
     if (id == -1)
-        m_id = nextNodeId++;
+        m_id = nextId++;
     else
         m_id = id;
     m_shadowEffect = new QGraphicsDropShadowEffect();
@@ -147,7 +147,7 @@ Node::~Node() = default;
 
 void Node::setId(int id)
 {
-    m_id = id == -1 ? nextNodeId++ : id;
+    m_id = id == -1 ? nextId++ : id;
 }
 
 int Node::id() const
@@ -690,7 +690,7 @@ void Node::onProcessed(double fractionProcessed)
     const double used = currentMemoryUsageGB();
     const double limit = settingMaxMemory();
     if (used > limit)
-        handleMemoryLimitExceeded(used, limit); // throws when the run is to end
+        handleMemoryLimitExceeded(used, limit); // without a raised limit the run stops
 
     const double f = fractionProcessed;
     const QDateTime now = QDateTime::currentDateTime();
@@ -970,11 +970,13 @@ void Node::onUpdateConnectionGuide()
 
 void Node::connectToScene(QObject* scene)
 {
-    connect(this, SIGNAL(nodePosChanged(QList<Node*>)), scene,
-            SLOT(onPosChanged(QList<Node*>)));
-    connect(this, SIGNAL(processingStart(Node*)), scene, SLOT(onProcessingStart(Node*)));
-    connect(this, SIGNAL(processed(Node*, qreal)), scene, SLOT(onProcessed(Node*, qreal)));
-    connect(this, SIGNAL(processingEnd(Node*)), scene, SLOT(onProcessingEnd(Node*)));
+    auto* graph = qobject_cast<GraphScene*>(scene);
+    if (!graph)
+        return;
+    connect(this, &Node::nodePosChanged, graph, &GraphScene::onPosChanged);
+    connect(this, &Node::processingStart, graph, &GraphScene::onProcessingStart);
+    connect(this, &Node::processed, graph, &GraphScene::onProcessed);
+    connect(this, &Node::processingEnd, graph, &GraphScene::onProcessingEnd);
 }
 
 QVariant Node::itemChange(GraphicsItemChange change, const QVariant& value)

@@ -92,7 +92,7 @@ public:
     ~Node() override;
 
     // Program-wide counter of item ids; never lowered by the program (tests reset it).
-    static int nextNodeId;
+    static int nextId;
     // Z value given to the most recently selected item.
     static double topZValue;
 
@@ -318,8 +318,8 @@ signals:
 
 public slots:
     // Memory check, then a throttled progress report (at most every 250 ms, changes of at
-    // least 0.02). Throws MaxMemoryException when the limit is passed and the user (or a
-    // run without a window) stops.
+    // least 0.02). Past the memory limit, unless the user raises it, the run is asked to
+    // stop (stopRequested).
     void onProcessed(double fractionProcessed);
     void onUpdateConnectionGuide();
 

@@ -2,6 +2,7 @@
 
 #include "app/memoryusage.h"
 #include "graph/graphscene.h"
+#include "graph/memorylimit.h"
 #include "graph/node.h"
 #include "graph/undohooks.h"
 
@@ -39,7 +40,8 @@ double currentMemoryUsageGB()
 void resetGraphGlobals()
 {
     stopRequested = false;
-    Node::nextNodeId = 0;
+    resetMemoryLimitStop();
+    Node::nextId = 0;
     Node::topZValue = 0.0;
     Node::endRunEpoch();
     GraphScene::resetLastPulse();

@@ -156,7 +156,8 @@ QColor InputNode::textColor(bool active) const
 void InputNode::connectToScene(QObject* scene)
 {
     Node::connectToScene(scene);
-    connect(this, SIGNAL(sourceChanged(Node*)), scene, SLOT(onSourceChanged(Node*)));
+    if (auto* graph = qobject_cast<GraphScene*>(scene))
+        connect(this, &InputNode::sourceChanged, graph, &GraphScene::onSourceChanged);
 }
 
 void InputNode::setPathAndSheet(const QString& path, const QString& sheet)

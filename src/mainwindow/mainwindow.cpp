@@ -2,12 +2,15 @@
 
 #include "app/application.h"
 #include "app/globals.h"
+#include "app/insufficientmemorydialog.h"
 #include "app/settings.h"
 #include "data/dataset.h"
 #include "graph/canvascolors.h"
+#include "graph/graphpane.h"
 #include "graph/graphscene.h"
+#include "graph/node.h"
+#include "graph/transformnode.h"
 #include "mainwindow/commandline.h"
-#include "widgets/graphpane.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -24,6 +27,8 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <utility>
 
 // The icons live in the static library; their resource must be registered by name.
 static void initIconResources()
@@ -53,6 +58,7 @@ void MainWindow::construct(const QStringList &arguments)
     initIconResources();
     setupUi(this);
     setDocumentHooks(this);
+    setWindowHooks(this);
     Settings *store = settings();
 
     readStartSettings();
@@ -61,6 +67,9 @@ void MainWindow::construct(const QStringList &arguments)
     if (!options.ok())
         abortProcessing(options.error);
     applyCommandLine(options);
+    // A command-line run answers the memory limit itself: no dialog may wait for an answer.
+    if (!m_commandLineMode)
+        setMemoryLimitHandler(this);
     if (m_commandLineMode && !options.logPath.isEmpty())
         openLogFile(expandLogPath(options.logPath, options.documentPath), options.overwrite);
     if (m_commandLineMode) {
@@ -127,8 +136,7 @@ void MainWindow::construct(const QStringList &arguments)
         app->setLastOutputDataDir(folder("last_output_data_dir") + QStringLiteral("/."));
     }
     updateWindowTitle();
-    if (metaObject()->indexOfSlot("onUpdateRecentDocs()") >= 0)
-        QMetaObject::invokeMethod(this, "onUpdateRecentDocs", Qt::DirectConnection);
+    onUpdateRecentDocs();
 
     if (store && store->logPaneShown() != m_viewLogAction->isChecked())
         m_viewLogAction->setChecked(store->logPaneShown());
@@ -159,7 +167,7 @@ void MainWindow::construct(const QStringList &arguments)
         QTimer::singleShot(2000, this, &MainWindow::onAutoCheckForUpdates);
         auto *themeTimer = new QTimer(this);
         themeTimer->setObjectName(QStringLiteral("themeTimer"));
-        connect(themeTimer, SIGNAL(timeout()), this, SLOT(onUpdateUITheme()));
+        connect(themeTimer, &QTimer::timeout, this, &MainWindow::onUpdateUITheme);
         themeTimer->start(5000);
     }
 }
@@ -168,6 +176,10 @@ MainWindow::~MainWindow()
 {
     if (documentHooks() == this)
         setDocumentHooks(nullptr);
+    if (windowHooks() == this)
+        setWindowHooks(nullptr);
+    if (memoryLimitHandler() == this)
+        setMemoryLimitHandler(nullptr);
     m_undoTimer.stop();
     // A command-line run ends without writing back the window's settings.
     Settings *store = settings();
@@ -188,6 +200,29 @@ MainWindow::~MainWindow()
     m_actionPane = nullptr;
     m_graphPane = nullptr;
     m_statusBar = nullptr;
+}
+
+MainWindow *mainWindow()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return nullptr;
+    const QWidgetList widgets = QApplication::topLevelWidgets();
+    for (QWidget *widget : widgets) {
+        if (auto *window = qobject_cast<MainWindow *>(widget))
+            return window;
+    }
+    return nullptr;
+}
+
+bool MainWindow::askToRaiseMemoryLimit(double usedGB, double limitGB, double *newLimitGB)
+{
+    return InsufficientMemoryDialog::askToRaise(this, usedGB, limitGB, newLimitGB);
+}
+
+void MainWindow::endAtMemoryLimit()
+{
+    if (Application *app = application())
+        app->endAtMemoryLimit();
 }
 
 QString MainWindow::documentPath() const
@@ -313,135 +348,124 @@ void MainWindow::showWithGeometry()
 
 void MainWindow::connectActions()
 {
-    // Sender, signal and slot by signature, in the order the window wires them. The File
-    // commands are connected once their slots exist.
-    struct Wire
-    {
-        QObject *sender;
-        const char *signal;
-        const char *slot;
+    // Every action of the form is wired here; a command built by later work says that it is
+    // not available yet rather than doing nothing.
+    using Slot = void (MainWindow::*)();
+    using ToggleSlot = void (MainWindow::*)(bool);
+    const std::pair<QAction *, Slot> triggered[] = {
+        {m_fileNewAction, &MainWindow::onFileNewAction},
+        {m_fileOpenAction, &MainWindow::onFileOpenAction},
+        {m_fileOpenRecentAction, &MainWindow::onFileOpenRecentAction},
+        {m_fileSaveAction, &MainWindow::onFileSaveAction},
+        {m_fileSaveAsAction, &MainWindow::onFileSaveAsAction},
+        {m_fileNewWindowAction, &MainWindow::onFileNewWindowAction},
+        {m_fileNotesAction, &MainWindow::onFileNotesAction},
+        {m_fileBatchProcessAction, &MainWindow::onBatchProcessAction},
+        {m_fileCommandLineAction, &MainWindow::onCommandLineAction},
+        {m_fileExitAction, &MainWindow::onFileExitAction},
+        {m_editUndoAction, &MainWindow::onEditUndo},
+        {m_editRedoAction, &MainWindow::onEditRedo},
+        {m_editSelectAllAction, &MainWindow::onEditSelectAllAction},
+        {m_editCutAction, &MainWindow::onEditCutAction},
+        {m_editCopyAction, &MainWindow::onEditCopyAction},
+        {m_editPasteAction, &MainWindow::onEditPasteAction},
+        {m_editDeleteAction, &MainWindow::onEditDeleteAction},
+        {m_editLocaleAction, &MainWindow::onEditLocale},
+        {m_editPreferencesAction, &MainWindow::onEditPreferences},
+        {m_runEverythingAction, &MainWindow::onRunEverythingAction},
+        {m_runChangedAction, &MainWindow::onRunChangesAction},
+        {m_runSelectedAction, &MainWindow::onRunSelectedAction},
+        {m_runStopAction, &MainWindow::onRunStopAction},
+        {m_viewZoomInAction, &MainWindow::onZoomIn},
+        {m_viewZoomOutAction, &MainWindow::onZoomOut},
+        {m_viewZoomSelectedAction, &MainWindow::onZoomSelected},
+        {m_viewFindAction, &MainWindow::onFind},
+        {m_viewNodeSummaryAction, &MainWindow::onViewNodeSummary},
+        {m_viewToggleThemeAction, &MainWindow::onToggleUITheme},
+        {m_viewCompareHeadersAction, &MainWindow::onCompareHeaders},
+        {m_viewCompareDataAction, &MainWindow::onCompareDatasets},
+        {m_helpAction, &MainWindow::onHelp},
+        {m_helpAboutAction, &MainWindow::onHelpAbout},
+        {m_helpIntroVideoAction, &MainWindow::onHelpIntroVideo},
+        {m_helpQuickStartAction, &MainWindow::onHelpQuickStart},
+        {m_helpExpertTipsAction, &MainWindow::onHelpExpertTips},
+        {m_helpKeyboardShortcutsAction, &MainWindow::onHelpKeyboardShortcuts},
+        {m_helpFAQAction, &MainWindow::onHelpFAQ},
+        {m_helpForumAction, &MainWindow::onHelpForum},
+        {m_helpSupportAction, &MainWindow::onHelpSupport},
+        {m_helpCheckForUpdatesAction, &MainWindow::onHelpCheckForUpdates},
+        {m_helpSubscribeToNewsletterAction, &MainWindow::onHelpSubToNewsletter},
     };
-    const Wire wires[] = {
-        {m_fileNewAction, SIGNAL(triggered()), SLOT(onFileNewAction())},
-        {m_fileOpenAction, SIGNAL(triggered()), SLOT(onFileOpenAction())},
-        {m_fileOpenRecentAction, SIGNAL(triggered()), SLOT(onFileOpenRecentAction())},
-        {m_fileSaveAction, SIGNAL(triggered()), SLOT(onFileSaveAction())},
-        {m_fileSaveAsAction, SIGNAL(triggered()), SLOT(onFileSaveAsAction())},
-        {m_fileNewWindowAction, SIGNAL(triggered()), SLOT(onFileNewWindowAction())},
-        {m_fileNotesAction, SIGNAL(triggered()), SLOT(onFileNotesAction())},
-        {m_fileBatchProcessAction, SIGNAL(triggered()), SLOT(onBatchProcessAction())},
-        {m_fileCommandLineAction, SIGNAL(triggered()), SLOT(onCommandLineAction())},
-        {m_fileExitAction, SIGNAL(triggered()), SLOT(onFileExitAction())},
-        {m_editUndoAction, SIGNAL(triggered()), SLOT(onEditUndo())},
-        {m_editRedoAction, SIGNAL(triggered()), SLOT(onEditRedo())},
-        {m_editSnapToGridAction, SIGNAL(toggled(bool)), SLOT(onSnapToGridToggled(bool))},
-        {m_editSelectAllAction, SIGNAL(triggered()), SLOT(onEditSelectAllAction())},
-        {m_editCutAction, SIGNAL(triggered()), SLOT(onEditCutAction())},
-        {m_editCopyAction, SIGNAL(triggered()), SLOT(onEditCopyAction())},
-        {m_editPasteAction, SIGNAL(triggered()), SLOT(onEditPasteAction())},
-        {m_editDeleteAction, SIGNAL(triggered()), SLOT(onEditDeleteAction())},
-        {m_editLocaleAction, SIGNAL(triggered()), SLOT(onEditLocale())},
-        {m_editPreferencesAction, SIGNAL(triggered()), SLOT(onEditPreferences())},
-        {m_runAutoAction, SIGNAL(toggled(bool)), SLOT(onRunAutoToggled(bool))},
-        {m_runEverythingAction, SIGNAL(triggered()), SLOT(onRunEverythingAction())},
-        {m_runChangedAction, SIGNAL(triggered()), SLOT(onRunChangesAction())},
-        {m_runSelectedAction, SIGNAL(triggered()), SLOT(onRunSelectedAction())},
-        {m_runStopAction, SIGNAL(triggered()), SLOT(onRunStopAction())},
-        {m_viewZoomFitAction, SIGNAL(toggled(bool)), SLOT(onZoomToFitToggled(bool))},
-        {m_viewZoomInAction, SIGNAL(triggered()), SLOT(onZoomIn())},
-        {m_viewZoomOutAction, SIGNAL(triggered()), SLOT(onZoomOut())},
-        {m_viewZoomSelectedAction, SIGNAL(triggered()), SLOT(onZoomSelected())},
-        {m_viewFindAction, SIGNAL(triggered()), SLOT(onFind())},
-        {m_viewZoomMagnifyAction, SIGNAL(toggled(bool)), SLOT(onMagnifyUnderCursor(bool))},
-        {m_viewNodeSummaryAction, SIGNAL(triggered()), SLOT(onViewNodeSummary())},
-        {m_viewTimingProfileAction, SIGNAL(toggled(bool)),
-         SLOT(onViewTimingProfileToggled(bool))},
-        {m_viewCommentsAction, SIGNAL(toggled(bool)), SLOT(onShowCommentsToggled(bool))},
-        {m_viewChangesAction, SIGNAL(toggled(bool)), SLOT(onShowChangesToggled(bool))},
-        {m_viewWarningsAction, SIGNAL(toggled(bool)), SLOT(onShowWarningsToggled(bool))},
-        {m_viewToolTipsDetailed, SIGNAL(toggled(bool)),
-         SLOT(onShowCenterToolTipsDetailedToggled(bool))},
-        {m_viewToolTipsBrief, SIGNAL(toggled(bool)),
-         SLOT(onShowCenterToolTipsBriefToggled(bool))},
-        {m_viewToolTipsOff, SIGNAL(toggled(bool)), SLOT(onShowCenterToolTipsOffToggled(bool))},
-        {m_viewToolBarAction, SIGNAL(toggled(bool)), SLOT(onToolBarVisibilityToggled(bool))},
-        {m_viewActionPaneAction, SIGNAL(toggled(bool)),
-         SLOT(onActionPaneVisibilityToggled(bool))},
-        {m_viewLogAction, SIGNAL(toggled(bool)), SLOT(onLogPaneVisibilityToggled(bool))},
-        {m_viewItemPaneAction, SIGNAL(toggled(bool)), SLOT(onItemPaneVisibilityToggled(bool))},
-        {m_viewTwoScreensAction, SIGNAL(toggled(bool)), SLOT(onTwoScreenModeToggled(bool))},
-        {m_viewToggleThemeAction, SIGNAL(triggered()), SLOT(onToggleUITheme())},
-        {m_viewCompareHeadersAction, SIGNAL(triggered()), SLOT(onCompareHeaders())},
-        {m_viewCompareDataAction, SIGNAL(triggered()), SLOT(onCompareDatasets())},
-        {m_helpAction, SIGNAL(triggered()), SLOT(onHelp())},
-        {m_helpAboutAction, SIGNAL(triggered()), SLOT(onHelpAbout())},
-        {m_helpIntroVideoAction, SIGNAL(triggered()), SLOT(onHelpIntroVideo())},
-        {m_helpQuickStartAction, SIGNAL(triggered()), SLOT(onHelpQuickStart())},
-        {m_helpExpertTipsAction, SIGNAL(triggered()), SLOT(onHelpExpertTips())},
-        {m_helpKeyboardShortcutsAction, SIGNAL(triggered()), SLOT(onHelpKeyboardShortcuts())},
-        {m_helpFAQAction, SIGNAL(triggered()), SLOT(onHelpFAQ())},
-        {m_helpForumAction, SIGNAL(triggered()), SLOT(onHelpForum())},
-        {m_helpSupportAction, SIGNAL(triggered()), SLOT(onHelpSupport())},
-        {m_helpCheckForUpdatesAction, SIGNAL(triggered()), SLOT(onHelpCheckForUpdates())},
-        {m_helpSubscribeToNewsletterAction, SIGNAL(triggered()),
-         SLOT(onHelpSubToNewsletter())},
-        {m_mainToolBar, SIGNAL(visibilityChanged(bool)), SLOT(onToolBarVisibilityChanged())},
-        {m_mainSplitter, SIGNAL(splitterMoved(int,int)), SLOT(onHSplitterMoved(int,int))},
+    for (const auto &wire : triggered)
+        connect(wire.first, &QAction::triggered, this, wire.second);
+
+    const std::pair<QAction *, ToggleSlot> toggled[] = {
+        {m_editSnapToGridAction, &MainWindow::onSnapToGridToggled},
+        {m_runAutoAction, &MainWindow::onRunAutoToggled},
+        {m_viewZoomFitAction, &MainWindow::onZoomToFitToggled},
+        {m_viewZoomMagnifyAction, &MainWindow::onMagnifyUnderCursor},
+        {m_viewTimingProfileAction, &MainWindow::onViewTimingProfileToggled},
+        {m_viewCommentsAction, &MainWindow::onShowCommentsToggled},
+        {m_viewChangesAction, &MainWindow::onShowChangesToggled},
+        {m_viewWarningsAction, &MainWindow::onShowWarningsToggled},
+        {m_viewToolTipsDetailed, &MainWindow::onShowCenterToolTipsDetailedToggled},
+        {m_viewToolTipsBrief, &MainWindow::onShowCenterToolTipsBriefToggled},
+        {m_viewToolTipsOff, &MainWindow::onShowCenterToolTipsOffToggled},
+        {m_viewToolBarAction, &MainWindow::onToolBarVisibilityToggled},
+        {m_viewActionPaneAction, &MainWindow::onActionPaneVisibilityToggled},
+        {m_viewLogAction, &MainWindow::onLogPaneVisibilityToggled},
+        {m_viewItemPaneAction, &MainWindow::onItemPaneVisibilityToggled},
+        {m_viewTwoScreensAction, &MainWindow::onTwoScreenModeToggled},
     };
-    for (const Wire &wire : wires) {
-        // SLOT() prefixes the signature with a code digit.
-        const QByteArray slot = QMetaObject::normalizedSignature(wire.slot + 1);
-        if (metaObject()->indexOfSlot(slot.constData()) < 0)
-            continue;
-        connect(wire.sender, wire.signal, this, wire.slot);
-    }
+    for (const auto &wire : toggled)
+        connect(wire.first, &QAction::toggled, this, wire.second);
+
+    connect(m_mainToolBar, &QToolBar::visibilityChanged, this,
+            &MainWindow::onToolBarVisibilityChanged);
+    connect(m_mainSplitter, &QSplitter::splitterMoved, this, &MainWindow::onHSplitterMoved);
 }
 
 void MainWindow::connectPanes()
 {
     // The action pane, item pane and log pane stand-ins have no signals yet; their
     // connections come with the panes.
-    connect(m_graphPane, SIGNAL(zoomButtonClicked()), this, SLOT(onZoomButtonClicked()));
-    connect(m_graphPane, SIGNAL(typedCharInNote(QChar)), this, SLOT(onAppendToNote(QChar)));
-    connect(m_graphPane, &GraphPane::zoomChanged, this, [this]() {
-        m_viewZoomInAction->setEnabled(m_graphPane->canZoomIn());
-        m_viewZoomOutAction->setEnabled(m_graphPane->canZoomOut());
-        m_viewZoomFitAction->setChecked(m_graphPane->autoFit());
-    });
-    connect(qApp, SIGNAL(screenAdded(QScreen*)), this, SLOT(onEnableTwoScreenMode()));
-    connect(qApp, SIGNAL(screenRemoved(QScreen*)), this, SLOT(onEnableTwoScreenMode()));
-    connect(QGuiApplication::clipboard(), SIGNAL(dataChanged()), this,
-            SLOT(onClipboardChanged()));
-    connect(&m_undoTimer, SIGNAL(timeout()), this, SLOT(onProcessUndoRedoChanges()));
+    connect(m_graphPane, &GraphPane::zoomButtonClicked, this, &MainWindow::onZoomButtonClicked);
+    connect(m_graphPane, &GraphPane::typedCharInNote, this, &MainWindow::onAppendToNote);
+    connect(m_graphPane, &GraphPane::zoomChanged, this, &MainWindow::onZoomButtonClicked);
+    connect(qApp, &QGuiApplication::screenAdded, this, &MainWindow::onEnableTwoScreenMode);
+    connect(qApp, &QGuiApplication::screenRemoved, this, &MainWindow::onEnableTwoScreenMode);
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+            &MainWindow::onClipboardChanged);
+    connect(&m_undoTimer, &QTimer::timeout, this, &MainWindow::onProcessUndoRedoChanges);
 }
 
 void MainWindow::connectSceneSignals()
 {
     GraphScene *scene = m_scene;
-    connect(scene, SIGNAL(selectionChanged()), this, SLOT(onGraphSelectionChanged()));
-    connect(scene, SIGNAL(doubleClickNode()), this, SLOT(onShowNodeFullscreen()));
-    connect(scene, SIGNAL(nodesAdded()), this, SLOT(onNodesChanged()));
-    connect(scene, SIGNAL(nodeDataChanged(Node*)), this, SLOT(onNodeDataChanged(Node*)));
-    connect(scene, SIGNAL(nodeParametersChanged(TransformNode*)), this,
-            SLOT(onNodeParameterChanged(TransformNode*)));
-    connect(scene, SIGNAL(nodesDeleted()), this, SLOT(onNodesChanged()));
-    connect(scene, SIGNAL(nodesPosChanged()), this, SLOT(onNodesPosChanged()));
-    connect(scene, SIGNAL(completedTransforms()), this, SLOT(onCompletedTransforms()));
-    if (metaObject()->indexOfSlot("onFileOpen(QString)") >= 0)
-        connect(scene, SIGNAL(fileOpen(QString)), this, SLOT(onFileOpen(QString)));
-    connect(scene, SIGNAL(showStatusBarMessage(QString)), this,
-            SLOT(onShowStatusBarMessage(QString)));
-    connect(scene, SIGNAL(showWarningMessage(QString)), this,
-            SLOT(onShowWarningMessage(QString)));
-    connect(scene, SIGNAL(showCriticalMessage(QString)), this,
-            SLOT(onShowCriticalMessage(QString)));
-    connect(scene, SIGNAL(showTempMessage(QString)), this, SLOT(onShowTempMessage(QString)));
-    connect(scene, SIGNAL(showLogMessage(QString)), this, SLOT(onShowLogMessage(QString)));
-    connect(scene, SIGNAL(nodeProcessed(Node*)), this, SLOT(onShowLogMessage(Node*)));
-    connect(scene, SIGNAL(showProgress(int)), this, SLOT(onShowProgress(int)));
-    connect(scene, SIGNAL(allowUserInteraction(bool)), this, SLOT(onAllowUserInteraction(bool)));
-    connect(scene, SIGNAL(nodesAdded()), m_graphPane, SLOT(onNodesAdded()));
-    connect(scene, SIGNAL(nodesDeleted()), m_graphPane, SLOT(onNodesDeleted()));
+    connect(scene, &GraphScene::selectionChanged, this, &MainWindow::onGraphSelectionChanged);
+    connect(scene, &GraphScene::doubleClickNode, this, &MainWindow::onShowNodeFullscreen);
+    connect(scene, &GraphScene::nodesAdded, this, &MainWindow::onNodesChanged);
+    connect(scene, &GraphScene::nodeDataChanged, this, &MainWindow::onNodeDataChanged);
+    connect(scene, &GraphScene::nodeParametersChanged, this,
+            &MainWindow::onNodeParameterChanged);
+    connect(scene, &GraphScene::nodesDeleted, this, &MainWindow::onNodesChanged);
+    connect(scene, &GraphScene::nodesPosChanged, this, &MainWindow::onNodesPosChanged);
+    connect(scene, &GraphScene::completedTransforms, this, &MainWindow::onCompletedTransforms);
+    connect(scene, &GraphScene::fileOpen, this, &MainWindow::onFileOpen);
+    connect(scene, &GraphScene::showStatusBarMessage, this,
+            &MainWindow::onShowStatusBarMessage);
+    connect(scene, &GraphScene::showWarningMessage, this, &MainWindow::onShowWarningMessage);
+    connect(scene, &GraphScene::showCriticalMessage, this, &MainWindow::onShowCriticalMessage);
+    connect(scene, &GraphScene::showTempMessage, this, &MainWindow::onShowTempMessage);
+    connect(scene, &GraphScene::showLogMessage, this,
+            qOverload<QString>(&MainWindow::onShowLogMessage));
+    connect(scene, &GraphScene::nodeProcessed, this,
+            qOverload<Node *>(&MainWindow::onShowLogMessage));
+    connect(scene, &GraphScene::showProgress, this, &MainWindow::onShowProgress);
+    connect(scene, &GraphScene::allowUserInteraction, this,
+            &MainWindow::onAllowUserInteraction);
+    connect(scene, &GraphScene::nodesAdded, m_graphPane, &GraphPane::onNodesAdded);
+    connect(scene, &GraphScene::nodesDeleted, m_graphPane, &GraphPane::onNodesDeleted);
 }
 
 void MainWindow::chooseStartDocument()
@@ -470,18 +494,14 @@ void MainWindow::chooseStartDocument()
     }
     if (startPath.isEmpty() || !QFileInfo::exists(startPath) || startPath == m_documentPath)
         return;
-    if (metaObject()->indexOfSlot("onFileOpen(QString)") >= 0)
-        QMetaObject::invokeMethod(this, "onFileOpen", Qt::DirectConnection,
-                                  Q_ARG(QString, startPath));
+    onFileOpen(startPath);
 }
 
 void MainWindow::refreshAfterStart()
 {
     updateActionsForItems();
     m_graphPane->onZoomToFit();
-    m_viewZoomInAction->setEnabled(m_graphPane->canZoomIn());
-    m_viewZoomOutAction->setEnabled(m_graphPane->canZoomOut());
-    m_viewZoomFitAction->setChecked(m_graphPane->autoFit());
+    onZoomButtonClicked();
     {
         const QSignalBlocker blocker(m_viewToolBarAction);
         m_viewToolBarAction->setChecked(m_mainToolBar->isVisibleTo(this));

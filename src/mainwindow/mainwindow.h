@@ -1,7 +1,9 @@
 #pragma once
 
 #include "document/batchsettings.h"
+#include "app/windowhooks.h"
 #include "document/documentfile.h"
+#include "graph/memorylimit.h"
 #include "ui_mainwindow.h"
 
 #include <QList>
@@ -32,7 +34,10 @@ enum NoteArrowType : int;
 // and the command-line state.
 //
 // The form's members (m_fileNewAction … m_mainToolBar) are members of this class, so code
-// reaching the window through mainWindow() may use them directly.
+// reaching the window through mainWindow() may use them directly. The lower layers reach the
+// window only through the hooks it installs: DocumentHooks, WindowHooks (Auto run, document
+// path, clearing the items' data, auto-recovery) and MemoryLimitHandler (outside command-line
+// mode).
 //
 // Slot groups live in their own source files: mainwindow.cpp (construction, scene wiring,
 // settings), mainwindow_actions.cpp (tool and status tips, toolbar, shortcuts, accessors),
@@ -42,7 +47,11 @@ enum NoteArrowType : int;
 //
 // Panes not built yet stand in as plain widgets under the member names the panes will keep:
 // m_actionPane, m_itemPane, m_logPane, m_howDoIButton and m_statusBar.
-class MainWindow : public QMainWindow, public Ui_MainWindow, public DocumentHooks
+class MainWindow : public QMainWindow,
+                   public Ui_MainWindow,
+                   public DocumentHooks,
+                   public WindowHooks,
+                   public MemoryLimitHandler
 {
     Q_OBJECT
 
@@ -59,9 +68,9 @@ public:
     ~MainWindow() override;
 
     // Path of the current ".transform" document; empty while never saved.
-    QString documentPath() const;
+    QString documentPath() const override;
     // Empties the dataset of every item of the current document and marks it to do.
-    void clearAllItemData();
+    void clearAllItemData() override;
     // Empties the window for a document being loaded: undo history, log, items and batch
     // values (the loader calls it through DocumentHooks once the new file parsed).
     void clearDocument() override;
@@ -71,7 +80,13 @@ protected:
 
 public:
     // Writes the auto-recovery file of the current document; true when it wrote one.
-    bool saveAutoRecoveryFile();
+    bool saveAutoRecoveryFile() override;
+    // The window itself parents the lower layers' message boxes.
+    QWidget *dialogParent() override { return this; }
+
+    // Memory limit: the InsufficientMemoryDialog asks; ending hands over to the application.
+    bool askToRaiseMemoryLimit(double usedGB, double limitGB, double *newLimitGB) override;
+    void endAtMemoryLimit() override;
 
     // --- command line (mainwindow_commandline.cpp) ---
     // True when "-cli" was given.
@@ -109,7 +124,7 @@ public:
     // Appends " (shortcut)" to the tool and status tips of the toolbar's actions.
     void appendShortcutsToTips();
     // Whether "&Auto Run" is checked.
-    bool isAutoRunChecked() const;
+    bool isAutoRunChecked() const override;
 
     QAction *compareDataAction() const { return m_viewCompareDataAction; }
     QAction *compareHeadersAction() const { return m_viewCompareHeadersAction; }
@@ -199,6 +214,10 @@ public slots:
     void onFileNewWindowAction();
     void onFileNotesAction();
     void onFileOpen(QString path);
+    void onBatchProcessAction();
+    void onCommandLineAction();
+    // Rebuilds the "&Recent" submenu; it stays disabled until recent documents are recorded.
+    void onUpdateRecentDocs();
 
 private:
     void showDocumentMessage(const QString &text, bool critical = true);
@@ -364,6 +383,8 @@ private:
     void refreshAfterStart();
     // Shows a short "not available yet" notice for a command built by later work.
     void notAvailableYet(const QString &command);
+    void selectItemByIndexNotAvailable();
+    void moveSelectionNotAvailable();
 
     QString m_documentPath;
     QSplitter *m_mainSplitter = nullptr;
@@ -392,3 +413,6 @@ private:
     QString m_commandLineDocument;
     bool m_newWindow = false;
 };
+
+// The first top-level MainWindow; null when there is none.
+MainWindow *mainWindow();

@@ -61,28 +61,29 @@ void MainWindow::installShortcuts()
     m_viewCompareDataAction->setShortcut(QKeySequence(QStringLiteral("Alt+D")));
 
     // Application-wide, so that they also work while the floating item pane is active.
-    auto add = [this](const QKeySequence &keys, const char *slot) {
+    using Slot = void (MainWindow::*)();
+    auto add = [this](const QKeySequence &keys, Slot slot) {
         auto *shortcut = new QShortcut(keys, this);
         shortcut->setContext(Qt::ApplicationShortcut);
-        connect(shortcut, SIGNAL(activated()), this, slot);
+        connect(shortcut, &QShortcut::activated, this, slot);
     };
-    add(QKeySequence(QStringLiteral("Ctrl+D")), SLOT(onDuplicateBranch()));
-    add(QKeySequence(Qt::ALT + Qt::Key_Left), SLOT(onCenterPaneFocus()));
-    add(QKeySequence(Qt::ALT + Qt::Key_Right), SLOT(onRightPaneFocus()));
-    const char *const ctrlSlots[] = {SLOT(onCtrl1()), SLOT(onCtrl2()), SLOT(onCtrl3()),
-                                     SLOT(onCtrl4()), SLOT(onCtrl5()), SLOT(onCtrl6()),
-                                     SLOT(onCtrl7()), SLOT(onCtrl8()), SLOT(onCtrl9())};
-    const char *const shiftCtrlSlots[] = {
-        SLOT(onShiftCtrl1()), SLOT(onShiftCtrl2()), SLOT(onShiftCtrl3()),
-        SLOT(onShiftCtrl4()), SLOT(onShiftCtrl5()), SLOT(onShiftCtrl6()),
-        SLOT(onShiftCtrl7()), SLOT(onShiftCtrl8()), SLOT(onShiftCtrl9())};
+    add(QKeySequence(QStringLiteral("Ctrl+D")), &MainWindow::onDuplicateBranch);
+    add(QKeySequence(Qt::ALT + Qt::Key_Left), &MainWindow::onCenterPaneFocus);
+    add(QKeySequence(Qt::ALT + Qt::Key_Right), &MainWindow::onRightPaneFocus);
+    const Slot ctrlSlots[] = {&MainWindow::onCtrl1, &MainWindow::onCtrl2, &MainWindow::onCtrl3,
+                              &MainWindow::onCtrl4, &MainWindow::onCtrl5, &MainWindow::onCtrl6,
+                              &MainWindow::onCtrl7, &MainWindow::onCtrl8, &MainWindow::onCtrl9};
+    const Slot shiftCtrlSlots[] = {
+        &MainWindow::onShiftCtrl1, &MainWindow::onShiftCtrl2, &MainWindow::onShiftCtrl3,
+        &MainWindow::onShiftCtrl4, &MainWindow::onShiftCtrl5, &MainWindow::onShiftCtrl6,
+        &MainWindow::onShiftCtrl7, &MainWindow::onShiftCtrl8, &MainWindow::onShiftCtrl9};
     for (int digit = 0; digit < 9; ++digit)
         add(QKeySequence(Qt::CTRL + Qt::Key_1 + digit), ctrlSlots[digit]);
     for (int digit = 0; digit < 9; ++digit)
         add(QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_1 + digit), shiftCtrlSlots[digit]);
-    add(QKeySequence(Qt::CTRL + Qt::Key_Left), SLOT(onCtrlKeyLeft()));
-    add(QKeySequence(Qt::CTRL + Qt::Key_Right), SLOT(onCtrlKeyRight()));
-    add(QKeySequence(Qt::CTRL + Qt::Key_Up), SLOT(onCtrlKeyUp()));
-    add(QKeySequence(Qt::CTRL + Qt::Key_Down), SLOT(onCtrlKeyDown()));
-    add(QKeySequence(QStringLiteral("Ctrl+K")), SLOT(onSetFocusToTransformFilter()));
+    add(QKeySequence(Qt::CTRL + Qt::Key_Left), &MainWindow::onCtrlKeyLeft);
+    add(QKeySequence(Qt::CTRL + Qt::Key_Right), &MainWindow::onCtrlKeyRight);
+    add(QKeySequence(Qt::CTRL + Qt::Key_Up), &MainWindow::onCtrlKeyUp);
+    add(QKeySequence(Qt::CTRL + Qt::Key_Down), &MainWindow::onCtrlKeyDown);
+    add(QKeySequence(QStringLiteral("Ctrl+K")), &MainWindow::onSetFocusToTransformFilter);
 }

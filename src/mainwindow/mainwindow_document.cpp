@@ -19,7 +19,7 @@
 #include "input/inputnode.h"
 #include "output/outputnode.h"
 #include "widgets/busycursor.h"
-#include "widgets/graphpane.h"
+#include "graph/graphpane.h"
 
 #include <QCoreApplication>
 #include <QDir>

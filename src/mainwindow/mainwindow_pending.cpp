@@ -6,6 +6,7 @@
 
 #include "graph/graphscene.h"
 
+#include <QMenu>
 #include <QStatusBar>
 
 void MainWindow::onEditUndo()
@@ -51,6 +52,23 @@ void MainWindow::onEditLocale()
 void MainWindow::onEditPreferences()
 {
     notAvailableYet(tr("Preferences"));
+}
+
+void MainWindow::onBatchProcessAction()
+{
+    notAvailableYet(tr("Batch Process"));
+}
+
+void MainWindow::onCommandLineAction()
+{
+    notAvailableYet(tr("Command Line"));
+}
+
+void MainWindow::onUpdateRecentDocs()
+{
+    // No documents are recorded yet, so the submenu has no entries to offer.
+    m_fileRecentDocsMenu->clear();
+    m_fileRecentDocsMenu->setEnabled(false);
 }
 
 void MainWindow::onRunStopAction()
@@ -248,6 +266,50 @@ void MainWindow::onSelectIconsOfType(NodeStatusIcon)
     notAvailableYet(tr("Select items"));
 }
 
+// Keyboard commands whose panes and scene selection commands are built by later work.
+void MainWindow::onRightPaneFocus()
+{
+    notAvailableYet(tr("Item pane focus"));
+}
+
+void MainWindow::onSetFocusToTransformFilter()
+{
+    notAvailableYet(tr("Transform filter"));
+}
+
+void MainWindow::selectItemByIndexNotAvailable()
+{
+    notAvailableYet(tr("Select item by number"));
+}
+
+void MainWindow::moveSelectionNotAvailable()
+{
+    notAvailableYet(tr("Move selection"));
+}
+
+void MainWindow::onCtrl1() { selectItemByIndexNotAvailable(); }
+void MainWindow::onCtrl2() { selectItemByIndexNotAvailable(); }
+void MainWindow::onCtrl3() { selectItemByIndexNotAvailable(); }
+void MainWindow::onCtrl4() { selectItemByIndexNotAvailable(); }
+void MainWindow::onCtrl5() { selectItemByIndexNotAvailable(); }
+void MainWindow::onCtrl6() { selectItemByIndexNotAvailable(); }
+void MainWindow::onCtrl7() { selectItemByIndexNotAvailable(); }
+void MainWindow::onCtrl8() { selectItemByIndexNotAvailable(); }
+void MainWindow::onCtrl9() { selectItemByIndexNotAvailable(); }
+void MainWindow::onShiftCtrl1() { selectItemByIndexNotAvailable(); }
+void MainWindow::onShiftCtrl2() { selectItemByIndexNotAvailable(); }
+void MainWindow::onShiftCtrl3() { selectItemByIndexNotAvailable(); }
+void MainWindow::onShiftCtrl4() { selectItemByIndexNotAvailable(); }
+void MainWindow::onShiftCtrl5() { selectItemByIndexNotAvailable(); }
+void MainWindow::onShiftCtrl6() { selectItemByIndexNotAvailable(); }
+void MainWindow::onShiftCtrl7() { selectItemByIndexNotAvailable(); }
+void MainWindow::onShiftCtrl8() { selectItemByIndexNotAvailable(); }
+void MainWindow::onShiftCtrl9() { selectItemByIndexNotAvailable(); }
+void MainWindow::onCtrlKeyLeft() { moveSelectionNotAvailable(); }
+void MainWindow::onCtrlKeyRight() { moveSelectionNotAvailable(); }
+void MainWindow::onCtrlKeyUp() { moveSelectionNotAvailable(); }
+void MainWindow::onCtrlKeyDown() { moveSelectionNotAvailable(); }
+
 // Notifications with nothing to update until their panes and commands exist.
 void MainWindow::onUpdateRunStatus() {}
 void MainWindow::onGraphSelectionChanged() {}
@@ -257,10 +319,7 @@ void MainWindow::onNodeParameterChanged(TransformNode *) {}
 void MainWindow::onNodesPosChanged() {}
 void MainWindow::onNodeCommentChange(Node *) {}
 void MainWindow::onCompletedTransforms() {}
-void MainWindow::onZoomButtonClicked() {}
 void MainWindow::onAppendToNote(QChar) {}
-void MainWindow::onCenterPaneFocus() {}
-void MainWindow::onRightPaneFocus() {}
 void MainWindow::onPrepareUndo(QString) {}
 void MainWindow::onFinishUndo() {}
 void MainWindow::onMenuActionHovered(QAction *) {}
@@ -271,29 +330,6 @@ void MainWindow::onShowProgress(int) {}
 void MainWindow::onItemPaneClosed() {}
 void MainWindow::onHSplitterMoved(int, int) {}
 void MainWindow::onLogPaneSizeChanged() {}
-void MainWindow::onCtrl1() {}
-void MainWindow::onCtrl2() {}
-void MainWindow::onCtrl3() {}
-void MainWindow::onCtrl4() {}
-void MainWindow::onCtrl5() {}
-void MainWindow::onCtrl6() {}
-void MainWindow::onCtrl7() {}
-void MainWindow::onCtrl8() {}
-void MainWindow::onCtrl9() {}
-void MainWindow::onShiftCtrl1() {}
-void MainWindow::onShiftCtrl2() {}
-void MainWindow::onShiftCtrl3() {}
-void MainWindow::onShiftCtrl4() {}
-void MainWindow::onShiftCtrl5() {}
-void MainWindow::onShiftCtrl6() {}
-void MainWindow::onShiftCtrl7() {}
-void MainWindow::onShiftCtrl8() {}
-void MainWindow::onShiftCtrl9() {}
-void MainWindow::onCtrlKeyLeft() {}
-void MainWindow::onCtrlKeyRight() {}
-void MainWindow::onCtrlKeyUp() {}
-void MainWindow::onCtrlKeyDown() {}
-void MainWindow::onSetFocusToTransformFilter() {}
 void MainWindow::onAllowUserInteraction(bool) {}
 void MainWindow::onProcessUndoRedoChanges() {}
 void MainWindow::onUpdateUITheme() {}

@@ -11,7 +11,7 @@
 #include "document/autorecovery.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
-#include "widgets/graphpane.h"
+#include "graph/graphpane.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -83,6 +83,22 @@ void MainWindow::onZoomOut()
 {
     if (m_graphPane)
         m_graphPane->zoomBy(0.8);
+}
+
+void MainWindow::onZoomButtonClicked()
+{
+    // The scale changed: the zoom actions follow what the view can still do.
+    if (!m_graphPane)
+        return;
+    m_viewZoomInAction->setEnabled(m_graphPane->canZoomIn());
+    m_viewZoomOutAction->setEnabled(m_graphPane->canZoomOut());
+    m_viewZoomFitAction->setChecked(m_graphPane->autoFit());
+}
+
+void MainWindow::onCenterPaneFocus()
+{
+    if (m_graphPane)
+        m_graphPane->setFocus(Qt::ShortcutFocusReason);
 }
 
 void MainWindow::onShowStatusBarMessage(QString text)

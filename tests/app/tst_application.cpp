@@ -2,14 +2,11 @@
 
 #include "app/globals.h"
 #include "app/insufficientmemorydialog.h"
-#include "app/maxmemoryexception.h"
 #include "app/memoryusage.h"
 #include "app/settings.h"
 #include "data/dataset.h"
-#include "mainwindow/mainwindow.h"
 #include "transform/transform.h"
 
-#include <QAction>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -86,7 +83,7 @@ class TestApplication : public QObject
     Q_OBJECT
 
 private slots:
-    void accessorsAndMainWindow();
+    void accessorsWithoutWindow();
     void registryOrderAndLookup();
     void codecNames();
     void rememberedFolders_data();
@@ -101,11 +98,10 @@ private slots:
     void parseStatus_data();
     void parseStatus();
     void insufficientMemoryDialog();
-    void memoryLimitInCommandLineRun();
     void darkPalette();
 };
 
-void TestApplication::accessorsAndMainWindow()
+void TestApplication::accessorsWithoutWindow()
 {
     QVERIFY(application());
     QCOMPARE(settings(), application()->settings());
@@ -115,19 +111,9 @@ void TestApplication::accessorsAndMainWindow()
     QVERIFY(application()->defaultFont().pointSize() >= 10 ||
             application()->defaultFont().pointSize() <= 0);
 
-    QCOMPARE(mainWindow(), nullptr);
+    // Without a window the hooks answer as if none existed.
     QVERIFY(!isAutoRunOn());
-    {
-        MainWindow window;
-        QCOMPARE(mainWindow(), &window);
-        window.m_runAutoAction->setChecked(false);
-        QVERIFY(!isAutoRunOn());
-        window.m_runAutoAction->setChecked(true);
-        QVERIFY(isAutoRunOn());
-        QCOMPARE(window.m_runAutoAction->text(), QStringLiteral("&Auto Run"));
-        QCOMPARE(currentDocumentPath(), QString());
-    }
-    QCOMPARE(mainWindow(), nullptr);
+    QCOMPARE(currentDocumentPath(), QString());
 }
 
 void TestApplication::registryOrderAndLookup()
@@ -157,12 +143,12 @@ void TestApplication::registryOrderAndLookup()
                      < prototypes.at(i)->displayName().toLower(),
                  qPrintable(prototypes.at(i)->displayName()));
     for (const Transform *t : prototypes) {
-        QCOMPARE(application()->transformPrototype(t->name()), t);
+        QCOMPARE(application()->findTransform(t->name()), t);
         const QString lower = t->name().toLower();
         if (lower != t->name())
-            QCOMPARE(application()->transformPrototype(lower), nullptr);
+            QCOMPARE(application()->findTransform(lower), nullptr);
     }
-    QCOMPARE(application()->transformPrototype(QStringLiteral("Split Col")), nullptr);
+    QCOMPARE(application()->findTransform(QStringLiteral("Split Col")), nullptr);
 }
 
 void TestApplication::codecNames()
@@ -208,8 +194,8 @@ void TestApplication::rememberedFolders()
 
 void TestApplication::temporaryFiles()
 {
-    const QString first = application()->temporaryFilePath(QStringLiteral("csv"));
-    const QString second = application()->temporaryFilePath(QStringLiteral("csv"));
+    const QString first = application()->newTempFilePath(QStringLiteral("csv"));
+    const QString second = application()->newTempFilePath(QStringLiteral("csv"));
     QVERIFY(!first.isEmpty());
     QVERIFY(first != second);
     QVERIFY(QFileInfo(first).isFile());
@@ -219,7 +205,7 @@ void TestApplication::temporaryFiles()
     QVERIFY(
         !(folder & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther)));
     // A separator in the extension cannot move the file out of its folder.
-    const QString odd = application()->temporaryFilePath(QStringLiteral("../../x"));
+    const QString odd = application()->newTempFilePath(QStringLiteral("../../x"));
     QCOMPARE(QFileInfo(odd).absolutePath(), QFileInfo(first).absolutePath());
 
     // The files go when the application ends.
@@ -356,16 +342,14 @@ void TestApplication::insufficientMemoryDialog()
     QCOMPARE(dialog.newMemoryLimit(), 4.5);
     exitButton->setChecked(true);
     QVERIFY(dialog.exitChosen());
-}
 
-void TestApplication::memoryLimitInCommandLineRun()
-{
-    const double saved = settings()->maxMemoryUsage();
-    settings()->setMaxMemoryUsage(1000.0);
-    QVERIFY(!checkMemoryLimit());
-    settings()->setMaxMemoryUsage(0.0);
-    QVERIFY_EXCEPTION_THROWN(checkMemoryLimit(), MaxMemoryException);
-    settings()->setMaxMemoryUsage(saved);
+    // The exit choice tells whether the window it is asked over has unsaved changes.
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("doc[*]"));
+    window.setWindowModified(true);
+    InsufficientMemoryDialog unsaved(&window, 4.26, 4.0);
+    QCOMPARE(unsaved.findChild<QRadioButton *>(QStringLiteral("m_exitNowRadioButton"))->text(),
+             QStringLiteral("Exit now (changes not saved)"));
 }
 
 void TestApplication::darkPalette()
@@ -391,12 +375,12 @@ static int childMain(int argc, char **argv)
     QTextStream out(stdout);
     if (mode == QLatin1String("throw")) {
         Application app(childArgc, childArgv, folder);
-        QTimer::singleShot(0, &app, [argv]() {
+        QTimer::singleShot(0, &app, [argv, &app]() {
             const QByteArray what(argv[3]);
             if (what == "quit")
                 QCoreApplication::exit(0);
             else if (what == "max")
-                throw MaxMemoryException();
+                app.endAtMemoryLimit();
             else if (what == "std" || what == "twice")
                 throw std::runtime_error("test");
             else
@@ -408,7 +392,7 @@ static int childMain(int argc, char **argv)
     }
     if (mode == QLatin1String("tempfile")) {
         Application app(childArgc, childArgv, folder);
-        out << app.temporaryFilePath(QStringLiteral("txt")) << Qt::endl;
+        out << app.newTempFilePath(QStringLiteral("txt")) << Qt::endl;
         return 0;
     }
     Application app(childArgc, childArgv, folder);

@@ -30,7 +30,7 @@ private slots:
     void wheelZoomFactor_data();
     void wheelZoomFactor();
     void countersAndDates();
-    void showInstallPageOncePerVersion();
+    void takeShowInstallPagePerVersion();
     void fonts();
     void platformStoreAndCopy();
     void standaloneAccessor();
@@ -90,11 +90,11 @@ void TestSettings::containsAndTestAndSet()
     m_store->cachedValue("absent", 3);
     QVERIFY(m_store->contains("absent"));
 
-    QVERIFY(!m_store->testAndSet("warn_javascript_decimal"));
-    QVERIFY(m_store->testAndSet("warn_javascript_decimal"));
+    QVERIFY(!m_store->testAndSetFlag("warn_javascript_decimal"));
+    QVERIFY(m_store->testAndSetFlag("warn_javascript_decimal"));
     reopen();
     QVERIFY(m_store->contains("warn_javascript_decimal"));
-    QVERIFY(m_store->testAndSet("warn_javascript_decimal"));
+    QVERIFY(m_store->testAndSetFlag("warn_javascript_decimal"));
 }
 
 void TestSettings::directKeysSeeTheStoreCachedKeysDoNot()
@@ -280,13 +280,13 @@ void TestSettings::countersAndDates()
     QCOMPARE(m_store->maxMemoryUsage(), 0.0);
 }
 
-void TestSettings::showInstallPageOncePerVersion()
+void TestSettings::takeShowInstallPagePerVersion()
 {
     QCOMPARE(Settings::installPageKey(2, 14, 2), QStringLiteral("show_install_page_v2142"));
-    QVERIFY(m_store->showInstallPageOnce());
-    QVERIFY(!m_store->showInstallPageOnce());
+    QVERIFY(m_store->takeShowInstallPage());
+    QVERIFY(!m_store->takeShowInstallPage());
     reopen();
-    QVERIFY(!m_store->showInstallPageOnce());
+    QVERIFY(!m_store->takeShowInstallPage());
     // The flag of another version is untouched.
     QVERIFY(m_store->value(Settings::installPageKey(2, 15, 0), true).toBool());
 }

@@ -44,6 +44,7 @@ private slots:
     void reportByVerbosity();
     void failedItemsSetExitCodeAtEveryVerbosity_data();
     void failedItemsSetExitCodeAtEveryVerbosity();
+    void memoryLimitEndsRunWithExitCode();
     void abortsBeforeRunning_data();
     void abortsBeforeRunning();
     void overrideRedirectsOutputAndInput();
@@ -255,6 +256,26 @@ void TestCommandLineRun::failedItemsSetExitCodeAtEveryVerbosity()
                  qPrintable(lines.join('\n')));
     if (verbosity >= 2)
         QVERIFY(hasLineStarting(lines, QStringLiteral(" Input: ")));
+}
+
+void TestCommandLineRun::memoryLimitEndsRunWithExitCode()
+{
+    // A limit below what any process uses: the first progress report passes it.
+    QDir().mkpath(path(QStringLiteral("config/Brindle")));
+    QFile store(path(QStringLiteral("config/Brindle/Quarrow.conf")));
+    QVERIFY(store.open(QIODevice::WriteOnly));
+    store.write("[General]\nmax_memory_usage=0.001\n");
+    store.close();
+    const QString document = writeDocument(QStringLiteral("doc.transform"), m_inputPath, true,
+                                           {{m_outputPath, QStringLiteral("out")}});
+    QStringList lines;
+    QCOMPARE(run({QStringLiteral("-cli"), document}, &lines), 1);
+    const QString log = lines.join('\n');
+    QVERIFY2(hasLineStarting(lines, QStringLiteral("Maximum memory usage=0.0 GB.")),
+             qPrintable(log));
+    QVERIFY2(log.contains(QStringLiteral("the maximum memory usage was exceeded")),
+             qPrintable(log));
+    QVERIFY(!QFile::exists(m_outputPath));
 }
 
 void TestCommandLineRun::abortsBeforeRunning_data()

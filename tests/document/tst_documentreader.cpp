@@ -476,7 +476,7 @@ private slots:
 
     void repeatedIdsRenumbered()
     {
-        Node::nextNodeId = 4;
+        Node::nextId = 4;
         const DocumentReadResult r = read(documentBytes(
             "<inputs><input id=\"3\" text=\"a\" comment=\"first\"/>"
             "<input id=\"3\" text=\"b\" comment=\"second\"/></inputs>"

@@ -1,9 +1,10 @@
 // Items: identity, relations, canvas order, status, progress and memory limit, texts; the
 // scene's queries and the routing of connections.
 
-#include "app/maxmemoryexception.h"
+#include "app/settings.h"
 #include "graph/connection.h"
 #include "graph/graphscene.h"
+#include "graph/memorylimit.h"
 #include "graph/runstate.h"
 #include "graph/undohooks.h"
 #include "testnodes.h"
@@ -66,7 +67,7 @@ private slots:
         QCOMPARE(b.id(), 1);
         TestNode given("g", true, 7);
         QCOMPARE(given.id(), 7);
-        QCOMPARE(Node::nextNodeId, 2);
+        QCOMPARE(Node::nextId, 2);
         QCOMPARE(a.alias(), QString("spaced"));
         a.setAlias(" x ");
         QCOMPARE(a.alias(), QString("x"));
@@ -259,20 +260,71 @@ private slots:
             QCOMPARE(spy.at(0).at(1).toDouble(), expected);
     }
 
+    void memoryLimit_data()
+    {
+        QTest::addColumn<int>("answer"); // -1: no handler, 0: stop, 1: raise to 5 GB
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("no handler stops at once") << -1 << true;
+        QTest::newRow("user stops") << 0 << true;
+        QTest::newRow("user raises the limit") << 1 << false;
+    }
+
+    // Past the limit the run is asked to stop instead of unwinding through the scene: the
+    // item in work finishes, nothing downstream starts, the user is asked once and the
+    // handler ends the program only after the run has ended, once.
     void memoryLimit()
     {
-        TestNode n("n", true);
-        setMemoryUsageReader([] { return 4.0; }); // at the limit (default 4 GB): no stop
-        n.onProcessed(0.1);
+        QFETCH(int, answer);
+        QFETCH(bool, stopped);
+        struct Handler : MemoryLimitHandler {
+            GraphScene* scene = nullptr;
+            int answer = 0;
+            int asked = 0;
+            int ended = 0;
+            bool busyAtEnd = true;
+            bool askToRaiseMemoryLimit(double, double, double* newLimitGB) override
+            {
+                ++asked;
+                *newLimitGB = 5.0;
+                return answer == 1;
+            }
+            void endAtMemoryLimit() override
+            {
+                ++ended;
+                busyAtEnd = scene->isBusy();
+            }
+        } handler;
+        handler.scene = m_scene;
+        handler.answer = answer;
+        if (answer >= 0)
+            setMemoryLimitHandler(&handler);
+        Settings store(QDir::temp().filePath(QStringLiteral("tst_node_memory.ini")));
+        store.setMaxMemoryUsage(4.0);
+        setStandaloneSettings(&store);
+
+        TestNode* a = add("a", true);
+        TestNode* b = add("b", false, 10);
+        link(a, b);
+        setMemoryUsageReader([] { return 4.0; }); // at the limit: no stop
+        a->onProcessed(0.1);
+        QVERIFY(!memoryLimitReached());
         resetGraphGlobals(); // forget the cached figure
         setMemoryUsageReader([] { return 4.5; });
-        bool thrown = false;
-        try {
-            n.onProcessed(0.2);
-        } catch (const MaxMemoryException&) {
-            thrown = true;
-        }
-        QVERIFY(thrown);
+        m_scene->run(RunEverything, true);
+        m_scene->run(RunChanges, true); // a batch goes on: the program is ended once
+
+        setMemoryLimitHandler(nullptr);
+        setStandaloneSettings(nullptr);
+        QFile::remove(store.fileName());
+        QCOMPARE(memoryLimitReached(), stopped);
+        QCOMPARE(stopRequested, stopped);
+        QCOMPARE(a->workCount, 1);
+        QCOMPARE(b->workCount, stopped ? 0 : 1);
+        QCOMPARE(handler.asked, answer >= 0 ? 1 : 0);
+        QCOMPARE(handler.ended, answer == 0 ? 1 : 0);
+        if (answer == 0)
+            QVERIFY(!handler.busyAtEnd);
+        QCOMPARE(store.maxMemoryUsage(), answer == 1 ? 5.0 : 4.0);
     }
 
     void releaseUpstreamData()

@@ -1,11 +1,15 @@
 #include "mainwindow/mainwindow.h"
 
 #include "app/application.h"
+#include "app/globals.h"
 #include "app/settings.h"
+#include "app/windowhooks.h"
+#include "graph/memorylimit.h"
 
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
@@ -40,6 +44,8 @@ private slots:
     void menusAndToolbar();
     void tips();
     void shortcuts();
+    void everyCommandIsWired();
+    void installsHooks();
     void toolTipLevelsAreExclusive();
     void startSettings_data();
     void startSettings();
@@ -142,6 +148,56 @@ void TestMainWindow::shortcuts()
     QVERIFY(keys.contains(QKeySequence("Ctrl+D")));
     QVERIFY(keys.contains(QKeySequence("Ctrl+Shift+9")));
     QVERIFY(keys.contains(QKeySequence(Qt::ALT + Qt::Key_Left)));
+}
+
+// A command whose wire is missing would do nothing at all when chosen. Menus and toolbars
+// listen to their actions too, so the check is for a connection to the window itself
+// (disconnect reports whether there was one).
+void TestMainWindow::everyCommandIsWired()
+{
+    MainWindow window(QStringList{"quarrow"});
+    window.m_fileBatchProcessAction->trigger();
+    QCOMPARE(window.statusBar()->currentMessage(),
+             QStringLiteral("'Batch Process' is not available yet."));
+
+    int checked = 0;
+    const QList<QAction *> actions = window.findChildren<QAction *>();
+    for (QAction *action : actions) {
+        // The form's commands; submenu entries open their menu.
+        if (!action->objectName().startsWith(QLatin1String("m_")) || action->menu())
+            continue;
+        ++checked;
+        QVERIFY2(QObject::disconnect(action, nullptr, &window, nullptr),
+                 qPrintable(action->objectName()));
+    }
+    QVERIFY(checked > 50);
+    const QList<QShortcut *> shortcuts = window.findChildren<QShortcut *>();
+    QVERIFY(!shortcuts.isEmpty());
+    for (QShortcut *shortcut : shortcuts) {
+        QVERIFY2(QObject::disconnect(shortcut, nullptr, &window, nullptr),
+                 qPrintable(shortcut->key().toString()));
+    }
+}
+
+void TestMainWindow::installsHooks()
+{
+    QCOMPARE(windowHooks(), nullptr);
+    {
+        MainWindow window(QStringList{"quarrow"});
+        QCOMPARE(mainWindow(), &window);
+        QCOMPARE(windowHooks(), static_cast<WindowHooks *>(&window));
+        QCOMPARE(memoryLimitHandler(), static_cast<MemoryLimitHandler *>(&window));
+        window.m_runAutoAction->setChecked(false);
+        QVERIFY(!isAutoRunOn());
+        window.m_runAutoAction->setChecked(true);
+        QVERIFY(isAutoRunOn());
+        QCOMPARE(currentDocumentPath(), QString());
+        // No recent documents are recorded yet: the submenu offers none.
+        QVERIFY(!window.m_fileRecentDocsMenu->isEnabled());
+    }
+    QCOMPARE(mainWindow(), nullptr);
+    QCOMPARE(windowHooks(), nullptr);
+    QCOMPARE(memoryLimitHandler(), nullptr);
 }
 
 void TestMainWindow::toolTipLevelsAreExclusive()

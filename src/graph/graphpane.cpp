@@ -1,4 +1,4 @@
-#include "widgets/graphpane.h"
+#include "graph/graphpane.h"
 
 #include <QGraphicsScene>
 #include <QtMath>
