@@ -140,9 +140,13 @@ bool CommandLineRun::applyAliasOverride(GraphScene *scene, const QString &alias,
         return false;
     }
 
+    // A "[sheet]" at the end applies to workbook items only: "report[2024].csv" is a path.
     const QString absolute = absoluteOverrideValue(value);
-    const QString path = pathWithoutSheet(absolute);
-    const QString sheet = sheetOfPath(absolute);
+    const auto pathOf = [&absolute](const Node *node, QString *sheet) {
+        QString path;
+        splitPathAndSheet(absolute, static_cast<const IONode *>(node)->isExcel(), &path, sheet);
+        return path;
+    };
     const FolderSpec location = FolderSpec::fromText(absoluteFromWorkingFolder(value));
 
     // Every input is checked before any changes, so a bad value leaves all of them alone.
@@ -151,6 +155,7 @@ bool CommandLineRun::applyAliasOverride(GraphScene *scene, const QString &alias,
         if (!input)
             continue;
         if (input->isFile()) {
+            const QString path = pathOf(input, nullptr);
             if (path.isEmpty() || !QFileInfo::exists(path)) {
                 errorText = QStringLiteral("File '%1' does not exist").arg(value);
                 return false;
@@ -164,15 +169,17 @@ bool CommandLineRun::applyAliasOverride(GraphScene *scene, const QString &alias,
         auto *input = qobject_cast<InputNode *>(node);
         if (!input)
             continue;
+        QString sheet;
         if (input->isFile())
-            input->setPathAndSheet(path, sheet);
+            input->setPathAndSheet(pathOf(input, &sheet), sheet);
         else
             input->setFolderSpec(location);
         inputChanged = true;
     }
     for (Node *node : outputs) {
+        QString sheet;
         if (auto *output = qobject_cast<OutputNode *>(node))
-            output->setPathAndSheet(path, sheet);
+            output->setPathAndSheet(pathOf(output, &sheet), sheet);
     }
     return true;
 }
