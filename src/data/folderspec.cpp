@@ -18,15 +18,6 @@ QString searchedFolder(const QString& folder)
     return forward;
 }
 
-// Whether a file match can name workbooks: only then is a "[...]" after it the sheet match;
-// elsewhere brackets belong to the name or are a wildcard class ("day[0-9].csv").
-bool matchesWorkbooks(const QString& fileMatch)
-{
-    const QString extension = QFileInfo(fileMatch).suffix().toLower();
-    return extension.startsWith(QLatin1String("xls")) || extension.contains(QLatin1Char('*'))
-        || extension.contains(QLatin1Char('?'));
-}
-
 } // namespace
 
 FolderSpec::FolderSpec(const QString& folder, const QString& fileMatch, const QString& sheetMatch,
@@ -35,7 +26,7 @@ FolderSpec::FolderSpec(const QString& folder, const QString& fileMatch, const QS
 {
 }
 
-FolderSpec FolderSpec::fromText(const QString& text)
+FolderSpec FolderSpec::fromText(const QString& text, bool workbook)
 {
     FolderSpec location;
     QString s = text.trimmed();
@@ -45,7 +36,7 @@ FolderSpec FolderSpec::fromText(const QString& text)
     }
     const int open = s.indexOf(QLatin1Char('['));
     const int close = s.lastIndexOf(QLatin1Char(']'));
-    if (open >= 0 && close >= 0 && open < close && matchesWorkbooks(s.left(open))) {
+    if (workbook && open >= 0 && close >= 0 && open < close) {
         location.sheetMatch = s.mid(open + 1, close - open - 1);
         s = s.left(open);
     }

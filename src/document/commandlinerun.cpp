@@ -147,7 +147,10 @@ bool CommandLineRun::applyAliasOverride(GraphScene *scene, const QString &alias,
         splitPathAndSheet(absolute, static_cast<const IONode *>(node)->isExcel(), &path, sheet);
         return path;
     };
-    const FolderSpec location = FolderSpec::fromText(absoluteFromWorkingFolder(value));
+    const auto locationOf = [&value](const Node *node) {
+        return FolderSpec::fromText(absoluteFromWorkingFolder(value),
+                                    static_cast<const IONode *>(node)->isExcel());
+    };
 
     // Every input is checked before any changes, so a bad value leaves all of them alone.
     for (Node *node : inputs) {
@@ -160,7 +163,8 @@ bool CommandLineRun::applyAliasOverride(GraphScene *scene, const QString &alias,
                 errorText = QStringLiteral("File '%1' does not exist").arg(value);
                 return false;
             }
-        } else if (location.folder.isEmpty() || !location.dir().exists()) {
+        } else if (const FolderSpec location = locationOf(input);
+                   location.folder.isEmpty() || !location.dir().exists()) {
             errorText = QStringLiteral("Folder '%1' does not exist").arg(value);
             return false;
         }
@@ -173,7 +177,7 @@ bool CommandLineRun::applyAliasOverride(GraphScene *scene, const QString &alias,
         if (input->isFile())
             input->setPathAndSheet(pathOf(input, &sheet), sheet);
         else
-            input->setFolderSpec(location);
+            input->setFolderSpec(locationOf(input));
         inputChanged = true;
     }
     for (Node *node : outputs) {
