@@ -98,8 +98,7 @@ private:
 // A file that keeps the system's reason for a write that stopped part way (a disk that
 // fills up while writing), which Qt drops or reports as "Unknown error". Open it Unbuffered,
 // so that every write reaches writeData while the system's error number is still fresh.
-template <class File>
-class ReasonKeepingFile : public File
+template <class File> class ReasonKeepingFile : public File
 {
 public:
     explicit ReasonKeepingFile(const QString &name) : File(name) {}

@@ -600,9 +600,8 @@ private slots:
         out->setWriteMode(writeMode);
         run();
         QCOMPARE(out->status(), status);
-        QCOMPARE(out->warnings(), QStringList{warning.arg(path("other.csv"))
-                                                  .arg(other->id())
-                                                  .arg(out->id())});
+        QCOMPARE(out->warnings(),
+                 QStringList{warning.arg(path("other.csv")).arg(other->id()).arg(out->id())});
         QCOMPARE(readAll(path("other.csv")), QByteArray("x,y\n"));
     }
 

@@ -137,12 +137,10 @@ void TestOutputTargets::target_data()
         << copy << int(Target::HardLink) << 1 << QStringLiteral("must not overwrite it");
     QTest::newRow("append to itself")
         << append << int(Target::InputOtherName) << 1 << QStringLiteral("must not append to it");
-    QTest::newRow("append to a device")
-        << append << int(Target::DeviceNode) << 1 << notRegular;
+    QTest::newRow("append to a device") << append << int(Target::DeviceNode) << 1 << notRegular;
     QTest::newRow("brackets in file names") << copy << int(Target::BracketNames) << 0 << QString();
-    QTest::newRow("permission denied")
-        << copy << int(Target::ReadOnlyFolder) << 1
-        << QStringLiteral("ro/out.csv': Permission denied");
+    QTest::newRow("permission denied") << copy << int(Target::ReadOnlyFolder) << 1
+                                       << QStringLiteral("ro/out.csv': Permission denied");
     QTest::newRow("write error keeps the old file")
         << copy << int(Target::FileSizeLimit) << 1
         << QStringLiteral("Unable to write '%1': File too large");
@@ -159,8 +157,8 @@ void TestOutputTargets::target()
     QFETCH(int, exitCode);
 
     const QString documentPath = path(document);
-    QVERIFY(QFile::copy(QStringLiteral(QUARROW_FIXTURES "/output/targets/") + document,
-                        documentPath));
+    QVERIFY(
+        QFile::copy(QStringLiteral(QUARROW_FIXTURES "/output/targets/") + document, documentPath));
     QString input = QStringLiteral("in.csv");
     QString output;
     QByteArray oldOutput;
@@ -206,8 +204,8 @@ void TestOutputTargets::target()
         if (::geteuid() == 0)
             QSKIP("root ignores permissions");
         QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("ro")));
-        QVERIFY(QFile::setPermissions(path(QStringLiteral("ro")),
-                                      QFile::ReadOwner | QFile::ExeOwner));
+        QVERIFY(
+            QFile::setPermissions(path(QStringLiteral("ro")), QFile::ReadOwner | QFile::ExeOwner));
         output = QStringLiteral("ro/out.csv");
         break;
     case Target::FileSizeLimit:
@@ -219,16 +217,16 @@ void TestOutputTargets::target()
     }
     const QString outputPath = QDir(m_dir->path()).absoluteFilePath(output);
     const mode_t kindBefore = fileKind(outputPath);
-    const QDir::Filters everything = QDir::AllEntries | QDir::System | QDir::Hidden |
-                                     QDir::NoDotAndDotDot;
+    const QDir::Filters everything =
+        QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
     const QStringList namesBefore = QDir(m_dir->path()).entryList(everything);
 
     QString lines;
-    const int code = run({QStringLiteral("-cli"), documentPath, QStringLiteral("-verbosity"),
-                          QStringLiteral("3"), QStringLiteral("-file"),
-                          QStringLiteral("sales=") + input, QStringLiteral("-file"),
-                          QStringLiteral("result=") + output},
-                         Target(target) == Target::FileSizeLimit, &lines);
+    const int code =
+        run({QStringLiteral("-cli"), documentPath, QStringLiteral("-verbosity"),
+             QStringLiteral("3"), QStringLiteral("-file"), QStringLiteral("sales=") + input,
+             QStringLiteral("-file"), QStringLiteral("result=") + output},
+            Target(target) == Target::FileSizeLimit, &lines);
     QVERIFY2(lines.contains(message), qPrintable(lines));
     QCOMPARE(code, exitCode);
 
