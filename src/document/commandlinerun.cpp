@@ -142,14 +142,13 @@ bool CommandLineRun::applyAliasOverride(GraphScene *scene, const QString &alias,
 
     // A "[sheet]" at the end applies to workbook items only: "report[2024].csv" is a path.
     const QString absolute = absoluteOverrideValue(value);
-    const auto pathOf = [&absolute](const Node *node, QString *sheet) {
+    const auto pathOf = [&absolute](const IONode *node, QString *sheet) {
         QString path;
-        splitPathAndSheet(absolute, static_cast<const IONode *>(node)->isExcel(), &path, sheet);
+        splitPathAndSheet(absolute, node->isExcel(), &path, sheet);
         return path;
     };
-    const auto locationOf = [&value](const Node *node) {
-        return FolderSpec::fromText(absoluteFromWorkingFolder(value),
-                                    static_cast<const IONode *>(node)->isExcel());
+    const auto locationOf = [&value](const IONode *node) {
+        return FolderSpec::fromText(absoluteFromWorkingFolder(value), node->isExcel());
     };
 
     // Every input is checked before any changes, so a bad value leaves all of them alone.
