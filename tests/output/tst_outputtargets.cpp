@@ -30,7 +30,7 @@ enum class Target {
     HardLink,       // a second name of the input's inode
     BracketNames,   // input and output names holding "[" and "]"
     ReadOnlyFolder, // a new file in a folder without write permission
-    FileSizeLimit,  // an existing output, rewritten under a file size limit of 512 bytes
+    FileSizeLimit,  // an existing output, rewritten under a file size limit of one block
 };
 
 QByteArray readAll(const QString &path)
@@ -79,9 +79,9 @@ void TestOutputTargets::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    // Larger than the 512 bytes of the size limit.
+    // Larger than the size limit (one block: 512 or 1024 bytes, by shell).
     m_input = "name,age\n";
-    for (int i = 0; i < 60; ++i)
+    for (int i = 0; i < 200; ++i)
         m_input += "person" + QByteArray::number(i) + "," + QByteArray::number(20 + i) + "\n";
     QVERIFY(writeAll(path("in.csv"), m_input));
 }
