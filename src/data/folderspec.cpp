@@ -26,7 +26,7 @@ FolderSpec::FolderSpec(const QString& folder, const QString& fileMatch, const QS
 {
 }
 
-FolderSpec FolderSpec::fromText(const QString& text)
+FolderSpec FolderSpec::fromText(const QString& text, bool workbook)
 {
     FolderSpec location;
     QString s = text.trimmed();
@@ -36,7 +36,7 @@ FolderSpec FolderSpec::fromText(const QString& text)
     }
     const int open = s.indexOf(QLatin1Char('['));
     const int close = s.lastIndexOf(QLatin1Char(']'));
-    if (open >= 0 && close >= 0 && open < close) {
+    if (workbook && open >= 0 && close >= 0 && open < close) {
         location.sheetMatch = s.mid(open + 1, close - open - 1);
         s = s.left(open);
     }

@@ -15,7 +15,9 @@ public:
                bool recurse);
 
     // Parses the text form; never fails (a text without separator is all file wildcard).
-    static FolderSpec fromText(const QString& text);
+    // Only for workbooks is a "[...]" after the file wildcard the sheet wildcard; for other
+    // formats brackets belong to the file wildcard ("day[0-9].csv").
+    static FolderSpec fromText(const QString& text, bool workbook = true);
     // The text form; the sheet wildcard is written only with includeSheet (workbook inputs).
     // An empty folder writes no separator, so a default value gives the empty text.
     QString toText(bool includeSheet) const;

@@ -1,29 +1,50 @@
 #include "data/paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
+
+#include <sys/stat.h>
 
 namespace {
 
 // How many numbered names uniqueFilePath tries before it gives up.
 constexpr int maxUniqueTries = 10000;
 
-bool containsBothBrackets(const QString& path)
+// Where the "[" of a trailing "[...]" stands; -1 when the text does not end in one.
+int trailingBracketStart(const QString& path)
 {
-    return path.contains(QLatin1Char('[')) && path.contains(QLatin1Char(']'));
+    if (!path.endsWith(QLatin1Char(']')))
+        return -1;
+    return path.lastIndexOf(QLatin1Char('['), -2);
 }
 
-// The text between the brackets as sheetOfPath reads it, untrimmed.
+bool isWorkbookExtension(const QString& extension)
+{
+    return extension.startsWith(QLatin1String("xls"));
+}
+
+// Where the sheet suffix starts (see hasSheetSuffix); -1 when there is none.
+int sheetSuffixStart(const QString& path, bool requireWorkbookExtension)
+{
+    const int open = trailingBracketStart(path);
+    if (open < 0)
+        return -1;
+    if (requireWorkbookExtension && !isWorkbookExtension(fileExtension(path.left(open))))
+        return -1;
+    if (QFileInfo::exists(path))
+        return -1;
+    return open;
+}
+
+// The text inside the sheet suffix, untrimmed.
 QString sheetText(const QString& path)
 {
-    if (!containsBothBrackets(path))
+    const int open = sheetSuffixStart(path, true);
+    if (open < 0)
         return QString();
-    const int open = path.indexOf(QLatin1Char('['));
-    const int close = path.indexOf(QLatin1Char(']'));
-    if (close < open)
-        return path.mid(open + 1);
-    return path.mid(open + 1, close - open - 1);
+    return path.mid(open + 1, path.size() - open - 2);
 }
 
 QString resolvedFolder(const QString& folder)
@@ -112,11 +133,15 @@ QString pathWithSheets(const QString& path, const QStringList& sheets)
     return path + QLatin1Char('[') + sheets.join(QLatin1Char(',')) + QLatin1Char(']');
 }
 
+bool hasSheetSuffix(const QString& path)
+{
+    return sheetSuffixStart(path, true) >= 0;
+}
+
 QString pathWithoutSheet(const QString& path)
 {
-    if (!containsBothBrackets(path))
-        return path;
-    return path.left(path.indexOf(QLatin1Char('[')));
+    const int open = sheetSuffixStart(path, true);
+    return open < 0 ? path : path.left(open);
 }
 
 QString sheetOfPath(const QString& path)
@@ -126,12 +151,21 @@ QString sheetOfPath(const QString& path)
 
 QStringList sheetListOfPath(const QString& path)
 {
-    if (!containsBothBrackets(path))
+    if (!hasSheetSuffix(path))
         return QStringList();
     QStringList sheets = sheetText(path).split(QLatin1Char(','));
     for (QString& sheet : sheets)
         sheet = sheet.trimmed();
     return sheets;
+}
+
+void splitPathAndSheet(const QString& text, bool workbook, QString* path, QString* sheet)
+{
+    const int open = workbook ? sheetSuffixStart(text, false) : -1;
+    if (path)
+        *path = open < 0 ? text : text.left(open);
+    if (sheet)
+        *sheet = open < 0 ? QString() : text.mid(open + 1, text.size() - open - 2).trimmed();
 }
 
 QString windowsPath(const QString& path)
@@ -178,7 +212,24 @@ bool isSameFile(const QString& a, const QString& b)
     // Two empty paths name no file at all, so they are not "the same file".
     if (a.trimmed().isEmpty() || b.trimmed().isEmpty())
         return false;
-    return comparablePath(a) == comparablePath(b);
+    if (comparablePath(a) == comparablePath(b))
+        return true;
+    struct stat first;
+    struct stat second;
+    if (::stat(QFile::encodeName(a).constData(), &first) != 0
+        || ::stat(QFile::encodeName(b).constData(), &second) != 0)
+        return false;
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+bool isRegularFileOrNew(const QString& path)
+{
+    // A path that cannot be examined (missing, or a folder on the way that cannot be
+    // searched) is left to the open, which reports why it fails.
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return true;
+    return S_ISREG(info.st_mode);
 }
 
 bool isInFolderOf(const QString& path, const QString& other)

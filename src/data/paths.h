@@ -5,8 +5,10 @@
 
 // Free helpers that take file paths apart and put them together the same way everywhere.
 // None of them fails: where nothing applies they return the empty text, the unchanged path
-// or false. A path may carry a sheet suffix "[Sheet1]" or "[Sheet1,Sheet2]" right after it,
-// which selects sheets of a workbook; "[" and "]" cannot be escaped.
+// or false. A workbook path may carry a sheet suffix "[Sheet1]" or "[Sheet1,Sheet2]" at its
+// end, which selects sheets; "[" and "]" cannot be escaped, but sheet names never hold them.
+// Brackets elsewhere belong to the file name: "report[2024].csv" is a plain path, and so is
+// any text that names an existing file as it stands.
 
 // The suffix after the last "." of the file name, trimmed and in lower case; empty when the
 // name has no ".". Remove a sheet suffix first: it would count as part of the extension.
@@ -31,16 +33,25 @@ QString pathWithSheet(const QString& path, const QString& sheet);
 // The path with "[a,b,...]" appended, or the path alone when the list is empty.
 QString pathWithSheets(const QString& path, const QStringList& sheets);
 
-// The text before the first "[" when the text holds both "[" and "]"; else the text.
+// True when the text ends in a sheet suffix: it ends in "]" after a "[", the text before
+// that "[" has a workbook extension ("xls", "xlsx", ...) and the whole text names no
+// existing file.
+bool hasSheetSuffix(const QString& path);
+
+// The text before the sheet suffix; the whole text when it has none.
 QString pathWithoutSheet(const QString& path);
 
-// The trimmed text between the first "[" and the first "]" (everything after the "[" when
-// that "]" stands before it); empty when the text lacks either bracket.
+// The trimmed text inside the sheet suffix; empty when there is none.
 QString sheetOfPath(const QString& path);
 
-// The text between the brackets split on ",", every part trimmed, empty parts kept; an
-// empty list when there are no brackets.
+// The text inside the sheet suffix split on ",", every part trimmed, empty parts kept; an
+// empty list when there is no suffix.
 QStringList sheetListOfPath(const QString& path);
+
+// Splits a path typed for an item of known format. For a workbook, a trailing "[...]" is the
+// sheet (trimmed) unless the whole text names an existing file, whatever the extension; for
+// any other format the whole text is the path and the sheet is empty.
+void splitPathAndSheet(const QString& text, bool workbook, QString* path, QString* sheet);
 
 // The path trimmed and cleaned (no "." or ".." components, no doubled or trailing "/").
 // This is the form in which absolute and relative paths are converted and compared; on this
@@ -61,8 +72,14 @@ QString relativePathFrom(const QString& path, const QString& baseFolder);
 QString rebasePath(const QString& path, const QString& oldFolder, const QString& newFolder);
 
 // True when both paths name the same file: links are resolved for paths that exist, the
-// others are compared as cleaned absolute paths.
+// others are compared as cleaned absolute paths; two existing paths on the same device and
+// inode (hard links) are the same file too.
 bool isSameFile(const QString& a, const QString& b);
+
+// False when the path names a folder, a device, a named pipe or a socket (links followed):
+// a write must neither replace nor block on those. True for a regular file, and for a path
+// that names nothing that can be examined (a new file), whose open reports any failure.
+bool isRegularFileOrNew(const QString& path);
 
 // True when the folder of `path` is the folder of `other` or lies below it. Compares whole
 // components: "/data2/x" is not in the folder of "/data/y".

@@ -140,10 +140,16 @@ bool CommandLineRun::applyAliasOverride(GraphScene *scene, const QString &alias,
         return false;
     }
 
+    // A "[sheet]" at the end applies to workbook items only: "report[2024].csv" is a path.
     const QString absolute = absoluteOverrideValue(value);
-    const QString path = pathWithoutSheet(absolute);
-    const QString sheet = sheetOfPath(absolute);
-    const FolderSpec location = FolderSpec::fromText(absoluteFromWorkingFolder(value));
+    const auto pathOf = [&absolute](const IONode *node, QString *sheet) {
+        QString path;
+        splitPathAndSheet(absolute, node->isExcel(), &path, sheet);
+        return path;
+    };
+    const auto locationOf = [&value](const IONode *node) {
+        return FolderSpec::fromText(absoluteFromWorkingFolder(value), node->isExcel());
+    };
 
     // Every input is checked before any changes, so a bad value leaves all of them alone.
     for (Node *node : inputs) {
@@ -151,11 +157,13 @@ bool CommandLineRun::applyAliasOverride(GraphScene *scene, const QString &alias,
         if (!input)
             continue;
         if (input->isFile()) {
+            const QString path = pathOf(input, nullptr);
             if (path.isEmpty() || !QFileInfo::exists(path)) {
                 errorText = QStringLiteral("File '%1' does not exist").arg(value);
                 return false;
             }
-        } else if (location.folder.isEmpty() || !location.dir().exists()) {
+        } else if (const FolderSpec location = locationOf(input);
+                   location.folder.isEmpty() || !location.dir().exists()) {
             errorText = QStringLiteral("Folder '%1' does not exist").arg(value);
             return false;
         }
@@ -164,15 +172,17 @@ bool CommandLineRun::applyAliasOverride(GraphScene *scene, const QString &alias,
         auto *input = qobject_cast<InputNode *>(node);
         if (!input)
             continue;
+        QString sheet;
         if (input->isFile())
-            input->setPathAndSheet(path, sheet);
+            input->setPathAndSheet(pathOf(input, &sheet), sheet);
         else
-            input->setFolderSpec(location);
+            input->setFolderSpec(locationOf(input));
         inputChanged = true;
     }
     for (Node *node : outputs) {
+        QString sheet;
         if (auto *output = qobject_cast<OutputNode *>(node))
-            output->setPathAndSheet(path, sheet);
+            output->setPathAndSheet(pathOf(output, &sheet), sheet);
     }
     return true;
 }

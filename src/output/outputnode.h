@@ -222,6 +222,9 @@ private:
     bool excelSheetHasColumns(const QString &path, const QString &sheet) const;
     // True (with the warning) when the path's extension is blocked for outputs.
     bool checkBlockedExtension(const QString &path);
+    // False (with the warning) when the path names something other than a regular file or
+    // a new path, or, unless the mode is New, the file of an input item of the scene.
+    bool checkWriteTarget(const QString &path);
 
     bool m_pendingOptions = false;
     int m_singleOrMulti = SingleFile;

@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "data/fileformat.h"
 #include "data/paths.h"
+#include "graph/graphscene.h"
 #include "graph/runstate.h"
 #include "output/delimitedwriter.h"
 
@@ -14,6 +15,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTextStream>
+
+#include <cerrno>
+#include <cstring>
 
 namespace
 {
@@ -91,6 +95,31 @@ private:
     bool m_done = false;
 };
 
+// A file that keeps the system's reason for a write that stopped part way (a disk that
+// fills up while writing), which Qt drops or reports as "Unknown error". Open it Unbuffered,
+// so that every write reaches writeData while the system's error number is still fresh.
+template <class File> class ReasonKeepingFile : public File
+{
+public:
+    explicit ReasonKeepingFile(const QString &name) : File(name) {}
+
+    // The system's text for the first write that fell short; empty when none did.
+    QString writeFailure() const { return m_reason; }
+
+protected:
+    qint64 writeData(const char *data, qint64 length) override
+    {
+        errno = 0;
+        const qint64 written = File::writeData(data, length);
+        if (written < length && errno != 0 && m_reason.isEmpty())
+            m_reason = QString::fromLocal8Bit(std::strerror(errno));
+        return written;
+    }
+
+private:
+    QString m_reason;
+};
+
 } // namespace
 
 bool OutputNode::checkBlockedExtension(const QString &path)
@@ -100,6 +129,37 @@ bool OutputNode::checkBlockedExtension(const QString &path)
     addWarning(QStringLiteral("The extension for this file is blocked in "
                               "'Preferences>Output Extensions':\n%1")
                    .arg(path));
+    return true;
+}
+
+bool OutputNode::checkWriteTarget(const QString &path)
+{
+    const QString shownPath = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    // A temporary file renamed over a device or a pipe would replace it with a plain file.
+    if (!isRegularFileOrNew(path)) {
+        addWarning(QStringLiteral("'%1' is not a regular file").arg(shownPath));
+        return false;
+    }
+    // New leaves an existing file as it is, so it cannot harm an input's file.
+    if (m_writeMode == WriteNew)
+        return true;
+    GraphScene *s = graphScene();
+    if (!s)
+        return true;
+    // Every input of the graph, not only those upstream: the user's source files are never
+    // written, whichever item reads them.
+    for (Node *node : s->nodesOfType(InputItemType, false)) {
+        auto *input = qobject_cast<IONode *>(node);
+        if (!input || !input->isFile() || !isSameFile(path, pathWithoutSheet(input->path())))
+            continue;
+        addWarning(QStringLiteral("'%1' is the file of Input '%2' (Id=%3): Output '%4' (Id=%5) "
+                                  "must not %6 it")
+                       .arg(shownPath, input->label(), QString::number(input->id()), label(),
+                            QString::number(id()),
+                            m_writeMode == WriteAppend ? QStringLiteral("append to")
+                                                       : QStringLiteral("overwrite")));
+        return false;
+    }
     return true;
 }
 
@@ -174,7 +234,7 @@ bool OutputNode::writeFile(const QString &path, const QString &sheet, const Data
 
     // Variables can bring in an extension ("report.{in.ext}"): the blocked list is checked
     // on the name that is really written.
-    if (checkBlockedExtension(expandedPath))
+    if (checkBlockedExtension(expandedPath) || !checkWriteTarget(expandedPath))
         return false;
 
     const bool ok =
@@ -219,15 +279,16 @@ bool OutputNode::writeTextFile(const QString &path, const Dataset &dataset,
     const bool byteOrderMark = writesByteOrderMark(path);
     const bool header = writesHeaderNow(path, QString());
 
-    QSaveFile saveFile(path);
-    QFile plainFile(path);
+    ReasonKeepingFile<QSaveFile> saveFile(path);
+    ReasonKeepingFile<QFile> plainFile(path);
     QFileDevice *device = nullptr;
     qint64 oldSize = 0;
     switch (m_writeMode) {
     case WriteAppend:
         oldSize = existed ? info.size() : 0;
-        if (!plainFile.open(QIODevice::WriteOnly | QIODevice::Append)) {
-            addWarning(QStringLiteral("Unable to append to '%1'").arg(shownPath));
+        if (!plainFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+            addWarning(QStringLiteral("Unable to append to '%1': %2")
+                           .arg(shownPath, plainFile.errorString()));
             return false;
         }
         device = &plainFile;
@@ -238,15 +299,17 @@ bool OutputNode::writeTextFile(const QString &path, const Dataset &dataset,
                            .arg(writeModeName(WriteNew), shownPath));
             return true;
         }
-        if (!plainFile.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            addWarning(QStringLiteral("Unable to create '%1'").arg(path));
+        if (!plainFile.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+            addWarning(
+                QStringLiteral("Unable to create '%1': %2").arg(path, plainFile.errorString()));
             return false;
         }
         device = &plainFile;
         break;
     default:
-        if (!saveFile.open(QIODevice::WriteOnly)) {
-            addWarning(QStringLiteral("Unable to write '%1'").arg(shownPath));
+        if (!saveFile.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+            addWarning(
+                QStringLiteral("Unable to write '%1': %2").arg(shownPath, saveFile.errorString()));
             return false;
         }
         device = &saveFile;
@@ -271,7 +334,13 @@ bool OutputNode::writeTextFile(const QString &path, const Dataset &dataset,
         ok = ok && plainFile.error() == QFileDevice::NoError;
     }
     if (!ok) {
-        if (error.isEmpty())
+        // The system's reason ("No space left on device") tells more than the writer's own
+        // "Write error"; the writer's text stays for failures of its own (an encoding).
+        const QString reason =
+            device == &saveFile ? saveFile.writeFailure() : plainFile.writeFailure();
+        if (!reason.isEmpty())
+            error = reason;
+        else if (device->error() != QFileDevice::NoError || error.isEmpty())
             error = device->errorString();
         if (m_writeMode == WriteAppend)
             addWarning(QStringLiteral("Unable to append to '%1': %2").arg(shownPath, error));

@@ -23,19 +23,24 @@ void TestFolderSpec::fromText_data()
     QTest::addColumn<QString>("fileMatch");
     QTest::addColumn<QString>("sheetMatch");
     QTest::addColumn<bool>("recurse");
-    QTest::newRow("plain") << "/in/*.csv" << "/in" << "*.csv" << "" << false;
+    QTest::addColumn<bool>("workbook");
+    QTest::newRow("plain") << "/in/*.csv" << "/in" << "*.csv" << "" << false << true;
     QTest::newRow("windows form from a document")
-        << "C:\\in\\*.csv" << "C:\\in" << "*.csv" << "" << false;
+        << "C:\\in\\*.csv" << "C:\\in" << "*.csv" << "" << false << true;
     QTest::newRow("later separator wins")
-        << "/in/sub\\*.csv" << "/in/sub" << "*.csv" << "" << false;
-    QTest::newRow("no separator") << "*.csv" << "" << "*.csv" << "" << false;
+        << "/in/sub\\*.csv" << "/in/sub" << "*.csv" << "" << false << true;
+    QTest::newRow("no separator") << "*.csv" << "" << "*.csv" << "" << false << true;
     QTest::newRow("sheet and recursion, trimmed")
-        << "  /data/*.xlsx[Sheet*]+ " << "/data" << "*.xlsx" << "Sheet*" << true;
+        << "  /data/*.xlsx[Sheet*]+ " << "/data" << "*.xlsx" << "Sheet*" << true << true;
     QTest::newRow("text after bracket dropped")
-        << "/data/*.xlsx[S]x" << "/data" << "*.xlsx" << "S" << false;
+        << "/data/*.xlsx[S]x" << "/data" << "*.xlsx" << "S" << false << true;
     QTest::newRow("closing before opening")
-        << "/data/a]b[c" << "/data" << "a]b[c" << "" << false;
-    QTest::newRow("empty") << "" << "" << "" << "" << false;
+        << "/data/a]b[c" << "/data" << "a]b[c" << "" << false << true;
+    QTest::newRow("text files: brackets are a wildcard class")
+        << "/data/day[0-9].csv" << "/data" << "day[0-9].csv" << "" << false << false;
+    QTest::newRow("text files: brackets at the end")
+        << "/data/report[2024]+" << "/data" << "report[2024]" << "" << true << false;
+    QTest::newRow("empty") << "" << "" << "" << "" << false << true;
 }
 
 void TestFolderSpec::fromText()
@@ -45,7 +50,8 @@ void TestFolderSpec::fromText()
     QFETCH(QString, fileMatch);
     QFETCH(QString, sheetMatch);
     QFETCH(bool, recurse);
-    const FolderSpec location = FolderSpec::fromText(text);
+    QFETCH(bool, workbook);
+    const FolderSpec location = FolderSpec::fromText(text, workbook);
     QCOMPARE(location.folder, folder);
     QCOMPARE(location.fileMatch, fileMatch);
     QCOMPARE(location.sheetMatch, sheetMatch);

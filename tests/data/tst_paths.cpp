@@ -5,6 +5,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 class TestPaths : public QObject {
     Q_OBJECT
 
@@ -23,6 +26,10 @@ private slots:
     void uniqueFilePath();
     void uniqueFilePathSkipsDanglingLink();
     void isSameFileResolvesLinks();
+    void existingFileIsWholePath();
+    void splitPathAndSheet_data();
+    void splitPathAndSheet();
+    void regularFileOrNew();
     void isInFolderOf_data();
     void isInFolderOf();
     void filterForPath_data();
@@ -84,9 +91,17 @@ void TestPaths::sheets_data()
     QTest::newRow("trimmed") << "/b.xlsx[ S1 ]" << "/b.xlsx" << "S1" << QStringList{"S1"};
     QTest::newRow("list keeps empty parts")
         << "/b.xlsx[S1, ,S2]" << "/b.xlsx" << "S1, ,S2" << QStringList{"S1", "", "S2"};
-    QTest::newRow("closing before opening")
-        << "/a]b[c" << "/a]b" << "c" << QStringList{"c"};
+    QTest::newRow("closing before opening") << "/a]b[c" << "/a]b[c" << "" << QStringList();
     QTest::newRow("no brackets") << "/b.xlsx" << "/b.xlsx" << "" << QStringList();
+    // Brackets belong to the name unless they end a workbook path.
+    QTest::newRow("brackets in a text file name")
+        << "/r[2024].csv" << "/r[2024].csv" << "" << QStringList();
+    QTest::newRow("brackets ending a text file name")
+        << "/r.csv[2024]" << "/r.csv[2024]" << "" << QStringList();
+    QTest::newRow("workbook with brackets in its name")
+        << "/r[1].xlsx[S]" << "/r[1].xlsx" << "S" << QStringList{"S"};
+    QTest::newRow("workbook name with brackets, no sheet")
+        << "/r[1].xlsx" << "/r[1].xlsx" << "" << QStringList();
 }
 
 void TestPaths::sheets()
@@ -217,6 +232,78 @@ void TestPaths::isSameFileResolvesLinks()
     QVERIFY(isSameFile(dir.path() + "/new.csv", dir.path() + "/dirlink/new.csv"));
     QVERIFY(!isSameFile(file, dir.path() + "/b.csv"));
     QVERIFY(!isSameFile(QString(), QString()));
+    // A hard link is the same file under another name.
+    QVERIFY(QFile::copy(file, dir.path() + "/copy.csv"));
+    QCOMPARE(::link(QFile::encodeName(file).constData(),
+                    QFile::encodeName(dir.path() + "/hard.csv").constData()),
+             0);
+    QVERIFY(isSameFile(dir.path() + "/hard.csv", dir.path() + "/link.csv"));
+    QVERIFY(!isSameFile(file, dir.path() + "/copy.csv"));
+}
+
+void TestPaths::existingFileIsWholePath()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.path() + "/b.xlsx[S1]";
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    QCOMPARE(pathWithoutSheet(file), file);
+    QCOMPARE(sheetOfPath(file), QString());
+    QString path;
+    QString sheet = "x";
+    ::splitPathAndSheet(file, true, &path, &sheet);
+    QCOMPARE(path, file);
+    QCOMPARE(sheet, QString());
+}
+
+void TestPaths::splitPathAndSheet_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("workbook");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("sheet");
+    QTest::newRow("workbook sheet trimmed") << "/d/b.xlsx[ S1 ]" << true << "/d/b.xlsx" << "S1";
+    QTest::newRow("workbook of any extension") << "/d/b.dat[S1]" << true << "/d/b.dat" << "S1";
+    QTest::newRow("workbook, brackets inside the name")
+        << "/d/r[1].xlsx" << true << "/d/r[1].xlsx" << "";
+    QTest::newRow("text file keeps a sheet-like end")
+        << "/d/b.xlsx[S1]" << false << "/d/b.xlsx[S1]" << "";
+    QTest::newRow("text file with brackets") << "r[2024].csv" << false << "r[2024].csv" << "";
+}
+
+void TestPaths::splitPathAndSheet()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, workbook);
+    QFETCH(QString, path);
+    QFETCH(QString, sheet);
+    QString actualPath;
+    QString actualSheet;
+    ::splitPathAndSheet(text, workbook, &actualPath, &actualSheet);
+    QCOMPARE(actualPath, path);
+    QCOMPARE(actualSheet, sheet);
+}
+
+void TestPaths::regularFileOrNew()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.path() + "/a.csv";
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    QVERIFY(QFile::link(file, dir.path() + "/link.csv"));
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.path() + "/pipe").constData(), 0600), 0);
+
+    QVERIFY(isRegularFileOrNew(file));
+    QVERIFY(isRegularFileOrNew(dir.path() + "/link.csv"));
+    QVERIFY(isRegularFileOrNew(dir.path() + "/new.csv"));
+    QVERIFY(isRegularFileOrNew(dir.path() + "/missing/new.csv"));
+    QVERIFY(!isRegularFileOrNew(dir.path()));
+    QVERIFY(!isRegularFileOrNew(dir.path() + "/pipe"));
+    QVERIFY(!isRegularFileOrNew("/dev/null"));
 }
 
 void TestPaths::isInFolderOf_data()

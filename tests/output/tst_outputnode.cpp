@@ -553,21 +553,56 @@ private slots:
         OutputNode *out = addOutput(addInput(abData()), path("missing/out.csv"));
         run();
         QCOMPARE(out->status(), int(StatusError));
-        QCOMPARE(out->warnings(), QStringList{"Unable to write '" + path("missing/out.csv") + "'"});
+        QCOMPARE(out->warnings(), QStringList{"Unable to write '" + path("missing/out.csv") +
+                                              "': No such file or directory"});
         QCOMPARE(out->writtenFilePath(false), path("missing/out.csv"));
     }
 
-    void fullDeviceFailsTheWrite()
+    void deviceIsNotWritten()
     {
         if (!QFile::exists("/dev/full"))
             QSKIP("no /dev/full here");
+        // Append opens in place, so even a fault here cannot replace the device.
         OutputNode *out = addOutput(addInput(abData()), "/dev/full");
         out->setWriteMode(WriteAppend);
         run();
         QCOMPARE(out->status(), int(StatusError));
-        QVERIFY2(out->warnings().last().startsWith("Unable to append to '/dev/full': "),
-                 qPrintable(out->warningsText(true, "|")));
+        QCOMPARE(out->warnings(), QStringList{"'/dev/full' is not a regular file"});
         QVERIFY(out->info().filter("Appended").isEmpty());
+    }
+
+    // The file of any input of the scene is protected, not only the upstream one's; New
+    // leaves an existing file alone and so keeps its "already exists" outcome.
+    void inputFileOfTheSceneIsNotWritten_data()
+    {
+        QTest::addColumn<int>("writeMode");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("overwrite") << int(WriteOverwrite) << int(StatusError)
+                                   << "'%1' is the file of Input '%1' (Id=%2): Output "
+                                      "'other.csv' (Id=%3) must not overwrite it";
+        QTest::newRow("append") << int(WriteAppend) << int(StatusError)
+                                << "'%1' is the file of Input '%1' (Id=%2): Output "
+                                   "'other.csv' (Id=%3) must not append to it";
+        QTest::newRow("new") << int(WriteNew) << int(StatusDone)
+                             << "Write mode='New' and '%1' already exists";
+    }
+
+    void inputFileOfTheSceneIsNotWritten()
+    {
+        QFETCH(int, writeMode);
+        QFETCH(int, status);
+        QFETCH(QString, warning);
+        writeBytes(path("other.csv"), "x,y\n");
+        Node *source = addInput(abData(), path("in.csv"), "in");
+        Node *other = addInput(abData(), path("other.csv"), "other");
+        OutputNode *out = addOutput(source, path("other.csv"));
+        out->setWriteMode(writeMode);
+        run();
+        QCOMPARE(out->status(), status);
+        QCOMPARE(out->warnings(),
+                 QStringList{warning.arg(path("other.csv")).arg(other->id()).arg(out->id())});
+        QCOMPARE(readAll(path("other.csv")), QByteArray("x,y\n"));
     }
 
     void extensionOfOtherFormatWarns()
