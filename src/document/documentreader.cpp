@@ -139,7 +139,14 @@ struct ReadState {
     QHash<TransformNode*, QList<QPair<QString, QString>>> pendingOptions;
     QMap<QString, int> deprecatedCounts;
     QMap<QString, int> unknownCounts;
+    // Connections that would have formed a loop or exceeded an item's connections.
     int droppedConnections = 0;
+    // Connections that repeat an earlier one (nothing is lost with them).
+    int repeatedConnections = 0;
+    // Connections whose ends are missing, equal or name no item that was added.
+    int unusableConnections = 0;
+    // Input, transform, output and chart elements without a usable id.
+    int itemsWithoutId = 0;
     int unsupportedCharts = 0;
     int unsupportedNotes = 0;
 
@@ -228,8 +235,10 @@ QString outputPath(ReadState& state, const QDomElement& element)
 void readInput(ReadState& state, const QDomElement& e)
 {
     const int documentId = readIntAttribute(e, key(K::Id), -1);
-    if (documentId < 0)
+    if (documentId < 0) {
+        ++state.itemsWithoutId;
         return;
+    }
     const int version = state.result->version;
     const QString path = inputPath(state, e);
     const QString text = readTextAttribute(e, key(K::Text));
@@ -305,8 +314,10 @@ void readInput(ReadState& state, const QDomElement& e)
 void readTransform(ReadState& state, const QDomElement& e)
 {
     const int documentId = readIntAttribute(e, key(K::Id), -1);
-    if (documentId < 0)
+    if (documentId < 0) {
+        ++state.itemsWithoutId;
         return;
+    }
     const QString name = readTextAttribute(e, key(K::Name));
     Transform* prototype = findTransformPrototype(name);
     if (!prototype) {
@@ -341,8 +352,10 @@ void readTransform(ReadState& state, const QDomElement& e)
 void readOutput(ReadState& state, const QDomElement& e)
 {
     const int documentId = readIntAttribute(e, key(K::Id), -1);
-    if (documentId < 0)
+    if (documentId < 0) {
+        ++state.itemsWithoutId;
         return;
+    }
     const QString path = outputPath(state, e);
     int fileType = readIntAttribute(e, key(K::FileType), -1);
     if (fileType < 0 || fileType >= NoFileFormat)
@@ -428,6 +441,8 @@ void appendMessages(ReadState& state)
         if (!messages.isEmpty())
             messages += QStringLiteral("\n\n");
     };
+    if (!state.deprecatedCounts.isEmpty() || !state.unknownCounts.isEmpty())
+        state.result->resultsLost = true;
     if (!state.deprecatedCounts.isEmpty()) {
         static const QMap<QString, QString> newer = {
             {QStringLiteral("Replace"), QStringLiteral("Replace")},
@@ -460,10 +475,24 @@ void appendRepairMessages(ReadState& state)
                      .arg(itemTypeName(entry.first->type()).toLower())
                      .arg(entry.first->id());
     }
+    if (state.itemsWithoutId > 0)
+        lines << QStringLiteral("%1 item(s) without a usable id were not added.")
+                     .arg(state.itemsWithoutId);
+    if (state.unusableConnections > 0)
+        lines << QStringLiteral("%1 connection(s) to or from an item that is not in the "
+                                "document were not added.")
+                     .arg(state.unusableConnections);
     if (state.droppedConnections > 0)
-        lines << QStringLiteral("%1 connection(s) that would form a loop, repeat another "
-                                "connection or exceed an item's connections were not added.")
+        lines << QStringLiteral("%1 connection(s) that would form a loop or exceed an item's "
+                                "connections were not added.")
                      .arg(state.droppedConnections);
+    if (state.repeatedConnections > 0)
+        lines << QStringLiteral("%1 connection(s) repeating another connection were not added.")
+                     .arg(state.repeatedConnections);
+    if (state.itemsWithoutId > 0 || state.unusableConnections > 0
+        || state.droppedConnections > 0 || state.unsupportedCharts > 0) {
+        state.result->resultsLost = true;
+    }
     if (state.unsupportedCharts > 0 || state.unsupportedNotes > 0)
         lines << QStringLiteral("%1 chart(s) and %2 note(s) could not be added: this version "
                                 "cannot show them yet.")
@@ -476,6 +505,36 @@ void appendRepairMessages(ReadState& state)
     messages += lines.join(QLatin1Char('\n'));
 }
 
+// Whether a connection from start to end would close a loop: end reaches start downstream,
+// or (the same) start reaches end upstream. Both searches advance in turns and the first to
+// finish decides, so adding a chain's connections in either order stays linear overall.
+bool closesLoop(Node* start, Node* end)
+{
+    QSet<Node*> seenDown{end};
+    QSet<Node*> seenUp{start};
+    QList<Node*> down{end};
+    QList<Node*> up{start};
+    while (!down.isEmpty() && !up.isEmpty()) {
+        for (Node* n : down.takeLast()->downstreamNodes(false)) {
+            if (n == start)
+                return true;
+            if (!seenDown.contains(n)) {
+                seenDown.insert(n);
+                down.append(n);
+            }
+        }
+        for (Node* n : up.takeLast()->upstreamNodes(false)) {
+            if (n == end)
+                return true;
+            if (!seenUp.contains(n)) {
+                seenUp.insert(n);
+                up.append(n);
+            }
+        }
+    }
+    return false;
+}
+
 void readConnections(ReadState& state)
 {
     for (const QDomElement& e : sectionElements(state.root, K::Connections, K::Connection)) {
@@ -483,15 +542,20 @@ void readConnections(ReadState& state)
         const int endId = readIntAttribute(e, key(K::EndId), -1);
         if (startId == -1 || endId == -1 || startId == endId || !state.idMap.contains(startId)
             || !state.idMap.contains(endId)) {
+            ++state.unusableConnections;
             continue;
         }
         Node* start = state.idMap.value(startId);
         Node* end = state.idMap.value(endId);
         // A damaged document must not give a loop (the run would never end), a doubled
         // connection or more connections than an item takes.
-        if (start == end || end->hasDirectUpstream(start) || end->isUpstreamOf(start)
-            || start->connections(ConnectionOutgoing).size() >= start->maxOutputs()
-            || end->connections(ConnectionIncoming).size() >= end->maxInputs()) {
+        if (start != end && end->hasDirectUpstream(start)) {
+            ++state.repeatedConnections;
+            continue;
+        }
+        if (start == end || start->connections(ConnectionOutgoing).size() >= start->maxOutputs()
+            || end->connections(ConnectionIncoming).size() >= end->maxInputs()
+            || closesLoop(start, end)) {
             ++state.droppedConnections;
             continue;
         }
@@ -837,6 +901,8 @@ void domToScene(const QDomDocument& document, const QString& currentPath, GraphS
     for (const QDomElement& e : sectionElements(state.root, K::Charts, K::Chart)) {
         if (readIntAttribute(e, key(K::Id), -1) >= 0)
             ++state.unsupportedCharts;
+        else
+            ++state.itemsWithoutId;
     }
     for (const QDomElement& e : sectionElements(state.root, K::Notes, K::Note)) {
         if (readIntAttribute(e, key(K::Id), -1) >= 0)
