@@ -147,6 +147,9 @@ struct ReadState {
     int unusableConnections = 0;
     // Input, transform, output and chart elements without a usable id.
     int itemsWithoutId = 0;
+    // Ids of elements left out with a report of their own (transforms that are gone,
+    // charts): their connections go without a second one.
+    QSet<int> reportedIds;
     int unsupportedCharts = 0;
     int unsupportedNotes = 0;
 
@@ -327,6 +330,7 @@ void readTransform(ReadState& state, const QDomElement& e)
             ++state.deprecatedCounts[name];
         else
             ++state.unknownCounts[name];
+        state.reportedIds.insert(documentId);
         return;
     }
 
@@ -479,8 +483,8 @@ void appendRepairMessages(ReadState& state)
         lines << QStringLiteral("%1 item(s) without a usable id were not added.")
                      .arg(state.itemsWithoutId);
     if (state.unusableConnections > 0)
-        lines << QStringLiteral("%1 connection(s) to or from an item that is not in the "
-                                "document were not added.")
+        lines << QStringLiteral("%1 connection(s) without two different items of the "
+                                "document at its ends were not added.")
                      .arg(state.unusableConnections);
     if (state.droppedConnections > 0)
         lines << QStringLiteral("%1 connection(s) that would form a loop or exceed an item's "
@@ -542,7 +546,8 @@ void readConnections(ReadState& state)
         const int endId = readIntAttribute(e, key(K::EndId), -1);
         if (startId == -1 || endId == -1 || startId == endId || !state.idMap.contains(startId)
             || !state.idMap.contains(endId)) {
-            ++state.unusableConnections;
+            if (!state.reportedIds.contains(startId) && !state.reportedIds.contains(endId))
+                ++state.unusableConnections;
             continue;
         }
         Node* start = state.idMap.value(startId);
@@ -899,10 +904,13 @@ void domToScene(const QDomDocument& document, const QString& currentPath, GraphS
     // 8-9. Chart and note items have no canvas class in this version yet: count them so the
     // user hears that they were left out.
     for (const QDomElement& e : sectionElements(state.root, K::Charts, K::Chart)) {
-        if (readIntAttribute(e, key(K::Id), -1) >= 0)
+        const int id = readIntAttribute(e, key(K::Id), -1);
+        if (id >= 0) {
             ++state.unsupportedCharts;
-        else
+            state.reportedIds.insert(id);
+        } else {
             ++state.itemsWithoutId;
+        }
     }
     for (const QDomElement& e : sectionElements(state.root, K::Notes, K::Note)) {
         if (readIntAttribute(e, key(K::Id), -1) >= 0)
