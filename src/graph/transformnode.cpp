@@ -403,9 +403,9 @@ QString TransformNode::statusText() const
         return QString();
     // An item stopped before its transform ran says why instead of nothing.
     const QString summary = m_transform->summary();
-    const QStringList own = Node::warnings();
-    if (summary.isEmpty() && m_status == StatusError && !own.isEmpty())
-        return own.first();
+    const QStringList lines = warnings();
+    if (summary.isEmpty() && m_status == StatusError && !lines.isEmpty())
+        return lines.first();
     return summary;
 }
 
