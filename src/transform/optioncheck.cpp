@@ -159,7 +159,8 @@ ColumnOptionProblems checkColumnOptions(const Transform& transform,
                 continue;
             }
             const QString name = names.value(ref);
-            missing << (name.isEmpty() ? QStringLiteral("column %1").arg(ref.toString())
+            // A reference whose name was never seen can only say where it came from.
+            missing << (name.isEmpty() ? QStringLiteral("a column of item %1").arg(ref.itemId())
                                        : QStringLiteral("'%1'").arg(name));
         }
         if (missing.isEmpty())
