@@ -127,7 +127,7 @@ void pinLocalTimeZone()
 {
     if (s_zonePins++ > 0)
         return;
-    s_zoneSet = qEnvironmentVariableIsEmpty("TZ") && !qEnvironmentVariableIsSet("TZ");
+    s_zoneSet = !qEnvironmentVariableIsSet("TZ");
     if (s_zoneSet) {
         // The form the C library and Qt both take for "the system's zone file".
         qputenv("TZ", ":/etc/localtime");
