@@ -165,14 +165,12 @@ ColumnOptionProblems checkColumnOptions(const Transform& transform,
         }
         if (missing.isEmpty())
             continue;
-        if (remaining == 0) {
-            problems.errors << QStringLiteral("Option '%1': %2 not found in the input")
-                                   .arg(option->label(), joinedNames(missing));
-        } else {
-            problems.warnings << QStringLiteral("Option '%1': %2 not found in the input and "
-                                                "left out")
-                                     .arg(option->label(), joinedNames(missing));
-        }
+        const QString line = QStringLiteral("Option '%1': %2 not found in the input")
+                                 .arg(option->label(), joinedNames(missing));
+        if (remaining == 0)
+            problems.errors << line;
+        else
+            problems.warnings << line;
     }
     return problems;
 }

@@ -208,11 +208,11 @@ private slots:
         QTest::newRow("never set") << QString() << QList<int>() << int(StatusDone) << QString();
         QTest::newRow("all there") << QString() << QList<int>{2} << int(StatusDone) << QString();
         QTest::newRow("one of two gone") << QString() << QList<int>{2, 0} << int(StatusDone)
-                                         << lost + QStringLiteral(" and left out");
+                                         << lost;
         QTest::newRow("all gone") << QString() << QList<int>{0} << int(StatusError) << lost;
         QTest::newRow("document text, one of two gone")
                 << QStringLiteral("1\x1f" "9") << QList<int>() << int(StatusDone)
-                << QStringLiteral("Option 'Columns': column 9 not found in the input and left out");
+                << QStringLiteral("Option 'Columns': column 9 not found in the input");
         QTest::newRow("document text, all gone")
                 << QStringLiteral("9") << QList<int>() << int(StatusError)
                 << QStringLiteral("Option 'Columns': column 9 not found in the input");
