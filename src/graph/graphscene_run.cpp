@@ -175,7 +175,9 @@ void GraphScene::runFromRoots(int mode)
     QSet<Node*> passedOn;
     for (Node* n : qAsConst(all)) {
         if (m_requiresInputs && n->status() != StatusDone && lacksInputs(n)) {
-            n->addWarning(QStringLiteral("1 upstream connection expected"));
+            const QString line = QStringLiteral("1 upstream connection expected");
+            if (!n->warnings().contains(line))
+                n->addWarning(line);
             n->setStatus(StatusError, false);
         } else if (n->upstreamNodes(false).isEmpty()) {
             processFrom(n, release, passedOn);

@@ -213,8 +213,10 @@ bool TransformNode::checkBeforeExecute(int inputCount)
     QHash<QString, QStringList> lost;
     for (auto it = m_lostColumns.cbegin(); it != m_lostColumns.cend(); ++it) {
         const Parameter* option = m_transform->parameter(it.key());
-        if (option && option->value() == it.value().value)
+        if (option && option->value() == it.value().value
+            && option->sourceNode() == it.value().source) {
             lost.insert(it.key(), it.value().columns);
+        }
     }
     const ColumnOptionProblems problems = checkColumnOptions(*m_transform, lost);
     addWarnings(problems.errors);
@@ -328,7 +330,7 @@ void TransformNode::resolvePendingOptions()
         if (lost.isEmpty())
             m_lostColumns.remove(option->name());
         else
-            m_lostColumns.insert(option->name(), LostColumns{option->value(), lost});
+            m_lostColumns.insert(option->name(), LostColumns{option->value(), source, lost});
     }
 }
 

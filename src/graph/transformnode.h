@@ -93,10 +93,11 @@ private:
     bool checkBeforeExecute(int inputCount);
 
     // A column choice lost while an option's document text was resolved (the text named
-    // columns its input does not have): the columns as shown to the user and the value the
-    // option took. It stands as long as the option keeps that value.
+    // columns its input does not have): the columns as shown to the user, and the value and
+    // source the option took. It stands as long as the option keeps both.
     struct LostColumns {
         QVariant value;
+        const Node* source = nullptr;
         QStringList columns;
     };
 
