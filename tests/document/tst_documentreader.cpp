@@ -526,7 +526,8 @@ private slots:
         QTest::newRow("clean") << with(QString()) << 2 << QString() << false;
         QTest::newRow("missing id")
             << with(QStringLiteral("<connection start_id=\"3\" end_id=\"77\"/>")) << 2
-            << QStringLiteral("1 connection(s) without two different items of the document at its ends")
+            << QStringLiteral("1 connection(s) without two different items of the document "
+                              "at its ends")
             << true;
         QTest::newRow("to itself")
             << with(QStringLiteral("<connection start_id=\"3\" end_id=\"3\"/>")) << 2
