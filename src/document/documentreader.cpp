@@ -418,8 +418,17 @@ void readOutput(ReadState& state, const QDomElement& e)
     state.addItem(item, readPosition(e, true), documentId, fresh);
 }
 
+QString aliasBase(const QString& path);
+QSet<QString> aliasesOf(const GraphScene* scene);
+QString unusedAlias(const QString& base, const QSet<QString>& used,
+                    QHash<QString, int>& nextNumber);
+
+// uniqueAlias for every item of the kind without an alias, with the aliases in use gathered
+// once, so that many items without aliases do not make loading quadratic.
 void giveAliases(ReadState& state, int itemType)
 {
+    QSet<QString> used = aliasesOf(state.scene);
+    QHash<QString, int> nextNumber;
     for (Node* node : qAsConst(state.created)) {
         if (node->type() != itemType || !node->alias().isEmpty())
             continue;
@@ -427,8 +436,10 @@ void giveAliases(ReadState& state, int itemType)
         if (itemType == InputItemType && !io->isFile())
             continue;
         const QString path = io->nativePath(false);
-        if (!path.isEmpty())
-            io->setAlias(uniqueAlias(state.scene, path));
+        if (path.isEmpty())
+            continue;
+        io->setAlias(unusedAlias(aliasBase(path), used, nextNumber));
+        used.insert(io->alias());
     }
 }
 
@@ -774,7 +785,10 @@ QString relocatedPath(const QString& path, const QString& oldDocumentPath,
     return rebasePath(path, QFileInfo(oldDocumentPath).path(), QFileInfo(newDocumentPath).path());
 }
 
-QString uniqueAlias(const GraphScene* scene, const QString& path)
+namespace {
+
+// The alias a path suggests: the file's base name (a folder's last name), cut to length.
+QString aliasBase(const QString& path)
 {
     QString trimmed = path.trimmed();
     while (trimmed.size() > 1
@@ -786,20 +800,40 @@ QString uniqueAlias(const GraphScene* scene, const QString& path)
     QString base = info.isDir() ? info.fileName() : info.completeBaseName();
     if (base.isEmpty())
         base = info.fileName();
-    base = base.left(MaxAliasLength);
+    return base.left(MaxAliasLength);
+}
 
+QSet<QString> aliasesOf(const GraphScene* scene)
+{
     QSet<QString> used;
     if (scene) {
         for (Node* node : scene->nodes(false))
             used.insert(node->alias());
     }
+    return used;
+}
+
+// The base, or the base followed by the first number from nextNumber[base] on (1 when
+// absent) that is not in used. Numbers below nextNumber[base] were found used before, so a
+// caller that only adds to used may keep the map between calls.
+QString unusedAlias(const QString& base, const QSet<QString>& used,
+                    QHash<QString, int>& nextNumber)
+{
     if (!used.contains(base))
         return base;
-    for (int n = 1;; ++n) {
-        const QString candidate = base + QString::number(n);
-        if (!used.contains(candidate))
-            return candidate;
-    }
+    int n = nextNumber.value(base, 1);
+    while (used.contains(base + QString::number(n)))
+        ++n;
+    nextNumber.insert(base, n + 1);
+    return base + QString::number(n);
+}
+
+} // namespace
+
+QString uniqueAlias(const GraphScene* scene, const QString& path)
+{
+    QHash<QString, int> nextNumber;
+    return unusedAlias(aliasBase(path), aliasesOf(scene), nextNumber);
 }
 
 // --- Migrations ----------------------------------------------------------------------------
