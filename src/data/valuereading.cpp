@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QPair>
 
+#include <ctime>
+
 namespace
 {
 
@@ -112,4 +114,34 @@ void clearValueReadingCaches()
 bool valueReadingCachesEmpty()
 {
     return dateCache().isEmpty() && numberCache().isEmpty();
+}
+
+namespace {
+
+int s_zonePins = 0;
+bool s_zoneSet = false;
+
+} // namespace
+
+void pinLocalTimeZone()
+{
+    if (s_zonePins++ > 0)
+        return;
+    s_zoneSet = !qEnvironmentVariableIsSet("TZ");
+    if (s_zoneSet) {
+        // The form the C library and Qt both take for "the system's zone file".
+        qputenv("TZ", ":/etc/localtime");
+        tzset();
+    }
+}
+
+void releaseLocalTimeZone()
+{
+    if (s_zonePins == 0 || --s_zonePins > 0)
+        return;
+    if (s_zoneSet) {
+        qunsetenv("TZ");
+        tzset();
+    }
+    s_zoneSet = false;
 }

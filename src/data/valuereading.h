@@ -28,3 +28,10 @@ void clearValueReadingCaches();
 
 // True when both caches are empty (for tests and diagnostics).
 bool valueReadingCachesEmpty();
+
+// Date parsing asks the C library for the local time zone at every conversion, and while the
+// TZ variable is unset the library checks the zone file each time. Between these calls the
+// zone is pinned: TZ names the zone file (when TZ was unset), so the file is read once; the
+// release restores the unset variable, so the next pin sees a changed zone. Calls nest.
+void pinLocalTimeZone();
+void releaseLocalTimeZone();

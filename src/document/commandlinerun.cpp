@@ -6,6 +6,7 @@
 #include "data/paths.h"
 #include "document/batchsettings.h"
 #include "document/documentfile.h"
+#include "document/documentreader.h"
 #include "graph/graphscene.h"
 #include "graph/memorylimit.h"
 #include "graph/node.h"
@@ -225,18 +226,12 @@ int CommandLineRun::exec(GraphScene *scene)
     const QString nativePath = QDir::toNativeSeparators(path);
 
     // The run never saves, so it takes no lock on the document.
-    QString notes;
     BatchSettings batchSettings;
-    bool autoRunOn = true;
     QString errorText;
-    QString messages;
-    bool newerVersion = false;
-    QString locale;
-    bool pathsChanged = false;
-    if (!loadDocument(path, scene, notes, batchSettings, autoRunOn, errorText, messages,
-                      newerVersion, locale, pathsChanged)) {
+    DocumentReadResult read;
+    if (!loadDocument(path, scene, batchSettings, read, errorText))
         return abort(QStringLiteral("Unable to open '%1': %2").arg(nativePath, errorText));
-    }
+    const QString &locale = read.locale;
     if (!locale.isEmpty() && QLocale(locale) != QLocale())
         QLocale::setDefault(QLocale(locale));
     if (m_documentLoaded)
@@ -252,7 +247,10 @@ int CommandLineRun::exec(GraphScene *scene)
         }
     }
     m_options.aliasOverrides.clear();
-    return runAndReport(scene, messages);
+    // What the document lost on the way would be missing from the results: the run reports
+    // it as an error, whatever else succeeds.
+    m_resultsLost = read.resultsLost;
+    return runAndReport(scene, read.messages);
 }
 
 int CommandLineRun::runAndReport(GraphScene *scene, const QString &messages)
@@ -269,6 +267,9 @@ int CommandLineRun::runAndReport(GraphScene *scene, const QString &messages)
             output->setConfirmMultiFile(false);
     }
 
+    // Without a window nobody finishes a graph being built: an item without the inputs it
+    // needs fails instead of writing a result made without them.
+    scene->setRequiresInputs(true);
     QCoreApplication::processEvents();
     QElapsedTimer clock;
     clock.start();
@@ -343,6 +344,8 @@ void CommandLineRun::report(GraphScene *scene, qint64 elapsedMs)
             examine(node, outputsDone);
     }
 
+    if (m_resultsLost)
+        ++m_errors;
     const QMap<QString, int> overwritten = outputPathWriteCounts(scene);
     m_warnings += overwritten.size();
     if (verbosity == 0)

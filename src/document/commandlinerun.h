@@ -52,10 +52,11 @@ public:
 
     // Loads the document into `scene` (not owned; its items are replaced), or into a scene
     // of the run's own when null, then overrides, runs and reports. Returns the exit code:
-    // 0 or 1 after the report, -1 after "Aborted processing" (the document cannot be loaded
-    // or an override is bad; nothing has run then). The memory limit ends the run with a
-    // logged message and 1, another exception with 2 or 3. The caller ends the process and
-    // closes the log file.
+    // 0 or 1 after the report (1 also when the document lost items or connections on load,
+    // or an item lacked the inputs it needs), -1 after "Aborted processing" (the document
+    // cannot be loaded or an override is bad; nothing has run then). The memory limit ends
+    // the run with a logged message and 1, another exception with 2 or 3. The caller ends
+    // the process and closes the log file.
     int exec(GraphScene *scene = nullptr);
 
     // The counters of the last exec.
@@ -93,6 +94,8 @@ private:
     CommandLineRunOptions m_options;
     std::function<void(const QString &)> m_documentLoaded;
     std::unique_ptr<GraphScene> m_ownScene;
+    // The document lost items or connections on load (counted as one error).
+    bool m_resultsLost = false;
     int m_errors = 0;
     int m_warnings = 0;
 };

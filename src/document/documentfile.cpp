@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QXmlStreamReader>
 
 #include <cerrno>
 #include <climits>
@@ -47,6 +48,29 @@ bool hasUnsafeDeclarations(const QByteArray& bytes)
     const QByteArray declaration = bytes.mid(doctype, end < 0 ? -1 : end - doctype + 1);
     return declaration.contains('[') || declaration.contains("SYSTEM")
            || declaration.contains("PUBLIC");
+}
+
+// Deepest element nesting a document may have. The format needs five levels (root, section,
+// item, option list, option); the margin leaves room for later sections. The tree parser
+// recurses once per level, so a document nested many thousands deep would exhaust the stack.
+constexpr int MaxDocumentDepth = 64;
+
+// A stream pass (which does not recurse) that tells whether the elements nest deeper than
+// MaxDocumentDepth. Malformed text is left for the tree parser to report.
+bool nestsTooDeep(const QByteArray& bytes)
+{
+    QXmlStreamReader reader(bytes);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            if (++depth > MaxDocumentDepth)
+                return true;
+        } else if (token == QXmlStreamReader::EndElement) {
+            --depth;
+        }
+    }
+    return false;
 }
 
 void readBatchSections(const QDomElement& root, int version, BatchSettings& batchSettings)
@@ -179,6 +203,13 @@ bool parseDocument(const QByteArray& bytes, QDomDocument& document, QString& err
                         .arg(QString(K::DocType));
         return false;
     }
+    if (nestsTooDeep(bytes)) {
+        errorText = QStringLiteral("The document nests its elements more than %1 levels deep, "
+                                   "which %2 documents never do.")
+                        .arg(MaxDocumentDepth)
+                        .arg(QString(K::DocType));
+        return false;
+    }
     document = QDomDocument();
     QString message;
     int line = 0;
@@ -209,6 +240,22 @@ bool loadDocument(const QString& path, GraphScene* scene, QString& notes,
 {
     newerVersion = false;
     pathsChanged = false;
+    DocumentReadResult result;
+    result.messages = messages;
+    if (!loadDocument(path, scene, batchSettings, result, errorText))
+        return false;
+    notes = result.notes;
+    autoRunOn = result.autoRunOn;
+    messages = result.messages;
+    newerVersion = result.newerVersion;
+    locale = result.locale;
+    pathsChanged = result.pathsChanged;
+    return true;
+}
+
+bool loadDocument(const QString& path, GraphScene* scene, BatchSettings& batchSettings,
+                  DocumentReadResult& result, QString& errorText)
+{
 
     QFile file(path);
     if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
@@ -246,15 +293,7 @@ bool loadDocument(const QString& path, GraphScene* scene, QString& notes,
     if (QCoreApplication::instance())
         QCoreApplication::processEvents();
 
-    DocumentReadResult result;
-    result.messages = messages;
     domToScene(document, QFileInfo(path).absoluteFilePath(), scene, result);
-    notes = result.notes;
-    autoRunOn = result.autoRunOn;
-    messages = result.messages;
-    newerVersion = result.newerVersion;
-    locale = result.locale;
-    pathsChanged = result.pathsChanged;
 
     readBatchSections(document.documentElement(), result.version, batchSettings);
 

@@ -78,3 +78,9 @@ bool parseDocument(const QByteArray& bytes, QDomDocument& document, QString& err
 bool loadDocument(const QString& path, GraphScene* scene, QString& notes,
                   BatchSettings& batchSettings, bool& autoRunOn, QString& errorText,
                   QString& messages, bool& newerVersion, QString& locale, bool& pathsChanged);
+
+struct DocumentReadResult;
+// The same with everything the reader hands back in one result (messages appended to what
+// result.messages holds on entry); the command-line run also needs result.resultsLost.
+bool loadDocument(const QString& path, GraphScene* scene, BatchSettings& batchSettings,
+                  DocumentReadResult& result, QString& errorText);

@@ -139,7 +139,17 @@ struct ReadState {
     QHash<TransformNode*, QList<QPair<QString, QString>>> pendingOptions;
     QMap<QString, int> deprecatedCounts;
     QMap<QString, int> unknownCounts;
+    // Connections that would have formed a loop or exceeded an item's connections.
     int droppedConnections = 0;
+    // Connections that repeat an earlier one (nothing is lost with them).
+    int repeatedConnections = 0;
+    // Connections whose ends are missing, equal or name no item that was added.
+    int unusableConnections = 0;
+    // Input, transform, output and chart elements without a usable id.
+    int itemsWithoutId = 0;
+    // Ids of elements left out with a report of their own (transforms that are gone,
+    // charts): their connections go without a second one.
+    QSet<int> reportedIds;
     int unsupportedCharts = 0;
     int unsupportedNotes = 0;
 
@@ -228,8 +238,10 @@ QString outputPath(ReadState& state, const QDomElement& element)
 void readInput(ReadState& state, const QDomElement& e)
 {
     const int documentId = readIntAttribute(e, key(K::Id), -1);
-    if (documentId < 0)
+    if (documentId < 0) {
+        ++state.itemsWithoutId;
         return;
+    }
     const int version = state.result->version;
     const QString path = inputPath(state, e);
     const QString text = readTextAttribute(e, key(K::Text));
@@ -305,8 +317,10 @@ void readInput(ReadState& state, const QDomElement& e)
 void readTransform(ReadState& state, const QDomElement& e)
 {
     const int documentId = readIntAttribute(e, key(K::Id), -1);
-    if (documentId < 0)
+    if (documentId < 0) {
+        ++state.itemsWithoutId;
         return;
+    }
     const QString name = readTextAttribute(e, key(K::Name));
     Transform* prototype = findTransformPrototype(name);
     if (!prototype) {
@@ -316,6 +330,7 @@ void readTransform(ReadState& state, const QDomElement& e)
             ++state.deprecatedCounts[name];
         else
             ++state.unknownCounts[name];
+        state.reportedIds.insert(documentId);
         return;
     }
 
@@ -341,8 +356,10 @@ void readTransform(ReadState& state, const QDomElement& e)
 void readOutput(ReadState& state, const QDomElement& e)
 {
     const int documentId = readIntAttribute(e, key(K::Id), -1);
-    if (documentId < 0)
+    if (documentId < 0) {
+        ++state.itemsWithoutId;
         return;
+    }
     const QString path = outputPath(state, e);
     int fileType = readIntAttribute(e, key(K::FileType), -1);
     if (fileType < 0 || fileType >= NoFileFormat)
@@ -401,8 +418,17 @@ void readOutput(ReadState& state, const QDomElement& e)
     state.addItem(item, readPosition(e, true), documentId, fresh);
 }
 
+QString aliasBase(const QString& path);
+QSet<QString> aliasesOf(const GraphScene* scene);
+QString unusedAlias(const QString& base, const QSet<QString>& used,
+                    QHash<QString, int>& nextNumber);
+
+// uniqueAlias for every item of the kind without an alias, with the aliases in use gathered
+// once, so that many items without aliases do not make loading quadratic.
 void giveAliases(ReadState& state, int itemType)
 {
+    QSet<QString> used = aliasesOf(state.scene);
+    QHash<QString, int> nextNumber;
     for (Node* node : qAsConst(state.created)) {
         if (node->type() != itemType || !node->alias().isEmpty())
             continue;
@@ -410,8 +436,10 @@ void giveAliases(ReadState& state, int itemType)
         if (itemType == InputItemType && !io->isFile())
             continue;
         const QString path = io->nativePath(false);
-        if (!path.isEmpty())
-            io->setAlias(uniqueAlias(state.scene, path));
+        if (path.isEmpty())
+            continue;
+        io->setAlias(unusedAlias(aliasBase(path), used, nextNumber));
+        used.insert(io->alias());
     }
 }
 
@@ -428,6 +456,8 @@ void appendMessages(ReadState& state)
         if (!messages.isEmpty())
             messages += QStringLiteral("\n\n");
     };
+    if (!state.deprecatedCounts.isEmpty() || !state.unknownCounts.isEmpty())
+        state.result->resultsLost = true;
     if (!state.deprecatedCounts.isEmpty()) {
         static const QMap<QString, QString> newer = {
             {QStringLiteral("Replace"), QStringLiteral("Replace")},
@@ -460,10 +490,24 @@ void appendRepairMessages(ReadState& state)
                      .arg(itemTypeName(entry.first->type()).toLower())
                      .arg(entry.first->id());
     }
+    if (state.itemsWithoutId > 0)
+        lines << QStringLiteral("%1 item(s) without a usable id were not added.")
+                     .arg(state.itemsWithoutId);
+    if (state.unusableConnections > 0)
+        lines << QStringLiteral("%1 connection(s) without two different items of the "
+                                "document at its ends were not added.")
+                     .arg(state.unusableConnections);
     if (state.droppedConnections > 0)
-        lines << QStringLiteral("%1 connection(s) that would form a loop, repeat another "
-                                "connection or exceed an item's connections were not added.")
+        lines << QStringLiteral("%1 connection(s) that would form a loop or exceed an item's "
+                                "connections were not added.")
                      .arg(state.droppedConnections);
+    if (state.repeatedConnections > 0)
+        lines << QStringLiteral("%1 connection(s) repeating another connection were not added.")
+                     .arg(state.repeatedConnections);
+    if (state.itemsWithoutId > 0 || state.unusableConnections > 0
+        || state.droppedConnections > 0 || state.unsupportedCharts > 0) {
+        state.result->resultsLost = true;
+    }
     if (state.unsupportedCharts > 0 || state.unsupportedNotes > 0)
         lines << QStringLiteral("%1 chart(s) and %2 note(s) could not be added: this version "
                                 "cannot show them yet.")
@@ -476,6 +520,36 @@ void appendRepairMessages(ReadState& state)
     messages += lines.join(QLatin1Char('\n'));
 }
 
+// Whether a connection from start to end would close a loop: end reaches start downstream,
+// or (the same) start reaches end upstream. Both searches advance in turns and the first to
+// finish decides, so adding a chain's connections in either order stays linear overall.
+bool closesLoop(Node* start, Node* end)
+{
+    QSet<Node*> seenDown{end};
+    QSet<Node*> seenUp{start};
+    QList<Node*> down{end};
+    QList<Node*> up{start};
+    while (!down.isEmpty() && !up.isEmpty()) {
+        for (Node* n : down.takeLast()->downstreamNodes(false)) {
+            if (n == start)
+                return true;
+            if (!seenDown.contains(n)) {
+                seenDown.insert(n);
+                down.append(n);
+            }
+        }
+        for (Node* n : up.takeLast()->upstreamNodes(false)) {
+            if (n == end)
+                return true;
+            if (!seenUp.contains(n)) {
+                seenUp.insert(n);
+                up.append(n);
+            }
+        }
+    }
+    return false;
+}
+
 void readConnections(ReadState& state)
 {
     for (const QDomElement& e : sectionElements(state.root, K::Connections, K::Connection)) {
@@ -483,15 +557,21 @@ void readConnections(ReadState& state)
         const int endId = readIntAttribute(e, key(K::EndId), -1);
         if (startId == -1 || endId == -1 || startId == endId || !state.idMap.contains(startId)
             || !state.idMap.contains(endId)) {
+            if (!state.reportedIds.contains(startId) && !state.reportedIds.contains(endId))
+                ++state.unusableConnections;
             continue;
         }
         Node* start = state.idMap.value(startId);
         Node* end = state.idMap.value(endId);
         // A damaged document must not give a loop (the run would never end), a doubled
         // connection or more connections than an item takes.
-        if (start == end || end->hasDirectUpstream(start) || end->isUpstreamOf(start)
-            || start->connections(ConnectionOutgoing).size() >= start->maxOutputs()
-            || end->connections(ConnectionIncoming).size() >= end->maxInputs()) {
+        if (start != end && end->hasDirectUpstream(start)) {
+            ++state.repeatedConnections;
+            continue;
+        }
+        if (start == end || start->connections(ConnectionOutgoing).size() >= start->maxOutputs()
+            || end->connections(ConnectionIncoming).size() >= end->maxInputs()
+            || closesLoop(start, end)) {
             ++state.droppedConnections;
             continue;
         }
@@ -705,7 +785,10 @@ QString relocatedPath(const QString& path, const QString& oldDocumentPath,
     return rebasePath(path, QFileInfo(oldDocumentPath).path(), QFileInfo(newDocumentPath).path());
 }
 
-QString uniqueAlias(const GraphScene* scene, const QString& path)
+namespace {
+
+// The alias a path suggests: the file's base name (a folder's last name), cut to length.
+QString aliasBase(const QString& path)
 {
     QString trimmed = path.trimmed();
     while (trimmed.size() > 1
@@ -717,20 +800,40 @@ QString uniqueAlias(const GraphScene* scene, const QString& path)
     QString base = info.isDir() ? info.fileName() : info.completeBaseName();
     if (base.isEmpty())
         base = info.fileName();
-    base = base.left(MaxAliasLength);
+    return base.left(MaxAliasLength);
+}
 
+QSet<QString> aliasesOf(const GraphScene* scene)
+{
     QSet<QString> used;
     if (scene) {
         for (Node* node : scene->nodes(false))
             used.insert(node->alias());
     }
+    return used;
+}
+
+// The base, or the base followed by the first number from nextNumber[base] on (1 when
+// absent) that is not in used. Numbers below nextNumber[base] were found used before, so a
+// caller that only adds to used may keep the map between calls.
+QString unusedAlias(const QString& base, const QSet<QString>& used,
+                    QHash<QString, int>& nextNumber)
+{
     if (!used.contains(base))
         return base;
-    for (int n = 1;; ++n) {
-        const QString candidate = base + QString::number(n);
-        if (!used.contains(candidate))
-            return candidate;
-    }
+    int n = nextNumber.value(base, 1);
+    while (used.contains(base + QString::number(n)))
+        ++n;
+    nextNumber.insert(base, n + 1);
+    return base + QString::number(n);
+}
+
+} // namespace
+
+QString uniqueAlias(const GraphScene* scene, const QString& path)
+{
+    QHash<QString, int> nextNumber;
+    return unusedAlias(aliasBase(path), aliasesOf(scene), nextNumber);
 }
 
 // --- Migrations ----------------------------------------------------------------------------
@@ -835,8 +938,13 @@ void domToScene(const QDomDocument& document, const QString& currentPath, GraphS
     // 8-9. Chart and note items have no canvas class in this version yet: count them so the
     // user hears that they were left out.
     for (const QDomElement& e : sectionElements(state.root, K::Charts, K::Chart)) {
-        if (readIntAttribute(e, key(K::Id), -1) >= 0)
+        const int id = readIntAttribute(e, key(K::Id), -1);
+        if (id >= 0) {
             ++state.unsupportedCharts;
+            state.reportedIds.insert(id);
+        } else {
+            ++state.itemsWithoutId;
+        }
     }
     for (const QDomElement& e : sectionElements(state.root, K::Notes, K::Note)) {
         if (readIntAttribute(e, key(K::Id), -1) >= 0)

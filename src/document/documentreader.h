@@ -95,6 +95,10 @@ struct DocumentReadResult {
     QString messages;
     // Set to true (never back) when an input, output or chart path was relocated.
     bool pathsChanged = false;
+    // Set to true when the document lost something on the way that changes what a run
+    // produces (items or connections not added); messages then says what. Note items and
+    // repeated connections do not count.
+    bool resultsLost = false;
     // Ids of every item created, ascending, without repeats.
     QList<int> ids;
 };

@@ -6,6 +6,7 @@
 #include <QGraphicsScene>
 #include <QList>
 #include <QRectF>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -86,6 +87,12 @@ public:
     void runChangesIfAutoRun();
     // Forgets the time of the last hand-over to the event loop (tests).
     static void resetLastPulse();
+    // When set (a run without a window), items that lack the inputs they need end in Error
+    // and produce nothing: an output or a transform without an upstream item, a transform
+    // with fewer than its least number of inputs. Off by default: in the window such an
+    // item is part of a graph being built.
+    void setRequiresInputs(bool on) { m_requiresInputs = on; }
+    bool requiresInputs() const { return m_requiresInputs; }
 
 signals:
     void nodesAdded();
@@ -118,6 +125,10 @@ public slots:
 private:
     void runSelected();
     void runFromRoots(int mode);
+    // Processes the start item and, depth first in canvas order, everything downstream that
+    // becomes ready, with an explicit stack (a long chain must not nest calls per item).
+    // passedOn holds the items that already handed on in this run.
+    void processFrom(Node* start, bool releaseUpstreamData, QSet<Node*>& passedOn);
     void logSummary(qint64 elapsedMs);
 
     bool m_busy = false;
@@ -129,4 +140,5 @@ private:
     QString m_undoHint;
     CanvasColors* m_colors = nullptr;
     bool m_doubleClickPending = false;
+    bool m_requiresInputs = false;
 };

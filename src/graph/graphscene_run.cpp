@@ -7,9 +7,11 @@
 #include "app/settings.h"
 #include "data/enumerationsio.h"
 #include "data/numbertext.h"
+#include "data/valuereading.h"
 #include "graph/memorylimit.h"
 #include "graph/node.h"
 #include "graph/runstate.h"
+#include "graph/transformnode.h"
 #include "widgets/busycursor.h"
 
 #include <QApplication>
@@ -21,6 +23,10 @@ namespace {
 QElapsedTimer s_lastPulse;
 
 constexpr qint64 PulseIntervalMs = 500;
+// Least time between the hand-overs at the start and end of items. Each hand-over lets the
+// scene refresh its items, which takes time in proportion to their number: handing over at
+// every item of a long chain made a run grow with the square of its length.
+constexpr qint64 ItemPulseIntervalMs = 40;
 
 void pulse()
 {
@@ -30,11 +36,30 @@ void pulse()
         QCoreApplication::processEvents();
 }
 
-// Marks a run for Node::passOnProcessing and ends the mark however the run ends.
+// Marks a run for Node::passOnProcessing, holds the row totals and pins the local time zone
+// for the run, and ends all three however the run ends.
 struct RunEpoch {
-    RunEpoch() { Node::beginRunEpoch(); }
-    ~RunEpoch() { Node::endRunEpoch(); }
+    RunEpoch()
+    {
+        Node::beginRunEpoch();
+        TransformNode::holdRowTotals();
+        pinLocalTimeZone();
+    }
+    ~RunEpoch()
+    {
+        releaseLocalTimeZone();
+        TransformNode::releaseRowTotals();
+        Node::endRunEpoch();
+    }
 };
+
+// A run without a window: an output (or chart) without an upstream item fails rather than
+// ending up to date with nothing written.
+bool lacksInputs(const Node* node)
+{
+    return (node->type() == OutputItemType || node->type() == ChartItemType)
+           && node->upstreamNodes(false).isEmpty();
+}
 
 } // namespace
 
@@ -149,13 +174,37 @@ void GraphScene::runFromRoots(int mode)
     }));
     sortByXThenY(all);
     const bool release = mode == RunForceAll;
+    QSet<Node*> passedOn;
     for (Node* n : qAsConst(all)) {
-        if (n->upstreamNodes(false).isEmpty())
-            n->process(true, release);
+        if (m_requiresInputs && n->status() != StatusDone && lacksInputs(n)) {
+            const QString line = QStringLiteral("1 upstream connection expected");
+            if (!n->warnings().contains(line))
+                n->addWarning(line);
+            n->setStatus(StatusError, false);
+        } else if (n->upstreamNodes(false).isEmpty()) {
+            processFrom(n, release, passedOn);
+        }
         if (stopRequested) {
             emit showLogMessage(QStringLiteral("  Stopped by user"));
             break;
         }
+    }
+}
+
+void GraphScene::processFrom(Node* start, bool releaseUpstreamData, QSet<Node*>& passedOn)
+{
+    // The order of the nested form: an item, then each of its downstream items (top to
+    // bottom) with everything below it before the next one.
+    QList<Node*> stack{start};
+    while (!stack.isEmpty() && !stopRequested) {
+        Node* n = stack.takeLast();
+        n->process(false, releaseUpstreamData);
+        if (n->status() != StatusDone || passedOn.contains(n))
+            continue;
+        passedOn.insert(n);
+        const QList<Node*> next = n->downstreamNodes(true);
+        for (int i = next.size() - 1; i >= 0; --i)
+            stack.append(next.at(i));
     }
 }
 
@@ -191,9 +240,11 @@ void GraphScene::onProcessingStart(Node* node)
 
 void GraphScene::onProcessed(Node*, qreal fractionProcessed)
 {
-    if (s_lastPulse.isValid() && s_lastPulse.elapsed() < PulseIntervalMs
-        && fractionProcessed < 1.0 && fractionProcessed != 0.0)
-        return;
+    if (s_lastPulse.isValid()) {
+        const bool itemEdge = fractionProcessed >= 1.0 || fractionProcessed == 0.0;
+        if (s_lastPulse.elapsed() < (itemEdge ? ItemPulseIntervalMs : PulseIntervalMs))
+            return;
+    }
     pulse();
     s_lastPulse.start();
 }

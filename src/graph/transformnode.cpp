@@ -6,6 +6,7 @@
 #include "graph/connection.h"
 #include "graph/graphscene.h"
 #include "graph/runstate.h"
+#include "transform/optioncheck.h"
 #include "transform/parameter.h"
 #include "transform/transform.h"
 
@@ -73,6 +74,24 @@ void drawArrow(QPainter* painter, const QRectF& badge, Arrow arrow, bool lightBo
 }
 
 } // namespace
+
+bool TransformNode::s_holdingRows = false;
+quint64 TransformNode::s_heldRows = 0;
+
+void TransformNode::holdRowTotals()
+{
+    s_holdingRows = true;
+}
+
+void TransformNode::releaseRowTotals()
+{
+    s_holdingRows = false;
+    if (s_heldRows == 0)
+        return;
+    if (Settings* store = settings())
+        store->setTotalRowsProcessed(store->totalRowsProcessed() + s_heldRows);
+    s_heldRows = 0;
+}
 
 TransformNode::TransformNode(int id, const QString& comment, Transform* transform)
     : Node(id, comment, QString()), m_transform(transform)
@@ -186,6 +205,25 @@ void TransformNode::checkInputCount(int inputCount)
     }
 }
 
+bool TransformNode::checkBeforeExecute(int inputCount)
+{
+    GraphScene* scene = graphScene();
+    if (scene && scene->requiresInputs() && inputCount < minInputs())
+        return false;
+    QHash<QString, QStringList> lost;
+    for (auto it = m_lostColumns.cbegin(); it != m_lostColumns.cend(); ++it) {
+        const Parameter* option = m_transform->parameter(it.key());
+        if (option && option->value() == it.value().value
+            && option->sourceNode() == it.value().source) {
+            lost.insert(it.key(), it.value().columns);
+        }
+    }
+    const ColumnOptionProblems problems = checkColumnOptions(*m_transform, lost);
+    addWarnings(problems.errors);
+    addWarnings(problems.warnings);
+    return problems.errors.isEmpty();
+}
+
 void TransformNode::process(bool propagate, bool releaseUpstreamData)
 {
     if (stopRequested)
@@ -197,20 +235,26 @@ void TransformNode::process(bool propagate, bool releaseUpstreamData)
         const QList<Node*> inputs = upstreamNodes(true);
         m_transform->clearMessages();
         bool failed = false;
-        m_dataset = m_transform->execute(inputs, failed);
+        const bool runnable = checkBeforeExecute(inputs.size());
+        if (runnable)
+            m_dataset = m_transform->execute(inputs, failed);
+        else
+            failed = true;
         if (!m_transform->keepsDrilldown())
             m_dataset.clearDrilldown();
         if (!m_transform->keepsVerifyMarks())
             m_dataset.clearRuleResults();
         stampColumnRefs();
-        m_transform->addUnsetWarnings();
+        // A transform stopped before it ran has said why; which options are unset (the
+        // one that names a missing column among them) would only blur that.
+        if (runnable)
+            m_transform->addUnsetWarnings();
         checkInputCount(inputs.size());
         endProcessing(!failed);
         m_dataset.releaseStringPool();
-        if (Settings* store = settings()) {
-            store->setTotalRowsProcessed(store->totalRowsProcessed()
-                                         + quint64(m_dataset.rowCount()));
-        }
+        s_heldRows += quint64(m_dataset.rowCount());
+        if (!s_holdingRows)
+            releaseRowTotals();
         if (releaseUpstreamData)
             Node::releaseUpstreamData();
     }
@@ -266,8 +310,28 @@ void TransformNode::resolvePendingOptions()
     if (!m_transform)
         return;
     const QList<Parameter*> options = m_transform->parameters();
-    for (Parameter* option : options)
+    for (Parameter* option : options) {
+        if (!option->hasPendingText())
+            continue;
+        // Column numbers beyond the source's columns are dropped by the parse: note them
+        // first, so that a choice that was made does not pass for one never made.
+        QStringList lost;
+        const Node* source = option->sourceNode();
+        if (option->isColumnRelated() && source && source->status() == StatusDone) {
+            const int columns = source->dataset()->columnCount();
+            for (int number : documentTextColumnNumbers(option->type(), option->pendingText())) {
+                if (columns > 0 && number > columns)
+                    lost << QStringLiteral("column %1").arg(number);
+            }
+        }
         option->resolvePendingText();
+        if (option->hasPendingText())
+            continue;
+        if (lost.isEmpty())
+            m_lostColumns.remove(option->name());
+        else
+            m_lostColumns.insert(option->name(), LostColumns{option->value(), source, lost});
+    }
 }
 
 void TransformNode::remapSourceIds(const QMap<int, int>& idMap)
@@ -337,7 +401,14 @@ QList<PropertyRow> TransformNode::propertyRows(bool /*toolTip*/)
 
 QString TransformNode::statusText() const
 {
-    return m_transform ? m_transform->summary() : QString();
+    if (!m_transform)
+        return QString();
+    // An item stopped before its transform ran says why instead of nothing.
+    const QString summary = m_transform->summary();
+    const QStringList lines = warnings();
+    if (summary.isEmpty() && m_status == StatusError && !lines.isEmpty())
+        return lines.first();
+    return summary;
 }
 
 void TransformNode::reconnectColumns()

@@ -74,6 +74,12 @@ public:
     // Lets the transform follow a new order of its inputs; true when it did.
     bool inputOrderChanged();
 
+    // Between the two calls (a scene's run) the rows of every execution are added to the
+    // setting "total_rows_processed" once, at the end, instead of one settings write per
+    // item. Outside a run each execution adds its rows at once.
+    static void holdRowTotals();
+    static void releaseRowTotals();
+
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
                QWidget* widget) override;
 
@@ -81,6 +87,22 @@ private:
     void connectTransform();
     // Adds the warning about too few inputs, when there are.
     void checkInputCount(int inputCount);
+    // Whether the inputs can be worked on: false (with the item's own warnings) when a run
+    // without a window finds too few of them, or when a column option that was set names
+    // no column the input still has.
+    bool checkBeforeExecute(int inputCount);
 
+    // A column choice lost while an option's document text was resolved (the text named
+    // columns its input does not have): the columns as shown to the user, and the value and
+    // source the option took. It stands as long as the option keeps both.
+    struct LostColumns {
+        QVariant value;
+        const Node* source = nullptr;
+        QStringList columns;
+    };
+
+    static bool s_holdingRows;
+    static quint64 s_heldRows;
     Transform* m_transform = nullptr;
+    QHash<QString, LostColumns> m_lostColumns;
 };

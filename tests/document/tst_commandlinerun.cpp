@@ -52,6 +52,8 @@ private slots:
     void disabledOutputIsNotCounted();
     void outputsOverwritingOneFile();
     void readerMessagesAreWrittenWhenSilent();
+    void brokenGraphs_data();
+    void brokenGraphs();
     void logFileAppendsOrOverwrites();
     void overrideReachesEveryItemWithAlias();
     void bundledExampleRuns();
@@ -447,6 +449,97 @@ void TestCommandLineRun::readerMessagesAreWrittenWhenSilent()
     QVERIFY2(lines.join('\n').contains(QStringLiteral("No_Such_Thing")),
              qPrintable(lines.join('\n')));
     QVERIFY(!hasLineStarting(lines, QStringLiteral("Processed:")));
+}
+
+void TestCommandLineRun::brokenGraphs_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<int>("verbosity");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("written");
+    // Texts that some line of the console output must hold.
+    QTest::addColumn<QStringList>("texts");
+
+    const QString notAdded = QStringLiteral("1 connection(s) without two different items");
+    struct Case {
+        const char *name;
+        const char *document;
+        int exitCode;
+        bool written;
+        QStringList silent; // expected at every verbosity
+        QStringList normal; // expected from verbosity 2 on
+    };
+    const QList<Case> cases = {
+        {"plain sort", "sort", 0, true, {}, {QStringLiteral("  Transform: 'Sort'")}},
+        {"connection to a missing id", "connection-to-missing-id", 1, false, {notAdded},
+         {QStringLiteral(" Output: "), QStringLiteral("Results: 2 error(s)")}},
+        {"transform without input", "transform-without-input", 1, false, {},
+         {QStringLiteral("[1 upstream connection expected], Error")}},
+        {"join with one input", "join-one-input", 1, false, {},
+         {QStringLiteral("[2 upstream connections expected], Error")}},
+        {"sort key gone", "sort-column-99", 1, false, {},
+         {QStringLiteral("[Option 'Sorting': column 99 not found in the input], Error")}},
+        {"one of two sort keys gone", "sort-some-columns-missing", 0, true, {},
+         {QStringLiteral("  Transform: 'Sort'"), QStringLiteral("Results: 0 error(s), 1 warning")}},
+        {"invalid regular expression", "filter-bad-regex", 1, false, {},
+         {QStringLiteral("[Invalid regular expression '[': ")}},
+        {"nested too deep", "deep", 255, false,
+         {QStringLiteral("more than 64 levels deep"), QStringLiteral("Aborted processing")},
+         {}},
+    };
+    for (const Case &c : cases) {
+        for (int verbosity : {0, 2}) {
+            QStringList texts = c.silent;
+            if (verbosity >= 2)
+                texts += c.normal;
+            QTest::addRow("%s, verbosity %d", c.name, verbosity)
+                << QString::fromLatin1(c.document) << verbosity << c.exitCode << c.written
+                << texts;
+        }
+    }
+}
+
+void TestCommandLineRun::brokenGraphs()
+{
+    QFETCH(QString, document);
+    QFETCH(int, verbosity);
+    QFETCH(int, exitCode);
+    QFETCH(bool, written);
+    QFETCH(QStringList, texts);
+
+    const QDir fixtures(QStringLiteral(QUARROW_FIXTURES "/document/graphs"));
+    const QString documentPath = path(QStringLiteral("doc.transform"));
+    if (document == QLatin1String("deep")) {
+        QFile file(documentPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<!DOCTYPE Quarrow>\n<root>" + QByteArray("<a>").repeated(30000) + "\n");
+    } else {
+        QVERIFY(QFile::copy(fixtures.filePath(document + QStringLiteral(".transform")),
+                            documentPath));
+    }
+    QVERIFY(QFile::copy(fixtures.filePath(QStringLiteral("sales.csv")),
+                        path(QStringLiteral("sales.csv"))));
+    // A result of an earlier run: a run that produces nothing must leave it alone.
+    const QString result = path(QStringLiteral("result.csv"));
+    {
+        QFile stale(result);
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write("stale\n");
+    }
+
+    QStringList lines;
+    QCOMPARE(run({QStringLiteral("-cli"), documentPath, QStringLiteral("-verbosity"),
+                  QString::number(verbosity), QStringLiteral("-file"),
+                  QStringLiteral("sales=sales.csv"), QStringLiteral("-file"),
+                  QStringLiteral("result=result.csv")},
+                 &lines),
+             exitCode);
+    const QString output = lines.join(QLatin1Char('\n'));
+    for (const QString &text : texts)
+        QVERIFY2(output.contains(text), qPrintable(text + "\n---\n" + output));
+    QFile file(result);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll() != "stale\n", written);
 }
 
 void TestCommandLineRun::logFileAppendsOrOverwrites()

@@ -504,22 +504,131 @@ private slots:
         QCOMPARE(r.ids, QList<int>({0, 1, 2147483647}));
     }
 
-    void badConnectionsDropped()
+    // What a document loses on load is reported, and flagged when it changes what a run
+    // produces; a repeated connection and a renumbered id lose nothing.
+    void lossesReported_data()
     {
-        const DocumentReadResult r = read(documentBytes(
+        QTest::addColumn<QString>("sections");
+        QTest::addColumn<int>("connections");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("lost");
+
+        const QString items = QStringLiteral(
             "<inputs><input id=\"1\" text=\"a\"/></inputs>"
             "<transforms><transform id=\"2\" name=\"Sort\"/><transform id=\"3\" name=\"Sort\"/>"
-            "</transforms>"
-            "<connections><connection start_id=\"1\" end_id=\"2\"/>"
-            "<connection start_id=\"2\" end_id=\"3\"/>"
-            "<connection start_id=\"3\" end_id=\"2\"/>"  // a loop
-            "<connection start_id=\"1\" end_id=\"2\"/>"  // a repeat
-            "<connection start_id=\"2\" end_id=\"1\"/>"  // into an input
-            "<connection start_id=\"3\" end_id=\"3\"/>"  // itself: skipped quietly
-            "<connection start_id=\"3\" end_id=\"77\"/>" // unknown: skipped quietly
-            "</connections>"));
-        QCOMPARE(m_scene->connections(false).size(), 2);
-        QVERIFY(r.messages.startsWith("3 connection(s)"));
+            "</transforms>");
+        auto with = [&](const QString& connections) {
+            return items + QStringLiteral("<connections><connection start_id=\"1\" end_id=\"2\"/>"
+                                          "<connection start_id=\"2\" end_id=\"3\"/>%1"
+                                          "</connections>")
+                               .arg(connections);
+        };
+        QTest::newRow("clean") << with(QString()) << 2 << QString() << false;
+        QTest::newRow("missing id")
+            << with(QStringLiteral("<connection start_id=\"3\" end_id=\"77\"/>")) << 2
+            << QStringLiteral("1 connection(s) without two different items of the document "
+                              "at its ends")
+            << true;
+        QTest::newRow("to itself")
+            << with(QStringLiteral("<connection start_id=\"3\" end_id=\"3\"/>")) << 2
+            << QStringLiteral("1 connection(s) without two different items") << true;
+        QTest::newRow("loop")
+            << with(QStringLiteral("<connection start_id=\"3\" end_id=\"2\"/>")) << 2
+            << QStringLiteral("1 connection(s) that would form a loop") << true;
+        QTest::newRow("into an input")
+            << with(QStringLiteral("<connection start_id=\"2\" end_id=\"1\"/>")) << 2
+            << QStringLiteral("1 connection(s) that would form a loop or exceed") << true;
+        QTest::newRow("repeat")
+            << with(QStringLiteral("<connection start_id=\"1\" end_id=\"2\"/>")) << 2
+            << QStringLiteral("1 connection(s) repeating another connection") << false;
+        QTest::newRow("item without id")
+            << QString(items).replace(QStringLiteral("id=\"3\""), QStringLiteral("id=\"x\""))
+            << 0 << QStringLiteral("1 item(s) without a usable id were not added.") << true;
+        // Reported once, by the transform's own message.
+        QTest::newRow("unknown transform")
+            << QString(with(QString())).replace(QStringLiteral("id=\"3\" name=\"Sort\""),
+                                                 QStringLiteral("id=\"3\" name=\"Bogus\""))
+            << 1 << QStringLiteral("The following unknown transforms were not added:\n'Bogus'")
+            << true;
+    }
+
+    void lossesReported()
+    {
+        QFETCH(QString, sections);
+        QFETCH(int, connections);
+        QFETCH(QString, message);
+        QFETCH(bool, lost);
+
+        const DocumentReadResult r = read(documentBytes(sections));
+        QCOMPARE(m_scene->connections(false).size(), connections);
+        QCOMPARE(r.resultsLost, lost);
+        if (message.isEmpty())
+            QCOMPARE(r.messages, QString());
+        else
+            QVERIFY2(r.messages.startsWith(message), qPrintable(r.messages));
+    }
+
+    // The loop check follows a chain whichever way its connections are listed, and still
+    // finds the connection that closes it.
+    void chainInEitherOrder_data()
+    {
+        QTest::addColumn<bool>("reversed");
+        QTest::newRow("in order") << false;
+        QTest::newRow("reversed") << true;
+    }
+
+    void chainInEitherOrder()
+    {
+        QFETCH(bool, reversed);
+        const int count = 300;
+        QString transforms;
+        QStringList connections;
+        for (int id = 1; id <= count; ++id) {
+            transforms += QStringLiteral("<transform id=\"%1\" name=\"Sort\"/>").arg(id);
+            if (id > 1) {
+                connections << QStringLiteral("<connection start_id=\"%1\" end_id=\"%2\"/>")
+                                   .arg(id - 1)
+                                   .arg(id);
+            }
+        }
+        if (reversed)
+            std::reverse(connections.begin(), connections.end());
+        connections << QStringLiteral("<connection start_id=\"%1\" end_id=\"1\"/>").arg(count);
+        const DocumentReadResult r =
+            read(documentBytes(QStringLiteral("<transforms>%1</transforms><connections>%2"
+                                              "</connections>")
+                                   .arg(transforms, connections.join(QString()))));
+        QCOMPARE(m_scene->connections(false).size(), count - 1);
+        QVERIFY(r.messages.startsWith(QStringLiteral("1 connection(s) that would form a loop")));
+    }
+
+    // The tree parser recurses per level: nesting is checked in a stream pass first, so a
+    // document nested thousands deep is refused instead of overflowing the stack.
+    void nestingDepth_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("64 levels") << 64 << true;
+        QTest::newRow("65 levels") << 65 << false;
+        QTest::newRow("30000 levels") << 30000 << false;
+    }
+
+    void nestingDepth()
+    {
+        QFETCH(int, depth);
+        QFETCH(bool, accepted);
+        // root and notes are two levels; the rest are note elements inside each other
+        QByteArray bytes = "<!DOCTYPE Quarrow>\n<root><notes>";
+        for (int i = 2; i < depth; ++i)
+            bytes += "<a>";
+        for (int i = 2; i < depth; ++i)
+            bytes += "</a>";
+        bytes += "</notes></root>\n";
+        QDomDocument document;
+        QString error;
+        QCOMPARE(parseDocument(bytes, document, error), accepted);
+        if (!accepted)
+            QVERIFY2(error.contains(QStringLiteral("more than 64 levels deep")), qPrintable(error));
     }
 
     void aliasesMadeUnique()

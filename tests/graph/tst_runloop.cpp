@@ -1,8 +1,11 @@
 // Runs of small scenes of test items: order, statuses, log lines, stop and selected runs.
 
+#include "data/fileformat.h"
+#include "data/valuereading.h"
 #include "graph/connection.h"
 #include "graph/graphscene.h"
 #include "graph/runstate.h"
+#include "output/outputnode.h"
 #include "testnodes.h"
 
 #include <QSignalSpy>
@@ -134,6 +137,59 @@ private slots:
         QCOMPARE(m_scene->nodesWithStatus(StatusDone, false).size(), 61);
         QCOMPARE(prev->depth(), 40);
         QCOMPARE(prev->upstreamClosure(false).size(), 60);
+    }
+
+    // In the window an output without upstream is part of a graph being built; a run
+    // without a window fails it, since it writes nothing.
+    void outputWithoutUpstream_data()
+    {
+        QTest::addColumn<bool>("commandLine");
+        QTest::addColumn<int>("status");
+        QTest::newRow("window") << false << int(StatusDone);
+        QTest::newRow("command line") << true << int(StatusError);
+    }
+
+    void outputWithoutUpstream()
+    {
+        QFETCH(bool, commandLine);
+        QFETCH(int, status);
+        QTemporaryDir dir;
+        auto* output = new OutputNode(FormatDelimited, dir.filePath("out.csv"), QString(),
+                                      QStringLiteral("out"));
+        m_scene->addItem(output);
+        output->connectToScene(m_scene);
+        TestNode* in = add("in", true, 0, 0);
+        m_scene->setRequiresInputs(commandLine);
+        m_scene->run(RunEverything, true);
+        QCOMPARE(in->status(), int(StatusDone));
+        QCOMPARE(output->status(), status);
+        QCOMPARE(output->warnings().contains("1 upstream connection expected"), commandLine);
+        QVERIFY(!QFile::exists(dir.filePath("out.csv")));
+    }
+
+    // Runs pin the local zone so that date parsing does not look at the zone file per value;
+    // a zone the user chose is left alone, and the release lets the next run see changes.
+    void localZonePin()
+    {
+        const bool wasSet = qEnvironmentVariableIsSet("TZ");
+        const QByteArray saved = qgetenv("TZ");
+        qunsetenv("TZ");
+        pinLocalTimeZone();
+        pinLocalTimeZone();
+        QCOMPARE(qgetenv("TZ"), QByteArray(":/etc/localtime"));
+        releaseLocalTimeZone();
+        QCOMPARE(qgetenv("TZ"), QByteArray(":/etc/localtime"));
+        releaseLocalTimeZone();
+        QVERIFY(!qEnvironmentVariableIsSet("TZ"));
+        qputenv("TZ", "UTC");
+        pinLocalTimeZone();
+        QCOMPARE(qgetenv("TZ"), QByteArray("UTC"));
+        releaseLocalTimeZone();
+        QCOMPARE(qgetenv("TZ"), QByteArray("UTC"));
+        if (wasSet)
+            qputenv("TZ", saved);
+        else
+            qunsetenv("TZ");
     }
 
     void errorStopsDownstreamOnly()

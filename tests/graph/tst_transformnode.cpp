@@ -159,15 +159,20 @@ private slots:
         QTest::addColumn<int>("maxInputs");
         QTest::addColumn<int>("inputs");
         QTest::addColumn<QString>("warning");
+        QTest::addColumn<bool>("commandLine");
         QTest::addColumn<int>("status");
         QTest::newRow("two expected, one given")
-                << 2 << 2 << 1 << "2 upstream connections expected" << int(StatusDone);
+                << 2 << 2 << 1 << "2 upstream connections expected" << false << int(StatusDone);
         QTest::newRow("one expected, none given")
-                << 1 << 1 << 0 << "1 upstream connection expected" << int(StatusError);
+                << 1 << 1 << 0 << "1 upstream connection expected" << false << int(StatusError);
         QTest::newRow("at least one, none given")
                 << 1 << int(Transform::UnlimitedInputs) << 0
-                << "At least 1 upstream connections expected" << int(StatusError);
-        QTest::newRow("enough") << 1 << 1 << 1 << "" << int(StatusDone);
+                << "At least 1 upstream connections expected" << false << int(StatusError);
+        QTest::newRow("enough") << 1 << 1 << 1 << "" << false << int(StatusDone);
+        // Without a window the transform is not run on what it has: it fails.
+        QTest::newRow("two expected, one given, command line")
+                << 2 << 2 << 1 << "2 upstream connections expected" << true << int(StatusError);
+        QTest::newRow("enough, command line") << 1 << 1 << 1 << "" << true << int(StatusDone);
     }
 
     void inputCountWarnings()
@@ -176,13 +181,71 @@ private slots:
         QFETCH(int, maxInputs);
         QFETCH(int, inputs);
         QFETCH(QString, warning);
+        QFETCH(bool, commandLine);
         QFETCH(int, status);
         TransformNode* transform = addTransform(minInputs, maxInputs);
         if (inputs > 0)
             link(addInput(QStringLiteral("a\n1\n2\n")), transform);
+        m_scene->setRequiresInputs(commandLine);
         m_scene->run(RunEverything, true);
         QCOMPARE(transform->status(), status);
         QCOMPARE(transform->warnings().contains(warning), !warning.isEmpty());
+        if (commandLine && status == StatusError)
+            QCOMPARE(transform->rowCount(), 0);
+    }
+
+    // A column choice that can no longer be honoured is not passed off as an option never
+    // set: with every chosen column gone the item fails naming the option; with some gone it
+    // warns naming them; an option never set stays quiet. Document texts are checked when
+    // they resolve, and the failure stands on later runs while the option is unchanged.
+    void columnChoicesThatAreGone_data()
+    {
+        QTest::addColumn<QString>("documentText"); // empty: the value below is set instead
+        QTest::addColumn<QList<int>>("serials");   // of the input's columns; 0 = a lost one
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("warning");
+        const QString lost = QStringLiteral("Option 'Columns': a column of item 99 not found in the input");
+        QTest::newRow("never set") << QString() << QList<int>() << int(StatusDone) << QString();
+        QTest::newRow("all there") << QString() << QList<int>{2} << int(StatusDone) << QString();
+        QTest::newRow("one of two gone") << QString() << QList<int>{2, 0} << int(StatusDone)
+                                         << lost;
+        QTest::newRow("all gone") << QString() << QList<int>{0} << int(StatusError) << lost;
+        QTest::newRow("document text, one of two gone")
+                << QStringLiteral("1\x1f" "9") << QList<int>() << int(StatusDone)
+                << QStringLiteral("Option 'Columns': column 9 not found in the input");
+        QTest::newRow("document text, all gone")
+                << QStringLiteral("9") << QList<int>() << int(StatusError)
+                << QStringLiteral("Option 'Columns': column 9 not found in the input");
+    }
+
+    void columnChoicesThatAreGone()
+    {
+        QFETCH(QString, documentText);
+        QFETCH(QList<int>, serials);
+        QFETCH(int, status);
+        QFETCH(QString, warning);
+        InputNode* input = addInput(QStringLiteral("City,n\nOslo,1\nRome,2\nLima,3\n"));
+        TransformNode* node = addTransform();
+        link(input, node);
+        if (!documentText.isEmpty()) {
+            columns(node)->setPendingText(documentText, 86);
+        } else {
+            QList<ColumnRef> refs;
+            for (int serial : serials)
+                refs << (serial > 0 ? ColumnRef(input->id(), serial) : ColumnRef(99, 9));
+            columns(node)->setValue(ColumnRef::listToVariant(refs));
+        }
+        for (int pass = 0; pass < 2; ++pass) {
+            m_scene->run(RunEverything, true);
+            QCOMPARE(node->status(), status);
+            const QStringList lines = node->warnings();
+            if (warning.isEmpty()) {
+                QVERIFY2(!lines.join('\n').contains("not found"), qPrintable(lines.join('\n')));
+            } else {
+                QVERIFY2(lines.contains(warning), qPrintable(lines.join('\n')));
+            }
+            QCOMPARE(node->rowCount(), status == StatusDone ? 2 : 0);
+        }
     }
 
     void notProcessedAfterUpstreamError()

@@ -8,6 +8,8 @@
 #include "transform/parameter.h"
 #include "transform/records/filterterms.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 const QString ColumnsName = QStringLiteral("Columns");
@@ -100,6 +102,25 @@ void TransformFilter::warnAboutMissingColumns(const Parameter& option, const Fil
     }
 }
 
+bool TransformFilter::hasInvalidPattern(const FilterTerms& terms, QString& message)
+{
+    for (const ColumnCondition& term : terms.terms) {
+        const int op = term.compareOperator();
+        if (op != CompareMatchesRegex && op != CompareNotMatchesRegex)
+            continue;
+        // A pattern with column variables is only complete row by row.
+        if (term.value().contains(QLatin1String("$(")))
+            continue;
+        const QRegularExpression expression(term.value());
+        if (!expression.isValid()) {
+            message = QStringLiteral("Invalid regular expression '%1': %2")
+                          .arg(term.value(), expression.errorString());
+            return true;
+        }
+    }
+    return false;
+}
+
 Dataset TransformFilter::execute(const QList<Node*>& inputs, bool& failed)
 {
     failed = false;
@@ -116,8 +137,15 @@ Dataset TransformFilter::execute(const QList<Node*>& inputs, bool& failed)
         m_warnings.append(QStringLiteral("Filtering is disabled"));
     } else {
         const FilterTerms terms = columns->filterTerms();
+        QString badPattern;
         if (terms.isDefault()) {
             result = data;
+        } else if (hasInvalidPattern(terms, badPattern)) {
+            // Matching nothing (or everything, for "does not match") would pass for a
+            // filter that worked.
+            failed = true;
+            m_warnings.append(badPattern);
+            return result;
         } else {
             warnAboutMissingColumns(*columns, terms, data);
             result.setColumnCount(data.columnCount());

@@ -39,4 +39,6 @@ private:
     // Warnings for the active terms whose column the dataset lacks, one per column.
     void warnAboutMissingColumns(const Parameter& option, const FilterTerms& terms,
                                  const Dataset& data);
+    // True, with a message naming it, when a term's regular expression does not compile.
+    static bool hasInvalidPattern(const FilterTerms& terms, QString& message);
 };

@@ -57,6 +57,8 @@ private slots:
     void terms();
     void negationOnEveryColumn();
     void missingColumnWarns();
+    void patterns_data();
+    void patterns();
     void defaultAndDisabledPassThrough();
     void summaryCountsAndProgress();
     void noRowsKeepsColumns();
@@ -191,6 +193,42 @@ void TstTransformFilter::terms()
     QCOMPARE(columnOf(result, 0), expected);
     QCOMPARE(result.columnRefs(), node.dataset()->columnRefs());
     QCOMPARE(result.columnNames(), node.dataset()->columnNames());
+}
+
+void TstTransformFilter::patterns_data()
+{
+    QTest::addColumn<int>("op");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("failed");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("valid") << int(CompareMatchesRegex) << "^a" << false << 2;
+    // An invalid pattern would match nothing (or, negated, everything) and pass for a filter.
+    QTest::newRow("invalid") << int(CompareMatchesRegex) << "(a" << true << 0;
+    QTest::newRow("invalid, negated") << int(CompareNotMatchesRegex) << "[" << true << 0;
+    // Only complete row by row: judged by the rows.
+    QTest::newRow("with a column variable") << int(CompareMatchesRegex) << "$(code)" << false
+                                            << 5;
+}
+
+void TstTransformFilter::patterns()
+{
+    QFETCH(int, op);
+    QFETCH(QString, pattern);
+    QFETCH(bool, failed);
+    QFETCH(int, rows);
+    StubNode node(1);
+    setUpNode(node);
+    TransformFilter filter;
+    filter.createParameters({&node}, false);
+    filter.parameter("Columns")->setValue(
+        filterTermsToVariant(makeTerms(node, {term(0, op, pattern)}, true, true)));
+    bool hasFailed = false;
+    const Dataset result = filter.execute({&node}, hasFailed);
+    QCOMPARE(hasFailed, failed);
+    QCOMPARE(result.rowCount(), rows);
+    QCOMPARE(filter.warnings().join('\n').contains(
+                 QStringLiteral("Invalid regular expression '%1'").arg(pattern)),
+             failed);
 }
 
 void TstTransformFilter::negationOnEveryColumn()

@@ -1,0 +1,112 @@
+// Times loading and running a document that is one long chain: an input, N transforms that
+// change nothing (a Sort without sort columns) and an output. Loading and running should
+// both grow linearly with N. Prints one line per size; run by hand, never by CTest.
+//
+// Usage: chaingraph [N ...]   (default: 2500 10000 20000)
+
+#include "document/batchsettings.h"
+#include "document/documentfile.h"
+#include "graph/graphscene.h"
+#include "graph/node.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <cstdio>
+
+namespace {
+
+QString encoded(const QString& text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+// The document of a chain of `count` transforms between an input and an output.
+QByteArray chainDocument(int count, const QString& inputPath, const QString& outputPath)
+{
+    QString text = QStringLiteral("<!DOCTYPE Quarrow>\n<root>\n<meta><version value=\"86\"/>"
+                                  "</meta>\n<inputs>\n");
+    text += QStringLiteral("<input id=\"1\" medium=\"0\" header=\"1\" file_type=\"0\" "
+                           "delimiter=\"1\" path=\"%1\" alias=\"in\" pos_v12=\"0&#31;0\"/>\n")
+                .arg(encoded(inputPath));
+    text += QStringLiteral("</inputs>\n<transforms>\n");
+    for (int i = 0; i < count; ++i) {
+        text += QStringLiteral("<transform id=\"%1\" name=\"Sort\" pos_v12=\"%2&#31;0\"/>\n")
+                    .arg(i + 2)
+                    .arg((i + 1) * 150);
+    }
+    text += QStringLiteral("</transforms>\n<outputs>\n");
+    text += QStringLiteral("<output id=\"%1\" file_type=\"0\" delimiter=\"1\" path=\"%2\" "
+                           "alias=\"out\" pos_v12=\"%3&#31;0\"/>\n")
+                .arg(count + 2)
+                .arg(encoded(outputPath))
+                .arg((count + 1) * 150);
+    text += QStringLiteral("</outputs>\n<connections>\n");
+    for (int id = 1; id <= count + 1; ++id) {
+        text += QStringLiteral("<connection start_id=\"%1\" end_id=\"%2\"/>\n")
+                    .arg(id)
+                    .arg(id + 1);
+    }
+    text += QStringLiteral("</connections>\n</root>\n");
+    return text.toUtf8();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QList<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes << QString::fromLocal8Bit(argv[i]).toInt();
+    if (sizes.isEmpty())
+        sizes = {2500, 10000, 20000};
+
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("in.csv"));
+    if (!dir.isValid() || !writeFile(input, "name,age\nAda,36\nBob,41\nCy,29\n"))
+        return 1;
+
+    std::printf("%8s %10s %10s %8s\n", "items", "load s", "run s", "done");
+    for (int count : sizes) {
+        const QString document = dir.filePath(QStringLiteral("chain%1.transform").arg(count));
+        if (!writeFile(document, chainDocument(count, input, dir.filePath(QStringLiteral(
+                                                                  "out.csv"))))) {
+            return 1;
+        }
+        GraphScene scene;
+        QString notes;
+        BatchSettings batch;
+        bool autoRunOn = true;
+        QString error;
+        QString messages;
+        bool newer = false;
+        QString locale;
+        bool moved = false;
+        QElapsedTimer clock;
+        clock.start();
+        if (!loadDocument(document, &scene, notes, batch, autoRunOn, error, messages, newer,
+                          locale, moved)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+        const double loadSeconds = clock.nsecsElapsed() / 1e9;
+        clock.restart();
+        scene.run(RunChanges, true);
+        const double runSeconds = clock.nsecsElapsed() / 1e9;
+        std::printf("%8d %10.3f %10.3f %8d\n", count + 2, loadSeconds, runSeconds,
+                    scene.nodesWithStatus(StatusDone, false).size());
+        std::fflush(stdout);
+    }
+    return 0;
+}

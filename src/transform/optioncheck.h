@@ -1,0 +1,41 @@
+#pragma once
+
+// Checks that the columns chosen in a transform's options still exist in the data of the
+// items they refer to. A choice that was made but can no longer be honoured must not pass
+// as an option that was never set: the item either fails naming the option or, when only
+// some columns of a list are gone, warns naming them.
+
+#include "data/columnref.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class Parameter;
+class Transform;
+
+// The column numbers (1-based, each once, in text order) that a column option's document
+// text names; a sort level's sign is dropped. Fields that name no column (0, empty, the
+// "keeps its name" marker, the default operation) are left out. Kinds whose text names no
+// columns by number give an empty list.
+QList<int> documentTextColumnNumbers(int type, const QString& text);
+
+// Every non-null column reference held in the option's value, each once, in value order.
+QList<ColumnRef> optionColumnRefs(const Parameter& option);
+
+// What the check found for one transform.
+struct ColumnOptionProblems {
+    // One line per enabled option that names columns none of which remains.
+    QStringList errors;
+    // One line per enabled option some of whose columns are gone.
+    QStringList warnings;
+};
+
+// Checks the enabled column options of the transform against the current data of their
+// source items. lostOnResolve holds, by option name, the columns (as shown to the user) that
+// were dropped when the option's document text was resolved; references in the values that
+// do not resolve are added to them. Options whose source is missing, not up to date or
+// without columns are not judged.
+ColumnOptionProblems checkColumnOptions(const Transform& transform,
+                                        const QHash<QString, QStringList>& lostOnResolve);
