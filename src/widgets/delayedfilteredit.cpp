@@ -1,0 +1,45 @@
+#include "widgets/delayedfilteredit.h"
+
+DelayedFilterEdit::DelayedFilterEdit(QWidget *parent, const QString &hintText, bool smallSize)
+    : FilterEdit(parent, hintText, smallSize)
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &DelayedFilterEdit::onTimeOut);
+    connect(this, &QLineEdit::textChanged, this, &DelayedFilterEdit::onTextChanged);
+}
+
+DelayedFilterEdit::~DelayedFilterEdit()
+{
+    flush();
+}
+
+void DelayedFilterEdit::flush()
+{
+    if (m_timer.isActive())
+        onTimeOut();
+}
+
+void DelayedFilterEdit::onTextChanged()
+{
+    m_timer.stop();
+    m_timer.setSingleShot(true);
+    m_timer.start(Delay);
+}
+
+void DelayedFilterEdit::onTimeOut()
+{
+    m_timer.stop();
+    emit delayedEditTextChanged();
+}
+
+void DelayedFilterEdit::focusOutEvent(QFocusEvent *event)
+{
+    flush();
+    FilterEdit::focusOutEvent(event);
+}
+
+void DelayedFilterEdit::hideEvent(QHideEvent *event)
+{
+    flush();
+    FilterEdit::hideEvent(event);
+}
