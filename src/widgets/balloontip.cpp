@@ -270,6 +270,7 @@ bool BalloonTip::balloon(const QPoint &anchor, int msecs, bool showArrow)
         painter.drawPath(path);
     }
 
+    m_timeout = std::max(msecs, 0);
     if (msecs > 0)
         m_timerId = startTimer(msecs);
     show();

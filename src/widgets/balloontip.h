@@ -52,6 +52,8 @@ public:
     // time-out when msecs > 0 and shows it. False, and nothing shown, when the point lies on
     // no screen.
     bool balloon(const QPoint &anchor, int msecs, bool showArrow);
+    // The time-out in force when shown, in ms; 0 for none.
+    int timeout() const { return m_timeout; }
     bool arrowAtTop() const { return m_arrowAtTop; }
     bool arrowAtLeft() const { return m_arrowAtLeft; }
 
@@ -74,6 +76,7 @@ private:
 
     QPixmap m_pixmap;
     int m_timerId = -1;
+    int m_timeout = 0;
     QPoint m_parentGlobalPos;
     bool m_arrowAtTop = true;
     bool m_arrowAtLeft = true;
