@@ -49,6 +49,7 @@ private slots:
     void staysWhileMouseOver();
     void closesWhenTargetHides();
     void closesWhenTargetIsDestroyed();
+    void followsMovingTarget();
     void flipsAtScreenEdges_data();
     void flipsAtScreenEdges();
     void anchorOffScreen();
@@ -229,6 +230,17 @@ void TestBalloonTip::closesWhenTargetIsDestroyed()
     QVERIFY(showTipOnce(&target->button, nullptr, Key, "Input", "Input."));
     delete target;
     QVERIFY(!isBalloonTipShown());
+}
+
+void TestBalloonTip::followsMovingTarget()
+{
+    Target target;
+    showBalloonTip(&target.button, "Title", "Text", 0, true);
+    BalloonTip *tip = BalloonTip::current();
+    const QPoint start = tip->pos();
+    target.button.move(target.button.pos() + QPoint(30, -20));
+    // The arrow keeps pointing at the same spot of the moved target.
+    QTRY_COMPARE_WITH_TIMEOUT(tip->pos(), start + QPoint(30, -20), 1000);
 }
 
 void TestBalloonTip::flipsAtScreenEdges_data()
