@@ -6,8 +6,8 @@
 #include <QPixmap>
 
 CollapsibleHeaderLabel::CollapsibleHeaderLabel(const QString &text, const QColor &boxColor,
-                                               const QColor &textColor,
-                                               const QColor &borderColor, QWidget *parent)
+                                               const QColor &textColor, const QColor &borderColor,
+                                               QWidget *parent)
     : HeaderLabel(text, boxColor, textColor, borderColor, parent)
 {
 }

@@ -13,8 +13,7 @@ DelayedEditPlainTextEdit::DelayedEditPlainTextEdit(QWidget *parent, const QStrin
 DelayedEditPlainTextEdit::~DelayedEditPlainTextEdit()
 {
     // The base destructor clears the document; no change may be reported from it.
-    disconnect(this, &QPlainTextEdit::textChanged, this,
-               &DelayedEditPlainTextEdit::onTextChanged);
+    disconnect(this, &QPlainTextEdit::textChanged, this, &DelayedEditPlainTextEdit::onTextChanged);
     flush();
 }
 

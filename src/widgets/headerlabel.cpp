@@ -6,8 +6,8 @@
 
 HeaderLabel::HeaderLabel(const QString &text, const QColor &boxColor, const QColor &textColor,
                          const QColor &borderColor, QWidget *parent)
-    : QLabel(QStringLiteral(" %1").arg(text), parent), m_boxColor(boxColor),
-      m_textColor(textColor), m_borderColor(borderColor)
+    : QLabel(QStringLiteral(" %1").arg(text), parent), m_boxColor(boxColor), m_textColor(textColor),
+      m_borderColor(borderColor)
 {
     QSizePolicy policy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
     policy.setHorizontalStretch(1);

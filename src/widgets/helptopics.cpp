@@ -65,8 +65,8 @@ bool isPlainHelpTopic(const QString &topic)
 {
     if (pageName(topic).trimmed().isEmpty())
         return false;
-    return !topic.contains(QLatin1Char('/')) && !topic.contains(QLatin1Char('\\'))
-           && !topic.contains(QLatin1String("..")) && !topic.contains(QChar(0));
+    return !topic.contains(QLatin1Char('/')) && !topic.contains(QLatin1Char('\\')) &&
+           !topic.contains(QLatin1String("..")) && !topic.contains(QChar(0));
 }
 
 QString helpPagePath(const QString &topic, QString *error)
@@ -77,8 +77,7 @@ QString helpPagePath(const QString &topic, QString *error)
             *error = unableMessage(topic, folder);
         return QString();
     }
-    const QString path =
-        QDir(folder).absoluteFilePath(pageName(topic) + QStringLiteral(".html"));
+    const QString path = QDir(folder).absoluteFilePath(pageName(topic) + QStringLiteral(".html"));
     if (!QFileInfo(path).isFile()) {
         if (error)
             *error = unableMessage(topic, path);
@@ -89,10 +88,10 @@ QString helpPagePath(const QString &topic, QString *error)
 
 bool showHelpTopic(const QString &topic, QWidget *parent)
 {
-    BusyCursor busy;
     QString error;
     const QString path = helpPagePath(topic, &error);
     if (path.isEmpty()) {
+        // No wait cursor over the message: the lookup is done.
         Application *app = application();
         if (app && app->isCommandLineRun()) {
             QTextStream(stderr) << error << Qt::endl;
@@ -102,6 +101,7 @@ bool showHelpTopic(const QString &topic, QWidget *parent)
         return false;
     }
 
+    BusyCursor busy;
     HelpWindow *window = HelpWindow::instance();
     Settings *store = settings();
     QMainWindow *main = topLevelMainWindow();

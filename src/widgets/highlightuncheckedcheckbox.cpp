@@ -9,9 +9,9 @@ HighlightUncheckedCheckBox::HighlightUncheckedCheckBox(const QString &text, QWid
 
 void HighlightUncheckedCheckBox::paintEvent(QPaintEvent *event)
 {
-    const QString wanted = isHighlighted() ? QStringLiteral("QCheckBox{ color: %1; }")
-                                                 .arg(highlightColor().name())
-                                           : QString();
+    const QString wanted =
+        isHighlighted() ? QStringLiteral("QCheckBox{ color: %1; }").arg(highlightColor().name())
+                        : QString();
     // Setting an equal style sheet would repolish and repaint for nothing.
     if (styleSheet() != wanted)
         setStyleSheet(wanted);

@@ -31,8 +31,8 @@ HowDoIButton::HowDoIButton(QWidget *parent) : QPushButton(parent)
     readFile(howDoIFilePath());
 
     Settings *store = settings();
-    if (store && store->sessions() <= HighlightedSessions
-        && !store->cachedValue(ClickedKey, false).toBool())
+    if (store && store->sessions() <= HighlightedSessions &&
+        !store->cachedValue(ClickedKey, false).toBool())
         setHighlighted(true);
 }
 

@@ -5,8 +5,7 @@
 
 #include <memory>
 
-LineEditWithInsertControlChars::LineEditWithInsertControlChars(QWidget *parent)
-    : QLineEdit(parent)
+LineEditWithInsertControlChars::LineEditWithInsertControlChars(QWidget *parent) : QLineEdit(parent)
 {
 }
 

@@ -10,9 +10,9 @@ MouseWheelEventFilter::MouseWheelEventFilter(QObject *parent) : QObject(parent) 
 bool MouseWheelEventFilter::eventFilter(QObject *watched, QEvent *event)
 {
     auto *widget = qobject_cast<QWidget *>(watched);
-    const bool guarded = widget
-                         && (qobject_cast<QComboBox *>(widget) || qobject_cast<QSpinBox *>(widget)
-                             || qobject_cast<QDoubleSpinBox *>(widget));
+    const bool guarded =
+        widget && (qobject_cast<QComboBox *>(widget) || qobject_cast<QSpinBox *>(widget) ||
+                   qobject_cast<QDoubleSpinBox *>(widget));
     if (!guarded)
         return QObject::eventFilter(watched, event);
 

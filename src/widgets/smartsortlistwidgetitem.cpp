@@ -11,8 +11,7 @@ namespace
 // Classes in sort order.
 enum ValueClass { NumberClass = 0, DateClass = 1, TextClass = 2 };
 
-struct SortKey
-{
+struct SortKey {
     ValueClass valueClass = TextClass;
     double number = 0.0;
     qint64 day = 0;

@@ -14,6 +14,5 @@ public:
     bool operator<(const QListWidgetItem &other) const override;
 
     // The ordering on two texts, with the given preferred date formats.
-    static bool lessThan(const QString &left, const QString &right,
-                         const QStringList &dateFormats);
+    static bool lessThan(const QString &left, const QString &right, const QStringList &dateFormats);
 };

@@ -19,8 +19,8 @@ QString matchName(const QAction *action)
 
 TypeableMenu::TypeableMenu(const QPoint &position, const QString &title, QWidget *parent,
                            const QString &typed)
-    : QMenu(title, parent), m_position(position), m_typed(typed),
-      m_headerLabel(new QLabel(this)), m_headerAction(new QWidgetAction(this))
+    : QMenu(title, parent), m_position(position), m_typed(typed), m_headerLabel(new QLabel(this)),
+      m_headerAction(new QWidgetAction(this))
 {
     m_typed.remove(QLatin1Char(' '));
     m_headerLabel->setStyleSheet(QStringLiteral("font-weight: bold;"));

@@ -18,8 +18,7 @@ namespace
 const QString Key = QStringLiteral("tip_input_button");
 
 // A shown top-level button at a given place, the usual target of a tip.
-struct Target
-{
+struct Target {
     QPushButton button{QStringLiteral("Input")};
 
     explicit Target(const QPoint &position = QPoint(100, 100), const QSize &size = QSize(80, 30))
@@ -168,8 +167,8 @@ void TestBalloonTip::refusedOutsideModalDialog()
     bool closedAtCheck = false;
     QTimer::singleShot(0, &dialog, [&]() {
         // The run tips do not ignore modal dialogs; other tips do.
-        results << showTipOnce(&target.button, nullptr, run, "Run", "Run.", QString(), 4000,
-                               true, false, true);
+        results << showTipOnce(&target.button, nullptr, run, "Run", "Run.", QString(), 4000, true,
+                               false, true);
         results << showTipOnce(inside, nullptr, run, "Run", "Run.", QString(), 4000, true, false,
                                true);
         hideBalloonTip();

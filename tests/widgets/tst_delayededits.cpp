@@ -19,8 +19,7 @@ namespace
 {
 // A shown, active window with two focusable boxes: the one under test and another one to
 // move the focus to.
-struct Window
-{
+struct Window {
     QWidget window;
     QLineEdit *other = new QLineEdit(&window);
     QVBoxLayout *layout = new QVBoxLayout(&window);

@@ -158,11 +158,10 @@ void TestHelpTopics::firstPlacement_data()
 {
     QTest::addColumn<QRect>("mainWindow");
     QTest::addColumn<QRect>("expected");
-    QTest::newRow("1000 x 700 at the origin") << QRect(0, 0, 1000, 700) << QRect(100, 100, 800, 600);
-    QTest::newRow("large: margin 200")
-        << QRect(50, 40, 2400, 1400) << QRect(250, 240, 2000, 1000);
-    QTest::newRow("partly off screen")
-        << QRect(-100, -50, 900, 650) << QRect(0, 40, 800, 600);
+    QTest::newRow("1000 x 700 at the origin")
+        << QRect(0, 0, 1000, 700) << QRect(100, 100, 800, 600);
+    QTest::newRow("large: margin 200") << QRect(50, 40, 2400, 1400) << QRect(250, 240, 2000, 1000);
+    QTest::newRow("partly off screen") << QRect(-100, -50, 900, 650) << QRect(0, 40, 800, 600);
 }
 
 void TestHelpTopics::firstPlacement()
@@ -214,11 +213,11 @@ void TestHelpTopics::helpButtonOpensTopic()
 void TestHelpTopics::pageForEveryTopic()
 {
     QStringList topics{"Introduction", "Quick_start_guide", "Expert_tips", "Keyboard_shortcuts",
-                       "Locale", "Comments", "File_formats"};
+                       "Locale",       "Comments",          "File_formats"};
     // The item kinds answer their own topics.
     topics << InputNode(FormatDelimited, QStringLiteral("a,b")).helpTopic();
-    topics << OutputNode(FormatDelimited, QStringLiteral("out.csv"), QString(), QString())
-                  .helpTopic();
+    topics
+        << OutputNode(FormatDelimited, QStringLiteral("out.csv"), QString(), QString()).helpTopic();
     // Every registered transform: a transform item's topic is its transform's name.
     const QList<Transform *> prototypes = createTransformPrototypes();
     QVERIFY(!prototypes.isEmpty());
@@ -254,9 +253,12 @@ void TestHelpTopics::mainWindowHelpCommands_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("topic");
-    QTest::newRow("F1") << "F1" << "Introduction";
-    QTest::newRow("Quick start") << "m_helpQuickStartAction" << "Quick_start_guide";
-    QTest::newRow("Expert tips") << "m_helpExpertTipsAction" << "Expert_tips";
+    QTest::newRow("F1") << "F1"
+                        << "Introduction";
+    QTest::newRow("Quick start") << "m_helpQuickStartAction"
+                                 << "Quick_start_guide";
+    QTest::newRow("Expert tips") << "m_helpExpertTipsAction"
+                                 << "Expert_tips";
     QTest::newRow("Keyboard shortcuts") << "m_helpKeyboardShortcutsAction"
                                         << "Keyboard_shortcuts";
 }
@@ -332,8 +334,8 @@ int main(int argc, char **argv)
         return 1;
     ini.close();
     const QDir program(QStringLiteral(QUARROW_PROGRAM_DIR));
-    if (!QFile::link(program.absoluteFilePath("help"), appFolder.filePath("help"))
-        || !QFile::link(program.absoluteFilePath("howdoi.txt"), appFolder.filePath("howdoi.txt")))
+    if (!QFile::link(program.absoluteFilePath("help"), appFolder.filePath("help")) ||
+        !QFile::link(program.absoluteFilePath("howdoi.txt"), appFolder.filePath("howdoi.txt")))
         return 1;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     Application app(argc, argv, s_appFolder);

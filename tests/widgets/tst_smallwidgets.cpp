@@ -24,8 +24,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWidgetAction>
-#include <QtTest>
 #include <QtTest/qtestspontaneevent.h>
+#include <QtTest>
 
 namespace
 {
@@ -146,15 +146,23 @@ void TestSmallWidgets::howDoILines_data()
     QTest::addColumn<bool>("taken");
     QTest::addColumn<QString>("question");
     QTest::addColumn<QString>("topic");
-    QTest::newRow("all") << "all^How do I sort?^Sort" << true << "How do I sort?" << "Sort";
+    QTest::newRow("all") << "all^How do I sort?^Sort" << true << "How do I sort?"
+                         << "Sort";
     QTest::newRow("win, padded, any case")
-        << "  WIN ^  How do I sort?  ^ sort  " << true << "How do I sort?" << "sort";
-    QTest::newRow("other platform") << "mac^How do I sort?^Sort" << false << "" << "";
-    QTest::newRow("five fields") << "all^a^b^c^d" << false << "" << "";
-    QTest::newRow("two fields") << "all^How do I sort?" << false << "" << "";
-    QTest::newRow("no separator") << "How do I sort?" << false << "" << "";
-    QTest::newRow("blank") << "   " << false << "" << "";
-    QTest::newRow("empty topic") << "all^Question^" << true << "Question" << "";
+        << "  WIN ^  How do I sort?  ^ sort  " << true << "How do I sort?"
+        << "sort";
+    QTest::newRow("other platform") << "mac^How do I sort?^Sort" << false << ""
+                                    << "";
+    QTest::newRow("five fields") << "all^a^b^c^d" << false << ""
+                                 << "";
+    QTest::newRow("two fields") << "all^How do I sort?" << false << ""
+                                << "";
+    QTest::newRow("no separator") << "How do I sort?" << false << ""
+                                  << "";
+    QTest::newRow("blank") << "   " << false << ""
+                           << "";
+    QTest::newRow("empty topic") << "all^Question^" << true << "Question"
+                                 << "";
 }
 
 void TestSmallWidgets::howDoILines()
@@ -217,9 +225,8 @@ void TestSmallWidgets::listItemOrder_data()
         << QStringList{"10", "9", "abc"} << QStringList{"9", "10", "abc"};
     QTest::newRow("dates by value")
         << QStringList{"10/1/2024", "2/1/2024"} << QStringList{"2/1/2024", "10/1/2024"};
-    QTest::newRow("numbers, dates, texts")
-        << QStringList{"b", "3/1/2024", "1a", "10", "9"}
-        << QStringList{"9", "10", "3/1/2024", "1a", "b"};
+    QTest::newRow("numbers, dates, texts") << QStringList{"b", "3/1/2024", "1a", "10", "9"}
+                                           << QStringList{"9", "10", "3/1/2024", "1a", "b"};
     QTest::newRow("equal values by text")
         << QStringList{"1.0", "1", "01"} << QStringList{"01", "1", "1.0"};
 }
@@ -322,8 +329,8 @@ void TestSmallWidgets::collapsibleHeaderHidesGroup()
 {
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
-    auto *header = new CollapsibleHeaderLabel(QStringLiteral("Transforms"), Qt::white,
-                                              Qt::black, Qt::gray, &window);
+    auto *header = new CollapsibleHeaderLabel(QStringLiteral("Transforms"), Qt::white, Qt::black,
+                                              Qt::gray, &window);
     auto *first = new QLabel(QStringLiteral("one"), &window);
     auto *second = new QLabel(QStringLiteral("two"), &window);
     layout->addWidget(header);
