@@ -1,5 +1,7 @@
 #include "widgets/delayededitlineedit.h"
 
+#include "widgets/widgetutils.h"
+
 #include <QKeyEvent>
 
 DelayedEditLineEdit::DelayedEditLineEdit(QWidget *parent) : HighlightEmptyLineEdit(parent)
@@ -11,8 +13,10 @@ DelayedEditLineEdit::DelayedEditLineEdit(QWidget *parent) : HighlightEmptyLineEd
 
 DelayedEditLineEdit::~DelayedEditLineEdit()
 {
-    // The last edit is not lost when the box goes away before its delay ran out.
-    flush();
+    // Deleted on its own, the last edit is reported; deleted with its parent, it is not, as
+    // the receivers may be half destroyed (owners flush or hide their edits first).
+    if (!isDeletedWithParent(this))
+        flush();
 }
 
 void DelayedEditLineEdit::flush()

@@ -6,10 +6,11 @@
 
 // A line edit for option values that reports the user's edits after a pause in typing
 // (1000 ms after the last key) or at once when the box loses the focus, is hidden or is
-// destroyed with a change still pending. Text set by the program is not reported.
+// deleted on its own with a change still pending. Text set by the program is not reported.
 //
-// An owner whose slots receive delayedEditTextChanged and that is destroyed together with
-// the edit should call flush() or disconnect in its own destructor.
+// An edit deleted together with its parent reports nothing, since the parent's part of the
+// receivers is already gone: owners that delete a panel of edits hide it or call flush()
+// first, so that the last edit is not lost.
 class DelayedEditLineEdit : public HighlightEmptyLineEdit
 {
     Q_OBJECT

@@ -1,5 +1,7 @@
 #include "widgets/delayededitplaintextedit.h"
 
+#include "widgets/widgetutils.h"
+
 DelayedEditPlainTextEdit::DelayedEditPlainTextEdit(QWidget *parent, const QString &text)
     : QPlainTextEdit(parent)
 {
@@ -14,7 +16,10 @@ DelayedEditPlainTextEdit::~DelayedEditPlainTextEdit()
 {
     // The base destructor clears the document; no change may be reported from it.
     disconnect(this, &QPlainTextEdit::textChanged, this, &DelayedEditPlainTextEdit::onTextChanged);
-    flush();
+    // Deleted on its own, the last edit is reported; deleted with its parent, it is not, as
+    // the receivers may be half destroyed (owners flush or hide their edits first).
+    if (!isDeletedWithParent(this))
+        flush();
 }
 
 void DelayedEditPlainTextEdit::flush()

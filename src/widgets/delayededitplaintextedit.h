@@ -5,10 +5,8 @@
 
 // A plain text box that reports every change after the construction text, the program's
 // too, 1000 ms after the last one, or at once when the box loses the focus, is hidden or is
-// destroyed with a change pending.
-//
-// An owner whose slots receive delayedEditTextChanged and that is destroyed together with
-// the edit should call flush() or disconnect in its own destructor.
+// deleted on its own with a change pending. Deleted together with its parent it reports
+// nothing: owners hide it or call flush() first.
 class DelayedEditPlainTextEdit : public QPlainTextEdit
 {
     Q_OBJECT

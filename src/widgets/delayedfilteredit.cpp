@@ -1,5 +1,7 @@
 #include "widgets/delayedfilteredit.h"
 
+#include "widgets/widgetutils.h"
+
 DelayedFilterEdit::DelayedFilterEdit(QWidget *parent, const QString &hintText, bool smallSize)
     : FilterEdit(parent, hintText, smallSize)
 {
@@ -10,7 +12,10 @@ DelayedFilterEdit::DelayedFilterEdit(QWidget *parent, const QString &hintText, b
 
 DelayedFilterEdit::~DelayedFilterEdit()
 {
-    flush();
+    // Deleted on its own, the last edit is reported; deleted with its parent, it is not, as
+    // the receivers may be half destroyed (owners flush or hide their edits first).
+    if (!isDeletedWithParent(this))
+        flush();
 }
 
 void DelayedFilterEdit::flush()

@@ -6,7 +6,8 @@
 
 // A FilterEdit that reports every change, the clearing by Escape or the clear button too,
 // 400 ms after the last one, or at once when the box loses the focus, is hidden or is
-// destroyed with a change pending.
+// deleted on its own with a change pending. Deleted together with its parent it reports
+// nothing: owners hide it or call flush() first.
 class DelayedFilterEdit : public FilterEdit
 {
     Q_OBJECT

@@ -88,3 +88,9 @@ void installWheelFocusFilter(QWidget *widget)
     widget->setFocusPolicy(Qt::StrongFocus);
     widget->installEventFilter(new MouseWheelEventFilter(widget));
 }
+
+bool isDeletedWithParent(const QObject *object)
+{
+    const QObject *parent = object ? object->parent() : nullptr;
+    return parent && !parent->children().contains(const_cast<QObject *>(object));
+}

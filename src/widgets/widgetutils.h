@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QString>
 
+class QObject;
 class QWidget;
 
 // The colour that marks missing or unfinished input (#fc3300).
@@ -35,3 +36,8 @@ void paintHighlightBorder(QWidget *widget);
 // Lets the widget take the mouse wheel only while it has the focus: sets Qt::StrongFocus and
 // installs a MouseWheelEventFilter (a child of the widget) on it.
 void installWheelFocusFilter(QWidget *widget);
+
+// True while the object is being destroyed as part of its parent's destruction: the parent
+// has already taken it off its list of children. The parent's own (derived) destructor has
+// run by then, so nothing may be reported to it.
+bool isDeletedWithParent(const QObject *object);

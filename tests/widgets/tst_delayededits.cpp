@@ -49,6 +49,7 @@ private slots:
     void focusOutWithNothingPending();
     void programmaticText();
     void pendingEditFlushedOnHideAndDestruction();
+    void nothingReportedWhileParentIsDestroyed();
     void escapeClearsFilter();
     void clearButtonFollowsText();
     void highlightFrame_data();
@@ -166,6 +167,38 @@ void TestDelayedEdits::pendingEditFlushedOnHideAndDestruction()
         filter.setText(QStringLiteral("jo"));
     }
     QCOMPARE(filterReports, 1);
+}
+
+void TestDelayedEdits::nothingReportedWhileParentIsDestroyed()
+{
+    // The parent's own destructor has run when it deletes its children: a report then would
+    // reach a half-destroyed receiver. Hiding the parent first reports the edit.
+    struct Owner : QWidget {
+        DelayedEditLineEdit *edit = new DelayedEditLineEdit(this);
+        QStringList *reported;
+        Owner(QWidget *parent, QStringList *list) : QWidget(parent), reported(list)
+        {
+            connect(edit, &DelayedEditLineEdit::delayedEditTextChanged, this,
+                    [this](const QString &text) { reported->append(text); });
+        }
+    };
+    QWidget pane;
+    pane.show();
+    QStringList reported;
+    auto *owner = new Owner(&pane, &reported);
+    owner->show();
+    owner->edit->setText(QStringLiteral("lost"));
+    owner->edit->onTextChanged();
+    delete owner;
+    QVERIFY(reported.isEmpty());
+
+    owner = new Owner(&pane, &reported);
+    owner->show();
+    owner->edit->setText(QStringLiteral("kept"));
+    owner->edit->onTextChanged();
+    owner->hide();
+    delete owner;
+    QCOMPARE(reported, QStringList{"kept"});
 }
 
 void TestDelayedEdits::escapeClearsFilter()
