@@ -19,6 +19,7 @@ public:
                  const QString &helpTopic, const QString &shortcut = QString());
 
     // The tool tip of both buttons. Sets the main button's shortcut when there is one.
+    // A subclass that overrides it calls updateToolTips() at the end of its constructor.
     virtual QString toolTipText();
     // "<br>Click the ? button for more details."
     static QString detailsHint();

@@ -99,6 +99,8 @@ void TestSmallWidgets::typeableMenuNarrows()
     QVERIFY(headerShown(menu));
     QCOMPARE(menu.actions().first(), menu.headerAction());
     QCOMPARE(menu.headerLabel()->text(), QStringLiteral("Matching: jo"));
+    // The active entry stays where the menu was opened.
+    QTRY_COMPARE(menu.pos(), QPoint(100, 100 - menu.actionGeometry(join).top()));
 
     // Modified keys are not typed.
     QTest::keyClick(&menu, Qt::Key_K, Qt::ControlModifier);
@@ -121,7 +123,7 @@ void TestSmallWidgets::typeableMenuMatchesWithoutSpaces()
     TypeableMenu menu(QPoint(50, 50), QStringLiteral("Add"), nullptr, QStringLiteral("sp l"));
     menu.addAction(QStringLiteral("Sort"));
     QAction *split = menu.addAction(QStringLiteral("Split Col"));
-    QAction *spread = menu.addAction(QStringLiteral("Spread"));
+    menu.addAction(QStringLiteral("Spread"));
     menu.applyFilter();
     QCOMPARE(visibleEntries(menu), QStringList{"Split Col"});
     QCOMPARE(menu.activeAction(), split);
@@ -137,7 +139,6 @@ void TestSmallWidgets::typeableMenuMatchesWithoutSpaces()
     QAction *replace = starts.addAction(QStringLiteral("Replace"));
     starts.applyFilter();
     QCOMPARE(starts.activeAction(), replace);
-    Q_UNUSED(spread)
 }
 
 void TestSmallWidgets::howDoILines_data()
@@ -460,6 +461,15 @@ void TestSmallWidgets::actionButtonTips()
     QCOMPARE(button.button()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
     QCOMPARE(ActionButton::detailsHint(),
              QStringLiteral("<br>Click the ? button for more details."));
+
+    QSignalSpy hover(&button, &ActionButton::hoverStatusChange);
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(button.button(), &enter);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(button.button(), &leave);
+    QCOMPARE(hover.count(), 2);
+    QCOMPARE(hover.at(0).at(0).toBool(), true);
+    QCOMPARE(hover.at(1).at(0).toBool(), false);
 
     QSignalSpy clicked(&button, &ActionButton::clicked);
     button.button()->click();
