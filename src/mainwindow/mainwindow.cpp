@@ -82,12 +82,7 @@ void MainWindow::construct(const QStringList &arguments)
 
     updateToolbarIconSize();
     m_mainToolBar->addSeparator();
-    m_howDoIButton = new QToolButton(m_mainToolBar);
-    m_howDoIButton->setObjectName(QStringLiteral("howDoIButton"));
-    m_howDoIButton->setText(tr("How Do I?"));
-    m_howDoIButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    m_howDoIButton->setEnabled(false);
-    m_mainToolBar->addWidget(m_howDoIButton);
+    installHelp();
     m_mainToolBar->addAction(m_helpAction);
 
     buildPanes();

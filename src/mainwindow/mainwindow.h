@@ -17,6 +17,7 @@
 
 class GraphPane;
 class GraphScene;
+class HowDoIButton;
 class Node;
 class QIODevice;
 class QPlainTextEdit;
@@ -43,10 +44,10 @@ enum NoteArrowType : int;
 // settings), mainwindow_actions.cpp (tool and status tips, toolbar, shortcuts, accessors),
 // mainwindow_commandline.cpp (argument handling, console and log file output),
 // mainwindow_pending.cpp (slots whose commands are built by later work; they only say so),
-// mainwindow_document.cpp (the File commands).
+// mainwindow_document.cpp (the File commands), mainwindow_help.cpp (the Help commands).
 //
 // Panes not built yet stand in as plain widgets under the member names the panes will keep:
-// m_actionPane, m_itemPane, m_logPane, m_howDoIButton and m_statusBar.
+// m_actionPane, m_itemPane, m_logPane and m_statusBar.
 class MainWindow : public QMainWindow,
                    public Ui_MainWindow,
                    public DocumentHooks,
@@ -381,6 +382,9 @@ private:
     void installShortcuts();
     void chooseStartDocument();
     void refreshAfterStart();
+    // Adds the How Do I? button to the toolbar and lets dialogs open help topics
+    // (mainwindow_help.cpp).
+    void installHelp();
     // Shows a short "not available yet" notice for a command built by later work.
     void notAvailableYet(const QString &command);
     void selectItemByIndexNotAvailable();
@@ -394,7 +398,8 @@ private:
     GraphScene *m_scene = nullptr;
     GraphPane *m_graphPane = nullptr;
     QWidget *m_actionPane = nullptr;
-    QToolButton *m_howDoIButton = nullptr;
+    // Null when howdoi.txt offers no question.
+    HowDoIButton *m_howDoIButton = nullptr;
     QStatusBar *m_statusBar = nullptr;
     QStringList m_recentDocs;
     QStringList m_recentDocsWindow;

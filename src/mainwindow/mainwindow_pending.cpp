@@ -146,21 +146,6 @@ void MainWindow::onFind()
     notAvailableYet(tr("Find Items"));
 }
 
-void MainWindow::onHelpQuickStart()
-{
-    notAvailableYet(tr("Quick Start Guide"));
-}
-
-void MainWindow::onHelpExpertTips()
-{
-    notAvailableYet(tr("Expert Tips"));
-}
-
-void MainWindow::onHelpKeyboardShortcuts()
-{
-    notAvailableYet(tr("Keyboard shortcuts"));
-}
-
 void MainWindow::onHelpIntroVideo()
 {
     notAvailableYet(tr("Introduction video"));
@@ -179,11 +164,6 @@ void MainWindow::onHelpForum()
 void MainWindow::onHelpSupport()
 {
     notAvailableYet(tr("Technical Support"));
-}
-
-void MainWindow::onHelp()
-{
-    notAvailableYet(tr("Help"));
 }
 
 void MainWindow::onHelpCheckForUpdates()

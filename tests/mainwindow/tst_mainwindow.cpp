@@ -306,6 +306,11 @@ int main(int argc, char **argv)
     if (!ini.open(QIODevice::WriteOnly))
         return 1;
     ini.close();
+    // One question, so that the toolbar holds the How Do I? button.
+    QFile howDoI(appFolder.filePath("howdoi.txt"));
+    if (!howDoI.open(QIODevice::WriteOnly) || howDoI.write("all^How do I sort rows?^Sort\n") < 0)
+        return 1;
+    howDoI.close();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     Application app(argc, argv, s_appFolder);
     TestMainWindow test;

@@ -1,0 +1,327 @@
+#include "widgets/balloontip.h"
+
+#include "app/optiondefaults.h"
+#include "app/settings.h"
+#include "widgets/widgetutils.h"
+
+#include <QApplication>
+#include <QBitmap>
+#include <QCursor>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QTimer>
+#include <QTimerEvent>
+
+#include <algorithm>
+
+namespace
+{
+QPointer<BalloonTip> s_current;
+
+// Outline measures in pixels: the arrow is 18 wide and 36 high, corners have radius 7.
+constexpr int ArrowHeight = 36;
+constexpr int ArrowOffset = 18;
+constexpr int CornerSquare = 14;
+constexpr int DefaultTimeout = 10000;
+constexpr int CheckInterval = 250;
+
+bool tipShown(const QString &key)
+{
+    Settings *store = settings();
+    return store && OptionDefaults(*store).tipShown(key);
+}
+} // namespace
+
+bool showTipOnce(QWidget *widget, QScrollArea *scrollArea, const QString &tipKey,
+                 const QString &title, const QString &text, const QString &flagKey, int msecs,
+                 bool showArrow, bool ignoreModal, bool allowDisabled)
+{
+    if (isBalloonTipShown())
+        return false;
+    if (!flagKey.isEmpty() && !tipShown(flagKey))
+        return false;
+    if (!widget)
+        return false;
+    if (!ignoreModal) {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal && !modal->isAncestorOf(widget))
+            return false;
+    }
+    if (!widget->isVisible())
+        return false;
+    if (!allowDisabled && !widget->isEnabled())
+        return false;
+    if (widget->width() < 1 || widget->height() < 1)
+        return false;
+    Settings *store = settings();
+    if (!store || tipShown(tipKey))
+        return false;
+
+    OptionDefaults(*store).setTipShown(tipKey);
+    if (scrollArea)
+        scrollArea->ensureWidgetVisible(widget, 50, 50);
+    showBalloonTip(widget, title, text, msecs, showArrow);
+    return true;
+}
+
+void setTipFlag(const QString &tipKey)
+{
+    if (Settings *store = settings())
+        OptionDefaults(*store).setTipShown(tipKey);
+}
+
+void hideBalloonTip()
+{
+    BalloonTip *tip = s_current;
+    if (!tip)
+        return;
+    s_current = nullptr;
+    tip->hide();
+    // Deleted from the event loop: the call may come from inside the balloon's own handlers.
+    tip->deleteLater();
+}
+
+bool isBalloonTipShown()
+{
+    return s_current != nullptr;
+}
+
+void showBalloonTip(QWidget *widget, const QString &title, const QString &text, int msecs,
+                    bool showArrow)
+{
+    hideBalloonTip();
+    if (!widget)
+        return;
+    auto *tip = new BalloonTip(widget, title, text);
+    s_current = tip;
+    QObject::connect(widget, &QObject::destroyed, tip, &QWidget::hide);
+    const QPoint anchor = widget->mapToGlobal(widget->rect().center());
+    tip->balloon(anchor, msecs < 0 ? DefaultTimeout : msecs, showArrow);
+}
+
+BalloonTip::BalloonTip(QWidget *widget, const QString &title, const QString &text)
+    : QWidget(widget, Qt::ToolTip | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("balloonTip"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    auto *titleLabel = new QLabel(this);
+    titleLabel->setObjectName(QStringLiteral("balloonTitle"));
+    titleLabel->setTextFormat(Qt::PlainText);
+    titleLabel->setText(title);
+    QFont bold = titleLabel->font();
+    bold.setWeight(QFont::Bold);
+    titleLabel->setFont(bold);
+
+    auto *closeButton = new QPushButton(this);
+    closeButton->setObjectName(QStringLiteral("balloonCloseButton"));
+    closeButton->setIcon(themedIcon(QStringLiteral("close_18.png")));
+    closeButton->setIconSize(QSize(18, 18));
+    closeButton->setFixedSize(18, 18);
+    closeButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    closeButton->setFlat(true);
+    connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
+
+    auto *textLabel = new QLabel(this);
+    textLabel->setObjectName(QStringLiteral("balloonText"));
+    textLabel->setTextFormat(Qt::PlainText);
+    textLabel->setText(text);
+    textLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    auto *layout = new QGridLayout(this);
+    const QIcon icon = style()->standardIcon(QStyle::SP_MessageBoxInformation);
+    if (!icon.isNull()) {
+        auto *iconLabel = new QLabel(this);
+        iconLabel->setPixmap(icon.pixmap(15, 15));
+        iconLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        iconLabel->setContentsMargins(2, 2, 2, 2);
+        layout->addWidget(iconLabel, 0, 0);
+        layout->addWidget(titleLabel, 0, 1);
+    } else {
+        layout->addWidget(titleLabel, 0, 0, 1, 2);
+    }
+    layout->addWidget(closeButton, 0, 2);
+    layout->addWidget(textLabel, 1, 0, 1, 3);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->setContentsMargins(10, 10, 10, 10);
+
+    if (!isDarkUiTheme()) {
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, QColor(255, 255, 225));
+        setPalette(pal);
+    }
+
+    m_parentGlobalPos = targetGlobalPos();
+    auto *check = new QTimer(this);
+    check->setInterval(CheckInterval);
+    connect(check, &QTimer::timeout, this, &BalloonTip::onCheckParentVis);
+    check->start();
+
+    setAccessibleName(title);
+    setAccessibleDescription(text);
+}
+
+BalloonTip::~BalloonTip()
+{
+    if (s_current == this)
+        s_current = nullptr;
+}
+
+BalloonTip *BalloonTip::current()
+{
+    return s_current;
+}
+
+QPoint BalloonTip::targetGlobalPos() const
+{
+    const QWidget *target = parentWidget();
+    return target ? target->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
+}
+
+bool BalloonTip::balloon(const QPoint &anchor, int msecs, bool showArrow)
+{
+    QScreen *screen = QGuiApplication::screenAt(anchor);
+    if (!screen)
+        return false;
+    const QRect avail = screen->availableGeometry();
+    QSize sh = sizeHint();
+    m_arrowAtTop = anchor.y() + sh.height() + ArrowHeight < avail.bottom();
+    m_arrowAtLeft = anchor.x() + sh.width() - ArrowOffset < avail.right();
+    setContentsMargins(4, m_arrowAtTop ? 39 : 3, 4, m_arrowAtTop ? 3 : 39);
+    updateGeometry();
+    if (layout())
+        layout()->activate();
+    sh = sizeHint();
+    const QSize sz = sh;
+
+    const int mr = sz.width() - 1;
+    const int mt = m_arrowAtTop ? ArrowHeight : 0;
+    const int mb = m_arrowAtTop ? sz.height() - 1 : sz.height() - ArrowHeight - 1;
+    const int leftX = std::max(anchor.x() - ArrowOffset, avail.left() + 2);
+    const int rightX =
+        std::min(anchor.x() - sh.width() + ArrowOffset, avail.right() - sh.width() - 2);
+    QPoint topLeft;
+
+    QPainterPath path;
+    path.moveTo(7, mt);
+    if (m_arrowAtTop && m_arrowAtLeft) {
+        if (showArrow) {
+            path.lineTo(ArrowOffset, mt);
+            path.lineTo(ArrowOffset, mt - ArrowHeight);
+            path.lineTo(2 * ArrowOffset, mt);
+        }
+        topLeft = QPoint(leftX, anchor.y());
+    } else if (m_arrowAtTop) {
+        if (showArrow) {
+            path.lineTo(mr - 2 * ArrowOffset, mt);
+            path.lineTo(mr - ArrowOffset, mt - ArrowHeight);
+            path.lineTo(mr - ArrowOffset, mt);
+        }
+        topLeft = QPoint(rightX, anchor.y());
+    }
+    path.lineTo(mr - 7, mt);
+    path.arcTo(QRectF(mr - CornerSquare, mt, CornerSquare, CornerSquare), 90, -90);
+    path.lineTo(mr, mb - 7);
+    path.arcTo(QRectF(mr - CornerSquare, mb - CornerSquare, CornerSquare, CornerSquare), 0, -90);
+    if (!m_arrowAtTop && !m_arrowAtLeft) {
+        if (showArrow) {
+            path.lineTo(mr - ArrowOffset, mb);
+            path.lineTo(mr - ArrowOffset, mb + ArrowHeight);
+            path.lineTo(mr - 2 * ArrowOffset, mb);
+        }
+        topLeft = QPoint(rightX, anchor.y() - sh.height());
+    } else if (!m_arrowAtTop) {
+        if (showArrow) {
+            path.lineTo(2 * ArrowOffset, mb);
+            path.lineTo(ArrowOffset, mb + ArrowHeight);
+            path.lineTo(ArrowOffset, mb);
+        }
+        topLeft = QPoint(leftX, anchor.y() - sh.height());
+    }
+    path.lineTo(7, mb);
+    path.arcTo(QRectF(0, mb - CornerSquare, CornerSquare, CornerSquare), -90, -90);
+    path.lineTo(0, mt + 7);
+    path.arcTo(QRectF(0, mt, CornerSquare, CornerSquare), 180, -90);
+    move(topLeft);
+
+    QBitmap mask(sh);
+    mask.fill(Qt::color0);
+    {
+        QPainter painter(&mask);
+        painter.setPen(QPen(Qt::color1, 1));
+        painter.setBrush(QBrush(Qt::color1));
+        painter.drawPath(path);
+    }
+    setMask(mask);
+
+    m_pixmap = QPixmap(sz);
+    m_pixmap.fill(Qt::transparent);
+    {
+        QPainter painter(&m_pixmap);
+        painter.setPen(QPen(isDarkUiTheme() ? Qt::white : Qt::black, 1, Qt::SolidLine));
+        painter.setBrush(palette().color(QPalette::Window));
+        painter.drawPath(path);
+    }
+
+    m_timeout = std::max(msecs, 0);
+    if (msecs > 0)
+        m_timerId = startTimer(msecs);
+    show();
+    return true;
+}
+
+void BalloonTip::onCheckParentVis()
+{
+    QWidget *target = parentWidget();
+    if (!target)
+        return;
+    QWidget *modal = QApplication::activeModalWidget();
+    if ((modal && !modal->isAncestorOf(target)) || !target->isVisible()) {
+        close();
+        return;
+    }
+    // Moved with the target, so that the arrow keeps pointing at the same spot.
+    const QPoint position = targetGlobalPos();
+    if (position != m_parentGlobalPos) {
+        move(pos() + position - m_parentGlobalPos);
+        m_parentGlobalPos = position;
+    }
+}
+
+void BalloonTip::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_timerId) {
+        QWidget::timerEvent(event);
+        return;
+    }
+    killTimer(m_timerId);
+    m_timerId = -1;
+    // A balloon being read stays until it is clicked or replaced.
+    if (!geometry().contains(QCursor::pos()))
+        close();
+}
+
+void BalloonTip::mousePressEvent(QMouseEvent *)
+{
+    close();
+}
+
+void BalloonTip::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.drawPixmap(rect(), m_pixmap);
+}
+
+void BalloonTip::closeEvent(QCloseEvent *event)
+{
+    if (s_current == this)
+        s_current = nullptr;
+    QWidget::closeEvent(event);
+}

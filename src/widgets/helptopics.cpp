@@ -1,0 +1,124 @@
+#include "widgets/helptopics.h"
+
+#include "app/application.h"
+#include "app/globals.h"
+#include "app/settings.h"
+#include "widgets/busycursor.h"
+#include "widgets/helpwindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QTextStream>
+
+#include <algorithm>
+
+namespace
+{
+const char *const FirstHelpShowKey = "first_help_show";
+
+QString programFolder()
+{
+    if (Application *app = application())
+        return app->appFolder();
+    return Application::programFolder();
+}
+
+// The main window the help window is placed over: the first top-level main window.
+QMainWindow *topLevelMainWindow()
+{
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    for (QWidget *widget : windows) {
+        if (auto *main = qobject_cast<QMainWindow *>(widget))
+            return main;
+    }
+    return nullptr;
+}
+
+QString unableMessage(const QString &topic, const QString &path)
+{
+    return QObject::tr("Unable to display topic '%1' in Help file '%2'.\nThis can be due to "
+                       "unusual characters (such as '%') in the name of the folder where %3 "
+                       "is installed.")
+        .arg(topic, QDir::toNativeSeparators(path), productName());
+}
+
+// The page name of a topic: the part before "#".
+QString pageName(const QString &topic)
+{
+    return topic.section(QLatin1Char('#'), 0, 0);
+}
+
+QString anchorName(const QString &topic)
+{
+    return topic.section(QLatin1Char('#'), 1);
+}
+} // namespace
+
+QString helpFilePath()
+{
+    return QDir(programFolder()).absoluteFilePath(QStringLiteral("help"));
+}
+
+bool isPlainHelpTopic(const QString &topic)
+{
+    if (pageName(topic).trimmed().isEmpty())
+        return false;
+    return !topic.contains(QLatin1Char('/')) && !topic.contains(QLatin1Char('\\')) &&
+           !topic.contains(QLatin1String("..")) && !topic.contains(QChar(0));
+}
+
+QString helpPagePath(const QString &topic, QString *error)
+{
+    const QString folder = helpFilePath();
+    if (!isPlainHelpTopic(topic)) {
+        if (error)
+            *error = unableMessage(topic, folder);
+        return QString();
+    }
+    const QString path = QDir(folder).absoluteFilePath(pageName(topic) + QStringLiteral(".html"));
+    if (!QFileInfo(path).isFile()) {
+        if (error)
+            *error = unableMessage(topic, path);
+        return QString();
+    }
+    return path;
+}
+
+bool showHelpTopic(const QString &topic, QWidget *parent)
+{
+    QString error;
+    const QString path = helpPagePath(topic, &error);
+    if (path.isEmpty()) {
+        // No wait cursor over the message: the lookup is done.
+        Application *app = application();
+        if (app && app->isCommandLineRun()) {
+            QTextStream(stderr) << error << Qt::endl;
+            return false;
+        }
+        criticalMessageBox(parent, error);
+        return false;
+    }
+
+    BusyCursor busy;
+    HelpWindow *window = HelpWindow::instance();
+    Settings *store = settings();
+    QMainWindow *main = topLevelMainWindow();
+    if (main && store && store->cachedValue(FirstHelpShowKey, true).toBool()) {
+        window->setGeometry(helpWindowGeometry(QRect(main->pos(), main->size())));
+        store->setCachedValue(FirstHelpShowKey, false);
+    }
+    window->showPage(path, anchorName(topic));
+    return true;
+}
+
+QRect helpWindowGeometry(const QRect &mainWindowGeometry)
+{
+    const int w = mainWindowGeometry.width();
+    const int h = mainWindowGeometry.height();
+    const int margin = std::min(w / 10, 200);
+    return QRect(std::max(mainWindowGeometry.x() + margin, 0),
+                 std::max(mainWindowGeometry.y() + margin, 0), std::max(w - 2 * margin, 800),
+                 std::max(h - 2 * margin, 600));
+}

@@ -1,0 +1,131 @@
+#include "widgets/helpwindow.h"
+
+#include "app/globals.h"
+#include "app/settings.h"
+#include "widgets/helptopics.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace
+{
+const char *const GeometryKey = "help_window_geometry";
+const char *const ContentsTopic = "Introduction";
+} // namespace
+
+QPointer<HelpWindow> HelpWindow::s_instance;
+
+HelpWindow *HelpWindow::instance()
+{
+    if (!s_instance) {
+        s_instance = new HelpWindow;
+        // The window has no parent: it goes with the application object.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, s_instance.data(),
+                         &QObject::deleteLater);
+    }
+    return s_instance;
+}
+
+HelpWindow *HelpWindow::existingInstance()
+{
+    return s_instance;
+}
+
+HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("helpWindow"));
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setWindowTitle(tr("%1 Help").arg(productName()));
+
+    m_backButton = new QToolButton(this);
+    m_backButton->setText(tr("Back"));
+    m_backButton->setToolTip(tr("Go back to the previous page."));
+    m_forwardButton = new QToolButton(this);
+    m_forwardButton->setText(tr("Forward"));
+    m_forwardButton->setToolTip(tr("Go forward to the next page."));
+    m_contentsButton = new QToolButton(this);
+    m_contentsButton->setText(tr("Contents"));
+    m_contentsButton->setToolTip(tr("Show the introduction with the list of topics."));
+
+    m_browser = new QTextBrowser(this);
+    m_browser->setObjectName(QStringLiteral("helpBrowser"));
+    m_browser->setOpenExternalLinks(true);
+    m_browser->setSearchPaths(QStringList{helpFilePath()});
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->addWidget(m_backButton);
+    buttons->addWidget(m_forwardButton);
+    buttons->addWidget(m_contentsButton);
+    buttons->addStretch(1);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addLayout(buttons);
+    layout->addWidget(m_browser, 1);
+
+    m_backButton->setEnabled(false);
+    m_forwardButton->setEnabled(false);
+    connect(m_backButton, &QToolButton::clicked, m_browser, &QTextBrowser::backward);
+    connect(m_forwardButton, &QToolButton::clicked, m_browser, &QTextBrowser::forward);
+    connect(m_browser, &QTextBrowser::backwardAvailable, m_backButton, &QWidget::setEnabled);
+    connect(m_browser, &QTextBrowser::forwardAvailable, m_forwardButton, &QWidget::setEnabled);
+    connect(m_contentsButton, &QToolButton::clicked, this, &HelpWindow::onContents);
+    connect(m_browser, &QTextBrowser::sourceChanged, this, &HelpWindow::onSourceChanged);
+
+    resize(900, 700);
+    Settings *store = settings();
+    if (store)
+        restoreGeometry(store->cachedValue(GeometryKey).toByteArray());
+}
+
+void HelpWindow::showPage(const QString &path, const QString &anchor)
+{
+    QUrl url = QUrl::fromLocalFile(path);
+    if (!anchor.isEmpty())
+        url.setFragment(anchor);
+    if (m_browser->source() == url)
+        m_browser->reload();
+    else
+        m_browser->setSource(url);
+    if (!anchor.isEmpty())
+        m_browser->scrollToAnchor(anchor);
+    show();
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    activateWindow();
+}
+
+QString HelpWindow::currentPage() const
+{
+    return m_browser->source().toLocalFile();
+}
+
+QString HelpWindow::currentAnchor() const
+{
+    return m_browser->source().fragment();
+}
+
+void HelpWindow::hideEvent(QHideEvent *event)
+{
+    if (Settings *store = settings())
+        store->setCachedValue(GeometryKey, saveGeometry());
+    QWidget::hideEvent(event);
+}
+
+void HelpWindow::onSourceChanged(const QUrl &)
+{
+    const QString title = m_browser->documentTitle();
+    setWindowTitle(title.isEmpty() ? tr("%1 Help").arg(productName())
+                                   : tr("%1 Help - %2").arg(productName(), title));
+}
+
+void HelpWindow::onContents()
+{
+    showHelpTopic(QString::fromLatin1(ContentsTopic), this);
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QObject>
+
+// Keeps the mouse wheel away from combo and spin boxes that do not have the focus, so that
+// the wheel scrolls the enclosing pane instead of changing a value by accident. Install it
+// with installWheelFocusFilter.
+class MouseWheelEventFilter : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit MouseWheelEventFilter(QObject *parent = nullptr);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};

@@ -1,0 +1,296 @@
+#include "widgets/balloontip.h"
+
+#include "../support/scratchsettings.h"
+
+#include "app/optiondefaults.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace
+{
+const QString Key = QStringLiteral("tip_input_button");
+
+// A shown top-level button at a given place, the usual target of a tip.
+struct Target {
+    QPushButton button{QStringLiteral("Input")};
+
+    explicit Target(const QPoint &position = QPoint(100, 100), const QSize &size = QSize(80, 30))
+    {
+        button.setGeometry(QRect(position, size));
+        button.show();
+    }
+};
+} // namespace
+
+// One-time balloon tips: the conditions of showTipOnce, one balloon at a time, time-outs,
+// closing with the target, and placement at the screen's edges.
+class TestBalloonTip : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void conditions_data();
+    void conditions();
+    void refusedWhileAnotherShows();
+    void waitsForFlagKey();
+    void refusedOutsideModalDialog();
+    void timeouts_data();
+    void timeouts();
+    void staysWhileMouseOver();
+    void closesWhenTargetHides();
+    void closesWhenTargetIsDestroyed();
+    void followsMovingTarget();
+    void flipsAtScreenEdges_data();
+    void flipsAtScreenEdges();
+    void anchorOffScreen();
+
+private:
+    bool shown(const QString &key) { return OptionDefaults(m_settings->settings()).tipShown(key); }
+
+    // A fresh store for every test: the settings cache outlives clearing the store.
+    std::unique_ptr<ScratchSettings> m_settings;
+};
+
+void TestBalloonTip::init()
+{
+    m_settings.reset();
+    m_settings = std::make_unique<ScratchSettings>();
+}
+
+void TestBalloonTip::cleanup()
+{
+    hideBalloonTip();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCursor::setPos(QPoint(790, 590));
+}
+
+void TestBalloonTip::conditions_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("allowDisabled");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("visible and enabled") << "normal" << false << true;
+    QTest::newRow("hidden") << "hidden" << false << false;
+    QTest::newRow("disabled") << "disabled" << false << false;
+    QTest::newRow("disabled but allowed") << "disabled" << true << true;
+    QTest::newRow("zero width") << "zero width" << false << false;
+    QTest::newRow("zero height") << "zero height" << false << false;
+    QTest::newRow("no widget") << "null" << false << false;
+    QTest::newRow("already shown") << "key set" << false << false;
+    QTest::newRow("flag set without showing") << "flagged" << false << false;
+}
+
+void TestBalloonTip::conditions()
+{
+    QFETCH(QString, state);
+    QFETCH(bool, allowDisabled);
+    QFETCH(bool, expected);
+    Target target;
+    QWidget *widget = &target.button;
+    if (state == "hidden")
+        target.button.hide();
+    else if (state == "disabled")
+        target.button.setEnabled(false);
+    else if (state == "zero width")
+        target.button.resize(0, 30);
+    else if (state == "zero height")
+        target.button.resize(80, 0);
+    else if (state == "null")
+        widget = nullptr;
+    else if (state == "key set")
+        OptionDefaults(m_settings->settings()).setTipShown(Key);
+    else if (state == "flagged")
+        setTipFlag(Key);
+
+    const bool before = shown(Key);
+    QCOMPARE(showTipOnce(widget, nullptr, Key, QStringLiteral("Input"),
+                         QStringLiteral("Click to add data."), QString(), 20000, true, true,
+                         allowDisabled),
+             expected);
+    QCOMPARE(isBalloonTipShown(), expected);
+    // A refused tip leaves its key as it was, so that it is offered again.
+    QCOMPARE(shown(Key), expected || before);
+    if (expected) {
+        BalloonTip *tip = BalloonTip::current();
+        QVERIFY(tip->isVisible());
+        QCOMPARE(tip->accessibleName(), QStringLiteral("Input"));
+        QCOMPARE(tip->accessibleDescription(), QStringLiteral("Click to add data."));
+    }
+}
+
+void TestBalloonTip::refusedWhileAnotherShows()
+{
+    Target first;
+    Target second(QPoint(300, 100));
+    QVERIFY(showTipOnce(&first.button, nullptr, Key, "One", "First tip."));
+    const QString other = QStringLiteral("tip_output_button");
+    QVERIFY(!showTipOnce(&second.button, nullptr, other, "Two", "Second tip."));
+    QVERIFY(!shown(other));
+
+    // A click closes the balloon; then the second tip can appear.
+    QTest::mouseClick(BalloonTip::current(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 50));
+    QVERIFY(!isBalloonTipShown());
+    QVERIFY(showTipOnce(&second.button, nullptr, other, "Two", "Second tip."));
+    QCOMPARE(BalloonTip::current()->parentWidget(), &second.button);
+}
+
+void TestBalloonTip::waitsForFlagKey()
+{
+    Target target;
+    const QString select = QStringLiteral("tip_select_columns");
+    const QString edit = QStringLiteral("tip_edit_transform");
+    QVERIFY(!showTipOnce(&target.button, nullptr, select, "Columns", "Select.", edit));
+    QVERIFY(!shown(select));
+    OptionDefaults(m_settings->settings()).setTipShown(edit);
+    QVERIFY(showTipOnce(&target.button, nullptr, select, "Columns", "Select.", edit));
+    hideBalloonTip();
+    QVERIFY(!showTipOnce(&target.button, nullptr, select, "Columns", "Select.", edit));
+}
+
+void TestBalloonTip::refusedOutsideModalDialog()
+{
+    Target target;
+    QDialog dialog;
+    auto *inside = new QPushButton(QStringLiteral("Inside"), &dialog);
+    inside->resize(80, 30);
+    const QString run = QStringLiteral("tip_run_unprocessed");
+    QList<bool> results;
+    bool closedAtCheck = false;
+    QTimer::singleShot(0, &dialog, [&]() {
+        // The run tips do not ignore modal dialogs; other tips do.
+        results << showTipOnce(&target.button, nullptr, run, "Run", "Run.", QString(), 4000, true,
+                               false, true);
+        results << showTipOnce(inside, nullptr, run, "Run", "Run.", QString(), 4000, true, false,
+                               true);
+        hideBalloonTip();
+        results << showTipOnce(&target.button, nullptr, Key, "Input", "Input.");
+        // A balloon outside the modal dialog closes at the next check.
+        closedAtCheck = QTest::qWaitFor([]() { return !isBalloonTipShown(); }, 1000);
+        dialog.reject();
+    });
+    dialog.exec();
+    QCOMPARE(results, (QList<bool>{false, true, true}));
+    QVERIFY(closedAtCheck);
+}
+
+void TestBalloonTip::timeouts_data()
+{
+    QTest::addColumn<int>("msecs");
+    QTest::addColumn<int>("timeout");
+    QTest::newRow("negative") << -1 << 10000;
+    QTest::newRow("none") << 0 << 0;
+    QTest::newRow("short") << 60 << 60;
+}
+
+void TestBalloonTip::timeouts()
+{
+    QFETCH(int, msecs);
+    QFETCH(int, timeout);
+    Target target;
+    showBalloonTip(&target.button, "Title", "Text", msecs, true);
+    QCOMPARE(BalloonTip::current()->timeout(), timeout);
+    QTest::qWait(150);
+    QCOMPARE(isBalloonTipShown(), timeout != 60);
+}
+
+void TestBalloonTip::staysWhileMouseOver()
+{
+    Target target;
+    showBalloonTip(&target.button, "Title", "Text", 60, true);
+    BalloonTip *tip = BalloonTip::current();
+    QCursor::setPos(tip->geometry().center());
+    if (QCursor::pos() != tip->geometry().center())
+        QSKIP("The platform cannot move the mouse cursor.");
+    QTest::qWait(150);
+    QVERIFY(isBalloonTipShown());
+    QVERIFY(tip->isVisible());
+}
+
+void TestBalloonTip::closesWhenTargetHides()
+{
+    Target target;
+    QVERIFY(showTipOnce(&target.button, nullptr, Key, "Input", "Input."));
+    target.button.hide();
+    QTRY_VERIFY_WITH_TIMEOUT(!isBalloonTipShown(), 1000);
+}
+
+void TestBalloonTip::closesWhenTargetIsDestroyed()
+{
+    auto *target = new Target;
+    QVERIFY(showTipOnce(&target->button, nullptr, Key, "Input", "Input."));
+    delete target;
+    QVERIFY(!isBalloonTipShown());
+}
+
+void TestBalloonTip::followsMovingTarget()
+{
+    Target target;
+    showBalloonTip(&target.button, "Title", "Text", 0, true);
+    BalloonTip *tip = BalloonTip::current();
+    const QPoint start = tip->pos();
+    target.button.move(target.button.pos() + QPoint(30, -20));
+    // The arrow keeps pointing at the same spot of the moved target.
+    QTRY_COMPARE_WITH_TIMEOUT(tip->pos(), start + QPoint(30, -20), 1000);
+}
+
+void TestBalloonTip::flipsAtScreenEdges_data()
+{
+    QTest::addColumn<QPoint>("corner");
+    QTest::addColumn<bool>("arrowAtTop");
+    QTest::addColumn<bool>("arrowAtLeft");
+    QTest::newRow("top left") << QPoint(0, 0) << true << true;
+    QTest::newRow("bottom") << QPoint(0, -40) << false << true;
+    QTest::newRow("right") << QPoint(-90, 0) << true << false;
+    QTest::newRow("bottom right") << QPoint(-90, -40) << false << false;
+}
+
+void TestBalloonTip::flipsAtScreenEdges()
+{
+    QFETCH(QPoint, corner);
+    QFETCH(bool, arrowAtTop);
+    QFETCH(bool, arrowAtLeft);
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    // Negative coordinates count from the right or bottom edge.
+    const QPoint position(corner.x() < 0 ? avail.right() + corner.x() : avail.left() + 40,
+                          corner.y() < 0 ? avail.bottom() + corner.y() : avail.top() + 40);
+    Target target(position, QSize(60, 30));
+    showBalloonTip(&target.button, "Title", "A tip with a few words.", 0, true);
+    BalloonTip *tip = BalloonTip::current();
+    QCOMPARE(tip->arrowAtTop(), arrowAtTop);
+    QCOMPARE(tip->arrowAtLeft(), arrowAtLeft);
+    const QPoint anchor = target.button.mapToGlobal(target.button.rect().center());
+    const QRect box = tip->geometry();
+    // The arrow's tip is at the anchor: on the top or bottom edge, 18 pixels in.
+    QCOMPARE(arrowAtTop ? box.top() : box.bottom() + 1, anchor.y());
+    QCOMPARE(arrowAtLeft ? box.left() + 18 : box.right() + 1 - 18, anchor.x());
+    QVERIFY(avail.contains(box));
+}
+
+void TestBalloonTip::anchorOffScreen()
+{
+    QWidget window;
+    window.setGeometry(-3000, -3000, 100, 40);
+    window.show();
+    QVERIFY(!QGuiApplication::screenAt(window.mapToGlobal(window.rect().center())));
+    QVERIFY(showTipOnce(&window, nullptr, Key, "Input", "Input."));
+    // The balloon is current but not on screen: further tips wait until it is gone.
+    QVERIFY(isBalloonTipShown());
+    QVERIFY(!BalloonTip::current()->isVisible());
+    Target target;
+    QVERIFY(!showTipOnce(&target.button, nullptr, "tip_output_button", "Output", "Output."));
+    hideBalloonTip();
+    QVERIFY(showTipOnce(&target.button, nullptr, "tip_output_button", "Output", "Output."));
+}
+
+QTEST_MAIN(TestBalloonTip)
+
+#include "tst_balloontip.moc"

@@ -1,0 +1,346 @@
+#include "widgets/helpbutton.h"
+#include "widgets/helptopics.h"
+#include "widgets/helpwindow.h"
+#include "widgets/howdoibutton.h"
+
+#include "app/application.h"
+#include "app/globals.h"
+#include "app/settings.h"
+#include "app/transformregistry.h"
+#include "data/fileformat.h"
+#include "graph/transformnode.h"
+#include "input/inputnode.h"
+#include "mainwindow/mainwindow.h"
+#include "output/outputnode.h"
+#include "transform/transform.h"
+
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace
+{
+// The program folder of the test: a temporary folder holding quarrow.ini, and the help
+// folder and howdoi.txt installed beside the program by the build (as links).
+QString s_appFolder;
+
+// Closes the next modal message box and hands back its text.
+class MessageCatcher
+{
+public:
+    MessageCatcher()
+    {
+        QTimer::singleShot(0, [this]() { catchBox(); });
+    }
+    QString text() const { return m_text; }
+
+private:
+    void catchBox()
+    {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            m_text = box->text();
+            box->reject();
+            return;
+        }
+        if (++m_tries < 100)
+            QTimer::singleShot(10, [this]() { catchBox(); });
+    }
+
+    QString m_text;
+    int m_tries = 0;
+};
+
+QString helpFolder()
+{
+    return QDir(s_appFolder).absoluteFilePath(QStringLiteral("help"));
+}
+
+QString pageOf(const QString &topic)
+{
+    return QDir(helpFolder()).absoluteFilePath(topic + QStringLiteral(".html"));
+}
+
+QString unableText(const QString &topic, const QString &path)
+{
+    return QStringLiteral("Unable to display topic '%1' in Help file '%2'.\nThis can be due to "
+                          "unusual characters (such as '%') in the name of the folder where "
+                          "Quarrow is installed.")
+        .arg(topic, path);
+}
+} // namespace
+
+// Help topics: the page of each topic, refused topics, the help window, the Help commands
+// of the main window and the content installed beside the program.
+class TestHelpTopics : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void pagePath_data();
+    void pagePath();
+    void notFromWorkingFolder();
+    void firstPlacement_data();
+    void firstPlacement();
+    void opensPageAtAnchor();
+    void failureShowsMessage();
+    void helpButtonOpensTopic();
+    void pageForEveryTopic();
+    void howDoITopicsHavePages();
+    void mainWindowHelpCommands_data();
+    void mainWindowHelpCommands();
+    void helpWindowPlacedOverMainWindowOnce();
+    void howDoIButtonInMainWindow();
+};
+
+void TestHelpTopics::cleanup()
+{
+    if (HelpWindow *window = HelpWindow::existingInstance())
+        window->hide();
+}
+
+void TestHelpTopics::pagePath_data()
+{
+    QTest::addColumn<QString>("topic");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QString>("messagePath");
+    QTest::newRow("page") << "Introduction" << true << "";
+    QTest::newRow("page with anchor") << "Sort#top" << true << "";
+    QTest::newRow("missing page") << "No_such_topic" << false << pageOf("No_such_topic");
+    QTest::newRow("parent folder") << "../quarrow" << false << helpFolder();
+    QTest::newRow("dots alone") << ".." << false << helpFolder();
+    QTest::newRow("slash") << "sub/Introduction" << false << helpFolder();
+    QTest::newRow("absolute") << "/etc/passwd" << false << helpFolder();
+    QTest::newRow("backslash") << "..\\..\\quarrow" << false << helpFolder();
+    QTest::newRow("empty") << "" << false << helpFolder();
+    QTest::newRow("anchor only") << "#top" << false << helpFolder();
+}
+
+void TestHelpTopics::pagePath()
+{
+    QFETCH(QString, topic);
+    QFETCH(bool, found);
+    QFETCH(QString, messagePath);
+    QString error;
+    const QString path = helpPagePath(topic, &error);
+    if (found) {
+        QCOMPARE(path, pageOf(topic.section('#', 0, 0)));
+        QVERIFY(error.isEmpty());
+    } else {
+        QVERIFY(path.isEmpty());
+        QCOMPARE(error, unableText(topic, messagePath));
+    }
+}
+
+void TestHelpTopics::notFromWorkingFolder()
+{
+    // A page in the working folder's help folder is never taken.
+    QTemporaryDir working;
+    QVERIFY(QDir(working.path()).mkpath("help"));
+    QFile page(working.filePath("help/Only_here.html"));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.write("<html><body>Not ours</body></html>");
+    page.close();
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(working.path()));
+    const QString path = helpPagePath(QStringLiteral("Only_here"));
+    const QString folder = helpFilePath();
+    QDir::setCurrent(previous);
+    QVERIFY(path.isEmpty());
+    QCOMPARE(folder, helpFolder());
+}
+
+void TestHelpTopics::firstPlacement_data()
+{
+    QTest::addColumn<QRect>("mainWindow");
+    QTest::addColumn<QRect>("expected");
+    QTest::newRow("1000 x 700 at the origin")
+        << QRect(0, 0, 1000, 700) << QRect(100, 100, 800, 600);
+    QTest::newRow("large: margin 200") << QRect(50, 40, 2400, 1400) << QRect(250, 240, 2000, 1000);
+    QTest::newRow("partly off screen") << QRect(-100, -50, 900, 650) << QRect(0, 40, 800, 600);
+}
+
+void TestHelpTopics::firstPlacement()
+{
+    QFETCH(QRect, mainWindow);
+    QFETCH(QRect, expected);
+    QCOMPARE(helpWindowGeometry(mainWindow), expected);
+}
+
+void TestHelpTopics::opensPageAtAnchor()
+{
+    QVERIFY(showHelpTopic(QStringLiteral("Sort#top"), nullptr));
+    HelpWindow *window = HelpWindow::existingInstance();
+    QVERIFY(window && window->isVisible());
+    QCOMPARE(window->currentPage(), pageOf("Sort"));
+    QCOMPARE(window->currentAnchor(), QStringLiteral("top"));
+    QVERIFY(window->browser()->toPlainText().contains(
+        QStringLiteral("Sort rows by text, numeric and date values in selected columns.")));
+    QVERIFY(window->windowTitle().endsWith(QStringLiteral("Sort")));
+}
+
+void TestHelpTopics::failureShowsMessage()
+{
+    QVERIFY(showHelpTopic(QStringLiteral("Introduction"), nullptr));
+    MessageCatcher catcher;
+    QVERIFY(!showHelpTopic(QStringLiteral("../../etc/passwd"), nullptr));
+    QCOMPARE(catcher.text(), unableText("../../etc/passwd", helpFolder()));
+    // The window still shows the page it had.
+    QCOMPARE(HelpWindow::existingInstance()->currentPage(), pageOf("Introduction"));
+}
+
+void TestHelpTopics::helpButtonOpensTopic()
+{
+    HelpButton button(nullptr, QStringLiteral("Stack"));
+    button.click();
+    QCOMPARE(HelpWindow::instance()->currentPage(), pageOf("Stack"));
+    QVERIFY(HelpWindow::instance()->isVisible());
+
+    // A button of an item asks the item for its topic at click time.
+    auto *node = new TransformNode(application()->findTransform("Join")->clone());
+    HelpButton itemButton(nullptr, node);
+    QCOMPARE(itemButton.topic(), QStringLiteral("Join"));
+    itemButton.click();
+    QCOMPARE(HelpWindow::instance()->currentPage(), pageOf("Join"));
+    delete node;
+    QVERIFY(itemButton.topic().isEmpty());
+}
+
+void TestHelpTopics::pageForEveryTopic()
+{
+    QStringList topics{"Introduction", "Quick_start_guide", "Expert_tips", "Keyboard_shortcuts",
+                       "Locale",       "Comments",          "File_formats"};
+    // The item kinds answer their own topics.
+    topics << InputNode(FormatDelimited, QStringLiteral("a,b")).helpTopic();
+    topics
+        << OutputNode(FormatDelimited, QStringLiteral("out.csv"), QString(), QString()).helpTopic();
+    // Every registered transform: a transform item's topic is its transform's name.
+    const QList<Transform *> prototypes = createTransformPrototypes();
+    QVERIFY(!prototypes.isEmpty());
+    for (Transform *prototype : prototypes) {
+        TransformNode node(prototype);
+        topics << node.helpTopic();
+    }
+    for (const QString &topic : qAsConst(topics)) {
+        QString error;
+        QVERIFY2(!helpPagePath(topic, &error).isEmpty(), qPrintable(error));
+    }
+}
+
+void TestHelpTopics::howDoITopicsHavePages()
+{
+    HowDoIButton button;
+    QVERIFY(button.hasEntries());
+    const QStringList questions = button.questions();
+    for (const QString &question : questions) {
+        const QString topic = button.answer(question);
+        QVERIFY2(!topic.isEmpty(), qPrintable(question));
+        QVERIFY2(!helpPagePath(topic).isEmpty(), qPrintable(topic));
+    }
+    // Choosing a question opens its topic.
+    const std::unique_ptr<QMenu> menu(button.createMenu());
+    QAction *first = menu->actions().value(0);
+    QVERIFY(first);
+    first->trigger();
+    QCOMPARE(HelpWindow::instance()->currentPage(), pageOf(first->data().toString()));
+}
+
+void TestHelpTopics::mainWindowHelpCommands_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("topic");
+    QTest::newRow("F1") << "F1"
+                        << "Introduction";
+    QTest::newRow("Quick start") << "m_helpQuickStartAction"
+                                 << "Quick_start_guide";
+    QTest::newRow("Expert tips") << "m_helpExpertTipsAction"
+                                 << "Expert_tips";
+    QTest::newRow("Keyboard shortcuts") << "m_helpKeyboardShortcutsAction"
+                                        << "Keyboard_shortcuts";
+}
+
+void TestHelpTopics::mainWindowHelpCommands()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, topic);
+    MainWindow window(QStringList{"quarrow"});
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    if (command == QLatin1String("F1")) {
+        QTest::keyClick(&window, Qt::Key_F1);
+    } else {
+        auto *action = window.findChild<QAction *>(command);
+        QVERIFY(action);
+        action->trigger();
+    }
+    HelpWindow *help = HelpWindow::existingInstance();
+    QVERIFY(help && help->isVisible());
+    QCOMPARE(help->currentPage(), pageOf(topic));
+}
+
+void TestHelpTopics::helpWindowPlacedOverMainWindowOnce()
+{
+    delete HelpWindow::existingInstance();
+    settings()->setCachedValue(QStringLiteral("first_help_show"), true);
+    MainWindow window(QStringList{"quarrow"});
+    window.setGeometry(QRect(0, 0, 1000, 700));
+    QVERIFY(showHelpTopic(QStringLiteral("Introduction"), &window));
+    HelpWindow *help = HelpWindow::existingInstance();
+    QCOMPARE(help->geometry().size(), QSize(800, 600));
+    QVERIFY(!settings()->cachedValue(QStringLiteral("first_help_show"), true).toBool());
+
+    // Later topics leave the window where the user put it.
+    help->setGeometry(QRect(20, 30, 900, 650));
+    QVERIFY(showHelpTopic(QStringLiteral("Sort"), &window));
+    QCOMPARE(help->geometry().size(), QSize(900, 650));
+}
+
+void TestHelpTopics::howDoIButtonInMainWindow()
+{
+    {
+        MainWindow window(QStringList{"quarrow"});
+        auto *button = window.findChild<HowDoIButton *>();
+        QVERIFY(button);
+        QCOMPARE(button->text(), QStringLiteral("How Do I?"));
+        QCOMPARE(button->toolTip(), QStringLiteral("Click to show answers to common questions."));
+    }
+
+    // Without a usable line the button is left out.
+    const QString path = QDir(s_appFolder).absoluteFilePath("howdoi.txt");
+    const QString link = QFile::symLinkTarget(path);
+    QVERIFY(QFile::remove(path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("not^a usable line\nmac^Other platform?^Sort\n");
+    file.close();
+    {
+        MainWindow window(QStringList{"quarrow"});
+        QVERIFY(!window.findChild<HowDoIButton *>());
+    }
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QFile::link(link, path));
+}
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir appFolder;
+    s_appFolder = appFolder.path();
+    QFile ini(appFolder.filePath("quarrow.ini"));
+    if (!ini.open(QIODevice::WriteOnly))
+        return 1;
+    ini.close();
+    const QDir program(QStringLiteral(QUARROW_PROGRAM_DIR));
+    if (!QFile::link(program.absoluteFilePath("help"), appFolder.filePath("help")) ||
+        !QFile::link(program.absoluteFilePath("howdoi.txt"), appFolder.filePath("howdoi.txt")))
+        return 1;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    Application app(argc, argv, s_appFolder);
+    TestHelpTopics test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_helptopics.moc"
