@@ -7,7 +7,7 @@
 
 #include <QDate>
 
-Transform::Transform() = default;
+Transform::Transform(const TransformDescriptor& descriptor) : m_descriptor(descriptor) {}
 
 Transform::~Transform()
 {
@@ -40,12 +40,69 @@ QSet<QString> Transform::keywords() const
     default:
         break;
     }
+    for (const QString& word : m_descriptor.m_keywords)
+        words.insert(word);
     return words;
+}
+
+int Transform::typeId() const
+{
+    return m_descriptor.m_typeId;
+}
+
+int Transform::category() const
+{
+    return m_descriptor.m_category;
+}
+
+bool Transform::isAdvanced() const
+{
+    return m_descriptor.has(TransformTrait::Advanced);
+}
+
+bool Transform::canCompareChanges() const
+{
+    return m_descriptor.has(TransformTrait::CanCompareChanges);
+}
+
+bool Transform::keepsDrilldown() const
+{
+    return m_descriptor.has(TransformTrait::KeepsDrilldown);
 }
 
 bool Transform::keepsVerifyMarks() const
 {
-    return false;
+    return m_descriptor.has(TransformTrait::KeepsVerifyMarks);
+}
+
+QString Transform::displayName() const
+{
+    return m_descriptor.m_displayName;
+}
+
+QString Transform::name() const
+{
+    return m_descriptor.m_name;
+}
+
+QString Transform::description() const
+{
+    return m_descriptor.m_description;
+}
+
+int Transform::minInputs() const
+{
+    return m_descriptor.m_minInputs;
+}
+
+int Transform::maxInputs() const
+{
+    return m_descriptor.m_maxInputs;
+}
+
+bool Transform::usesDateFormats() const
+{
+    return m_descriptor.has(TransformTrait::UsesDateFormats);
 }
 
 void Transform::createParameters(const QList<Node*>& /*upstream*/, bool /*useUserDefaults*/)
@@ -86,14 +143,14 @@ QList<Parameter*> Transform::parametersForSource(Node* item) const
     return options;
 }
 
-bool Transform::inputOrderChanged(const QList<Node*>& /*inputs*/)
+bool Transform::swapInputsIfReordered(const QList<Node*>& /*inputs*/)
 {
     return false;
 }
 
 QString Transform::extraHelpText() const
 {
-    return QString();
+    return m_descriptor.m_extraHelpText;
 }
 
 QString Transform::helpImageHtml() const
@@ -104,7 +161,7 @@ QString Transform::helpImageHtml() const
 
 QString Transform::imageName() const
 {
-    return QString();
+    return m_descriptor.m_imageName;
 }
 
 QString Transform::inputsHelpText() const
@@ -152,12 +209,12 @@ void Transform::setUpstream(const QList<Node*>& upstream, bool /*newConnection*/
 
 bool Transform::isKeyBased() const
 {
-    return false;
+    return m_descriptor.has(TransformTrait::KeyBased);
 }
 
 bool Transform::isDedupe() const
 {
-    return false;
+    return m_descriptor.has(TransformTrait::Dedupe);
 }
 
 QString Transform::keyColumn1Name() const
@@ -207,12 +264,12 @@ QString Transform::dedupeModeName() const
 
 bool Transform::hidesDisabledParameters() const
 {
-    return false;
+    return m_descriptor.has(TransformTrait::HidesDisabledParameters);
 }
 
 bool Transform::isHidden() const
 {
-    return false;
+    return m_descriptor.has(TransformTrait::Hidden);
 }
 
 QList<QPair<QString, bool>> Transform::parameterStates() const
@@ -245,6 +302,17 @@ void Transform::addUnsetWarnings()
 void Transform::addParameter(Parameter* option)
 {
     m_parameters.append(option);
+}
+
+Parameter* Transform::addOption(Parameter* option, const QString& toolTip, bool useUserDefaults,
+                                const std::function<void(Parameter&)>& configure)
+{
+    option->setToolTip(toolTip);
+    if (configure)
+        configure(*option);
+    applyUserDefault(useUserDefaults, option);
+    addParameter(option);
+    return option;
 }
 
 namespace {
@@ -306,7 +374,7 @@ void Transform::applyUserDefault(bool useUserDefaults, Parameter* option)
         option->setValue(value);
 }
 
-void Transform::storeUserDefault(Parameter* option)
+void Transform::saveParameterDefault(Parameter* option)
 {
     Settings* store = settings();
     if (!option || !store)
@@ -321,7 +389,7 @@ void Transform::clearMessages()
     m_summary.clear();
 }
 
-int Transform::searchMatch(const QStringList& words) const
+int Transform::matchScore(const QStringList& words) const
 {
     const QSet<QString> keys = keywords();
     int count = 0;

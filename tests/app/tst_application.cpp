@@ -30,26 +30,16 @@ class NamedTransform : public Transform
 {
 public:
     NamedTransform(const QString &displayName, const QString &name)
-        : m_displayName(displayName), m_name(name)
+        : Transform(TransformDescriptor(0, name, displayName, CategoryOther)),
+          m_displayName(displayName), m_name(name)
     {
     }
-    int typeId() const override { return 0; }
-    int category() const override { return CategoryOther; }
-    bool isAdvanced() const override { return false; }
-    bool canCompareChanges() const override { return false; }
-    bool keepsDrilldown() const override { return false; }
     Transform *clone() const override { return new NamedTransform(m_displayName, m_name); }
-    QString displayName() const override { return m_displayName; }
-    QString name() const override { return m_name; }
     Dataset execute(const QList<Node *> &, bool &failed) override
     {
         failed = true;
         return Dataset();
     }
-    QString description() const override { return QString(); }
-    int minInputs() const override { return 1; }
-    int maxInputs() const override { return 1; }
-    bool usesDateFormats() const override { return false; }
 
 private:
     QString m_displayName;

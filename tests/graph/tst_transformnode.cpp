@@ -22,21 +22,21 @@ namespace {
 class DropLastRow : public Transform
 {
 public:
-    DropLastRow(int minInputs = 1, int maxInputs = 1) : m_min(minInputs), m_max(maxInputs) {}
+    DropLastRow(int minInputs = 1, int maxInputs = 1)
+        : Transform(TransformDescriptor(998, QStringLiteral("Drop_Last"),
+                                        QStringLiteral("Drop Last"), CategoryRow)
+                        .inputs(minInputs, maxInputs)
+                        .description(QStringLiteral("Drops the last row."))),
+          m_min(minInputs), m_max(maxInputs)
+    {
+    }
 
-    int typeId() const override { return 998; }
-    int category() const override { return CategoryRow; }
-    bool isAdvanced() const override { return false; }
-    bool canCompareChanges() const override { return false; }
-    bool keepsDrilldown() const override { return false; }
     Transform* clone() const override
     {
         auto* copy = new DropLastRow(m_min, m_max);
         copy->cloneParametersFrom(*this);
         return copy;
     }
-    QString displayName() const override { return QStringLiteral("Drop Last"); }
-    QString name() const override { return QStringLiteral("Drop_Last"); }
     Dataset execute(const QList<Node*>& inputs, bool& failed) override
     {
         failed = inputs.isEmpty();
@@ -47,10 +47,6 @@ public:
         m_summary = QStringLiteral("dropped one");
         return result;
     }
-    QString description() const override { return QStringLiteral("Drops the last row."); }
-    int minInputs() const override { return m_min; }
-    int maxInputs() const override { return m_max; }
-    bool usesDateFormats() const override { return false; }
     void createParameters(const QList<Node*>& upstream, bool useUserDefaults) override
     {
         Transform::createParameters(upstream, useUserDefaults);

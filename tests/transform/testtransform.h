@@ -15,16 +15,15 @@ class TestTransform : public Transform
 public:
     TestTransform(const QString& displayName = QStringLiteral("Concat Rows"),
                   int category = CategoryRow, int minInputs = 1, int maxInputs = 1)
-        : m_displayName(displayName), m_category(category), m_minInputs(minInputs),
+        : Transform(TransformDescriptor(999, QStringLiteral("Test_Transform"), displayName,
+                                        category)
+                        .inputs(minInputs, maxInputs)
+                        .description(QStringLiteral("Test."))),
+          m_displayName(displayName), m_category(category), m_minInputs(minInputs),
           m_maxInputs(maxInputs)
     {
     }
 
-    int typeId() const override { return 999; }
-    int category() const override { return m_category; }
-    bool isAdvanced() const override { return false; }
-    bool canCompareChanges() const override { return false; }
-    bool keepsDrilldown() const override { return false; }
     Transform* clone() const override
     {
         auto* copy = new TestTransform(m_displayName, m_category, m_minInputs, m_maxInputs);
@@ -32,17 +31,11 @@ public:
         copy->m_states = m_states;
         return copy;
     }
-    QString displayName() const override { return m_displayName; }
-    QString name() const override { return QStringLiteral("Test_Transform"); }
     Dataset execute(const QList<Node*>& inputs, bool& failed) override
     {
         failed = inputs.isEmpty();
         return failed ? Dataset() : *inputs.first()->dataset();
     }
-    QString description() const override { return QStringLiteral("Test."); }
-    int minInputs() const override { return m_minInputs; }
-    int maxInputs() const override { return m_maxInputs; }
-    bool usesDateFormats() const override { return false; }
     QList<QPair<QString, bool>> parameterStates() const override { return m_states; }
 
     void createParameters(const QList<Node*>& upstream, bool useUserDefaults) override

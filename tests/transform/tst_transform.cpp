@@ -18,8 +18,8 @@ private slots:
     void cleanupTestCase();
     void keywords_data();
     void keywords();
-    void searchMatch_data();
-    void searchMatch();
+    void matchScore_data();
+    void matchScore();
     void inputsHelpText_data();
     void inputsHelpText();
     void categoryName();
@@ -74,7 +74,7 @@ void TstTransform::keywords()
     QCOMPARE(words, QSet<QString>(expected.begin(), expected.end()));
 }
 
-void TstTransform::searchMatch_data()
+void TstTransform::matchScore_data()
 {
     QTest::addColumn<QString>("displayName");
     QTest::addColumn<int>("category");
@@ -90,13 +90,13 @@ void TstTransform::searchMatch_data()
     QTest::newRow("no match") << "Sort" << int(CategoryRow) << QStringList{"xyz", "so"} << 1;
 }
 
-void TstTransform::searchMatch()
+void TstTransform::matchScore()
 {
     QFETCH(QString, displayName);
     QFETCH(int, category);
     QFETCH(QStringList, words);
     QFETCH(int, expected);
-    QCOMPARE(TestTransform(displayName, category).searchMatch(words), expected);
+    QCOMPARE(TestTransform(displayName, category).matchScore(words), expected);
 }
 
 void TstTransform::inputsHelpText_data()
@@ -238,7 +238,7 @@ void TstTransform::userDefaults()
     Parameter* text = transform.parameter("New_Name");
     QVERIFY(text->rememberDefault());
     text->setValue(QStringLiteral("Total"));
-    transform.storeUserDefault(text);
+    transform.saveParameterDefault(text);
     QCOMPARE(m_scratch->settings().cachedValue("defaults/transforms/Test_Transform/New_Name").toString(),
              QStringLiteral("Total"));
 

@@ -1,4 +1,4 @@
-#include "app/transformregistry.h"
+#include "transforms/registry.h"
 
 #include "transform/transform.h"
 #include "transforms/merge/transformintersect.h"
