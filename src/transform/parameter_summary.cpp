@@ -6,6 +6,7 @@
 #include "data/environment.h"
 #include "data/numbertext.h"
 #include "graph/node.h"
+#include "transform/parameterkinds.h"
 #include "transform/records/columnrename.h"
 #include "transform/records/filterterms.h"
 #include "transform/records/ifrules.h"
@@ -145,7 +146,7 @@ QString Parameter::summaryText() const
 
 bool Parameter::isShownInSummary() const
 {
-    return m_type != ParameterType::Label;
+    return parameterKind(m_type).shownInSummary;
 }
 
 bool Parameter::isUnset() const

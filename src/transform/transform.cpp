@@ -4,8 +4,7 @@
 #include "app/settings.h"
 #include "data/dataset.h"
 #include "transform/parameter.h"
-
-#include <QDate>
+#include "transform/parameterkinds.h"
 
 Transform::Transform(const TransformDescriptor& descriptor) : m_descriptor(descriptor) {}
 
@@ -315,48 +314,6 @@ Parameter* Transform::addOption(Parameter* option, const QString& toolTip, bool 
     return option;
 }
 
-namespace {
-
-// A stored default converted to the option's value shape. Settings files hold plain text
-// for scalars, and a hand-edited file may hold numbers beyond the option's limits.
-QVariant normalisedDefault(const Parameter& option, const QVariant& stored)
-{
-    switch (option.type()) {
-    case ParameterType::Bool:
-        return stored.toBool();
-    case ParameterType::Int: {
-        bool ok = false;
-        const qint64 number = stored.toLongLong(&ok);
-        return ok ? QVariant(option.boundedInt(number)) : QVariant();
-    }
-    case ParameterType::Real: {
-        bool ok = false;
-        const double number = stored.toDouble(&ok);
-        return ok ? QVariant(option.boundedReal(number)) : QVariant();
-    }
-    case ParameterType::Selection: {
-        const QString text = stored.toString();
-        return option.choices().toStringList().contains(text) ? QVariant(text) : QVariant();
-    }
-    case ParameterType::Text:
-    case ParameterType::LongText:
-    case ParameterType::Script:
-        return stored.toString();
-    case ParameterType::Char: {
-        const QString text = stored.toString();
-        return text.isEmpty() ? QVariant(QChar()) : QVariant(text.at(0));
-    }
-    case ParameterType::Date: {
-        const QDate date = stored.toDate();
-        return date.isValid() ? QVariant(date) : QVariant();
-    }
-    default:
-        return stored;
-    }
-}
-
-} // namespace
-
 void Transform::applyUserDefault(bool useUserDefaults, Parameter* option)
 {
     if (!useUserDefaults || !option)
@@ -368,8 +325,10 @@ void Transform::applyUserDefault(bool useUserDefaults, Parameter* option)
     const OptionDefaults defaults(*store);
     if (!defaults.hasTransformDefault(name(), option->name()))
         return;
-    const QVariant value =
-        normalisedDefault(*option, defaults.transformDefault(name(), option->name()));
+    // Settings files hold plain text; the option kind turns it back into a value.
+    const QVariant stored = defaults.transformDefault(name(), option->name());
+    const StoredDefaultReader read = parameterKind(option->type()).readStoredDefault;
+    const QVariant value = read ? read(*option, stored) : stored;
     if (value.isValid())
         option->setValue(value);
 }
