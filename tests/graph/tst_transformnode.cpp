@@ -1,14 +1,14 @@
 // Transform items in a scene: a headless run input -> transform -> sink, input-count
 // warnings, clones, option sources when connections go, and column reconnection by name.
 
-#include "../support/scratchsettings.h"
+#include "support/scratchsettings.h"
 #include "app/settings.h"
 #include "graph/connection.h"
 #include "graph/graphscene.h"
 #include "graph/runstate.h"
 #include "graph/transformnode.h"
 #include "input/inputnode.h"
-#include "testnodes.h"
+#include "support/stubitem.h"
 #include "transform/parameter.h"
 #include "transform/transform.h"
 
@@ -130,7 +130,7 @@ private slots:
     {
         InputNode* input = addInput(QStringLiteral("City,n\nOslo,1\nRome,2\nLima,3\n"));
         TransformNode* transform = addTransform();
-        auto* sink = add(new TestNode(QStringLiteral("sink"), false), 480, 0);
+        auto* sink = add(new StubItem(QStringLiteral("sink"), false), 480, 0);
         link(input, transform);
         link(transform, sink);
         const quint64 rowsBefore = m_scratch->settings().totalRowsProcessed();

@@ -1,7 +1,7 @@
-#include "../support/scratchsettings.h"
+#include "support/scratchsettings.h"
 #include "app/settings.h"
-#include "stubnode.h"
-#include "testtransform.h"
+#include "support/stubitem.h"
+#include "support/testtransform.h"
 #include "transform/parameter.h"
 #include "transform/transform.h"
 
@@ -132,8 +132,8 @@ void TstTransform::categoryName()
 
 void TstTransform::lookups()
 {
-    StubNode a;
-    StubNode b;
+    StubItem a;
+    StubItem b;
     a.setData({"x"});
     b.setData({"y"});
     TestTransform transform("X", CategoryMerge, 2, 2);
@@ -148,7 +148,7 @@ void TstTransform::lookups()
 
 void TstTransform::unsetWarnings()
 {
-    StubNode source;
+    StubItem source;
     source.setData({"a", "b"});
     TestTransform transform;
     transform.createParameters({&source}, false);
@@ -175,8 +175,8 @@ void TstTransform::unsetWarnings()
 
 void TstTransform::setUpstream()
 {
-    StubNode upper;
-    StubNode lower;
+    StubItem upper;
+    StubItem lower;
     upper.setData({"a"});
     lower.setData({"b"});
 
@@ -205,7 +205,7 @@ void TstTransform::setUpstream()
 
 void TstTransform::cloneCopiesOptionsNotMessages()
 {
-    StubNode source;
+    StubItem source;
     source.setData({"a", "b"});
     TestTransform transform;
     transform.createParameters({&source}, false);

@@ -1,5 +1,5 @@
-#include "../../support/testdatasets.h"
-#include "../../transform/stubnode.h"
+#include "support/testdatasets.h"
+#include "support/stubitem.h"
 
 #include "data/dataset.h"
 #include "transform/parameter.h"
@@ -41,8 +41,8 @@ QStringList repeated(const QString& text, int times)
 // Two stub items, top (n, key) above bottom (key), and a transform set up on them.
 template<typename T>
 struct KeyFixture {
-    StubNode top;
-    StubNode bottom;
+    StubItem top;
+    StubItem bottom;
     std::unique_ptr<T> transform{new T};
 
     KeyFixture(const QStringList& topKeys, const QStringList& bottomKeys, bool chooseKeys = true)
@@ -117,8 +117,8 @@ void TstTransformIntersectSubtract::intersectOptions()
         rows.append({QStringLiteral("v%1").arg(i), QStringLiteral("k%1").arg(i)});
         ids.append({QStringLiteral("k%1").arg(i)});
     }
-    StubNode top;
-    StubNode bottom;
+    StubItem top;
+    StubItem bottom;
     top.setData({"v", "ID"}, rows);
     bottom.setData({"ID"}, ids);
     TransformIntersect guessed;

@@ -1,5 +1,5 @@
-#include "../../support/testdatasets.h"
-#include "../../transform/stubnode.h"
+#include "support/testdatasets.h"
+#include "support/stubitem.h"
 
 #include "data/dataset.h"
 #include "transform/parameter.h"
@@ -23,8 +23,8 @@ QList<QStringList> pairs(const QStringList& texts)
 
 // Two stub items, the top above the bottom, and a Join set up on them.
 struct JoinFixture {
-    StubNode top;
-    StubNode bottom;
+    StubItem top;
+    StubItem bottom;
     std::unique_ptr<TransformJoin> join{new TransformJoin};
 
     JoinFixture()
@@ -312,7 +312,7 @@ void TstTransformJoin::fewerInputs()
     QVERIFY(!failed);
 
     // Options bound to other items than the inputs: empty result, nothing reported.
-    StubNode other;
+    StubItem other;
     other.setData({"k"}, {{"a"}});
     f.join->clearMessages();
     QVERIFY(f.join->execute({&f.top, &other}, failed).hasNoColumns());

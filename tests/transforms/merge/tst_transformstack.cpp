@@ -1,5 +1,5 @@
-#include "../../support/testdatasets.h"
-#include "../../transform/stubnode.h"
+#include "support/testdatasets.h"
+#include "support/stubitem.h"
 
 #include "data/dataset.h"
 #include "transform/parameter.h"
@@ -22,13 +22,13 @@ QList<QStringList> rows(const QStringList& texts)
 
 // Upstream stub items placed top to bottom in the order added, and a Stack on them.
 struct StackFixture {
-    std::vector<std::unique_ptr<StubNode>> items;
+    std::vector<std::unique_ptr<StubItem>> items;
     std::unique_ptr<TransformStack> stack{new TransformStack};
 
-    StubNode& add(const QStringList& header, const QStringList& rowTexts = {})
+    StubItem& add(const QStringList& header, const QStringList& rowTexts = {})
     {
-        items.emplace_back(new StubNode);
-        StubNode& item = *items.back();
+        items.emplace_back(new StubItem);
+        StubItem& item = *items.back();
         item.setPos(0, 100.0 * items.size());
         item.setData(header, rows(rowTexts));
         return item;
@@ -53,7 +53,7 @@ struct StackFixture {
     }
     QString heading(int i) const
     {
-        const StubNode& item = *items.at(i);
+        const StubItem& item = *items.at(i);
         return QStringLiteral("Input %1 (%2, %3)")
             .arg(QString::number(i + 1), item.label(), item.boxSizeText());
     }
@@ -109,8 +109,8 @@ void TstTransformStack::identityAndOptions()
 void TstTransformStack::headerNameAlignment()
 {
     StackFixture f;
-    StubNode& first = f.add({"id", "name"}, {"1|ann"});
-    StubNode& second = f.add({"name", "ID", "extra"}, {"bob|2|x"});
+    StubItem& first = f.add({"id", "name"}, {"1|ann"});
+    StubItem& second = f.add({"name", "ID", "extra"}, {"bob|2|x"});
     f.create();
     const Dataset result = f.run();
     QCOMPARE(result.columnNames(), (QStringList{"id", "name", "extra"}));

@@ -1,5 +1,6 @@
-#include "../../support/testdatasets.h"
-#include "../../transform/stubnode.h"
+#include "support/testdatasets.h"
+#include "support/quarrowprocess.h"
+#include "support/stubitem.h"
 
 #include "data/dataset.h"
 #include "data/enumerations.h"
@@ -9,8 +10,6 @@
 #include "transforms/row/transformdedupe.h"
 
 #include <QLocale>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -427,7 +426,7 @@ void TstTransformDedupe::stopAffectsOnlyItsOwnRun()
 
 void TstTransformDedupe::transformOptions()
 {
-    StubNode node(1);
+    StubItem node(1);
     node.setData({"a", "b"}, {{"1", "2"}});
     TransformDedupe dedupe;
     dedupe.createParameters({&node}, false);
@@ -509,7 +508,7 @@ void TstTransformDedupe::transformSummaries()
     QFETCH(QString, mode);
     QFETCH(int, rows);
     QFETCH(QString, summary);
-    StubNode node(1);
+    StubItem node(1);
     node.setData({}, singleCells(values));
     TransformDedupe dedupe;
     dedupe.createParameters({&node}, false);
@@ -529,7 +528,7 @@ void TstTransformDedupe::transformSummaries()
 
 void TstTransformDedupe::transformWithoutColumns()
 {
-    StubNode node(1);
+    StubItem node(1);
     node.setData({"k"}, singleCells({"a", "a"}));
     node.dataset()->addDrilldownRow(RowIndex(0), ColumnIndex(), RowIndex(5));
     TransformDedupe dedupe;
@@ -558,7 +557,7 @@ void TstTransformDedupe::transformWithoutColumns()
 
 void TstTransformDedupe::transformCaseOption()
 {
-    StubNode node(1);
+    StubItem node(1);
     node.setData({"k", "n"}, {{"Abc", "1"}, {"abc", "2"}});
     TransformDedupe dedupe;
     dedupe.createParameters({&node}, false);
@@ -579,7 +578,7 @@ void TstTransformDedupe::transformCaseOption()
 
 void TstTransformDedupe::transformReportsProgress()
 {
-    StubNode node(1);
+    StubItem node(1);
     QStringList values;
     for (int i = 0; i < 60; ++i)
         values.append(QString::number(i));
@@ -604,20 +603,16 @@ void TstTransformDedupe::pipelineFromCommandLine()
     QVERIFY(dir.isValid());
     const QString fixtures = QStringLiteral(QUARROW_FIXTURES "/transforms/row/");
     const QString output = dir.filePath(QStringLiteral("result.csv"));
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.insert(QStringLiteral("HOME"), dir.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("cfg")));
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(dir.path());
-    process.start(QStringLiteral(QUARROW_EXECUTABLE),
-                  {QStringLiteral("-cli"), fixtures + QStringLiteral("pipeline.transform"),
-                   QStringLiteral("-file"), QStringLiteral("people=") + fixtures + "people.csv",
-                   QStringLiteral("-file"), QStringLiteral("result=") + output});
-    QVERIFY(process.waitForFinished(60000));
-    QCOMPARE(process.exitCode(), 0);
+    QuarrowRunOptions options;
+    options.workingDirectory = dir.path();
+    options.home = dir.path();
+    options.configHome = dir.filePath(QStringLiteral("cfg"));
+    const QuarrowRunResult run = runQuarrow(
+        {QStringLiteral("-cli"), fixtures + QStringLiteral("pipeline.transform"),
+         QStringLiteral("-file"), QStringLiteral("people=") + fixtures + "people.csv",
+         QStringLiteral("-file"), QStringLiteral("result=") + output},
+        options);
+    QCOMPARE(run.exitCode, 0);
 
     QFile file(output);
     QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));

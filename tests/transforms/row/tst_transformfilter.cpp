@@ -1,6 +1,6 @@
-#include "../../support/testdatasets.h"
-#include "../../support/scratchsettings.h"
-#include "../../transform/stubnode.h"
+#include "support/testdatasets.h"
+#include "support/scratchsettings.h"
+#include "support/stubitem.h"
 
 #include "app/optiondefaults.h"
 #include "app/settings.h"
@@ -22,7 +22,7 @@ namespace {
 const int MissingColumn = 9;
 
 // Terms as [column index or -1 for every column, operator, value] lists.
-FilterTerms makeTerms(const StubNode& node, const QVariantList& termList, bool keep, bool matchAny)
+FilterTerms makeTerms(const StubItem& node, const QVariantList& termList, bool keep, bool matchAny)
 {
     FilterTerms terms;
     terms.keep = keep;
@@ -63,7 +63,7 @@ private slots:
     void guards();
 
 private:
-    void setUpNode(StubNode& node);
+    void setUpNode(StubItem& node);
 
     std::unique_ptr<ScratchSettings> m_scratch;
 };
@@ -82,7 +82,7 @@ void TstTransformFilter::cleanupTestCase()
 }
 
 // name, amount (numbers and one text), date (day/month/year), code (for column variables).
-void TstTransformFilter::setUpNode(StubNode& node)
+void TstTransformFilter::setUpNode(StubItem& node)
 {
     node.setData({"name", "amount", "date", "code"},
                  {{"apple", "9", "15/01/2020", "apple"},
@@ -94,7 +94,7 @@ void TstTransformFilter::setUpNode(StubNode& node)
 
 void TstTransformFilter::options()
 {
-    StubNode node(1);
+    StubItem node(1);
     setUpNode(node);
     TransformFilter filter;
     filter.createParameters({&node}, false);
@@ -178,7 +178,7 @@ void TstTransformFilter::terms()
     QFETCH(bool, matchAny);
     QFETCH(bool, caseSensitive);
     QFETCH(QStringList, expected);
-    StubNode node(1);
+    StubItem node(1);
     setUpNode(node);
     TransformFilter filter;
     filter.createParameters({&node}, false);
@@ -196,7 +196,7 @@ void TstTransformFilter::terms()
 void TstTransformFilter::negationOnEveryColumn()
 {
     // One cell without the operand is enough; only a row where every cell holds it fails.
-    StubNode node(1);
+    StubItem node(1);
     node.setData({"a", "b"}, {{"xa", "ya"}, {"xa", "b"}, {"c", "d"}});
     TransformFilter filter;
     filter.createParameters({&node}, false);
@@ -208,7 +208,7 @@ void TstTransformFilter::negationOnEveryColumn()
 
 void TstTransformFilter::missingColumnWarns()
 {
-    StubNode node(1);
+    StubItem node(1);
     setUpNode(node);
     TransformFilter filter;
     filter.createParameters({&node}, false);
@@ -242,7 +242,7 @@ void TstTransformFilter::missingColumnWarns()
 
 void TstTransformFilter::defaultAndDisabledPassThrough()
 {
-    StubNode node(1);
+    StubItem node(1);
     setUpNode(node);
     node.dataset()->addDrilldownRow(RowIndex(0), ColumnIndex(), RowIndex(3));
     TransformFilter filter;
@@ -267,7 +267,7 @@ void TstTransformFilter::defaultAndDisabledPassThrough()
 
 void TstTransformFilter::summaryCountsAndProgress()
 {
-    StubNode node(1);
+    StubItem node(1);
     QList<QStringList> rows;
     for (int i = 0; i < 1235; ++i)
         rows.append({i == 700 ? QStringLiteral("keep") : QStringLiteral("drop")});
@@ -299,7 +299,7 @@ void TstTransformFilter::summaryCountsAndProgress()
 
 void TstTransformFilter::noRowsKeepsColumns()
 {
-    StubNode node(1);
+    StubItem node(1);
     node.setData({"a", "b"});
     TransformFilter filter;
     filter.createParameters({&node}, false);
@@ -316,7 +316,7 @@ void TstTransformFilter::noRowsKeepsColumns()
 
 void TstTransformFilter::guards()
 {
-    StubNode node(1);
+    StubItem node(1);
     setUpNode(node);
     TransformFilter filter;
     filter.createParameters({&node}, false);

@@ -1,6 +1,6 @@
-#include "../../support/testdatasets.h"
-#include "../../support/scratchsettings.h"
-#include "../../transform/stubnode.h"
+#include "support/testdatasets.h"
+#include "support/scratchsettings.h"
+#include "support/stubitem.h"
 
 #include "app/optiondefaults.h"
 #include "app/settings.h"
@@ -17,7 +17,7 @@
 namespace {
 
 // Signed 1-based keys to sort columns of the node; 9 names a column that is gone.
-QVariant sortColumns(const StubNode& node, const QList<int>& keys)
+QVariant sortColumns(const StubItem& node, const QList<int>& keys)
 {
     QList<SortColumn> columns;
     for (int key : keys) {
@@ -67,7 +67,7 @@ void TstTransformSort::cleanupTestCase()
 
 void TstTransformSort::options()
 {
-    StubNode node(1);
+    StubItem node(1);
     node.setData({"a"}, {{"1"}});
     TransformSort sort;
     sort.createParameters({&node}, false);
@@ -170,7 +170,7 @@ void TstTransformSort::sorting()
     QFETCH(bool, caseSensitive);
     QFETCH(QStringList, expected);
     QFETCH(QString, report);
-    StubNode node(1);
+    StubItem node(1);
     node.setData(rows.first().size() == 2 ? QStringList{"n", "m"} : QStringList{"n"}, rows);
     TransformSort sort;
     sort.createParameters({&node}, false);
@@ -203,7 +203,7 @@ void TstTransformSort::ranks()
 {
     QFETCH(QString, type);
     QFETCH(QStringList, expected);
-    StubNode node(1);
+    StubItem node(1);
     node.setData({"v"}, {{"7"}, {"5"}, {"9"}, {"7"}});
     TransformSort sort;
     sort.createParameters({&node}, false);
@@ -220,7 +220,7 @@ void TstTransformSort::ranks()
 
 void TstTransformSort::rankByColumn()
 {
-    StubNode node(1);
+    StubItem node(1);
     // Sorted by value: a1, b1, a1, b2, a3; ties only within a group.
     node.setData({"g", "v"}, {{"a", "1"}, {"a", "1"}, {"b", "1"}, {"b", "2"}, {"a", "3"}});
     TransformSort sort;
@@ -237,7 +237,7 @@ void TstTransformSort::rankByColumn()
 
 void TstTransformSort::rankWithoutHeaderOrKeys()
 {
-    StubNode node(1);
+    StubItem node(1);
     node.setData({}, {{"b", "2"}, {"a", "1"}});
     TransformSort sort;
     sort.createParameters({&node}, false);
@@ -259,7 +259,7 @@ void TstTransformSort::rankWithoutHeaderOrKeys()
 
 void TstTransformSort::noColumnsIsNoChange()
 {
-    StubNode node(1);
+    StubItem node(1);
     node.setData({"v"}, {{"2"}, {"1"}});
     TransformSort sort;
     sort.createParameters({&node}, false);
@@ -289,7 +289,7 @@ void TstTransformSort::noColumnsIsNoChange()
 
 void TstTransformSort::noRowsStillReports()
 {
-    StubNode node(1);
+    StubItem node(1);
     node.setData({"a", "b"});
     TransformSort sort;
     sort.createParameters({&node}, false);
