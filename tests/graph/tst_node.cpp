@@ -6,10 +6,13 @@
 #include "graph/graphscene.h"
 #include "graph/runstate.h"
 #include "graph/undohooks.h"
+#include "support/scenefixture.h"
 #include "support/stubitem.h"
 
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <memory>
 
 #include <algorithm>
 
@@ -18,6 +21,7 @@ class TstNode : public QObject
     Q_OBJECT
 
 private:
+    std::unique_ptr<SceneFixture> m_fixture;
     GraphScene* m_scene = nullptr;
 
     StubItem* add(const QString& label, bool source, double x = 0, double y = 0)
@@ -47,13 +51,13 @@ private:
 private slots:
     void init()
     {
-        resetGraphGlobals();
-        m_scene = new GraphScene();
+        m_fixture = std::make_unique<SceneFixture>();
+        m_scene = m_fixture->scene();
     }
 
     void cleanup()
     {
-        delete m_scene;
+        m_fixture.reset();
         setMemoryUsageReader({});
         resetGraphGlobals();
     }

@@ -3,16 +3,20 @@
 #include "graph/connection.h"
 #include "graph/graphscene.h"
 #include "graph/runstate.h"
+#include "support/scenefixture.h"
 #include "support/stubitem.h"
 
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <memory>
 
 class TstRunLoop : public QObject
 {
     Q_OBJECT
 
 private:
+    std::unique_ptr<SceneFixture> m_fixture;
     GraphScene* m_scene = nullptr;
     QStringList m_log;
 
@@ -37,10 +41,10 @@ private:
 private slots:
     void init()
     {
-        resetGraphGlobals();
+        m_fixture = std::make_unique<SceneFixture>();
         StubItem::processedOrder().clear();
         StubItem::processCalls() = 0;
-        m_scene = new GraphScene();
+        m_scene = m_fixture->scene();
         m_log.clear();
         connect(m_scene, &GraphScene::showLogMessage, this,
                 [this](const QString& line) { m_log.append(line); });
@@ -48,9 +52,8 @@ private slots:
 
     void cleanup()
     {
-        delete m_scene;
         m_scene = nullptr;
-        resetGraphGlobals();
+        m_fixture.reset();
     }
 
     void emptyScene()

@@ -8,6 +8,7 @@
 #include "graph/runstate.h"
 #include "graph/transformnode.h"
 #include "input/inputnode.h"
+#include "support/scenefixture.h"
 #include "support/stubitem.h"
 #include "transform/parameter.h"
 #include "transform/transform.h"
@@ -67,6 +68,7 @@ class TstTransformNode : public QObject
 
 private:
     std::unique_ptr<ScratchSettings> m_scratch;
+    std::unique_ptr<SceneFixture> m_fixture;
     GraphScene* m_scene = nullptr;
 
     template <typename T>
@@ -115,15 +117,14 @@ private slots:
 
     void init()
     {
-        resetGraphGlobals();
-        m_scene = new GraphScene();
+        m_fixture = std::make_unique<SceneFixture>();
+        m_scene = m_fixture->scene();
     }
 
     void cleanup()
     {
-        delete m_scene;
         m_scene = nullptr;
-        resetGraphGlobals();
+        m_fixture.reset();
     }
 
     void inputTransformSinkRunsHeadless()

@@ -10,6 +10,7 @@
 #include "graph/runstate.h"
 #include "input/inputnode.h"
 #include "output/outputnode.h"
+#include "support/scenefixture.h"
 #include "support/stubitem.h"
 
 #include <QFile>
@@ -50,6 +51,7 @@ class TstOutputNode : public QObject
 
 private:
     std::unique_ptr<ScratchSettings> m_scratch;
+    std::unique_ptr<SceneFixture> m_fixture;
     GraphScene *m_scene = nullptr;
 
     QString path(const QString &name) const { return m_scratch->filePath(name); }
@@ -85,18 +87,17 @@ private:
 private slots:
     void init()
     {
-        resetGraphGlobals();
         m_scratch = std::make_unique<ScratchSettings>();
         QVERIFY(m_scratch->isValid());
-        m_scene = new GraphScene();
+        m_fixture = std::make_unique<SceneFixture>();
+        m_scene = m_fixture->scene();
     }
 
     void cleanup()
     {
-        delete m_scene;
         m_scene = nullptr;
+        m_fixture.reset();
         m_scratch.reset();
-        resetGraphGlobals();
     }
 
     // --- a new item -----------------------------------------------------------------------
