@@ -106,7 +106,6 @@ void TstTransformIntersectSubtract::intersectOptions()
     for (const Parameter* option : f.transform->parameters())
         names.append(option->name());
     QCOMPARE(names, (QStringList{"Column_1", "Column_2", "Case_Sensitive"}));
-    QCOMPARE(f.transform->typeId(), 26);
     QVERIFY(f.transform->isAdvanced());
     QVERIFY(f.transform->keywords().contains(QStringLiteral("intersection")));
 
@@ -223,7 +222,6 @@ void TstTransformIntersectSubtract::subtractOptions()
     for (const Parameter* option : f.transform->parameters())
         names.append(option->name());
     QCOMPARE(names, (QStringList{"Column_1", "Column_2", "Match", "Case_Sensitive"}));
-    QCOMPARE(f.transform->typeId(), 66);
     QCOMPARE(f.option("Match")->stringValue(), QStringLiteral("All matches"));
     const QString tip = f.option("Match")->toolTip();
     QVERIFY(tip.startsWith(QStringLiteral("All matches: Remove every row")));

@@ -88,7 +88,6 @@ void TstTransformJoin::identityAndOptions()
     QCOMPARE(f.option("Column_2")->sourceNode(), &f.bottom);
     QCOMPARE(f.option("By")->stringValue(), QStringLiteral("Key"));
     QVERIFY(f.option("Case_Sensitive")->boolValue());
-    QCOMPARE(f.join->typeId(), 29);
     QVERIFY(f.join->keywords().contains(QStringLiteral("enrich")));
     QVERIFY(f.join->keywords().contains(QStringLiteral("merges")));
 

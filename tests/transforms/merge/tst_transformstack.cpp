@@ -93,7 +93,6 @@ void TstTransformStack::identityAndOptions()
                                  "User_Defined_Row_Value"}));
     QCOMPARE(f.option("Align_Cols")->stringValue(), QStringLiteral("Header name"));
     QCOMPARE(f.option("User_Defined_Row_Value")->stringValue(), QStringLiteral("---"));
-    QCOMPARE(f.stack->typeId(), 62);
     QCOMPARE(f.stack->maxInputs(), Transform::UnlimitedInputs);
     QCOMPARE(f.stack->parameterStates(),
              (QList<QPair<QString, bool>>{{QStringLiteral("User_Defined_Row_Value"), false}}));

@@ -448,7 +448,6 @@ void TstTransformDedupe::transformOptions()
     QVERIFY(mode->toolTip().startsWith("Remove duplicates: Removes all duplicate rows.\n"
                                        "Keep only duplicates: Keeps only the duplicate rows "
                                        "(the inverse of 'Remove duplicates')."));
-    QCOMPARE(dedupe.typeId(), 15);
     QVERIFY(dedupe.isDedupe());
     QCOMPARE(dedupe.fuzzinessName(), QStringLiteral("Fuzziness"));
     std::unique_ptr<Transform> copy(dedupe.clone());

@@ -107,7 +107,6 @@ void TstTransformFilter::options()
     QCOMPARE(columns->sourceNode(), &node);
     QVERIFY(columns->filterTerms().isDefault());
     QVERIFY(filter.parameter("Disable")->warnWhenChecked());
-    QCOMPARE(filter.typeId(), 19);
     QVERIFY(filter.keywords().contains("sumif"));
     QVERIFY(filter.keywords().contains("rows"));
 

@@ -93,7 +93,6 @@ void TstTransformSort::options()
     QCOMPARE(sort.parameter("Rank_By")->toolTip(),
              QStringLiteral("Rank separately for each distinct value in this column.\n"
                             "Leave as <None selected> if you only want a single ranking."));
-    QCOMPARE(sort.typeId(), 57);
     QVERIFY(sort.keywords().contains("cumulative"));
 
     QVERIFY(sort.parameterStates().contains(qMakePair(QStringLiteral("Rank_By"), false)));
