@@ -600,7 +600,7 @@ void TstTransformDedupe::pipelineFromCommandLine()
     // value) -> Dedupe (city, case ignored) -> output, run by the program without a window.
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString fixtures = QStringLiteral(QUARROW_FIXTURES "/transforms/row/");
+    const QString fixtures = QStringLiteral(QUARROW_FIXTURES "/document/dedupe/");
     const QString output = dir.filePath(QStringLiteral("result.csv"));
     QuarrowRunOptions options;
     options.workingDirectory = dir.path();

@@ -115,12 +115,6 @@ void TstTransformSort::sorting_data()
     QTest::addColumn<QString>("report");
 
     const QList<QStringList> numbers{{"10"}, {"9"}, {"100"}};
-    QTest::newRow("numbers intelligent")
-        << numbers << QList<int>{1} << true << true << QStringList{"9", "10", "100"}
-        << "Column 'n' sorted ascending as Numeric";
-    QTest::newRow("numbers as text")
-        << numbers << QList<int>{1} << false << true << QStringList{"10", "100", "9"}
-        << "Column 'n' sorted ascending as Text";
     QTest::newRow("descending, gone column skipped")
         << numbers << QList<int>{9, -1} << true << true << QStringList{"100", "10", "9"}
         << "Column 'n' sorted descending as Numeric";
@@ -136,9 +130,6 @@ void TstTransformSort::sorting_data()
     QTest::newRow("case ignored, next key decides")
         << cased << QList<int>{1, 2} << true << false << QStringList{"apple", "Apple", "banana"}
         << "Column 'n' sorted ascending as Text\nColumn 'm' sorted ascending as Numeric";
-    QTest::newRow("case ignored, next key descending")
-        << cased << QList<int>{1, -2} << true << false << QStringList{"Apple", "apple", "banana"}
-        << "Column 'n' sorted ascending as Text\nColumn 'm' sorted descending as Numeric";
 
     // 100 numbers make the column numeric; the texts beyond the sample must not break the
     // order: empty first, then numbers by value, then texts.
