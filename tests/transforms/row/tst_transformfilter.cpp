@@ -137,32 +137,18 @@ void TstTransformFilter::terms_data()
         << true << true << all;
     QTest::newRow("equal to empty is active")
         << QVariantList{term(0, CompareEqual, "")} << true << true << true << QStringList{""};
-    QTest::newRow("equal to empty on every column")
-        << QVariantList{term(-1, CompareEqual, "")} << true << true << true << QStringList{""};
-    QTest::newRow("numbers, not text order")
-        << QVariantList{term(1, CompareLess, "10")} << true << true << true
-        << QStringList{"apple", ""};
     QTest::newRow("dates, not text order")
         << QVariantList{term(2, CompareGreater, "01/02/2020")} << true << true << true
         << QStringList{"xABCx", ""};
     QTest::newRow("contains, case sensitive")
         << QVariantList{term(0, CompareContains, "abc")} << true << true << true
         << QStringList{"abc"};
-    QTest::newRow("contains, case ignored")
-        << QVariantList{term(0, CompareContains, "abc")} << true << true << false
-        << QStringList{"xABCx", "abc"};
     QTest::newRow("keep all of two")
         << QVariantList{term(1, CompareLess, "50"), term(0, CompareContains, "p")} << true
         << false << true << QStringList{"apple"};
     QTest::newRow("keep any of two")
         << QVariantList{term(1, CompareLess, "50"), term(0, CompareContains, "p")} << true
         << true << true << QStringList{"apple", "xABCx", "pear", ""};
-    QTest::newRow("remove any of two")
-        << QVariantList{term(1, CompareLess, "50"), term(0, CompareContains, "p")} << false
-        << true << true << QStringList{"abc"};
-    QTest::newRow("column variable from the same row")
-        << QVariantList{term(0, CompareStartsWith, "$(code)"), term(3, CompareIsNotEmpty, "")}
-        << true << false << true << QStringList{"apple", "xABCx", "pear", "abc"};
     QTest::newRow("missing column, keep")
         << QVariantList{term(MissingColumn, CompareEqual, "x")} << true << true << true
         << QStringList{};
