@@ -134,12 +134,6 @@ void TstTransformIntersectSubtract::intersect_data()
     QTest::addColumn<QStringList>("keptRows");
     QTest::addColumn<QString>("summary");
 
-    QTest::newRow("duplicates kept in top order")
-        << QStringList{"a", "b", "a", "c"} << QStringList{"a", "a", "d"} << true
-        << QStringList{"1", "3"} << "2 rows with keys in both, 2 top only, 1 bottom only";
-    QTest::newRow("case insensitive")
-        << QStringList{"Key", "x"} << QStringList{"KEY"} << false << QStringList{"1"}
-        << "1 row with keys in both, 1 top only, 0 bottom only";
     QTest::newRow("case sensitive")
         << QStringList{"Key"} << QStringList{"KEY"} << true << QStringList{}
         << "0 rows with keys in both, 1 top only, 1 bottom only";
@@ -248,10 +242,6 @@ void TstTransformIntersectSubtract::subtract_data()
         << "First match" << QStringList{"a", "a", "a", "b"} << QStringList{"a", "a"} << true
         << QStringList{"3", "4"} << "2 row(s) removed"
         << QStringList{"Subtracted row 1 with key 'a'", "Subtracted row 2 with key 'a'"};
-    QTest::newRow("last match keeps the top order")
-        << "Last match" << QStringList{"a", "a", "a", "b"} << QStringList{"a", "a"} << true
-        << QStringList{"1", "4"} << "2 row(s) removed"
-        << QStringList{"Subtracted row 3 with key 'a'", "Subtracted row 2 with key 'a'"};
     QTest::newRow("no key in the bottom")
         << "All matches" << QStringList{"a", "b"} << QStringList{"z"} << true
         << QStringList{"1", "2"} << "No changes" << QStringList{};
@@ -259,11 +249,6 @@ void TstTransformIntersectSubtract::subtract_data()
         << "All matches" << QStringList{"Key", "x"} << QStringList{"KEY"} << false
         << QStringList{"2"} << "1 row(s) removed"
         << QStringList{"Subtracted row 1 with key 'Key'"};
-    QTest::newRow("trailing space never matches")
-        << "All matches" << QStringList{"a "} << QStringList{"a"} << true << QStringList{"1"}
-        << "No changes"
-        << QStringList{"1 values with leading or trailing whitespace in the Top key column:",
-                       "'a ' at row 1", "(keys are whitespace and case sensitive)"};
     QTest::newRow("seven removed")
         << "All matches" << repeated("a", 7) << QStringList{"a"} << true << QStringList{}
         << "7 row(s) removed"

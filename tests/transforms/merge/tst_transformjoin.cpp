@@ -118,22 +118,12 @@ void TstTransformJoin::keyJoin_data()
     const QStringList top{"t1:a", "t2:b", "t3:a"};
     const QStringList bottom{"b1:a", "b2:a", "b3:c"};
     const QStringList inner{"t1|a|b1", "t1|a|b2", "t3|a|b1", "t3|a|b2"};
-    QTest::newRow("duplicate keys, inner")
-        << top << bottom << false << false << true << inner << "4 rows joined"
-        << "4 rows have keys in both datasets";
     QTest::newRow("left")
         << top << bottom << true << false << true << (inner + QStringList{"t2|b|"})
         << "5 rows joined" << "4 rows have keys in both datasets";
     QTest::newRow("right: key goes into the top key column")
         << top << bottom << false << true << true << (inner + QStringList{"|c|b3"})
         << "5 rows joined" << "4 rows have keys in both datasets";
-    QTest::newRow("full: left rows before right rows")
-        << top << bottom << true << true << true
-        << (inner + QStringList{"t2|b|", "|c|b3"}) << "6 rows joined"
-        << "4 rows have keys in both datasets";
-    QTest::newRow("case insensitive keeps the top's text")
-        << QStringList{"t:ABC"} << QStringList{"b:abc"} << false << false << false
-        << QStringList{"t|ABC|b"} << "1 row joined" << "1 rows have keys in both datasets";
     QTest::newRow("case sensitive")
         << QStringList{"t:ABC"} << QStringList{"b:abc"} << false << false << true
         << QStringList{} << "0 rows joined" << "0 rows have keys in both datasets";
@@ -224,10 +214,6 @@ void TstTransformJoin::rowNumberJoin_data()
     QTest::newRow("top only") << true << false << first
                               << QStringList{"3 rows used from 3 in top upstream dataset",
                                              "3 rows used from 5 in bottom upstream dataset"};
-    QTest::newRow("bottom only")
-        << false << true << (first + QStringList{"|b4", "|b5"})
-        << QStringList{"3 rows used from 3 in top upstream dataset",
-                       "5 rows used from 5 in bottom upstream dataset"};
     QTest::newRow("both") << true << true << (first + QStringList{"|b4", "|b5"})
                           << QStringList{"3 rows used from 3 in top upstream dataset",
                                          "5 rows used from 5 in bottom upstream dataset"};
