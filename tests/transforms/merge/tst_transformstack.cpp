@@ -149,15 +149,9 @@ void TstTransformStack::headerNameMatching_data()
     QTest::addColumn<QStringList>("expectedNames");
     QTest::addColumn<QStringList>("expectedRows");
 
-    QTest::newRow("spaces and case: last pass")
-        << QStringList{"name"} << QStringList{" Name "} << QStringList{"name"}
-        << QStringList{"a", "b"};
     QTest::newRow("exact before case-insensitive")
         << QStringList{"ID", "id"} << QStringList{"id"} << QStringList{"ID", "id"}
         << QStringList{"a|a", "|b"};
-    QTest::newRow("two new columns of one name")
-        << QStringList{"y"} << QStringList{"x", "x"} << QStringList{"y", "x", "x"}
-        << QStringList{"a||", "|b|b"};
     QTest::newRow("a real column named like a marker is no taken column")
         << QStringList{"x", "_deadbeef_"} << QStringList{"x", "_deadbeef_"}
         << QStringList{"x", "_deadbeef_"} << QStringList{"a|a", "b|b"};

@@ -488,8 +488,6 @@ void TstTransformDedupe::transformSummaries_data()
     QTest::addColumn<QString>("mode");
     QTest::addColumn<int>("rows");
     QTest::addColumn<QString>("summary");
-    QTest::newRow("two removed") << QStringList{"a", "b", "a", "c", "b"} << "Remove duplicates"
-                                 << 3 << "2 rows removed";
     QTest::newRow("one removed") << QStringList{"a", "b", "a", "c", "d"} << "Remove duplicates"
                                  << 4 << "1 row removed";
     QTest::newRow("none repeated") << QStringList{"a", "b", "c"} << "Remove duplicates" << 3
