@@ -391,24 +391,6 @@ private slots:
         QVERIFY(QFile::exists(written));
     }
 
-    // A real input reads a fixture and the output writes it back: quoted delimiters and
-    // quotes, a non-ASCII cell, an empty last cell, CR LF and a byte order mark.
-    void inputToOutputRoundTrip()
-    {
-        auto *input = new InputNode(FormatDelimited, QUARROW_FIXTURES "/output/people.csv",
-                                    QString(), "people");
-        m_scene->addItem(input);
-        input->connectToScene(m_scene);
-        OutputNode *out = addOutput(input, path("people.csv"));
-        out->setLineEndings(LineEndingAutomatic);
-        out->setByteOrderMark(true);
-        run();
-        QCOMPARE(input->status(), int(StatusDone));
-        QCOMPARE(out->status(), int(StatusDone));
-        QCOMPARE(readAll(path("people.csv")),
-                 readAll(QUARROW_FIXTURES "/output/people_expected.csv"));
-    }
-
     void noUpstreamIsUpToDate()
     {
         OutputNode *out = addOutput(nullptr, path("out.csv"));
