@@ -89,13 +89,15 @@ public:
             new Parameter(T::Locale, QStringLiteral("Locale"), QStringLiteral("Locale"),
                           QLocale(QLocale::German, QLocale::Germany)),
         };
+        // Every option is remembered; the limits are set before a stored default is loaded.
         for (Parameter* option : options) {
-            if (option->type() == T::Int)
-                option->setMaximumInt(10);
-            if (option->type() == T::Real)
-                option->setMaximumReal(5.0);
-            applyUserDefault(useUserDefaults, option);
-            addParameter(option);
+            addOption(option, QStringLiteral("Tip of ") + option->name(), useUserDefaults,
+                      [](Parameter& added) {
+                          if (added.type() == T::Int)
+                              added.setMaximumInt(10);
+                          if (added.type() == T::Real)
+                              added.setMaximumReal(5.0);
+                      });
         }
     }
 

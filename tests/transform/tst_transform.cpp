@@ -237,6 +237,7 @@ void TstTransform::userDefaults()
     transform.createParameters({}, true);
     Parameter* text = transform.parameter("New_Name");
     QVERIFY(text->rememberDefault());
+    QCOMPARE(text->toolTip(), QStringLiteral("Tip of New_Name"));
     text->setValue(QStringLiteral("Total"));
     transform.saveParameterDefault(text);
     QCOMPARE(m_scratch->settings().cachedValue("defaults/transforms/Test_Transform/New_Name").toString(),
