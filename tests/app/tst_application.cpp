@@ -7,6 +7,7 @@
 #include "app/settings.h"
 #include "data/dataset.h"
 #include "mainwindow/mainwindow.h"
+#include "support/testtransform.h"
 #include "transform/transform.h"
 
 #include <QAction>
@@ -26,25 +27,10 @@ namespace
 {
 
 // A transform with nothing but its names, for the registry's order and look-up.
-class NamedTransform : public Transform
+Transform *namedTransform(const QString &displayName, const QString &name)
 {
-public:
-    NamedTransform(const QString &displayName, const QString &name)
-        : Transform(TransformDescriptor(0, name, displayName, CategoryOther)),
-          m_displayName(displayName), m_name(name)
-    {
-    }
-    Transform *clone() const override { return new NamedTransform(m_displayName, m_name); }
-    Dataset execute(const QList<Node *> &, bool &failed) override
-    {
-        failed = true;
-        return Dataset();
-    }
-
-private:
-    QString m_displayName;
-    QString m_name;
-};
+    return new TestTransform(TransformDescriptor(0, name, displayName, CategoryOther));
+}
 
 // The folder that stands for the program folder, and the platform store's folder.
 QString s_appFolder;
@@ -122,16 +108,16 @@ void TestApplication::accessorsAndMainWindow()
 
 void TestApplication::registryOrderAndLookup()
 {
-    QList<Transform *> transforms = {new NamedTransform("Stats", "Stats"),
-                                     new NamedTransform("Split Rows", "SplitRows"),
-                                     new NamedTransform("Spread", "Spread"),
-                                     new NamedTransform("Stamp", "Stamp"),
-                                     new NamedTransform("Split Col", "Split"),
-                                     new NamedTransform("UUID", "UUID"),
-                                     new NamedTransform("Units", "Units"),
-                                     new NamedTransform("Split Name", "SplitName"),
-                                     new NamedTransform("DateTime Format", "Date"),
-                                     new NamedTransform("Dedupe", "Dedupe")};
+    QList<Transform *> transforms = {namedTransform("Stats", "Stats"),
+                                     namedTransform("Split Rows", "SplitRows"),
+                                     namedTransform("Spread", "Spread"),
+                                     namedTransform("Stamp", "Stamp"),
+                                     namedTransform("Split Col", "Split"),
+                                     namedTransform("UUID", "UUID"),
+                                     namedTransform("Units", "Units"),
+                                     namedTransform("Split Name", "SplitName"),
+                                     namedTransform("DateTime Format", "Date"),
+                                     namedTransform("Dedupe", "Dedupe")};
     Application::sortByDisplayName(transforms);
     QStringList order;
     for (const Transform *t : transforms)

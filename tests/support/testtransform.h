@@ -15,18 +15,18 @@ class TestTransform : public Transform
 public:
     TestTransform(const QString& displayName = QStringLiteral("Concat Rows"),
                   int category = CategoryRow, int minInputs = 1, int maxInputs = 1)
-        : Transform(TransformDescriptor(999, QStringLiteral("Test_Transform"), displayName,
-                                        category)
-                        .inputs(minInputs, maxInputs)
-                        .description(QStringLiteral("Test."))),
-          m_displayName(displayName), m_category(category), m_minInputs(minInputs),
-          m_maxInputs(maxInputs)
+        : TestTransform(TransformDescriptor(999, QStringLiteral("Test_Transform"), displayName,
+                                            category)
+                            .inputs(minInputs, maxInputs)
+                            .description(QStringLiteral("Test.")))
     {
     }
+    // Any identity, for code that looks transforms up or orders them by name.
+    explicit TestTransform(const TransformDescriptor& descriptor) : Transform(descriptor) {}
 
     Transform* clone() const override
     {
-        auto* copy = new TestTransform(m_displayName, m_category, m_minInputs, m_maxInputs);
+        auto* copy = new TestTransform(descriptor());
         copy->cloneParametersFrom(*this);
         copy->m_states = m_states;
         return copy;
@@ -105,9 +105,5 @@ public:
     void addWarning(const QString& line) { m_warnings.append(line); }
 
 private:
-    QString m_displayName;
-    int m_category;
-    int m_minInputs;
-    int m_maxInputs;
     QList<QPair<QString, bool>> m_states;
 };
