@@ -10,7 +10,6 @@
 // numbers of the generated files), which the writer keeps until a run resolves them.
 
 #include "app/settings.h"
-#include "app/transformregistry.h"
 #include "data/enumerations.h"
 #include "data/enumerationsio.h"
 #include "data/fileformat.h"
@@ -25,6 +24,7 @@
 #include "output/outputnode.h"
 #include "transform/parameter.h"
 #include "transform/transform.h"
+#include "transforms/registry.h"
 
 #include <QApplication>
 #include <QDir>

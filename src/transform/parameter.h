@@ -269,6 +269,9 @@ public:
     int labelPlacement() const;
 
 private:
+    // The per-kind summary and unset handlers of the option-kind table (parameterkinds.cpp).
+    friend struct ParameterKindHandlers;
+
     QString sortSummary() const;
     QString columnListSummary() const;
     // Source dataset, or null when there is no source item.

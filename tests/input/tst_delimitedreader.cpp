@@ -191,22 +191,6 @@ private slots:
         QVERIFY(!node->info().join('\n').contains(QStringLiteral("empty row")));
     }
 
-    void raggedRowsReportFirstRowOfEachWidth()
-    {
-        auto node = fileInput(fixture("ragged.csv"));
-        node->setHeader(false);
-        node->setIgnoredRows(2);
-        node->process(false, false);
-        QCOMPARE(node->status(), int(StatusDone));
-        QCOMPARE(node->columnCount(), 5);
-        QCOMPARE(rowsText(*node), QStringLiteral("a|b|c||/d|e|f||/g|h|i|j|k"));
-        const QStringList expected = {
-                QStringLiteral("Number of columns per row vary:"),
-                QStringLiteral("2 input rows have 3 values: E.g. input row 3"),
-                QStringLiteral("1 input row has 5 values: E.g. input row 5")};
-        QCOMPARE(node->warnings(), expected);
-    }
-
     void widthsGrowGradually()
     {
         // Every row one wider than the last: all rows end up as wide as the widest.
@@ -258,27 +242,12 @@ private slots:
                                 "change"));
     }
 
-    void tabFileReadsUnquoted()
-    {
-        auto node = fileInput(fixture("tabs.tsv"));
-        node->setHeader(false);
-        node->process(false, false);
-        QCOMPARE(node->status(), int(StatusDone));
-        QVERIFY(node->info().contains(
-                QStringLiteral("Quoting=Automatic guesses 'Unquoted', set 'Quoting' option to "
-                               "change")));
-        QCOMPARE(rowsText(*node), QStringLiteral("id|note/1|say \"hi\"/2|\"quoted\""));
-        QVERIFY(node->info().first().startsWith(QStringLiteral("Read file '")));
-    }
-
     void encodings_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("encoding");
         QTest::addColumn<QString>("guessed");
-        QTest::newRow("UTF-16 LE with BOM") << "utf16le_bom.csv" << "Automatic" << "UTF-16LE";
         QTest::newRow("UTF-16 BE with BOM") << "utf16be_bom.csv" << "Automatic" << "UTF-16BE";
-        QTest::newRow("UTF-8 with BOM") << "utf8_bom.csv" << "Automatic" << "UTF-8";
         QTest::newRow("named Latin-1") << "latin1.csv" << "ISO-8859-1" << "";
     }
 

@@ -16,52 +16,18 @@ const int ProgressStep = 1000;
 
 } // namespace
 
-KeyMatchTransform::KeyMatchTransform(int key1Index, int key2Index)
-    : m_key1Index(key1Index), m_key2Index(key2Index)
+KeyMatchTransform::KeyMatchTransform(const TransformDescriptor& descriptor, int key1Index,
+                                     int key2Index)
+    : Transform(descriptor), m_key1Index(key1Index), m_key2Index(key2Index)
 {
 }
 
-int KeyMatchTransform::category() const
-{
-    return CategoryMerge;
-}
-
-bool KeyMatchTransform::canCompareChanges() const
-{
-    return false;
-}
-
-bool KeyMatchTransform::keepsDrilldown() const
-{
-    return false;
-}
-
-bool KeyMatchTransform::inputOrderChanged(const QList<Node*>& inputs)
+bool KeyMatchTransform::swapInputsIfReordered(const QList<Node*>& inputs)
 {
     if (inputs.isEmpty() || m_parameters.size() <= std::max(m_key1Index, m_key2Index))
         return false;
     return swapKeyOptionsIfReordered(m_parameters.at(m_key1Index),
                                      m_parameters.at(m_key2Index));
-}
-
-int KeyMatchTransform::minInputs() const
-{
-    return 2;
-}
-
-int KeyMatchTransform::maxInputs() const
-{
-    return 2;
-}
-
-bool KeyMatchTransform::usesDateFormats() const
-{
-    return false;
-}
-
-bool KeyMatchTransform::isKeyBased() const
-{
-    return true;
 }
 
 QString KeyMatchTransform::keyColumn1Name() const
@@ -79,27 +45,27 @@ QString KeyMatchTransform::caseSensitiveName() const
     return CaseName;
 }
 
-Parameter* KeyMatchTransform::addKeyParameter(int input, const QList<Node*>& upstream)
+Parameter* KeyMatchTransform::addKeyParameter(int input, const QList<Node*>& upstream,
+                                              const QString& toolTip)
 {
     const bool top = input == 0;
-    auto* key = new Parameter(ParameterType::SingleColumn, top ? Key1Name : Key2Name,
-                              top ? QStringLiteral("Top key column")
-                                  : QStringLiteral("Bottom key column"),
-                              upstream.value(input, nullptr));
-    key->setToolTip(
-        top ? QStringLiteral("Select a common (key) column in top upstream dataset.")
-            : QStringLiteral("Select a common (key) column in the bottom upstream dataset."));
-    addParameter(key);
-    return key;
+    QString tip = toolTip;
+    if (tip.isEmpty()) {
+        tip = top ? QStringLiteral("Select a common (key) column in top upstream dataset.")
+                  : QStringLiteral(
+                      "Select a common (key) column in the bottom upstream dataset.");
+    }
+    return addOption(new Parameter(ParameterType::SingleColumn, top ? Key1Name : Key2Name,
+                                   top ? QStringLiteral("Top key column")
+                                       : QStringLiteral("Bottom key column"),
+                                   upstream.value(input, nullptr)),
+                     tip, NotRemembered);
 }
 
 void KeyMatchTransform::addCaseSensitiveParameter(bool useUserDefaults, const QString& toolTip)
 {
-    auto* caseSensitive =
-        new Parameter(ParameterType::Bool, CaseName, QStringLiteral("case sensitive"), true);
-    caseSensitive->setToolTip(toolTip);
-    addParameter(caseSensitive);
-    applyUserDefault(useUserDefaults, caseSensitive);
+    addOption(new Parameter(ParameterType::Bool, CaseName, QStringLiteral("case sensitive"), true),
+              toolTip, useUserDefaults);
 }
 
 void KeyMatchTransform::chooseKeyColumns(Parameter* key1, Parameter* key2,

@@ -26,88 +26,55 @@ QString rowsWord(qint64 count)
 
 } // namespace
 
-int TransformJoin::typeId() const
+TransformJoin::TransformJoin()
+    : KeyMatchTransform(
+        TransformDescriptor(29, QStringLiteral("Join"), QStringLiteral("Join"), CategoryMerge)
+            .traits(TransformTrait::KeyBased | TransformTrait::HidesDisabledParameters)
+            .inputs(2, 2)
+            .description(QStringLiteral(
+                "Merge 2 upstream datasets side by side using common (key) columns or row "
+                "numbers. The bottom upstream dataset (by vertical position) is joined to the "
+                "right of the top upstream dataset."))
+            .keywords({"joins", "denormalise", "denormalize", "two", "2", "common", "keys",
+                       "side", "horizontally", "unique", "ids", "inner", "outer", "left",
+                       "right", "enrich"})
+            .extraHelpText(QStringLiteral(
+                "NB/ Use a <b>Stack</b> transform to merge datasets one on top of another."))
+            .imageName(QStringLiteral("join.png")),
+        1, 3)
 {
-    return 29;
-}
-
-QSet<QString> TransformJoin::keywords() const
-{
-    QSet<QString> words = Transform::keywords();
-    words << QStringLiteral("joins") << QStringLiteral("denormalise")
-          << QStringLiteral("denormalize") << QStringLiteral("two") << QStringLiteral("2")
-          << QStringLiteral("common") << QStringLiteral("keys") << QStringLiteral("side")
-          << QStringLiteral("horizontally") << QStringLiteral("unique")
-          << QStringLiteral("ids") << QStringLiteral("inner") << QStringLiteral("outer")
-          << QStringLiteral("left") << QStringLiteral("right") << QStringLiteral("enrich");
-    return words;
-}
-
-bool TransformJoin::isAdvanced() const
-{
-    return false;
 }
 
 void TransformJoin::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
 
-    auto* by = new Parameter(ParameterType::Selection, ByName, QStringLiteral("By"),
-                             QStringLiteral("Key"),
-                             QStringList{QStringLiteral("Key"), QStringLiteral("Row number")});
-    by->setToolTip(QStringLiteral("Choose how to join the 2 datsets."));
-    addParameter(by);
-    applyUserDefault(useUserDefaults, by);
-
+    addOption(new Parameter(ParameterType::Selection, ByName, QStringLiteral("By"),
+                            QStringLiteral("Key"),
+                            QStringList{QStringLiteral("Key"), QStringLiteral("Row number")}),
+              QStringLiteral("Choose how to join the 2 datsets."), useUserDefaults);
     Parameter* key1 = addKeyParameter(0, upstream);
-
-    auto* include1 = new Parameter(ParameterType::Bool, Include1Name,
-                                   QStringLiteral("include top non-matching rows"), false);
-    include1->setToolTip(QStringLiteral(
-        "Check to include rows in the top upstream dataset with no matching value in the "
-        "bottom upstream dataset ('left join')."));
-    addParameter(include1);
-    applyUserDefault(useUserDefaults, include1);
-
+    addOption(new Parameter(ParameterType::Bool, Include1Name,
+                            QStringLiteral("include top non-matching rows"), false),
+              QStringLiteral("Check to include rows in the top upstream dataset with no "
+                             "matching value in the bottom upstream dataset ('left join')."),
+              useUserDefaults);
     Parameter* key2 = addKeyParameter(1, upstream);
-
-    auto* include2 = new Parameter(ParameterType::Bool, Include2Name,
-                                   QStringLiteral("include bottom non-matching rows"), false);
-    include2->setToolTip(QStringLiteral(
-        "Check to include rows in the bottom upstream dataset with no matching value in the "
-        "top upstream dataset ('right join')."));
-    addParameter(include2);
-    applyUserDefault(useUserDefaults, include2);
-
+    addOption(new Parameter(ParameterType::Bool, Include2Name,
+                            QStringLiteral("include bottom non-matching rows"), false),
+              QStringLiteral("Check to include rows in the bottom upstream dataset with no "
+                             "matching value in the top upstream dataset ('right join')."),
+              useUserDefaults);
     addCaseSensitiveParameter(useUserDefaults,
                               QStringLiteral("Check for case sensitive matching of keys."));
-
-    auto* detailed = new Parameter(ParameterType::Bool, DetailedName,
-                                   QStringLiteral("detailed report"), false);
-    detailed->setToolTip(QStringLiteral(
-        "Report on duplicate keys in each dataset, overlap of keys in both datasets and "
-        "leading and trailing whitespace in keys. This slows down the join."));
-    addParameter(detailed);
-    applyUserDefault(useUserDefaults, detailed);
+    addOption(new Parameter(ParameterType::Bool, DetailedName,
+                            QStringLiteral("detailed report"), false),
+              QStringLiteral("Report on duplicate keys in each dataset, overlap of keys in both "
+                             "datasets and leading and trailing whitespace in keys. This slows "
+                             "down the join."),
+              useUserDefaults);
 
     chooseKeyColumns(key1, key2, useUserDefaults, true);
-}
-
-Transform* TransformJoin::clone() const
-{
-    auto* copy = new TransformJoin;
-    copy->cloneParametersFrom(*this);
-    return copy;
-}
-
-QString TransformJoin::displayName() const
-{
-    return QStringLiteral("Join");
-}
-
-QString TransformJoin::name() const
-{
-    return QStringLiteral("Join");
 }
 
 Dataset TransformJoin::execute(const QList<Node*>& inputs, bool& /*failed*/)
@@ -318,30 +285,6 @@ Dataset TransformJoin::joinByKey(const Dataset& top, const Dataset& bottom,
         reportWhitespaceKeys(m_info, bottomLabel, bottom, bottomColumn);
     }
     return result;
-}
-
-QString TransformJoin::description() const
-{
-    return QStringLiteral(
-        "Merge 2 upstream datasets side by side using common (key) columns or row numbers. "
-        "The bottom upstream dataset (by vertical position) is joined to the right of the top "
-        "upstream dataset.");
-}
-
-QString TransformJoin::extraHelpText() const
-{
-    return QStringLiteral(
-        "NB/ Use a <b>Stack</b> transform to merge datasets one on top of another.");
-}
-
-QString TransformJoin::imageName() const
-{
-    return QStringLiteral("join.png");
-}
-
-bool TransformJoin::hidesDisabledParameters() const
-{
-    return true;
 }
 
 QList<QPair<QString, bool>> TransformJoin::parameterStates() const
