@@ -129,22 +129,22 @@ QString KeyMatchTransform::foldKey(const QString& key, bool caseSensitive)
     return caseSensitive ? key : key.toLower();
 }
 
-QSet<QString> KeyMatchTransform::foldedKeys(const Dataset& data, ColumnIndex column,
-                                            bool caseSensitive)
+KeyIndex KeyMatchTransform::foldedKeys(const Dataset& data, ColumnIndex column,
+                                       bool caseSensitive)
 {
     const int n = data.rowCount();
-    QSet<QString> keys;
-    keys.reserve(n);
+    KeyIndex keys(n);
     for (int r = 0; r < n; ++r) {
         if (r % ProgressStep == 0)
             emit processed(0.5 * r / n);
-        keys.insert(foldKey(data.cell(RowIndex(r), column), caseSensitive));
+        const QString& cell = data.cell(RowIndex(r), column);
+        keys.insert(caseSensitive ? QStringView(cell) : QStringView(cell.toLower()));
     }
     return keys;
 }
 
 QList<int> KeyMatchTransform::filterByKeys(const Dataset& top, ColumnIndex topColumn,
-                                           const QSet<QString>& keys, bool caseSensitive,
+                                           const KeyIndex& keys, bool caseSensitive,
                                            bool keepMatching, Dataset& result)
 {
     const int n = top.rowCount();
@@ -152,8 +152,9 @@ QList<int> KeyMatchTransform::filterByKeys(const Dataset& top, ColumnIndex topCo
     for (int r = 0; r < n; ++r) {
         if (r % ProgressStep == 0)
             emit processed(0.5 + 0.5 * r / n);
-        const QString key = foldKey(top.cell(RowIndex(r), topColumn), caseSensitive);
-        const bool found = keys.contains(key);
+        const QString& cell = top.cell(RowIndex(r), topColumn);
+        const bool found =
+            (caseSensitive ? keys.find(cell) : keys.find(cell.toLower())) >= 0;
         if (found)
             matching.append(r);
         if (found == keepMatching)

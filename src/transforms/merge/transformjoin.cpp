@@ -5,6 +5,7 @@
 #include "graph/node.h"
 #include "transform/keycolumns.h"
 #include "transform/parameter.h"
+#include "transforms/merge/keyindex.h"
 #include "transforms/merge/mergecolumns.h"
 
 #include <QHash>
@@ -18,6 +19,26 @@ const QString Include2Name = QStringLiteral("Include_Non_Matching_2");
 const QString DetailedName = QStringLiteral("Detailed_Report");
 
 const int ProgressStep = 1000;
+// How many rows ahead of the joined one the probe loop fetches cells into the cache.
+const int PrefetchRows = 8;
+
+// Numbers the distinct folded keys of the build side's column (its rows' groups go to
+// buildGroup) and looks up the probe side's keys (-1 for a key the build side lacks).
+KeyIndex groupKeys(const Dataset& build, ColumnIndex buildColumn, bool caseSensitive,
+                   QVector<int>& buildGroup, const Dataset& probe, ColumnIndex probeColumn,
+                   QVector<int>& probeGroup)
+{
+    KeyIndex keys(build.rowCount());
+    for (int r = 0; r < build.rowCount(); ++r) {
+        const QString& cell = build.cell(RowIndex(r), buildColumn);
+        buildGroup[r] = caseSensitive ? keys.insert(cell) : keys.insert(cell.toLower());
+    }
+    for (int r = 0; r < probe.rowCount(); ++r) {
+        const QString& cell = probe.cell(RowIndex(r), probeColumn);
+        probeGroup[r] = caseSensitive ? keys.find(cell) : keys.find(cell.toLower());
+    }
+    return keys;
+}
 
 QString rowsWord(qint64 count)
 {
@@ -217,54 +238,96 @@ Dataset TransformJoin::joinByKey(const Dataset& top, const Dataset& bottom,
     // The bottom key column is left out of every row, so the top key column carries the key
     // of joined, left and right rows alike.
     const int width = cT + cB - 1;
-    const auto fold = [caseSensitive](const QString& text) {
-        return foldKey(text, caseSensitive);
+    // Every key is hashed once: the distinct keys of the smaller side are numbered as
+    // groups, the other side's keys are only looked up (-1: no such key there).
+    QVector<int> topGroup(t);
+    QVector<int> bottomGroup(b);
+    const KeyIndex keys = t < b
+        ? groupKeys(top, topColumn, caseSensitive, topGroup, bottom, bottomColumn, bottomGroup)
+        : groupKeys(bottom, bottomColumn, caseSensitive, bottomGroup, top, topColumn,
+                    topGroup);
+    const int groups = keys.size();
+
+    // The bottom rows of each group in bottom order: group g holds
+    // bottomRows[groupStart[g] .. groupStart[g + 1]).
+    QVector<int> groupStart(groups + 1, 0);
+    for (int g : qAsConst(bottomGroup)) {
+        if (g >= 0)
+            ++groupStart[g + 1];
+    }
+    for (int g = 0; g < groups; ++g)
+        groupStart[g + 1] += groupStart[g];
+    QVector<int> bottomRows(groupStart.at(groups));
+    {
+        QVector<int> next = groupStart;
+        for (int r = 0; r < b; ++r) {
+            if (bottomGroup.at(r) >= 0)
+                bottomRows[next[bottomGroup.at(r)]++] = r;
+        }
+    }
+    const auto bottomCount = [&groupStart](int g) {
+        return g < 0 ? 0 : groupStart.at(g + 1) - groupStart.at(g);
     };
+
     // The bottom rows without their key cells, cut once: a bottom row may join many top
     // rows.
-    QVector<QStringList> bottomRest;
-    bottomRest.reserve(b);
-    for (int r = 0; r < b; ++r) {
+    QVector<QStringList> bottomRest(b);
+    for (int r : qAsConst(bottomRows)) {
         QStringList cells = bottom.row(RowIndex(r));
         cells.removeAt(kB - 1);
-        bottomRest.append(std::move(cells));
+        bottomRest[r] = std::move(cells);
     }
 
     Dataset result;
     result.setColumnCount(width);
 
-    QHash<QString, QVector<int>> index;
-    index.reserve(b);
-    for (int r = 0; r < b; ++r)
-        index[fold(bottom.cell(RowIndex(r), bottomColumn))].append(r);
-
-    const bool keepMatched = detailed || includeTop || includeBottom;
-    QSet<QString> matched;
+    // Groups with rows on both sides: their keys are the matched keys.
+    QVector<bool> matched(groups, false);
+    // The cells of joined rows lie scattered in memory; sharing one means writing to its
+    // reference count, so the rows a few steps ahead are fetched into the cache early.
+    const auto prefetchAhead = [&](int ahead, bool cells) {
+        if (ahead >= t)
+            return;
+        const int g = topGroup.at(ahead);
+        if (bottomCount(g) == 0)
+            return;
+        const QStringList& rest = bottomRest.at(bottomRows.at(groupStart.at(g)));
+        if (cells) {
+            top.prefetchRowCells(RowIndex(ahead));
+            for (const QString& cell : rest)
+                __builtin_prefetch(const_cast<QString&>(cell).data_ptr());
+        } else {
+            top.prefetchRowList(RowIndex(ahead));
+            __builtin_prefetch(*reinterpret_cast<const char* const*>(&rest));
+        }
+    };
     qint64 pairs = 0;
     for (int r = 0; r < t; ++r) {
         if (r % ProgressStep == 0)
             emit processed(double(r) / t);
-        const QString key = fold(top.cell(RowIndex(r), topColumn));
-        const auto found = index.constFind(key);
-        if (found == index.constEnd())
+        prefetchAhead(r + 2 * PrefetchRows, false);
+        prefetchAhead(r + PrefetchRows, true);
+        const int g = topGroup.at(r);
+        const int count = bottomCount(g);
+        if (count == 0)
             continue;
+        matched[g] = true;
         const QStringList& topRow = top.row(RowIndex(r));
-        for (int bottomRow : found.value()) {
+        const int* first = bottomRows.constData() + groupStart.at(g);
+        for (const int* bottomRow = first; bottomRow != first + count; ++bottomRow) {
             QStringList row;
             row.reserve(width);
             row += topRow;
-            row += bottomRest.at(bottomRow);
+            row += bottomRest.at(*bottomRow);
             result.appendRowOfSharedCells(std::move(row), false);
-            ++pairs;
         }
-        if (keepMatched)
-            matched.insert(key);
+        pairs += count;
     }
 
     if (includeTop) {
         const QStringList emptyBottom = QVector<QString>(cB - 1).toList();
         for (int r = 0; r < t; ++r) {
-            if (matched.contains(fold(top.cell(RowIndex(r), topColumn))))
+            if (bottomCount(topGroup.at(r)) > 0)
                 continue;
             QStringList row;
             row.reserve(width);
@@ -275,13 +338,19 @@ Dataset TransformJoin::joinByKey(const Dataset& top, const Dataset& bottom,
     }
     if (includeBottom) {
         for (int r = 0; r < b; ++r) {
-            const QString& key = bottom.cell(RowIndex(r), bottomColumn);
-            if (matched.contains(fold(key)))
+            const int g = bottomGroup.at(r);
+            if (g >= 0 && matched.at(g))
                 continue;
             QStringList row = QVector<QString>(cT).toList();
-            row[kT - 1] = key;
+            row[kT - 1] = bottom.cell(RowIndex(r), bottomColumn);
             row.reserve(width);
-            row += bottomRest.at(r);
+            if (g >= 0) {
+                row += bottomRest.at(r);
+            } else {
+                QStringList cells = bottom.row(RowIndex(r));
+                cells.removeAt(kB - 1);
+                row += cells;
+            }
             result.appendRowOfSharedCells(std::move(row), false);
         }
     }
@@ -302,14 +371,19 @@ Dataset TransformJoin::joinByKey(const Dataset& top, const Dataset& bottom,
         QStringLiteral("%1 rows have keys in both datasets").arg(intText(pairs, true)));
 
     if (detailed) {
+        QSet<QString> matchedKeys;
+        for (int g = 0; g < groups; ++g) {
+            if (matched.at(g))
+                matchedKeys.insert(keys.key(g));
+        }
         const QString topLabel = topKey.label();
         const QString bottomLabel = bottomKey.label();
         const int topOnly =
-            reportUnmatchedKeys(m_info, topLabel, top, topColumn, matched, caseSensitive);
+            reportUnmatchedKeys(m_info, topLabel, top, topColumn, matchedKeys, caseSensitive);
         const int bottomOnly = reportUnmatchedKeys(m_info, bottomLabel, bottom, bottomColumn,
-                                                   matched, caseSensitive);
+                                                   matchedKeys, caseSensitive);
         m_info.append(QStringLiteral("%1 unique keys appear in both datasets")
-                          .arg(intText(matched.size(), true)));
+                          .arg(intText(matchedKeys.size(), true)));
         m_info.append(QStringLiteral("%1 top only").arg(intText(topOnly, true)));
         m_info.append(QStringLiteral("%1 bottom only").arg(intText(bottomOnly, true)));
         reportDuplicateKeys(m_warnings, topLabel, top, topColumn, caseSensitive);
