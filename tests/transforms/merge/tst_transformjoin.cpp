@@ -152,6 +152,15 @@ void TstTransformJoin::keyJoin_data()
         << QStringList{"t1:a"} << QStringList{"b1:c", "b2:c"} << false << true << true
         << QStringList{"|c|b1", "|c|b2"} << "2 rows joined"
         << "0 rows have keys in both datasets";
+    // The keys are gathered from the smaller side; the order stays that of the top rows.
+    QTest::newRow("smaller top, full: pairs in top then bottom order")
+        << QStringList{"t1:a", "t2:b"} << QStringList{"b1:c", "b2:a", "b3:a", "b4:d"} << true
+        << true << true << QStringList{"t1|a|b2", "t1|a|b3", "t2|b|", "|c|b1", "|d|b4"}
+        << "5 rows joined" << "2 rows have keys in both datasets";
+    QTest::newRow("smaller top, case insensitive, right rows")
+        << QStringList{"t1:A"} << QStringList{"b1:a", "b2:x", "b3:A"} << false << true << false
+        << QStringList{"t1|A|b1", "t1|A|b3", "|x|b2"} << "3 rows joined"
+        << "2 rows have keys in both datasets";
 }
 
 void TstTransformJoin::keyJoin()
