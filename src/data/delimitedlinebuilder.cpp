@@ -163,7 +163,7 @@ void DelimitedLineBuilder::appendUtf8(QByteArray &out, const QStringList &cells,
 
 char *DelimitedLineBuilder::putCellUtf8(char *p, const QString &cell, int *changed) const
 {
-    const char16_t *text = reinterpret_cast<const char16_t *>(cell.utf16());
+    const char16_t *text = reinterpret_cast<const char16_t *>(cell.constData());
     const int size = cell.size();
 
     // The usual cell: plain ASCII, copied byte by byte (after room for an opening quote).
