@@ -35,9 +35,9 @@ uint KeyIndex::hashOf(QStringView key)
 
 bool KeyIndex::equals(int group, QStringView key) const
 {
-    const int begin = m_offsets[size_t(group)];
-    const int length = m_offsets[size_t(group) + 1] - begin;
-    return length == key.size()
+    const size_t begin = m_offsets[size_t(group)];
+    const size_t length = m_offsets[size_t(group) + 1] - begin;
+    return length == size_t(key.size())
            && std::memcmp(m_chars.data() + begin, key.utf16(),
                           size_t(length) * sizeof(char16_t))
                   == 0;
@@ -62,7 +62,7 @@ int KeyIndex::insert(QStringView key)
         return m_slots[i].group;
     const int group = size();
     m_chars.insert(m_chars.end(), key.utf16(), key.utf16() + key.size());
-    m_offsets.push_back(int(m_chars.size()));
+    m_offsets.push_back(m_chars.size());
     m_slots[i] = Slot{hash, group};
     if (2 * size_t(size()) > m_slots.size())
         grow();
@@ -76,9 +76,9 @@ int KeyIndex::find(QStringView key) const
 
 QString KeyIndex::key(int group) const
 {
-    const int begin = m_offsets[size_t(group)];
+    const size_t begin = m_offsets[size_t(group)];
     return QString(reinterpret_cast<const QChar *>(m_chars.data() + begin),
-                   m_offsets[size_t(group) + 1] - begin);
+                   int(m_offsets[size_t(group) + 1] - begin));
 }
 
 void KeyIndex::grow()
@@ -94,4 +94,30 @@ void KeyIndex::grow()
             i = (i + 1) & m_mask;
         m_slots[i] = slot;
     }
+}
+
+QStringView KeyIndex::folded(const QString &key, bool caseSensitive, QString &buffer)
+{
+    if (caseSensitive)
+        return key;
+    const int size = key.size();
+    const QChar *text = key.constData();
+    bool upper = false;
+    for (int i = 0; i < size; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 128) {
+            buffer = key.toLower();
+            return buffer;
+        }
+        upper = upper || (c >= u'A' && c <= u'Z');
+    }
+    if (!upper)
+        return key;
+    buffer.resize(size);
+    QChar *out = buffer.data();
+    for (int i = 0; i < size; ++i) {
+        const char16_t c = text[i].unicode();
+        out[i] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c);
+    }
+    return buffer;
 }

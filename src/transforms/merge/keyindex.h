@@ -24,6 +24,11 @@ public:
     // The key of a group (0 .. size() - 1).
     QString key(int group) const;
 
+    // The key as matched: key itself when caseSensitive, else key.toLower(). A lower-cased
+    // ASCII key is built in buffer (reused from call to call, so no text is allocated per
+    // key); the view is valid until buffer or key changes.
+    static QStringView folded(const QString& key, bool caseSensitive, QString& buffer);
+
 private:
     struct Slot {
         uint hash;
@@ -39,5 +44,5 @@ private:
     std::vector<Slot> m_slots;
     size_t m_mask = 0;
     std::vector<char16_t> m_chars;
-    std::vector<int> m_offsets{0}; // group g spans m_offsets[g] .. m_offsets[g + 1]
+    std::vector<size_t> m_offsets{0}; // group g spans m_offsets[g] .. m_offsets[g + 1]
 };

@@ -134,11 +134,11 @@ KeyIndex KeyMatchTransform::foldedKeys(const Dataset& data, ColumnIndex column,
 {
     const int n = data.rowCount();
     KeyIndex keys(n);
+    QString buffer;
     for (int r = 0; r < n; ++r) {
         if (r % ProgressStep == 0)
             emit processed(0.5 * r / n);
-        const QString& cell = data.cell(RowIndex(r), column);
-        keys.insert(caseSensitive ? QStringView(cell) : QStringView(cell.toLower()));
+        keys.insert(KeyIndex::folded(data.cell(RowIndex(r), column), caseSensitive, buffer));
     }
     return keys;
 }
@@ -149,12 +149,14 @@ QList<int> KeyMatchTransform::filterByKeys(const Dataset& top, ColumnIndex topCo
 {
     const int n = top.rowCount();
     QList<int> matching;
+    QString buffer;
     for (int r = 0; r < n; ++r) {
         if (r % ProgressStep == 0)
             emit processed(0.5 + 0.5 * r / n);
-        const QString& cell = top.cell(RowIndex(r), topColumn);
         const bool found =
-            (caseSensitive ? keys.find(cell) : keys.find(cell.toLower())) >= 0;
+            keys.find(KeyIndex::folded(top.cell(RowIndex(r), topColumn), caseSensitive,
+                                       buffer))
+            >= 0;
         if (found)
             matching.append(r);
         if (found == keepMatching)

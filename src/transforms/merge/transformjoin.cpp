@@ -29,13 +29,14 @@ KeyIndex groupKeys(const Dataset& build, ColumnIndex buildColumn, bool caseSensi
                    QVector<int>& probeGroup)
 {
     KeyIndex keys(build.rowCount());
+    QString buffer;
     for (int r = 0; r < build.rowCount(); ++r) {
-        const QString& cell = build.cell(RowIndex(r), buildColumn);
-        buildGroup[r] = caseSensitive ? keys.insert(cell) : keys.insert(cell.toLower());
+        buildGroup[r] = keys.insert(
+            KeyIndex::folded(build.cell(RowIndex(r), buildColumn), caseSensitive, buffer));
     }
     for (int r = 0; r < probe.rowCount(); ++r) {
-        const QString& cell = probe.cell(RowIndex(r), probeColumn);
-        probeGroup[r] = caseSensitive ? keys.find(cell) : keys.find(cell.toLower());
+        probeGroup[r] = keys.find(
+            KeyIndex::folded(probe.cell(RowIndex(r), probeColumn), caseSensitive, buffer));
     }
     return keys;
 }

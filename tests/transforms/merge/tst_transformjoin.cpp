@@ -135,6 +135,9 @@ void TstTransformJoin::keyJoin_data()
     QTest::newRow("case insensitive keeps the top's text")
         << QStringList{"t:ABC"} << QStringList{"b:abc"} << false << false << false
         << QStringList{"t|ABC|b"} << "1 row joined" << "1 rows have keys in both datasets";
+    QTest::newRow("case insensitive beyond ASCII")
+        << QStringList{"t:\u00C9Ab"} << QStringList{"b:\u00E9aB"} << false << false << false
+        << QStringList{"t|\u00C9Ab|b"} << "1 row joined" << "1 rows have keys in both datasets";
     QTest::newRow("case sensitive")
         << QStringList{"t:ABC"} << QStringList{"b:abc"} << false << false << true
         << QStringList{} << "0 rows joined" << "0 rows have keys in both datasets";
