@@ -19,8 +19,8 @@ const QString Include2Name = QStringLiteral("Include_Non_Matching_2");
 const QString DetailedName = QStringLiteral("Detailed_Report");
 
 const int ProgressStep = 1000;
-// How many rows ahead of the joined one the probe loop fetches cells into the cache.
-const int PrefetchRows = 8;
+// The distance in rows between the steps of fetching joined cells into the cache.
+const int PrefetchRows = 4;
 
 // Numbers the distinct folded keys of the build side's column (its rows' groups go to
 // buildGroup) and looks up the probe side's keys (-1 for a key the build side lacks).
@@ -270,56 +270,67 @@ Dataset TransformJoin::joinByKey(const Dataset& top, const Dataset& bottom,
         return g < 0 ? 0 : groupStart.at(g + 1) - groupStart.at(g);
     };
 
-    // The bottom rows without their key cells, cut once: a bottom row may join many top
-    // rows.
-    QVector<QStringList> bottomRest(b);
-    for (int r : qAsConst(bottomRows)) {
+    // The bottom rows without their key cells, cut once (a bottom row may join many top
+    // rows), in the order of bottomRows: the rows of one group lie side by side.
+    const auto bottomRest = [&bottom, kB](int r) {
         QStringList cells = bottom.row(RowIndex(r));
         cells.removeAt(kB - 1);
-        bottomRest[r] = std::move(cells);
-    }
+        return cells;
+    };
+    QVector<QStringList> restByPosition;
+    restByPosition.reserve(bottomRows.size());
+    for (int r : qAsConst(bottomRows))
+        restByPosition.append(bottomRest(r));
 
     Dataset result;
     result.setColumnCount(width);
 
     // Groups with rows on both sides: their keys are the matched keys.
     QVector<bool> matched(groups, false);
-    // The cells of joined rows lie scattered in memory; sharing one means writing to its
-    // reference count, so the rows a few steps ahead are fetched into the cache early.
-    const auto prefetchAhead = [&](int ahead, bool cells) {
-        if (ahead >= t)
-            return;
-        const int g = topGroup.at(ahead);
-        if (bottomCount(g) == 0)
-            return;
-        const QStringList& rest = bottomRest.at(bottomRows.at(groupStart.at(g)));
-        if (cells) {
-            top.prefetchRowCells(RowIndex(ahead));
-            for (const QString& cell : rest)
+    // The cells of joined rows lie scattered in memory, and sharing one means writing to its
+    // reference count. Each step of the chain that leads to them (the group's start, the
+    // list of the group's first bottom row, its cells, and the top row's list and cells) is
+    // fetched into the cache a little ahead of the next, rows before they are joined.
+    const auto firstRest = [&](int ahead) -> const QStringList* {
+        const int g = ahead < t ? topGroup.at(ahead) : -1;
+        return bottomCount(g) > 0 ? &restByPosition.at(groupStart.at(g)) : nullptr;
+    };
+    const auto listBlock = [](const QStringList& list) {
+        return *reinterpret_cast<const char* const*>(&list);
+    };
+    const auto prefetchAhead = [&](int r) {
+        const int far = r + 4 * PrefetchRows;
+        if (far < t && topGroup.at(far) >= 0)
+            __builtin_prefetch(groupStart.constData() + topGroup.at(far));
+        if (const QStringList* rest = firstRest(r + 3 * PrefetchRows))
+            __builtin_prefetch(rest);
+        if (const QStringList* rest = firstRest(r + 2 * PrefetchRows)) {
+            __builtin_prefetch(listBlock(*rest));
+            top.prefetchRowList(RowIndex(r + 2 * PrefetchRows));
+        }
+        if (const QStringList* rest = firstRest(r + PrefetchRows)) {
+            for (const QString& cell : *rest)
                 __builtin_prefetch(const_cast<QString&>(cell).data_ptr());
-        } else {
-            top.prefetchRowList(RowIndex(ahead));
-            __builtin_prefetch(*reinterpret_cast<const char* const*>(&rest));
+            top.prefetchRowCells(RowIndex(r + PrefetchRows));
         }
     };
     qint64 pairs = 0;
     for (int r = 0; r < t; ++r) {
         if (r % ProgressStep == 0)
             emit processed(double(r) / t);
-        prefetchAhead(r + 2 * PrefetchRows, false);
-        prefetchAhead(r + PrefetchRows, true);
+        prefetchAhead(r);
         const int g = topGroup.at(r);
         const int count = bottomCount(g);
         if (count == 0)
             continue;
         matched[g] = true;
         const QStringList& topRow = top.row(RowIndex(r));
-        const int* first = bottomRows.constData() + groupStart.at(g);
-        for (const int* bottomRow = first; bottomRow != first + count; ++bottomRow) {
+        const QStringList* first = restByPosition.constData() + groupStart.at(g);
+        for (const QStringList* rest = first; rest != first + count; ++rest) {
             QStringList row;
             row.reserve(width);
             row += topRow;
-            row += bottomRest.at(*bottomRow);
+            row += *rest;
             result.appendRowOfSharedCells(std::move(row), false);
         }
         pairs += count;
@@ -345,13 +356,7 @@ Dataset TransformJoin::joinByKey(const Dataset& top, const Dataset& bottom,
             QStringList row = QVector<QString>(cT).toList();
             row[kT - 1] = bottom.cell(RowIndex(r), bottomColumn);
             row.reserve(width);
-            if (g >= 0) {
-                row += bottomRest.at(r);
-            } else {
-                QStringList cells = bottom.row(RowIndex(r));
-                cells.removeAt(kB - 1);
-                row += cells;
-            }
+            row += bottomRest(r);
             result.appendRowOfSharedCells(std::move(row), false);
         }
     }
