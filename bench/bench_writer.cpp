@@ -58,6 +58,30 @@ void BM_WriteSalesUtf8(benchmark::State &state)
 }
 BENCHMARK(BM_WriteSalesUtf8)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The same for bench/data/sales_1m.csv (made by bench/gen) read into pooled cells, which lie
+// scattered in memory as after any real read.
+void BM_WriteSalesFileUtf8(benchmark::State &state)
+{
+    QFile input(QStringLiteral(QUARROW_BENCH_DATA_DIR "/sales_1m.csv"));
+    if (!input.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("bench/data/sales_1m.csv is missing: run bench/gen");
+        return;
+    }
+    QTextStream in(&input);
+    in.setCodec("UTF-8");
+    const Dataset data(in, QLatin1Char(','));
+    for (auto _ : state) {
+        QFile file(QStringLiteral("/dev/null"));
+        file.open(QIODevice::WriteOnly);
+        QTextStream stream(&file);
+        const bool ok = writeDelimited(stream, data, false, QStringLiteral("UTF-8"),
+                                       DelimiterComma, QChar(), OutputQuotingAsNeeded,
+                                       LineEndingUnix, false, nullptr, nullptr);
+        benchmark::DoNotOptimize(ok);
+    }
+}
+BENCHMARK(BM_WriteSalesFileUtf8)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 } // namespace
 
 int main(int argc, char **argv)
