@@ -94,6 +94,8 @@ bool writeDelimited(QTextStream &stream, const Dataset &dataset, bool byteOrderM
             block.resize(0);
         };
         forEachLine([&](const QStringList &cells) {
+            if (!written)
+                return; // the device failed: the rest is not encoded
             builder.appendUtf8(block, cells, lineEnd, &changed);
             if (block.size() >= BlockSize)
                 flushBlock();
