@@ -147,11 +147,17 @@ void ReadRowCollector::flushRows()
         row.reserve(std::max(int(rowEnd - cell), m_widest));
         for (; cell < rowEnd; ++cell) {
             const CellSpan& span = m_cells[cell];
-            row.append(span.length == 0 ? QString()
-                                        : m_dataset.internedText(ColumnIndex(span.column),
-                                                                 cellText(span), span.hash));
+            // The null text is static: appending it and swapping the cell's text in costs
+            // no reference count, where appending the text would take one and give it back.
+            row.append(QString());
+            if (span.length > 0) {
+                QString text = m_dataset.internedText(ColumnIndex(span.column),
+                                                      cellText(span), span.hash);
+                row.last().swap(text);
+            }
         }
-        m_rows.append(std::move(row));
+        m_rows.append(QStringList());
+        m_rows.last().swap(row);
     }
     m_rowEnds.clear();
     // The current row stays, moved to the front.
