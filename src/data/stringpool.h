@@ -74,7 +74,7 @@ public:
             return;
         const Slot &slot = m_slots[size_t(qsizetype(hash) & m_mask)];
         if (slot.length != 0 && slot.hash == hash)
-            __builtin_prefetch(const_cast<QString &>(slot.text).data_ptr());
+            __builtin_prefetch(const_cast<QString &>(slot.text).data_ptr(), 1);
     }
     // internViewAdaptive() for a text whose hashOf() is known. A text already pooled, the
     // common case of a reader, is found here without a call.

@@ -95,7 +95,7 @@ private:
         return QStringView(span.chars ? span.chars : m_rowChars.data() + span.offset,
                            span.length);
     }
-    static constexpr int batchRows = 16;
+    static constexpr int batchRows = 32;
     std::vector<QChar> m_rowChars;
     std::vector<CellSpan> m_cells;
     // One past the last cell of each pending row.
