@@ -132,7 +132,8 @@ bool TextBlocks::decodeNext()
         return false;
     if (m_decoder) {
         m_carried = 0;
-        m_decoder->toUnicode(&m_chars, m_bytes.data(), int(n));
+        // (The decoder's overload with a target appends for some codecs.)
+        m_chars = m_decoder->toUnicode(m_bytes.data(), int(n));
         if (m_refuseNul && std::find(m_chars.cbegin(), m_chars.cend(), QChar(0)) != m_chars.cend()) {
             m_foundNul = true;
             return false;

@@ -182,9 +182,9 @@ private slots:
     }
 
     // The reader works through the text a block at a time. Whatever the block size, from
-    // one character (or byte) up, pasted text and the same text as a UTF-8 file give the
-    // same rows: fields, quotes, multi-byte characters and line ends may all straddle a
-    // block edge.
+    // one character (or byte) up, pasted text and the same text as a UTF-8 file (decoded by
+    // the reader's own path, or by the codec named) give the same rows: fields, quotes,
+    // multi-byte characters and line ends may all straddle a block edge.
     void blockEdges_data()
     {
         QTest::addColumn<QString>("text");
@@ -218,8 +218,11 @@ private slots:
         file.close();
         for (const int size : {1, 2, 3, 5, 7, 4096}) {
             TextBlocks::setDefaultBlockSize(size);
-            for (const bool fromFile : {false, true}) {
+            for (const QString& source : {"pasted", "Automatic", "UTF-8"}) {
+                const bool fromFile = source != QLatin1String("pasted");
                 auto node = fromFile ? fileInput(path) : pasted(text);
+                if (fromFile)
+                    node->setEncoding(source);
                 node->setHeader(false);
                 node->setDelimiter(DelimiterComma);
                 node->setQuoting(quoted ? InputQuotingQuoted : InputQuotingUnquoted);
@@ -227,9 +230,7 @@ private slots:
                 node->setSimplifyWhitespace(false);
                 node->setIgnoreEmptyRows(true);
                 node->process(false, false);
-                const QString where = QStringLiteral("block size %1, %2")
-                                              .arg(size)
-                                              .arg(fromFile ? "file" : "pasted");
+                const QString where = QStringLiteral("block size %1, %2").arg(size).arg(source);
                 QVERIFY2(node->status() == StatusDone, qPrintable(where));
                 QVERIFY2(rowsText(*node) == rows, qPrintable(where + ": " + rowsText(*node)));
             }
