@@ -211,6 +211,9 @@ bool InputNode::readFile(const QString& path, Dataset& dataset, double from, dou
             return false;
         }
         codecName = QString::fromLatin1(codec->name());
+        // UTF-8 named goes the same fast way as UTF-8 guessed.
+        if (codec->mibEnum() == 106)
+            codec = nullptr;
     }
     if (automatic && m_encoding == automaticEncoding && hasEncoding()) {
         addInfo({QStringLiteral("Encoding=Automatic guesses '%1', set 'Encoding' option to "

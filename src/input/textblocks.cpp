@@ -134,7 +134,8 @@ bool TextBlocks::decodeNext()
         m_carried = 0;
         // (The decoder's overload with a target appends for some codecs.)
         m_chars = m_decoder->toUnicode(m_bytes.data(), int(n));
-        if (m_refuseNul && std::find(m_chars.cbegin(), m_chars.cend(), QChar(0)) != m_chars.cend()) {
+        if (m_refuseNul
+            && std::find(m_chars.cbegin(), m_chars.cend(), QChar(0)) != m_chars.cend()) {
             m_foundNul = true;
             return false;
         }
