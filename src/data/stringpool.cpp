@@ -123,7 +123,6 @@ QString StringPool::internView(QStringView text, uint hash)
     return added;
 }
 
-
 void StringPool::internAdaptive(QString &text)
 {
     if (!m_bypassed) {
