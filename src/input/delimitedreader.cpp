@@ -663,8 +663,8 @@ void parseQuoted(TextBlocks& text, QChar delimiter, bool ignoreRepeatedDelimiter
     QuotedParser parser(delimiter, ignoreRepeatedDelimiters, ignoredRows, rows);
     for (QStringView block = text.next(); !block.isEmpty(); block = text.next()) {
         parser.feed(block);
-        if (progress)
-            progress(text.charsRead());
+        if (progress && !progress(text.charsRead()))
+            return;
     }
     parser.finish(unclosed);
 }
@@ -676,8 +676,8 @@ void parseUnquoted(TextBlocks& text, QChar delimiter, bool ignoreRepeatedDelimit
     UnquotedParser parser(delimiter, ignoreRepeatedDelimiters, ignoredRows, rows);
     for (QStringView block = text.next(); !block.isEmpty(); block = text.next()) {
         parser.feed(block);
-        if (progress)
-            progress(text.charsRead());
+        if (progress && !progress(text.charsRead()))
+            return;
     }
     parser.finish();
 }

@@ -111,11 +111,12 @@ private:
 class TextBlocks;
 
 // Parsers of delimited text. Both read the text from its start; progress(done) is called
-// with the number of characters read after each block. They throw std::bad_alloc when a
+// with the number of characters read after each block and returns false to stop reading
+// there (Stop, or the memory limit); the rows read so far are then incomplete. They throw std::bad_alloc when a
 // cell or the text is too big to hold, and ReadRowCollector::TooManyColumns.
 namespace DelimitedText {
 
-using Progress = std::function<void(qint64 charsRead)>;
+using Progress = std::function<bool(qint64 charsRead)>;
 
 // Largest cell the parsers build, in characters.
 constexpr qint64 maxCellLength = qint64(1) << 28;

@@ -301,6 +301,7 @@ bool InputNode::readCollected(Dataset& dataset, TextBlocks& text, qint64 expecte
                           m_options.ignoreEmptyRows);
     const auto progress = [this, expectedChars, from, to](qint64 done) {
         reportProgress(qMin(done, expectedChars), expectedChars, 1, from, to);
+        return !stopRequested;
     };
     DelimitedText::UnclosedQuote unclosed;
     const QString name = isClipboard() ? QStringLiteral("Clipboard") : absoluteNativePath(m_path);
@@ -311,6 +312,13 @@ bool InputNode::readCollected(Dataset& dataset, TextBlocks& text, qint64 expecte
         } else {
             DelimitedText::parseUnquoted(text, delimiter, m_options.ignoreRepeatedDelimiters,
                                          m_options.ignoredRows, rows, progress);
+        }
+        if (stopRequested) {
+            // Stopped by the user or at the memory limit: a part of the file is no result.
+            rows.discard();
+            dataset.clear();
+            addWarning(QStringLiteral("Stopped before '%1' was read completely").arg(name));
+            return false;
         }
         if (text.foundNul() || text.hasError()) {
             // The caller names the fault.

@@ -2,8 +2,8 @@
 // and empty rows, the delimiter and quoting guesses, encodings, ragged rows and bad files.
 
 #include "app/settings.h"
+#include "graph/memorylimit.h"
 #include "graph/runstate.h"
-#include "app/maxmemoryexception.h"
 #include "input/delimitedreader.h"
 #include "input/inputnode.h"
 #include "input/textblocks.h"
@@ -304,8 +304,12 @@ private slots:
             return 1000.0;
         });
         auto node = pasted(QString(20000, QLatin1Char('x')));
-        QVERIFY_EXCEPTION_THROWN(node->process(false, false), MaxMemoryException);
+        node->process(false, false);
         QCOMPARE(reads, 1);
+        // The read stops there: no partial table passes for the file.
+        QVERIFY(memoryLimitReached());
+        QCOMPARE(node->status(), int(StatusError));
+        QCOMPARE(node->rowCount(), 0);
     }
 
     void whitespaceAndEmptyRows()
