@@ -254,6 +254,10 @@ void TestDataTree::malformed_data()
     QTest::newRow("text after value") << QByteArray("{} {}");
     QTest::newRow("key not a string") << QByteArray("{a: 1}");
     QTest::newRow("too deep") << QByteArray(5000, '[') + QByteArray(5000, ']');
+    QByteArray deepObjects;
+    for (int i = 0; i < 100000; ++i)
+        deepObjects += "{\"a\":";
+    QTest::newRow("objects 100,000 deep") << deepObjects + "1" + QByteArray(100000, '}');
 }
 
 void TestDataTree::malformed()
