@@ -6,13 +6,40 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <QFile>
+
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace {
+
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+// Stands in for the program's memory limit: stops a walk once the process grew by 256 MB
+// over what it held at the first input (sibling arrays in the long layout multiply rows).
+void checkMemory(double)
+{
+    static const qint64 baseline = residentBytes();
+    if (residentBytes() > baseline + (qint64(256) << 20))
+        throw std::length_error("memory limit");
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray json = QByteArray::fromRawData(reinterpret_cast<const char *>(data),
                                                     static_cast<int>(size));
+    checkMemory(0); // takes the baseline
     const bool longLayout = size & 1;
     const bool trim = size & 2;
     const bool clean = size & 4;
@@ -21,7 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (DataTreeNode::fromJsonText(json, &root, longLayout, trim, clean, &error)) {
         QStringList columns;
         QList<QStringList> rows;
-        DataTreeNode::flattenToRows({}, &root, columns, rows, longLayout, 0.0, 1.0, 0.0, 1.0);
+        try {
+            DataTreeNode::flattenToRows(checkMemory, &root, columns, rows, longLayout, 0.0,
+                                        1.0, 0.0, 1.0);
+        } catch (const std::length_error &) {
+        }
     } else if (error.isEmpty() || root.hasChildren()) {
         __builtin_trap(); // a failed read names its reason and adds nothing
     }
