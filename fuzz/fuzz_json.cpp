@@ -24,11 +24,13 @@ qint64 residentBytes()
     return fields.value(1).toLongLong() * sysconf(_SC_PAGESIZE);
 }
 
+// What the process held when the current input began.
+qint64 baseline = 0;
+
 // Stands in for the program's memory limit: stops a walk once the process grew by 256 MB
-// over what it held at the first input (sibling arrays in the long layout multiply rows).
+// over the baseline (sibling arrays in the long layout multiply rows).
 void checkMemory(double)
 {
-    static const qint64 baseline = residentBytes();
     if (residentBytes() > baseline + (qint64(256) << 20))
         throw std::length_error("memory limit");
 }
@@ -39,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray json = QByteArray::fromRawData(reinterpret_cast<const char *>(data),
                                                     static_cast<int>(size));
-    checkMemory(0); // takes the baseline
+    baseline = residentBytes();
     const bool longLayout = size & 1;
     const bool trim = size & 2;
     const bool clean = size & 4;
