@@ -27,11 +27,11 @@ qint64 residentBytes()
 // What the process held when the current input began.
 qint64 baseline = 0;
 
-// Stands in for the program's memory limit: stops a walk once the process grew by 256 MB
+// Stands in for the program's memory limit: stops a walk once the process grew by 64 MB
 // over the baseline (sibling arrays in the long layout multiply rows).
 void checkMemory(double)
 {
-    if (residentBytes() > baseline + (qint64(256) << 20))
+    if (residentBytes() > baseline + (qint64(64) << 20))
         throw std::length_error("memory limit");
 }
 
