@@ -1,5 +1,6 @@
 // A save killed part way: a child process saves a large document over and over and is killed
-// (SIGKILL) at random moments; the document on disk must always read back whole.
+// (SIGKILL) at a random moment or at a random byte of its write; the document on disk must
+// always read back whole.
 
 #include "../support/scratchsettings.h"
 #include "document/batchsettings.h"
@@ -9,6 +10,7 @@
 #include "input/inputnode.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
@@ -16,6 +18,8 @@
 
 #include <memory>
 #include <sys/prctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -43,9 +47,16 @@ void fillScene(GraphScene* scene)
     }
 }
 
+// Ends the process by SIGKILL where a write passed the file size limit.
+void killAtSizeLimit(int)
+{
+    kill(getpid(), SIGKILL);
+}
+
 // The child: saves the large document to path until it is killed; it ends by itself with the
-// test process, and after a minute at most.
-int saveRepeatedly(const QString& path)
+// test process, and after a minute at most. With a size limit, the first save is killed
+// (SIGKILL) in the middle of writing, once the limit's byte is reached.
+int saveRepeatedly(const QString& path, qint64 sizeLimit)
 {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     QElapsedTimer lifetime;
@@ -53,6 +64,11 @@ int saveRepeatedly(const QString& path)
     ScratchSettings scratch;
     GraphScene scene;
     fillScene(&scene);
+    if (sizeLimit > 0) {
+        std::signal(SIGXFSZ, killAtSizeLimit);
+        const rlimit limit{rlim_t(sizeLimit), rlim_t(sizeLimit)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
     std::fputs("saving\n", stdout);
     std::fflush(stdout);
     for (int round = 1; lifetime.elapsed() < 60000; ++round) {
@@ -110,32 +126,44 @@ private slots:
     void initTestCase() { m_scratch = std::make_unique<ScratchSettings>(); }
     void cleanupTestCase() { m_scratch.reset(); }
 
+    // Each row kills a child that saves the large document over the previous one: at a
+    // random moment (most of a save is building the text), or at a random byte of the
+    // write. The previous document must read back whole each time.
+    void killedSaveLeavesPreviousDocument_data()
+    {
+        QTest::addColumn<bool>("whileWriting");
+        QTest::newRow("random moments") << false;
+        QTest::newRow("random bytes of the write") << true;
+    }
+
     void killedSaveLeavesPreviousDocument()
     {
+        QFETCH(bool, whileWriting);
         const QString file = m_scratch->filePath(QStringLiteral("large.transform"));
-        GraphScene scene;
-        fillScene(&scene);
-        QString error;
-        QElapsedTimer timer;
-        timer.start();
-        QVERIFY2(saveDocument(nullptr, &scene, file, QStringLiteral("round 0"), true,
-                              BatchSettings(), error),
-                 qPrintable(error));
-        // Kills land anywhere within a few saves, most of them inside one.
-        const int window = int(qBound<qint64>(20, 3 * timer.elapsed(), 1500));
+        {
+            GraphScene scene;
+            fillScene(&scene);
+            QString error;
+            QVERIFY2(saveDocument(nullptr, &scene, file, QStringLiteral("round 0"), true,
+                                  BatchSettings(), error),
+                     qPrintable(error));
+        }
         verifyWhole(file);
+        const qint64 size = QFileInfo(file).size();
 
         QRandomGenerator random(20261212);
-        for (int iteration = 0; iteration < 5; ++iteration) {
+        for (int iteration = 0; iteration < 3; ++iteration) {
+            const qint64 limit = whileWriting ? 1 + random.bounded(int(size) - 1) : 0;
             QProcess child;
             child.start(QCoreApplication::applicationFilePath(),
-                        {QString::fromLatin1(saveOption), file});
+                        {QString::fromLatin1(saveOption), file, QString::number(limit)});
             QVERIFY(child.waitForStarted());
-            QVERIFY(child.waitForReadyRead(30000));
-            QVERIFY(child.readAll().startsWith("saving"));
-            QThread::msleep(random.bounded(window));
-            QCOMPARE(child.state(), QProcess::Running);
-            child.kill(); // SIGKILL
+            if (!whileWriting) {
+                QVERIFY(child.waitForReadyRead(30000));
+                QThread::msleep(random.bounded(200));
+                QCOMPARE(child.state(), QProcess::Running);
+                child.kill(); // SIGKILL
+            }
             QVERIFY(child.waitForFinished(30000));
             QCOMPARE(child.exitStatus(), QProcess::CrashExit);
             verifyWhole(file);
@@ -147,10 +175,10 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && qstrcmp(argv[1], saveOption) == 0) {
+    if (argc == 4 && qstrcmp(argv[1], saveOption) == 0) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication app(argc, argv);
-        return saveRepeatedly(QString::fromLocal8Bit(argv[2]));
+        return saveRepeatedly(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toLongLong());
     }
     QApplication app(argc, argv);
     TstDocumentSave test;
