@@ -4,9 +4,8 @@
 #include "data/datatree.h"
 
 #include <QByteArray>
-#include <QStringList>
-
 #include <QFile>
+#include <QStringList>
 
 #include <cstddef>
 #include <cstdint>
@@ -54,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             DataTreeNode::flattenToRows(checkMemory, &root, columns, rows, longLayout, 0.0,
                                         1.0, 0.0, 1.0);
         } catch (const std::length_error &) {
+            // stopped as the memory limit stops a read
         }
     } else if (error.isEmpty() || root.hasChildren()) {
         __builtin_trap(); // a failed read names its reason and adds nothing
