@@ -582,6 +582,17 @@ struct FlattenContext
     double step;
     double from;
     double to;
+    // Rows copied by long-layout arrays since the last report.
+    qint64 copiedRows = 0;
+
+    // Reports progress at node: the fraction its id gives.
+    void report(const DataTreeNode *node) const
+    {
+        if (!progress)
+            return;
+        const double live = std::max<qint64>(1, DataTreeNode::liveNodeCount);
+        progress(from + (to - from) * (base + step * node->id() / live));
+    }
 
     int columnFor(const QString &name)
     {
@@ -593,6 +604,9 @@ struct FlattenContext
         return columns.size() - 1;
     }
 };
+
+// Rows copied by long-layout arrays between two progress reports.
+constexpr qint64 copyReportInterval = 4096;
 
 // Sets the cell of every row; rows grow only as far as the cell (the caller pads them to the
 // final width once, which keeps wide records from padding every row at every value).
@@ -609,12 +623,8 @@ void setCell(QList<QStringList> &rows, int index, const QString &value)
 void flatten(FlattenContext &context, const DataTreeNode *node, int depth,
              const QString &parentPath, QList<QStringList> &rows)
 {
-    if (node->id() % 1000 == 0 && context.progress) {
-        const double live = std::max<qint64>(1, DataTreeNode::liveNodeCount);
-        context.progress(context.from
-                         + (context.to - context.from)
-                               * (context.base + context.step * node->id() / live));
-    }
+    if (node->id() % 1000 == 0)
+        context.report(node);
 
     const int type = node->type();
     QString path;
@@ -637,6 +647,13 @@ void flatten(FlattenContext &context, const DataTreeNode *node, int depth,
             const QList<QStringList> saved = rows;
             rows.clear();
             for (const DataTreeNode *child : children) {
+                // Sibling arrays multiply the rows, so a small text can ask for more rows
+                // than memory holds: report while copying, so the memory check can stop it.
+                context.copiedRows += saved.size();
+                if (context.copiedRows >= copyReportInterval) {
+                    context.copiedRows = 0;
+                    context.report(node);
+                }
                 QList<QStringList> copy = saved;
                 flatten(context, child, depth + 1, path, copy);
                 rows.append(copy);
