@@ -259,9 +259,12 @@ QString lookupMatchTypeName(int number)
 
 QString unknownChoiceMessage(const Parameter& option)
 {
-    const QString text = option.value().toString();
-    if (option.choices().toStringList().contains(text))
-        return QString();
+    QString text = option.rejectedChoiceText();
+    if (text.isEmpty()) {
+        text = option.value().toString();
+        if (option.choices().toStringList().contains(text))
+            return QString();
+    }
     return QStringLiteral("Option '%1': '%2' is not one of its choices")
         .arg(option.label(), text);
 }
