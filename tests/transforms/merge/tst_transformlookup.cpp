@@ -1,3 +1,4 @@
+#include "support/quarrowprocess.h"
 #include "support/scratchsettings.h"
 #include "support/stubitem.h"
 #include "support/testdatasets.h"
@@ -9,6 +10,7 @@
 #include "transforms/merge/transformlookup.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -69,6 +71,7 @@ private slots:
     void swapFollowsItems();
     void movedInputsRunAgainWithSwappedKeys();
     void progressInsideTheBottomScan();
+    void mergeChainFromCommandLine();
 
 private:
     std::unique_ptr<ScratchSettings> m_scratch;
@@ -316,6 +319,42 @@ void TstTransformLookup::progressInsideTheBottomScan()
     f.run();
     QVERIFY(spy.count() >= 5);
     QCOMPARE(f.lookup->summary(), QStringLiteral("0 matched, 1 unmatched"));
+}
+
+void TstTransformLookup::mergeChainFromCommandLine()
+{
+    // people -> Lookup exact (ids) -> Lookup fuzzy (nicknames, "none" for a miss) -> Lookup
+    // "Top contains bottom" (regions) -> Interpolate piecewise and linear (curve) -> Cross
+    // (sizes) -> output, run by the program without a window.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString fixtures = QStringLiteral(QUARROW_FIXTURES "/document/lookup/");
+    const QString output = dir.filePath(QStringLiteral("result.csv"));
+    QStringList arguments{QStringLiteral("-cli"), fixtures + QStringLiteral("merge.transform")};
+    for (const char* alias : {"people", "ids", "nicknames", "regions", "curve", "sizes"}) {
+        arguments << QStringLiteral("-file")
+                  << QStringLiteral("%1=%2%1.csv").arg(QLatin1String(alias), fixtures);
+    }
+    arguments << QStringLiteral("-file") << QStringLiteral("result=") + output;
+    QuarrowRunOptions options;
+    options.workingDirectory = dir.path();
+    options.home = dir.path();
+    options.configHome = dir.filePath(QStringLiteral("cfg"));
+    const QuarrowRunResult run = runQuarrow(arguments, options);
+    QCOMPARE(run.exitCode, 0);
+
+    QFile file(output);
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    QString text = QString::fromUtf8(file.readAll());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    QCOMPARE(text.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+             (QStringList{"name,city,score,Lookup id,Lookup nick,Lookup region,step,line,size",
+                          "Jonathan,New York City,2.5,J,Jon,US,0,25,S",
+                          "Jonathan,New York City,2.5,J,Jon,US,0,25,L",
+                          "Maria,Leeds,15,M,Mia,UK,100,100,S",
+                          "Maria,Leeds,15,M,Mia,UK,100,100,L",
+                          "Zoe,Paris,5,,none,,0,50,S", "Zoe,Paris,5,,none,,0,50,L"}));
 }
 
 QTEST_MAIN(TstTransformLookup)
