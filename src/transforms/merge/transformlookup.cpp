@@ -607,9 +607,13 @@ Dataset TransformLookup::execute(const QList<Node*>& inputs, bool& failed)
 
 void TransformLookup::writeMatch(Run& run, int row, const QStringList& values)
 {
+    writeMatch(run, row, values.size() == 1 ? values.first() : values.join(run.delimiter));
+}
+
+void TransformLookup::writeMatch(Run& run, int row, const QString& value)
+{
     ++run.matched;
-    run.result->setCell(RowIndex(row), run.newColumn,
-                        values.size() == 1 ? values.first() : values.join(run.delimiter));
+    run.result->setCell(RowIndex(row), run.newColumn, value);
 }
 
 void TransformLookup::writeMiss(Run& run, int row)
@@ -667,7 +671,7 @@ bool TransformLookup::matchExact(Run& run)
             if (found == first.constEnd())
                 writeMiss(run, r);
             else
-                writeMatch(run, r, {found.value()});
+                writeMatch(run, r, found.value());
         }
     }
 

@@ -44,7 +44,10 @@ private:
     bool matchExact(Run& run);
     bool matchFuzzy(Run& run);
     bool matchComparison(Run& run);
+    // Counts a matched row and writes its values joined by the delimiter (or one value).
     void writeMatch(Run& run, int row, const QStringList& values);
+    void writeMatch(Run& run, int row, const QString& value);
+    // Counts an unmatched row, lists it among the first five and writes the no-match value.
     void writeMiss(Run& run, int row);
     bool stopAt(qint64 done, double fraction);
 };
