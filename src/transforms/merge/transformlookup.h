@@ -1,6 +1,10 @@
 #pragma once
 
+#include "data/dataset.h"
 #include "transform/transform.h"
+
+#include <QHash>
+#include <QStringList>
 
 // "Lookup": adds one column to the top upstream dataset holding, for each row, the value
 // found for its key in the bottom upstream dataset: by equal text (hash lookup), by
@@ -40,7 +44,40 @@ public:
     static bool swapColumnOptionsIfReordered(const QList<Parameter*>& options);
 
 private:
-    struct Run;
+    // Working data of one execute: the inputs, the chosen columns and options, the counts.
+    struct Run {
+        const Dataset* top = nullptr;
+        const Dataset* bottom = nullptr;
+        Dataset* result = nullptr;
+        ColumnIndex topKey;
+        ColumnIndex bottomKey;
+        ColumnIndex bottomValue;
+        ColumnIndex newColumn;
+        int matchType = 0;
+        bool allValues = false;     // "Bottom_Values_Used" is "All"
+        int fuzzyMode = 0;          // "Fuzzy_Bottom_Values_Used" index
+        int fuzziness = 80;
+        bool caseSensitive = true;
+        bool ignoreEmpty = false;
+        bool useNoMatchValue = true;
+        QString noMatchText;
+        QString delimiter;
+        QHash<QString, ColumnIndex> names;
+        qint64 matched = 0;
+        qint64 unmatched = 0;
+        QStringList missLines;
+
+        QString key(const Dataset& data, int row, ColumnIndex column) const
+        {
+            const QString& text = data.cell(RowIndex(row), column);
+            return caseSensitive ? text : text.toLower();
+        }
+        bool ignored(int bottomRow) const
+        {
+            return ignoreEmpty && bottom->cell(RowIndex(bottomRow), bottomValue).isEmpty();
+        }
+    };
+
     bool matchExact(Run& run);
     bool matchFuzzy(Run& run);
     bool matchComparison(Run& run);
@@ -49,6 +86,7 @@ private:
     void writeMatch(Run& run, int row, const QString& value);
     // Counts an unmatched row, lists it among the first five and writes the no-match value.
     void writeMiss(Run& run, int row);
+    // Reports progress when `done` is a multiple of 1000; true when Stop was pressed.
     bool stopAt(qint64 done, double fraction);
 };
 

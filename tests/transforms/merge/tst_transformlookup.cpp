@@ -36,7 +36,8 @@ struct LookupFixture {
     Parameter* option(const char* name) { return lookup->parameter(QLatin1String(name)); }
     void setColumns(int topKey, int bottomKey, int value)
     {
-        option("Top_Lookup_Column")->setValue(option("Top_Lookup_Column")->columnRefVariantAt(topKey));
+        option("Top_Lookup_Column")
+            ->setValue(option("Top_Lookup_Column")->columnRefVariantAt(topKey));
         option("Bottom_Lookup_Column")
             ->setValue(option("Bottom_Lookup_Column")->columnRefVariantAt(bottomKey));
         option("Bottom_Value_Column")
