@@ -290,8 +290,12 @@ void Parameter::fromString(const QString& text, int version)
             break;
         }
         case ParameterType::Selection:
-            if (m_choices.toStringList().contains(field))
+            if (m_choices.toStringList().contains(field)) {
                 m_value = field;
+                m_rejectedChoice.clear();
+            } else {
+                m_rejectedChoice = field;
+            }
             break;
         case ParameterType::Text:
         case ParameterType::Script:

@@ -1,8 +1,11 @@
 #include "transforms/registry.h"
 
 #include "transform/transform.h"
+#include "transforms/merge/transformcross.h"
+#include "transforms/merge/transforminterpolate.h"
 #include "transforms/merge/transformintersect.h"
 #include "transforms/merge/transformjoin.h"
+#include "transforms/merge/transformlookup.h"
 #include "transforms/merge/transformstack.h"
 #include "transforms/merge/transformsubtract.h"
 #include "transforms/row/transformdedupe.h"
@@ -18,8 +21,11 @@ QList<Transform*> createTransformPrototypes()
     QList<Transform*> prototypes;
 
     // Merge
+    prototypes << new TransformCross;
+    prototypes << new TransformInterpolate;
     prototypes << new TransformIntersect;
     prototypes << new TransformJoin;
+    prototypes << new TransformLookup;
     prototypes << new TransformStack;
     prototypes << new TransformSubtract;
 

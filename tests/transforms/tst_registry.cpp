@@ -50,11 +50,16 @@ struct Row {
 const QList<Row>& registryRows()
 {
     static const QList<Row> rows = {
+        {"Cross", "Cross", 12, CategoryMerge, 2, Unlimited, Tr::Advanced},
         {"Dedupe", "Dedupe", 15, CategoryRow, 1, 1,
          Tr::KeepsDrilldown | Tr::Dedupe | Tr::HidesDisabledParameters},
         {"Filter", "Filter", 19, CategoryRow, 1, 1, Tr::UsesDateFormats},
+        {"Interpolate", "Interpolate", 27, CategoryMerge, 2, 2,
+         Tr::Advanced | Tr::HidesDisabledParameters},
         {"Intersect", "Intersect", 26, CategoryMerge, 2, 2, Tr::Advanced | Tr::KeyBased},
         {"Join", "Join", 29, CategoryMerge, 2, 2, Tr::KeyBased | Tr::HidesDisabledParameters},
+        {"Lookup", "Lookup", 31, CategoryMerge, 2, 2,
+         Tr::KeyBased | Tr::HidesDisabledParameters},
         {"Sort", "Sort", 57, CategoryRow, 1, 1,
          Tr::UsesDateFormats | Tr::HidesDisabledParameters},
         {"Stack", "Stack", 62, CategoryMerge, 1, Unlimited, Tr::HidesDisabledParameters},
