@@ -290,8 +290,10 @@ void Parameter::fromString(const QString& text, int version)
             break;
         }
         case ParameterType::Selection:
-            if (m_choices.toStringList().contains(field))
-                m_value = field;
+            // A text that is not among the choices is kept as read: readers still get the
+            // first choice from selectionText(), and a transform can tell the document's
+            // choice named nothing.
+            m_value = field;
             break;
         case ParameterType::Text:
         case ParameterType::Script:

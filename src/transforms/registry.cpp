@@ -1,6 +1,7 @@
 #include "transforms/registry.h"
 
 #include "transform/transform.h"
+#include "transforms/column/transformcalculate.h"
 #include "transforms/merge/transformintersect.h"
 #include "transforms/merge/transformjoin.h"
 #include "transforms/merge/transformstack.h"
@@ -22,6 +23,9 @@ QList<Transform*> createTransformPrototypes()
     prototypes << new TransformJoin;
     prototypes << new TransformStack;
     prototypes << new TransformSubtract;
+
+    // Column
+    prototypes << new TransformCalculate;
 
     // Row
     prototypes << new TransformDedupe;
