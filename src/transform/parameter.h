@@ -113,8 +113,15 @@ public:
 
     // Raw value; the setter stores it as given.
     QVariant value() const { return m_value; }
-    void setValue(const QVariant& value) { m_value = value; }
+    void setValue(const QVariant& value)
+    {
+        m_value = value;
+        m_unmatchedChoice = QVariant();
+    }
     QVariant choices() const { return m_choices; }
+    // Selection: the document text that fromString() last read when it named none of the
+    // choices (the value was then left as it was); null otherwise and after setValue().
+    QVariant unmatchedChoice() const { return m_unmatchedChoice; }
     void setChoices(const QVariant& choices) { m_choices = choices; }
 
     // Typed reads of the value.
@@ -285,6 +292,7 @@ private:
     QString m_pendingText;
     QVariant m_value;
     QVariant m_choices;
+    QVariant m_unmatchedChoice;
     int m_minimumInt = 0;
     QString m_specialValueText;
     int m_maximumInt = DefaultMaximumInt;

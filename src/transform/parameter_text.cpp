@@ -290,10 +290,14 @@ void Parameter::fromString(const QString& text, int version)
             break;
         }
         case ParameterType::Selection:
-            // A text that is not among the choices is kept as read: readers still get the
-            // first choice from selectionText(), and a transform can tell the document's
-            // choice named nothing.
-            m_value = field;
+            // A text naming no choice leaves the value alone, but is kept so that a
+            // transform can tell a document's choice named nothing.
+            if (m_choices.toStringList().contains(field)) {
+                m_value = field;
+                m_unmatchedChoice = QVariant();
+            } else {
+                m_unmatchedChoice = field;
+            }
             break;
         case ParameterType::Text:
         case ParameterType::Script:

@@ -244,13 +244,15 @@ Dataset TransformCalculate::execute(const QList<Node*>& inputs, bool& failed)
     const Dataset& upstream = *inputs.first()->dataset();
 
     // A document naming no operation must not quietly run another one.
-    const QVariant stored = operationOption->value();
-    if (!stored.isNull() && !isOperationName(stored.toString())) {
+    const QVariant unmatched = operationOption->unmatchedChoice();
+    const QString stored =
+        unmatched.isNull() ? operationOption->selectionText() : unmatched.toString();
+    if (!isOperationName(stored)) {
         failed = true;
-        m_warnings << QStringLiteral("Unknown operation '%1'").arg(stored.toString());
+        m_warnings << QStringLiteral("Unknown operation '%1'").arg(stored);
         return upstream;
     }
-    const int operation = operationFromName(operationOption->selectionText());
+    const int operation = operationFromName(stored);
     const bool binary = isBinaryOperation(operation);
 
     Dataset result = upstream;
