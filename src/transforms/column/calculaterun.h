@@ -2,6 +2,8 @@
 
 #include "data/indexes.h"
 
+#include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -72,6 +74,9 @@ private:
     bool conversion(const QString& text, int row, QString& cell);
     bool dateExpected(const QString& text, const CalculateValue& value, int row,
                       QString& cell);
+    // textToDate with value 1's (or value 2's) format, remembering the texts already read:
+    // a date column repeats its days, and reading a date with a format is slow.
+    QDate readDate(const QString& text, bool second);
 
     const Dataset& m_data;
     const int m_operation;
@@ -82,6 +87,8 @@ private:
     bool m_date2 = false;
     QString m_format1;
     QString m_format2;
+    QHash<QString, QDate> m_dates1;
+    QHash<QString, QDate> m_dates2;
     int m_errors = 0;
     int m_successes = 0;
     QStringList m_messages;

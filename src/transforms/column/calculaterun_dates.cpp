@@ -26,6 +26,8 @@ const QString NotDateTime = QStringLiteral("'%1' is not a valid ISO datetime at 
 // years) cannot give one, and stays far from the 64-bit limits of the date-time arithmetic.
 const qint64 LargestMoveMSecs = Q_INT64_C(400000000000000);
 const qint64 MSecsPerDay = Q_INT64_C(86400000);
+// Distinct texts remembered per value; beyond it dates are read each time.
+const int DateCacheSize = 100000;
 
 QDateTime isoDateTime(const QString& text)
 {
@@ -110,6 +112,18 @@ void CalculateRun::detectDates(const QStringList& dateFormats)
     m_date2 = detectValue(m_value2, formats, m_format2);
 }
 
+QDate CalculateRun::readDate(const QString& text, bool second)
+{
+    QHash<QString, QDate>& cache = second ? m_dates2 : m_dates1;
+    const auto found = cache.constFind(text);
+    if (found != cache.constEnd())
+        return found.value();
+    const QDate date = textToDate(text, second ? m_format2 : m_format1);
+    if (cache.size() < DateCacheSize)
+        cache.insert(text, date);
+    return date;
+}
+
 bool CalculateRun::dateExpected(const QString& text, const CalculateValue& value, int row,
                                 QString& cell)
 {
@@ -120,9 +134,9 @@ bool CalculateRun::dateExpected(const QString& text, const CalculateValue& value
 bool CalculateRun::dateArithmetic(const QString& text1, const QString& text2, int row,
                                   QString& cell)
 {
-    const QDate d1 = textToDate(text1, m_format1);
+    const QDate d1 = readDate(text1, false);
     if (m_date2) {
-        const QDate d2 = textToDate(text2, m_format2);
+        const QDate d2 = readDate(text2, true);
         if (!d1.isValid())
             dateExpected(text1, m_value1, row, cell);
         if (!d2.isValid())
@@ -276,7 +290,7 @@ bool CalculateRun::unaryDateRule(const QString& text, int row, QString& cell)
     default:
         break;
     }
-    const QDate d = textToDate(text, m_format1);
+    const QDate d = readDate(text, false);
     if (!d.isValid())
         return dateExpected(text, m_value1, row, cell);
     switch (m_operation) {
