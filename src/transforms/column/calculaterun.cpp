@@ -18,7 +18,8 @@ const QString InvalidOperation = QStringLiteral("Error: invalid operation");
 const QString NotValidInColumn =
     QStringLiteral("'%1' is not a valid value for this operation in column '%2' at row %3");
 const QString NotValid = QStringLiteral("'%1' is not a valid value for this operation at row %2");
-const QString NotIntegerInColumn = QStringLiteral("'%1' is not an integer in column '%2' at row %3");
+const QString NotIntegerInColumn =
+    QStringLiteral("'%1' is not an integer in column '%2' at row %3");
 const QString NotInteger = QStringLiteral("'%1' is not an integer at row %2");
 
 // Whole numbers beyond the 64-bit range of the integer reader, written digit for digit.

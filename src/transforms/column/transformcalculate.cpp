@@ -270,12 +270,16 @@ Dataset TransformCalculate::execute(const QList<Node*>& inputs, bool& failed)
         value2.constant = constant2->stringValue();
     }
     for (CalculateValue* value : {&value1, &value2}) {
+        // Numbers come from the option's source item: never read past this input's columns.
+        if (value->number > upstream.columnCount())
+            value->number = 0;
         if (value->isColumn && value->number >= 1) {
             value->index = ColumnIndex(value->number - 1);
             value->columnName = upstream.columnName(value->index);
         }
     }
-    if ((value1.isColumn && value1.number == 0) || (binary && value2.isColumn && value2.number == 0)) {
+    if ((value1.isColumn && value1.number == 0)
+        || (binary && value2.isColumn && value2.number == 0)) {
         summary(0, rowCount);
         return result;
     }

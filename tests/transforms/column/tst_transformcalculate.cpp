@@ -65,6 +65,7 @@ private slots:
     void evaluation();
     void bitParallelDistanceMatchesPlain();
     void progressAndGuards();
+    void columnRemovedUpstream();
     void commandLine();
 
 private:
@@ -612,6 +613,26 @@ void TstTransformCalculate::progressAndGuards()
     TransformCalculate bare;
     QCOMPARE(bare.execute({&node}, failed).columnCount(), 0);
     QCOMPARE(bare.summary(), QStringLiteral("0 calculations succeeded, 0 failed"));
+}
+
+void TstTransformCalculate::columnRemovedUpstream()
+{
+    // A chosen column that disappears upstream fails the item naming the option and the
+    // column, instead of a quiet empty column.
+    TransformFixture fixture;
+    StubItem* input = fixture.addInput(tableOf({"Price", "Qty"}, {"2|3"}));
+    QVERIFY(fixture.create(QStringLiteral("Calculate")));
+    QVERIFY(fixture.setOption(QStringLiteral("Operation"), QStringLiteral("* Multiply")));
+    QVERIFY(fixture.setOption(QStringLiteral("Column1"), QStringLiteral("1")));
+    QVERIFY(fixture.setOption(QStringLiteral("Column2"), QStringLiteral("2")));
+    TransformRunResult result = fixture.run();
+    QCOMPARE(result.status, int(StatusDone));
+    QCOMPARE(columnOf(result.data, 2), QStringList{"6"});
+
+    input->setData(tableOf({"Price"}, {"2"}));
+    result = fixture.run();
+    QCOMPARE(result.status, int(StatusError));
+    QCOMPARE(result.warnings, QStringList{"Option 'Value 2': 'Qty' not found in the input"});
 }
 
 void TstTransformCalculate::commandLine()
