@@ -8,6 +8,7 @@
 #include "data/dataset.h"
 #include "data/enumerationsio.h"
 #include "data/textsimilarity.h"
+#include "document/documentkeys.h"
 #include "transform/parameter.h"
 #include "transforms/column/transformcalculate.h"
 
@@ -161,6 +162,19 @@ void TstTransformCalculate::optionsAndStates()
     std::unique_ptr<Transform> copy(calculate.clone());
     QCOMPARE(copy->parameter("Operation")->selectionText(), QStringLiteral("Abs"));
     QCOMPARE(copy->parameters().size(), 9);
+
+    // A document's operation that names none is kept beside the value and written back.
+    Parameter* operation = calculate.parameter("Operation");
+    operation->fromString(QStringLiteral("Add"), DocumentKeys::CurrentVersion);
+    QCOMPARE(operation->selectionText(), QStringLiteral("Abs"));
+    QCOMPARE(operation->unmatchedChoice().toString(), QStringLiteral("Add"));
+    QCOMPARE(operation->toString(), QStringLiteral("Add"));
+    operation->fromString(QStringLiteral("%2B Add"), DocumentKeys::CurrentVersion);
+    QVERIFY(operation->unmatchedChoice().isNull());
+    operation->fromString(QStringLiteral("Add"), DocumentKeys::CurrentVersion);
+    operation->setValue(QStringLiteral("Abs"));
+    QVERIFY(operation->unmatchedChoice().isNull());
+    QCOMPARE(operation->toString(), QStringLiteral("Abs"));
 
     // Without all nine options nothing is disabled.
     TransformCalculate bare;
