@@ -254,6 +254,16 @@ Dataset TransformCalculate::execute(const QList<Node*>& inputs, bool& failed)
     }
     const int operation = operationFromName(stored);
     const bool binary = isBinaryOperation(operation);
+    for (const Parameter* type : {type1, type2}) {
+        if (type == type2 && !binary)
+            break;
+        if (!type->unmatchedChoice().isNull()) {
+            failed = true;
+            m_warnings << QStringLiteral("Option '%1': unknown choice '%2'")
+                              .arg(type->label(), type->unmatchedChoice().toString());
+            return upstream;
+        }
+    }
 
     Dataset result = upstream;
     result.addColumn();

@@ -524,6 +524,14 @@ void TstTransformCalculate::evaluation_data()
     QTest::newRow("operation in other letter case")
         << two << QStringList{"1|2"} << (QStringList{op("+ add")} + columns) << IsoFormat
         << error << QStringList{"2"} << "B" << QStringList{"Unknown operation '+ add'"} << "";
+    QTest::newRow("unknown value type")
+        << two << QStringList{"1|2"} << (QStringList{op("+ Add"), "Type2=Konstant"} + columns)
+        << IsoFormat << error << QStringList{"2"} << "B"
+        << QStringList{"Option 'Value 2 type': unknown choice 'Konstant'"} << "";
+    QTest::newRow("unknown type of an unused value")
+        << one << QStringList{"-1"} << QStringList{op("Abs"), "Column1=1", "Type2=Konstant"}
+        << IsoFormat << done << QStringList{"1"} << "Abs(A)" << QStringList{}
+        << "1 calculations succeeded, 0 failed";
     QTest::newRow("value 2 column gone")
         << two << QStringList{"1|2"} << QStringList{op("+ Add"), "Column1=1", "Column2=5"}
         << IsoFormat << error << QStringList{} << ""
