@@ -108,6 +108,10 @@ QList<DocumentPlan> plans()
           {"Case_Sensitive", "1"},
           {"Dedupe_Mode", "Remove duplicates"}},
          false},
+        {"calc_multiply.transform", "Adds the column price (7) times qty (6).", "Calculate",
+         {{"Operation", "* Multiply"}, {"Column1", "7"}, {"Column2", "6"}}, false},
+        {"calc_dayofweek.transform", "Adds the day of the week of date (2).", "Calculate",
+         {{"Operation", "DayOfWeek"}, {"Column1", "2"}}, false},
     };
 }
 

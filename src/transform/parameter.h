@@ -135,6 +135,9 @@ public:
     // kept its previous choice); empty once a choice is read or set. Lets a transform fail
     // rather than run on a choice the document did not make.
     QString rejectedChoiceText() const { return m_rejectedChoice; }
+    // Selection: "Option '%1': '%2' is not one of its choices" when the document's text or
+    // the value names none of the choices; empty when the choice is good.
+    QString unknownChoiceMessage() const;
     // Position of the value among the choices (case-sensitive); 0 when absent.
     int selectionIndex() const;
     // The value when among the choices, else the first choice, else empty.

@@ -152,7 +152,10 @@ QString Parameter::toString() const
         fields << flagText(boolValue());
         break;
     case ParameterType::Selection:
-        fields << percentEncode(selectionText());
+        // A document's choice that named nothing is written back as it was read, so that
+        // saving does not turn it into a valid choice nobody made.
+        fields << percentEncode(m_rejectedChoice.isEmpty() ? selectionText()
+                                                           : m_rejectedChoice);
         break;
     case ParameterType::Text:
     case ParameterType::Script:

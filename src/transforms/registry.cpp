@@ -1,6 +1,7 @@
 #include "transforms/registry.h"
 
 #include "transform/transform.h"
+#include "transforms/column/transformcalculate.h"
 #include "transforms/merge/transformcross.h"
 #include "transforms/merge/transforminterpolate.h"
 #include "transforms/merge/transformintersect.h"
@@ -28,6 +29,9 @@ QList<Transform*> createTransformPrototypes()
     prototypes << new TransformLookup;
     prototypes << new TransformStack;
     prototypes << new TransformSubtract;
+
+    // Column
+    prototypes << new TransformCalculate;
 
     // Row
     prototypes << new TransformDedupe;

@@ -51,6 +51,8 @@ const QList<Row>& registryRows()
 {
     static const QList<Row> rows = {
         {"Cross", "Cross", 12, CategoryMerge, 2, Unlimited, Tr::Advanced},
+        {"Calculate", "Calculate", 1, CategoryColumn, 1, 1,
+         Tr::UsesDateFormats | Tr::HidesDisabledParameters},
         {"Dedupe", "Dedupe", 15, CategoryRow, 1, 1,
          Tr::KeepsDrilldown | Tr::Dedupe | Tr::HidesDisabledParameters},
         {"Filter", "Filter", 19, CategoryRow, 1, 1, Tr::UsesDateFormats},

@@ -195,7 +195,7 @@ Dataset TransformInterpolate::execute(const QList<Node*>& inputs, bool& failed)
     if (inputs.isEmpty() || !autoName || !newName || !topSample || !bottomSample || !value
         || !type)
         return Dataset();
-    const QString badChoice = unknownChoiceMessage(*type);
+    const QString badChoice = type->unknownChoiceMessage();
     if (!badChoice.isEmpty()) {
         m_warnings.append(badChoice);
         failed = true;

@@ -73,18 +73,6 @@ QString lookupMatchTypeName(int number)
     return number >= 1 && number < names.size() ? names.at(number) : names.first();
 }
 
-QString unknownChoiceMessage(const Parameter& option)
-{
-    QString text = option.rejectedChoiceText();
-    if (text.isEmpty()) {
-        text = option.value().toString();
-        if (option.choices().toStringList().contains(text))
-            return QString();
-    }
-    return QStringLiteral("Option '%1': '%2' is not one of its choices")
-        .arg(option.label(), text);
-}
-
 TransformLookup::TransformLookup()
     : Transform(
         TransformDescriptor(31, QStringLiteral("Lookup"), QStringLiteral("Lookup"),
@@ -312,7 +300,7 @@ Dataset TransformLookup::execute(const QList<Node*>& inputs, bool& failed)
 
     // A stored choice that names nothing would otherwise pass as the first choice.
     for (const Parameter* choice : {matchType, valuesUsed, fuzzyValuesUsed, ifNoMatch}) {
-        const QString problem = unknownChoiceMessage(*choice);
+        const QString problem = choice->unknownChoiceMessage();
         if (!problem.isEmpty()) {
             m_warnings.append(problem);
             failed = true;

@@ -93,6 +93,4 @@ private:
 // The name of match type `number` (0 to 22); "Exact" for any other number.
 QString lookupMatchTypeName(int number);
 
-// The error line for a choice option whose stored text is none of its choices (a document
-// may hold any text); empty when the text is one of them.
-QString unknownChoiceMessage(const Parameter& option);
+
