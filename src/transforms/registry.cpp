@@ -1,6 +1,7 @@
 #include "transforms/registry.h"
 
 #include "transform/transform.h"
+#include "transforms/format/transformcase.h"
 #include "transforms/merge/transformintersect.h"
 #include "transforms/merge/transformjoin.h"
 #include "transforms/merge/transformstack.h"
@@ -16,6 +17,9 @@
 QList<Transform*> createTransformPrototypes()
 {
     QList<Transform*> prototypes;
+
+    // Format
+    prototypes << new TransformCase;
 
     // Merge
     prototypes << new TransformIntersect;

@@ -50,6 +50,8 @@ struct Row {
 const QList<Row>& registryRows()
 {
     static const QList<Row> rows = {
+        {"Case", "Case", 2, CategoryFormat, 1, 1,
+         Tr::CanCompareChanges | Tr::HidesDisabledParameters},
         {"Dedupe", "Dedupe", 15, CategoryRow, 1, 1,
          Tr::KeepsDrilldown | Tr::Dedupe | Tr::HidesDisabledParameters},
         {"Filter", "Filter", 19, CategoryRow, 1, 1, Tr::UsesDateFormats},
