@@ -1,11 +1,21 @@
 #include "transforms/registry.h"
 
 #include "transform/transform.h"
+#include "transforms/column/transformsplitname.h"
 #include "transforms/format/transformcase.h"
+#include "transforms/format/transformchop.h"
+#include "transforms/format/transformdecode.h"
+#include "transforms/format/transformextract.h"
+#include "transforms/format/transforminsert.h"
+#include "transforms/format/transformlist.h"
+#include "transforms/format/transformpad.h"
+#include "transforms/format/transformreplacemulti.h"
+#include "transforms/format/transformwhitespace.h"
 #include "transforms/merge/transformintersect.h"
 #include "transforms/merge/transformjoin.h"
 #include "transforms/merge/transformstack.h"
 #include "transforms/merge/transformsubtract.h"
+#include "transforms/other/transformsubstitute.h"
 #include "transforms/row/transformdedupe.h"
 #include "transforms/row/transformfilter.h"
 #include "transforms/row/transformsort.h"
@@ -18,8 +28,19 @@ QList<Transform*> createTransformPrototypes()
 {
     QList<Transform*> prototypes;
 
+    // Column
+    prototypes << new TransformSplitName;
+
     // Format
     prototypes << new TransformCase;
+    prototypes << new TransformChop;
+    prototypes << new TransformDecode;
+    prototypes << new TransformExtract;
+    prototypes << new TransformInsert;
+    prototypes << new TransformList;
+    prototypes << new TransformPad;
+    prototypes << new TransformReplaceMulti;
+    prototypes << new TransformWhitespace;
 
     // Merge
     prototypes << new TransformIntersect;
@@ -31,6 +52,9 @@ QList<Transform*> createTransformPrototypes()
     prototypes << new TransformDedupe;
     prototypes << new TransformFilter;
     prototypes << new TransformSort;
+
+    // Other
+    prototypes << new TransformSubstitute;
 
     return prototypes;
 }

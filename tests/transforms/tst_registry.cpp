@@ -52,15 +52,28 @@ const QList<Row>& registryRows()
     static const QList<Row> rows = {
         {"Case", "Case", 2, CategoryFormat, 1, 1,
          Tr::CanCompareChanges | Tr::HidesDisabledParameters},
+        {"Chop", "Chop", 3, CategoryFormat, 1, 1, Tr::CanCompareChanges},
+        {"Decode", "Decode", 14, CategoryFormat, 1, 1, Tr::Advanced | Tr::CanCompareChanges},
         {"Dedupe", "Dedupe", 15, CategoryRow, 1, 1,
          Tr::KeepsDrilldown | Tr::Dedupe | Tr::HidesDisabledParameters},
+        {"Extract", "Extract", 17, CategoryFormat, 1, 1,
+         Tr::CanCompareChanges | Tr::HidesDisabledParameters},
         {"Filter", "Filter", 19, CategoryRow, 1, 1, Tr::UsesDateFormats},
+        {"Insert", "Insert", 25, CategoryFormat, 1, 1, Tr::CanCompareChanges},
         {"Intersect", "Intersect", 26, CategoryMerge, 2, 2, Tr::Advanced | Tr::KeyBased},
         {"Join", "Join", 29, CategoryMerge, 2, 2, Tr::KeyBased | Tr::HidesDisabledParameters},
+        {"List", "List", 30, CategoryFormat, 1, 1,
+         Tr::Advanced | Tr::HidesDisabledParameters},
+        {"Pad", "Pad", 40, CategoryFormat, 1, 1, Tr::CanCompareChanges},
+        {"Replace_Multi", "Replace", 49, CategoryFormat, 1, 1, Tr::CanCompareChanges},
         {"Sort", "Sort", 57, CategoryRow, 1, 1,
          Tr::UsesDateFormats | Tr::HidesDisabledParameters},
         {"Stack", "Stack", 62, CategoryMerge, 1, Unlimited, Tr::HidesDisabledParameters},
+        {"Split_Name", "Split Name", 59, CategoryColumn, 1, 1,
+         Tr::Advanced | Tr::HidesDisabledParameters},
+        {"Substitute", "Substitute", 65, CategoryOther, 1, 1, Tr::Advanced},
         {"Subtract", "Subtract", 66, CategoryMerge, 2, 2, Tr::Advanced | Tr::KeyBased},
+        {"Whitespace", "Whitespace", 76, CategoryFormat, 1, 1, Tr::CanCompareChanges},
     };
     return rows;
 }
