@@ -92,6 +92,17 @@ QList<DocumentPlan> plans()
           {"Case_Sensitive", "1"},
           {"Dedupe_Mode", "Remove duplicates"}},
          false},
+        {"case.transform", "Turns the notes into upper case.", "Case",
+         {{"Columns", "8"}, {"Case", "Upper case"}}, false},
+        {"whitespace.transform", "Tidies the white space of the notes with every step on.",
+         "Whitespace", {{"Columns", "8"}}, false},
+        {"list.transform", "Counts the words of each note (split at a space) into a new column.",
+         "List", {{"Column", "8"}, {"Delimiter", " "}, {"Operation", "Count"}}, false},
+        {"replace.transform",
+         "Brackets the sale's region wherever the note holds it, with a Regex term whose "
+         "pattern is the region column.",
+         "Replace_Multi",
+         {{"Columns", "8"}, {"Replace", fields({"2", "$(region)", "[$(region)]"})}}, false},
     };
 }
 
