@@ -53,7 +53,9 @@ QString fromEscapedXml(QString text)
 
 QString fromEscapedHtml(const QString& text)
 {
-    static NoResources provider;
+    // One per call: a document kept for the life of the process would outlive the
+    // application object.
+    NoResources provider;
     QString plain = QTextDocumentFragment::fromHtml(text, &provider).toPlainText();
     // Rendering turns a non-breaking space into U+00A0; the decoded value is plain text.
     plain.replace(QChar(0x00A0), QLatin1Char(' '));

@@ -97,7 +97,7 @@ void TstTextCommandLine::goldenCase_data()
     for (const char* name :
          {"Case/title_keep_upper", "Replace_Multi/regex_column_variable",
           "Whitespace/all_switches", "List/dedupe_auto_name", "Split_Name/every_part",
-          "Substitute/tenth_column_and_no_rescan"}) {
+          "Substitute/tenth_column_and_no_rescan", "Decode/from_escaped_html"}) {
         QTest::newRow(name) << QString::fromLatin1(name) << 0;
     }
     QTest::newRow("Extract/invalid_pattern") << "Extract/invalid_pattern" << 1;
