@@ -2,7 +2,8 @@
 
 #include "transform/transform.h"
 
-// Removes a fixed number of characters from the start or the end of each cell of the chosen columns.
+// Removes a fixed number of characters from the start or the end of each cell of the chosen
+// columns.
 class TransformChop : public Transform
 {
 public:
@@ -11,6 +12,7 @@ public:
     // "Columns", "Length", "From".
     void createParameters(const QList<Node*>& upstream, bool useUserDefaults) override;
     Transform* clone() const override { return cloneAs<TransformChop>(); }
-    // A copy of the upstream dataset with the chosen cells shortened; the summary counts changed and unchanged cells.
+    // A copy of the upstream dataset with the chosen cells shortened; the summary counts changed
+    // and unchanged cells.
     Dataset execute(const QList<Node*>& inputs, bool& failed) override;
 };

@@ -2,7 +2,8 @@
 
 #include "transform/transform.h"
 
-// Decodes or encodes the cells of the chosen columns: Base64, URL percent-encoding, escaped HTML or escaped XML.
+// Decodes or encodes the cells of the chosen columns: Base64, URL percent-encoding, escaped HTML
+// or escaped XML.
 class TransformDecode : public Transform
 {
 public:
@@ -11,7 +12,8 @@ public:
     // "Columns", "Decode".
     void createParameters(const QList<Node*>& upstream, bool useUserDefaults) override;
     Transform* clone() const override { return cloneAs<TransformDecode>(); }
-    // A copy of the upstream dataset with the chosen cells converted; the summary counts changed and unchanged cells.
+    // A copy of the upstream dataset with the chosen cells converted; the summary counts changed
+    // and unchanged cells.
     Dataset execute(const QList<Node*>& inputs, bool& failed) override;
 
     // The choice texts of "Decode", in index order ("<select>" first).

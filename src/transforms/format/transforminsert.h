@@ -2,7 +2,8 @@
 
 #include "transform/transform.h"
 
-// Adds a text, which may hold column variables, at the start or the end of each cell of the chosen columns.
+// Adds a text, which may hold column variables, at the start or the end of each cell of the chosen
+// columns.
 class TransformInsert : public Transform
 {
 public:
@@ -11,6 +12,7 @@ public:
     // "Columns", "Insert", "With".
     void createParameters(const QList<Node*>& upstream, bool useUserDefaults) override;
     Transform* clone() const override { return cloneAs<TransformInsert>(); }
-    // A copy of the upstream dataset with the text inserted; variables read the input row. The summary counts changed cells.
+    // A copy of the upstream dataset with the text inserted; variables read the input row. The
+    // summary counts changed cells.
     Dataset execute(const QList<Node*>& inputs, bool& failed) override;
 };

@@ -11,7 +11,8 @@ public:
     // "Columns", "Length", "Left_Right", "Pad_With".
     void createParameters(const QList<Node*>& upstream, bool useUserDefaults) override;
     Transform* clone() const override { return cloneAs<TransformPad>(); }
-    // A copy of the upstream dataset with the short chosen cells padded; the summary counts changed and unchanged cells.
+    // A copy of the upstream dataset with the short chosen cells padded; the summary counts
+    // changed and unchanged cells.
     Dataset execute(const QList<Node*>& inputs, bool& failed) override;
 
     // Largest "Minimum length": longer cells would only exhaust memory.

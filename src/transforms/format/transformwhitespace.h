@@ -2,16 +2,20 @@
 
 #include "transform/transform.h"
 
-// Tidies white space and invisible characters in the chosen columns: trims, turns line feeds, tabs and other spaces into spaces, removes carriage returns and non-printable characters, joins runs of spaces.
+// Tidies white space and invisible characters in the chosen columns: trims, turns line feeds, tabs
+// and other spaces into spaces, removes carriage returns and non-printable characters, joins runs
+// of spaces.
 class TransformWhitespace : public Transform
 {
 public:
     TransformWhitespace();
 
-    // "Columns", "Trim", "Line_Feed", "Tab", "Non_Standard_Spaces", "Carriage_Return", "Consecutive_Spaces", "Non_Printable".
+    // "Columns", "Trim", "Line_Feed", "Tab", "Non_Standard_Spaces", "Carriage_Return",
+    // "Consecutive_Spaces", "Non_Printable".
     void createParameters(const QList<Node*>& upstream, bool useUserDefaults) override;
     Transform* clone() const override { return cloneAs<TransformWhitespace>(); }
-    // A copy of the upstream dataset with the switched-on steps applied in a fixed order; the summary counts changed and unchanged cells.
+    // A copy of the upstream dataset with the switched-on steps applied in a fixed order; the
+    // summary counts changed and unchanged cells.
     Dataset execute(const QList<Node*>& inputs, bool& failed) override;
 
     // The steps of one run, in the order they apply.

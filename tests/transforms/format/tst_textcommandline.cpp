@@ -125,8 +125,8 @@ void TstTextCommandLine::goldenCase()
     run.home = dir.path();
     run.configHome = dir.filePath("cfg");
     const QuarrowRunResult result = runQuarrow(
-        {"-cli", document, "-verbosity", "3", "-log", log, "-file", "input=" + source.filePath("input.csv"),
-         "-file", "result=" + output},
+        {"-cli", document, "-verbosity", "3", "-log", log, "-file",
+         "input=" + source.filePath("input.csv"), "-file", "result=" + output},
         run);
     QVERIFY2(result.exitCode == exitCode,
              qPrintable(QString::number(result.exitCode) + ": " + result.lines().join('\n')));
