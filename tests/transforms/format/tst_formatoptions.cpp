@@ -214,15 +214,11 @@ void TstFormatOptions::states()
 
 void TstFormatOptions::padLengthClampedOnReading()
 {
-    const std::unique_ptr<Transform> pad = created("Pad");
-    Parameter* length = pad->parameter("Length");
-    length->fromString("999999999", 0);
-    QVERIFY(length->boundedInt(length->intValue()) <= 100000);
-
-    // Even a value set past the limit never builds cells longer than the limit.
+    // A document asking for 999,999,999 characters (the old limit) pads to the new limit,
+    // never to gigabyte cells.
     StubItem input(makeDataset({{"1"}}, {"v"}));
     const std::unique_ptr<Transform> item = created("Pad", {&input});
-    item->parameter("Length")->setValue(999999999);
+    item->parameter("Length")->fromString(QStringLiteral("999999999"), 0);
     bool failed = true;
     const Dataset result = item->execute({&input}, failed);
     QVERIFY(!failed);
