@@ -2,6 +2,16 @@
 
 #include "transform/transform.h"
 #include "transforms/column/transformcalculate.h"
+#include "transforms/column/transformsplitname.h"
+#include "transforms/format/transformcase.h"
+#include "transforms/format/transformchop.h"
+#include "transforms/format/transformdecode.h"
+#include "transforms/format/transformextract.h"
+#include "transforms/format/transforminsert.h"
+#include "transforms/format/transformlist.h"
+#include "transforms/format/transformpad.h"
+#include "transforms/format/transformreplacemulti.h"
+#include "transforms/format/transformwhitespace.h"
 #include "transforms/merge/transformcross.h"
 #include "transforms/merge/transforminterpolate.h"
 #include "transforms/merge/transformintersect.h"
@@ -9,6 +19,7 @@
 #include "transforms/merge/transformlookup.h"
 #include "transforms/merge/transformstack.h"
 #include "transforms/merge/transformsubtract.h"
+#include "transforms/other/transformsubstitute.h"
 #include "transforms/row/transformdedupe.h"
 #include "transforms/row/transformfilter.h"
 #include "transforms/row/transformsort.h"
@@ -21,6 +32,17 @@ QList<Transform*> createTransformPrototypes()
 {
     QList<Transform*> prototypes;
 
+    // Format
+    prototypes << new TransformCase;
+    prototypes << new TransformChop;
+    prototypes << new TransformDecode;
+    prototypes << new TransformExtract;
+    prototypes << new TransformInsert;
+    prototypes << new TransformList;
+    prototypes << new TransformPad;
+    prototypes << new TransformReplaceMulti;
+    prototypes << new TransformWhitespace;
+
     // Merge
     prototypes << new TransformCross;
     prototypes << new TransformInterpolate;
@@ -32,11 +54,15 @@ QList<Transform*> createTransformPrototypes()
 
     // Column
     prototypes << new TransformCalculate;
+    prototypes << new TransformSplitName;
 
     // Row
     prototypes << new TransformDedupe;
     prototypes << new TransformFilter;
     prototypes << new TransformSort;
+
+    // Other
+    prototypes << new TransformSubstitute;
 
     return prototypes;
 }
