@@ -37,8 +37,6 @@ namespace K = DocumentKeys;
 
 namespace {
 
-// Positions further out than this are taken as damage, not as a place on the canvas.
-constexpr double MaxCoordinate = 1.0e7;
 // Longest alias made from a file name.
 constexpr int MaxAliasLength = 30;
 
@@ -72,15 +70,6 @@ Transform* findTransformPrototype(const QString& name)
         return app->findTransform(name);
     static StandalonePrototypes prototypes;
     return prototypes.find(name);
-}
-
-bool parseInt(const QString& text, int& value)
-{
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    if (ok)
-        value = v;
-    return ok;
 }
 
 // A value outside [low, high] becomes the replacement.
@@ -633,128 +622,6 @@ QSet<int> documentItemIds(const QDomElement& root)
 
 } // namespace
 
-// --- Value readers -------------------------------------------------------------------------
-
-QString readTextAttribute(const QDomElement& element, const QString& name,
-                          const QString& defaultText)
-{
-    if (!element.hasAttribute(name))
-        return percentDecode(defaultText);
-    return percentDecode(element.attribute(name));
-}
-
-QString readRawAttribute(const QDomElement& element, const QString& name,
-                         const QString& defaultText)
-{
-    if (!element.hasAttribute(name))
-        return defaultText;
-    const QString value = element.attribute(name);
-    // An attribute that is there but empty stays distinguishable from a missing one.
-    return value.isNull() ? QString(QLatin1String("")) : value;
-}
-
-int readIntAttribute(const QDomElement& element, const QString& name, int defaultValue)
-{
-    int value = defaultValue;
-    if (element.hasAttribute(name))
-        parseInt(percentDecode(element.attribute(name)), value);
-    return value;
-}
-
-bool readBoolAttribute(const QDomElement& element, const QString& name, bool defaultValue)
-{
-    return readIntAttribute(element, name, defaultValue ? 1 : 0) != 0;
-}
-
-double readDoubleAttribute(const QDomElement& element, const QString& name, double defaultValue)
-{
-    if (!element.hasAttribute(name))
-        return defaultValue;
-    bool ok = false;
-    const double value = percentDecode(element.attribute(name)).trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? value : defaultValue;
-}
-
-QChar readCharAttribute(const QDomElement& element, const QString& name, QChar defaultChar)
-{
-    const QString text = readTextAttribute(element, name);
-    return text.isEmpty() ? defaultChar : text.at(0);
-}
-
-QColor readColorAttribute(const QDomElement& element, const QString& name,
-                          const QColor& defaultColor)
-{
-    if (!element.hasAttribute(name))
-        return defaultColor;
-    return colorFromText(percentDecode(element.attribute(name)));
-}
-
-QStringList readTextListAttribute(const QDomElement& element, const QString& name)
-{
-    const QString value = element.attribute(name);
-    if (value.isEmpty())
-        return QStringList();
-    return percentDecodeList(splitUnitSeparated(value));
-}
-
-QList<int> readIntListAttribute(const QDomElement& element, const QString& name)
-{
-    QList<int> numbers;
-    for (const QString& item : readTextListAttribute(element, name)) {
-        int value = 0;
-        if (parseInt(item, value))
-            numbers.append(value);
-    }
-    return numbers;
-}
-
-QPointF readPointAttribute(const QDomElement& element, const QString& name,
-                           const QPointF& defaultPoint)
-{
-    const QStringList parts = readTextListAttribute(element, name);
-    if (parts.size() != 2)
-        return defaultPoint;
-    bool okX = false;
-    bool okY = false;
-    const double x = parts.at(0).trimmed().toDouble(&okX);
-    const double y = parts.at(1).trimmed().toDouble(&okY);
-    if (!okX || !okY || !std::isfinite(x) || !std::isfinite(y) || std::abs(x) > MaxCoordinate
-        || std::abs(y) > MaxCoordinate) {
-        return defaultPoint;
-    }
-    return QPointF(x, y);
-}
-
-bool hasAttributeText(const QDomElement& element, const QString& name)
-{
-    return !element.attribute(name).isEmpty();
-}
-
-QDomElement childElementByTag(const QDomElement& parent, const QString& tag)
-{
-    if (parent.isNull())
-        return QDomElement();
-    return parent.firstChildElement(tag);
-}
-
-QString readChildValue(const QDomElement& parent, const QString& tag, const QString& defaultText)
-{
-    const QDomElement child = childElementByTag(parent, tag);
-    if (child.isNull())
-        return defaultText;
-    return readTextAttribute(child, key(K::Value), defaultText);
-}
-
-int readChildIntValue(const QDomElement& parent, const QString& tag, int defaultValue)
-{
-    const QDomElement child = childElementByTag(parent, tag);
-    if (child.isNull() || !child.hasAttribute(key(K::Value)))
-        return defaultValue;
-    int value = 0;
-    parseInt(percentDecode(child.attribute(key(K::Value))), value);
-    return value;
-}
-
 // --- Paths ---------------------------------------------------------------------------------
 
 QString normalizeWindowsPath(const QString& path)
@@ -834,60 +701,6 @@ QString uniqueAlias(const GraphScene* scene, const QString& path)
 {
     QHash<QString, int> nextNumber;
     return unusedAlias(aliasBase(path), aliasesOf(scene), nextNumber);
-}
-
-// --- Migrations ----------------------------------------------------------------------------
-
-void migrateOptionOnRead(int version, const QString& transformName, QString& optionName,
-                         QString& value)
-{
-    const QString decoded = percentDecode(value);
-    if (version < 78 && transformName == QLatin1String("Random")
-        && optionName == QLatin1String("Maximum_Int")) {
-        bool ok = false;
-        const qlonglong n = decoded.trimmed().toLongLong(&ok);
-        if (ok)
-            value = QString::number(n - 1);
-        return;
-    }
-    if (version < 79 && transformName == QLatin1String("Sequence")
-        && (optionName == QLatin1String("User_Define_Minimum_Missing")
-            || optionName == QLatin1String("User_Define_Maximum_Missing"))) {
-        const QDate date = textToDate(decoded, QStringLiteral("yyyy-M-d"));
-        if (date.isValid()) {
-            optionName += QStringLiteral("_Date");
-            value = percentEncode(date.toString(QStringLiteral("yyyy-MM-dd")));
-        } else {
-            optionName += QStringLiteral("_Int");
-            bool ok = false;
-            decoded.trimmed().toLongLong(&ok);
-            if (!ok)
-                value = QStringLiteral("0");
-        }
-        return;
-    }
-    if (version == 85 && transformName == QLatin1String("Split")
-        && optionName == QLatin1String("Into") && decoded == QLatin1String("One hot encoding")) {
-        value = percentEncode(QStringLiteral("Multi hot encoding"));
-    }
-}
-
-void migrateOptionOnApply(int version, const QString& displayName, const QString& optionName,
-                          QString& value)
-{
-    const QString decoded = percentDecode(value);
-    if (version <= 58 && displayName == QLatin1String("Split Col")
-        && optionName == QLatin1String("Delimiter_Type")) {
-        if (decoded == QLatin1String("Text "))
-            value = percentEncode(QStringLiteral("Text delimiter"));
-        else if (decoded == QLatin1String("Regex "))
-            value = percentEncode(QStringLiteral("Regex delimiter"));
-        return;
-    }
-    if (version <= 67 && displayName == QLatin1String("Calculate")
-        && optionName == QLatin1String("Operation") && decoded == QLatin1String("JulianDay")) {
-        value = percentEncode(QStringLiteral("DateToJulianDay"));
-    }
 }
 
 // --- The reader ----------------------------------------------------------------------------
