@@ -1,6 +1,8 @@
 #include "input/delimitedreader.h"
 
 #include "data/enumerationsio.h"
+#include "graph/runstate.h"
+#include "input/inputnode.h"
 #include "input/textblocks.h"
 
 #include <algorithm>
@@ -475,3 +477,107 @@ void parseUnquoted(TextBlocks& text, QChar delimiter, bool ignoreRepeatedDelimit
 }
 
 } // namespace DelimitedText
+
+// --- The reader of the table ----------------------------------------------------------------
+
+bool DelimitedReader::read(TextBlocks& text, const InputReadContext& context) const
+{
+    QChar delimiter;
+    if (context.delimiter != DelimiterAutomatic) {
+        delimiter = delimiterChar(context.delimiter, context.customDelimiter);
+    } else {
+        QString message;
+        delimiter = DelimitedText::guessDelimiter(text, message);
+        context.info({message});
+    }
+    const InputOptions& options = *context.options;
+    bool quoted = options.quoting != InputQuotingUnquoted;
+    if (options.quoting == InputQuotingAutomatic) {
+        quoted = delimiter != QLatin1Char('\t');
+        context.info(
+                {QStringLiteral("Quoting=Automatic guesses '%1', set 'Quoting' option to change")
+                         .arg(inputQuotingName(quoted ? InputQuotingQuoted
+                                                      : InputQuotingUnquoted))});
+    }
+    return readCollected(text, context, delimiter, quoted);
+}
+
+bool DelimitedReader::readCollected(TextBlocks& text, const InputReadContext& context,
+                                    QChar delimiter, bool quoted) const
+{
+    const InputOptions& options = *context.options;
+    Dataset& dataset = *context.dataset;
+    ReadRowCollector rows(dataset, options.trimWhitespace, options.simplifyWhitespace,
+                          options.ignoreEmptyRows);
+    DelimitedText::UnclosedQuote unclosed;
+    const QString& name = context.name;
+    try {
+        if (quoted) {
+            DelimitedText::parseQuoted(text, delimiter, options.ignoreRepeatedDelimiters,
+                                       options.ignoredRows, rows, context.progress, &unclosed);
+        } else {
+            DelimitedText::parseUnquoted(text, delimiter, options.ignoreRepeatedDelimiters,
+                                         options.ignoredRows, rows, context.progress);
+        }
+        if (stopRequested) {
+            // Stopped by the user or at the memory limit: a part of the file is no result.
+            rows.discard();
+            dataset.clear();
+            context.warning(
+                    QStringLiteral("Stopped before '%1' was read completely").arg(name));
+            return false;
+        }
+        if (text.foundNul() || text.hasError()) {
+            // The caller names the fault.
+            rows.discard();
+            dataset.clear();
+            return false;
+        }
+        rows.finish();
+    } catch (const std::bad_alloc&) {
+        rows.discard();
+        dataset.clear();
+        context.warning(QStringLiteral("'%1' is too big for Quarrow to read").arg(name));
+        return false;
+    } catch (const ReadRowCollector::TooManyColumns& tooMany) {
+        rows.discard();
+        dataset.clear();
+        context.warning(
+                QStringLiteral("'%1' has more than %2 columns in input row %3: not read")
+                        .arg(name)
+                        .arg(ReadRowCollector::maxColumns)
+                        .arg(tooMany.inputRow + 1));
+        return false;
+    }
+    if (unclosed.found) {
+        // The cutting stands, but a quote that swallowed the rest of the text must not
+        // pass unnoticed.
+        context.warning(QStringLiteral("The quote opened on line %1 is never closed: the %2 "
+                                       "line(s) from there to the end were read as one cell")
+                                .arg(unclosed.line)
+                                .arg(unclosed.lines));
+    }
+    if (rows.emptyRowCount() > 0)
+        context.info({QStringLiteral("%1 empty row(s) ignored").arg(rows.emptyRowCount())});
+    if (rows.widths().size() > 1)
+        reportRaggedRows(context, rows.widths());
+    return true;
+}
+
+void DelimitedReader::reportRaggedRows(const InputReadContext& context,
+                                       const QMap<int, QPair<qint64, qint64>>& widths)
+{
+    context.warning(QStringLiteral("Number of columns per row vary:"));
+    for (auto it = widths.cbegin(); it != widths.cend(); ++it) {
+        const qint64 count = it.value().first;
+        QString line = QStringLiteral("%1 input %2 %3 %4")
+                               .arg(count)
+                               .arg(count == 1 ? QStringLiteral("row has")
+                                               : QStringLiteral("rows have"))
+                               .arg(it.key())
+                               .arg(it.key() == 1 ? QStringLiteral("value")
+                                                  : QStringLiteral("values"));
+        line += QStringLiteral(": E.g. input row %1").arg(it.value().second + 1);
+        context.warning(line);
+    }
+}

@@ -3,6 +3,7 @@
 // The delimited-text parsers (quoted state machine, unquoted line splitting) with the
 // delimiter guess.
 
+#include "input/inputreader.h"
 #include "input/readrowcollector.h"
 
 #include <QChar>
@@ -50,3 +51,21 @@ void parseUnquoted(TextBlocks& text, QChar delimiter, bool ignoreRepeatedDelimit
                    int ignoredRows, ReadRowCollector& rows, const Progress& progress);
 
 } // namespace DelimitedText
+
+// The reader of delimited text behind the table of readers: the delimiter from the context or
+// guessed, quoted or unquoted parsing by the quoting option (a tab delimiter reads unquoted
+// when Automatic), and the messages about empty and ragged rows.
+class DelimitedReader : public InputReader
+{
+public:
+    bool read(TextBlocks& text, const InputReadContext& context) const override;
+
+    // Warnings about rows of differing widths: widths maps a width to (row count, 0-based
+    // input row of its first row).
+    static void reportRaggedRows(const InputReadContext& context,
+                                 const QMap<int, QPair<qint64, qint64>>& widths);
+
+private:
+    bool readCollected(TextBlocks& text, const InputReadContext& context, QChar delimiter,
+                       bool quoted) const;
+};

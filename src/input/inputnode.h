@@ -14,7 +14,7 @@
 
 class QFileSystemWatcher;
 class QTimer;
-class ReadRowCollector;
+class InputReader;
 class TextBlocks;
 
 // Every reading option of an input item besides those of IONode, with the values a new
@@ -164,26 +164,9 @@ public:
     bool readText();
     // Header 1, or the guess from the dataset's first row: no cell is a number or a date.
     bool firstRowIsHeader() const;
-    // Opens the file, chooses the decoding and dispatches by file type. Messages go to the
-    // item; false after a failure (dataset emptied).
+    // Opens the file, chooses the decoding and reads it with the reader of the file type.
+    // Messages go to the item; false after a failure (dataset emptied).
     bool readFile(const QString& path, Dataset& dataset, double from, double to);
-    // Delimiter from the options or guessed, then parseDelimited().
-    bool readDelimited(Dataset& dataset, TextBlocks& text, qint64 expectedChars,
-                       double from, double to);
-    // The delimiter guess over the first 4096 characters; message gets the information line.
-    QChar guessDelimiter(TextBlocks& text, QString& message);
-    // Quoted or unquoted parsing by the quoting option (a tab delimiter reads unquoted when
-    // Automatic); false, with an empty dataset, when the text is too big.
-    bool parseDelimited(Dataset& dataset, TextBlocks& text, qint64 expectedChars,
-                        QChar delimiter, double from, double to);
-    bool parseQuoted(Dataset& dataset, TextBlocks& text, qint64 expectedChars,
-                     QChar delimiter, double from, double to);
-    bool parseUnquoted(Dataset& dataset, TextBlocks& text, qint64 expectedChars,
-                       QChar delimiter, double from, double to);
-    // Warnings about rows of differing widths: widths maps a width to (row count, 0-based
-    // input row of its first row).
-    void reportRaggedRows(const QMap<int, QPair<qint64, qint64>>& widths);
-
     // Helpers of the fixed-width guess: starts of non-blank stretches (first set to 0), and
     // groups of n lines (a short last group dropped unless it is the only one).
     static QList<int> columnBoundaries(const QStringList& lines, int width);
@@ -197,9 +180,9 @@ public slots:
     void onDelayedImport();
 
 private:
-    bool readCollected(Dataset& dataset, TextBlocks& text, qint64 expectedChars,
-                       QChar delimiter, bool quoted, double from, double to);
-    void finishRead(ReadRowCollector& rows);
+    // Reads the text with the reader, messages and progress going to this item.
+    bool readWith(const InputReader& reader, Dataset& dataset, TextBlocks& text,
+                  qint64 expectedChars, double from, double to);
     QString absoluteNativePath(const QString& path) const;
 
     InputOptions m_options;
