@@ -13,6 +13,7 @@
 #include "graph/graphscene.h"
 #include "graph/transformnode.h"
 #include "input/inputnode.h"
+#include "input/inputoptionsgroup.h"
 #include "output/outputnode.h"
 #include "transform/parameter.h"
 #include "transform/transform.h"
@@ -243,7 +244,8 @@ void readInput(ReadState& state, const QDomElement& e)
     if (fileType < 0 || fileType >= NoFileFormat)
         fileType = !path.isEmpty() ? inputFileTypeForPath(path) : sniffFileFormat(text);
 
-    InputOptions options;
+    InputRecord record;
+    InputOptions& options = record.options;
     options.clipboardText = text;
     options.folderSpec = FolderSpec(readTextAttribute(e, key(K::MultiFileFolder)),
                                     readTextAttribute(e, key(K::MultiFileMatch)),
@@ -253,52 +255,27 @@ void readInput(ReadState& state, const QDomElement& e)
         options.header = 2;
     else
         options.header = readBoolAttribute(e, key(K::Header), false) ? 1 : 0;
-    options.ignoreRepeatedDelimiters = readBoolAttribute(e, key(K::IgnoreRepeatedDelim), false);
-    options.quoting = inRange(readIntAttribute(e, key(K::Quote), InputQuotingAutomatic),
-                              InputQuotingAutomatic, InputQuotingUnquoted,
-                              InputQuotingAutomatic);
-    options.fixedWidthsMode =
-        inRange(readIntAttribute(e, key(K::AutoFixedWidths), FixedWidthAutomatic),
-                FixedWidthManual, FixedWidthAutomatic, FixedWidthAutomatic);
-    options.fixedWidths.clear();
-    for (int width : readIntListAttribute(e, key(K::FixedWidths))) {
-        if (width > 0)
-            options.fixedWidths.append(width);
-    }
     options.trimWhitespace = readBoolAttribute(e, key(K::Trim), false);
     options.simplifyWhitespace = readBoolAttribute(e, key(K::Simplify), false);
     options.ignoreEmptyRows = readBoolAttribute(e, key(K::IgnoreEmpty), true);
     options.ignoredRows = qMax(0, readIntAttribute(e, key(K::IgnoredRows), 0));
     options.ignoreEmptyColumns = readBoolAttribute(e, key(K::IgnoreEmptyCols), false);
-    if (version < 72) {
-        const bool hidden = readBoolAttribute(e, key(K::IgnoreExcelHidden), false);
-        options.ignoreExcelHiddenColumns = hidden;
-        options.ignoreExcelHiddenRows = hidden;
-    } else {
-        options.ignoreExcelHiddenColumns =
-            readBoolAttribute(e, key(K::IgnoreExcelHiddenCols), false);
-        options.ignoreExcelHiddenRows =
-            readBoolAttribute(e, key(K::IgnoreExcelHiddenRows), false);
-    }
     options.metaInfoPosition = inRange(readIntAttribute(e, key(K::ShowMeta), MetaNotAdded),
                                        MetaNotAdded, MetaEveryRow, MetaNotAdded);
     options.metaInfoText = readTextAttribute(e, key(K::MetaText));
     options.metaInfoColumnName =
         readTextAttribute(e, key(K::MetaColName), QStringLiteral("Meta Info"));
-    options.longOrWide = inRange(readIntAttribute(e, key(K::JsonArraysAsRows), LongMoreRows),
-                                 WideMoreColumns, LongMoreRows, LongMoreRows);
     options.watching = readBoolAttribute(e, key(K::Watching), false);
+    for (const InputOptionsGroup* group : inputOptionsGroups())
+        group->read(e, version, record);
 
-    const int delimiter = inRange(readIntAttribute(e, key(K::Delimiter), DelimiterComma),
-                                  DelimiterAutomatic, 9, DelimiterAutomatic);
-    const QChar customDelimiter = readCharAttribute(e, key(K::CustomDelimiter), QLatin1Char('*'));
     const QString encoding = readTextAttribute(e, key(K::Encoding), QStringLiteral("Automatic"));
 
     bool fresh = false;
     const int id = state.claimId(documentId, fresh);
     auto* item = new InputNode(medium, id, fileType, readTextAttribute(e, key(K::Comment)), path,
-                               readTextAttribute(e, key(K::Worksheet)), delimiter,
-                               customDelimiter, encoding, options,
+                               readTextAttribute(e, key(K::Worksheet)), record.delimiter,
+                               record.customDelimiter, encoding, options,
                                readTextAttribute(e, key(K::Alias)));
     state.addItem(item, readPosition(e, true), documentId, fresh);
 }

@@ -9,6 +9,7 @@
 #include "graph/node.h"
 #include "graph/transformnode.h"
 #include "input/inputnode.h"
+#include "input/inputoptionsgroup.h"
 #include "output/outputnode.h"
 #include "transform/parameter.h"
 #include "transform/transform.h"
@@ -86,13 +87,10 @@ QDomElement inputRecord(QDomDocument& document, const InputNode* input)
     if (headerPending)
         writeBoolAttribute(e, K::HeaderPending, true);
     writeBoolAttribute(e, K::Watching, input->watching());
-    writeIntAttribute(e, K::JsonArraysAsRows, input->longOrWide());
     writeBoolAttribute(e, K::Trim, input->trimWhitespace());
     writeBoolAttribute(e, K::Simplify, input->simplifyWhitespace());
     writeBoolAttribute(e, K::IgnoreEmpty, input->ignoreEmptyRows());
     writeBoolAttribute(e, K::IgnoreEmptyCols, input->ignoreEmptyColumns());
-    writeBoolAttribute(e, K::IgnoreExcelHiddenCols, input->ignoreExcelHiddenColumns());
-    writeBoolAttribute(e, K::IgnoreExcelHiddenRows, input->ignoreExcelHiddenRows());
     writeIntAttribute(e, K::ShowMeta, input->metaInfoPosition());
     writeTextAttribute(e, K::MetaText, input->metaInfoText());
     writeTextAttribute(e, K::MetaColName, input->metaInfoColumnName());
@@ -105,15 +103,11 @@ QDomElement inputRecord(QDomDocument& document, const InputNode* input)
     writeBoolAttribute(e, K::MultiFileRecurse, location.recurse);
     writeIntAttribute(e, K::FileType, input->fileType());
     writeTextAttribute(e, K::Alias, input->alias());
-    writeIntAttribute(e, K::Delimiter, input->delimiter());
-    writeCharAttribute(e, K::CustomDelimiter, input->customDelimiter());
-    writeIntAttribute(e, K::Quote, input->quoting());
-    writeBoolAttribute(e, K::IgnoreRepeatedDelim, input->ignoreRepeatedDelimiters());
-    writeIntAttribute(e, K::AutoFixedWidths, input->fixedWidthsMode());
-    writeIntListAttribute(e, K::FixedWidths, input->fixedWidths());
     writeTextAttribute(e, K::Encoding, input->encoding());
     writeTextAttribute(e, K::Worksheet, input->sheet());
     writeTextAttribute(e, K::Text, input->clipboardText());
+    for (const InputOptionsGroup* group : inputOptionsGroups())
+        group->write(e, *input);
     writePositions(e, input);
     return e;
 }
