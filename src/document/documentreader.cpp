@@ -15,6 +15,7 @@
 #include "input/inputnode.h"
 #include "input/inputoptionsgroup.h"
 #include "output/outputnode.h"
+#include "output/outputoptionsgroup.h"
 #include "transform/parameter.h"
 #include "transform/transform.h"
 #include "transforms/registry.h"
@@ -331,29 +332,17 @@ void readOutput(ReadState& state, const QDomElement& e)
     if (fileType < 0 || fileType >= NoFileFormat)
         fileType = outputFileTypeForPath(path);
 
-    OutputOptions o;
+    OutputRecord record;
+    record.path = path;
+    OutputOptions& o = record.options;
     o.singleOrMulti =
         inRange(readIntAttribute(e, key(K::SingleOrMulti), SingleFile), SingleFile,
                 MultipleFiles, SingleFile);
     o.confirmMultiFile = readBoolAttribute(e, key(K::MultiFileConfirm), true);
-    o.excelFormatsMode =
-        inRange(readIntAttribute(e, key(K::ExcelOutput), ExcelFormatsAutomatic),
-                ExcelFormatsAutomatic, ExcelFormatsManual, ExcelFormatsAutomatic);
-    o.jsonTypesMode = inRange(readIntAttribute(e, key(K::JsonTypes), JsonTypesAutomatic),
-                              JsonTypesAutomatic, JsonTypesManual, JsonTypesAutomatic);
     o.byteOrderMark = readBoolAttribute(e, key(K::Bom), true);
     o.writeMode = inRange(readIntAttribute(e, key(K::EnableOutput), WriteOverwrite),
                           WriteDisabled, WriteNew, WriteOverwrite);
-    // An unknown scope must not turn into the destructive "whole file" choice.
-    o.overwriteSheet = inRange(readIntAttribute(e, key(K::OverwriteSheet), 1), 0, 1, 1);
-    o.xmlAboveRoot = readTextAttribute(e, key(K::XmlAboveRoot));
-    o.xmlRootName = readTextAttribute(e, key(K::XmlRoot), QStringLiteral("root"));
-    o.xmlBelowRoot = readTextAttribute(e, key(K::XmlBelowRoot));
-    o.xmlRowName = readTextAttribute(e, key(K::XmlRow), QStringLiteral("record"));
-    o.escapeHtml = readBoolAttribute(e, key(K::HtmlEncode), true);
     o.removeEmpty = readBoolAttribute(e, key(K::RemoveEmpty), true);
-    o.quote = inRange(readIntAttribute(e, key(K::Quote), defaultOutputQuotingForPath(path)),
-                      OutputQuotingAsNeeded, OutputQuotingNever, OutputQuotingAsNeeded);
     o.lineEndings = inRange(readIntAttribute(e, key(K::LineEndings), LineEndingAutomatic),
                             LineEndingAutomatic, 4, LineEndingAutomatic);
     o.writeHeader = readBoolAttribute(e, key(K::WriteHeader), true);
@@ -363,24 +352,18 @@ void readOutput(ReadState& state, const QDomElement& e)
                                         QStringLiteral("{date}"), QStringLiteral("{time}"));
     o.fileComment = readTextAttribute(e, key(K::FileComment),
                                       state.result->version <= 60 ? oldComment : QString());
-    o.useExcelStyleTemplate = readBoolAttribute(e, key(K::ExcelUseStyleTemplate), false);
-    o.excelStyleTemplatePath =
-        normalizeWindowsPath(readTextAttribute(e, key(K::ExcelStyleTemplatePath)));
-
-    const int delimiter = inRange(readIntAttribute(e, key(K::Delimiter), DelimiterComma),
-                                  DelimiterAutomatic, 9, DelimiterAutomatic);
-    const QChar customDelimiter = readCharAttribute(e, key(K::CustomDelimiter), QLatin1Char('*'));
+    for (const OutputOptionsGroup* group : outputOptionsGroups())
+        group->read(e, state.result->version, record);
 
     bool fresh = false;
     const int id = state.claimId(documentId, fresh);
     auto* item = new OutputNode(
         id, fileType, readTextAttribute(e, key(K::Comment)), path,
-        readTextAttribute(e, key(K::Worksheet)), delimiter, customDelimiter,
+        readTextAttribute(e, key(K::Worksheet)), record.delimiter, record.customDelimiter,
         readTextAttribute(e, key(K::Encoding), QStringLiteral("UTF-8")),
         readTextAttribute(e, key(K::Alias)), o,
-        readRawAttribute(e, key(K::MultiFileColumn)),
-        readRawAttribute(e, key(K::ExcelManualColFormats)),
-        readRawAttribute(e, key(K::JsonManualColTypes)));
+        readRawAttribute(e, key(K::MultiFileColumn)), record.excelFormatsText,
+        record.jsonTypesText);
     state.addItem(item, readPosition(e, true), documentId, fresh);
 }
 
