@@ -256,7 +256,6 @@ bool OutputNode::writeFile(const QString &path, const QString &sheet, const Data
 bool OutputNode::writeTextFile(const QString &path, const Dataset &dataset,
                                const QMap<int, JsonType> &jsonTypes)
 {
-    Q_UNUSED(jsonTypes)
     if (m_writeMode == WriteDisabled)
         return false;
     if (path.trimmed().isEmpty()) {
@@ -330,6 +329,9 @@ bool OutputNode::writeTextFile(const QString &path, const Dataset &dataset,
     options.lineEnding =
         m_lineEndings == LineEndingAutomatic ? int(LineEndingWindows) : m_lineEndings;
     options.writeHeader = header;
+    options.jsonTypes = jsonTypes;
+    const OutputOptions itemOptions = this->options();
+    options.itemOptions = &itemOptions;
     const auto progress = [this](qint64 done, qint64 total) {
         reportProgress(done, total, 1000, 0.0, 1.0);
     };

@@ -7,12 +7,14 @@
 #include "data/enumerationsio.h"
 
 #include <QChar>
+#include <QMap>
 #include <QString>
 
 #include <functional>
 
 class Dataset;
 class QTextStream;
+struct OutputOptions;
 
 // The options every text writer is given.
 struct TextWriteOptions {
@@ -26,6 +28,11 @@ struct TextWriteOptions {
     // A LineEnding code other than Automatic.
     int lineEnding = LineEndingWindows;
     bool writeHeader = true;
+    // Column index -> JsonType, for the writers of typed values.
+    QMap<int, JsonType> jsonTypes;
+    // Every option of the output item, for the options of the writer's own format (may be
+    // null).
+    const OutputOptions* itemOptions = nullptr;
 };
 
 // Called with the rows written so far and the rows in all.
