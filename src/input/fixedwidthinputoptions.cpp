@@ -8,12 +8,12 @@
 
 namespace K = DocumentKeys;
 
-void FixedWidthInputOptions::read(const QDomElement& e, int, InputRecord& record) const
+void FixedWidthInputOptions::read(const QDomElement &e, int, InputRecord &record) const
 {
-    InputOptions& options = record.options;
+    InputOptions &options = record.options;
     options.fixedWidthsMode =
-            inRange(readIntAttribute(e, QString(K::AutoFixedWidths), FixedWidthAutomatic),
-                    FixedWidthManual, FixedWidthAutomatic, FixedWidthAutomatic);
+        inRange(readIntAttribute(e, QString(K::AutoFixedWidths), FixedWidthAutomatic),
+                FixedWidthManual, FixedWidthAutomatic, FixedWidthAutomatic);
     options.fixedWidths.clear();
     for (int width : readIntListAttribute(e, QString(K::FixedWidths))) {
         if (width > 0)
@@ -21,7 +21,7 @@ void FixedWidthInputOptions::read(const QDomElement& e, int, InputRecord& record
     }
 }
 
-void FixedWidthInputOptions::write(QDomElement& e, const InputNode& input) const
+void FixedWidthInputOptions::write(QDomElement &e, const InputNode &input) const
 {
     writeIntAttribute(e, K::AutoFixedWidths, input.fixedWidthsMode());
     writeIntListAttribute(e, K::FixedWidths, input.fixedWidths());

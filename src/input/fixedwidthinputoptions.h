@@ -8,6 +8,6 @@
 class FixedWidthInputOptions : public InputOptionsGroup
 {
 public:
-    void read(const QDomElement& element, int version, InputRecord& record) const override;
-    void write(QDomElement& element, const InputNode& input) const override;
+    void read(const QDomElement &element, int version, InputRecord &record) const override;
+    void write(QDomElement &element, const InputNode &input) const override;
 };

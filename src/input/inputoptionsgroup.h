@@ -25,8 +25,8 @@ public:
     virtual ~InputOptionsGroup() = default;
     // Reads the group's attributes; version is the document's format version. A missing or
     // unusable value gives the group's default.
-    virtual void read(const QDomElement& element, int version, InputRecord& record) const = 0;
-    virtual void write(QDomElement& element, const InputNode& input) const = 0;
+    virtual void read(const QDomElement &element, int version, InputRecord &record) const = 0;
+    virtual void write(QDomElement &element, const InputNode &input) const = 0;
 
 protected:
     // value, or replacement when it lies outside [low, high].
@@ -38,4 +38,4 @@ protected:
 
 // Every group. Each is called for every input element whatever its format, so that an item
 // keeps the options of every format across a change of format.
-const QList<const InputOptionsGroup*>& inputOptionsGroups();
+const QList<const InputOptionsGroup *> &inputOptionsGroups();

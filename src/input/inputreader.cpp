@@ -3,12 +3,13 @@
 #include "data/fileformat.h"
 #include "input/delimitedreader.h"
 
-namespace {
+namespace
+{
 
 struct ReaderRow {
     int format;
-    const InputReader* file;
-    const InputReader* pastedText;
+    const InputReader *file;
+    const InputReader *pastedText;
 };
 
 const DelimitedReader delimitedReader;
@@ -31,9 +32,9 @@ const ReaderRow readers[] = {
 
 } // namespace
 
-const InputReader* inputReaderFor(int fileFormat, bool pastedText)
+const InputReader *inputReaderFor(int fileFormat, bool pastedText)
 {
-    for (const ReaderRow& row : readers) {
+    for (const ReaderRow &row : readers) {
         if (row.format == fileFormat)
             return pastedText ? row.pastedText : row.file;
     }

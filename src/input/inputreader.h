@@ -16,8 +16,8 @@ struct InputOptions;
 
 // What a reader is given for one read of a file or of pasted text.
 struct InputReadContext {
-    Dataset* dataset = nullptr;
-    const InputOptions* options = nullptr;
+    Dataset *dataset = nullptr;
+    const InputOptions *options = nullptr;
     // A Delimiter code; Custom uses customDelimiter.
     int delimiter = 0;
     QChar customDelimiter;
@@ -27,8 +27,8 @@ struct InputReadContext {
     qint64 expectedChars = 0;
     // Called with the characters read so far; false stops the read.
     std::function<bool(qint64 charsRead)> progress;
-    std::function<void(const QString& line)> warning;
-    std::function<void(const QStringList& lines)> info;
+    std::function<void(const QString &line)> warning;
+    std::function<void(const QStringList &lines)> info;
 };
 
 class InputReader
@@ -38,12 +38,12 @@ public:
     // Reads the whole text into context.dataset. False after a failure, which has been
     // reported through context.warning unless the text itself failed (a NUL character, a
     // read error: the caller names those); the dataset is then empty.
-    virtual bool read(TextBlocks& text, const InputReadContext& context) const = 0;
+    virtual bool read(TextBlocks &text, const InputReadContext &context) const = 0;
 };
 
 // The reader of a format for a file (pastedText false) or for pasted text; null for a format
 // without one yet.
-const InputReader* inputReaderFor(int fileFormat, bool pastedText);
+const InputReader *inputReaderFor(int fileFormat, bool pastedText);
 
 // "Reading %1 input is not supported yet", for a format without a reader.
 QString readerNotSupportedMessage(int fileFormat);

@@ -8,14 +8,14 @@
 
 namespace K = DocumentKeys;
 
-void JsonInputOptions::read(const QDomElement& e, int, InputRecord& record) const
+void JsonInputOptions::read(const QDomElement &e, int, InputRecord &record) const
 {
     record.options.longOrWide =
-            inRange(readIntAttribute(e, QString(K::JsonArraysAsRows), LongMoreRows),
-                    WideMoreColumns, LongMoreRows, LongMoreRows);
+        inRange(readIntAttribute(e, QString(K::JsonArraysAsRows), LongMoreRows), WideMoreColumns,
+                LongMoreRows, LongMoreRows);
 }
 
-void JsonInputOptions::write(QDomElement& e, const InputNode& input) const
+void JsonInputOptions::write(QDomElement &e, const InputNode &input) const
 {
     writeIntAttribute(e, K::JsonArraysAsRows, input.longOrWide());
 }

@@ -7,6 +7,6 @@
 class JsonInputOptions : public InputOptionsGroup
 {
 public:
-    void read(const QDomElement& element, int version, InputRecord& record) const override;
-    void write(QDomElement& element, const InputNode& input) const override;
+    void read(const QDomElement &element, int version, InputRecord &record) const override;
+    void write(QDomElement &element, const InputNode &input) const override;
 };

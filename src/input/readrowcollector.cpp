@@ -3,29 +3,28 @@
 #include <algorithm>
 #include <cstring>
 
-ReadRowCollector::ReadRowCollector(Dataset& dataset, bool trim, bool simplify,
-                                   bool ignoreEmptyRows)
+ReadRowCollector::ReadRowCollector(Dataset &dataset, bool trim, bool simplify, bool ignoreEmptyRows)
     : m_dataset(dataset), m_trim(trim), m_simplify(simplify), m_ignoreEmptyRows(ignoreEmptyRows)
 {
     m_clean.reserve(256);
 }
 
-qsizetype ReadRowCollector::keep(const QChar* begin, const QChar* end)
+qsizetype ReadRowCollector::keep(const QChar *begin, const QChar *end)
 {
     const qsizetype start = qsizetype(m_rowChars.size());
     m_rowChars.insert(m_rowChars.end(), begin, end);
     return start;
 }
 
-void ReadRowCollector::addCell(const QChar* text, qsizetype length, bool stable, bool plain)
+void ReadRowCollector::addCell(const QChar *text, qsizetype length, bool stable, bool plain)
 {
     if (m_skipping)
         return;
     const int column = int(m_cells.size() - m_rowStartCell);
     if (column >= maxColumns)
         throw TooManyColumns{m_rowsEnded};
-    const QChar* begin = text;
-    const QChar* end = text + length;
+    const QChar *begin = text;
+    const QChar *end = text + length;
     bool copied = false;
     if (plain) {
         // Printable ASCII: only spaces can be trimmed, and nothing needs simplifying.
@@ -44,7 +43,7 @@ void ReadRowCollector::addCell(const QChar* text, qsizetype length, bool stable,
         }
         if (m_simplify && begin < end) {
             // Only cells that hold white space other than plain spaces need the buffer.
-            const QChar* p = begin;
+            const QChar *p = begin;
             while (p < end && (p->unicode() == ' ' || !p->isSpace()))
                 ++p;
             if (p < end) {
@@ -116,17 +115,17 @@ void ReadRowCollector::flushRows()
         // of all cells of the pending rows are requested first, then the entries those slots
         // hold, and only then are the cells interned: the lookups wait for memory together
         // rather than one after another.
-        const QVector<StringPool>& pools = m_dataset.stringPools();
+        const QVector<StringPool> &pools = m_dataset.stringPools();
         const int poolCount = int(pools.size());
         for (size_t i = 0; i < ended; ++i) {
-            CellSpan& span = m_cells[i];
+            CellSpan &span = m_cells[i];
             const bool lookup = span.column >= poolCount || !pools.at(span.column).isBypassed();
             span.hash = lookup && span.length > 0 ? StringPool::hashOf(cellText(span)) : 0;
             if (lookup && span.column < poolCount)
                 pools.at(span.column).prefetch(span.hash);
         }
         for (size_t i = 0; i < ended; ++i) {
-            const CellSpan& span = m_cells[i];
+            const CellSpan &span = m_cells[i];
             if (span.column < poolCount)
                 pools.at(span.column).prefetchEntry(span.hash);
         }
@@ -136,13 +135,13 @@ void ReadRowCollector::flushRows()
         QStringList row;
         row.reserve(std::max(int(rowEnd - cell), m_widest));
         for (; cell < rowEnd; ++cell) {
-            const CellSpan& span = m_cells[cell];
+            const CellSpan &span = m_cells[cell];
             // The null text is static: appending it and swapping the cell's text in costs
             // no reference count, where appending the text would take one and give it back.
             row.append(QString());
             if (span.length > 0) {
-                QString text = m_dataset.internedText(ColumnIndex(span.column),
-                                                      cellText(span), span.hash);
+                QString text =
+                    m_dataset.internedText(ColumnIndex(span.column), cellText(span), span.hash);
                 row.last().swap(text);
             }
         }
@@ -153,7 +152,7 @@ void ReadRowCollector::flushRows()
     // The current row stays, moved to the front.
     m_cells.erase(m_cells.begin(), m_cells.begin() + qsizetype(ended));
     if (m_rowStartChar > 0) {
-        for (CellSpan& span : m_cells) {
+        for (CellSpan &span : m_cells) {
             if (!span.chars)
                 span.offset -= qsizetype(m_rowStartChar);
         }
@@ -166,7 +165,7 @@ void ReadRowCollector::flushRows()
 void ReadRowCollector::endBlock()
 {
     flushRows();
-    for (CellSpan& span : m_cells) {
+    for (CellSpan &span : m_cells) {
         if (span.chars) {
             span.offset = keep(span.chars, span.chars + span.length);
             span.chars = nullptr;
@@ -181,9 +180,9 @@ void ReadRowCollector::clearRow()
     m_rowHasText = false;
 }
 
-void ReadRowCollector::appendRow(const QStringList& row, qint64 inputRow)
+void ReadRowCollector::appendRow(const QStringList &row, qint64 inputRow)
 {
-    for (const QString& cell : row)
+    for (const QString &cell : row)
         addCell(cell.constData(), cell.size());
     endRow(inputRow);
 }

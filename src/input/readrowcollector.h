@@ -19,7 +19,7 @@
 class ReadRowCollector
 {
 public:
-    ReadRowCollector(Dataset& dataset, bool trim, bool simplify, bool ignoreEmptyRows);
+    ReadRowCollector(Dataset &dataset, bool trim, bool simplify, bool ignoreEmptyRows);
 
     // While skipping (ignored leading rows), cells and rows are thrown away unprocessed.
     void setSkipping(bool on) { m_skipping = on; }
@@ -28,7 +28,7 @@ public:
     // endBlock() (they are read from there), else they are copied at once. plain tells that
     // every character is printable ASCII (U+0020 to U+007E), which spares the white-space
     // tests. Throws TooManyColumns when the row grows past maxColumns.
-    void addCell(const QChar* text, qsizetype length, bool stable = false, bool plain = false);
+    void addCell(const QChar *text, qsizetype length, bool stable = false, bool plain = false);
     // True when the current row has no cell yet.
     bool rowIsEmpty() const { return m_cells.size() == m_rowStartCell; }
     // Ends the current row: records its width against inputRow (0-based position in the
@@ -36,7 +36,7 @@ public:
     // it. A skipped row is forgotten.
     void endRow(qint64 inputRow);
     // A whole row at once, for readers that split rows themselves.
-    void appendRow(const QStringList& row, qint64 inputRow);
+    void appendRow(const QStringList &row, qint64 inputRow);
     // The characters given as stable are about to go: the rows ended are stored and the
     // current row's cells copied.
     void endBlock();
@@ -47,7 +47,7 @@ public:
 
     int emptyRowCount() const { return m_emptyRows; }
     // Width -> (rows of that width, 0-based input row of the first one).
-    const QMap<int, QPair<qint64, qint64>>& widths() const { return m_widths; }
+    const QMap<int, QPair<qint64, qint64>> &widths() const { return m_widths; }
 
     // The widest row read: a line of millions of fields would otherwise take gigabytes
     // (a table per column) before any limit is seen.
@@ -64,9 +64,9 @@ private:
     // Interns the cells of the rows ended and moves the rows to m_rows.
     void flushRows();
     // Copies characters into m_rowChars; returns where they start.
-    qsizetype keep(const QChar* begin, const QChar* end);
+    qsizetype keep(const QChar *begin, const QChar *end);
 
-    Dataset& m_dataset;
+    Dataset &m_dataset;
     bool m_trim;
     bool m_simplify;
     bool m_ignoreEmptyRows;
@@ -76,22 +76,21 @@ private:
     int m_emptyRows = 0;
     int m_lastWidth = -1;
     qint64 m_rowsEnded = 0;
-    QPair<qint64, qint64>* m_lastWidthEntry = nullptr;
+    QPair<qint64, qint64> *m_lastWidthEntry = nullptr;
     // The cells of the rows ended but not yet interned, then those of the current row. A
     // cell's characters are either stable characters of the caller (chars set) or copied
     // into m_rowChars (at offset). Rows are interned in batches so that their pool lookups
     // overlap.
     struct CellSpan {
-        const QChar* chars;
+        const QChar *chars;
         qsizetype offset;
         qsizetype length;
         int column;
         uint hash;
     };
-    QStringView cellText(const CellSpan& span) const
+    QStringView cellText(const CellSpan &span) const
     {
-        return QStringView(span.chars ? span.chars : m_rowChars.data() + span.offset,
-                           span.length);
+        return QStringView(span.chars ? span.chars : m_rowChars.data() + span.offset, span.length);
     }
     static constexpr int batchRows = 32;
     std::vector<QChar> m_rowChars;

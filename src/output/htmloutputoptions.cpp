@@ -9,12 +9,12 @@
 
 namespace K = DocumentKeys;
 
-void HtmlOutputOptions::read(const QDomElement& e, int, OutputRecord& record) const
+void HtmlOutputOptions::read(const QDomElement &e, int, OutputRecord &record) const
 {
     record.options.escapeHtml = readBoolAttribute(e, QString(K::HtmlEncode), true);
 }
 
-void HtmlOutputOptions::write(QDomElement& e, const OutputNode& output) const
+void HtmlOutputOptions::write(QDomElement &e, const OutputNode &output) const
 {
     writeBoolAttribute(e, K::HtmlEncode, output.escapeHtml());
 }

@@ -9,20 +9,19 @@
 
 namespace K = DocumentKeys;
 
-void JsonOutputOptions::read(const QDomElement& e, int, OutputRecord& record) const
+void JsonOutputOptions::read(const QDomElement &e, int, OutputRecord &record) const
 {
     record.options.jsonTypesMode =
-            inRange(readIntAttribute(e, QString(K::JsonTypes), JsonTypesAutomatic),
-                    JsonTypesAutomatic, JsonTypesManual, JsonTypesAutomatic);
+        inRange(readIntAttribute(e, QString(K::JsonTypes), JsonTypesAutomatic), JsonTypesAutomatic,
+                JsonTypesManual, JsonTypesAutomatic);
     record.jsonTypesText = readRawAttribute(e, QString(K::JsonManualColTypes));
 }
 
-void JsonOutputOptions::write(QDomElement& e, const OutputNode& output) const
+void JsonOutputOptions::write(QDomElement &e, const OutputNode &output) const
 {
     writeIntAttribute(e, K::JsonTypes, output.jsonTypesMode());
     if (output.hasPendingOptions())
-        writeTextAttribute(e, K::JsonManualColTypes, output.pendingJsonTypesText(), false,
-                           false);
+        writeTextAttribute(e, K::JsonManualColTypes, output.pendingJsonTypesText(), false, false);
     else
         writeIntListAttribute(e, K::JsonManualColTypes, codeList(output.jsonColumnTypes()));
 }

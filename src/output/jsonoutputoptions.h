@@ -7,6 +7,6 @@
 class JsonOutputOptions : public OutputOptionsGroup
 {
 public:
-    void read(const QDomElement& element, int version, OutputRecord& record) const override;
-    void write(QDomElement& element, const OutputNode& output) const override;
+    void read(const QDomElement &element, int version, OutputRecord &record) const override;
+    void write(QDomElement &element, const OutputNode &output) const override;
 };

@@ -6,14 +6,14 @@
 #include "output/jsonoutputoptions.h"
 #include "output/xmloutputoptions.h"
 
-const QList<const OutputOptionsGroup*>& outputOptionsGroups()
+const QList<const OutputOptionsGroup *> &outputOptionsGroups()
 {
     static const DelimitedOutputOptions delimited;
     static const ExcelOutputOptions excel;
     static const JsonOutputOptions json;
     static const XmlOutputOptions xml;
     static const HtmlOutputOptions html;
-    static const QList<const OutputOptionsGroup*> groups = {&delimited, &excel, &json, &xml,
-                                                            &html};
+    static const QList<const OutputOptionsGroup *> groups = {&delimited, &excel, &json, &xml,
+                                                             &html};
     return groups;
 }

@@ -32,8 +32,8 @@ public:
     virtual ~OutputOptionsGroup() = default;
     // Reads the group's attributes; version is the document's format version. A missing or
     // unusable value gives the group's default.
-    virtual void read(const QDomElement& element, int version, OutputRecord& record) const = 0;
-    virtual void write(QDomElement& element, const OutputNode& output) const = 0;
+    virtual void read(const QDomElement &element, int version, OutputRecord &record) const = 0;
+    virtual void write(QDomElement &element, const OutputNode &output) const = 0;
 
 protected:
     // value, or replacement when it lies outside [low, high].
@@ -41,8 +41,7 @@ protected:
     {
         return value < low || value > high ? replacement : value;
     }
-    template<typename Code>
-    static QList<int> codeList(const QList<Code>& codes)
+    template <typename Code> static QList<int> codeList(const QList<Code> &codes)
     {
         QList<int> numbers;
         numbers.reserve(codes.size());
@@ -54,4 +53,4 @@ protected:
 
 // Every group. Each is called for every output element whatever its format, so that an item
 // keeps the options of every format across a change of format.
-const QList<const OutputOptionsGroup*>& outputOptionsGroups();
+const QList<const OutputOptionsGroup *> &outputOptionsGroups();

@@ -32,7 +32,7 @@ struct TextWriteOptions {
     QMap<int, JsonType> jsonTypes;
     // Every option of the output item, for the options of the writer's own format (may be
     // null).
-    const OutputOptions* itemOptions = nullptr;
+    const OutputOptions *itemOptions = nullptr;
 };
 
 // Called with the rows written so far and the rows in all.
@@ -45,9 +45,8 @@ public:
     // Writes the whole dataset to the stream and flushes it. message (may be null) gets a
     // warning about changed cells, left untouched when there is none. False, with error (may
     // be null) set, when the write fails.
-    virtual bool write(QTextStream &stream, const Dataset &dataset,
-                       const TextWriteOptions &options, const WriteProgress &progress,
-                       QString *message, QString *error) const = 0;
+    virtual bool write(QTextStream &stream, const Dataset &dataset, const TextWriteOptions &options,
+                       const WriteProgress &progress, QString *message, QString *error) const = 0;
 };
 
 // The writer of a text format; null for a format without one yet (and for Excel, written by

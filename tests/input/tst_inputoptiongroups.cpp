@@ -32,10 +32,10 @@ private slots:
 
         QDomDocument document;
         QDomElement element = document.createElement(QStringLiteral("input"));
-        for (const InputOptionsGroup* group : inputOptionsGroups())
+        for (const InputOptionsGroup *group : inputOptionsGroups())
             group->write(element, input);
         InputRecord record;
-        for (const InputOptionsGroup* group : inputOptionsGroups())
+        for (const InputOptionsGroup *group : inputOptionsGroups())
             group->read(element, DocumentKeys::CurrentVersion, record);
 
         QCOMPARE(record.delimiter, int(DelimiterCustom));

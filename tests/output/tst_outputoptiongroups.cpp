@@ -39,14 +39,14 @@ private slots:
 
         QDomDocument document;
         QDomElement element = document.createElement(QStringLiteral("output"));
-        for (const OutputOptionsGroup* group : outputOptionsGroups())
+        for (const OutputOptionsGroup *group : outputOptionsGroups())
             group->write(element, output);
         OutputRecord record;
         record.path = output.path();
-        for (const OutputOptionsGroup* group : outputOptionsGroups())
+        for (const OutputOptionsGroup *group : outputOptionsGroups())
             group->read(element, DocumentKeys::CurrentVersion, record);
 
-        const OutputOptions& read = record.options;
+        const OutputOptions &read = record.options;
         QCOMPARE(record.delimiter, int(DelimiterCustom));
         QCOMPARE(record.customDelimiter, QChar('|'));
         QCOMPARE(read.quote, options.quote);
