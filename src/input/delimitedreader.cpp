@@ -2,7 +2,7 @@
 
 #include "data/enumerationsio.h"
 #include "graph/runstate.h"
-#include "input/inputnode.h"
+#include "input/inputoptions.h"
 #include "input/textblocks.h"
 
 #include <algorithm>

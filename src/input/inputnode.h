@@ -7,6 +7,7 @@
 #include "data/fileformat.h"
 #include "data/folderspec.h"
 #include "graph/ionode.h"
+#include "input/inputoptions.h"
 
 #include <QList>
 #include <QString>
@@ -16,31 +17,6 @@ class QFileSystemWatcher;
 class QTimer;
 class InputReader;
 class TextBlocks;
-
-// Every reading option of an input item besides those of IONode, with the values a new
-// file input starts with. The document reader fills one to rebuild an item.
-struct InputOptions {
-    QString clipboardText;
-    FolderSpec folderSpec;
-    // 0 no header row, 1 the first row is the header, 2 decide at the next read.
-    int header = 1;
-    bool ignoreRepeatedDelimiters = false;
-    int quoting = InputQuotingAutomatic;
-    int fixedWidthsMode = FixedWidthAutomatic;
-    QList<int> fixedWidths;
-    bool trimWhitespace = true;
-    bool simplifyWhitespace = true;
-    bool ignoreEmptyRows = true;
-    int ignoredRows = 0;
-    bool ignoreEmptyColumns = false;
-    bool ignoreExcelHiddenColumns = false;
-    bool ignoreExcelHiddenRows = false;
-    int metaInfoPosition = MetaNotAdded;
-    QString metaInfoText = QStringLiteral("$(FilePath) $(CurrentDateTime)");
-    QString metaInfoColumnName = QStringLiteral("Meta Info");
-    int longOrWide = WideMoreColumns;
-    bool watching = false;
-};
 
 class InputNode : public IONode
 {
