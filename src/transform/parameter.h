@@ -234,7 +234,7 @@ public:
     void setNeedsUpdating() { m_needsUpdating = true; }
     void clearNeedsUpdating() { m_needsUpdating = false; }
 
-    // --- column reconnection and id remapping (columnreconnect.cpp) ---
+    // --- column reconnection and id remapping (parameter_columnreconnect.cpp) ---
     // Re-binds references that no longer resolve in the source's dataset to the column of
     // the remembered name (only while needsUpdating()), refreshes the remembered names and
     // clears needsUpdating(). Messages are appended to the caller's lists. Nothing happens
