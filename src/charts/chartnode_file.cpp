@@ -55,13 +55,15 @@ void ChartNode::expandPathVariables(QString& path) const
     QHash<QString, QString> aliases;
     if (GraphScene* s = graphScene()) {
         for (Node* node : s->nodesOfType(InputItemType, false)) {
-            auto* input = qobject_cast<InputNode*>(node);
+            auto* input = qobject_cast<IONode*>(node);
             if (!input || input->alias().isEmpty() || aliases.contains(input->alias()))
                 continue;
-            if (input->medium() == MediumFile)
+            if (input->medium() == MediumFile) {
                 aliases.insert(input->alias(), input->nativePath(true));
-            else if (input->medium() == MediumFolder)
-                aliases.insert(input->alias(), input->folderSpec().folder);
+            } else if (auto* folderInput = qobject_cast<InputNode*>(node);
+                       folderInput && input->medium() == MediumFolder) {
+                aliases.insert(input->alias(), folderInput->folderSpec().folder);
+            }
         }
     }
     QString sheet;
