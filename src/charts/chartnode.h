@@ -14,6 +14,7 @@
 #include <QString>
 
 class ChartWidget;
+class GraphScene;
 
 // The ranges the options panel offers. Values from documents and callers are kept inside
 // them, so that no setting can divide by zero or make an empty image.
@@ -235,6 +236,9 @@ public:
     // The chart drawn off-screen at imageSize; null when it cannot be drawn.
     QImage renderImage();
     bool writePdf(const QString& path);
+    // "path (Overwrite)" for every chart of the scene that writes a file, sorted: the files a
+    // run of the document would write.
+    static QStringList fileListLines(const GraphScene* scene);
     // The path a batch row proposes: with addAliases, "_{alias}" of each of 1 to 3 aliased
     // upstream inputs before the extension.
     QString batchFilePath(bool addAliases) const;

@@ -176,6 +176,21 @@ bool ChartNode::writePdf(const QString& path)
     return file.commit() && QFileInfo(path).size() > 0;
 }
 
+QStringList ChartNode::fileListLines(const GraphScene* scene)
+{
+    QStringList lines;
+    if (!scene)
+        return lines;
+    for (Node* node : scene->nodesOfType(ChartItemType, false)) {
+        auto* chart = qobject_cast<ChartNode*>(node);
+        if (chart && chart->writesFile())
+            lines << QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(chart->path()),
+                                                   writeModeName(WriteOverwrite));
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
 QString ChartNode::batchFilePath(bool addAliases) const
 {
     const QString path = m_path;

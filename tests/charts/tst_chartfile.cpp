@@ -6,9 +6,11 @@
 #include "chartfixture.h"
 #include "data/enumerationsui.h"
 #include "data/environment.h"
+#include "document/commandlinerun.h"
 #include "document/documentkeys.h"
 #include "document/documentreader.h"
 #include "document/documentwriter.h"
+#include "mainwindow/mainwindow.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -50,6 +52,8 @@ private slots:
     void repeatedLinesAppearOnce();
     void pdfPage();
     void batchFilePath();
+    void fileListIncludesCharts();
+    void twoChartsWritingOneFileAreCounted();
     void documentKeepsEverySetting();
     void readerRepairsOutOfRangeValues();
 };
@@ -221,6 +225,41 @@ void TstChartFile::batchFilePath()
         scene.addItem(new Connection(more, step));
     }
     QCOMPARE(chart->batchFilePath(true), QStringLiteral("/out/x.pdf"));
+}
+
+void TstChartFile::fileListIncludesCharts()
+{
+    ChartFixture f(xy());
+    auto* other = new ChartNode;
+    f.scene()->addItem(other);
+    other->setPath(QStringLiteral("/b/second.png"));
+    f.chart->setPath(QStringLiteral("/a/first.pdf"));
+    f.chart->setWriteToFile(true);
+    // Only charts that write a file are listed.
+    QCOMPARE(MainWindow::outputFilesList(f.scene(), 20),
+             QStringList{"/a/first.pdf (Overwrite)"});
+    other->setWriteToFile(true);
+    QCOMPARE(MainWindow::outputFilesList(f.scene(), 1),
+             (QStringList{"/a/first.pdf (Overwrite)", "...+1 more"}));
+}
+
+void TstChartFile::twoChartsWritingOneFileAreCounted()
+{
+    ChartFixture f(xy());
+    auto* second = new ChartNode;
+    f.scene()->addItem(second);
+    f.scene()->addItem(new Connection(f.input, second));
+    const QString path = f.filePath("same.png");
+    for (ChartNode* chart : {f.chart, second}) {
+        chart->setChartType(ChartScatter);
+        chart->setXColumn(f.ref(0));
+        chart->setYColumns(f.refs({1}));
+        chart->setWriteToFile(true);
+        chart->setPath(path);
+    }
+    f.scene()->run(RunEverything, true);
+    QCOMPARE(second->writtenFilePath(), path);
+    QCOMPARE(CommandLineRun::outputPathWriteCounts(f.scene()), (QMap<QString, int>{{path, 2}}));
 }
 
 void TstChartFile::documentKeepsEverySetting()
