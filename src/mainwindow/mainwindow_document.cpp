@@ -513,6 +513,13 @@ bool MainWindow::applyOpenAutoRun(const QString &path, bool &autoRunOn)
                 changed = true;
             }
         }
+        for (Node *node : m_scene->nodesOfType(ChartItemType, false)) {
+            auto *chart = qobject_cast<ChartNode *>(node);
+            if (chart && chart->writesFile()) {
+                chart->setWriteToFile(false);
+                changed = true;
+            }
+        }
         return changed;
     }
     case OpenAutoRunDisableAutoRun:
