@@ -387,6 +387,17 @@ void TstChartNode::identityTexts()
     QCOMPARE(f.chart->statusText(), QStringLiteral("Plotted"));
     QCOMPARE(f.chart->warnings(), QStringList{"1 data point for column 'y'"});
     QVERIFY(!f.chart->hasNoRows());
+    QStringList rows;
+    for (const PropertyRow& row : f.chart->typeRows(false, true))
+        rows << row.name + "=" + row.value;
+    QCOMPARE(rows, (QStringList{"Connections in=1", "Chart type=Pie", "X axis data=x",
+                                rows.at(3), "Chart layout=Grouped", "Write to file=No",
+                                "Chart data series=1", "Chart data points=1"}));
+    QVERIFY(rows.at(3).startsWith("Y axis data=") && rows.at(3).contains("y"));
+    // Writing on without a path writes nothing: still "No" and "Plotted".
+    f.chart->setWriteToFile(true);
+    QCOMPARE(f.chart->propertyRows(false).at(4).value, QStringLiteral("No"));
+    QCOMPARE(f.chart->statusText(), QStringLiteral("Plotted"));
     // Back to Needs updating empties the chart.
     f.chart->setStatus(StatusToDo, false);
     QCOMPARE(f.chart->boxSizeText(), QStringLiteral("0 series / 0 points"));
