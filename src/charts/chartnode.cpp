@@ -19,9 +19,10 @@
 #include <algorithm>
 #include <climits>
 
-namespace ChartSettingChecks {
+namespace ChartSettingChecks
+{
 
-bool clampInt(int& value, int low, int high)
+bool clampInt(int &value, int low, int high)
 {
     const int bounded = qBound(low, value, high);
     const bool changed = bounded != value;
@@ -29,7 +30,7 @@ bool clampInt(int& value, int low, int high)
     return changed;
 }
 
-bool clampDouble(double& value, double low, double high)
+bool clampDouble(double &value, double low, double high)
 {
     // NaN compares false with everything: it takes the lower bound.
     const double bounded = value >= low ? (value <= high ? value : high) : low;
@@ -38,7 +39,7 @@ bool clampDouble(double& value, double low, double high)
     return changed;
 }
 
-bool knownValue(int& value, const QList<int>& values, int fallback)
+bool knownValue(int &value, const QList<int> &values, int fallback)
 {
     if (values.contains(value))
         return false;
@@ -48,7 +49,8 @@ bool knownValue(int& value, const QList<int>& values, int fallback)
 
 } // namespace ChartSettingChecks
 
-namespace {
+namespace
+{
 
 using namespace ChartSettingChecks;
 using namespace ChartRanges;
@@ -64,7 +66,7 @@ QList<int> range(int low, int high)
     return values;
 }
 
-int known(int value, const QList<int>& values, int fallback)
+int known(int value, const QList<int> &values, int fallback)
 {
     knownValue(value, values, fallback);
     return value;
@@ -82,9 +84,9 @@ double clampedDouble(double value, double low, double high)
     return value;
 }
 
-QColor roleColor(const Node* node, int role, bool active)
+QColor roleColor(const Node *node, int role, bool active)
 {
-    if (GraphScene* s = node->graphScene())
+    if (GraphScene *s = node->graphScene())
         return s->themeColor(role, active);
     const QColor c = applicationCanvasColors()->color(role);
     return active ? c : lightenCanvasColor(c);
@@ -92,13 +94,13 @@ QColor roleColor(const Node* node, int role, bool active)
 
 QStringList preferredDateFormats()
 {
-    if (Settings* store = settings())
+    if (Settings *store = settings())
         return OptionDefaults(*store).dateFormatList();
     return {QStringLiteral("yyyy-MM-dd"), QStringLiteral("dd/MM/yyyy"),
             QStringLiteral("MM/dd/yyyy")};
 }
 
-void sanitizeAxis(ChartAxisOptions& a)
+void sanitizeAxis(ChartAxisOptions &a)
 {
     knownValue(a.titleOption, range(0, 2), ChartTitleHidden);
     knownValue(a.scale, range(0, 3), AxisLinear);
@@ -113,27 +115,26 @@ void sanitizeAxis(ChartAxisOptions& a)
 
 // --- Construction ------------------------------------------------------------------------
 
-ChartNode::ChartNode(const QString& alias)
+ChartNode::ChartNode(const QString &alias)
     : Node(-1, QString(), alias), m_pdfPageSize(defaultPdfPageSize()),
       m_customTitle(QStringLiteral("%1 vs %2").arg(QStringLiteral("$(X)"), QStringLiteral("$(Y)")))
 {
     createWidget();
 }
 
-ChartNode::ChartNode(int id, const QString& comment, int chartType, const ColumnRef& xColumn,
-                     int xAs, bool yAxisSameRangeAllFacets, const QList<ColumnRef>& yColumns,
-                     int chartLayout, int facetsAcross, bool writeToFile, const QString& path,
-                     const QString& expandedPath, int imageType, const QSize& imageSize,
-                     int pdfPageSize, int pdfOrientation, const ChartAxisOptions& xAxisOptions,
-                     const ChartAxisOptions& yAxisOptions, int theme, int titleOption,
-                     const QString& customTitle, int legendPosition, double lineThickness,
+ChartNode::ChartNode(int id, const QString &comment, int chartType, const ColumnRef &xColumn,
+                     int xAs, bool yAxisSameRangeAllFacets, const QList<ColumnRef> &yColumns,
+                     int chartLayout, int facetsAcross, bool writeToFile, const QString &path,
+                     const QString &expandedPath, int imageType, const QSize &imageSize,
+                     int pdfPageSize, int pdfOrientation, const ChartAxisOptions &xAxisOptions,
+                     const ChartAxisOptions &yAxisOptions, int theme, int titleOption,
+                     const QString &customTitle, int legendPosition, double lineThickness,
                      int opacity, bool showLineDataPoints, int pointSizeOption,
-                     double customPointSize, int pdfResolution, const QString& alias)
+                     double customPointSize, int pdfResolution, const QString &alias)
     : Node(id, comment, alias), m_xColumn(xColumn), m_yColumns(yColumns),
-      m_writeToFile(writeToFile), m_path(path), m_expandedPath(expandedPath),
-      m_xAxis(xAxisOptions), m_yAxis(yAxisOptions),
-      m_yAxisSameRangeAllFacets(yAxisSameRangeAllFacets), m_customTitle(customTitle),
-      m_showLineDataPoints(showLineDataPoints)
+      m_writeToFile(writeToFile), m_path(path), m_expandedPath(expandedPath), m_xAxis(xAxisOptions),
+      m_yAxis(yAxisOptions), m_yAxisSameRangeAllFacets(yAxisSameRangeAllFacets),
+      m_customTitle(customTitle), m_showLineDataPoints(showLineDataPoints)
 {
     setChartType(chartType);
     setXAs(xAs);
@@ -167,7 +168,7 @@ ChartNode::~ChartNode()
 void ChartNode::createWidget()
 {
     // Widgets need a widget application; data-only programs get an item without a chart.
-    if (!m_chartWidget && qobject_cast<QApplication*>(QCoreApplication::instance()))
+    if (!m_chartWidget && qobject_cast<QApplication *>(QCoreApplication::instance()))
         m_chartWidget = new ChartWidget(this);
 }
 
@@ -337,7 +338,7 @@ QString ChartNode::expandedPath() const
 
 ColumnIndex ChartNode::xColumnIndex() const
 {
-    const Node* upstream = singleUpstreamNode();
+    const Node *upstream = singleUpstreamNode();
     return upstream ? upstream->dataset()->columnIndexForRef(m_xColumn) : ColumnIndex();
 }
 
@@ -350,10 +351,10 @@ ColumnNumber ChartNode::xColumnNumber() const
 QList<ColumnIndex> ChartNode::yColumnIndexes() const
 {
     QList<ColumnIndex> indexes;
-    const Node* upstream = singleUpstreamNode();
+    const Node *upstream = singleUpstreamNode();
     if (!upstream)
         return indexes;
-    for (const ColumnRef& ref : m_yColumns) {
+    for (const ColumnRef &ref : m_yColumns) {
         const ColumnIndex index = upstream->dataset()->columnIndexForRef(ref);
         if (index.isValid())
             indexes.append(index);
@@ -393,8 +394,8 @@ QString ChartNode::yColumnsName(int facet) const
         return QString();
     QList<ColumnIndex> indexes = yColumnIndexes();
     if (facet >= 0)
-        indexes = facet < indexes.size() ? QList<ColumnIndex>{indexes.at(facet)}
-                                         : QList<ColumnIndex>();
+        indexes =
+            facet < indexes.size() ? QList<ColumnIndex>{indexes.at(facet)} : QList<ColumnIndex>();
     QStringList names;
     for (ColumnIndex index : qAsConst(indexes)) {
         if (index.value() < m_dataset.columnCount())
@@ -435,8 +436,8 @@ QString ChartNode::chartTitle(int facet) const
         return customTitle(true, facet);
     if (m_titleOption == ChartTitleHidden)
         return QString();
-    if (m_chartType == ChartNone || m_xColumn.isNull() || m_yColumns.isEmpty()
-        || !m_dataset.columnIndexForRef(m_xColumn).isValid()) {
+    if (m_chartType == ChartNone || m_xColumn.isNull() || m_yColumns.isEmpty() ||
+        !m_dataset.columnIndexForRef(m_xColumn).isValid()) {
         return QString();
     }
     const QString yNames = yColumnsName(facet);
@@ -465,16 +466,16 @@ QString ChartNode::yAxisTitle(int facet) const
 
 int ChartNode::effectiveXAs() const
 {
-    const bool xy = m_chartType == ChartScatter || isLineChart(m_chartType)
-                    || isAreaChart(m_chartType);
+    const bool xy =
+        m_chartType == ChartScatter || isLineChart(m_chartType) || isAreaChart(m_chartType);
     if (!xy)
         return ChartXText;
     if (m_xAs != ChartXAutomatic)
         return m_xAs;
-    const Node* upstream = singleUpstreamNode();
+    const Node *upstream = singleUpstreamNode();
     if (!upstream)
         return ChartXText;
-    const Dataset* data = upstream->dataset();
+    const Dataset *data = upstream->dataset();
     const ColumnIndex x = data->columnIndexForRef(m_xColumn);
     if (!x.isValid())
         return ChartXText;
@@ -518,7 +519,7 @@ int ChartNode::facetCount() const
 
 bool ChartNode::hasTooManyPoints() const
 {
-    const Node* upstream = singleUpstreamNode();
+    const Node *upstream = singleUpstreamNode();
     if (!upstream)
         return false;
     // 64-bit: many columns of many rows overflow an int.
@@ -537,15 +538,14 @@ bool ChartNode::hasTooManyFacetRows() const
 
 // --- Node --------------------------------------------------------------------------------
 
-Node* ChartNode::clone()
+Node *ChartNode::clone()
 {
-    auto* copy = new ChartNode(m_id, m_comment, m_chartType, m_xColumn, m_xAs,
-                               m_yAxisSameRangeAllFacets, m_yColumns, m_chartLayout,
-                               m_facetsAcross, m_writeToFile, m_path, expandedPath(),
-                               m_imageType, m_imageSize, m_pdfPageSize, m_pdfOrientation, m_xAxis,
-                               m_yAxis, m_theme, m_titleOption, m_customTitle, m_legendPosition,
-                               m_lineThickness, m_opacity, m_showLineDataPoints,
-                               m_pointSizeOption, m_customPointSize, m_pdfResolution, m_alias);
+    auto *copy = new ChartNode(
+        m_id, m_comment, m_chartType, m_xColumn, m_xAs, m_yAxisSameRangeAllFacets, m_yColumns,
+        m_chartLayout, m_facetsAcross, m_writeToFile, m_path, expandedPath(), m_imageType,
+        m_imageSize, m_pdfPageSize, m_pdfOrientation, m_xAxis, m_yAxis, m_theme, m_titleOption,
+        m_customTitle, m_legendPosition, m_lineThickness, m_opacity, m_showLineDataPoints,
+        m_pointSizeOption, m_customPointSize, m_pdfResolution, m_alias);
     copy->setPos(pos());
     return copy;
 }
@@ -623,22 +623,22 @@ QString ChartNode::description() const
 QString ChartNode::helpTopic() const
 {
     static const QStringList topics{
-        QStringLiteral("Chart_data"),         QStringLiteral("Scatter_chart"),
-        QStringLiteral("Line_chart"),         QStringLiteral("Smooth_line_chart"),
-        QStringLiteral("Area_chart"),         QStringLiteral("Vertical_bar_chart"),
+        QStringLiteral("Chart_data"),           QStringLiteral("Scatter_chart"),
+        QStringLiteral("Line_chart"),           QStringLiteral("Smooth_line_chart"),
+        QStringLiteral("Area_chart"),           QStringLiteral("Vertical_bar_chart"),
         QStringLiteral("Horizontal_bar_chart"), QStringLiteral("Pie_chart"),
         QStringLiteral("Donut_chart")};
     return topics.value(m_chartType, topics.first());
 }
 
-void ChartNode::remapSourceIds(const QMap<int, int>& idMap)
+void ChartNode::remapSourceIds(const QMap<int, int> &idMap)
 {
-    auto remap = [&idMap](ColumnRef& ref) {
+    auto remap = [&idMap](ColumnRef &ref) {
         if (idMap.contains(ref.itemId()))
             ref.setItemId(idMap.value(ref.itemId()));
     };
     remap(m_xColumn);
-    for (ColumnRef& ref : m_yColumns)
+    for (ColumnRef &ref : m_yColumns)
         remap(ref);
 }
 
@@ -666,14 +666,12 @@ QList<PropertyRow> ChartNode::propertyRows(bool)
 {
     QList<PropertyRow> rows;
     rows << propertyRow(QStringLiteral("Chart type"), chartTypeName(m_chartType));
-    if (const Node* upstream = singleUpstreamNode()) {
-        const Dataset* data = upstream->dataset();
+    if (const Node *upstream = singleUpstreamNode()) {
+        const Dataset *data = upstream->dataset();
         const ColumnIndex x = data->columnIndexForRef(m_xColumn);
         rows << propertyRow(QStringLiteral("X axis data"),
-                            x.isValid() ? data->columnName(x)
-                                        : QStringLiteral("<None selected>"));
-        rows << propertyRow(QStringLiteral("Y axis data"),
-                            upstream->columnListText(m_yColumns, 3));
+                            x.isValid() ? data->columnName(x) : QStringLiteral("<None selected>"));
+        rows << propertyRow(QStringLiteral("Y axis data"), upstream->columnListText(m_yColumns, 3));
     }
     rows << propertyRow(QStringLiteral("Chart layout"), chartLayoutName(m_chartLayout));
     rows << propertyRow(QStringLiteral("Write to file"),
@@ -703,7 +701,7 @@ QVariantList ChartNode::stateValues() const
            << m_yAxisSameRangeAllFacets << m_theme << m_titleOption << m_customTitle
            << m_legendPosition << m_lineThickness << m_opacity << m_showLineDataPoints
            << m_pointSizeOption << m_customPointSize << m_pdfResolution;
-    for (const ChartAxisOptions* a : {&m_xAxis, &m_yAxis}) {
+    for (const ChartAxisOptions *a : {&m_xAxis, &m_yAxis}) {
         values << a->showAxis << a->showGrid << a->titleOption << a->customTitle << a->scale
                << a->minRangeOption << a->minRangeCustomValue << a->maxRangeOption
                << a->maxRangeCustomValue << a->niceValues << a->showLabels << a->labelAngle
@@ -714,29 +712,30 @@ QVariantList ChartNode::stateValues() const
 
 void ChartNode::reconnectColumns()
 {
-    const Node* upstream = singleUpstreamNode();
+    const Node *upstream = singleUpstreamNode();
     if (!upstream)
         return;
-    const Dataset* data = upstream->dataset();
+    const Dataset *data = upstream->dataset();
     if (m_optionsNeedUpdating) {
-        auto reconnect = [&](ColumnRef& ref, const QString& role) {
+        auto reconnect = [&](ColumnRef &ref, const QString &role) {
             if (data->columnIndexForRef(ref).isValid() || !m_columnNames.contains(ref))
                 return;
             const QString name = m_columnNames.value(ref);
             const ColumnIndex found = data->columnIndexForName(name);
             if (found.isValid()) {
                 ref = data->columnRef(found);
-                m_info.append(QStringLiteral("Reconnected to column '%1' for '%2'").arg(name, role));
+                m_info.append(
+                    QStringLiteral("Reconnected to column '%1' for '%2'").arg(name, role));
             } else {
                 addWarning(
                     QStringLiteral("Cannot reconnect to column '%1' for '%2'").arg(name, role));
             }
         };
         reconnect(m_xColumn, QStringLiteral("X axis data"));
-        for (ColumnRef& ref : m_yColumns)
+        for (ColumnRef &ref : m_yColumns)
             reconnect(ref, QStringLiteral("Y axis data"));
     }
-    for (const ColumnRef& ref : usedColumnRefs()) {
+    for (const ColumnRef &ref : usedColumnRefs()) {
         const ColumnIndex index = data->columnIndexForRef(ref);
         if (index.isValid())
             m_columnNames.insert(ref, data->columnName(index));

@@ -18,7 +18,8 @@ class GraphScene;
 
 // The ranges the options panel offers. Values from documents and callers are kept inside
 // them, so that no setting can divide by zero or make an empty image.
-namespace ChartRanges {
+namespace ChartRanges
+{
 constexpr int MinFacetsAcross = 1;
 constexpr int MaxFacetsAcross = 5;
 constexpr int MinImageSize = 512;
@@ -43,18 +44,17 @@ class ChartNode : public Node
 
 public:
     // A new item: next free id, empty comment, every setting at its default.
-    explicit ChartNode(const QString& alias = QString());
+    explicit ChartNode(const QString &alias = QString());
     // An item from stored values (documents and clone); values outside the panel ranges are
     // brought inside them.
-    ChartNode(int id, const QString& comment, int chartType, const ColumnRef& xColumn, int xAs,
-              bool yAxisSameRangeAllFacets, const QList<ColumnRef>& yColumns, int chartLayout,
-              int facetsAcross, bool writeToFile, const QString& path,
-              const QString& expandedPath, int imageType, const QSize& imageSize,
-              int pdfPageSize, int pdfOrientation, const ChartAxisOptions& xAxisOptions,
-              const ChartAxisOptions& yAxisOptions, int theme, int titleOption,
-              const QString& customTitle, int legendPosition, double lineThickness,
-              int opacity, bool showLineDataPoints, int pointSizeOption,
-              double customPointSize, int pdfResolution, const QString& alias);
+    ChartNode(int id, const QString &comment, int chartType, const ColumnRef &xColumn, int xAs,
+              bool yAxisSameRangeAllFacets, const QList<ColumnRef> &yColumns, int chartLayout,
+              int facetsAcross, bool writeToFile, const QString &path, const QString &expandedPath,
+              int imageType, const QSize &imageSize, int pdfPageSize, int pdfOrientation,
+              const ChartAxisOptions &xAxisOptions, const ChartAxisOptions &yAxisOptions, int theme,
+              int titleOption, const QString &customTitle, int legendPosition, double lineThickness,
+              int opacity, bool showLineDataPoints, int pointSizeOption, double customPointSize,
+              int pdfResolution, const QString &alias);
     ~ChartNode() override;
 
     int type() const override { return ChartItemType; }
@@ -63,19 +63,19 @@ public:
     int chartType() const { return m_chartType; }
     void setChartType(int type);
     ColumnRef xColumn() const { return m_xColumn; }
-    void setXColumn(const ColumnRef& ref) { m_xColumn = ref; }
+    void setXColumn(const ColumnRef &ref) { m_xColumn = ref; }
     int xAs() const { return m_xAs; }
     void setXAs(int xAs);
     int facetsAcross() const { return m_facetsAcross; }
     void setFacetsAcross(int across);
     QList<ColumnRef> yColumns() const { return m_yColumns; }
-    void setYColumns(const QList<ColumnRef>& refs) { m_yColumns = refs; }
+    void setYColumns(const QList<ColumnRef> &refs) { m_yColumns = refs; }
     int chartLayout() const { return m_chartLayout; }
     void setChartLayout(int layout);
     bool writeToFile() const { return m_writeToFile; }
     void setWriteToFile(bool on) { m_writeToFile = on; }
     QString path() const { return m_path; }
-    void setPath(const QString& path) { m_path = path; }
+    void setPath(const QString &path) { m_path = path; }
     // The path of the latest write attempt after expansion, native separators.
     QString expandedPath() const;
     QString writtenFilePath() const { return m_writtenFilePath; }
@@ -97,7 +97,7 @@ public:
     int titleOption() const { return m_titleOption; }
     void setTitleOption(int option);
     QString customTitle(bool expand = false, int facet = -1) const;
-    void setCustomTitle(const QString& title) { m_customTitle = title; }
+    void setCustomTitle(const QString &title) { m_customTitle = title; }
     int legendPosition() const { return m_legendPosition; }
     void setLegendPosition(int position);
     double lineThickness() const { return m_lineThickness; }
@@ -121,7 +121,7 @@ public:
     int xAxisTitleOption() const { return m_xAxis.titleOption; }
     void setXAxisTitleOption(int option);
     QString xAxisCustomTitle(bool expand = false) const;
-    void setXAxisCustomTitle(const QString& title) { m_xAxis.customTitle = title; }
+    void setXAxisCustomTitle(const QString &title) { m_xAxis.customTitle = title; }
     int xAxisScale() const { return m_xAxis.scale; }
     void setXAxisScale(int scale);
     int xAxisMinRangeOption() const { return m_xAxis.minRangeOption; }
@@ -143,7 +143,7 @@ public:
     int xAxisLabelPrecision() const { return m_xAxis.labelPrecision; }
     void setXAxisLabelPrecision(int precision);
     QString xAxisLabelDateFormat() const { return m_xAxis.labelDateFormat; }
-    void setXAxisLabelDateFormat(const QString& format) { m_xAxis.labelDateFormat = format; }
+    void setXAxisLabelDateFormat(const QString &format) { m_xAxis.labelDateFormat = format; }
 
     bool showYAxis() const { return m_yAxis.showAxis; }
     void setShowYAxis(bool on) { m_yAxis.showAxis = on; }
@@ -152,7 +152,7 @@ public:
     int yAxisTitleOption() const { return m_yAxis.titleOption; }
     void setYAxisTitleOption(int option);
     QString yAxisCustomTitle(bool expand = false, int facet = -1) const;
-    void setYAxisCustomTitle(const QString& title) { m_yAxis.customTitle = title; }
+    void setYAxisCustomTitle(const QString &title) { m_yAxis.customTitle = title; }
     int yAxisScale() const { return m_yAxis.scale; }
     void setYAxisScale(int scale);
     int yAxisMinRangeOption() const { return m_yAxis.minRangeOption; }
@@ -197,7 +197,7 @@ public:
     bool hasTooManyFacetRows() const;
 
     // --- Node ---------------------------------------------------------------------------
-    Node* clone() override;
+    Node *clone() override;
     bool hasNoRows() const override;
     QString label() const override;
     QString locationText() const override;
@@ -215,7 +215,7 @@ public:
     QString description() const override;
     QString helpTopic() const override;
     void resolvePendingOptions() override {}
-    void remapSourceIds(const QMap<int, int>& idMap) override;
+    void remapSourceIds(const QMap<int, int> &idMap) override;
     void markOptionsNeedUpdating() override;
     QList<PropertyRow> typeRows(bool brief, bool withProperties) override;
     QList<PropertyRow> propertyRows(bool toolTip) override;
@@ -224,21 +224,21 @@ public:
     QVariantList stateValues() const override;
 
     // The item's chart widget (owned); null only without a widget application.
-    ChartWidget* chartWidget() const { return m_chartWidget; }
+    ChartWidget *chartWidget() const { return m_chartWidget; }
 
     // --- File output ---------------------------------------------------------------------
     // writeToFile is on and the path is not empty.
     bool writesFile() const;
     // Replaces the file-name variables of the path (input aliases, date and time).
-    void expandPathVariables(QString& path) const;
+    void expandPathVariables(QString &path) const;
     // Writes the chart to the expanded path; false (with a warning) when no file resulted.
-    bool writeFile(const QString& path);
+    bool writeFile(const QString &path);
     // The chart drawn off-screen at imageSize; null when it cannot be drawn.
     QImage renderImage();
-    bool writePdf(const QString& path);
+    bool writePdf(const QString &path);
     // "path (Overwrite)" for every chart of the scene that writes a file, sorted: the files a
     // run of the document would write.
-    static QStringList fileListLines(const GraphScene* scene);
+    static QStringList fileListLines(const GraphScene *scene);
     // The path a batch row proposes: with addAliases, "_{alias}" of each of 1 to 3 aliased
     // upstream inputs before the extension.
     QString batchFilePath(bool addAliases) const;
@@ -274,16 +274,17 @@ private:
     double m_customPointSize = 15.0;
     int m_pdfResolution = 150;
 
-    ChartWidget* m_chartWidget = nullptr;
+    ChartWidget *m_chartWidget = nullptr;
     QHash<ColumnRef, QString> m_columnNames;
     bool m_optionsNeedUpdating = false;
 };
 
 // Settings values brought inside the ranges of the options panel; unknown enumeration values
 // become the default. Each returns whether the value had to change.
-namespace ChartSettingChecks {
-bool clampInt(int& value, int low, int high);
-bool clampDouble(double& value, double low, double high);
+namespace ChartSettingChecks
+{
+bool clampInt(int &value, int low, int high);
+bool clampDouble(double &value, double low, double high);
 // value must be one of values, else it becomes fallback.
-bool knownValue(int& value, const QList<int>& values, int fallback);
+bool knownValue(int &value, const QList<int> &values, int fallback);
 } // namespace ChartSettingChecks

@@ -19,14 +19,15 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
-namespace {
+namespace
+{
 
 // A widget of the item's chart drawn off-screen only; never shown.
-std::unique_ptr<ChartWidget> offscreenWidget(ChartNode* node, const QSize& size)
+std::unique_ptr<ChartWidget> offscreenWidget(ChartNode *node, const QSize &size)
 {
     auto widget = std::make_unique<ChartWidget>(node);
     widget->setAttribute(Qt::WA_DontShowOnScreen);
@@ -35,7 +36,7 @@ std::unique_ptr<ChartWidget> offscreenWidget(ChartNode* node, const QSize& size)
 }
 
 // Replots and lays out the widget at its size, ready to be painted.
-void replotForPainting(ChartWidget* widget)
+void replotForPainting(ChartWidget *widget)
 {
     widget->replot();
     widget->layout()->activate();
@@ -48,19 +49,19 @@ bool ChartNode::writesFile() const
     return m_writeToFile && !m_path.isEmpty();
 }
 
-void ChartNode::expandPathVariables(QString& path) const
+void ChartNode::expandPathVariables(QString &path) const
 {
     if (!path.contains(QLatin1Char('{')))
         return;
     QHash<QString, QString> aliases;
-    if (GraphScene* s = graphScene()) {
-        for (Node* node : s->nodesOfType(InputItemType, false)) {
-            auto* input = qobject_cast<IONode*>(node);
+    if (GraphScene *s = graphScene()) {
+        for (Node *node : s->nodesOfType(InputItemType, false)) {
+            auto *input = qobject_cast<IONode *>(node);
             if (!input || input->alias().isEmpty() || aliases.contains(input->alias()))
                 continue;
             if (input->medium() == MediumFile) {
                 aliases.insert(input->alias(), input->nativePath(true));
-            } else if (auto* folderInput = qobject_cast<InputNode*>(node);
+            } else if (auto *folderInput = qobject_cast<InputNode *>(node);
                        folderInput && input->medium() == MediumFolder) {
                 aliases.insert(input->alias(), folderInput->folderSpec().folder);
             }
@@ -70,7 +71,7 @@ void ChartNode::expandPathVariables(QString& path) const
     expandFileNameVariables(currentDocumentPath(), aliases, path, sheet);
 }
 
-bool ChartNode::writeFile(const QString& path)
+bool ChartNode::writeFile(const QString &path)
 {
     QString expanded = path;
     expandPathVariables(expanded);
@@ -87,7 +88,7 @@ bool ChartNode::writeFile(const QString& path)
             // Written beside the target and renamed over it: a failed write never leaves a
             // half-written file where a good one was.
             QSaveFile file(expanded);
-            const char* format = m_imageType == ChartImageJpeg ? "JPG" : "PNG";
+            const char *format = m_imageType == ChartImageJpeg ? "JPG" : "PNG";
             ok = file.open(QIODevice::WriteOnly) && image.save(&file, format) && file.commit();
         }
     }
@@ -125,15 +126,15 @@ QImage ChartNode::renderImage()
         return image;
     image.fill(Qt::white);
     QPainter painter(&image);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
-                           | QPainter::SmoothPixmapTransform);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                           QPainter::SmoothPixmapTransform);
     widget->render(&painter, QPoint(), QRegion(),
                    QWidget::DrawWindowBackground | QWidget::DrawChildren);
     painter.end();
     return image;
 }
 
-bool ChartNode::writePdf(const QString& path)
+bool ChartNode::writePdf(const QString &path)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -159,8 +160,8 @@ bool ChartNode::writePdf(const QString& path)
         QPainter painter;
         active = painter.begin(&writer);
         if (active) {
-            const double scale = qMin(rect.width() / widget->width(),
-                                      rect.height() / widget->height());
+            const double scale =
+                qMin(rect.width() / widget->width(), rect.height() / widget->height());
             painter.translate((rect.width() - widget->width() * scale) / 2,
                               (rect.height() - widget->height() * scale) / 2);
             painter.scale(scale, scale);
@@ -176,13 +177,13 @@ bool ChartNode::writePdf(const QString& path)
     return file.commit() && QFileInfo(path).size() > 0;
 }
 
-QStringList ChartNode::fileListLines(const GraphScene* scene)
+QStringList ChartNode::fileListLines(const GraphScene *scene)
 {
     QStringList lines;
     if (!scene)
         return lines;
-    for (Node* node : scene->nodesOfType(ChartItemType, false)) {
-        auto* chart = qobject_cast<ChartNode*>(node);
+    for (Node *node : scene->nodesOfType(ChartItemType, false)) {
+        auto *chart = qobject_cast<ChartNode *>(node);
         if (chart && chart->writesFile())
             lines << QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(chart->path()),
                                                    writeModeName(WriteOverwrite));
@@ -196,15 +197,15 @@ QString ChartNode::batchFilePath(bool addAliases) const
     const QString path = m_path;
     if (!addAliases || !path.contains(QLatin1Char('.')))
         return path;
-    const QSet<Node*> inputs = upstreamOfType(InputItemType, false);
+    const QSet<Node *> inputs = upstreamOfType(InputItemType, false);
     if (inputs.isEmpty() || inputs.size() > 3 || path.contains(QLatin1Char('{')))
         return path;
     // Sorted by id so that the same graph always proposes the same path.
-    QList<Node*> ordered(inputs.cbegin(), inputs.cend());
+    QList<Node *> ordered(inputs.cbegin(), inputs.cend());
     std::sort(ordered.begin(), ordered.end(),
-              [](const Node* a, const Node* b) { return a->id() < b->id(); });
+              [](const Node *a, const Node *b) { return a->id() < b->id(); });
     QString parts;
-    for (const Node* input : qAsConst(ordered)) {
+    for (const Node *input : qAsConst(ordered)) {
         if (!input->alias().isEmpty())
             parts += QStringLiteral("_%1").arg(aliasVariable(input->alias()));
     }

@@ -6,11 +6,11 @@
 #include <QPalette>
 #include <QSet>
 
-QStringList uniqueLines(const QStringList& lines)
+QStringList uniqueLines(const QStringList &lines)
 {
     QStringList result;
     QSet<QString> seen;
-    for (const QString& line : lines) {
+    for (const QString &line : lines) {
         if (seen.contains(line))
             continue;
         seen.insert(line);
@@ -19,7 +19,7 @@ QStringList uniqueLines(const QStringList& lines)
     return result;
 }
 
-void paintPlaceholderText(QPainter* painter, const QRect& rect, const QString& text,
+void paintPlaceholderText(QPainter *painter, const QRect &rect, const QString &text,
                           bool translucentBox)
 {
     if (!painter || text.isEmpty())
@@ -38,12 +38,12 @@ void paintPlaceholderText(QPainter* painter, const QRect& rect, const QString& t
     painter->restore();
 }
 
-QStringList uniqueCategoryLabels(const QStringList& texts)
+QStringList uniqueCategoryLabels(const QStringList &texts)
 {
     QStringList labels;
     QSet<QString> used;
     // Every text is distinct, but "" and a real "(empty)" would share a label.
-    for (const QString& text : texts) {
+    for (const QString &text : texts) {
         const QString base = text.isEmpty() ? QStringLiteral("(empty)") : text;
         QString label = base;
         for (int n = 2; used.contains(label); ++n)

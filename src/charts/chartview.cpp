@@ -30,7 +30,8 @@
 
 QT_CHARTS_USE_NAMESPACE
 
-namespace {
+namespace
+{
 
 constexpr double MsPerDay = 86400000.0;
 
@@ -47,7 +48,7 @@ bool isWhole(double value)
 
 } // namespace
 
-bool hasIntegerTicks(const QValueAxis* axis)
+bool hasIntegerTicks(const QValueAxis *axis)
 {
     if (!axis || axis->tickCount() < 2)
         return false;
@@ -55,7 +56,7 @@ bool hasIntegerTicks(const QValueAxis* axis)
     return isWhole(axis->min()) && isWhole(step);
 }
 
-ChartView::ChartView(QWidget* parent, ChartNode* node)
+ChartView::ChartView(QWidget *parent, ChartNode *node)
     : QChartView(parent), m_node(node), m_chart(new QChart())
 {
     setRenderHint(QPainter::Antialiasing);
@@ -71,8 +72,8 @@ ChartView::~ChartView() = default;
 
 void ChartView::removeAxes()
 {
-    const QList<QAbstractAxis*> axes = m_chart->axes();
-    for (QAbstractAxis* axis : axes) {
+    const QList<QAbstractAxis *> axes = m_chart->axes();
+    for (QAbstractAxis *axis : axes) {
         m_chart->removeAxis(axis);
         delete axis;
     }
@@ -102,22 +103,33 @@ void ChartView::updateChart(int facet)
     clear();
     m_chart->setLocale(QLocale());
     const int type = m_node->chartType();
-    if (type == ChartNone || !m_node->xColumnIndex().isValid()
-        || m_node->yColumnIndexes().isEmpty()) {
+    if (type == ChartNone || !m_node->xColumnIndex().isValid() ||
+        m_node->yColumnIndexes().isEmpty()) {
         m_chart->setVisible(false);
         viewport()->update();
         return;
     }
     switch (type) {
-    case ChartScatter: buildScatterSeries(facet); break;
+    case ChartScatter:
+        buildScatterSeries(facet);
+        break;
     case ChartLine:
-    case ChartSmoothLine: buildLineSeries(facet); break;
-    case ChartArea: buildAreaSeries(facet); break;
+    case ChartSmoothLine:
+        buildLineSeries(facet);
+        break;
+    case ChartArea:
+        buildAreaSeries(facet);
+        break;
     case ChartVerticalBar:
-    case ChartHorizontalBar: buildBarSeries(facet); break;
+    case ChartHorizontalBar:
+        buildBarSeries(facet);
+        break;
     case ChartPie:
-    case ChartDonut: buildPieSeries(facet); break;
-    default: break;
+    case ChartDonut:
+        buildPieSeries(facet);
+        break;
+    default:
+        break;
     }
     applyTheme();
     m_chart->setTitle(m_node->chartTitle(facet));
@@ -134,7 +146,7 @@ void ChartView::updateChart(int facet)
 void ChartView::applyTheme()
 {
     static const QChart::ChartTheme themes[] = {
-        QChart::ChartThemeLight,     QChart::ChartThemeBlueNcs,     QChart::ChartThemeBlueIcy,
+        QChart::ChartThemeLight,        QChart::ChartThemeBlueNcs, QChart::ChartThemeBlueIcy,
         QChart::ChartThemeBlueCerulean, QChart::ChartThemeQt,      QChart::ChartThemeBrownSand,
         QChart::ChartThemeDark};
     const int theme = m_node->theme();
@@ -143,16 +155,30 @@ void ChartView::applyTheme()
 
 void ChartView::applyLegend()
 {
-    QLegend* legend = m_chart->legend();
+    QLegend *legend = m_chart->legend();
     if (!legend)
         return;
     legend->setShowToolTips(true);
     switch (m_node->legendPosition()) {
-    case LegendBottom: legend->setAlignment(Qt::AlignBottom); legend->show(); break;
-    case LegendLeft: legend->setAlignment(Qt::AlignLeft); legend->show(); break;
-    case LegendTop: legend->setAlignment(Qt::AlignTop); legend->show(); break;
-    case LegendRight: legend->setAlignment(Qt::AlignRight); legend->show(); break;
-    case LegendHidden: legend->hide(); break;
+    case LegendBottom:
+        legend->setAlignment(Qt::AlignBottom);
+        legend->show();
+        break;
+    case LegendLeft:
+        legend->setAlignment(Qt::AlignLeft);
+        legend->show();
+        break;
+    case LegendTop:
+        legend->setAlignment(Qt::AlignTop);
+        legend->show();
+        break;
+    case LegendRight:
+        legend->setAlignment(Qt::AlignRight);
+        legend->show();
+        break;
+    case LegendHidden:
+        legend->hide();
+        break;
     default: {
         const int markers = legend->markers().size();
         if (markers <= 1) {
@@ -167,7 +193,7 @@ void ChartView::applyLegend()
 
 void ChartView::applyXAxisOptions()
 {
-    QAbstractAxis* axis = xAxis();
+    QAbstractAxis *axis = xAxis();
     if (!axis)
         return;
     const ChartAxisOptions o = m_node->xAxisOptions();
@@ -180,11 +206,13 @@ void ChartView::applyXAxisOptions()
     axis->setLabelsAngle(o.labelAngle);
     const bool minCustom = o.minRangeOption == ChartRangeCustom;
     const bool maxCustom = o.maxRangeOption == ChartRangeCustom;
-    const bool badRange = minCustom && maxCustom && !(o.minRangeCustomValue < o.maxRangeCustomValue);
-    const QString rangeWarning = QStringLiteral("X axis minimum (%1) should be < X axis maximum (%2)")
-                                     .arg(o.minRangeCustomValue)
-                                     .arg(o.maxRangeCustomValue);
-    if (auto* value = qobject_cast<QValueAxis*>(axis)) {
+    const bool badRange =
+        minCustom && maxCustom && !(o.minRangeCustomValue < o.maxRangeCustomValue);
+    const QString rangeWarning =
+        QStringLiteral("X axis minimum (%1) should be < X axis maximum (%2)")
+            .arg(o.minRangeCustomValue)
+            .arg(o.maxRangeCustomValue);
+    if (auto *value = qobject_cast<QValueAxis *>(axis)) {
         if (minCustom)
             value->setMin(o.minRangeCustomValue);
         if (maxCustom)
@@ -201,7 +229,7 @@ void ChartView::applyXAxisOptions()
         } else if (hasIntegerTicks(value)) {
             value->setLabelFormat(integerLabelFormat());
         }
-    } else if (auto* log = qobject_cast<QLogValueAxis*>(axis)) {
+    } else if (auto *log = qobject_cast<QLogValueAxis *>(axis)) {
         if (minCustom) {
             log->setMin(o.minRangeCustomValue);
             if (o.minRangeCustomValue <= 0)
@@ -218,14 +246,14 @@ void ChartView::applyXAxisOptions()
             m_node->addWarning(rangeWarning);
         if (o.labelFormat != LabelAutomatic)
             log->setLabelFormat(chartLabelFormatPattern(o.labelFormat, o.labelPrecision));
-    } else if (auto* date = qobject_cast<QDateTimeAxis*>(axis)) {
+    } else if (auto *date = qobject_cast<QDateTimeAxis *>(axis)) {
         date->setFormat(o.labelDateFormat);
     }
 }
 
 void ChartView::applyYAxisOptions(int facet)
 {
-    QAbstractAxis* axis = yAxis();
+    QAbstractAxis *axis = yAxis();
     if (!axis)
         return;
     const ChartAxisOptions o = m_node->yAxisOptions();
@@ -238,11 +266,13 @@ void ChartView::applyYAxisOptions(int facet)
     axis->setLabelsAngle(o.labelAngle);
     const bool minCustom = o.minRangeOption == ChartRangeCustom;
     const bool maxCustom = o.maxRangeOption == ChartRangeCustom;
-    const bool badRange = minCustom && maxCustom && !(o.minRangeCustomValue < o.maxRangeCustomValue);
-    const QString rangeWarning = QStringLiteral("Y axis minimum (%1) should be < Y axis maximum (%2)")
-                                     .arg(o.minRangeCustomValue)
-                                     .arg(o.maxRangeCustomValue);
-    if (auto* value = qobject_cast<QValueAxis*>(axis)) {
+    const bool badRange =
+        minCustom && maxCustom && !(o.minRangeCustomValue < o.maxRangeCustomValue);
+    const QString rangeWarning =
+        QStringLiteral("Y axis minimum (%1) should be < Y axis maximum (%2)")
+            .arg(o.minRangeCustomValue)
+            .arg(o.maxRangeCustomValue);
+    if (auto *value = qobject_cast<QValueAxis *>(axis)) {
         if (minCustom)
             value->setMin(o.minRangeCustomValue);
         if (maxCustom)
@@ -261,7 +291,7 @@ void ChartView::applyYAxisOptions(int facet)
         } else {
             value->setLabelFormat(hasIntegerTicks(value) ? integerLabelFormat() : QString());
         }
-    } else if (auto* log = qobject_cast<QLogValueAxis*>(axis)) {
+    } else if (auto *log = qobject_cast<QLogValueAxis *>(axis)) {
         if (minCustom) {
             log->setMin(o.minRangeCustomValue);
             if (o.minRangeCustomValue <= 0)
@@ -285,8 +315,8 @@ void ChartView::applySeriesPens()
 {
     const double alpha = m_node->opacity() / 100.0;
     const bool roundCaps = m_node->chartType() == ChartLine;
-    for (QAbstractSeries* series : m_chart->series()) {
-        if (auto* area = qobject_cast<QAreaSeries*>(series)) {
+    for (QAbstractSeries *series : m_chart->series()) {
+        if (auto *area = qobject_cast<QAreaSeries *>(series)) {
             QPen pen = area->pen();
             pen.setWidthF(m_node->lineThickness());
             QColor color = pen.color();
@@ -298,7 +328,7 @@ void ChartView::applySeriesPens()
             fill.setAlphaF(alpha);
             brush.setColor(fill);
             area->setBrush(brush);
-        } else if (auto* line = qobject_cast<QLineSeries*>(series)) {
+        } else if (auto *line = qobject_cast<QLineSeries *>(series)) {
             QPen pen = line->pen();
             pen.setWidthF(m_node->lineThickness());
             if (roundCaps)
@@ -312,46 +342,50 @@ void ChartView::applySeriesPens()
     }
 }
 
-QAbstractAxis* ChartView::createValueAxis(int scale)
+QAbstractAxis *ChartView::createValueAxis(int scale)
 {
     auto logAxis = [](double base) {
-        auto* axis = new QLogValueAxis();
+        auto *axis = new QLogValueAxis();
         axis->setBase(base);
-        return static_cast<QAbstractAxis*>(axis);
+        return static_cast<QAbstractAxis *>(axis);
     };
     switch (scale) {
-    case AxisLogE: return logAxis(2.71828182845);
-    case AxisLog10: return logAxis(10.0);
-    case AxisLog2: return logAxis(2.0);
-    default: return new QValueAxis();
+    case AxisLogE:
+        return logAxis(2.71828182845);
+    case AxisLog10:
+        return logAxis(10.0);
+    case AxisLog2:
+        return logAxis(2.0);
+    default:
+        return new QValueAxis();
     }
 }
 
 void ChartView::createAxes(int xAs)
 {
-    const QList<QAbstractSeries*> series = m_chart->series();
+    const QList<QAbstractSeries *> series = m_chart->series();
     double xMin = 0.0;
     double xMax = 0.0;
     double yMin = 0.0;
     double yMax = 0.0;
     dataBounds(xMin, xMax, yMin, yMax);
-    auto attach = [&](QAbstractAxis* x, QAbstractAxis* y) {
+    auto attach = [&](QAbstractAxis *x, QAbstractAxis *y) {
         m_chart->addAxis(x, Qt::AlignBottom);
         m_chart->addAxis(y, Qt::AlignLeft);
-        for (QAbstractSeries* s : series) {
+        for (QAbstractSeries *s : series) {
             s->attachAxis(x);
             s->attachAxis(y);
         }
         return y;
     };
-    QAbstractAxis* y = nullptr;
+    QAbstractAxis *y = nullptr;
     if (xAs == ChartXText) {
-        const Dataset* data = m_node->dataset();
+        const Dataset *data = m_node->dataset();
         const ColumnIndex x = m_node->xColumnIndex();
         QStringList texts;
         for (int r = 0; r < data->rowCount(); ++r)
             texts.append(data->cell(RowIndex(r), x));
-        auto* categories = new QBarCategoryAxis();
+        auto *categories = new QBarCategoryAxis();
         categories->append(uniqueCategoryLabels(texts));
         y = attach(categories, createValueAxis(m_node->yAxisScale()));
     } else if (xAs == ChartXNumeric) {
@@ -361,7 +395,7 @@ void ChartView::createAxes(int xAs)
         }
         y = attach(createValueAxis(m_node->xAxisScale()), createValueAxis(m_node->yAxisScale()));
     } else if (xAs == ChartXDate) {
-        auto* dates = new QDateTimeAxis();
+        auto *dates = new QDateTimeAxis();
         y = attach(dates, createValueAxis(m_node->yAxisScale()));
         // Move the last tick onto a whole number of days. Without points the bounds are
         // inverted and nothing is moved.
@@ -381,64 +415,62 @@ void ChartView::createAxes(int xAs)
         y->setRange(0.0, 1.0);
 }
 
-void ChartView::dataBounds(double& xMin, double& xMax, double& yMin, double& yMax) const
+void ChartView::dataBounds(double &xMin, double &xMax, double &yMin, double &yMax) const
 {
     xMin = yMin = DBL_MAX;
     xMax = yMax = -DBL_MAX;
-    auto add = [&](const QPointF& p) {
+    auto add = [&](const QPointF &p) {
         xMin = qMin(xMin, p.x());
         xMax = qMax(xMax, p.x());
         yMin = qMin(yMin, p.y());
         yMax = qMax(yMax, p.y());
     };
     const bool area = m_node->chartType() == ChartArea;
-    for (QAbstractSeries* series : m_chart->series()) {
+    for (QAbstractSeries *series : m_chart->series()) {
         if (area) {
-            auto* a = qobject_cast<QAreaSeries*>(series);
+            auto *a = qobject_cast<QAreaSeries *>(series);
             if (!a)
                 continue;
             if (a->lowerSeries()) {
-                for (const QPointF& p : a->lowerSeries()->pointsVector()) {
+                for (const QPointF &p : a->lowerSeries()->pointsVector()) {
                     xMin = qMin(xMin, p.x());
                     yMin = qMin(yMin, p.y());
                 }
             }
             if (a->upperSeries()) {
-                for (const QPointF& p : a->upperSeries()->pointsVector())
+                for (const QPointF &p : a->upperSeries()->pointsVector())
                     add(p);
             }
-        } else if (auto* xy = qobject_cast<QXYSeries*>(series)) {
-            for (const QPointF& p : xy->pointsVector())
+        } else if (auto *xy = qobject_cast<QXYSeries *>(series)) {
+            for (const QPointF &p : xy->pointsVector())
                 add(p);
         }
     }
 }
 
-QAbstractAxis* ChartView::xAxis() const
+QAbstractAxis *ChartView::xAxis() const
 {
     const bool horizontal = m_node->chartType() == ChartHorizontalBar;
-    const QList<QAbstractAxis*> axes =
-        m_chart->axes(horizontal ? Qt::Vertical : Qt::Horizontal);
+    const QList<QAbstractAxis *> axes = m_chart->axes(horizontal ? Qt::Vertical : Qt::Horizontal);
     return axes.isEmpty() ? nullptr : axes.first();
 }
 
-QAbstractAxis* ChartView::yAxis() const
+QAbstractAxis *ChartView::yAxis() const
 {
     const bool horizontal = m_node->chartType() == ChartHorizontalBar;
-    const QList<QAbstractAxis*> axes =
-        m_chart->axes(horizontal ? Qt::Horizontal : Qt::Vertical);
+    const QList<QAbstractAxis *> axes = m_chart->axes(horizontal ? Qt::Horizontal : Qt::Vertical);
     return axes.isEmpty() ? nullptr : axes.first();
 }
 
-bool ChartView::yAxisRange(double& minimum, double& maximum) const
+bool ChartView::yAxisRange(double &minimum, double &maximum) const
 {
-    QAbstractAxis* axis = yAxis();
-    if (auto* value = qobject_cast<QValueAxis*>(axis)) {
+    QAbstractAxis *axis = yAxis();
+    if (auto *value = qobject_cast<QValueAxis *>(axis)) {
         minimum = value->min();
         maximum = value->max();
         return true;
     }
-    if (auto* log = qobject_cast<QLogValueAxis*>(axis)) {
+    if (auto *log = qobject_cast<QLogValueAxis *>(axis)) {
         minimum = log->min();
         maximum = log->max();
         return true;
@@ -448,38 +480,38 @@ bool ChartView::yAxisRange(double& minimum, double& maximum) const
 
 int ChartView::yAxisTickCount() const
 {
-    if (auto* value = qobject_cast<QValueAxis*>(yAxis()))
+    if (auto *value = qobject_cast<QValueAxis *>(yAxis()))
         return value->tickCount();
     return 0;
 }
 
 void ChartView::setYAxisMin(double value)
 {
-    QAbstractAxis* axis = yAxis();
-    if (auto* v = qobject_cast<QValueAxis*>(axis))
+    QAbstractAxis *axis = yAxis();
+    if (auto *v = qobject_cast<QValueAxis *>(axis))
         v->setMin(value);
-    else if (auto* log = qobject_cast<QLogValueAxis*>(axis))
+    else if (auto *log = qobject_cast<QLogValueAxis *>(axis))
         log->setMin(value);
 }
 
 void ChartView::setYAxisMax(double value)
 {
-    QAbstractAxis* axis = yAxis();
-    if (auto* v = qobject_cast<QValueAxis*>(axis))
+    QAbstractAxis *axis = yAxis();
+    if (auto *v = qobject_cast<QValueAxis *>(axis))
         v->setMax(value);
-    else if (auto* log = qobject_cast<QLogValueAxis*>(axis))
+    else if (auto *log = qobject_cast<QLogValueAxis *>(axis))
         log->setMax(value);
 }
 
 void ChartView::setYAxisTickCount(int count)
 {
-    if (auto* value = qobject_cast<QValueAxis*>(yAxis()))
+    if (auto *value = qobject_cast<QValueAxis *>(yAxis()))
         value->setTickCount(count);
 }
 
 void ChartView::applyAutomaticYLabelFormat()
 {
-    if (auto* value = qobject_cast<QValueAxis*>(yAxis()))
+    if (auto *value = qobject_cast<QValueAxis *>(yAxis()))
         value->setLabelFormat(hasIntegerTicks(value) ? integerLabelFormat() : QString());
 }
 
@@ -491,16 +523,16 @@ int ChartView::seriesCount() const
 int ChartView::pointCount() const
 {
     int count = 0;
-    for (QAbstractSeries* series : m_chart->series()) {
-        if (auto* area = qobject_cast<QAreaSeries*>(series)) {
+    for (QAbstractSeries *series : m_chart->series()) {
+        if (auto *area = qobject_cast<QAreaSeries *>(series)) {
             if (area->upperSeries())
                 count += area->upperSeries()->count();
-        } else if (auto* xy = qobject_cast<QXYSeries*>(series)) {
+        } else if (auto *xy = qobject_cast<QXYSeries *>(series)) {
             count += xy->count();
-        } else if (auto* bars = qobject_cast<QAbstractBarSeries*>(series)) {
-            for (QBarSet* set : bars->barSets())
+        } else if (auto *bars = qobject_cast<QAbstractBarSeries *>(series)) {
+            for (QBarSet *set : bars->barSets())
                 count += set->count();
-        } else if (auto* pie = qobject_cast<QPieSeries*>(series)) {
+        } else if (auto *pie = qobject_cast<QPieSeries *>(series)) {
             count += pie->count();
         }
     }
@@ -517,8 +549,10 @@ QString ChartView::statusText() const
     switch (m_node->status()) {
     case StatusToDo:
         return isAutoRunOn() ? QStringLiteral("Awaiting update") : QStringLiteral("Run to update");
-    case StatusProcessing: return QStringLiteral("Processing...");
-    default: break;
+    case StatusProcessing:
+        return QStringLiteral("Processing...");
+    default:
+        break;
     }
     if (m_node->chartType() == ChartNone)
         return QStringLiteral("Select a chart type");
@@ -535,7 +569,7 @@ QString ChartView::statusText() const
     return QString();
 }
 
-void ChartView::paintEvent(QPaintEvent* event)
+void ChartView::paintEvent(QPaintEvent *event)
 {
     QChartView::paintEvent(event);
     QPainter painter(viewport());

@@ -32,7 +32,8 @@ QT_CHARTS_USE_NAMESPACE
 
 QStringList chartDateFormats();
 
-namespace {
+namespace
+{
 
 // Most bad cells of one kind named per column; the rest are summed up in one line.
 constexpr int MaxNamedErrors = 5;
@@ -43,7 +44,7 @@ struct CellErrors {
     int count = 0;
     QStringList lines;
 
-    void closeInto(QStringList& warnings)
+    void closeInto(QStringList &warnings)
     {
         if (count <= 0)
             return;
@@ -55,14 +56,14 @@ struct CellErrors {
     }
 };
 
-bool readNumber(const QString& text, double& value)
+bool readNumber(const QString &text, double &value)
 {
     bool ok = false;
     value = textToDouble(text, false, true, &ok);
     return ok;
 }
 
-bool readDate(const QString& text, const QString& format, double& ms)
+bool readDate(const QString &text, const QString &format, double &ms)
 {
     const QDate date = textToDate(text, format);
     if (!date.isValid())
@@ -73,8 +74,8 @@ bool readDate(const QString& text, const QString& format, double& ms)
 
 } // namespace
 
-void ChartView::addNumberError(int& count, QStringList& messages, const QString& text,
-                               RowIndex row, ColumnIndex column) const
+void ChartView::addNumberError(int &count, QStringList &messages, const QString &text, RowIndex row,
+                               ColumnIndex column) const
 {
     if (++count <= MaxNamedErrors)
         messages << QStringLiteral("'%1' is not a valid number in column '%2' at row %3")
@@ -82,8 +83,8 @@ void ChartView::addNumberError(int& count, QStringList& messages, const QString&
                         .arg(row.value() + 1);
 }
 
-void ChartView::addDateError(int& count, QStringList& messages, const QString& text,
-                             RowIndex row, ColumnIndex column) const
+void ChartView::addDateError(int &count, QStringList &messages, const QString &text, RowIndex row,
+                             ColumnIndex column) const
 {
     if (++count <= MaxNamedErrors)
         messages << QStringLiteral("'%1' is not a valid date in column '%2' at row %3")
@@ -91,7 +92,7 @@ void ChartView::addDateError(int& count, QStringList& messages, const QString& t
                         .arg(row.value() + 1);
 }
 
-void ChartView::addLogValueError(int& count, QStringList& messages, const QString& text,
+void ChartView::addLogValueError(int &count, QStringList &messages, const QString &text,
                                  RowIndex row, ColumnIndex column) const
 {
     if (++count <= MaxNamedErrors)
@@ -101,22 +102,22 @@ void ChartView::addLogValueError(int& count, QStringList& messages, const QStrin
                         .arg(row.value() + 1);
 }
 
-bool ChartView::findDuplicateXValues(QStringList& distinct, QStringList& messages) const
+bool ChartView::findDuplicateXValues(QStringList &distinct, QStringList &messages) const
 {
-    const Dataset* data = m_node->dataset();
+    const Dataset *data = m_node->dataset();
     const ColumnIndex x = m_node->xColumnIndex();
     QHash<QString, int> counts;
     distinct.clear();
     for (int r = 0; r < data->rowCount(); ++r) {
-        const QString& text = data->cell(RowIndex(r), x);
-        int& count = counts[text];
+        const QString &text = data->cell(RowIndex(r), x);
+        int &count = counts[text];
         if (count++ == 0)
             distinct.append(text);
     }
     if (counts.size() == distinct.size() && counts.size() == data->rowCount())
         return false;
     int repeating = 0;
-    for (const QString& text : qAsConst(distinct)) {
+    for (const QString &text : qAsConst(distinct)) {
         const int count = counts.value(text);
         if (count < 2)
             continue;
@@ -128,7 +129,7 @@ bool ChartView::findDuplicateXValues(QStringList& distinct, QStringList& message
     return repeating > 0;
 }
 
-bool ChartView::hasOrderedX(const QXYSeries* series)
+bool ChartView::hasOrderedX(const QXYSeries *series)
 {
     bool rise = false;
     bool fall = false;
@@ -161,7 +162,7 @@ void ChartView::buildAreaSeries(int facet)
 
 void ChartView::buildXYSeries(int facet, XYKind kind)
 {
-    const Dataset* data = m_node->dataset();
+    const Dataset *data = m_node->dataset();
     const ColumnIndex x = m_node->xColumnIndex();
     const int xAs = m_node->effectiveXAs();
     const int type = m_node->chartType();
@@ -207,10 +208,10 @@ void ChartView::buildXYSeries(int facet, XYKind kind)
     std::vector<double> sums(stacked ? size_t(rows) : 0, 0.0);
     bool unorderedReported = false;
     int negatives = 0;
-    QLineSeries* previousLine = nullptr;
+    QLineSeries *previousLine = nullptr;
 
     for (ColumnIndex y : buildColumns(facet)) {
-        QXYSeries* series = nullptr;
+        QXYSeries *series = nullptr;
         if (kind == XYScatter)
             series = new QScatterSeries();
         else if (type == ChartSmoothLine)
@@ -225,7 +226,7 @@ void ChartView::buildXYSeries(int facet, XYKind kind)
             const RowIndex row(r);
             double px = r;
             if (xAs == ChartXNumeric) {
-                const QString& text = data->cell(row, x);
+                const QString &text = data->cell(row, x);
                 if (!readNumber(text, px)) {
                     addNumberError(numberErrors.count, numberErrors.lines, text, row, x);
                     continue;
@@ -237,13 +238,13 @@ void ChartView::buildXYSeries(int facet, XYKind kind)
             } else if (xAs == ChartXDate) {
                 if (dateFormat.isEmpty())
                     continue;
-                const QString& text = data->cell(row, x);
+                const QString &text = data->cell(row, x);
                 if (!readDate(text, dateFormat, px)) {
                     addDateError(dateErrors.count, dateErrors.lines, text, row, x);
                     continue;
                 }
             }
-            const QString& text = data->cell(row, y);
+            const QString &text = data->cell(row, y);
             double py = 0.0;
             if (!readNumber(text, py)) {
                 // Stacked lines keep their shape: the point sits on the row's sum so far.
@@ -286,7 +287,7 @@ void ChartView::buildXYSeries(int facet, XYKind kind)
             }
         }
         if (kind == XYScatter) {
-            auto* scatter = static_cast<QScatterSeries*>(series);
+            auto *scatter = static_cast<QScatterSeries *>(series);
             scatter->setName(name);
             scatter->setMarkerShape(QScatterSeries::MarkerShapeCircle);
             scatter->setMarkerSize(m_node->pointSizeOption() == ChartPointSizeCustom
@@ -297,8 +298,8 @@ void ChartView::buildXYSeries(int facet, XYKind kind)
             series->setName(name);
             m_chart->addSeries(series);
         } else {
-            auto* line = static_cast<QLineSeries*>(series);
-            auto* area = new QAreaSeries(line, stacked ? previousLine : nullptr);
+            auto *line = static_cast<QLineSeries *>(series);
+            auto *area = new QAreaSeries(line, stacked ? previousLine : nullptr);
             // The area series draws its lines; it keeps them alive with itself.
             line->setParent(area);
             area->setName(name);
@@ -308,8 +309,8 @@ void ChartView::buildXYSeries(int facet, XYKind kind)
     }
 
     if (kind == XYArea) {
-        if (m_chart->series().size() >= 2 && m_node->chartLayout() == ChartGrouped
-            && m_node->opacity() >= 100) {
+        if (m_chart->series().size() >= 2 && m_node->chartLayout() == ChartGrouped &&
+            m_node->opacity() >= 100) {
             warnings << QStringLiteral("Data may be obscured in %1 %2 charts - try %3 or %4 "
                                        "instead or set the series opacity to < 100%")
                             .arg(chartLayoutName(ChartGrouped).toLower(), chartTypeName(type),
@@ -325,11 +326,11 @@ void ChartView::buildXYSeries(int facet, XYKind kind)
                                                 : QStringLiteral("values"));
     }
     createAxes(xAs);
-    if (type == ChartSmoothLine && (m_node->yAxisMinRangeOption() == ChartRangeAutomatic
-                                    || m_node->yAxisMaxRangeOption() == ChartRangeAutomatic)) {
+    if (type == ChartSmoothLine && (m_node->yAxisMinRangeOption() == ChartRangeAutomatic ||
+                                    m_node->yAxisMaxRangeOption() == ChartRangeAutomatic)) {
         const bool minAuto = m_node->yAxisMinRangeOption() == ChartRangeAutomatic;
         const bool maxAuto = m_node->yAxisMaxRangeOption() == ChartRangeAutomatic;
-        if (auto* value = qobject_cast<QValueAxis*>(yAxis())) {
+        if (auto *value = qobject_cast<QValueAxis *>(yAxis())) {
             const double span = value->max() - value->min();
             if (span > 0) {
                 const double p = 0.05 * span;
@@ -340,7 +341,7 @@ void ChartView::buildXYSeries(int facet, XYKind kind)
                 if (maxAuto)
                     value->setMax(max + p);
             }
-        } else if (auto* log = qobject_cast<QLogValueAxis*>(yAxis())) {
+        } else if (auto *log = qobject_cast<QLogValueAxis *>(yAxis())) {
             if (log->max() - log->min() > 0) {
                 const double min = log->min();
                 const double max = log->max();
@@ -356,18 +357,18 @@ void ChartView::buildXYSeries(int facet, XYKind kind)
 
 void ChartView::buildBarSeries(int facet)
 {
-    const Dataset* data = m_node->dataset();
+    const Dataset *data = m_node->dataset();
     const ColumnIndex x = m_node->xColumnIndex();
     const int type = m_node->chartType();
     const bool stacked = m_node->chartLayout() == ChartStacked;
     const bool horizontal = type == ChartHorizontalBar;
-    QAbstractBarSeries* series = nullptr;
+    QAbstractBarSeries *series = nullptr;
     if (horizontal)
-        series = stacked ? static_cast<QAbstractBarSeries*>(new QHorizontalStackedBarSeries())
+        series = stacked ? static_cast<QAbstractBarSeries *>(new QHorizontalStackedBarSeries())
                          : new QHorizontalBarSeries();
     else
-        series = stacked ? static_cast<QAbstractBarSeries*>(new QStackedBarSeries())
-                         : new QBarSeries();
+        series =
+            stacked ? static_cast<QAbstractBarSeries *>(new QStackedBarSeries()) : new QBarSeries();
     QStringList info;
     QStringList warnings;
     QStringList categories;
@@ -376,13 +377,13 @@ void ChartView::buildBarSeries(int facet)
 
     const bool yLog = m_node->yAxisScale() != AxisLinear;
     for (ColumnIndex y : buildColumns(facet)) {
-        auto* set = new QBarSet(data->columnName(y));
+        auto *set = new QBarSet(data->columnName(y));
         QHash<QString, double> sums;
         CellErrors numberErrors;
         CellErrors logErrors;
         for (int r = 0; r < data->rowCount(); ++r) {
             const RowIndex row(r);
-            const QString& text = data->cell(row, y);
+            const QString &text = data->cell(row, y);
             double value = 0.0;
             if (!readNumber(text, value)) {
                 addNumberError(numberErrors.count, numberErrors.lines, text, row, y);
@@ -394,15 +395,15 @@ void ChartView::buildBarSeries(int facet)
         }
         numberErrors.closeInto(warnings);
         logErrors.closeInto(warnings);
-        for (const QString& category : qAsConst(categories))
+        for (const QString &category : qAsConst(categories))
             set->append(sums.value(category, 0.0));
         series->append(set);
     }
     m_chart->addSeries(series);
 
-    auto* categoryAxis = new QBarCategoryAxis();
+    auto *categoryAxis = new QBarCategoryAxis();
     categoryAxis->append(uniqueCategoryLabels(categories));
-    QAbstractAxis* valueAxis = createValueAxis(m_node->yAxisScale());
+    QAbstractAxis *valueAxis = createValueAxis(m_node->yAxisScale());
     m_chart->addAxis(categoryAxis, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
     m_chart->addAxis(valueAxis, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
     series->attachAxis(categoryAxis);
@@ -413,7 +414,7 @@ void ChartView::buildBarSeries(int facet)
 
 void ChartView::buildPieSeries(int facet)
 {
-    const Dataset* data = m_node->dataset();
+    const Dataset *data = m_node->dataset();
     const ColumnIndex x = m_node->xColumnIndex();
     const int type = m_node->chartType();
     const double hole = type == ChartDonut ? 0.35 : 0.0;
@@ -424,16 +425,16 @@ void ChartView::buildPieSeries(int facet)
         info << QStringLiteral("Y values with the same X value are summed");
 
     const QList<ColumnIndex> columns = buildColumns(facet);
-    QList<QPieSeries*> kept;
+    QList<QPieSeries *> kept;
     int negatives = 0;
     for (ColumnIndex y : columns) {
-        auto* series = new QPieSeries();
+        auto *series = new QPieSeries();
         QHash<QString, double> sums;
         QHash<QString, QString> labels;
         CellErrors numberErrors;
         for (int r = 0; r < data->rowCount(); ++r) {
             const RowIndex row(r);
-            const QString& text = data->cell(row, y);
+            const QString &text = data->cell(row, y);
             double value = 0.0;
             if (!readNumber(text, value)) {
                 addNumberError(numberErrors.count, numberErrors.lines, text, row, y);
@@ -441,16 +442,16 @@ void ChartView::buildPieSeries(int facet)
             }
             if (value < 0)
                 ++negatives;
-            const QString& xText = data->cell(row, x);
+            const QString &xText = data->cell(row, x);
             sums[xText] += value;
             const QString xPart =
                 xText.isEmpty() ? QStringLiteral("(empty)") : elideText(xText, 30);
-            labels[xText] = columns.size() >= 2
-                                ? QStringLiteral("%1 / %2").arg(
-                                      elideText(data->columnName(y), 30), xPart)
-                                : xPart;
+            labels[xText] =
+                columns.size() >= 2
+                    ? QStringLiteral("%1 / %2").arg(elideText(data->columnName(y), 30), xPart)
+                    : xPart;
         }
-        for (const QString& category : qAsConst(categories)) {
+        for (const QString &category : qAsConst(categories)) {
             const auto it = sums.constFind(category);
             if (it != sums.constEnd() && it.value() != 0.0)
                 series->append(labels.value(category), it.value());
@@ -469,7 +470,7 @@ void ChartView::buildPieSeries(int facet)
     const int n = kept.size();
     const double step = n >= 2 ? (0.8 - hole) / n : 0.0;
     for (int k = 0; k < n; ++k) {
-        QPieSeries* series = kept.at(k);
+        QPieSeries *series = kept.at(k);
         if (type == ChartDonut)
             series->setHoleSize(0.35);
         series->setPieSize(0.8 - k * step);

@@ -11,14 +11,14 @@
 
 #include <cfloat>
 
-ChartWidget::ChartWidget(ChartNode* node) : QWidget(nullptr), m_node(node)
+ChartWidget::ChartWidget(ChartNode *node) : QWidget(nullptr), m_node(node)
 {
     m_layout = new QGridLayout(this);
 }
 
 ChartWidget::~ChartWidget() = default;
 
-void ChartWidget::showEvent(QShowEvent* event)
+void ChartWidget::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
 }
@@ -43,7 +43,7 @@ bool ChartWidget::replot()
 
     const int across = qMax(1, m_node->facetsAcross());
     for (int i = 0; i < m_views.size(); ++i) {
-        ChartView* view = m_views.at(i);
+        ChartView *view = m_views.at(i);
         view->clear();
         m_layout->addWidget(view, i / across, i % across);
     }
@@ -91,8 +91,8 @@ bool ChartWidget::replot()
 
 void ChartWidget::shareYRange()
 {
-    if (!chartTypeHasAxes(m_node->chartType()) || m_node->chartLayout() != ChartFaceted
-        || !m_node->yAxisSameRangeAllFacets() || m_views.size() < 2) {
+    if (!chartTypeHasAxes(m_node->chartType()) || m_node->chartLayout() != ChartFaceted ||
+        !m_node->yAxisSameRangeAllFacets() || m_views.size() < 2) {
         return;
     }
     const bool minAuto = m_node->yAxisMinRangeOption() == ChartRangeAutomatic;
@@ -104,7 +104,7 @@ void ChartWidget::shareYRange()
     double widest = 0.0;
     int ticks = 0;
     bool found = false;
-    for (ChartView* view : qAsConst(m_views)) {
+    for (ChartView *view : qAsConst(m_views)) {
         double min = 0.0;
         double max = 0.0;
         // Facets without a value axis (no points) have no range to share.
@@ -120,7 +120,7 @@ void ChartWidget::shareYRange()
     }
     if (!found)
         return;
-    for (ChartView* view : qAsConst(m_views)) {
+    for (ChartView *view : qAsConst(m_views)) {
         if (minAuto)
             view->setYAxisMin(low);
         if (maxAuto)
@@ -136,7 +136,7 @@ void ChartWidget::shareYRange()
 
 void ChartWidget::clearCharts()
 {
-    for (ChartView* view : qAsConst(m_views)) {
+    for (ChartView *view : qAsConst(m_views)) {
         view->clear();
         view->viewport()->update();
     }
@@ -146,7 +146,7 @@ void ChartWidget::clearCharts()
 int ChartWidget::pointCount() const
 {
     int count = 0;
-    for (ChartView* view : m_views)
+    for (ChartView *view : m_views)
         count += view->pointCount();
     return count;
 }
@@ -154,14 +154,14 @@ int ChartWidget::pointCount() const
 int ChartWidget::seriesCount() const
 {
     int count = 0;
-    for (ChartView* view : m_views)
+    for (ChartView *view : m_views)
         count += view->seriesCount();
     return count;
 }
 
 bool ChartWidget::isEmpty() const
 {
-    for (ChartView* view : m_views) {
+    for (ChartView *view : m_views) {
         if (!view->isEmpty())
             return false;
     }

@@ -16,7 +16,7 @@ class ChartWidget : public QWidget
 
 public:
     // A widget without parent and without views; the item is not owned.
-    explicit ChartWidget(ChartNode* node);
+    explicit ChartWidget(ChartNode *node);
     ~ChartWidget() override;
 
     // Checks the settings and limits (warnings on the item) and rebuilds every view. True
@@ -29,16 +29,16 @@ public:
     int seriesCount() const;
     // True when every view is empty, also without views.
     bool isEmpty() const;
-    QList<ChartView*> views() const { return m_views; }
-    ChartNode* node() const { return m_node; }
+    QList<ChartView *> views() const { return m_views; }
+    ChartNode *node() const { return m_node; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void shareYRange();
 
-    ChartNode* m_node;
-    QGridLayout* m_layout;
-    QList<ChartView*> m_views;
+    ChartNode *m_node;
+    QGridLayout *m_layout;
+    QList<ChartView *> m_views;
 };

@@ -10,7 +10,8 @@
 
 namespace K = DocumentKeys;
 
-namespace {
+namespace
+{
 
 using namespace ChartRanges;
 
@@ -19,7 +20,7 @@ using namespace ChartRanges;
 class ChartRecordReader
 {
 public:
-    ChartRecordReader(const QDomElement& element, int id, QStringList& repairs)
+    ChartRecordReader(const QDomElement &element, int id, QStringList &repairs)
         : m_e(element), m_id(id), m_repairs(repairs)
     {
     }
@@ -42,7 +43,7 @@ public:
         return value;
     }
 
-    int enumValue(QLatin1String key, int defaultValue, const QList<int>& values)
+    int enumValue(QLatin1String key, int defaultValue, const QList<int> &values)
     {
         int value = readIntAttribute(m_e, QString(key), defaultValue);
         const int stored = value;
@@ -69,7 +70,7 @@ public:
         return readDoubleAttribute(m_e, QString(key), defaultValue);
     }
 
-    QString text(QLatin1String key, const QString& defaultText = QString())
+    QString text(QLatin1String key, const QString &defaultText = QString())
     {
         return readTextAttribute(m_e, QString(key), defaultText);
     }
@@ -77,7 +78,7 @@ public:
     QString raw(QLatin1String key) { return readRawAttribute(m_e, QString(key)); }
 
 private:
-    void note(QLatin1String key, const QString& stored, const QString& used)
+    void note(QLatin1String key, const QString &stored, const QString &used)
     {
         m_repairs << QStringLiteral("Chart (Id=%1): \"%2\" value %3 is outside its range; %4 "
                                     "is used instead.")
@@ -85,12 +86,12 @@ private:
                          .arg(QString(key), stored, used);
     }
 
-    const QDomElement& m_e;
+    const QDomElement &m_e;
     int m_id;
-    QStringList& m_repairs;
+    QStringList &m_repairs;
 };
 
-ChartAxisOptions readAxis(ChartRecordReader& r, bool xAxis)
+ChartAxisOptions readAxis(ChartRecordReader &r, bool xAxis)
 {
     const auto k = [xAxis](QLatin1String x, QLatin1String y) { return xAxis ? x : y; };
     ChartAxisOptions o;
@@ -107,27 +108,25 @@ ChartAxisOptions readAxis(ChartRecordReader& r, bool xAxis)
         r.doubleValue(k(K::ChartXAxisMinRangeCustomValue, K::ChartYAxisMinRangeCustomValue), 0.0);
     o.maxRangeOption = r.enumRange(k(K::ChartXAxisMaxRangeOption, K::ChartYAxisMaxRangeOption),
                                    ChartRangeAutomatic, 2);
-    o.maxRangeCustomValue = r.doubleValue(
-        k(K::ChartXAxisMaxRangeCustomValue, K::ChartYAxisMaxRangeCustomValue), 10.0);
+    o.maxRangeCustomValue =
+        r.doubleValue(k(K::ChartXAxisMaxRangeCustomValue, K::ChartYAxisMaxRangeCustomValue), 10.0);
     o.niceValues = r.boolValue(k(K::ChartXAxisNiceValues, K::ChartYAxisNiceValues), true);
     o.showLabels = r.boolValue(k(K::ChartXAxisShowLabels, K::ChartYAxisShowLabels), true);
     o.labelAngle = r.clampedInt(k(K::ChartXAxisLabelAngle, K::ChartYAxisLabelAngle), 0,
                                 MinLabelAngle, MaxLabelAngle);
     o.labelFormat = r.enumValue(k(K::ChartXAxisLabelFormat, K::ChartYAxisLabelFormat),
                                 LabelAutomatic, chartLabelFormatValues());
-    o.labelPrecision = r.clampedInt(k(K::ChartXAxisLabelPrecision, K::ChartYAxisLabelPrecision),
-                                    2, MinLabelPrecision, MaxLabelPrecision);
+    o.labelPrecision = r.clampedInt(k(K::ChartXAxisLabelPrecision, K::ChartYAxisLabelPrecision), 2,
+                                    MinLabelPrecision, MaxLabelPrecision);
     // The Y axis has no key for it: its date labels keep the default.
     if (xAxis)
-        o.labelDateFormat =
-            r.text(K::ChartXAxisLabelDateFormat, QStringLiteral("yyyy-MM-dd"));
+        o.labelDateFormat = r.text(K::ChartXAxisLabelDateFormat, QStringLiteral("yyyy-MM-dd"));
     return o;
 }
 
 } // namespace
 
-ChartNode* readChartRecord(const QDomElement& e, int id, const QString& path,
-                           QStringList& repairs)
+ChartNode *readChartRecord(const QDomElement &e, int id, const QString &path, QStringList &repairs)
 {
     ChartRecordReader r(e, id, repairs);
     const int chartType = r.enumValue(K::ChartType, ChartNone, chartTypeValues(true));
@@ -135,8 +134,7 @@ ChartNode* readChartRecord(const QDomElement& e, int id, const QString& path,
     const int xAs = r.enumRange(K::ChartXAs, ChartXAutomatic, 4);
     const QList<ColumnRef> yColumns = ColumnRef::listFromString(r.raw(K::ChartYColumns));
     const int layout = r.enumRange(K::ChartLayout, ChartGrouped, 3);
-    const int across =
-        r.clampedInt(K::ChartFacetsAcross, 2, MinFacetsAcross, MaxFacetsAcross);
+    const int across = r.clampedInt(K::ChartFacetsAcross, 2, MinFacetsAcross, MaxFacetsAcross);
     const bool writeFile = r.boolValue(K::WriteFile, false);
     const int imageType = r.enumRange(K::ChartImageType, ChartImagePng, 3);
     const int width = r.clampedInt(K::ChartImageWidth, 1024, MinImageSize, MaxImageSize);
@@ -148,9 +146,9 @@ ChartNode* readChartRecord(const QDomElement& e, int id, const QString& path,
     const bool sameRange = r.boolValue(K::ChartYAxisSameRangeAllFacets, false);
     const int theme = r.enumValue(K::ChartTheme, ChartThemeLightCode, chartThemeValues());
     const int titleOption = r.enumRange(K::ChartTitleOption, ChartTitleAutomatic, 3);
-    const QString customTitle = r.text(
-        K::ChartCustomTitle,
-        QStringLiteral("%1 vs %2").arg(QStringLiteral("$(X)"), QStringLiteral("$(Y)")));
+    const QString customTitle =
+        r.text(K::ChartCustomTitle,
+               QStringLiteral("%1 vs %2").arg(QStringLiteral("$(X)"), QStringLiteral("$(Y)")));
     const int legend =
         r.enumValue(K::ChartLegendPosition, LegendAutomatic, chartLegendPositionValues());
     const double thickness =

@@ -10,9 +10,10 @@
 
 namespace K = DocumentKeys;
 
-namespace {
+namespace
+{
 
-void writeAxis(QDomElement& e, const ChartAxisOptions& o, bool xAxis)
+void writeAxis(QDomElement &e, const ChartAxisOptions &o, bool xAxis)
 {
     const auto k = [xAxis](QLatin1String x, QLatin1String y) { return QString(xAxis ? x : y); };
     writeBoolAttribute(e, k(K::ChartShowXAxis, K::ChartShowYAxis), o.showAxis);
@@ -40,7 +41,7 @@ void writeAxis(QDomElement& e, const ChartAxisOptions& o, bool xAxis)
 
 } // namespace
 
-void writeChartSettings(QDomElement& e, const ChartNode* chart)
+void writeChartSettings(QDomElement &e, const ChartNode *chart)
 {
     writeIntAttribute(e, QString(K::ChartType), chart->chartType());
     e.setAttribute(QString(K::ChartXColumn), chart->xColumn().toString());

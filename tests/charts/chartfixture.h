@@ -20,12 +20,12 @@ class ChartFixture
 {
 public:
     // The dataset's columns are referred to by ref(0), ref(1)...; the chart has no settings.
-    explicit ChartFixture(const Dataset& data, bool connected = true)
+    explicit ChartFixture(const Dataset &data, bool connected = true)
     {
         resetGraphGlobals();
         m_scene = std::make_unique<GraphScene>();
-        input = new StubInput(m_scratch.filePath(QStringLiteral("in.csv")),
-                              QStringLiteral("in"), data);
+        input =
+            new StubInput(m_scratch.filePath(QStringLiteral("in.csv")), QStringLiteral("in"), data);
         m_scene->addItem(input);
         input->connectToScene(m_scene.get());
         chart = new ChartNode(QStringLiteral("chart"));
@@ -58,13 +58,13 @@ public:
         chart->setStatus(StatusToDo, false);
         m_scene->run(RunEverything, true);
     }
-    QString filePath(const QString& name) const { return m_scratch.filePath(name); }
-    GraphScene* scene() const { return m_scene.get(); }
-    ChartView* view(int i = 0) const { return chart->chartWidget()->views().value(i); }
-    QtCharts::QChart* qchart(int i = 0) const { return view(i) ? view(i)->chart() : nullptr; }
+    QString filePath(const QString &name) const { return m_scratch.filePath(name); }
+    GraphScene *scene() const { return m_scene.get(); }
+    ChartView *view(int i = 0) const { return chart->chartWidget()->views().value(i); }
+    QtCharts::QChart *qchart(int i = 0) const { return view(i) ? view(i)->chart() : nullptr; }
 
-    StubInput* input = nullptr;
-    ChartNode* chart = nullptr;
+    StubInput *input = nullptr;
+    ChartNode *chart = nullptr;
 
 private:
     ScratchSettings m_scratch;

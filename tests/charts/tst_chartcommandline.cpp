@@ -11,7 +11,8 @@
 #include <algorithm>
 #include <memory>
 
-namespace {
+namespace
+{
 
 struct ChartSpec {
     QString path;
@@ -35,10 +36,10 @@ private slots:
     void failuresExitWithError();
 
 private:
-    QString path(const QString& name) const { return m_dir->filePath(name); }
-    void writeInput(const QString& text);
-    QString writeDocument(const ChartSpec& chart, const QString& inputAlias = "in");
-    int run(const QStringList& arguments, QStringList* lines);
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    void writeInput(const QString &text);
+    QString writeDocument(const ChartSpec &chart, const QString &inputAlias = "in");
+    int run(const QStringList &arguments, QStringList *lines);
 
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -50,14 +51,14 @@ void TstChartCommandLine::init()
     writeInput(QStringLiteral("x,y\n1,2\n2,4\n3,3\n"));
 }
 
-void TstChartCommandLine::writeInput(const QString& text)
+void TstChartCommandLine::writeInput(const QString &text)
 {
     QFile file(path("in.csv"));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(text.toUtf8());
 }
 
-QString TstChartCommandLine::writeDocument(const ChartSpec& chart, const QString& inputAlias)
+QString TstChartCommandLine::writeDocument(const ChartSpec &chart, const QString &inputAlias)
 {
     const QString text =
         QStringLiteral(
@@ -81,7 +82,7 @@ QString TstChartCommandLine::writeDocument(const ChartSpec& chart, const QString
     return file;
 }
 
-int TstChartCommandLine::run(const QStringList& arguments, QStringList* lines)
+int TstChartCommandLine::run(const QStringList &arguments, QStringList *lines)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -99,8 +100,8 @@ int TstChartCommandLine::run(const QStringList& arguments, QStringList* lines)
         process.waitForFinished();
         return -100;
     }
-    *lines = (QString::fromUtf8(process.readAllStandardOutput())
-              + QString::fromUtf8(process.readAllStandardError()))
+    *lines = (QString::fromUtf8(process.readAllStandardOutput()) +
+              QString::fromUtf8(process.readAllStandardError()))
                  .split(QLatin1Char('\n'));
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -101;
 }
@@ -134,7 +135,7 @@ void TstChartCommandLine::tooManyPointsFails()
     chart.yColumns = QStringLiteral("1*2&#31;1*3");
     QStringList lines;
     QCOMPARE(run({writeDocument(chart), "-cli", "-verbosity", "3"}, &lines), 1);
-    QVERIFY(std::any_of(lines.cbegin(), lines.cend(), [](const QString& line) {
+    QVERIFY(std::any_of(lines.cbegin(), lines.cend(), [](const QString &line) {
         return line.contains("Scatter charts can display a maximum of 10,000 data points");
     }));
     QVERIFY(lines.contains("Results: 1 error(s), 1 warning(s)"));
@@ -163,8 +164,8 @@ void TstChartCommandLine::failuresExitWithError_data()
     QTest::addColumn<QString>("chartPath");
     QTest::addColumn<bool>("connected");
     QTest::addColumn<QString>("line");
-    QTest::newRow("missing folder") << "missing/chart.png" << true
-                                    << "    Warning: Unable to write to file '%1'";
+    QTest::newRow("missing folder")
+        << "missing/chart.png" << true << "    Warning: Unable to write to file '%1'";
     QTest::newRow("no upstream") << "chart.png" << false
                                  << "    Warning: 1 upstream connection expected";
 }
@@ -181,8 +182,7 @@ void TstChartCommandLine::failuresExitWithError()
     QCOMPARE(run({writeDocument(chart), "-cli", "-verbosity", "3"}, &lines), 1);
     if (line.contains("%1"))
         line = line.arg(QDir::toNativeSeparators(chart.path));
-    QVERIFY2(lines.contains(line),
-             qPrintable(lines.join('\n')));
+    QVERIFY2(lines.contains(line), qPrintable(lines.join('\n')));
     QVERIFY(lines.contains("Processed: 1 Input(s), 0 Transform(s), 0 Output(s), 0 Chart(s)"));
     QVERIFY(!QFile::exists(chart.path));
 }

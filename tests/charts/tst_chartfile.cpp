@@ -19,15 +19,16 @@
 #include <QRegularExpression>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
-QByteArray bytesOf(const QString& path)
+QByteArray bytesOf(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QString shown(const QString& path)
+QString shown(const QString &path)
 {
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
 }
@@ -85,8 +86,7 @@ void TstChartFile::imageTypes_data()
     QTest::addColumn<QString>("warning");
     QTest::newRow("png named jpg") << int(ChartImagePng) << "c.jpg" << QByteArray("png")
                                    << "'%1' extension is 'jpg' but image type is PNG";
-    QTest::newRow("png named txt") << int(ChartImagePng) << "c.txt" << QByteArray("png")
-                                   << "";
+    QTest::newRow("png named txt") << int(ChartImagePng) << "c.txt" << QByteArray("png") << "";
     QTest::newRow("jpeg") << int(ChartImageJpeg) << "c.jpeg" << QByteArray("jpeg") << "";
     QTest::newRow("jpeg named PNG") << int(ChartImageJpeg) << "c.PNG" << QByteArray("jpeg")
                                     << "'%1' extension is 'png' but image type is JPEG";
@@ -186,7 +186,8 @@ void TstChartFile::pdfPage()
     const QByteArray pdf = bytesOf(path);
     QVERIFY(pdf.startsWith("%PDF"));
     const QRegularExpression mediaBox(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]"));
-    const QRegularExpressionMatch box = mediaBox.match(QString::fromLatin1(pdf.constData(), pdf.size()));
+    const QRegularExpressionMatch box =
+        mediaBox.match(QString::fromLatin1(pdf.constData(), pdf.size()));
     QVERIFY(box.hasMatch());
     QCOMPARE(qRound(box.captured(1).toDouble()), 842);
     QCOMPARE(qRound(box.captured(2).toDouble()), 595);
@@ -195,20 +196,20 @@ void TstChartFile::pdfPage()
     QByteArray utf16("\xFE\xFF", 2);
     for (QChar c : creator)
         utf16 += char(c.unicode() >> 8) + QByteArray(1, char(c.unicode() & 0xFF));
-    QVERIFY(pdf.contains(creator.toLatin1()) || pdf.contains(utf16.toHex().toUpper())
-            || pdf.contains(utf16));
+    QVERIFY(pdf.contains(creator.toLatin1()) || pdf.contains(utf16.toHex().toUpper()) ||
+            pdf.contains(utf16));
 }
 
 void TstChartFile::batchFilePath()
 {
     resetGraphGlobals();
     GraphScene scene;
-    auto* a = new TestNode("a", true);
-    auto* b = new TestNode("b", true);
-    auto* step = new TestNode("step", false);
-    auto* chart = new ChartNode;
-    for (Node* n : {static_cast<Node*>(a), static_cast<Node*>(b), static_cast<Node*>(step),
-                    static_cast<Node*>(chart)})
+    auto *a = new TestNode("a", true);
+    auto *b = new TestNode("b", true);
+    auto *step = new TestNode("step", false);
+    auto *chart = new ChartNode;
+    for (Node *n : {static_cast<Node *>(a), static_cast<Node *>(b), static_cast<Node *>(step),
+                    static_cast<Node *>(chart)})
         scene.addItem(n);
     scene.addItem(new Connection(a, step));
     scene.addItem(new Connection(b, step));
@@ -219,8 +220,8 @@ void TstChartFile::batchFilePath()
     chart->setPath(QStringLiteral("/out/{date}.pdf"));
     QCOMPARE(chart->batchFilePath(true), QStringLiteral("/out/{date}.pdf"));
     chart->setPath(QStringLiteral("/out/x.pdf"));
-    for (const char* alias : {"c", "d"}) {
-        auto* more = new TestNode(alias, true);
+    for (const char *alias : {"c", "d"}) {
+        auto *more = new TestNode(alias, true);
         scene.addItem(more);
         scene.addItem(new Connection(more, step));
     }
@@ -230,14 +231,13 @@ void TstChartFile::batchFilePath()
 void TstChartFile::fileListIncludesCharts()
 {
     ChartFixture f(xy());
-    auto* other = new ChartNode;
+    auto *other = new ChartNode;
     f.scene()->addItem(other);
     other->setPath(QStringLiteral("/b/second.png"));
     f.chart->setPath(QStringLiteral("/a/first.pdf"));
     f.chart->setWriteToFile(true);
     // Only charts that write a file are listed.
-    QCOMPARE(MainWindow::outputFilesList(f.scene(), 20),
-             QStringList{"/a/first.pdf (Overwrite)"});
+    QCOMPARE(MainWindow::outputFilesList(f.scene(), 20), QStringList{"/a/first.pdf (Overwrite)"});
     other->setWriteToFile(true);
     QCOMPARE(MainWindow::outputFilesList(f.scene(), 1),
              (QStringList{"/a/first.pdf (Overwrite)", "...+1 more"}));
@@ -246,11 +246,11 @@ void TstChartFile::fileListIncludesCharts()
 void TstChartFile::twoChartsWritingOneFileAreCounted()
 {
     ChartFixture f(xy());
-    auto* second = new ChartNode;
+    auto *second = new ChartNode;
     f.scene()->addItem(second);
     f.scene()->addItem(new Connection(f.input, second));
     const QString path = f.filePath("same.png");
-    for (ChartNode* chart : {f.chart, second}) {
+    for (ChartNode *chart : {f.chart, second}) {
         chart->setChartType(ChartScatter);
         chart->setXColumn(f.ref(0));
         chart->setYColumns(f.refs({1}));
@@ -266,7 +266,7 @@ void TstChartFile::documentKeepsEverySetting()
 {
     resetGraphGlobals();
     GraphScene scene;
-    auto* c = new ChartNode(QStringLiteral("sales"));
+    auto *c = new ChartNode(QStringLiteral("sales"));
     scene.addItem(c);
     c->setPos(40, 80);
     c->setComment(QStringLiteral("Q3"));
@@ -322,24 +322,63 @@ void TstChartFile::documentKeepsEverySetting()
     sceneToDom(&scene, false, QString(), QString(), true, document, root);
     const QDomElement e = root.firstChildElement("charts").firstChildElement("chart");
     namespace K = DocumentKeys;
-    const QLatin1String keys[] = {
-        K::ChartType, K::ChartXColumn, K::ChartXAs, K::ChartYColumns, K::ChartLayout,
-        K::ChartFacetsAcross, K::WriteFile, K::Path, K::ChartImageType, K::ChartImageWidth,
-        K::ChartImageHeight, K::ChartPdfSize, K::ChartPdfOrientation, K::ChartShowXAxis,
-        K::ChartShowXAxisGrid, K::ChartXAxisTitleOption, K::ChartXAxisCustomTitle,
-        K::ChartXAxisScale, K::ChartXAxisMinRangeOption, K::ChartXAxisMinRangeCustomValue,
-        K::ChartXAxisNiceValues, K::ChartXAxisMaxRangeOption, K::ChartXAxisMaxRangeCustomValue,
-        K::ChartXAxisShowLabels, K::ChartXAxisLabelAngle, K::ChartXAxisLabelFormat,
-        K::ChartXAxisLabelPrecision, K::ChartXAxisLabelDateFormat, K::ChartShowYAxis,
-        K::ChartShowYAxisGrid, K::ChartYAxisTitleOption, K::ChartYAxisCustomTitle,
-        K::ChartYAxisScale, K::ChartYAxisMinRangeOption, K::ChartYAxisMinRangeCustomValue,
-        K::ChartYAxisMaxRangeOption, K::ChartYAxisMaxRangeCustomValue,
-        K::ChartYAxisSameRangeAllFacets, K::ChartYAxisNiceValues, K::ChartYAxisShowLabels,
-        K::ChartYAxisLabelAngle, K::ChartYAxisLabelFormat, K::ChartYAxisLabelPrecision,
-        K::ChartTheme, K::ChartTitleOption, K::ChartCustomTitle, K::ChartLegendPosition,
-        K::ChartLineThickness, K::ChartOpacity, K::ChartShowLineDataPoints,
-        K::ChartPointSizeOption, K::ChartCustomPointsSize, K::ChartPdfResolution, K::Id,
-        K::Comment, K::Alias, K::PosV12};
+    const QLatin1String keys[] = {K::ChartType,
+                                  K::ChartXColumn,
+                                  K::ChartXAs,
+                                  K::ChartYColumns,
+                                  K::ChartLayout,
+                                  K::ChartFacetsAcross,
+                                  K::WriteFile,
+                                  K::Path,
+                                  K::ChartImageType,
+                                  K::ChartImageWidth,
+                                  K::ChartImageHeight,
+                                  K::ChartPdfSize,
+                                  K::ChartPdfOrientation,
+                                  K::ChartShowXAxis,
+                                  K::ChartShowXAxisGrid,
+                                  K::ChartXAxisTitleOption,
+                                  K::ChartXAxisCustomTitle,
+                                  K::ChartXAxisScale,
+                                  K::ChartXAxisMinRangeOption,
+                                  K::ChartXAxisMinRangeCustomValue,
+                                  K::ChartXAxisNiceValues,
+                                  K::ChartXAxisMaxRangeOption,
+                                  K::ChartXAxisMaxRangeCustomValue,
+                                  K::ChartXAxisShowLabels,
+                                  K::ChartXAxisLabelAngle,
+                                  K::ChartXAxisLabelFormat,
+                                  K::ChartXAxisLabelPrecision,
+                                  K::ChartXAxisLabelDateFormat,
+                                  K::ChartShowYAxis,
+                                  K::ChartShowYAxisGrid,
+                                  K::ChartYAxisTitleOption,
+                                  K::ChartYAxisCustomTitle,
+                                  K::ChartYAxisScale,
+                                  K::ChartYAxisMinRangeOption,
+                                  K::ChartYAxisMinRangeCustomValue,
+                                  K::ChartYAxisMaxRangeOption,
+                                  K::ChartYAxisMaxRangeCustomValue,
+                                  K::ChartYAxisSameRangeAllFacets,
+                                  K::ChartYAxisNiceValues,
+                                  K::ChartYAxisShowLabels,
+                                  K::ChartYAxisLabelAngle,
+                                  K::ChartYAxisLabelFormat,
+                                  K::ChartYAxisLabelPrecision,
+                                  K::ChartTheme,
+                                  K::ChartTitleOption,
+                                  K::ChartCustomTitle,
+                                  K::ChartLegendPosition,
+                                  K::ChartLineThickness,
+                                  K::ChartOpacity,
+                                  K::ChartShowLineDataPoints,
+                                  K::ChartPointSizeOption,
+                                  K::ChartCustomPointsSize,
+                                  K::ChartPdfResolution,
+                                  K::Id,
+                                  K::Comment,
+                                  K::Alias,
+                                  K::PosV12};
     for (QLatin1String key : keys)
         QVERIFY2(e.hasAttribute(QString(key)), key.data());
     QVERIFY(e.hasAttribute(QStringLiteral("chart_show_Line_data_points")));
@@ -350,9 +389,9 @@ void TstChartFile::documentKeepsEverySetting()
     DocumentReadResult result;
     domToScene(document, QString(), &copy, result);
     QCOMPARE(result.messages, QString());
-    const QList<Node*> charts = copy.nodesOfType(ChartItemType, false);
+    const QList<Node *> charts = copy.nodesOfType(ChartItemType, false);
     QCOMPARE(charts.size(), 1);
-    auto* read = qobject_cast<ChartNode*>(charts.first());
+    auto *read = qobject_cast<ChartNode *>(charts.first());
     QCOMPARE(read->stateValues(), c->stateValues());
     QCOMPARE(read->pos(), QPointF(40, 80));
     QCOMPARE(read->customTitle(), QStringLiteral("$(Y) & $(X) <%>"));
@@ -374,7 +413,7 @@ void TstChartFile::readerRepairsOutOfRangeValues()
     DocumentReadResult result;
     domToScene(document, QString(), &scene, result);
     QCOMPARE(scene.nodesOfType(ChartItemType, false).size(), 2);
-    auto* c = qobject_cast<ChartNode*>(scene.nodeById(4));
+    auto *c = qobject_cast<ChartNode *>(scene.nodeById(4));
     QVERIFY(c);
     QCOMPARE(c->chartType(), 0);
     QCOMPARE(c->facetsAcross(), 1);
@@ -393,7 +432,7 @@ void TstChartFile::readerRepairsOutOfRangeValues()
     QVERIFY(!result.resultsLost);
 
     // A chart with every key missing takes the defaults.
-    auto* bare = qobject_cast<ChartNode*>(scene.nodeById(5));
+    auto *bare = qobject_cast<ChartNode *>(scene.nodeById(5));
     QVERIFY(bare);
     ChartNode fresh;
     QCOMPARE(bare->xAxisOptions(), fresh.xAxisOptions());

@@ -7,7 +7,8 @@
 #include <QGridLayout>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 // rows x columns of numbers, headed c0, c1, ...
 Dataset numbers(int rows, int columns)
@@ -52,7 +53,7 @@ private slots:
 void TstChartNode::defaults()
 {
     ChartFixture f(numbers(1, 1));
-    ChartNode* c = f.chart;
+    ChartNode *c = f.chart;
     QCOMPARE(c->chartType(), 0);
     QVERIFY(c->xColumn().isNull());
     QVERIFY(c->yColumns().isEmpty());
@@ -106,7 +107,7 @@ void TstChartNode::settersKeepPanelRanges()
     QFETCH(double, value);
     QFETCH(double, expected);
     ChartFixture f(numbers(1, 1));
-    ChartNode* c = f.chart;
+    ChartNode *c = f.chart;
     const int i = int(value);
     double actual = -1;
     if (setting == "facets") {
@@ -156,9 +157,9 @@ void TstChartNode::namesAndTitles()
 {
     const QString long31 = QString(31, QLatin1Char('n'));
     const QString long30 = QString(30, QLatin1Char('m'));
-    ChartFixture f(makeDataset({{"1", "2", "3", "4", "5", "6"}},
-                               {"X", "A", "B", "C", long31, long30}));
-    ChartNode* c = f.chart;
+    ChartFixture f(
+        makeDataset({{"1", "2", "3", "4", "5", "6"}}, {"X", "A", "B", "C", long31, long30}));
+    ChartNode *c = f.chart;
     c->setChartType(ChartLine);
     c->setXColumn(f.ref(0));
     // Chosen C, A, B: named and plotted in data order.
@@ -199,13 +200,13 @@ void TstChartNode::effectiveXAs_data()
     QTest::addColumn<int>("type");
     QTest::addColumn<QStringList>("xValues");
     QTest::addColumn<int>("expected");
-    QTest::newRow("numbers with an empty") << int(ChartScatter) << QStringList{"1", "", "3.5"}
-                                           << int(ChartXNumeric);
+    QTest::newRow("numbers with an empty")
+        << int(ChartScatter) << QStringList{"1", "", "3.5"} << int(ChartXNumeric);
     QTest::newRow("dates") << int(ChartLine) << QStringList{"2024-01-01", "2024-02-03"}
                            << int(ChartXDate);
     QTest::newRow("text") << int(ChartArea) << QStringList{"a", "b"} << int(ChartXText);
-    QTest::newRow("bars read text") << int(ChartVerticalBar) << QStringList{"1", "2"}
-                                    << int(ChartXText);
+    QTest::newRow("bars read text")
+        << int(ChartVerticalBar) << QStringList{"1", "2"} << int(ChartXText);
 }
 
 void TstChartNode::effectiveXAs()
@@ -214,7 +215,7 @@ void TstChartNode::effectiveXAs()
     QFETCH(QStringList, xValues);
     QFETCH(int, expected);
     QList<QStringList> rows;
-    for (const QString& x : xValues)
+    for (const QString &x : xValues)
         rows << QStringList{x, "1"};
     ChartFixture f(makeDataset(rows, {"x", "y"}));
     f.plot(type, 0, {1});
@@ -243,22 +244,21 @@ void TstChartNode::limits_data()
     QTest::newRow("bars 2 x 600 grouped")
         << int(ChartVerticalBar) << int(ChartGrouped) << 2 << 600 << 2 << error
         << QStringList{points.arg("Vertical Bar", "1,000")} << 1;
-    QTest::newRow("bars 2 x 600 faceted")
-        << int(ChartVerticalBar) << int(ChartFaceted) << 2 << 600 << 2 << done << QStringList{}
-        << 2;
+    QTest::newRow("bars 2 x 600 faceted") << int(ChartVerticalBar) << int(ChartFaceted) << 2 << 600
+                                          << 2 << done << QStringList{} << 2;
     QTest::newRow("scatter 2 x 6000 grouped")
         << int(ChartScatter) << int(ChartGrouped) << 2 << 6000 << 2 << error
         << QStringList{points.arg("Scatter", "10,000")} << 1;
-    QTest::newRow("pie 101 rows") << int(ChartPie) << int(ChartGrouped) << 1 << 101 << 2
-                                  << error << QStringList{points.arg("Pie", "100")} << 1;
-    QTest::newRow("pie 100 rows") << int(ChartPie) << int(ChartGrouped) << 1 << 100 << 2
-                                  << done << QStringList{} << 1;
+    QTest::newRow("pie 101 rows") << int(ChartPie) << int(ChartGrouped) << 1 << 101 << 2 << error
+                                  << QStringList{points.arg("Pie", "100")} << 1;
+    QTest::newRow("pie 100 rows") << int(ChartPie) << int(ChartGrouped) << 1 << 100 << 2 << done
+                                  << QStringList{} << 1;
     QTest::newRow("12 facets 2 across") << int(ChartLine) << int(ChartFaceted) << 12 << 2 << 2
                                         << error << QStringList{rows5, across} << 1;
-    QTest::newRow("12 facets 3 across") << int(ChartLine) << int(ChartFaceted) << 12 << 2 << 3
-                                        << done << QStringList{} << 12;
-    QTest::newRow("26 facets 5 across") << int(ChartLine) << int(ChartFaceted) << 26 << 2 << 5
-                                        << error << QStringList{rows5} << 1;
+    QTest::newRow("12 facets 3 across")
+        << int(ChartLine) << int(ChartFaceted) << 12 << 2 << 3 << done << QStringList{} << 12;
+    QTest::newRow("26 facets 5 across")
+        << int(ChartLine) << int(ChartFaceted) << 26 << 2 << 5 << error << QStringList{rows5} << 1;
 }
 
 void TstChartNode::limits()
@@ -289,8 +289,8 @@ void TstChartNode::limits()
     QCOMPARE(f.chart->chartWidget()->views().size(), views);
     if (status == StatusError) {
         QVERIFY(f.chart->chartWidget()->isEmpty());
-        QCOMPARE(f.view()->statusText(),
-                 f.chart->hasTooManyPoints() ? QStringLiteral("Too many data points")
+        QCOMPARE(f.view()->statusText(), f.chart->hasTooManyPoints()
+                                             ? QStringLiteral("Too many data points")
                                              : QStringLiteral("Too many rows of facets"));
     }
 }
@@ -300,7 +300,7 @@ void TstChartNode::facetGridPlacesViews()
     ChartFixture f(numbers(2, 8));
     f.plot(ChartLine, 0, {1, 2, 3, 4, 5, 6, 7}, ChartFaceted);
     f.run();
-    auto* grid = qobject_cast<QGridLayout*>(f.chart->chartWidget()->layout());
+    auto *grid = qobject_cast<QGridLayout *>(f.chart->chartWidget()->layout());
     QVERIFY(grid);
     QCOMPARE(grid->rowCount(), 4);
     int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
@@ -310,10 +310,10 @@ void TstChartNode::facetGridPlacesViews()
     QCOMPARE(QPoint(column, row), QPoint(1, 0));
 
     // Back to Grouped keeps only the first view; Faceted again makes the others anew.
-    ChartView* first = f.view(0);
+    ChartView *first = f.view(0);
     f.chart->setChartLayout(ChartGrouped);
     f.run();
-    QCOMPARE(f.chart->chartWidget()->views(), QList<ChartView*>{first});
+    QCOMPARE(f.chart->chartWidget()->views(), QList<ChartView *>{first});
     f.chart->setChartLayout(ChartFaceted);
     f.run();
     QCOMPARE(f.chart->chartWidget()->views().size(), 7);
@@ -340,8 +340,7 @@ void TstChartNode::runWithoutUpstreamOrSettings()
     QCOMPARE(f.view()->statusText(), QStringLiteral("Select a column for the X axis"));
     f.chart->setXColumn(f.ref(0));
     f.run();
-    QCOMPARE(f.chart->warnings(),
-             QStringList{"Select one or more data columns for the Y axis"});
+    QCOMPARE(f.chart->warnings(), QStringList{"Select one or more data columns for the Y axis"});
     f.chart->setStatus(StatusToDo, false);
     QCOMPARE(f.view()->statusText(), QStringLiteral("Run to update"));
 }
@@ -388,11 +387,11 @@ void TstChartNode::identityTexts()
     QCOMPARE(f.chart->warnings(), QStringList{"1 data point for column 'y'"});
     QVERIFY(!f.chart->hasNoRows());
     QStringList rows;
-    for (const PropertyRow& row : f.chart->typeRows(false, true))
+    for (const PropertyRow &row : f.chart->typeRows(false, true))
         rows << row.name + "=" + row.value;
-    QCOMPARE(rows, (QStringList{"Connections in=1", "Chart type=Pie", "X axis data=x",
-                                rows.at(3), "Chart layout=Grouped", "Write to file=No",
-                                "Chart data series=1", "Chart data points=1"}));
+    QCOMPARE(rows, (QStringList{"Connections in=1", "Chart type=Pie", "X axis data=x", rows.at(3),
+                                "Chart layout=Grouped", "Write to file=No", "Chart data series=1",
+                                "Chart data points=1"}));
     QVERIFY(rows.at(3).startsWith("Y axis data=") && rows.at(3).contains("y"));
     // Writing on without a path writes nothing: still "No" and "Plotted".
     f.chart->setWriteToFile(true);
@@ -502,7 +501,7 @@ void TstChartNode::cloneKeepsEverySetting()
     c.setPos(12, 34);
 
     std::unique_ptr<Node> copy(c.clone());
-    auto* chart = qobject_cast<ChartNode*>(copy.get());
+    auto *chart = qobject_cast<ChartNode *>(copy.get());
     QVERIFY(chart);
     QCOMPARE(chart->stateValues(), c.stateValues());
     QCOMPARE(chart->pos(), QPointF(12, 34));

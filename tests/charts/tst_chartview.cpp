@@ -22,10 +22,11 @@
 
 QT_CHARTS_USE_NAMESPACE
 
-namespace {
+namespace
+{
 
 // Rows written "a|1|2"; the first row is the header.
-Dataset table(const QStringList& lines)
+Dataset table(const QStringList &lines)
 {
     QList<QStringList> rows;
     for (int i = 1; i < lines.size(); ++i)
@@ -33,15 +34,15 @@ Dataset table(const QStringList& lines)
     return makeDataset(rows, lines.value(0).split(QLatin1Char('|')));
 }
 
-QList<QPointF> pointsOf(QAbstractSeries* series)
+QList<QPointF> pointsOf(QAbstractSeries *series)
 {
-    if (auto* area = qobject_cast<QAreaSeries*>(series))
+    if (auto *area = qobject_cast<QAreaSeries *>(series))
         series = area->upperSeries();
-    auto* xy = qobject_cast<QXYSeries*>(series);
+    auto *xy = qobject_cast<QXYSeries *>(series);
     return xy ? xy->pointsVector().toList() : QList<QPointF>();
 }
 
-QList<double> valuesOf(QBarSet* set)
+QList<double> valuesOf(QBarSet *set)
 {
     QList<double> values;
     for (int i = 0; i < set->count(); ++i)
@@ -79,7 +80,8 @@ void TstChartView::messages_data()
     QTest::addColumn<QStringList>("info");
     QTest::addColumn<QStringList>("warnings");
 
-    const QString numberLine = QStringLiteral("'%1' is not a valid number in column '%2' at row %3");
+    const QString numberLine =
+        QStringLiteral("'%1' is not a valid number in column '%2' at row %3");
     QTest::newRow("bars: repeated X is summed")
         << int(ChartVerticalBar) << 0 << 0 << QStringList{"x|y", "North|1", "South|2", "North|3"}
         << QStringList{"X axis value 'North' occurs 2 times",
@@ -92,15 +94,14 @@ void TstChartView::messages_data()
                        "Duplicate values are not allowed for an X axis of type text in Scatter "
                        "charts\nYou can use a 'Count' transform to sum duplicates."};
     QTest::newRow("eight bad numbers, then two")
-        << int(ChartScatter) << 0 << 0
-        << QStringList{"x|A|B", "1|a|1", "2|b|2", "3||x", "4|d|y", "5|e|5", "6|f|6", "7|g|7",
-                       "8|h|8"}
+        << int(ChartScatter) << 0 << 0 << QStringList{"x|A|B", "1|a|1", "2|b|2", "3||x", "4|d|y",
+                                                      "5|e|5", "6|f|6", "7|g|7", "8|h|8"}
         << QStringList{"X axis interpreted as Numeric"}
-        << QStringList{numberLine.arg("a", "A", "1"), numberLine.arg("b", "A", "2"),
-                       numberLine.arg("", "A", "3"),  numberLine.arg("d", "A", "4"),
-                       numberLine.arg("e", "A", "5"), "+ 3 others",
-                       "No data points for column 'A'",
-                       numberLine.arg("x", "B", "3"), numberLine.arg("y", "B", "4")};
+        << QStringList{numberLine.arg("a", "A", "1"),   numberLine.arg("b", "A", "2"),
+                       numberLine.arg("", "A", "3"),    numberLine.arg("d", "A", "4"),
+                       numberLine.arg("e", "A", "5"),   "+ 3 others",
+                       "No data points for column 'A'", numberLine.arg("x", "B", "3"),
+                       numberLine.arg("y", "B", "4")};
     QTest::newRow("line: unordered X once for all columns")
         << int(ChartLine) << 0 << 0 << QStringList{"x|A|B", "1|1|1", "3|2|2", "2|3|3"}
         << QStringList{"X axis interpreted as Numeric"}
@@ -136,8 +137,7 @@ void TstChartView::messages_data()
         << QStringList{"'-1' is not a valid number for a logarithmic axis in column 'A' at "
                        "row 1 (must be > 0)"};
     QTest::newRow("pie: negatives, zero sums")
-        << int(ChartPie) << 0 << 0 << QStringList{"x|A|B", "p|-1|0", "q|-2|0"}
-        << QStringList{}
+        << int(ChartPie) << 0 << 0 << QStringList{"x|A|B", "p|-1|0", "q|-2|0"} << QStringList{}
         << QStringList{"No data points for column 'B'",
                        "Pie charts are not a good choice for negative values (2 negative "
                        "values)"};
@@ -177,7 +177,7 @@ void TstChartView::stackedLinesAddUp()
     ChartFixture f(table({"x|A|B", "1|1|2", "2|z|5"}));
     f.plot(ChartLine, 0, {1, 2}, ChartStacked);
     f.run();
-    const QList<QAbstractSeries*> series = f.qchart()->series();
+    const QList<QAbstractSeries *> series = f.qchart()->series();
     QCOMPARE(series.size(), 2);
     // A bad A cell still gives A a point at the row's sum so far (0); B stands on it.
     QCOMPARE(pointsOf(series.at(0)), (QList<QPointF>{{1, 1}, {2, 0}}));
@@ -186,8 +186,8 @@ void TstChartView::stackedLinesAddUp()
     // Stacked areas lie on the line before them; the first reaches down to the axis.
     f.chart->setChartType(ChartArea);
     f.run();
-    auto* first = qobject_cast<QAreaSeries*>(f.qchart()->series().at(0));
-    auto* second = qobject_cast<QAreaSeries*>(f.qchart()->series().at(1));
+    auto *first = qobject_cast<QAreaSeries *>(f.qchart()->series().at(0));
+    auto *second = qobject_cast<QAreaSeries *>(f.qchart()->series().at(1));
     QVERIFY(first && second);
     QVERIFY(!first->lowerSeries());
     QCOMPARE(second->lowerSeries(), first->upperSeries());
@@ -199,12 +199,12 @@ void TstChartView::barsSumRepeatedCategories()
     ChartFixture f(table({"x|y|z", "North|1|5", "South|2|bad", "North|3|", "East|x|"}));
     f.plot(ChartVerticalBar, 0, {1, 2}, ChartStacked);
     f.run();
-    auto* stacked = qobject_cast<QStackedBarSeries*>(f.qchart()->series().value(0));
+    auto *stacked = qobject_cast<QStackedBarSeries *>(f.qchart()->series().value(0));
     QVERIFY(stacked);
     QCOMPARE(stacked->barSets().size(), 2);
     QCOMPARE(valuesOf(stacked->barSets().at(0)), (QList<double>{4, 2, 0}));
     QCOMPARE(valuesOf(stacked->barSets().at(1)), (QList<double>{5, 0, 0}));
-    auto* categories = qobject_cast<QBarCategoryAxis*>(f.view()->xAxis());
+    auto *categories = qobject_cast<QBarCategoryAxis *>(f.view()->xAxis());
     QVERIFY(categories);
     QCOMPARE(categories->categories(), (QStringList{"North", "South", "East"}));
 
@@ -213,7 +213,7 @@ void TstChartView::barsSumRepeatedCategories()
     f.chart->setChartLayout(ChartFaceted);
     f.run();
     for (int facet = 0; facet < 2; ++facet) {
-        auto* bars = qobject_cast<QHorizontalBarSeries*>(f.qchart(facet)->series().value(0));
+        auto *bars = qobject_cast<QHorizontalBarSeries *>(f.qchart(facet)->series().value(0));
         QVERIFY(bars);
         QCOMPARE(bars->barSets().size(), 1);
         QCOMPARE(f.view(facet)->xAxis()->alignment(), Qt::AlignLeft);
@@ -226,16 +226,16 @@ void TstChartView::emptyAndLiteralEmptyStayApart()
     ChartFixture f(table({"x|y", "|1", "(empty)|2", "z|3"}));
     f.plot(ChartVerticalBar, 0, {1});
     f.run();
-    auto* categories = qobject_cast<QBarCategoryAxis*>(f.view()->xAxis());
+    auto *categories = qobject_cast<QBarCategoryAxis *>(f.view()->xAxis());
     QVERIFY(categories);
     QCOMPARE(categories->count(), 3);
     QCOMPARE(categories->categories().at(0), QStringLiteral("(empty)"));
-    auto* bars = qobject_cast<QBarSeries*>(f.qchart()->series().value(0));
+    auto *bars = qobject_cast<QBarSeries *>(f.qchart()->series().value(0));
     QCOMPARE(valuesOf(bars->barSets().at(0)), (QList<double>{1, 2, 3}));
 
     f.chart->setChartType(ChartLine);
     f.run();
-    categories = qobject_cast<QBarCategoryAxis*>(f.view()->xAxis());
+    categories = qobject_cast<QBarCategoryAxis *>(f.view()->xAxis());
     QVERIFY(categories);
     QCOMPARE(categories->count(), 3);
 }
@@ -245,27 +245,27 @@ void TstChartView::pieLabelsAndDonutRings()
     ChartFixture f(table({"x|Sales|Cost|Tax", "North|5|1|1", "|4|2|2", "South|0|3|3"}));
     f.plot(ChartPie, 0, {1});
     f.run();
-    auto* pie = qobject_cast<QPieSeries*>(f.qchart()->series().value(0));
+    auto *pie = qobject_cast<QPieSeries *>(f.qchart()->series().value(0));
     QVERIFY(pie);
     QStringList labels;
-    for (QPieSlice* slice : pie->slices())
+    for (QPieSlice *slice : pie->slices())
         labels << slice->label();
     // South sums to 0: no slice.
     QCOMPARE(labels, (QStringList{"North", "(empty)"}));
 
     f.chart->setYColumns(f.refs({1, 2}));
     f.run();
-    pie = qobject_cast<QPieSeries*>(f.qchart()->series().value(0));
+    pie = qobject_cast<QPieSeries *>(f.qchart()->series().value(0));
     QCOMPARE(pie->slices().first()->label(), QStringLiteral("Sales / North"));
 
     f.chart->setChartType(ChartDonut);
     f.chart->setYColumns(f.refs({1, 2, 3}));
     f.run();
-    const QList<QAbstractSeries*> rings = f.qchart()->series();
+    const QList<QAbstractSeries *> rings = f.qchart()->series();
     QCOMPARE(rings.size(), 3);
     const double sizes[] = {0.8, 0.65, 0.5};
     for (int i = 0; i < 3; ++i) {
-        auto* ring = qobject_cast<QPieSeries*>(rings.at(i));
+        auto *ring = qobject_cast<QPieSeries *>(rings.at(i));
         QVERIFY(qAbs(ring->pieSize() - sizes[i]) < 1e-9);
         QCOMPARE(ring->holeSize(), 0.35);
     }
@@ -304,7 +304,7 @@ void TstChartView::axes()
     f.chart->setYAxisNiceValues(false);
     f.run();
     // Smooth lines get 5 % room on automatic limits.
-    auto* y = qobject_cast<QValueAxis*>(f.view()->yAxis());
+    auto *y = qobject_cast<QValueAxis *>(f.view()->yAxis());
     QVERIFY(y);
     QCOMPARE(y->min(), -0.5);
     QCOMPARE(y->max(), 10.5);
@@ -332,16 +332,15 @@ void TstChartView::axes()
     f.chart->setYAxisMinRangeCustomValue(0);
     f.chart->setYAxisLabelFormat(LabelAutomatic);
     f.run();
-    QVERIFY(qobject_cast<QLogValueAxis*>(f.view()->yAxis()));
-    QVERIFY(f.chart->warnings().contains(
-        "Y axis minimum should be > 0 for a logarithmic scale"));
+    QVERIFY(qobject_cast<QLogValueAxis *>(f.view()->yAxis()));
+    QVERIFY(f.chart->warnings().contains("Y axis minimum should be > 0 for a logarithmic scale"));
 
     // All-zero Y on a date chart: the range opens to -0.5 .. 0.5.
     ChartFixture zeros(table({"d|A", "2024-01-01|0", "2024-01-03|0"}));
     zeros.plot(ChartLine, 0, {1});
     zeros.chart->setYAxisNiceValues(false);
     zeros.run();
-    y = qobject_cast<QValueAxis*>(zeros.view()->yAxis());
+    y = qobject_cast<QValueAxis *>(zeros.view()->yAxis());
     QVERIFY(y);
     QCOMPARE(y->min(), -0.5);
     QCOMPARE(y->max(), 0.5);
@@ -355,7 +354,7 @@ void TstChartView::dateAxisEndsOnWholeDays()
     ChartFixture f(table(lines));
     f.plot(ChartLine, 0, {1});
     f.run();
-    auto* dates = qobject_cast<QDateTimeAxis*>(f.view()->xAxis());
+    auto *dates = qobject_cast<QDateTimeAxis *>(f.view()->xAxis());
     QVERIFY(dates);
     QCOMPARE(dates->tickCount(), 5);
     // 9 days over 4 steps: 3 days per step, so the last tick falls on 13 January.
@@ -387,13 +386,13 @@ void TstChartView::legendThemeAndPens()
     QVERIFY(f.qchart()->legend()->isVisible());
     QCOMPARE(f.qchart()->legend()->alignment(), Qt::AlignBottom);
     QCOMPARE(f.qchart()->theme(), QChart::ChartThemeQt);
-    auto* line = qobject_cast<QLineSeries*>(f.qchart()->series().at(0));
+    auto *line = qobject_cast<QLineSeries *>(f.qchart()->series().at(0));
     QCOMPARE(line->pen().capStyle(), Qt::RoundCap);
     QVERIFY(qAbs(line->pen().color().alphaF() - 0.5) < 0.01);
 
     f.chart->setChartType(ChartSmoothLine);
     f.run();
-    line = qobject_cast<QLineSeries*>(f.qchart()->series().at(0));
+    line = qobject_cast<QLineSeries *>(f.qchart()->series().at(0));
     QVERIFY(line->pen().capStyle() != Qt::RoundCap);
 
     // Seven slices put the legend on the left; bars keep the theme's opaque brushes.
@@ -408,7 +407,7 @@ void TstChartView::legendThemeAndPens()
     pie.chart->setChartType(ChartVerticalBar);
     pie.chart->setOpacity(50);
     pie.run();
-    auto* bars = qobject_cast<QBarSeries*>(pie.qchart()->series().value(0));
+    auto *bars = qobject_cast<QBarSeries *>(pie.qchart()->series().value(0));
     QCOMPARE(bars->barSets().at(0)->brush().color().alpha(), 255);
 }
 

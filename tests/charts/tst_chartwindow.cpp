@@ -34,7 +34,7 @@ void TstChartWindow::openingWithOutputsDisabledStopsChartFiles()
     QFETCH(int, policy);
     QFETCH(bool, written);
     ScratchSettings scratch;
-    MainWindow::setDocumentMessageHandler([](const QString&) {});
+    MainWindow::setDocumentMessageHandler([](const QString &) {});
     scratch.settings().setOpenAutoRun(policy);
     QFile csv(scratch.filePath("in.csv"));
     QVERIFY(csv.open(QIODevice::WriteOnly));
@@ -60,9 +60,9 @@ void TstChartWindow::openingWithOutputsDisabledStopsChartFiles()
 
     MainWindow window(QStringList{QStringLiteral("quarrow")});
     QVERIFY(window.openDocument(document));
-    const QList<Node*> charts = window.scene()->nodesOfType(ChartItemType, false);
+    const QList<Node *> charts = window.scene()->nodesOfType(ChartItemType, false);
     QCOMPARE(charts.size(), 1);
-    auto* chart = qobject_cast<ChartNode*>(charts.first());
+    auto *chart = qobject_cast<ChartNode *>(charts.first());
     QCOMPARE(chart->writeToFile(), written);
     QCOMPARE(window.isWindowModified(), !written);
     QCOMPARE(QFile::exists(chartPath), written);
