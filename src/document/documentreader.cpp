@@ -934,8 +934,7 @@ void domToScene(const QDomDocument& document, const QString& currentPath, GraphS
         readOutput(state, e);
     giveAliases(state, OutputItemType);
 
-    // 8. Charts; 9. note items have no canvas class in this version yet: count them so the
-    // user hears that they were left out.
+    // 8. Charts, with a line for every setting brought back inside its range.
     QStringList chartRepairs;
     for (const QDomElement& e : sectionElements(state.root, K::Charts, K::Chart)) {
         const int documentId = readIntAttribute(e, key(K::Id), -1);
@@ -951,6 +950,8 @@ void domToScene(const QDomDocument& document, const QString& currentPath, GraphS
     if (!chartRepairs.isEmpty())
         result.messages += (result.messages.isEmpty() ? QString() : QStringLiteral("\n\n"))
                            + chartRepairs.join(QLatin1Char('\n'));
+    // 9. Note items have no canvas class in this version yet: count them so the user hears
+    // that they were left out.
     for (const QDomElement& e : sectionElements(state.root, K::Notes, K::Note)) {
         if (readIntAttribute(e, key(K::Id), -1) >= 0)
             ++state.unsupportedNotes;
