@@ -7,7 +7,7 @@
 #include <QCoreApplication>
 #include <QRandomGenerator>
 
-#include "transform/stubnode.h"
+#include "support/stubitem.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,8 +45,8 @@ Dataset customerDataset()
 
 void BM_JoinSalesWithCustomers(benchmark::State &state)
 {
-    StubNode sales(salesDataset(1000000, 7));
-    StubNode customers(customerDataset());
+    StubItem sales(salesDataset(1000000, 7));
+    StubItem customers(customerDataset());
     sales.setPos(0, 0);
     customers.setPos(0, 100);
     TransformJoin join;
@@ -66,8 +66,8 @@ BENCHMARK(BM_JoinSalesWithCustomers)->Unit(benchmark::kMillisecond)->Iterations(
 
 void BM_StackTwoHalves(benchmark::State &state)
 {
-    StubNode first(salesDataset(500000, 3));
-    StubNode second(salesDataset(500000, 5));
+    StubItem first(salesDataset(500000, 3));
+    StubItem second(salesDataset(500000, 5));
     first.setPos(0, 0);
     second.setPos(0, 100);
     TransformStack stack;

@@ -21,7 +21,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
-#include "transform/stubnode.h"
+#include "support/stubitem.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,9 +31,9 @@ namespace {
 
 const int RowCount = 1000000;
 
-StubNode& salesNode()
+StubItem& salesNode()
 {
-    static StubNode node([] {
+    static StubItem node([] {
         const QStringList regions{"North", "South", "East",    "West",
                                   "Central", "Coast", "Islands", "Mountains"};
         const QStringList words{"fast", "blue", "order", "late", "gift", "return", "bulk",
@@ -61,7 +61,7 @@ StubNode& salesNode()
 
 void BM_FilterRegionAndPrice(benchmark::State& state)
 {
-    StubNode& node = salesNode();
+    StubItem& node = salesNode();
     TransformFilter filter;
     filter.createParameters({&node}, false);
     FilterTerms terms;
@@ -80,7 +80,7 @@ BENCHMARK(BM_FilterRegionAndPrice)->Unit(benchmark::kMillisecond)->Iterations(3)
 
 void runSort(benchmark::State& state, const QList<SortColumn>& columns)
 {
-    StubNode& node = salesNode();
+    StubItem& node = salesNode();
     TransformSort sort;
     sort.createParameters({&node}, false);
     sort.parameter("Columns")->setValue(sortColumnsToVariant(columns));
@@ -93,21 +93,21 @@ void runSort(benchmark::State& state, const QList<SortColumn>& columns)
 
 void BM_SortRegionThenPriceDescending(benchmark::State& state)
 {
-    StubNode& node = salesNode();
+    StubItem& node = salesNode();
     runSort(state, {SortColumn{node.ref(2), true}, SortColumn{node.ref(6), false}});
 }
 BENCHMARK(BM_SortRegionThenPriceDescending)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SortByDate(benchmark::State& state)
 {
-    StubNode& node = salesNode();
+    StubItem& node = salesNode();
     runSort(state, {SortColumn{node.ref(1), true}});
 }
 BENCHMARK(BM_SortByDate)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_DedupeExactCustomerProduct(benchmark::State& state)
 {
-    StubNode& node = salesNode();
+    StubItem& node = salesNode();
     TransformDedupe dedupe;
     dedupe.createParameters({&node}, false);
     dedupe.parameter("Columns")->setValue(

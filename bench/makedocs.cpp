@@ -4,13 +4,13 @@
 //
 // Usage: makedocs [FOLDER]   (default: the documents folder beside this source file)
 //
-// Every document reads CSV through the alias "sales" (and "customers" for the join) and
-// writes CSV through the alias "result", so a command-line run points them at any files with
-// "-file alias=path". Column options are given in their document text form (1-based column
-// numbers of the generated files), which the writer keeps until a run resolves them.
+// Every document reads CSV through the alias "sales" (and "customers" for the join and the
+// lookup) and writes CSV through the alias "result", so a command-line run points them at
+// any files with "-file alias=path". Column options are given in their document text form
+// (1-based column numbers of the generated files), which the writer keeps until a run
+// resolves them.
 
 #include "app/settings.h"
-#include "app/transformregistry.h"
 #include "data/enumerations.h"
 #include "data/enumerationsio.h"
 #include "data/fileformat.h"
@@ -25,6 +25,7 @@
 #include "output/outputnode.h"
 #include "transform/parameter.h"
 #include "transform/transform.h"
+#include "transforms/registry.h"
 
 #include <QApplication>
 #include <QDir>
@@ -81,6 +82,21 @@ QList<DocumentPlan> plans()
           {"Include_Non_Matching_1", "0"},
           {"Column_2", "1"},
           {"Include_Non_Matching_2", "0"},
+          {"Case_Sensitive", "1"}},
+         true},
+        {"lookup.transform",
+         "Adds each sale's customer name from the customers (the first name of a customer "
+         "id); a sale without a customer gets an empty name.",
+         "Lookup",
+         {{"Auto_New_Name", "0"},
+          {"New_Name", "name"},
+          {"Top_Lookup_Column", "5"},
+          {"Bottom_Lookup_Column", "1"},
+          {"Bottom_Value_Column", "2"},
+          {"Match_Type", "Exact"},
+          {"Bottom_Values_Used", "First"},
+          {"If_No_Match", "Use no match value"},
+          {"Non_Matching_Value", ""},
           {"Case_Sensitive", "1"}},
          true},
         {"dedupe.transform",

@@ -2,12 +2,12 @@
 
 #include "app/globals.h"
 #include "app/settings.h"
-#include "app/transformregistry.h"
 #include "data/dataset.h"
 #include "data/environment.h"
 #include "app/windowhooks.h"
 #include "transform/records/verifycatalogue.h"
 #include "transform/transform.h"
+#include "transforms/registry.h"
 #include "widgets/busycursor.h"
 
 #include <QDebug>

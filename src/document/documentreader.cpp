@@ -2,7 +2,6 @@
 
 #include "app/application.h"
 #include "app/globals.h"
-#include "app/transformregistry.h"
 #include "charts/chartnode.h"
 #include "data/enumerationsio.h"
 #include "data/fileformat.h"
@@ -18,6 +17,7 @@
 #include "output/outputnode.h"
 #include "transform/parameter.h"
 #include "transform/transform.h"
+#include "transforms/registry.h"
 
 #include <QDir>
 #include <QDomDocument>

@@ -1,5 +1,6 @@
 #include "transform/parameter.h"
 
+#include "transform/parameterkinds.h"
 #include "transform/records/columnrename.h"
 #include "transform/records/filterterms.h"
 #include "transform/records/ifrules.h"
@@ -183,45 +184,10 @@ void Parameter::clearPendingText()
 
 bool Parameter::isColumnRelatedType(int type)
 {
-    switch (type) {
-    case ParameterType::SingleColumn:
-    case ParameterType::MultipleColumns:
-    case ParameterType::SortColumns:
-    case ParameterType::FilterColumns:
-    case ParameterType::ReorderColumns:
-    case ParameterType::If:
-    case ParameterType::OptionalColumns:
-    case ParameterType::Script:
-    case ParameterType::RenameColumns:
-    case ParameterType::SplitRows:
-    case ParameterType::Unique:
-    case ParameterType::VerifyRules:
-    case ParameterType::PivotColumns:
-        return true;
-    default:
-        return false;
-    }
+    return parameterKind(type).columnRelated;
 }
 
 int Parameter::labelPlacement() const
 {
-    switch (m_type) {
-    case ParameterType::Bool:
-        return LabelPlacement::CheckBoxText;
-    case ParameterType::MultipleColumns:
-    case ParameterType::SortColumns:
-    case ParameterType::FilterColumns:
-    case ParameterType::ReorderColumns:
-    case ParameterType::If:
-    case ParameterType::OptionalColumns:
-    case ParameterType::Script:
-    case ParameterType::RenameColumns:
-    case ParameterType::SplitRows:
-    case ParameterType::Unique:
-    case ParameterType::ReplaceTerms:
-    case ParameterType::VerifyRules:
-        return LabelPlacement::NoLabel;
-    default:
-        return LabelPlacement::BesideEditor;
-    }
+    return parameterKind(m_type).labelPlacement;
 }

@@ -113,7 +113,11 @@ public:
 
     // Raw value; the setter stores it as given.
     QVariant value() const { return m_value; }
-    void setValue(const QVariant& value) { m_value = value; }
+    void setValue(const QVariant& value)
+    {
+        m_value = value;
+        m_rejectedChoice.clear();
+    }
     QVariant choices() const { return m_choices; }
     void setChoices(const QVariant& choices) { m_choices = choices; }
 
@@ -127,6 +131,10 @@ public:
     QDate dateValue() const;
     // A null or invalid value reads as the default locale.
     QLocale localeValue() const;
+    // Selection: the document text last read that is none of the choices (the value then
+    // kept its previous choice); empty once a choice is read or set. Lets a transform fail
+    // rather than run on a choice the document did not make.
+    QString rejectedChoiceText() const { return m_rejectedChoice; }
     // Position of the value among the choices (case-sensitive); 0 when absent.
     int selectionIndex() const;
     // The value when among the choices, else the first choice, else empty.
@@ -269,6 +277,9 @@ public:
     int labelPlacement() const;
 
 private:
+    // The per-kind summary and unset handlers of the option-kind table (parameterkinds.cpp).
+    friend struct ParameterKindHandlers;
+
     QString sortSummary() const;
     QString columnListSummary() const;
     // Source dataset, or null when there is no source item.
@@ -292,6 +303,7 @@ private:
     QHash<ColumnRef, QString> m_columnNames;
     bool m_needsUpdating = false;
     QString m_toolTip;
+    QString m_rejectedChoice;
     bool m_warnWhenChecked = false;
     bool m_warnWhenEmpty = true;
     bool m_warnWhenZero = false;

@@ -9,6 +9,7 @@
 #include "data/numbertext.h"
 #include "data/textutils.h"
 #include "graph/node.h"
+#include "transform/parameterkinds.h"
 #include "transform/records/columnrename.h"
 #include "transform/records/filterterms.h"
 #include "transform/records/ifrules.h"
@@ -34,23 +35,7 @@ const int OperatorMigrationVersion = 57;
 // Options whose text is one field: never split, so a literal "^" stays in the value.
 bool isSingleFieldType(int type)
 {
-    switch (type) {
-    case ParameterType::MultipleColumns:
-    case ParameterType::SortColumns:
-    case ParameterType::FilterColumns:
-    case ParameterType::ReorderColumns:
-    case ParameterType::If:
-    case ParameterType::OptionalColumns:
-    case ParameterType::RenameColumns:
-    case ParameterType::SplitRows:
-    case ParameterType::Unique:
-    case ParameterType::ReplaceTerms:
-    case ParameterType::VerifyRules:
-    case ParameterType::PivotColumns:
-        return false;
-    default:
-        return true;
-    }
+    return !parameterKind(type).multiField;
 }
 
 // The raw (still encoded) fields; empty fields are kept.
@@ -305,8 +290,12 @@ void Parameter::fromString(const QString& text, int version)
             break;
         }
         case ParameterType::Selection:
-            if (m_choices.toStringList().contains(field))
+            if (m_choices.toStringList().contains(field)) {
                 m_value = field;
+                m_rejectedChoice.clear();
+            } else {
+                m_rejectedChoice = field;
+            }
             break;
         case ParameterType::Text:
         case ParameterType::Script:

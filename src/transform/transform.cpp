@@ -4,10 +4,9 @@
 #include "app/settings.h"
 #include "data/dataset.h"
 #include "transform/parameter.h"
+#include "transform/parameterkinds.h"
 
-#include <QDate>
-
-Transform::Transform() = default;
+Transform::Transform(const TransformDescriptor& descriptor) : m_descriptor(descriptor) {}
 
 Transform::~Transform()
 {
@@ -40,12 +39,69 @@ QSet<QString> Transform::keywords() const
     default:
         break;
     }
+    for (const QString& word : m_descriptor.m_keywords)
+        words.insert(word);
     return words;
+}
+
+int Transform::typeId() const
+{
+    return m_descriptor.m_typeId;
+}
+
+int Transform::category() const
+{
+    return m_descriptor.m_category;
+}
+
+bool Transform::isAdvanced() const
+{
+    return m_descriptor.has(TransformTrait::Advanced);
+}
+
+bool Transform::canCompareChanges() const
+{
+    return m_descriptor.has(TransformTrait::CanCompareChanges);
+}
+
+bool Transform::keepsDrilldown() const
+{
+    return m_descriptor.has(TransformTrait::KeepsDrilldown);
 }
 
 bool Transform::keepsVerifyMarks() const
 {
-    return false;
+    return m_descriptor.has(TransformTrait::KeepsVerifyMarks);
+}
+
+QString Transform::displayName() const
+{
+    return m_descriptor.m_displayName;
+}
+
+QString Transform::name() const
+{
+    return m_descriptor.m_name;
+}
+
+QString Transform::description() const
+{
+    return m_descriptor.m_description;
+}
+
+int Transform::minInputs() const
+{
+    return m_descriptor.m_minInputs;
+}
+
+int Transform::maxInputs() const
+{
+    return m_descriptor.m_maxInputs;
+}
+
+bool Transform::usesDateFormats() const
+{
+    return m_descriptor.has(TransformTrait::UsesDateFormats);
 }
 
 void Transform::createParameters(const QList<Node*>& /*upstream*/, bool /*useUserDefaults*/)
@@ -86,14 +142,14 @@ QList<Parameter*> Transform::parametersForSource(Node* item) const
     return options;
 }
 
-bool Transform::inputOrderChanged(const QList<Node*>& /*inputs*/)
+bool Transform::swapInputsIfReordered(const QList<Node*>& /*inputs*/)
 {
     return false;
 }
 
 QString Transform::extraHelpText() const
 {
-    return QString();
+    return m_descriptor.m_extraHelpText;
 }
 
 QString Transform::helpImageHtml() const
@@ -104,7 +160,7 @@ QString Transform::helpImageHtml() const
 
 QString Transform::imageName() const
 {
-    return QString();
+    return m_descriptor.m_imageName;
 }
 
 QString Transform::inputsHelpText() const
@@ -152,12 +208,12 @@ void Transform::setUpstream(const QList<Node*>& upstream, bool /*newConnection*/
 
 bool Transform::isKeyBased() const
 {
-    return false;
+    return m_descriptor.has(TransformTrait::KeyBased);
 }
 
 bool Transform::isDedupe() const
 {
-    return false;
+    return m_descriptor.has(TransformTrait::Dedupe);
 }
 
 QString Transform::keyColumn1Name() const
@@ -207,12 +263,12 @@ QString Transform::dedupeModeName() const
 
 bool Transform::hidesDisabledParameters() const
 {
-    return false;
+    return m_descriptor.has(TransformTrait::HidesDisabledParameters);
 }
 
 bool Transform::isHidden() const
 {
-    return false;
+    return m_descriptor.has(TransformTrait::Hidden);
 }
 
 QList<QPair<QString, bool>> Transform::parameterStates() const
@@ -247,47 +303,16 @@ void Transform::addParameter(Parameter* option)
     m_parameters.append(option);
 }
 
-namespace {
-
-// A stored default converted to the option's value shape. Settings files hold plain text
-// for scalars, and a hand-edited file may hold numbers beyond the option's limits.
-QVariant normalisedDefault(const Parameter& option, const QVariant& stored)
+Parameter* Transform::addOption(Parameter* option, const QString& toolTip, bool useUserDefaults,
+                                const std::function<void(Parameter&)>& configure)
 {
-    switch (option.type()) {
-    case ParameterType::Bool:
-        return stored.toBool();
-    case ParameterType::Int: {
-        bool ok = false;
-        const qint64 number = stored.toLongLong(&ok);
-        return ok ? QVariant(option.boundedInt(number)) : QVariant();
-    }
-    case ParameterType::Real: {
-        bool ok = false;
-        const double number = stored.toDouble(&ok);
-        return ok ? QVariant(option.boundedReal(number)) : QVariant();
-    }
-    case ParameterType::Selection: {
-        const QString text = stored.toString();
-        return option.choices().toStringList().contains(text) ? QVariant(text) : QVariant();
-    }
-    case ParameterType::Text:
-    case ParameterType::LongText:
-    case ParameterType::Script:
-        return stored.toString();
-    case ParameterType::Char: {
-        const QString text = stored.toString();
-        return text.isEmpty() ? QVariant(QChar()) : QVariant(text.at(0));
-    }
-    case ParameterType::Date: {
-        const QDate date = stored.toDate();
-        return date.isValid() ? QVariant(date) : QVariant();
-    }
-    default:
-        return stored;
-    }
+    option->setToolTip(toolTip);
+    if (configure)
+        configure(*option);
+    applyUserDefault(useUserDefaults, option);
+    addParameter(option);
+    return option;
 }
-
-} // namespace
 
 void Transform::applyUserDefault(bool useUserDefaults, Parameter* option)
 {
@@ -300,13 +325,15 @@ void Transform::applyUserDefault(bool useUserDefaults, Parameter* option)
     const OptionDefaults defaults(*store);
     if (!defaults.hasTransformDefault(name(), option->name()))
         return;
-    const QVariant value =
-        normalisedDefault(*option, defaults.transformDefault(name(), option->name()));
+    // Settings files hold plain text; the option kind turns it back into a value.
+    const QVariant stored = defaults.transformDefault(name(), option->name());
+    const StoredDefaultReader read = parameterKind(option->type()).readStoredDefault;
+    const QVariant value = read ? read(*option, stored) : stored;
     if (value.isValid())
         option->setValue(value);
 }
 
-void Transform::storeUserDefault(Parameter* option)
+void Transform::saveParameterDefault(Parameter* option)
 {
     Settings* store = settings();
     if (!option || !store)
@@ -321,7 +348,7 @@ void Transform::clearMessages()
     m_summary.clear();
 }
 
-int Transform::searchMatch(const QStringList& words) const
+int Transform::matchScore(const QStringList& words) const
 {
     const QSet<QString> keys = keywords();
     int count = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/indexes.h"
+#include "transform/transformdescriptor.h"
 
 #include <QList>
 #include <QMap>
@@ -9,6 +10,8 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class Dataset;
 class Node;
@@ -29,38 +32,49 @@ enum TransformCategory {
 // Abstract base of every transform. One object holds the options of one transform
 // item and the messages of its last execution. The application keeps one prototype
 // per subclass (built by its constructor alone, so without options); items work on
-// clones that get their options from createParameters().
+// clones that get their options from createParameters(). A subclass gives its metadata
+// as a TransformDescriptor, builds its options with addOption() and implements clone()
+// and execute(); src/transforms/README.md has the template.
 class Transform : public QObject
 {
     Q_OBJECT
 
 public:
     // Largest maxInputs(): the transform takes any number of inputs.
-    static const int UnlimitedInputs = 2147483647;
+    static const int UnlimitedInputs = TransformDescriptor::UnlimitedInputs;
+    // The useUserDefaults argument of addOption() for options that never load a stored
+    // user default.
+    static constexpr bool NotRemembered = false;
 
-    Transform();
+    // `descriptor` holds everything fixed about the subclass; the metadata virtuals below
+    // answer from it unless a subclass overrides them.
+    explicit Transform(const TransformDescriptor& descriptor);
     // Deletes every option.
     ~Transform() override;
 
+    // The class's fixed metadata as given to the constructor.
+    const TransformDescriptor& descriptor() const { return m_descriptor; }
+
     // Number of the class (0 to 76), fixed per subclass.
-    virtual int typeId() const = 0;
-    // Search words: the display name's words in lower case plus the category's words.
+    virtual int typeId() const;
+    // Search words: the display name's words in lower case plus the category's words and
+    // the descriptor's keywords.
     virtual QSet<QString> keywords() const;
     // TransformCategory of the transform.
-    virtual int category() const = 0;
+    virtual int category() const;
     // Advanced transforms are hidden in the transform pane unless asked for.
-    virtual bool isAdvanced() const = 0;
+    virtual bool isAdvanced() const;
     // Each output cell corresponds to the input cell at the same place.
-    virtual bool canCompareChanges() const = 0;
+    virtual bool canCompareChanges() const;
     // The result keeps the drill-down links of its cells.
-    virtual bool keepsDrilldown() const = 0;
+    virtual bool keepsDrilldown() const;
     // The result keeps the rule results of verification.
     virtual bool keepsVerifyMarks() const;
-    // Deletes every option; subclasses call the base first and then build their options,
-    // column options taking their source items from `upstream`.
+    // Deletes every option; subclasses call the base first and then build their options
+    // with addOption(), column options taking their source items from `upstream`.
     virtual void createParameters(const QList<Node*>& upstream, bool useUserDefaults);
     // New object of the same class with a copy of every option in order (no messages).
-    // The caller owns the clone.
+    // The caller owns the clone. Subclasses usually return cloneAs<TheirClass>().
     virtual Transform* clone() const = 0;
     // Copy of the option list; the options themselves stay owned by the transform.
     virtual QList<Parameter*> parameters() const;
@@ -71,17 +85,17 @@ public:
     // Every option whose source item is `item`, in order.
     virtual QList<Parameter*> parametersForSource(Node* item) const;
     // Name shown to the user.
-    virtual QString displayName() const = 0;
+    virtual QString displayName() const;
     // Key of the transform in documents and settings; never translated.
-    virtual QString name() const = 0;
+    virtual QString name() const;
     // Builds the result from the upstream items' datasets (canvas order, top to bottom).
     // Sets `failed` when no result can be produced; appends to warnings and info, may
     // set the summary, and reports progress through processed(). Never throws.
     virtual Dataset execute(const QList<Node*>& inputs, bool& failed) = 0;
     // Called after upstream items moved; true when the options followed the new order.
-    virtual bool inputOrderChanged(const QList<Node*>& inputs);
+    virtual bool swapInputsIfReordered(const QList<Node*>& inputs);
     // One paragraph saying what the transform does.
-    virtual QString description() const = 0;
+    virtual QString description() const;
     // Further help text (HTML), empty by default.
     virtual QString extraHelpText() const;
     // Centered HTML image of imageName() from the resources.
@@ -91,9 +105,9 @@ public:
     // Sentence telling how many items to select before adding the transform.
     virtual QString inputsHelpText() const;
     // Fewest upstream items.
-    virtual int minInputs() const = 0;
+    virtual int minInputs() const;
     // Most upstream items; UnlimitedInputs for no limit.
-    virtual int maxInputs() const = 0;
+    virtual int maxInputs() const;
     // Replaces the option list; the transform owns the new options and the previous
     // ones become the caller's to delete. Does nothing for the same list.
     virtual void setParameters(const QList<Parameter*>& options);
@@ -101,7 +115,7 @@ public:
     // connection into the item. The base keeps the option values.
     virtual void setUpstream(const QList<Node*>& upstream, bool newConnection);
     // The result depends on the preferred date formats under the current options.
-    virtual bool usesDateFormats() const = 0;
+    virtual bool usesDateFormats() const;
     virtual bool isKeyBased() const;
     virtual bool isDedupe() const;
     // Option names the item pane uses for key-based and dedupe transforms; empty here.
@@ -122,20 +136,21 @@ public:
     // Appends one warning that lists the labels of the enabled options not set.
     virtual void addUnsetWarnings();
 
-    // Appends an option; the transform owns it from then on.
+    // Appends an option; the transform owns it from then on. Transforms build their
+    // options with addOption(), which ends here.
     void addParameter(Parameter* option);
     // When `useUserDefaults`: marks the option to remember its default and loads the
     // user's stored default for it, if any.
     void applyUserDefault(bool useUserDefaults, Parameter* option);
     // Stores the option's current value as the user's default for this transform.
-    void storeUserDefault(Parameter* option);
+    void saveParameterDefault(Parameter* option);
     // Empties warnings, info and summary.
     void clearMessages();
     QStringList warnings() const { return m_warnings; }
     QStringList info() const { return m_info; }
     QString summary() const { return m_summary; }
     // Number of `words` that start at least one keyword (case-sensitive).
-    int searchMatch(const QStringList& words) const;
+    int matchScore(const QStringList& words) const;
     // Text of a TransformCategory; any unknown value is "Other".
     static QString categoryName(int category, bool withMnemonic);
     // Date format of each of `columns` whose sampled values parse with a preferred format.
@@ -147,6 +162,21 @@ signals:
     void processed(double fraction);
 
 protected:
+    // The one way transforms add options, in one fixed order: takes the new `option`, sets
+    // its tool tip, lets `configure` set editor limits and flags (before the default is
+    // loaded, so stored values are clamped to them), applies the user's stored default
+    // when `useUserDefaults` is true (pass the createParameters flag for remembered options,
+    // NotRemembered otherwise) and appends it. Returns the option, owned by this transform.
+    Parameter* addOption(Parameter* option, const QString& toolTip, bool useUserDefaults,
+                         const std::function<void(Parameter&)>& configure = {});
+    // A new T (default-constructed) holding copies of this transform's options.
+    template <class T>
+    Transform* cloneAs() const
+    {
+        auto* copy = new T;
+        copy->cloneParametersFrom(*this);
+        return copy;
+    }
     // Copies every option of `other` into this (empty) transform, for clone().
     void cloneParametersFrom(const Transform& other);
     // Deletes every option and empties the list.
@@ -159,4 +189,5 @@ protected:
 
 private:
     Q_DISABLE_COPY(Transform)
+    TransformDescriptor m_descriptor;
 };

@@ -5,6 +5,7 @@
 #include "app/memoryusage.h"
 #include "app/settings.h"
 #include "data/dataset.h"
+#include "support/testtransform.h"
 #include "transform/transform.h"
 
 #include <QDialogButtonBox>
@@ -23,35 +24,10 @@ namespace
 {
 
 // A transform with nothing but its names, for the registry's order and look-up.
-class NamedTransform : public Transform
+Transform *namedTransform(const QString &displayName, const QString &name)
 {
-public:
-    NamedTransform(const QString &displayName, const QString &name)
-        : m_displayName(displayName), m_name(name)
-    {
-    }
-    int typeId() const override { return 0; }
-    int category() const override { return CategoryOther; }
-    bool isAdvanced() const override { return false; }
-    bool canCompareChanges() const override { return false; }
-    bool keepsDrilldown() const override { return false; }
-    Transform *clone() const override { return new NamedTransform(m_displayName, m_name); }
-    QString displayName() const override { return m_displayName; }
-    QString name() const override { return m_name; }
-    Dataset execute(const QList<Node *> &, bool &failed) override
-    {
-        failed = true;
-        return Dataset();
-    }
-    QString description() const override { return QString(); }
-    int minInputs() const override { return 1; }
-    int maxInputs() const override { return 1; }
-    bool usesDateFormats() const override { return false; }
-
-private:
-    QString m_displayName;
-    QString m_name;
-};
+    return new TestTransform(TransformDescriptor(0, name, displayName, CategoryOther));
+}
 
 // The folder that stands for the program folder, and the platform store's folder.
 QString s_appFolder;
@@ -118,16 +94,16 @@ void TestApplication::accessorsWithoutWindow()
 
 void TestApplication::registryOrderAndLookup()
 {
-    QList<Transform *> transforms = {new NamedTransform("Stats", "Stats"),
-                                     new NamedTransform("Split Rows", "SplitRows"),
-                                     new NamedTransform("Spread", "Spread"),
-                                     new NamedTransform("Stamp", "Stamp"),
-                                     new NamedTransform("Split Col", "Split"),
-                                     new NamedTransform("UUID", "UUID"),
-                                     new NamedTransform("Units", "Units"),
-                                     new NamedTransform("Split Name", "SplitName"),
-                                     new NamedTransform("DateTime Format", "Date"),
-                                     new NamedTransform("Dedupe", "Dedupe")};
+    QList<Transform *> transforms = {namedTransform("Stats", "Stats"),
+                                     namedTransform("Split Rows", "SplitRows"),
+                                     namedTransform("Spread", "Spread"),
+                                     namedTransform("Stamp", "Stamp"),
+                                     namedTransform("Split Col", "Split"),
+                                     namedTransform("UUID", "UUID"),
+                                     namedTransform("Units", "Units"),
+                                     namedTransform("Split Name", "SplitName"),
+                                     namedTransform("DateTime Format", "Date"),
+                                     namedTransform("Dedupe", "Dedupe")};
     Application::sortByDisplayName(transforms);
     QStringList order;
     for (const Transform *t : transforms)

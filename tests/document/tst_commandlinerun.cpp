@@ -8,12 +8,11 @@
 #include "graph/graphscene.h"
 #include "input/inputnode.h"
 #include "output/outputnode.h"
+#include "support/quarrowprocess.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -129,34 +128,15 @@ QString TestCommandLineRun::writeDocument(const QString &name, const QString &in
 
 int TestCommandLineRun::run(const QStringList &arguments, QStringList *lines)
 {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // No display and no platform chosen: "-cli" must find the offscreen platform itself.
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
-    environment.insert(QStringLiteral("HOME"), m_dir->path());
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(m_dir->path());
-    process.start(QStringLiteral(QUARROW_EXECUTABLE), arguments);
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return -100;
-    }
-    if (lines) {
-        const QString output = QString::fromUtf8(process.readAllStandardOutput()) +
-                               QString::fromUtf8(process.readAllStandardError());
-        *lines = output.split(QLatin1Char('\n'));
-        // Console noise of the platform plugins is not part of the report.
-        lines->erase(std::remove_if(lines->begin(), lines->end(),
-                                    [](const QString &line) {
-                                        return line.startsWith(QLatin1String("QStandardPaths"));
-                                    }),
-                     lines->end());
-    }
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -101;
+    QuarrowRunOptions options;
+    options.workingDirectory = m_dir->path();
+    options.home = m_dir->path();
+    options.configHome = path(QStringLiteral("config"));
+    const QuarrowRunResult result = runQuarrow(arguments, options);
+    if (lines)
+        *lines = result.lines();
+    return result.exitCode;
 }
 
 static bool hasLineStarting(const QStringList &lines, const QString &start)

@@ -2,7 +2,7 @@
 // document alone when they fail; atomic saves with the document lock; batch sections; the id
 // counter after a load.
 
-#include "../support/scratchsettings.h"
+#include "support/scratchsettings.h"
 #include "app/settings.h"
 #include "data/enumerationsio.h"
 #include "document/batchsettings.h"

@@ -2,7 +2,7 @@
 // migrations, reports on transforms that are gone, repaired ids and connections, aliases,
 // moved documents, and write-then-read round trips.
 
-#include "../support/scratchsettings.h"
+#include "support/scratchsettings.h"
 #include "app/settings.h"
 #include "data/enumerationsio.h"
 #include "data/fileformat.h"

@@ -27,28 +27,23 @@ const QString US(QChar(0x1F));
 class OptionsTransform : public Transform
 {
 public:
-    int typeId() const override { return 998; }
-    int category() const override { return CategoryRow; }
-    bool isAdvanced() const override { return false; }
-    bool canCompareChanges() const override { return false; }
-    bool keepsDrilldown() const override { return false; }
+    OptionsTransform()
+        : Transform(TransformDescriptor(998, QStringLiteral("Test_Options"),
+                                        QStringLiteral("Options"), CategoryRow)
+                        .description(QStringLiteral("Test.")))
+    {
+    }
     Transform* clone() const override
     {
         auto* copy = new OptionsTransform;
         copy->cloneParametersFrom(*this);
         return copy;
     }
-    QString displayName() const override { return QStringLiteral("Options"); }
-    QString name() const override { return QStringLiteral("Test_Options"); }
     Dataset execute(const QList<Node*>& inputs, bool& failed) override
     {
         failed = inputs.isEmpty();
         return failed ? Dataset() : *inputs.first()->dataset();
     }
-    QString description() const override { return QStringLiteral("Test."); }
-    int minInputs() const override { return 1; }
-    int maxInputs() const override { return 1; }
-    bool usesDateFormats() const override { return false; }
 
     void createParameters(const QList<Node*>& upstream, bool useUserDefaults) override
     {

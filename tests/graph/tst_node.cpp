@@ -7,10 +7,13 @@
 #include "graph/memorylimit.h"
 #include "graph/runstate.h"
 #include "graph/undohooks.h"
-#include "testnodes.h"
+#include "support/scenefixture.h"
+#include "support/stubitem.h"
 
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <memory>
 
 #include <algorithm>
 
@@ -19,11 +22,12 @@ class TstNode : public QObject
     Q_OBJECT
 
 private:
+    std::unique_ptr<SceneFixture> m_fixture;
     GraphScene* m_scene = nullptr;
 
-    TestNode* add(const QString& label, bool source, double x = 0, double y = 0)
+    StubItem* add(const QString& label, bool source, double x = 0, double y = 0)
     {
-        auto* n = new TestNode(label, source);
+        auto* n = new StubItem(label, source);
         n->setPos(x, y);
         m_scene->addItem(n);
         return n;
@@ -48,24 +52,24 @@ private:
 private slots:
     void init()
     {
-        resetGraphGlobals();
-        m_scene = new GraphScene();
+        m_fixture = std::make_unique<SceneFixture>();
+        m_scene = m_fixture->scene();
     }
 
     void cleanup()
     {
-        delete m_scene;
+        m_fixture.reset();
         setMemoryUsageReader({});
         resetGraphGlobals();
     }
 
     void idsAndAliases()
     {
-        TestNode a("  spaced  ", true);
-        TestNode b("b", true);
+        StubItem a("  spaced  ", true);
+        StubItem b("b", true);
         QCOMPARE(a.id(), 0);
         QCOMPARE(b.id(), 1);
-        TestNode given("g", true, 7);
+        StubItem given("g", true, 7);
         QCOMPARE(given.id(), 7);
         QCOMPARE(Node::nextId, 2);
         QCOMPARE(a.alias(), QString("spaced"));
@@ -79,8 +83,8 @@ private slots:
 
     void connectionLists()
     {
-        TestNode* a = add("a", true);
-        TestNode* b = add("b", false, 240);
+        StubItem* a = add("a", true);
+        StubItem* b = add("b", false, 240);
         Connection* c = link(a, b);
         QVERIFY(a->connections(5).isEmpty());
         QCOMPARE(a->connections(ConnectionAll).size(), 1);
@@ -98,11 +102,11 @@ private slots:
     void relations()
     {
         // u1, u2 both feed x and y; x feeds z.
-        TestNode* u1 = add("u1", true, 0, 0);
-        TestNode* u2 = add("u2", true, 0, 120);
-        TestNode* x = add("x", false, 240, 0);
-        TestNode* y = add("y", false, 240, 120);
-        TestNode* z = add("z", false, 480, 0);
+        StubItem* u1 = add("u1", true, 0, 0);
+        StubItem* u2 = add("u2", true, 0, 120);
+        StubItem* x = add("x", false, 240, 0);
+        StubItem* y = add("y", false, 240, 120);
+        StubItem* z = add("z", false, 480, 0);
         link(u1, x);
         link(u1, y);
         link(u2, x);
@@ -132,10 +136,10 @@ private slots:
 
     void depthTakesLongestChain()
     {
-        TestNode* a = add("a", true);
-        TestNode* b = add("b", false);
-        TestNode* c = add("c", true);
-        TestNode* t = add("t", false);
+        StubItem* a = add("a", true);
+        StubItem* b = add("b", false);
+        StubItem* c = add("c", true);
+        StubItem* t = add("t", false);
         link(a, b);
         link(b, t);
         link(c, t);
@@ -179,9 +183,9 @@ private slots:
 
     void statusPropagation()
     {
-        TestNode* a = add("a", true);
-        TestNode* b = add("b", false);
-        TestNode* c = add("c", false);
+        StubItem* a = add("a", true);
+        StubItem* b = add("b", false);
+        StubItem* c = add("c", false);
         link(a, b);
         link(b, c);
         m_scene->run(RunEverything, true);
@@ -202,7 +206,7 @@ private slots:
 
     void previewStatus()
     {
-        TestNode n("p", true);
+        StubItem n("p", true);
         n.setPreview(true);
         QCOMPARE(n.status(), int(StatusDone));
         QVERIFY(!n.isFinished());
@@ -213,7 +217,7 @@ private slots:
 
     void statusIcons()
     {
-        TestNode* a = add("a", true);
+        StubItem* a = add("a", true);
         QCOMPARE(a->statusIcon(), int(StatusIconNeedsUpdate));
         a->rows = 0;
         m_scene->run(RunEverything, true);
@@ -226,7 +230,7 @@ private slots:
 
     void progressThrottle()
     {
-        TestNode n("n", true);
+        StubItem n("n", true);
         QSignalSpy spy(&n, &Node::processed);
         n.onProcessed(0.5);
         n.onProcessed(0.5);
@@ -252,7 +256,7 @@ private slots:
         QFETCH(qint64, done);
         QFETCH(qint64, total);
         QFETCH(double, expected);
-        TestNode n("n", true);
+        StubItem n("n", true);
         QSignalSpy spy(&n, &Node::processed);
         n.reportProgress(done, total, 100, 0.2, 0.8);
         QCOMPARE(spy.size(), expected < 0 ? 0 : 1);
@@ -302,8 +306,8 @@ private slots:
         store.setMaxMemoryUsage(4.0);
         setStandaloneSettings(&store);
 
-        TestNode* a = add("a", true);
-        TestNode* b = add("b", false, 10);
+        StubItem* a = add("a", true);
+        StubItem* b = add("b", false, 10);
         link(a, b);
         setMemoryUsageReader([] { return 4.0; }); // at the limit: no stop
         a->onProcessed(0.1);
@@ -329,9 +333,9 @@ private slots:
 
     void releaseUpstreamData()
     {
-        TestNode* in = add("in", true);
-        TestNode* t1 = add("t1", false);
-        TestNode* t2 = add("t2", false);
+        StubItem* in = add("in", true);
+        StubItem* t1 = add("t1", false);
+        StubItem* t2 = add("t2", false);
         link(in, t1);
         link(in, t2);
         in->process(false, false);
@@ -366,7 +370,7 @@ private slots:
 
     void sizeTexts()
     {
-        TestNode n("n", true);
+        StubItem n("n", true);
         n.dataset()->resize(1, 3);
         QCOMPARE(n.boxSizeText(), QString("3 cols x 1 row"));
         n.dataset()->resize(1500, 1);
@@ -376,7 +380,7 @@ private slots:
 
     void columnListText()
     {
-        TestNode n("n", false, 5);
+        StubItem n("n", false, 5);
         n.dataset()->resize(1, 3);
         n.dataset()->setHeader({"alpha", "beta", "gamma"});
         n.stampColumnRefs();
@@ -388,7 +392,7 @@ private slots:
 
     void messageTexts()
     {
-        TestNode n("n", true);
+        StubItem n("n", true);
         n.addWarnings({"a", "", "b"});
         QCOMPARE(n.warningsText(true, "  "), QString("  a\n  b"));
         QCOMPARE(n.warningsText(false, ""), QString("a\n\nb"));
@@ -400,7 +404,7 @@ private slots:
 
     void htmlTable()
     {
-        TestNode n("a<b>", true);
+        StubItem n("a<b>", true);
         const QString tip = n.toolTipHtml(false);
         QVERIFY(tip.startsWith("<table><tr><td>Name: </td><td>a&lt;b&gt;</td></tr>"));
         QVERIFY(tip.endsWith("</table>"));
@@ -411,7 +415,7 @@ private slots:
 
     void missingFileRows()
     {
-        TestNode n("n", true);
+        StubItem n("n", true);
         const QList<PropertyRow> rows = n.fileRows("/no/such/file.csv", true, true);
         QCOMPARE(rows.size(), 4);
         QCOMPARE(rows.at(0).name, QString("File location"));
@@ -425,10 +429,10 @@ private slots:
         QVERIFY(m_scene->itemsRect().isEmpty());
         m_scene->updateSceneRect();
         QCOMPARE(m_scene->sceneRect(), QRectF(-45, -45, 90, 90));
-        TestNode* a = add("a", true, 0, 0);
+        StubItem* a = add("a", true, 0, 0);
         for (int i = 0; i < 21; ++i)
             add(QString("n%1").arg(i), false, 0, 120.0 * (i + 1));
-        TestNode* b = add("b", false, 240, 0);
+        StubItem* b = add("b", false, 240, 0);
         Connection* c = link(a, b);
         c->setSelected(true);
         QVERIFY(m_scene->nodes(true).isEmpty());
@@ -452,9 +456,9 @@ private slots:
 
     void connectTargetsAndCancel()
     {
-        TestNode* a = add("a", true);
-        TestNode* b = add("b", false, 240);
-        TestNode* c = add("c", false, 480);
+        StubItem* a = add("a", true);
+        StubItem* b = add("b", false, 240);
+        StubItem* c = add("c", false, 480);
         link(a, b);
         link(b, c);
         QVERIFY(!m_scene->connectTargets(c).contains(a)); // input: no inputs allowed
@@ -474,9 +478,9 @@ private slots:
 
     void connectionRouting()
     {
-        TestNode* a = add("a", true, 0, 0);
-        TestNode* t1 = add("t1", false, 300, -100);
-        TestNode* t2 = add("t2", false, 300, 100);
+        StubItem* a = add("a", true, 0, 0);
+        StubItem* t1 = add("t1", false, 300, -100);
+        StubItem* t2 = add("t2", false, 300, 100);
         Connection* c1 = link(a, t1);
         Connection* c2 = link(a, t2);
         QCOMPARE(c1->startOffset(), -8.0);
@@ -488,7 +492,7 @@ private slots:
         QVERIFY(!c1->path().isEmpty());
 
         // Ten connections on one side keep within three quarters of the height (90).
-        TestNode* hub = add("hub", false, 600, 0);
+        StubItem* hub = add("hub", false, 600, 0);
         QList<Connection*> in;
         for (int i = 0; i < 10; ++i)
             in << link(add(QString("s%1").arg(i), true, 300, 400.0 + 120 * i), hub);
@@ -509,13 +513,13 @@ private slots:
             void finishUndo() override { ++finished; }
         } hooks;
         setUndoHooks(&hooks);
-        QList<TestNode*> items{add("a", true), add("b", true, 0, 120), add("c", true, 0, 240)};
-        TestNode* loose = add("loose", true, 240, 0);
+        QList<StubItem*> items{add("a", true), add("b", true, 0, 120), add("c", true, 0, 240)};
+        StubItem* loose = add("loose", true, 240, 0);
         loose->setPos(300, 0); // not selected: no step
         QVERIFY(hooks.prepared.isEmpty());
-        for (TestNode* n : items)
+        for (StubItem* n : items)
             n->setSelected(true);
-        for (TestNode* n : items)
+        for (StubItem* n : items)
             n->setPos(n->pos() + QPointF(10, 0));
         QCOMPARE(hooks.prepared, QStringList({"move item(s)"}));
         QVERIFY(isMoveUndoPending());

@@ -6,22 +6,26 @@
 #include "graph/graphscene.h"
 #include "graph/runstate.h"
 #include "output/outputnode.h"
-#include "testnodes.h"
+#include "support/scenefixture.h"
+#include "support/stubitem.h"
 
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <memory>
 
 class TstRunLoop : public QObject
 {
     Q_OBJECT
 
 private:
+    std::unique_ptr<SceneFixture> m_fixture;
     GraphScene* m_scene = nullptr;
     QStringList m_log;
 
-    TestNode* add(const QString& label, bool source, double x, double y)
+    StubItem* add(const QString& label, bool source, double x, double y)
     {
-        auto* n = new TestNode(label, source);
+        auto* n = new StubItem(label, source);
         n->setPos(x, y);
         m_scene->addItem(n);
         n->connectToScene(m_scene);
@@ -40,10 +44,10 @@ private:
 private slots:
     void init()
     {
-        resetGraphGlobals();
-        TestNode::processedOrder().clear();
-        TestNode::processCalls() = 0;
-        m_scene = new GraphScene();
+        m_fixture = std::make_unique<SceneFixture>();
+        StubItem::processedOrder().clear();
+        StubItem::processCalls() = 0;
+        m_scene = m_fixture->scene();
         m_log.clear();
         connect(m_scene, &GraphScene::showLogMessage, this,
                 [this](const QString& line) { m_log.append(line); });
@@ -51,9 +55,8 @@ private slots:
 
     void cleanup()
     {
-        delete m_scene;
         m_scene = nullptr;
-        resetGraphGlobals();
+        m_fixture.reset();
     }
 
     void emptyScene()
@@ -71,13 +74,13 @@ private slots:
 
     void chainRunsInOrderAndLogsSummary()
     {
-        TestNode* in = add("in", true, 0, 0);
-        TestNode* t = add("t", false, 240, 0);
-        TestNode* out = add("out", false, 480, 0);
+        StubItem* in = add("in", true, 0, 0);
+        StubItem* t = add("t", false, 240, 0);
+        StubItem* out = add("out", false, 480, 0);
         link(in, t);
         link(t, out);
         m_scene->run(RunEverything, true);
-        QCOMPARE(TestNode::processedOrder(), QStringList({"in", "t", "out"}));
+        QCOMPARE(StubItem::processedOrder(), QStringList({"in", "t", "out"}));
         QCOMPARE(out->status(), int(StatusDone));
         QCOMPARE(out->rowCount(), 2);
         QCOMPARE(m_log.size(), 5);
@@ -88,7 +91,7 @@ private slots:
         // A second run of changes finds everything up to date.
         m_log.clear();
         m_scene->run(RunChanges, true);
-        QCOMPARE(TestNode::processedOrder().size(), 3);
+        QCOMPARE(StubItem::processedOrder().size(), 3);
         QCOMPARE(m_log.size(), 2);
     }
 
@@ -104,27 +107,27 @@ private slots:
     {
         QFETCH(double, firstY);
         QFETCH(double, secondY);
-        TestNode* a = add("a", true, 0, firstY);
-        TestNode* b = add("b", true, 0.5, secondY); // same column as a
-        TestNode* join = add("join", false, 240, 60);
+        StubItem* a = add("a", true, 0, firstY);
+        StubItem* b = add("b", true, 0.5, secondY); // same column as a
+        StubItem* join = add("join", false, 240, 60);
         link(a, join);
         link(b, join);
         m_scene->run(RunEverything, true);
         QCOMPARE(join->workCount, 1);
-        QCOMPARE(TestNode::processedOrder().last(), QString("join"));
+        QCOMPARE(StubItem::processedOrder().last(), QString("join"));
         // Items in one column start from the top.
-        QCOMPARE(TestNode::processedOrder().first(), firstY < secondY ? QString("a")
+        QCOMPARE(StubItem::processedOrder().first(), firstY < secondY ? QString("a")
                                                                        : QString("b"));
     }
 
     void repeatedDiamondsStayLinear()
     {
         // 20 diamonds in a row: once per path would be 2^20 calls.
-        TestNode* prev = add("s", true, 0, 0);
+        StubItem* prev = add("s", true, 0, 0);
         for (int i = 0; i < 20; ++i) {
-            TestNode* up = add(QString("u%1").arg(i), false, 240.0 * (2 * i + 1), 0);
-            TestNode* down = add(QString("d%1").arg(i), false, 240.0 * (2 * i + 1), 120);
-            TestNode* join = add(QString("j%1").arg(i), false, 240.0 * (2 * i + 2), 60);
+            StubItem* up = add(QString("u%1").arg(i), false, 240.0 * (2 * i + 1), 0);
+            StubItem* down = add(QString("d%1").arg(i), false, 240.0 * (2 * i + 1), 120);
+            StubItem* join = add(QString("j%1").arg(i), false, 240.0 * (2 * i + 2), 60);
             link(prev, up);
             link(prev, down);
             link(up, join);
@@ -132,8 +135,8 @@ private slots:
             prev = join;
         }
         m_scene->run(RunEverything, true);
-        QCOMPARE(TestNode::processedOrder().size(), 61);
-        QVERIFY(TestNode::processCalls() <= 81); // one call per connection and start item
+        QCOMPARE(StubItem::processedOrder().size(), 61);
+        QVERIFY(StubItem::processCalls() <= 81); // one call per connection and start item
         QCOMPARE(m_scene->nodesWithStatus(StatusDone, false).size(), 61);
         QCOMPARE(prev->depth(), 40);
         QCOMPARE(prev->upstreamClosure(false).size(), 60);
@@ -158,7 +161,7 @@ private slots:
                                       QStringLiteral("out"));
         m_scene->addItem(output);
         output->connectToScene(m_scene);
-        TestNode* in = add("in", true, 0, 0);
+        StubItem* in = add("in", true, 0, 0);
         m_scene->setRequiresInputs(commandLine);
         m_scene->run(RunEverything, true);
         QCOMPARE(in->status(), int(StatusDone));
@@ -194,10 +197,10 @@ private slots:
 
     void errorStopsDownstreamOnly()
     {
-        TestNode* bad = add("bad", true, 0, 0);
-        TestNode* t = add("t", false, 240, 0);
-        TestNode* good = add("good", true, 0, 120);
-        TestNode* t2 = add("t2", false, 240, 120);
+        StubItem* bad = add("bad", true, 0, 0);
+        StubItem* t = add("t", false, 240, 0);
+        StubItem* good = add("good", true, 0, 120);
+        StubItem* t2 = add("t2", false, 240, 120);
         link(bad, t);
         link(good, t2);
         bad->failNext = true;
@@ -221,13 +224,13 @@ private slots:
 
     void stopEndsRunAfterCurrentItem()
     {
-        TestNode* a = add("a", true, 0, 0);
-        TestNode* t = add("t", false, 240, 0);
-        TestNode* b = add("b", true, 0, 120);
+        StubItem* a = add("a", true, 0, 0);
+        StubItem* t = add("t", false, 240, 0);
+        StubItem* b = add("b", true, 0, 120);
         link(a, t);
         a->stopDuringWork = true;
         m_scene->run(RunEverything, true);
-        QCOMPARE(TestNode::processedOrder(), QStringList({"a"}));
+        QCOMPARE(StubItem::processedOrder(), QStringList({"a"}));
         QCOMPARE(m_log.count("  Stopped by user"), 1);
         QCOMPARE(t->status(), int(StatusToDo));
         QCOMPARE(b->status(), int(StatusToDo));
@@ -250,23 +253,23 @@ private slots:
     {
         QFETCH(bool, inputFailsAgain);
         // The transform lies left of its input: the passes still respect the dependency.
-        TestNode* in = add("in", true, 480, 0);
-        TestNode* t = add("t", false, 0, 0);
-        TestNode* after = add("after", false, 720, 0);
+        StubItem* in = add("in", true, 480, 0);
+        StubItem* t = add("t", false, 0, 0);
+        StubItem* after = add("after", false, 720, 0);
         link(in, t);
         link(t, after);
         in->failNext = true;
         m_scene->run(RunEverything, true);
         QCOMPARE(in->status(), int(StatusError));
 
-        TestNode::processedOrder().clear();
+        StubItem::processedOrder().clear();
         in->failNext = inputFailsAgain;
         t->setSelected(true);
         m_scene->run(RunSelected, true);
         QCOMPARE(in->status(), inputFailsAgain ? int(StatusError) : int(StatusDone));
         QCOMPARE(t->status(), inputFailsAgain ? int(StatusToDo) : int(StatusDone));
         QCOMPARE(after->status(), int(StatusToDo));
-        QCOMPARE(TestNode::processedOrder(),
+        QCOMPARE(StubItem::processedOrder(),
                  inputFailsAgain ? QStringList({"in"}) : QStringList({"in", "t"}));
     }
 
@@ -274,9 +277,9 @@ private slots:
     {
         // a (fails) -> b -> s, s selected: b stays Needs updating after its turn and s would
         // wait for it in every pass.
-        TestNode* a = add("a", true, 0, 0);
-        TestNode* b = add("b", false, 240, 0);
-        TestNode* s = add("s", false, 480, 0);
+        StubItem* a = add("a", true, 0, 0);
+        StubItem* b = add("b", false, 240, 0);
+        StubItem* s = add("s", false, 480, 0);
         link(a, b);
         link(b, s);
         a->failNext = true;
@@ -291,8 +294,8 @@ private slots:
 
     void runSelectedReprocessesOnlyTheSelection()
     {
-        TestNode* in = add("in", true, 0, 0);
-        TestNode* t = add("t", false, 240, 0);
+        StubItem* in = add("in", true, 0, 0);
+        StubItem* t = add("t", false, 240, 0);
         link(in, t);
         m_scene->run(RunEverything, true);
         t->setSelected(true);
@@ -304,8 +307,8 @@ private slots:
 
     void forceAllReleasesUpstreamData()
     {
-        TestNode* in = add("in", true, 0, 0);
-        TestNode* t = add("t", false, 240, 0);
+        StubItem* in = add("in", true, 0, 0);
+        StubItem* t = add("t", false, 240, 0);
         link(in, t);
         m_scene->run(RunForceAll, true);
         QCOMPARE(t->rowCount(), 2);
@@ -315,7 +318,7 @@ private slots:
 
     void runIsIgnoredWhileBusy()
     {
-        TestNode* in = add("in", true, 0, 0);
+        StubItem* in = add("in", true, 0, 0);
         int nestedLines = -1;
         connect(m_scene, &GraphScene::nodeProcessed, this, [&](Node*) {
             const int before = m_log.size();

@@ -1,14 +1,15 @@
 // Transform items in a scene: a headless run input -> transform -> sink, input-count
 // warnings, clones, option sources when connections go, and column reconnection by name.
 
-#include "../support/scratchsettings.h"
+#include "support/scratchsettings.h"
 #include "app/settings.h"
 #include "graph/connection.h"
 #include "graph/graphscene.h"
 #include "graph/runstate.h"
 #include "graph/transformnode.h"
 #include "input/inputnode.h"
-#include "testnodes.h"
+#include "support/scenefixture.h"
+#include "support/stubitem.h"
 #include "transform/parameter.h"
 #include "transform/transform.h"
 
@@ -22,21 +23,21 @@ namespace {
 class DropLastRow : public Transform
 {
 public:
-    DropLastRow(int minInputs = 1, int maxInputs = 1) : m_min(minInputs), m_max(maxInputs) {}
+    DropLastRow(int minInputs = 1, int maxInputs = 1)
+        : Transform(TransformDescriptor(998, QStringLiteral("Drop_Last"),
+                                        QStringLiteral("Drop Last"), CategoryRow)
+                        .inputs(minInputs, maxInputs)
+                        .description(QStringLiteral("Drops the last row."))),
+          m_min(minInputs), m_max(maxInputs)
+    {
+    }
 
-    int typeId() const override { return 998; }
-    int category() const override { return CategoryRow; }
-    bool isAdvanced() const override { return false; }
-    bool canCompareChanges() const override { return false; }
-    bool keepsDrilldown() const override { return false; }
     Transform* clone() const override
     {
         auto* copy = new DropLastRow(m_min, m_max);
         copy->cloneParametersFrom(*this);
         return copy;
     }
-    QString displayName() const override { return QStringLiteral("Drop Last"); }
-    QString name() const override { return QStringLiteral("Drop_Last"); }
     Dataset execute(const QList<Node*>& inputs, bool& failed) override
     {
         failed = inputs.isEmpty();
@@ -47,10 +48,6 @@ public:
         m_summary = QStringLiteral("dropped one");
         return result;
     }
-    QString description() const override { return QStringLiteral("Drops the last row."); }
-    int minInputs() const override { return m_min; }
-    int maxInputs() const override { return m_max; }
-    bool usesDateFormats() const override { return false; }
     void createParameters(const QList<Node*>& upstream, bool useUserDefaults) override
     {
         Transform::createParameters(upstream, useUserDefaults);
@@ -71,6 +68,7 @@ class TstTransformNode : public QObject
 
 private:
     std::unique_ptr<ScratchSettings> m_scratch;
+    std::unique_ptr<SceneFixture> m_fixture;
     GraphScene* m_scene = nullptr;
 
     template <typename T>
@@ -119,22 +117,21 @@ private slots:
 
     void init()
     {
-        resetGraphGlobals();
-        m_scene = new GraphScene();
+        m_fixture = std::make_unique<SceneFixture>();
+        m_scene = m_fixture->scene();
     }
 
     void cleanup()
     {
-        delete m_scene;
         m_scene = nullptr;
-        resetGraphGlobals();
+        m_fixture.reset();
     }
 
     void inputTransformSinkRunsHeadless()
     {
         InputNode* input = addInput(QStringLiteral("City,n\nOslo,1\nRome,2\nLima,3\n"));
         TransformNode* transform = addTransform();
-        auto* sink = add(new TestNode(QStringLiteral("sink"), false), 480, 0);
+        auto* sink = add(new StubItem(QStringLiteral("sink"), false), 480, 0);
         link(input, transform);
         link(transform, sink);
         const quint64 rowsBefore = m_scratch->settings().totalRowsProcessed();

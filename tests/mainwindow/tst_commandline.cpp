@@ -1,7 +1,7 @@
 #include "mainwindow/commandline.h"
+#include "support/quarrowprocess.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -23,6 +23,14 @@ private slots:
 private:
     // `arguments` with "{doc}", "{doc2}" and "{csv}" replaced by the fixture paths.
     QStringList withPaths(const QStringList &arguments) const;
+    // The child runs offscreen with its settings in the fixture folder.
+    QuarrowRunOptions runOptions() const
+    {
+        QuarrowRunOptions options;
+        options.platform = QStringLiteral("offscreen");
+        options.configHome = m_folder.filePath("config");
+        return options;
+    }
 
     QTemporaryDir m_folder;
 };
@@ -183,39 +191,19 @@ void TestCommandLine::refusedArguments()
     QFETCH(QStringList, arguments);
     QFETCH(QStringList, lines);
 
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("XDG_CONFIG_HOME", m_folder.filePath("config"));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(QUARROW_BINARY), arguments);
-    QVERIFY(process.waitForFinished(60000));
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), 255); // -1
-    QStringList output = QString::fromUtf8(process.readAllStandardError()).split('\n');
-    // Qt's own notices (a missing runtime folder, say) are not ours to check.
-    output.erase(std::remove_if(output.begin(), output.end(),
-                                [](const QString &line) { return line.startsWith("QStandard"); }),
-                 output.end());
-    if (!output.isEmpty() && output.constLast().isEmpty())
-        output.removeLast();
-    QCOMPARE(output, lines);
+    const QuarrowRunResult result = runQuarrow(arguments, runOptions());
+    QCOMPARE(result.exitCode, 255); // -1
+    QCOMPARE(result.errorLines(), lines);
 }
 
 void TestCommandLine::unopenableLogFile()
 {
     // A run whose log cannot be written is refused before anything runs.
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("XDG_CONFIG_HOME", m_folder.filePath("config"));
-    process.setProcessEnvironment(environment);
     const QString log = m_folder.filePath("no/such/folder/run.log");
-    process.start(QStringLiteral(QUARROW_BINARY),
-                  {"-cli", "-log", log, m_folder.filePath("doc.transform")});
-    QVERIFY(process.waitForFinished(60000));
-    QCOMPARE(process.exitCode(), 255);
-    const QString errors = QString::fromUtf8(process.readAllStandardError());
+    const QuarrowRunResult result =
+        runQuarrow({"-cli", "-log", log, m_folder.filePath("doc.transform")}, runOptions());
+    QCOMPARE(result.exitCode, 255);
+    const QString errors = result.standardError;
     QVERIFY2(errors.contains(QStringLiteral("Could not open log file at '%1'").arg(log)),
              qPrintable(errors));
     QVERIFY2(errors.contains("Aborted processing"), qPrintable(errors));

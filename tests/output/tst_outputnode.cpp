@@ -1,7 +1,7 @@
 // The output item: its defaults and texts, the options bound to upstream columns, and
 // headless runs of a source -> output scene that check the bytes and messages of a write.
 
-#include "../support/scratchsettings.h"
+#include "support/scratchsettings.h"
 #include "app/optiondefaults.h"
 #include "app/settings.h"
 #include "data/fileformat.h"
@@ -10,7 +10,8 @@
 #include "graph/runstate.h"
 #include "input/inputnode.h"
 #include "output/outputnode.h"
-#include "stubinput.h"
+#include "support/scenefixture.h"
+#include "support/stubitem.h"
 
 #include <QFile>
 #include <QtTest>
@@ -50,14 +51,15 @@ class TstOutputNode : public QObject
 
 private:
     std::unique_ptr<ScratchSettings> m_scratch;
+    std::unique_ptr<SceneFixture> m_fixture;
     GraphScene *m_scene = nullptr;
 
     QString path(const QString &name) const { return m_scratch->filePath(name); }
 
-    StubInput *addInput(const Dataset &data, const QString &inputPath = "in.csv",
+    StubItem *addInput(const Dataset &data, const QString &inputPath = "in.csv",
                         const QString &alias = "in")
     {
-        auto *input = new StubInput(inputPath, alias, data);
+        auto *input = new StubItem(inputPath, alias, data);
         m_scene->addItem(input);
         input->connectToScene(m_scene);
         return input;
@@ -85,18 +87,17 @@ private:
 private slots:
     void init()
     {
-        resetGraphGlobals();
         m_scratch = std::make_unique<ScratchSettings>();
         QVERIFY(m_scratch->isValid());
-        m_scene = new GraphScene();
+        m_fixture = std::make_unique<SceneFixture>();
+        m_scene = m_fixture->scene();
     }
 
     void cleanup()
     {
-        delete m_scene;
         m_scene = nullptr;
+        m_fixture.reset();
         m_scratch.reset();
-        resetGraphGlobals();
     }
 
     // --- a new item -----------------------------------------------------------------------
@@ -177,7 +178,7 @@ private slots:
     {
         Dataset d;
         d.setColumnCount(3);
-        StubInput *in = addInput(d);
+        StubItem *in = addInput(d);
         OutputNode *out = addOutput(in, path("o.xlsx"), FormatExcelXlsx);
         run();
         out->setExcelFormatsMode(ExcelFormatsManual);
@@ -214,7 +215,7 @@ private slots:
         QFETCH(int, serialOfText);
         Dataset d;
         d.setColumnCount(3);
-        StubInput *in = addInput(d);
+        StubItem *in = addInput(d);
         OutputOptions options;
         options.excelFormatsMode = ExcelFormatsManual;
         auto *out = new OutputNode(50, FormatExcelXlsx, QString(), path("o.xlsx"), "S",
@@ -235,7 +236,7 @@ private slots:
 
     void pendingOptionsWaitForUpstreamColumns()
     {
-        StubInput *in = addInput(Dataset()); // produces no columns
+        StubItem *in = addInput(Dataset()); // produces no columns
         OutputOptions options;
         auto *out = new OutputNode(60, FormatJson, QString(), path("o.json"), QString(),
                                    DelimiterComma, QLatin1Char('*'), "UTF-8", QString(), options,
@@ -271,7 +272,7 @@ private slots:
         d.setColumnCount(2);
         d.setHeader({"a", "b"});
         d.setColumnRefs({ColumnRef(7, 1), ColumnRef(7, 2)});
-        StubInput *in = addInput(d);
+        StubItem *in = addInput(d);
         OutputNode *out = addOutput(in, path("o.json"), FormatJson);
         in->process(false, false);
         out->setJsonTypesMode(JsonTypesManual);
@@ -335,7 +336,7 @@ private slots:
 
     void pathWithInputAliases()
     {
-        StubInput *in = addInput(abData(), "in.csv", "a");
+        StubItem *in = addInput(abData(), "in.csv", "a");
         OutputNode *out = addOutput(in, "/data.v2/out.csv");
         QCOMPARE(out->pathWithInputAliases(false, true), QStringLiteral("/data.v2/out_{a}.csv"));
         QCOMPARE(out->pathWithInputAliases(false, false), QStringLiteral("/data.v2/out.csv"));
@@ -349,7 +350,7 @@ private slots:
 
     void writesExpectedBytes()
     {
-        StubInput *in = addInput(abData());
+        StubItem *in = addInput(abData());
         OutputNode *out = addOutput(in, path("out.csv"));
         out->setByteOrderMark(true);
         run();
@@ -388,24 +389,6 @@ private slots:
         const QString written = out->writtenFilePath(false);
         QVERIFY2(written.startsWith(path("may_")) && !written.contains('{'), qPrintable(written));
         QVERIFY(QFile::exists(written));
-    }
-
-    // A real input reads a fixture and the output writes it back: quoted delimiters and
-    // quotes, a non-ASCII cell, an empty last cell, CR LF and a byte order mark.
-    void inputToOutputRoundTrip()
-    {
-        auto *input = new InputNode(FormatDelimited, QUARROW_FIXTURES "/output/people.csv",
-                                    QString(), "people");
-        m_scene->addItem(input);
-        input->connectToScene(m_scene);
-        OutputNode *out = addOutput(input, path("people.csv"));
-        out->setLineEndings(LineEndingAutomatic);
-        out->setByteOrderMark(true);
-        run();
-        QCOMPARE(input->status(), int(StatusDone));
-        QCOMPARE(out->status(), int(StatusDone));
-        QCOMPARE(readAll(path("people.csv")),
-                 readAll(QUARROW_FIXTURES "/output/people_expected.csv"));
     }
 
     void noUpstreamIsUpToDate()

@@ -1,5 +1,5 @@
-#include "../support/testdatasets.h"
-#include "stubnode.h"
+#include "support/testdatasets.h"
+#include "support/stubitem.h"
 
 #include "data/dataset.h"
 #include "transform/keycolumns.h"
@@ -125,8 +125,8 @@ void TstKeyColumns::guessSetsOptions()
         left.append({QStringLiteral("x%1").arg(i), QStringLiteral("k%1").arg(i), QString()});
         right.append({QStringLiteral("k%1").arg(i), QString()});
     }
-    StubNode top;
-    StubNode bottom;
+    StubItem top;
+    StubItem bottom;
     top.setData({}, left);
     bottom.setData({}, right);
     Parameter key1(ParameterType::SingleColumn, QStringLiteral("Column_1"),

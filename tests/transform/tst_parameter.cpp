@@ -1,4 +1,4 @@
-#include "stubnode.h"
+#include "support/stubitem.h"
 #include "transform/parameter.h"
 #include "transform/records/columnrename.h"
 #include "transform/records/filterterms.h"
@@ -43,12 +43,12 @@ private slots:
     void unsetColumns();
 
 private:
-    std::unique_ptr<StubNode> m_source; // columns A, B, C, D
+    std::unique_ptr<StubItem> m_source; // columns A, B, C, D
 };
 
 void TstParameter::init()
 {
-    m_source.reset(new StubNode);
+    m_source.reset(new StubItem);
     m_source->setData({"A", "B", "C", "D"}, {{"1", "2", "3", "4"}});
 }
 
@@ -172,7 +172,7 @@ void TstParameter::sourceConstructorResets()
     // Without a source nothing is reset.
     QVERIFY(!Parameter(T::FilterColumns, "F", "f", nullptr).value().isValid());
 
-    StubNode empty;
+    StubItem empty;
     Parameter emptyUnique(T::Unique, "U", "u", &empty);
     QVERIFY(emptyUnique.uniqueColumnOptions().isEmpty());
 
@@ -244,7 +244,7 @@ void TstParameter::fillingColumns()
     single.preselectSingleColumn();
     QVERIFY(!single.value().isValid());
 
-    StubNode one;
+    StubItem one;
     one.setData({"only"});
     single.setSourceNode(&one, false);
     single.preselectSingleColumn();
@@ -256,7 +256,7 @@ void TstParameter::fillingColumns()
     optional.preselectSingleColumn();
     QVERIFY(!optional.value().isValid());
 
-    StubNode empty;
+    StubItem empty;
     Parameter none(T::OptionalColumns, "O", "o", &empty);
     none.selectAllColumns();
     QVERIFY(!none.value().isValid());
@@ -264,7 +264,7 @@ void TstParameter::fillingColumns()
 
 void TstParameter::renamedColumnNames()
 {
-    StubNode noHeader;
+    StubItem noHeader;
     noHeader.setData({}, {{"x", "y", "z"}});
     Parameter option(T::RenameColumns, "R", "r", &noHeader);
     option.setValue(columnRenamesToVariant({{noHeader.ref(1), "Second"}}));

@@ -1,4 +1,4 @@
-#include "stubnode.h"
+#include "support/stubitem.h"
 #include "data/enumerationsio.h"
 #include "transform/parameter.h"
 #include "transform/records/columnrename.h"
@@ -40,12 +40,12 @@ private slots:
 
 private:
     Parameter option(int type, const QVariant& value) const;
-    std::unique_ptr<StubNode> m_source; // columns A, B, C, D, up to date
+    std::unique_ptr<StubItem> m_source; // columns A, B, C, D, up to date
 };
 
 void TstParameterText::initTestCase()
 {
-    m_source.reset(new StubNode);
+    m_source.reset(new StubItem);
     m_source->setData({"A", "B", "C", "D"}, {{"1", "2", "3", "4"}});
     m_source->setStatus(StatusDone, false);
 }

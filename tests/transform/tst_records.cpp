@@ -1,4 +1,4 @@
-#include "../support/scratchsettings.h"
+#include "support/scratchsettings.h"
 #include "app/settings.h"
 #include "data/dataset.h"
 #include "transform/records/columnrename.h"

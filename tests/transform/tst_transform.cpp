@@ -1,7 +1,7 @@
-#include "../support/scratchsettings.h"
+#include "support/scratchsettings.h"
 #include "app/settings.h"
-#include "stubnode.h"
-#include "testtransform.h"
+#include "support/stubitem.h"
+#include "support/testtransform.h"
 #include "transform/parameter.h"
 #include "transform/transform.h"
 
@@ -18,8 +18,8 @@ private slots:
     void cleanupTestCase();
     void keywords_data();
     void keywords();
-    void searchMatch_data();
-    void searchMatch();
+    void matchScore_data();
+    void matchScore();
     void inputsHelpText_data();
     void inputsHelpText();
     void categoryName();
@@ -74,7 +74,7 @@ void TstTransform::keywords()
     QCOMPARE(words, QSet<QString>(expected.begin(), expected.end()));
 }
 
-void TstTransform::searchMatch_data()
+void TstTransform::matchScore_data()
 {
     QTest::addColumn<QString>("displayName");
     QTest::addColumn<int>("category");
@@ -90,13 +90,13 @@ void TstTransform::searchMatch_data()
     QTest::newRow("no match") << "Sort" << int(CategoryRow) << QStringList{"xyz", "so"} << 1;
 }
 
-void TstTransform::searchMatch()
+void TstTransform::matchScore()
 {
     QFETCH(QString, displayName);
     QFETCH(int, category);
     QFETCH(QStringList, words);
     QFETCH(int, expected);
-    QCOMPARE(TestTransform(displayName, category).searchMatch(words), expected);
+    QCOMPARE(TestTransform(displayName, category).matchScore(words), expected);
 }
 
 void TstTransform::inputsHelpText_data()
@@ -132,8 +132,8 @@ void TstTransform::categoryName()
 
 void TstTransform::lookups()
 {
-    StubNode a;
-    StubNode b;
+    StubItem a;
+    StubItem b;
     a.setData({"x"});
     b.setData({"y"});
     TestTransform transform("X", CategoryMerge, 2, 2);
@@ -148,7 +148,7 @@ void TstTransform::lookups()
 
 void TstTransform::unsetWarnings()
 {
-    StubNode source;
+    StubItem source;
     source.setData({"a", "b"});
     TestTransform transform;
     transform.createParameters({&source}, false);
@@ -175,8 +175,8 @@ void TstTransform::unsetWarnings()
 
 void TstTransform::setUpstream()
 {
-    StubNode upper;
-    StubNode lower;
+    StubItem upper;
+    StubItem lower;
     upper.setData({"a"});
     lower.setData({"b"});
 
@@ -205,7 +205,7 @@ void TstTransform::setUpstream()
 
 void TstTransform::cloneCopiesOptionsNotMessages()
 {
-    StubNode source;
+    StubItem source;
     source.setData({"a", "b"});
     TestTransform transform;
     transform.createParameters({&source}, false);
@@ -237,8 +237,9 @@ void TstTransform::userDefaults()
     transform.createParameters({}, true);
     Parameter* text = transform.parameter("New_Name");
     QVERIFY(text->rememberDefault());
+    QCOMPARE(text->toolTip(), QStringLiteral("Tip of New_Name"));
     text->setValue(QStringLiteral("Total"));
-    transform.storeUserDefault(text);
+    transform.saveParameterDefault(text);
     QCOMPARE(m_scratch->settings().cachedValue("defaults/transforms/Test_Transform/New_Name").toString(),
              QStringLiteral("Total"));
 

@@ -6,7 +6,7 @@
 #include "app/application.h"
 #include "app/globals.h"
 #include "app/settings.h"
-#include "app/transformregistry.h"
+#include "transforms/registry.h"
 #include "data/fileformat.h"
 #include "graph/transformnode.h"
 #include "input/inputnode.h"

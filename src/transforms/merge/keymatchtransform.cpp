@@ -16,52 +16,18 @@ const int ProgressStep = 1000;
 
 } // namespace
 
-KeyMatchTransform::KeyMatchTransform(int key1Index, int key2Index)
-    : m_key1Index(key1Index), m_key2Index(key2Index)
+KeyMatchTransform::KeyMatchTransform(const TransformDescriptor& descriptor, int key1Index,
+                                     int key2Index)
+    : Transform(descriptor), m_key1Index(key1Index), m_key2Index(key2Index)
 {
 }
 
-int KeyMatchTransform::category() const
-{
-    return CategoryMerge;
-}
-
-bool KeyMatchTransform::canCompareChanges() const
-{
-    return false;
-}
-
-bool KeyMatchTransform::keepsDrilldown() const
-{
-    return false;
-}
-
-bool KeyMatchTransform::inputOrderChanged(const QList<Node*>& inputs)
+bool KeyMatchTransform::swapInputsIfReordered(const QList<Node*>& inputs)
 {
     if (inputs.isEmpty() || m_parameters.size() <= std::max(m_key1Index, m_key2Index))
         return false;
     return swapKeyOptionsIfReordered(m_parameters.at(m_key1Index),
                                      m_parameters.at(m_key2Index));
-}
-
-int KeyMatchTransform::minInputs() const
-{
-    return 2;
-}
-
-int KeyMatchTransform::maxInputs() const
-{
-    return 2;
-}
-
-bool KeyMatchTransform::usesDateFormats() const
-{
-    return false;
-}
-
-bool KeyMatchTransform::isKeyBased() const
-{
-    return true;
 }
 
 QString KeyMatchTransform::keyColumn1Name() const
@@ -79,27 +45,27 @@ QString KeyMatchTransform::caseSensitiveName() const
     return CaseName;
 }
 
-Parameter* KeyMatchTransform::addKeyParameter(int input, const QList<Node*>& upstream)
+Parameter* KeyMatchTransform::addKeyParameter(int input, const QList<Node*>& upstream,
+                                              const QString& toolTip)
 {
     const bool top = input == 0;
-    auto* key = new Parameter(ParameterType::SingleColumn, top ? Key1Name : Key2Name,
-                              top ? QStringLiteral("Top key column")
-                                  : QStringLiteral("Bottom key column"),
-                              upstream.value(input, nullptr));
-    key->setToolTip(
-        top ? QStringLiteral("Select a common (key) column in top upstream dataset.")
-            : QStringLiteral("Select a common (key) column in the bottom upstream dataset."));
-    addParameter(key);
-    return key;
+    QString tip = toolTip;
+    if (tip.isEmpty()) {
+        tip = top ? QStringLiteral("Select a common (key) column in top upstream dataset.")
+                  : QStringLiteral(
+                      "Select a common (key) column in the bottom upstream dataset.");
+    }
+    return addOption(new Parameter(ParameterType::SingleColumn, top ? Key1Name : Key2Name,
+                                   top ? QStringLiteral("Top key column")
+                                       : QStringLiteral("Bottom key column"),
+                                   upstream.value(input, nullptr)),
+                     tip, NotRemembered);
 }
 
 void KeyMatchTransform::addCaseSensitiveParameter(bool useUserDefaults, const QString& toolTip)
 {
-    auto* caseSensitive =
-        new Parameter(ParameterType::Bool, CaseName, QStringLiteral("case sensitive"), true);
-    caseSensitive->setToolTip(toolTip);
-    addParameter(caseSensitive);
-    applyUserDefault(useUserDefaults, caseSensitive);
+    addOption(new Parameter(ParameterType::Bool, CaseName, QStringLiteral("case sensitive"), true),
+              toolTip, useUserDefaults);
 }
 
 void KeyMatchTransform::chooseKeyColumns(Parameter* key1, Parameter* key2,
@@ -129,31 +95,34 @@ QString KeyMatchTransform::foldKey(const QString& key, bool caseSensitive)
     return caseSensitive ? key : key.toLower();
 }
 
-QSet<QString> KeyMatchTransform::foldedKeys(const Dataset& data, ColumnIndex column,
-                                            bool caseSensitive)
+KeyIndex KeyMatchTransform::foldedKeys(const Dataset& data, ColumnIndex column,
+                                       bool caseSensitive)
 {
     const int n = data.rowCount();
-    QSet<QString> keys;
-    keys.reserve(n);
+    KeyIndex keys(n);
+    QString buffer;
     for (int r = 0; r < n; ++r) {
         if (r % ProgressStep == 0)
             emit processed(0.5 * r / n);
-        keys.insert(foldKey(data.cell(RowIndex(r), column), caseSensitive));
+        keys.insert(KeyIndex::folded(data.cell(RowIndex(r), column), caseSensitive, buffer));
     }
     return keys;
 }
 
 QList<int> KeyMatchTransform::filterByKeys(const Dataset& top, ColumnIndex topColumn,
-                                           const QSet<QString>& keys, bool caseSensitive,
+                                           const KeyIndex& keys, bool caseSensitive,
                                            bool keepMatching, Dataset& result)
 {
     const int n = top.rowCount();
     QList<int> matching;
+    QString buffer;
     for (int r = 0; r < n; ++r) {
         if (r % ProgressStep == 0)
             emit processed(0.5 + 0.5 * r / n);
-        const QString key = foldKey(top.cell(RowIndex(r), topColumn), caseSensitive);
-        const bool found = keys.contains(key);
+        const bool found =
+            keys.find(KeyIndex::folded(top.cell(RowIndex(r), topColumn), caseSensitive,
+                                       buffer))
+            >= 0;
         if (found)
             matching.append(r);
         if (found == keepMatching)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "transform/transform.h"
+#include "transforms/merge/keyindex.h"
 
 #include <QSet>
 
@@ -13,26 +14,22 @@ class KeyMatchTransform : public Transform
     Q_OBJECT
 
 public:
-    // key1Index and key2Index are the positions of the two key options in the option list.
-    explicit KeyMatchTransform(int key1Index = 0, int key2Index = 1);
+    // `descriptor` is the subclass's (category Merge, two inputs, KeyBased); key1Index and
+    // key2Index are the positions of the two key options in the option list.
+    explicit KeyMatchTransform(const TransformDescriptor& descriptor, int key1Index = 0,
+                               int key2Index = 1);
 
-    int category() const override;
-    bool canCompareChanges() const override;
-    bool keepsDrilldown() const override;
     // Swaps the key options (source and value) when their items changed places.
-    bool inputOrderChanged(const QList<Node*>& inputs) override;
-    int minInputs() const override;
-    int maxInputs() const override;
-    bool usesDateFormats() const override;
-    bool isKeyBased() const override;
+    bool swapInputsIfReordered(const QList<Node*>& inputs) override;
     QString keyColumn1Name() const override;
     QString keyColumn2Name() const override;
     QString caseSensitiveName() const override;
 
 protected:
     // Adds the key option of upstream input 0 ("Column_1", top) or 1 ("Column_2", bottom)
-    // with the usual tool tip, and returns it (owned by this transform).
-    Parameter* addKeyParameter(int input, const QList<Node*>& upstream);
+    // with `toolTip` (the usual one when empty), and returns it (owned by this transform).
+    Parameter* addKeyParameter(int input, const QList<Node*>& upstream,
+                               const QString& toolTip = QString());
     // Adds "Case_Sensitive" (checked unless the user default says otherwise).
     void addCaseSensitiveParameter(bool useUserDefaults, const QString& toolTip);
     // With user defaults, guesses the key pair from the inputs, or else preselects each key.
@@ -46,13 +43,13 @@ protected:
                            ColumnIndex& topColumn, ColumnIndex& bottomColumn);
     // The key as matched: as is, or in lower case when not case sensitive.
     static QString foldKey(const QString& key, bool caseSensitive);
-    // The folded keys of the column, reporting progress from 0 to 0.5.
-    QSet<QString> foldedKeys(const Dataset& data, ColumnIndex column, bool caseSensitive);
+    // The distinct folded keys of the column, reporting progress from 0 to 0.5.
+    KeyIndex foldedKeys(const Dataset& data, ColumnIndex column, bool caseSensitive);
     // Goes through the top rows in order, reporting progress from 0.5 to 1, and appends to
     // result each row whose folded key is in keys (keepMatching) or is not (otherwise).
     // Returns the numbers of the rows whose key is in keys, in order.
     QList<int> filterByKeys(const Dataset& top, ColumnIndex topColumn,
-                            const QSet<QString>& keys, bool caseSensitive, bool keepMatching,
+                            const KeyIndex& keys, bool caseSensitive, bool keepMatching,
                             Dataset& result);
 
 private:

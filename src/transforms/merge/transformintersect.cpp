@@ -7,52 +7,30 @@
 #include "transform/parameter.h"
 #include "transforms/merge/mergecolumns.h"
 
-int TransformIntersect::typeId() const
+TransformIntersect::TransformIntersect()
+    : KeyMatchTransform(
+        TransformDescriptor(26, QStringLiteral("Intersect"), QStringLiteral("Intersect"),
+                            CategoryMerge)
+            .traits(TransformTrait::Advanced | TransformTrait::KeyBased)
+            .inputs(2, 2)
+            .description(QStringLiteral(
+                "Keep only rows from the top upstream dataset (by vertical position) whose key "
+                "values are also in the bottom upstream dataset."))
+            .keywords({"intersects", "intersection", "keys", "both"}))
 {
-    return 26;
-}
-
-QSet<QString> TransformIntersect::keywords() const
-{
-    QSet<QString> words = Transform::keywords();
-    words << QStringLiteral("intersects") << QStringLiteral("intersection")
-          << QStringLiteral("keys") << QStringLiteral("both");
-    return words;
-}
-
-bool TransformIntersect::isAdvanced() const
-{
-    return true;
 }
 
 void TransformIntersect::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
 
-    Parameter* key1 = addKeyParameter(0, upstream);
-    key1->setToolTip(
+    Parameter* key1 = addKeyParameter(
+        0, upstream,
         QStringLiteral("Select a common (key) column in the top upstream dataset."));
     Parameter* key2 = addKeyParameter(1, upstream);
     addCaseSensitiveParameter(useUserDefaults,
                               QStringLiteral("Check for case sensitive text matching."));
     chooseKeyColumns(key1, key2, useUserDefaults, false);
-}
-
-Transform* TransformIntersect::clone() const
-{
-    auto* copy = new TransformIntersect;
-    copy->cloneParametersFrom(*this);
-    return copy;
-}
-
-QString TransformIntersect::displayName() const
-{
-    return QStringLiteral("Intersect");
-}
-
-QString TransformIntersect::name() const
-{
-    return QStringLiteral("Intersect");
 }
 
 Dataset TransformIntersect::execute(const QList<Node*>& inputs, bool& /*failed*/)
@@ -96,7 +74,7 @@ Dataset TransformIntersect::execute(const QList<Node*>& inputs, bool& /*failed*/
         return result;
     }
     const bool caseSensitive = caseOption->boolValue();
-    const QSet<QString> bottomKeys = foldedKeys(bottom, bottomColumn, caseSensitive);
+    const KeyIndex bottomKeys = foldedKeys(bottom, bottomColumn, caseSensitive);
     QSet<QString> matched;
     for (int r : filterByKeys(top, topColumn, bottomKeys, caseSensitive, true, result))
         matched.insert(foldKey(top.cell(RowIndex(r), topColumn), caseSensitive));
@@ -125,9 +103,3 @@ Dataset TransformIntersect::execute(const QList<Node*>& inputs, bool& /*failed*/
     return result;
 }
 
-QString TransformIntersect::description() const
-{
-    return QStringLiteral(
-        "Keep only rows from the top upstream dataset (by vertical position) whose key values "
-        "are also in the bottom upstream dataset.");
-}

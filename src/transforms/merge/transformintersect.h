@@ -9,19 +9,13 @@ class TransformIntersect : public KeyMatchTransform
     Q_OBJECT
 
 public:
-    TransformIntersect() = default;
+    TransformIntersect();
 
-    int typeId() const override;
-    QSet<QString> keywords() const override;
-    bool isAdvanced() const override;
     // Options "Column_1", "Column_2", "Case_Sensitive"; with user defaults the key columns
     // are guessed from the two inputs.
     void createParameters(const QList<Node*>& upstream, bool useUserDefaults) override;
-    Transform* clone() const override;
-    QString displayName() const override;
-    QString name() const override;
+    Transform* clone() const override { return cloneAs<TransformIntersect>(); }
     // Never fails; one input gives its columns and header without rows, missing options an
     // empty result.
     Dataset execute(const QList<Node*>& inputs, bool& failed) override;
-    QString description() const override;
 };

@@ -10,24 +10,15 @@ class TransformJoin : public KeyMatchTransform
 
 public:
     // The key options stand second and fourth.
-    TransformJoin() : KeyMatchTransform(1, 3) {}
+    TransformJoin();
 
-    int typeId() const override;
-    QSet<QString> keywords() const override;
-    bool isAdvanced() const override;
     // Options "By", "Column_1", "Include_Non_Matching_1", "Column_2",
     // "Include_Non_Matching_2", "Case_Sensitive", "Detailed_Report"; with user defaults
     // the key columns are guessed from the two inputs.
     void createParameters(const QList<Node*>& upstream, bool useUserDefaults) override;
-    Transform* clone() const override;
-    QString displayName() const override;
-    QString name() const override;
+    Transform* clone() const override { return cloneAs<TransformJoin>(); }
     // Never fails; one input gives a copy of it, missing options an empty result.
     Dataset execute(const QList<Node*>& inputs, bool& failed) override;
-    QString description() const override;
-    QString extraHelpText() const override;
-    QString imageName() const override;
-    bool hidesDisabledParameters() const override;
     // The key and report options are disabled when joining by row number.
     QList<QPair<QString, bool>> parameterStates() const override;
 

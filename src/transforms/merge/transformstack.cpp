@@ -67,78 +67,48 @@ struct TransformStack::Run {
     }
 };
 
-int TransformStack::typeId() const
+TransformStack::TransformStack()
+    : Transform(
+        TransformDescriptor(62, QStringLiteral("Stack"), QStringLiteral("Stack"), CategoryMerge)
+            .traits(TransformTrait::HidesDisabledParameters)
+            .inputs(1, UnlimitedInputs)
+            .description(QStringLiteral(
+                "Merge upstream datasets one on top of another. Orders by the vertical "
+                "positions of the upstream datasets."))
+            .keywords({"stacks", "two", "2", "appends", "above", "below", "top", "bottom",
+                       "vertically", "aligns", "reorders", "separators", "union", "vstack",
+                       "concatenate"})
+            .extraHelpText(QStringLiteral("NB/ Use a <b>Join</b> transform to merge datasets "
+                                          "side-by-side using a key or row number."))
+            .imageName(QStringLiteral("stack.png")))
 {
-    return 62;
-}
-
-QSet<QString> TransformStack::keywords() const
-{
-    QSet<QString> words = Transform::keywords();
-    words << QStringLiteral("stacks") << QStringLiteral("two") << QStringLiteral("2")
-          << QStringLiteral("appends") << QStringLiteral("above") << QStringLiteral("below")
-          << QStringLiteral("top") << QStringLiteral("bottom") << QStringLiteral("vertically")
-          << QStringLiteral("aligns") << QStringLiteral("reorders")
-          << QStringLiteral("separators") << QStringLiteral("union") << QStringLiteral("vstack")
-          << QStringLiteral("concatenate");
-    return words;
-}
-
-int TransformStack::category() const
-{
-    return CategoryMerge;
-}
-
-bool TransformStack::isAdvanced() const
-{
-    return false;
-}
-
-bool TransformStack::canCompareChanges() const
-{
-    return false;
-}
-
-bool TransformStack::keepsDrilldown() const
-{
-    return false;
 }
 
 void TransformStack::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
 
-    auto* align = new Parameter(
-        ParameterType::Selection, AlignName, QStringLiteral("Align columns by"),
-        QStringLiteral("Header name"),
-        QStringList{QStringLiteral("Header name"), QStringLiteral("Column number")});
-    align->setToolTip(QStringLiteral(
-        "How to align columns in different inputs.\nE.g. If you align by header name, any "
-        "columns called 'id' will be aligned under the 'id' column in the first input."));
-    addParameter(align);
-    applyUserDefault(useUserDefaults, align);
-
-    auto* onlyFirst =
-        new Parameter(ParameterType::Bool, OnlyFirstName,
-                      QStringLiteral("use only top upstream dataset columns"), false);
-    onlyFirst->setToolTip(
-        QStringLiteral("Keep only the columns in the top upstream dataset.\nIgnore columns "
-                       "that appear only in other datasets."));
-    addParameter(onlyFirst);
-    applyUserDefault(useUserDefaults, onlyFirst);
-
-    auto* separators = new Parameter(ParameterType::Bool, SeparatorsName,
-                                     QStringLiteral("add separator rows"), false);
-    separators->setToolTip(QStringLiteral("Add a separator row between each stacked dataset."));
-    addParameter(separators);
-    applyUserDefault(useUserDefaults, separators);
-
-    auto* separatorText = new Parameter(ParameterType::Text, SeparatorTextName,
-                                        QStringLiteral("With value"), QStringLiteral("---"));
-    separatorText->setToolTip(
-        QStringLiteral("The user defined value for each column of the separator row."));
-    addParameter(separatorText);
-    applyUserDefault(useUserDefaults, separatorText);
+    addOption(new Parameter(
+                  ParameterType::Selection, AlignName, QStringLiteral("Align columns by"),
+                  QStringLiteral("Header name"),
+                  QStringList{QStringLiteral("Header name"), QStringLiteral("Column number")}),
+              QStringLiteral("How to align columns in different inputs.\nE.g. If you align by "
+                             "header name, any columns called 'id' will be aligned under the "
+                             "'id' column in the first input."),
+              useUserDefaults);
+    addOption(new Parameter(ParameterType::Bool, OnlyFirstName,
+                            QStringLiteral("use only top upstream dataset columns"), false),
+              QStringLiteral("Keep only the columns in the top upstream dataset.\nIgnore "
+                             "columns that appear only in other datasets."),
+              useUserDefaults);
+    addOption(new Parameter(ParameterType::Bool, SeparatorsName,
+                            QStringLiteral("add separator rows"), false),
+              QStringLiteral("Add a separator row between each stacked dataset."),
+              useUserDefaults);
+    addOption(new Parameter(ParameterType::Text, SeparatorTextName,
+                            QStringLiteral("With value"), QStringLiteral("---")),
+              QStringLiteral("The user defined value for each column of the separator row."),
+              useUserDefaults);
 
     m_rememberedUpstreamIds.clear();
     for (Node* item : upstream)
@@ -151,16 +121,6 @@ Transform* TransformStack::clone() const
     copy->cloneParametersFrom(*this);
     copy->m_rememberedUpstreamIds = m_rememberedUpstreamIds;
     return copy;
-}
-
-QString TransformStack::displayName() const
-{
-    return QStringLiteral("Stack");
-}
-
-QString TransformStack::name() const
-{
-    return QStringLiteral("Stack");
 }
 
 Dataset TransformStack::execute(const QList<Node*>& inputs, bool& /*failed*/)
@@ -380,7 +340,7 @@ void TransformStack::alignByNumber(Run& run, const Dataset& data, int input)
                         .arg(QString::number(dataCount - oldCount), inputNumber));
 }
 
-bool TransformStack::inputOrderChanged(const QList<Node*>& inputs)
+bool TransformStack::swapInputsIfReordered(const QList<Node*>& inputs)
 {
     QList<int> ids;
     for (Node* item : inputs)
@@ -388,44 +348,6 @@ bool TransformStack::inputOrderChanged(const QList<Node*>& inputs)
     if (ids == m_rememberedUpstreamIds)
         return false;
     m_rememberedUpstreamIds = ids;
-    return true;
-}
-
-QString TransformStack::description() const
-{
-    return QStringLiteral(
-        "Merge upstream datasets one on top of another. Orders by the vertical positions of "
-        "the upstream datasets.");
-}
-
-QString TransformStack::extraHelpText() const
-{
-    return QStringLiteral("NB/ Use a <b>Join</b> transform to merge datasets side-by-side "
-                          "using a key or row number.");
-}
-
-QString TransformStack::imageName() const
-{
-    return QStringLiteral("stack.png");
-}
-
-int TransformStack::minInputs() const
-{
-    return 1;
-}
-
-int TransformStack::maxInputs() const
-{
-    return UnlimitedInputs;
-}
-
-bool TransformStack::usesDateFormats() const
-{
-    return false;
-}
-
-bool TransformStack::hidesDisabledParameters() const
-{
     return true;
 }
 

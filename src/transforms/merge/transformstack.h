@@ -12,32 +12,17 @@ class TransformStack : public Transform
     Q_OBJECT
 
 public:
-    TransformStack() = default;
+    TransformStack();
 
-    int typeId() const override;
-    QSet<QString> keywords() const override;
-    int category() const override;
-    bool isAdvanced() const override;
-    bool canCompareChanges() const override;
-    bool keepsDrilldown() const override;
     // Options "Align_Cols", "Only_First_Cols", "Add_Separators", "User_Defined_Row_Value";
     // remembers the ids of the upstream items in their order.
     void createParameters(const QList<Node*>& upstream, bool useUserDefaults) override;
     // Copies the options and the remembered upstream ids.
     Transform* clone() const override;
-    QString displayName() const override;
-    QString name() const override;
     // Never fails; no input gives an empty dataset, inputs without columns are skipped.
     Dataset execute(const QList<Node*>& inputs, bool& failed) override;
     // True (and remembers the new order) when the upstream ids differ from those last seen.
-    bool inputOrderChanged(const QList<Node*>& inputs) override;
-    QString description() const override;
-    QString extraHelpText() const override;
-    QString imageName() const override;
-    int minInputs() const override;
-    int maxInputs() const override;
-    bool usesDateFormats() const override;
-    bool hidesDisabledParameters() const override;
+    bool swapInputsIfReordered(const QList<Node*>& inputs) override;
     // The separator text is enabled only while separators are on.
     QList<QPair<QString, bool>> parameterStates() const override;
 

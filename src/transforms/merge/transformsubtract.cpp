@@ -21,22 +21,17 @@ const int ListedRows = 5;
 
 } // namespace
 
-int TransformSubtract::typeId() const
+TransformSubtract::TransformSubtract()
+    : KeyMatchTransform(
+        TransformDescriptor(66, QStringLiteral("Subtract"), QStringLiteral("Subtract"),
+                            CategoryMerge)
+            .traits(TransformTrait::Advanced | TransformTrait::KeyBased)
+            .inputs(2, 2)
+            .description(QStringLiteral(
+                "Remove rows from the top upstream dataset (by vertical position) whose key "
+                "values are also in the bottom upstream dataset."))
+            .keywords({"subtracts", "removes", "setdiff", "anti", "differences"}))
 {
-    return 66;
-}
-
-QSet<QString> TransformSubtract::keywords() const
-{
-    QSet<QString> words = Transform::keywords();
-    words << QStringLiteral("subtracts") << QStringLiteral("removes")
-          << QStringLiteral("setdiff") << QStringLiteral("anti") << QStringLiteral("differences");
-    return words;
-}
-
-bool TransformSubtract::isAdvanced() const
-{
-    return true;
 }
 
 void TransformSubtract::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
@@ -45,46 +40,25 @@ void TransformSubtract::createParameters(const QList<Node*>& upstream, bool useU
 
     Parameter* key1 = addKeyParameter(0, upstream);
     Parameter* key2 = addKeyParameter(1, upstream);
-
     const QStringList choices{QStringLiteral("All matches"), QStringLiteral("First match"),
                               QStringLiteral("Last match")};
-    auto* match = new Parameter(ParameterType::Selection, MatchName, QStringLiteral("Remove"),
-                                choices.first(), choices);
-    match->setToolTip(
-        QStringLiteral(
-            "%1: Remove every row from the top upstream dataset where the key exists in the "
-            "bottom upstream dataset.\n"
-            "%2: Remove 1 row in the top upstream dataset for each matching key in the bottom "
-            "upstream dataset, proceeding from first to last row in the top upstream "
-            "dataset.\n"
-            "%3: Remove 1 row in the top upstream dataset for each matching key in the bottom "
-            "upstream dataset, proceeding from last to first row in the top upstream "
-            "dataset.\n"
-            "Click the ? button for more details.")
-            .arg(choices.at(0), choices.at(1), choices.at(2)));
-    addParameter(match);
-    applyUserDefault(useUserDefaults, match);
-
+    addOption(new Parameter(ParameterType::Selection, MatchName, QStringLiteral("Remove"),
+                            choices.first(), choices),
+              QStringLiteral(
+                  "%1: Remove every row from the top upstream dataset where the key exists in "
+                  "the bottom upstream dataset.\n"
+                  "%2: Remove 1 row in the top upstream dataset for each matching key in the "
+                  "bottom upstream dataset, proceeding from first to last row in the top "
+                  "upstream dataset.\n"
+                  "%3: Remove 1 row in the top upstream dataset for each matching key in the "
+                  "bottom upstream dataset, proceeding from last to first row in the top "
+                  "upstream dataset.\n"
+                  "Click the ? button for more details.")
+                  .arg(choices.at(0), choices.at(1), choices.at(2)),
+              useUserDefaults);
     addCaseSensitiveParameter(useUserDefaults,
                               QStringLiteral("Check for case sensitive text matching."));
     chooseKeyColumns(key1, key2, useUserDefaults, false);
-}
-
-Transform* TransformSubtract::clone() const
-{
-    auto* copy = new TransformSubtract;
-    copy->cloneParametersFrom(*this);
-    return copy;
-}
-
-QString TransformSubtract::displayName() const
-{
-    return QStringLiteral("Subtract");
-}
-
-QString TransformSubtract::name() const
-{
-    return QStringLiteral("Subtract");
 }
 
 Dataset TransformSubtract::execute(const QList<Node*>& inputs, bool& /*failed*/)
@@ -176,9 +150,3 @@ Dataset TransformSubtract::execute(const QList<Node*>& inputs, bool& /*failed*/)
     return result;
 }
 
-QString TransformSubtract::description() const
-{
-    return QStringLiteral(
-        "Remove rows from the top upstream dataset (by vertical position) whose key values are "
-        "also in the bottom upstream dataset.");
-}

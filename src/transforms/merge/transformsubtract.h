@@ -9,18 +9,12 @@ class TransformSubtract : public KeyMatchTransform
     Q_OBJECT
 
 public:
-    TransformSubtract() = default;
+    TransformSubtract();
 
-    int typeId() const override;
-    QSet<QString> keywords() const override;
-    bool isAdvanced() const override;
     // Options "Column_1", "Column_2", "Match", "Case_Sensitive"; with user defaults the key
     // columns are guessed from the two inputs.
     void createParameters(const QList<Node*>& upstream, bool useUserDefaults) override;
-    Transform* clone() const override;
-    QString displayName() const override;
-    QString name() const override;
+    Transform* clone() const override { return cloneAs<TransformSubtract>(); }
     // Never fails; one input gives a copy of it, missing options an empty result.
     Dataset execute(const QList<Node*>& inputs, bool& failed) override;
-    QString description() const override;
 };

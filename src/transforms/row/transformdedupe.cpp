@@ -15,13 +15,16 @@ const QString DrilldownName = QStringLiteral("Drilldown");
 
 } // namespace
 
-QSet<QString> TransformDedupe::keywords() const
+TransformDedupe::TransformDedupe()
+    : Transform(
+        TransformDescriptor(15, QStringLiteral("Dedupe"), QStringLiteral("Dedupe"), CategoryRow)
+            .traits(TransformTrait::KeepsDrilldown | TransformTrait::Dedupe
+                    | TransformTrait::HidesDisabledParameters)
+            .description(
+                QStringLiteral("Remove or find rows with duplicate values in selected columns."))
+            .keywords({"dedupes", "deduplication", "unique", "removes", "duplicates", "same",
+                       "fuzzy", "distinct", "dupe"}))
 {
-    QSet<QString> words = Transform::keywords();
-    for (const char* word : {"dedupes", "deduplication", "unique", "removes", "duplicates",
-                             "same", "fuzzy", "distinct", "dupe"})
-        words.insert(QString::fromLatin1(word));
-    return words;
 }
 
 void TransformDedupe::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
@@ -29,78 +32,49 @@ void TransformDedupe::createParameters(const QList<Node*>& upstream, bool useUse
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
 
-    addParameter(new Parameter(T::MultipleColumns, dedupeColumnsName(),
-                               QStringLiteral("Columns"), upstream.value(0)));
-
-    auto* matchType = new Parameter(T::Selection, matchTypeName(), QStringLiteral("Matching"),
-                                    QStringLiteral("Exact"),
-                                    QStringList{QStringLiteral("Exact"), QStringLiteral("Fuzzy")});
-    matchType->setToolTip(QStringLiteral(
-        "Match type. Fuzzy matching allows matching of rows that are close, but not "
-        "identical.\nFuzzy matching is slower."));
-    applyUserDefault(useUserDefaults, matchType);
-    addParameter(matchType);
-
-    auto* fuzziness = new Parameter(T::Int, fuzzinessName(), QStringLiteral("Closeness"), 80);
-    fuzziness->setMinimumInt(40);
-    fuzziness->setMaximumInt(99);
-    fuzziness->setSuffix(QStringLiteral("%"));
-    fuzziness->setToolTip(QStringLiteral(
-        "How close the match has to be as a percentage to be considered a duplicate.\n"
-        "E.g. setting it to 80 means text in checked columns must be at least 80% the same."));
-    applyUserDefault(useUserDefaults, fuzziness);
-    addParameter(fuzziness);
-
-    auto* caseSensitive =
-        new Parameter(T::Bool, caseSensitiveName(), QStringLiteral("case sensitive"), true);
-    caseSensitive->setToolTip(QStringLiteral("Check for case sensitive matching."));
-    applyUserDefault(useUserDefaults, caseSensitive);
-    addParameter(caseSensitive);
-
-    auto* ignoreSpaces =
-        new Parameter(T::Bool, ignoreSpacesName(), QStringLiteral("ignore whitespace"), false);
-    ignoreSpaces->setToolTip(QStringLiteral("Check to ignore whitespace when matching."));
-    applyUserDefault(useUserDefaults, ignoreSpaces);
-    addParameter(ignoreSpaces);
-
-    auto* ignorePunctuation = new Parameter(T::Bool, ignorePunctuationName(),
-                                            QStringLiteral("ignore punctuation"), false);
-    ignorePunctuation->setToolTip(QStringLiteral("Check to ignore punctuation when matching."));
-    applyUserDefault(useUserDefaults, ignorePunctuation);
-    addParameter(ignorePunctuation);
+    addOption(new Parameter(T::MultipleColumns, dedupeColumnsName(), QStringLiteral("Columns"),
+                            upstream.value(0)),
+              QString(), NotRemembered);
+    addOption(new Parameter(T::Selection, matchTypeName(), QStringLiteral("Matching"),
+                            QStringLiteral("Exact"),
+                            QStringList{QStringLiteral("Exact"), QStringLiteral("Fuzzy")}),
+              QStringLiteral("Match type. Fuzzy matching allows matching of rows that are "
+                             "close, but not identical.\nFuzzy matching is slower."),
+              useUserDefaults);
+    addOption(new Parameter(T::Int, fuzzinessName(), QStringLiteral("Closeness"), 80),
+              QStringLiteral("How close the match has to be as a percentage to be considered a "
+                             "duplicate.\nE.g. setting it to 80 means text in checked columns "
+                             "must be at least 80% the same."),
+              useUserDefaults, [](Parameter& option) {
+                  option.setMinimumInt(40);
+                  option.setMaximumInt(99);
+                  option.setSuffix(QStringLiteral("%"));
+              });
+    addOption(new Parameter(T::Bool, caseSensitiveName(), QStringLiteral("case sensitive"),
+                            true),
+              QStringLiteral("Check for case sensitive matching."), useUserDefaults);
+    addOption(new Parameter(T::Bool, ignoreSpacesName(), QStringLiteral("ignore whitespace"),
+                            false),
+              QStringLiteral("Check to ignore whitespace when matching."), useUserDefaults);
+    addOption(new Parameter(T::Bool, ignorePunctuationName(),
+                            QStringLiteral("ignore punctuation"), false),
+              QStringLiteral("Check to ignore punctuation when matching."), useUserDefaults);
 
     QStringList modes;
     for (int action : dedupeActionValues())
         modes.append(dedupeActionName(action));
-    auto* mode = new Parameter(T::Selection, dedupeModeName(), QStringLiteral("Mode"),
-                               modes.value(DedupeRemove), modes);
-    mode->setToolTip(
-        QStringLiteral("%1: Removes all duplicate rows.\n"
-                       "%2: Keeps only the duplicate rows (the inverse of '%1').\n"
-                       "%3: Adds extra columns with information about duplicates. Reorders "
-                       "rows, but does not remove them.")
-            .arg(modes.value(DedupeRemove), modes.value(DedupeKeepOnly),
-                 modes.value(DedupeAddInformation)));
-    applyUserDefault(useUserDefaults, mode);
-    addParameter(mode);
-
-    auto* drilldown =
-        new Parameter(T::Bool, DrilldownName, QStringLiteral("allow drilldown"), false);
-    drilldown->setToolTip(QStringLiteral("Allow double click to drilldown in the data table."));
-    applyUserDefault(useUserDefaults, drilldown);
-    addParameter(drilldown);
-}
-
-Transform* TransformDedupe::clone() const
-{
-    auto* copy = new TransformDedupe;
-    copy->cloneParametersFrom(*this);
-    return copy;
-}
-
-QString TransformDedupe::description() const
-{
-    return QStringLiteral("Remove or find rows with duplicate values in selected columns.");
+    addOption(new Parameter(T::Selection, dedupeModeName(), QStringLiteral("Mode"),
+                            modes.value(DedupeRemove), modes),
+              QStringLiteral("%1: Removes all duplicate rows.\n"
+                             "%2: Keeps only the duplicate rows (the inverse of '%1').\n"
+                             "%3: Adds extra columns with information about duplicates. "
+                             "Reorders rows, but does not remove them.")
+                  .arg(modes.value(DedupeRemove), modes.value(DedupeKeepOnly),
+                       modes.value(DedupeAddInformation)),
+              useUserDefaults);
+    addOption(new Parameter(T::Bool, DrilldownName, QStringLiteral("allow drilldown"), false),
+              QStringLiteral("Allow double click to drilldown in the data table."),
+              useUserDefaults);
 }
 
 QList<QPair<QString, bool>> TransformDedupe::parameterStates() const

@@ -9,30 +9,17 @@
 class TransformDedupe : public Transform
 {
 public:
-    TransformDedupe() = default;
+    TransformDedupe();
 
-    int typeId() const override { return 15; }
-    // Base words plus the dedupe's own search words.
-    QSet<QString> keywords() const override;
-    int category() const override { return CategoryRow; }
-    bool isAdvanced() const override { return false; }
-    bool canCompareChanges() const override { return false; }
-    bool keepsDrilldown() const override { return true; }
     // "Columns", "Match_Type", "Fuzziness", "Case_Sensitive", "Ignore_Spaces",
     // "Ignore_Punctuation", "Dedupe_Mode", "Drilldown".
     void createParameters(const QList<Node*>& upstream, bool useUserDefaults) override;
-    Transform* clone() const override;
-    QString displayName() const override { return QStringLiteral("Dedupe"); }
-    QString name() const override { return QStringLiteral("Dedupe"); }
+    Transform* clone() const override { return cloneAs<TransformDedupe>(); }
     // Runs the engine on the upstream dataset. Without exactly one upstream item or with an
     // option missing the result is empty and no summary is set; without key columns the
     // input passes through (without drill-down links).
     Dataset execute(const QList<Node*>& inputs, bool& failed) override;
-    QString description() const override;
-    int minInputs() const override { return 1; }
-    int maxInputs() const override { return 1; }
-    bool usesDateFormats() const override { return false; }
-    bool isDedupe() const override { return true; }
+    // Names of the options the item pane and the duplicates explorer look up.
     QString caseSensitiveName() const override { return QStringLiteral("Case_Sensitive"); }
     QString dedupeColumnsName() const override { return QStringLiteral("Columns"); }
     QString matchTypeName() const override { return QStringLiteral("Match_Type"); }
@@ -43,7 +30,6 @@ public:
     }
     QString fuzzinessName() const override { return QStringLiteral("Fuzziness"); }
     QString dedupeModeName() const override { return QStringLiteral("Dedupe_Mode"); }
-    bool hidesDisabledParameters() const override { return true; }
     // "Fuzziness" only for fuzzy matching; "Drilldown" only for exact removal.
     QList<QPair<QString, bool>> parameterStates() const override;
 };

@@ -27,14 +27,16 @@ QString removedSummary(int removed)
 
 } // namespace
 
-QSet<QString> TransformFilter::keywords() const
+TransformFilter::TransformFilter()
+    : Transform(
+        TransformDescriptor(19, QStringLiteral("Filter"), QStringLiteral("Filter"), CategoryRow)
+            .traits(TransformTrait::UsesDateFormats)
+            .description(QStringLiteral(
+                "Remove or keep rows by text, date or numeric values in selected columns."))
+            .keywords({"filters", "filtering", "matching", "matches", "keeps", "removes", "all",
+                       "any", "regular", "regex", "grep", "selects", "sumif", "countif",
+                       "drop"}))
 {
-    QSet<QString> words = Transform::keywords();
-    for (const char* word : {"filters", "filtering", "matching", "matches", "keeps", "removes",
-                             "all", "any", "regular", "regex", "grep", "selects", "sumif",
-                             "countif", "drop"})
-        words.insert(QString::fromLatin1(word));
-    return words;
 }
 
 void TransformFilter::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
@@ -42,34 +44,15 @@ void TransformFilter::createParameters(const QList<Node*>& upstream, bool useUse
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
 
-    addParameter(new Parameter(T::FilterColumns, ColumnsName, QStringLiteral("Filtering"),
-                               upstream.value(0)));
-
-    auto* caseSensitive =
-        new Parameter(T::Bool, CaseSensitiveName, QStringLiteral("case sensitive"), true);
-    caseSensitive->setToolTip(QStringLiteral("Check for case sensitive text matching."));
-    applyUserDefault(useUserDefaults, caseSensitive);
-    addParameter(caseSensitive);
-
-    auto* disable =
-        new Parameter(T::Bool, DisableName, QStringLiteral("disable filtering"), false);
-    disable->setWarnWhenChecked(true);
-    disable->setToolTip(QStringLiteral(
-        "Check to disable filtering (which means that transform does nothing)."));
-    addParameter(disable);
-}
-
-Transform* TransformFilter::clone() const
-{
-    auto* copy = new TransformFilter;
-    copy->cloneParametersFrom(*this);
-    return copy;
-}
-
-QString TransformFilter::description() const
-{
-    return QStringLiteral(
-        "Remove or keep rows by text, date or numeric values in selected columns.");
+    addOption(new Parameter(T::FilterColumns, ColumnsName, QStringLiteral("Filtering"),
+                            upstream.value(0)),
+              QString(), NotRemembered);
+    addOption(new Parameter(T::Bool, CaseSensitiveName, QStringLiteral("case sensitive"), true),
+              QStringLiteral("Check for case sensitive text matching."), useUserDefaults);
+    addOption(new Parameter(T::Bool, DisableName, QStringLiteral("disable filtering"), false),
+              QStringLiteral(
+                  "Check to disable filtering (which means that transform does nothing)."),
+              NotRemembered, [](Parameter& option) { option.setWarnWhenChecked(true); });
 }
 
 QList<QPair<QString, bool>> TransformFilter::parameterStates() const

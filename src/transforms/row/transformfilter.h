@@ -10,28 +10,15 @@ struct FilterTerms;
 class TransformFilter : public Transform
 {
 public:
-    TransformFilter() = default;
+    TransformFilter();
 
-    int typeId() const override { return 19; }
-    // Base words plus the filter's own search words.
-    QSet<QString> keywords() const override;
-    int category() const override { return CategoryRow; }
-    bool isAdvanced() const override { return false; }
-    bool canCompareChanges() const override { return false; }
-    bool keepsDrilldown() const override { return false; }
     // "Columns" (filter terms on the first upstream item), "Case_Sensitive", "Disable".
     void createParameters(const QList<Node*>& upstream, bool useUserDefaults) override;
-    Transform* clone() const override;
-    QString displayName() const override { return QStringLiteral("Filter"); }
-    QString name() const override { return QStringLiteral("Filter"); }
+    Transform* clone() const override { return cloneAs<TransformFilter>(); }
     // The upstream rows that pass the terms, in order. Without exactly one upstream item or
     // with an option missing the result is empty and no summary is set. A term naming a
     // column the upstream dataset no longer has adds a warning naming that column.
     Dataset execute(const QList<Node*>& inputs, bool& failed) override;
-    QString description() const override;
-    int minInputs() const override { return 1; }
-    int maxInputs() const override { return 1; }
-    bool usesDateFormats() const override { return true; }
     // "Columns" and "Case_Sensitive" are enabled while "Disable" is off.
     QList<QPair<QString, bool>> parameterStates() const override;
 

@@ -20,13 +20,15 @@ const QString CaseSensitiveName = QStringLiteral("Case_Sensitive");
 
 } // namespace
 
-QSet<QString> TransformSort::keywords() const
+TransformSort::TransformSort()
+    : Transform(
+        TransformDescriptor(57, QStringLiteral("Sort"), QStringLiteral("Sort"), CategoryRow)
+            .traits(TransformTrait::UsesDateFormats | TransformTrait::HidesDisabledParameters)
+            .description(QStringLiteral(
+                "Sort rows by text, numeric and date values in selected columns."))
+            .keywords({"sorts", "sorting", "levels", "ordering", "ascending", "arrange",
+                       "descending", "rankings", "dense", "cumulative"}))
 {
-    QSet<QString> words = Transform::keywords();
-    for (const char* word : {"sorts", "sorting", "levels", "ordering", "ascending", "arrange",
-                             "descending", "rankings", "dense", "cumulative"})
-        words.insert(QString::fromLatin1(word));
-    return words;
 }
 
 QString TransformSort::rankTypesToolTip()
@@ -43,62 +45,35 @@ void TransformSort::createParameters(const QList<Node*>& upstream, bool useUserD
     namespace T = ParameterType;
     Node* source = upstream.value(0);
 
-    addParameter(new Parameter(T::SortColumns, ColumnsName, QStringLiteral("Sorting"), source));
-
-    auto* rankAdd = new Parameter(T::Bool, RankAddName, QStringLiteral("add rank"), false);
-    rankAdd->setToolTip(QStringLiteral("Add a rank column."));
-    applyUserDefault(useUserDefaults, rankAdd);
-    addParameter(rankAdd);
+    addOption(new Parameter(T::SortColumns, ColumnsName, QStringLiteral("Sorting"), source),
+              QString(), NotRemembered);
+    addOption(new Parameter(T::Bool, RankAddName, QStringLiteral("add rank"), false),
+              QStringLiteral("Add a rank column."), useUserDefaults);
 
     QStringList rankNames;
     for (int type : rankTypeValues())
         rankNames.append(rankTypeName(type));
-    auto* rankTypes = new Parameter(T::Selection, RankTypesName, QStringLiteral("Rank type"),
-                                    rankTypeName(RankMinimum), rankNames);
-    rankTypes->setToolTip(rankTypesToolTip());
-    applyUserDefault(useUserDefaults, rankTypes);
-    addParameter(rankTypes);
+    addOption(new Parameter(T::Selection, RankTypesName, QStringLiteral("Rank type"),
+                            rankTypeName(RankMinimum), rankNames),
+              rankTypesToolTip(), useUserDefaults);
 
     auto* rankBy = new Parameter(T::SingleColumn, RankByName, QStringLiteral("Rank by"), source);
-    rankBy->setWarnWhenNoneSelected(false);
-    rankBy->setToolTip(
-        QStringLiteral("Rank separately for each distinct value in this column.\n"
-                       "Leave as %1 if you only want a single ranking.")
-            .arg(rankBy->noneText()));
-    addParameter(rankBy);
+    addOption(rankBy,
+              QStringLiteral("Rank separately for each distinct value in this column.\n"
+                             "Leave as %1 if you only want a single ranking.")
+                  .arg(rankBy->noneText()),
+              NotRemembered, [](Parameter& option) { option.setWarnWhenNoneSelected(false); });
 
-    auto* intelligent =
-        new Parameter(T::Bool, IntelligentName, QStringLiteral("intelligent sort"), true);
-    intelligent->setToolTip(
-        QStringLiteral("Check to sort dates as dates and numbers as numbers (slower).\n"
-                       "If unchecked, everything is sorted alphabetically as text."));
-    applyUserDefault(useUserDefaults, intelligent);
-    addParameter(intelligent);
-
-    auto* localeAware =
-        new Parameter(T::Bool, LocaleAwareName, QStringLiteral("locale aware"), false);
-    localeAware->setToolTip(QStringLiteral(
-        "Check to sort text based on the locale set in 'Preferences' (slower)."));
-    applyUserDefault(useUserDefaults, localeAware);
-    addParameter(localeAware);
-
-    auto* caseSensitive =
-        new Parameter(T::Bool, CaseSensitiveName, QStringLiteral("case sensitive"), true);
-    caseSensitive->setToolTip(QStringLiteral("Ignore case if unchecked."));
-    applyUserDefault(useUserDefaults, caseSensitive);
-    addParameter(caseSensitive);
-}
-
-Transform* TransformSort::clone() const
-{
-    auto* copy = new TransformSort;
-    copy->cloneParametersFrom(*this);
-    return copy;
-}
-
-QString TransformSort::description() const
-{
-    return QStringLiteral("Sort rows by text, numeric and date values in selected columns.");
+    addOption(new Parameter(T::Bool, IntelligentName, QStringLiteral("intelligent sort"), true),
+              QStringLiteral("Check to sort dates as dates and numbers as numbers (slower).\n"
+                             "If unchecked, everything is sorted alphabetically as text."),
+              useUserDefaults);
+    addOption(new Parameter(T::Bool, LocaleAwareName, QStringLiteral("locale aware"), false),
+              QStringLiteral(
+                  "Check to sort text based on the locale set in 'Preferences' (slower)."),
+              useUserDefaults);
+    addOption(new Parameter(T::Bool, CaseSensitiveName, QStringLiteral("case sensitive"), true),
+              QStringLiteral("Ignore case if unchecked."), useUserDefaults);
 }
 
 QList<QPair<QString, bool>> TransformSort::parameterStates() const

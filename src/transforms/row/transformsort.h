@@ -8,31 +8,16 @@
 class TransformSort : public Transform
 {
 public:
-    TransformSort() = default;
+    TransformSort();
 
-    int typeId() const override { return 57; }
-    // Base words plus the sort's own search words.
-    QSet<QString> keywords() const override;
-    int category() const override { return CategoryRow; }
-    bool isAdvanced() const override { return false; }
-    bool canCompareChanges() const override { return false; }
-    bool keepsDrilldown() const override { return false; }
-    bool keepsVerifyMarks() const override { return false; }
     // "Columns", "Rank_Add", "Rank_Types", "Rank_By", "Intelligent_Sort",
     // "Locale_Aware_Sort", "Case_Sensitive".
     void createParameters(const QList<Node*>& upstream, bool useUserDefaults) override;
-    Transform* clone() const override;
-    QString displayName() const override { return QStringLiteral("Sort"); }
-    QString name() const override { return QStringLiteral("Sort"); }
+    Transform* clone() const override { return cloneAs<TransformSort>(); }
     // The upstream rows in sorted order (plus the rank column when asked); the sort report
     // goes to info(). Without exactly one upstream item or with an option missing the result
     // is empty and no summary is set.
     Dataset execute(const QList<Node*>& inputs, bool& failed) override;
-    QString description() const override;
-    int minInputs() const override { return 1; }
-    int maxInputs() const override { return 1; }
-    bool usesDateFormats() const override { return true; }
-    bool hidesDisabledParameters() const override { return true; }
     // "Rank_Types" and "Rank_By" are enabled while "Rank_Add" is on.
     QList<QPair<QString, bool>> parameterStates() const override;
 

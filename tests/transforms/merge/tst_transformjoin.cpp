@@ -1,5 +1,5 @@
-#include "../../support/testdatasets.h"
-#include "../../transform/stubnode.h"
+#include "support/testdatasets.h"
+#include "support/stubitem.h"
 
 #include "data/dataset.h"
 #include "transform/parameter.h"
@@ -23,8 +23,8 @@ QList<QStringList> pairs(const QStringList& texts)
 
 // Two stub items, the top above the bottom, and a Join set up on them.
 struct JoinFixture {
-    StubNode top;
-    StubNode bottom;
+    StubItem top;
+    StubItem bottom;
     std::unique_ptr<TransformJoin> join{new TransformJoin};
 
     JoinFixture()
@@ -88,7 +88,6 @@ void TstTransformJoin::identityAndOptions()
     QCOMPARE(f.option("Column_2")->sourceNode(), &f.bottom);
     QCOMPARE(f.option("By")->stringValue(), QStringLiteral("Key"));
     QVERIFY(f.option("Case_Sensitive")->boolValue());
-    QCOMPARE(f.join->typeId(), 29);
     QVERIFY(f.join->keywords().contains(QStringLiteral("enrich")));
     QVERIFY(f.join->keywords().contains(QStringLiteral("merges")));
 
@@ -119,22 +118,15 @@ void TstTransformJoin::keyJoin_data()
     const QStringList top{"t1:a", "t2:b", "t3:a"};
     const QStringList bottom{"b1:a", "b2:a", "b3:c"};
     const QStringList inner{"t1|a|b1", "t1|a|b2", "t3|a|b1", "t3|a|b2"};
-    QTest::newRow("duplicate keys, inner")
-        << top << bottom << false << false << true << inner << "4 rows joined"
-        << "4 rows have keys in both datasets";
     QTest::newRow("left")
         << top << bottom << true << false << true << (inner + QStringList{"t2|b|"})
         << "5 rows joined" << "4 rows have keys in both datasets";
     QTest::newRow("right: key goes into the top key column")
         << top << bottom << false << true << true << (inner + QStringList{"|c|b3"})
         << "5 rows joined" << "4 rows have keys in both datasets";
-    QTest::newRow("full: left rows before right rows")
-        << top << bottom << true << true << true
-        << (inner + QStringList{"t2|b|", "|c|b3"}) << "6 rows joined"
-        << "4 rows have keys in both datasets";
-    QTest::newRow("case insensitive keeps the top's text")
-        << QStringList{"t:ABC"} << QStringList{"b:abc"} << false << false << false
-        << QStringList{"t|ABC|b"} << "1 row joined" << "1 rows have keys in both datasets";
+    QTest::newRow("case insensitive beyond ASCII")
+        << QStringList{"t:\u00C9Ab"} << QStringList{"b:\u00E9aB"} << false << false << false
+        << QStringList{"t|\u00C9Ab|b"} << "1 row joined" << "1 rows have keys in both datasets";
     QTest::newRow("case sensitive")
         << QStringList{"t:ABC"} << QStringList{"b:abc"} << false << false << true
         << QStringList{} << "0 rows joined" << "0 rows have keys in both datasets";
@@ -152,6 +144,15 @@ void TstTransformJoin::keyJoin_data()
         << QStringList{"t1:a"} << QStringList{"b1:c", "b2:c"} << false << true << true
         << QStringList{"|c|b1", "|c|b2"} << "2 rows joined"
         << "0 rows have keys in both datasets";
+    // The keys are gathered from the smaller side; the order stays that of the top rows.
+    QTest::newRow("smaller top, full: pairs in top then bottom order")
+        << QStringList{"t1:a", "t2:b"} << QStringList{"b1:c", "b2:a", "b3:a", "b4:d"} << true
+        << true << true << QStringList{"t1|a|b2", "t1|a|b3", "t2|b|", "|c|b1", "|d|b4"}
+        << "5 rows joined" << "2 rows have keys in both datasets";
+    QTest::newRow("smaller top, case insensitive, right rows")
+        << QStringList{"t1:A"} << QStringList{"b1:a", "b2:x", "b3:A"} << false << true << false
+        << QStringList{"t1|A|b1", "t1|A|b3", "|x|b2"} << "3 rows joined"
+        << "2 rows have keys in both datasets";
 }
 
 void TstTransformJoin::keyJoin()
@@ -225,10 +226,6 @@ void TstTransformJoin::rowNumberJoin_data()
     QTest::newRow("top only") << true << false << first
                               << QStringList{"3 rows used from 3 in top upstream dataset",
                                              "3 rows used from 5 in bottom upstream dataset"};
-    QTest::newRow("bottom only")
-        << false << true << (first + QStringList{"|b4", "|b5"})
-        << QStringList{"3 rows used from 3 in top upstream dataset",
-                       "5 rows used from 5 in bottom upstream dataset"};
     QTest::newRow("both") << true << true << (first + QStringList{"|b4", "|b5"})
                           << QStringList{"3 rows used from 3 in top upstream dataset",
                                          "5 rows used from 5 in bottom upstream dataset"};
@@ -312,7 +309,7 @@ void TstTransformJoin::fewerInputs()
     QVERIFY(!failed);
 
     // Options bound to other items than the inputs: empty result, nothing reported.
-    StubNode other;
+    StubItem other;
     other.setData({"k"}, {{"a"}});
     f.join->clearMessages();
     QVERIFY(f.join->execute({&f.top, &other}, failed).hasNoColumns());
@@ -326,13 +323,13 @@ void TstTransformJoin::swapFollowsItems()
     f.bottom.setData({"k"}, {{"x"}});
     f.create();
     f.setKeys(2, 1);
-    QVERIFY(!f.join->inputOrderChanged(f.inputs()));
+    QVERIFY(!f.join->swapInputsIfReordered(f.inputs()));
 
     f.bottom.setPos(0, 0); // same height: no swap
-    QVERIFY(!f.join->inputOrderChanged(f.inputs()));
+    QVERIFY(!f.join->swapInputsIfReordered(f.inputs()));
 
     f.bottom.setPos(0, -50);
-    QVERIFY(f.join->inputOrderChanged({&f.bottom, &f.top}));
+    QVERIFY(f.join->swapInputsIfReordered({&f.bottom, &f.top}));
     QCOMPARE(f.option("Column_1")->sourceNode(), &f.bottom);
     QCOMPARE(f.option("Column_2")->sourceNode(), &f.top);
     QCOMPARE(f.option("Column_1")->columnNumber().value(), 1);

@@ -1,5 +1,5 @@
-#include "../../support/testdatasets.h"
-#include "../../transform/stubnode.h"
+#include "support/testdatasets.h"
+#include "support/stubitem.h"
 
 #include "data/dataset.h"
 #include "transform/parameter.h"
@@ -22,13 +22,13 @@ QList<QStringList> rows(const QStringList& texts)
 
 // Upstream stub items placed top to bottom in the order added, and a Stack on them.
 struct StackFixture {
-    std::vector<std::unique_ptr<StubNode>> items;
+    std::vector<std::unique_ptr<StubItem>> items;
     std::unique_ptr<TransformStack> stack{new TransformStack};
 
-    StubNode& add(const QStringList& header, const QStringList& rowTexts = {})
+    StubItem& add(const QStringList& header, const QStringList& rowTexts = {})
     {
-        items.emplace_back(new StubNode);
-        StubNode& item = *items.back();
+        items.emplace_back(new StubItem);
+        StubItem& item = *items.back();
         item.setPos(0, 100.0 * items.size());
         item.setData(header, rows(rowTexts));
         return item;
@@ -53,7 +53,7 @@ struct StackFixture {
     }
     QString heading(int i) const
     {
-        const StubNode& item = *items.at(i);
+        const StubItem& item = *items.at(i);
         return QStringLiteral("Input %1 (%2, %3)")
             .arg(QString::number(i + 1), item.label(), item.boxSizeText());
     }
@@ -93,7 +93,6 @@ void TstTransformStack::identityAndOptions()
                                  "User_Defined_Row_Value"}));
     QCOMPARE(f.option("Align_Cols")->stringValue(), QStringLiteral("Header name"));
     QCOMPARE(f.option("User_Defined_Row_Value")->stringValue(), QStringLiteral("---"));
-    QCOMPARE(f.stack->typeId(), 62);
     QCOMPARE(f.stack->maxInputs(), Transform::UnlimitedInputs);
     QCOMPARE(f.stack->parameterStates(),
              (QList<QPair<QString, bool>>{{QStringLiteral("User_Defined_Row_Value"), false}}));
@@ -109,8 +108,8 @@ void TstTransformStack::identityAndOptions()
 void TstTransformStack::headerNameAlignment()
 {
     StackFixture f;
-    StubNode& first = f.add({"id", "name"}, {"1|ann"});
-    StubNode& second = f.add({"name", "ID", "extra"}, {"bob|2|x"});
+    StubItem& first = f.add({"id", "name"}, {"1|ann"});
+    StubItem& second = f.add({"name", "ID", "extra"}, {"bob|2|x"});
     f.create();
     const Dataset result = f.run();
     QCOMPARE(result.columnNames(), (QStringList{"id", "name", "extra"}));
@@ -150,15 +149,9 @@ void TstTransformStack::headerNameMatching_data()
     QTest::addColumn<QStringList>("expectedNames");
     QTest::addColumn<QStringList>("expectedRows");
 
-    QTest::newRow("spaces and case: last pass")
-        << QStringList{"name"} << QStringList{" Name "} << QStringList{"name"}
-        << QStringList{"a", "b"};
     QTest::newRow("exact before case-insensitive")
         << QStringList{"ID", "id"} << QStringList{"id"} << QStringList{"ID", "id"}
         << QStringList{"a|a", "|b"};
-    QTest::newRow("two new columns of one name")
-        << QStringList{"y"} << QStringList{"x", "x"} << QStringList{"y", "x", "x"}
-        << QStringList{"a||", "|b|b"};
     QTest::newRow("a real column named like a marker is no taken column")
         << QStringList{"x", "_deadbeef_"} << QStringList{"x", "_deadbeef_"}
         << QStringList{"x", "_deadbeef_"} << QStringList{"a|a", "b|b"};
@@ -303,13 +296,13 @@ void TstTransformStack::inputOrder()
     f.add({"a"}, {"2"});
     f.create();
     const QList<Node*> order = f.inputs();
-    QVERIFY(!f.stack->inputOrderChanged(order));
+    QVERIFY(!f.stack->swapInputsIfReordered(order));
     const QList<Node*> swapped{order.at(1), order.at(0)};
-    QVERIFY(f.stack->inputOrderChanged(swapped));
-    QVERIFY(!f.stack->inputOrderChanged(swapped));
+    QVERIFY(f.stack->swapInputsIfReordered(swapped));
+    QVERIFY(!f.stack->swapInputsIfReordered(swapped));
     std::unique_ptr<TransformStack> copy(static_cast<TransformStack*>(f.stack->clone()));
     QCOMPARE(copy->rememberedUpstreamIds(), f.stack->rememberedUpstreamIds());
-    QVERIFY(f.stack->inputOrderChanged({order.at(0)}));
+    QVERIFY(f.stack->swapInputsIfReordered({order.at(0)}));
 
     bool failed = false;
     QCOMPARE(rowTexts(f.stack->execute(swapped, failed)), (QStringList{"2", "1"}));

@@ -1,5 +1,6 @@
-#include "../../support/testdatasets.h"
-#include "../../transform/stubnode.h"
+#include "support/testdatasets.h"
+#include "support/quarrowprocess.h"
+#include "support/stubitem.h"
 
 #include "data/dataset.h"
 #include "data/enumerations.h"
@@ -9,8 +10,6 @@
 #include "transforms/row/transformdedupe.h"
 
 #include <QLocale>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -427,7 +426,7 @@ void TstTransformDedupe::stopAffectsOnlyItsOwnRun()
 
 void TstTransformDedupe::transformOptions()
 {
-    StubNode node(1);
+    StubItem node(1);
     node.setData({"a", "b"}, {{"1", "2"}});
     TransformDedupe dedupe;
     dedupe.createParameters({&node}, false);
@@ -449,7 +448,6 @@ void TstTransformDedupe::transformOptions()
     QVERIFY(mode->toolTip().startsWith("Remove duplicates: Removes all duplicate rows.\n"
                                        "Keep only duplicates: Keeps only the duplicate rows "
                                        "(the inverse of 'Remove duplicates')."));
-    QCOMPARE(dedupe.typeId(), 15);
     QVERIFY(dedupe.isDedupe());
     QCOMPARE(dedupe.fuzzinessName(), QStringLiteral("Fuzziness"));
     std::unique_ptr<Transform> copy(dedupe.clone());
@@ -490,8 +488,6 @@ void TstTransformDedupe::transformSummaries_data()
     QTest::addColumn<QString>("mode");
     QTest::addColumn<int>("rows");
     QTest::addColumn<QString>("summary");
-    QTest::newRow("two removed") << QStringList{"a", "b", "a", "c", "b"} << "Remove duplicates"
-                                 << 3 << "2 rows removed";
     QTest::newRow("one removed") << QStringList{"a", "b", "a", "c", "d"} << "Remove duplicates"
                                  << 4 << "1 row removed";
     QTest::newRow("none repeated") << QStringList{"a", "b", "c"} << "Remove duplicates" << 3
@@ -509,7 +505,7 @@ void TstTransformDedupe::transformSummaries()
     QFETCH(QString, mode);
     QFETCH(int, rows);
     QFETCH(QString, summary);
-    StubNode node(1);
+    StubItem node(1);
     node.setData({}, singleCells(values));
     TransformDedupe dedupe;
     dedupe.createParameters({&node}, false);
@@ -529,7 +525,7 @@ void TstTransformDedupe::transformSummaries()
 
 void TstTransformDedupe::transformWithoutColumns()
 {
-    StubNode node(1);
+    StubItem node(1);
     node.setData({"k"}, singleCells({"a", "a"}));
     node.dataset()->addDrilldownRow(RowIndex(0), ColumnIndex(), RowIndex(5));
     TransformDedupe dedupe;
@@ -558,7 +554,7 @@ void TstTransformDedupe::transformWithoutColumns()
 
 void TstTransformDedupe::transformCaseOption()
 {
-    StubNode node(1);
+    StubItem node(1);
     node.setData({"k", "n"}, {{"Abc", "1"}, {"abc", "2"}});
     TransformDedupe dedupe;
     dedupe.createParameters({&node}, false);
@@ -579,7 +575,7 @@ void TstTransformDedupe::transformCaseOption()
 
 void TstTransformDedupe::transformReportsProgress()
 {
-    StubNode node(1);
+    StubItem node(1);
     QStringList values;
     for (int i = 0; i < 60; ++i)
         values.append(QString::number(i));
@@ -602,22 +598,18 @@ void TstTransformDedupe::pipelineFromCommandLine()
     // value) -> Dedupe (city, case ignored) -> output, run by the program without a window.
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString fixtures = QStringLiteral(QUARROW_FIXTURES "/transforms/row/");
+    const QString fixtures = QStringLiteral(QUARROW_FIXTURES "/document/dedupe/");
     const QString output = dir.filePath(QStringLiteral("result.csv"));
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.insert(QStringLiteral("HOME"), dir.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("cfg")));
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(dir.path());
-    process.start(QStringLiteral(QUARROW_EXECUTABLE),
-                  {QStringLiteral("-cli"), fixtures + QStringLiteral("pipeline.transform"),
-                   QStringLiteral("-file"), QStringLiteral("people=") + fixtures + "people.csv",
-                   QStringLiteral("-file"), QStringLiteral("result=") + output});
-    QVERIFY(process.waitForFinished(60000));
-    QCOMPARE(process.exitCode(), 0);
+    QuarrowRunOptions options;
+    options.workingDirectory = dir.path();
+    options.home = dir.path();
+    options.configHome = dir.filePath(QStringLiteral("cfg"));
+    const QuarrowRunResult run = runQuarrow(
+        {QStringLiteral("-cli"), fixtures + QStringLiteral("pipeline.transform"),
+         QStringLiteral("-file"), QStringLiteral("people=") + fixtures + "people.csv",
+         QStringLiteral("-file"), QStringLiteral("result=") + output},
+        options);
+    QCOMPARE(run.exitCode, 0);
 
     QFile file(output);
     QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));

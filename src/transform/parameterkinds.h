@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+class Parameter;
+class QWidget;
+
+// Builds the editor of one option inside `parent`; the editor belongs to `parent`.
+using OptionEditorFactory = QWidget* (*)(Parameter& option, QWidget* parent);
+// A stored user default turned into the option's value shape; invalid when it is unusable.
+using StoredDefaultReader = QVariant (*)(const Parameter& option, const QVariant& stored);
+// Short text of the option's value for property rows and summaries.
+using ParameterSummary = QString (*)(const Parameter& option);
+// True when the option counts as not set (its editor warns, the transform lists it).
+using ParameterUnsetTest = bool (*)(const Parameter& option);
+
+// What the code needs to know about one option kind (ParameterType). Code that would switch
+// over the kinds for one of these properties asks parameterKind() instead, so a new kind is
+// one row of the table in parameterkinds.cpp.
+struct ParameterKind
+{
+    int type;
+    // Name of the kind for messages and tests ("SingleColumn", ...).
+    const char* name;
+    // The option takes a source item whose columns its value refers to.
+    bool columnRelated;
+    // The document text form has several fields (joined by U+001F); single-field kinds are
+    // never split, so a literal "^" stays in their value.
+    bool multiField;
+    // A LabelPlacement value: where the option panel puts the label.
+    int labelPlacement;
+    // The option appears in summaries and property rows (all but Label).
+    bool shownInSummary;
+    // Reads a stored user default for the kind; null for kinds whose defaults are never
+    // stored (the stored value is then used as it is).
+    StoredDefaultReader readStoredDefault;
+    // Parameter::summaryText of the kind; null gives an empty text.
+    ParameterSummary summary;
+    // Parameter::isUnset of the kind; null: never unset.
+    ParameterUnsetTest isUnset;
+    // The option editor of the kind. The editors fill this column when they are built;
+    // until then it is null and callers show no editor.
+    OptionEditorFactory editorFactory;
+};
+
+// The row of `type`; an unknown type gets a row of an inert kind (no source, one field,
+// label beside the editor, shown, no default reader, empty summary, never unset, no editor).
+const ParameterKind& parameterKind(int type);

@@ -1,0 +1,38 @@
+#include "transforms/registry.h"
+
+#include "transform/transform.h"
+#include "transforms/merge/transformcross.h"
+#include "transforms/merge/transforminterpolate.h"
+#include "transforms/merge/transformintersect.h"
+#include "transforms/merge/transformjoin.h"
+#include "transforms/merge/transformlookup.h"
+#include "transforms/merge/transformstack.h"
+#include "transforms/merge/transformsubtract.h"
+#include "transforms/row/transformdedupe.h"
+#include "transforms/row/transformfilter.h"
+#include "transforms/row/transformsort.h"
+
+// The one list of transform classes: each class adds one line `prototypes << new X;` (with
+// its include above), in class-name order within its category's block. Static
+// self-registration is avoided on purpose: the linker drops unreferenced objects of static
+// libraries.
+QList<Transform*> createTransformPrototypes()
+{
+    QList<Transform*> prototypes;
+
+    // Merge
+    prototypes << new TransformCross;
+    prototypes << new TransformInterpolate;
+    prototypes << new TransformIntersect;
+    prototypes << new TransformJoin;
+    prototypes << new TransformLookup;
+    prototypes << new TransformStack;
+    prototypes << new TransformSubtract;
+
+    // Row
+    prototypes << new TransformDedupe;
+    prototypes << new TransformFilter;
+    prototypes << new TransformSort;
+
+    return prototypes;
+}

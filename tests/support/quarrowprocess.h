@@ -1,0 +1,44 @@
+#pragma once
+
+// Runs the quarrow executable in a child process, the one way tests start the program.
+
+#include <QString>
+#include <QStringList>
+
+struct QuarrowRunOptions
+{
+    // Working folder of the child; the test's current folder when empty.
+    QString workingDirectory;
+    // HOME and XDG_CONFIG_HOME of the child, so that it never touches the user's settings;
+    // inherited when empty.
+    QString home;
+    QString configHome;
+    // QT_QPA_PLATFORM of the child. Empty removes it, together with DISPLAY and
+    // WAYLAND_DISPLAY, so a "-cli" run must find its headless platform by itself.
+    QString platform;
+    int timeoutMs = 60000;
+};
+
+struct QuarrowRunResult
+{
+    static const int TimedOut = -100;
+    static const int Crashed = -101;
+
+    // The program's exit code, or TimedOut / Crashed.
+    int exitCode = TimedOut;
+    QString standardOutput;
+    QString standardError;
+
+    // Standard output, then standard error, split into lines, without the platform's own
+    // "QStandardPaths" notices.
+    QStringList lines() const;
+    // Standard error alone, the same way, without a last empty line.
+    QStringList errorLines() const;
+};
+
+// The path of the quarrow executable built with the tests.
+QString quarrowExecutable();
+
+// Starts quarrow with `arguments`, waits for its end and collects its output.
+QuarrowRunResult runQuarrow(const QStringList& arguments,
+                            const QuarrowRunOptions& options = QuarrowRunOptions());

@@ -1,0 +1,185 @@
+// The transform registry: every registered class with its fixed identity, category, traits
+// and input counts, one row each; and what holds for every registered transform.
+
+#include "transform/parameter.h"
+#include "transform/transform.h"
+#include "transforms/registry.h"
+
+#include <QSet>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+namespace Tr = TransformTrait;
+
+const int Unlimited = Transform::UnlimitedInputs;
+
+// Owns the prototypes of one createTransformPrototypes() call.
+struct Prototypes {
+    std::vector<std::unique_ptr<Transform>> all;
+    Prototypes()
+    {
+        for (Transform* prototype : createTransformPrototypes())
+            all.emplace_back(prototype);
+    }
+    Transform* find(const QString& name) const
+    {
+        for (const auto& prototype : all) {
+            if (prototype->name() == name)
+                return prototype.get();
+        }
+        return nullptr;
+    }
+};
+
+// What is fixed about one registered transform.
+struct Row {
+    const char* name;
+    const char* displayName;
+    int typeId;
+    int category;
+    int minInputs;
+    int maxInputs;
+    Tr::Traits traits;
+};
+
+// One row per registered transform, by name: add the row with the transform's registry line.
+const QList<Row>& registryRows()
+{
+    static const QList<Row> rows = {
+        {"Cross", "Cross", 12, CategoryMerge, 2, Unlimited, Tr::Advanced},
+        {"Dedupe", "Dedupe", 15, CategoryRow, 1, 1,
+         Tr::KeepsDrilldown | Tr::Dedupe | Tr::HidesDisabledParameters},
+        {"Filter", "Filter", 19, CategoryRow, 1, 1, Tr::UsesDateFormats},
+        {"Interpolate", "Interpolate", 27, CategoryMerge, 2, 2,
+         Tr::Advanced | Tr::HidesDisabledParameters},
+        {"Intersect", "Intersect", 26, CategoryMerge, 2, 2, Tr::Advanced | Tr::KeyBased},
+        {"Join", "Join", 29, CategoryMerge, 2, 2, Tr::KeyBased | Tr::HidesDisabledParameters},
+        {"Lookup", "Lookup", 31, CategoryMerge, 2, 2,
+         Tr::KeyBased | Tr::HidesDisabledParameters},
+        {"Sort", "Sort", 57, CategoryRow, 1, 1,
+         Tr::UsesDateFormats | Tr::HidesDisabledParameters},
+        {"Stack", "Stack", 62, CategoryMerge, 1, Unlimited, Tr::HidesDisabledParameters},
+        {"Subtract", "Subtract", 66, CategoryMerge, 2, 2, Tr::Advanced | Tr::KeyBased},
+    };
+    return rows;
+}
+
+} // namespace
+
+class TstRegistry : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void registered_data();
+    void registered();
+    void everyPrototypeHasARow();
+    void everyPrototype_data();
+    void everyPrototype();
+};
+
+void TstRegistry::registered_data()
+{
+    QTest::addColumn<QString>("displayName");
+    QTest::addColumn<int>("typeId");
+    QTest::addColumn<int>("category");
+    QTest::addColumn<int>("minInputs");
+    QTest::addColumn<int>("maxInputs");
+    QTest::addColumn<int>("traits");
+    for (const Row& row : registryRows()) {
+        QTest::newRow(row.name) << QString::fromLatin1(row.displayName) << row.typeId
+                                << row.category << row.minInputs << row.maxInputs
+                                << int(row.traits);
+    }
+}
+
+void TstRegistry::registered()
+{
+    QFETCH(QString, displayName);
+    QFETCH(int, typeId);
+    QFETCH(int, category);
+    QFETCH(int, minInputs);
+    QFETCH(int, maxInputs);
+    QFETCH(int, traits);
+    const Prototypes prototypes;
+    const Transform* t = prototypes.find(QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY2(t, "not registered");
+
+    QCOMPARE(t->displayName(), displayName);
+    QCOMPARE(t->typeId(), typeId);
+    QCOMPARE(t->category(), category);
+    QCOMPARE(t->minInputs(), minInputs);
+    QCOMPARE(t->maxInputs(), maxInputs);
+    // The traits as the virtuals answer them (a subclass may override one).
+    const Tr::Traits expected(traits);
+    QCOMPARE(t->isAdvanced(), expected.testFlag(Tr::Advanced));
+    QCOMPARE(t->canCompareChanges(), expected.testFlag(Tr::CanCompareChanges));
+    QCOMPARE(t->keepsDrilldown(), expected.testFlag(Tr::KeepsDrilldown));
+    QCOMPARE(t->keepsVerifyMarks(), expected.testFlag(Tr::KeepsVerifyMarks));
+    QCOMPARE(t->usesDateFormats(), expected.testFlag(Tr::UsesDateFormats));
+    QCOMPARE(t->hidesDisabledParameters(), expected.testFlag(Tr::HidesDisabledParameters));
+    QCOMPARE(t->isKeyBased(), expected.testFlag(Tr::KeyBased));
+    QCOMPARE(t->isDedupe(), expected.testFlag(Tr::Dedupe));
+    QCOMPARE(t->isHidden(), expected.testFlag(Tr::Hidden));
+}
+
+void TstRegistry::everyPrototypeHasARow()
+{
+    // Names and type ids are unique, and the table above lists exactly the registered names.
+    const Prototypes prototypes;
+    QSet<QString> names;
+    QSet<int> ids;
+    for (const auto& prototype : prototypes.all) {
+        QVERIFY2(!names.contains(prototype->name()), qPrintable(prototype->name()));
+        QVERIFY2(!ids.contains(prototype->typeId()), qPrintable(prototype->name()));
+        names.insert(prototype->name());
+        ids.insert(prototype->typeId());
+    }
+    QSet<QString> rowNames;
+    for (const Row& row : registryRows())
+        rowNames.insert(QString::fromLatin1(row.name));
+    QCOMPARE(names, rowNames);
+}
+
+void TstRegistry::everyPrototype_data()
+{
+    QTest::addColumn<QString>("name");
+    const Prototypes prototypes;
+    for (const auto& prototype : prototypes.all)
+        QTest::newRow(qPrintable(prototype->name())) << prototype->name();
+}
+
+void TstRegistry::everyPrototype()
+{
+    QFETCH(QString, name);
+    const Prototypes prototypes;
+    const Transform* prototype = prototypes.find(name);
+    QVERIFY(prototype);
+    // A prototype is built by its constructor alone: no options, no messages.
+    QVERIFY(prototype->parameters().isEmpty());
+    QVERIFY(!prototype->description().isEmpty());
+    QVERIFY(prototype->keywords().contains(prototype->displayName().toLower().split(' ')[0]));
+
+    // Clones are of the same class; options built without upstream items have unique names
+    // and survive cloning in order.
+    std::unique_ptr<Transform> item(prototype->clone());
+    QCOMPARE(item->name(), name);
+    QCOMPARE(item->typeId(), prototype->typeId());
+    item->createParameters({}, false);
+    QStringList optionNames;
+    for (const Parameter* option : item->parameters())
+        optionNames.append(option->name());
+    QCOMPARE(QSet<QString>(optionNames.begin(), optionNames.end()).size(), optionNames.size());
+    std::unique_ptr<Transform> copy(item->clone());
+    QStringList copyNames;
+    for (const Parameter* option : copy->parameters())
+        copyNames.append(option->name());
+    QCOMPARE(copyNames, optionNames);
+}
+
+QTEST_GUILESS_MAIN(TstRegistry)
+#include "tst_registry.moc"
