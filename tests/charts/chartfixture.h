@@ -2,19 +2,17 @@
 
 // A scene of one stub input feeding one chart item, run headless, for the chart tests.
 
-#include "../output/stubinput.h"
-#include "../support/scratchsettings.h"
-#include "../support/testdatasets.h"
 #include "charts/chartnode.h"
 #include "charts/chartview.h"
 #include "charts/chartwidget.h"
-#include "graph/connection.h"
 #include "graph/graphscene.h"
 #include "graph/runstate.h"
+#include "support/scenefixture.h"
+#include "support/scratchsettings.h"
+#include "support/stubitem.h"
+#include "support/testdatasets.h"
 
 #include <QtCharts/QChart>
-
-#include <memory>
 
 class ChartFixture
 {
@@ -22,18 +20,11 @@ public:
     // The dataset's columns are referred to by ref(0), ref(1)...; the chart has no settings.
     explicit ChartFixture(const Dataset &data, bool connected = true)
     {
-        resetGraphGlobals();
-        m_scene = std::make_unique<GraphScene>();
-        input =
-            new StubInput(m_scratch.filePath(QStringLiteral("in.csv")), QStringLiteral("in"), data);
-        m_scene->addItem(input);
-        input->connectToScene(m_scene.get());
-        chart = new ChartNode(QStringLiteral("chart"));
-        chart->setPos(300, 0);
-        m_scene->addItem(chart);
-        chart->connectToScene(m_scene.get());
+        input = m_scene.add(
+            new StubItem(m_scratch.filePath(QStringLiteral("in.csv")), QStringLiteral("in"), data));
+        chart = m_scene.add(new ChartNode(QStringLiteral("chart")), 300, 0);
         if (connected)
-            m_scene->addItem(new Connection(input, chart));
+            m_scene.link(input, chart);
     }
 
     ColumnRef ref(int column) const { return ColumnRef(input->id(), uint(column + 1)); }
@@ -56,17 +47,18 @@ public:
     void run()
     {
         chart->setStatus(StatusToDo, false);
-        m_scene->run(RunEverything, true);
+        m_scene.runAll();
     }
     QString filePath(const QString &name) const { return m_scratch.filePath(name); }
-    GraphScene *scene() const { return m_scene.get(); }
+    GraphScene *scene() const { return m_scene.scene(); }
     ChartView *view(int i = 0) const { return chart->chartWidget()->views().value(i); }
     QtCharts::QChart *qchart(int i = 0) const { return view(i) ? view(i)->chart() : nullptr; }
 
-    StubInput *input = nullptr;
+    StubItem *input = nullptr;
     ChartNode *chart = nullptr;
 
 private:
+    // Declared first: the settings folder outlives the scene that writes into it.
     ScratchSettings m_scratch;
-    std::unique_ptr<GraphScene> m_scene;
+    SceneFixture m_scene;
 };

@@ -1,10 +1,11 @@
 // Chart items in command-line runs without a display: the file written, the report lines,
 // the exit code, and "-file" overrides of a chart's path.
 
+#include "support/quarrowprocess.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -84,26 +85,14 @@ QString TstChartCommandLine::writeDocument(const ChartSpec &chart, const QString
 
 int TstChartCommandLine::run(const QStringList &arguments, QStringList *lines)
 {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    // No display: "-cli" must draw the charts on the offscreen platform by itself.
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
-    environment.insert(QStringLiteral("HOME"), m_dir->path());
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(m_dir->path());
-    process.start(QStringLiteral(QUARROW_EXECUTABLE), arguments);
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return -100;
-    }
-    *lines = (QString::fromUtf8(process.readAllStandardOutput()) +
-              QString::fromUtf8(process.readAllStandardError()))
-                 .split(QLatin1Char('\n'));
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -101;
+    // No platform named: "-cli" must draw the charts on the offscreen platform by itself.
+    QuarrowRunOptions options;
+    options.workingDirectory = m_dir->path();
+    options.home = m_dir->path();
+    options.configHome = path("config");
+    const QuarrowRunResult result = runQuarrow(arguments, options);
+    *lines = result.lines();
+    return result.exitCode;
 }
 
 void TstChartCommandLine::scatterWrittenThenOverwritten()

@@ -2,7 +2,6 @@
 // and chart records in documents: every key written and read back, out-of-range values
 // repaired on reading.
 
-#include "../graph/testnodes.h"
 #include "chartfixture.h"
 #include "data/enumerationsui.h"
 #include "data/environment.h"
@@ -10,6 +9,7 @@
 #include "document/documentkeys.h"
 #include "document/documentreader.h"
 #include "document/documentwriter.h"
+#include "graph/connection.h"
 #include "mainwindow/mainwindow.h"
 
 #include <QDir>
@@ -202,29 +202,22 @@ void TstChartFile::pdfPage()
 
 void TstChartFile::batchFilePath()
 {
-    resetGraphGlobals();
-    GraphScene scene;
-    auto *a = new TestNode("a", true);
-    auto *b = new TestNode("b", true);
-    auto *step = new TestNode("step", false);
-    auto *chart = new ChartNode;
-    for (Node *n : {static_cast<Node *>(a), static_cast<Node *>(b), static_cast<Node *>(step),
-                    static_cast<Node *>(chart)})
-        scene.addItem(n);
-    scene.addItem(new Connection(a, step));
-    scene.addItem(new Connection(b, step));
-    scene.addItem(new Connection(step, chart));
+    SceneFixture fixture;
+    auto *a = fixture.add(new StubItem("a", true));
+    auto *b = fixture.add(new StubItem("b", true));
+    auto *step = fixture.add(new StubItem("step", false));
+    auto *chart = fixture.add(new ChartNode);
+    fixture.link(a, step);
+    fixture.link(b, step);
+    fixture.link(step, chart);
     chart->setPath(QStringLiteral("/out/x.pdf"));
     QCOMPARE(chart->batchFilePath(true), QStringLiteral("/out/x_{a}_{b}.pdf"));
     QCOMPARE(chart->batchFilePath(false), QStringLiteral("/out/x.pdf"));
     chart->setPath(QStringLiteral("/out/{date}.pdf"));
     QCOMPARE(chart->batchFilePath(true), QStringLiteral("/out/{date}.pdf"));
     chart->setPath(QStringLiteral("/out/x.pdf"));
-    for (const char *alias : {"c", "d"}) {
-        auto *more = new TestNode(alias, true);
-        scene.addItem(more);
-        scene.addItem(new Connection(more, step));
-    }
+    for (const char *alias : {"c", "d"})
+        fixture.link(fixture.add(new StubItem(alias, true)), step);
     QCOMPARE(chart->batchFilePath(true), QStringLiteral("/out/x.pdf"));
 }
 
