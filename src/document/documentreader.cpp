@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "app/globals.h"
+#include "charts/chartnode.h"
 #include "data/enumerationsio.h"
 #include "data/fileformat.h"
 #include "data/folderspec.h"
@@ -141,7 +142,6 @@ struct ReadState {
     // Ids of elements left out with a report of their own (transforms that are gone,
     // charts): their connections go without a second one.
     QSet<int> reportedIds;
-    int unsupportedCharts = 0;
     int unsupportedNotes = 0;
 
     bool relocates() const
@@ -454,13 +454,12 @@ void appendRepairMessages(ReadState& state)
         lines << QStringLiteral("%1 connection(s) repeating another connection were not added.")
                      .arg(state.repeatedConnections);
     if (state.itemsWithoutId > 0 || state.unusableConnections > 0
-        || state.droppedConnections > 0 || state.unsupportedCharts > 0) {
+        || state.droppedConnections > 0) {
         state.result->resultsLost = true;
     }
-    if (state.unsupportedCharts > 0 || state.unsupportedNotes > 0)
-        lines << QStringLiteral("%1 chart(s) and %2 note(s) could not be added: this version "
-                                "cannot show them yet.")
-                     .arg(state.unsupportedCharts)
+    if (state.unsupportedNotes > 0)
+        lines << QStringLiteral("%1 note(s) could not be added: this version cannot show them "
+                                "yet.")
                      .arg(state.unsupportedNotes);
     if (lines.isEmpty())
         return;
@@ -708,17 +707,24 @@ void domToScene(const QDomDocument& document, const QString& currentPath, GraphS
         readOutput(state, e);
     giveAliases(state, OutputItemType);
 
-    // 8-9. Chart and note items have no canvas class in this version yet: count them so the
-    // user hears that they were left out.
+    // 8. Charts, with a line for every setting brought back inside its range.
+    QStringList chartRepairs;
     for (const QDomElement& e : sectionElements(state.root, K::Charts, K::Chart)) {
-        const int id = readIntAttribute(e, key(K::Id), -1);
-        if (id >= 0) {
-            ++state.unsupportedCharts;
-            state.reportedIds.insert(id);
-        } else {
+        const int documentId = readIntAttribute(e, key(K::Id), -1);
+        if (documentId < 0) {
             ++state.itemsWithoutId;
+            continue;
         }
+        bool fresh = false;
+        const int id = state.claimId(documentId, fresh);
+        state.addItem(readChartRecord(e, id, outputPath(state, e), chartRepairs),
+                      readPosition(e, false), documentId, fresh);
     }
+    if (!chartRepairs.isEmpty())
+        result.messages += (result.messages.isEmpty() ? QString() : QStringLiteral("\n\n"))
+                           + chartRepairs.join(QLatin1Char('\n'));
+    // 9. Note items have no canvas class in this version yet: count them so the user hears
+    // that they were left out.
     for (const QDomElement& e : sectionElements(state.root, K::Notes, K::Note)) {
         if (readIntAttribute(e, key(K::Id), -1) >= 0)
             ++state.unsupportedNotes;

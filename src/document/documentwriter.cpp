@@ -1,5 +1,6 @@
 #include "document/documentwriter.h"
 
+#include "charts/chartnode.h"
 #include "data/enumerationsio.h"
 #include "data/textutils.h"
 #include "document/batchsettings.h"
@@ -167,8 +168,6 @@ QDomElement outputRecord(QDomDocument& document, const OutputNode* output)
     return e;
 }
 
-// Chart items hold only what every item holds so far; their options join this record when
-// the chart item exists.
 QDomElement chartRecord(QDomDocument& document, const Node* chart)
 {
     QDomElement e = document.createElement(K::Chart);
@@ -176,10 +175,13 @@ QDomElement chartRecord(QDomDocument& document, const Node* chart)
     writeTextAttribute(e, K::Comment, chart->comment());
     writePointAttribute(e, K::PosV12, chart->pos());
     writeTextAttribute(e, K::Alias, chart->alias());
+    if (const auto* settings = qobject_cast<const ChartNode*>(chart))
+        writeChartSettings(e, settings);
     return e;
 }
 
-// As chartRecord: the colour and arrow join when the note item exists.
+// Note items hold only what every item holds so far; the colour and arrow join this record
+// when the note item exists.
 QDomElement noteRecord(QDomDocument& document, const Node* note)
 {
     QDomElement e = document.createElement(K::Note);
