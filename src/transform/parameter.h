@@ -113,7 +113,11 @@ public:
 
     // Raw value; the setter stores it as given.
     QVariant value() const { return m_value; }
-    void setValue(const QVariant& value) { m_value = value; }
+    void setValue(const QVariant& value)
+    {
+        m_value = value;
+        m_rejectedChoice.clear();
+    }
     QVariant choices() const { return m_choices; }
     void setChoices(const QVariant& choices) { m_choices = choices; }
 
@@ -131,6 +135,9 @@ public:
     int selectionIndex() const;
     // The value when among the choices, else the first choice, else empty.
     QString selectionText() const;
+    // Selection: the document text last read that named none of the choices (the value
+    // was left as it was); empty once a choice was read or the value was set.
+    QString rejectedChoice() const { return m_rejectedChoice; }
     // The stored single reference (null unless the value is a two-item list).
     ColumnRef columnRef() const;
     QList<ColumnRef> columnRefs() const;
@@ -284,6 +291,7 @@ private:
     bool m_hasPendingText = false;
     QString m_pendingText;
     QVariant m_value;
+    QString m_rejectedChoice;
     QVariant m_choices;
     int m_minimumInt = 0;
     QString m_specialValueText;

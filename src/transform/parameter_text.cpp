@@ -290,8 +290,14 @@ void Parameter::fromString(const QString& text, int version)
             break;
         }
         case ParameterType::Selection:
-            if (m_choices.toStringList().contains(field))
+            // A text that names no choice is kept aside, so that the transform can say so
+            // instead of working silently with the previous choice.
+            if (m_choices.toStringList().contains(field)) {
                 m_value = field;
+                m_rejectedChoice.clear();
+            } else {
+                m_rejectedChoice = field;
+            }
             break;
         case ParameterType::Text:
         case ParameterType::Script:

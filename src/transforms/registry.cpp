@@ -1,12 +1,16 @@
 #include "transforms/registry.h"
 
 #include "transform/transform.h"
+#include "transforms/column/transformcompare.h"
+#include "transforms/column/transformif.h"
 #include "transforms/merge/transformintersect.h"
 #include "transforms/merge/transformjoin.h"
 #include "transforms/merge/transformstack.h"
 #include "transforms/merge/transformsubtract.h"
 #include "transforms/row/transformdedupe.h"
 #include "transforms/row/transformfilter.h"
+#include "transforms/row/transformnewrows.h"
+#include "transforms/row/transformslice.h"
 #include "transforms/row/transformsort.h"
 
 // The one list of transform classes: each class adds one line `prototypes << new X;` (with
@@ -23,9 +27,15 @@ QList<Transform*> createTransformPrototypes()
     prototypes << new TransformStack;
     prototypes << new TransformSubtract;
 
+    // Column
+    prototypes << new TransformCompare;
+    prototypes << new TransformIf;
+
     // Row
     prototypes << new TransformDedupe;
     prototypes << new TransformFilter;
+    prototypes << new TransformNewRows;
+    prototypes << new TransformSlice;
     prototypes << new TransformSort;
 
     return prototypes;

@@ -50,11 +50,17 @@ struct Row {
 const QList<Row>& registryRows()
 {
     static const QList<Row> rows = {
+        {"Compare_Cols", "Compare Cols", 6, CategoryColumn, 1, 1,
+         Tr::Advanced | Tr::UsesDateFormats | Tr::HidesDisabledParameters},
         {"Dedupe", "Dedupe", 15, CategoryRow, 1, 1,
          Tr::KeepsDrilldown | Tr::Dedupe | Tr::HidesDisabledParameters},
         {"Filter", "Filter", 19, CategoryRow, 1, 1, Tr::UsesDateFormats},
+        {"If", "If", 23, CategoryColumn, 1, 1, Tr::Advanced | Tr::UsesDateFormats},
         {"Intersect", "Intersect", 26, CategoryMerge, 2, 2, Tr::Advanced | Tr::KeyBased},
         {"Join", "Join", 29, CategoryMerge, 2, 2, Tr::KeyBased | Tr::HidesDisabledParameters},
+        {"New_Rows", "New Rows", 34, CategoryRow, 1, 1,
+         Tr::Advanced | Tr::HidesDisabledParameters},
+        {"Slice", "Slice", 55, CategoryRow, 1, 1, Tr::Advanced | Tr::HidesDisabledParameters},
         {"Sort", "Sort", 57, CategoryRow, 1, 1,
          Tr::UsesDateFormats | Tr::HidesDisabledParameters},
         {"Stack", "Stack", 62, CategoryMerge, 1, Unlimited, Tr::HidesDisabledParameters},
