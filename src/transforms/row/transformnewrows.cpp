@@ -9,6 +9,8 @@
 #include "transform/records/filterterms.h"
 #include "transforms/row/conditionchecks.h"
 
+#include <QVector>
+
 #include <limits>
 
 namespace {
@@ -138,7 +140,8 @@ void TransformNewRows::createParameters(const QList<Node*>& upstream, bool useUs
                             compareOperatorName(CompareEqual), operations),
               QStringLiteral("The match type."), useUserDefaults);
     addOption(new Parameter(T::Text, MatchValueName, QStringLiteral("Value"), QString()),
-              QStringLiteral("The match value."), useUserDefaults);
+              QStringLiteral("The match value."), useUserDefaults,
+              [](Parameter& option) { option.setWarnWhenEmpty(false); });
     addOption(new Parameter(T::Bool, MatchCaseName, QStringLiteral("case sensitive"), true),
               QStringLiteral("Check for case sensitive text matching."), useUserDefaults);
 }
@@ -243,10 +246,14 @@ Dataset TransformNewRows::execute(const QList<Node*>& inputs, bool& failed)
         CellReport tooLarge;
         const QStringList emptyRow;
 
+        // First pass: the rows to add after each input row, so that a result beyond the row
+        // limit fails before any row is built.
+        QVector<int> counts(n, 0);
+        qint64 total = n;
         for (int r = 0; r < n; ++r) {
             const RowIndex row(r);
             if (r % 1000 == 0)
-                emit processed(double(r) / n);
+                emit processed(0.5 * r / n);
             bool qualifies = true;
             if (forRows == RowsWhere) {
                 if (rowPattern)
@@ -259,37 +266,46 @@ Dataset TransformNewRows::execute(const QList<Node*>& inputs, bool& failed)
             } else if (forRows == LastRow) {
                 qualifies = r == n - 1;
             }
-            qint64 k = 0;
-            if (qualifies) {
-                if (same) {
-                    k = constant;
-                } else if (countColumn.isValid()) {
-                    const QString& cell = data.cell(row, countColumn);
-                    bool ok = false;
-                    const qint64 number = textToLongLong(cell, false, false, &ok);
-                    if (!ok)
-                        nonNumeric.add(cell, countColumnName, r);
-                    else if (number < 0)
-                        negative.add(cell, countColumnName, r);
-                    else if (number > numberConst.maximumInt())
-                        tooLarge.add(cell, countColumnName, r);
-                    else
-                        k = number;
-                }
+            if (!qualifies)
+                continue;
+            if (same) {
+                counts[r] = constant;
+            } else if (countColumn.isValid()) {
+                const QString& cell = data.cell(row, countColumn);
+                bool ok = false;
+                const qint64 number = textToLongLong(cell, false, false, &ok);
+                if (!ok)
+                    nonNumeric.add(cell, countColumnName, r);
+                else if (number < 0)
+                    negative.add(cell, countColumnName, r);
+                else if (number > numberConst.maximumInt())
+                    tooLarge.add(cell, countColumnName, r);
+                else
+                    counts[r] = int(number);
             }
-            if (qint64(result.rowCount()) + k + (n - r) > RowLimit) {
-                failed = true;
-                m_warnings.append(QStringLiteral("Too many rows"));
-                return Dataset();
-            }
+            total += counts.at(r);
+        }
+        if (total > RowLimit) {
+            failed = true;
+            m_warnings.append(QStringLiteral("Too many rows: the result would have %1 rows")
+                                  .arg(intText(total, true)));
+            return Dataset();
+        }
+
+        // Second pass: the rows in place. Progress also comes every 1000 new rows, so that
+        // Stop and the memory check act while one input row adds many.
+        for (int r = 0; r < n; ++r) {
+            const RowIndex row(r);
+            if (r % 1000 == 0)
+                emit processed(0.5 + 0.5 * r / n);
+            const int k = counts.at(r);
             const QStringList& newRow =
                 as == UserDefinedRows ? userRow : (as == CopiedRows ? data.row(row) : emptyRow);
             if (!above)
                 result.appendRow(data.row(row), false);
-            for (qint64 i = 0; i < k; ++i) {
-                // Many rows from one input row: keep Stop and the memory check working.
-                if ((added + i) % 1000 == 999)
-                    emit processed(double(r) / n);
+            for (int i = 0; i < k; ++i) {
+                if (i % 1000 == 999)
+                    emit processed(0.5 + 0.5 * r / n);
                 result.appendRow(newRow, true);
             }
             if (above)
