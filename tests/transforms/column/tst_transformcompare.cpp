@@ -27,6 +27,7 @@ private slots:
     void withoutHeaderNamesByNumber();
     void lostColumnFails();
     void zeroRows();
+    void countsUseGroupSeparators();
 
 private:
     std::unique_ptr<ScratchSettings> m_scratch;
@@ -180,6 +181,26 @@ void TstTransformCompare::zeroRows()
     QCOMPARE(result.columnNames(), (QStringList{"Price", "Cost", "Price >= Cost"}));
     QCOMPARE(progress.count(), 0);
     QCOMPARE(transform.summary(), QStringLiteral("0 true, 0 false"));
+}
+
+void TstTransformCompare::countsUseGroupSeparators()
+{
+    QList<QStringList> rows;
+    for (int r = 0; r < 1200; ++r)
+        rows.append({QString::number(r % 600), "5"});
+    StubItem node(1);
+    node.setData({"a", "b"}, rows);
+    TransformCompare transform;
+    transform.createParameters({&node}, false);
+    transform.parameter("Column1")->setValue(node.ref(0).toVariant());
+    transform.parameter("Column2")->setValue(node.ref(1).toVariant());
+    transform.parameter("Comparison")->setValue(QStringLiteral(">   Greater than"));
+    QSignalSpy progress(&transform, &Transform::processed);
+    bool failed = true;
+    transform.execute({&node}, failed);
+    QVERIFY(!failed);
+    QCOMPARE(transform.summary(), QStringLiteral("1,188 true, 12 false"));
+    QCOMPARE(progress.count(), 2);
 }
 
 QTEST_GUILESS_MAIN(TstTransformCompare)
