@@ -244,7 +244,7 @@ Dataset TransformNewRows::execute(const QList<Node*>& inputs, bool& failed)
         CellReport nonNumeric;
         CellReport negative;
         CellReport tooLarge;
-        const QStringList emptyRow;
+        const QStringList blankRow(QVector<QString>(data.columnCount()).toList());
 
         // First pass: the rows to add after each input row, so that a result beyond the row
         // limit fails before any row is built.
@@ -300,16 +300,18 @@ Dataset TransformNewRows::execute(const QList<Node*>& inputs, bool& failed)
                 emit processed(0.5 + 0.5 * r / n);
             const int k = counts.at(r);
             const QStringList& newRow =
-                as == UserDefinedRows ? userRow : (as == CopiedRows ? data.row(row) : emptyRow);
+                as == UserDefinedRows ? userRow : (as == CopiedRows ? data.row(row) : blankRow);
+            // Every row is made of cells that already exist (input cells, the one user row,
+            // the one blank row): shared, not interned again.
             if (!above)
-                result.appendRow(data.row(row), false);
+                result.appendRowOfSharedCells(data.row(row), false);
             for (int i = 0; i < k; ++i) {
                 if (i % 1000 == 999)
                     emit processed(0.5 + 0.5 * r / n);
-                result.appendRow(newRow, true);
+                result.appendRowOfSharedCells(newRow, false);
             }
             if (above)
-                result.appendRow(data.row(row), false);
+                result.appendRowOfSharedCells(data.row(row), false);
             added += k;
         }
         const QString label = numberColumn.label();

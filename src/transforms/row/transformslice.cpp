@@ -315,7 +315,7 @@ Dataset TransformSlice::execute(const QList<Node*>& inputs, bool& failed)
                     emit processed(0.67 + 0.33 * double(r) / n);
                 const bool inside = r >= s && r <= e;
                 if (inside == keep)
-                    result.appendRow(data.row(RowIndex(r)), false);
+                    result.appendRowOfSharedCells(data.row(RowIndex(r)), false);
             }
         } else if (!keep) {
             result = data;
