@@ -53,16 +53,6 @@ QString Dataset::internedText(ColumnIndex column, QStringView text)
     return internedText(column, text, StringPool::hashOf(text));
 }
 
-QString Dataset::internedText(ColumnIndex column, QStringView text, uint hash)
-{
-    if (optimizeFor == 1 || !column.isValid())
-        return text.isEmpty() ? QString() : text.toString();
-    const int c = column.value();
-    if (c >= m_stringPools.size())
-        m_stringPools.resize(c + 1);
-    return m_stringPools[c].internViewAdaptive(text, hash);
-}
-
 void Dataset::internRow(QStringList &cells)
 {
     if (optimizeFor == 1)

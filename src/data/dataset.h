@@ -69,7 +69,15 @@ public:
     // the column has given up pooling); allocates nothing for a text already pooled.
     QString internedText(ColumnIndex column, QStringView text);
     // internedText() for a text whose StringPool::hashOf() is known.
-    QString internedText(ColumnIndex column, QStringView text, uint hash);
+    QString internedText(ColumnIndex column, QStringView text, uint hash)
+    {
+        if (optimizeFor == 1 || !column.isValid())
+            return text.isEmpty() ? QString() : text.toString();
+        const int c = column.value();
+        if (c >= m_stringPools.size())
+            m_stringPools.resize(c + 1);
+        return m_stringPools[c].internViewAdaptive(text, hash);
+    }
     // Interns text for the column and stores it. The indexes must address an existing cell.
     void setCell(RowIndex row, ColumnIndex column, const QString &text);
     // Rebuilds the reference index from the references (a later duplicate wins).

@@ -10,15 +10,54 @@ namespace
 
 constexpr char16_t QuoteCode = u'"';
 constexpr char16_t RecordSeparatorCode = 0x1E;
+// Worst case of UTF-8 bytes per UTF-16 unit (a doubled quote takes 2).
+constexpr int MaxBytesPerUnit = 3;
+
+bool isHighSurrogate(char16_t c)
+{
+    return (c & 0xFC00) == 0xD800;
+}
+
+bool isLowSurrogate(char16_t c)
+{
+    return (c & 0xFC00) == 0xDC00;
+}
+
+// Writes the UTF-8 bytes of the non-ASCII unit text[i] (and of its low surrogate, when it
+// opens a pair, advancing i past it); a lone surrogate becomes "?" as in QString::toUtf8.
+char *putNonAscii(char *p, const char16_t *text, int size, int &i)
+{
+    const char16_t c = text[i];
+    if (c < 0x800) {
+        *p++ = char(0xC0 | (c >> 6));
+        *p++ = char(0x80 | (c & 0x3F));
+    } else if (isHighSurrogate(c) && i + 1 < size && isLowSurrogate(text[i + 1])) {
+        const char32_t u = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+        ++i;
+        *p++ = char(0xF0 | (u >> 18));
+        *p++ = char(0x80 | ((u >> 12) & 0x3F));
+        *p++ = char(0x80 | ((u >> 6) & 0x3F));
+        *p++ = char(0x80 | (u & 0x3F));
+    } else if (isHighSurrogate(c) || isLowSurrogate(c)) {
+        *p++ = '?';
+    } else {
+        *p++ = char(0xE0 | (c >> 12));
+        *p++ = char(0x80 | ((c >> 6) & 0x3F));
+        *p++ = char(0x80 | (c & 0x3F));
+    }
+    return p;
+}
 
 } // namespace
 
 DelimitedLineBuilder::DelimitedLineBuilder(QChar delimiter, int quoting,
-                                           bool recordSeparatorBreaks)
+                                           bool recordSeparatorBreaks, bool quoteLoneEmptyCell)
     : m_delimiter(delimiter.unicode()),
       m_replacement(delimiterReplacement(delimiter).unicode()),
       m_never(quoting == OutputQuotingNever),
-      m_always(quoting == OutputQuotingAlways)
+      m_always(quoting == OutputQuotingAlways),
+      m_quoteLoneEmptyCell(quoteLoneEmptyCell && quoting != OutputQuotingNever),
+      m_delimiterUtf8(QString(delimiter).toUtf8())
 {
     std::fill(std::begin(m_ascii), std::end(m_ascii), false);
     m_ascii[u'\r'] = true;
@@ -31,8 +70,17 @@ DelimitedLineBuilder::DelimitedLineBuilder(QChar delimiter, int quoting,
         m_ascii[m_delimiter] = true;
 }
 
+bool DelimitedLineBuilder::isLoneEmptyCell(const QStringList &cells) const
+{
+    return m_quoteLoneEmptyCell && cells.size() == 1 && cells.first().isEmpty();
+}
+
 void DelimitedLineBuilder::append(QString &out, const QStringList &cells, int *changed) const
 {
+    if (isLoneEmptyCell(cells)) {
+        out.append(QLatin1String("\"\""));
+        return;
+    }
     const int count = cells.size();
     for (int i = 0; i < count; ++i) {
         if (i > 0)
@@ -83,4 +131,93 @@ void DelimitedLineBuilder::appendCell(QString &out, const QString &cell, int *ch
     }
     out.append(text + start, size - start);
     out.append(QChar(QuoteCode));
+}
+
+void DelimitedLineBuilder::appendUtf8(QByteArray &out, const QStringList &cells,
+                                      const QByteArray &lineEnd, int *changed) const
+{
+    // Room for the worst case, so that the cells are written through a plain pointer.
+    int bound = lineEnd.size() + 2;
+    for (const QString &cell : cells)
+        bound += MaxBytesPerUnit * cell.size() + 2 + m_delimiterUtf8.size();
+    const int start = out.size();
+    out.resize(start + bound);
+    char *p = out.data() + start;
+    if (isLoneEmptyCell(cells)) {
+        *p++ = '"';
+        *p++ = '"';
+    } else {
+        const int count = cells.size();
+        for (int i = 0; i < count; ++i) {
+            if (i > 0) {
+                for (char byte : m_delimiterUtf8)
+                    *p++ = byte;
+            }
+            p = putCellUtf8(p, cells.at(i), changed);
+        }
+    }
+    for (char byte : lineEnd)
+        *p++ = byte;
+    out.resize(int(p - out.constData()));
+}
+
+char *DelimitedLineBuilder::putCellUtf8(char *p, const QString &cell, int *changed) const
+{
+    const char16_t *text = reinterpret_cast<const char16_t *>(cell.constData());
+    const int size = cell.size();
+
+    // The usual cell: plain ASCII, copied byte by byte (after room for an opening quote).
+    char *q = m_always ? p + 1 : p;
+    int i = 0;
+    while (i < size && text[i] < 128 && !m_ascii[text[i]])
+        *q++ = char(text[i++]);
+    int special = i;
+    while (special < size && !isSpecial(text[special]))
+        ++special;
+
+    if (special == size) {
+        for (; i < size; ++i) {
+            if (text[i] < 128)
+                *q++ = char(text[i]);
+            else
+                q = putNonAscii(q, text, size, i);
+        }
+        if (m_always) {
+            *p = '"';
+            *q++ = '"';
+        }
+        return q;
+    }
+
+    if (m_never) {
+        // Every special character becomes the replacement; the cell counts once.
+        for (; i < size; ++i) {
+            const char16_t c = text[i];
+            if (isSpecial(c))
+                *q++ = char(m_replacement);
+            else if (c < 128)
+                *q++ = char(c);
+            else
+                q = putNonAscii(q, text, size, i);
+        }
+        if (changed)
+            ++*changed;
+        return q;
+    }
+
+    // Quoted, with every quote doubled: written again from the start.
+    q = p;
+    *q++ = '"';
+    for (i = 0; i < size; ++i) {
+        const char16_t c = text[i];
+        if (c < 128) {
+            *q++ = char(c);
+            if (c == QuoteCode)
+                *q++ = '"';
+        } else {
+            q = putNonAscii(q, text, size, i);
+        }
+    }
+    *q++ = '"';
+    return q;
 }

@@ -2,6 +2,7 @@
 
 // Appending lines of delimited text to a buffer, for writers of many rows.
 
+#include <QByteArray>
 #include <QChar>
 #include <QString>
 #include <QStringList>
@@ -14,21 +15,35 @@ class DelimitedLineBuilder
 public:
     // quoting is an OutputQuoting code (as delimitedLine). With recordSeparatorBreaks, U+001E
     // inside a cell counts as a line break: the cell is quoted, or with Never has it replaced
-    // by delimiterReplacement like CR and LF.
-    DelimitedLineBuilder(QChar delimiter, int quoting, bool recordSeparatorBreaks = false);
+    // by delimiterReplacement like CR and LF. With quoteLoneEmptyCell a line of one empty
+    // cell is written as two quotes (unless quoting is Never), so that it is not an empty
+    // line, which readers skip.
+    DelimitedLineBuilder(QChar delimiter, int quoting, bool recordSeparatorBreaks = false,
+                         bool quoteLoneEmptyCell = false);
 
     // Appends the cells joined with the delimiter to out (no line end) and adds to *changed
     // (may be null) the number of cells altered by quoting Never.
     void append(QString &out, const QStringList &cells, int *changed = nullptr) const;
 
+    // append() encoding the line in UTF-8 into out, with lineEnd (UTF-8 bytes) after it. The
+    // bytes are those of append() followed by QString::toUtf8(): a lone surrogate is "?".
+    void appendUtf8(QByteArray &out, const QStringList &cells, const QByteArray &lineEnd,
+                    int *changed = nullptr) const;
+
 private:
     // Whether c makes a cell quoted (or, with Never, is replaced).
     bool isSpecial(char16_t c) const { return c < 128 ? m_ascii[c] : c == m_delimiter; }
+    bool isLoneEmptyCell(const QStringList &cells) const;
     void appendCell(QString &out, const QString &cell, int *changed) const;
+    // Writes the cell's bytes from p on (room for 3 bytes per character and 2 quotes) and
+    // returns the end.
+    char *putCellUtf8(char *p, const QString &cell, int *changed) const;
 
     char16_t m_delimiter;
     char16_t m_replacement;
     bool m_never;
     bool m_always;
+    bool m_quoteLoneEmptyCell;
     bool m_ascii[128];
+    QByteArray m_delimiterUtf8;
 };

@@ -6,36 +6,14 @@
 
 #include <cstring>
 
+// A per-process seed, so that no file can be made to pile its texts into one chain.
+const quint64 StringPool::s_hashSeed = QRandomGenerator::system()->generate64() | 1;
+
 namespace {
 
-// A per-process seed, so that no file can be made to pile its texts into one chain.
-const quint64 hashSeed = QRandomGenerator::system()->generate64() | 1;
-
-// Hashes the UTF-16 units eight bytes at a time; the low bits are mixed well enough for a
-// power-of-two table.
 inline uint hashChars(const QChar *chars, qsizetype length)
 {
-    constexpr quint64 multiplier = 0xbf58476d1ce4e5b9ull;
-    const char *p = reinterpret_cast<const char *>(chars);
-    size_t bytes = size_t(length) * sizeof(QChar);
-    quint64 h = hashSeed ^ (quint64(bytes) * 0x9e3779b97f4a7c15ull);
-    while (bytes >= 8) {
-        quint64 word;
-        memcpy(&word, p, 8);
-        h = (h ^ word) * multiplier;
-        h ^= h >> 31;
-        p += 8;
-        bytes -= 8;
-    }
-    if (bytes > 0) {
-        quint64 word = 0;
-        memcpy(&word, p, bytes);
-        h = (h ^ word) * multiplier;
-    }
-    h ^= h >> 32;
-    h *= 0x94d049bb133111ebull;
-    h ^= h >> 29;
-    return uint(h);
+    return StringPool::hashOf(QStringView(chars, length));
 }
 
 // A text of its own, tight buffer: spare capacity is given back, and texts whose characters
@@ -145,16 +123,6 @@ QString StringPool::internView(QStringView text, uint hash)
     return added;
 }
 
-void StringPool::countProbe()
-{
-    if (++m_probed == adaptiveProbe && qint64(m_count) * 10 > qint64(adaptiveProbe) * 9) {
-        m_bypassed = true;
-        std::vector<Slot>().swap(m_slots);
-        m_mask = 0;
-        m_count = 0;
-    }
-}
-
 void StringPool::internAdaptive(QString &text)
 {
     if (!m_bypassed) {
@@ -211,35 +179,23 @@ QString StringPool::internViewAdaptive(QStringView text)
     return internViewAdaptive(text, m_bypassed ? 0 : hashChars(text.data(), text.size()));
 }
 
-QString StringPool::internViewAdaptive(QStringView text, uint hash)
+void StringPool::decideProbe()
 {
-    if (text.isEmpty())
-        return QString();
+    if (qint64(m_count) * 10 > qint64(adaptiveProbe) * 9) {
+        m_bypassed = true;
+        std::vector<Slot>().swap(m_slots);
+        m_mask = 0;
+        m_count = 0;
+    }
+}
+
+QString StringPool::internViewAdaptiveSlow(QStringView text, uint hash)
+{
     if (m_bypassed)
         return QString(text.data(), int(text.size()));
     QString pooled = internView(text, hash);
     countProbe();
     return pooled;
-}
-
-uint StringPool::hashOf(QStringView text)
-{
-    return hashChars(text.data(), text.size());
-}
-
-void StringPool::prefetch(uint hash) const
-{
-    if (!m_slots.empty())
-        __builtin_prefetch(&m_slots[size_t(qsizetype(hash) & m_mask)]);
-}
-
-void StringPool::prefetchEntry(uint hash) const
-{
-    if (m_slots.empty())
-        return;
-    const Slot &slot = m_slots[size_t(qsizetype(hash) & m_mask)];
-    if (slot.length != 0 && slot.hash == hash)
-        __builtin_prefetch(const_cast<QString &>(slot.text).data_ptr());
 }
 
 bool StringPool::contains(const QString &text) const

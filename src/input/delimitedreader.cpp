@@ -1,12 +1,15 @@
 #include "input/delimitedreader.h"
 
 #include "data/enumerationsio.h"
-
-#include <QTextStream>
+#include "input/textblocks.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 // --- ReadRowCollector -----------------------------------------------------------------------
 
@@ -17,21 +20,39 @@ ReadRowCollector::ReadRowCollector(Dataset& dataset, bool trim, bool simplify,
     m_clean.reserve(256);
 }
 
-void ReadRowCollector::addCell(const QChar* text, qsizetype length)
+qsizetype ReadRowCollector::keep(const QChar* begin, const QChar* end)
+{
+    const qsizetype start = qsizetype(m_rowChars.size());
+    m_rowChars.insert(m_rowChars.end(), begin, end);
+    return start;
+}
+
+void ReadRowCollector::addCell(const QChar* text, qsizetype length, bool stable, bool plain)
 {
     if (m_skipping)
         return;
+    const int column = int(m_cells.size() - m_rowStartCell);
+    if (column >= maxColumns)
+        throw TooManyColumns{m_rowsEnded};
     const QChar* begin = text;
     const QChar* end = text + length;
-    if (m_trim) {
-        while (begin < end && begin->isSpace())
-            ++begin;
-        while (end > begin && (end - 1)->isSpace())
-            --end;
-    }
-    const qsizetype start = qsizetype(m_rowChars.size());
-    if (begin < end) {
-        if (m_simplify) {
+    bool copied = false;
+    if (plain) {
+        // Printable ASCII: only spaces can be trimmed, and nothing needs simplifying.
+        if (m_trim) {
+            while (begin < end && begin->unicode() == ' ')
+                ++begin;
+            while (end > begin && (end - 1)->unicode() == ' ')
+                --end;
+        }
+    } else {
+        if (m_trim) {
+            while (begin < end && begin->isSpace())
+                ++begin;
+            while (end > begin && (end - 1)->isSpace())
+                --end;
+        }
+        if (m_simplify && begin < end) {
             // Only cells that hold white space other than plain spaces need the buffer.
             const QChar* p = begin;
             while (p < end && (p->unicode() == ' ' || !p->isSpace()))
@@ -45,15 +66,19 @@ void ReadRowCollector::addCell(const QChar* text, qsizetype length)
                 }
                 begin = m_clean.data();
                 end = begin + m_clean.size();
+                copied = true;
             }
         }
-        if (begin < end) {
-            m_rowChars.insert(m_rowChars.end(), begin, end);
-            m_rowHasText = true;
-        }
     }
-    m_cells.push_back({start, qsizetype(m_rowChars.size()) - start,
-                       int(m_cells.size() - m_rowStartCell), 0});
+    CellSpan span{nullptr, 0, end - begin, column, 0};
+    if (begin < end) {
+        m_rowHasText = true;
+        if (stable && !copied)
+            span.chars = begin;
+        else
+            span.offset = keep(begin, end);
+    }
+    m_cells.push_back(span);
 }
 
 void ReadRowCollector::recordWidth(int width, qint64 inputRow)
@@ -71,6 +96,7 @@ void ReadRowCollector::recordWidth(int width, qint64 inputRow)
 
 void ReadRowCollector::endRow(qint64 inputRow)
 {
+    ++m_rowsEnded;
     if (m_skipping) {
         clearRow();
         return;
@@ -94,21 +120,26 @@ void ReadRowCollector::endRow(qint64 inputRow)
 
 void ReadRowCollector::flushRows()
 {
-    // In columns with many distinct texts each pool lookup misses the caches. The slots of
-    // all cells of the pending rows are requested first, then the entries those slots hold,
-    // and only then are the cells interned: the lookups wait for memory together rather than
-    // one after another.
-    const QVector<StringPool>& pools = m_dataset.stringPools();
-    const int poolCount = int(pools.size());
-    for (CellSpan& span : m_cells) {
-        const bool lookup = span.column >= poolCount || !pools.at(span.column).isBypassed();
-        span.hash = lookup && span.length > 0 ? StringPool::hashOf(cellText(span)) : 0;
-        if (lookup && span.column < poolCount)
-            pools.at(span.column).prefetch(span.hash);
-    }
-    for (const CellSpan& span : m_cells) {
-        if (span.column < poolCount)
-            pools.at(span.column).prefetchEntry(span.hash);
+    const size_t ended = m_rowStartCell;
+    if (ended > 0) {
+        // In columns with many distinct texts each pool lookup misses the caches. The slots
+        // of all cells of the pending rows are requested first, then the entries those slots
+        // hold, and only then are the cells interned: the lookups wait for memory together
+        // rather than one after another.
+        const QVector<StringPool>& pools = m_dataset.stringPools();
+        const int poolCount = int(pools.size());
+        for (size_t i = 0; i < ended; ++i) {
+            CellSpan& span = m_cells[i];
+            const bool lookup = span.column >= poolCount || !pools.at(span.column).isBypassed();
+            span.hash = lookup && span.length > 0 ? StringPool::hashOf(cellText(span)) : 0;
+            if (lookup && span.column < poolCount)
+                pools.at(span.column).prefetch(span.hash);
+        }
+        for (size_t i = 0; i < ended; ++i) {
+            const CellSpan& span = m_cells[i];
+            if (span.column < poolCount)
+                pools.at(span.column).prefetchEntry(span.hash);
+        }
     }
     size_t cell = 0;
     for (const size_t rowEnd : m_rowEnds) {
@@ -116,17 +147,41 @@ void ReadRowCollector::flushRows()
         row.reserve(std::max(int(rowEnd - cell), m_widest));
         for (; cell < rowEnd; ++cell) {
             const CellSpan& span = m_cells[cell];
-            row.append(span.length == 0 ? QString()
-                                        : m_dataset.internedText(ColumnIndex(span.column),
-                                                                 cellText(span), span.hash));
+            // The null text is static: appending it and swapping the cell's text in costs
+            // no reference count, where appending the text would take one and give it back.
+            row.append(QString());
+            if (span.length > 0) {
+                QString text = m_dataset.internedText(ColumnIndex(span.column),
+                                                      cellText(span), span.hash);
+                row.last().swap(text);
+            }
         }
-        m_rows.append(std::move(row));
+        m_rows.append(QStringList());
+        m_rows.last().swap(row);
     }
     m_rowEnds.clear();
-    m_cells.clear();
-    m_rowChars.clear();
+    // The current row stays, moved to the front.
+    m_cells.erase(m_cells.begin(), m_cells.begin() + qsizetype(ended));
+    if (m_rowStartChar > 0) {
+        for (CellSpan& span : m_cells) {
+            if (!span.chars)
+                span.offset -= qsizetype(m_rowStartChar);
+        }
+        m_rowChars.erase(m_rowChars.begin(), m_rowChars.begin() + qsizetype(m_rowStartChar));
+    }
     m_rowStartCell = 0;
     m_rowStartChar = 0;
+}
+
+void ReadRowCollector::endBlock()
+{
+    flushRows();
+    for (CellSpan& span : m_cells) {
+        if (span.chars) {
+            span.offset = keep(span.chars, span.chars + span.length);
+            span.chars = nullptr;
+        }
+    }
 }
 
 void ReadRowCollector::clearRow()
@@ -170,71 +225,417 @@ namespace DelimitedText {
 
 namespace {
 
-constexpr int chunkSize = 8192;
-constexpr qint64 quotedProgressStep = 50000;
-constexpr qint64 unquotedProgressStep = 10000;
-
-// Reads the next chunk so that a CR LF pair never straddles two chunks.
-QString readChunk(QTextStream& stream)
-{
-    QString chunk = stream.read(chunkSize);
-    while (chunk.endsWith(QLatin1Char('\r')) && !stream.atEnd()) {
-        const QString more = stream.read(1);
-        if (more.isEmpty())
-            break;
-        chunk += more;
-    }
-    return chunk;
-}
-
-// The field being built: characters appended one by one into storage kept between fields.
-class FieldBuffer
+// Finds the first of four UTF-16 units (repeat one to look for fewer), eight units at a
+// time where the processor allows; plain is cleared when a unit outside printable ASCII
+// comes before it.
+class UnitFinder
 {
 public:
-    FieldBuffer() { m_chars.reserve(256); }
-    void append(QChar c)
+    UnitFinder(ushort a, ushort b, ushort c, ushort d) : m_a(a), m_b(b), m_c(c), m_d(d)
     {
-        if (qint64(m_chars.size()) >= maxCellLength)
-            throw std::bad_alloc();
-        m_chars.push_back(c);
+#ifdef __SSE2__
+        m_va = _mm_set1_epi16(short(a));
+        m_vb = _mm_set1_epi16(short(b));
+        m_vc = _mm_set1_epi16(short(c));
+        m_vd = _mm_set1_epi16(short(d));
+#endif
     }
-    // Appends a run of characters at once.
-    void append(const QChar* chars, qsizetype n)
+
+    const ushort* find(const ushort* p, const ushort* end, bool& plain) const
     {
-        if (qint64(m_chars.size()) + n > maxCellLength)
-            throw std::bad_alloc();
-        m_chars.insert(m_chars.end(), chars, chars + n);
+#ifdef __SSE2__
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i low = _mm_set1_epi16(0x20);
+        const __m128i span = _mm_set1_epi16(0x7e - 0x20);
+        while (end - p >= 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i hit = _mm_or_si128(
+                    _mm_or_si128(_mm_cmpeq_epi16(v, m_va), _mm_cmpeq_epi16(v, m_vb)),
+                    _mm_or_si128(_mm_cmpeq_epi16(v, m_vc), _mm_cmpeq_epi16(v, m_vd)));
+            const int hits = _mm_movemask_epi8(hit);
+            // Non-zero lanes hold units outside U+0020..U+007E.
+            const __m128i outside = _mm_subs_epu16(_mm_sub_epi16(v, low), span);
+            const int odd = ~_mm_movemask_epi8(_mm_cmpeq_epi16(outside, zero)) & 0xffff;
+            if (hits != 0) {
+                const int at = __builtin_ctz(unsigned(hits));
+                if ((odd & ((1 << at) - 1)) != 0)
+                    plain = false;
+                return p + at / 2;
+            }
+            if (odd != 0)
+                plain = false;
+            p += 8;
+        }
+#endif
+        for (; p < end; ++p) {
+            const ushort u = *p;
+            if (u == m_a || u == m_b || u == m_c || u == m_d)
+                return p;
+            if (u < 0x20 || u > 0x7e)
+                plain = false;
+        }
+        return end;
     }
-    void clear() { m_chars.clear(); }
-    bool isEmpty() const { return m_chars.empty(); }
-    const QChar* data() const { return m_chars.data(); }
-    qsizetype size() const { return qsizetype(m_chars.size()); }
 
 private:
-    std::vector<QChar> m_chars;
+    ushort m_a, m_b, m_c, m_d;
+#ifdef __SSE2__
+    __m128i m_va, m_vb, m_vc, m_vd;
+#endif
 };
 
-enum CharClass { DelimiterClass = 0, QuoteClass = 1, NewlineClass = 2, OtherClass = 3 };
+// The line breaks in the characters: LF, CR LF and a lone CR each count one. lastWasCr
+// carries a CR at the end over to the next call.
+qint64 countLineBreaks(const QChar* chars, qsizetype length, bool& lastWasCr)
+{
+    qint64 breaks = 0;
+    for (qsizetype i = 0; i < length; ++i) {
+        const ushort u = chars[i].unicode();
+        if (u == '\n') {
+            if (!lastWasCr)
+                ++breaks;
+            lastWasCr = false;
+        } else if (u == '\r') {
+            ++breaks;
+            lastWasCr = true;
+        } else {
+            lastWasCr = false;
+        }
+    }
+    return breaks;
+}
 
-// Next state by current state and character class.
-constexpr unsigned char transitions[7][4] = {
-    {5, 2, 6, 1}, // 0 start of text
-    {5, 1, 6, 1}, // 1 in an unquoted field
-    {3, 4, 3, 3}, // 2 quote opened
-    {3, 4, 3, 3}, // 3 in a quoted field
-    {5, 3, 6, 3}, // 4 quote inside a quoted field
-    {5, 2, 6, 1}, // 5 field ended
-    {5, 2, 6, 1}, // 6 row ended
+// State shared by both parsers: the field carried over a block edge (or rebuilt around a
+// doubled quote), the row counter against the ignored rows, and the line end that a CR
+// leaves open until the next character shows whether it is CR LF.
+class ParserBase
+{
+protected:
+    ParserBase(QChar delimiter, int ignoredRows, ReadRowCollector& rows)
+        : m_delimiter(delimiter.unicode()), m_ignoredRows(ignoredRows), m_rows(rows)
+    {
+        m_carry.reserve(256);
+        m_rows.setSkipping(m_ignoredRows > 0);
+    }
+
+    void carry(const ushort* begin, const ushort* end)
+    {
+        if (qint64(m_carry.size()) + (end - begin) > maxCellLength)
+            throw std::bad_alloc();
+        m_carry.insert(m_carry.end(), reinterpret_cast<const QChar*>(begin),
+                       reinterpret_cast<const QChar*>(end));
+    }
+
+    // Adds the field made of the carried characters and [begin, end) to the row.
+    void addField(const ushort* begin, const ushort* end)
+    {
+        if (m_carry.empty()) {
+            m_rows.addCell(reinterpret_cast<const QChar*>(begin), end - begin, true, m_plain);
+        } else {
+            carry(begin, end);
+            m_rows.addCell(m_carry.data(), qsizetype(m_carry.size()), false, m_plain);
+            m_carry.clear();
+        }
+    }
+
+    void endRow()
+    {
+        m_rows.endRow(m_rowCounter);
+        ++m_rowCounter;
+        m_rows.setSkipping(m_rowCounter < m_ignoredRows);
+        ++m_lines;
+    }
+
+    // Skips the LF of a CR LF pair whose CR ended a row, also across a block edge.
+    const ushort* afterCr(const ushort* p, const ushort* end)
+    {
+        if (p == end)
+            m_pendingCr = true;
+        else if (*p == '\n')
+            ++p;
+        return p;
+    }
+
+    const ushort m_delimiter;
+    const int m_ignoredRows;
+    ReadRowCollector& m_rows;
+    std::vector<QChar> m_carry;
+    bool m_plain = true;
+    bool m_pendingCr = false;
+    qint64 m_rowCounter = 0;
+    // Line breaks passed outside quoted fields and inside finished ones.
+    qint64 m_lines = 0;
 };
+
+// The quoted parser's state machine, fed block by block. States: 0 start of text, 1 in an
+// unquoted field, 2 quote opened, 3 in a quoted field, 4 quote inside a quoted field, 5 field
+// ended, 6 row ended.
+class QuotedParser : private ParserBase
+{
+public:
+    QuotedParser(QChar delimiter, bool ignoreRepeated, int ignoredRows, ReadRowCollector& rows)
+        : ParserBase(delimiter, ignoredRows, rows), m_ignoreRepeated(ignoreRepeated),
+          m_plainEnds(m_delimiter, '\n', '\r', m_delimiter), m_quoteEnds('"', '"', '"', '"')
+    {
+    }
+
+    void feed(QStringView block);
+    void finish(UnclosedQuote* unclosed);
+
+private:
+    // Ends the field [begin, end) (with the carried characters); endedByDelimiter applies
+    // the rule of ignored repeated delimiters.
+    void endField(const ushort* begin, const ushort* end, bool endedByDelimiter)
+    {
+        if (m_quoted)
+            countQuotedBreaks(begin, end);
+        if (endedByDelimiter && m_ignoreRepeated && m_carry.empty() && begin == end)
+            return;
+        addField(begin, end);
+    }
+
+    void countQuotedBreaks(const ushort* begin, const ushort* end)
+    {
+        bool lastWasCr = false;
+        m_lines += countLineBreaks(m_carry.data(), qsizetype(m_carry.size()), lastWasCr);
+        m_lines += countLineBreaks(reinterpret_cast<const QChar*>(begin), end - begin,
+                                   lastWasCr);
+    }
+
+    const bool m_ignoreRepeated;
+    const UnitFinder m_plainEnds;
+    const UnitFinder m_quoteEnds;
+    int m_state = 0;
+    bool m_quoted = false;
+    // m_lines when the current quoted field opened.
+    qint64 m_openedAt = 0;
+};
+
+void QuotedParser::feed(QStringView block)
+{
+    const ushort* p = reinterpret_cast<const ushort*>(block.utf16());
+    const ushort* const end = p + block.size();
+    if (m_pendingCr) {
+        m_pendingCr = false;
+        if (*p == '\n')
+            ++p;
+    }
+    const ushort delimiter = m_delimiter;
+    // Start of the current field's characters in this block; for state 4 the closing
+    // quote candidate ends them.
+    const ushort* field = p;
+    const ushort* quote = p;
+    while (p < end) {
+        switch (m_state) {
+        case 0:
+        case 5:
+        case 6: {
+            const ushort c = *p;
+            if (c == delimiter) {
+                m_quoted = false;
+                endField(p, p, true);
+                m_state = 5;
+                ++p;
+            } else if (c == '"') {
+                m_state = 2;
+                m_quoted = true;
+                m_plain = true;
+                m_openedAt = m_lines;
+                field = ++p;
+            } else if (c == '\n' || c == '\r') {
+                m_quoted = false;
+                addField(p, p);
+                endRow();
+                m_state = 6;
+                ++p;
+                if (c == '\r')
+                    p = afterCr(p, end);
+            } else {
+                m_state = 1;
+                m_quoted = false;
+                m_plain = true;
+                field = p;
+            }
+            break;
+        }
+        case 1: {
+            const ushort* at = m_plainEnds.find(p, end, m_plain);
+            if (at == end) {
+                p = end;
+                break;
+            }
+            const ushort c = *at;
+            endField(field, at, c == delimiter);
+            p = at + 1;
+            if (c == delimiter) {
+                m_state = 5;
+            } else {
+                endRow();
+                m_state = 6;
+                if (c == '\r')
+                    p = afterCr(p, end);
+            }
+            break;
+        }
+        case 2:
+        case 3: {
+            const ushort* at = m_quoteEnds.find(p, end, m_plain);
+            if (at == end) {
+                p = end;
+                break;
+            }
+            quote = at;
+            m_state = 4;
+            p = at + 1;
+            break;
+        }
+        case 4: {
+            const ushort c = *p;
+            if (c == delimiter) {
+                endField(field, quote, true);
+                m_state = 5;
+                ++p;
+            } else if (c == '"') {
+                // A doubled quote: one quote character in the text.
+                carry(field, quote + 1);
+                field = ++p;
+                m_state = 3;
+            } else if (c == '\n' || c == '\r') {
+                endField(field, quote, false);
+                endRow();
+                m_state = 6;
+                ++p;
+                if (c == '\r')
+                    p = afterCr(p, end);
+            } else {
+                // Text after a closing quote goes on as quoted text; the quote is dropped.
+                carry(field, quote);
+                field = p;
+                m_state = 3;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    // The block's characters go: a field not yet ended is carried over.
+    if (m_state >= 1 && m_state <= 3)
+        carry(field, end);
+    else if (m_state == 4)
+        carry(field, quote);
+    m_rows.endBlock();
+}
+
+void QuotedParser::finish(UnclosedQuote* unclosed)
+{
+    if ((m_state == 2 || m_state == 3) && unclosed) {
+        bool lastWasCr = false;
+        const qint64 breaks =
+                countLineBreaks(m_carry.data(), qsizetype(m_carry.size()), lastWasCr);
+        const bool endsWithBreak =
+                !m_carry.empty() && (m_carry.back().unicode() == '\n' || lastWasCr);
+        unclosed->found = true;
+        unclosed->line = m_openedAt + 1;
+        unclosed->lines = breaks + (endsWithBreak ? 0 : 1);
+    }
+    // A last row without a line end is kept; a final line end adds no empty row.
+    if (!m_carry.empty() || !m_rows.rowIsEmpty())
+        m_rows.addCell(m_carry.data(), qsizetype(m_carry.size()), false, m_plain);
+    m_carry.clear();
+    if (!m_rows.rowIsEmpty() && m_rowCounter >= m_ignoredRows)
+        m_rows.endRow(m_rowCounter);
+    m_rows.setSkipping(false);
+}
+
+// Line by line, split on the delimiter, fed block by block.
+class UnquotedParser : private ParserBase
+{
+public:
+    UnquotedParser(QChar delimiter, bool ignoreRepeated, int ignoredRows,
+                   ReadRowCollector& rows)
+        : ParserBase(delimiter, ignoredRows, rows), m_ignoreRepeated(ignoreRepeated),
+          m_ends(m_delimiter, '\n', '\r', m_delimiter)
+    {
+    }
+
+    void feed(QStringView block);
+    void finish();
+
+private:
+    const bool m_ignoreRepeated;
+    const UnitFinder m_ends;
+    // The line has a character; the last field was ended by a delimiter.
+    bool m_lineOpen = false;
+    bool m_afterDelimiter = false;
+};
+
+void UnquotedParser::feed(QStringView block)
+{
+    const ushort* p = reinterpret_cast<const ushort*>(block.utf16());
+    const ushort* const end = p + block.size();
+    if (m_pendingCr) {
+        m_pendingCr = false;
+        if (*p == '\n')
+            ++p;
+    }
+    while (p < end) {
+        const ushort* at = m_ends.find(p, end, m_plain);
+        if (at == end) {
+            carry(p, end);
+            m_lineOpen = true;
+            break;
+        }
+        const ushort c = *at;
+        // Line ends come first here: a line is split on the delimiter once it has ended.
+        if (c == '\n' || c == '\r') {
+            addField(p, at);
+            endRow();
+            m_plain = true;
+            m_lineOpen = false;
+            m_afterDelimiter = false;
+            p = at + 1;
+            if (c == '\r')
+                p = afterCr(p, end);
+        } else {
+            m_lineOpen = true;
+            const bool fieldEmpty = at == p && m_carry.empty();
+            if (!(m_ignoreRepeated && m_afterDelimiter && fieldEmpty)) {
+                addField(p, at);
+                m_afterDelimiter = true;
+            }
+            m_plain = true;
+            p = at + 1;
+        }
+    }
+    m_rows.endBlock();
+}
+
+void UnquotedParser::finish()
+{
+    if (m_lineOpen) {
+        m_rows.addCell(m_carry.data(), qsizetype(m_carry.size()), false, m_plain);
+        m_carry.clear();
+        endRow();
+    }
+    m_rows.setSkipping(false);
+}
 
 } // namespace
 
-QChar guessDelimiter(QTextStream& stream, QString& message)
+QChar guessDelimiter(TextBlocks& text, QString& message)
 {
     static const int candidates[] = {DelimiterComma, DelimiterSemicolon, DelimiterPipe,
                                      DelimiterCaret, DelimiterTab, DelimiterUnitSeparator};
-    stream.seek(0);
-    const QString sample = stream.read(4096);
+    constexpr int sampleSize = 4096;
+    text.rewind();
+    QString sample;
+    while (sample.size() < sampleSize) {
+        const QStringView block = text.next();
+        if (block.isEmpty())
+            break;
+        sample.append(block.left(sampleSize - sample.size()));
+    }
     int best = DelimiterComma;
     int bestCount = 0;
     QStringList counts;
@@ -254,171 +655,31 @@ QChar guessDelimiter(QTextStream& stream, QString& message)
     return delimiterChar(best);
 }
 
-void parseQuoted(QTextStream& stream, QChar delimiter, bool ignoreRepeatedDelimiters,
-                 int ignoredRows, ReadRowCollector& rows, const Progress& progress)
+void parseQuoted(TextBlocks& text, QChar delimiter, bool ignoreRepeatedDelimiters,
+                 int ignoredRows, ReadRowCollector& rows, const Progress& progress,
+                 UnclosedQuote* unclosed)
 {
-    stream.seek(0);
-    const ushort delim = delimiter.unicode();
-    FieldBuffer field;
-    qint64 rowCounter = 0;
-    qint64 charsRead = 0;
-    qint64 untilReport = quotedProgressStep;
-    int state = 0;
-    rows.setSkipping(rowCounter < ignoredRows);
-    for (;;) {
-        const QString chunk = readChunk(stream);
-        if (chunk.isEmpty())
-            break;
-        const QChar* p = chunk.constData();
-        const int n = chunk.size();
-        for (int i = 0; i < n; ++i) {
-            const ushort c = p[i].unicode();
-            int cls;
-            if (c == delim) {
-                cls = DelimiterClass;
-            } else if (c == '"') {
-                cls = QuoteClass;
-            } else if (c == '\n') {
-                cls = NewlineClass;
-            } else if (c == '\r') {
-                if (state == 2 || state == 3)
-                    cls = NewlineClass;
-                else if (i + 1 < n && p[i + 1].unicode() == '\n')
-                    continue; // the LF that follows ends the row
-                else
-                    cls = NewlineClass;
-            } else {
-                cls = OtherClass;
-            }
-            state = transitions[state][cls];
-            switch (state) {
-            case 1:
-            case 3: {
-                // Plain characters come in runs: take the whole run at once.
-                int j = i + 1;
-                while (j < n) {
-                    const ushort d = p[j].unicode();
-                    if (d == delim || d == '"' || d == '\n' || d == '\r')
-                        break;
-                    ++j;
-                }
-                field.append(p + i, j - i);
-                charsRead += j - i - 1;
-                untilReport -= j - i - 1;
-                i = j - 1;
-                break;
-            }
-            case 2:
-                field.clear();
-                break;
-            case 5:
-                if (!(field.isEmpty() && ignoreRepeatedDelimiters))
-                    rows.addCell(field.data(), field.size());
-                field.clear();
-                break;
-            case 6:
-                rows.addCell(field.data(), field.size());
-                field.clear();
-                rows.endRow(rowCounter);
-                ++rowCounter;
-                rows.setSkipping(rowCounter < ignoredRows);
-                break;
-            default:
-                break;
-            }
-            ++charsRead;
-            if (--untilReport <= 0) {
-                untilReport = quotedProgressStep;
-                if (progress)
-                    progress(charsRead);
-            }
-        }
+    text.rewind();
+    QuotedParser parser(delimiter, ignoreRepeatedDelimiters, ignoredRows, rows);
+    for (QStringView block = text.next(); !block.isEmpty(); block = text.next()) {
+        parser.feed(block);
+        if (progress && !progress(text.charsRead()))
+            return;
     }
-    // A last row without a line end is kept; a final line end adds no empty row.
-    if (!field.isEmpty() || !rows.rowIsEmpty())
-        rows.addCell(field.data(), field.size());
-    if (!rows.rowIsEmpty() && rowCounter >= ignoredRows)
-        rows.endRow(rowCounter);
-    rows.setSkipping(false);
+    parser.finish(unclosed);
 }
 
-void parseUnquoted(QTextStream& stream, QChar delimiter, bool ignoreRepeatedDelimiters,
+void parseUnquoted(TextBlocks& text, QChar delimiter, bool ignoreRepeatedDelimiters,
                    int ignoredRows, ReadRowCollector& rows, const Progress& progress)
 {
-    stream.seek(0);
-    const ushort delim = delimiter.unicode();
-    FieldBuffer field;
-    qint64 rowCounter = 0;
-    qint64 estimate = 0;
-    qint64 nextReport = unquotedProgressStep;
-    qint64 partLength = 0;
-    bool previousWasDelimiter = false;
-    bool lineOpen = false;
-
-    auto endRow = [&](qint64 lineEndLength) {
-        rows.addCell(field.data(), field.size());
-        field.clear();
-        rows.endRow(rowCounter);
-        ++rowCounter;
-        rows.setSkipping(rowCounter < ignoredRows);
-        estimate += partLength + lineEndLength;
-        partLength = 0;
-        previousWasDelimiter = false;
-        lineOpen = false;
-        if (estimate >= nextReport) {
-            nextReport = (estimate / unquotedProgressStep + 1) * unquotedProgressStep;
-            if (progress)
-                progress(estimate);
-        }
-    };
-
-    rows.setSkipping(rowCounter < ignoredRows);
-    for (;;) {
-        const QString chunk = readChunk(stream);
-        if (chunk.isEmpty())
-            break;
-        const QChar* p = chunk.constData();
-        const int n = chunk.size();
-        for (int i = 0; i < n; ++i) {
-            const ushort c = p[i].unicode();
-            if (c == '\n') {
-                endRow(1);
-            } else if (c == '\r') {
-                if (i + 1 < n && p[i + 1].unicode() == '\n') {
-                    ++i;
-                    endRow(2);
-                } else {
-                    endRow(1);
-                }
-            } else {
-                lineOpen = true;
-                ++partLength;
-                if (c == delim) {
-                    if (ignoreRepeatedDelimiters && previousWasDelimiter)
-                        continue;
-                    previousWasDelimiter = true;
-                    rows.addCell(field.data(), field.size());
-                    field.clear();
-                } else {
-                    previousWasDelimiter = false;
-                    // Take the run of plain characters at once.
-                    int j = i + 1;
-                    while (j < n) {
-                        const ushort d = p[j].unicode();
-                        if (d == delim || d == '\n' || d == '\r')
-                            break;
-                        ++j;
-                    }
-                    field.append(p + i, j - i);
-                    partLength += j - i - 1;
-                    i = j - 1;
-                }
-            }
-        }
+    text.rewind();
+    UnquotedParser parser(delimiter, ignoreRepeatedDelimiters, ignoredRows, rows);
+    for (QStringView block = text.next(); !block.isEmpty(); block = text.next()) {
+        parser.feed(block);
+        if (progress && !progress(text.charsRead()))
+            return;
     }
-    if (lineOpen)
-        endRow(0);
-    rows.setSkipping(false);
+    parser.finish();
 }
 
 } // namespace DelimitedText

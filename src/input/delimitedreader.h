@@ -14,11 +14,9 @@
 #include <functional>
 #include <vector>
 
-class QTextStream;
-
 // Collects the rows a reader produces for one dataset. Each cell is trimmed and simplified
-// as asked into one reused buffer, becomes one text and is interned through its column's pool
-// at once; rows whose cells are all empty are dropped and counted when asked. Rows of
+// as asked and interned through its column's pool, creating a text only for one the pool has
+// not seen; rows whose cells are all empty are dropped and counted when asked. Rows of
 // different widths are kept as they come and padded once, to the widest, by finish().
 class ReadRowCollector
 {
@@ -28,8 +26,11 @@ public:
     // While skipping (ignored leading rows), cells and rows are thrown away unprocessed.
     void setSkipping(bool on) { m_skipping = on; }
     bool isSkipping() const { return m_skipping; }
-    // Adds one cell of the current row from raw characters.
-    void addCell(const QChar* text, qsizetype length);
+    // Adds one cell of the current row. With stable the characters stay valid until
+    // endBlock() (they are read from there), else they are copied at once. plain tells that
+    // every character is printable ASCII (U+0020 to U+007E), which spares the white-space
+    // tests. Throws TooManyColumns when the row grows past maxColumns.
+    void addCell(const QChar* text, qsizetype length, bool stable = false, bool plain = false);
     // True when the current row has no cell yet.
     bool rowIsEmpty() const { return m_cells.size() == m_rowStartCell; }
     // Ends the current row: records its width against inputRow (0-based position in the
@@ -38,6 +39,9 @@ public:
     void endRow(qint64 inputRow);
     // A whole row at once, for readers that split rows themselves.
     void appendRow(const QStringList& row, qint64 inputRow);
+    // The characters given as stable are about to go: the rows ended are stored and the
+    // current row's cells copied.
+    void endBlock();
     // Moves the rows into the dataset, padded to the widest. Call once, at the end.
     void finish();
     // Forgets every row (after a failure).
@@ -47,12 +51,22 @@ public:
     // Width -> (rows of that width, 0-based input row of the first one).
     const QMap<int, QPair<qint64, qint64>>& widths() const { return m_widths; }
 
+    // The widest row read: a line of millions of fields would otherwise take gigabytes
+    // (a table per column) before any limit is seen.
+    static constexpr int maxColumns = 100000;
+    // Thrown by addCell() for a row wider than maxColumns.
+    struct TooManyColumns {
+        qint64 inputRow; // 0-based
+    };
+
 private:
     void recordWidth(int width, qint64 inputRow);
     // Forgets the current row's cells.
     void clearRow();
-    // Interns the cells of the pending rows and moves the rows to m_rows.
+    // Interns the cells of the rows ended and moves the rows to m_rows.
     void flushRows();
+    // Copies characters into m_rowChars; returns where they start.
+    qsizetype keep(const QChar* begin, const QChar* end);
 
     Dataset& m_dataset;
     bool m_trim;
@@ -63,19 +77,23 @@ private:
     int m_widest = 0;
     int m_emptyRows = 0;
     int m_lastWidth = -1;
+    qint64 m_rowsEnded = 0;
     QPair<qint64, qint64>* m_lastWidthEntry = nullptr;
-    // The cells of the rows ended but not yet interned, then those of the current row,
-    // cleaned and end to end in m_rowChars. Rows are interned in batches so that their pool
-    // lookups overlap.
+    // The cells of the rows ended but not yet interned, then those of the current row. A
+    // cell's characters are either stable characters of the caller (chars set) or copied
+    // into m_rowChars (at offset). Rows are interned in batches so that their pool lookups
+    // overlap.
     struct CellSpan {
-        qsizetype start;
+        const QChar* chars;
+        qsizetype offset;
         qsizetype length;
         int column;
         uint hash;
     };
     QStringView cellText(const CellSpan& span) const
     {
-        return QStringView(m_rowChars.data() + span.start, span.length);
+        return QStringView(span.chars ? span.chars : m_rowChars.data() + span.offset,
+                           span.length);
     }
     static constexpr int batchRows = 32;
     std::vector<QChar> m_rowChars;
@@ -90,12 +108,15 @@ private:
     QMap<int, QPair<qint64, qint64>> m_widths;
 };
 
-// Parsers of delimited text. Both read the stream from its start; progress(done) is called
-// with the number of characters read every `progressStep` characters or so. They throw
-// std::bad_alloc when a cell or the text is too big to hold.
+class TextBlocks;
+
+// Parsers of delimited text. Both read the text from its start; progress(done) is called
+// with the number of characters read after each block and returns false to stop reading
+// there (Stop, or the memory limit); the rows read so far are then incomplete. They throw std::bad_alloc when a
+// cell or the text is too big to hold, and ReadRowCollector::TooManyColumns.
 namespace DelimitedText {
 
-using Progress = std::function<void(qint64 charsRead)>;
+using Progress = std::function<bool(qint64 charsRead)>;
 
 // Largest cell the parsers build, in characters.
 constexpr qint64 maxCellLength = qint64(1) << 28;
@@ -103,15 +124,24 @@ constexpr qint64 maxCellLength = qint64(1) << 28;
 // The guess among comma, semicolon, pipe, caret, tab and unit separator over the first 4096
 // characters: the most frequent, the earlier candidate on ties, comma when none occurs.
 // message gets the information line naming the guess and the counts.
-QChar guessDelimiter(QTextStream& stream, QString& message);
+QChar guessDelimiter(TextBlocks& text, QString& message);
+
+// A quoted field still open at the end of the text, which took in the rest of the text.
+struct UnclosedQuote {
+    bool found = false;
+    qint64 line = 0;  // 1-based line of the opening quote
+    qint64 lines = 0; // lines from that one to the end of the text
+};
 
 // Double-quote quoting: a doubled quote inside quotes is one quote; delimiters and line
-// ends inside quotes are text; CR LF, LF and a lone CR end a row elsewhere.
-void parseQuoted(QTextStream& stream, QChar delimiter, bool ignoreRepeatedDelimiters,
-                 int ignoredRows, ReadRowCollector& rows, const Progress& progress);
+// ends inside quotes are text; CR LF, LF and a lone CR end a row elsewhere. An unbalanced
+// quote makes the rest of the text one field, reported in unclosed (may be null).
+void parseQuoted(TextBlocks& text, QChar delimiter, bool ignoreRepeatedDelimiters,
+                 int ignoredRows, ReadRowCollector& rows, const Progress& progress,
+                 UnclosedQuote* unclosed = nullptr);
 
 // Line by line, split on the delimiter; quotes are ordinary characters.
-void parseUnquoted(QTextStream& stream, QChar delimiter, bool ignoreRepeatedDelimiters,
+void parseUnquoted(TextBlocks& text, QChar delimiter, bool ignoreRepeatedDelimiters,
                    int ignoredRows, ReadRowCollector& rows, const Progress& progress);
 
 } // namespace DelimitedText

@@ -13,9 +13,9 @@
 #include <QStringList>
 
 class QFileSystemWatcher;
-class QTextStream;
 class QTimer;
 class ReadRowCollector;
+class TextBlocks;
 
 // Every reading option of an input item besides those of IONode, with the values a new
 // file input starts with. The document reader fills one to rebuild an item.
@@ -168,17 +168,17 @@ public:
     // item; false after a failure (dataset emptied).
     bool readFile(const QString& path, Dataset& dataset, double from, double to);
     // Delimiter from the options or guessed, then parseDelimited().
-    bool readDelimited(Dataset& dataset, QTextStream& stream, qint64 expectedChars,
+    bool readDelimited(Dataset& dataset, TextBlocks& text, qint64 expectedChars,
                        double from, double to);
     // The delimiter guess over the first 4096 characters; message gets the information line.
-    QChar guessDelimiter(QTextStream& stream, QString& message);
+    QChar guessDelimiter(TextBlocks& text, QString& message);
     // Quoted or unquoted parsing by the quoting option (a tab delimiter reads unquoted when
     // Automatic); false, with an empty dataset, when the text is too big.
-    bool parseDelimited(Dataset& dataset, QTextStream& stream, qint64 expectedChars,
+    bool parseDelimited(Dataset& dataset, TextBlocks& text, qint64 expectedChars,
                         QChar delimiter, double from, double to);
-    bool parseQuoted(Dataset& dataset, QTextStream& stream, qint64 expectedChars,
+    bool parseQuoted(Dataset& dataset, TextBlocks& text, qint64 expectedChars,
                      QChar delimiter, double from, double to);
-    bool parseUnquoted(Dataset& dataset, QTextStream& stream, qint64 expectedChars,
+    bool parseUnquoted(Dataset& dataset, TextBlocks& text, qint64 expectedChars,
                        QChar delimiter, double from, double to);
     // Warnings about rows of differing widths: widths maps a width to (row count, 0-based
     // input row of its first row).
@@ -197,7 +197,7 @@ public slots:
     void onDelayedImport();
 
 private:
-    bool readCollected(Dataset& dataset, QTextStream& stream, qint64 expectedChars,
+    bool readCollected(Dataset& dataset, TextBlocks& text, qint64 expectedChars,
                        QChar delimiter, bool quoted, double from, double to);
     void finishRead(ReadRowCollector& rows);
     QString absoluteNativePath(const QString& path) const;

@@ -9,12 +9,12 @@
 #include "data/paths.h"
 #include "graph/runstate.h"
 #include "input/delimitedreader.h"
+#include "input/textblocks.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextCodec>
-#include <QTextStream>
 
 #include <new>
 
@@ -25,6 +25,27 @@ const QString automaticEncoding = QStringLiteral("Automatic");
 QString notSupportedYet(int fileType)
 {
     return QStringLiteral("Reading %1 input is not supported yet").arg(fileFormatName(fileType));
+}
+
+// UTF-16 without a byte order mark, told by where the NUL bytes of the first characters
+// fall: text of mostly Latin letters has a zero high byte in most characters, and NUL
+// characters have no place in text. Null when the bytes show no such pattern.
+QTextCodec* utf16WithoutMark(const QByteArray& head)
+{
+    const int pairs = head.size() / 2;
+    if (pairs == 0)
+        return nullptr;
+    int evenZeros = 0;
+    int oddZeros = 0;
+    for (int i = 0; i < pairs; ++i) {
+        evenZeros += head.at(2 * i) == 0;
+        oddZeros += head.at(2 * i + 1) == 0;
+    }
+    if (evenZeros == 0 && oddZeros * 4 >= pairs)
+        return QTextCodec::codecForName("UTF-16LE");
+    if (oddZeros == 0 && evenZeros * 4 >= pairs)
+        return QTextCodec::codecForName("UTF-16BE");
+    return nullptr;
 }
 
 } // namespace
@@ -128,9 +149,9 @@ bool InputNode::readText()
     default:
         break;
     }
-    QString text = m_options.clipboardText;
-    QTextStream stream(&text, QIODevice::ReadOnly);
-    return readDelimited(m_dataset, stream, text.size(), 0.0, 1.0);
+    const QString clipboardText = m_options.clipboardText;
+    TextBlocks text(clipboardText);
+    return readDelimited(m_dataset, text, clipboardText.size(), 0.0, 1.0);
 }
 
 bool InputNode::firstRowIsHeader() const
@@ -168,31 +189,32 @@ bool InputNode::readFile(const QString& path, Dataset& dataset, double from, dou
         return false;
     }
 
-    QTextStream stream(&file);
+    // The first bytes decide the decoding: a byte order mark, else the NUL pattern of
+    // UTF-16, else UTF-8 (decoded by the reader's own fast path: a null codec).
     const bool automatic = m_encoding == automaticEncoding || m_fileType == FormatJson;
+    QTextCodec* codec = nullptr;
+    QString codecName = QStringLiteral("UTF-8");
     if (automatic) {
-        stream.setCodec("UTF-8");
-        stream.setAutoDetectUnicode(true);
+        const QByteArray head = file.peek(4096);
+        QTextCodec* detected = QTextCodec::codecForUtfText(head, nullptr);
+        if (!detected)
+            detected = utf16WithoutMark(head);
+        if (detected && detected->mibEnum() != 106) {
+            codec = detected;
+            codecName = QString::fromLatin1(codec->name());
+        }
     } else {
-        QTextCodec* codec = QTextCodec::codecForName(m_encoding.toLatin1());
+        codec = QTextCodec::codecForName(m_encoding.toLatin1());
         if (!codec) {
             addWarning(QStringLiteral("Unknown encoding '%1', unable to read '%2'")
                                .arg(m_encoding, shownPath));
             return false;
         }
-        stream.setCodec(codec);
-        stream.setAutoDetectUnicode(false);
+        codecName = QString::fromLatin1(codec->name());
+        // UTF-8 named goes the same fast way as UTF-8 guessed.
+        if (codec->mibEnum() == 106)
+            codec = nullptr;
     }
-
-    // The first characters decide the byte order mark and show binary data, which has no
-    // place in a text reader.
-    const QString sample = stream.read(4096);
-    if (sample.contains(QChar(0))) {
-        addWarning(QStringLiteral("'%1' is not a text file").arg(shownPath));
-        return false;
-    }
-    stream.seek(0);
-    const QString codecName = QString::fromLatin1(stream.codec()->name());
     if (automatic && m_encoding == automaticEncoding && hasEncoding()) {
         addInfo({QStringLiteral("Encoding=Automatic guesses '%1', set 'Encoding' option to "
                                 "change")
@@ -211,10 +233,23 @@ bool InputNode::readFile(const QString& path, Dataset& dataset, double from, dou
         expected /= 2;
     else if (codecName.contains(QLatin1String("-32")))
         expected /= 4;
-    return readDelimited(dataset, stream, expected, from, to);
+    // Binary data has no place in a text reader: one NUL character anywhere refuses the
+    // file, checked as the text is decoded.
+    TextBlocks text(&file, codec);
+    text.setRefuseNul(true);
+    const bool ok = readDelimited(dataset, text, expected, from, to);
+    if (text.foundNul()) {
+        addWarning(QStringLiteral("'%1' is not a text file").arg(shownPath));
+        return false;
+    }
+    if (text.hasError()) {
+        addWarning(QStringLiteral("Unable to read '%1': %2").arg(shownPath, text.errorString()));
+        return false;
+    }
+    return ok;
 }
 
-bool InputNode::readDelimited(Dataset& dataset, QTextStream& stream, qint64 expectedChars,
+bool InputNode::readDelimited(Dataset& dataset, TextBlocks& text, qint64 expectedChars,
                               double from, double to)
 {
     QChar delimiter;
@@ -222,18 +257,18 @@ bool InputNode::readDelimited(Dataset& dataset, QTextStream& stream, qint64 expe
         delimiter = delimiterChar(m_delimiter, m_customDelimiter);
     } else {
         QString message;
-        delimiter = guessDelimiter(stream, message);
+        delimiter = guessDelimiter(text, message);
         addInfo({message});
     }
-    return parseDelimited(dataset, stream, expectedChars, delimiter, from, to);
+    return parseDelimited(dataset, text, expectedChars, delimiter, from, to);
 }
 
-QChar InputNode::guessDelimiter(QTextStream& stream, QString& message)
+QChar InputNode::guessDelimiter(TextBlocks& text, QString& message)
 {
-    return DelimitedText::guessDelimiter(stream, message);
+    return DelimitedText::guessDelimiter(text, message);
 }
 
-bool InputNode::parseDelimited(Dataset& dataset, QTextStream& stream, qint64 expectedChars,
+bool InputNode::parseDelimited(Dataset& dataset, TextBlocks& text, qint64 expectedChars,
                                QChar delimiter, double from, double to)
 {
     bool quoted = m_options.quoting != InputQuotingUnquoted;
@@ -243,46 +278,76 @@ bool InputNode::parseDelimited(Dataset& dataset, QTextStream& stream, qint64 exp
                          .arg(inputQuotingName(quoted ? InputQuotingQuoted
                                                       : InputQuotingUnquoted))});
     }
-    return quoted ? parseQuoted(dataset, stream, expectedChars, delimiter, from, to)
-                  : parseUnquoted(dataset, stream, expectedChars, delimiter, from, to);
+    return quoted ? parseQuoted(dataset, text, expectedChars, delimiter, from, to)
+                  : parseUnquoted(dataset, text, expectedChars, delimiter, from, to);
 }
 
-bool InputNode::parseQuoted(Dataset& dataset, QTextStream& stream, qint64 expectedChars,
+bool InputNode::parseQuoted(Dataset& dataset, TextBlocks& text, qint64 expectedChars,
                             QChar delimiter, double from, double to)
 {
-    return readCollected(dataset, stream, expectedChars, delimiter, true, from, to);
+    return readCollected(dataset, text, expectedChars, delimiter, true, from, to);
 }
 
-bool InputNode::parseUnquoted(Dataset& dataset, QTextStream& stream, qint64 expectedChars,
+bool InputNode::parseUnquoted(Dataset& dataset, TextBlocks& text, qint64 expectedChars,
                               QChar delimiter, double from, double to)
 {
-    return readCollected(dataset, stream, expectedChars, delimiter, false, from, to);
+    return readCollected(dataset, text, expectedChars, delimiter, false, from, to);
 }
 
-bool InputNode::readCollected(Dataset& dataset, QTextStream& stream, qint64 expectedChars,
+bool InputNode::readCollected(Dataset& dataset, TextBlocks& text, qint64 expectedChars,
                               QChar delimiter, bool quoted, double from, double to)
 {
     ReadRowCollector rows(dataset, m_options.trimWhitespace, m_options.simplifyWhitespace,
                           m_options.ignoreEmptyRows);
     const auto progress = [this, expectedChars, from, to](qint64 done) {
         reportProgress(qMin(done, expectedChars), expectedChars, 1, from, to);
+        return !stopRequested;
     };
+    DelimitedText::UnclosedQuote unclosed;
+    const QString name = isClipboard() ? QStringLiteral("Clipboard") : absoluteNativePath(m_path);
     try {
         if (quoted) {
-            DelimitedText::parseQuoted(stream, delimiter, m_options.ignoreRepeatedDelimiters,
-                                       m_options.ignoredRows, rows, progress);
+            DelimitedText::parseQuoted(text, delimiter, m_options.ignoreRepeatedDelimiters,
+                                       m_options.ignoredRows, rows, progress, &unclosed);
         } else {
-            DelimitedText::parseUnquoted(stream, delimiter, m_options.ignoreRepeatedDelimiters,
+            DelimitedText::parseUnquoted(text, delimiter, m_options.ignoreRepeatedDelimiters,
                                          m_options.ignoredRows, rows, progress);
+        }
+        if (stopRequested) {
+            // Stopped by the user or at the memory limit: a part of the file is no result.
+            rows.discard();
+            dataset.clear();
+            addWarning(QStringLiteral("Stopped before '%1' was read completely").arg(name));
+            return false;
+        }
+        if (text.foundNul() || text.hasError()) {
+            // The caller names the fault.
+            rows.discard();
+            dataset.clear();
+            return false;
         }
         rows.finish();
     } catch (const std::bad_alloc&) {
         rows.discard();
         dataset.clear();
-        const QString name = isClipboard() ? QStringLiteral("Clipboard")
-                                           : absoluteNativePath(m_path);
         addWarning(QStringLiteral("'%1' is too big for Quarrow to read").arg(name));
         return false;
+    } catch (const ReadRowCollector::TooManyColumns& tooMany) {
+        rows.discard();
+        dataset.clear();
+        addWarning(QStringLiteral("'%1' has more than %2 columns in input row %3: not read")
+                           .arg(name)
+                           .arg(ReadRowCollector::maxColumns)
+                           .arg(tooMany.inputRow + 1));
+        return false;
+    }
+    if (unclosed.found) {
+        // The cutting stands, but a quote that swallowed the rest of the text must not
+        // pass unnoticed.
+        addWarning(QStringLiteral("The quote opened on line %1 is never closed: the %2 "
+                                  "line(s) from there to the end were read as one cell")
+                           .arg(unclosed.line)
+                           .arg(unclosed.lines));
     }
     finishRead(rows);
     return true;

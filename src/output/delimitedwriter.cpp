@@ -6,20 +6,25 @@
 #include "data/enumerationsio.h"
 #include "graph/node.h"
 
+#include <QIODevice>
 #include <QTextCodec>
 #include <QTextStream>
 
 namespace
 {
 
-// Lines are gathered into blocks of about this many characters before they go to the stream,
-// which then encodes a whole block at once.
+// Lines are gathered into blocks of about this many characters (UTF-8: bytes) before they go
+// to the stream (or the device), which then takes a whole block at once.
 constexpr int BlockSize = 1 << 16;
 
 // Rows ahead of the one being written whose cell texts (and, twice as far ahead, whose cell
 // lists) are fetched into the cache early: cells live scattered in the string pools, and
 // waiting for each one's memory otherwise takes most of the writing time.
 constexpr int PrefetchRows = 4;
+
+// The codec number of UTF-8, whose lines are encoded without the codec.
+constexpr int Utf8Mib = 106;
+const char Utf8ByteOrderMark[] = "\xEF\xBB\xBF";
 
 } // namespace
 
@@ -54,33 +59,62 @@ bool writeDelimited(QTextStream &stream, const Dataset &dataset, bool byteOrderM
     const QString terminator = lineEndingText(lineEnding);
     const QChar delimiterCharacter = delimiterChar(delimiter, customDelimiter);
     const DelimitedLineBuilder builder(delimiterCharacter, quoting,
-                                       lineEnding == LineEndingRecordSeparator);
+                                       lineEnding == LineEndingRecordSeparator, true);
     int changed = 0;
-    QString block;
-    block.reserve(BlockSize + 1024);
-    const auto addLine = [&](const QStringList &cells) {
-        builder.append(block, cells, &changed);
-        block.append(terminator);
-        if (block.size() >= BlockSize) {
-            stream << block;
-            block.resize(0);
+    const int rows = dataset.rowCount();
+    // Calls add(row) for the header and every row, with progress and prefetching.
+    const auto forEachLine = [&](const auto &add) {
+        if (writeHeader)
+            add(dataset.columnNames());
+        for (int r = 0; r < rows; ++r) {
+            if (progressItem)
+                progressItem->reportProgress(r, rows, 1000, 0.0, 1.0);
+            if (r + 2 * PrefetchRows < rows)
+                dataset.prefetchRowList(RowIndex(r + 2 * PrefetchRows));
+            if (r + PrefetchRows < rows)
+                dataset.prefetchRowCells(RowIndex(r + PrefetchRows));
+            add(dataset.row(RowIndex(r)));
         }
     };
 
-    if (writeHeader)
-        addLine(dataset.columnNames());
-    const int rows = dataset.rowCount();
-    for (int r = 0; r < rows; ++r) {
-        if (progressItem)
-            progressItem->reportProgress(r, rows, 1000, 0.0, 1.0);
-        if (r + 2 * PrefetchRows < rows)
-            dataset.prefetchRowList(RowIndex(r + 2 * PrefetchRows));
-        if (r + PrefetchRows < rows)
-            dataset.prefetchRowCells(RowIndex(r + PrefetchRows));
-        addLine(dataset.row(RowIndex(r)));
+    QIODevice *device = stream.device();
+    bool written = true;
+    if (device && codec->mibEnum() == Utf8Mib) {
+        // UTF-8 is encoded here, straight into one byte buffer per block, bypassing the
+        // stream's buffer and codec.
+        stream.flush();
+        const QByteArray lineEnd = terminator.toUtf8();
+        QByteArray block;
+        block.reserve(BlockSize + 4096);
+        if (byteOrderMark && (writeHeader || rows > 0))
+            block.append(Utf8ByteOrderMark);
+        const auto flushBlock = [&]() {
+            if (written && !block.isEmpty())
+                written = device->write(block) == block.size();
+            block.resize(0);
+        };
+        forEachLine([&](const QStringList &cells) {
+            if (!written)
+                return; // the device failed: the rest is not encoded
+            builder.appendUtf8(block, cells, lineEnd, &changed);
+            if (block.size() >= BlockSize)
+                flushBlock();
+        });
+        flushBlock();
+    } else {
+        QString block;
+        block.reserve(BlockSize + 1024);
+        forEachLine([&](const QStringList &cells) {
+            builder.append(block, cells, &changed);
+            block.append(terminator);
+            if (block.size() >= BlockSize) {
+                stream << block;
+                block.resize(0);
+            }
+        });
+        if (!block.isEmpty())
+            stream << block;
     }
-    if (!block.isEmpty())
-        stream << block;
 
     if (changed > 0 && message) {
         *message = QStringLiteral(
@@ -93,7 +127,7 @@ bool writeDelimited(QTextStream &stream, const Dataset &dataset, bool byteOrderM
                        .arg(outputQuotingName(OutputQuotingAsNeeded));
     }
     stream.flush();
-    if (stream.status() != QTextStream::Ok) {
+    if (!written || stream.status() != QTextStream::Ok) {
         if (error)
             *error = QStringLiteral("Write error");
         return false;

@@ -23,7 +23,10 @@ QString unknownEncodingMessage(const QString &encoding);
 // of `encoding` and the byte order mark flag (Qt writes a mark only for UTF codecs, before
 // the first character). delimiter is a Delimiter code (Custom uses customDelimiter), quoting
 // an OutputQuoting code. With the record separator line ending, a cell holding U+001E is
-// quoted (As needed) or has it replaced (Never) like CR and LF.
+// quoted (As needed) or has it replaced (Never) like CR and LF. A line of one empty cell (a
+// one-column dataset) is written as two quotes unless quoting is Never, so that it does not
+// become an empty line, which readers skip. UTF-8 is encoded here, block by block, and goes
+// to the stream's device directly (the stream's own buffer is flushed first).
 //
 // message (may be null) receives the warning about the cells whose delimiters or line breaks
 // were replaced with quoting Never; it is left untouched when nothing was replaced.

@@ -2,8 +2,11 @@
 // and empty rows, the delimiter and quoting guesses, encodings, ragged rows and bad files.
 
 #include "app/settings.h"
+#include "graph/memorylimit.h"
 #include "graph/runstate.h"
+#include "input/delimitedreader.h"
 #include "input/inputnode.h"
+#include "input/textblocks.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -66,6 +69,12 @@ private slots:
     }
 
     void init() { resetGraphGlobals(); }
+
+    void cleanup()
+    {
+        TextBlocks::setDefaultBlockSize(0);
+        setMemoryUsageReader({});
+    }
 
     void quoted_data()
     {
@@ -170,6 +179,137 @@ private slots:
         const Dataset* data = node->dataset();
         QCOMPARE(data->cell(RowIndex(0), ColumnIndex(0)).constData(),
                  data->cell(RowIndex(2996), ColumnIndex(0)).constData());
+    }
+
+    // The reader works through the text a block at a time. Whatever the block size, from
+    // one character (or byte) up, pasted text and the same text as a UTF-8 file (decoded by
+    // the reader's own path, or by the codec named) give the same rows: fields, quotes,
+    // multi-byte characters and line ends may all straddle a block edge.
+    void blockEdges_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("quoted");
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("cell spanning blocks") << "abcdefghij,klmnopq\nr,stuvwxyz" << true
+                                              << "abcdefghij|klmnopq/r|stuvwxyz";
+        QTest::newRow("quotes at block edges")
+                << "\"ab\",\"c\"\"d\"\n\"e,f\",\"\"" << true << "ab|c\"d/e,f|";
+        QTest::newRow("quoted line break and doubled quote")
+                << "\"a\r\nb\"\"\",c\r\nd,e" << true << "a\r\nb\"|c/d|e";
+        QTest::newRow("multi-byte characters")
+                << QString::fromUtf8("Zoë,Köln\n€,\xF0\x9D\x84\x9E!\n") << true
+                << QString::fromUtf8("Zoë|Köln/€|\xF0\x9D\x84\x9E!");
+        QTest::newRow("lone CR") << "a,b\rc,d\re" << true << "a|b/c|d/e|";
+        QTest::newRow("CR LF") << "a,b\r\nc,d\r\n\r\ne,f\r\n" << true << "a|b/c|d/e|f";
+        QTest::newRow("CR LF unquoted") << "a,\"b\r\nc,d\r\re" << false << "a|\"b/c|d/e|";
+        QTest::newRow("unclosed quote") << "a,\"b\nc,d" << true << "a|b\nc,d";
+    }
+
+    void blockEdges()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, quoted);
+        QFETCH(QString, rows);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("edges.csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+        file.close();
+        for (const int size : {1, 2, 3, 5, 7, 4096}) {
+            TextBlocks::setDefaultBlockSize(size);
+            for (const QString& source : {"pasted", "Automatic", "UTF-8"}) {
+                const bool fromFile = source != QLatin1String("pasted");
+                auto node = fromFile ? fileInput(path) : pasted(text);
+                if (fromFile)
+                    node->setEncoding(source);
+                node->setHeader(false);
+                node->setDelimiter(DelimiterComma);
+                node->setQuoting(quoted ? InputQuotingQuoted : InputQuotingUnquoted);
+                node->setTrimWhitespace(false);
+                node->setSimplifyWhitespace(false);
+                node->setIgnoreEmptyRows(true);
+                node->process(false, false);
+                const QString where = QStringLiteral("block size %1, %2").arg(size).arg(source);
+                QVERIFY2(node->status() == StatusDone, qPrintable(where));
+                QVERIFY2(rowsText(*node) == rows, qPrintable(where + ": " + rowsText(*node)));
+            }
+        }
+    }
+
+    // Files made to mislead the reader: each is read as well as it can be, or refused with a
+    // message, never taken in silently.
+    void hostileFiles_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unterminated quote")
+                << "unterminated-quote.csv" << int(StatusDone) << "id|name|note"
+                << "1|n1|ok/2|n2|ok/3|n3|ok/4|n4|ok/5|n5|oops 6,n6,ok"
+                << "The quote opened on line 6 is never closed: the 96 line(s) from there "
+                   "to the end were read as one cell";
+        QTest::newRow("NUL after the first block") << "late-nul.csv" << int(StatusError) << ""
+                                                   << "" << "is not a text file";
+        QTest::newRow("two byte order marks") << "double-bom.csv" << int(StatusDone)
+                                              << "id|name" << "1|a" << "guesses 'UTF-8'";
+        QTest::newRow("UTF-16 LE without mark")
+                << "utf16le_nobom.csv" << int(StatusDone) << "name|city"
+                << QString::fromUtf8("Zoë|Köln") << "guesses 'UTF-16LE'";
+        QTest::newRow("UTF-16 BE without mark")
+                << "utf16be_nobom.csv" << int(StatusDone) << "name|city"
+                << QString::fromUtf8("Zoë|Köln") << "guesses 'UTF-16BE'";
+    }
+
+    void hostileFiles()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, status);
+        QFETCH(QString, header);
+        QFETCH(QString, rows);
+        QFETCH(QString, message);
+        // Small blocks: the NUL and the quote lie well beyond the first block.
+        TextBlocks::setDefaultBlockSize(256);
+        auto node = fileInput(fixture(file));
+        node->setHeader(true);
+        node->process(false, false);
+        QCOMPARE(node->status(), status);
+        QCOMPARE(node->dataset()->headerNames().join(QLatin1Char('|')), header);
+        QCOMPARE(rowsText(*node).left(rows.size()), rows);
+        const QString messages = (node->warnings() + node->info()).join(QLatin1Char('\n'));
+        QVERIFY2(messages.contains(message), qPrintable(messages));
+    }
+
+    void tooManyColumnsEndInError()
+    {
+        // Stops at the limit rather than building a table for every column.
+        auto node = pasted(QStringLiteral("a,b\n") + QString(ReadRowCollector::maxColumns, ','));
+        node->process(false, false);
+        QCOMPARE(node->status(), int(StatusError));
+        QCOMPARE(node->rowCount(), 0);
+        QVERIFY2(node->warnings().join('\n').contains(
+                         QStringLiteral("has more than 100000 columns in input row 2")),
+                 qPrintable(node->warnings().join('\n')));
+    }
+
+    void memoryLimitIsCheckedWithinALongLine()
+    {
+        // One long line: the memory check comes while the line is read, not after it.
+        TextBlocks::setDefaultBlockSize(1024);
+        int reads = 0;
+        setMemoryUsageReader([&reads]() {
+            ++reads;
+            return 1000.0;
+        });
+        auto node = pasted(QString(20000, QLatin1Char('x')));
+        node->process(false, false);
+        QCOMPARE(reads, 1);
+        // The read stops there: no partial table passes for the file.
+        QVERIFY(memoryLimitReached());
+        QCOMPARE(node->status(), int(StatusError));
+        QCOMPARE(node->rowCount(), 0);
     }
 
     void whitespaceAndEmptyRows()

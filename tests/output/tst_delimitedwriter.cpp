@@ -60,6 +60,7 @@ private slots:
     void encodings();
     void unknownEncodingWritesNothing();
     void manyRowsAcrossBlocks();
+    void fullDiskFails();
 };
 
 void TstDelimitedWriter::bytes_data()
@@ -154,6 +155,24 @@ void TstDelimitedWriter::bytes_data()
     QTest::newRow("empty header name replaced by its number")
         << QStringList{"a", "", "c"} << QList<QStringList>() << int(DelimiterComma) << QString()
         << int(OutputQuotingAsNeeded) << int(LineEndingUnix) << true << QByteArray("a,2,c\n");
+    const QList<QStringList> loneEmpty{{""}, {"a"}, {""}};
+    QTest::newRow("one column: an empty cell is written as two quotes, not an empty line")
+        << QStringList() << loneEmpty << int(DelimiterComma) << QString()
+        << int(OutputQuotingAsNeeded) << int(LineEndingWindows) << false
+        << QByteArray("\"\"\r\na\r\n\"\"\r\n");
+    QTest::newRow("one column, never: an empty cell stays an empty line")
+        << QStringList() << loneEmpty << int(DelimiterComma) << QString()
+        << int(OutputQuotingNever) << int(LineEndingUnix) << false << QByteArray("\na\n\n");
+    QTest::newRow("two empty cells need no quotes")
+        << QStringList() << QList<QStringList>{{"", ""}} << int(DelimiterComma) << QString()
+        << int(OutputQuotingAsNeeded) << int(LineEndingUnix) << false << QByteArray(",\n");
+    QTest::newRow("lone surrogates become question marks, pairs four bytes")
+        << QStringList()
+        << QList<QStringList>{{QString(QChar(0xD800)) + "a" + QChar(0xDC00),
+                               QStringLiteral("\U0001F600\u20AC,")}}
+        << int(DelimiterComma) << QString() << int(OutputQuotingAsNeeded)
+        << int(LineEndingUnix) << false
+        << QByteArray("?a?,\"\xF0\x9F\x98\x80\xE2\x82\xAC,\"\n");
     QTest::newRow("no rows, no header: nothing")
         << QStringList{"a"} << QList<QStringList>() << int(DelimiterComma) << QString()
         << int(OutputQuotingAsNeeded) << int(LineEndingUnix) << false << QByteArray();
@@ -211,24 +230,31 @@ void TstDelimitedWriter::encodings_data()
 {
     QTest::addColumn<QString>("encoding");
     QTest::addColumn<bool>("bom");
+    QTest::addColumn<bool>("empty");
     QTest::addColumn<QByteArray>("expected");
     QTest::newRow("UTF-8 with mark")
-        << QString("UTF-8") << true << QByteArray("\xEF\xBB\xBF\xC3\xA9\n");
-    QTest::newRow("UTF-8 without mark") << QString("UTF-8") << false << QByteArray("\xC3\xA9\n");
+        << QString("UTF-8") << true << false << QByteArray("\xEF\xBB\xBF\xC3\xA9\n");
+    QTest::newRow("UTF-8 without mark")
+        << QString("UTF-8") << false << false << QByteArray("\xC3\xA9\n");
+    QTest::newRow("UTF-8 with mark, nothing to write: no mark either")
+        << QString("UTF-8") << true << true << QByteArray();
     QTest::newRow("UTF-16LE with mark")
-        << QString("UTF-16LE") << true << QByteArray("\xFF\xFE\xE9\x00\x0A\x00", 6);
+        << QString("UTF-16LE") << true << false << QByteArray("\xFF\xFE\xE9\x00\x0A\x00", 6);
     QTest::newRow("Latin-1 never gets a mark")
-        << QString("ISO-8859-1") << true << QByteArray("\xE9\n");
-    QTest::newRow("lower-case name") << QString("windows-1252") << false << QByteArray("\xE9\n");
+        << QString("ISO-8859-1") << true << false << QByteArray("\xE9\n");
+    QTest::newRow("lower-case name")
+        << QString("windows-1252") << false << false << QByteArray("\xE9\n");
 }
 
 void TstDelimitedWriter::encodings()
 {
     QFETCH(QString, encoding);
     QFETCH(bool, bom);
+    QFETCH(bool, empty);
     QFETCH(QByteArray, expected);
+    const QList<QStringList> rows{{QStringLiteral("\u00E9")}};
     const WriteResult r =
-        write(makeDataset({}, {{QStringLiteral("\u00E9")}}), DelimiterComma, QChar(),
+        write(makeDataset({"a"}, empty ? QList<QStringList>() : rows), DelimiterComma, QChar(),
               OutputQuotingAsNeeded, LineEndingUnix, false, bom, encoding);
     QVERIFY(r.ok);
     QCOMPARE(r.bytes, expected);
@@ -263,6 +289,24 @@ void TstDelimitedWriter::manyRowsAcrossBlocks()
     QVERIFY(r.ok);
     QCOMPARE(r.bytes.size(), expected.size() + 3);
     QVERIFY(r.bytes == "\xEF\xBB\xBF" + expected);
+}
+
+void TstDelimitedWriter::fullDiskFails()
+{
+    // Blocks go to the device as they fill: a device that takes nothing fails the write.
+    QFile full(QStringLiteral("/dev/full"));
+    if (!full.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        QSKIP("/dev/full is not available");
+    Dataset d;
+    d.setColumnCount(1);
+    for (int r = 0; r < 20000; ++r)
+        d.appendRow({QStringLiteral("row %1").arg(r)});
+    QTextStream stream(&full);
+    QString error;
+    QVERIFY(!writeDelimited(stream, d, false, QStringLiteral("UTF-8"), DelimiterComma, QChar(),
+                            OutputQuotingAsNeeded, LineEndingUnix, true, nullptr, nullptr,
+                            &error));
+    QCOMPARE(error, QStringLiteral("Write error"));
 }
 
 QTEST_GUILESS_MAIN(TstDelimitedWriter)

@@ -2,10 +2,12 @@
 
 #include "data/enumerationsio.h"
 #include "input/delimitedreader.h"
+#include "input/textblocks.h"
 #include "output/delimitedwriter.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTextCodec>
 #include <QTextStream>
 
 #include <new>
@@ -70,12 +72,11 @@ bool readGoldenCsv(const QString& path, Dataset* data, QString* error)
         *error = QStringLiteral("Cannot read %1").arg(path);
         return false;
     }
-    QTextStream stream(&file);
-    stream.setCodec("UTF-8");
+    TextBlocks text(&file, QTextCodec::codecForName("UTF-8"));
     Dataset all;
     ReadRowCollector rows(all, false, false, false);
     try {
-        DelimitedText::parseQuoted(stream, QLatin1Char(','), false, 0, rows,
+        DelimitedText::parseQuoted(text, QLatin1Char(','), false, 0, rows,
                                    DelimitedText::Progress());
     } catch (const std::bad_alloc&) {
         *error = QStringLiteral("%1 is too big").arg(path);

@@ -95,31 +95,34 @@ QString KeyMatchTransform::foldKey(const QString& key, bool caseSensitive)
     return caseSensitive ? key : key.toLower();
 }
 
-QSet<QString> KeyMatchTransform::foldedKeys(const Dataset& data, ColumnIndex column,
-                                            bool caseSensitive)
+KeyIndex KeyMatchTransform::foldedKeys(const Dataset& data, ColumnIndex column,
+                                       bool caseSensitive)
 {
     const int n = data.rowCount();
-    QSet<QString> keys;
-    keys.reserve(n);
+    KeyIndex keys(n);
+    QString buffer;
     for (int r = 0; r < n; ++r) {
         if (r % ProgressStep == 0)
             emit processed(0.5 * r / n);
-        keys.insert(foldKey(data.cell(RowIndex(r), column), caseSensitive));
+        keys.insert(KeyIndex::folded(data.cell(RowIndex(r), column), caseSensitive, buffer));
     }
     return keys;
 }
 
 QList<int> KeyMatchTransform::filterByKeys(const Dataset& top, ColumnIndex topColumn,
-                                           const QSet<QString>& keys, bool caseSensitive,
+                                           const KeyIndex& keys, bool caseSensitive,
                                            bool keepMatching, Dataset& result)
 {
     const int n = top.rowCount();
     QList<int> matching;
+    QString buffer;
     for (int r = 0; r < n; ++r) {
         if (r % ProgressStep == 0)
             emit processed(0.5 + 0.5 * r / n);
-        const QString key = foldKey(top.cell(RowIndex(r), topColumn), caseSensitive);
-        const bool found = keys.contains(key);
+        const bool found =
+            keys.find(KeyIndex::folded(top.cell(RowIndex(r), topColumn), caseSensitive,
+                                       buffer))
+            >= 0;
         if (found)
             matching.append(r);
         if (found == keepMatching)

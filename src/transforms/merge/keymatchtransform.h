@@ -1,6 +1,7 @@
 #pragma once
 
 #include "transform/transform.h"
+#include "transforms/merge/keyindex.h"
 
 #include <QSet>
 
@@ -42,13 +43,13 @@ protected:
                            ColumnIndex& topColumn, ColumnIndex& bottomColumn);
     // The key as matched: as is, or in lower case when not case sensitive.
     static QString foldKey(const QString& key, bool caseSensitive);
-    // The folded keys of the column, reporting progress from 0 to 0.5.
-    QSet<QString> foldedKeys(const Dataset& data, ColumnIndex column, bool caseSensitive);
+    // The distinct folded keys of the column, reporting progress from 0 to 0.5.
+    KeyIndex foldedKeys(const Dataset& data, ColumnIndex column, bool caseSensitive);
     // Goes through the top rows in order, reporting progress from 0.5 to 1, and appends to
     // result each row whose folded key is in keys (keepMatching) or is not (otherwise).
     // Returns the numbers of the rows whose key is in keys, in order.
     QList<int> filterByKeys(const Dataset& top, ColumnIndex topColumn,
-                            const QSet<QString>& keys, bool caseSensitive, bool keepMatching,
+                            const KeyIndex& keys, bool caseSensitive, bool keepMatching,
                             Dataset& result);
 
 private:

@@ -74,7 +74,7 @@ Dataset TransformIntersect::execute(const QList<Node*>& inputs, bool& /*failed*/
         return result;
     }
     const bool caseSensitive = caseOption->boolValue();
-    const QSet<QString> bottomKeys = foldedKeys(bottom, bottomColumn, caseSensitive);
+    const KeyIndex bottomKeys = foldedKeys(bottom, bottomColumn, caseSensitive);
     QSet<QString> matched;
     for (int r : filterByKeys(top, topColumn, bottomKeys, caseSensitive, true, result))
         matched.insert(foldKey(top.cell(RowIndex(r), topColumn), caseSensitive));

@@ -5,6 +5,7 @@
 #include "graph/node.h"
 #include "transform/keycolumns.h"
 #include "transform/parameter.h"
+#include "transforms/merge/keyindex.h"
 #include "transforms/merge/mergecolumns.h"
 
 #include <QHash>
@@ -18,6 +19,27 @@ const QString Include2Name = QStringLiteral("Include_Non_Matching_2");
 const QString DetailedName = QStringLiteral("Detailed_Report");
 
 const int ProgressStep = 1000;
+// The distance in rows between the steps of fetching joined cells into the cache.
+const int PrefetchRows = 4;
+
+// Numbers the distinct folded keys of the build side's column (its rows' groups go to
+// buildGroup) and looks up the probe side's keys (-1 for a key the build side lacks).
+KeyIndex groupKeys(const Dataset& build, ColumnIndex buildColumn, bool caseSensitive,
+                   QVector<int>& buildGroup, const Dataset& probe, ColumnIndex probeColumn,
+                   QVector<int>& probeGroup)
+{
+    KeyIndex keys(build.rowCount());
+    QString buffer;
+    for (int r = 0; r < build.rowCount(); ++r) {
+        buildGroup[r] = keys.insert(
+            KeyIndex::folded(build.cell(RowIndex(r), buildColumn), caseSensitive, buffer));
+    }
+    for (int r = 0; r < probe.rowCount(); ++r) {
+        probeGroup[r] = keys.find(
+            KeyIndex::folded(probe.cell(RowIndex(r), probeColumn), caseSensitive, buffer));
+    }
+    return keys;
+}
 
 QString rowsWord(qint64 count)
 {
@@ -184,54 +206,107 @@ Dataset TransformJoin::joinByKey(const Dataset& top, const Dataset& bottom,
     // The bottom key column is left out of every row, so the top key column carries the key
     // of joined, left and right rows alike.
     const int width = cT + cB - 1;
-    const auto fold = [caseSensitive](const QString& text) {
-        return foldKey(text, caseSensitive);
+    // Every key is hashed once: the distinct keys of the smaller side are numbered as
+    // groups, the other side's keys are only looked up (-1: no such key there).
+    QVector<int> topGroup(t);
+    QVector<int> bottomGroup(b);
+    const KeyIndex keys = t < b
+        ? groupKeys(top, topColumn, caseSensitive, topGroup, bottom, bottomColumn, bottomGroup)
+        : groupKeys(bottom, bottomColumn, caseSensitive, bottomGroup, top, topColumn,
+                    topGroup);
+    const int groups = keys.size();
+
+    // The bottom rows of each group in bottom order: group g holds
+    // bottomRows[groupStart[g] .. groupStart[g + 1]).
+    QVector<int> groupStart(groups + 1, 0);
+    for (int g : qAsConst(bottomGroup)) {
+        if (g >= 0)
+            ++groupStart[g + 1];
+    }
+    for (int g = 0; g < groups; ++g)
+        groupStart[g + 1] += groupStart[g];
+    QVector<int> bottomRows(groupStart.at(groups));
+    {
+        QVector<int> next = groupStart;
+        for (int r = 0; r < b; ++r) {
+            if (bottomGroup.at(r) >= 0)
+                bottomRows[next[bottomGroup.at(r)]++] = r;
+        }
+    }
+    const auto bottomCount = [&groupStart](int g) {
+        return g < 0 ? 0 : groupStart.at(g + 1) - groupStart.at(g);
     };
-    // The bottom rows without their key cells, cut once: a bottom row may join many top
-    // rows.
-    QVector<QStringList> bottomRest;
-    bottomRest.reserve(b);
-    for (int r = 0; r < b; ++r) {
+
+    // The bottom rows without their key cells, cut once (a bottom row may join many top
+    // rows), in the order of bottomRows: the rows of one group lie side by side.
+    const auto bottomRest = [&bottom, kB](int r) {
         QStringList cells = bottom.row(RowIndex(r));
         cells.removeAt(kB - 1);
-        bottomRest.append(std::move(cells));
-    }
+        return cells;
+    };
+    QVector<QStringList> restByPosition;
+    restByPosition.reserve(bottomRows.size());
+    for (int r : qAsConst(bottomRows))
+        restByPosition.append(bottomRest(r));
 
     Dataset result;
     result.setColumnCount(width);
 
-    QHash<QString, QVector<int>> index;
-    index.reserve(b);
-    for (int r = 0; r < b; ++r)
-        index[fold(bottom.cell(RowIndex(r), bottomColumn))].append(r);
-
-    const bool keepMatched = detailed || includeTop || includeBottom;
-    QSet<QString> matched;
+    // Groups with rows on both sides: their keys are the matched keys.
+    QVector<bool> matched(groups, false);
+    // The cells of joined rows lie scattered in memory, and sharing one means writing to its
+    // reference count. Each step of the chain that leads to them (the group's start, the
+    // list of the group's first bottom row, its cells, and the top row's list and cells) is
+    // fetched into the cache a little ahead of the next, rows before they are joined.
+    const auto firstRest = [&](int ahead) -> const QStringList* {
+        const int g = ahead < t ? topGroup.at(ahead) : -1;
+        return bottomCount(g) > 0 ? &restByPosition.at(groupStart.at(g)) : nullptr;
+    };
+    const auto listBlock = [](const QStringList& list) {
+        return *reinterpret_cast<const char* const*>(&list);
+    };
+    const auto prefetchAhead = [&](int r) {
+        const int far = r + 4 * PrefetchRows;
+        if (far < t && topGroup.at(far) >= 0)
+            __builtin_prefetch(groupStart.constData() + topGroup.at(far));
+        if (const QStringList* rest = firstRest(r + 3 * PrefetchRows))
+            __builtin_prefetch(rest);
+        if (const QStringList* rest = firstRest(r + 2 * PrefetchRows)) {
+            __builtin_prefetch(listBlock(*rest));
+            top.prefetchRowList(RowIndex(r + 2 * PrefetchRows));
+        }
+        if (const QStringList* rest = firstRest(r + PrefetchRows)) {
+            for (const QString& cell : *rest)
+                __builtin_prefetch(const_cast<QString&>(cell).data_ptr());
+            top.prefetchRowCells(RowIndex(r + PrefetchRows));
+        }
+    };
     qint64 pairs = 0;
     for (int r = 0; r < t; ++r) {
         if (r % ProgressStep == 0)
             emit processed(double(r) / t);
-        const QString key = fold(top.cell(RowIndex(r), topColumn));
-        const auto found = index.constFind(key);
-        if (found == index.constEnd())
+        prefetchAhead(r);
+        const int g = topGroup.at(r);
+        const int count = bottomCount(g);
+        if (count == 0)
             continue;
+        matched[g] = true;
         const QStringList& topRow = top.row(RowIndex(r));
-        for (int bottomRow : found.value()) {
+        const QStringList* first = restByPosition.constData() + groupStart.at(g);
+        for (const QStringList* rest = first; rest != first + count; ++rest) {
             QStringList row;
             row.reserve(width);
             row += topRow;
-            row += bottomRest.at(bottomRow);
+            row += *rest;
             result.appendRowOfSharedCells(std::move(row), false);
-            ++pairs;
         }
-        if (keepMatched)
-            matched.insert(key);
+        pairs += count;
     }
 
     if (includeTop) {
         const QStringList emptyBottom = QVector<QString>(cB - 1).toList();
         for (int r = 0; r < t; ++r) {
-            if (matched.contains(fold(top.cell(RowIndex(r), topColumn))))
+            if (bottomCount(topGroup.at(r)) > 0)
                 continue;
             QStringList row;
             row.reserve(width);
@@ -242,13 +317,13 @@ Dataset TransformJoin::joinByKey(const Dataset& top, const Dataset& bottom,
     }
     if (includeBottom) {
         for (int r = 0; r < b; ++r) {
-            const QString& key = bottom.cell(RowIndex(r), bottomColumn);
-            if (matched.contains(fold(key)))
+            const int g = bottomGroup.at(r);
+            if (g >= 0 && matched.at(g))
                 continue;
             QStringList row = QVector<QString>(cT).toList();
-            row[kT - 1] = key;
+            row[kT - 1] = bottom.cell(RowIndex(r), bottomColumn);
             row.reserve(width);
-            row += bottomRest.at(r);
+            row += bottomRest(r);
             result.appendRowOfSharedCells(std::move(row), false);
         }
     }
@@ -269,14 +344,19 @@ Dataset TransformJoin::joinByKey(const Dataset& top, const Dataset& bottom,
         QStringLiteral("%1 rows have keys in both datasets").arg(intText(pairs, true)));
 
     if (detailed) {
+        QSet<QString> matchedKeys;
+        for (int g = 0; g < groups; ++g) {
+            if (matched.at(g))
+                matchedKeys.insert(keys.key(g));
+        }
         const QString topLabel = topKey.label();
         const QString bottomLabel = bottomKey.label();
         const int topOnly =
-            reportUnmatchedKeys(m_info, topLabel, top, topColumn, matched, caseSensitive);
+            reportUnmatchedKeys(m_info, topLabel, top, topColumn, matchedKeys, caseSensitive);
         const int bottomOnly = reportUnmatchedKeys(m_info, bottomLabel, bottom, bottomColumn,
-                                                   matched, caseSensitive);
+                                                   matchedKeys, caseSensitive);
         m_info.append(QStringLiteral("%1 unique keys appear in both datasets")
-                          .arg(intText(matched.size(), true)));
+                          .arg(intText(matchedKeys.size(), true)));
         m_info.append(QStringLiteral("%1 top only").arg(intText(topOnly, true)));
         m_info.append(QStringLiteral("%1 bottom only").arg(intText(bottomOnly, true)));
         reportDuplicateKeys(m_warnings, topLabel, top, topColumn, caseSensitive);

@@ -124,6 +124,9 @@ void TstTransformJoin::keyJoin_data()
     QTest::newRow("right: key goes into the top key column")
         << top << bottom << false << true << true << (inner + QStringList{"|c|b3"})
         << "5 rows joined" << "4 rows have keys in both datasets";
+    QTest::newRow("case insensitive beyond ASCII")
+        << QStringList{"t:\u00C9Ab"} << QStringList{"b:\u00E9aB"} << false << false << false
+        << QStringList{"t|\u00C9Ab|b"} << "1 row joined" << "1 rows have keys in both datasets";
     QTest::newRow("case sensitive")
         << QStringList{"t:ABC"} << QStringList{"b:abc"} << false << false << true
         << QStringList{} << "0 rows joined" << "0 rows have keys in both datasets";
@@ -141,6 +144,15 @@ void TstTransformJoin::keyJoin_data()
         << QStringList{"t1:a"} << QStringList{"b1:c", "b2:c"} << false << true << true
         << QStringList{"|c|b1", "|c|b2"} << "2 rows joined"
         << "0 rows have keys in both datasets";
+    // The keys are gathered from the smaller side; the order stays that of the top rows.
+    QTest::newRow("smaller top, full: pairs in top then bottom order")
+        << QStringList{"t1:a", "t2:b"} << QStringList{"b1:c", "b2:a", "b3:a", "b4:d"} << true
+        << true << true << QStringList{"t1|a|b2", "t1|a|b3", "t2|b|", "|c|b1", "|d|b4"}
+        << "5 rows joined" << "2 rows have keys in both datasets";
+    QTest::newRow("smaller top, case insensitive, right rows")
+        << QStringList{"t1:A"} << QStringList{"b1:a", "b2:x", "b3:A"} << false << true << false
+        << QStringList{"t1|A|b1", "t1|A|b3", "|x|b2"} << "3 rows joined"
+        << "2 rows have keys in both datasets";
 }
 
 void TstTransformJoin::keyJoin()

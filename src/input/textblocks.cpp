@@ -1,0 +1,180 @@
+#include "input/textblocks.h"
+
+#include <QIODevice>
+#include <QTextCodec>
+
+#include <algorithm>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// Blocks small enough that a decoded block is still in the cache when it is parsed.
+constexpr int defaultSize = 64 * 1024;
+int blockSizeSetting = 0;
+
+constexpr ushort byteOrderMark = 0xfeff;
+
+// The length of the bytes that end in complete UTF-8 sequences: an incomplete sequence at
+// the end waits for the next block.
+qsizetype completeUtf8Length(const char *bytes, qsizetype length)
+{
+    qsizetype k = length;
+    int continuation = 0;
+    while (k > 0 && continuation < 3 && (uchar(bytes[k - 1]) & 0xc0) == 0x80) {
+        --k;
+        ++continuation;
+    }
+    if (k == 0)
+        return length;
+    const uchar lead = uchar(bytes[k - 1]);
+    const int needed = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 1;
+    return needed > 1 && length - (k - 1) < needed ? k - 1 : length;
+}
+
+} // namespace
+
+TextBlocks::TextBlocks(QStringView text) : m_text(text) {}
+
+TextBlocks::TextBlocks(QIODevice *device, QTextCodec *codec) : m_device(device), m_codec(codec)
+{
+    rewind();
+}
+
+TextBlocks::~TextBlocks() = default;
+
+void TextBlocks::setDefaultBlockSize(int size)
+{
+    blockSizeSetting = std::max(0, size);
+}
+
+int TextBlocks::blockSize()
+{
+    return blockSizeSetting > 0 ? blockSizeSetting : defaultSize;
+}
+
+void TextBlocks::rewind()
+{
+    m_textPos = 0;
+    m_charsRead = 0;
+    m_foundNul = false;
+    m_error.clear();
+    if (!m_device)
+        return;
+    if (!m_device->seek(0))
+        m_error = m_device->errorString();
+    m_carried = 0;
+    m_deviceAtEnd = false;
+    // Qt's decoders drop the first mark themselves; the UTF-8 path here drops both.
+    m_decoder.reset(m_codec ? m_codec->makeDecoder() : nullptr);
+    m_marksLeft = m_codec ? 1 : 2;
+}
+
+QStringView TextBlocks::next()
+{
+    if (m_foundNul || hasError())
+        return QStringView();
+    for (;;) {
+        QStringView block;
+        if (m_device) {
+            if (!decodeNext())
+                return QStringView();
+            block = m_chars;
+        } else {
+            if (m_textPos >= m_text.size())
+                return QStringView();
+            const qsizetype n = std::min(qsizetype(blockSize()), m_text.size() - m_textPos);
+            block = m_text.mid(m_textPos, n);
+            m_textPos += n;
+        }
+        while (m_marksLeft > 0 && !block.isEmpty()) {
+            if (block.front().unicode() != byteOrderMark) {
+                m_marksLeft = 0;
+                break;
+            }
+            block = block.mid(1);
+            --m_marksLeft;
+        }
+        if (block.isEmpty())
+            continue;
+        m_charsRead += block.size();
+        return block;
+    }
+}
+
+bool TextBlocks::hasNul(const char *bytes, qsizetype length) const
+{
+    return m_refuseNul && memchr(bytes, 0, size_t(length)) != nullptr;
+}
+
+bool TextBlocks::decodeNext()
+{
+    if (m_deviceAtEnd && m_carried == 0)
+        return false;
+    const int size = blockSize();
+    if (m_bytes.size() < size_t(size) + 4)
+        m_bytes.resize(size_t(size) + 4);
+    qint64 got = 0;
+    if (!m_deviceAtEnd) {
+        got = m_device->read(m_bytes.data() + m_carried, size);
+        if (got < 0) {
+            m_error = m_device->errorString();
+            return false;
+        }
+        if (got == 0)
+            m_deviceAtEnd = true;
+    }
+    const qsizetype n = m_carried + qsizetype(got);
+    if (n == 0)
+        return false;
+    if (m_decoder) {
+        m_carried = 0;
+        // (The decoder's overload with a target appends for some codecs.)
+        m_chars = m_decoder->toUnicode(m_bytes.data(), int(n));
+        if (m_refuseNul
+            && std::find(m_chars.cbegin(), m_chars.cend(), QChar(0)) != m_chars.cend()) {
+            m_foundNul = true;
+            return false;
+        }
+        return true;
+    }
+    if (hasNul(m_bytes.data(), n)) {
+        m_foundNul = true;
+        return false;
+    }
+    const qsizetype complete = m_deviceAtEnd ? n : completeUtf8Length(m_bytes.data(), n);
+    decodeUtf8(m_bytes.data(), complete);
+    m_carried = n - complete;
+    if (m_carried > 0)
+        memmove(m_bytes.data(), m_bytes.data() + complete, size_t(m_carried));
+    return true;
+}
+
+void TextBlocks::decodeUtf8(const char *bytes, qsizetype length)
+{
+    m_chars.resize(int(length));
+    ushort *out = reinterpret_cast<ushort *>(m_chars.data());
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= length; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
+        if (_mm_movemask_epi8(v) != 0)
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i + 8), _mm_unpackhi_epi8(v, zero));
+    }
+#endif
+    for (; i < length && uchar(bytes[i]) < 0x80; ++i)
+        out[i] = uchar(bytes[i]);
+    if (i < length) {
+        // Qt's decoder for the rest: the same characters (and replacement characters for
+        // malformed bytes) as a stream decoding the file would give.
+        const QString rest = QString::fromUtf8(bytes + i, int(length - i));
+        memcpy(out + i, rest.constData(), size_t(rest.size()) * sizeof(QChar));
+        m_chars.resize(int(i + rest.size()));
+    }
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <memory>
+#include <vector>
+
+class QIODevice;
+class QTextCodec;
+class QTextDecoder;
+
+// Decoded text handed out in large blocks, from a device or from text in memory, for readers
+// that scan many characters at once. A device's bytes are read a block at a time and decoded
+// once: UTF-8 through a fast path for runs of ASCII, other encodings through the codec's
+// decoder; a character whose bytes straddle two blocks is completed with the next block.
+// Not thread-safe.
+class TextBlocks
+{
+public:
+    // Views of the text, blockSize() characters at a time. The text must outlive this object.
+    explicit TextBlocks(QStringView text);
+    // The device's bytes from its start, blockSize() bytes at a time. A null codec decodes
+    // UTF-8. One byte order mark at the start is dropped, and a second one right after it
+    // (a file saved twice with a mark) as well. The device must stay open and seekable.
+    TextBlocks(QIODevice *device, QTextCodec *codec);
+    ~TextBlocks();
+    TextBlocks(const TextBlocks &) = delete;
+    TextBlocks &operator=(const TextBlocks &) = delete;
+
+    // The next block of characters, valid until the next call or rewind(); empty at the end
+    // of the text, after a read error (hasError()) or when a NUL character was refused
+    // (foundNul()).
+    QStringView next();
+    // Back to the start of the text (the device is seeked to 0); clears the error flags.
+    void rewind();
+
+    // With refuse on, decoding a NUL character ends the text and sets foundNul(): text
+    // files hold none, so one means binary data.
+    void setRefuseNul(bool refuse) { m_refuseNul = refuse; }
+    bool foundNul() const { return m_foundNul; }
+    bool hasError() const { return !m_error.isEmpty(); }
+    QString errorString() const { return m_error; }
+    // Characters handed out since the start.
+    qint64 charsRead() const { return m_charsRead; }
+
+    // The block size in bytes (device) or characters (text in memory) used by new objects;
+    // tests set small sizes so that short texts cross block edges. 0 restores the default.
+    static void setDefaultBlockSize(int size);
+    static int blockSize();
+
+private:
+    // Decodes the next block of the device into m_chars; false at the end.
+    bool decodeNext();
+    // UTF-8 bytes to m_chars: ASCII widened directly, the rest through Qt's decoder.
+    void decodeUtf8(const char *bytes, qsizetype length);
+    bool hasNul(const char *bytes, qsizetype length) const;
+
+    QStringView m_text;
+    qsizetype m_textPos = 0;
+    QIODevice *m_device = nullptr;
+    QTextCodec *m_codec = nullptr;
+    std::unique_ptr<QTextDecoder> m_decoder;
+    std::vector<char> m_bytes;
+    // Bytes of an incomplete UTF-8 sequence at the end of the last block.
+    qsizetype m_carried = 0;
+    QString m_chars;
+    bool m_deviceAtEnd = false;
+    // Byte order marks still to be dropped at the start of the text.
+    int m_marksLeft = 0;
+    bool m_refuseNul = false;
+    bool m_foundNul = false;
+    QString m_error;
+    qint64 m_charsRead = 0;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <vector>
+
+// The distinct keys of a key column, each numbered by the order it was first added (its
+// group). Built for matching one dataset's keys against another's: each key is hashed once,
+// the characters of all keys sit in one buffer and the table holds each key's hash beside
+// its group, so that a lookup compares characters only for a key that most likely matches.
+class KeyIndex
+{
+public:
+    // expected is a hint for the number of keys that will be added.
+    explicit KeyIndex(int expected = 0);
+
+    // The group of key, numbering it as the next group when it is new.
+    int insert(QStringView key);
+    // The group of key; -1 when it was never added.
+    int find(QStringView key) const;
+    // Number of distinct keys added.
+    int size() const { return int(m_offsets.size()) - 1; }
+    // The key of a group (0 .. size() - 1).
+    QString key(int group) const;
+
+    // The key as matched: key itself when caseSensitive, else key.toLower(). A lower-cased
+    // ASCII key is built in buffer (reused from call to call, so no text is allocated per
+    // key); the view is valid until buffer or key changes.
+    static QStringView folded(const QString& key, bool caseSensitive, QString& buffer);
+
+private:
+    struct Slot {
+        uint hash;
+        int group; // -1: empty
+    };
+
+    static uint hashOf(QStringView key);
+    // The slot holding key (of the given hash), or the empty slot where it would go.
+    size_t slotOf(QStringView key, uint hash) const;
+    bool equals(int group, QStringView key) const;
+    void grow();
+
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
+    std::vector<char16_t> m_chars;
+    std::vector<size_t> m_offsets{0}; // group g spans m_offsets[g] .. m_offsets[g + 1]
+};
