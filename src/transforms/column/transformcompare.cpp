@@ -16,6 +16,8 @@ const QString Column1Name = QStringLiteral("Column1");
 const QString ComparisonName = QStringLiteral("Comparison");
 const QString Column2Name = QStringLiteral("Column2");
 const QString CaseSensitiveName = QStringLiteral("Case_Sensitive");
+// Rows fetched ahead of the one being built.
+const int PrefetchRows = 4;
 
 QString countsSummary(qint64 trueRows, qint64 rows)
 {
@@ -102,8 +104,6 @@ Dataset TransformCompare::execute(const QList<Node*>& inputs, bool& failed)
         return Dataset();
     }
 
-    Dataset result = data;
-    result.addColumn();
     const int rowCount = data.rowCount();
     const QString operatorText = comparison->selectionText();
     const int op = compareOperatorFromText(operatorText);
@@ -111,6 +111,8 @@ Dataset TransformCompare::execute(const QList<Node*>& inputs, bool& failed)
     const ColumnIndex second = data.columnIndexForRef(column2->columnRef());
     if (op >= CompareOperatorCount || !first.isValid() || !second.isValid()) {
         // Nothing chosen yet: the framework's unset-option warning says which.
+        Dataset result = data;
+        result.addColumn();
         m_summary = countsSummary(0, rowCount);
         return result;
     }
@@ -121,13 +123,25 @@ Dataset TransformCompare::execute(const QList<Node*>& inputs, bool& failed)
     const bool matchCase = caseSensitive->boolValue();
     const bool regex = isRegexOperator(op);
     PatternProblems patternProblems;
-    QStringList values;
-    values.reserve(rowCount);
+    const QString trueText = boolText(true);
+    const QString falseText = boolText(false);
+
+    // Each upstream row's cells (shared) with the row's result appended, in one pass.
+    Dataset result;
+    result.setColumnCount(data.columnCount() + 1);
+    QList<ColumnRef> refs = data.columnRefs();
+    refs.append(ColumnRef());
+    result.setColumnRefs(refs);
     qint64 trueRows = 0;
     for (int r = 0; r < rowCount; ++r) {
         const RowIndex row(r);
         if (r % 1000 == 0)
             emit processed(double(r) / rowCount);
+        // Copying a row touches every cell; fetching the coming rows early hides the waits.
+        if (r + 2 * PrefetchRows < rowCount)
+            data.prefetchRowList(RowIndex(r + 2 * PrefetchRows));
+        if (r + PrefetchRows < rowCount)
+            data.prefetchRowCells(RowIndex(r + PrefetchRows));
         const QString& operand = data.cell(row, second);
         if (regex)
             patternProblems.check(operand, r);
@@ -136,20 +150,22 @@ Dataset TransformCompare::execute(const QList<Node*>& inputs, bool& failed)
                           matchCase);
         if (holds)
             ++trueRows;
-        values.append(boolText(holds));
+        QStringList cells = data.row(row);
+        cells.append(holds ? trueText : falseText);
+        result.appendRowOfSharedCells(std::move(cells), false);
     }
-    const ColumnIndex newColumn(result.columnCount() - 1);
-    if (rowCount > 0)
-        result.setColumn(newColumn, values);
 
     const QStringList parts = operatorText.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList names = data.columnNames();
     if (!parts.isEmpty()) {
-        QStringList names = result.columnNames();
-        names.last() = autoName->boolValue()
-                           ? QStringLiteral("%1 %2 %3")
-                                 .arg(names.at(first.value()), parts.first(),
-                                      names.at(second.value()))
-                           : newName->stringValue();
+        names.append(autoName->boolValue()
+                         ? QStringLiteral("%1 %2 %3")
+                               .arg(names.at(first.value()), parts.first(),
+                                    names.at(second.value()))
+                         : newName->stringValue());
+        result.setHeader(names);
+    } else if (data.hasHeader()) {
+        names.append(QString());
         result.setHeader(names);
     }
     const QString patternWarning = patternProblems.warning();

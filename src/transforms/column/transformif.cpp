@@ -5,6 +5,7 @@
 #include "graph/node.h"
 #include "transform/parameter.h"
 #include "transform/records/ifrules.h"
+#include "transforms/column/columntemplate.h"
 #include "transforms/row/conditionchecks.h"
 
 namespace {
@@ -12,6 +13,8 @@ namespace {
 const QString NewNameName = QStringLiteral("New_Name");
 const QString IfName = QStringLiteral("If");
 const QString CaseSensitiveName = QStringLiteral("Case_Sensitive");
+// Rows fetched ahead of the one being built.
+const int PrefetchRows = 4;
 
 // The first problem that keeps the rules from being evaluated as they were set, or empty.
 QString rulesProblem(const Parameter& option, const IfRules& rules, const Dataset& data)
@@ -84,12 +87,11 @@ Dataset TransformIf::execute(const QList<Node*>& inputs, bool& failed)
         return Dataset();
     }
 
-    result.addColumn();
-    const ColumnIndex newColumn(result.columnCount() - 1);
     const QString name = newName->stringValue();
-    if (!name.isEmpty())
-        result.setColumnName(newColumn, name);
     if (rules.isDefault()) {
+        result.addColumn();
+        if (!name.isEmpty())
+            result.setColumnName(ColumnIndex(result.columnCount() - 1), name);
         m_summary = QStringLiteral("THEN and ELSE empty");
         return result;
     }
@@ -106,33 +108,52 @@ Dataset TransformIf::execute(const QList<Node*>& inputs, bool& failed)
         }
     }
     PatternProblems patternProblems;
+    // The THEN and ELSE texts are split at their variables once, not for every row.
+    QVector<ColumnTemplate> thenValues;
+    thenValues.reserve(rules.clauses.size());
+    for (const IfClause& clause : rules.clauses)
+        thenValues.append(ColumnTemplate(clause.thenValue, names, data.columnCount()));
+    const ColumnTemplate elseValue(rules.elseValue, names, data.columnCount());
 
+    // The result is built row by row: each upstream row's cells (shared, not copied) with
+    // the row's value appended, in one pass.
+    result = Dataset();
+    result.setColumnCount(data.columnCount() + 1);
+    QList<ColumnRef> refs = data.columnRefs();
+    refs.append(ColumnRef());
+    result.setColumnRefs(refs);
     const int rowCount = data.rowCount();
-    QStringList values;
-    values.reserve(rowCount);
     qint64 elseRows = 0;
     for (int r = 0; r < rowCount; ++r) {
         const RowIndex row(r);
         if (r % 1000 == 0)
             emit processed(double(r) / rowCount);
+        // Copying a row touches every cell; fetching the coming rows early hides the waits.
+        if (r + 2 * PrefetchRows < rowCount)
+            data.prefetchRowList(RowIndex(r + 2 * PrefetchRows));
+        if (r + PrefetchRows < rowCount)
+            data.prefetchRowCells(RowIndex(r + PrefetchRows));
         for (const ColumnCondition* condition : rowPatterns)
             patternProblems.check(data.substituteColumnVariables(names, row, condition->value()),
                                   r);
-        const QString* value = &rules.elseValue;
-        bool held = false;
-        for (const IfClause& clause : rules.clauses) {
-            if (clause.matches(data, names, row, dateFormats, matchCase)) {
-                value = &clause.thenValue;
-                held = true;
+        const ColumnTemplate* value = &elseValue;
+        for (int c = 0; c < rules.clauses.size(); ++c) {
+            if (rules.clauses.at(c).matches(data, names, row, dateFormats, matchCase)) {
+                value = &thenValues.at(c);
                 break;
             }
         }
-        if (!held)
+        if (value == &elseValue)
             ++elseRows;
-        values.append(data.substituteColumnVariables(names, row, *value));
+        QStringList cells = data.row(row);
+        cells.append(value->fill(cells));
+        result.appendRowOfSharedCells(std::move(cells), false);
     }
-    if (rowCount > 0)
-        result.setColumn(newColumn, values);
+    if (data.hasHeader() || !name.isEmpty()) {
+        QStringList header = data.hasHeader() ? data.headerNames() : data.columnNames();
+        header.append(name);
+        result.setHeader(header);
+    }
     const QString patternWarning = patternProblems.warning();
     if (!patternWarning.isEmpty())
         m_warnings.append(patternWarning);

@@ -6,6 +6,7 @@
 #include "data/enumerations.h"
 #include "transform/parameter.h"
 #include "transform/records/ifrules.h"
+#include "transforms/column/columntemplate.h"
 #include "transforms/column/transformif.h"
 
 #include <QLocale>
@@ -22,6 +23,8 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void options();
+    void templates_data();
+    void templates();
     void lostConditionColumnFails();
     void countsUseGroupSeparators();
     void emptyUpstream();
@@ -82,6 +85,34 @@ void TstTransformIf::options()
 
     std::unique_ptr<Transform> copy(transform.clone());
     QCOMPARE(copy->parameters().size(), 3);
+}
+
+void TstTransformIf::templates_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no variable") << "plain text";
+    QTest::newRow("one variable alone") << "$(Price)";
+    QTest::newRow("name and number") << "$(Price) dollars for $(1)";
+    QTest::newRow("unknown name stays") << "$(Nope) and $(9)";
+    QTest::newRow("name holding a bracket, longest first") << "$(Price (USD))$(Price)";
+    QTest::newRow("adjacent and nested") << "$($(1))$(2)$(3)";
+    QTest::newRow("unfinished") << "x $( $(1 $(";
+    QTest::newRow("untrimmed header name") << "[$(spaced)]";
+    QTest::newRow("empty") << "";
+}
+
+void TstTransformIf::templates()
+{
+    // Splitting once must fill in exactly what the dataset's own substitution gives.
+    QFETCH(QString, text);
+    const Dataset data = makeDataset({{"pen", "3", "$(1)", "4.5", "s"}, {"", "", "", "", ""}},
+                                     {"Item", "Price", "Note", "Price (USD)", " spaced "});
+    const QHash<QString, ColumnIndex> names = data.columnIndexByName();
+    const ColumnTemplate compiled(text, names, data.columnCount());
+    for (int r = 0; r < data.rowCount(); ++r) {
+        const RowIndex row(r);
+        QCOMPARE(compiled.fill(data.row(row)), data.substituteColumnVariables(names, row, text));
+    }
 }
 
 void TstTransformIf::lostConditionColumnFails()
