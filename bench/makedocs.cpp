@@ -4,10 +4,11 @@
 //
 // Usage: makedocs [FOLDER]   (default: the documents folder beside this source file)
 //
-// Every document reads CSV through the alias "sales" (and "customers" for the join) and
-// writes CSV through the alias "result", so a command-line run points them at any files with
-// "-file alias=path". Column options are given in their document text form (1-based column
-// numbers of the generated files), which the writer keeps until a run resolves them.
+// Every document reads CSV through the alias "sales" (and "customers" for the join and the
+// lookup) and writes CSV through the alias "result", so a command-line run points them at
+// any files with "-file alias=path". Column options are given in their document text form
+// (1-based column numbers of the generated files), which the writer keeps until a run
+// resolves them.
 
 #include "app/settings.h"
 #include "data/enumerations.h"
@@ -83,6 +84,21 @@ QList<DocumentPlan> plans()
           {"Include_Non_Matching_2", "0"},
           {"Case_Sensitive", "1"}},
          true},
+        {"lookup.transform",
+         "Adds each sale's customer name from the customers (the first name of a customer "
+         "id); a sale without a customer gets an empty name.",
+         "Lookup",
+         {{"Auto_New_Name", "0"},
+          {"New_Name", "name"},
+          {"Top_Lookup_Column", "5"},
+          {"Bottom_Lookup_Column", "1"},
+          {"Bottom_Value_Column", "2"},
+          {"Match_Type", "Exact"},
+          {"Bottom_Values_Used", "First"},
+          {"If_No_Match", "Use no match value"},
+          {"Non_Matching_Value", ""},
+          {"Case_Sensitive", "1"}},
+         true},
         {"dedupe.transform",
          "Removes the sales that repeat an earlier sale's customer and product, keeping the "
          "first.",
@@ -92,6 +108,10 @@ QList<DocumentPlan> plans()
           {"Case_Sensitive", "1"},
           {"Dedupe_Mode", "Remove duplicates"}},
          false},
+        {"calc_multiply.transform", "Adds the column price (7) times qty (6).", "Calculate",
+         {{"Operation", "* Multiply"}, {"Column1", "7"}, {"Column2", "6"}}, false},
+        {"calc_dayofweek.transform", "Adds the day of the week of date (2).", "Calculate",
+         {{"Operation", "DayOfWeek"}, {"Column1", "2"}}, false},
         {"if.transform",
          "Adds a column: the price for North sales with a qty above 10, else a mark for notes "
          "starting with a to m, else other.",

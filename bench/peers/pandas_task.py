@@ -22,6 +22,9 @@ def main():
     elif task == "join":
         customers = pd.read_csv(sys.argv[4])
         result = sales.merge(customers, on="customer", how="inner")
+    elif task == "lookup":
+        customers = pd.read_csv(sys.argv[4], usecols=["customer", "name"])
+        result = sales.merge(customers, on="customer", how="left")
     elif task == "dedupe":
         result = sales.drop_duplicates(["customer", "product"], keep="first")
     else:

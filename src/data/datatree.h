@@ -99,7 +99,8 @@ public:
     // each array element gets its own copy of the rows as they stood before the array.
     // Rows may be shorter than columns; the caller pads them. Progress goes to progress
     // (may be empty) as from + (to - from) * (base + step * id / liveNodeCount), at nodes
-    // whose id is a multiple of 1000.
+    // whose id is a multiple of 1000 and, in the long layout, every 4096 rows copied for
+    // array elements (sibling arrays multiply the rows).
     static void flattenToRows(const ProgressHook &progress, const DataTreeNode *node,
                               QStringList &columns, QList<QStringList> &rows, bool longLayout,
                               double base, double step, double from, double to);

@@ -274,7 +274,8 @@ bool loadDocument(const QString& path, GraphScene* scene, BatchSettings& batchSe
                         .arg(QString(K::DocType));
         return false;
     }
-    const QByteArray bytes = file.read(MaxDocumentFileSize);
+    // Read what the size check allowed: a buffer of the whole cap would be taken up front.
+    const QByteArray bytes = file.read(size);
     if (file.error() != QFileDevice::NoError || bytes.isEmpty()) {
         errorText = QStringLiteral("Can't open file '%1'.").arg(nativePath(path));
         return false;

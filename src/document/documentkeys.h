@@ -22,6 +22,14 @@
 
 namespace DocumentKeys {
 
+// A key with its length counted at compile time: QLatin1String's one-argument constructor
+// calls strlen, which not every compiler evaluates in a constant expression.
+template <int N>
+constexpr QLatin1String key(const char (&text)[N])
+{
+    return QLatin1String(text, N - 1);
+}
+
 // Format version written by this program; documents above it are "newer".
 constexpr int CurrentVersion = 86;
 // Filter and If operator codes 14 and 15 became 19 and 20 at this version.
@@ -30,186 +38,186 @@ constexpr int OperatorMigrationVersion = 57;
 constexpr int BatchVerbosityVersion = 84;
 
 // Document type name and root.
-constexpr QLatin1String DocType("Quarrow");
-constexpr QLatin1String Root("root");
+constexpr QLatin1String DocType = key("Quarrow");
+constexpr QLatin1String Root = key("root");
 
 // Sections, children of "root", in the order written.
-constexpr QLatin1String Meta("meta");
-constexpr QLatin1String Inputs("inputs");
-constexpr QLatin1String Transforms("transforms");
-constexpr QLatin1String Outputs("outputs");
-constexpr QLatin1String Charts("charts");
-constexpr QLatin1String Notes("notes");
-constexpr QLatin1String Connections("connections");
-constexpr QLatin1String BatchValues("batch_values");
-constexpr QLatin1String BatchLogging("batch_logging");
+constexpr QLatin1String Meta = key("meta");
+constexpr QLatin1String Inputs = key("inputs");
+constexpr QLatin1String Transforms = key("transforms");
+constexpr QLatin1String Outputs = key("outputs");
+constexpr QLatin1String Charts = key("charts");
+constexpr QLatin1String Notes = key("notes");
+constexpr QLatin1String Connections = key("connections");
+constexpr QLatin1String BatchValues = key("batch_values");
+constexpr QLatin1String BatchLogging = key("batch_logging");
 
 // Item elements inside the sections.
-constexpr QLatin1String Input("input");
-constexpr QLatin1String Transform("transform");
-constexpr QLatin1String Output("output");
-constexpr QLatin1String Chart("chart");
-constexpr QLatin1String Note("note");
-constexpr QLatin1String Connection("connection");
-constexpr QLatin1String BatchValue("batch_value");
-constexpr QLatin1String Parameters("parameters");
-constexpr QLatin1String Parameter("parameter");
+constexpr QLatin1String Input = key("input");
+constexpr QLatin1String Transform = key("transform");
+constexpr QLatin1String Output = key("output");
+constexpr QLatin1String Chart = key("chart");
+constexpr QLatin1String Note = key("note");
+constexpr QLatin1String Connection = key("connection");
+constexpr QLatin1String BatchValue = key("batch_value");
+constexpr QLatin1String Parameters = key("parameters");
+constexpr QLatin1String Parameter = key("parameter");
 
 // Meta keys: child elements of "meta" with one attribute "value".
-constexpr QLatin1String Value("value");
-constexpr QLatin1String MetaVersion("version");
-constexpr QLatin1String MetaLastSavedBy("last_saved_by");
-constexpr QLatin1String MetaLocale("locale");
-constexpr QLatin1String MetaSnapToGrid("snap_to_grid");
-constexpr QLatin1String MetaNotes("notes");
-constexpr QLatin1String MetaDocPath("doc_path");
-constexpr QLatin1String MetaAutoRunOn("auto_run_on");
+constexpr QLatin1String Value = key("value");
+constexpr QLatin1String MetaVersion = key("version");
+constexpr QLatin1String MetaLastSavedBy = key("last_saved_by");
+constexpr QLatin1String MetaLocale = key("locale");
+constexpr QLatin1String MetaSnapToGrid = key("snap_to_grid");
+constexpr QLatin1String MetaNotes = key("notes");
+constexpr QLatin1String MetaDocPath = key("doc_path");
+constexpr QLatin1String MetaAutoRunOn = key("auto_run_on");
 
 // Attributes shared by several item records.
-constexpr QLatin1String Id("id");
-constexpr QLatin1String Name("name");
-constexpr QLatin1String Comment("comment");
-constexpr QLatin1String Alias("alias");
-constexpr QLatin1String PosV12("pos_v12");
-constexpr QLatin1String Pos("pos");
-constexpr QLatin1String Path("path");
-constexpr QLatin1String FileType("file_type");
-constexpr QLatin1String Delimiter("delimiter");
-constexpr QLatin1String CustomDelimiter("custom_delimiter");
-constexpr QLatin1String Quote("quote");
-constexpr QLatin1String Encoding("encoding");
-constexpr QLatin1String Worksheet("worksheet");
+constexpr QLatin1String Id = key("id");
+constexpr QLatin1String Name = key("name");
+constexpr QLatin1String Comment = key("comment");
+constexpr QLatin1String Alias = key("alias");
+constexpr QLatin1String PosV12 = key("pos_v12");
+constexpr QLatin1String Pos = key("pos");
+constexpr QLatin1String Path = key("path");
+constexpr QLatin1String FileType = key("file_type");
+constexpr QLatin1String Delimiter = key("delimiter");
+constexpr QLatin1String CustomDelimiter = key("custom_delimiter");
+constexpr QLatin1String Quote = key("quote");
+constexpr QLatin1String Encoding = key("encoding");
+constexpr QLatin1String Worksheet = key("worksheet");
 
 // Input records.
-constexpr QLatin1String Medium("medium");
-constexpr QLatin1String IgnoredRows("ignored_rows");
-constexpr QLatin1String Header("header");
+constexpr QLatin1String Medium = key("medium");
+constexpr QLatin1String IgnoredRows = key("ignored_rows");
+constexpr QLatin1String Header = key("header");
 // Not in files written before the pending header state was kept: 1 when the header is still
 // to be detected at the next read ("header" is then 0).
-constexpr QLatin1String HeaderPending("header_pending");
-constexpr QLatin1String Watching("watching");
-constexpr QLatin1String JsonArraysAsRows("json_arrays_as_rows");
-constexpr QLatin1String Trim("trim");
-constexpr QLatin1String Simplify("simplify");
-constexpr QLatin1String IgnoreEmpty("ignore_empty");
-constexpr QLatin1String IgnoreEmptyCols("ignore_empty_cols");
-constexpr QLatin1String IgnoreExcelHiddenCols("ignore_excel_hidden_cols");
-constexpr QLatin1String IgnoreExcelHiddenRows("ignore_excel_hidden_rows");
+constexpr QLatin1String HeaderPending = key("header_pending");
+constexpr QLatin1String Watching = key("watching");
+constexpr QLatin1String JsonArraysAsRows = key("json_arrays_as_rows");
+constexpr QLatin1String Trim = key("trim");
+constexpr QLatin1String Simplify = key("simplify");
+constexpr QLatin1String IgnoreEmpty = key("ignore_empty");
+constexpr QLatin1String IgnoreEmptyCols = key("ignore_empty_cols");
+constexpr QLatin1String IgnoreExcelHiddenCols = key("ignore_excel_hidden_cols");
+constexpr QLatin1String IgnoreExcelHiddenRows = key("ignore_excel_hidden_rows");
 // Older files (version 71 and below) only.
-constexpr QLatin1String IgnoreExcelHidden("ignore_excel_hidden");
-constexpr QLatin1String ShowMeta("show_meta");
-constexpr QLatin1String MetaText("meta_text");
-constexpr QLatin1String MetaColName("meta_col_name");
-constexpr QLatin1String SchemaInUse("schema_in_use");
-constexpr QLatin1String SchemaColName("schema_col_name");
-constexpr QLatin1String SchemaMissingValue("schema_missing_value");
-constexpr QLatin1String SchemaMissingCols("schema_missing_cols");
-constexpr QLatin1String SchemaReorderCols("schema_reorder_cols");
-constexpr QLatin1String SchemaExtraCols("schema_extra_cols");
-constexpr QLatin1String MultiFileFolder("multi_file_folder");
-constexpr QLatin1String MultiFileMatch("multi_file_match");
-constexpr QLatin1String MultiSheetMatch("multi_sheetmatch");
-constexpr QLatin1String MultiFileRecurse("multi_file_recurse");
-constexpr QLatin1String IgnoreRepeatedDelim("ignore_repeated_delim");
-constexpr QLatin1String AutoFixedWidths("auto_fixed_widths");
-constexpr QLatin1String FixedWidths("fixed_widths");
-constexpr QLatin1String Text("text");
+constexpr QLatin1String IgnoreExcelHidden = key("ignore_excel_hidden");
+constexpr QLatin1String ShowMeta = key("show_meta");
+constexpr QLatin1String MetaText = key("meta_text");
+constexpr QLatin1String MetaColName = key("meta_col_name");
+constexpr QLatin1String SchemaInUse = key("schema_in_use");
+constexpr QLatin1String SchemaColName = key("schema_col_name");
+constexpr QLatin1String SchemaMissingValue = key("schema_missing_value");
+constexpr QLatin1String SchemaMissingCols = key("schema_missing_cols");
+constexpr QLatin1String SchemaReorderCols = key("schema_reorder_cols");
+constexpr QLatin1String SchemaExtraCols = key("schema_extra_cols");
+constexpr QLatin1String MultiFileFolder = key("multi_file_folder");
+constexpr QLatin1String MultiFileMatch = key("multi_file_match");
+constexpr QLatin1String MultiSheetMatch = key("multi_sheetmatch");
+constexpr QLatin1String MultiFileRecurse = key("multi_file_recurse");
+constexpr QLatin1String IgnoreRepeatedDelim = key("ignore_repeated_delim");
+constexpr QLatin1String AutoFixedWidths = key("auto_fixed_widths");
+constexpr QLatin1String FixedWidths = key("fixed_widths");
+constexpr QLatin1String Text = key("text");
 
 // Transform option records ("parameter" elements); Name and Value as above.
-constexpr QLatin1String Type("type");
+constexpr QLatin1String Type = key("type");
 
 // Output records.
-constexpr QLatin1String SingleOrMulti("single_or_multi");
-constexpr QLatin1String MultiFileColumn("multi_file_column");
-constexpr QLatin1String MultiFileConfirm("multi_file_confirm");
-constexpr QLatin1String LineEndings("line_endings");
-constexpr QLatin1String ExcelOutput("excel_output");
-constexpr QLatin1String ExcelUseStyleTemplate("excel_use_style_template");
-constexpr QLatin1String ExcelStyleTemplatePath("excel_style_template_path");
-constexpr QLatin1String ExcelManualColFormats("excel_manual_col_formats");
-constexpr QLatin1String JsonTypes("json_types");
-constexpr QLatin1String JsonManualColTypes("json_manual_col_types");
-constexpr QLatin1String Bom("bom");
-constexpr QLatin1String XmlAboveRoot("xml_above_root");
-constexpr QLatin1String XmlRoot("xml_root");
-constexpr QLatin1String XmlBelowRoot("xml_below_root");
-constexpr QLatin1String XmlRow("xml_row");
-constexpr QLatin1String HtmlEncode("html_encode");
-constexpr QLatin1String EnableOutput("enable_output");
-constexpr QLatin1String OverwriteSheet("overwrite_sheet");
-constexpr QLatin1String WriteHeader("write_header");
-constexpr QLatin1String WriteHeaderFirstAppendOnly("write_header_first_append_only");
-constexpr QLatin1String RemoveEmpty("remove_empty");
-constexpr QLatin1String FileComment("file_comment");
+constexpr QLatin1String SingleOrMulti = key("single_or_multi");
+constexpr QLatin1String MultiFileColumn = key("multi_file_column");
+constexpr QLatin1String MultiFileConfirm = key("multi_file_confirm");
+constexpr QLatin1String LineEndings = key("line_endings");
+constexpr QLatin1String ExcelOutput = key("excel_output");
+constexpr QLatin1String ExcelUseStyleTemplate = key("excel_use_style_template");
+constexpr QLatin1String ExcelStyleTemplatePath = key("excel_style_template_path");
+constexpr QLatin1String ExcelManualColFormats = key("excel_manual_col_formats");
+constexpr QLatin1String JsonTypes = key("json_types");
+constexpr QLatin1String JsonManualColTypes = key("json_manual_col_types");
+constexpr QLatin1String Bom = key("bom");
+constexpr QLatin1String XmlAboveRoot = key("xml_above_root");
+constexpr QLatin1String XmlRoot = key("xml_root");
+constexpr QLatin1String XmlBelowRoot = key("xml_below_root");
+constexpr QLatin1String XmlRow = key("xml_row");
+constexpr QLatin1String HtmlEncode = key("html_encode");
+constexpr QLatin1String EnableOutput = key("enable_output");
+constexpr QLatin1String OverwriteSheet = key("overwrite_sheet");
+constexpr QLatin1String WriteHeader = key("write_header");
+constexpr QLatin1String WriteHeaderFirstAppendOnly = key("write_header_first_append_only");
+constexpr QLatin1String RemoveEmpty = key("remove_empty");
+constexpr QLatin1String FileComment = key("file_comment");
 
 // Chart records.
-constexpr QLatin1String ChartType("chart_type");
-constexpr QLatin1String ChartXColumn("chart_x_column");
-constexpr QLatin1String ChartXAs("chart_x_as");
-constexpr QLatin1String ChartYColumns("chart_y_columns");
-constexpr QLatin1String ChartLayout("chart_layout");
-constexpr QLatin1String ChartFacetsAcross("chart_facets_across");
-constexpr QLatin1String WriteFile("write_file");
-constexpr QLatin1String ChartImageType("chart_image_type");
-constexpr QLatin1String ChartImageWidth("chart_image_width");
-constexpr QLatin1String ChartImageHeight("chart_image_height");
-constexpr QLatin1String ChartPdfSize("chart_pdf_size");
-constexpr QLatin1String ChartPdfOrientation("chart_pdf_orientation");
-constexpr QLatin1String ChartShowXAxis("chart_show_x_axis");
-constexpr QLatin1String ChartShowXAxisGrid("chart_show_x_axis_grid");
-constexpr QLatin1String ChartXAxisTitleOption("chart_x_axis_title_option");
-constexpr QLatin1String ChartXAxisCustomTitle("chart_x_axis_custom_title");
-constexpr QLatin1String ChartXAxisScale("chart_x_axis_scale");
-constexpr QLatin1String ChartXAxisMinRangeOption("chart_x_axis_min_range_option");
-constexpr QLatin1String ChartXAxisMinRangeCustomValue("chart_x_axis_min_range_custom_value");
-constexpr QLatin1String ChartXAxisNiceValues("chart_x_axis_nice_values");
-constexpr QLatin1String ChartXAxisMaxRangeOption("chart_x_axis_max_range_option");
-constexpr QLatin1String ChartXAxisMaxRangeCustomValue("chart_x_axis_max_range_custom_value");
-constexpr QLatin1String ChartXAxisShowLabels("chart_x_axis_show_labels");
-constexpr QLatin1String ChartXAxisLabelAngle("chart_x_axis_label_angle");
-constexpr QLatin1String ChartXAxisLabelFormat("chart_x_axis_label_format");
-constexpr QLatin1String ChartXAxisLabelPrecision("chart_x_axis_label_precision");
-constexpr QLatin1String ChartXAxisLabelDateFormat("chart_x_axis_label_date_format");
-constexpr QLatin1String ChartShowYAxis("chart_show_y_axis");
-constexpr QLatin1String ChartShowYAxisGrid("chart_show_y_axis_grid");
-constexpr QLatin1String ChartYAxisTitleOption("chart_y_axis_title_option");
-constexpr QLatin1String ChartYAxisCustomTitle("chart_y_axis_custom_title");
-constexpr QLatin1String ChartYAxisScale("chart_y_axis_scale");
-constexpr QLatin1String ChartYAxisMinRangeOption("chart_y_axis_min_range_option");
-constexpr QLatin1String ChartYAxisMinRangeCustomValue("chart_y_axis_min_range_custom_value");
-constexpr QLatin1String ChartYAxisMaxRangeOption("chart_y_axis_max_range_option");
-constexpr QLatin1String ChartYAxisMaxRangeCustomValue("chart_y_axis_max_range_custom_value");
-constexpr QLatin1String ChartYAxisSameRangeAllFacets("chart_y_axis_same_range_all_facets");
-constexpr QLatin1String ChartYAxisNiceValues("chart_y_axis_nice_values");
-constexpr QLatin1String ChartYAxisShowLabels("chart_y_axis_show_labels");
-constexpr QLatin1String ChartYAxisLabelAngle("chart_y_axis_label_angle");
-constexpr QLatin1String ChartYAxisLabelFormat("chart_y_axis_label_format");
-constexpr QLatin1String ChartYAxisLabelPrecision("chart_y_axis_label_precision");
-constexpr QLatin1String ChartTheme("chart_theme");
-constexpr QLatin1String ChartTitleOption("chart_title_option");
-constexpr QLatin1String ChartCustomTitle("chart_custom_title");
-constexpr QLatin1String ChartLegendPosition("chart_legend_position");
-constexpr QLatin1String ChartLineThickness("chart_line_thickness");
-constexpr QLatin1String ChartOpacity("chart_opacity");
-constexpr QLatin1String ChartShowLineDataPoints("chart_show_Line_data_points");
-constexpr QLatin1String ChartPointSizeOption("chart_point_size_option");
-constexpr QLatin1String ChartCustomPointsSize("chart_custom_points_size");
-constexpr QLatin1String ChartPdfResolution("chart_pdf_resolution");
+constexpr QLatin1String ChartType = key("chart_type");
+constexpr QLatin1String ChartXColumn = key("chart_x_column");
+constexpr QLatin1String ChartXAs = key("chart_x_as");
+constexpr QLatin1String ChartYColumns = key("chart_y_columns");
+constexpr QLatin1String ChartLayout = key("chart_layout");
+constexpr QLatin1String ChartFacetsAcross = key("chart_facets_across");
+constexpr QLatin1String WriteFile = key("write_file");
+constexpr QLatin1String ChartImageType = key("chart_image_type");
+constexpr QLatin1String ChartImageWidth = key("chart_image_width");
+constexpr QLatin1String ChartImageHeight = key("chart_image_height");
+constexpr QLatin1String ChartPdfSize = key("chart_pdf_size");
+constexpr QLatin1String ChartPdfOrientation = key("chart_pdf_orientation");
+constexpr QLatin1String ChartShowXAxis = key("chart_show_x_axis");
+constexpr QLatin1String ChartShowXAxisGrid = key("chart_show_x_axis_grid");
+constexpr QLatin1String ChartXAxisTitleOption = key("chart_x_axis_title_option");
+constexpr QLatin1String ChartXAxisCustomTitle = key("chart_x_axis_custom_title");
+constexpr QLatin1String ChartXAxisScale = key("chart_x_axis_scale");
+constexpr QLatin1String ChartXAxisMinRangeOption = key("chart_x_axis_min_range_option");
+constexpr QLatin1String ChartXAxisMinRangeCustomValue = key("chart_x_axis_min_range_custom_value");
+constexpr QLatin1String ChartXAxisNiceValues = key("chart_x_axis_nice_values");
+constexpr QLatin1String ChartXAxisMaxRangeOption = key("chart_x_axis_max_range_option");
+constexpr QLatin1String ChartXAxisMaxRangeCustomValue = key("chart_x_axis_max_range_custom_value");
+constexpr QLatin1String ChartXAxisShowLabels = key("chart_x_axis_show_labels");
+constexpr QLatin1String ChartXAxisLabelAngle = key("chart_x_axis_label_angle");
+constexpr QLatin1String ChartXAxisLabelFormat = key("chart_x_axis_label_format");
+constexpr QLatin1String ChartXAxisLabelPrecision = key("chart_x_axis_label_precision");
+constexpr QLatin1String ChartXAxisLabelDateFormat = key("chart_x_axis_label_date_format");
+constexpr QLatin1String ChartShowYAxis = key("chart_show_y_axis");
+constexpr QLatin1String ChartShowYAxisGrid = key("chart_show_y_axis_grid");
+constexpr QLatin1String ChartYAxisTitleOption = key("chart_y_axis_title_option");
+constexpr QLatin1String ChartYAxisCustomTitle = key("chart_y_axis_custom_title");
+constexpr QLatin1String ChartYAxisScale = key("chart_y_axis_scale");
+constexpr QLatin1String ChartYAxisMinRangeOption = key("chart_y_axis_min_range_option");
+constexpr QLatin1String ChartYAxisMinRangeCustomValue = key("chart_y_axis_min_range_custom_value");
+constexpr QLatin1String ChartYAxisMaxRangeOption = key("chart_y_axis_max_range_option");
+constexpr QLatin1String ChartYAxisMaxRangeCustomValue = key("chart_y_axis_max_range_custom_value");
+constexpr QLatin1String ChartYAxisSameRangeAllFacets = key("chart_y_axis_same_range_all_facets");
+constexpr QLatin1String ChartYAxisNiceValues = key("chart_y_axis_nice_values");
+constexpr QLatin1String ChartYAxisShowLabels = key("chart_y_axis_show_labels");
+constexpr QLatin1String ChartYAxisLabelAngle = key("chart_y_axis_label_angle");
+constexpr QLatin1String ChartYAxisLabelFormat = key("chart_y_axis_label_format");
+constexpr QLatin1String ChartYAxisLabelPrecision = key("chart_y_axis_label_precision");
+constexpr QLatin1String ChartTheme = key("chart_theme");
+constexpr QLatin1String ChartTitleOption = key("chart_title_option");
+constexpr QLatin1String ChartCustomTitle = key("chart_custom_title");
+constexpr QLatin1String ChartLegendPosition = key("chart_legend_position");
+constexpr QLatin1String ChartLineThickness = key("chart_line_thickness");
+constexpr QLatin1String ChartOpacity = key("chart_opacity");
+constexpr QLatin1String ChartShowLineDataPoints = key("chart_show_Line_data_points");
+constexpr QLatin1String ChartPointSizeOption = key("chart_point_size_option");
+constexpr QLatin1String ChartCustomPointsSize = key("chart_custom_points_size");
+constexpr QLatin1String ChartPdfResolution = key("chart_pdf_resolution");
 
 // Note records.
-constexpr QLatin1String Color("color");
-constexpr QLatin1String Arrow("arrow");
+constexpr QLatin1String Color = key("color");
+constexpr QLatin1String Arrow = key("arrow");
 
 // Connection records.
-constexpr QLatin1String StartId("start_id");
-constexpr QLatin1String EndId("end_id");
+constexpr QLatin1String StartId = key("start_id");
+constexpr QLatin1String EndId = key("end_id");
 
 // Batch records ("batch_value": Row, Alias, Value; "batch_logging": the rest and Path).
-constexpr QLatin1String Row("row");
-constexpr QLatin1String Verbosity("verbosity");
+constexpr QLatin1String Row = key("row");
+constexpr QLatin1String Verbosity = key("verbosity");
 // Older files (version 83 and below) only.
-constexpr QLatin1String Verbose("verbose");
-constexpr QLatin1String Enabled("enabled");
-constexpr QLatin1String Mode("mode");
+constexpr QLatin1String Verbose = key("verbose");
+constexpr QLatin1String Enabled = key("enabled");
+constexpr QLatin1String Mode = key("mode");
 
 } // namespace DocumentKeys

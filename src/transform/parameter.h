@@ -131,13 +131,17 @@ public:
     QDate dateValue() const;
     // A null or invalid value reads as the default locale.
     QLocale localeValue() const;
+    // Selection: the document text last read that is none of the choices (the value then
+    // kept its previous choice); empty once a choice is read or set. Lets a transform fail
+    // rather than run on a choice the document did not make.
+    QString rejectedChoiceText() const { return m_rejectedChoice; }
+    // Selection: "Option '%1': '%2' is not one of its choices" when the document's text or
+    // the value names none of the choices; empty when the choice is good.
+    QString unknownChoiceMessage() const;
     // Position of the value among the choices (case-sensitive); 0 when absent.
     int selectionIndex() const;
     // The value when among the choices, else the first choice, else empty.
     QString selectionText() const;
-    // Selection: the document text last read that named none of the choices (the value
-    // was left as it was); empty once a choice was read or the value was set.
-    QString rejectedChoice() const { return m_rejectedChoice; }
     // The stored single reference (null unless the value is a two-item list).
     ColumnRef columnRef() const;
     QList<ColumnRef> columnRefs() const;
@@ -291,7 +295,6 @@ private:
     bool m_hasPendingText = false;
     QString m_pendingText;
     QVariant m_value;
-    QString m_rejectedChoice;
     QVariant m_choices;
     int m_minimumInt = 0;
     QString m_specialValueText;
@@ -303,6 +306,7 @@ private:
     QHash<ColumnRef, QString> m_columnNames;
     bool m_needsUpdating = false;
     QString m_toolTip;
+    QString m_rejectedChoice;
     bool m_warnWhenChecked = false;
     bool m_warnWhenEmpty = true;
     bool m_warnWhenZero = false;

@@ -1,10 +1,14 @@
 #include "transforms/registry.h"
 
 #include "transform/transform.h"
+#include "transforms/column/transformcalculate.h"
 #include "transforms/column/transformcompare.h"
 #include "transforms/column/transformif.h"
+#include "transforms/merge/transformcross.h"
+#include "transforms/merge/transforminterpolate.h"
 #include "transforms/merge/transformintersect.h"
 #include "transforms/merge/transformjoin.h"
+#include "transforms/merge/transformlookup.h"
 #include "transforms/merge/transformstack.h"
 #include "transforms/merge/transformsubtract.h"
 #include "transforms/row/transformdedupe.h"
@@ -22,12 +26,16 @@ QList<Transform*> createTransformPrototypes()
     QList<Transform*> prototypes;
 
     // Merge
+    prototypes << new TransformCross;
+    prototypes << new TransformInterpolate;
     prototypes << new TransformIntersect;
     prototypes << new TransformJoin;
+    prototypes << new TransformLookup;
     prototypes << new TransformStack;
     prototypes << new TransformSubtract;
 
     // Column
+    prototypes << new TransformCalculate;
     prototypes << new TransformCompare;
     prototypes << new TransformIf;
 

@@ -59,6 +59,7 @@ private slots:
     void malformed_data();
     void malformed();
     void progressAndStop();
+    void multipliedRowsCanBeStopped();
 };
 
 void TestDataTree::ownership()
@@ -254,6 +255,10 @@ void TestDataTree::malformed_data()
     QTest::newRow("text after value") << QByteArray("{} {}");
     QTest::newRow("key not a string") << QByteArray("{a: 1}");
     QTest::newRow("too deep") << QByteArray(5000, '[') + QByteArray(5000, ']');
+    QByteArray deepObjects;
+    for (int i = 0; i < 100000; ++i)
+        deepObjects += "{\"a\":";
+    QTest::newRow("objects 100,000 deep") << deepObjects + "1" + QByteArray(100000, '}');
 }
 
 void TestDataTree::malformed()
@@ -303,6 +308,32 @@ void TestDataTree::progressAndStop()
     QVERIFY(stopped);
     root.reset();
     QCOMPARE(DataTreeNode::liveNodeCount, before);
+    clearJsonStringPool();
+}
+
+// Sibling arrays in the long layout multiply the rows: a text of a few hundred bytes asks
+// for billions of rows. Progress comes while the rows are copied, so the memory limit can
+// stop the walk, though the text has far too few nodes to reach an id multiple of 1000.
+void TestDataTree::multipliedRowsCanBeStopped()
+{
+    QByteArray json = "[{";
+    for (char key = 'a'; key <= 'l'; ++key)
+        json += QByteArray(key == 'a' ? "\"" : ",\"") + key + "\":[1,2,3,4,5,6,7,8]";
+    json += "}]";
+    DataTreeNode root(nullptr, "", "", -1);
+    QVERIFY(DataTreeNode::fromJsonText(json, &root, true, false, false));
+
+    int reports = 0;
+    const DataTreeNode::ProgressHook stop = [&](double) {
+        if (++reports == 3)
+            throw std::runtime_error("memory limit");
+    };
+    QStringList columns;
+    QList<QStringList> rows;
+    QVERIFY_EXCEPTION_THROWN(
+        DataTreeNode::flattenToRows(stop, &root, columns, rows, true, 0, 1, 0, 1),
+        std::runtime_error);
+    QCOMPARE(reports, 3);
     clearJsonStringPool();
 }
 

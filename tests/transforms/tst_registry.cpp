@@ -50,14 +50,21 @@ struct Row {
 const QList<Row>& registryRows()
 {
     static const QList<Row> rows = {
+        {"Cross", "Cross", 12, CategoryMerge, 2, Unlimited, Tr::Advanced},
+        {"Calculate", "Calculate", 1, CategoryColumn, 1, 1,
+         Tr::UsesDateFormats | Tr::HidesDisabledParameters},
         {"Compare_Cols", "Compare Cols", 6, CategoryColumn, 1, 1,
          Tr::Advanced | Tr::UsesDateFormats | Tr::HidesDisabledParameters},
         {"Dedupe", "Dedupe", 15, CategoryRow, 1, 1,
          Tr::KeepsDrilldown | Tr::Dedupe | Tr::HidesDisabledParameters},
         {"Filter", "Filter", 19, CategoryRow, 1, 1, Tr::UsesDateFormats},
         {"If", "If", 23, CategoryColumn, 1, 1, Tr::Advanced | Tr::UsesDateFormats},
+        {"Interpolate", "Interpolate", 27, CategoryMerge, 2, 2,
+         Tr::Advanced | Tr::HidesDisabledParameters},
         {"Intersect", "Intersect", 26, CategoryMerge, 2, 2, Tr::Advanced | Tr::KeyBased},
         {"Join", "Join", 29, CategoryMerge, 2, 2, Tr::KeyBased | Tr::HidesDisabledParameters},
+        {"Lookup", "Lookup", 31, CategoryMerge, 2, 2,
+         Tr::KeyBased | Tr::HidesDisabledParameters},
         {"New_Rows", "New Rows", 34, CategoryRow, 1, 1,
          Tr::Advanced | Tr::HidesDisabledParameters},
         {"Slice", "Slice", 55, CategoryRow, 1, 1, Tr::Advanced | Tr::HidesDisabledParameters},

@@ -18,16 +18,11 @@ const int MaxRememberedPatterns = 4096;
 
 bool checkSelection(const Parameter& option, QString* error)
 {
-    QString text = option.rejectedChoice();
-    if (text.isEmpty()) {
-        const QString value = option.value().toString();
-        if (option.choices().toStringList().contains(value))
-            return true;
-        text = value;
-    }
+    const QString message = option.unknownChoiceMessage();
+    if (message.isEmpty())
+        return true;
     if (error)
-        *error = QStringLiteral("Option '%1': '%2' is not one of its choices")
-                     .arg(option.label(), text);
+        *error = message;
     return false;
 }
 

@@ -1,0 +1,22 @@
+#pragma once
+
+// What the fuzz targets share: one application object on the offscreen platform, a settings
+// store in a scratch folder and a scratch file path, set up once on the first input and kept
+// for the life of the process (libFuzzer and the corpus replay call the targets many times).
+
+#include <QByteArray>
+#include <QString>
+
+namespace FuzzEnvironment {
+
+// Creates the application (offscreen), the scratch folder and settings on first use, and
+// resets the per-run globals of the graph layer on every call.
+void prepare();
+
+// A path in the scratch folder named name; the folder lives as long as the process.
+QString scratchPath(const QString &name);
+
+// Writes bytes to path, replacing what was there. False when the file cannot be written.
+bool writeFile(const QString &path, const QByteArray &bytes);
+
+} // namespace FuzzEnvironment
