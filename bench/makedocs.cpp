@@ -112,6 +112,17 @@ QList<DocumentPlan> plans()
          {{"Operation", "* Multiply"}, {"Column1", "7"}, {"Column2", "6"}}, false},
         {"calc_dayofweek.transform", "Adds the day of the week of date (2).", "Calculate",
          {{"Operation", "DayOfWeek"}, {"Column1", "2"}}, false},
+        {"case.transform", "Turns the notes into upper case.", "Case",
+         {{"Columns", "8"}, {"Case", "Upper case"}}, false},
+        {"whitespace.transform", "Tidies the white space of the notes with every step on.",
+         "Whitespace", {{"Columns", "8"}}, false},
+        {"list.transform", "Counts the words of each note (split at a space) into a new column.",
+         "List", {{"Column", "8"}, {"Delimiter", " "}, {"Operation", "Count"}}, false},
+        {"replace.transform",
+         "Brackets the sale's region wherever the note holds it, with a Regex term whose "
+         "pattern is the region column.",
+         "Replace_Multi",
+         {{"Columns", "8"}, {"Replace", fields({"2", "$(region)", "[$(region)]"})}}, false},
         {"if.transform",
          "Adds a column: the price for North sales with a qty above 10, else a mark for notes "
          "starting with a to m, else other.",

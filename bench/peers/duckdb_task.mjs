@@ -25,6 +25,7 @@ const queries = {
            read_csv(${quote(customersPath)}, header = true) c USING (customer)`
         : null,
     // The sales ids rise with the file order, so the lowest id is the first row of a group.
+    case: `SELECT * REPLACE (upper(note) AS note) FROM ${sales}`,
     dedupe: `SELECT * FROM ${sales}
              QUALIFY row_number() OVER (PARTITION BY customer, product ORDER BY id) = 1`,
 };

@@ -27,6 +27,8 @@ def main():
         result = sales.merge(customers, on="customer", how="left")
     elif task == "dedupe":
         result = sales.drop_duplicates(["customer", "product"], keep="first")
+    elif task == "case":
+        result = sales.assign(note=sales["note"].str.upper())
     else:
         sys.exit("pandas_task.py: unknown task '%s'" % task)
     result.to_csv(out, index=False, float_format="%.2f")
