@@ -123,6 +123,23 @@ QList<DocumentPlan> plans()
          "pattern is the region column.",
          "Replace_Multi",
          {{"Columns", "8"}, {"Replace", fields({"2", "$(region)", "[$(region)]"})}}, false},
+        {"if.transform",
+         "Adds a column: the price for North sales with a qty above 10, else a mark for notes "
+         "starting with a to m, else other.",
+         "If",
+         // IF region (3) = North AND qty (6) > 10 THEN $(price); ELSE IF note (8) matches.
+         {{"If", fields({"*StartIf*", "3", QString::number(CompareEqual), "North", "6",
+                         QString::number(CompareGreater), "10", "*EndIf*", "$(price)",
+                         "*StartIf*", "8", QString::number(CompareMatchesRegex), "^[a-m]",
+                         "*EndIf*", "note a-m", "other"})}},
+         false},
+        {"comparecols.transform", "Adds a column telling whether qty is greater than price.",
+         "Compare_Cols",
+         {{"Column1", "6"}, {"Comparison", ">   Greater than"}, {"Column2", "7"}},
+         false},
+        {"newrows.transform", "Copies every sale once, below itself.", "New_Rows",
+         {{"Number_Const_Name", "1"}, {"As_Name", "Copied row(s)"}},
+         false},
     };
 }
 

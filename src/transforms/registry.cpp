@@ -2,6 +2,8 @@
 
 #include "transform/transform.h"
 #include "transforms/column/transformcalculate.h"
+#include "transforms/column/transformcompare.h"
+#include "transforms/column/transformif.h"
 #include "transforms/column/transformsplitname.h"
 #include "transforms/format/transformcase.h"
 #include "transforms/format/transformchop.h"
@@ -22,6 +24,8 @@
 #include "transforms/other/transformsubstitute.h"
 #include "transforms/row/transformdedupe.h"
 #include "transforms/row/transformfilter.h"
+#include "transforms/row/transformnewrows.h"
+#include "transforms/row/transformslice.h"
 #include "transforms/row/transformsort.h"
 
 // The one list of transform classes: each class adds one line `prototypes << new X;` (with
@@ -54,11 +58,15 @@ QList<Transform*> createTransformPrototypes()
 
     // Column
     prototypes << new TransformCalculate;
+    prototypes << new TransformCompare;
+    prototypes << new TransformIf;
     prototypes << new TransformSplitName;
 
     // Row
     prototypes << new TransformDedupe;
     prototypes << new TransformFilter;
+    prototypes << new TransformNewRows;
+    prototypes << new TransformSlice;
     prototypes << new TransformSort;
 
     // Other
