@@ -438,8 +438,14 @@ void Parameter::fromString(const QString& text, int version)
     case ParameterType::Unique: {
         QList<UniqueColumnOption> options;
         if (!empty) {
-            for (int i = 0; i < fields.size(); ++i)
-                options.append(UniqueColumnOption{columnRefAt(i + 1), fieldInt(fields.at(i))});
+            for (int i = 0; i < fields.size(); ++i) {
+                // A field that is no number stays an operation nobody knows: read as 0 it
+                // would turn the column into a key.
+                bool ok = false;
+                const int code = fieldInt(fields.at(i), &ok);
+                options.append(UniqueColumnOption{columnRefAt(i + 1),
+                                                  ok ? code : UniqueUnreadableOperation});
+            }
         }
         m_value = uniqueColumnOptionsToVariant(options);
         break;

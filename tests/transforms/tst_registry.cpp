@@ -50,15 +50,22 @@ struct Row {
 const QList<Row>& registryRows()
 {
     static const QList<Row> rows = {
+        {"Count", "Count", 11, CategoryAnalysis, 1, 1,
+         Tr::KeepsDrilldown | Tr::HidesDisabledParameters},
         {"Dedupe", "Dedupe", 15, CategoryRow, 1, 1,
          Tr::KeepsDrilldown | Tr::Dedupe | Tr::HidesDisabledParameters},
         {"Filter", "Filter", 19, CategoryRow, 1, 1, Tr::UsesDateFormats},
         {"Intersect", "Intersect", 26, CategoryMerge, 2, 2, Tr::Advanced | Tr::KeyBased},
         {"Join", "Join", 29, CategoryMerge, 2, 2, Tr::KeyBased | Tr::HidesDisabledParameters},
+        {"Pivot", "Pivot", 41, CategoryAnalysis, 1, 1,
+         Tr::Advanced | Tr::KeepsDrilldown | Tr::HidesDisabledParameters},
         {"Sort", "Sort", 57, CategoryRow, 1, 1,
          Tr::UsesDateFormats | Tr::HidesDisabledParameters},
         {"Stack", "Stack", 62, CategoryMerge, 1, Unlimited, Tr::HidesDisabledParameters},
         {"Subtract", "Subtract", 66, CategoryMerge, 2, 2, Tr::Advanced | Tr::KeyBased},
+        {"Total", "Total", 68, CategoryAnalysis, 1, 1,
+         Tr::Advanced | Tr::HidesDisabledParameters},
+        {"Unique", "Unique", 72, CategoryRow, 1, 1, Tr::Advanced | Tr::KeepsDrilldown},
     };
     return rows;
 }
