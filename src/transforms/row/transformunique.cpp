@@ -199,14 +199,19 @@ Dataset TransformUnique::execute(const QList<Node*>& inputs, bool& failed)
             keys.append(index);
             continue;
         }
+        // An entry beyond the input's columns has no reference; the framework's line about
+        // the option names its position.
         const QString name = rememberedNames.value(ref);
-        lostKeys.append(name.isEmpty() ? ref.toString() : name);
+        lostKeys.append(QStringLiteral("Key column %1of '%2' not found in the input")
+                            .arg(ref.isNull() ? QString()
+                                 : QStringLiteral("'%1' ").arg(name.isEmpty() ? ref.toString()
+                                                                             : name),
+                                 columnOptions->label()));
     }
     if (!lostKeys.isEmpty()) {
         failed = true;
-        m_warnings.append(QStringLiteral("Key column '%1' of '%2' not found in the input")
-                              .arg(lostKeys.join(QStringLiteral("', '")),
-                                   columnOptions->label()));
+        lostKeys.removeDuplicates();
+        m_warnings.append(lostKeys);
         return result;
     }
 
