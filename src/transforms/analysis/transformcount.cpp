@@ -161,7 +161,7 @@ Dataset TransformCount::execute(const QList<Node*>& inputs, bool& failed)
             }
             const QString name = data.columnName(c);
             result.setHeader({name, autoName->boolValue()
-                                        ? QStringLiteral("Count %1").arg(name).trimmed()
+                                        ? QStringLiteral("Count %1").arg(name.trimmed())
                                         : newName->stringValue()});
         }
     }
