@@ -23,6 +23,11 @@ const queries = {
     // The sales ids rise with the file order, so the lowest id is the first row of a group.
     dedupe: `SELECT * FROM ${sales}
              QUALIFY row_number() OVER (PARTITION BY customer, product ORDER BY id) = 1`,
+    group: `SELECT region, product, count(*) AS "Count", sum(qty) AS qty,
+                   avg(price) AS price
+            FROM ${sales} GROUP BY region, product`,
+    pivot: `PIVOT (SELECT product, region, qty FROM ${sales}) ON region USING sum(qty)
+            GROUP BY product`,
 };
 if (!queries[task]) {
     console.error(`duckdb_task.mjs: unknown task '${task}' or missing customers file`);
