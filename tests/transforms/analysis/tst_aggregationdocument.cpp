@@ -1,6 +1,15 @@
 #include "support/quarrowprocess.h"
+#include "support/scenefixture.h"
+#include "support/scratchsettings.h"
+
+#include "document/batchsettings.h"
+#include "document/documentfile.h"
+#include "document/documentreader.h"
+#include "document/documentwriter.h"
+#include "graph/graphscene.h"
 
 #include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -14,6 +23,7 @@ class TstAggregationDocument : public QObject
 
 private slots:
     void runFromCommandLine();
+    void savedAgainForTodaysColumns();
 };
 
 namespace {
@@ -63,5 +73,45 @@ void TstAggregationDocument::runFromCommandLine()
                           "North,pear,3,4", "South,apple,x,2", "North,apple,4,8"}));
 }
 
-QTEST_GUILESS_MAIN(TstAggregationDocument)
+void TstAggregationDocument::savedAgainForTodaysColumns()
+{
+    // Read and run in the program, then saved: the Unique operations are written for the
+    // columns as they stand now, with today's names beside them.
+    ScratchSettings scratch;
+    QVERIFY(scratch.isValid());
+    const QString folder = QStringLiteral(QUARROW_FIXTURES "/document/aggregation/");
+    const QString path = folder + QStringLiteral("aggregation.transform");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    // The input by its full path: the run reads it wherever the test runs.
+    QByteArray bytes = file.readAll();
+    bytes.replace("path=\"sales.csv\"", "path=\"" + folder.toUtf8() + "sales.csv\"");
+    QDomDocument document;
+    QString error;
+    QVERIFY2(parseDocument(bytes, document, error), qPrintable(error));
+    SceneFixture fixture;
+    DocumentReadResult read;
+    domToScene(document, path, fixture.scene(), read);
+    fixture.runAll();
+
+    QDomDocument saved;
+    QVERIFY(saved.setContent(
+        documentText(fixture.scene(), QString(), QString(), false, BatchSettings())));
+    const QChar separator(0x1f);
+    bool found = false;
+    const QDomNodeList options = saved.elementsByTagName(QStringLiteral("parameter"));
+    for (int i = 0; i < options.size(); ++i) {
+        const QDomElement option = options.at(i).toElement();
+        if (option.attribute(QStringLiteral("name")) != QLatin1String("Column_Options"))
+            continue;
+        found = true;
+        QCOMPARE(option.attribute(QStringLiteral("value")),
+                 QStringList({"0", "1", "3"}).join(separator));
+        QCOMPARE(option.attribute(QStringLiteral("column_names")),
+                 QStringList({"region", "product", "qty"}).join(separator));
+    }
+    QVERIFY(found);
+}
+
+QTEST_MAIN(TstAggregationDocument)
 #include "tst_aggregationdocument.moc"
