@@ -318,6 +318,7 @@ Dataset TransformPivot::execute(const QList<Node*>& inputs, bool& failed)
     std::vector<double> numberOfRow(numeric ? size_t(n) : 0, std::nan(""));
     std::vector<int> usedRows;
     qint64 notNumbers = 0;
+    const CellNumberReader numbers;
     auto keyNumber = [](QHash<QStringList, int>& numbers, QList<QStringList>& keys,
                         const QStringList& key) {
         auto it = numbers.constFind(key);
@@ -327,6 +328,14 @@ Dataset TransformPivot::execute(const QList<Node*>& inputs, bool& failed)
         }
         return it.value();
     };
+    // Key lists refilled in place row by row; without key columns of one kind, the other
+    // kind's column names stand in for every row.
+    QStringList columnKey = columnKeyColumns.isEmpty() ? rowKeyNames : QStringList();
+    QStringList rowKey = rowKeyColumns.isEmpty() ? columnKeyNames : QStringList();
+    for (int k = 0; k < columnKeyColumns.size(); ++k)
+        columnKey.append(QString());
+    for (int k = 0; k < rowKeyColumns.size(); ++k)
+        rowKey.append(QString());
     for (int r = 0; r < n; ++r) {
         if (r % 1000 == 0)
             emit processed(0.5 * r / n);
@@ -334,7 +343,7 @@ Dataset TransformPivot::execute(const QList<Node*>& inputs, bool& failed)
         const QString& value = data.cell(row, valueColumn);
         if (numeric) {
             bool ok = false;
-            const double number = textToDouble(value, false, true, &ok);
+            const double number = numbers.read(value, &ok);
             if (ok) {
                 numberOfRow[size_t(r)] = number;
             } else if (++notNumbers <= MaxNumberWarnings) {
@@ -346,20 +355,10 @@ Dataset TransformPivot::execute(const QList<Node*>& inputs, bool& failed)
         }
         if (value.isEmpty())
             continue;
-        QStringList columnKey;
-        if (columnKeyColumns.isEmpty()) {
-            columnKey = rowKeyNames;
-        } else {
-            for (const ColumnIndex& c : columnKeyColumns)
-                columnKey.append(data.cell(row, c));
-        }
-        QStringList rowKey;
-        if (rowKeyColumns.isEmpty()) {
-            rowKey = columnKeyNames;
-        } else {
-            for (const ColumnIndex& c : rowKeyColumns)
-                rowKey.append(data.cell(row, c));
-        }
+        for (int k = 0; k < columnKeyColumns.size(); ++k)
+            columnKey[k] = data.cell(row, columnKeyColumns.at(k));
+        for (int k = 0; k < rowKeyColumns.size(); ++k)
+            rowKey[k] = data.cell(row, rowKeyColumns.at(k));
         rowKeyOfRow[size_t(r)] = keyNumber(rowKeyNumbers, rowKeys, rowKey);
         columnKeyOfRow[size_t(r)] = keyNumber(columnKeyNumbers, columnKeys, columnKey);
         usedRows.push_back(r);

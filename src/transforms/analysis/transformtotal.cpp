@@ -86,6 +86,7 @@ Dataset TransformTotal::execute(const QList<Node*>& inputs, bool& failed)
         double sum = 0.0;
         QHash<QString, double> sums;
         qint64 notNumbers = 0;
+        const CellNumberReader numbers;
         const int n = result.rowCount();
         for (int r = 0; r < n; ++r) {
             if (r % 1000 == 0)
@@ -93,7 +94,7 @@ Dataset TransformTotal::execute(const QList<Node*>& inputs, bool& failed)
             const RowIndex row(r);
             const QString& text = result.cell(row, c);
             bool ok = false;
-            const double value = textToDouble(text, false, true, &ok);
+            const double value = numbers.read(text, &ok);
             double* running = &sum;
             if (perBy)
                 running = &sums[result.cell(row, byColumn)];

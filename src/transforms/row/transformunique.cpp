@@ -38,11 +38,6 @@ QString removedSummary(qint64 removed)
     return QStringLiteral("%1 row(s) removed").arg(intText(removed, true));
 }
 
-// The cell's number as Sum, Average, Maximum and Minimum read it.
-double cellNumber(const QString& text, bool& ok)
-{
-    return textToDouble(text, false, true, &ok);
-}
 
 // Distinct texts of the cells with how often each occurs.
 QHash<QString, int> textCounts(const Dataset& data, const int* rows, int count, ColumnIndex c)
@@ -125,19 +120,19 @@ QList<QPair<QString, bool>> TransformUnique::parameterStates() const
 }
 
 QString TransformUnique::averageText(const Dataset& data, const int* rows, int count,
-                                     ColumnIndex column)
+                                     ColumnIndex column, const CellNumberReader& numbers)
 {
     double sum = 0.0;
-    qint64 numbers = 0;
+    qint64 read = 0;
     for (int i = 0; i < count; ++i) {
         bool ok = false;
-        const double value = cellNumber(data.cell(RowIndex(rows[i]), column), ok);
+        const double value = numbers.read(data.cell(RowIndex(rows[i]), column), &ok);
         if (ok) {
             sum += value;
-            ++numbers;
+            ++read;
         }
     }
-    return numbers > 0 ? doubleText(sum / double(numbers)) : QString();
+    return read > 0 ? doubleText(sum / double(read)) : QString();
 }
 
 QString TransformUnique::latestDateText(const Dataset& data, const int* rows, int count,
@@ -248,14 +243,17 @@ Dataset TransformUnique::execute(const QList<Node*>& inputs, bool& failed)
     std::vector<int> groupSizes;
     {
         QHash<QStringList, int> groupOfKey;
+        // One key list refilled in place: it only detaches (and allocates) after it was
+        // stored for a new group.
         QStringList key;
+        for (int k = 0; k < keys.size(); ++k)
+            key.append(QString());
         for (int r = 0; r < rowCount; ++r) {
             if (r % 1000 == 0)
                 emit processed(r * 0.5 / rowCount);
-            key.clear();
-            for (const ColumnIndex& c : qAsConst(keys)) {
-                const QString& text = data.cell(RowIndex(r), c);
-                key.append(matchCase ? text : text.toLower());
+            for (int k = 0; k < keys.size(); ++k) {
+                const QString& text = data.cell(RowIndex(r), keys.at(k));
+                key[k] = matchCase ? text : text.toLower();
             }
             auto it = groupOfKey.constFind(key);
             if (it == groupOfKey.constEnd()) {
@@ -309,6 +307,7 @@ Dataset TransformUnique::execute(const QList<Node*>& inputs, bool& failed)
         }
     }
 
+    const CellNumberReader numbers;
     for (int g = 0; g < groupCount; ++g) {
         if (g % 1000 == 0)
             emit processed(0.5 + g * 0.5 / groupCount);
@@ -350,7 +349,7 @@ Dataset TransformUnique::execute(const QList<Node*>& inputs, bool& failed)
                 double sum = 0.0;
                 for (int i = 0; i < count; ++i) {
                     bool ok = false;
-                    const double value = cellNumber(cellOf(i), ok);
+                    const double value = numbers.read(cellOf(i), &ok);
                     if (ok)
                         sum += value;
                 }
@@ -358,7 +357,7 @@ Dataset TransformUnique::execute(const QList<Node*>& inputs, bool& failed)
                 break;
             }
             case UniqueAverage:
-                text = averageText(data, rows, count, column);
+                text = averageText(data, rows, count, column, numbers);
                 break;
             case UniqueMaximum:
             case UniqueMinimum: {
@@ -373,7 +372,7 @@ Dataset TransformUnique::execute(const QList<Node*>& inputs, bool& failed)
                 bool found = false;
                 for (int i = 0; i < count; ++i) {
                     bool ok = false;
-                    const double value = cellNumber(cellOf(i), ok);
+                    const double value = numbers.read(cellOf(i), &ok);
                     if (ok && (maximum ? value > best : value < best)) {
                         best = value;
                         text = cellOf(i);
