@@ -437,7 +437,7 @@ void Parameter::fromString(const QString& text, int version)
     }
     case ParameterType::Unique: {
         QList<UniqueColumnOption> options;
-        if (!empty && source && !m_pendingColumnNames.isEmpty()) {
+        if (!empty && source && source->hasColumns() && !m_pendingColumnNames.isEmpty()) {
             options = uniqueOptionsByName(fields, documentTextFields(m_pendingColumnNames));
         } else if (!empty) {
             if (source && source->hasColumns() && fields.size() != source->columnCount()) {

@@ -128,13 +128,13 @@ Dataset TransformCount::execute(const QList<Node*>& inputs, bool& failed)
                 ++counted;
             }
 
-            QStringList order_;
-            order_.reserve(counts.size());
+            QStringList sorted;
+            sorted.reserve(counts.size());
             const bool descending = order->selectionText() == Descending;
             if (sort->selectionText() == SortByText) {
-                order_ = counts.keys();
+                sorted = counts.keys();
                 if (descending)
-                    std::reverse(order_.begin(), order_.end());
+                    std::reverse(sorted.begin(), sorted.end());
             } else {
                 // Texts by count, equal counts always in ascending text order: a stable sort
                 // of the text-ordered keys by count.
@@ -148,12 +148,12 @@ Dataset TransformCount::execute(const QList<Node*>& inputs, bool& failed)
                                      return descending ? a.first > b.first : a.first < b.first;
                                  });
                 for (const auto& entry : qAsConst(byCount))
-                    order_.append(entry.second);
+                    sorted.append(entry.second);
             }
 
-            result.resize(order_.size(), 2);
-            for (int i = 0; i < order_.size(); ++i) {
-                const QString& text = order_.at(i);
+            result.resize(sorted.size(), 2);
+            for (int i = 0; i < sorted.size(); ++i) {
+                const QString& text = sorted.at(i);
                 result.setCell(RowIndex(i), ColumnIndex(0), text);
                 result.setCell(RowIndex(i), ColumnIndex(1), intText(counts.value(text)));
                 if (withDrilldown)

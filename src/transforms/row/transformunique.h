@@ -30,7 +30,8 @@ public:
     QList<QPair<QString, bool>> parameterStates() const override;
 
 private:
-    // Mean of the cells of `column` over the `count` rows at `rows` (ascending) that read as numbers; empty when none does.
+    // Mean of the cells of `column` in the `count` rows at `rows` (ascending) that read as
+    // numbers; empty when none does.
     static QString averageText(const Dataset& data, const int* rows, int count,
                                ColumnIndex column, const CellNumberReader& numbers);
     // Cell text of the latest (earliest) date that parses with `format`; earliest row wins

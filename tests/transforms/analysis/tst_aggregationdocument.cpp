@@ -50,7 +50,8 @@ void TstAggregationDocument::runFromCommandLine()
     options.workingDirectory = dir.path();
     options.home = dir.path();
     options.configHome = dir.filePath(QStringLiteral("cfg"));
-    QStringList arguments{QStringLiteral("-cli"), fixtures + QStringLiteral("aggregation.transform"),
+    QStringList arguments{QStringLiteral("-cli"),
+                          fixtures + QStringLiteral("aggregation.transform"),
                           QStringLiteral("-file"),
                           QStringLiteral("sales=") + fixtures + QStringLiteral("sales.csv")};
     for (const char* alias : {"unique", "pivot", "count", "total"}) {
