@@ -140,6 +140,21 @@ QList<DocumentPlan> plans()
         {"newrows.transform", "Copies every sale once, below itself.", "New_Rows",
          {{"Number_Const_Name", "1"}, {"As_Name", "Copied row(s)"}},
          false},
+        {"group.transform",
+         "Merges the sales of each region and product into one row with the number of sales, "
+         "the sum of qty and the mean price.",
+         "Unique",
+         // id, date, region, product, customer, qty, price, note: keys region and product,
+         // Sum (3) of qty, Average (6) of price, the other columns Set empty (16).
+         {{"Column_Options", fields({"16", "16", "0", "0", "16", "3", "6", "16"})},
+          {"Count", "1"}},
+         false},
+        {"pivot.transform",
+         "A table of the sum of qty by product (rows) and region (columns), without totals.",
+         "Pivot",
+         {{"Rows", "3"}, {"Columns", "4"}, {"Sum", "6"}, {"Summarize_As", "Sum"},
+          {"Totals", "0"}},
+         false},
     };
 }
 

@@ -28,6 +28,11 @@ const queries = {
     case: `SELECT * REPLACE (upper(note) AS note) FROM ${sales}`,
     dedupe: `SELECT * FROM ${sales}
              QUALIFY row_number() OVER (PARTITION BY customer, product ORDER BY id) = 1`,
+    group: `SELECT region, product, count(*) AS "Count", sum(qty) AS qty,
+                   avg(price) AS price
+            FROM ${sales} GROUP BY region, product`,
+    pivot: `PIVOT (SELECT product, region, qty FROM ${sales}) ON region USING sum(qty)
+            GROUP BY product`,
 };
 if (!queries[task]) {
     console.error(`duckdb_task.mjs: unknown task '${task}' or missing customers file`);

@@ -29,6 +29,15 @@ def main():
         result = sales.drop_duplicates(["customer", "product"], keep="first")
     elif task == "case":
         result = sales.assign(note=sales["note"].str.upper())
+    elif task == "group":
+        result = sales.groupby(["region", "product"], sort=False).agg(
+            Count=("id", "size"), qty=("qty", "sum"), price=("price", "mean")).reset_index()
+        # The mean keeps its decimals; the run compares numbers by value.
+        result.to_csv(out, index=False)
+        return
+    elif task == "pivot":
+        result = sales.pivot_table(index="product", columns="region", values="qty",
+                                   aggfunc="sum", fill_value=0).reset_index()
     else:
         sys.exit("pandas_task.py: unknown task '%s'" % task)
     result.to_csv(out, index=False, float_format="%.2f")

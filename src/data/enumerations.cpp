@@ -137,6 +137,7 @@ QList<int> uniqueOperationValues()
 QString uniqueOperationName(int code)
 {
     switch (code) {
+    case UniqueKeepUnique: return QStringLiteral("Keep unique");
     case UniqueKeepFirst: return QStringLiteral("Keep first");
     case UniqueKeepLast: return QStringLiteral("Keep last");
     case UniqueSum: return QStringLiteral("Sum");
@@ -153,7 +154,9 @@ QString uniqueOperationName(int code)
     case UniqueCountEmpty: return QStringLiteral("Count empty");
     case UniqueCountNonEmpty: return QStringLiteral("Count non-empty");
     case UniqueSetEmpty: return QStringLiteral("Set empty");
-    default: return QStringLiteral("Keep unique");
+    // A damaged or newer document may hold any code; naming it "Keep unique" would show an
+    // aggregate as a key.
+    default: return QStringLiteral("Unknown (%1)").arg(code);
     }
 }
 
@@ -165,8 +168,9 @@ int uniqueOperationIndex(int op)
 int uniqueOperationAt(int position)
 {
     const QList<int> values = uniqueOperationValues();
-    // Out-of-range positions are a caller error; answer with the first code, not a crash.
-    return codeInRange(position, values.size()) ? values.at(position) : UniqueKeepUnique;
+    // Out-of-range positions are a caller error; answer with the code of a column without an
+    // entry (Keep first), never with the key code.
+    return codeInRange(position, values.size()) ? values.at(position) : UniqueKeepFirst;
 }
 
 QList<int> rankTypeValues()

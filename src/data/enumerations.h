@@ -96,11 +96,12 @@ enum UniqueOperation : int {
 
 // Codes in display order (not code order).
 QList<int> uniqueOperationValues();
-// Display text; other codes give "Keep unique".
+// Display text; a code outside the list gives "Unknown (code)".
 QString uniqueOperationName(int code);
 // Position of op in uniqueOperationValues(), -1 when absent.
 int uniqueOperationIndex(int op);
-// Code at a position of uniqueOperationValues(); positions outside the list give 0.
+// Code at a position of uniqueOperationValues(); positions outside the list give 1 (Keep
+// first, the operation of a column without an entry), never the key code 0.
 int uniqueOperationAt(int position);
 
 // Rank types of the Sort transform.

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <vector>
 
@@ -111,6 +112,54 @@ double textToDoubleInLocale(const QLocale& locale, const QString& text, bool emp
     }
     setOk(ok, true);
     return result;
+}
+
+CellNumberReader::CellNumberReader()
+{
+    const QLocale locale;
+    m_plainDecimals = locale.decimalPoint() == QLatin1Char('.')
+                      && locale.negativeSign() == QLatin1Char('-')
+                      && locale.zeroDigit() == QLatin1Char('0');
+}
+
+double CellNumberReader::read(const QString& text, bool* ok) const
+{
+    // Plain: an optional minus, digits, and optionally a point with digits; at most 30
+    // characters. Everything else (blanks, signs, groups, exponents) takes the full path.
+    const int length = text.size();
+    if (m_plainDecimals && length > 0 && length <= 30) {
+        char buffer[32];
+        int i = 0;
+        if (text.at(0) == QLatin1Char('-'))
+            buffer[i++] = '-';
+        const int firstDigit = i;
+        int point = -1;
+        bool plain = true;
+        for (; i < length; ++i) {
+            const ushort c = text.at(i).unicode();
+            if (c >= '0' && c <= '9') {
+                buffer[i] = char(c);
+            } else if (c == '.' && point < 0) {
+                point = i;
+                buffer[i] = '.';
+            } else {
+                plain = false;
+                break;
+            }
+        }
+        plain = plain && i > firstDigit && point != firstDigit && point != length - 1;
+        if (plain) {
+            double value = 0;
+            const auto result = std::from_chars(buffer, buffer + length, value);
+            if (result.ec == std::errc() && result.ptr == buffer + length
+                && std::isfinite(value)) {
+                if (ok)
+                    *ok = true;
+                return value;
+            }
+        }
+    }
+    return textToDouble(text, false, true, ok);
 }
 
 QList<double> textsToDoubles(const QStringList& texts, bool emptyIsZero, bool removeCurrency)

@@ -26,6 +26,19 @@ double textToDouble(const QString& text, bool emptyIsZero = false, bool removeCu
 // As textToDouble, in the given locale.
 double textToDoubleInLocale(const QLocale& locale, const QString& text, bool emptyIsZero = false,
                             bool removeCurrency = false, bool* ok = nullptr);
+// textToDouble(text, false, true) for many cells in one go: the same answers, with a quick
+// path for plain decimal texts ("12", "-0.25") while the default locale writes them that way.
+// The locale is looked at once, when the reader is made.
+class CellNumberReader
+{
+public:
+    CellNumberReader();
+    double read(const QString& text, bool* ok) const;
+
+private:
+    bool m_plainDecimals = false;
+};
+
 // The values of the texts that read as textToDouble reads them, in order; others skipped.
 QList<double> textsToDoubles(const QStringList& texts, bool emptyIsZero = false,
                              bool removeCurrency = false);

@@ -125,6 +125,9 @@ constexpr QLatin1String Text = key("text");
 
 // Transform option records ("parameter" elements); Name and Value as above.
 constexpr QLatin1String Type = key("type");
+// Beside a positional option text: the column names its positions were written for, in the
+// option text form (readers that do not know it skip it).
+constexpr QLatin1String ColumnNames = key("column_names");
 
 // Output records.
 constexpr QLatin1String SingleOrMulti = key("single_or_multi");

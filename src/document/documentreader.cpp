@@ -129,6 +129,8 @@ struct ReadState {
     // Items that were given a fresh id: item -> the id the document gave it.
     QList<QPair<Node*, int>> renumbered;
     QHash<TransformNode*, QList<QPair<QString, QString>>> pendingOptions;
+    // Per item: option name -> the column names written beside its text.
+    QHash<TransformNode*, QHash<QString, QString>> pendingColumnNames;
     QMap<QString, int> deprecatedCounts;
     QMap<QString, int> unknownCounts;
     // Connections that would have formed a loop or exceeded an item's connections.
@@ -302,6 +304,7 @@ void readTransform(ReadState& state, const QDomElement& e)
     }
 
     QList<QPair<QString, QString>> pending;
+    QHash<QString, QString> columnNames;
     const QDomElement parameters = childElementByTag(e, key(K::Parameters));
     for (QDomElement p = parameters.firstChildElement(key(K::Parameter)); !p.isNull();
          p = p.nextSiblingElement(key(K::Parameter))) {
@@ -311,12 +314,17 @@ void readTransform(ReadState& state, const QDomElement& e)
         QString value = readRawAttribute(p, key(K::Value));
         migrateOptionOnRead(state.result->version, name, optionName, value);
         pending.append(qMakePair(optionName, value));
+        const QString names = readRawAttribute(p, key(K::ColumnNames));
+        if (!names.isEmpty())
+            columnNames.insert(optionName, names);
     }
 
     bool fresh = false;
     const int id = state.claimId(documentId, fresh);
     auto* item = new TransformNode(id, readTextAttribute(e, key(K::Comment)), prototype->clone());
     state.pendingOptions.insert(item, pending);
+    if (!columnNames.isEmpty())
+        state.pendingColumnNames.insert(item, columnNames);
     state.addItem(item, readPosition(e, true), documentId, fresh);
 }
 
@@ -546,6 +554,8 @@ void applyPendingOptions(ReadState& state)
             migrateOptionOnApply(state.result->version, transform->displayName(), pair.first,
                                  text);
             option->setPendingText(text, state.result->version);
+            option->setPendingColumnNames(
+                state.pendingColumnNames.value(item).value(pair.first));
         }
     }
 }

@@ -129,6 +129,9 @@ QDomElement transformRecord(QDomDocument& document, const TransformNode* item)
             writeTextAttribute(p, K::Name, option->name());
             writeIntAttribute(p, K::Type, option->type());
             writeTextAttribute(p, K::Value, option->toString(), false, false);
+            const QString columnNames = option->documentColumnNames();
+            if (!columnNames.isEmpty())
+                writeTextAttribute(p, K::ColumnNames, columnNames, false, false);
             parameters.appendChild(p);
         }
         e.appendChild(parameters);

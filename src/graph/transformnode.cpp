@@ -232,6 +232,10 @@ void TransformNode::process(bool propagate, bool releaseUpstreamData)
         beginProcessing();
         resolvePendingOptions();
         reconnectColumns();
+        // Messages of option texts resolved since the last run (possibly before this one
+        // began) belong to this run.
+        for (Parameter* option : m_transform->parameters())
+            option->takeResolveMessages(m_warnings, m_info);
         const QList<Node*> inputs = upstreamNodes(true);
         m_transform->clearMessages();
         bool failed = false;
@@ -317,7 +321,9 @@ void TransformNode::resolvePendingOptions()
         // first, so that a choice that was made does not pass for one never made.
         QStringList lost;
         const Node* source = option->sourceNode();
-        if (option->isColumnRelated() && source && source->status() == StatusDone) {
+        // Entries found again by their column names are judged by the resolve itself.
+        const bool byNames = !option->pendingColumnNames().isEmpty();
+        if (option->isColumnRelated() && source && source->status() == StatusDone && !byNames) {
             const int columns = source->dataset()->columnCount();
             for (int number : documentTextColumnNumbers(option->type(), option->pendingText())) {
                 if (columns > 0 && number > columns)

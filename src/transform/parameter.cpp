@@ -185,12 +185,14 @@ void Parameter::setPendingText(const QString& text, int version)
     m_pendingText = text;
     m_hasPendingText = true;
     m_pendingVersion = version;
+    m_pendingColumnNames.clear();
 }
 
 void Parameter::clearPendingText()
 {
     m_hasPendingText = false;
     m_pendingText.clear();
+    m_pendingColumnNames.clear();
 }
 
 bool Parameter::isColumnRelatedType(int type)

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <cstddef>
@@ -224,8 +225,20 @@ public:
     bool hasPendingText() const { return m_hasPendingText; }
     QString pendingText() const { return m_pendingText; }
     int pendingVersion() const { return m_pendingVersion; }
+    // Also forgets pending column names: a text from elsewhere carries none.
     void setPendingText(const QString& text, int version);
     void clearPendingText();
+    // The column names (document text form) the pending text of a Unique option was
+    // written for; when given, each positional entry follows its column's name.
+    QString pendingColumnNames() const { return m_pendingColumnNames; }
+    void setPendingColumnNames(const QString& text) { m_pendingColumnNames = text; }
+    // Unique options: the names of the columns the document text names by position, in the
+    // same document text form, for a reader to find the columns again after they moved.
+    // Empty for other kinds and when the source has no header.
+    QString documentColumnNames() const;
+    // Moves the warnings and information lines of the last resolve of the pending text into
+    // the caller's lists.
+    void takeResolveMessages(QStringList& warnings, QStringList& info);
 
     // Remembered column names for reconnection by name.
     QHash<ColumnRef, QString> columnNames() const { return m_columnNames; }
@@ -283,6 +296,11 @@ private:
     // The per-kind summary and unset handlers of the option-kind table (parameterkinds.cpp).
     friend struct ParameterKindHandlers;
 
+    // The entries of a positional Unique text whose fields were written for the columns
+    // `names`: an entry whose name now stands at another place follows it (information
+    // line); one whose name is nowhere keeps its place (warning).
+    QList<UniqueColumnOption> uniqueOptionsByName(const QStringList& fields,
+                                                  const QStringList& names);
     QString sortSummary() const;
     QString columnListSummary() const;
     // Source dataset, or null when there is no source item.
@@ -322,5 +340,9 @@ private:
     mutable Node* m_lastResolvedSource = nullptr;
     mutable QVariant m_lastResolvedValue;
     mutable bool m_hasLastResolvedText = false;
+    QString m_pendingColumnNames;
+    QString m_lastResolvedColumnNames;
+    QStringList m_resolveWarnings;
+    QStringList m_resolveInfo;
     // --- end of document text form ---
 };

@@ -444,9 +444,25 @@ void Parameter::fromString(const QString& text, int version)
     }
     case ParameterType::Unique: {
         QList<UniqueColumnOption> options;
-        if (!empty) {
-            for (int i = 0; i < fields.size(); ++i)
-                options.append(UniqueColumnOption{columnRefAt(i + 1), fieldInt(fields.at(i))});
+        if (!empty && source && source->hasColumns() && !m_pendingColumnNames.isEmpty()) {
+            options = uniqueOptionsByName(fields, documentTextFields(m_pendingColumnNames));
+        } else if (!empty) {
+            if (source && source->hasColumns() && fields.size() != source->columnCount()) {
+                m_resolveWarnings.append(
+                    QStringLiteral("'%1' was saved for %2 columns and the input has %3: "
+                                   "the operations are applied by position")
+                        .arg(m_label)
+                        .arg(fields.size())
+                        .arg(source->columnCount()));
+            }
+            for (int i = 0; i < fields.size(); ++i) {
+                // A field that is no number stays an operation nobody knows: read as 0 it
+                // would turn the column into a key.
+                bool ok = false;
+                const int code = fieldInt(fields.at(i), &ok);
+                options.append(UniqueColumnOption{columnRefAt(i + 1),
+                                                  ok ? code : UniqueUnreadableOperation});
+            }
         }
         m_value = uniqueColumnOptionsToVariant(options);
         break;
@@ -524,6 +540,68 @@ void Parameter::fromString(const QString& text, int version)
     }
 }
 
+QList<UniqueColumnOption> Parameter::uniqueOptionsByName(const QStringList& fields,
+                                                         const QStringList& names)
+{
+    const Dataset* source = sourceDataset();
+    QList<UniqueColumnOption> options;
+    for (int i = 0; i < fields.size(); ++i) {
+        bool ok = false;
+        const int code = fieldInt(fields.at(i), &ok);
+        UniqueColumnOption entry{columnRefAt(i + 1), ok ? code : UniqueUnreadableOperation};
+        const QString name = names.value(i);
+        const bool samePlace = i < source->columnCount()
+                               && source->columnName(ColumnIndex(i)) == name;
+        if (!name.isEmpty() && !samePlace) {
+            const ColumnIndex found = source->columnIndexForName(name);
+            if (found.isValid()) {
+                entry.column = source->columnRef(found);
+                m_resolveInfo.append(QStringLiteral("Reconnected to column '%1' for '%2'")
+                                         .arg(name, m_name));
+            } else {
+                m_resolveWarnings.append(
+                    QStringLiteral("Cannot reconnect to column '%1' for '%2'").arg(name, m_name));
+            }
+        }
+        if (!entry.column.isNull())
+            m_columnNames.insert(entry.column, name);
+        options.append(entry);
+    }
+    return options;
+}
+
+QString Parameter::documentColumnNames() const
+{
+    if (m_type != ParameterType::Unique)
+        return QString();
+    if (m_hasPendingText) {
+        return m_pendingColumnNames.isEmpty()
+                   ? QString()
+                   : joinUnitSeparated(percentEncodeList(documentTextFields(m_pendingColumnNames)));
+    }
+    const Dataset* source = sourceDataset();
+    const bool resolvable = m_sourceNode && m_sourceNode->status() == StatusDone && source
+                            && source->hasColumns();
+    if (!resolvable) {
+        // toString() then writes the last text that resolved: the names it was written for.
+        return m_hasLastResolvedText && m_lastResolvedSource == m_sourceNode
+                       && m_lastResolvedValue == m_value
+                   ? m_lastResolvedColumnNames
+                   : QString();
+    }
+    if (!source->hasHeader())
+        return QString();
+    return joinUnitSeparated(percentEncodeList(source->headerNames()));
+}
+
+void Parameter::takeResolveMessages(QStringList& warnings, QStringList& info)
+{
+    warnings += m_resolveWarnings;
+    info += m_resolveInfo;
+    m_resolveWarnings.clear();
+    m_resolveInfo.clear();
+}
+
 void Parameter::resolvePendingText()
 {
     if (!m_hasPendingText)
@@ -540,6 +618,8 @@ void Parameter::resolvePendingText()
     fromString(m_pendingText, m_pendingVersion);
     m_hasPendingText = false;
     m_pendingText.clear();
+    m_lastResolvedColumnNames = m_pendingColumnNames;
+    m_pendingColumnNames.clear();
     if (isColumnRelated()) {
         m_lastResolvedText = written;
         m_lastResolvedSource = m_sourceNode;

@@ -16,6 +16,9 @@
 #include "transforms/format/transformwhitespace.h"
 #include "transforms/merge/transformcross.h"
 #include "transforms/merge/transforminterpolate.h"
+#include "transforms/analysis/transformcount.h"
+#include "transforms/analysis/transformpivot.h"
+#include "transforms/analysis/transformtotal.h"
 #include "transforms/merge/transformintersect.h"
 #include "transforms/merge/transformjoin.h"
 #include "transforms/merge/transformlookup.h"
@@ -27,6 +30,7 @@
 #include "transforms/row/transformnewrows.h"
 #include "transforms/row/transformslice.h"
 #include "transforms/row/transformsort.h"
+#include "transforms/row/transformunique.h"
 
 // The one list of transform classes: each class adds one line `prototypes << new X;` (with
 // its include above), in class-name order within its category's block. Static
@@ -68,6 +72,12 @@ QList<Transform*> createTransformPrototypes()
     prototypes << new TransformNewRows;
     prototypes << new TransformSlice;
     prototypes << new TransformSort;
+    prototypes << new TransformUnique;
+
+    // Analysis
+    prototypes << new TransformCount;
+    prototypes << new TransformPivot;
+    prototypes << new TransformTotal;
 
     // Other
     prototypes << new TransformSubstitute;

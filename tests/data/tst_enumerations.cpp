@@ -92,6 +92,9 @@ void TestEnumerations::orderedValueLists()
     QCOMPARE(uniqueOperationIndex(9), 2);
     QCOMPARE(uniqueOperationIndex(17), -1);
     QCOMPARE(uniqueOperationAt(4), 10);
+    // Never the key code for a position that names nothing.
+    QCOMPARE(uniqueOperationAt(17), 1);
+    QCOMPARE(uniqueOperationAt(-1), 1);
     const QList<int> unique = uniqueOperationValues();
     QCOMPARE(unique.size(), 17);
     for (int position = 0; position < unique.size(); ++position)
@@ -160,7 +163,9 @@ void TestEnumerations::fallbackTexts_data()
     QTest::newRow("non-numeric 3") << nonNumericActionName(3) << "Change to NaN";
     QTest::newRow("non-numeric replacement 3") << nonNumericReplacement(3) << "NaN";
     QTest::newRow("non-numeric replacement 9") << nonNumericReplacement(9) << "";
-    QTest::newRow("unique -1") << uniqueOperationName(-1) << "Keep unique";
+    QTest::newRow("unique -1") << uniqueOperationName(-1) << "Unknown (-1)";
+    QTest::newRow("unique 99") << uniqueOperationName(99) << "Unknown (99)";
+    QTest::newRow("unique 0") << uniqueOperationName(0) << "Keep unique";
     QTest::newRow("medium folder") << ioMediumName(2, false) << "folder";
     QTest::newRow("medium 9") << ioMediumName(9, true) << "File";
     QTest::newRow("status 4") << nodeStatusName(4) << "";

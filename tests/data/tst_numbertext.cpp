@@ -29,6 +29,8 @@ private slots:
 
     void textToDouble_data();
     void textToDouble();
+    void cellNumberReader_data();
+    void cellNumberReader();
     void textToInt_data();
     void textToInt();
     void textToBool_data();
@@ -105,6 +107,37 @@ void TestNumberText::textToDouble()
     readOk = !ok;
     QCOMPARE(::textToDouble(text, emptyIsZero, removeCurrency, &readOk), value);
     QCOMPARE(readOk, ok);
+}
+
+void TestNumberText::cellNumberReader_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("text");
+    const QLocale en = english();
+    const QStringList texts{"12",   "-0.25", "007",   "1.",     ".5",    "-",       "-.5",
+                            "1.2.3", "1,000", " 3",    "3 ",     "$4",    "1e3",     "",
+                            "nan",   "x1",    "+2",    "0.1",    "123456789012345678901234567",
+                            "9.99999999999999999999999"};
+    for (const QString& text : texts)
+        QTest::newRow(qPrintable("en " + text)) << en << text;
+    // The quick path stands aside where the locale reads these texts otherwise.
+    for (const char* text : {"1.5", "1,5", "-2"})
+        QTest::newRow(qPrintable(QStringLiteral("de %1").arg(QLatin1String(text))))
+            << german() << QString::fromLatin1(text);
+}
+
+void TestNumberText::cellNumberReader()
+{
+    // Every text reads as textToDouble reads it (empty refused, currency removed).
+    QFETCH(QLocale, locale);
+    QFETCH(QString, text);
+    QLocale::setDefault(locale);
+    const CellNumberReader reader;
+    bool expectedOk = false;
+    const double expected = ::textToDouble(text, false, true, &expectedOk);
+    bool ok = !expectedOk;
+    QCOMPARE(reader.read(text, &ok), expected);
+    QCOMPARE(ok, expectedOk);
 }
 
 void TestNumberText::textToInt_data()

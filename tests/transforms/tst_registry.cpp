@@ -59,6 +59,8 @@ const QList<Row>& registryRows()
         {"Decode", "Decode", 14, CategoryFormat, 1, 1, Tr::Advanced | Tr::CanCompareChanges},
         {"Compare_Cols", "Compare Cols", 6, CategoryColumn, 1, 1,
          Tr::Advanced | Tr::UsesDateFormats | Tr::HidesDisabledParameters},
+        {"Count", "Count", 11, CategoryAnalysis, 1, 1,
+         Tr::KeepsDrilldown | Tr::HidesDisabledParameters},
         {"Dedupe", "Dedupe", 15, CategoryRow, 1, 1,
          Tr::KeepsDrilldown | Tr::Dedupe | Tr::HidesDisabledParameters},
         {"Extract", "Extract", 17, CategoryFormat, 1, 1,
@@ -79,6 +81,8 @@ const QList<Row>& registryRows()
         {"New_Rows", "New Rows", 34, CategoryRow, 1, 1,
          Tr::Advanced | Tr::HidesDisabledParameters},
         {"Slice", "Slice", 55, CategoryRow, 1, 1, Tr::Advanced | Tr::HidesDisabledParameters},
+        {"Pivot", "Pivot", 41, CategoryAnalysis, 1, 1,
+         Tr::Advanced | Tr::KeepsDrilldown | Tr::HidesDisabledParameters},
         {"Sort", "Sort", 57, CategoryRow, 1, 1,
          Tr::UsesDateFormats | Tr::HidesDisabledParameters},
         {"Stack", "Stack", 62, CategoryMerge, 1, Unlimited, Tr::HidesDisabledParameters},
@@ -87,6 +91,9 @@ const QList<Row>& registryRows()
         {"Substitute", "Substitute", 65, CategoryOther, 1, 1, Tr::Advanced},
         {"Subtract", "Subtract", 66, CategoryMerge, 2, 2, Tr::Advanced | Tr::KeyBased},
         {"Whitespace", "Whitespace", 76, CategoryFormat, 1, 1, Tr::CanCompareChanges},
+        {"Total", "Total", 68, CategoryAnalysis, 1, 1,
+         Tr::Advanced | Tr::HidesDisabledParameters},
+        {"Unique", "Unique", 72, CategoryRow, 1, 1, Tr::Advanced | Tr::KeepsDrilldown},
     };
     return rows;
 }

@@ -8,6 +8,10 @@
 
 class Dataset;
 
+// The operation of a document field that is not a number: no operation, so its column is
+// neither a key nor an aggregate the transform knows (its cells come out empty).
+constexpr int UniqueUnreadableOperation = -1;
+
 // What the Unique transform does with one column: a UniqueOperation code, 0 (Keep unique)
 // marking a key column. Columns without an entry are treated as 1 (Keep first).
 struct UniqueColumnOption

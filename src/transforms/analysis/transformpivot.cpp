@@ -1,0 +1,504 @@
+#include "transforms/analysis/transformpivot.h"
+
+#include "data/dataset.h"
+#include "data/numberstatistics.h"
+#include "data/numbertext.h"
+#include "graph/node.h"
+#include "transform/parameter.h"
+#include "transform/records/sortcolumn.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+const QString RowsName = QStringLiteral("Rows");
+const QString ColumnsName = QStringLiteral("Columns");
+const QString SumName = QStringLiteral("Sum");
+const QString SummarizeAsName = QStringLiteral("Summarize_As");
+const QString NonCalcName = QStringLiteral("Non_Calc");
+const QString TotalsName = QStringLiteral("Totals");
+const QString TotalTypeName = QStringLiteral("Total_Type");
+const QString DelimiterName = QStringLiteral("Delimiter");
+const QString DrilldownName = QStringLiteral("Drilldown");
+
+const QString EmptyLabel = QStringLiteral("(Empty)");
+
+enum SummaryKind {
+    KindSum = 0,
+    KindMinimum,
+    KindMaximum,
+    KindAverage,
+    KindMedian,
+    KindMode,
+    KindDeviation,
+    KindCount,
+    KindCountDistinct
+};
+
+enum TotalBy { TotalRowsAndColumns = 0, TotalRows = 1, TotalColumns = 2 };
+
+const int MaxNumberWarnings = 4;
+
+QStringList summaryChoices()
+{
+    return {QStringLiteral("Sum"),     QStringLiteral("Minimum"),
+            QStringLiteral("Maximum"), QStringLiteral("Average"),
+            QStringLiteral("Median"),  QStringLiteral("Mode"),
+            QStringLiteral("Standard deviation"), QStringLiteral("Count"),
+            QStringLiteral("Count distinct")};
+}
+
+QString numberText(double value)
+{
+    return doubleText(value);
+}
+
+// The summary of numbers for kinds 0-6; noNumberText where a statistic has no number.
+QString numbersSummary(int kind, const QList<double>& numbers, const QString& noNumberText)
+{
+    bool ok = true;
+    switch (kind) {
+    case KindSum:
+        return numberText(sumValues(numbers));
+    case KindMinimum: {
+        const double value = minValue(numbers, &ok);
+        return ok ? numberText(value) : noNumberText;
+    }
+    case KindMaximum: {
+        const double value = maxValue(numbers, &ok);
+        return ok ? numberText(value) : noNumberText;
+    }
+    case KindAverage: {
+        const double value = meanValue(numbers, &ok);
+        return ok ? numberText(value) : noNumberText;
+    }
+    case KindMedian: {
+        const double value = medianValue(numbers, &ok);
+        return ok ? numberText(value) : noNumberText;
+    }
+    case KindMode:
+        return doubleListText(modeValues(numbers));
+    case KindDeviation: {
+        if (numbers.isEmpty())
+            return noNumberText;
+        const double value = standardDeviation(SampleDeviation, numbers, &ok);
+        return numberText(ok ? value : 0.0);
+    }
+    default:
+        return QString();
+    }
+}
+
+// Key texts with every empty text shown as "(Empty)", joined.
+QString keyText(const QStringList& key, const QString& delimiter)
+{
+    QStringList shown;
+    shown.reserve(key.size());
+    for (const QString& text : key)
+        shown.append(text.isEmpty() ? EmptyLabel : text);
+    const QString joined = shown.join(delimiter);
+    return joined.isEmpty() ? EmptyLabel : joined;
+}
+
+bool allEmpty(const QStringList& key)
+{
+    return std::all_of(key.cbegin(), key.cend(), [](const QString& text) {
+        return text.isEmpty();
+    });
+}
+
+// Rows grouped by a key number: group k holds rows[start[k]] .. rows[start[k + 1] - 1],
+// in ascending row order.
+struct Groups {
+    std::vector<int> start;
+    std::vector<int> rows;
+
+    Groups(const std::vector<int>& keyOfRow, const std::vector<int>& usedRows, int keyCount)
+        : start(size_t(keyCount) + 1, 0), rows(usedRows.size())
+    {
+        for (int r : usedRows)
+            ++start[size_t(keyOfRow[size_t(r)]) + 1];
+        for (int k = 0; k < keyCount; ++k)
+            start[size_t(k) + 1] += start[size_t(k)];
+        std::vector<int> fill(start.begin(), start.end() - 1);
+        for (int r : usedRows)
+            rows[size_t(fill[size_t(keyOfRow[size_t(r)])]++)] = r;
+    }
+    int size(int key) const { return start[size_t(key) + 1] - start[size_t(key)]; }
+    QList<RowIndex> rowIndexes(int key) const
+    {
+        QList<RowIndex> list;
+        list.reserve(size(key));
+        for (int i = start[size_t(key)]; i < start[size_t(key) + 1]; ++i)
+            list.append(RowIndex(rows[size_t(i)]));
+        return list;
+    }
+};
+
+} // namespace
+
+QString pivotSummaryText(int kind, const QStringList& texts, const QString& noNumberText)
+{
+    if (kind == KindCount || kind == KindCountDistinct) {
+        QSet<QString> distinct;
+        qint64 count = 0;
+        for (const QString& text : texts) {
+            if (text.isEmpty())
+                continue;
+            ++count;
+            distinct.insert(text);
+        }
+        return intText(kind == KindCount ? count : qint64(distinct.size()));
+    }
+    return numbersSummary(kind, textsToDoubles(texts, false, true), noNumberText);
+}
+
+TransformPivot::TransformPivot()
+    : Transform(
+        TransformDescriptor(41, QStringLiteral("Pivot"), QStringLiteral("Pivot"),
+                            CategoryAnalysis)
+            .traits(TransformTrait::Advanced | TransformTrait::KeepsDrilldown
+                    | TransformTrait::HidesDisabledParameters)
+            .description(QStringLiteral("Create a pivot table to summarize selected columns."))
+            .keywords({"pivots", "summarises", "tables", "totals", "minimum", "maximum",
+                       "averages", "mean", "median", "mode", "standard", "deviation",
+                       "crosstabs", "counts", "distinct", "sumif"}))
+{
+}
+
+void TransformPivot::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+{
+    Transform::createParameters(upstream, useUserDefaults);
+    namespace T = ParameterType;
+    Node* source = upstream.value(0);
+    auto warnWhenEmpty = [](Parameter& option) { option.setWarnWhenEmptyTable(true); };
+
+    addOption(new Parameter(T::PivotColumns, RowsName, QStringLiteral("Pivot columns"), source),
+              QStringLiteral("Column(s) in the upstream dataset that will be used to create "
+                             "columns in the pivot table."),
+              NotRemembered, warnWhenEmpty);
+    addOption(new Parameter(T::PivotColumns, ColumnsName, QStringLiteral("Pivot rows"), source),
+              QStringLiteral("Column(s) in the upstream dataset that will be used to create "
+                             "rows in the pivot table."),
+              NotRemembered, warnWhenEmpty);
+    addOption(new Parameter(T::SingleColumn, SumName, QStringLiteral("Values"), source),
+              QStringLiteral("The column in the upstream dataset that will be used for values "
+                             "in the pivot table."),
+              NotRemembered);
+    addOption(new Parameter(T::Selection, SummarizeAsName, QStringLiteral("Summarize by"),
+                            QStringLiteral("Sum"), summaryChoices()),
+              QStringLiteral("How to summarize values.\nClick the ? button for more details."),
+              useUserDefaults);
+    addOption(new Parameter(T::Selection, NonCalcName, QStringLiteral("Set non-calculated"),
+                            QStringLiteral("Zero"),
+                            QStringList{QStringLiteral("Zero"), QStringLiteral("Empty")}),
+              QStringLiteral("How to set values not calculated by the pivot."), useUserDefaults);
+    addOption(new Parameter(T::Bool, TotalsName, QStringLiteral("add totals"), true),
+              QStringLiteral("Check to add row and/or column totals."), useUserDefaults);
+    addOption(new Parameter(T::Selection, TotalTypeName, QStringLiteral("Total by"),
+                            QStringLiteral("Rows and columns"),
+                            QStringList{QStringLiteral("Rows and columns"),
+                                        QStringLiteral("Rows"), QStringLiteral("Columns")}),
+              QStringLiteral("Whether to total by rows, columns or both."), useUserDefaults);
+    addOption(new Parameter(T::Text, DelimiterName, QStringLiteral("Delimiter"), "/"),
+              QStringLiteral("Delimiter to separate column names."), useUserDefaults);
+    addOption(new Parameter(T::Bool, DrilldownName, QStringLiteral("allow drilldown"), false),
+              QStringLiteral("Allow double click to drilldown in the data table."),
+              useUserDefaults);
+}
+
+void TransformPivot::setUpstream(const QList<Node*>& upstream, bool newConnection)
+{
+    Q_UNUSED(newConnection)
+    if (upstream.isEmpty())
+        return;
+    for (const QString& name : {RowsName, ColumnsName, SumName}) {
+        if (Parameter* option = parameter(name))
+            option->setSourceNode(upstream.first(), true);
+    }
+}
+
+QList<QPair<QString, bool>> TransformPivot::parameterStates() const
+{
+    const Parameter* rows = parameter(RowsName);
+    const Parameter* columns = parameter(ColumnsName);
+    const Parameter* totals = parameter(TotalsName);
+    if (!rows || !columns || !totals)
+        return {};
+    const int rowEntries = rows->sortColumns().size();
+    const int columnEntries = columns->sortColumns().size();
+    return {{TotalTypeName, totals->boolValue() && rowEntries > 0 && columnEntries > 0},
+            {DelimiterName, rowEntries > 1 || columnEntries > 1}};
+}
+
+Dataset TransformPivot::execute(const QList<Node*>& inputs, bool& failed)
+{
+    failed = false;
+    Dataset result;
+    const Parameter* rowsOption = parameter(RowsName);
+    const Parameter* columnsOption = parameter(ColumnsName);
+    const Parameter* sumOption = parameter(SumName);
+    const Parameter* summarizeOption = parameter(SummarizeAsName);
+    const Parameter* nonCalcOption = parameter(NonCalcName);
+    const Parameter* totalsOption = parameter(TotalsName);
+    const Parameter* totalTypeOption = parameter(TotalTypeName);
+    const Parameter* delimiterOption = parameter(DelimiterName);
+    const Parameter* drilldownOption = parameter(DrilldownName);
+    if (inputs.size() != 1 || !inputs.first() || !rowsOption || !columnsOption || !sumOption
+        || !summarizeOption || !nonCalcOption || !totalsOption || !totalTypeOption
+        || !delimiterOption || !drilldownOption)
+        return result;
+    const Dataset& data = *inputs.first()->dataset();
+
+    // Key columns in their stored order. A chosen column that is gone would silently give
+    // a table of other keys, so it fails the item.
+    QStringList lost;
+    auto resolve = [&](const Parameter& option) {
+        QList<ColumnIndex> columns;
+        const QHash<ColumnRef, QString> names = option.columnNames();
+        for (const SortColumn& level : option.sortColumns()) {
+            if (level.column.isNull())
+                continue;
+            const ColumnIndex index = data.columnIndexForRef(level.column);
+            if (index.isValid()) {
+                columns.append(index);
+            } else {
+                const QString name = names.value(level.column);
+                lost.append(QStringLiteral("Key column '%1' of '%2' not found in the input")
+                                .arg(name.isEmpty() ? level.column.toString() : name,
+                                     option.label()));
+            }
+        }
+        return columns;
+    };
+    const QList<ColumnIndex> columnKeyColumns = resolve(*rowsOption);
+    const QList<ColumnIndex> rowKeyColumns = resolve(*columnsOption);
+    if (!lost.isEmpty()) {
+        failed = true;
+        m_warnings.append(lost);
+        return result;
+    }
+    const int valueNumber = sumOption->columnNumber().value();
+    if (valueNumber < 1 || (columnKeyColumns.isEmpty() && rowKeyColumns.isEmpty()))
+        return result;
+
+    const ColumnIndex valueColumn(valueNumber - 1);
+    const int kind = summarizeOption->selectionIndex();
+    const QString grandLabel = QStringLiteral("Grand %1").arg(summarizeOption->selectionText());
+    const QString noNumberText =
+        nonCalcOption->selectionIndex() == 0 ? QStringLiteral("0") : QString();
+    const bool totals = totalsOption->boolValue();
+    const int totalBy = totalTypeOption->selectionIndex();
+    const QString delimiter = delimiterOption->stringValue();
+    const bool withDrilldown = drilldownOption->boolValue();
+    const bool numeric = kind < KindCount;
+
+    const QStringList names = data.columnNames();
+    QStringList rowKeyNames;
+    for (const ColumnIndex& c : rowKeyColumns)
+        rowKeyNames.append(names.at(c.value()));
+    QStringList columnKeyNames;
+    for (const ColumnIndex& c : columnKeyColumns)
+        columnKeyNames.append(names.at(c.value()));
+
+    // One pass: the key numbers of every row with a value and its parsed number. Rows keep
+    // their indexes; value texts are read again from the input when they are needed.
+    const int n = data.rowCount();
+    QHash<QStringList, int> rowKeyNumbers;
+    QHash<QStringList, int> columnKeyNumbers;
+    QList<QStringList> rowKeys;
+    QList<QStringList> columnKeys;
+    std::vector<int> rowKeyOfRow(size_t(n), -1);
+    std::vector<int> columnKeyOfRow(size_t(n), -1);
+    std::vector<double> numberOfRow(numeric ? size_t(n) : 0, std::nan(""));
+    std::vector<int> usedRows;
+    qint64 notNumbers = 0;
+    const CellNumberReader numbers;
+    auto keyNumber = [](QHash<QStringList, int>& numbers, QList<QStringList>& keys,
+                        const QStringList& key) {
+        auto it = numbers.constFind(key);
+        if (it == numbers.constEnd()) {
+            it = numbers.insert(key, keys.size());
+            keys.append(key);
+        }
+        return it.value();
+    };
+    // Key lists refilled in place row by row; without key columns of one kind, the other
+    // kind's column names stand in for every row.
+    QStringList columnKey = columnKeyColumns.isEmpty() ? rowKeyNames : QStringList();
+    QStringList rowKey = rowKeyColumns.isEmpty() ? columnKeyNames : QStringList();
+    for (int k = 0; k < columnKeyColumns.size(); ++k)
+        columnKey.append(QString());
+    for (int k = 0; k < rowKeyColumns.size(); ++k)
+        rowKey.append(QString());
+    for (int r = 0; r < n; ++r) {
+        if (r % 1000 == 0)
+            emit processed(0.5 * r / n);
+        const RowIndex row(r);
+        const QString& value = data.cell(row, valueColumn);
+        if (numeric) {
+            bool ok = false;
+            const double number = numbers.read(value, &ok);
+            if (ok) {
+                numberOfRow[size_t(r)] = number;
+            } else if (++notNumbers <= MaxNumberWarnings) {
+                m_warnings.append(
+                    QStringLiteral("'%1' is not a numerical value in column '%2' at row %3")
+                        .arg(value, data.columnName(valueColumn))
+                        .arg(r + 1));
+            }
+        }
+        if (value.isEmpty())
+            continue;
+        for (int k = 0; k < columnKeyColumns.size(); ++k)
+            columnKey[k] = data.cell(row, columnKeyColumns.at(k));
+        for (int k = 0; k < rowKeyColumns.size(); ++k)
+            rowKey[k] = data.cell(row, rowKeyColumns.at(k));
+        rowKeyOfRow[size_t(r)] = keyNumber(rowKeyNumbers, rowKeys, rowKey);
+        columnKeyOfRow[size_t(r)] = keyNumber(columnKeyNumbers, columnKeys, columnKey);
+        usedRows.push_back(r);
+    }
+    const qint64 rest = notNumbers - MaxNumberWarnings;
+    if (rest > 0) {
+        m_warnings.append(QStringLiteral("+ %1 %2").arg(rest).arg(
+            rest == 1 ? QStringLiteral("other") : QStringLiteral("others")));
+    }
+    m_summary = QStringLiteral("Pivot table created");
+    if (rowKeys.isEmpty() || columnKeys.isEmpty())
+        return result;
+
+    // Key numbers in sorted order: lists compare text by text (UTF-16 code units), a
+    // prefix first. Keys are distinct, so the order is total.
+    auto sortedOrder = [](const QList<QStringList>& keys) {
+        std::vector<int> order(size_t(keys.size()));
+        for (int i = 0; i < keys.size(); ++i)
+            order[size_t(i)] = i;
+        std::sort(order.begin(), order.end(),
+                  [&keys](int a, int b) { return keys.at(a) < keys.at(b); });
+        return order;
+    };
+    const std::vector<int> rowOrder = sortedOrder(rowKeys);
+    const std::vector<int> columnOrder = sortedOrder(columnKeys);
+    const int R = rowKeys.size();
+    const int C = columnKeys.size();
+
+    // Rows per row key, per column key and per cell, each in ascending row order.
+    const Groups byRowKey(rowKeyOfRow, usedRows, R);
+    const Groups byColumnKey(columnKeyOfRow, usedRows, C);
+    QHash<quint64, int> cellNumbers;
+    std::vector<int> cellOfRow(size_t(n), -1);
+    for (int r : usedRows) {
+        const quint64 pair = (quint64(quint32(rowKeyOfRow[size_t(r)])) << 32)
+                             | quint32(columnKeyOfRow[size_t(r)]);
+        auto it = cellNumbers.constFind(pair);
+        if (it == cellNumbers.constEnd())
+            it = cellNumbers.insert(pair, cellNumbers.size());
+        cellOfRow[size_t(r)] = it.value();
+    }
+    const Groups byCell(cellOfRow, usedRows, cellNumbers.size());
+
+    auto summary = [&](const std::vector<int>& rows, int from, int to) {
+        if (numeric) {
+            QList<double> numbers;
+            numbers.reserve(to - from);
+            for (int i = from; i < to; ++i) {
+                const double number = numberOfRow[size_t(rows[size_t(i)])];
+                if (!std::isnan(number))
+                    numbers.append(number);
+            }
+            return numbersSummary(kind, numbers, noNumberText);
+        }
+        QStringList texts;
+        texts.reserve(to - from);
+        for (int i = from; i < to; ++i)
+            texts.append(data.cell(RowIndex(rows[size_t(i)]), valueColumn));
+        return pivotSummaryText(kind, texts);
+    };
+    auto groupSummary = [&](const Groups& groups, int key) {
+        return summary(groups.rows, groups.start[size_t(key)], groups.start[size_t(key) + 1]);
+    };
+
+    result.resize(R + 1, C + 2);
+    const QString fill = noNumberText.isEmpty() ? QString() : QStringLiteral("0");
+    qint64 cellsDone = 0;
+    const double cellTotal = double(R) * double(C);
+    for (int i = 0; i < R; ++i) {
+        const int rowKey = rowOrder[size_t(i)];
+        const RowIndex outRow(i);
+        const QStringList& key = rowKeys.at(rowKey);
+        QString label;
+        if (rowKeyColumns.isEmpty())
+            label = grandLabel;
+        else if (allEmpty(key))
+            label = EmptyLabel;
+        else
+            label = keyText(key, delimiter);
+        result.setCell(outRow, ColumnIndex(0), label);
+        // The cells of this row: only the pairs that received values are looked up.
+        for (int j = 0; j < C; ++j) {
+            // Progress by cells, so that a table of very many column keys reports too.
+            if (cellsDone++ % 1000 == 0)
+                emit processed(0.5 + 0.5 * double(cellsDone) / cellTotal);
+            const int columnKey = columnOrder[size_t(j)];
+            const quint64 pair = (quint64(quint32(rowKey)) << 32) | quint32(columnKey);
+            const auto it = cellNumbers.constFind(pair);
+            const ColumnIndex outColumn(j + 1);
+            if (it == cellNumbers.constEnd()) {
+                if (!fill.isEmpty())
+                    result.setCell(outRow, outColumn, fill);
+                continue;
+            }
+            result.setCell(outRow, outColumn, groupSummary(byCell, it.value()));
+            if (withDrilldown)
+                result.addDrilldownRows(outRow, outColumn, byCell.rowIndexes(it.value()));
+        }
+        result.setCell(outRow, ColumnIndex(C + 1), groupSummary(byRowKey, rowKey));
+        if (withDrilldown)
+            result.addDrilldownRows(outRow, ColumnIndex(C + 1), byRowKey.rowIndexes(rowKey));
+    }
+    const RowIndex totalRow(R);
+    result.setCell(totalRow, ColumnIndex(0), grandLabel);
+    for (int j = 0; j < C; ++j) {
+        const int columnKey = columnOrder[size_t(j)];
+        result.setCell(totalRow, ColumnIndex(j + 1), groupSummary(byColumnKey, columnKey));
+        if (withDrilldown)
+            result.addDrilldownRows(totalRow, ColumnIndex(j + 1),
+                                    byColumnKey.rowIndexes(columnKey));
+    }
+    result.setCell(totalRow, ColumnIndex(C + 1), summary(usedRows, 0, int(usedRows.size())));
+
+    QStringList header;
+    header.reserve(C + 2);
+    if (columnKeyColumns.isEmpty()) {
+        header << rowKeyNames.join(delimiter) << grandLabel << grandLabel;
+    } else {
+        header << (rowKeyColumns.isEmpty() ? columnKeyNames : rowKeyNames).join(delimiter);
+        for (int j = 0; j < C; ++j)
+            header << keyText(columnKeys.at(columnOrder[size_t(j)]), delimiter);
+        header << grandLabel;
+    }
+    result.setHeader(header);
+
+    bool dropRow = false;
+    bool dropColumn = false;
+    if (!totals) {
+        dropRow = dropColumn = true;
+    } else if (rowKeyColumns.isEmpty()) {
+        dropRow = true;
+    } else if (columnKeyColumns.isEmpty()) {
+        dropColumn = true;
+    } else {
+        dropRow = totalBy == TotalRows;
+        dropColumn = totalBy == TotalColumns;
+    }
+    if (dropRow)
+        result.setRowCount(result.rowCount() - 1);
+    if (dropColumn)
+        result.setColumnCount(result.columnCount() - 1);
+    return result;
+}

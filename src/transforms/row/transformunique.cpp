@@ -1,0 +1,442 @@
+#include "transforms/row/transformunique.h"
+
+#include "app/optiondefaults.h"
+#include "app/settings.h"
+#include "data/dataset.h"
+#include "data/enumerations.h"
+#include "data/numbertext.h"
+#include "graph/node.h"
+#include "transform/parameter.h"
+#include "transform/records/uniquecolumnoption.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <limits>
+#include <vector>
+
+namespace {
+
+const QString ColumnOptionsName = QStringLiteral("Column_Options");
+const QString DelimName = QStringLiteral("Delim");
+const QString ConcatIgnoreEmptyName = QStringLiteral("Concat_Ignore_Empty");
+const QString CountName = QStringLiteral("Count");
+const QString CaseSensitiveName = QStringLiteral("Case_Sensitive");
+const QString DrilldownName = QStringLiteral("Drilldown");
+
+const int GuessedDateType = 3;
+
+bool isKnownOperation(int code)
+{
+    return uniqueOperationIndex(code) >= 0;
+}
+
+QString removedSummary(qint64 removed)
+{
+    if (removed == 0)
+        return QStringLiteral("No changes");
+    return QStringLiteral("%1 row(s) removed").arg(intText(removed, true));
+}
+
+
+// Distinct texts of the cells with how often each occurs.
+QHash<QString, int> textCounts(const Dataset& data, const int* rows, int count, ColumnIndex c)
+{
+    QHash<QString, int> counts;
+    for (int i = 0; i < count; ++i)
+        ++counts[data.cell(RowIndex(rows[i]), c)];
+    return counts;
+}
+
+} // namespace
+
+TransformUnique::TransformUnique()
+    : Transform(
+        TransformDescriptor(72, QStringLiteral("Unique"), QStringLiteral("Unique"), CategoryRow)
+            .traits(TransformTrait::Advanced | TransformTrait::KeepsDrilldown)
+            .description(QStringLiteral(
+                "Aggregate rows that have matching values in selected columns."))
+            .keywords({"unique", "deduplication", "dedupe", "dupe", "removes", "duplicates",
+                       "same", "sums", "latest", "first", "last", "keeps", "maximum",
+                       "minimum", "averages", "mean", "concatenates", "aggregates",
+                       "delimiters", "groupby", "group_by", "distinct", "rollup", "sumif",
+                       "flatten"}))
+{
+}
+
+void TransformUnique::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+{
+    Transform::createParameters(upstream, useUserDefaults);
+    namespace T = ParameterType;
+    const QString concat = uniqueOperationName(UniqueConcat);
+    const QString concatDistinct = uniqueOperationName(UniqueConcatDistinct);
+
+    addOption(new Parameter(T::Unique, ColumnOptionsName, QStringLiteral("Column options"),
+                            upstream.value(0)),
+              QString(), NotRemembered);
+    addOption(new Parameter(T::Text, DelimName, QStringLiteral("Concat delimiter"), ","),
+              QStringLiteral("The delimiter to use between concatenated terms for '%1' or '%2'.")
+                  .arg(concat, concatDistinct),
+              useUserDefaults);
+    addOption(new Parameter(T::Bool, ConcatIgnoreEmptyName,
+                            QStringLiteral("ignore empty values for concat"), false),
+              QStringLiteral("Check to ignore any empty values for '%1' or '%2'.")
+                  .arg(concat, concatDistinct),
+              useUserDefaults);
+    addOption(new Parameter(T::Bool, CountName, QStringLiteral("add count column"), false),
+              QStringLiteral("Check to add an additional column that counts the number of rows "
+                             "that have been replaced with one unique row."),
+              useUserDefaults);
+    addOption(new Parameter(T::Bool, CaseSensitiveName, QStringLiteral("case sensitive"), true),
+              QStringLiteral("Check for case sensitive '%1' matching.")
+                  .arg(uniqueOperationName(UniqueKeepUnique)),
+              useUserDefaults);
+    addOption(new Parameter(T::Bool, DrilldownName, QStringLiteral("allow drilldown"), false),
+              QStringLiteral("Allow double click to drilldown in the data table."),
+              useUserDefaults);
+}
+
+bool TransformUnique::usesDateFormats() const
+{
+    const Parameter* options = parameter(ColumnOptionsName);
+    if (!options)
+        return false;
+    const QList<UniqueColumnOption> list = options->uniqueColumnOptions();
+    return uniqueOperationCount(list, UniqueMinimum) + uniqueOperationCount(list, UniqueMaximum)
+           > 0;
+}
+
+QList<QPair<QString, bool>> TransformUnique::parameterStates() const
+{
+    const Parameter* options = parameter(ColumnOptionsName);
+    if (!options)
+        return {};
+    const QList<UniqueColumnOption> list = options->uniqueColumnOptions();
+    const bool concat = uniqueOperationCount(list, UniqueConcat)
+                            + uniqueOperationCount(list, UniqueConcatDistinct)
+                        > 0;
+    return {{ColumnOptionsName, true},  {DelimName, concat},        {ConcatIgnoreEmptyName, concat},
+            {CountName, true},          {CaseSensitiveName, true}, {DrilldownName, true}};
+}
+
+QString TransformUnique::averageText(const Dataset& data, const int* rows, int count,
+                                     ColumnIndex column, const CellNumberReader& numbers)
+{
+    double sum = 0.0;
+    qint64 read = 0;
+    for (int i = 0; i < count; ++i) {
+        bool ok = false;
+        const double value = numbers.read(data.cell(RowIndex(rows[i]), column), &ok);
+        if (ok) {
+            sum += value;
+            ++read;
+        }
+    }
+    return read > 0 ? doubleText(sum / double(read)) : QString();
+}
+
+QString TransformUnique::latestDateText(const Dataset& data, const int* rows, int count,
+                                        ColumnIndex column, const QString& format)
+{
+    QDate best;
+    QString text;
+    for (int i = 0; i < count; ++i) {
+        const QString& cell = data.cell(RowIndex(rows[i]), column);
+        const QDate date = textToDate(cell.trimmed(), format);
+        if (date.isValid() && (!best.isValid() || date > best)) {
+            best = date;
+            text = cell;
+        }
+    }
+    return text;
+}
+
+QString TransformUnique::earliestDateText(const Dataset& data, const int* rows, int count,
+                                          ColumnIndex column, const QString& format)
+{
+    QDate best;
+    QString text;
+    for (int i = 0; i < count; ++i) {
+        const QString& cell = data.cell(RowIndex(rows[i]), column);
+        const QDate date = textToDate(cell.trimmed(), format);
+        if (date.isValid() && (!best.isValid() || date < best)) {
+            best = date;
+            text = cell;
+        }
+    }
+    return text;
+}
+
+Dataset TransformUnique::execute(const QList<Node*>& inputs, bool& failed)
+{
+    failed = false;
+    Dataset result;
+    const Parameter* columnOptions = parameter(ColumnOptionsName);
+    const Parameter* delimOption = parameter(DelimName);
+    const Parameter* ignoreEmptyOption = parameter(ConcatIgnoreEmptyName);
+    const Parameter* countOption = parameter(CountName);
+    const Parameter* caseOption = parameter(CaseSensitiveName);
+    const Parameter* drilldownOption = parameter(DrilldownName);
+    if (inputs.size() != 1 || !inputs.first() || !columnOptions || !delimOption
+        || !ignoreEmptyOption || !countOption || !caseOption || !drilldownOption)
+        return result;
+    const Dataset& data = *inputs.first()->dataset();
+    const QList<UniqueColumnOption> options = columnOptions->uniqueColumnOptions();
+
+    // A key column that is gone would merge rows on the remaining keys only: a different
+    // result that would pass for the one asked for.
+    QList<ColumnIndex> keys;
+    QStringList lostKeys;
+    const QHash<ColumnRef, QString> rememberedNames = columnOptions->columnNames();
+    for (const ColumnRef& ref : uniqueColumnsWithOperation(options, UniqueKeepUnique)) {
+        const ColumnIndex index = data.columnIndexForRef(ref);
+        if (index.isValid()) {
+            keys.append(index);
+            continue;
+        }
+        // An entry beyond the input's columns has no reference; the framework's line about
+        // the option names its position.
+        const QString name = rememberedNames.value(ref);
+        lostKeys.append(QStringLiteral("Key column %1of '%2' not found in the input")
+                            .arg(ref.isNull() ? QString()
+                                 : QStringLiteral("'%1' ").arg(name.isEmpty() ? ref.toString()
+                                                                             : name),
+                                 columnOptions->label()));
+    }
+    if (!lostKeys.isEmpty()) {
+        failed = true;
+        lostKeys.removeDuplicates();
+        m_warnings.append(lostKeys);
+        return result;
+    }
+
+    if (keys.isEmpty()) {
+        result = data;
+        result.clearDrilldown();
+        m_summary = removedSummary(0);
+        return result;
+    }
+
+    const QString delim = delimOption->stringValue();
+    const bool ignoreEmpty = ignoreEmptyOption->boolValue();
+    const bool withCount = countOption->boolValue();
+    const bool withDrilldown = drilldownOption->boolValue();
+    const bool matchCase = caseOption->boolValue();
+    const int columns = data.columnCount();
+    const int rowCount = data.rowCount();
+
+    if (withCount) {
+        result.setColumnCount(columns + 1);
+        QList<ColumnRef> refs = data.columnRefs();
+        refs.append(ColumnRef());
+        result.setColumnRefs(refs);
+        result.setHeader(data.columnNames() << QStringLiteral("Count"));
+    } else {
+        result.setColumnCount(columns);
+        result.setColumnRefs(data.columnRefs());
+        if (data.hasHeader())
+            result.setHeader(data.headerNames());
+    }
+
+    // Grouping pass: the group number of every row, groups numbered by first appearance.
+    std::vector<int> groupOfRow(size_t(rowCount), 0);
+    std::vector<int> groupSizes;
+    {
+        QHash<QStringList, int> groupOfKey;
+        // One key list refilled in place: it only detaches (and allocates) after it was
+        // stored for a new group.
+        QStringList key;
+        for (int k = 0; k < keys.size(); ++k)
+            key.append(QString());
+        for (int r = 0; r < rowCount; ++r) {
+            if (r % 1000 == 0)
+                emit processed(r * 0.5 / rowCount);
+            for (int k = 0; k < keys.size(); ++k) {
+                const QString& text = data.cell(RowIndex(r), keys.at(k));
+                key[k] = matchCase ? text : text.toLower();
+            }
+            auto it = groupOfKey.constFind(key);
+            if (it == groupOfKey.constEnd()) {
+                it = groupOfKey.insert(key, int(groupSizes.size()));
+                groupSizes.push_back(0);
+            }
+            const int group = it.value();
+            ++groupSizes[size_t(group)];
+            groupOfRow[size_t(r)] = group;
+            if (withDrilldown)
+                result.addDrilldownRow(RowIndex(group), ColumnIndex(-1), RowIndex(r));
+        }
+    }
+    // The rows of every group, contiguous and ascending: group g holds
+    // rowsByGroup[start[g]] .. rowsByGroup[start[g + 1] - 1].
+    const int groupCount = int(groupSizes.size());
+    std::vector<int> start(size_t(groupCount) + 1, 0);
+    for (int g = 0; g < groupCount; ++g)
+        start[size_t(g) + 1] = start[size_t(g)] + groupSizes[size_t(g)];
+    std::vector<int> rowsByGroup(static_cast<size_t>(rowCount));
+    {
+        std::vector<int> fill(start.begin(), start.end() - 1);
+        for (int r = 0; r < rowCount; ++r)
+            rowsByGroup[size_t(fill[size_t(groupOfRow[size_t(r)])]++)] = r;
+    }
+
+    // Operation and date format per column, looked up once.
+    const QHash<ColumnRef, int> byColumn = uniqueOperationsByColumn(options);
+    QVector<int> operation(columns, UniqueKeepFirst);
+    QVector<QString> dateFormat(columns);
+    QStringList dateFormats;
+    if (Settings* store = settings())
+        dateFormats = OptionDefaults(*store).dateFormatList();
+    for (int c = 0; c < columns; ++c) {
+        const ColumnIndex column(c);
+        operation[c] = byColumn.value(data.columnRef(column), UniqueKeepFirst);
+        if (operation[c] == UniqueMaximum || operation[c] == UniqueMinimum) {
+            QString format;
+            if (data.guessColumnType(column, dateFormats, &format, true) == GuessedDateType)
+                dateFormat[c] = format;
+        } else if (operation[c] == UniqueUnreadableOperation) {
+            m_warnings.append(QStringLiteral("Column '%1' has an operation that is not a "
+                                             "number: its cells are left empty")
+                                  .arg(data.columnName(column)));
+        } else if (!isKnownOperation(operation[c])) {
+            m_warnings.append(
+                QStringLiteral("Column '%1' has the unknown operation %2: its cells are left "
+                               "empty")
+                    .arg(data.columnName(column))
+                    .arg(operation[c]));
+        }
+    }
+
+    const CellNumberReader numbers;
+    for (int g = 0; g < groupCount; ++g) {
+        if (g % 1000 == 0)
+            emit processed(0.5 + g * 0.5 / groupCount);
+        const int* rows = rowsByGroup.data() + start[size_t(g)];
+        const int count = groupSizes[size_t(g)];
+        QStringList out;
+        out.reserve(columns + 1);
+        for (int c = 0; c < columns; ++c) {
+            const ColumnIndex column(c);
+            auto cellOf = [&](int i) -> const QString& {
+                return data.cell(RowIndex(rows[i]), column);
+            };
+            QString text;
+            switch (operation[c]) {
+            case UniqueKeepUnique:
+            case UniqueKeepFirst:
+                text = cellOf(0);
+                break;
+            case UniqueKeepLast:
+                text = cellOf(count - 1);
+                break;
+            case UniqueKeepFirstNonEmpty:
+                for (int i = 0; i < count; ++i) {
+                    if (!cellOf(i).isEmpty()) {
+                        text = cellOf(i);
+                        break;
+                    }
+                }
+                break;
+            case UniqueKeepLastNonEmpty:
+                for (int i = count - 1; i >= 0; --i) {
+                    if (!cellOf(i).isEmpty()) {
+                        text = cellOf(i);
+                        break;
+                    }
+                }
+                break;
+            case UniqueSum: {
+                double sum = 0.0;
+                for (int i = 0; i < count; ++i) {
+                    bool ok = false;
+                    const double value = numbers.read(cellOf(i), &ok);
+                    if (ok)
+                        sum += value;
+                }
+                text = doubleText(sum);
+                break;
+            }
+            case UniqueAverage:
+                text = averageText(data, rows, count, column, numbers);
+                break;
+            case UniqueMaximum:
+            case UniqueMinimum: {
+                const bool maximum = operation[c] == UniqueMaximum;
+                if (!dateFormat[c].isEmpty()) {
+                    text = maximum ? latestDateText(data, rows, count, column, dateFormat[c])
+                                   : earliestDateText(data, rows, count, column, dateFormat[c]);
+                    break;
+                }
+                double best = maximum ? -std::numeric_limits<double>::max()
+                                      : std::numeric_limits<double>::max();
+                bool found = false;
+                for (int i = 0; i < count; ++i) {
+                    bool ok = false;
+                    const double value = numbers.read(cellOf(i), &ok);
+                    if (ok && (maximum ? value > best : value < best)) {
+                        best = value;
+                        text = cellOf(i);
+                        found = true;
+                    }
+                }
+                if (!found)
+                    text.clear();
+                break;
+            }
+            case UniqueConcat:
+            case UniqueConcatDistinct: {
+                const bool distinct = operation[c] == UniqueConcatDistinct;
+                QSet<QString> taken;
+                QStringList parts;
+                for (int i = 0; i < count; ++i) {
+                    const QString& cell = cellOf(i);
+                    if (ignoreEmpty && cell.isEmpty())
+                        continue;
+                    if (distinct) {
+                        if (taken.contains(cell))
+                            continue;
+                        taken.insert(cell);
+                    }
+                    parts.append(cell);
+                }
+                text = parts.join(delim);
+                break;
+            }
+            case UniqueCountDistinct:
+                text = intText(textCounts(data, rows, count, column).size());
+                break;
+            case UniqueCountUnique:
+            case UniqueCountDuplicate: {
+                const bool once = operation[c] == UniqueCountUnique;
+                const QHash<QString, int> counts = textCounts(data, rows, count, column);
+                qint64 n = 0;
+                for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+                    if (once ? it.value() == 1 : it.value() > 1)
+                        ++n;
+                }
+                text = intText(n);
+                break;
+            }
+            case UniqueCountEmpty:
+            case UniqueCountNonEmpty: {
+                const bool empty = operation[c] == UniqueCountEmpty;
+                qint64 n = 0;
+                for (int i = 0; i < count; ++i) {
+                    if (cellOf(i).isEmpty() == empty)
+                        ++n;
+                }
+                text = intText(n);
+                break;
+            }
+            default: // Set empty, and codes this program does not know
+                break;
+            }
+            out.append(text);
+        }
+        if (withCount)
+            out.append(QString::number(count));
+        result.appendRow(std::move(out), false);
+    }
+    m_summary = removedSummary(qint64(rowCount) - result.rowCount());
+    return result;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "transform/transform.h"
+
+#include "data/indexes.h"
+
+class CellNumberReader;
+
+// Merges the rows of its upstream dataset that share the texts of the key columns (the
+// "Column_Options" entries with operation 0) into one row per key, in order of first
+// appearance, filling every other column by its operation; optionally adds a count column
+// and drill-down links from each merged row to its source rows.
+class TransformUnique : public Transform
+{
+public:
+    TransformUnique();
+
+    // "Column_Options", "Delim", "Concat_Ignore_Empty", "Count", "Case_Sensitive",
+    // "Drilldown".
+    void createParameters(const QList<Node*>& upstream, bool useUserDefaults) override;
+    Transform* clone() const override { return cloneAs<TransformUnique>(); }
+    // One row per key. Without a key column the input passes through. A key column that the
+    // input no longer holds fails the item naming it; an operation code this program does
+    // not know leaves its column empty with a warning.
+    Dataset execute(const QList<Node*>& inputs, bool& failed) override;
+    // True while some column is Maximum or Minimum (they may compare dates).
+    bool usesDateFormats() const override;
+    // "Delim" and "Concat_Ignore_Empty" are enabled while some column is Concat or Concat
+    // distinct.
+    QList<QPair<QString, bool>> parameterStates() const override;
+
+private:
+    // Mean of the cells of `column` in the `count` rows at `rows` (ascending) that read as
+    // numbers; empty when none does.
+    static QString averageText(const Dataset& data, const int* rows, int count,
+                               ColumnIndex column, const CellNumberReader& numbers);
+    // Cell text of the latest (earliest) date that parses with `format`; earliest row wins
+    // ties; empty when none parses.
+    static QString latestDateText(const Dataset& data, const int* rows, int count,
+                                  ColumnIndex column, const QString& format);
+    static QString earliestDateText(const Dataset& data, const int* rows, int count,
+                                    ColumnIndex column, const QString& format);
+};
