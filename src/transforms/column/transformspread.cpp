@@ -1,0 +1,194 @@
+#include "transforms/column/transformspread.h"
+
+#include "data/dataset.h"
+#include "data/numbertext.h"
+#include "graph/node.h"
+#include "transform/parameter.h"
+#include "transforms/column/countedtext.h"
+
+#include <QHash>
+#include <QVector>
+
+namespace {
+
+const QString KeyName = QStringLiteral("Key_Column");
+const QString ValueName = QStringLiteral("Value_Column");
+const QString MissingName = QStringLiteral("Missing_Value");
+const QString MinName = QStringLiteral("Min_New_Cols");
+const QString MaxName = QStringLiteral("Max_New_Cols");
+
+ColumnIndex columnIn(const Parameter& option, const Dataset& data)
+{
+    const int number = option.columnNumber().value();
+    return number >= 1 && number <= data.columnCount() ? ColumnIndex(number - 1) : ColumnIndex();
+}
+
+} // namespace
+
+TransformSpread::TransformSpread()
+    : Transform(
+        TransformDescriptor(61, QStringLiteral("Spread"), QStringLiteral("Spread"),
+                            CategoryColumn)
+            .traits(TransformTrait::Advanced)
+            .description(QStringLiteral(
+                "Pivot the selected key and value columns into multiple columns."))
+            .keywords({"spread", "multiple", "wider", "pivots", "crosstabs", "cast", "unstack",
+                       "keys", "values", "pairs", "unmelts", "pivot_wider", "denormalize",
+                       "denormalise"}))
+{
+}
+
+void TransformSpread::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+{
+    Transform::createParameters(upstream, useUserDefaults);
+    namespace T = ParameterType;
+    addOption(new Parameter(T::SingleColumn, KeyName, QStringLiteral("Key column"),
+                            upstream.value(0)),
+              QStringLiteral("The column whose values are to be come new column headers."),
+              NotRemembered);
+    addOption(new Parameter(T::SingleColumn, ValueName, QStringLiteral("Value column"),
+                            upstream.value(0)),
+              QStringLiteral("The column whose values will be spread."), NotRemembered);
+    addOption(new Parameter(T::Text, MissingName, QStringLiteral("Missing value"), QString()),
+              QStringLiteral("The value to set if no value found in the original dataset."),
+              useUserDefaults, [](Parameter& option) { option.setWarnWhenEmpty(false); });
+    addOption(new Parameter(T::Int, MinName, QStringLiteral("Min. new cols"), 0),
+              QStringLiteral("The minimum number of new columns to create."), useUserDefaults);
+    addOption(new Parameter(T::Int, MaxName, QStringLiteral("Max. new cols"), 100),
+              QStringLiteral(
+                  "The maximum number of new columns to create. Ignored if less than minimum."),
+              useUserDefaults);
+}
+
+void TransformSpread::setUpstream(const QList<Node*>& upstream, bool /*newConnection*/)
+{
+    if (upstream.isEmpty())
+        return;
+    for (const QString& name : {KeyName, ValueName}) {
+        if (Parameter* option = parameter(name))
+            option->setSourceNode(upstream.first(), true);
+    }
+}
+
+Dataset TransformSpread::execute(const QList<Node*>& inputs, bool& failed)
+{
+    failed = false;
+    const Parameter* keyOption = parameter(KeyName);
+    const Parameter* valueOption = parameter(ValueName);
+    const Parameter* missing = parameter(MissingName);
+    const Parameter* minOption = parameter(MinName);
+    const Parameter* maxOption = parameter(MaxName);
+    if (inputs.size() != 1 || !inputs.first() || !keyOption || !valueOption || !missing
+        || !minOption || !maxOption)
+        return Dataset();
+    const Dataset& data = *inputs.first()->dataset();
+    const ColumnIndex keyColumn = columnIn(*keyOption, data);
+    const ColumnIndex valueColumn = columnIn(*valueOption, data);
+    Dataset result;
+    if (data.hasNoRows() || !keyColumn.isValid() || !valueColumn.isValid()) {
+        result = data;
+    } else {
+        result = spread(data, keyColumn, valueColumn, missing->stringValue(),
+                        boundedIntValue(*minOption), boundedIntValue(*maxOption));
+    }
+    m_summary = sizeChangeText(data, result);
+    if (m_summary.isEmpty())
+        m_summary = result == data ? QStringLiteral("No changes") : QStringLiteral("Changed");
+    return result;
+}
+
+Dataset TransformSpread::spread(const Dataset& data, ColumnIndex keyColumn,
+                                ColumnIndex valueColumn, const QString& missing, int minimum,
+                                int maximum)
+{
+    const int rowCount = data.rowCount();
+    const int width = data.columnCount();
+    QList<int> others;
+    for (int c = 0; c < width; ++c) {
+        if (c != keyColumn.value() && c != valueColumn.value())
+            others << c;
+    }
+    // First pass: the distinct keys in order of first appearance, the groups of rows that
+    // agree in every other column, and where each row goes. The key and the value column
+    // may be the same: the key text is then its own value.
+    QHash<QString, int> keyIndex;
+    QStringList keys;
+    QHash<QStringList, int> groupIndex;
+    QList<QStringList> groups;
+    QVector<int> rowGroup(rowCount);
+    QVector<int> rowKey(rowCount);
+    for (int r = 0; r < rowCount; ++r) {
+        if (r % 1000 == 0)
+            emit processed(0.5 * r / rowCount);
+        const QStringList& cells = data.row(RowIndex(r));
+        const QString& key = cells.at(keyColumn.value());
+        auto k = keyIndex.find(key);
+        if (k == keyIndex.end()) {
+            k = keyIndex.insert(key, keys.size());
+            keys << key;
+        }
+        QStringList other;
+        other.reserve(others.size());
+        for (int c : qAsConst(others))
+            other << cells.at(c);
+        auto g = groupIndex.find(other);
+        if (g == groupIndex.end()) {
+            g = groupIndex.insert(other, groups.size());
+            groups << other;
+        }
+        rowGroup[r] = g.value();
+        rowKey[r] = k.value();
+    }
+
+    // Limits on the new columns only.
+    if (maximum < minimum) {
+        m_warnings.append(QStringLiteral("'%1' < '%2'").arg(QStringLiteral("Max. new cols"),
+                                                            QStringLiteral("Min. new cols")));
+        maximum = minimum;
+    }
+    const qint64 kept = qMin<qint64>(keys.size(), maximum);
+    if (kept < keys.size()) {
+        m_warnings.append(QStringLiteral("%1 key columns omitted")
+                              .arg(intText(keys.size() - kept, true)));
+    }
+    const qint64 extra = qMax<qint64>(0, minimum - kept);
+
+    Dataset result;
+    const qint64 newWidth = others.size() + kept + extra;
+    result.setColumnCount(int(newWidth));
+    const QString clash = QStringLiteral("Error: multiple values");
+    // Which cells got a value so far, to mark a second one.
+    QVector<bool> filled(int(groups.size() * kept));
+    for (int g = 0; g < groups.size(); ++g) {
+        if (g % 1000 == 0)
+            emit processed(0.5 + 0.25 * g / groups.size());
+        QStringList row = groups.at(g);
+        row.reserve(int(newWidth));
+        for (qint64 k = 0; k < kept + extra; ++k)
+            row << (k < kept ? missing : QString());
+        result.appendRowOfSharedCells(std::move(row), false);
+    }
+    for (int r = 0; r < rowCount; ++r) {
+        if (r % 1000 == 0)
+            emit processed(0.75 + 0.25 * r / rowCount);
+        const int k = rowKey.at(r);
+        if (k >= kept)
+            continue;
+        const int g = rowGroup.at(r);
+        const int at = int(qint64(g) * kept + k);
+        QString& cell = result.rowRef(RowIndex(g))[others.size() + k];
+        cell = filled.at(at) ? clash : data.cell(RowIndex(r), valueColumn);
+        filled[at] = true;
+    }
+
+    QStringList names;
+    for (int i = 0; i < others.size(); ++i) {
+        const QString name = data.hasHeader() ? data.headerNames().value(others.at(i))
+                                              : QString();
+        names << (name.isEmpty() ? QString::number(i + 1) : name);
+    }
+    for (qint64 k = 0; k < kept + extra; ++k)
+        names << (k < kept ? keys.at(int(k)) : QString());
+    result.setHeader(names);
+    return result;
+}
