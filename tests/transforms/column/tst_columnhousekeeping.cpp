@@ -1,9 +1,12 @@
 #include "support/quarrowprocess.h"
 #include "support/stubitem.h"
 #include "support/testdatasets.h"
+#include "support/transformfixture.h"
 
 #include "data/dataset.h"
+#include "graph/runstate.h"
 #include "transform/parameter.h"
+#include "transform/records/columnrename.h"
 #include "transforms/column/transformgather.h"
 #include "transforms/column/transformremovecols.h"
 #include "transforms/column/transformreshape.h"
@@ -57,6 +60,7 @@ private slots:
     void initTestCase();
     void removeNamesHeaderlessColumns();
     void removeReselectsOnNewConnection();
+    void renamesOfColumnsAllGoneFail();
     void spreadWithoutHeader();
     void spreadKeepsSourceWithoutUpstream();
     void gatherReportsProgress();
@@ -107,6 +111,20 @@ void TstColumnHousekeeping::removeReselectsOnNewConnection()
     QCOMPARE(remove.parameter("Columns")->columnNumbers(true).size(), 0);
     remove.setUpstream({&second}, true);
     QCOMPARE(remove.parameter("Columns")->columnNumbers(true).size(), 3);
+}
+
+void TstColumnHousekeeping::renamesOfColumnsAllGoneFail()
+{
+    // Renames kept for columns that are gone upstream would rename nothing and pass.
+    TransformFixture fixture;
+    fixture.addInput(makeDataset({{"1", "2"}}, {"A", "B"}));
+    QVERIFY(fixture.create(QStringLiteral("Rename_Cols")));
+    fixture.transform()->parameter("RenameColumns")->setValue(
+        columnRenamesToVariant({ColumnRename{ColumnRef(77, 7), QStringLiteral("X")}}));
+    const TransformRunResult result = fixture.run();
+    QCOMPARE(result.status, int(StatusError));
+    QCOMPARE(result.warnings,
+             QStringList{"Option 'Columns': a column of item 77 not found in the input"});
 }
 
 void TstColumnHousekeeping::spreadWithoutHeader()

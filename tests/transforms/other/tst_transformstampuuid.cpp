@@ -1,6 +1,7 @@
 #include "support/stubitem.h"
 #include "support/testdatasets.h"
 
+#include "app/windowhooks.h"
 #include "data/dataset.h"
 #include "data/environment.h"
 #include "transform/parameter.h"
@@ -13,6 +14,21 @@
 #include <QSet>
 #include <QtTest>
 
+namespace {
+
+// A main window whose document lies in a folder named like a variable.
+class PathHooks : public WindowHooks
+{
+public:
+    bool isAutoRunChecked() const override { return false; }
+    QString documentPath() const override { return QStringLiteral("/data/$(u)/$(c).transform"); }
+    void clearAllItemData() override {}
+    bool saveAutoRecoveryFile() override { return false; }
+    QWidget* dialogParent() override { return nullptr; }
+};
+
+} // namespace
+
 class TstTransformStampUuid : public QObject
 {
     Q_OBJECT
@@ -20,6 +36,7 @@ class TstTransformStampUuid : public QObject
 private slots:
     void stampText_data();
     void stampText();
+    void stampPathIsNotScannedAgain();
     void stampAtEndMatchesClock();
     void stampPositions_data();
     void stampPositions();
@@ -47,6 +64,16 @@ void TstTransformStampUuid::stampText()
     QFETCH(QString, expected);
     const QDateTime when(QDate(2021, 3, 4), QTime(5, 6, 7));
     QCOMPARE(TransformStamp::stampText(format, when), expected);
+}
+
+void TstTransformStampUuid::stampPathIsNotScannedAgain()
+{
+    PathHooks hooks;
+    setWindowHooks(&hooks);
+    const QString stamp =
+        TransformStamp::stampText(QStringLiteral("'in' $(f) $(u)"), QDateTime::currentDateTime());
+    setWindowHooks(nullptr);
+    QCOMPARE(stamp, QStringLiteral("in /data/$(u)/$(c).transform ") + userName());
 }
 
 void TstTransformStampUuid::stampAtEndMatchesClock()
