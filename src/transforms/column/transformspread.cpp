@@ -9,6 +9,8 @@
 #include <QHash>
 #include <QVector>
 
+#include <vector>
+
 namespace {
 
 const QString KeyName = QStringLiteral("Key_Column");
@@ -113,13 +115,30 @@ Dataset TransformSpread::spread(const Dataset& data, ColumnIndex keyColumn,
     // may be the same: the key text is then its own value.
     QHash<QString, int> keyIndex;
     QStringList keys;
-    QHash<QStringList, int> groupIndex;
-    QList<QStringList> groups;
+    // Groups are found by the hash of their other cells, without building a list per row:
+    // each group is its first row, and groups of one hash are chained.
+    QHash<uint, int> firstGroupOfHash;
+    QVector<int> groupRow;
+    QVector<int> nextGroupOfHash;
     QVector<int> rowGroup(rowCount);
     QVector<int> rowKey(rowCount);
+    const auto sameOthers = [&data, &others](const QStringList& cells, int row) {
+        const QStringList& earlier = data.row(RowIndex(row));
+        for (int c : others) {
+            if (cells.at(c) != earlier.at(c))
+                return false;
+        }
+        return true;
+    };
+    // Rows and their cells lie scattered in memory: ask for them a few rows ahead.
+    const int ahead = 4;
     for (int r = 0; r < rowCount; ++r) {
         if (r % 1000 == 0)
             emit processed(0.5 * r / rowCount);
+        if (r + 2 * ahead < rowCount)
+            data.prefetchRowList(RowIndex(r + 2 * ahead));
+        if (r + ahead < rowCount)
+            data.prefetchRowCells(RowIndex(r + ahead));
         const QStringList& cells = data.row(RowIndex(r));
         const QString& key = cells.at(keyColumn.value());
         auto k = keyIndex.find(key);
@@ -127,16 +146,26 @@ Dataset TransformSpread::spread(const Dataset& data, ColumnIndex keyColumn,
             k = keyIndex.insert(key, keys.size());
             keys << key;
         }
-        QStringList other;
-        other.reserve(others.size());
+        uint hash = 0;
         for (int c : qAsConst(others))
-            other << cells.at(c);
-        auto g = groupIndex.find(other);
-        if (g == groupIndex.end()) {
-            g = groupIndex.insert(other, groups.size());
-            groups << other;
+            hash = hash * 31 + qHash(cells.at(c));
+        auto first = firstGroupOfHash.find(hash);
+        int group = first == firstGroupOfHash.end() ? -1 : first.value();
+        while (group >= 0 && !sameOthers(cells, groupRow.at(group)))
+            group = nextGroupOfHash.at(group);
+        if (group < 0) {
+            group = groupRow.size();
+            groupRow << r;
+            if (first == firstGroupOfHash.end()) {
+                nextGroupOfHash << -1;
+                firstGroupOfHash.insert(hash, group);
+            } else {
+                // Put the new group at the head of its hash's chain.
+                nextGroupOfHash << first.value();
+                first.value() = group;
+            }
         }
-        rowGroup[r] = g.value();
+        rowGroup[r] = group;
         rowKey[r] = k.value();
     }
 
@@ -158,12 +187,16 @@ Dataset TransformSpread::spread(const Dataset& data, ColumnIndex keyColumn,
     result.setColumnCount(int(newWidth));
     const QString clash = QStringLiteral("Error: multiple values");
     // Which cells got a value so far, to mark a second one.
-    QVector<bool> filled(int(groups.size() * kept));
-    for (int g = 0; g < groups.size(); ++g) {
+    const int groupCount = groupRow.size();
+    std::vector<bool> filled(size_t(groupCount) * size_t(kept));
+    for (int g = 0; g < groupCount; ++g) {
         if (g % 1000 == 0)
-            emit processed(0.5 + 0.25 * g / groups.size());
-        QStringList row = groups.at(g);
+            emit processed(0.5 + 0.25 * g / groupCount);
+        const QStringList& cells = data.row(RowIndex(groupRow.at(g)));
+        QStringList row;
         row.reserve(int(newWidth));
+        for (int c : qAsConst(others))
+            row << cells.at(c);
         for (qint64 k = 0; k < kept + extra; ++k)
             row << (k < kept ? missing : QString());
         result.appendRowOfSharedCells(std::move(row), false);
@@ -171,11 +204,13 @@ Dataset TransformSpread::spread(const Dataset& data, ColumnIndex keyColumn,
     for (int r = 0; r < rowCount; ++r) {
         if (r % 1000 == 0)
             emit processed(0.75 + 0.25 * r / rowCount);
+        if (r + ahead < rowCount)
+            data.prefetchRowList(RowIndex(r + ahead));
         const int k = rowKey.at(r);
         if (k >= kept)
             continue;
         const int g = rowGroup.at(r);
-        const int at = int(qint64(g) * kept + k);
+        const size_t at = size_t(g) * size_t(kept) + size_t(k);
         QString& cell = result.rowRef(RowIndex(g))[others.size() + k];
         cell = filled.at(at) ? clash : data.cell(RowIndex(r), valueColumn);
         filled[at] = true;
