@@ -38,6 +38,11 @@ QString unknownChoiceText(const Parameter& option)
         .arg(option.label(), text);
 }
 
+QString stoppedText()
+{
+    return QStringLiteral("Stopped before the result was complete");
+}
+
 int boundedIntValue(const Parameter& option)
 {
     bool ok = false;

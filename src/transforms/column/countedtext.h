@@ -15,5 +15,7 @@ QString sizeChangeText(const Dataset& before, const Dataset& after);
 // The error line for a selection option whose stored text names none of its choices;
 // empty when the value is one of them.
 QString unknownChoiceText(const Parameter& option);
+// The line of an item whose work was stopped (Stop or the memory limit) part way.
+QString stoppedText();
 // The integer option held to its limits (a document may carry any number).
 int boundedIntValue(const Parameter& option);

@@ -2,6 +2,7 @@
 
 #include "data/dataset.h"
 #include "graph/node.h"
+#include "graph/runstate.h"
 #include "transform/parameter.h"
 #include "transforms/column/countedtext.h"
 
@@ -65,8 +66,14 @@ Dataset TransformCopy::execute(const QList<Node*>& inputs, bool& failed)
     for (int c : qAsConst(selected)) {
         for (int k = 0; k < copies; ++k) {
             // Many copies grow for long: let Stop and the memory check act.
-            if (sources.size() % 100000 == 0)
+            if (sources.size() % 100000 == 0) {
                 emit processed(0.0);
+                if (stopRequested) {
+                    m_warnings.append(stoppedText());
+                    failed = true;
+                    return Dataset();
+                }
+            }
             sources << c;
         }
     }

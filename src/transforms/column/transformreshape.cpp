@@ -2,6 +2,7 @@
 
 #include "data/dataset.h"
 #include "graph/node.h"
+#include "graph/runstate.h"
 #include "transform/parameter.h"
 #include "transforms/column/countedtext.h"
 
@@ -64,16 +65,27 @@ Dataset TransformReshape::execute(const QList<Node*>& inputs, bool& failed)
     result.setColumnCount(width);
     qint64 s = 0;
     for (qint64 i = 0; i < rows; ++i) {
-        if (i % 1000 == 0)
+        if (i % 1000 == 0) {
             emit processed(double(i) / rows);
+            if (stopRequested)
+                break;
+        }
         QStringList row;
         row.reserve(width);
         for (int j = 0; j < width; ++j, ++s) {
             // A very wide row grows for long: let Stop and the memory check act.
-            if (j > 0 && j % 1048576 == 0)
+            if (j > 0 && j % 1048576 == 0) {
                 emit processed(double(i) / rows);
+                if (stopRequested)
+                    break;
+            }
             row << (s < cells ? data.cell(RowIndex(int(s / columns)), ColumnIndex(int(s % columns)))
                               : QString());
+        }
+        if (stopRequested) {
+            m_warnings.append(stoppedText());
+            failed = true;
+            return Dataset();
         }
         result.appendRowOfSharedCells(std::move(row), false);
     }

@@ -3,6 +3,7 @@
 #include "data/dataset.h"
 #include "data/numbertext.h"
 #include "graph/node.h"
+#include "graph/runstate.h"
 #include "transform/parameter.h"
 #include "transforms/column/countedtext.h"
 
@@ -259,6 +260,7 @@ Dataset TransformSplit::execute(const QList<Node*>& inputs, bool& failed)
         }
     }
 
+    m_stopped = false;
     Dataset result;
     if (!chosen.isValid() || !canSplit) {
         result = data;
@@ -280,6 +282,11 @@ Dataset TransformSplit::execute(const QList<Node*>& inputs, bool& failed)
                                             maximum);
         else
             result = encode(data, chosen, splitter, mode, limited, minimum, maximum);
+        if (m_stopped) {
+            m_warnings.append(stoppedText());
+            failed = true;
+            return Dataset();
+        }
     }
 
     if (mode == IntoRows && chosen.isValid() && canSplit) {
@@ -305,8 +312,13 @@ QStringList TransformSplit::limitedParts(QStringList parts, int minimum, int max
             parts.reserve(minimum);
             while (parts.size() < minimum) {
                 // Padding to a huge minimum grows for long: let Stop and the memory check act.
-                if (parts.size() % 100000 == 0)
+                if (parts.size() % 100000 == 0) {
                     emit processed(m_fraction);
+                    if (stopRequested) {
+                        m_stopped = true;
+                        return {};
+                    }
+                }
                 parts.append(QString());
             }
             ++padded;
@@ -345,6 +357,10 @@ Dataset TransformSplit::splitIntoColumnsOrRows(const Dataset& data, ColumnIndex 
         m_fraction = double(r) / rowCount;
         if (r % 1000 == 0)
             emit processed(m_fraction);
+        if (m_stopped || (r % 1000 == 0 && stopRequested)) {
+            m_stopped = true;
+            return Dataset();
+        }
         const RowIndex row(r);
         QStringList rowParts = limitedParts(splitter.split(data.cell(row, chosen)), minimum,
                                             maximum, order, delimited, padded, truncated);
@@ -462,8 +478,13 @@ Dataset TransformSplit::encode(const Dataset& data, ColumnIndex chosen,
     const qint64 newCount = sorted.size() + extra;
     for (qint64 k = 0; k < newCount; ++k) {
         // A wide result grows for long: let Stop and the memory check act.
-        if (k % 1000 == 0)
+        if (k % 1000 == 0) {
             emit processed(0.5);
+            if (stopRequested) {
+                m_stopped = true;
+                return Dataset();
+            }
+        }
         if (k < sorted.size())
             names << (sorted.at(int(k)).isEmpty() ? QStringLiteral("(empty)") : sorted.at(int(k)));
         else

@@ -53,4 +53,6 @@ private:
 
     // Progress of the current row, for reports from inside one row's work.
     double m_fraction = 0.0;
+    // The run was stopped part way (Stop or the memory limit).
+    bool m_stopped = false;
 };

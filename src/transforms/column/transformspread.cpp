@@ -3,6 +3,7 @@
 #include "data/dataset.h"
 #include "data/numbertext.h"
 #include "graph/node.h"
+#include "graph/runstate.h"
 #include "transform/parameter.h"
 #include "transforms/column/countedtext.h"
 
@@ -92,6 +93,11 @@ Dataset TransformSpread::execute(const QList<Node*>& inputs, bool& failed)
     } else {
         result = spread(data, keyColumn, valueColumn, missing->stringValue(),
                         boundedIntValue(*minOption), boundedIntValue(*maxOption));
+        if (stopRequested) {
+            m_warnings.append(stoppedText());
+            failed = true;
+            return Dataset();
+        }
     }
     m_summary = sizeChangeText(data, result);
     if (m_summary.isEmpty())
@@ -192,13 +198,22 @@ Dataset TransformSpread::spread(const Dataset& data, ColumnIndex keyColumn,
     for (int g = 0; g < groupCount; ++g) {
         if (g % 1000 == 0)
             emit processed(0.5 + 0.25 * g / groupCount);
+        if (g % 1000 == 0 && stopRequested)
+            return Dataset();
         const QStringList& cells = data.row(RowIndex(groupRow.at(g)));
         QStringList row;
         row.reserve(int(newWidth));
         for (int c : qAsConst(others))
             row << cells.at(c);
-        for (qint64 k = 0; k < kept + extra; ++k)
+        for (qint64 k = 0; k < kept + extra; ++k) {
+            // Very wide rows grow for long: let Stop and the memory check act.
+            if (k > 0 && k % 1048576 == 0) {
+                emit processed(0.5 + 0.25 * g / groupCount);
+                if (stopRequested)
+                    return Dataset();
+            }
             row << (k < kept ? missing : QString());
+        }
         result.appendRowOfSharedCells(std::move(row), false);
     }
     for (int r = 0; r < rowCount; ++r) {

@@ -2,6 +2,8 @@
 
 #include "data/dataset.h"
 #include "graph/node.h"
+#include "graph/runstate.h"
+#include "transforms/column/countedtext.h"
 #include "transform/parameter.h"
 
 namespace {
@@ -49,8 +51,14 @@ Dataset TransformTranspose::execute(const QList<Node*>& inputs, bool& failed)
         }
         for (int r = 0; r < sourceRows; ++r) {
             // One column per source row: a long dataset makes a very wide result.
-            if (r % 1000 == 0)
+            if (r % 1000 == 0) {
                 emit processed(double(r) / sourceRows);
+                if (stopRequested) {
+                    m_warnings.append(stoppedText());
+                    failed = true;
+                    return Dataset();
+                }
+            }
             const int dataRow = withNames ? r - 1 : r;
             for (int c = 0; c < sourceColumns; ++c) {
                 rows[c] << (dataRow < 0 ? names.at(c)

@@ -3,6 +3,7 @@
 #include "support/testdatasets.h"
 
 #include "data/dataset.h"
+#include "graph/runstate.h"
 #include "transform/parameter.h"
 #include "transforms/column/transformsplit.h"
 
@@ -147,6 +148,15 @@ void TstTransformSplit::hugeMinimumReportsProgress()
     QCOMPARE(result.columnCount(), 300001);
     QVERIFY(spy.count() >= 3);
     QCOMPARE(split.summary(), QStringLiteral("300,000 cols added"));
+
+    // Stop (or the memory limit) during the growth ends the item without a partial result.
+    split.clearMessages();
+    QObject::connect(&split, &Transform::processed, [](double) { stopRequested = true; });
+    const Dataset stopped = split.execute({&node}, failed);
+    stopRequested = false;
+    QVERIFY(failed);
+    QCOMPARE(stopped.columnCount(), 0);
+    QCOMPARE(split.warnings(), QStringList{"Stopped before the result was complete"});
 }
 
 void TstTransformSplit::splitFromCommandLine()

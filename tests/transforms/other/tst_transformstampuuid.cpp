@@ -4,6 +4,7 @@
 #include "app/windowhooks.h"
 #include "data/dataset.h"
 #include "data/environment.h"
+#include "graph/runstate.h"
 #include "transform/parameter.h"
 #include "transforms/other/transformstamp.h"
 #include "transforms/other/transformtranspose.h"
@@ -194,6 +195,13 @@ void TstTransformStampUuid::transposeEdges()
     result = transpose.execute({&plain}, failed);
     QCOMPARE(rowTexts(result), (QStringList{"1|3", "2|4"}));
     QVERIFY(!result.hasHeader());
+    // A stop during the work (one column per source row can grow for long) is an error.
+    stopRequested = true;
+    result = transpose.execute({&plain}, failed);
+    stopRequested = false;
+    QVERIFY(failed);
+    QCOMPARE(result.columnCount(), 0);
+    QCOMPARE(transpose.warnings(), QStringList{"Stopped before the result was complete"});
 }
 
 QTEST_MAIN(TstTransformStampUuid)
