@@ -53,8 +53,9 @@ Dataset TransformGather::execute(const QList<Node*>& inputs, bool& failed)
         const int width = data.columnCount();
         QList<int> selected;
         for (const ColumnNumber& number : columns->columnNumbers(true)) {
-            if (number.value() >= 1 && number.value() <= width && !selected.contains(number.value() - 1))
-                selected.append(number.value() - 1);
+            const int c = number.value() - 1;
+            if (c >= 0 && c < width && !selected.contains(c))
+                selected.append(c);
         }
         QStringList names = data.columnNames();
         if (selected.isEmpty()) {

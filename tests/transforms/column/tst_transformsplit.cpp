@@ -22,6 +22,7 @@ private slots:
     void lengths();
     void optionStates_data();
     void optionStates();
+    void encodingWithoutHeader();
     void limitsFromDocumentAreHeld();
     void hugeMinimumReportsProgress();
     void splitFromCommandLine();
@@ -109,6 +110,31 @@ void TstTransformSplit::optionStates()
     QCOMPARE(names, (QStringList{"Delimiter_Type", "Delimiter", "Lengths", "Keep_Empty", "Order",
                                  "Min_New_Cols", "Max_New_Cols"}));
     QCOMPARE(actual, states);
+}
+
+void TstTransformSplit::encodingWithoutHeader()
+{
+    // The existing columns are named by their numbers, the new ones by their values; 150
+    // distinct values keep the first 100 in sorted order.
+    QList<QStringList> rows;
+    for (int r = 0; r < 150; ++r)
+        rows << QStringList{"x", QStringLiteral("v%1").arg(r, 3, 10, QLatin1Char('0'))};
+    StubItem node(makeDataset(rows));
+    TransformSplit split;
+    split.createParameters({&node}, false);
+    split.parameter("Columns")->setValue(node.ref(1).toVariant());
+    split.parameter("Into")->setValue(QStringLiteral("One hot encoding"));
+    bool failed = true;
+    const Dataset result = split.execute({&node}, failed);
+    QVERIFY(!failed);
+    QCOMPARE(result.columnCount(), 102);
+    QCOMPARE(result.columnNames().mid(0, 3), (QStringList{"1", "2", "v000"}));
+    QCOMPARE(result.columnNames().last(), QStringLiteral("v099"));
+    QCOMPARE(result.row(RowIndex(0)).mid(2, 2), (QStringList{"1", "0"}));
+    QCOMPARE(split.warnings(), QStringList{"150 value(s) found, so 50 value(s) omitted to keep "
+                                           "to maximum of 100 added column(s)"});
+    QCOMPARE(split.info(), QStringList{"150 distinct value(s) found in column '2'"});
+    QCOMPARE(split.summary(), QStringLiteral("100 cols added"));
 }
 
 void TstTransformSplit::limitsFromDocumentAreHeld()
