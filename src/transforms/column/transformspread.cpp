@@ -192,43 +192,50 @@ Dataset TransformSpread::spread(const Dataset& data, ColumnIndex keyColumn,
     const qint64 newWidth = others.size() + kept + extra;
     result.setColumnCount(int(newWidth));
     const QString clash = QStringLiteral("Error: multiple values");
-    // Which cells got a value so far, to mark a second one.
+    // The upstream row of each group and kept key: NoRow, a row, or MultipleRows.
     const int groupCount = groupRow.size();
-    std::vector<bool> filled(size_t(groupCount) * size_t(kept));
+    const int NoRow = -1;
+    const int MultipleRows = -2;
+    std::vector<int> source(size_t(groupCount) * size_t(kept), NoRow);
+    for (int r = 0; r < rowCount; ++r) {
+        if (r % 1000 == 0)
+            emit processed(0.5 + 0.25 * r / rowCount);
+        const int k = rowKey.at(r);
+        if (k >= kept)
+            continue;
+        int& at = source[size_t(rowGroup.at(r)) * size_t(kept) + size_t(k)];
+        at = at == NoRow ? r : MultipleRows;
+    }
+    // Each result row is built once, in place.
     for (int g = 0; g < groupCount; ++g) {
-        if (g % 1000 == 0)
-            emit processed(0.5 + 0.25 * g / groupCount);
-        if (g % 1000 == 0 && stopRequested)
-            return Dataset();
+        if (g % 1000 == 0) {
+            emit processed(0.75 + 0.25 * g / groupCount);
+            if (stopRequested)
+                return Dataset();
+        }
         const QStringList& cells = data.row(RowIndex(groupRow.at(g)));
         QStringList row;
         row.reserve(int(newWidth));
         for (int c : qAsConst(others))
             row << cells.at(c);
+        const int* sources = source.data() + size_t(g) * size_t(kept);
         for (qint64 k = 0; k < kept + extra; ++k) {
             // Very wide rows grow for long: let Stop and the memory check act.
             if (k > 0 && k % 1048576 == 0) {
-                emit processed(0.5 + 0.25 * g / groupCount);
+                emit processed(0.75 + 0.25 * g / groupCount);
                 if (stopRequested)
                     return Dataset();
             }
-            row << (k < kept ? missing : QString());
+            if (k >= kept)
+                row << QString();
+            else if (sources[k] == NoRow)
+                row << missing;
+            else if (sources[k] == MultipleRows)
+                row << clash;
+            else
+                row << data.cell(RowIndex(sources[k]), valueColumn);
         }
         result.appendRowOfSharedCells(std::move(row), false);
-    }
-    for (int r = 0; r < rowCount; ++r) {
-        if (r % 1000 == 0)
-            emit processed(0.75 + 0.25 * r / rowCount);
-        if (r + ahead < rowCount)
-            data.prefetchRowList(RowIndex(r + ahead));
-        const int k = rowKey.at(r);
-        if (k >= kept)
-            continue;
-        const int g = rowGroup.at(r);
-        const size_t at = size_t(g) * size_t(kept) + size_t(k);
-        QString& cell = result.rowRef(RowIndex(g))[others.size() + k];
-        cell = filled.at(at) ? clash : data.cell(RowIndex(r), valueColumn);
-        filled[at] = true;
     }
 
     QStringList names;
