@@ -13,6 +13,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -261,6 +262,7 @@ Dataset TransformSplit::execute(const QList<Node*>& inputs, bool& failed)
     }
 
     m_stopped = false;
+    m_tooManyRows = false;
     Dataset result;
     if (!chosen.isValid() || !canSplit) {
         result = data;
@@ -282,8 +284,8 @@ Dataset TransformSplit::execute(const QList<Node*>& inputs, bool& failed)
                                             maximum);
         else
             result = encode(data, chosen, splitter, mode, limited, minimum, maximum);
-        if (m_stopped) {
-            m_warnings.append(stoppedText());
+        if (m_stopped || m_tooManyRows) {
+            m_warnings.append(m_stopped ? stoppedText() : QStringLiteral("Too many rows"));
             failed = true;
             return Dataset();
         }
@@ -368,6 +370,19 @@ Dataset TransformSplit::splitIntoColumnsOrRows(const Dataset& data, ColumnIndex 
             if (rowParts.isEmpty())
                 ++dropped;
             for (const QString& part : qAsConst(rowParts)) {
+                // Many parts per row grow the result for long: let Stop and the memory
+                // check act, and keep within the rows a dataset can index.
+                if (result.rowCount() % 100000 == 99999) {
+                    emit processed(m_fraction);
+                    if (stopRequested) {
+                        m_stopped = true;
+                        return Dataset();
+                    }
+                }
+                if (result.rowCount() == std::numeric_limits<int>::max()) {
+                    m_tooManyRows = true;
+                    return Dataset();
+                }
                 QStringList cells = data.row(row);
                 cells[chosen.value()] = part;
                 result.appendRowOfSharedCells(std::move(cells), false);

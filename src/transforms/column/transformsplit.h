@@ -55,4 +55,6 @@ private:
     double m_fraction = 0.0;
     // The run was stopped part way (Stop or the memory limit).
     bool m_stopped = false;
+    // The split into rows passed the rows a dataset can hold.
+    bool m_tooManyRows = false;
 };

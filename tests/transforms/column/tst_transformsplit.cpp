@@ -24,6 +24,7 @@ private slots:
     void optionStates();
     void encodingWithoutHeader();
     void limitsFromDocumentAreHeld();
+    void hugeMinimumReportsProgress_data();
     void hugeMinimumReportsProgress();
     void splitFromCommandLine();
 };
@@ -157,13 +158,28 @@ void TstTransformSplit::limitsFromDocumentAreHeld()
     QCOMPARE(split.summary(), QStringLiteral("No changes"));
 }
 
+void TstTransformSplit::hugeMinimumReportsProgress_data()
+{
+    QTest::addColumn<QString>("into");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("columns") << "Columns" << 300001 << 1 << "300,000 cols added";
+    QTest::newRow("rows") << "Rows" << 1 << 300000 << "299,999 rows added";
+}
+
 void TstTransformSplit::hugeMinimumReportsProgress()
 {
-    // A minimum in the hundreds of thousands grows each row for long: progress is reported
-    // inside the row, so Stop and the memory check can act.
+    // A minimum in the hundreds of thousands grows the result for long within one row:
+    // progress is reported meanwhile, so Stop and the memory check can act.
+    QFETCH(QString, into);
+    QFETCH(int, columns);
+    QFETCH(int, rows);
+    QFETCH(QString, summary);
     StubItem node(makeDataset({{"a"}}, {"Tags"}));
     TransformSplit split;
     split.createParameters({&node}, false);
+    split.parameter("Into")->setValue(into);
     split.parameter("Delimiter")->setValue(QStringLiteral(";"));
     split.parameter("Min_New_Cols")->setValue(300000);
     split.parameter("Max_New_Cols")->setValue(300000);
@@ -171,9 +187,10 @@ void TstTransformSplit::hugeMinimumReportsProgress()
     bool failed = true;
     const Dataset result = split.execute({&node}, failed);
     QVERIFY(!failed);
-    QCOMPARE(result.columnCount(), 300001);
+    QCOMPARE(result.columnCount(), columns);
+    QCOMPARE(result.rowCount(), rows);
     QVERIFY(spy.count() >= 3);
-    QCOMPARE(split.summary(), QStringLiteral("300,000 cols added"));
+    QCOMPARE(split.summary(), summary);
 
     // Stop (or the memory limit) during the growth ends the item without a partial result.
     split.clearMessages();
