@@ -53,6 +53,9 @@ struct DocumentPlan {
     const char* transform; // null: the input goes straight to the output
     QList<Option> options;
     bool withCustomers;
+    // A second transform after the first, with its options (null: none).
+    const char* thenTransform = nullptr;
+    QList<Option> thenOptions = {};
 };
 
 QString fields(const QStringList& parts)
@@ -155,6 +158,21 @@ QList<DocumentPlan> plans()
          {{"Rows", "3"}, {"Columns", "4"}, {"Sum", "6"}, {"Summarize_As", "Sum"},
           {"Totals", "0"}},
          false},
+        {"splitcol.transform", "Splits the date at \"-\" into three new columns.", "Split",
+         {{"Columns", "2"}, {"Into", "Columns"}, {"Delimiter", "-"}}, false},
+        {"gather.transform", "Unpivots qty and price into measure and amount columns.",
+         "Gather",
+         {{"Columns", fields({"6", "7"})}, {"Key_Column", "measure"}, {"Value_Column", "amount"}},
+         false},
+        {"gatherspread.transform",
+         "Unpivots qty and price into measure and amount columns, then spreads them back.",
+         "Gather",
+         {{"Columns", fields({"6", "7"})}, {"Key_Column", "measure"}, {"Value_Column", "amount"}},
+         false, "Spread", {{"Key_Column", "7"}, {"Value_Column", "8"}}},
+        {"reorder.transform", "Reverses the order of the columns.", "Reorder",
+         {{"Columns", fields({"8", "7", "6", "5", "4", "3", "2", "1"})}}, false},
+        {"removecols.transform", "Keeps id, region, qty and price.", "Remove",
+         {{"Columns", fields({"1", "3", "6", "7"})}}, false},
     };
 }
 
@@ -183,35 +201,42 @@ bool writeDocument(const DocumentPlan& plan, const QList<Transform*>& prototypes
                                  QStringLiteral("customers"), 200));
 
     Node* last = upstream.first();
-    if (plan.transform) {
+    const QList<QPair<const char*, QList<Option>>> steps{
+        {plan.transform, plan.options}, {plan.thenTransform, plan.thenOptions}};
+    qreal x = 260;
+    for (const auto& step : steps) {
+        if (!step.first)
+            continue;
         Transform* prototype = nullptr;
         for (Transform* candidate : prototypes) {
-            if (candidate->name() == QLatin1String(plan.transform))
+            if (candidate->name() == QLatin1String(step.first))
                 prototype = candidate;
         }
         if (!prototype) {
-            errorText = QStringLiteral("no transform named %1").arg(plan.transform);
+            errorText = QStringLiteral("no transform named %1").arg(step.first);
             return false;
         }
         Transform* transform = prototype->clone();
         transform->createParameters(upstream, false);
-        for (const Option& option : plan.options) {
+        for (const Option& option : step.second) {
             Parameter* parameter = transform->parameter(QLatin1String(option.name));
             if (!parameter) {
                 delete transform;
                 errorText = QStringLiteral("%1 has no option %2")
-                                .arg(plan.transform, QLatin1String(option.name));
+                                .arg(step.first, QLatin1String(option.name));
                 return false;
             }
             parameter->setPendingText(percentEncodeList(option.text.split(US)).join(US),
                                       DocumentKeys::CurrentVersion);
         }
         auto* node = new TransformNode(nextId++, QString(), transform);
-        node->setPos(260, 100);
+        node->setPos(x, 100);
+        x += 160;
         scene.addItem(node);
         for (Node* source : qAsConst(upstream))
             scene.addItem(new Connection(source, node));
         last = node;
+        upstream = {node};
     }
 
     OutputOptions outputOptions;
@@ -221,7 +246,7 @@ bool writeDocument(const DocumentPlan& plan, const QList<Transform*>& prototypes
                                   QStringLiteral("result.csv"), QString(), DelimiterComma,
                                   QChar(','), QStringLiteral("UTF-8"), QStringLiteral("result"),
                                   outputOptions, QString(), QString(), QString());
-    output->setPos(plan.transform ? 420 : 260, 100);
+    output->setPos(x, 100);
     scene.addItem(output);
     scene.addItem(new Connection(last, output));
 

@@ -1,10 +1,23 @@
 #include "transforms/registry.h"
 
 #include "transform/transform.h"
+#include "transforms/analysis/transformcount.h"
+#include "transforms/analysis/transformpivot.h"
+#include "transforms/analysis/transformtotal.h"
 #include "transforms/column/transformcalculate.h"
 #include "transforms/column/transformcompare.h"
+#include "transforms/column/transformconcat.h"
+#include "transforms/column/transformcopy.h"
+#include "transforms/column/transformgather.h"
 #include "transforms/column/transformif.h"
+#include "transforms/column/transformnewcol.h"
+#include "transforms/column/transformremovecols.h"
+#include "transforms/column/transformrenamecols.h"
+#include "transforms/column/transformreorder.h"
+#include "transforms/column/transformreshape.h"
+#include "transforms/column/transformsplit.h"
 #include "transforms/column/transformsplitname.h"
+#include "transforms/column/transformspread.h"
 #include "transforms/format/transformcase.h"
 #include "transforms/format/transformchop.h"
 #include "transforms/format/transformdecode.h"
@@ -16,17 +29,19 @@
 #include "transforms/format/transformwhitespace.h"
 #include "transforms/merge/transformcross.h"
 #include "transforms/merge/transforminterpolate.h"
-#include "transforms/analysis/transformcount.h"
-#include "transforms/analysis/transformpivot.h"
-#include "transforms/analysis/transformtotal.h"
 #include "transforms/merge/transformintersect.h"
 #include "transforms/merge/transformjoin.h"
 #include "transforms/merge/transformlookup.h"
 #include "transforms/merge/transformstack.h"
 #include "transforms/merge/transformsubtract.h"
+#include "transforms/other/transformclone.h"
+#include "transforms/other/transformstamp.h"
 #include "transforms/other/transformsubstitute.h"
+#include "transforms/other/transformtranspose.h"
+#include "transforms/other/transformuuid.h"
 #include "transforms/row/transformdedupe.h"
 #include "transforms/row/transformfilter.h"
+#include "transforms/row/transformheader.h"
 #include "transforms/row/transformnewrows.h"
 #include "transforms/row/transformslice.h"
 #include "transforms/row/transformsort.h"
@@ -40,17 +55,6 @@ QList<Transform*> createTransformPrototypes()
 {
     QList<Transform*> prototypes;
 
-    // Format
-    prototypes << new TransformCase;
-    prototypes << new TransformChop;
-    prototypes << new TransformDecode;
-    prototypes << new TransformExtract;
-    prototypes << new TransformInsert;
-    prototypes << new TransformList;
-    prototypes << new TransformPad;
-    prototypes << new TransformReplaceMulti;
-    prototypes << new TransformWhitespace;
-
     // Merge
     prototypes << new TransformCross;
     prototypes << new TransformInterpolate;
@@ -63,16 +67,38 @@ QList<Transform*> createTransformPrototypes()
     // Column
     prototypes << new TransformCalculate;
     prototypes << new TransformCompare;
+    prototypes << new TransformConcat;
+    prototypes << new TransformCopy;
+    prototypes << new TransformGather;
     prototypes << new TransformIf;
+    prototypes << new TransformNewCol;
+    prototypes << new TransformRemoveCols;
+    prototypes << new TransformRenameCols;
+    prototypes << new TransformReorder;
+    prototypes << new TransformReshape;
+    prototypes << new TransformSplit;
     prototypes << new TransformSplitName;
+    prototypes << new TransformSpread;
 
     // Row
     prototypes << new TransformDedupe;
     prototypes << new TransformFilter;
+    prototypes << new TransformHeader;
     prototypes << new TransformNewRows;
     prototypes << new TransformSlice;
     prototypes << new TransformSort;
     prototypes << new TransformUnique;
+
+    // Format
+    prototypes << new TransformCase;
+    prototypes << new TransformChop;
+    prototypes << new TransformDecode;
+    prototypes << new TransformExtract;
+    prototypes << new TransformInsert;
+    prototypes << new TransformList;
+    prototypes << new TransformPad;
+    prototypes << new TransformReplaceMulti;
+    prototypes << new TransformWhitespace;
 
     // Analysis
     prototypes << new TransformCount;
@@ -80,7 +106,11 @@ QList<Transform*> createTransformPrototypes()
     prototypes << new TransformTotal;
 
     // Other
+    prototypes << new TransformClone;
+    prototypes << new TransformStamp;
     prototypes << new TransformSubstitute;
+    prototypes << new TransformTranspose;
+    prototypes << new TransformUUID;
 
     return prototypes;
 }

@@ -50,6 +50,9 @@ struct Row {
 const QList<Row>& registryRows()
 {
     static const QList<Row> rows = {
+        {"Clone", "Clone", 4, CategoryOther, 1, 1, Tr::Advanced},
+        {"Concat", "Concat Cols", 7, CategoryColumn, 1, 1, Tr::HidesDisabledParameters},
+        {"Copy", "Copy Cols", 9, CategoryColumn, 1, 1, Tr::None},
         {"Cross", "Cross", 12, CategoryMerge, 2, Unlimited, Tr::Advanced},
         {"Calculate", "Calculate", 1, CategoryColumn, 1, 1,
          Tr::UsesDateFormats | Tr::HidesDisabledParameters},
@@ -67,6 +70,8 @@ const QList<Row>& registryRows()
          Tr::CanCompareChanges | Tr::HidesDisabledParameters},
         {"Filter", "Filter", 19, CategoryRow, 1, 1, Tr::UsesDateFormats},
         {"If", "If", 23, CategoryColumn, 1, 1, Tr::Advanced | Tr::UsesDateFormats},
+        {"Gather", "Gather", 20, CategoryColumn, 1, 1, Tr::Advanced},
+        {"Header", "Header", 22, CategoryRow, 1, 1, Tr::Advanced},
         {"Interpolate", "Interpolate", 27, CategoryMerge, 2, 2,
          Tr::Advanced | Tr::HidesDisabledParameters},
         {"Intersect", "Intersect", 26, CategoryMerge, 2, 2, Tr::Advanced | Tr::KeyBased},
@@ -83,8 +88,15 @@ const QList<Row>& registryRows()
         {"Slice", "Slice", 55, CategoryRow, 1, 1, Tr::Advanced | Tr::HidesDisabledParameters},
         {"Pivot", "Pivot", 41, CategoryAnalysis, 1, 1,
          Tr::Advanced | Tr::KeepsDrilldown | Tr::HidesDisabledParameters},
+        {"New_Col", "New Col", 33, CategoryColumn, 1, 1, Tr::None},
+        {"Remove", "Remove Cols", 44, CategoryColumn, 1, 1, Tr::None},
+        {"Rename_Cols", "Rename Cols", 46, CategoryColumn, 1, 1, Tr::None},
+        {"Reorder", "Reorder Cols", 47, CategoryColumn, 1, 1, Tr::None},
+        {"Reshape", "Reshape", 50, CategoryColumn, 1, 1, Tr::Advanced},
         {"Sort", "Sort", 57, CategoryRow, 1, 1,
          Tr::UsesDateFormats | Tr::HidesDisabledParameters},
+        {"Split", "Split Col", 58, CategoryColumn, 1, 1, Tr::HidesDisabledParameters},
+        {"Spread", "Spread", 61, CategoryColumn, 1, 1, Tr::Advanced},
         {"Stack", "Stack", 62, CategoryMerge, 1, Unlimited, Tr::HidesDisabledParameters},
         {"Split_Name", "Split Name", 59, CategoryColumn, 1, 1,
          Tr::Advanced | Tr::HidesDisabledParameters},
@@ -94,6 +106,10 @@ const QList<Row>& registryRows()
         {"Total", "Total", 68, CategoryAnalysis, 1, 1,
          Tr::Advanced | Tr::HidesDisabledParameters},
         {"Unique", "Unique", 72, CategoryRow, 1, 1, Tr::Advanced | Tr::KeepsDrilldown},
+        {"Stamp", "Stamp", 63, CategoryOther, 1, 1,
+         Tr::Advanced | Tr::HidesDisabledParameters},
+        {"Transpose", "Transpose", 69, CategoryOther, 1, 1, Tr::None},
+        {"UUID", "UUID", 74, CategoryOther, 1, 1, Tr::Advanced | Tr::HidesDisabledParameters},
     };
     return rows;
 }

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "transform/transform.h"
+
+// Appends copies of the selected columns, each under its source column's name.
+class TransformCopy : public Transform
+{
+public:
+    TransformCopy();
+
+    void createParameters(const QList<Node*>& upstream, bool useUserDefaults) override;
+    Transform* clone() const override { return cloneAs<TransformCopy>(); }
+    Dataset execute(const QList<Node*>& inputs, bool& failed) override;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "transform/transform.h"
+
+// Unpivots the selected columns: each becomes a key cell (its name) and a value cell in two
+// new columns, one row per upstream row and selected column.
+class TransformGather : public Transform
+{
+public:
+    TransformGather();
+
+    void createParameters(const QList<Node*>& upstream, bool useUserDefaults) override;
+    Transform* clone() const override { return cloneAs<TransformGather>(); }
+    Dataset execute(const QList<Node*>& inputs, bool& failed) override;
+};

@@ -1,0 +1,57 @@
+#include "transforms/column/transformnewcol.h"
+
+#include "data/dataset.h"
+#include "graph/node.h"
+#include "transform/parameter.h"
+
+namespace {
+
+const QString NameName = QStringLiteral("New_Name");
+const QString ValueName = QStringLiteral("New_Value");
+
+} // namespace
+
+TransformNewCol::TransformNewCol()
+    : Transform(TransformDescriptor(33, QStringLiteral("New_Col"), QStringLiteral("New Col"),
+                                    CategoryColumn)
+                    .description(QStringLiteral("Add a new column filled with a specified value."))
+                    .keywords({"new", "inserts", "creates", "mutate", "adds", "expand"}))
+{
+}
+
+void TransformNewCol::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+{
+    Transform::createParameters(upstream, useUserDefaults);
+    addOption(new Parameter(ParameterType::Text, NameName, QStringLiteral("New column name"),
+                            QString()),
+              QStringLiteral("The name for the new column."), NotRemembered);
+    addOption(new Parameter(ParameterType::Text, ValueName, QStringLiteral("New column value"),
+                            QString()),
+              QStringLiteral("Value to populate the new column."), useUserDefaults);
+}
+
+Dataset TransformNewCol::execute(const QList<Node*>& inputs, bool& failed)
+{
+    failed = false;
+    const Parameter* name = parameter(NameName);
+    const Parameter* value = parameter(ValueName);
+    if (inputs.size() != 1 || !inputs.first() || !name || !value)
+        return Dataset();
+    Dataset result = *inputs.first()->dataset();
+    result.addColumn();
+    const ColumnIndex column = result.lastColumn();
+    const QString text = value->stringValue();
+    const int rowCount = result.rowCount();
+    for (int r = 0; r < rowCount; ++r) {
+        if (r % 1000 == 0)
+            emit processed(double(r) / rowCount);
+        result.rowRef(RowIndex(r))[column.value()] = text;
+    }
+    if (!name->stringValue().isEmpty()) {
+        if (!result.hasHeader())
+            result.setHeader(result.columnNames());
+        result.setColumnName(column, name->stringValue());
+    }
+    m_summary = QStringLiteral("1 col added");
+    return result;
+}

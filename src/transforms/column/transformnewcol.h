@@ -1,0 +1,14 @@
+#pragma once
+
+#include "transform/transform.h"
+
+// Appends one column holding the same text in every row.
+class TransformNewCol : public Transform
+{
+public:
+    TransformNewCol();
+
+    void createParameters(const QList<Node*>& upstream, bool useUserDefaults) override;
+    Transform* clone() const override { return cloneAs<TransformNewCol>(); }
+    Dataset execute(const QList<Node*>& inputs, bool& failed) override;
+};

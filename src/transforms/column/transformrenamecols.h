@@ -1,0 +1,14 @@
+#pragma once
+
+#include "transform/transform.h"
+
+// Gives chosen columns new header names, held per column reference.
+class TransformRenameCols : public Transform
+{
+public:
+    TransformRenameCols();
+
+    void createParameters(const QList<Node*>& upstream, bool useUserDefaults) override;
+    Transform* clone() const override { return cloneAs<TransformRenameCols>(); }
+    Dataset execute(const QList<Node*>& inputs, bool& failed) override;
+};

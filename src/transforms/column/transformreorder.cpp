@@ -1,0 +1,68 @@
+#include "transforms/column/transformreorder.h"
+
+#include "data/dataset.h"
+#include "data/numbertext.h"
+#include "graph/node.h"
+#include "transform/parameter.h"
+
+TransformReorder::TransformReorder()
+    : Transform(TransformDescriptor(47, QStringLiteral("Reorder"),
+                                    QStringLiteral("Reorder Cols"), CategoryColumn)
+                    .description(QStringLiteral("Reorder columns."))
+                    .keywords({"reorders", "rearranges", "swaps", "moves", "orders",
+                               "relocate"}))
+{
+}
+
+void TransformReorder::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+{
+    Transform::createParameters(upstream, useUserDefaults);
+    addOption(new Parameter(ParameterType::ReorderColumns, QStringLiteral("Columns"),
+                            QStringLiteral("Drag columns to reorder"), upstream.value(0)),
+              QString(), NotRemembered);
+}
+
+Dataset TransformReorder::execute(const QList<Node*>& inputs, bool& failed)
+{
+    failed = false;
+    const Parameter* columns = parameter(QStringLiteral("Columns"));
+    if (inputs.size() != 1 || !inputs.first() || !columns)
+        return Dataset();
+    const Dataset& data = *inputs.first()->dataset();
+    const QList<ColumnRef> current = data.columnRefs();
+    const QList<ColumnRef> order = reorderColumnRefs(current, columns->columnRefs());
+    int moved = 0;
+    QList<int> sources;
+    for (int t = 0; t < order.size(); ++t) {
+        if (t >= current.size() || current.at(t) != order.at(t))
+            ++moved;
+        sources << data.columnIndexForRef(order.at(t)).value();
+    }
+    if (moved == 0 || order.size() != data.columnCount()) {
+        m_summary = QStringLiteral("No changes");
+        return data;
+    }
+    // Each row is permuted once.
+    Dataset result;
+    result.setColumnCount(order.size());
+    const int rowCount = data.rowCount();
+    for (int r = 0; r < rowCount; ++r) {
+        if (r % 1000 == 0)
+            emit processed(double(r) / rowCount);
+        const QStringList& cells = data.row(RowIndex(r));
+        QStringList row;
+        row.reserve(sources.size());
+        for (int s : qAsConst(sources))
+            row << cells.at(s);
+        result.appendRowOfSharedCells(std::move(row), false);
+    }
+    if (data.hasHeader()) {
+        QStringList names;
+        for (int s : qAsConst(sources))
+            names << data.headerNames().value(s);
+        result.setHeader(names);
+    }
+    result.setColumnRefs(order);
+    m_summary = QStringLiteral("%1 cols reordered").arg(intText(moved, true));
+    return result;
+}

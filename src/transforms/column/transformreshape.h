@@ -1,0 +1,14 @@
+#pragma once
+
+#include "transform/transform.h"
+
+// Pours the cells, row by row, into rows of a chosen number of columns.
+class TransformReshape : public Transform
+{
+public:
+    TransformReshape();
+
+    void createParameters(const QList<Node*>& upstream, bool useUserDefaults) override;
+    Transform* clone() const override { return cloneAs<TransformReshape>(); }
+    Dataset execute(const QList<Node*>& inputs, bool& failed) override;
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "transform/transform.h"
+
+// Passes its one upstream dataset on unchanged.
+class TransformClone : public Transform
+{
+public:
+    TransformClone();
+
+    Transform* clone() const override { return cloneAs<TransformClone>(); }
+    Dataset execute(const QList<Node*>& inputs, bool& failed) override;
+};

@@ -1,0 +1,225 @@
+#include "support/quarrowprocess.h"
+#include "support/stubitem.h"
+#include "support/testdatasets.h"
+#include "support/transformfixture.h"
+
+#include "data/dataset.h"
+#include "graph/runstate.h"
+#include "transform/parameter.h"
+#include "transform/records/columnrename.h"
+#include "transforms/column/transformgather.h"
+#include "transforms/column/transformremovecols.h"
+#include "transforms/column/transformreshape.h"
+#include "transforms/column/transformspread.h"
+
+#include <QLocale>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// Runs `document` from tests/fixtures/document/reshape/ on the command line with the given
+// input aliases (read from the same folder) and output aliases (written to `dir`).
+int runDocument(const QTemporaryDir& dir, const QString& document, const QStringList& inputs,
+                const QStringList& outputs)
+{
+    const QString fixtures = QStringLiteral(QUARROW_FIXTURES "/document/reshape/");
+    QStringList arguments{QStringLiteral("-cli"), fixtures + document};
+    for (const QString& alias : inputs)
+        arguments << QStringLiteral("-file") << QStringLiteral("%1=%2%1.csv").arg(alias, fixtures);
+    for (const QString& alias : outputs) {
+        arguments << QStringLiteral("-file")
+                  << QStringLiteral("%1=%2.csv").arg(alias, dir.filePath(alias));
+    }
+    QuarrowRunOptions options;
+    options.workingDirectory = dir.path();
+    options.home = dir.path();
+    options.configHome = dir.filePath(QStringLiteral("cfg"));
+    return runQuarrow(arguments, options).exitCode;
+}
+
+QStringList outputLines(const QTemporaryDir& dir, const QString& alias)
+{
+    QFile file(dir.filePath(alias + QStringLiteral(".csv")));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {QStringLiteral("unreadable")};
+    QString text = QString::fromUtf8(file.readAll());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+class TstColumnHousekeeping : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void removeNamesHeaderlessColumns();
+    void removeReselectsOnNewConnection();
+    void renamesOfColumnsAllGoneFail();
+    void spreadWithoutHeader();
+    void spreadKeepsSourceWithoutUpstream();
+    void gatherReportsProgress();
+    void reshapeDefaultSize();
+    void gatherThenSpreadFromCommandLine();
+    void reshapeAndTransposeFromCommandLine();
+    void housekeepingChainFromCommandLine();
+};
+
+void TstColumnHousekeeping::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+void TstColumnHousekeeping::removeNamesHeaderlessColumns()
+{
+    StubItem node(makeDataset({{"a", "b", "c", "d"}}));
+    TransformRemoveCols remove;
+    remove.createParameters({&node}, false);
+    Parameter* columns = remove.parameter("Columns");
+    QCOMPARE(columns->columnNumbers(true).size(), 4); // every column selected at first
+    columns->setValue(columns->columnNumbersToVariant(
+        {ColumnNumber(1), ColumnNumber(3), ColumnNumber(4)}));
+    bool failed = true;
+    const Dataset result = remove.execute({&node}, failed);
+    QVERIFY(!failed);
+    QVERIFY(result.hasHeader());
+    QCOMPARE(result.columnNames(), (QStringList{"1", "3", "4"}));
+    QCOMPARE(rowTexts(result), QStringList{"a|c|d"});
+    QCOMPARE(result.columnRefs(), (QList<ColumnRef>{node.ref(0), node.ref(2), node.ref(3)}));
+    QCOMPARE(remove.summary(), QStringLiteral("1 col removed"));
+
+    // Every column kept: the numbered names become the header, nothing else changes.
+    columns->selectAllColumns();
+    const Dataset all = remove.execute({&node}, failed);
+    QCOMPARE(all.columnNames(), (QStringList{"1", "2", "3", "4"}));
+    QVERIFY(all.hasHeader());
+    QCOMPARE(remove.summary(), QStringLiteral("No changes"));
+}
+
+void TstColumnHousekeeping::removeReselectsOnNewConnection()
+{
+    StubItem first(makeDataset({{"a", "b"}}, {"A", "B"}));
+    StubItem second(makeDataset({{"1", "2", "3"}}, {"X", "Y", "Z"}));
+    TransformRemoveCols remove;
+    remove.createParameters({&first}, false);
+    remove.setUpstream({&second}, false);
+    QCOMPARE(remove.parameter("Columns")->columnNumbers(true).size(), 0);
+    remove.setUpstream({&second}, true);
+    QCOMPARE(remove.parameter("Columns")->columnNumbers(true).size(), 3);
+}
+
+void TstColumnHousekeeping::renamesOfColumnsAllGoneFail()
+{
+    // Renames kept for columns that are gone upstream would rename nothing and pass.
+    TransformFixture fixture;
+    fixture.addInput(makeDataset({{"1", "2"}}, {"A", "B"}));
+    QVERIFY(fixture.create(QStringLiteral("Rename_Cols")));
+    fixture.transform()->parameter("RenameColumns")->setValue(
+        columnRenamesToVariant({ColumnRename{ColumnRef(77, 7), QStringLiteral("X")}}));
+    const TransformRunResult result = fixture.run();
+    QCOMPARE(result.status, int(StatusError));
+    QCOMPARE(result.warnings,
+             QStringList{"Option 'Columns': a column of item 77 not found in the input"});
+}
+
+void TstColumnHousekeeping::spreadWithoutHeader()
+{
+    // Four columns without a header, key 2, value 4: the other columns are named by their
+    // places in the result.
+    StubItem node(makeDataset({{"x", "a", "p", "1"}, {"x", "b", "p", "2"}}));
+    TransformSpread spread;
+    spread.createParameters({&node}, false);
+    spread.parameter("Key_Column")->setValue(node.ref(1).toVariant());
+    spread.parameter("Value_Column")->setValue(node.ref(3).toVariant());
+    bool failed = true;
+    const Dataset result = spread.execute({&node}, failed);
+    QVERIFY(!failed);
+    QCOMPARE(result.columnNames(), (QStringList{"1", "2", "a", "b"}));
+    QCOMPARE(rowTexts(result), QStringList{"x|p|1|2"});
+    QCOMPARE(spread.summary(), QStringLiteral("1 row removed"));
+}
+
+void TstColumnHousekeeping::spreadKeepsSourceWithoutUpstream()
+{
+    StubItem node(makeDataset({{"a", "b", "c"}}, {"A", "B", "C"}));
+    TransformSpread spread;
+    spread.createParameters({&node}, false);
+    spread.setUpstream({}, false);
+    QCOMPARE(spread.parameter("Key_Column")->sourceNode(), &node);
+    QCOMPARE(spread.parameter("Value_Column")->sourceNode(), &node);
+}
+
+void TstColumnHousekeeping::gatherReportsProgress()
+{
+    QList<QStringList> rows;
+    for (int r = 0; r < 2500; ++r)
+        rows << QStringList{QString::number(r), "x", "y"};
+    StubItem node(makeDataset(rows, {"a", "b", "c"}));
+    TransformGather gather;
+    gather.createParameters({&node}, false);
+    Parameter* columns = gather.parameter("Columns");
+    columns->setValue(columns->columnNumbersToVariant({ColumnNumber(3), ColumnNumber(2)}));
+    QSignalSpy spy(&gather, &Transform::processed);
+    bool failed = true;
+    const Dataset result = gather.execute({&node}, failed);
+    QCOMPARE(result.rowCount(), 5000);
+    QCOMPARE(result.columnRefs().first(), node.ref(0));
+    QCOMPARE(spy.count(), 3);
+    QCOMPARE(gather.summary(), QStringLiteral("2,500 rows added"));
+}
+
+void TstColumnHousekeeping::reshapeDefaultSize()
+{
+    StubItem node(makeDataset({{"a", "b", "c"}}, {"A", "B", "C"}));
+    TransformReshape reshape;
+    reshape.createParameters({&node}, false);
+    QCOMPARE(reshape.parameter("New_Size")->intValue(), 3);
+    reshape.createParameters({}, false);
+    QCOMPARE(reshape.parameter("New_Size")->intValue(), 2);
+    QCOMPARE(reshape.parameter("New_Size")->minimumInt(), 1);
+}
+
+void TstColumnHousekeeping::gatherThenSpreadFromCommandLine()
+{
+    // sales -> Gather qty and price -> long.csv; -> Spread back -> wide.csv.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QCOMPARE(runDocument(dir, "gather.transform", {"sales"}, {"long", "wide"}), 0);
+    QCOMPARE(outputLines(dir, "long"),
+             (QStringList{"region,measure,amount", "North,qty,3", "North,price,10",
+                          "South,qty,5", "South,price,12"}));
+    QCOMPARE(outputLines(dir, "wide"),
+             (QStringList{"region,qty,price", "North,3,10", "South,5,12"}));
+}
+
+void TstColumnHousekeeping::reshapeAndTransposeFromCommandLine()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QCOMPARE(runDocument(dir, "shape.transform", {"grid"}, {"reshaped", "transposed"}), 0);
+    QCOMPARE(outputLines(dir, "reshaped"),
+             (QStringList{"a,b", "1,2", "3,4", "5,6", "7,8", "9,"}));
+    QCOMPARE(outputLines(dir, "transposed"),
+             (QStringList{"a,1,4,7", "b,2,5,8", "c,3,6,9"}));
+}
+
+void TstColumnHousekeeping::housekeepingChainFromCommandLine()
+{
+    // people -> Clone -> Concat first + last -> Copy age -> New Col source -> Remove first
+    // and last -> Reorder the joined name first -> Rename age to years -> Header appends
+    // the first row.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QCOMPARE(runDocument(dir, "housekeeping.transform", {"people"}, {"result"}), 0);
+    QCOMPARE(outputLines(dir, "result"),
+             (QStringList{"first + last:Ann Lee,years:31,city:Leeds,age:31,source:crm",
+                          "Bob Roe,42,York,42,crm"}));
+}
+
+QTEST_MAIN(TstColumnHousekeeping)
+#include "tst_columnhousekeeping.moc"
