@@ -77,6 +77,7 @@ void MainWindow::showDocumentMessage(const QString &text, bool critical)
 
 bool MainWindow::maybeSave()
 {
+    flushItemPane();
     if (!isWindowModified())
         return true;
     if (m_commandLineMode || s_documentMessageHandler)
@@ -215,6 +216,7 @@ bool MainWindow::saveAsPath(const QString &chosenPath)
 
 bool MainWindow::saveToPath(const QString &path)
 {
+    flushItemPane();
     const QString absolute = QFileInfo(path).absoluteFilePath();
     // Only the locked file itself is written through the lock.
     DocumentLock *held =
