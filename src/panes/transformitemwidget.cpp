@@ -61,9 +61,12 @@ void TransformItemWidget::buildOptionForm()
             auto *summary = new QLabel(option->summaryText(), this);
             summary->setToolTip(option->toolTip());
             summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
-            const QString label =
-                option->label().isEmpty() ? QString() : tr("%1:").arg(option->label());
+            const bool beside = option->labelPlacement() != LabelPlacement::NoLabel;
+            const QString label = beside && !option->label().isEmpty()
+                                      ? tr("%1:").arg(option->label())
+                                      : QString();
             addOptionRow(label, summary);
+            m_editors.append(summary);
             continue;
         }
         switch (option->labelPlacement()) {
