@@ -121,6 +121,18 @@ ItemWidget::ItemWidget(QWidget *pane, Node *item)
     m_optionsAreaLayout->addLayout(m_optionsForm);
     m_optionForms.append(m_optionsForm);
     m_mainLayout->addWidget(m_optionsArea);
+
+    // The focus usually sits in an editor, whose focus-out never reaches the panel: watch
+    // the focus leaving the panel as a whole.
+    connect(qApp, &QApplication::focusChanged, this, &ItemWidget::onFocusChanged);
+}
+
+void ItemWidget::onFocusChanged(QWidget *old, QWidget *now)
+{
+    const bool wasInside = old && old != this && isAncestorOf(old);
+    const bool isInside = now && (now == this || isAncestorOf(now));
+    if (wasInside && !isInside && isAutoRunOn())
+        emit flushTimer();
 }
 
 ItemWidget::~ItemWidget()

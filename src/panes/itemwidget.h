@@ -178,6 +178,7 @@ protected:
     bool m_fullscreen = false;
 
 private:
+    void onFocusChanged(QWidget *old, QWidget *now);
     void updateOptionsStretch();
     void setViewButtons(QToolButton *checked);
     int m_commentTabIndex = -1;

@@ -39,6 +39,8 @@ private slots:
     void intSpecialValueTextAtMinimum();
     void selectionNotAmongChoicesShowsFirst();
     void selectionFrameFollowsFirstChoice();
+    void textFrameWhileEnabledAndEmpty();
+    void boolWarnsInRedWhileChecked();
     void charLoad_data();
     void charLoad();
     void charOtherWithEmptyEditWritesNull();
@@ -200,6 +202,34 @@ void TstOptionEditors::selectionFrameFollowsFirstChoice()
     QVERIFY(grabFor(true, 0, true) != grabFor(false, 0, true));
     QCOMPARE(grabFor(true, 1, true), grabFor(false, 1, true));
     QCOMPARE(grabFor(true, 0, false), grabFor(false, 0, false));
+}
+
+void TstOptionEditors::textFrameWhileEnabledAndEmpty()
+{
+    auto grabFor = [](bool warn, const QString& text, bool enabled) {
+        Parameter option(T::Text, QStringLiteral("Name"), QStringLiteral("Name"), text);
+        option.setWarnWhenEmpty(warn);
+        TextParameterWidget editor(nullptr, &option);
+        editor.setEnabled(enabled);
+        editor.resize(120, 30);
+        return editor.grab().toImage();
+    };
+    QVERIFY(grabFor(true, QString(), true) != grabFor(false, QString(), true));
+    QCOMPARE(grabFor(true, QString(), false), grabFor(false, QString(), false));
+    QCOMPARE(grabFor(true, QStringLiteral("x"), true), grabFor(false, QStringLiteral("x"), true));
+}
+
+void TstOptionEditors::boolWarnsInRedWhileChecked()
+{
+    Parameter option(T::Bool, QStringLiteral("Drop"), QStringLiteral("drop rows"), true);
+    option.setWarnWhenChecked(true);
+    BoolParameterWidget editor(nullptr, &option);
+    editor.resize(150, 30);
+    editor.grab();
+    QVERIFY(editor.styleSheet().contains(QStringLiteral("#fc3300")));
+    editor.setChecked(false);
+    editor.grab();
+    QVERIFY(editor.styleSheet().isEmpty());
 }
 
 void TstOptionEditors::charLoad_data()

@@ -19,6 +19,8 @@
 #include <QAbstractItemView>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -80,6 +82,7 @@ private slots:
     void notProcessedWhileComboListOpen();
     void autoRunOffOnlyMarksTheItem();
     void focusOutProcessesAtOnce();
+    void focusLeavingAnEditorProcessesAtOnce();
     void selectingAnotherItemProcessesTheFirst();
     void waitingCommentIsKeptWhenPanelGoes();
     void tabKeptAcrossItems();
@@ -271,6 +274,36 @@ void TstItemPane::focusOutProcessesAtOnce()
     QApplication::sendEvent(panel, &focusOut);
     QCOMPARE(f.first->status(), 2);
     QVERIFY(!f.pane.processingTimer()->isActive());
+}
+
+void TstItemPane::focusLeavingAnEditorProcessesAtOnce()
+{
+    AutoRunHooks hooks;
+    PaneFixture f;
+    m_settings->settings().setProcessingDelay(100);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* outside = new QLineEdit(&window);
+    layout->addWidget(outside);
+    f.pane.setParent(&window);
+    layout->addWidget(&f.pane);
+    f.show(f.first);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto* count = f.editor<IntParameterWidget>(QStringLiteral("Count"));
+    count->setFocus();
+    QVERIFY(count->hasFocus());
+    count->stepUp();
+    QVERIFY(f.pane.processingTimer()->isActive());
+    // Moving within the panel keeps the change waiting.
+    f.editor<QWidget>(QStringLiteral("Mode"))->setFocus();
+    QCOMPARE(f.first->status(), 0);
+    outside->setFocus();
+    QCOMPARE(f.first->status(), 2);
+    QVERIFY(!f.pane.processingTimer()->isActive());
+    layout->removeWidget(&f.pane);
+    f.pane.setParent(nullptr);
 }
 
 void TstItemPane::selectingAnotherItemProcessesTheFirst()
