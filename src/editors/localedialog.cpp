@@ -3,7 +3,8 @@
 #include "app/settings.h"
 #include "widgets/helptopics.h"
 
-namespace {
+namespace
+{
 const char GeometryKey[] = "locale_window_geometry";
 }
 
@@ -15,8 +16,7 @@ LocaleDialog::LocaleDialog(QWidget *parent, const QLocale &locale)
     connect(m_buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     m_localeWidget->setLocale(locale, false);
     connect(m_localeWidget, &LocaleWidget::changed, this, &LocaleDialog::onModified);
-    connect(m_buttonBox, &QDialogButtonBox::helpRequested, this,
-            &LocaleDialog::onHelpRequested);
+    connect(m_buttonBox, &QDialogButtonBox::helpRequested, this, &LocaleDialog::onHelpRequested);
     if (Settings *store = settings())
         restoreGeometry(store->cachedValue(QLatin1String(GeometryKey)).toByteArray());
 }

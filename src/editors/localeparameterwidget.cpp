@@ -38,14 +38,14 @@ void LocaleParameterWidget::updateFromParameter()
         return;
     SignalBlocker blocker;
     blocker.block(this);
-    LocaleWidget::selectLocale(m_parameter->localeValue(), m_languageBox, m_countryBox,
-                               m_languages, m_countries);
+    LocaleWidget::selectLocale(m_parameter->localeValue(), m_languageBox, m_countryBox, m_languages,
+                               m_countries);
 }
 
 bool LocaleParameterWidget::interactionInProgress() const
 {
-    return (m_languageBox->view() && m_languageBox->view()->isVisible())
-           || (m_countryBox->view() && m_countryBox->view()->isVisible());
+    return (m_languageBox->view() && m_languageBox->view()->isVisible()) ||
+           (m_countryBox->view() && m_countryBox->view()->isVisible());
 }
 
 QVariant LocaleParameterWidget::value() const

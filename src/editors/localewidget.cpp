@@ -10,7 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 const char LanguageTipDefault[] =
     "Choose the default language locale for new .transform files.\nThe locale affects how "
@@ -87,9 +88,8 @@ void LocaleWidget::selectLocale(const QLocale &locale, QComboBox *languageBox,
     SignalBlocker blocker;
     blocker.block(languageBox);
     blocker.block(countryBox);
-    languageBox->setCurrentIndex(
-        languageBox->findText(QLocale::languageToString(locale.language()), Qt::MatchExactly
-                                                                               | Qt::MatchCaseSensitive));
+    languageBox->setCurrentIndex(languageBox->findText(QLocale::languageToString(locale.language()),
+                                                       Qt::MatchExactly | Qt::MatchCaseSensitive));
     fillCountries(languageBox, countryBox, languages, countries);
     countryBox->setCurrentIndex(countryBox->findText(QLocale::countryToString(locale.country()),
                                                      Qt::MatchExactly | Qt::MatchCaseSensitive));
@@ -110,9 +110,8 @@ void LocaleWidget::setLocale(const QLocale &locale, bool isDefault)
     selectLocale(locale, m_languageBox, m_countryBox, m_languages, m_countries);
     m_languageBox->setToolTip(isDefault ? tr(LanguageTipDefault) : tr(LanguageTipDocument));
     m_countryBox->setToolTip(isDefault ? tr(CountryTipDefault) : tr(CountryTipDocument));
-    m_defaultButton->setToolTip(isDefault
-                                    ? tr("Set the default locale from the operating system.")
-                                    : tr("Set to the 'Default locale' from 'Preferences'."));
+    m_defaultButton->setToolTip(isDefault ? tr("Set the default locale from the operating system.")
+                                          : tr("Set to the 'Default locale' from 'Preferences'."));
     m_isDefault = isDefault;
 }
 

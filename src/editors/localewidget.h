@@ -37,8 +37,7 @@ public:
     static void fillCountries(QComboBox *languageBox, QComboBox *countryBox,
                               const QMap<QString, QLocale::Language> &languages,
                               QMap<QString, QLocale::Country> &countries);
-    static void selectLocale(const QLocale &locale, QComboBox *languageBox,
-                             QComboBox *countryBox,
+    static void selectLocale(const QLocale &locale, QComboBox *languageBox, QComboBox *countryBox,
                              const QMap<QString, QLocale::Language> &languages,
                              QMap<QString, QLocale::Country> &countries);
     static QLocale localeOf(const QComboBox *languageBox, const QComboBox *countryBox,

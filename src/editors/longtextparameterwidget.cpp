@@ -34,8 +34,7 @@ void LongTextParameterWidget::onChanged()
 void LongTextParameterWidget::paintEvent(QPaintEvent *event)
 {
     QPlainTextEdit::paintEvent(event);
-    if (m_parameter && m_parameter->warnWhenEmpty() && isEnabled()
-        && document()->isEmpty()) {
+    if (m_parameter && m_parameter->warnWhenEmpty() && isEnabled() && document()->isEmpty()) {
         QPainter painter(viewport());
         painter.setPen(QPen(highlightColor(), 1));
         painter.drawRect(viewport()->rect().adjusted(2, 2, -3, -3));

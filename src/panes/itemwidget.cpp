@@ -2,11 +2,11 @@
 
 #include "app/application.h"
 #include "app/globals.h"
+#include "editors/parameterwidget.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
 #include "graph/runstate.h"
 #include "graph/undohooks.h"
-#include "editors/parameterwidget.h"
 #include "widgets/busycursor.h"
 #include "widgets/delayededitplaintextedit.h"
 #include "widgets/headerlabel.h"
@@ -34,8 +34,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-ItemWidget::ItemWidget(QWidget *pane, Node *item)
-    : QFrame(pane), m_item(item), m_parentWidget(pane)
+ItemWidget::ItemWidget(QWidget *pane, Node *item) : QFrame(pane), m_item(item), m_parentWidget(pane)
 {
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     policy.setHorizontalStretch(1);
@@ -48,10 +47,9 @@ ItemWidget::ItemWidget(QWidget *pane, Node *item)
     m_mainLayout->setContentsMargins(1, 1, 1, 1);
 
     m_headerLayout = new QHBoxLayout();
-    m_header = new HeaderLabel(item ? item->title() : QString(),
-                               item ? item->boxColor(false) : QColor(),
-                               item ? item->textColor(false) : QColor(),
-                               item ? item->borderColor(false) : QColor(), this);
+    m_header = new HeaderLabel(
+        item ? item->title() : QString(), item ? item->boxColor(false) : QColor(),
+        item ? item->textColor(false) : QColor(), item ? item->borderColor(false) : QColor(), this);
     m_headerLayout->addWidget(m_header);
 
     struct ViewButton {
@@ -71,9 +69,9 @@ ItemWidget::ItemWidget(QWidget *pane, Node *item)
     };
     for (const ViewButton &spec : buttons) {
         const QKeySequence key(QString::fromLatin1(spec.key));
-        QToolButton *button = addToolButton(
-            QString::fromLatin1(spec.icon),
-            tr(spec.tip).arg(key.toString(QKeySequence::NativeText)), this);
+        QToolButton *button =
+            addToolButton(QString::fromLatin1(spec.icon),
+                          tr(spec.tip).arg(key.toString(QKeySequence::NativeText)), this);
         button->setCheckable(true);
         button->setChecked(spec.checked);
         button->setShortcut(key);
@@ -157,8 +155,7 @@ QToolButton *ItemWidget::addToolButton(const QString &iconName, const QString &t
 
 QList<QToolButton *> ItemWidget::viewButtons() const
 {
-    return {m_showOptionsAndDataButton, m_showOptionsButton, m_showDataButton,
-            m_fullscreenButton};
+    return {m_showOptionsAndDataButton, m_showOptionsButton, m_showDataButton, m_fullscreenButton};
 }
 
 // --- tabs and status ---------------------------------------------------------------------
@@ -536,8 +533,8 @@ void ItemWidget::showItemHelp()
 
 void ItemWidget::setViewButtons(QToolButton *checked)
 {
-    for (QToolButton *button : {m_showOptionsAndDataButton, m_showOptionsButton,
-                                m_showDataButton}) {
+    for (QToolButton *button :
+         {m_showOptionsAndDataButton, m_showOptionsButton, m_showDataButton}) {
         if (button != checked)
             button->setChecked(false);
     }

@@ -62,9 +62,8 @@ void TransformItemWidget::buildOptionForm()
             summary->setToolTip(option->toolTip());
             summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
             const bool beside = option->labelPlacement() != LabelPlacement::NoLabel;
-            const QString label = beside && !option->label().isEmpty()
-                                      ? tr("%1:").arg(option->label())
-                                      : QString();
+            const QString label =
+                beside && !option->label().isEmpty() ? tr("%1:").arg(option->label()) : QString();
             addOptionRow(label, summary);
             m_editors.append(summary);
             continue;
@@ -234,8 +233,8 @@ void TransformItemWidget::showEvent(QShowEvent *event)
     }
     if (!first || !m_helpButton)
         return;
-    if (!showTipOnce(first, nullptr, QStringLiteral("tip_edit_transform"),
-                     tr("Transform options"), tr("Change the transform options.")))
+    if (!showTipOnce(first, nullptr, QStringLiteral("tip_edit_transform"), tr("Transform options"),
+                     tr("Change the transform options.")))
         showTipOnce(m_helpButton, nullptr, QStringLiteral("tip_help_transform"),
                     tr("Transform help"), tr("Click for help documentation on this transform."));
 }
