@@ -6,9 +6,11 @@
 #include "editors/localedialog.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
+#include "graph/transformnode.h"
 #include "panes/itempane.h"
 
 #include <QLocale>
+#include <QStatusBar>
 
 void MainWindow::connectItemPane()
 {
@@ -37,6 +39,24 @@ void MainWindow::onShowNodeFullscreen()
 {
     if (m_itemPane)
         m_itemPane->enterFullscreen();
+}
+
+void MainWindow::onNodeDataChanged(Node *node)
+{
+    if (!node || !m_itemPane)
+        return;
+    if (node->type() == TransformItemType)
+        m_itemPane->nodeParameterChanged(node);
+    m_itemPane->refreshItem(node);
+    if (node->status() == 2 && m_statusBar)
+        m_statusBar->showMessage(tr("%1 updated").arg(node->title()), 2000);
+}
+
+void MainWindow::onNodeParameterChanged(TransformNode *node)
+{
+    if (m_itemPane)
+        m_itemPane->nodeParameterChanged(node);
+    setWindowModified(true);
 }
 
 void MainWindow::onChangeNeedsSave()

@@ -283,8 +283,6 @@ void MainWindow::onCtrlKeyDown() { moveSelectionNotAvailable(); }
 // Notifications with nothing to update until their panes and commands exist.
 void MainWindow::onUpdateRunStatus() {}
 void MainWindow::onNodesChanged() {}
-void MainWindow::onNodeDataChanged(Node *) {}
-void MainWindow::onNodeParameterChanged(TransformNode *) {}
 void MainWindow::onNodesPosChanged() {}
 void MainWindow::onNodeCommentChange(Node *) {}
 void MainWindow::onCompletedTransforms() {}

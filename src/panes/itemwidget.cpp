@@ -364,11 +364,10 @@ void ItemWidget::appendToNote(QChar) {}
 
 void ItemWidget::updateTheme()
 {
-    QPalette palette = m_optionsArea->palette();
-    const QBrush brush(isDarkUiTheme() ? QColor() : QColor(Qt::white));
-    palette.setBrush(QPalette::All, m_optionsArea->backgroundRole(), brush);
-    if (isDarkUiTheme())
-        palette = style()->standardPalette();
+    // White behind the options in the light theme; the style's own colour in the dark one.
+    QPalette palette = style()->standardPalette();
+    if (!isDarkUiTheme())
+        palette.setBrush(QPalette::All, m_optionsArea->backgroundRole(), QBrush(Qt::white));
     m_optionsArea->setPalette(palette);
     m_header->updateStyle();
     for (auto it = m_buttonIcons.constBegin(); it != m_buttonIcons.constEnd(); ++it)

@@ -4,6 +4,7 @@
 #include "app/settings.h"
 #include "editors/localedialog.h"
 #include "editors/localewidget.h"
+#include "graph/connection.h"
 #include "graph/graphscene.h"
 #include "graph/transformnode.h"
 #include "panes/itempane.h"
@@ -14,6 +15,7 @@
 #include "support/testtransform.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -34,6 +36,7 @@ private slots:
     void selectionShowsPanel();
     void localeCommandSetsDocumentLocale();
     void maybeSaveFlushesWaitingComment();
+    void runFromMenuRefreshesPanel();
 
 private:
     struct Items {
@@ -62,6 +65,10 @@ TestMainWindowItemPane::Items TestMainWindowItemPane::addItems(MainWindow &windo
     item->setPos(240, 0);
     window.scene()->addItem(item);
     item->connectToScene(window.scene());
+    auto *connection = new Connection(source, item);
+    window.scene()->addItem(connection);
+    Connection::updatePaths({source, item});
+    item->setUpstream(true);
     window.scene()->run(RunEverything, true);
     return {source, item};
 }
@@ -118,6 +125,22 @@ void TestMainWindowItemPane::maybeSaveFlushesWaitingComment()
     MainWindow::setDocumentMessageHandler(nullptr);
     QCOMPARE(items.transform->comment(), QStringLiteral("ask Sam"));
     QVERIFY(window.isWindowModified());
+}
+
+void TestMainWindowItemPane::runFromMenuRefreshesPanel()
+{
+    MainWindow window(QStringList{"quarrow"});
+    const Items items = addItems(window);
+    window.m_runAutoAction->setChecked(false);
+    items.transform->setSelected(true);
+    ItemWidget *panel = window.itemPane()->itemWidget();
+    QCOMPARE(items.transform->status(), 2);
+    items.transform->setStatus(0, false);
+    panel->refresh();
+    QCOMPARE(panel->statusLabel()->text(), QStringLiteral("Run to update"));
+    window.onRunEverythingAction();
+    QCOMPARE(items.transform->status(), 2);
+    QCOMPARE(panel->statusLabel()->text(), items.transform->statusMessage());
 }
 
 int main(int argc, char **argv)
