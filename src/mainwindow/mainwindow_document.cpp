@@ -3,6 +3,8 @@
 
 #include "mainwindow/mainwindow.h"
 
+#include "panes/itempane.h"
+
 #include "app/application.h"
 #include "app/disableautorundialog.h"
 #include "app/filedialogs.h"
@@ -534,6 +536,8 @@ void MainWindow::resetForNewDocument()
     setCurrentDocPath(QString());
     if (m_logPane)
         m_logPane->clear();
+    if (m_itemPane)
+        m_itemPane->clearItemWidget();
     m_scene->deleteAllItems();
     m_batchSettings.clear();
     // A new document starts without the notes of the previous one.

@@ -317,6 +317,8 @@ void MainWindow::clearDocument()
     clearUndoHistory();
     if (m_logPane)
         m_logPane->clear();
+    if (m_itemPane)
+        m_itemPane->clearItemWidget();
     if (m_scene)
         m_scene->deleteAllItems();
     m_batchSettings.clear();

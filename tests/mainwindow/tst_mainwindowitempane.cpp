@@ -14,7 +14,9 @@
 #include "support/stubitem.h"
 #include "support/testtransform.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QSignalSpy>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -37,6 +39,7 @@ private slots:
     void localeCommandSetsDocumentLocale();
     void maybeSaveFlushesWaitingComment();
     void runFromMenuRefreshesPanel();
+    void newDocumentProcessesThenRemovesPanel();
 
 private:
     struct Items {
@@ -141,6 +144,27 @@ void TestMainWindowItemPane::runFromMenuRefreshesPanel()
     window.onRunEverythingAction();
     QCOMPARE(items.transform->status(), 2);
     QCOMPARE(panel->statusLabel()->text(), items.transform->statusMessage());
+}
+
+void TestMainWindowItemPane::newDocumentProcessesThenRemovesPanel()
+{
+    MainWindow window(QStringList{"quarrow"});
+    const Items items = addItems(window);
+    items.transform->setSelected(true);
+    QPointer<ItemWidget> panel = window.itemPane()->itemWidget();
+    QVERIFY(panel);
+    QSignalSpy processed(window.scene(), &GraphScene::nodeProcessed);
+    panel->findChild<QCheckBox *>()->click();
+    QVERIFY(window.itemPane()->processingTimer()->isActive());
+    MainWindow::setDocumentMessageHandler([](const QString &) {});
+    window.onFileNewAction();
+    MainWindow::setDocumentMessageHandler(nullptr);
+    QVERIFY(!window.itemPane()->itemWidget());
+    QVERIFY(!window.itemPane()->processingTimer()->isActive());
+    QCOMPARE(processed.count(), 1);
+    QVERIFY(window.scene()->nodes(false).isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!panel);
 }
 
 int main(int argc, char **argv)
