@@ -1,5 +1,6 @@
 // Building and copying large datasets: time, and memory per cell with and without pooling.
 #include "data/dataset.h"
+#include "data/textsimilarity.h"
 
 #include <QDate>
 #include <QFile>
@@ -214,6 +215,23 @@ void BM_CopyOnly(benchmark::State &state)
     }
 }
 
+// The edit distance of two unrelated texts of state.range(0) characters (Calculate's
+// LevDistance of two long cells).
+void BM_LevenshteinLongTexts(benchmark::State &state)
+{
+    std::mt19937 random(5);
+    const auto text = [&random](int length) {
+        QString s(length, QLatin1Char('a'));
+        for (QChar &c : s)
+            c = QChar(ushort('a' + random() % 10));
+        return s;
+    };
+    const QString a = text(int(state.range(0)));
+    const QString b = text(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fastLevenshteinDistance(a, b));
+}
+
 } // namespace
 
 BENCHMARK(BM_GenerateCellsOnly)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -232,5 +250,6 @@ BENCHMARK(BM_AppendParsedRowsPooled)->Arg(1000000)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_AppendParsedRowsUnpooled)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_CopyOnly)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CopyAndWriteOneCell)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevenshteinLongTexts)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

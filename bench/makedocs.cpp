@@ -4,10 +4,11 @@
 //
 // Usage: makedocs [FOLDER]   (default: the documents folder beside this source file)
 //
-// Every document reads CSV through the alias "sales" (and "customers" for the join) and
-// writes CSV through the alias "result", so a command-line run points them at any files with
-// "-file alias=path". Column options are given in their document text form (1-based column
-// numbers of the generated files), which the writer keeps until a run resolves them.
+// Every document reads CSV through the alias "sales" (and "customers" for the join and the
+// lookup) and writes CSV through the alias "result", so a command-line run points them at
+// any files with "-file alias=path". Column options are given in their document text form
+// (1-based column numbers of the generated files), which the writer keeps until a run
+// resolves them.
 
 #include "app/settings.h"
 #include "data/enumerations.h"
@@ -83,6 +84,21 @@ QList<DocumentPlan> plans()
           {"Include_Non_Matching_2", "0"},
           {"Case_Sensitive", "1"}},
          true},
+        {"lookup.transform",
+         "Adds each sale's customer name from the customers (the first name of a customer "
+         "id); a sale without a customer gets an empty name.",
+         "Lookup",
+         {{"Auto_New_Name", "0"},
+          {"New_Name", "name"},
+          {"Top_Lookup_Column", "5"},
+          {"Bottom_Lookup_Column", "1"},
+          {"Bottom_Value_Column", "2"},
+          {"Match_Type", "Exact"},
+          {"Bottom_Values_Used", "First"},
+          {"If_No_Match", "Use no match value"},
+          {"Non_Matching_Value", ""},
+          {"Case_Sensitive", "1"}},
+         true},
         {"dedupe.transform",
          "Removes the sales that repeat an earlier sale's customer and product, keeping the "
          "first.",
@@ -91,6 +107,38 @@ QList<DocumentPlan> plans()
           {"Match_Type", "Exact"},
           {"Case_Sensitive", "1"},
           {"Dedupe_Mode", "Remove duplicates"}},
+         false},
+        {"calc_multiply.transform", "Adds the column price (7) times qty (6).", "Calculate",
+         {{"Operation", "* Multiply"}, {"Column1", "7"}, {"Column2", "6"}}, false},
+        {"calc_dayofweek.transform", "Adds the day of the week of date (2).", "Calculate",
+         {{"Operation", "DayOfWeek"}, {"Column1", "2"}}, false},
+        {"case.transform", "Turns the notes into upper case.", "Case",
+         {{"Columns", "8"}, {"Case", "Upper case"}}, false},
+        {"whitespace.transform", "Tidies the white space of the notes with every step on.",
+         "Whitespace", {{"Columns", "8"}}, false},
+        {"list.transform", "Counts the words of each note (split at a space) into a new column.",
+         "List", {{"Column", "8"}, {"Delimiter", " "}, {"Operation", "Count"}}, false},
+        {"replace.transform",
+         "Brackets the sale's region wherever the note holds it, with a Regex term whose "
+         "pattern is the region column.",
+         "Replace_Multi",
+         {{"Columns", "8"}, {"Replace", fields({"2", "$(region)", "[$(region)]"})}}, false},
+        {"if.transform",
+         "Adds a column: the price for North sales with a qty above 10, else a mark for notes "
+         "starting with a to m, else other.",
+         "If",
+         // IF region (3) = North AND qty (6) > 10 THEN $(price); ELSE IF note (8) matches.
+         {{"If", fields({"*StartIf*", "3", QString::number(CompareEqual), "North", "6",
+                         QString::number(CompareGreater), "10", "*EndIf*", "$(price)",
+                         "*StartIf*", "8", QString::number(CompareMatchesRegex), "^[a-m]",
+                         "*EndIf*", "note a-m", "other"})}},
+         false},
+        {"comparecols.transform", "Adds a column telling whether qty is greater than price.",
+         "Compare_Cols",
+         {{"Column1", "6"}, {"Comparison", ">   Greater than"}, {"Column2", "7"}},
+         false},
+        {"newrows.transform", "Copies every sale once, below itself.", "New_Rows",
+         {{"Number_Const_Name", "1"}, {"As_Name", "Copied row(s)"}},
          false},
     };
 }

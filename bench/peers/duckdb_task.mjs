@@ -20,7 +20,12 @@ const queries = {
         ? `SELECT * FROM ${sales} s JOIN read_csv(${quote(customersPath)}, header = true) c
            USING (customer)`
         : null,
+    lookup: customersPath
+        ? `SELECT s.*, c.name FROM ${sales} s LEFT JOIN
+           read_csv(${quote(customersPath)}, header = true) c USING (customer)`
+        : null,
     // The sales ids rise with the file order, so the lowest id is the first row of a group.
+    case: `SELECT * REPLACE (upper(note) AS note) FROM ${sales}`,
     dedupe: `SELECT * FROM ${sales}
              QUALIFY row_number() OVER (PARTITION BY customer, product ORDER BY id) = 1`,
 };

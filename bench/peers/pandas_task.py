@@ -22,8 +22,13 @@ def main():
     elif task == "join":
         customers = pd.read_csv(sys.argv[4])
         result = sales.merge(customers, on="customer", how="inner")
+    elif task == "lookup":
+        customers = pd.read_csv(sys.argv[4], usecols=["customer", "name"])
+        result = sales.merge(customers, on="customer", how="left")
     elif task == "dedupe":
         result = sales.drop_duplicates(["customer", "product"], keep="first")
+    elif task == "case":
+        result = sales.assign(note=sales["note"].str.upper())
     else:
         sys.exit("pandas_task.py: unknown task '%s'" % task)
     result.to_csv(out, index=False, float_format="%.2f")

@@ -19,6 +19,7 @@ public:
     ColumnCondition(const ColumnRef &column, int op, const QString &valueText)
         : m_column(column),
           m_operator(static_cast<CompareOperator>(toCompareOperator(op))),
+          m_storedOperator(op),
           m_value(valueText)
     {
     }
@@ -30,7 +31,12 @@ public:
     void setCompareOperator(int op)
     {
         m_operator = static_cast<CompareOperator>(toCompareOperator(op));
+        m_storedOperator = op;
     }
+    // The operator code as it was given, out-of-range codes included; value forms keep it
+    // so that a stored code naming no operator can be reported rather than read as 0.
+    int storedOperator() const { return m_storedOperator; }
+    bool hasKnownOperator() const { return m_storedOperator == int(m_operator); }
     // The value text as the user wrote it, variables unsubstituted.
     QString value() const { return m_value; }
     void setValue(const QString &valueText) { m_value = valueText; }
@@ -56,5 +62,6 @@ public:
 private:
     ColumnRef m_column;
     CompareOperator m_operator = CompareContains;
+    int m_storedOperator = CompareContains;
     QString m_value;
 };

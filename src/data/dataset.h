@@ -99,7 +99,7 @@ public:
     // The per-column pools (for inspection; may be shorter than the column count).
     const QVector<StringPool> &stringPools() const { return m_stringPools; }
 
-    // --- editing: rows (datasetedit.cpp) ---
+    // --- editing: rows (dataset_edit.cpp) ---
 
     // Appends a row. With fit it is cut or padded with empty texts to the column count.
     // Without fit a row of another width is dropped once the dataset has rows; the first row
@@ -177,7 +177,7 @@ public:
     // addDrilldownRow for every source row, in order.
     void addDrilldownRows(RowIndex row, ColumnIndex column, const QList<RowIndex> &sourceRows);
 
-    // --- lookups: names and variables (datasetlookup.cpp) ---
+    // --- lookups: names and variables (dataset_lookup.cpp) ---
 
     // Every ColumnIndex 0 .. columnCount() - 1.
     QList<ColumnIndex> allColumns() const;
@@ -266,7 +266,7 @@ public:
     // The source rows linked to the whole row and (unless column is -1) to the cell, sorted.
     QList<RowIndex> drilldownRows(RowIndex row, ColumnIndex column) const;
 
-    // --- sorting and value comparison (datasetsort.cpp) ---
+    // --- sorting and value comparison (dataset_sort.cpp) ---
 
     // Empties the process-wide caches of parsed dates and numbers of the value comparison.
     static void clearValueCaches();
@@ -283,7 +283,7 @@ public:
               int rankType = 0, int rankBy = 0, bool localeAware = false,
               bool caseSensitive = true, bool intelligent = true, QString *report = nullptr);
 
-    // --- text and clipboard export (datasetexport.cpp) ---
+    // --- text and clipboard export (dataset_export.cpp) ---
 
     // The whole dataset as text, lines joined with CR LF (none after the last). format is a
     // CopyDataAs code: 1 tab-delimited without quotes, 2 cells run together, anything else
@@ -296,7 +296,7 @@ public:
     // UTF-8. The caller owns the result.
     QMimeData *toMimeData(int format) const;
 
-    // --- type tests and statistics (datasetstats.cpp) ---
+    // --- type tests and statistics (dataset_stats.cpp) ---
 
     // Column type tests over a sample from the top of the column (empty cells skipped; true
     // only when at least one value passed and none failed). The column must exist.
@@ -343,7 +343,7 @@ public:
     // up to 3 example rows per column and class.
     class CharacterStatistics characterStatistics(const QList<RowIndex> &rows) const;
 
-    // --- Verify rule results (datasetrules.cpp) ---
+    // --- Verify rule results (dataset_rules.cpp) ---
     // Results are severities: 0 information, 1 warning, 2 error; 3 means none and is never
     // stored (recording ignores results outside 0..2). Rows and columns of -1 stand for a
     // whole column or a whole row.

@@ -159,3 +159,65 @@ int listSimilarityPercent(const QStringList &a, const QStringList &b, int minimu
     }
     return 100 - static_cast<int>(std::ceil(sum * 100.0 / total));
 }
+
+int fastLevenshteinDistance(const QString &a, const QString &b)
+{
+    const QString &pattern = a.size() > b.size() ? b : a;
+    const QString &text = a.size() > b.size() ? a : b;
+    const int m = pattern.size();
+    const int n = text.size();
+    // The table below costs more than the plain method saves on short texts.
+    if (m < 64 || qint64(m) * n < 100000)
+        return levenshteinDistance(a, b);
+
+    // Per pattern character, per block of 64 pattern rows, the bits of its positions.
+    const int blocks = (m + 63) / 64;
+    std::vector<int> slot(65536, -1);
+    std::vector<quint64> equal;
+    int characters = 0;
+    for (int i = 0; i < m; ++i) {
+        const ushort c = pattern.at(i).unicode();
+        if (slot[c] < 0) {
+            slot[c] = characters++;
+            equal.resize(size_t(characters) * size_t(blocks), 0);
+        }
+        equal[size_t(slot[c]) * size_t(blocks) + size_t(i / 64)] |= quint64(1) << (i % 64);
+    }
+    const std::vector<quint64> none(size_t(blocks), 0);
+
+    // Vertical deltas of the current column: +1 (Pv) and -1 (Mv) bits per pattern row.
+    std::vector<quint64> plusV(size_t(blocks), ~quint64(0));
+    std::vector<quint64> minusV(size_t(blocks), 0);
+    const int lastBlock = blocks - 1;
+    const int lastBit = (m - 1) % 64;
+    int score = m;
+    for (int j = 0; j < n; ++j) {
+        const int s = slot[text.at(j).unicode()];
+        const quint64 *eqs = s < 0 ? none.data() : equal.data() + size_t(s) * size_t(blocks);
+        int carry = 1; // the top row grows by 1 per text character
+        for (int k = 0; k < blocks; ++k) {
+            quint64 eq = eqs[k];
+            const quint64 pv = plusV[size_t(k)];
+            const quint64 mv = minusV[size_t(k)];
+            const quint64 xv = eq | mv;
+            if (carry < 0)
+                eq |= 1;
+            const quint64 xh = (((eq & pv) + pv) ^ pv) | eq;
+            quint64 ph = mv | ~(xh | pv);
+            quint64 mh = pv & xh;
+            const int bit = k == lastBlock ? lastBit : 63;
+            const int out = (ph >> bit) & 1 ? 1 : ((mh >> bit) & 1 ? -1 : 0);
+            ph <<= 1;
+            mh <<= 1;
+            if (carry < 0)
+                mh |= 1;
+            else if (carry > 0)
+                ph |= 1;
+            plusV[size_t(k)] = mh | ~(xv | ph);
+            minusV[size_t(k)] = ph & xv;
+            carry = out;
+        }
+        score += carry;
+    }
+    return score;
+}

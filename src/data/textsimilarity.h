@@ -9,6 +9,10 @@
 // The Levenshtein distance of a and b.
 int levenshteinDistance(const QString &a, const QString &b);
 
+// The same distance, computed 64 characters at a time (bit-parallel) when both texts are
+// long, so that texts of 100,000 characters take a fraction of a second.
+int fastLevenshteinDistance(const QString &a, const QString &b);
+
 // The smaller of the Levenshtein distance of a and b and limit (limit >= 0; a negative limit
 // counts as 0). Stops as soon as the distance is known to exceed the limit.
 qint64 boundedLevenshteinDistance(const QString &a, const QString &b, int limit);

@@ -1,5 +1,6 @@
 #include "document/commandlinerun.h"
 
+#include "charts/chartnode.h"
 #include "data/enumerationsio.h"
 #include "data/folderspec.h"
 #include "data/numbertext.h"
@@ -130,7 +131,8 @@ bool CommandLineRun::applyAliasOverride(GraphScene *scene, const QString &alias,
     const QString key = alias.trimmed();
     const QList<Node *> inputs = nodesWithAlias(scene, InputItemType, key);
     const QList<Node *> outputs = nodesWithAlias(scene, OutputItemType, key);
-    if (inputs.isEmpty() && outputs.isEmpty()) {
+    const QList<Node *> charts = nodesWithAlias(scene, ChartItemType, key);
+    if (inputs.isEmpty() && outputs.isEmpty() && charts.isEmpty()) {
         errorText = QStringLiteral("Alias '%1' not recognized").arg(alias);
         return false;
     }
@@ -138,6 +140,11 @@ bool CommandLineRun::applyAliasOverride(GraphScene *scene, const QString &alias,
     if (!inputs.isEmpty() && !outputs.isEmpty()) {
         errorText =
             QStringLiteral("Input and Output items cannot have the same alias ('%1').").arg(alias);
+        return false;
+    }
+    if (!inputs.isEmpty() && !charts.isEmpty()) {
+        errorText =
+            QStringLiteral("Input and Chart items cannot have the same alias ('%1').").arg(alias);
         return false;
     }
 
@@ -185,6 +192,10 @@ bool CommandLineRun::applyAliasOverride(GraphScene *scene, const QString &alias,
         if (auto *output = qobject_cast<OutputNode *>(node))
             output->setPathAndSheet(pathOf(output, &sheet), sheet);
     }
+    for (Node *node : charts) {
+        if (auto *chart = qobject_cast<ChartNode *>(node))
+            chart->setPath(absoluteFromWorkingFolder(value));
+    }
     return true;
 }
 
@@ -192,7 +203,8 @@ QMap<QString, int> CommandLineRun::outputPathWriteCounts(const GraphScene *scene
 {
     QMap<QString, int> counts;
     const QList<Node *> outputs = scene->nodesOfType(OutputItemType, false);
-    if (outputs.size() < 2)
+    const QList<Node *> charts = scene->nodesOfType(ChartItemType, false);
+    if (outputs.size() + charts.size() < 2)
         return counts;
     for (Node *node : outputs) {
         auto *output = qobject_cast<OutputNode *>(node);
@@ -200,6 +212,11 @@ QMap<QString, int> CommandLineRun::outputPathWriteCounts(const GraphScene *scene
             continue;
         for (const QString &file : output->writtenFiles())
             ++counts[file];
+    }
+    for (Node *node : charts) {
+        auto *chart = qobject_cast<ChartNode *>(node);
+        if (chart && chart->writesFile() && !chart->writtenFilePath().isEmpty())
+            ++counts[chart->writtenFilePath()];
     }
     for (auto it = counts.begin(); it != counts.end();) {
         if (it.value() < 2)
@@ -312,7 +329,9 @@ void CommandLineRun::report(GraphScene *scene, qint64 elapsedMs)
     int inputsDone = 0;
     int transformsDone = 0;
     int outputsDone = 0;
+    int chartsDone = 0;
     QSet<QString> outputsWritten;
+    QSet<QString> chartsWritten;
 
     // Items are examined at every verbosity, so that a silent run still counts the items
     // that failed in its exit code; only the lines depend on the verbosity.
@@ -323,6 +342,9 @@ void CommandLineRun::report(GraphScene *scene, qint64 elapsedMs)
             ++doneCount;
             if (auto *output = qobject_cast<OutputNode *>(node))
                 outputsWritten.unite(output->writtenFiles());
+            auto *chart = qobject_cast<ChartNode *>(node);
+            if (chart && !chart->writtenFilePath().isEmpty())
+                chartsWritten.insert(chart->writtenFilePath());
         } else {
             if (verbosity >= 2)
                 logWarning(node->summaryLine(detailed));
@@ -343,6 +365,13 @@ void CommandLineRun::report(GraphScene *scene, qint64 elapsedMs)
         if (output && output->writeMode() != WriteDisabled)
             examine(node, outputsDone);
     }
+    // Charts that write a file, and charts that have nothing to plot from: without a window
+    // nobody connects them later, so they fail the run.
+    for (Node *node : scene->nodesOfType(ChartItemType, false)) {
+        auto *chart = qobject_cast<ChartNode *>(node);
+        if (chart && (chart->writesFile() || chart->upstreamNodes(false).isEmpty()))
+            examine(node, chartsDone);
+    }
 
     if (m_resultsLost)
         ++m_errors;
@@ -357,12 +386,19 @@ void CommandLineRun::report(GraphScene *scene, qint64 elapsedMs)
                 .arg(QStringList{QStringLiteral("%1 Input(s)").arg(inputsDone),
                                  QStringLiteral("%1 Transform(s)").arg(transformsDone),
                                  QStringLiteral("%1 Output(s)").arg(outputsDone),
-                                 QStringLiteral("%1 Chart(s)").arg(0)}
+                                 QStringLiteral("%1 Chart(s)").arg(chartsDone)}
                          .join(QStringLiteral(", "))));
     logInfo(QStringLiteral("Outputs written: %1").arg(outputsWritten.size()));
     if (detailed) {
         for (const QString &file : sortedPaths(outputsWritten))
             logInfo(QStringLiteral("  %1").arg(file));
+    }
+    if (!chartsWritten.isEmpty()) {
+        logInfo(QStringLiteral("Charts written: %1").arg(chartsWritten.size()));
+        if (detailed) {
+            for (const QString &file : sortedPaths(chartsWritten))
+                logInfo(QStringLiteral("  %1").arg(file));
+        }
     }
     if (!overwritten.isEmpty()) {
         logInfo(QStringLiteral("Overwritten multiple times: %1").arg(overwritten.size()));

@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "app/globals.h"
+#include "charts/chartnode.h"
 #include "data/enumerationsio.h"
 #include "data/fileformat.h"
 #include "data/folderspec.h"
@@ -13,7 +14,9 @@
 #include "graph/graphscene.h"
 #include "graph/transformnode.h"
 #include "input/inputnode.h"
+#include "input/inputoptionsgroup.h"
 #include "output/outputnode.h"
+#include "output/outputoptionsgroup.h"
 #include "transform/parameter.h"
 #include "transform/transform.h"
 #include "transforms/registry.h"
@@ -37,8 +40,6 @@ namespace K = DocumentKeys;
 
 namespace {
 
-// Positions further out than this are taken as damage, not as a place on the canvas.
-constexpr double MaxCoordinate = 1.0e7;
 // Longest alias made from a file name.
 constexpr int MaxAliasLength = 30;
 
@@ -72,15 +73,6 @@ Transform* findTransformPrototype(const QString& name)
         return app->findTransform(name);
     static StandalonePrototypes prototypes;
     return prototypes.find(name);
-}
-
-bool parseInt(const QString& text, int& value)
-{
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    if (ok)
-        value = v;
-    return ok;
 }
 
 // A value outside [low, high] becomes the replacement.
@@ -150,7 +142,6 @@ struct ReadState {
     // Ids of elements left out with a report of their own (transforms that are gone,
     // charts): their connections go without a second one.
     QSet<int> reportedIds;
-    int unsupportedCharts = 0;
     int unsupportedNotes = 0;
 
     bool relocates() const
@@ -254,7 +245,8 @@ void readInput(ReadState& state, const QDomElement& e)
     if (fileType < 0 || fileType >= NoFileFormat)
         fileType = !path.isEmpty() ? inputFileTypeForPath(path) : sniffFileFormat(text);
 
-    InputOptions options;
+    InputRecord record;
+    InputOptions& options = record.options;
     options.clipboardText = text;
     options.folderSpec = FolderSpec(readTextAttribute(e, key(K::MultiFileFolder)),
                                     readTextAttribute(e, key(K::MultiFileMatch)),
@@ -264,52 +256,27 @@ void readInput(ReadState& state, const QDomElement& e)
         options.header = 2;
     else
         options.header = readBoolAttribute(e, key(K::Header), false) ? 1 : 0;
-    options.ignoreRepeatedDelimiters = readBoolAttribute(e, key(K::IgnoreRepeatedDelim), false);
-    options.quoting = inRange(readIntAttribute(e, key(K::Quote), InputQuotingAutomatic),
-                              InputQuotingAutomatic, InputQuotingUnquoted,
-                              InputQuotingAutomatic);
-    options.fixedWidthsMode =
-        inRange(readIntAttribute(e, key(K::AutoFixedWidths), FixedWidthAutomatic),
-                FixedWidthManual, FixedWidthAutomatic, FixedWidthAutomatic);
-    options.fixedWidths.clear();
-    for (int width : readIntListAttribute(e, key(K::FixedWidths))) {
-        if (width > 0)
-            options.fixedWidths.append(width);
-    }
     options.trimWhitespace = readBoolAttribute(e, key(K::Trim), false);
     options.simplifyWhitespace = readBoolAttribute(e, key(K::Simplify), false);
     options.ignoreEmptyRows = readBoolAttribute(e, key(K::IgnoreEmpty), true);
     options.ignoredRows = qMax(0, readIntAttribute(e, key(K::IgnoredRows), 0));
     options.ignoreEmptyColumns = readBoolAttribute(e, key(K::IgnoreEmptyCols), false);
-    if (version < 72) {
-        const bool hidden = readBoolAttribute(e, key(K::IgnoreExcelHidden), false);
-        options.ignoreExcelHiddenColumns = hidden;
-        options.ignoreExcelHiddenRows = hidden;
-    } else {
-        options.ignoreExcelHiddenColumns =
-            readBoolAttribute(e, key(K::IgnoreExcelHiddenCols), false);
-        options.ignoreExcelHiddenRows =
-            readBoolAttribute(e, key(K::IgnoreExcelHiddenRows), false);
-    }
     options.metaInfoPosition = inRange(readIntAttribute(e, key(K::ShowMeta), MetaNotAdded),
                                        MetaNotAdded, MetaEveryRow, MetaNotAdded);
     options.metaInfoText = readTextAttribute(e, key(K::MetaText));
     options.metaInfoColumnName =
         readTextAttribute(e, key(K::MetaColName), QStringLiteral("Meta Info"));
-    options.longOrWide = inRange(readIntAttribute(e, key(K::JsonArraysAsRows), LongMoreRows),
-                                 WideMoreColumns, LongMoreRows, LongMoreRows);
     options.watching = readBoolAttribute(e, key(K::Watching), false);
+    for (const InputOptionsGroup* group : inputOptionsGroups())
+        group->read(e, version, record);
 
-    const int delimiter = inRange(readIntAttribute(e, key(K::Delimiter), DelimiterComma),
-                                  DelimiterAutomatic, 9, DelimiterAutomatic);
-    const QChar customDelimiter = readCharAttribute(e, key(K::CustomDelimiter), QLatin1Char('*'));
     const QString encoding = readTextAttribute(e, key(K::Encoding), QStringLiteral("Automatic"));
 
     bool fresh = false;
     const int id = state.claimId(documentId, fresh);
     auto* item = new InputNode(medium, id, fileType, readTextAttribute(e, key(K::Comment)), path,
-                               readTextAttribute(e, key(K::Worksheet)), delimiter,
-                               customDelimiter, encoding, options,
+                               readTextAttribute(e, key(K::Worksheet)), record.delimiter,
+                               record.customDelimiter, encoding, options,
                                readTextAttribute(e, key(K::Alias)));
     state.addItem(item, readPosition(e, true), documentId, fresh);
 }
@@ -365,29 +332,17 @@ void readOutput(ReadState& state, const QDomElement& e)
     if (fileType < 0 || fileType >= NoFileFormat)
         fileType = outputFileTypeForPath(path);
 
-    OutputOptions o;
+    OutputRecord record;
+    record.path = path;
+    OutputOptions& o = record.options;
     o.singleOrMulti =
         inRange(readIntAttribute(e, key(K::SingleOrMulti), SingleFile), SingleFile,
                 MultipleFiles, SingleFile);
     o.confirmMultiFile = readBoolAttribute(e, key(K::MultiFileConfirm), true);
-    o.excelFormatsMode =
-        inRange(readIntAttribute(e, key(K::ExcelOutput), ExcelFormatsAutomatic),
-                ExcelFormatsAutomatic, ExcelFormatsManual, ExcelFormatsAutomatic);
-    o.jsonTypesMode = inRange(readIntAttribute(e, key(K::JsonTypes), JsonTypesAutomatic),
-                              JsonTypesAutomatic, JsonTypesManual, JsonTypesAutomatic);
     o.byteOrderMark = readBoolAttribute(e, key(K::Bom), true);
     o.writeMode = inRange(readIntAttribute(e, key(K::EnableOutput), WriteOverwrite),
                           WriteDisabled, WriteNew, WriteOverwrite);
-    // An unknown scope must not turn into the destructive "whole file" choice.
-    o.overwriteSheet = inRange(readIntAttribute(e, key(K::OverwriteSheet), 1), 0, 1, 1);
-    o.xmlAboveRoot = readTextAttribute(e, key(K::XmlAboveRoot));
-    o.xmlRootName = readTextAttribute(e, key(K::XmlRoot), QStringLiteral("root"));
-    o.xmlBelowRoot = readTextAttribute(e, key(K::XmlBelowRoot));
-    o.xmlRowName = readTextAttribute(e, key(K::XmlRow), QStringLiteral("record"));
-    o.escapeHtml = readBoolAttribute(e, key(K::HtmlEncode), true);
     o.removeEmpty = readBoolAttribute(e, key(K::RemoveEmpty), true);
-    o.quote = inRange(readIntAttribute(e, key(K::Quote), defaultOutputQuotingForPath(path)),
-                      OutputQuotingAsNeeded, OutputQuotingNever, OutputQuotingAsNeeded);
     o.lineEndings = inRange(readIntAttribute(e, key(K::LineEndings), LineEndingAutomatic),
                             LineEndingAutomatic, 4, LineEndingAutomatic);
     o.writeHeader = readBoolAttribute(e, key(K::WriteHeader), true);
@@ -397,24 +352,18 @@ void readOutput(ReadState& state, const QDomElement& e)
                                         QStringLiteral("{date}"), QStringLiteral("{time}"));
     o.fileComment = readTextAttribute(e, key(K::FileComment),
                                       state.result->version <= 60 ? oldComment : QString());
-    o.useExcelStyleTemplate = readBoolAttribute(e, key(K::ExcelUseStyleTemplate), false);
-    o.excelStyleTemplatePath =
-        normalizeWindowsPath(readTextAttribute(e, key(K::ExcelStyleTemplatePath)));
-
-    const int delimiter = inRange(readIntAttribute(e, key(K::Delimiter), DelimiterComma),
-                                  DelimiterAutomatic, 9, DelimiterAutomatic);
-    const QChar customDelimiter = readCharAttribute(e, key(K::CustomDelimiter), QLatin1Char('*'));
+    for (const OutputOptionsGroup* group : outputOptionsGroups())
+        group->read(e, state.result->version, record);
 
     bool fresh = false;
     const int id = state.claimId(documentId, fresh);
     auto* item = new OutputNode(
         id, fileType, readTextAttribute(e, key(K::Comment)), path,
-        readTextAttribute(e, key(K::Worksheet)), delimiter, customDelimiter,
+        readTextAttribute(e, key(K::Worksheet)), record.delimiter, record.customDelimiter,
         readTextAttribute(e, key(K::Encoding), QStringLiteral("UTF-8")),
         readTextAttribute(e, key(K::Alias)), o,
-        readRawAttribute(e, key(K::MultiFileColumn)),
-        readRawAttribute(e, key(K::ExcelManualColFormats)),
-        readRawAttribute(e, key(K::JsonManualColTypes)));
+        readRawAttribute(e, key(K::MultiFileColumn)), record.excelFormatsText,
+        record.jsonTypesText);
     state.addItem(item, readPosition(e, true), documentId, fresh);
 }
 
@@ -505,13 +454,12 @@ void appendRepairMessages(ReadState& state)
         lines << QStringLiteral("%1 connection(s) repeating another connection were not added.")
                      .arg(state.repeatedConnections);
     if (state.itemsWithoutId > 0 || state.unusableConnections > 0
-        || state.droppedConnections > 0 || state.unsupportedCharts > 0) {
+        || state.droppedConnections > 0) {
         state.result->resultsLost = true;
     }
-    if (state.unsupportedCharts > 0 || state.unsupportedNotes > 0)
-        lines << QStringLiteral("%1 chart(s) and %2 note(s) could not be added: this version "
-                                "cannot show them yet.")
-                     .arg(state.unsupportedCharts)
+    if (state.unsupportedNotes > 0)
+        lines << QStringLiteral("%1 note(s) could not be added: this version cannot show them "
+                                "yet.")
                      .arg(state.unsupportedNotes);
     if (lines.isEmpty())
         return;
@@ -633,128 +581,6 @@ QSet<int> documentItemIds(const QDomElement& root)
 
 } // namespace
 
-// --- Value readers -------------------------------------------------------------------------
-
-QString readTextAttribute(const QDomElement& element, const QString& name,
-                          const QString& defaultText)
-{
-    if (!element.hasAttribute(name))
-        return percentDecode(defaultText);
-    return percentDecode(element.attribute(name));
-}
-
-QString readRawAttribute(const QDomElement& element, const QString& name,
-                         const QString& defaultText)
-{
-    if (!element.hasAttribute(name))
-        return defaultText;
-    const QString value = element.attribute(name);
-    // An attribute that is there but empty stays distinguishable from a missing one.
-    return value.isNull() ? QString(QLatin1String("")) : value;
-}
-
-int readIntAttribute(const QDomElement& element, const QString& name, int defaultValue)
-{
-    int value = defaultValue;
-    if (element.hasAttribute(name))
-        parseInt(percentDecode(element.attribute(name)), value);
-    return value;
-}
-
-bool readBoolAttribute(const QDomElement& element, const QString& name, bool defaultValue)
-{
-    return readIntAttribute(element, name, defaultValue ? 1 : 0) != 0;
-}
-
-double readDoubleAttribute(const QDomElement& element, const QString& name, double defaultValue)
-{
-    if (!element.hasAttribute(name))
-        return defaultValue;
-    bool ok = false;
-    const double value = percentDecode(element.attribute(name)).trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? value : defaultValue;
-}
-
-QChar readCharAttribute(const QDomElement& element, const QString& name, QChar defaultChar)
-{
-    const QString text = readTextAttribute(element, name);
-    return text.isEmpty() ? defaultChar : text.at(0);
-}
-
-QColor readColorAttribute(const QDomElement& element, const QString& name,
-                          const QColor& defaultColor)
-{
-    if (!element.hasAttribute(name))
-        return defaultColor;
-    return colorFromText(percentDecode(element.attribute(name)));
-}
-
-QStringList readTextListAttribute(const QDomElement& element, const QString& name)
-{
-    const QString value = element.attribute(name);
-    if (value.isEmpty())
-        return QStringList();
-    return percentDecodeList(splitUnitSeparated(value));
-}
-
-QList<int> readIntListAttribute(const QDomElement& element, const QString& name)
-{
-    QList<int> numbers;
-    for (const QString& item : readTextListAttribute(element, name)) {
-        int value = 0;
-        if (parseInt(item, value))
-            numbers.append(value);
-    }
-    return numbers;
-}
-
-QPointF readPointAttribute(const QDomElement& element, const QString& name,
-                           const QPointF& defaultPoint)
-{
-    const QStringList parts = readTextListAttribute(element, name);
-    if (parts.size() != 2)
-        return defaultPoint;
-    bool okX = false;
-    bool okY = false;
-    const double x = parts.at(0).trimmed().toDouble(&okX);
-    const double y = parts.at(1).trimmed().toDouble(&okY);
-    if (!okX || !okY || !std::isfinite(x) || !std::isfinite(y) || std::abs(x) > MaxCoordinate
-        || std::abs(y) > MaxCoordinate) {
-        return defaultPoint;
-    }
-    return QPointF(x, y);
-}
-
-bool hasAttributeText(const QDomElement& element, const QString& name)
-{
-    return !element.attribute(name).isEmpty();
-}
-
-QDomElement childElementByTag(const QDomElement& parent, const QString& tag)
-{
-    if (parent.isNull())
-        return QDomElement();
-    return parent.firstChildElement(tag);
-}
-
-QString readChildValue(const QDomElement& parent, const QString& tag, const QString& defaultText)
-{
-    const QDomElement child = childElementByTag(parent, tag);
-    if (child.isNull())
-        return defaultText;
-    return readTextAttribute(child, key(K::Value), defaultText);
-}
-
-int readChildIntValue(const QDomElement& parent, const QString& tag, int defaultValue)
-{
-    const QDomElement child = childElementByTag(parent, tag);
-    if (child.isNull() || !child.hasAttribute(key(K::Value)))
-        return defaultValue;
-    int value = 0;
-    parseInt(percentDecode(child.attribute(key(K::Value))), value);
-    return value;
-}
-
 // --- Paths ---------------------------------------------------------------------------------
 
 QString normalizeWindowsPath(const QString& path)
@@ -836,60 +662,6 @@ QString uniqueAlias(const GraphScene* scene, const QString& path)
     return unusedAlias(aliasBase(path), aliasesOf(scene), nextNumber);
 }
 
-// --- Migrations ----------------------------------------------------------------------------
-
-void migrateOptionOnRead(int version, const QString& transformName, QString& optionName,
-                         QString& value)
-{
-    const QString decoded = percentDecode(value);
-    if (version < 78 && transformName == QLatin1String("Random")
-        && optionName == QLatin1String("Maximum_Int")) {
-        bool ok = false;
-        const qlonglong n = decoded.trimmed().toLongLong(&ok);
-        if (ok)
-            value = QString::number(n - 1);
-        return;
-    }
-    if (version < 79 && transformName == QLatin1String("Sequence")
-        && (optionName == QLatin1String("User_Define_Minimum_Missing")
-            || optionName == QLatin1String("User_Define_Maximum_Missing"))) {
-        const QDate date = textToDate(decoded, QStringLiteral("yyyy-M-d"));
-        if (date.isValid()) {
-            optionName += QStringLiteral("_Date");
-            value = percentEncode(date.toString(QStringLiteral("yyyy-MM-dd")));
-        } else {
-            optionName += QStringLiteral("_Int");
-            bool ok = false;
-            decoded.trimmed().toLongLong(&ok);
-            if (!ok)
-                value = QStringLiteral("0");
-        }
-        return;
-    }
-    if (version == 85 && transformName == QLatin1String("Split")
-        && optionName == QLatin1String("Into") && decoded == QLatin1String("One hot encoding")) {
-        value = percentEncode(QStringLiteral("Multi hot encoding"));
-    }
-}
-
-void migrateOptionOnApply(int version, const QString& displayName, const QString& optionName,
-                          QString& value)
-{
-    const QString decoded = percentDecode(value);
-    if (version <= 58 && displayName == QLatin1String("Split Col")
-        && optionName == QLatin1String("Delimiter_Type")) {
-        if (decoded == QLatin1String("Text "))
-            value = percentEncode(QStringLiteral("Text delimiter"));
-        else if (decoded == QLatin1String("Regex "))
-            value = percentEncode(QStringLiteral("Regex delimiter"));
-        return;
-    }
-    if (version <= 67 && displayName == QLatin1String("Calculate")
-        && optionName == QLatin1String("Operation") && decoded == QLatin1String("JulianDay")) {
-        value = percentEncode(QStringLiteral("DateToJulianDay"));
-    }
-}
-
 // --- The reader ----------------------------------------------------------------------------
 
 void domToScene(const QDomDocument& document, const QString& currentPath, GraphScene* scene,
@@ -935,17 +707,24 @@ void domToScene(const QDomDocument& document, const QString& currentPath, GraphS
         readOutput(state, e);
     giveAliases(state, OutputItemType);
 
-    // 8-9. Chart and note items have no canvas class in this version yet: count them so the
-    // user hears that they were left out.
+    // 8. Charts, with a line for every setting brought back inside its range.
+    QStringList chartRepairs;
     for (const QDomElement& e : sectionElements(state.root, K::Charts, K::Chart)) {
-        const int id = readIntAttribute(e, key(K::Id), -1);
-        if (id >= 0) {
-            ++state.unsupportedCharts;
-            state.reportedIds.insert(id);
-        } else {
+        const int documentId = readIntAttribute(e, key(K::Id), -1);
+        if (documentId < 0) {
             ++state.itemsWithoutId;
+            continue;
         }
+        bool fresh = false;
+        const int id = state.claimId(documentId, fresh);
+        state.addItem(readChartRecord(e, id, outputPath(state, e), chartRepairs),
+                      readPosition(e, false), documentId, fresh);
     }
+    if (!chartRepairs.isEmpty())
+        result.messages += (result.messages.isEmpty() ? QString() : QStringLiteral("\n\n"))
+                           + chartRepairs.join(QLatin1Char('\n'));
+    // 9. Note items have no canvas class in this version yet: count them so the user hears
+    // that they were left out.
     for (const QDomElement& e : sectionElements(state.root, K::Notes, K::Note)) {
         if (readIntAttribute(e, key(K::Id), -1) >= 0)
             ++state.unsupportedNotes;

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+class ChartNode;
 class GraphScene;
 class QDomDocument;
 class QDomElement;
@@ -68,6 +69,12 @@ QString relocatedPath(const QString& path, const QString& oldDocumentPath,
 // The file's base name (a folder's last name), cut to 30 characters, with 1, 2, ... appended
 // until no item of the scene has it as alias.
 QString uniqueAlias(const GraphScene* scene, const QString& path);
+
+// The chart item of a "chart" element with the given id and (relocated) path; a missing key
+// gives the default, a value outside its option's range is brought inside it with a line
+// in repairs.
+ChartNode* readChartRecord(const QDomElement& element, int id, const QString& path,
+                           QStringList& repairs);
 
 // --- Version migrations of option texts --------------------------------------------------
 // Changes of options made while a transform element is read: transformName is the element's

@@ -1,5 +1,6 @@
 #include "document/documentwriter.h"
 
+#include "charts/chartnode.h"
 #include "data/enumerationsio.h"
 #include "data/textutils.h"
 #include "document/batchsettings.h"
@@ -9,7 +10,9 @@
 #include "graph/node.h"
 #include "graph/transformnode.h"
 #include "input/inputnode.h"
+#include "input/inputoptionsgroup.h"
 #include "output/outputnode.h"
+#include "output/outputoptionsgroup.h"
 #include "transform/parameter.h"
 #include "transform/transform.h"
 
@@ -86,13 +89,10 @@ QDomElement inputRecord(QDomDocument& document, const InputNode* input)
     if (headerPending)
         writeBoolAttribute(e, K::HeaderPending, true);
     writeBoolAttribute(e, K::Watching, input->watching());
-    writeIntAttribute(e, K::JsonArraysAsRows, input->longOrWide());
     writeBoolAttribute(e, K::Trim, input->trimWhitespace());
     writeBoolAttribute(e, K::Simplify, input->simplifyWhitespace());
     writeBoolAttribute(e, K::IgnoreEmpty, input->ignoreEmptyRows());
     writeBoolAttribute(e, K::IgnoreEmptyCols, input->ignoreEmptyColumns());
-    writeBoolAttribute(e, K::IgnoreExcelHiddenCols, input->ignoreExcelHiddenColumns());
-    writeBoolAttribute(e, K::IgnoreExcelHiddenRows, input->ignoreExcelHiddenRows());
     writeIntAttribute(e, K::ShowMeta, input->metaInfoPosition());
     writeTextAttribute(e, K::MetaText, input->metaInfoText());
     writeTextAttribute(e, K::MetaColName, input->metaInfoColumnName());
@@ -105,15 +105,11 @@ QDomElement inputRecord(QDomDocument& document, const InputNode* input)
     writeBoolAttribute(e, K::MultiFileRecurse, location.recurse);
     writeIntAttribute(e, K::FileType, input->fileType());
     writeTextAttribute(e, K::Alias, input->alias());
-    writeIntAttribute(e, K::Delimiter, input->delimiter());
-    writeCharAttribute(e, K::CustomDelimiter, input->customDelimiter());
-    writeIntAttribute(e, K::Quote, input->quoting());
-    writeBoolAttribute(e, K::IgnoreRepeatedDelim, input->ignoreRepeatedDelimiters());
-    writeIntAttribute(e, K::AutoFixedWidths, input->fixedWidthsMode());
-    writeIntListAttribute(e, K::FixedWidths, input->fixedWidths());
     writeTextAttribute(e, K::Encoding, input->encoding());
     writeTextAttribute(e, K::Worksheet, input->sheet());
     writeTextAttribute(e, K::Text, input->clipboardText());
+    for (const InputOptionsGroup* group : inputOptionsGroups())
+        group->write(e, *input);
     writePositions(e, input);
     return e;
 }
@@ -140,16 +136,6 @@ QDomElement transformRecord(QDomDocument& document, const TransformNode* item)
     return e;
 }
 
-template<typename Code>
-QList<int> codeList(const QList<Code>& codes)
-{
-    QList<int> numbers;
-    numbers.reserve(codes.size());
-    for (const Code code : codes)
-        numbers.append(int(code));
-    return numbers;
-}
-
 QDomElement outputRecord(QDomDocument& document, const OutputNode* output)
 {
     QDomElement e = document.createElement(K::Output);
@@ -168,44 +154,20 @@ QDomElement outputRecord(QDomDocument& document, const OutputNode* output)
     writeTextAttribute(e, K::Path, output->nativePath(false));
     writeIntAttribute(e, K::FileType, output->fileType());
     writeTextAttribute(e, K::Alias, output->alias());
-    writeCharAttribute(e, K::CustomDelimiter, output->customDelimiter());
-    writeIntAttribute(e, K::Delimiter, output->delimiter());
     writeIntAttribute(e, K::LineEndings, output->lineEndings());
-    writeIntAttribute(e, K::Quote, output->quote());
-    writeIntAttribute(e, K::ExcelOutput, output->excelFormatsMode());
-    writeBoolAttribute(e, K::ExcelUseStyleTemplate, output->useExcelStyleTemplate());
-    writeTextAttribute(e, K::ExcelStyleTemplatePath, output->excelStyleTemplatePath());
-    if (pending)
-        writeTextAttribute(e, K::ExcelManualColFormats, output->pendingExcelFormatsText(),
-                           false, false);
-    else
-        writeIntListAttribute(e, K::ExcelManualColFormats,
-                              codeList(output->excelColumnFormats()));
-    writeIntAttribute(e, K::JsonTypes, output->jsonTypesMode());
-    if (pending)
-        writeTextAttribute(e, K::JsonManualColTypes, output->pendingJsonTypesText(), false,
-                           false);
-    else
-        writeIntListAttribute(e, K::JsonManualColTypes, codeList(output->jsonColumnTypes()));
     writeTextAttribute(e, K::Encoding, output->encoding());
     writeBoolAttribute(e, K::Bom, output->byteOrderMark());
-    writeTextAttribute(e, K::XmlAboveRoot, output->xmlAboveRoot());
-    writeTextAttribute(e, K::XmlRoot, output->xmlRootName());
-    writeTextAttribute(e, K::XmlBelowRoot, output->xmlBelowRoot());
-    writeTextAttribute(e, K::XmlRow, output->xmlRowName());
-    writeBoolAttribute(e, K::HtmlEncode, output->escapeHtml());
     writeIntAttribute(e, K::EnableOutput, output->writeMode());
-    writeIntAttribute(e, K::OverwriteSheet, output->overwriteSheet());
     writeTextAttribute(e, K::Worksheet, output->sheet());
     writeBoolAttribute(e, K::WriteHeader, output->writeHeader());
     writeBoolAttribute(e, K::WriteHeaderFirstAppendOnly, output->writeHeaderOnlyIfEmpty());
     writeBoolAttribute(e, K::RemoveEmpty, output->removeEmpty());
     writeTextAttribute(e, K::FileComment, output->fileComment(false));
+    for (const OutputOptionsGroup* group : outputOptionsGroups())
+        group->write(e, *output);
     return e;
 }
 
-// Chart items hold only what every item holds so far; their options join this record when
-// the chart item exists.
 QDomElement chartRecord(QDomDocument& document, const Node* chart)
 {
     QDomElement e = document.createElement(K::Chart);
@@ -213,10 +175,13 @@ QDomElement chartRecord(QDomDocument& document, const Node* chart)
     writeTextAttribute(e, K::Comment, chart->comment());
     writePointAttribute(e, K::PosV12, chart->pos());
     writeTextAttribute(e, K::Alias, chart->alias());
+    if (const auto* settings = qobject_cast<const ChartNode*>(chart))
+        writeChartSettings(e, settings);
     return e;
 }
 
-// As chartRecord: the colour and arrow join when the note item exists.
+// Note items hold only what every item holds so far; the colour and arrow join this record
+// when the note item exists.
 QDomElement noteRecord(QDomDocument& document, const Node* note)
 {
     QDomElement e = document.createElement(K::Note);

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 class BatchSettings;
+class ChartNode;
 class GraphScene;
 class QDomDocument;
 class QDomElement;
@@ -56,6 +57,9 @@ void writeCaretPointAttribute(QDomElement& element, const QString& name,
                               const QPointF& point);
 // One character percent-encoded; a null character is written "%00".
 void writeCharAttribute(QDomElement& element, const QString& name, QChar c);
+
+// Every setting of a chart item as attributes of its "chart" element.
+void writeChartSettings(QDomElement& element, const ChartNode* chart);
 
 // --- Documents -----------------------------------------------------------------------------
 

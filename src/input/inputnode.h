@@ -7,6 +7,7 @@
 #include "data/fileformat.h"
 #include "data/folderspec.h"
 #include "graph/ionode.h"
+#include "input/inputoptions.h"
 
 #include <QList>
 #include <QString>
@@ -14,33 +15,8 @@
 
 class QFileSystemWatcher;
 class QTimer;
-class ReadRowCollector;
+class InputReader;
 class TextBlocks;
-
-// Every reading option of an input item besides those of IONode, with the values a new
-// file input starts with. The document reader fills one to rebuild an item.
-struct InputOptions {
-    QString clipboardText;
-    FolderSpec folderSpec;
-    // 0 no header row, 1 the first row is the header, 2 decide at the next read.
-    int header = 1;
-    bool ignoreRepeatedDelimiters = false;
-    int quoting = InputQuotingAutomatic;
-    int fixedWidthsMode = FixedWidthAutomatic;
-    QList<int> fixedWidths;
-    bool trimWhitespace = true;
-    bool simplifyWhitespace = true;
-    bool ignoreEmptyRows = true;
-    int ignoredRows = 0;
-    bool ignoreEmptyColumns = false;
-    bool ignoreExcelHiddenColumns = false;
-    bool ignoreExcelHiddenRows = false;
-    int metaInfoPosition = MetaNotAdded;
-    QString metaInfoText = QStringLiteral("$(FilePath) $(CurrentDateTime)");
-    QString metaInfoColumnName = QStringLiteral("Meta Info");
-    int longOrWide = WideMoreColumns;
-    bool watching = false;
-};
 
 class InputNode : public IONode
 {
@@ -164,26 +140,9 @@ public:
     bool readText();
     // Header 1, or the guess from the dataset's first row: no cell is a number or a date.
     bool firstRowIsHeader() const;
-    // Opens the file, chooses the decoding and dispatches by file type. Messages go to the
-    // item; false after a failure (dataset emptied).
+    // Opens the file, chooses the decoding and reads it with the reader of the file type.
+    // Messages go to the item; false after a failure (dataset emptied).
     bool readFile(const QString& path, Dataset& dataset, double from, double to);
-    // Delimiter from the options or guessed, then parseDelimited().
-    bool readDelimited(Dataset& dataset, TextBlocks& text, qint64 expectedChars,
-                       double from, double to);
-    // The delimiter guess over the first 4096 characters; message gets the information line.
-    QChar guessDelimiter(TextBlocks& text, QString& message);
-    // Quoted or unquoted parsing by the quoting option (a tab delimiter reads unquoted when
-    // Automatic); false, with an empty dataset, when the text is too big.
-    bool parseDelimited(Dataset& dataset, TextBlocks& text, qint64 expectedChars,
-                        QChar delimiter, double from, double to);
-    bool parseQuoted(Dataset& dataset, TextBlocks& text, qint64 expectedChars,
-                     QChar delimiter, double from, double to);
-    bool parseUnquoted(Dataset& dataset, TextBlocks& text, qint64 expectedChars,
-                       QChar delimiter, double from, double to);
-    // Warnings about rows of differing widths: widths maps a width to (row count, 0-based
-    // input row of its first row).
-    void reportRaggedRows(const QMap<int, QPair<qint64, qint64>>& widths);
-
     // Helpers of the fixed-width guess: starts of non-blank stretches (first set to 0), and
     // groups of n lines (a short last group dropped unless it is the only one).
     static QList<int> columnBoundaries(const QStringList& lines, int width);
@@ -197,9 +156,9 @@ public slots:
     void onDelayedImport();
 
 private:
-    bool readCollected(Dataset& dataset, TextBlocks& text, qint64 expectedChars,
-                       QChar delimiter, bool quoted, double from, double to);
-    void finishRead(ReadRowCollector& rows);
+    // Reads the text with the reader, messages and progress going to this item.
+    bool readWith(const InputReader& reader, Dataset& dataset, TextBlocks& text,
+                  qint64 expectedChars, double from, double to);
     QString absoluteNativePath(const QString& path) const;
 
     InputOptions m_options;

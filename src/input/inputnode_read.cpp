@@ -1,5 +1,5 @@
-// Reading an input item: the processing step, file opening and decoding, the delimited
-// reader entry points, the header guess and the messages about what was read.
+// Reading an input item: the processing step, file opening and decoding, the hand-over to
+// the reader of the format, the header guess and the messages about what was read.
 
 #include "input/inputnode.h"
 
@@ -8,7 +8,7 @@
 #include "data/numbertext.h"
 #include "data/paths.h"
 #include "graph/runstate.h"
-#include "input/delimitedreader.h"
+#include "input/inputreader.h"
 #include "input/textblocks.h"
 
 #include <QDir>
@@ -21,11 +21,6 @@
 namespace {
 
 const QString automaticEncoding = QStringLiteral("Automatic");
-
-QString notSupportedYet(int fileType)
-{
-    return QStringLiteral("Reading %1 input is not supported yet").arg(fileFormatName(fileType));
-}
 
 // UTF-16 without a byte order mark, told by where the NUL bytes of the first characters
 // fall: text of mostly Latin letters has a zero high byte in most characters, and NUL
@@ -99,7 +94,7 @@ void InputNode::readFileOrClipboard()
                                .arg(m_path));
             ok = false;
         } else if (isExcel()) {
-            addWarning(notSupportedYet(m_fileType));
+            addWarning(readerNotSupportedMessage(m_fileType));
             ok = false;
         } else {
             ok = readFile(file, m_dataset, 0.0, 1.0);
@@ -138,20 +133,14 @@ void InputNode::readFileOrClipboard()
 
 bool InputNode::readText()
 {
-    switch (m_fileType) {
-    case FormatFixedWidth:
-    case FormatJson:
-    case FormatXml:
-    case FormatVCard:
-    case FormatPlainText:
-        addWarning(notSupportedYet(m_fileType));
+    const InputReader* reader = inputReaderFor(m_fileType, true);
+    if (!reader) {
+        addWarning(readerNotSupportedMessage(m_fileType));
         return false;
-    default:
-        break;
     }
     const QString clipboardText = m_options.clipboardText;
     TextBlocks text(clipboardText);
-    return readDelimited(m_dataset, text, clipboardText.size(), 0.0, 1.0);
+    return readWith(*reader, m_dataset, text, clipboardText.size(), 0.0, 1.0);
 }
 
 bool InputNode::firstRowIsHeader() const
@@ -221,11 +210,9 @@ bool InputNode::readFile(const QString& path, Dataset& dataset, double from, dou
                          .arg(codecName)});
     }
 
-    switch (m_fileType) {
-    case FormatDelimited:
-        break;
-    default:
-        addWarning(notSupportedYet(m_fileType));
+    const InputReader* reader = inputReaderFor(m_fileType, false);
+    if (!reader) {
+        addWarning(readerNotSupportedMessage(m_fileType));
         return false;
     }
     qint64 expected = file.size();
@@ -237,7 +224,7 @@ bool InputNode::readFile(const QString& path, Dataset& dataset, double from, dou
     // file, checked as the text is decoded.
     TextBlocks text(&file, codec);
     text.setRefuseNul(true);
-    const bool ok = readDelimited(dataset, text, expected, from, to);
+    const bool ok = readWith(*reader, dataset, text, expected, from, to);
     if (text.foundNul()) {
         addWarning(QStringLiteral("'%1' is not a text file").arg(shownPath));
         return false;
@@ -249,133 +236,23 @@ bool InputNode::readFile(const QString& path, Dataset& dataset, double from, dou
     return ok;
 }
 
-bool InputNode::readDelimited(Dataset& dataset, TextBlocks& text, qint64 expectedChars,
-                              double from, double to)
+bool InputNode::readWith(const InputReader& reader, Dataset& dataset, TextBlocks& text,
+                         qint64 expectedChars, double from, double to)
 {
-    QChar delimiter;
-    if (m_delimiter != DelimiterAutomatic) {
-        delimiter = delimiterChar(m_delimiter, m_customDelimiter);
-    } else {
-        QString message;
-        delimiter = guessDelimiter(text, message);
-        addInfo({message});
-    }
-    return parseDelimited(dataset, text, expectedChars, delimiter, from, to);
-}
-
-QChar InputNode::guessDelimiter(TextBlocks& text, QString& message)
-{
-    return DelimitedText::guessDelimiter(text, message);
-}
-
-bool InputNode::parseDelimited(Dataset& dataset, TextBlocks& text, qint64 expectedChars,
-                               QChar delimiter, double from, double to)
-{
-    bool quoted = m_options.quoting != InputQuotingUnquoted;
-    if (m_options.quoting == InputQuotingAutomatic) {
-        quoted = delimiter != QLatin1Char('\t');
-        addInfo({QStringLiteral("Quoting=Automatic guesses '%1', set 'Quoting' option to change")
-                         .arg(inputQuotingName(quoted ? InputQuotingQuoted
-                                                      : InputQuotingUnquoted))});
-    }
-    return quoted ? parseQuoted(dataset, text, expectedChars, delimiter, from, to)
-                  : parseUnquoted(dataset, text, expectedChars, delimiter, from, to);
-}
-
-bool InputNode::parseQuoted(Dataset& dataset, TextBlocks& text, qint64 expectedChars,
-                            QChar delimiter, double from, double to)
-{
-    return readCollected(dataset, text, expectedChars, delimiter, true, from, to);
-}
-
-bool InputNode::parseUnquoted(Dataset& dataset, TextBlocks& text, qint64 expectedChars,
-                              QChar delimiter, double from, double to)
-{
-    return readCollected(dataset, text, expectedChars, delimiter, false, from, to);
-}
-
-bool InputNode::readCollected(Dataset& dataset, TextBlocks& text, qint64 expectedChars,
-                              QChar delimiter, bool quoted, double from, double to)
-{
-    ReadRowCollector rows(dataset, m_options.trimWhitespace, m_options.simplifyWhitespace,
-                          m_options.ignoreEmptyRows);
-    const auto progress = [this, expectedChars, from, to](qint64 done) {
+    InputReadContext context;
+    context.dataset = &dataset;
+    context.options = &m_options;
+    context.delimiter = m_delimiter;
+    context.customDelimiter = m_customDelimiter;
+    context.name = isClipboard() ? QStringLiteral("Clipboard") : absoluteNativePath(m_path);
+    context.expectedChars = expectedChars;
+    context.progress = [this, expectedChars, from, to](qint64 done) {
         reportProgress(qMin(done, expectedChars), expectedChars, 1, from, to);
         return !stopRequested;
     };
-    DelimitedText::UnclosedQuote unclosed;
-    const QString name = isClipboard() ? QStringLiteral("Clipboard") : absoluteNativePath(m_path);
-    try {
-        if (quoted) {
-            DelimitedText::parseQuoted(text, delimiter, m_options.ignoreRepeatedDelimiters,
-                                       m_options.ignoredRows, rows, progress, &unclosed);
-        } else {
-            DelimitedText::parseUnquoted(text, delimiter, m_options.ignoreRepeatedDelimiters,
-                                         m_options.ignoredRows, rows, progress);
-        }
-        if (stopRequested) {
-            // Stopped by the user or at the memory limit: a part of the file is no result.
-            rows.discard();
-            dataset.clear();
-            addWarning(QStringLiteral("Stopped before '%1' was read completely").arg(name));
-            return false;
-        }
-        if (text.foundNul() || text.hasError()) {
-            // The caller names the fault.
-            rows.discard();
-            dataset.clear();
-            return false;
-        }
-        rows.finish();
-    } catch (const std::bad_alloc&) {
-        rows.discard();
-        dataset.clear();
-        addWarning(QStringLiteral("'%1' is too big for Quarrow to read").arg(name));
-        return false;
-    } catch (const ReadRowCollector::TooManyColumns& tooMany) {
-        rows.discard();
-        dataset.clear();
-        addWarning(QStringLiteral("'%1' has more than %2 columns in input row %3: not read")
-                           .arg(name)
-                           .arg(ReadRowCollector::maxColumns)
-                           .arg(tooMany.inputRow + 1));
-        return false;
-    }
-    if (unclosed.found) {
-        // The cutting stands, but a quote that swallowed the rest of the text must not
-        // pass unnoticed.
-        addWarning(QStringLiteral("The quote opened on line %1 is never closed: the %2 "
-                                  "line(s) from there to the end were read as one cell")
-                           .arg(unclosed.line)
-                           .arg(unclosed.lines));
-    }
-    finishRead(rows);
-    return true;
-}
-
-void InputNode::finishRead(ReadRowCollector& rows)
-{
-    if (rows.emptyRowCount() > 0)
-        addInfo({QStringLiteral("%1 empty row(s) ignored").arg(rows.emptyRowCount())});
-    if (rows.widths().size() > 1)
-        reportRaggedRows(rows.widths());
-}
-
-void InputNode::reportRaggedRows(const QMap<int, QPair<qint64, qint64>>& widths)
-{
-    addWarning(QStringLiteral("Number of columns per row vary:"));
-    for (auto it = widths.cbegin(); it != widths.cend(); ++it) {
-        const qint64 count = it.value().first;
-        QString line = QStringLiteral("%1 input %2 %3 %4")
-                               .arg(count)
-                               .arg(count == 1 ? QStringLiteral("row has")
-                                               : QStringLiteral("rows have"))
-                               .arg(it.key())
-                               .arg(it.key() == 1 ? QStringLiteral("value")
-                                                  : QStringLiteral("values"));
-        line += QStringLiteral(": E.g. input row %1").arg(it.value().second + 1);
-        addWarning(line);
-    }
+    context.warning = [this](const QString& line) { addWarning(line); };
+    context.info = [this](const QStringList& lines) { addInfo(lines); };
+    return reader.read(text, context);
 }
 
 QList<int> InputNode::columnBoundaries(const QStringList& lines, int width)

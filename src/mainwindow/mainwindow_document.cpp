@@ -11,6 +11,7 @@
 #include "app/globals.h"
 #include "app/optiondefaults.h"
 #include "app/settings.h"
+#include "charts/chartnode.h"
 #include "data/enumerationsio.h"
 #include "data/enumerationsui.h"
 #include "data/fileformat.h"
@@ -129,6 +130,7 @@ QStringList MainWindow::outputFilesList(const GraphScene *scene, int maxCount)
         }
     }
     std::sort(lines.begin(), lines.end());
+    lines << ChartNode::fileListLines(scene);
     const int total = lines.size();
     if (maxCount >= 0 && total > maxCount) {
         lines = lines.mid(0, maxCount);
@@ -512,6 +514,13 @@ bool MainWindow::applyOpenAutoRun(const QString &path, bool &autoRunOn)
             auto *output = qobject_cast<OutputNode *>(node);
             if (output && output->writeMode() != WriteDisabled) {
                 output->setWriteMode(WriteDisabled);
+                changed = true;
+            }
+        }
+        for (Node *node : m_scene->nodesOfType(ChartItemType, false)) {
+            auto *chart = qobject_cast<ChartNode *>(node);
+            if (chart && chart->writesFile()) {
+                chart->setWriteToFile(false);
                 changed = true;
             }
         }

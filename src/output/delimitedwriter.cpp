@@ -46,6 +46,40 @@ bool writeDelimited(QTextStream &stream, const Dataset &dataset, bool byteOrderM
                     int lineEnding, bool writeHeader, QString *message, Node *progressItem,
                     QString *error)
 {
+    TextWriteOptions options;
+    options.byteOrderMark = byteOrderMark;
+    options.encoding = encoding;
+    options.delimiter = delimiter;
+    options.customDelimiter = customDelimiter;
+    options.quoting = quoting;
+    options.lineEnding = lineEnding;
+    options.writeHeader = writeHeader;
+    WriteProgress progress;
+    if (progressItem) {
+        progress = [progressItem](qint64 done, qint64 total) {
+            progressItem->reportProgress(done, total, 1000, 0.0, 1.0);
+        };
+    }
+    return writeDelimited(stream, dataset, options, message, progress, error);
+}
+
+bool DelimitedWriter::write(QTextStream &stream, const Dataset &dataset,
+                            const TextWriteOptions &options, const WriteProgress &progress,
+                            QString *message, QString *error) const
+{
+    return writeDelimited(stream, dataset, options, message, progress, error);
+}
+
+bool writeDelimited(QTextStream &stream, const Dataset &dataset, const TextWriteOptions &options,
+                    QString *message, const WriteProgress &progress, QString *error)
+{
+    const QString &encoding = options.encoding;
+    const bool byteOrderMark = options.byteOrderMark;
+    const int delimiter = options.delimiter;
+    const QChar customDelimiter = options.customDelimiter;
+    const int quoting = options.quoting;
+    const int lineEnding = options.lineEnding;
+    const bool writeHeader = options.writeHeader;
     QTextCodec *codec = outputCodecForName(encoding);
     if (!codec) {
         // Writing on with the stream's previous codec would turn characters into "?".
@@ -67,8 +101,8 @@ bool writeDelimited(QTextStream &stream, const Dataset &dataset, bool byteOrderM
         if (writeHeader)
             add(dataset.columnNames());
         for (int r = 0; r < rows; ++r) {
-            if (progressItem)
-                progressItem->reportProgress(r, rows, 1000, 0.0, 1.0);
+            if (progress && r % 1000 == 0)
+                progress(r, rows);
             if (r + 2 * PrefetchRows < rows)
                 dataset.prefetchRowList(RowIndex(r + 2 * PrefetchRows));
             if (r + PrefetchRows < rows)

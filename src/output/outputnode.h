@@ -6,6 +6,7 @@
 #include "data/columnref.h"
 #include "data/enumerationsio.h"
 #include "graph/ionode.h"
+#include "output/outputoptions.h"
 
 #include <QHash>
 #include <QList>
@@ -14,32 +15,6 @@
 #include <QString>
 
 class QFileDevice;
-
-// Every write option of an output item, with the values a new item starts with. The
-// document reader fills one to rebuild an item (the column-bound options travel as their
-// document texts beside it).
-struct OutputOptions {
-    int singleOrMulti = SingleFile;
-    bool confirmMultiFile = true;
-    int excelFormatsMode = ExcelFormatsAutomatic;
-    int jsonTypesMode = JsonTypesAutomatic;
-    bool byteOrderMark = true;
-    int writeMode = WriteOverwrite;
-    int overwriteSheet = 1;
-    QString xmlAboveRoot;
-    QString xmlRootName = QStringLiteral("root");
-    QString xmlBelowRoot;
-    QString xmlRowName = QStringLiteral("record");
-    bool escapeHtml = true;
-    bool removeEmpty = true;
-    int quote = OutputQuotingAsNeeded;
-    int lineEndings = LineEndingAutomatic;
-    bool writeHeader = true;
-    bool writeHeaderOnlyIfEmpty = true;
-    QString fileComment = QStringLiteral(" File created by Quarrow {version} at {date} {time} ");
-    bool useExcelStyleTemplate = false;
-    QString excelStyleTemplatePath;
-};
 
 class OutputNode : public IONode
 {

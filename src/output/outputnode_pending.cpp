@@ -3,7 +3,7 @@
 
 #include "output/outputnode.h"
 
-#include "data/fileformat.h"
+#include "output/outputwriter.h"
 
 bool OutputNode::writeMultipleFiles()
 {
@@ -14,8 +14,7 @@ bool OutputNode::writeMultipleFiles()
 bool OutputNode::writeExcelFile(const QString &, const QString &, const Dataset &,
                                 const QMap<int, ExcelFormat> &, const QMap<int, QString> &)
 {
-    addWarning(
-        QStringLiteral("Writing %1 files is not supported yet").arg(fileFormatName(m_fileType)));
+    addWarning(writerNotSupportedMessage(m_fileType));
     return false;
 }
 

@@ -9,6 +9,7 @@
 #include "graph/graphscene.h"
 #include "graph/runstate.h"
 #include "output/delimitedwriter.h"
+#include "output/outputwriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -255,16 +256,15 @@ bool OutputNode::writeFile(const QString &path, const QString &sheet, const Data
 bool OutputNode::writeTextFile(const QString &path, const Dataset &dataset,
                                const QMap<int, JsonType> &jsonTypes)
 {
-    Q_UNUSED(jsonTypes)
     if (m_writeMode == WriteDisabled)
         return false;
     if (path.trimmed().isEmpty()) {
         addWarning(QStringLiteral("No output file name set"));
         return false;
     }
-    if (m_fileType >= FormatJson && m_fileType <= FormatPlainText) {
-        addWarning(QStringLiteral("Writing %1 files is not supported yet")
-                       .arg(fileFormatName(m_fileType)));
+    const OutputWriter *writer = outputWriterFor(m_fileType);
+    if (!writer) {
+        addWarning(writerNotSupportedMessage(m_fileType));
         return false;
     }
     // Refused before the file is touched, so an existing file keeps its contents.
@@ -320,10 +320,22 @@ bool OutputNode::writeTextFile(const QString &path, const Dataset &dataset,
     QTextStream stream(device);
     QString message;
     QString error;
-    bool ok = writeDelimited(
-        stream, dataset, byteOrderMark, m_encoding, m_delimiter, m_customDelimiter, m_quote,
-        m_lineEndings == LineEndingAutomatic ? int(LineEndingWindows) : m_lineEndings, header,
-        &message, this, &error);
+    TextWriteOptions options;
+    options.byteOrderMark = byteOrderMark;
+    options.encoding = m_encoding;
+    options.delimiter = m_delimiter;
+    options.customDelimiter = m_customDelimiter;
+    options.quoting = m_quote;
+    options.lineEnding =
+        m_lineEndings == LineEndingAutomatic ? int(LineEndingWindows) : m_lineEndings;
+    options.writeHeader = header;
+    options.jsonTypes = jsonTypes;
+    const OutputOptions itemOptions = this->options();
+    options.itemOptions = &itemOptions;
+    const auto progress = [this](qint64 done, qint64 total) {
+        reportProgress(done, total, 1000, 0.0, 1.0);
+    };
+    bool ok = writer->write(stream, dataset, options, progress, &message, &error);
     if (ok && device->error() != QFileDevice::NoError)
         ok = false;
     if (ok && device == &saveFile) {

@@ -167,7 +167,9 @@ ColumnOptionProblems checkColumnOptions(const Transform& transform,
             continue;
         const QString line = QStringLiteral("Option '%1': %2 not found in the input")
                                  .arg(option->label(), joinedNames(missing));
-        if (remaining == 0)
+        // Every If condition needs its own column: one gone leaves a clause that can never
+        // hold (or, read from a document, a condition on every column).
+        if (remaining == 0 || option->type() == ParameterType::If)
             problems.errors << line;
         else
             problems.warnings << line;

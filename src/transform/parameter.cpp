@@ -86,6 +86,17 @@ int Parameter::selectionIndex() const
     return std::max(0, m_choices.toStringList().indexOf(m_value.toString()));
 }
 
+QString Parameter::unknownChoiceMessage() const
+{
+    QString text = m_rejectedChoice;
+    if (text.isEmpty()) {
+        text = m_value.toString();
+        if (m_choices.toStringList().contains(text))
+            return QString();
+    }
+    return QStringLiteral("Option '%1': '%2' is not one of its choices").arg(label(), text);
+}
+
 QString Parameter::selectionText() const
 {
     const QStringList choices = m_choices.toStringList();

@@ -113,7 +113,11 @@ public:
 
     // Raw value; the setter stores it as given.
     QVariant value() const { return m_value; }
-    void setValue(const QVariant& value) { m_value = value; }
+    void setValue(const QVariant& value)
+    {
+        m_value = value;
+        m_rejectedChoice.clear();
+    }
     QVariant choices() const { return m_choices; }
     void setChoices(const QVariant& choices) { m_choices = choices; }
 
@@ -127,6 +131,13 @@ public:
     QDate dateValue() const;
     // A null or invalid value reads as the default locale.
     QLocale localeValue() const;
+    // Selection: the document text last read that is none of the choices (the value then
+    // kept its previous choice); empty once a choice is read or set. Lets a transform fail
+    // rather than run on a choice the document did not make.
+    QString rejectedChoiceText() const { return m_rejectedChoice; }
+    // Selection: "Option '%1': '%2' is not one of its choices" when the document's text or
+    // the value names none of the choices; empty when the choice is good.
+    QString unknownChoiceMessage() const;
     // Position of the value among the choices (case-sensitive); 0 when absent.
     int selectionIndex() const;
     // The value when among the choices, else the first choice, else empty.
@@ -223,7 +234,7 @@ public:
     void setNeedsUpdating() { m_needsUpdating = true; }
     void clearNeedsUpdating() { m_needsUpdating = false; }
 
-    // --- column reconnection and id remapping (columnreconnect.cpp) ---
+    // --- column reconnection and id remapping (parameter_columnreconnect.cpp) ---
     // Re-binds references that no longer resolve in the source's dataset to the column of
     // the remembered name (only while needsUpdating()), refreshes the remembered names and
     // clears needsUpdating(). Messages are appended to the caller's lists. Nothing happens
@@ -295,6 +306,7 @@ private:
     QHash<ColumnRef, QString> m_columnNames;
     bool m_needsUpdating = false;
     QString m_toolTip;
+    QString m_rejectedChoice;
     bool m_warnWhenChecked = false;
     bool m_warnWhenEmpty = true;
     bool m_warnWhenZero = false;

@@ -152,7 +152,10 @@ QString Parameter::toString() const
         fields << flagText(boolValue());
         break;
     case ParameterType::Selection:
-        fields << percentEncode(selectionText());
+        // A document's choice that named nothing is written back as it was read, so that
+        // saving does not turn it into a valid choice nobody made.
+        fields << percentEncode(m_rejectedChoice.isEmpty() ? selectionText()
+                                                           : m_rejectedChoice);
         break;
     case ParameterType::Text:
     case ParameterType::Script:
@@ -290,8 +293,12 @@ void Parameter::fromString(const QString& text, int version)
             break;
         }
         case ParameterType::Selection:
-            if (m_choices.toStringList().contains(field))
+            if (m_choices.toStringList().contains(field)) {
                 m_value = field;
+                m_rejectedChoice.clear();
+            } else {
+                m_rejectedChoice = field;
+            }
             break;
         case ParameterType::Text:
         case ParameterType::Script:

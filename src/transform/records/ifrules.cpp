@@ -82,7 +82,7 @@ QVariant ifRulesToVariant(const IfRules& rules)
         QVariantList items;
         for (const ColumnCondition& condition : clause.conditions) {
             items.append(condition.column().toVariant());
-            items.append(int(condition.compareOperator()));
+            items.append(condition.storedOperator());
             items.append(condition.value());
         }
         items.append(clause.thenValue);

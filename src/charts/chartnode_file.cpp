@@ -1,0 +1,216 @@
+// Chart item: writing the chart to a PNG, JPEG or PDF file, and the path of batch rows.
+
+#include "app/globals.h"
+#include "charts/chartnode.h"
+#include "charts/chartsupport.h"
+#include "charts/chartwidget.h"
+#include "data/enumerationsio.h"
+#include "data/enumerationsui.h"
+#include "data/environment.h"
+#include "data/filenamevariables.h"
+#include "data/paths.h"
+#include "graph/graphscene.h"
+#include "input/inputnode.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace
+{
+
+// A widget of the item's chart drawn off-screen only; never shown.
+std::unique_ptr<ChartWidget> offscreenWidget(ChartNode *node, const QSize &size)
+{
+    auto widget = std::make_unique<ChartWidget>(node);
+    widget->setAttribute(Qt::WA_DontShowOnScreen);
+    widget->resize(size);
+    return widget;
+}
+
+// Replots and lays out the widget at its size, ready to be painted.
+void replotForPainting(ChartWidget *widget)
+{
+    widget->replot();
+    widget->layout()->activate();
+}
+
+} // namespace
+
+bool ChartNode::writesFile() const
+{
+    return m_writeToFile && !m_path.isEmpty();
+}
+
+void ChartNode::expandPathVariables(QString &path) const
+{
+    if (!path.contains(QLatin1Char('{')))
+        return;
+    QHash<QString, QString> aliases;
+    if (GraphScene *s = graphScene()) {
+        for (Node *node : s->nodesOfType(InputItemType, false)) {
+            auto *input = qobject_cast<IONode *>(node);
+            if (!input || input->alias().isEmpty() || aliases.contains(input->alias()))
+                continue;
+            if (input->medium() == MediumFile) {
+                aliases.insert(input->alias(), input->nativePath(true));
+            } else if (auto *folderInput = qobject_cast<InputNode *>(node);
+                       folderInput && input->medium() == MediumFolder) {
+                aliases.insert(input->alias(), folderInput->folderSpec().folder);
+            }
+        }
+    }
+    QString sheet;
+    expandFileNameVariables(currentDocumentPath(), aliases, path, sheet);
+}
+
+bool ChartNode::writeFile(const QString &path)
+{
+    QString expanded = path;
+    expandPathVariables(expanded);
+    m_expandedPath = expanded;
+    const QString shown = QDir::toNativeSeparators(QFileInfo(expanded).absoluteFilePath());
+    const bool existed = QFileInfo::exists(expanded);
+
+    bool ok = false;
+    if (m_imageType == ChartImagePdf) {
+        ok = writePdf(expanded);
+    } else {
+        const QImage image = renderImage();
+        if (!image.isNull()) {
+            // Written beside the target and renamed over it: a failed write never leaves a
+            // half-written file where a good one was.
+            QSaveFile file(expanded);
+            const char *format = m_imageType == ChartImageJpeg ? "JPG" : "PNG";
+            ok = file.open(QIODevice::WriteOnly) && image.save(&file, format) && file.commit();
+        }
+    }
+
+    if (ok) {
+        m_writtenFilePath = expanded;
+        const QString extension = fileExtension(expanded).trimmed().toLower();
+        const int typeOfExtension = chartImageTypeFromExtension(extension);
+        if (typeOfExtension != ChartImageTypeUnknown && typeOfExtension != m_imageType) {
+            addWarning(QStringLiteral("'%1' extension is '%2' but image type is %3")
+                           .arg(shown, extension, chartImageTypeName(m_imageType)));
+        }
+        m_info.append(existed ? QStringLiteral("Overwrote file '%1'").arg(shown)
+                              : QStringLiteral("Created file '%1'").arg(shown));
+    } else {
+        addWarning(QStringLiteral("Unable to write to file '%1'").arg(shown));
+    }
+    m_warnings = uniqueLines(m_warnings);
+    m_info = uniqueLines(m_info);
+    return ok;
+}
+
+QImage ChartNode::renderImage()
+{
+    // The off-screen widget reports the same lines as the run's widget did.
+    const QStringList warnings = m_warnings;
+    const QStringList info = m_info;
+    auto widget = offscreenWidget(this, m_imageSize);
+    replotForPainting(widget.get());
+    m_warnings = warnings;
+    m_info = info;
+
+    QImage image(m_imageSize, QImage::Format_ARGB32);
+    if (image.isNull())
+        return image;
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                           QPainter::SmoothPixmapTransform);
+    widget->render(&painter, QPoint(), QRegion(),
+                   QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    painter.end();
+    return image;
+}
+
+bool ChartNode::writePdf(const QString &path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    bool active = false;
+    {
+        QPdfWriter writer(&file);
+        writer.setPageSize(toQPageSize(m_pdfPageSize));
+        writer.setPageOrientation(m_pdfOrientation == PdfLandscape ? QPageLayout::Landscape
+                                                                   : QPageLayout::Portrait);
+        writer.setResolution(m_pdfResolution);
+        writer.setCreator(QStringLiteral("%1 %2").arg(QStringLiteral("Quarrow"), versionText()));
+        const QRectF rect = writer.pageLayout().paintRectPixels(m_pdfResolution);
+        const QSize size(int(std::ceil(rect.width())), int(std::ceil(rect.height())));
+
+        const QStringList warnings = m_warnings;
+        const QStringList info = m_info;
+        auto widget = offscreenWidget(this, size);
+        replotForPainting(widget.get());
+        m_warnings = warnings;
+        m_info = info;
+
+        QPainter painter;
+        active = painter.begin(&writer);
+        if (active) {
+            const double scale =
+                qMin(rect.width() / widget->width(), rect.height() / widget->height());
+            painter.translate((rect.width() - widget->width() * scale) / 2,
+                              (rect.height() - widget->height() * scale) / 2);
+            painter.scale(scale, scale);
+            widget->render(&painter, QPoint(), QRegion(),
+                           QWidget::DrawWindowBackground | QWidget::DrawChildren);
+            painter.end();
+        }
+    }
+    if (!active || file.size() <= 0) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit() && QFileInfo(path).size() > 0;
+}
+
+QStringList ChartNode::fileListLines(const GraphScene *scene)
+{
+    QStringList lines;
+    if (!scene)
+        return lines;
+    for (Node *node : scene->nodesOfType(ChartItemType, false)) {
+        auto *chart = qobject_cast<ChartNode *>(node);
+        if (chart && chart->writesFile())
+            lines << QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(chart->path()),
+                                                   writeModeName(WriteOverwrite));
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+QString ChartNode::batchFilePath(bool addAliases) const
+{
+    const QString path = m_path;
+    if (!addAliases || !path.contains(QLatin1Char('.')))
+        return path;
+    const QSet<Node *> inputs = upstreamOfType(InputItemType, false);
+    if (inputs.isEmpty() || inputs.size() > 3 || path.contains(QLatin1Char('{')))
+        return path;
+    // Sorted by id so that the same graph always proposes the same path.
+    QList<Node *> ordered(inputs.cbegin(), inputs.cend());
+    std::sort(ordered.begin(), ordered.end(),
+              [](const Node *a, const Node *b) { return a->id() < b->id(); });
+    QString parts;
+    for (const Node *input : qAsConst(ordered)) {
+        if (!input->alias().isEmpty())
+            parts += QStringLiteral("_%1").arg(aliasVariable(input->alias()));
+    }
+    if (parts.isEmpty())
+        return path;
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    return path.left(dot) + parts + path.mid(dot);
+}

@@ -1,0 +1,577 @@
+// Chart view: construction, the rebuild with theme, title, legend, axis options and pens,
+// the axes of XY charts, counts and the status text.
+
+#include "charts/chartview.h"
+
+#include "app/globals.h"
+#include "charts/chartnode.h"
+#include "charts/chartsupport.h"
+#include "data/enumerationsio.h"
+#include "data/enumerationsui.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QPainter>
+#include <QtCharts/QAreaSeries>
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QChart>
+#include <QtCharts/QDateTimeAxis>
+#include <QtCharts/QLegend>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QLogValueAxis>
+#include <QtCharts/QPieSeries>
+#include <QtCharts/QSplineSeries>
+#include <QtCharts/QValueAxis>
+
+#include <cfloat>
+#include <cmath>
+
+QT_CHARTS_USE_NAMESPACE
+
+namespace
+{
+
+constexpr double MsPerDay = 86400000.0;
+
+QString integerLabelFormat()
+{
+    return chartLabelFormatPattern(LabelI, 2);
+}
+
+bool isWhole(double value)
+{
+    // Compared in double: a cast to int is undefined beyond its range.
+    return std::isfinite(value) && std::floor(value) == value;
+}
+
+} // namespace
+
+bool hasIntegerTicks(const QValueAxis *axis)
+{
+    if (!axis || axis->tickCount() < 2)
+        return false;
+    const double step = (axis->max() - axis->min()) / (axis->tickCount() - 1);
+    return isWhole(axis->min()) && isWhole(step);
+}
+
+ChartView::ChartView(QWidget *parent, ChartNode *node)
+    : QChartView(parent), m_node(node), m_chart(new QChart())
+{
+    setRenderHint(QPainter::Antialiasing);
+    m_chart->setDropShadowEnabled(false);
+    m_chart->setLocalizeNumbers(true);
+    m_chart->setAnimationOptions(QChart::NoAnimation);
+    m_chart->setTheme(QChart::ChartThemeLight);
+    // The view owns the chart from here and deletes it with itself.
+    setChart(m_chart);
+}
+
+ChartView::~ChartView() = default;
+
+void ChartView::removeAxes()
+{
+    const QList<QAbstractAxis *> axes = m_chart->axes();
+    for (QAbstractAxis *axis : axes) {
+        m_chart->removeAxis(axis);
+        delete axis;
+    }
+}
+
+void ChartView::clear()
+{
+    m_chart->setTitle(QString());
+    m_chart->removeAllSeries();
+    removeAxes();
+}
+
+QList<ColumnIndex> ChartView::buildColumns(int facet) const
+{
+    const QList<ColumnIndex> all = m_node->yColumnIndexes();
+    QList<ColumnIndex> columns;
+    const int count = m_node->dataset()->columnCount();
+    for (int i = 0; i < all.size(); ++i) {
+        if ((facet < 0 || i == facet) && all.at(i).isValid() && all.at(i).value() < count)
+            columns.append(all.at(i));
+    }
+    return columns;
+}
+
+void ChartView::updateChart(int facet)
+{
+    clear();
+    m_chart->setLocale(QLocale());
+    const int type = m_node->chartType();
+    if (type == ChartNone || !m_node->xColumnIndex().isValid() ||
+        m_node->yColumnIndexes().isEmpty()) {
+        m_chart->setVisible(false);
+        viewport()->update();
+        return;
+    }
+    switch (type) {
+    case ChartScatter:
+        buildScatterSeries(facet);
+        break;
+    case ChartLine:
+    case ChartSmoothLine:
+        buildLineSeries(facet);
+        break;
+    case ChartArea:
+        buildAreaSeries(facet);
+        break;
+    case ChartVerticalBar:
+    case ChartHorizontalBar:
+        buildBarSeries(facet);
+        break;
+    case ChartPie:
+    case ChartDonut:
+        buildPieSeries(facet);
+        break;
+    default:
+        break;
+    }
+    applyTheme();
+    m_chart->setTitle(m_node->chartTitle(facet));
+    applyLegend();
+    applyXAxisOptions();
+    applyYAxisOptions(facet);
+    if (type == ChartLine || type == ChartSmoothLine || type == ChartArea)
+        applySeriesPens();
+    m_chart->setDropShadowEnabled(false);
+    m_chart->setVisible(true);
+    viewport()->update();
+}
+
+void ChartView::applyTheme()
+{
+    static const QChart::ChartTheme themes[] = {
+        QChart::ChartThemeLight,        QChart::ChartThemeBlueNcs, QChart::ChartThemeBlueIcy,
+        QChart::ChartThemeBlueCerulean, QChart::ChartThemeQt,      QChart::ChartThemeBrownSand,
+        QChart::ChartThemeDark};
+    const int theme = m_node->theme();
+    m_chart->setTheme(theme >= 0 && theme < 7 ? themes[theme] : QChart::ChartThemeLight);
+}
+
+void ChartView::applyLegend()
+{
+    QLegend *legend = m_chart->legend();
+    if (!legend)
+        return;
+    legend->setShowToolTips(true);
+    switch (m_node->legendPosition()) {
+    case LegendBottom:
+        legend->setAlignment(Qt::AlignBottom);
+        legend->show();
+        break;
+    case LegendLeft:
+        legend->setAlignment(Qt::AlignLeft);
+        legend->show();
+        break;
+    case LegendTop:
+        legend->setAlignment(Qt::AlignTop);
+        legend->show();
+        break;
+    case LegendRight:
+        legend->setAlignment(Qt::AlignRight);
+        legend->show();
+        break;
+    case LegendHidden:
+        legend->hide();
+        break;
+    default: {
+        const int markers = legend->markers().size();
+        if (markers <= 1) {
+            legend->hide();
+        } else {
+            legend->setAlignment(markers > 5 ? Qt::AlignLeft : Qt::AlignBottom);
+            legend->show();
+        }
+    }
+    }
+}
+
+void ChartView::applyXAxisOptions()
+{
+    QAbstractAxis *axis = xAxis();
+    if (!axis)
+        return;
+    const ChartAxisOptions o = m_node->xAxisOptions();
+    axis->setVisible(o.showAxis);
+    axis->setGridLineVisible(o.showGrid);
+    const QString title = m_node->xAxisTitle();
+    axis->setTitleText(title);
+    axis->setTitleVisible(!title.isEmpty());
+    axis->setLabelsVisible(o.showLabels);
+    axis->setLabelsAngle(o.labelAngle);
+    const bool minCustom = o.minRangeOption == ChartRangeCustom;
+    const bool maxCustom = o.maxRangeOption == ChartRangeCustom;
+    const bool badRange =
+        minCustom && maxCustom && !(o.minRangeCustomValue < o.maxRangeCustomValue);
+    const QString rangeWarning =
+        QStringLiteral("X axis minimum (%1) should be < X axis maximum (%2)")
+            .arg(o.minRangeCustomValue)
+            .arg(o.maxRangeCustomValue);
+    if (auto *value = qobject_cast<QValueAxis *>(axis)) {
+        if (minCustom)
+            value->setMin(o.minRangeCustomValue);
+        if (maxCustom)
+            value->setMax(o.maxRangeCustomValue);
+        if (o.niceValues)
+            value->applyNiceNumbers();
+        if (badRange)
+            m_node->addWarning(rangeWarning);
+        if (o.labelFormat != LabelAutomatic) {
+            value->setLabelFormat(chartLabelFormatPattern(o.labelFormat, o.labelPrecision));
+            if (o.labelFormat == LabelI && !hasIntegerTicks(value))
+                m_node->addWarning(QStringLiteral("Label format '%1' may truncate X axis values.")
+                                       .arg(chartLabelFormatName(LabelI)));
+        } else if (hasIntegerTicks(value)) {
+            value->setLabelFormat(integerLabelFormat());
+        }
+    } else if (auto *log = qobject_cast<QLogValueAxis *>(axis)) {
+        if (minCustom) {
+            log->setMin(o.minRangeCustomValue);
+            if (o.minRangeCustomValue <= 0)
+                m_node->addWarning(
+                    QStringLiteral("X axis minimum should be > 0 for a logarithmic scale"));
+        }
+        if (maxCustom) {
+            log->setMax(o.maxRangeCustomValue);
+            if (o.maxRangeCustomValue <= 0)
+                m_node->addWarning(
+                    QStringLiteral("X axis maximum should be > 0 for a logarithmic scale"));
+        }
+        if (badRange)
+            m_node->addWarning(rangeWarning);
+        if (o.labelFormat != LabelAutomatic)
+            log->setLabelFormat(chartLabelFormatPattern(o.labelFormat, o.labelPrecision));
+    } else if (auto *date = qobject_cast<QDateTimeAxis *>(axis)) {
+        date->setFormat(o.labelDateFormat);
+    }
+}
+
+void ChartView::applyYAxisOptions(int facet)
+{
+    QAbstractAxis *axis = yAxis();
+    if (!axis)
+        return;
+    const ChartAxisOptions o = m_node->yAxisOptions();
+    axis->setVisible(o.showAxis);
+    axis->setGridLineVisible(o.showGrid);
+    const QString title = m_node->yAxisTitle(facet);
+    axis->setTitleText(title);
+    axis->setTitleVisible(!title.isEmpty());
+    axis->setLabelsVisible(o.showLabels);
+    axis->setLabelsAngle(o.labelAngle);
+    const bool minCustom = o.minRangeOption == ChartRangeCustom;
+    const bool maxCustom = o.maxRangeOption == ChartRangeCustom;
+    const bool badRange =
+        minCustom && maxCustom && !(o.minRangeCustomValue < o.maxRangeCustomValue);
+    const QString rangeWarning =
+        QStringLiteral("Y axis minimum (%1) should be < Y axis maximum (%2)")
+            .arg(o.minRangeCustomValue)
+            .arg(o.maxRangeCustomValue);
+    if (auto *value = qobject_cast<QValueAxis *>(axis)) {
+        if (minCustom)
+            value->setMin(o.minRangeCustomValue);
+        if (maxCustom)
+            value->setMax(o.maxRangeCustomValue);
+        if (!minCustom && !maxCustom && value->min() == 0.0 && value->max() == 0.0)
+            value->setRange(-0.5, 0.5);
+        if (o.niceValues)
+            value->applyNiceNumbers();
+        if (badRange)
+            m_node->addWarning(rangeWarning);
+        if (o.labelFormat != LabelAutomatic) {
+            value->setLabelFormat(chartLabelFormatPattern(o.labelFormat, o.labelPrecision));
+            if (o.labelFormat == LabelI && !hasIntegerTicks(value))
+                m_node->addWarning(QStringLiteral("Label format '%1' may truncate Y axis values.")
+                                       .arg(chartLabelFormatName(LabelI)));
+        } else {
+            value->setLabelFormat(hasIntegerTicks(value) ? integerLabelFormat() : QString());
+        }
+    } else if (auto *log = qobject_cast<QLogValueAxis *>(axis)) {
+        if (minCustom) {
+            log->setMin(o.minRangeCustomValue);
+            if (o.minRangeCustomValue <= 0)
+                m_node->addWarning(
+                    QStringLiteral("Y axis minimum should be > 0 for a logarithmic scale"));
+        }
+        if (maxCustom) {
+            log->setMax(o.maxRangeCustomValue);
+            if (o.maxRangeCustomValue <= 0)
+                m_node->addWarning(
+                    QStringLiteral("Y axis maximum should be > 0 for a logarithmic scale"));
+        }
+        if (badRange)
+            m_node->addWarning(rangeWarning);
+        if (o.labelFormat != LabelAutomatic)
+            log->setLabelFormat(chartLabelFormatPattern(o.labelFormat, o.labelPrecision));
+    }
+}
+
+void ChartView::applySeriesPens()
+{
+    const double alpha = m_node->opacity() / 100.0;
+    const bool roundCaps = m_node->chartType() == ChartLine;
+    for (QAbstractSeries *series : m_chart->series()) {
+        if (auto *area = qobject_cast<QAreaSeries *>(series)) {
+            QPen pen = area->pen();
+            pen.setWidthF(m_node->lineThickness());
+            QColor color = pen.color();
+            color.setAlphaF(alpha);
+            pen.setColor(color);
+            area->setPen(pen);
+            QBrush brush = area->brush();
+            QColor fill = brush.color();
+            fill.setAlphaF(alpha);
+            brush.setColor(fill);
+            area->setBrush(brush);
+        } else if (auto *line = qobject_cast<QLineSeries *>(series)) {
+            QPen pen = line->pen();
+            pen.setWidthF(m_node->lineThickness());
+            if (roundCaps)
+                pen.setCapStyle(Qt::RoundCap);
+            QColor color = pen.color();
+            color.setAlphaF(alpha);
+            pen.setColor(color);
+            line->setPen(pen);
+            line->setPointsVisible(m_node->showLineDataPoints());
+        }
+    }
+}
+
+QAbstractAxis *ChartView::createValueAxis(int scale)
+{
+    auto logAxis = [](double base) {
+        auto *axis = new QLogValueAxis();
+        axis->setBase(base);
+        return static_cast<QAbstractAxis *>(axis);
+    };
+    switch (scale) {
+    case AxisLogE:
+        return logAxis(2.71828182845);
+    case AxisLog10:
+        return logAxis(10.0);
+    case AxisLog2:
+        return logAxis(2.0);
+    default:
+        return new QValueAxis();
+    }
+}
+
+void ChartView::createAxes(int xAs)
+{
+    const QList<QAbstractSeries *> series = m_chart->series();
+    double xMin = 0.0;
+    double xMax = 0.0;
+    double yMin = 0.0;
+    double yMax = 0.0;
+    dataBounds(xMin, xMax, yMin, yMax);
+    auto attach = [&](QAbstractAxis *x, QAbstractAxis *y) {
+        m_chart->addAxis(x, Qt::AlignBottom);
+        m_chart->addAxis(y, Qt::AlignLeft);
+        for (QAbstractSeries *s : series) {
+            s->attachAxis(x);
+            s->attachAxis(y);
+        }
+        return y;
+    };
+    QAbstractAxis *y = nullptr;
+    if (xAs == ChartXText) {
+        const Dataset *data = m_node->dataset();
+        const ColumnIndex x = m_node->xColumnIndex();
+        QStringList texts;
+        for (int r = 0; r < data->rowCount(); ++r)
+            texts.append(data->cell(RowIndex(r), x));
+        auto *categories = new QBarCategoryAxis();
+        categories->append(uniqueCategoryLabels(texts));
+        y = attach(categories, createValueAxis(m_node->yAxisScale()));
+    } else if (xAs == ChartXNumeric) {
+        if (m_node->xAxisScale() == AxisLinear && m_node->yAxisScale() == AxisLinear) {
+            m_chart->createDefaultAxes();
+            return;
+        }
+        y = attach(createValueAxis(m_node->xAxisScale()), createValueAxis(m_node->yAxisScale()));
+    } else if (xAs == ChartXDate) {
+        auto *dates = new QDateTimeAxis();
+        y = attach(dates, createValueAxis(m_node->yAxisScale()));
+        // Move the last tick onto a whole number of days. Without points the bounds are
+        // inverted and nothing is moved.
+        const int n = dates->tickCount();
+        if (xMax >= xMin && n >= 2) {
+            const double days = std::ceil((xMax - xMin) / (n - 1) / MsPerDay);
+            const double end = xMin + (n - 1) * days * MsPerDay;
+            if (end != xMax)
+                dates->setMax(QDateTime::fromMSecsSinceEpoch(qint64(end)));
+        }
+    } else {
+        return;
+    }
+    if (yMax >= yMin)
+        y->setRange(yMin, yMax);
+    else
+        y->setRange(0.0, 1.0);
+}
+
+void ChartView::dataBounds(double &xMin, double &xMax, double &yMin, double &yMax) const
+{
+    xMin = yMin = DBL_MAX;
+    xMax = yMax = -DBL_MAX;
+    auto add = [&](const QPointF &p) {
+        xMin = qMin(xMin, p.x());
+        xMax = qMax(xMax, p.x());
+        yMin = qMin(yMin, p.y());
+        yMax = qMax(yMax, p.y());
+    };
+    const bool area = m_node->chartType() == ChartArea;
+    for (QAbstractSeries *series : m_chart->series()) {
+        if (area) {
+            auto *a = qobject_cast<QAreaSeries *>(series);
+            if (!a)
+                continue;
+            if (a->lowerSeries()) {
+                for (const QPointF &p : a->lowerSeries()->pointsVector()) {
+                    xMin = qMin(xMin, p.x());
+                    yMin = qMin(yMin, p.y());
+                }
+            }
+            if (a->upperSeries()) {
+                for (const QPointF &p : a->upperSeries()->pointsVector())
+                    add(p);
+            }
+        } else if (auto *xy = qobject_cast<QXYSeries *>(series)) {
+            for (const QPointF &p : xy->pointsVector())
+                add(p);
+        }
+    }
+}
+
+QAbstractAxis *ChartView::xAxis() const
+{
+    const bool horizontal = m_node->chartType() == ChartHorizontalBar;
+    const QList<QAbstractAxis *> axes = m_chart->axes(horizontal ? Qt::Vertical : Qt::Horizontal);
+    return axes.isEmpty() ? nullptr : axes.first();
+}
+
+QAbstractAxis *ChartView::yAxis() const
+{
+    const bool horizontal = m_node->chartType() == ChartHorizontalBar;
+    const QList<QAbstractAxis *> axes = m_chart->axes(horizontal ? Qt::Horizontal : Qt::Vertical);
+    return axes.isEmpty() ? nullptr : axes.first();
+}
+
+bool ChartView::yAxisRange(double &minimum, double &maximum) const
+{
+    QAbstractAxis *axis = yAxis();
+    if (auto *value = qobject_cast<QValueAxis *>(axis)) {
+        minimum = value->min();
+        maximum = value->max();
+        return true;
+    }
+    if (auto *log = qobject_cast<QLogValueAxis *>(axis)) {
+        minimum = log->min();
+        maximum = log->max();
+        return true;
+    }
+    return false;
+}
+
+int ChartView::yAxisTickCount() const
+{
+    if (auto *value = qobject_cast<QValueAxis *>(yAxis()))
+        return value->tickCount();
+    return 0;
+}
+
+void ChartView::setYAxisMin(double value)
+{
+    QAbstractAxis *axis = yAxis();
+    if (auto *v = qobject_cast<QValueAxis *>(axis))
+        v->setMin(value);
+    else if (auto *log = qobject_cast<QLogValueAxis *>(axis))
+        log->setMin(value);
+}
+
+void ChartView::setYAxisMax(double value)
+{
+    QAbstractAxis *axis = yAxis();
+    if (auto *v = qobject_cast<QValueAxis *>(axis))
+        v->setMax(value);
+    else if (auto *log = qobject_cast<QLogValueAxis *>(axis))
+        log->setMax(value);
+}
+
+void ChartView::setYAxisTickCount(int count)
+{
+    if (auto *value = qobject_cast<QValueAxis *>(yAxis()))
+        value->setTickCount(count);
+}
+
+void ChartView::applyAutomaticYLabelFormat()
+{
+    if (auto *value = qobject_cast<QValueAxis *>(yAxis()))
+        value->setLabelFormat(hasIntegerTicks(value) ? integerLabelFormat() : QString());
+}
+
+int ChartView::seriesCount() const
+{
+    return m_chart->series().size();
+}
+
+int ChartView::pointCount() const
+{
+    int count = 0;
+    for (QAbstractSeries *series : m_chart->series()) {
+        if (auto *area = qobject_cast<QAreaSeries *>(series)) {
+            if (area->upperSeries())
+                count += area->upperSeries()->count();
+        } else if (auto *xy = qobject_cast<QXYSeries *>(series)) {
+            count += xy->count();
+        } else if (auto *bars = qobject_cast<QAbstractBarSeries *>(series)) {
+            for (QBarSet *set : bars->barSets())
+                count += set->count();
+        } else if (auto *pie = qobject_cast<QPieSeries *>(series)) {
+            count += pie->count();
+        }
+    }
+    return count;
+}
+
+bool ChartView::isEmpty() const
+{
+    return !m_chart || m_chart->series().isEmpty();
+}
+
+QString ChartView::statusText() const
+{
+    switch (m_node->status()) {
+    case StatusToDo:
+        return isAutoRunOn() ? QStringLiteral("Awaiting update") : QStringLiteral("Run to update");
+    case StatusProcessing:
+        return QStringLiteral("Processing...");
+    default:
+        break;
+    }
+    if (m_node->chartType() == ChartNone)
+        return QStringLiteral("Select a chart type");
+    if (m_node->xColumn().isNull())
+        return QStringLiteral("Select a column for the X axis");
+    if (m_node->yColumns().isEmpty())
+        return QStringLiteral("Select one or more columns for the Y axis");
+    if (m_node->hasTooManyPoints())
+        return QStringLiteral("Too many data points");
+    if (m_node->hasTooManyFacetRows())
+        return QStringLiteral("Too many rows of facets");
+    if (m_chart->series().isEmpty())
+        return QStringLiteral("No data");
+    return QString();
+}
+
+void ChartView::paintEvent(QPaintEvent *event)
+{
+    QChartView::paintEvent(event);
+    QPainter painter(viewport());
+    paintPlaceholderText(&painter, viewport()->rect(), statusText(), false);
+}

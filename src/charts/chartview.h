@@ -1,0 +1,92 @@
+#pragma once
+
+// One chart of a chart item: the chart of all Y columns, or of one facet. Rebuilt by
+// updateChart from the item's settings and dataset; paints the item's status over an empty
+// chart.
+
+#include "data/indexes.h"
+
+#include <QStringList>
+#include <QtCharts/QChartGlobal>
+#include <QtCharts/QChartView>
+
+class ChartNode;
+
+QT_CHARTS_BEGIN_NAMESPACE
+class QAbstractAxis;
+class QValueAxis;
+class QXYSeries;
+QT_CHARTS_END_NAMESPACE
+
+// The axis minimum and tick step are whole numbers and there are at least 2 ticks.
+bool hasIntegerTicks(const QtCharts::QValueAxis *axis);
+
+class ChartView : public QtCharts::QChartView
+{
+    Q_OBJECT
+
+public:
+    ChartView(QWidget *parent, ChartNode *node);
+    ~ChartView() override;
+
+    // facet -1: all Y columns; else the position of the facet's column in yColumnIndexes.
+    void updateChart(int facet);
+    // Empty title, every series and axis removed.
+    void clear();
+    // Axes of an XY chart for the X reading (1 Numeric, 2 Text, 3 Date).
+    void createAxes(int xAs);
+    // A value axis (scale Linear) or a logarithmic one; the caller adds it to the chart.
+    QtCharts::QAbstractAxis *createValueAxis(int scale);
+    void dataBounds(double &xMin, double &xMax, double &yMin, double &yMax) const;
+    QtCharts::QAbstractAxis *xAxis() const;
+    QtCharts::QAbstractAxis *yAxis() const;
+
+    // Y range for the facet grid; false (outputs untouched) without a value or log Y axis.
+    bool yAxisRange(double &minimum, double &maximum) const;
+    int yAxisTickCount() const;
+    void setYAxisMin(double value);
+    void setYAxisMax(double value);
+    void setYAxisTickCount(int count);
+    void applyAutomaticYLabelFormat();
+
+    int seriesCount() const;
+    int pointCount() const;
+    bool isEmpty() const;
+
+    // Series builders, called by updateChart after the chart was emptied.
+    void buildScatterSeries(int facet);
+    void buildLineSeries(int facet);
+    void buildAreaSeries(int facet);
+    void buildBarSeries(int facet);
+    void buildPieSeries(int facet);
+    // Distinct X texts in first-seen order; lines on texts that repeat. True on a repeat.
+    bool findDuplicateXValues(QStringList &distinct, QStringList &messages) const;
+    // Count one bad cell; its message is written while the count is 5 or less.
+    void addNumberError(int &count, QStringList &messages, const QString &text, RowIndex row,
+                        ColumnIndex column) const;
+    void addDateError(int &count, QStringList &messages, const QString &text, RowIndex row,
+                      ColumnIndex column) const;
+    void addLogValueError(int &count, QStringList &messages, const QString &text, RowIndex row,
+                          ColumnIndex column) const;
+    static bool hasOrderedX(const QtCharts::QXYSeries *series);
+
+    // The text painted over the chart for the item's state; empty when the chart shows.
+    QString statusText() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    enum XYKind { XYScatter, XYLine, XYArea };
+    void buildXYSeries(int facet, XYKind kind);
+    QList<ColumnIndex> buildColumns(int facet) const;
+    void applyXAxisOptions();
+    void applyYAxisOptions(int facet);
+    void applyTheme();
+    void applyLegend();
+    void applySeriesPens();
+    void removeAxes();
+
+    ChartNode *m_node;
+    QtCharts::QChart *m_chart;
+};

@@ -1,0 +1,228 @@
+// Status, progress, the memory limit and handing on processing.
+
+#include "graph/node.h"
+
+#include "app/settings.h"
+#include "graph/canvascolors.h"
+#include "graph/connection.h"
+#include "graph/graphscene.h"
+#include "graph/memorylimit.h"
+#include "graph/overlayitems.h"
+#include "graph/runstate.h"
+#include "graph/undohooks.h"
+
+#include <QCursor>
+#include <QGraphicsDropShadowEffect>
+#include <QGraphicsSceneMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+int Node::s_runEpoch = 0;
+int Node::s_epochCounter = 0;
+
+namespace {
+
+// Item ids of markOptionsNeedUpdating calls already made in the outermost call, so an
+// item reached along several paths is marked once.
+QSet<Node*>* s_markVisited = nullptr;
+
+bool settingShowWarnings()
+{
+    Settings* s = settings();
+    return s ? s->showWarnings() : true;
+}
+
+double settingMaxMemory()
+{
+    Settings* s = settings();
+    return s ? s->maxMemoryUsage() : 4.0;
+}
+
+} // namespace
+
+// --- Status -------------------------------------------------------------------------------
+
+int Node::status() const
+{
+    return m_preview ? int(StatusDone) : m_status;
+}
+
+bool Node::isFinished() const
+{
+    return m_status == StatusDone || m_status == StatusError;
+}
+
+void Node::setStatus(int status, bool propagate)
+{
+    const bool changed = status != m_status;
+    if (changed) {
+        m_status = status;
+        update();
+    }
+    if (propagate) {
+        // Each downstream item once, depth first in canvas order.
+        QSet<Node*> seen;
+        QList<Node*> stack = downstreamNodes(true);
+        std::reverse(stack.begin(), stack.end());
+        while (!stack.isEmpty()) {
+            Node* n = stack.takeLast();
+            if (seen.contains(n))
+                continue;
+            seen.insert(n);
+            n->setStatus(status, false);
+            QList<Node*> next = n->downstreamNodes(true);
+            for (int i = next.size() - 1; i >= 0; --i)
+                stack.append(next.at(i));
+        }
+    }
+    if (changed) {
+        for (Connection* c : connections(ConnectionOutgoing))
+            c->update();
+    }
+}
+
+int Node::statusIcon() const
+{
+    switch (status()) {
+    case StatusToDo:
+        return StatusIconNeedsUpdate;
+    case StatusProcessing:
+        return StatusIconProcessing;
+    case StatusError:
+        return StatusIconError;
+    default:
+        break;
+    }
+    if (m_preview)
+        return StatusIconUpToDate;
+    if (settingShowWarnings() && hasWarnings())
+        return StatusIconWarnings;
+    if (hasNoRows())
+        return StatusIconEmpty;
+    return StatusIconUpToDate;
+}
+
+void Node::setProgress(double progress)
+{
+    m_progress = progress;
+}
+
+void Node::onProcessed(double fractionProcessed)
+{
+    const double used = currentMemoryUsageGB();
+    const double limit = settingMaxMemory();
+    if (used > limit)
+        handleMemoryLimitExceeded(used, limit); // without a raised limit the run stops
+
+    const double f = fractionProcessed;
+    const QDateTime now = QDateTime::currentDateTime();
+    if (f < 1.0 && m_lastProgress.isValid() && m_lastProgress.msecsTo(now) < 250)
+        return;
+    if (f == 0.0 || f >= 1.0 || std::abs(m_progress - f) >= 0.02) {
+        setProgress(f);
+        update();
+        emit processed(this, f);
+    }
+    m_lastProgress = now;
+}
+
+void Node::reportProgress(qint64 done, qint64 total, qint64 step, double from, double to)
+{
+    if (total == 0 || step < 1 || done % step != 0)
+        return;
+    onProcessed(from + (to - from) * double(done) / double(total));
+}
+
+qint64 Node::processingMs() const
+{
+    return m_processingMs;
+}
+
+QDateTime Node::lastProcessed() const
+{
+    return m_lastProcessed;
+}
+
+void Node::releaseUpstreamData()
+{
+    for (Node* u : upstreamNodes(false)) {
+        if (u->dataset()->hasNoColumns())
+            continue;
+        const QList<Node*> users = u->downstreamNodes(false);
+        const bool needed = std::any_of(users.begin(), users.end(), [](const Node* d) {
+            return d->status() == StatusToDo;
+        });
+        if (!needed)
+            u->clearDataset();
+    }
+}
+
+void Node::markOptionsNeedUpdating()
+{
+    const bool outermost = s_markVisited == nullptr;
+    QSet<Node*> visited;
+    if (outermost)
+        s_markVisited = &visited;
+    for (Node* d : downstreamNodes(false)) {
+        if (s_markVisited->contains(d))
+            continue;
+        s_markVisited->insert(d);
+        d->markOptionsNeedUpdating();
+    }
+    if (outermost)
+        s_markVisited = nullptr;
+}
+
+void Node::beginRunEpoch()
+{
+    s_runEpoch = ++s_epochCounter;
+}
+
+void Node::endRunEpoch()
+{
+    s_runEpoch = 0;
+}
+
+void Node::beginProcessing()
+{
+    m_dataset.clear();
+    m_warnings.clear();
+    m_info.clear();
+    setStatus(StatusProcessing, false);
+    setProgress(0.0);
+    m_lastProgress = QDateTime();
+    emit processingStart(this);
+    m_timer.start();
+}
+
+void Node::endProcessing(bool ok)
+{
+    m_processingMs = m_timer.isValid() ? m_timer.elapsed() : 0;
+    m_lastProcessed = QDateTime::currentDateTime();
+    setStatus(ok ? StatusDone : StatusError, false);
+    emit processingEnd(this);
+    for (Node* d : downstreamNodes(false))
+        d->resolvePendingOptions();
+    update();
+}
+
+void Node::passOnProcessing(bool releaseUpstreamData)
+{
+    if (status() != StatusDone)
+        return;
+    // Within a run an item hands on once: the last of a downstream item's upstream items
+    // to finish is the one whose call processes it, so later calls would only repeat work.
+    if (s_runEpoch != 0) {
+        if (m_passedOnEpoch == s_runEpoch)
+            return;
+        m_passedOnEpoch = s_runEpoch;
+    }
+    for (Node* d : downstreamNodes(true)) {
+        if (stopRequested)
+            return;
+        d->process(true, releaseUpstreamData);
+    }
+}

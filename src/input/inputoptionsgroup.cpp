@@ -1,0 +1,16 @@
+#include "input/inputoptionsgroup.h"
+
+#include "input/delimitedinputoptions.h"
+#include "input/excelinputoptions.h"
+#include "input/fixedwidthinputoptions.h"
+#include "input/jsoninputoptions.h"
+
+const QList<const InputOptionsGroup *> &inputOptionsGroups()
+{
+    static const DelimitedInputOptions delimited;
+    static const FixedWidthInputOptions fixedWidth;
+    static const ExcelInputOptions excel;
+    static const JsonInputOptions json;
+    static const QList<const InputOptionsGroup *> groups = {&delimited, &fixedWidth, &excel, &json};
+    return groups;
+}

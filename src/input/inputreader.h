@@ -1,0 +1,49 @@
+#pragma once
+
+// The one interface of the readers of text input formats, and the table from a file format to
+// its reader. Adding a format is one reader class, one row in inputreader.cpp and its options
+// group.
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class Dataset;
+class TextBlocks;
+struct InputOptions;
+
+// What a reader is given for one read of a file or of pasted text.
+struct InputReadContext {
+    Dataset *dataset = nullptr;
+    const InputOptions *options = nullptr;
+    // A Delimiter code; Custom uses customDelimiter.
+    int delimiter = 0;
+    QChar customDelimiter;
+    // The file's native path or "Clipboard", as messages name it.
+    QString name;
+    // Characters the text is expected to hold, for progress.
+    qint64 expectedChars = 0;
+    // Called with the characters read so far; false stops the read.
+    std::function<bool(qint64 charsRead)> progress;
+    std::function<void(const QString &line)> warning;
+    std::function<void(const QStringList &lines)> info;
+};
+
+class InputReader
+{
+public:
+    virtual ~InputReader() = default;
+    // Reads the whole text into context.dataset. False after a failure, which has been
+    // reported through context.warning unless the text itself failed (a NUL character, a
+    // read error: the caller names those); the dataset is then empty.
+    virtual bool read(TextBlocks &text, const InputReadContext &context) const = 0;
+};
+
+// The reader of a format for a file (pastedText false) or for pasted text; null for a format
+// without one yet.
+const InputReader *inputReaderFor(int fileFormat, bool pastedText);
+
+// "Reading %1 input is not supported yet", for a format without a reader.
+QString readerNotSupportedMessage(int fileFormat);

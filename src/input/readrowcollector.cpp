@@ -1,0 +1,209 @@
+#include "input/readrowcollector.h"
+
+#include <algorithm>
+#include <cstring>
+
+ReadRowCollector::ReadRowCollector(Dataset &dataset, bool trim, bool simplify, bool ignoreEmptyRows)
+    : m_dataset(dataset), m_trim(trim), m_simplify(simplify), m_ignoreEmptyRows(ignoreEmptyRows)
+{
+    m_clean.reserve(256);
+}
+
+qsizetype ReadRowCollector::keep(const QChar *begin, const QChar *end)
+{
+    const qsizetype start = qsizetype(m_rowChars.size());
+    m_rowChars.insert(m_rowChars.end(), begin, end);
+    return start;
+}
+
+void ReadRowCollector::addCell(const QChar *text, qsizetype length, bool stable, bool plain)
+{
+    if (m_skipping)
+        return;
+    const int column = int(m_cells.size() - m_rowStartCell);
+    if (column >= maxColumns)
+        throw TooManyColumns{m_rowsEnded};
+    const QChar *begin = text;
+    const QChar *end = text + length;
+    bool copied = false;
+    if (plain) {
+        // Printable ASCII: only spaces can be trimmed, and nothing needs simplifying.
+        if (m_trim) {
+            while (begin < end && begin->unicode() == ' ')
+                ++begin;
+            while (end > begin && (end - 1)->unicode() == ' ')
+                --end;
+        }
+    } else {
+        if (m_trim) {
+            while (begin < end && begin->isSpace())
+                ++begin;
+            while (end > begin && (end - 1)->isSpace())
+                --end;
+        }
+        if (m_simplify && begin < end) {
+            // Only cells that hold white space other than plain spaces need the buffer.
+            const QChar *p = begin;
+            while (p < end && (p->unicode() == ' ' || !p->isSpace()))
+                ++p;
+            if (p < end) {
+                m_clean.assign(begin, p);
+                for (; p < end; ++p) {
+                    if (p->unicode() == '\r')
+                        continue;
+                    m_clean.push_back(p->isSpace() ? QChar(QLatin1Char(' ')) : *p);
+                }
+                begin = m_clean.data();
+                end = begin + m_clean.size();
+                copied = true;
+            }
+        }
+    }
+    CellSpan span{nullptr, 0, end - begin, column, 0};
+    if (begin < end) {
+        m_rowHasText = true;
+        if (stable && !copied)
+            span.chars = begin;
+        else
+            span.offset = keep(begin, end);
+    }
+    m_cells.push_back(span);
+}
+
+void ReadRowCollector::recordWidth(int width, qint64 inputRow)
+{
+    // Rows of a file mostly share one width: keep the last entry at hand.
+    if (width != m_lastWidth || !m_lastWidthEntry) {
+        auto it = m_widths.find(width);
+        if (it == m_widths.end())
+            it = m_widths.insert(width, qMakePair(qint64(0), inputRow));
+        m_lastWidth = width;
+        m_lastWidthEntry = &it.value();
+    }
+    ++m_lastWidthEntry->first;
+}
+
+void ReadRowCollector::endRow(qint64 inputRow)
+{
+    ++m_rowsEnded;
+    if (m_skipping) {
+        clearRow();
+        return;
+    }
+    const int width = int(m_cells.size() - m_rowStartCell);
+    recordWidth(width, inputRow);
+    if (m_ignoreEmptyRows && !m_rowHasText) {
+        ++m_emptyRows;
+        clearRow();
+        return;
+    }
+    if (width > m_widest)
+        m_widest = width;
+    m_rowEnds.push_back(m_cells.size());
+    m_rowStartCell = m_cells.size();
+    m_rowStartChar = m_rowChars.size();
+    m_rowHasText = false;
+    if (int(m_rowEnds.size()) >= batchRows)
+        flushRows();
+}
+
+void ReadRowCollector::flushRows()
+{
+    const size_t ended = m_rowStartCell;
+    if (ended > 0) {
+        // In columns with many distinct texts each pool lookup misses the caches. The slots
+        // of all cells of the pending rows are requested first, then the entries those slots
+        // hold, and only then are the cells interned: the lookups wait for memory together
+        // rather than one after another.
+        const QVector<StringPool> &pools = m_dataset.stringPools();
+        const int poolCount = int(pools.size());
+        for (size_t i = 0; i < ended; ++i) {
+            CellSpan &span = m_cells[i];
+            const bool lookup = span.column >= poolCount || !pools.at(span.column).isBypassed();
+            span.hash = lookup && span.length > 0 ? StringPool::hashOf(cellText(span)) : 0;
+            if (lookup && span.column < poolCount)
+                pools.at(span.column).prefetch(span.hash);
+        }
+        for (size_t i = 0; i < ended; ++i) {
+            const CellSpan &span = m_cells[i];
+            if (span.column < poolCount)
+                pools.at(span.column).prefetchEntry(span.hash);
+        }
+    }
+    size_t cell = 0;
+    for (const size_t rowEnd : m_rowEnds) {
+        QStringList row;
+        row.reserve(std::max(int(rowEnd - cell), m_widest));
+        for (; cell < rowEnd; ++cell) {
+            const CellSpan &span = m_cells[cell];
+            // The null text is static: appending it and swapping the cell's text in costs
+            // no reference count, where appending the text would take one and give it back.
+            row.append(QString());
+            if (span.length > 0) {
+                QString text =
+                    m_dataset.internedText(ColumnIndex(span.column), cellText(span), span.hash);
+                row.last().swap(text);
+            }
+        }
+        m_rows.append(QStringList());
+        m_rows.last().swap(row);
+    }
+    m_rowEnds.clear();
+    // The current row stays, moved to the front.
+    m_cells.erase(m_cells.begin(), m_cells.begin() + qsizetype(ended));
+    if (m_rowStartChar > 0) {
+        for (CellSpan &span : m_cells) {
+            if (!span.chars)
+                span.offset -= qsizetype(m_rowStartChar);
+        }
+        m_rowChars.erase(m_rowChars.begin(), m_rowChars.begin() + qsizetype(m_rowStartChar));
+    }
+    m_rowStartCell = 0;
+    m_rowStartChar = 0;
+}
+
+void ReadRowCollector::endBlock()
+{
+    flushRows();
+    for (CellSpan &span : m_cells) {
+        if (span.chars) {
+            span.offset = keep(span.chars, span.chars + span.length);
+            span.chars = nullptr;
+        }
+    }
+}
+
+void ReadRowCollector::clearRow()
+{
+    m_cells.resize(m_rowStartCell);
+    m_rowChars.resize(m_rowStartChar);
+    m_rowHasText = false;
+}
+
+void ReadRowCollector::appendRow(const QStringList &row, qint64 inputRow)
+{
+    for (const QString &cell : row)
+        addCell(cell.constData(), cell.size());
+    endRow(inputRow);
+}
+
+void ReadRowCollector::finish()
+{
+    flushRows();
+    m_dataset.appendInternedRows(std::move(m_rows), m_widest);
+    m_rows.clear();
+}
+
+void ReadRowCollector::discard()
+{
+    m_rows.clear();
+    m_rowEnds.clear();
+    m_cells.clear();
+    m_rowChars.clear();
+    m_rowStartCell = 0;
+    m_rowStartChar = 0;
+    m_rowHasText = false;
+    m_widths.clear();
+    m_lastWidthEntry = nullptr;
+    m_lastWidth = -1;
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+// The row collector that every reader of an input fills.
+
+#include "data/dataset.h"
+
+#include <QChar>
+#include <QMap>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// Collects the rows a reader produces for one dataset. Each cell is trimmed and simplified
+// as asked and interned through its column's pool, creating a text only for one the pool has
+// not seen; rows whose cells are all empty are dropped and counted when asked. Rows of
+// different widths are kept as they come and padded once, to the widest, by finish().
+class ReadRowCollector
+{
+public:
+    ReadRowCollector(Dataset &dataset, bool trim, bool simplify, bool ignoreEmptyRows);
+
+    // While skipping (ignored leading rows), cells and rows are thrown away unprocessed.
+    void setSkipping(bool on) { m_skipping = on; }
+    bool isSkipping() const { return m_skipping; }
+    // Adds one cell of the current row. With stable the characters stay valid until
+    // endBlock() (they are read from there), else they are copied at once. plain tells that
+    // every character is printable ASCII (U+0020 to U+007E), which spares the white-space
+    // tests. Throws TooManyColumns when the row grows past maxColumns.
+    void addCell(const QChar *text, qsizetype length, bool stable = false, bool plain = false);
+    // True when the current row has no cell yet.
+    bool rowIsEmpty() const { return m_cells.size() == m_rowStartCell; }
+    // Ends the current row: records its width against inputRow (0-based position in the
+    // input), then drops it when empty rows are ignored and every cell is empty, else keeps
+    // it. A skipped row is forgotten.
+    void endRow(qint64 inputRow);
+    // A whole row at once, for readers that split rows themselves.
+    void appendRow(const QStringList &row, qint64 inputRow);
+    // The characters given as stable are about to go: the rows ended are stored and the
+    // current row's cells copied.
+    void endBlock();
+    // Moves the rows into the dataset, padded to the widest. Call once, at the end.
+    void finish();
+    // Forgets every row (after a failure).
+    void discard();
+
+    int emptyRowCount() const { return m_emptyRows; }
+    // Width -> (rows of that width, 0-based input row of the first one).
+    const QMap<int, QPair<qint64, qint64>> &widths() const { return m_widths; }
+
+    // The widest row read: a line of millions of fields would otherwise take gigabytes
+    // (a table per column) before any limit is seen.
+    static constexpr int maxColumns = 100000;
+    // Thrown by addCell() for a row wider than maxColumns.
+    struct TooManyColumns {
+        qint64 inputRow; // 0-based
+    };
+
+private:
+    void recordWidth(int width, qint64 inputRow);
+    // Forgets the current row's cells.
+    void clearRow();
+    // Interns the cells of the rows ended and moves the rows to m_rows.
+    void flushRows();
+    // Copies characters into m_rowChars; returns where they start.
+    qsizetype keep(const QChar *begin, const QChar *end);
+
+    Dataset &m_dataset;
+    bool m_trim;
+    bool m_simplify;
+    bool m_ignoreEmptyRows;
+    bool m_skipping = false;
+    bool m_rowHasText = false;
+    int m_widest = 0;
+    int m_emptyRows = 0;
+    int m_lastWidth = -1;
+    qint64 m_rowsEnded = 0;
+    QPair<qint64, qint64> *m_lastWidthEntry = nullptr;
+    // The cells of the rows ended but not yet interned, then those of the current row. A
+    // cell's characters are either stable characters of the caller (chars set) or copied
+    // into m_rowChars (at offset). Rows are interned in batches so that their pool lookups
+    // overlap.
+    struct CellSpan {
+        const QChar *chars;
+        qsizetype offset;
+        qsizetype length;
+        int column;
+        uint hash;
+    };
+    QStringView cellText(const CellSpan &span) const
+    {
+        return QStringView(span.chars ? span.chars : m_rowChars.data() + span.offset, span.length);
+    }
+    static constexpr int batchRows = 32;
+    std::vector<QChar> m_rowChars;
+    std::vector<CellSpan> m_cells;
+    // One past the last cell of each pending row.
+    std::vector<size_t> m_rowEnds;
+    // Where the current row's cells and characters begin.
+    size_t m_rowStartCell = 0;
+    size_t m_rowStartChar = 0;
+    QList<QStringList> m_rows;
+    std::vector<QChar> m_clean;
+    QMap<int, QPair<qint64, qint64>> m_widths;
+};

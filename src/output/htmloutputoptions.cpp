@@ -1,0 +1,20 @@
+#include "output/htmloutputoptions.h"
+
+#include "data/fileformat.h"
+#include "document/documentkeys.h"
+#include "document/documentreader.h"
+#include "document/documentwriter.h"
+
+#include <QDomElement>
+
+namespace K = DocumentKeys;
+
+void HtmlOutputOptions::read(const QDomElement &e, int, OutputRecord &record) const
+{
+    record.options.escapeHtml = readBoolAttribute(e, QString(K::HtmlEncode), true);
+}
+
+void HtmlOutputOptions::write(QDomElement &e, const OutputNode &output) const
+{
+    writeBoolAttribute(e, K::HtmlEncode, output.escapeHtml());
+}

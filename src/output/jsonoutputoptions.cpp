@@ -1,0 +1,27 @@
+#include "output/jsonoutputoptions.h"
+
+#include "data/fileformat.h"
+#include "document/documentkeys.h"
+#include "document/documentreader.h"
+#include "document/documentwriter.h"
+
+#include <QDomElement>
+
+namespace K = DocumentKeys;
+
+void JsonOutputOptions::read(const QDomElement &e, int, OutputRecord &record) const
+{
+    record.options.jsonTypesMode =
+        inRange(readIntAttribute(e, QString(K::JsonTypes), JsonTypesAutomatic), JsonTypesAutomatic,
+                JsonTypesManual, JsonTypesAutomatic);
+    record.jsonTypesText = readRawAttribute(e, QString(K::JsonManualColTypes));
+}
+
+void JsonOutputOptions::write(QDomElement &e, const OutputNode &output) const
+{
+    writeIntAttribute(e, K::JsonTypes, output.jsonTypesMode());
+    if (output.hasPendingOptions())
+        writeTextAttribute(e, K::JsonManualColTypes, output.pendingJsonTypesText(), false, false);
+    else
+        writeIntListAttribute(e, K::JsonManualColTypes, codeList(output.jsonColumnTypes()));
+}

@@ -1,0 +1,77 @@
+#include "transform/inplacerewrite.h"
+
+#include "data/dataset.h"
+#include "data/numbertext.h"
+#include "graph/node.h"
+#include "transform/parameter.h"
+#include "transform/transform.h"
+
+InPlaceRewrite::InPlaceRewrite(const QList<ColumnNumber>& chosen, int columnCount)
+    : m_mask(qMax(0, columnCount), false)
+{
+    for (const ColumnNumber& number : chosen) {
+        const int c = number.value() - 1;
+        if (c >= 0 && c < m_mask.size())
+            m_mask[c] = true;
+    }
+    for (int c = 0; c < m_mask.size(); ++c) {
+        if (m_mask.at(c))
+            m_columns.append(ColumnIndex(c));
+    }
+}
+
+bool InPlaceRewrite::isChosen(ColumnIndex column) const
+{
+    return column.isValid() && column.value() < m_mask.size() && m_mask.at(column.value());
+}
+
+InPlaceCounts InPlaceRewrite::run(Dataset& data, Transform& progress,
+                                  const CellRewrite& rewrite) const
+{
+    InPlaceCounts counts;
+    if (m_columns.isEmpty())
+        return counts;
+    const int rowCount = data.rowCount();
+    for (int r = 0; r < rowCount; ++r) {
+        if (r % 1000 == 0)
+            emit progress.processed(double(r) / rowCount);
+        const RowIndex row(r);
+        for (const ColumnIndex column : m_columns) {
+            // A short row lacks the cell; there is nothing to rewrite.
+            if (column.value() >= data.row(row).size())
+                continue;
+            const QString& text = data.cell(row, column);
+            QString changed = rewrite(text, row, column);
+            if (changed == text) {
+                ++counts.unchanged;
+            } else {
+                data.setCell(row, column, changed);
+                ++counts.changed;
+            }
+        }
+    }
+    return counts;
+}
+
+const Dataset* InPlaceRewrite::singleInput(const QList<Node*>& inputs)
+{
+    if (inputs.size() != 1 || !inputs.first())
+        return nullptr;
+    return inputs.first()->dataset();
+}
+
+Parameter* InPlaceRewrite::newColumnsOption(Node* source, const QString& name,
+                                            const QString& label)
+{
+    auto* option = new Parameter(ParameterType::MultipleColumns, name, label, source);
+    option->preselectSingleColumn();
+    return option;
+}
+
+QString InPlaceRewrite::summary(const InPlaceCounts& counts)
+{
+    if (counts.changed <= 0)
+        return QStringLiteral("No changes");
+    return QStringLiteral("%1 changed, %2 unchanged")
+        .arg(intText(counts.changed, true), intText(counts.unchanged, true));
+}

@@ -1,0 +1,176 @@
+#include "transforms/column/transformcompare.h"
+
+#include "data/compareoperators.h"
+#include "data/dataset.h"
+#include "data/enumerations.h"
+#include "data/numbertext.h"
+#include "graph/node.h"
+#include "transform/parameter.h"
+#include "transforms/row/conditionchecks.h"
+
+namespace {
+
+const QString AutoNewNameName = QStringLiteral("Auto_New_Name");
+const QString NewNameName = QStringLiteral("New_Name");
+const QString Column1Name = QStringLiteral("Column1");
+const QString ComparisonName = QStringLiteral("Comparison");
+const QString Column2Name = QStringLiteral("Column2");
+const QString CaseSensitiveName = QStringLiteral("Case_Sensitive");
+// Rows fetched ahead of the one being built.
+const int PrefetchRows = 4;
+
+QString countsSummary(qint64 trueRows, qint64 rows)
+{
+    return QStringLiteral("%1 true, %2 false")
+        .arg(intText(trueRows, true), intText(rows - trueRows, true));
+}
+
+} // namespace
+
+TransformCompare::TransformCompare()
+    : Transform(
+        TransformDescriptor(6, QStringLiteral("Compare_Cols"), QStringLiteral("Compare Cols"),
+                            CategoryColumn)
+            .traits(TransformTrait::Advanced | TransformTrait::UsesDateFormats
+                    | TransformTrait::HidesDisabledParameters)
+            .description(QStringLiteral("Compare the values of two columns."))
+            .keywords({"compares", "two", "2", "comparisons", "equals", "less", "greater",
+                       "than", "not"}))
+{
+}
+
+void TransformCompare::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+{
+    Transform::createParameters(upstream, useUserDefaults);
+    namespace T = ParameterType;
+
+    QStringList comparisons;
+    for (CompareOperator op : compareOperators(false))
+        comparisons << compareOperatorName(op);
+
+    addOption(new Parameter(T::Bool, AutoNewNameName,
+                            QStringLiteral("automatic new column name"), true),
+              QStringLiteral("Uncheck to manually set the new column name."), useUserDefaults);
+    addOption(new Parameter(T::Text, NewNameName, QStringLiteral("New column name"),
+                            QStringLiteral("Compare Cols")),
+              QStringLiteral("The name for the new column."), NotRemembered);
+    addOption(new Parameter(T::SingleColumn, Column1Name, QStringLiteral("Column 1"),
+                            upstream.value(0)),
+              QStringLiteral("Select the first column to compare."), NotRemembered);
+    addOption(new Parameter(T::Selection, ComparisonName, QStringLiteral("Comparison"),
+                            compareOperatorName(CompareEqual), comparisons),
+              QStringLiteral("The comparison operator."), useUserDefaults);
+    addOption(new Parameter(T::SingleColumn, Column2Name, QStringLiteral("Column 2"),
+                            upstream.value(0)),
+              QStringLiteral("Select the second column to compare."), NotRemembered);
+    addOption(new Parameter(T::Bool, CaseSensitiveName, QStringLiteral("case sensitive"), true),
+              QStringLiteral("Check for case sensitive text matching."), useUserDefaults);
+}
+
+QList<QPair<QString, bool>> TransformCompare::parameterStates() const
+{
+    const Parameter* autoName = parameter(AutoNewNameName);
+    if (!autoName)
+        return {};
+    return {{AutoNewNameName, true},   {NewNameName, !autoName->boolValue()},
+            {Column1Name, true},       {ComparisonName, true},
+            {Column2Name, true},       {CaseSensitiveName, true}};
+}
+
+Dataset TransformCompare::execute(const QList<Node*>& inputs, bool& failed)
+{
+    failed = false;
+    if (inputs.size() != 1 || !inputs.first())
+        return Dataset();
+    const Parameter* autoName = parameter(AutoNewNameName);
+    const Parameter* newName = parameter(NewNameName);
+    const Parameter* column1 = parameter(Column1Name);
+    const Parameter* comparison = parameter(ComparisonName);
+    const Parameter* column2 = parameter(Column2Name);
+    const Parameter* caseSensitive = parameter(CaseSensitiveName);
+    if (!autoName || !newName || !column1 || !comparison || !column2 || !caseSensitive) {
+        m_summary = countsSummary(0, 0);
+        return Dataset();
+    }
+    const Dataset& data = *inputs.first()->dataset();
+
+    // Choices that were made but cannot be honoured end the run: an empty column with
+    // "0 true" would read as a comparison that found nothing.
+    QString error;
+    if (!checkSelection(*comparison, &error) || !checkChosenColumn(*column1, data, &error)
+        || !checkChosenColumn(*column2, data, &error)) {
+        failed = true;
+        m_warnings.append(error);
+        return Dataset();
+    }
+
+    const int rowCount = data.rowCount();
+    const QString operatorText = comparison->selectionText();
+    const int op = compareOperatorFromText(operatorText);
+    const ColumnIndex first = data.columnIndexForRef(column1->columnRef());
+    const ColumnIndex second = data.columnIndexForRef(column2->columnRef());
+    if (op >= CompareOperatorCount || !first.isValid() || !second.isValid()) {
+        // Nothing chosen yet: the framework's unset-option warning says which.
+        Dataset result = data;
+        result.addColumn();
+        m_summary = countsSummary(0, rowCount);
+        return result;
+    }
+
+    const QMap<ColumnIndex, QString> dateFormats = detectDateColumns(data, {first, second});
+    const QString firstFormat = dateFormats.value(first);
+    const QString secondFormat = dateFormats.value(second);
+    const bool matchCase = caseSensitive->boolValue();
+    const bool regex = isRegexOperator(op);
+    PatternProblems patternProblems;
+    const QString trueText = boolText(true);
+    const QString falseText = boolText(false);
+
+    // Each upstream row's cells (shared) with the row's result appended, in one pass.
+    Dataset result;
+    result.setColumnCount(data.columnCount() + 1);
+    QList<ColumnRef> refs = data.columnRefs();
+    refs.append(ColumnRef());
+    result.setColumnRefs(refs);
+    qint64 trueRows = 0;
+    for (int r = 0; r < rowCount; ++r) {
+        const RowIndex row(r);
+        if (r % 1000 == 0)
+            emit processed(double(r) / rowCount);
+        // Copying a row touches every cell; fetching the coming rows early hides the waits.
+        if (r + 2 * PrefetchRows < rowCount)
+            data.prefetchRowList(RowIndex(r + 2 * PrefetchRows));
+        if (r + PrefetchRows < rowCount)
+            data.prefetchRowCells(RowIndex(r + PrefetchRows));
+        const QString& operand = data.cell(row, second);
+        if (regex)
+            patternProblems.check(operand, r);
+        const bool holds =
+            compareValues(op, data.cell(row, first), operand, firstFormat, secondFormat,
+                          matchCase);
+        if (holds)
+            ++trueRows;
+        QStringList cells = data.row(row);
+        cells.append(holds ? trueText : falseText);
+        result.appendRowOfSharedCells(std::move(cells), false);
+    }
+
+    const QStringList parts = operatorText.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList names = data.columnNames();
+    if (!parts.isEmpty()) {
+        names.append(autoName->boolValue()
+                         ? QStringLiteral("%1 %2 %3")
+                               .arg(names.at(first.value()), parts.first(),
+                                    names.at(second.value()))
+                         : newName->stringValue());
+        result.setHeader(names);
+    } else if (data.hasHeader()) {
+        names.append(QString());
+        result.setHeader(names);
+    }
+    const QString patternWarning = patternProblems.warning();
+    if (!patternWarning.isEmpty())
+        m_warnings.append(patternWarning);
+    m_summary = countsSummary(trueRows, rowCount);
+    return result;
+}

@@ -1,0 +1,69 @@
+#include "transforms/format/transformchop.h"
+
+#include "data/dataset.h"
+#include "transform/inplacerewrite.h"
+#include "transform/parameter.h"
+
+namespace {
+
+const QString ColumnsName = QStringLiteral("Columns");
+const QString LengthName = QStringLiteral("Length");
+const QString FromName = QStringLiteral("From");
+
+} // namespace
+
+TransformChop::TransformChop()
+    : Transform(
+        TransformDescriptor(3, QStringLiteral("Chop"), QStringLiteral("Chop"), CategoryFormat)
+            .traits(TransformTrait::CanCompareChanges)
+            .description(
+                QStringLiteral("Remove text from the start or end in selected columns."))
+            .keywords({"ends", "starts", "lengths", "characters", "removes", "chops"}))
+{
+}
+
+void TransformChop::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+{
+    Transform::createParameters(upstream, useUserDefaults);
+    namespace T = ParameterType;
+
+    addOption(InPlaceRewrite::newColumnsOption(upstream.value(0)), QString(), NotRemembered);
+    addOption(new Parameter(T::Int, LengthName, QStringLiteral("Length"), 1),
+              QStringLiteral("The number of characters to remove."), useUserDefaults,
+              [](Parameter& option) {
+                  option.setMinimumInt(0);
+                  option.setMaximumInt(Parameter::DefaultMaximumInt);
+              });
+    addOption(new Parameter(T::Selection, FromName, QStringLiteral("From"),
+                            QStringLiteral("Start"),
+                            QStringList{QStringLiteral("Start"), QStringLiteral("End")}),
+              QStringLiteral("Whether to remove from the start or end."), useUserDefaults);
+}
+
+Dataset TransformChop::execute(const QList<Node*>& inputs, bool& failed)
+{
+    failed = false;
+    const Dataset* input = InPlaceRewrite::singleInput(inputs);
+    if (!input)
+        return Dataset();
+    const Parameter* columns = parameter(ColumnsName);
+    const Parameter* length = parameter(LengthName);
+    const Parameter* from = parameter(FromName);
+    if (!columns || !length || !from) {
+        m_summary = QStringLiteral("No changes");
+        return Dataset();
+    }
+    Dataset result = *input;
+    const int removed = length->boundedInt(length->intValue());
+    const bool fromEnd = from->selectionIndex() == 1;
+    InPlaceCounts counts;
+    if (removed >= 1) {
+        const InPlaceRewrite rewrite(columns->columnNumbers(true), result.columnCount());
+        counts = rewrite.run(result, *this, [=](const QString& text, RowIndex, ColumnIndex) {
+            const int kept = qMax(0, int(text.size()) - removed);
+            return fromEnd ? text.left(kept) : text.right(kept);
+        });
+    }
+    m_summary = InPlaceRewrite::summary(counts);
+    return result;
+}

@@ -1,0 +1,180 @@
+// Chart items in command-line runs without a display: the file written, the report lines,
+// the exit code, and "-file" overrides of a chart's path.
+
+#include "support/quarrowprocess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+
+namespace
+{
+
+struct ChartSpec {
+    QString path;
+    QString alias = QStringLiteral("ch");
+    bool connected = true;
+    QString yColumns = QStringLiteral("1*2");
+};
+
+} // namespace
+
+class TstChartCommandLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void scatterWrittenThenOverwritten();
+    void tooManyPointsFails();
+    void fileOverrideRepointsChart();
+    void failuresExitWithError_data();
+    void failuresExitWithError();
+
+private:
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    void writeInput(const QString &text);
+    QString writeDocument(const ChartSpec &chart, const QString &inputAlias = "in");
+    int run(const QStringList &arguments, QStringList *lines);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TstChartCommandLine::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    writeInput(QStringLiteral("x,y\n1,2\n2,4\n3,3\n"));
+}
+
+void TstChartCommandLine::writeInput(const QString &text)
+{
+    QFile file(path("in.csv"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+}
+
+QString TstChartCommandLine::writeDocument(const ChartSpec &chart, const QString &inputAlias)
+{
+    const QString text =
+        QStringLiteral(
+            "<!DOCTYPE Quarrow>\n<root>\n<meta><version value=\"86\"/></meta>\n<inputs>\n"
+            "<input medium=\"0\" id=\"1\" header=\"1\" path=\"%1\" file_type=\"0\" alias=\"%2\" "
+            "delimiter=\"1\" pos_v12=\"0&#31;0\"/>\n</inputs>\n<transforms/>\n<outputs/>\n"
+            "<charts>\n<chart id=\"5\" chart_type=\"1\" chart_x_column=\"1*1\" "
+            "chart_y_columns=\"%3\" write_file=\"1\" path=\"%4\" alias=\"%5\" "
+            "pos_v12=\"300&#31;0\"/>\n</charts>\n<notes/>\n<connections>%6</connections>\n"
+            "</root>\n")
+            .arg(QString::fromLatin1(QUrl::toPercentEncoding(path("in.csv"))), inputAlias,
+                 chart.yColumns, QString::fromLatin1(QUrl::toPercentEncoding(chart.path)),
+                 chart.alias,
+                 chart.connected ? QStringLiteral("<connection start_id=\"1\" end_id=\"5\"/>")
+                                 : QString());
+    const QString file = path("doc.transform");
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return QString();
+    out.write(text.toUtf8());
+    return file;
+}
+
+int TstChartCommandLine::run(const QStringList &arguments, QStringList *lines)
+{
+    // No platform named: "-cli" must draw the charts on the offscreen platform by itself.
+    QuarrowRunOptions options;
+    options.workingDirectory = m_dir->path();
+    options.home = m_dir->path();
+    options.configHome = path("config");
+    const QuarrowRunResult result = runQuarrow(arguments, options);
+    *lines = result.lines();
+    return result.exitCode;
+}
+
+void TstChartCommandLine::scatterWrittenThenOverwritten()
+{
+    ChartSpec chart;
+    chart.path = path("chart.png");
+    const QString document = writeDocument(chart);
+    const QString shown = QDir::toNativeSeparators(chart.path);
+    QStringList lines;
+    QCOMPARE(run({document, "-cli", "-verbosity", "4"}, &lines), 0);
+    QCOMPARE(QImage(chart.path).size(), QSize(1024, 1024));
+    QVERIFY(lines.contains(QStringLiteral("    Info: Created file '%1'").arg(shown)));
+    QVERIFY(lines.contains("Processed: 1 Input(s), 0 Transform(s), 0 Output(s), 1 Chart(s)"));
+    QVERIFY(lines.contains("Charts written: 1"));
+    QVERIFY(lines.contains(QStringLiteral("  %1").arg(chart.path)));
+
+    QCOMPARE(run({document, "-cli", "-verbosity", "4"}, &lines), 0);
+    QVERIFY(lines.contains(QStringLiteral("    Info: Overwrote file '%1'").arg(shown)));
+}
+
+void TstChartCommandLine::tooManyPointsFails()
+{
+    QString csv = QStringLiteral("x,a,b\n");
+    for (int r = 0; r < 6000; ++r)
+        csv += QStringLiteral("%1,%1,%1\n").arg(r);
+    writeInput(csv);
+    ChartSpec chart;
+    chart.path = path("big.png");
+    chart.yColumns = QStringLiteral("1*2&#31;1*3");
+    QStringList lines;
+    QCOMPARE(run({writeDocument(chart), "-cli", "-verbosity", "3"}, &lines), 1);
+    QVERIFY(std::any_of(lines.cbegin(), lines.cend(), [](const QString &line) {
+        return line.contains("Scatter charts can display a maximum of 10,000 data points");
+    }));
+    QVERIFY(lines.contains("Results: 1 error(s), 1 warning(s)"));
+    QVERIFY(!QFile::exists(chart.path));
+}
+
+void TstChartCommandLine::fileOverrideRepointsChart()
+{
+    ChartSpec chart;
+    chart.path = path("chart.png");
+    QStringList lines;
+    const QString document = writeDocument(chart);
+    QCOMPARE(run({document, "-cli", "-file", "ch=moved.png"}, &lines), 0);
+    QVERIFY(QFile::exists(path("moved.png")));
+    QVERIFY(!QFile::exists(chart.path));
+
+    // An alias shared by an input and a chart is refused: one value cannot serve both.
+    chart.alias = QStringLiteral("in");
+    // The abort code -1 shows as 255.
+    QCOMPARE(run({writeDocument(chart), "-cli", "-file", "in=other.csv"}, &lines), 255);
+    QVERIFY(lines.contains("Input and Chart items cannot have the same alias ('in')."));
+}
+
+void TstChartCommandLine::failuresExitWithError_data()
+{
+    QTest::addColumn<QString>("chartPath");
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("missing folder")
+        << "missing/chart.png" << true << "    Warning: Unable to write to file '%1'";
+    QTest::newRow("no upstream") << "chart.png" << false
+                                 << "    Warning: 1 upstream connection expected";
+}
+
+void TstChartCommandLine::failuresExitWithError()
+{
+    QFETCH(QString, chartPath);
+    QFETCH(bool, connected);
+    QFETCH(QString, line);
+    ChartSpec chart;
+    chart.path = path(chartPath);
+    chart.connected = connected;
+    QStringList lines;
+    QCOMPARE(run({writeDocument(chart), "-cli", "-verbosity", "3"}, &lines), 1);
+    if (line.contains("%1"))
+        line = line.arg(QDir::toNativeSeparators(chart.path));
+    QVERIFY2(lines.contains(line), qPrintable(lines.join('\n')));
+    QVERIFY(lines.contains("Processed: 1 Input(s), 0 Transform(s), 0 Output(s), 0 Chart(s)"));
+    QVERIFY(!QFile::exists(chart.path));
+}
+
+QTEST_MAIN(TstChartCommandLine)
+#include "tst_chartcommandline.moc"

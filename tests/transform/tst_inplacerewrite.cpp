@@ -1,0 +1,162 @@
+#include "support/stubitem.h"
+#include "support/testdatasets.h"
+#include "support/testtransform.h"
+
+#include "data/dataset.h"
+#include "transform/inplacerewrite.h"
+#include "transform/parameter.h"
+
+#include <QLocale>
+#include <QSignalSpy>
+#include <QtTest>
+
+// The shared in-place rewrite of the format transforms: which cells it visits, what it
+// counts, when it reports progress and what the summary says.
+class TstInPlaceRewrite : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void mask_data();
+    void mask();
+    void countsAndWrites();
+    void progressEvery1000Rows();
+    void noColumnsVisitsNothing();
+    void summary_data();
+    void summary();
+    void columnsOption();
+};
+
+void TstInPlaceRewrite::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+void TstInPlaceRewrite::mask_data()
+{
+    QTest::addColumn<QList<int>>("numbers");
+    QTest::addColumn<QList<int>>("expected"); // 0-based columns, ascending
+
+    QTest::newRow("sorted once") << QList<int>{3, 1, 3} << QList<int>{0, 2};
+    QTest::newRow("out of range dropped") << QList<int>{0, -2, 4, 2} << QList<int>{1};
+    QTest::newRow("none") << QList<int>{} << QList<int>{};
+}
+
+void TstInPlaceRewrite::mask()
+{
+    QFETCH(QList<int>, numbers);
+    QFETCH(QList<int>, expected);
+    QList<ColumnNumber> chosen;
+    for (int n : numbers)
+        chosen << ColumnNumber(n);
+    const InPlaceRewrite rewrite(chosen, 3);
+    QList<int> columns;
+    for (ColumnIndex c : rewrite.columns())
+        columns << c.value();
+    QCOMPARE(columns, expected);
+    QCOMPARE(rewrite.hasColumns(), !expected.isEmpty());
+    for (int c = 0; c < 3; ++c)
+        QCOMPARE(rewrite.isChosen(ColumnIndex(c)), expected.contains(c));
+    QVERIFY(!rewrite.isChosen(ColumnIndex(3)));
+}
+
+void TstInPlaceRewrite::countsAndWrites()
+{
+    Dataset data = makeDataset({{"a", "", "x"}, {"B", "b", "y"}}, {"one", "two", "three"});
+    const Dataset before = data;
+    TestTransform progress;
+    QList<QPair<int, int>> visited;
+    const InPlaceRewrite rewrite({ColumnNumber(1), ColumnNumber(2)}, data.columnCount());
+    const InPlaceCounts counts =
+        rewrite.run(data, progress, [&](const QString& text, RowIndex row, ColumnIndex column) {
+            visited << qMakePair(row.value(), column.value());
+            return text.toUpper();
+        });
+    // Row by row, in column order; empty cells visited and counted unchanged.
+    QCOMPARE(visited, (QList<QPair<int, int>>{{0, 0}, {0, 1}, {1, 0}, {1, 1}}));
+    QCOMPARE(counts.changed, qint64(2));
+    QCOMPARE(counts.unchanged, qint64(2));
+    QCOMPARE(rowTexts(data), (QStringList{"A||x", "B|B|y"}));
+    QCOMPARE(data.headerNames(), before.headerNames());
+    QCOMPARE(data.columnRefs(), before.columnRefs());
+}
+
+void TstInPlaceRewrite::progressEvery1000Rows()
+{
+    Dataset data;
+    data.setColumnCount(1);
+    for (int r = 0; r < 2500; ++r)
+        data.appendRow({QStringLiteral("v")});
+    TestTransform progress;
+    QSignalSpy spy(&progress, &Transform::processed);
+    const InPlaceRewrite rewrite({ColumnNumber(1)}, 1);
+    const InPlaceCounts counts = rewrite.run(
+        data, progress, [](const QString&, RowIndex, ColumnIndex) { return QStringLiteral("w"); });
+    QCOMPARE(spy.count(), 3);
+    QCOMPARE(spy.at(0).at(0).toDouble(), 0.0);
+    QCOMPARE(spy.at(1).at(0).toDouble(), 0.4);
+    QCOMPARE(spy.at(2).at(0).toDouble(), 0.8);
+    QCOMPARE(InPlaceRewrite::summary(counts), QStringLiteral("2,500 changed, 0 unchanged"));
+}
+
+void TstInPlaceRewrite::noColumnsVisitsNothing()
+{
+    Dataset data = makeDataset({{"a"}});
+    Dataset noRows = makeDataset({}, {"a"});
+    TestTransform progress;
+    QSignalSpy spy(&progress, &Transform::processed);
+    int calls = 0;
+    const auto count = [&](const QString& text, RowIndex, ColumnIndex) {
+        ++calls;
+        return text;
+    };
+    const InPlaceCounts none = InPlaceRewrite({ColumnNumber(5)}, 1).run(data, progress, count);
+    const InPlaceCounts empty = InPlaceRewrite({ColumnNumber(1)}, 1).run(noRows, progress, count);
+    QCOMPARE(calls, 0);
+    QCOMPARE(spy.count(), 0);
+    QCOMPARE(none.changed + none.unchanged + empty.changed + empty.unchanged, qint64(0));
+}
+
+void TstInPlaceRewrite::summary_data()
+{
+    QTest::addColumn<qint64>("changed");
+    QTest::addColumn<qint64>("unchanged");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("nothing") << qint64(0) << qint64(0) << "No changes";
+    QTest::newRow("only unchanged") << qint64(0) << qint64(7) << "No changes";
+    QTest::newRow("grouped") << qint64(1234) << qint64(5) << "1,234 changed, 5 unchanged";
+    QTest::newRow("past 32 bits") << qint64(3000000000) << qint64(0)
+                                  << "3,000,000,000 changed, 0 unchanged";
+}
+
+void TstInPlaceRewrite::summary()
+{
+    QFETCH(qint64, changed);
+    QFETCH(qint64, unchanged);
+    QFETCH(QString, expected);
+    InPlaceCounts counts;
+    counts.changed = changed;
+    counts.unchanged = unchanged;
+    QCOMPARE(InPlaceRewrite::summary(counts), expected);
+}
+
+void TstInPlaceRewrite::columnsOption()
+{
+    StubItem single(makeDataset({{"a"}}, {"only"}));
+    StubItem two(makeDataset({{"a", "b"}}, {"x", "y"}));
+    std::unique_ptr<Parameter> one(InPlaceRewrite::newColumnsOption(&single));
+    std::unique_ptr<Parameter> none(InPlaceRewrite::newColumnsOption(&two));
+    QCOMPARE(one->type(), int(ParameterType::MultipleColumns));
+    QCOMPARE(one->name(), QStringLiteral("Columns"));
+    QCOMPARE(one->label(), QStringLiteral("Columns"));
+    QCOMPARE(one->columnNumbers(), QList<ColumnNumber>{ColumnNumber(1)});
+    QVERIFY(none->columnNumbers().isEmpty());
+    QCOMPARE(InPlaceRewrite::singleInput({&single}), single.dataset());
+    QVERIFY(!InPlaceRewrite::singleInput({&single, &two}));
+    QVERIFY(!InPlaceRewrite::singleInput({}));
+}
+
+QTEST_GUILESS_MAIN(TstInPlaceRewrite)
+#include "tst_inplacerewrite.moc"

@@ -1,0 +1,164 @@
+#include "support/stubitem.h"
+#include "support/testdatasets.h"
+
+#include "data/dataset.h"
+#include "transform/parameter.h"
+#include "transforms/format/transformcase.h"
+
+#include <QLocale>
+#include <QtTest>
+
+#include <memory>
+
+class TstTransformCase : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void options();
+    void convert_data();
+    void convert();
+    void execute();
+    void removedColumnLeavesOthers();
+    void guards();
+};
+
+void TstTransformCase::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+void TstTransformCase::options()
+{
+    StubItem single(makeDataset({{"a"}}, {"only"}));
+    TransformCase transform;
+    transform.createParameters({&single}, false);
+    QStringList names;
+    for (const Parameter* option : transform.parameters())
+        names << option->name();
+    QCOMPARE(names, (QStringList{"Columns", "Case", "Keep_Upper"}));
+    QCOMPARE(transform.parameter("Columns")->columnNumbers(), QList<ColumnNumber>{ColumnNumber(1)});
+    const Parameter* caseOption = transform.parameter("Case");
+    QCOMPARE(caseOption->label(), QStringLiteral("Change case to"));
+    QCOMPARE(caseOption->stringValue(), QStringLiteral("Lower case"));
+    QCOMPARE(caseOption->choices().toStringList(), TransformCase::caseChoices());
+    QCOMPARE(caseOption->toolTip(),
+             QStringLiteral("Select the new case. E.g.:\n"
+                            "Lower case -> lower case\n"
+                            "Upper case -> UPPER CASE\n"
+                            "Title case -> Title Case\n"
+                            "Sentence case -> Sentence case\n"
+                            "Lower camel case -> lowerCamelCase\n"
+                            "Upper camel case -> UpperCamelCase\n"
+                            "Kebab case -> Kebab-case\n"
+                            "Snake case -> Snake_case\n"
+                            "Inverted case -> iNVERTED CASE\n"
+                            "Click the ? button for more details."));
+    QCOMPARE(transform.parameter("Keep_Upper")->label(), QStringLiteral("keep upper case"));
+    QVERIFY(!transform.parameter("Keep_Upper")->boolValue());
+
+    using State = QPair<QString, bool>;
+    QCOMPARE(transform.parameterStates(), QList<State>{State("Keep_Upper", false)});
+    transform.parameter("Case")->setValue(QStringLiteral("Sentence case"));
+    QCOMPARE(transform.parameterStates(), QList<State>{State("Keep_Upper", true)});
+    transform.parameter("Case")->setValue(QStringLiteral("No such case")); // index 0
+    QCOMPARE(transform.parameterStates(), QList<State>{State("Keep_Upper", false)});
+    QVERIFY(transform.keywords().contains("tolower"));
+    QVERIFY(transform.keywords().contains("formatting"));
+}
+
+void TstTransformCase::convert_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("keepUpper");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("upper Straße") << 1 << false << "Straße" << "STRASSE";
+    QTest::newRow("inverted Straße") << 8 << false << "Straße" << "sTRAßE";
+    QTest::newRow("lower") << 0 << false << "ÀB c" << "àb c";
+    QTest::newRow("title keep upper") << 2 << true << "mcDONALD's" << "McDONALD's";
+    QTest::newRow("title") << 2 << false << "mcDONALD's" << "Mcdonald's";
+    QTest::newRow("title hyphen apostrophe") << 2 << false << "jean-luc o'neil"
+                                             << "Jean-Luc O'neil";
+    QTest::newRow("title after digit") << 2 << false << "3rd" << "3Rd";
+    QTest::newRow("title keeps NASA") << 2 << true << "NASA rocket" << "NASA Rocket";
+    QTest::newRow("sentence first letter") << 3 << false << "123 abc DEF" << "123 Abc def";
+    QTest::newRow("sentence one raise") << 3 << false << "hello. WORLD" << "Hello. world";
+    QTest::newRow("lower camel") << 4 << false << "hello-world foo" << "hello-worldFoo";
+    QTest::newRow("upper camel") << 5 << false << "hello-world foo" << "Hello-WorldFoo";
+    QTest::newRow("kebab run") << 6 << false << "Hello  World" << "Hello-World";
+    QTest::newRow("kebab ends") << 6 << false << " a b " << "-a-b-";
+    QTest::newRow("snake no-break space kept") << 7 << false << "a\u00a0b c" << "a\u00a0b_c";
+    QTest::newRow("empty") << 5 << false << "" << "";
+}
+
+void TstTransformCase::convert()
+{
+    QFETCH(int, index);
+    QFETCH(bool, keepUpper);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(TransformCase::convert(text, index, keepUpper), expected);
+}
+
+void TstTransformCase::execute()
+{
+    StubItem input(makeDataset({{"abc", "x", ""}, {"ABC", "y", "q"}}, {"A", "B", "C"}));
+    TransformCase transform;
+    transform.createParameters({&input}, false);
+    transform.parameter("Columns")->setValue(QVariantList{input.ref(0).toVariant(),
+                                                          input.ref(2).toVariant()});
+    transform.parameter("Case")->setValue(QStringLiteral("Upper case"));
+    bool failed = true;
+    const Dataset result = transform.execute({&input}, failed);
+    QVERIFY(!failed);
+    QCOMPARE(rowTexts(result), (QStringList{"ABC|x|", "ABC|y|Q"}));
+    QCOMPARE(result.headerNames(), (QStringList{"A", "B", "C"}));
+    QCOMPARE(transform.summary(), QStringLiteral("2 changed, 2 unchanged"));
+    QVERIFY(transform.warnings().isEmpty());
+
+    // Already in the wanted case: every cell visited, none changed.
+    StubItem lower(makeDataset({{"abc"}, {"d e"}}, {"A"}));
+    TransformCase again;
+    again.createParameters({&lower}, false);
+    const Dataset same = again.execute({&lower}, failed);
+    QCOMPARE(rowTexts(same), (QStringList{"abc", "d e"}));
+    QCOMPARE(again.summary(), QStringLiteral("No changes"));
+}
+
+void TstTransformCase::removedColumnLeavesOthers()
+{
+    StubItem input(makeDataset({{"ab", "cd"}}, {"A", "B"}));
+    TransformCase transform;
+    transform.createParameters({&input}, false);
+    transform.parameter("Columns")->setValue(
+        QVariantList{ColumnRef(77, 7).toVariant(), input.ref(1).toVariant()});
+    transform.parameter("Case")->setValue(QStringLiteral("Upper case"));
+    bool failed = true;
+    const Dataset result = transform.execute({&input}, failed);
+    QVERIFY(!failed);
+    QCOMPARE(rowTexts(result), QStringList{"ab|CD"});
+    QCOMPARE(transform.summary(), QStringLiteral("1 changed, 0 unchanged"));
+}
+
+void TstTransformCase::guards()
+{
+    StubItem one(makeDataset({{"a"}}, {"A"}));
+    StubItem two(makeDataset({{"b"}}, {"B"}));
+    TransformCase transform;
+    transform.createParameters({&one}, false);
+    bool failed = true;
+    QCOMPARE(transform.execute({&one, &two}, failed).columnCount(), 0);
+    QVERIFY(transform.summary().isEmpty());
+
+    TransformCase bare; // no options
+    QCOMPARE(bare.execute({&one}, failed).columnCount(), 0);
+    QCOMPARE(bare.summary(), QStringLiteral("No changes"));
+    std::unique_ptr<Transform> copy(transform.clone());
+    QCOMPARE(copy->parameters().size(), 3);
+}
+
+QTEST_GUILESS_MAIN(TstTransformCase)
+#include "tst_transformcase.moc"
