@@ -52,8 +52,17 @@ void CommonItemWidget::updateRunButtonTips()
 {
     if (!m_runButton || !m_item)
         return;
-    m_runButton->setToolTip(m_item->type() == OutputItemType ? tr("Write to file.")
-                                                             : tr("Read the data."));
+    switch (m_item->type()) {
+    case OutputItemType:
+        m_runButton->setToolTip(tr("Write to file."));
+        break;
+    case ChartItemType:
+        m_runButton->setToolTip(tr("Create chart."));
+        break;
+    default:
+        m_runButton->setToolTip(tr("Read the data."));
+        break;
+    }
 }
 
 void CommonItemWidget::optionsChanged(bool startTimer)
@@ -81,7 +90,7 @@ void CommonItemWidget::onProcessChanges()
     if (!runScene() || !self)
         return;
     refresh();
-    if (m_item && m_item->type() == OutputItemType)
+    if (m_item && (m_item->type() == OutputItemType || m_item->type() == ChartItemType))
         emit warnOverwritingOutputMoreThanOnce();
 }
 

@@ -110,6 +110,7 @@ void ItemPane::showItem(Node *item)
             break;
         case InputItemType:
         case OutputItemType:
+        case ChartItemType:
             panel = new CommonItemWidget(this, item);
             break;
         default:
