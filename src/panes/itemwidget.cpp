@@ -67,17 +67,17 @@ ItemWidget::ItemWidget(QWidget *pane, Node *item) : QFrame(pane), m_item(item), 
         {&m_fullscreenButton, "fullscreen@2x.png",
          "Toggle fullscreen on/off. (%1)\n'Esc' key also cancels fullscreen.", "F11", false},
     };
-    for (const ViewButton &spec : buttons) {
-        const QKeySequence key(QString::fromLatin1(spec.key));
+    for (const ViewButton &view : buttons) {
+        const QKeySequence key(QString::fromLatin1(view.key));
         QToolButton *button =
-            addToolButton(QString::fromLatin1(spec.icon),
-                          tr(spec.tip).arg(key.toString(QKeySequence::NativeText)), this);
+            addToolButton(QString::fromLatin1(view.icon),
+                          tr(view.tip).arg(key.toString(QKeySequence::NativeText)), this);
         button->setCheckable(true);
-        button->setChecked(spec.checked);
+        button->setChecked(view.checked);
         button->setShortcut(key);
         if (button->icon().isNull())
-            button->setText(QString::fromLatin1(spec.key));
-        *spec.button = button;
+            button->setText(QString::fromLatin1(view.key));
+        *view.button = button;
         m_headerLayout->addWidget(button);
     }
     connect(m_showOptionsAndDataButton, &QToolButton::pressed, this,
