@@ -139,7 +139,10 @@ void Settings::setMaxMemoryUsage(double gigabytes)
 
 double Settings::processingDelay()
 {
-    return cachedValue(key(KeyProcessingDelay), 2.0).toDouble();
+    // A hand-edited value that is not a number, or is negative, falls back to 2 s.
+    bool ok = false;
+    const double seconds = cachedValue(key(KeyProcessingDelay), 2.0).toDouble(&ok);
+    return ok && std::isfinite(seconds) && seconds >= 0 ? seconds : 2.0;
 }
 
 void Settings::setProcessingDelay(double seconds)

@@ -1,5 +1,7 @@
 #include "mainwindow/mainwindow.h"
 
+#include "panes/itempane.h"
+
 #include "app/application.h"
 #include "app/globals.h"
 #include "app/insufficientmemorydialog.h"
@@ -279,11 +281,7 @@ void MainWindow::buildPanes()
     m_logPane->setReadOnly(true);
     m_logPane->setVisible(m_viewLogAction->isChecked());
 
-    m_itemPane = new QLabel(tr("Select an item to see its options and data."), m_mainSplitter);
-    m_itemPane->setObjectName(QStringLiteral("itemPane"));
-    static_cast<QLabel *>(m_itemPane)->setAlignment(Qt::AlignCenter);
-    static_cast<QLabel *>(m_itemPane)->setWordWrap(true);
-    m_itemPane->setMinimumWidth(100);
+    m_itemPane = new ItemPane(m_mainSplitter);
 }
 
 void MainWindow::applyViewSettings()
@@ -424,6 +422,7 @@ void MainWindow::connectPanes()
 {
     // The action pane, item pane and log pane stand-ins have no signals yet; their
     // connections come with the panes.
+    connectItemPane();
     connect(m_graphPane, &GraphPane::zoomButtonClicked, this, &MainWindow::onZoomButtonClicked);
     connect(m_graphPane, &GraphPane::typedCharInNote, this, &MainWindow::onAppendToNote);
     connect(m_graphPane, &GraphPane::zoomChanged, this, &MainWindow::onZoomButtonClicked);

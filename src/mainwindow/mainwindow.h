@@ -18,6 +18,7 @@
 class GraphPane;
 class GraphScene;
 class HowDoIButton;
+class ItemPane;
 class Node;
 class QIODevice;
 class QPlainTextEdit;
@@ -148,6 +149,8 @@ public:
     GraphScene *scene() const { return m_scene; }
     // The canvas view.
     GraphPane *graphPane() const { return m_graphPane; }
+    // The right-hand pane with the selected item's panel.
+    ItemPane *itemPane() const { return m_itemPane; }
     // Connects the current scene's signals to the window and the panes.
     void connectSceneSignals();
     // The geometry of a 1400 x 900 window centred in `available`; null when the area is at
@@ -385,6 +388,9 @@ private:
     // Adds the How Do I? button to the toolbar and lets dialogs open help topics
     // (mainwindow_help.cpp).
     void installHelp();
+    // Item pane wiring and the flush of its pending edits (mainwindow_itempane.cpp).
+    void connectItemPane();
+    void flushItemPane();
     // Shows a short "not available yet" notice for a command built by later work.
     void notAvailableYet(const QString &command);
     void selectItemByIndexNotAvailable();
@@ -393,7 +399,7 @@ private:
     QString m_documentPath;
     QSplitter *m_mainSplitter = nullptr;
     QSplitter *m_centerSplitter = nullptr;
-    QWidget *m_itemPane = nullptr;
+    ItemPane *m_itemPane = nullptr;
     QPlainTextEdit *m_logPane = nullptr;
     GraphScene *m_scene = nullptr;
     GraphPane *m_graphPane = nullptr;

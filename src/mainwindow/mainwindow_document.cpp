@@ -3,6 +3,8 @@
 
 #include "mainwindow/mainwindow.h"
 
+#include "panes/itempane.h"
+
 #include "app/application.h"
 #include "app/disableautorundialog.h"
 #include "app/filedialogs.h"
@@ -78,6 +80,7 @@ void MainWindow::showDocumentMessage(const QString &text, bool critical)
 
 bool MainWindow::maybeSave()
 {
+    flushItemPane();
     if (!isWindowModified())
         return true;
     if (m_commandLineMode || s_documentMessageHandler)
@@ -217,6 +220,7 @@ bool MainWindow::saveAsPath(const QString &chosenPath)
 
 bool MainWindow::saveToPath(const QString &path)
 {
+    flushItemPane();
     const QString absolute = QFileInfo(path).absoluteFilePath();
     // Only the locked file itself is written through the lock.
     DocumentLock *held =
@@ -541,6 +545,8 @@ void MainWindow::resetForNewDocument()
     setCurrentDocPath(QString());
     if (m_logPane)
         m_logPane->clear();
+    if (m_itemPane)
+        m_itemPane->clearItemWidget();
     m_scene->deleteAllItems();
     m_batchSettings.clear();
     // A new document starts without the notes of the previous one.

@@ -1,5 +1,7 @@
 #include "mainwindow/mainwindow.h"
 
+#include "panes/itempane.h"
+
 // The Help commands that open help topics, and the How Do I? button.
 
 #include "app/fileextensiontypedialog.h"
@@ -31,6 +33,8 @@ void MainWindow::installHelp()
 
 void MainWindow::onHelp()
 {
+    if (m_itemPane && m_itemPane->showPanelHelp())
+        return;
     showHelpTopic(QStringLiteral("Introduction"), this);
 }
 

@@ -44,11 +44,6 @@ void MainWindow::onEditDeleteAction()
     notAvailableYet(tr("Delete"));
 }
 
-void MainWindow::onEditLocale()
-{
-    notAvailableYet(tr("Locale"));
-}
-
 void MainWindow::onEditPreferences()
 {
     notAvailableYet(tr("Preferences"));
@@ -124,11 +119,6 @@ void MainWindow::onAddNoteAbove()
 void MainWindow::onAddNoteBelow()
 {
     notAvailableYet(tr("Add note"));
-}
-
-void MainWindow::onShowNodeFullscreen()
-{
-    notAvailableYet(tr("Full screen item"));
 }
 
 void MainWindow::onAddedTransform(Transform *)
@@ -292,10 +282,7 @@ void MainWindow::onCtrlKeyDown() { moveSelectionNotAvailable(); }
 
 // Notifications with nothing to update until their panes and commands exist.
 void MainWindow::onUpdateRunStatus() {}
-void MainWindow::onGraphSelectionChanged() {}
 void MainWindow::onNodesChanged() {}
-void MainWindow::onNodeDataChanged(Node *) {}
-void MainWindow::onNodeParameterChanged(TransformNode *) {}
 void MainWindow::onNodesPosChanged() {}
 void MainWindow::onNodeCommentChange(Node *) {}
 void MainWindow::onCompletedTransforms() {}
@@ -314,5 +301,4 @@ void MainWindow::onAllowUserInteraction(bool) {}
 void MainWindow::onProcessUndoRedoChanges() {}
 void MainWindow::onUpdateUITheme() {}
 void MainWindow::onUpdateSelectedDataCellsSummary() {}
-void MainWindow::onChangeNeedsSave() {}
 void MainWindow::onFindItemsDialogDestroyed(QObject *) {}

@@ -1,5 +1,7 @@
 #include "mainwindow/mainwindow.h"
 
+#include "panes/itempane.h"
+
 #include "document/autorecovery.h"
 
 // The slots that already do their whole job with the panes at hand: exit, snap to grid, the
@@ -45,6 +47,8 @@ void MainWindow::onSnapToGridToggled(bool checked)
 
 void MainWindow::onRunAutoToggled(bool checked)
 {
+    if (m_itemPane)
+        m_itemPane->updateRunButtonTips();
     if (checked && m_scene)
         m_scene->runChangesIfAutoRun();
 }
@@ -313,6 +317,8 @@ void MainWindow::clearDocument()
     clearUndoHistory();
     if (m_logPane)
         m_logPane->clear();
+    if (m_itemPane)
+        m_itemPane->clearItemWidget();
     if (m_scene)
         m_scene->deleteAllItems();
     m_batchSettings.clear();

@@ -3,6 +3,7 @@
 #include "data/dataset.h"
 #include "data/environment.h"
 #include "data/numbertext.h"
+#include "editors/optioneditors.h"
 #include "transform/parameter.h"
 #include "transform/records/columnrename.h"
 #include "transform/records/filterterms.h"
@@ -217,15 +218,15 @@ constexpr ParameterKind Kinds[T::Count] = {
     {T::ReorderColumns, "ReorderColumns", true, true, L::NoLabel, true, nullptr,
      H::columnListSummary, nullptr, nullptr},
     {T::Bool, "Bool", false, false, L::CheckBoxText, true, readBool, H::boolSummary, nullptr,
-     nullptr},
+     createBoolEditor},
     {T::Selection, "Selection", false, false, L::BesideEditor, true, readSelection,
-     H::selectionSummary, H::selectionUnset, nullptr},
+     H::selectionSummary, H::selectionUnset, createSelectionEditor},
     {T::Text, "Text", false, false, L::BesideEditor, true, readText, H::textSummary,
-     H::textUnset, nullptr},
+     H::textUnset, createTextEditor},
     {T::Int, "Int", false, false, L::BesideEditor, true, readInt, H::intSummary, H::intUnset,
-     nullptr},
+     createIntEditor},
     {T::Char, "Char", false, false, L::BesideEditor, true, readChar, H::charSummaryOf,
-     H::charUnset, nullptr},
+     H::charUnset, createCharEditor},
     {T::If, "If", true, true, L::NoLabel, true, nullptr, H::ifSummary, H::ifUnset, nullptr},
     {T::OptionalColumns, "OptionalColumns", true, true, L::NoLabel, true, nullptr,
      H::columnListSummary, nullptr, nullptr},
@@ -240,19 +241,19 @@ constexpr ParameterKind Kinds[T::Count] = {
     {T::ReplaceTerms, "ReplaceTerms", false, true, L::NoLabel, true, nullptr,
      H::replaceSummary, H::replaceUnset, nullptr},
     {T::Real, "Real", false, false, L::BesideEditor, true, readReal, H::realSummary, nullptr,
-     nullptr},
+     createRealEditor},
     {T::LongText, "LongText", false, false, L::BesideEditor, true, readText, H::textSummary,
-     H::textUnset, nullptr},
+     H::textUnset, createLongTextEditor},
     {T::VerifyRules, "VerifyRules", true, true, L::NoLabel, true, nullptr, H::verifySummary,
      nullptr, nullptr},
     {T::Label, "Label", false, false, L::BesideEditor, false, nullptr, nullptr, nullptr,
-     nullptr},
+     createLabelEditor},
     {T::Date, "Date", false, false, L::BesideEditor, true, readDate, H::dateSummary, nullptr,
-     nullptr},
+     createDateEditor},
     {T::PivotColumns, "PivotColumns", true, true, L::BesideEditor, true, nullptr,
      H::sortSummary, H::sortUnset, nullptr},
     {T::Locale, "Locale", false, false, L::BesideEditor, true, nullptr, H::localeSummary,
-     nullptr, nullptr},
+     nullptr, createLocaleEditor},
 };
 
 constexpr bool rowsInTypeOrder()

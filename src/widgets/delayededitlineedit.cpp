@@ -7,6 +7,8 @@
 DelayedEditLineEdit::DelayedEditLineEdit(QWidget *parent) : HighlightEmptyLineEdit(parent)
 {
     m_timer.setSingleShot(true);
+    // Never report before the full pause: a coarse timer may fire up to 5 % early.
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &DelayedEditLineEdit::onTimeOut);
     connect(this, &QLineEdit::textEdited, this, &DelayedEditLineEdit::onTextChanged);
 }

@@ -6,6 +6,8 @@ DelayedEditPlainTextEdit::DelayedEditPlainTextEdit(QWidget *parent, const QStrin
     : QPlainTextEdit(parent)
 {
     m_timer.setSingleShot(true);
+    // Never report before the full pause: a coarse timer may fire up to 5 % early.
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &DelayedEditPlainTextEdit::onTimeOut);
     // Set before the connection, so that the initial text is not reported.
     setPlainText(text);

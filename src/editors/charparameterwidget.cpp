@@ -1,0 +1,92 @@
+#include "editors/charparameterwidget.h"
+
+#include "transform/parameter.h"
+#include "widgets/highlightemptylineedit.h"
+#include "widgets/signalblocker.h"
+#include "widgets/widgetutils.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QHBoxLayout>
+
+CharParameterWidget::CharParameterWidget(QWidget *parent, Parameter *parameter)
+    : QWidget(parent), ParameterWidget(parameter)
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setSpacing(4);
+    layout->setContentsMargins(1, 1, 1, 1);
+    m_combo = new QComboBox(this);
+    m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    installWheelFocusFilter(m_combo);
+    m_combo->addItems({tr("Zeros"), tr("Spaces"), tr("<Other>")});
+    m_edit = new HighlightEmptyLineEdit(this);
+    m_edit->setMaxLength(1);
+    m_edit->setMaximumWidth(3 * fontMetrics().horizontalAdvance(QLatin1Char('X')));
+    m_edit->setSelectAllOnKeyPress(true);
+    m_edit->setToolTip(tr("Type any single character."));
+    m_edit->hide();
+    layout->addWidget(m_combo);
+    layout->addWidget(m_edit);
+    layout->addStretch();
+    updateFromParameter();
+    connect(m_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &CharParameterWidget::onComboChanged);
+    connect(m_edit, &QLineEdit::textEdited, this, &CharParameterWidget::onChanged);
+}
+
+void CharParameterWidget::updateFromParameter()
+{
+    if (!m_parameter)
+        return;
+    SignalBlocker blocker;
+    blocker.block(this);
+    blocker.block(m_combo);
+    blocker.block(m_edit);
+    const QChar c = m_parameter->charValue();
+    const int choice = c == QLatin1Char('0') ? Zeros : c == QLatin1Char(' ') ? Spaces : Other;
+    m_combo->setCurrentIndex(choice);
+    m_edit->setText(c.isNull() ? QString() : QString(c));
+    m_edit->setVisible(choice == Other);
+    if (!m_parameter->toolTip().isEmpty())
+        m_combo->setToolTip(m_parameter->toolTip());
+}
+
+bool CharParameterWidget::interactionInProgress() const
+{
+    return m_combo->view() && m_combo->view()->isVisible();
+}
+
+QVariant CharParameterWidget::value() const
+{
+    switch (m_combo->currentIndex()) {
+    case Zeros:
+        return QChar(QLatin1Char('0'));
+    case Spaces:
+        return QChar(QLatin1Char(' '));
+    default:
+        return m_edit->text().isEmpty() ? QChar() : m_edit->text().at(0);
+    }
+}
+
+void CharParameterWidget::focusOtherEdit()
+{
+    if (m_combo->currentIndex() != Other)
+        return;
+    m_edit->selectAll();
+    m_edit->setFocus();
+}
+
+void CharParameterWidget::onComboChanged()
+{
+    m_edit->setVisible(m_combo->currentIndex() == Other);
+    updateParameter();
+    focusOtherEdit();
+    emit parameterValueChanged(true);
+}
+
+void CharParameterWidget::onChanged()
+{
+    updateParameter();
+    focusOtherEdit();
+    emit parameterValueChanged(true);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "editors/parameterwidget.h"
+
+#include <QSpinBox>
+
+// Editor of an integer option within the option's limits. The step is 10 when the value at
+// construction is 50 or more, else 1, and stays so while the editor lives. A stored value
+// outside the limits shows clamped; the option keeps it until the user changes the editor.
+class IntParameterWidget : public QSpinBox, public ParameterWidget
+{
+    Q_OBJECT
+
+public:
+    IntParameterWidget(QWidget *parent, Parameter *parameter);
+
+    void updateFromParameter() override;
+    bool interactionInProgress() const override { return false; }
+    void updateTheme() override {}
+    QVariant value() const override { return QSpinBox::value(); }
+    void connectSignals(QObject *context, const ParameterWidgetReceivers &receivers) override
+    {
+        connectParameterWidgetSignals(this, context, receivers);
+    }
+
+signals:
+    void parameterValueChanged(bool startTimer);
+    void processNow();
+    void userInteraction();
+
+public slots:
+    void onChanged();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};

@@ -1,0 +1,21 @@
+#include "editors/labelparameterwidget.h"
+
+#include "transform/parameter.h"
+#include "widgets/signalblocker.h"
+
+LabelParameterWidget::LabelParameterWidget(QWidget *parent, Parameter *parameter)
+    : QLabel(parent), ParameterWidget(parameter)
+{
+    updateFromParameter();
+}
+
+void LabelParameterWidget::updateFromParameter()
+{
+    if (!m_parameter)
+        return;
+    SignalBlocker blocker;
+    blocker.block(this);
+    setText(m_parameter->stringValue());
+    if (!m_parameter->toolTip().isEmpty())
+        setToolTip(m_parameter->toolTip());
+}

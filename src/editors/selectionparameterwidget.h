@@ -1,0 +1,35 @@
+#pragma once
+
+#include "editors/parameterwidget.h"
+
+#include <QComboBox>
+
+// Editor of an option that takes one text out of its list of choices. A stored text not
+// among the choices shows the first choice; the option keeps its text until the user picks.
+class SelectionParameterWidget : public QComboBox, public ParameterWidget
+{
+    Q_OBJECT
+
+public:
+    SelectionParameterWidget(QWidget *parent, Parameter *parameter);
+
+    void updateFromParameter() override;
+    bool interactionInProgress() const override;
+    void updateTheme() override {}
+    QVariant value() const override { return currentText(); }
+    void connectSignals(QObject *context, const ParameterWidgetReceivers &receivers) override
+    {
+        connectParameterWidgetSignals(this, context, receivers);
+    }
+
+signals:
+    void parameterValueChanged(bool startTimer);
+    void processNow();
+    void userInteraction();
+
+public slots:
+    void onChanged();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "panes/itemwidget.h"
+
+// Panel of an input, output or chart item while these have no panel of their own: the header,
+// description, status row with the run button, the item's properties (read-only) and the
+// tabs.
+class CommonItemWidget : public ItemWidget
+{
+    Q_OBJECT
+
+public:
+    CommonItemWidget(QWidget *pane, Node *item);
+
+    void refresh() override;
+    void updateRunButtonTips() override;
+    void optionsChanged(bool startTimer) override;
+    void updateDataButtons() override {}
+
+public slots:
+    void onProcessChanges() override;
+    void onProcessSelected() override;
+
+private:
+    void updateProperties();
+
+    QLabel *m_propertiesLabel = nullptr;
+};

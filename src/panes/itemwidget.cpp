@@ -1,0 +1,691 @@
+#include "panes/itemwidget.h"
+
+#include "app/application.h"
+#include "app/globals.h"
+#include "editors/parameterwidget.h"
+#include "graph/graphscene.h"
+#include "graph/node.h"
+#include "graph/runstate.h"
+#include "graph/undohooks.h"
+#include "widgets/busycursor.h"
+#include "widgets/delayededitplaintextedit.h"
+#include "widgets/headerlabel.h"
+#include "widgets/helpbutton.h"
+#include "widgets/labelwithellipsis.h"
+#include "widgets/signalblocker.h"
+#include "widgets/updateblocker.h"
+#include "widgets/widgetutils.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindow>
+
+ItemWidget::ItemWidget(QWidget *pane, Node *item) : QFrame(pane), m_item(item), m_parentWidget(pane)
+{
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    policy.setHorizontalStretch(1);
+    policy.setVerticalStretch(1);
+    setSizePolicy(policy);
+    setFrameShape(QFrame::Box);
+
+    m_mainLayout = new QVBoxLayout(this);
+    m_mainLayout->setSpacing(4);
+    m_mainLayout->setContentsMargins(1, 1, 1, 1);
+
+    m_headerLayout = new QHBoxLayout();
+    m_header = new HeaderLabel(
+        item ? item->title() : QString(), item ? item->boxColor(false) : QColor(),
+        item ? item->textColor(false) : QColor(), item ? item->borderColor(false) : QColor(), this);
+    m_headerLayout->addWidget(m_header);
+
+    struct ViewButton {
+        QToolButton **button;
+        const char *icon;
+        const char *tip;
+        const char *key;
+        bool checked;
+    };
+    const ViewButton buttons[] = {
+        {&m_showOptionsAndDataButton, "gears+table@2x.png", "Show options and data. (%1)", "F8",
+         true},
+        {&m_showOptionsButton, "gears@2x.png", "Show only options. (%1)", "F9", false},
+        {&m_showDataButton, "table@2x.png", "Show only data. (%1)", "F10", false},
+        {&m_fullscreenButton, "fullscreen@2x.png",
+         "Toggle fullscreen on/off. (%1)\n'Esc' key also cancels fullscreen.", "F11", false},
+    };
+    for (const ViewButton &view : buttons) {
+        const QKeySequence key(QString::fromLatin1(view.key));
+        QToolButton *button =
+            addToolButton(QString::fromLatin1(view.icon),
+                          tr(view.tip).arg(key.toString(QKeySequence::NativeText)), this);
+        button->setCheckable(true);
+        button->setChecked(view.checked);
+        button->setShortcut(key);
+        if (button->icon().isNull())
+            button->setText(QString::fromLatin1(view.key));
+        *view.button = button;
+        m_headerLayout->addWidget(button);
+    }
+    connect(m_showOptionsAndDataButton, &QToolButton::pressed, this,
+            &ItemWidget::onClickedShowOptionsAndData);
+    connect(m_showOptionsButton, &QToolButton::pressed, this, &ItemWidget::onClickedShowOptions);
+    connect(m_showDataButton, &QToolButton::pressed, this, &ItemWidget::onClickedShowData);
+    connect(m_fullscreenButton, &QToolButton::clicked, this, &ItemWidget::onClickedFullscreen);
+    m_mainLayout->addLayout(m_headerLayout);
+
+    m_optionsArea = new QWidget(this);
+    m_optionsArea->setAutoFillBackground(true);
+    m_optionsAreaLayout = new QVBoxLayout(m_optionsArea);
+    m_optionsAreaLayout->setContentsMargins(0, 0, 0, 0);
+    m_optionsAreaLayout->setSpacing(0);
+    QSizePolicy areaPolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    areaPolicy.setHorizontalStretch(1);
+    areaPolicy.setVerticalStretch(1);
+    m_optionsArea->setSizePolicy(areaPolicy);
+
+    const QString description = item ? item->description() : QString();
+    if (!description.isEmpty()) {
+        auto *row = new QHBoxLayout();
+        row->setSpacing(5);
+        row->setContentsMargins(2, 2, 2, 2);
+        m_helpButton = new HelpButton(m_optionsArea, item);
+        m_helpButton->setToolTip(tr("Click for more details."));
+        m_buttonIcons.insert(m_helpButton, QStringLiteral("question-mark-button@2x.png"));
+        m_descriptionLabel = new LabelWithEllipsis(description, m_optionsArea);
+        m_descriptionLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        row->addWidget(m_helpButton);
+        row->addWidget(m_descriptionLabel);
+        m_optionsAreaLayout->addLayout(row);
+    }
+
+    m_optionsForm = new QFormLayout();
+    m_optionsForm->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    m_optionsForm->setSpacing(4);
+    m_optionsForm->setContentsMargins(1, 1, 1, 6);
+    m_optionsAreaLayout->addLayout(m_optionsForm);
+    m_optionForms.append(m_optionsForm);
+    m_mainLayout->addWidget(m_optionsArea);
+
+    // The focus usually sits in an editor, whose focus-out never reaches the panel: watch
+    // the focus leaving the panel as a whole.
+    connect(qApp, &QApplication::focusChanged, this, &ItemWidget::onFocusChanged);
+}
+
+void ItemWidget::onFocusChanged(QWidget *old, QWidget *now)
+{
+    const bool wasInside = old && old != this && isAncestorOf(old);
+    const bool isInside = now && (now == this || isAncestorOf(now));
+    if (wasInside && !isInside && isAutoRunOn())
+        emit flushTimer();
+}
+
+ItemWidget::~ItemWidget()
+{
+    m_item = nullptr;
+}
+
+Node *ItemWidget::item() const
+{
+    return m_item;
+}
+
+QToolButton *ItemWidget::addToolButton(const QString &iconName, const QString &toolTip,
+                                       QWidget *parent)
+{
+    auto *button = new QToolButton(parent ? parent : this);
+    button->setIcon(themedIcon(iconName));
+    button->setToolTip(toolTip);
+    m_buttonIcons.insert(button, iconName);
+    return button;
+}
+
+QList<QToolButton *> ItemWidget::viewButtons() const
+{
+    return {m_showOptionsAndDataButton, m_showOptionsButton, m_showDataButton, m_fullscreenButton};
+}
+
+// --- tabs and status ---------------------------------------------------------------------
+
+void ItemWidget::addTabs()
+{
+    m_tabs = new QTabWidget(this);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    policy.setHorizontalStretch(1);
+    policy.setVerticalStretch(1);
+    m_tabs->setSizePolicy(policy);
+    auto addPage = [this](QWidget *content, const QString &title) {
+        auto *page = new QWidget(m_tabs);
+        auto *layout = new QVBoxLayout(page);
+        layout->setSpacing(4);
+        layout->setContentsMargins(1, 1, 1, 1);
+        content->setParent(page);
+        layout->addWidget(content);
+        return m_tabs->addTab(page, title);
+    };
+    m_warningsEdit = new QPlainTextEdit();
+    m_warningsEdit->setReadOnly(true);
+    m_warningsEdit->setToolTip(tr("Warnings from the most recent processing."));
+    m_warningsTabIndex = addPage(m_warningsEdit, tr("Warnings"));
+    m_infoEdit = new QPlainTextEdit();
+    m_infoEdit->setReadOnly(true);
+    m_infoEdit->setToolTip(tr("Information from the most recent processing."));
+    m_infoTabIndex = addPage(m_infoEdit, tr("Info"));
+    m_commentEdit = new DelayedEditPlainTextEdit(nullptr, m_item ? m_item->comment() : QString());
+    m_commentEdit->setTabChangesFocus(true);
+    m_commentEdit->setToolTip(tr("Add a useful comment for a colleague or your future self."));
+    connect(m_commentEdit, &DelayedEditPlainTextEdit::delayedEditTextChanged, this,
+            &ItemWidget::onCommentChanged);
+    m_commentTabIndex = addPage(m_commentEdit, tr("Comment"));
+    m_detailsEdit = new QTextEdit();
+    m_detailsEdit->setReadOnly(true);
+    m_detailsEdit->setToolTip(tr("Details of the most recent processing."));
+    addPage(m_detailsEdit, tr("Details"));
+    connect(m_tabs, &QTabWidget::currentChanged, this, &ItemWidget::currentTabChanged);
+    m_mainLayout->addWidget(m_tabs);
+    updateCommentTabTitle();
+    updateWarningsTab();
+    updateInfoTab();
+    updateDetailsTab();
+}
+
+void ItemWidget::addStatusRow(QBoxLayout *layout)
+{
+    m_sizeLabel = new QLabel(this);
+    m_sizeLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    m_statusIconLabel = new QLabel(this);
+    m_statusLabel = new QLabel(this);
+    m_statusLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    layout->addWidget(m_sizeLabel);
+    layout->addStretch();
+    layout->addWidget(m_statusIconLabel);
+    layout->addWidget(m_statusLabel);
+    updateSizeText();
+    updateStatusText();
+}
+
+void ItemWidget::addRunButton(QBoxLayout *layout)
+{
+    m_runButton = addToolButton(QStringLiteral("run-selected@2x.png"), QString());
+    connect(m_runButton, &QToolButton::clicked, this, &ItemWidget::onClickedRunButton);
+    layout->addWidget(m_runButton);
+}
+
+void ItemWidget::updateStatusText()
+{
+    if (!m_statusLabel || !m_item)
+        return;
+    QString text;
+    switch (m_item->status()) {
+    case 0:
+        text = isAutoRunOn() ? tr("Awaiting update") : tr("Run to update");
+        break;
+    case 1:
+        text = tr("Processing...");
+        break;
+    default:
+        text = m_item->statusMessage();
+        break;
+    }
+    m_statusLabel->setText(text);
+    m_statusLabel->setVisible(!text.isEmpty());
+    const int side = int(m_statusLabel->fontMetrics().lineSpacing() * 0.9);
+    QIcon icon;
+    switch (m_item->statusIcon()) {
+    case StatusIconUpToDate:
+        icon = style()->standardIcon(QStyle::SP_DialogApplyButton);
+        break;
+    case StatusIconWarnings:
+        icon = style()->standardIcon(QStyle::SP_MessageBoxWarning);
+        break;
+    case StatusIconError:
+        icon = style()->standardIcon(QStyle::SP_MessageBoxCritical);
+        break;
+    case StatusIconProcessing:
+    case StatusIconNeedsUpdate:
+        icon = style()->standardIcon(QStyle::SP_BrowserReload);
+        break;
+    default:
+        icon = QIcon();
+        break;
+    }
+    m_statusIconLabel->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(side, side));
+}
+
+void ItemWidget::updateSizeText()
+{
+    if (!m_sizeLabel || !m_item)
+        return;
+    m_sizeLabel->setText(m_item->isFinished() ? m_item->sizeText() : QString());
+}
+
+void ItemWidget::updateWarningsTab()
+{
+    if (!m_warningsEdit || !m_item)
+        return;
+    QString text;
+    QIcon icon;
+    if (m_item->isFinished()) {
+        text = m_item->warningsText(true, QString());
+        if (text.isEmpty())
+            text = tr("No messages");
+        else
+            icon = themedIcon(QStringLiteral("warning-button@1x.png"));
+    }
+    m_warningsEdit->setPlainText(text);
+    m_tabs->setTabIcon(m_warningsTabIndex, icon);
+}
+
+void ItemWidget::updateInfoTab()
+{
+    if (!m_infoEdit || !m_item)
+        return;
+    QString text;
+    QIcon icon;
+    if (m_item->isFinished()) {
+        text = m_item->infoText(true, QString());
+        if (text.isEmpty())
+            text = tr("No messages");
+        else
+            icon = themedIcon(QStringLiteral("info-button@1x.png"));
+    }
+    m_infoEdit->setPlainText(text);
+    m_tabs->setTabIcon(m_infoTabIndex, icon);
+}
+
+void ItemWidget::updateDetailsTab()
+{
+    if (!m_detailsEdit || !m_item)
+        return;
+    m_detailsEdit->setHtml(m_item->dataHtmlTable(false, true, -1, -1, -1));
+}
+
+void ItemWidget::updateCommentTabTitle()
+{
+    if (!m_tabs || !m_commentEdit)
+        return;
+    const bool hasComment = !m_commentEdit->toPlainText().trimmed().isEmpty();
+    m_tabs->setTabText(m_commentTabIndex, hasComment ? tr("Comment*") : tr("Comment"));
+}
+
+void ItemWidget::updateEnabled()
+{
+    const bool ready = m_item && m_item->isReadyToProcess();
+    m_optionsArea->setEnabled(ready);
+    if (m_tabs)
+        m_tabs->setEnabled(ready);
+}
+
+void ItemWidget::updateHeaderText()
+{
+    if (m_item)
+        m_header->setText(QStringLiteral(" %1").arg(m_item->title()));
+}
+
+void ItemWidget::updateHeaderColors()
+{
+    if (m_item)
+        m_header->setColors(m_item->boxColor(false), m_item->textColor(false),
+                            m_item->borderColor(false));
+}
+
+void ItemWidget::refresh()
+{
+    if (!m_item)
+        return;
+    BusyCursor busy;
+    UpdateBlocker blocker(this);
+    updateStatusText();
+    updateSizeText();
+    updateDetailsTab();
+    updateWarningsTab();
+    updateInfoTab();
+    updateGeometry();
+    updateDataButtons();
+    updateEnabled();
+}
+
+void ItemWidget::nodeParameterChanged(Node *) {}
+
+void ItemWidget::appendToNote(QChar) {}
+
+void ItemWidget::updateTheme()
+{
+    // White behind the options in the light theme; the style's own colour in the dark one.
+    QPalette palette = style()->standardPalette();
+    if (!isDarkUiTheme())
+        palette.setBrush(QPalette::All, m_optionsArea->backgroundRole(), QBrush(Qt::white));
+    m_optionsArea->setPalette(palette);
+    m_header->updateStyle();
+    for (auto it = m_buttonIcons.constBegin(); it != m_buttonIcons.constEnd(); ++it)
+        it.key()->setIcon(themedIcon(it.value()));
+    if (m_helpButton)
+        m_helpButton->updateTheme();
+}
+
+// --- comment -----------------------------------------------------------------------------
+
+void ItemWidget::onCommentChanged()
+{
+    if (!m_item)
+        return;
+    UndoStep step(tr("comment changed"));
+    m_item->setComment(m_commentEdit->toPlainText());
+    emit nodeCommentChanged(m_item);
+    updateCommentTabTitle();
+    emit changeNeedsSave();
+}
+
+void ItemWidget::flushEdits()
+{
+    if (m_commentEdit)
+        m_commentEdit->flush();
+}
+
+// --- option rows -------------------------------------------------------------------------
+
+QLabel *ItemWidget::addOptionRow(const QString &labelText, QWidget *editor, QFormLayout *form)
+{
+    if (!form)
+        form = m_optionsForm;
+    if (!m_optionForms.contains(form))
+        m_optionForms.append(form);
+    OptionRow row;
+    if (!labelText.isEmpty())
+        row.label = new QLabel(labelText, this);
+    row.editor = editor;
+    m_optionRows[form].append(row);
+    return row.label;
+}
+
+void ItemWidget::layoutOptionRows(bool hideDisabled)
+{
+    SignalBlocker blocker;
+    blocker.block(this);
+    for (QFormLayout *form : qAsConst(m_optionForms)) {
+        for (int i = form->rowCount() - 1; i >= 0; --i)
+            form->takeRow(i);
+    }
+    for (QFormLayout *form : qAsConst(m_optionForms)) {
+        for (const OptionRow &row : m_optionRows.value(form)) {
+            const bool place =
+                row.editor && (!hideDisabled || row.editor->isEnabledTo(m_optionsArea));
+            if (!place) {
+                if (row.label)
+                    row.label->hide();
+                if (row.editor)
+                    row.editor->hide();
+                continue;
+            }
+            row.editor->show();
+            if (row.label) {
+                row.label->show();
+                form->addRow(row.label, row.editor);
+            } else {
+                form->addRow(row.editor);
+            }
+        }
+    }
+    updateGeometry();
+}
+
+QString ItemWidget::changeDescription(QWidget *editor) const
+{
+    for (auto it = m_optionRows.constBegin(); it != m_optionRows.constEnd(); ++it) {
+        for (const OptionRow &row : it.value()) {
+            if (row.editor != editor)
+                continue;
+            QString text = row.label ? row.label->text().trimmed() : QString();
+            if (text.isEmpty()) {
+                if (auto *box = qobject_cast<QCheckBox *>(editor))
+                    text = box->text().trimmed();
+            }
+            if (text.endsWith(QLatin1Char(':')))
+                text.chop(1);
+            return text.isEmpty() ? QString() : QStringLiteral("'%1' change").arg(text);
+        }
+    }
+    return QString();
+}
+
+bool ItemWidget::isInteractionInProgress() const
+{
+    if (QApplication::activeModalWidget())
+        return true;
+    auto popupShown = [](const QComboBox *box) { return box->view() && box->view()->isVisible(); };
+    for (auto it = m_optionRows.constBegin(); it != m_optionRows.constEnd(); ++it) {
+        for (const OptionRow &row : it.value()) {
+            if (!row.editor)
+                continue;
+            if (auto *editor = dynamic_cast<ParameterWidget *>(row.editor)) {
+                if (editor->interactionInProgress())
+                    return true;
+            }
+            if (auto *box = qobject_cast<QComboBox *>(row.editor)) {
+                if (popupShown(box))
+                    return true;
+                continue;
+            }
+            const QList<QComboBox *> boxes = row.editor->findChildren<QComboBox *>();
+            for (const QComboBox *box : boxes) {
+                if (popupShown(box))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+void ItemWidget::focusFirstOption()
+{
+    for (int i = 0; i < m_optionsForm->rowCount(); ++i) {
+        QLayoutItem *field = m_optionsForm->itemAt(i, QFormLayout::FieldRole);
+        if (!field)
+            field = m_optionsForm->itemAt(i, QFormLayout::SpanningRole);
+        if (field && field->widget() && field->widget()->isEnabled()) {
+            field->widget()->setFocus();
+            return;
+        }
+    }
+}
+
+// --- tabs across items -------------------------------------------------------------------
+
+QString ItemWidget::currentTabText() const
+{
+    return m_tabs ? m_tabs->tabText(m_tabs->currentIndex()) : QString();
+}
+
+void ItemWidget::selectTabByText(const QString &text)
+{
+    if (!m_tabs)
+        return;
+    for (int i = 0; i < m_tabs->count(); ++i) {
+        if (m_tabs->tabText(i) == text) {
+            m_tabs->setCurrentIndex(i);
+            return;
+        }
+    }
+    m_tabs->setCurrentIndex(0);
+}
+
+void ItemWidget::showItemHelp()
+{
+    if (m_helpButton)
+        m_helpButton->onClicked();
+}
+
+// --- view buttons ------------------------------------------------------------------------
+
+void ItemWidget::setViewButtons(QToolButton *checked)
+{
+    for (QToolButton *button :
+         {m_showOptionsAndDataButton, m_showOptionsButton, m_showDataButton}) {
+        if (button != checked)
+            button->setChecked(false);
+    }
+}
+
+void ItemWidget::onClickedShowOptionsAndData()
+{
+    m_optionsArea->setVisible(true);
+    if (m_tabs)
+        m_tabs->setVisible(true);
+    setViewButtons(m_showOptionsAndDataButton);
+    updateOptionsStretch();
+}
+
+void ItemWidget::onClickedShowOptions()
+{
+    m_optionsArea->setVisible(true);
+    if (m_tabs)
+        m_tabs->setVisible(false);
+    setViewButtons(m_showOptionsButton);
+    updateOptionsStretch();
+}
+
+void ItemWidget::onClickedShowData()
+{
+    m_optionsArea->setVisible(false);
+    if (m_tabs)
+        m_tabs->setVisible(true);
+    setViewButtons(m_showDataButton);
+    updateOptionsStretch();
+}
+
+void ItemWidget::updateOptionsStretch()
+{
+    const int count = m_optionsAreaLayout->count();
+    QLayoutItem *last = count > 0 ? m_optionsAreaLayout->itemAt(count - 1) : nullptr;
+    const bool hasSpacer = last && last->spacerItem();
+    const bool optionsOnly = !m_optionsArea->isHidden() && (!m_tabs || m_tabs->isHidden());
+    if (optionsOnly && !hasSpacer) {
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        policy.setHorizontalStretch(1);
+        policy.setVerticalStretch(1);
+        m_optionsArea->setSizePolicy(policy);
+        m_optionsAreaLayout->addStretch(1);
+    } else if (!optionsOnly && hasSpacer) {
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+        policy.setHorizontalStretch(1);
+        policy.setVerticalStretch(1);
+        m_optionsArea->setSizePolicy(policy);
+        delete m_optionsAreaLayout->takeAt(count - 1);
+    }
+}
+
+// --- full screen -------------------------------------------------------------------------
+
+void ItemWidget::showFullscreen(bool on)
+{
+    if (on && !m_fullscreen) {
+        QWidget *top = m_parentWidget ? m_parentWidget->window() : this;
+        QScreen *screen = top->screen();
+        {
+            UpdateBlocker blocker(this);
+            setParent(nullptr);
+            show();
+            if (windowHandle() && screen)
+                windowHandle()->setScreen(screen);
+            if (screen) {
+                move(screen->geometry().topLeft());
+                resize(screen->geometry().size());
+            }
+        }
+        m_fullscreen = true;
+        showFullScreen();
+        setFocus();
+    } else if (!on && m_fullscreen) {
+        m_fullscreen = false;
+        setParent(m_parentWidget);
+        showNormal();
+        emit fullScreenReleased(this);
+        if (m_parentWidget)
+            m_parentWidget->window()->show();
+    }
+    SignalBlocker blocker;
+    blocker.block(m_fullscreenButton);
+    m_fullscreenButton->setChecked(m_fullscreen);
+}
+
+// --- input events ------------------------------------------------------------------------
+
+void ItemWidget::mousePressEvent(QMouseEvent *event)
+{
+    QFrame::mousePressEvent(event);
+    if (isAutoRunOn())
+        emit restartTimerIfActive();
+}
+
+void ItemWidget::keyPressEvent(QKeyEvent *event)
+{
+    QFrame::keyPressEvent(event);
+    if (event->key() == Qt::Key_Escape && m_fullscreen)
+        showFullscreen(false);
+    if (isAutoRunOn())
+        emit restartTimerIfActive();
+}
+
+void ItemWidget::focusOutEvent(QFocusEvent *event)
+{
+    if (isAutoRunOn())
+        emit flushTimer();
+    QFrame::focusOutEvent(event);
+}
+
+void ItemWidget::leaveEvent(QEvent *event)
+{
+    if (isAutoRunOn() && !rect().contains(mapFromGlobal(QCursor::pos())))
+        emit flushTimer();
+    QFrame::leaveEvent(event);
+}
+
+void ItemWidget::closeEvent(QCloseEvent *event)
+{
+    if (m_fullscreen) {
+        event->ignore();
+        return;
+    }
+    QFrame::closeEvent(event);
+}
+
+void ItemWidget::onClickedRunButton()
+{
+    onProcessSelected();
+}
+
+// --- processing --------------------------------------------------------------------------
+
+bool ItemWidget::runScene()
+{
+    QPointer<ItemWidget> self(this);
+    m_lastFocusWidget = focusWidget();
+    if (!m_item)
+        return false;
+    GraphScene *scene = m_item->graphScene();
+    if (scene) {
+        BusyCursor busy;
+        stopRequested = false;
+        scene->run(isAutoRunOn() ? RunChanges : RunSelected);
+        stopRequested = false;
+    }
+    if (!self)
+        return false;
+    if (m_lastFocusWidget && isAncestorOf(m_lastFocusWidget))
+        m_lastFocusWidget->setFocus();
+    m_lastFocusWidget = nullptr;
+    return m_item != nullptr;
+}

@@ -1,0 +1,187 @@
+#pragma once
+
+#include <QFrame>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+class DelayedEditPlainTextEdit;
+class HeaderLabel;
+class HelpButton;
+class LabelWithEllipsis;
+class Node;
+class QAbstractButton;
+class QBoxLayout;
+class QFormLayout;
+class QHBoxLayout;
+class QLabel;
+class QPlainTextEdit;
+class QTabWidget;
+class QTextEdit;
+class QToolButton;
+class QVBoxLayout;
+
+// One row of an options form: its label (null for a row without one) and its editor. The
+// widgets belong to the panel; the record only points at them.
+struct OptionRow {
+    QLabel *label = nullptr;
+    QWidget *editor = nullptr;
+};
+
+// Abstract panel of the one selected canvas item, shown by the item pane. Holds the coloured
+// header with the view buttons (F8 options and data, F9 options, F10 data, F11 full screen),
+// the options area (description row with help, options form) and the tabs; keeps a registry
+// of option rows; asks the pane for delayed processing through its timer signals. The item
+// is never owned; once it is deleted the panel's operations do nothing.
+class ItemWidget : public QFrame
+{
+    Q_OBJECT
+
+public:
+    ItemWidget(QWidget *pane, Node *item);
+    ~ItemWidget() override;
+
+    // --- own virtual operations ---
+    // Re-reads everything shown from the item.
+    virtual void refresh();
+    // The options of the shown item changed from outside the panel.
+    virtual void nodeParameterChanged(Node *item);
+    // Re-applies the theme: background of the options area, header, themed button icons.
+    virtual void updateTheme();
+    // Adjusts the run button to the Auto run state.
+    virtual void updateRunButtonTips() = 0;
+    // A character typed on the canvas for a note; nothing in other panels.
+    virtual void appendToNote(QChar character);
+    // An option was edited in the panel (restart the processing delay when asked).
+    virtual void optionsChanged(bool startTimer) = 0;
+    // Enables the buttons that act on the data.
+    virtual void updateDataButtons() = 0;
+
+    Node *item() const;
+    // The tabs: Warnings, Info, the comment tab and Details.
+    void addTabs();
+    // The status row (size, status icon and text) into `layout`.
+    void addStatusRow(QBoxLayout *layout);
+    // The run button into `layout`; its tool tip is the subclass's.
+    void addRunButton(QBoxLayout *layout);
+    // Registers a row of the options form (`form` null: the default form). Returns the label
+    // made, or null for an empty label text. Nothing is placed until layoutOptionRows().
+    QLabel *addOptionRow(const QString &labelText, QWidget *editor, QFormLayout *form = nullptr);
+    // Places every registered row again; with hideDisabled, rows of disabled editors are
+    // hidden and left out.
+    void layoutOptionRows(bool hideDisabled);
+    // "'%1' change" with the row's label (less a trailing colon) or check box text; empty
+    // for an unknown editor or a row without text.
+    QString changeDescription(QWidget *editor) const;
+    // True while the user is in the middle of an edit: a modal widget is active, an option
+    // editor reports an interaction, or a combo box list of an option row is open.
+    bool isInteractionInProgress() const;
+    void focusFirstOption();
+    QString currentTabText() const;
+    // Selects the first tab titled `text`, else the first tab.
+    void selectTabByText(const QString &text);
+    // Shows the item's help topic when the panel has a description row.
+    void showItemHelp();
+    bool hasHelpButton() const { return m_helpButton != nullptr; }
+    void updateHeaderText();
+    void updateHeaderColors();
+    void updateStatusText();
+    void updateSizeText();
+    void updateWarningsTab();
+    void updateInfoTab();
+    void updateDetailsTab();
+    void updateCommentTabTitle();
+    void updateEnabled();
+    // Reports edits that wait in delayed edit boxes (the comment) at once.
+    void flushEdits();
+    bool isFullscreen() const { return m_fullscreen; }
+
+    // Parts for tests and the pane.
+    QToolButton *fullscreenButton() const { return m_fullscreenButton; }
+    QToolButton *runButton() const { return m_runButton; }
+    QTabWidget *tabs() const { return m_tabs; }
+    QWidget *optionsArea() const { return m_optionsArea; }
+    QFormLayout *optionsForm() const { return m_optionsForm; }
+    DelayedEditPlainTextEdit *commentEdit() const { return m_commentEdit; }
+    QLabel *statusLabel() const { return m_statusLabel; }
+    HeaderLabel *header() const { return m_header; }
+    QList<QToolButton *> viewButtons() const;
+
+signals:
+    void fullScreenReleased(ItemWidget *widget);
+    void rowsChanged();
+    void nodeStatusChanged();
+    void nodeCommentChanged(Node *item);
+    void closed();
+    void warnOverwritingOutputMoreThanOnce();
+    void flushTimer();
+    void restartTimer();
+    void stopTimer();
+    void restartTimerIfActive();
+    void selectedDataCellsChanged();
+    void changeNeedsSave();
+    void currentTabChanged(int index);
+
+public slots:
+    void showFullscreen(bool on);
+    // Processes the item's pending changes now.
+    virtual void onProcessChanges() = 0;
+    virtual void onProcessSelected() = 0;
+    virtual void onClickedRunButton();
+    void onClickedShowOptionsAndData();
+    void onClickedShowOptions();
+    void onClickedShowData();
+    void onCommentChanged();
+    void onClickedFullscreen(bool on) { showFullscreen(on); }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+    QToolButton *addToolButton(const QString &iconName, const QString &toolTip,
+                               QWidget *parent = nullptr);
+    // Runs the item's scene (changes with Auto run on, the selected item otherwise), keeping
+    // the focus where it was. False when the panel or its item went away meanwhile.
+    bool runScene();
+
+    QToolButton *m_showOptionsAndDataButton = nullptr;
+    QToolButton *m_showOptionsButton = nullptr;
+    QToolButton *m_showDataButton = nullptr;
+    HeaderLabel *m_header = nullptr;
+    QWidget *m_optionsArea = nullptr;
+    QVBoxLayout *m_optionsAreaLayout = nullptr;
+    QToolButton *m_runButton = nullptr;
+    QTextEdit *m_detailsEdit = nullptr;
+    QPlainTextEdit *m_warningsEdit = nullptr;
+    QPlainTextEdit *m_infoEdit = nullptr;
+    DelayedEditPlainTextEdit *m_commentEdit = nullptr;
+    QLabel *m_sizeLabel = nullptr;
+    QLabel *m_statusIconLabel = nullptr;
+    QLabel *m_statusLabel = nullptr;
+    QVBoxLayout *m_mainLayout = nullptr;
+    QHBoxLayout *m_headerLayout = nullptr;
+    QFormLayout *m_optionsForm = nullptr;
+    QTabWidget *m_tabs = nullptr;
+    QHash<QFormLayout *, QList<OptionRow>> m_optionRows;
+    QList<QFormLayout *> m_optionForms;
+    QHash<QAbstractButton *, QString> m_buttonIcons;
+    QPointer<QWidget> m_lastFocusWidget;
+    QPointer<Node> m_item;
+    QPointer<QWidget> m_parentWidget;
+    QToolButton *m_fullscreenButton = nullptr;
+    HelpButton *m_helpButton = nullptr;
+    LabelWithEllipsis *m_descriptionLabel = nullptr;
+    bool m_fullscreen = false;
+
+private:
+    void onFocusChanged(QWidget *old, QWidget *now);
+    void updateOptionsStretch();
+    void setViewButtons(QToolButton *checked);
+    int m_commentTabIndex = -1;
+    int m_warningsTabIndex = -1;
+    int m_infoTabIndex = -1;
+};

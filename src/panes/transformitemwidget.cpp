@@ -1,0 +1,240 @@
+#include "panes/transformitemwidget.h"
+
+#include "app/application.h"
+#include "app/globals.h"
+#include "editors/parameterwidget.h"
+#include "graph/transformnode.h"
+#include "transform/parameter.h"
+#include "transform/parameterkinds.h"
+#include "transform/transform.h"
+#include "widgets/balloontip.h"
+#include "widgets/busycursor.h"
+#include "widgets/helpbutton.h"
+#include "widgets/updateblocker.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TransformItemWidget::TransformItemWidget(QWidget *pane, TransformNode *item)
+    : ItemWidget(pane, item), m_transformItem(item)
+{
+    addTabs();
+    // The status and run row stands above the tabs until the panel has a Data tab.
+    auto *statusRow = new QHBoxLayout();
+    statusRow->setSpacing(4);
+    addRunButton(statusRow);
+    addStatusRow(statusRow);
+    m_mainLayout->insertLayout(m_mainLayout->indexOf(m_tabs), statusRow);
+    updateRunButtonTips();
+    buildOptionForm();
+    updateTheme();
+    updateEnabled();
+}
+
+TransformItemWidget::~TransformItemWidget()
+{
+    m_transformItem = nullptr;
+    m_editors.clear();
+}
+
+void TransformItemWidget::buildOptionForm()
+{
+    Transform *transform = m_transformItem ? m_transformItem->transform() : nullptr;
+    if (!transform)
+        return;
+    BusyCursor busy;
+    UpdateBlocker blocker(this);
+    const QList<Parameter *> options = transform->parameters();
+    for (Parameter *option : options) {
+        if (option->type() < 0 || option->type() >= ParameterType::Count)
+            continue;
+        const ParameterKind &kind = parameterKind(option->type());
+        QWidget *editor = kind.editorFactory ? kind.editorFactory(*option, this) : nullptr;
+        if (!editor) {
+            // Kinds whose editor is not built show their value's summary, read-only.
+            auto *summary = new QLabel(option->summaryText(), this);
+            summary->setToolTip(option->toolTip());
+            summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            const bool beside = option->labelPlacement() != LabelPlacement::NoLabel;
+            const QString label =
+                beside && !option->label().isEmpty() ? tr("%1:").arg(option->label()) : QString();
+            addOptionRow(label, summary);
+            m_editors.append(summary);
+            continue;
+        }
+        switch (option->labelPlacement()) {
+        case LabelPlacement::BesideEditor:
+            addOptionRow(option->label().isEmpty() ? QString() : tr("%1:").arg(option->label()),
+                         editor);
+            break;
+        case LabelPlacement::CheckBoxText:
+            if (auto *box = qobject_cast<QCheckBox *>(editor))
+                box->setText(option->label());
+            addOptionRow(QStringLiteral(" "), editor);
+            break;
+        default:
+            addOptionRow(QString(), editor);
+            break;
+        }
+        if (auto *parameterWidget = dynamic_cast<ParameterWidget *>(editor)) {
+            ParameterWidgetReceivers receivers;
+            receivers.valueChanged = [this, parameterWidget](bool startTimer) {
+                onParameterChange(parameterWidget, startTimer);
+            };
+            receivers.processNow = [this] { onProcessNow(); };
+            receivers.userInteraction = [this] { onParameterInteraction(); };
+            parameterWidget->connectSignals(this, receivers);
+        }
+        m_editors.append(editor);
+    }
+    updateOptionStates();
+    layoutOptionRows(transform->hidesDisabledParameters());
+}
+
+QWidget *TransformItemWidget::findEditor(const QString &key) const
+{
+    for (QWidget *editor : m_editors) {
+        auto *parameterWidget = dynamic_cast<ParameterWidget *>(editor);
+        if (parameterWidget && parameterWidget->parameterKey() == key)
+            return editor;
+    }
+    return nullptr;
+}
+
+void TransformItemWidget::updateOptionStates()
+{
+    Transform *transform = m_item && m_transformItem ? m_transformItem->transform() : nullptr;
+    if (!transform)
+        return;
+    const QList<QPair<QString, bool>> states = transform->parameterStates();
+    for (QWidget *editor : qAsConst(m_editors)) {
+        auto *parameterWidget = dynamic_cast<ParameterWidget *>(editor);
+        if (!parameterWidget)
+            continue;
+        bool enabled = true;
+        for (const auto &state : states) {
+            if (state.first == parameterWidget->parameterKey()) {
+                enabled = state.second;
+                break;
+            }
+        }
+        editor->setEnabled(enabled);
+        editor->setToolTip(parameterWidget->toolTip());
+    }
+}
+
+void TransformItemWidget::updateTheme()
+{
+    ItemWidget::updateTheme();
+    for (QWidget *editor : qAsConst(m_editors)) {
+        if (auto *parameterWidget = dynamic_cast<ParameterWidget *>(editor))
+            parameterWidget->updateTheme();
+    }
+}
+
+void TransformItemWidget::updateRunButtonTips()
+{
+    if (!m_runButton)
+        return;
+    const bool autoRun = isAutoRunOn();
+    m_runButton->setToolTip(autoRun ? tr("Transform data.") : tr("Transform this data."));
+    m_runButton->setVisible(!autoRun);
+}
+
+void TransformItemWidget::updateDataButtons() {}
+
+void TransformItemWidget::onParameterChange(ParameterWidget *sender, bool startTimer)
+{
+    Transform *transform = m_item && m_transformItem ? m_transformItem->transform() : nullptr;
+    if (transform && sender && sender->parameter() && sender->parameter()->rememberDefault())
+        transform->saveParameterDefault(sender->parameter());
+    optionsChanged(startTimer);
+}
+
+void TransformItemWidget::onProcessNow()
+{
+    if (isAutoRunOn())
+        emit flushTimer();
+}
+
+void TransformItemWidget::onParameterInteraction()
+{
+    if (isAutoRunOn())
+        emit restartTimerIfActive();
+}
+
+void TransformItemWidget::optionsChanged(bool startTimer)
+{
+    if (!m_item)
+        return;
+    m_item->setStatus(0, true);
+    if (startTimer && isAutoRunOn())
+        emit restartTimer();
+    // Pending events may run a click that deletes this panel (the pane deletes panels later,
+    // not at once) or the item; look again before going on.
+    QPointer<TransformItemWidget> self(this);
+    if (Application *app = application())
+        app->pulse();
+    else
+        QCoreApplication::processEvents();
+    if (!self || !m_item)
+        return;
+    updateOptionStates();
+    refresh();
+    emit nodeStatusChanged();
+    emit changeNeedsSave();
+    Transform *transform = m_transformItem->transform();
+    if (self && transform && transform->hidesDisabledParameters())
+        layoutOptionRows(true);
+}
+
+void TransformItemWidget::onProcessChanges()
+{
+    if (isAutoRunOn()) {
+        if (isInteractionInProgress()) {
+            emit restartTimer();
+            return;
+        }
+        emit stopTimer();
+    }
+    QPointer<TransformItemWidget> self(this);
+    if (!runScene() || !self)
+        return;
+    refresh();
+}
+
+void TransformItemWidget::onProcessSelected()
+{
+    if (!m_item)
+        return;
+    if (isAutoRunOn())
+        emit stopTimer();
+    m_item->setStatus(0, true);
+    refresh();
+    emit nodeStatusChanged();
+    onProcessChanges();
+}
+
+void TransformItemWidget::showEvent(QShowEvent *event)
+{
+    ItemWidget::showEvent(event);
+    QWidget *first = nullptr;
+    for (QWidget *editor : qAsConst(m_editors)) {
+        if (editor->isEnabled() && editor->isVisible()) {
+            first = editor;
+            break;
+        }
+    }
+    if (!first || !m_helpButton)
+        return;
+    if (!showTipOnce(first, nullptr, QStringLiteral("tip_edit_transform"), tr("Transform options"),
+                     tr("Change the transform options.")))
+        showTipOnce(m_helpButton, nullptr, QStringLiteral("tip_help_transform"),
+                    tr("Transform help"), tr("Click for help documentation on this transform."));
+}

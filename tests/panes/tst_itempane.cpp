@@ -1,0 +1,422 @@
+#include "panes/itempane.h"
+#include "panes/transformitemwidget.h"
+
+#include "editors/boolparameterwidget.h"
+#include "editors/intparameterwidget.h"
+#include "editors/selectionparameterwidget.h"
+#include "graph/graphscene.h"
+#include "graph/transformnode.h"
+#include "transform/parameter.h"
+#include "widgets/delayededitplaintextedit.h"
+
+#include "support/autorunhooks.h"
+#include "support/recordingundohooks.h"
+#include "support/scenefixture.h"
+#include "support/scratchsettings.h"
+#include "support/stubitem.h"
+#include "support/testtransform.h"
+
+#include <QAbstractItemView>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+// A source item feeding two transform items on a fresh canvas, and a pane.
+struct PaneFixture {
+    PaneFixture()
+    {
+        source = scene.add(new StubItem(QStringLiteral("source"), true), 0, 0);
+        source->setData({"a", "b"}, {{"1", "2"}, {"3", "4"}});
+        first = addTransform(0);
+        second = addTransform(80);
+        scene.runAll();
+        pane.resize(600, 700);
+    }
+    TransformNode* addTransform(double y)
+    {
+        auto* transform = new TestTransform();
+        transform->createParameters({source}, false);
+        TransformNode* item = scene.add(new TransformNode(transform), 240, y);
+        scene.link(source, item);
+        return item;
+    }
+    TransformItemWidget* show(Node* item)
+    {
+        pane.setSelectedItems({item});
+        return qobject_cast<TransformItemWidget*>(pane.itemWidget());
+    }
+    template <class Editor>
+    Editor* editor(const QString& key)
+    {
+        auto* panel = qobject_cast<TransformItemWidget*>(pane.itemWidget());
+        return panel ? qobject_cast<Editor*>(panel->findEditor(key)) : nullptr;
+    }
+
+    SceneFixture scene;
+    StubItem* source = nullptr;
+    TransformNode* first = nullptr;
+    TransformNode* second = nullptr;
+    ItemPane pane;
+};
+
+class TstItemPane : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void editorAndLabelPerType_data();
+    void editorAndLabelPerType();
+    void optionStatesDisableButKeepToolTip();
+    void paneShowsPanelOnlyForOneItem();
+    void processingDelay_data();
+    void processingDelay();
+    void changeIsProcessedAfterDelay();
+    void notProcessedWhileComboListOpen();
+    void autoRunOffOnlyMarksTheItem();
+    void focusOutProcessesAtOnce();
+    void focusLeavingAnEditorProcessesAtOnce();
+    void selectingAnotherItemProcessesTheFirst();
+    void waitingCommentIsKeptWhenPanelGoes();
+    void tabKeptAcrossItems();
+    void escapeLeavesFullScreen();
+    void panelRemovedDuringOptionChange();
+    void changeDescriptionOfRows();
+
+private:
+    std::unique_ptr<ScratchSettings> m_settings;
+};
+
+void TstItemPane::init()
+{
+    m_settings.reset();
+    m_settings = std::make_unique<ScratchSettings>();
+    // No balloon tips in the way of the tests.
+    for (const char* key : {"tip_edit_transform", "tip_help_transform"})
+        m_settings->settings().setCachedValue(QLatin1String(key), true);
+    m_settings->settings().setProcessingDelay(0.05);
+}
+
+void TstItemPane::editorAndLabelPerType_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("editorClass");
+    QTest::addColumn<QString>("label");
+    // Kinds whose editors are not built show their summary in a read-only label.
+    const QString summary = QStringLiteral("QLabel");
+    QTest::newRow("0 one column") << 0 << summary << "Column:";
+    QTest::newRow("1 columns") << 1 << summary << "";
+    QTest::newRow("5 bool") << 5 << "BoolParameterWidget" << " ";
+    QTest::newRow("6 selection") << 6 << "SelectionParameterWidget" << "Mode:";
+    QTest::newRow("7 text") << 7 << "TextParameterWidget" << "New name:";
+    QTest::newRow("8 int") << 8 << "IntParameterWidget" << "Count:";
+    QTest::newRow("9 char") << 9 << "CharParameterWidget" << "Delimiter:";
+    QTest::newRow("12 script") << 12 << summary << "";
+    QTest::newRow("17 real") << 17 << "RealParameterWidget" << "Scale:";
+    QTest::newRow("18 long text") << 18 << "LongTextParameterWidget" << "Notes:";
+    QTest::newRow("20 label") << 20 << "LabelParameterWidget" << "Heading:";
+    QTest::newRow("21 date") << 21 << "DateParameterWidget" << "Date:";
+    QTest::newRow("22 pivot") << 22 << summary << "Rows:";
+    QTest::newRow("23 locale") << 23 << "LocaleParameterWidget" << "Locale:";
+}
+
+void TstItemPane::editorAndLabelPerType()
+{
+    QFETCH(int, position);
+    QFETCH(QString, editorClass);
+    QFETCH(QString, label);
+    AutoRunHooks hooks;
+    PaneFixture f;
+    TransformItemWidget* panel = f.show(f.first);
+    QVERIFY(panel);
+    QCOMPARE(panel->editors().size(), int(ParameterType::Count));
+    QWidget* editor = panel->editors().at(position);
+    QCOMPARE(QString::fromLatin1(editor->metaObject()->className()), editorClass);
+    QFormLayout* form = panel->optionsForm();
+    int row = -1;
+    QFormLayout::ItemRole role;
+    form->getWidgetPosition(editor, &row, &role);
+    QVERIFY(row >= 0);
+    auto* labelWidget = qobject_cast<QLabel*>(form->labelForField(editor));
+    QCOMPARE(labelWidget ? labelWidget->text() : QString(), label);
+    if (auto* box = qobject_cast<QCheckBox*>(editor))
+        QCOMPARE(box->text(), QStringLiteral("case sensitive"));
+}
+
+void TstItemPane::optionStatesDisableButKeepToolTip()
+{
+    AutoRunHooks hooks;
+    PaneFixture f;
+    static_cast<TestTransform*>(f.first->transform())->setStates({{"New_Name", false}});
+    f.show(f.first);
+    QWidget* name = f.editor<QWidget>(QStringLiteral("New_Name"));
+    QVERIFY(name);
+    QVERIFY(!name->isEnabled());
+    QCOMPARE(name->toolTip(), QStringLiteral("Tip of New_Name"));
+    QVERIFY(f.editor<QWidget>(QStringLiteral("Count"))->isEnabled());
+}
+
+void TstItemPane::paneShowsPanelOnlyForOneItem()
+{
+    AutoRunHooks hooks;
+    PaneFixture f;
+    QVERIFY(!f.pane.itemWidget());
+    f.pane.setSelectedItems({f.first, f.second});
+    QVERIFY(!f.pane.itemWidget());
+    f.pane.setSelectedItems({f.source});
+    QVERIFY(f.pane.itemWidget());
+    QCOMPARE(f.pane.itemWidget()->item(), static_cast<Node*>(f.source));
+    f.pane.setSelectedItems({});
+    QVERIFY(!f.pane.itemWidget());
+    // The hint is painted over an empty pane only.
+    const QImage empty = f.pane.grab().toImage();
+    QWidget blank;
+    blank.resize(f.pane.size());
+    QVERIFY(empty != blank.grab().toImage());
+}
+
+void TstItemPane::processingDelay_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<int>("milliseconds");
+    QTest::newRow("2") << QVariant(2) << 2000;
+    QTest::newRow("0.0005") << QVariant(0.0005) << 0;
+    QTest::newRow("1.5") << QVariant("1.5") << 1500;
+    QTest::newRow("negative") << QVariant(-3) << 2000;
+    QTest::newRow("not a number") << QVariant("soon") << 2000;
+}
+
+void TstItemPane::processingDelay()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(int, milliseconds);
+    m_settings->settings().setCachedValue(QStringLiteral("processing_delay"), stored);
+    QCOMPARE(ItemPane::processingDelayMs(), milliseconds);
+}
+
+void TstItemPane::changeIsProcessedAfterDelay()
+{
+    AutoRunHooks hooks;
+    RecordingUndoHooks undo;
+    PaneFixture f;
+    f.show(f.first);
+    QSignalSpy saves(&f.pane, &ItemPane::changeNeedsSave);
+    QCOMPARE(f.first->status(), 2);
+    f.editor<BoolParameterWidget>(QStringLiteral("Case_Sensitive"))->click();
+    QCOMPARE(undo.steps, QStringList{"'case sensitive' change"});
+    QCOMPARE(saves.count(), 1);
+    QCOMPARE(f.first->status(), 0);
+    QVERIFY(f.pane.processingTimer()->isActive());
+    QCOMPARE(f.pane.processingTimer()->interval(), 50);
+    QVERIFY(f.pane.processingTimer()->isSingleShot());
+    QTRY_COMPARE_WITH_TIMEOUT(f.first->status(), 2, 2000);
+    QVERIFY(!f.pane.processingTimer()->isActive());
+    QCOMPARE(f.first->transform()->parameter("Case_Sensitive")->boolValue(), false);
+}
+
+void TstItemPane::notProcessedWhileComboListOpen()
+{
+    AutoRunHooks hooks;
+    PaneFixture f;
+    f.show(f.first);
+    f.pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.pane));
+    auto* mode = f.editor<SelectionParameterWidget>(QStringLiteral("Mode"));
+    mode->showPopup();
+    QVERIFY(mode->interactionInProgress());
+    f.editor<IntParameterWidget>(QStringLiteral("Count"))->stepUp();
+    QTest::qWait(200);
+    QCOMPARE(f.first->status(), 0);
+    QVERIFY(f.pane.processingTimer()->isActive());
+    mode->hidePopup();
+    QTRY_COMPARE_WITH_TIMEOUT(f.first->status(), 2, 2000);
+}
+
+void TstItemPane::autoRunOffOnlyMarksTheItem()
+{
+    AutoRunHooks hooks(false);
+    PaneFixture f;
+    TransformItemWidget* panel = f.show(f.first);
+    f.first->setSelected(true);
+    f.pane.show();
+    QSignalSpy saves(&f.pane, &ItemPane::changeNeedsSave);
+    f.editor<IntParameterWidget>(QStringLiteral("Count"))->stepUp();
+    QCOMPARE(f.first->status(), 0);
+    QCOMPARE(saves.count(), 1);
+    QVERIFY(!f.pane.processingTimer()->isActive());
+    QVERIFY(panel->runButton()->isVisible());
+    QCOMPARE(panel->runButton()->toolTip(), QStringLiteral("Transform this data."));
+    panel->runButton()->click();
+    QCOMPARE(f.first->status(), 2);
+
+    hooks.autoRun = true;
+    f.pane.updateRunButtonTips();
+    QVERIFY(!panel->runButton()->isVisible());
+    QCOMPARE(panel->runButton()->toolTip(), QStringLiteral("Transform data."));
+}
+
+void TstItemPane::focusOutProcessesAtOnce()
+{
+    AutoRunHooks hooks;
+    PaneFixture f;
+    m_settings->settings().setProcessingDelay(100);
+    TransformItemWidget* panel = f.show(f.first);
+    f.editor<BoolParameterWidget>(QStringLiteral("Case_Sensitive"))->click();
+    QVERIFY(f.pane.processingTimer()->isActive());
+    QFocusEvent focusOut(QEvent::FocusOut);
+    QApplication::sendEvent(panel, &focusOut);
+    QCOMPARE(f.first->status(), 2);
+    QVERIFY(!f.pane.processingTimer()->isActive());
+}
+
+void TstItemPane::focusLeavingAnEditorProcessesAtOnce()
+{
+    AutoRunHooks hooks;
+    PaneFixture f;
+    m_settings->settings().setProcessingDelay(100);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* outside = new QLineEdit(&window);
+    layout->addWidget(outside);
+    f.pane.setParent(&window);
+    layout->addWidget(&f.pane);
+    f.show(f.first);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto* count = f.editor<IntParameterWidget>(QStringLiteral("Count"));
+    count->setFocus();
+    QVERIFY(count->hasFocus());
+    count->stepUp();
+    QVERIFY(f.pane.processingTimer()->isActive());
+    // Moving within the panel keeps the change waiting.
+    f.editor<QWidget>(QStringLiteral("Mode"))->setFocus();
+    QCOMPARE(f.first->status(), 0);
+    outside->setFocus();
+    QCOMPARE(f.first->status(), 2);
+    QVERIFY(!f.pane.processingTimer()->isActive());
+    layout->removeWidget(&f.pane);
+    f.pane.setParent(nullptr);
+}
+
+void TstItemPane::selectingAnotherItemProcessesTheFirst()
+{
+    AutoRunHooks hooks;
+    PaneFixture f;
+    m_settings->settings().setProcessingDelay(100);
+    f.show(f.first);
+    f.editor<BoolParameterWidget>(QStringLiteral("Case_Sensitive"))->click();
+    QCOMPARE(f.first->status(), 0);
+    f.show(f.second);
+    QCOMPARE(f.first->status(), 2);
+    QCOMPARE(f.pane.itemWidget()->item(), static_cast<Node*>(f.second));
+}
+
+void TstItemPane::waitingCommentIsKeptWhenPanelGoes()
+{
+    AutoRunHooks hooks;
+    RecordingUndoHooks undo;
+    PaneFixture f;
+    TransformItemWidget* panel = f.show(f.first);
+    panel->commentEdit()->setPlainText(QStringLiteral("check totals"));
+    QVERIFY(panel->commentEdit()->isPending());
+    f.pane.flushPendingEdits();
+    QCOMPARE(f.first->comment(), QStringLiteral("check totals"));
+    QCOMPARE(undo.steps, QStringList{"comment changed"});
+    QCOMPARE(panel->tabs()->tabText(2), QStringLiteral("Comment*"));
+
+    panel->commentEdit()->setPlainText(QStringLiteral("   "));
+    f.pane.setSelectedItems({});
+    QCOMPARE(f.first->comment(), QStringLiteral("   "));
+    panel = f.show(f.first);
+    QCOMPARE(panel->tabs()->tabText(2), QStringLiteral("Comment"));
+}
+
+void TstItemPane::tabKeptAcrossItems()
+{
+    AutoRunHooks hooks;
+    PaneFixture f;
+    TransformItemWidget* panel = f.show(f.first);
+    QCOMPARE(panel->currentTabText(), QStringLiteral("Warnings"));
+    panel->selectTabByText(QStringLiteral("Details"));
+    QCOMPARE(f.pane.lastTabName(), QStringLiteral("Details"));
+    QCOMPARE(f.show(f.second)->currentTabText(), QStringLiteral("Details"));
+    // A title the next panel lacks falls back to the first tab.
+    f.pane.itemWidget()->tabs()->setTabText(1, QStringLiteral("Renamed"));
+    f.pane.itemWidget()->selectTabByText(QStringLiteral("Renamed"));
+    QCOMPARE(f.show(f.first)->currentTabText(), QStringLiteral("Warnings"));
+}
+
+void TstItemPane::escapeLeavesFullScreen()
+{
+    AutoRunHooks hooks;
+    PaneFixture f;
+    m_settings->settings().setProcessingDelay(100);
+    ItemWidget* panel = f.show(f.first);
+    f.pane.show();
+    // Escape in a docked panel only restarts a running timer.
+    f.editor<BoolParameterWidget>(QStringLiteral("Case_Sensitive"))->click();
+    QTest::keyClick(panel, Qt::Key_Escape);
+    QVERIFY(f.pane.processingTimer()->isActive());
+    QCOMPARE(panel->parentWidget(), &f.pane);
+
+    f.pane.enterFullscreen();
+    QVERIFY(panel->isFullscreen());
+    QVERIFY(panel->isWindow());
+    QVERIFY(panel->fullscreenButton()->isChecked());
+    QTest::keyClick(panel, Qt::Key_Escape);
+    QVERIFY(!panel->isFullscreen());
+    QCOMPARE(panel->parentWidget(), &f.pane);
+    QVERIFY(!panel->fullscreenButton()->isChecked());
+    QVERIFY(f.pane.layout()->indexOf(panel) >= 0);
+}
+
+void TstItemPane::panelRemovedDuringOptionChange()
+{
+    AutoRunHooks hooks;
+    PaneFixture f;
+    QPointer<ItemWidget> panel = f.show(f.first);
+    // A click waiting in the event queue that empties the selection: it runs while the
+    // option change lets pending events through.
+    QMetaObject::invokeMethod(
+        &f.pane, [&f] { f.pane.setSelectedItems({}); }, Qt::QueuedConnection);
+    f.editor<BoolParameterWidget>(QStringLiteral("Case_Sensitive"))->click();
+    QVERIFY(!f.pane.itemWidget());
+    QCOMPARE(f.first->status(), 2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!panel);
+}
+
+void TstItemPane::changeDescriptionOfRows()
+{
+    AutoRunHooks hooks;
+    PaneFixture f;
+    TransformItemWidget* panel = f.show(f.first);
+    QCOMPARE(panel->changeDescription(panel->findEditor(QStringLiteral("Case_Sensitive"))),
+             QStringLiteral("'case sensitive' change"));
+    QCOMPARE(panel->changeDescription(panel->findEditor(QStringLiteral("Count"))),
+             QStringLiteral("'Count' change"));
+    QCOMPARE(panel->changeDescription(&f.pane), QString());
+    // Hiding the rows of disabled editors, then showing them all again in their order.
+    for (QWidget* editor : panel->editors())
+        editor->setEnabled(false);
+    panel->layoutOptionRows(true);
+    QCOMPARE(panel->optionsForm()->rowCount(), 0);
+    panel->layoutOptionRows(false);
+    QCOMPARE(panel->optionsForm()->rowCount(), int(ParameterType::Count));
+    int row = -1;
+    QFormLayout::ItemRole role;
+    panel->optionsForm()->getWidgetPosition(panel->findEditor(QStringLiteral("Count")), &row,
+                                            &role);
+    QCOMPARE(row, 8);
+}
+
+QTEST_MAIN(TstItemPane)
+#include "tst_itempane.moc"
