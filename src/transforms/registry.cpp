@@ -2,15 +2,24 @@
 
 #include "transform/transform.h"
 #include "transforms/column/transformcalculate.h"
+#include "transforms/column/transformmoving.h"
+#include "transforms/column/transformoffset.h"
 #include "transforms/column/transformsplitname.h"
 #include "transforms/format/transformcase.h"
 #include "transforms/format/transformchop.h"
+#include "transforms/format/transformdateformat.h"
 #include "transforms/format/transformdecode.h"
 #include "transforms/format/transformextract.h"
+#include "transforms/format/transformfilldown.h"
 #include "transforms/format/transforminsert.h"
 #include "transforms/format/transformlist.h"
+#include "transforms/format/transformnumbase.h"
+#include "transforms/format/transformnumberformat.h"
 #include "transforms/format/transformpad.h"
 #include "transforms/format/transformreplacemulti.h"
+#include "transforms/format/transformscale.h"
+#include "transforms/format/transformslide.h"
+#include "transforms/format/transformunfill.h"
 #include "transforms/format/transformwhitespace.h"
 #include "transforms/merge/transformcross.h"
 #include "transforms/merge/transforminterpolate.h"
@@ -22,6 +31,7 @@
 #include "transforms/other/transformsubstitute.h"
 #include "transforms/row/transformdedupe.h"
 #include "transforms/row/transformfilter.h"
+#include "transforms/row/transformrownum.h"
 #include "transforms/row/transformsort.h"
 
 // The one list of transform classes: each class adds one line `prototypes << new X;` (with
@@ -35,12 +45,19 @@ QList<Transform*> createTransformPrototypes()
     // Format
     prototypes << new TransformCase;
     prototypes << new TransformChop;
+    prototypes << new TransformDateFormat;
     prototypes << new TransformDecode;
     prototypes << new TransformExtract;
+    prototypes << new TransformFillDown;
     prototypes << new TransformInsert;
     prototypes << new TransformList;
+    prototypes << new TransformNumBase;
+    prototypes << new TransformNumberFormat;
     prototypes << new TransformPad;
     prototypes << new TransformReplaceMulti;
+    prototypes << new TransformScale;
+    prototypes << new TransformSlide;
+    prototypes << new TransformUnfill;
     prototypes << new TransformWhitespace;
 
     // Merge
@@ -54,11 +71,14 @@ QList<Transform*> createTransformPrototypes()
 
     // Column
     prototypes << new TransformCalculate;
+    prototypes << new TransformMoving;
+    prototypes << new TransformOffset;
     prototypes << new TransformSplitName;
 
     // Row
     prototypes << new TransformDedupe;
     prototypes << new TransformFilter;
+    prototypes << new TransformRowNum;
     prototypes << new TransformSort;
 
     // Other
