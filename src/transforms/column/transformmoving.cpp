@@ -12,7 +12,8 @@
 #include <limits>
 #include <set>
 
-namespace {
+namespace
+{
 
 const QString AutoNewNameName = QStringLiteral("Auto_New_Name");
 const QString NewNameName = QStringLiteral("New_Name");
@@ -135,46 +136,44 @@ QString offsetToolTip()
 
 TransformMoving::TransformMoving()
     : Transform(
-        TransformDescriptor(32, QStringLiteral("Moving"), QStringLiteral("Moving"),
-                            CategoryColumn)
-            .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
-            .description(QStringLiteral("Calculate the moving average/median/sum/min/max/range "
-                                        "of the selected column."))
-            .keywords({"moving", "rolling", "running", "interval", "offset", "window",
-                       "cumulative", "average", "mean", "median", "sum", "minimum", "maximum",
-                       "range", "simple", "sma"}))
+          TransformDescriptor(32, QStringLiteral("Moving"), QStringLiteral("Moving"),
+                              CategoryColumn)
+              .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
+              .description(QStringLiteral("Calculate the moving average/median/sum/min/max/range "
+                                          "of the selected column."))
+              .keywords({"moving", "rolling", "running", "interval", "offset", "window",
+                         "cumulative", "average", "mean", "median", "sum", "minimum", "maximum",
+                         "range", "simple", "sma"}))
 {
 }
 
-void TransformMoving::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformMoving::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
-    addOption(new Parameter(T::Bool, AutoNewNameName, QStringLiteral("automatic new column name"),
-                            true),
-              QStringLiteral("Uncheck to manually set the new column name."), useUserDefaults);
-    addOption(new Parameter(T::Text, NewNameName, QStringLiteral("New column name"),
-                            displayName()),
+    addOption(
+        new Parameter(T::Bool, AutoNewNameName, QStringLiteral("automatic new column name"), true),
+        QStringLiteral("Uncheck to manually set the new column name."), useUserDefaults);
+    addOption(new Parameter(T::Text, NewNameName, QStringLiteral("New column name"), displayName()),
               QStringLiteral("The name for the new column."), NotRemembered);
-    addOption(new Parameter(T::SingleColumn, ColumnName, QStringLiteral("Column"),
-                            upstream.value(0)),
-              QStringLiteral("Calculate a moving average/median/sum/min/max for this column."),
-              NotRemembered, [](Parameter& option) { option.preselectSingleColumn(); });
+    addOption(
+        new Parameter(T::SingleColumn, ColumnName, QStringLiteral("Column"), upstream.value(0)),
+        QStringLiteral("Calculate a moving average/median/sum/min/max for this column."),
+        NotRemembered, [](Parameter &option) { option.preselectSingleColumn(); });
     addOption(new Parameter(T::Selection, CalculationName, QStringLiteral("Calculation"),
                             QStringLiteral("Average"),
-                            QStringList{"Average", "Median", "Sum", "Minimum", "Maximum",
-                                        "Range"}),
+                            QStringList{"Average", "Median", "Sum", "Minimum", "Maximum", "Range"}),
               QStringLiteral("Choose the statistic to be calculated."), useUserDefaults);
     addOption(new Parameter(T::Int, IntervalName, QStringLiteral("Interval"), 7),
               QStringLiteral("The number of rows to calculate the moving "
                              "average/median/sum/min/max/range over.\nClick the ? button for "
                              "more details."),
-              useUserDefaults, [](Parameter& option) {
+              useUserDefaults, [](Parameter &option) {
                   option.setMinimumInt(1);
                   option.setMaximumInt(999999);
               });
     addOption(new Parameter(T::Int, OffsetName, QStringLiteral("Offset"), 0), offsetToolTip(),
-              useUserDefaults, [](Parameter& option) {
+              useUserDefaults, [](Parameter &option) {
                   option.setMinimumInt(-999999);
                   option.setMaximumInt(999999);
               });
@@ -188,15 +187,14 @@ void TransformMoving::createParameters(const QList<Node*>& upstream, bool useUse
 
 QList<QPair<QString, bool>> TransformMoving::parameterStates() const
 {
-    const Parameter* autoName = parameter(AutoNewNameName);
+    const Parameter *autoName = parameter(AutoNewNameName);
     if (!autoName)
         return {};
     return {{NewNameName, !autoName->boolValue()}};
 }
 
-QVector<double> TransformMoving::windows(const QVector<double>& values, int calculation,
-                                         qint64 interval, qint64 offset,
-                                         bool setEmptyIncomplete)
+QVector<double> TransformMoving::windows(const QVector<double> &values, int calculation,
+                                         qint64 interval, qint64 offset, bool setEmptyIncomplete)
 {
     const double empty = std::numeric_limits<double>::quiet_NaN();
     const qint64 rows = values.size();
@@ -275,22 +273,22 @@ QVector<double> TransformMoving::windows(const QVector<double>& values, int calc
     return results;
 }
 
-Dataset TransformMoving::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformMoving::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
-    const Dataset* input = InPlaceRewrite::singleInput(inputs);
+    const Dataset *input = InPlaceRewrite::singleInput(inputs);
     if (!input)
         return Dataset();
-    const Parameter* autoName = parameter(AutoNewNameName);
-    const Parameter* newName = parameter(NewNameName);
-    const Parameter* column = parameter(ColumnName);
-    const Parameter* calculation = parameter(CalculationName);
-    const Parameter* interval = parameter(IntervalName);
-    const Parameter* offset = parameter(OffsetName);
-    const Parameter* incomplete = parameter(IncompleteName);
+    const Parameter *autoName = parameter(AutoNewNameName);
+    const Parameter *newName = parameter(NewNameName);
+    const Parameter *column = parameter(ColumnName);
+    const Parameter *calculation = parameter(CalculationName);
+    const Parameter *interval = parameter(IntervalName);
+    const Parameter *offset = parameter(OffsetName);
+    const Parameter *incomplete = parameter(IncompleteName);
     if (!autoName || !newName || !column || !calculation || !interval || !offset || !incomplete)
         return Dataset();
-    for (const Parameter* choice : {calculation, incomplete}) {
+    for (const Parameter *choice : {calculation, incomplete}) {
         const QString problem = choice->unknownChoiceMessage();
         if (!problem.isEmpty()) {
             failed = true;
@@ -299,7 +297,7 @@ Dataset TransformMoving::execute(const QList<Node*>& inputs, bool& failed)
         }
     }
 
-    const Dataset& source = *input;
+    const Dataset &source = *input;
     Dataset result = source;
     result.addColumn();
     const ColumnIndex target(result.columnCount() - 1);
@@ -315,7 +313,7 @@ Dataset TransformMoving::execute(const QList<Node*>& inputs, bool& failed)
             if (r % 1000 == 0)
                 emit processed(r * 0.5 / rows);
             bool ok = false;
-            const QString& text = source.cell(RowIndex(r), c);
+            const QString &text = source.cell(RowIndex(r), c);
             const double value = textToDouble(text, false, true, &ok);
             if (ok) {
                 values[r] = value;
@@ -348,8 +346,7 @@ Dataset TransformMoving::execute(const QList<Node*>& inputs, bool& failed)
     if (autoName->boolValue()) {
         name = number.value() >= 1
                    ? QStringLiteral("Moving %1 %2")
-                         .arg(calculation->selectionText(),
-                              source.columnName(number.index()))
+                         .arg(calculation->selectionText(), source.columnName(number.index()))
                    : QStringLiteral("Moving %1").arg(calculation->selectionText());
     } else {
         name = newName->stringValue();

@@ -4,7 +4,8 @@
 #include "transform/inplacerewrite.h"
 #include "transform/parameter.h"
 
-namespace {
+namespace
+{
 
 const QString ColumnsName = QStringLiteral("Columns");
 const QString AmountName = QStringLiteral("Offset_Amount");
@@ -16,23 +17,23 @@ const QString NewValueName = QStringLiteral("New_Value");
 
 TransformOffset::TransformOffset()
     : Transform(
-        TransformDescriptor(38, QStringLiteral("Offset"), QStringLiteral("Offset"),
-                            CategoryColumn)
-            .traits(TransformTrait::Advanced | TransformTrait::CanCompareChanges
-                    | TransformTrait::HidesDisabledParameters)
-            .description(QStringLiteral("Offset value positions up or down in selected columns."))
-            .keywords({"offset", "stagger", "shuffle"}))
+          TransformDescriptor(38, QStringLiteral("Offset"), QStringLiteral("Offset"),
+                              CategoryColumn)
+              .traits(TransformTrait::Advanced | TransformTrait::CanCompareChanges |
+                      TransformTrait::HidesDisabledParameters)
+              .description(QStringLiteral("Offset value positions up or down in selected columns."))
+              .keywords({"offset", "stagger", "shuffle"}))
 {
 }
 
-void TransformOffset::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformOffset::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
     addOption(InPlaceRewrite::newColumnsOption(upstream.value(0)), QString(), NotRemembered);
     addOption(new Parameter(T::Int, AmountName, QStringLiteral("Offset"), 0),
-              QStringLiteral("How many rows up or down to offset selected columns."),
-              NotRemembered, [](Parameter& option) {
+              QStringLiteral("How many rows up or down to offset selected columns."), NotRemembered,
+              [](Parameter &option) {
                   option.setMinimumInt(0);
                   option.setMaximumInt(999999999);
                   option.setWarnWhenZero(true);
@@ -46,26 +47,26 @@ void TransformOffset::createParameters(const QList<Node*>& upstream, bool useUse
               useUserDefaults);
     addOption(new Parameter(T::Text, NewValueName, QStringLiteral("New value"), QString()),
               QStringLiteral("The value to be set for any newly empty cells."), useUserDefaults,
-              [](Parameter& option) { option.setWarnWhenEmpty(false); });
+              [](Parameter &option) { option.setWarnWhenEmpty(false); });
 }
 
 QList<QPair<QString, bool>> TransformOffset::parameterStates() const
 {
-    const Parameter* wraparound = parameter(WraparoundName);
+    const Parameter *wraparound = parameter(WraparoundName);
     if (!wraparound)
         return {};
     return {{NewValueName, !wraparound->boolValue()}};
 }
 
-Dataset TransformOffset::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformOffset::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
-    const Dataset* input = InPlaceRewrite::singleInput(inputs);
-    const Parameter* columns = parameter(ColumnsName);
-    const Parameter* amount = parameter(AmountName);
-    const Parameter* direction = parameter(DirectionName);
-    const Parameter* wraparound = parameter(WraparoundName);
-    const Parameter* newValue = parameter(NewValueName);
+    const Dataset *input = InPlaceRewrite::singleInput(inputs);
+    const Parameter *columns = parameter(ColumnsName);
+    const Parameter *amount = parameter(AmountName);
+    const Parameter *direction = parameter(DirectionName);
+    const Parameter *wraparound = parameter(WraparoundName);
+    const Parameter *newValue = parameter(NewValueName);
     if (!input || !columns || !amount || !direction || !wraparound || !newValue)
         return Dataset();
     const QString problem = direction->unknownChoiceMessage();
@@ -74,7 +75,7 @@ Dataset TransformOffset::execute(const QList<Node*>& inputs, bool& failed)
         m_warnings << problem;
         return *input;
     }
-    const Dataset& upstream = *input;
+    const Dataset &upstream = *input;
     Dataset result = upstream;
     const InPlaceRewrite chosen(columns->columnNumbers(true), result.columnCount());
     const qint64 rows = result.rowCount();
@@ -97,7 +98,7 @@ Dataset TransformOffset::execute(const QList<Node*>& inputs, bool& failed)
         for (qint64 t = 0; t < rows; ++t) {
             if (t % 1000 == 0)
                 emit processed((double(done) * rows + t) / total);
-            const QString* text = &fill;
+            const QString *text = &fill;
             if (wrap) {
                 text = &upstream.cell(RowIndex(int((t + wrapped) % rows)), c);
             } else {

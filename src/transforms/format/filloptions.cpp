@@ -4,7 +4,8 @@
 #include "transform/parameter.h"
 #include "transform/transform.h"
 
-namespace {
+namespace
+{
 
 const QString ColumnsName = QStringLiteral("Columns");
 const QString DirectionName = QStringLiteral("Direction");
@@ -31,55 +32,55 @@ QStringList FillOptions::forChoices()
     return {QStringLiteral("All rows"), QStringLiteral("Rows with same key value")};
 }
 
-Parameter* FillOptions::newDirectionOption()
+Parameter *FillOptions::newDirectionOption()
 {
     const QStringList choices = directionChoices();
     return new Parameter(ParameterType::Selection, DirectionName, QStringLiteral("Direction"),
                          choices.first(), choices);
 }
 
-Parameter* FillOptions::newForOption()
+Parameter *FillOptions::newForOption()
 {
     const QStringList choices = forChoices();
-    return new Parameter(ParameterType::Selection, ForName, QStringLiteral("For"),
-                         choices.first(), choices);
+    return new Parameter(ParameterType::Selection, ForName, QStringLiteral("For"), choices.first(),
+                         choices);
 }
 
-Parameter* FillOptions::newKeyColumnOption(Node* source)
+Parameter *FillOptions::newKeyColumnOption(Node *source)
 {
-    return new Parameter(ParameterType::SingleColumn, KeyColumnName,
-                         QStringLiteral("Key column"), source);
+    return new Parameter(ParameterType::SingleColumn, KeyColumnName, QStringLiteral("Key column"),
+                         source);
 }
 
-QList<QPair<QString, bool>> FillOptions::states(const Transform& transform)
+QList<QPair<QString, bool>> FillOptions::states(const Transform &transform)
 {
-    const Parameter* direction = transform.parameter(DirectionName);
-    const Parameter* forRows = transform.parameter(ForName);
+    const Parameter *direction = transform.parameter(DirectionName);
+    const Parameter *forRows = transform.parameter(ForName);
     if (!direction || !forRows)
         return {};
     const bool vertical = isVertical(direction->selectionIndex());
     return {{ForName, vertical}, {KeyColumnName, vertical && forRows->selectionIndex() == 1}};
 }
 
-bool FillOptions::hasOptions(const Transform& transform)
+bool FillOptions::hasOptions(const Transform &transform)
 {
-    for (const QString& name : {ColumnsName, DirectionName, ForName, KeyColumnName}) {
+    for (const QString &name : {ColumnsName, DirectionName, ForName, KeyColumnName}) {
         if (!transform.parameter(name))
             return false;
     }
     return true;
 }
 
-bool FillOptions::read(const Transform& transform, Choices* choices, QString* error)
+bool FillOptions::read(const Transform &transform, Choices *choices, QString *error)
 {
-    const Parameter* direction = transform.parameter(DirectionName);
-    const Parameter* forRows = transform.parameter(ForName);
-    const Parameter* key = transform.parameter(KeyColumnName);
-    for (const Parameter* option : {direction, forRows}) {
+    const Parameter *direction = transform.parameter(DirectionName);
+    const Parameter *forRows = transform.parameter(ForName);
+    const Parameter *key = transform.parameter(KeyColumnName);
+    for (const Parameter *option : {direction, forRows}) {
         const QString problem = option->unknownChoiceMessage();
         // "For" only matters for the vertical directions, where it is shown.
-        if (!problem.isEmpty()
-            && (option == direction || isVertical(direction->selectionIndex()))) {
+        if (!problem.isEmpty() &&
+            (option == direction || isVertical(direction->selectionIndex()))) {
             *error = problem;
             return false;
         }

@@ -19,14 +19,14 @@ class FillOptions
 public:
     // New options for Transform::addOption, in this order after "Columns"; the tool tips
     // take the first direction ("Down") and the keyed choice of "For" for their %1.
-    static Parameter* newDirectionOption();
-    static Parameter* newForOption();
-    static Parameter* newKeyColumnOption(Node* source);
+    static Parameter *newDirectionOption();
+    static Parameter *newForOption();
+    static Parameter *newKeyColumnOption(Node *source);
     static QStringList directionChoices();
     static QStringList forChoices();
     // ("For", vertical) and ("Key_Column", vertical and "For" is its second choice); empty
     // when "Direction" or "For" is missing.
-    static QList<QPair<QString, bool>> states(const Transform& transform);
+    static QList<QPair<QString, bool>> states(const Transform &transform);
 
     // What one run reads from the shared options.
     struct Choices {
@@ -36,8 +36,8 @@ public:
     };
     // Reads the options of `transform`; false with `error` set when a stored choice names
     // none of the choices.
-    static bool read(const Transform& transform, Choices* choices, QString* error);
+    static bool read(const Transform &transform, Choices *choices, QString *error);
 
     // True when none of the options the three transforms need is missing.
-    static bool hasOptions(const Transform& transform);
+    static bool hasOptions(const Transform &transform);
 };

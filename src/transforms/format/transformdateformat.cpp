@@ -13,7 +13,8 @@
 #include <QHash>
 #include <QLocale>
 
-namespace {
+namespace
+{
 
 const QString ColumnsName = QStringLiteral("Columns");
 const QString InputLocaleName = QStringLiteral("Input_Locale");
@@ -31,19 +32,19 @@ const int GuessSample = 50;
 
 TransformDateFormat::TransformDateFormat()
     : Transform(
-        TransformDescriptor(13, QStringLiteral("Date_Format"), QStringLiteral("DateTime Format"),
-                            CategoryFormat)
-            .traits(TransformTrait::CanCompareChanges | TransformTrait::HidesDisabledParameters)
-            .description(QStringLiteral("Change the date and/or time format in selected "
-                                        "columns. E.g. MM-dd-yyyy to dd/MM/yy."))
-            .keywords({"locale", "converts", "iso", "datetimes", "pm", "am", "milliseconds",
-                       "seconds", "minutes", "hours", "times", "dddd", "mmmm", "yyyy", "days",
-                       "weeks", "months", "years", "dates"}))
+          TransformDescriptor(13, QStringLiteral("Date_Format"), QStringLiteral("DateTime Format"),
+                              CategoryFormat)
+              .traits(TransformTrait::CanCompareChanges | TransformTrait::HidesDisabledParameters)
+              .description(QStringLiteral("Change the date and/or time format in selected "
+                                          "columns. E.g. MM-dd-yyyy to dd/MM/yy."))
+              .keywords({"locale", "converts", "iso", "datetimes", "pm", "am", "milliseconds",
+                         "seconds", "minutes", "hours", "times", "dddd", "mmmm", "yyyy", "days",
+                         "weeks", "months", "years", "dates"}))
 {
 }
 
-QPair<QString, QString> TransformDateFormat::guessFormats(const Dataset* data,
-                                                          const QStringList& dateFormats)
+QPair<QString, QString> TransformDateFormat::guessFormats(const Dataset *data,
+                                                          const QStringList &dateFormats)
 {
     QString input = QStringLiteral("d/MM/yyyy");
     QString output = QStringLiteral("yy/MM/dd");
@@ -53,7 +54,7 @@ QPair<QString, QString> TransformDateFormat::guessFormats(const Dataset* data,
     for (int c = 0; c < columns; ++c) {
         if (!data->guessDateFormat(ColumnIndex(c), dateFormats, &input, GuessSample))
             continue;
-        for (const QString& format : dateFormats) {
+        for (const QString &format : dateFormats) {
             if (format != input) {
                 output = format;
                 break;
@@ -64,12 +65,12 @@ QPair<QString, QString> TransformDateFormat::guessFormats(const Dataset* data,
     return {input, output};
 }
 
-void TransformDateFormat::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformDateFormat::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
-    Node* source = upstream.value(0);
-    const Dataset* data = source ? source->dataset() : nullptr;
+    Node *source = upstream.value(0);
+    const Dataset *data = source ? source->dataset() : nullptr;
     QStringList preferred;
     if (data && data->columnCount() > 0 && ::settings())
         preferred = OptionDefaults(*::settings()).dateFormatList();
@@ -104,41 +105,40 @@ void TransformDateFormat::createParameters(const QList<Node*>& upstream, bool us
     QStringList actions;
     for (int code : nonDateActionValues())
         actions << nonDateActionName(code);
-    addOption(new Parameter(T::Selection, NonDateName, QStringLiteral("Non-date"),
-                            actions.first(), actions),
+    addOption(new Parameter(T::Selection, NonDateName, QStringLiteral("Non-date"), actions.first(),
+                            actions),
               QStringLiteral("What to do with values that don't match '%1'.").arg(inputLabel),
               useUserDefaults);
     addOption(new Parameter(T::Text, UserDefinedName, QStringLiteral("With value"), QString()),
-              QStringLiteral("The value to set for values that don't match '%1'.")
-                  .arg(inputLabel),
+              QStringLiteral("The value to set for values that don't match '%1'.").arg(inputLabel),
               useUserDefaults);
 }
 
 QList<QPair<QString, bool>> TransformDateFormat::parameterStates() const
 {
-    const Parameter* nonDate = parameter(NonDateName);
+    const Parameter *nonDate = parameter(NonDateName);
     return {{UserDefinedName, nonDate && nonDate->selectionIndex() == NonDateChangeToUserDefined}};
 }
 
-Dataset TransformDateFormat::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformDateFormat::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
-    const Dataset* input = InPlaceRewrite::singleInput(inputs);
+    const Dataset *input = InPlaceRewrite::singleInput(inputs);
     if (!input)
         return Dataset();
-    const Parameter* columns = parameter(ColumnsName);
-    const Parameter* inputLocale = parameter(InputLocaleName);
-    const Parameter* inputFormat = parameter(InputName);
-    const Parameter* outputLocale = parameter(OutputLocaleName);
-    const Parameter* outputFormat = parameter(OutputName);
-    const Parameter* nonDate = parameter(NonDateName);
-    const Parameter* userDefined = parameter(UserDefinedName);
+    const Parameter *columns = parameter(ColumnsName);
+    const Parameter *inputLocale = parameter(InputLocaleName);
+    const Parameter *inputFormat = parameter(InputName);
+    const Parameter *outputLocale = parameter(OutputLocaleName);
+    const Parameter *outputFormat = parameter(OutputName);
+    const Parameter *nonDate = parameter(NonDateName);
+    const Parameter *userDefined = parameter(UserDefinedName);
     if (!columns || !inputLocale || !inputFormat || !outputLocale || !outputFormat || !nonDate) {
         m_summary = QStringLiteral("No changes");
         return Dataset();
     }
     QString problem = nonDate->unknownChoiceMessage();
-    for (const Parameter* locale : {inputLocale, outputLocale}) {
+    for (const Parameter *locale : {inputLocale, outputLocale}) {
         if (problem.isEmpty() && !locale->rejectedChoiceText().isEmpty()) {
             problem = QStringLiteral("Option '%1': '%2' names no locale")
                           .arg(locale->label(), locale->rejectedChoiceText());
@@ -183,9 +183,9 @@ Dataset TransformDateFormat::execute(const QList<Node*>& inputs, bool& failed)
             auto found = cache.constFind(text);
             if (found == cache.constEnd()) {
                 const QDateTime value = reading.toDateTime(text, from);
-                found = cache.insert(text, {value.isValid(), value.isValid()
-                                                                 ? writing.toString(value, to)
-                                                                 : QString()});
+                found =
+                    cache.insert(text, {value.isValid(),
+                                        value.isValid() ? writing.toString(value, to) : QString()});
             }
             if (found->first) {
                 if (found->second != text) {

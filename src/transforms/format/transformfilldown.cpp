@@ -10,16 +10,16 @@
 
 TransformFillDown::TransformFillDown()
     : Transform(
-        TransformDescriptor(18, QStringLiteral("Fill"), QStringLiteral("Fill"), CategoryFormat)
-            .traits(TransformTrait::CanCompareChanges | TransformTrait::HidesDisabledParameters)
-            .description(QStringLiteral(
-                "Fill empty cells in selected columns from adjacent non-empty cells."))
-            .keywords({"fills", "up", "down", "left", "right", "adjacent", "empty", "across",
-                       "completes", "copy", "copies"}))
+          TransformDescriptor(18, QStringLiteral("Fill"), QStringLiteral("Fill"), CategoryFormat)
+              .traits(TransformTrait::CanCompareChanges | TransformTrait::HidesDisabledParameters)
+              .description(QStringLiteral(
+                  "Fill empty cells in selected columns from adjacent non-empty cells."))
+              .keywords({"fills", "up", "down", "left", "right", "adjacent", "empty", "across",
+                         "completes", "copy", "copies"}))
 {
 }
 
-void TransformFillDown::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformFillDown::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     addOption(InPlaceRewrite::newColumnsOption(upstream.value(0)), QString(), NotRemembered);
@@ -44,10 +44,10 @@ QList<QPair<QString, bool>> TransformFillDown::parameterStates() const
     return FillOptions::states(*this);
 }
 
-Dataset TransformFillDown::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformFillDown::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
-    const Dataset* input = InPlaceRewrite::singleInput(inputs);
+    const Dataset *input = InPlaceRewrite::singleInput(inputs);
     if (!input || !FillOptions::hasOptions(*this))
         return Dataset();
     FillOptions::Choices choices;
@@ -57,7 +57,7 @@ Dataset TransformFillDown::execute(const QList<Node*>& inputs, bool& failed)
         m_warnings << error;
         return *input;
     }
-    const Dataset& upstream = *input;
+    const Dataset &upstream = *input;
     Dataset result = upstream;
     const InPlaceRewrite chosen(parameter(QStringLiteral("Columns"))->columnNumbers(true),
                                 result.columnCount());
@@ -73,8 +73,7 @@ Dataset TransformFillDown::execute(const QList<Node*>& inputs, bool& failed)
     const int lastColumn = result.columnCount() - 1;
     const ColumnIndex key = choices.key;
     const auto sameKey = [&](int a, int b) {
-        return !key.isValid()
-               || upstream.cell(RowIndex(a), key) == upstream.cell(RowIndex(b), key);
+        return !key.isValid() || upstream.cell(RowIndex(a), key) == upstream.cell(RowIndex(b), key);
     };
     qint64 filled = 0;
     const double columnCount = columns.size();
@@ -89,7 +88,7 @@ Dataset TransformFillDown::execute(const QList<Node*>& inputs, bool& failed)
         const auto fillFrom = [&](int r, ColumnIndex from, int sourceRow) {
             if (!result.cell(RowIndex(r), c).isEmpty())
                 return;
-            const QString& source = result.cell(RowIndex(sourceRow), from);
+            const QString &source = result.cell(RowIndex(sourceRow), from);
             if (source.isEmpty())
                 return;
             result.setCell(RowIndex(r), c, source);

@@ -10,10 +10,10 @@ public:
     TransformFillDown();
 
     // "Columns", "Direction", "For", "Key_Column".
-    void createParameters(const QList<Node*>& upstream, bool useUserDefaults) override;
-    Transform* clone() const override { return cloneAs<TransformFillDown>(); }
+    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    Transform *clone() const override { return cloneAs<TransformFillDown>(); }
     // A copy of the upstream dataset with the gaps filled; the summary counts filled and
     // other chosen cells. Fails on a stored choice that names no choice.
-    Dataset execute(const QList<Node*>& inputs, bool& failed) override;
+    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
     QList<QPair<QString, bool>> parameterStates() const override;
 };

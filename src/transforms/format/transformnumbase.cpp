@@ -6,7 +6,8 @@
 #include "transform/inplacerewrite.h"
 #include "transform/parameter.h"
 
-namespace {
+namespace
+{
 
 const QString ColumnsName = QStringLiteral("Columns");
 const QString FromName = QStringLiteral("From");
@@ -15,7 +16,7 @@ const QString NonNumericName = QStringLiteral("Non_Numeric");
 
 const int ListedValues = 5;
 
-QString plural(qint64 count, const QString& one, const QString& many)
+QString plural(qint64 count, const QString &one, const QString &many)
 {
     return count == 1 ? one : many;
 }
@@ -23,17 +24,16 @@ QString plural(qint64 count, const QString& one, const QString& many)
 } // namespace
 
 TransformNumBase::TransformNumBase()
-    : Transform(
-        TransformDescriptor(36, QStringLiteral("Num_Base"), QStringLiteral("Num Base"),
-                            CategoryFormat)
-            .traits(TransformTrait::Advanced | TransformTrait::CanCompareChanges)
-            .description(QStringLiteral(
-                "Change the number base of integer values. E.g. decimal to hexadecimal."))
-            .keywords({"base", "decimal", "octal", "binary", "hexadecimal"}))
+    : Transform(TransformDescriptor(36, QStringLiteral("Num_Base"), QStringLiteral("Num Base"),
+                                    CategoryFormat)
+                    .traits(TransformTrait::Advanced | TransformTrait::CanCompareChanges)
+                    .description(QStringLiteral(
+                        "Change the number base of integer values. E.g. decimal to hexadecimal."))
+                    .keywords({"base", "decimal", "octal", "binary", "hexadecimal"}))
 {
 }
 
-void TransformNumBase::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformNumBase::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -43,14 +43,14 @@ void TransformNumBase::createParameters(const QList<Node*>& upstream, bool useUs
                              "interprets each column based on the values in that column. \n"
                              "Values starting with 0x (e.g. 0x123) are interpreted as "
                              "hexadecimal (base 16)."),
-              NotRemembered, [](Parameter& option) {
+              NotRemembered, [](Parameter &option) {
                   option.setMinimumInt(1);
                   option.setMaximumInt(32);
                   option.setSpecialValueText(QStringLiteral("Guess"));
               });
     addOption(new Parameter(T::Int, ToName, QStringLiteral("Base to"), 16),
               QStringLiteral("The required base. E.g. 16 for hexadecimal."), useUserDefaults,
-              [](Parameter& option) {
+              [](Parameter &option) {
                   option.setMinimumInt(2);
                   option.setMaximumInt(32);
               });
@@ -64,7 +64,7 @@ void TransformNumBase::createParameters(const QList<Node*>& upstream, bool useUs
               useUserDefaults);
 }
 
-int TransformNumBase::guessBase(const Dataset& data, ColumnIndex column)
+int TransformNumBase::guessBase(const Dataset &data, ColumnIndex column)
 {
     static const int candidates[] = {2, 8, 10, 16};
     int votes[4] = {0, 0, 0, 0};
@@ -98,14 +98,14 @@ int TransformNumBase::guessBase(const Dataset& data, ColumnIndex column)
     return best;
 }
 
-Dataset TransformNumBase::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformNumBase::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
-    const Dataset* input = InPlaceRewrite::singleInput(inputs);
-    const Parameter* columns = parameter(ColumnsName);
-    const Parameter* fromOption = parameter(FromName);
-    const Parameter* toOption = parameter(ToName);
-    const Parameter* nonNumeric = parameter(NonNumericName);
+    const Dataset *input = InPlaceRewrite::singleInput(inputs);
+    const Parameter *columns = parameter(ColumnsName);
+    const Parameter *fromOption = parameter(FromName);
+    const Parameter *toOption = parameter(ToName);
+    const Parameter *nonNumeric = parameter(NonNumericName);
     if (!input || !columns || !fromOption || !toOption || !nonNumeric)
         return Dataset();
     // Documents are clamped on reading; a value set by code is not, and must not reach
@@ -169,8 +169,8 @@ Dataset TransformNumBase::execute(const QList<Node*>& inputs, bool& failed)
             bool ok = false;
             const qint64 value = text.toLongLong(&ok, base);
             if (ok) {
-                const QString written = to == 10 ? QString::number(value)
-                                                 : QString::number(quint64(value), to);
+                const QString written =
+                    to == 10 ? QString::number(value) : QString::number(quint64(value), to);
                 if (written == text) {
                     ++unchanged;
                 } else {
@@ -212,9 +212,9 @@ Dataset TransformNumBase::execute(const QList<Node*>& inputs, bool& failed)
         }
     }
     if (changed > 0) {
-        m_summary = QStringLiteral("%1 changed, %2 unchanged, %3 non-integer")
-                        .arg(intText(changed, true), intText(unchanged, true),
-                             intText(nonInteger, true));
+        m_summary =
+            QStringLiteral("%1 changed, %2 unchanged, %3 non-integer")
+                .arg(intText(changed, true), intText(unchanged, true), intText(nonInteger, true));
     } else {
         m_summary = QStringLiteral("No changes");
     }

@@ -7,7 +7,8 @@
 #include "transform/inplacerewrite.h"
 #include "transform/parameter.h"
 
-namespace {
+namespace
+{
 
 const QString ColumnsName = QStringLiteral("Columns");
 const QString DecimalFromName = QStringLiteral("Decimal_From");
@@ -26,7 +27,7 @@ const int GuessRows = 50;
 // The cell as the dot and comma modes read it: digits and the working separator kept,
 // spaces, other dots and commas and apostrophes (group separators) dropped, anything else
 // kept; then the working separator becomes the target decimal point.
-QString filtered(const QString& text, QChar working, QChar target)
+QString filtered(const QString &text, QChar working, QChar target)
 {
     QString copy;
     copy.reserve(text.size());
@@ -53,28 +54,28 @@ QString filtered(const QString& text, QChar working, QChar target)
 
 TransformNumberFormat::TransformNumberFormat()
     : Transform(
-        TransformDescriptor(37, QStringLiteral("Num_Format"), QStringLiteral("Num Format"),
-                            CategoryFormat)
-            .traits(TransformTrait::CanCompareChanges | TransformTrait::HidesDisabledParameters)
-            .description(QStringLiteral("Change the number format in selected columns. E.g. "
-                                        "change the decimal separator or number of decimal "
-                                        "places."))
-            .keywords({"numbers", "numeric", "precision", "decimals", "points", "places",
-                       "exponents", "scientific", "separators", "locale", "currency", "convert",
-                       "radix"})),
+          TransformDescriptor(37, QStringLiteral("Num_Format"), QStringLiteral("Num Format"),
+                              CategoryFormat)
+              .traits(TransformTrait::CanCompareChanges | TransformTrait::HidesDisabledParameters)
+              .description(QStringLiteral("Change the number format in selected columns. E.g. "
+                                          "change the decimal separator or number of decimal "
+                                          "places."))
+              .keywords({"numbers", "numeric", "precision", "decimals", "points", "places",
+                         "exponents", "scientific", "separators", "locale", "currency", "convert",
+                         "radix"})),
       formatLetters{QStringLiteral("e"), QStringLiteral("E"), QStringLiteral("f"),
                     QStringLiteral("g"), QStringLiteral("G"), QStringLiteral("s")}
 {
 }
 
-void TransformNumberFormat::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformNumberFormat::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
-    const QStringList decimalChoices{
-        QStringLiteral("Automatic"), QStringLiteral("US/UK . (dot)"),
-        QStringLiteral("European , (comma)"), QStringLiteral("Locale in Preferences"),
-        QStringLiteral("Selected locale")};
+    const QStringList decimalChoices{QStringLiteral("Automatic"), QStringLiteral("US/UK . (dot)"),
+                                     QStringLiteral("European , (comma)"),
+                                     QStringLiteral("Locale in Preferences"),
+                                     QStringLiteral("Selected locale")};
     addOption(InPlaceRewrite::newColumnsOption(upstream.value(0)), QString(), NotRemembered);
     addOption(new Parameter(T::Selection, DecimalFromName, QStringLiteral("From"),
                             decimalChoices.first(), decimalChoices),
@@ -102,7 +103,7 @@ void TransformNumberFormat::createParameters(const QList<Node*>& upstream, bool 
     addOption(new Parameter(T::Int, PrecisionName, QStringLiteral("Precision to"), 3),
               QStringLiteral("The decimal places or significant figures, depending on 'Format "
                              "to'.\nClick the ? button for more details."),
-              useUserDefaults, [](Parameter& option) {
+              useUserDefaults, [](Parameter &option) {
                   option.setMinimumInt(0);
                   option.setMaximumInt(MaximumPrecision);
               });
@@ -115,12 +116,12 @@ void TransformNumberFormat::createParameters(const QList<Node*>& upstream, bool 
     const QString grouped = locale.toString(1000000.0, 'f', QLocale::FloatingPointShortest);
     QString plain = grouped;
     plain.remove(locale.groupSeparator());
-    addOption(new Parameter(T::Bool, GroupSeparatorName, QStringLiteral("use group separator"),
-                            false),
-              QStringLiteral("Check to include the group separator for your locale.\nE.g. to "
-                             "turn '%1' into '%2'.")
-                  .arg(plain, grouped),
-              useUserDefaults);
+    addOption(
+        new Parameter(T::Bool, GroupSeparatorName, QStringLiteral("use group separator"), false),
+        QStringLiteral("Check to include the group separator for your locale.\nE.g. to "
+                       "turn '%1' into '%2'.")
+            .arg(plain, grouped),
+        useUserDefaults);
     QStringList actions;
     for (int code : nonNumericActionValues())
         actions << nonNumericActionName(code);
@@ -135,16 +136,16 @@ void TransformNumberFormat::createParameters(const QList<Node*>& upstream, bool 
 
 QList<QPair<QString, bool>> TransformNumberFormat::parameterStates() const
 {
-    const Parameter* decimalFrom = parameter(DecimalFromName);
-    const Parameter* format = parameter(FormatName);
+    const Parameter *decimalFrom = parameter(DecimalFromName);
+    const Parameter *format = parameter(FormatName);
     if (!decimalFrom || !format || !parameter(PrecisionName))
         return {};
     return {{InputLocaleName, decimalFrom->selectionIndex() == SelectedLocale},
             {PrecisionName, format->selectionText() != QLatin1String("s")}};
 }
 
-QString TransformNumberFormat::formatNumber(const QLocale& locale, double number,
-                                            const QString& letter, int precision,
+QString TransformNumberFormat::formatNumber(const QLocale &locale, double number,
+                                            const QString &letter, int precision,
                                             bool groupSeparators)
 {
     QString text;
@@ -157,8 +158,8 @@ QString TransformNumberFormat::formatNumber(const QLocale& locale, double number
     if (number < 0) {
         bool ok = false;
         const double back = textToDoubleInLocale(locale, text, false, false, &ok);
-        if (ok && back == 0.0 && text.size() >= 2
-            && (text.at(0) == QLatin1Char('-') || text.at(0) == locale.negativeSign())) {
+        if (ok && back == 0.0 && text.size() >= 2 &&
+            (text.at(0) == QLatin1Char('-') || text.at(0) == locale.negativeSign())) {
             text.remove(0, 1);
         }
     }
@@ -167,7 +168,7 @@ QString TransformNumberFormat::formatNumber(const QLocale& locale, double number
     return text;
 }
 
-QChar TransformNumberFormat::guessDecimalSeparator(const Dataset& data, ColumnIndex column,
+QChar TransformNumberFormat::guessDecimalSeparator(const Dataset &data, ColumnIndex column,
                                                    QChar defaultSeparator)
 {
     QChar result = defaultSeparator;
@@ -176,7 +177,7 @@ QChar TransformNumberFormat::guessDecimalSeparator(const Dataset& data, ColumnIn
     int examined = 0;
     const int rows = qMin(GuessRows, data.rowCount());
     for (int r = 0; r < rows; ++r) {
-        const QString& text = data.cell(RowIndex(r), column);
+        const QString &text = data.cell(RowIndex(r), column);
         const int dots = text.count(QLatin1Char('.'));
         const int commas = text.count(QLatin1Char(','));
         ++examined;
@@ -184,7 +185,7 @@ QChar TransformNumberFormat::guessDecimalSeparator(const Dataset& data, ColumnIn
             ++dotVotes;
         else if (dots == 1 && commas == 1)
             text.indexOf(QLatin1Char('.')) > text.indexOf(QLatin1Char(',')) ? ++dotVotes
-                                                                              : ++commaVotes;
+                                                                            : ++commaVotes;
         else if (dots != 1 && commas == 1)
             ++commaVotes;
     }
@@ -219,32 +220,32 @@ QChar TransformNumberFormat::guessDecimalSeparator(const Dataset& data, ColumnIn
     return result;
 }
 
-Dataset TransformNumberFormat::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformNumberFormat::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
-    const Dataset* input = InPlaceRewrite::singleInput(inputs);
-    const Parameter* columns = parameter(ColumnsName);
-    const Parameter* decimalFrom = parameter(DecimalFromName);
-    const Parameter* inputLocale = parameter(InputLocaleName);
-    const Parameter* format = parameter(FormatName);
-    const Parameter* precision = parameter(PrecisionName);
-    const Parameter* outputLocale = parameter(OutputLocaleName);
-    const Parameter* groupSeparator = parameter(GroupSeparatorName);
-    const Parameter* nonNumeric = parameter(NonNumericName);
-    if (!input || !columns || !decimalFrom || !inputLocale || !format || !precision
-        || !outputLocale || !groupSeparator || !nonNumeric) {
+    const Dataset *input = InPlaceRewrite::singleInput(inputs);
+    const Parameter *columns = parameter(ColumnsName);
+    const Parameter *decimalFrom = parameter(DecimalFromName);
+    const Parameter *inputLocale = parameter(InputLocaleName);
+    const Parameter *format = parameter(FormatName);
+    const Parameter *precision = parameter(PrecisionName);
+    const Parameter *outputLocale = parameter(OutputLocaleName);
+    const Parameter *groupSeparator = parameter(GroupSeparatorName);
+    const Parameter *nonNumeric = parameter(NonNumericName);
+    if (!input || !columns || !decimalFrom || !inputLocale || !format || !precision ||
+        !outputLocale || !groupSeparator || !nonNumeric) {
         return Dataset();
     }
     const int mode = decimalFrom->selectionIndex();
     QString problem;
-    for (const Parameter* choice : {decimalFrom, format, nonNumeric}) {
+    for (const Parameter *choice : {decimalFrom, format, nonNumeric}) {
         if (problem.isEmpty())
             problem = choice->unknownChoiceMessage();
     }
     // The input locale is used (and shown) only for "Selected locale".
-    for (const Parameter* locale : {inputLocale, outputLocale}) {
-        if (problem.isEmpty() && !locale->rejectedChoiceText().isEmpty()
-            && (locale == outputLocale || mode == SelectedLocale)) {
+    for (const Parameter *locale : {inputLocale, outputLocale}) {
+        if (problem.isEmpty() && !locale->rejectedChoiceText().isEmpty() &&
+            (locale == outputLocale || mode == SelectedLocale)) {
             problem = QStringLiteral("Option '%1': '%2' names no locale")
                           .arg(locale->label(), locale->rejectedChoiceText());
         }
@@ -297,7 +298,7 @@ Dataset TransformNumberFormat::execute(const QList<Node*>& inputs, bool& failed)
             if (processedCells % 1000 == 0)
                 emit processed(double(processedCells) / double(total));
             ++processedCells;
-            const QString& text = result.cell(RowIndex(r), c);
+            const QString &text = result.cell(RowIndex(r), c);
             const QString copy = filtering ? filtered(text, working, target) : text;
             bool ok = false;
             const double number = textToDoubleInLocale(reading, copy, false, true, &ok);

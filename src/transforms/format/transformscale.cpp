@@ -10,7 +10,8 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace
+{
 
 const QString ColumnsName = QStringLiteral("Columns");
 const QString FromName = QStringLiteral("From");
@@ -28,13 +29,13 @@ struct Report {
     qint64 count = 0;
     QStringList lines;
 
-    void add(const QString& line)
+    void add(const QString &line)
     {
         if (++count <= ListedCells)
             lines << line;
     }
     // The header "%1 <kind> value(s):", the examples and "+ %1 other(s)".
-    QStringList warnings(const QString& kind) const
+    QStringList warnings(const QString &kind) const
     {
         if (count == 0)
             return {};
@@ -45,8 +46,8 @@ struct Report {
         result << lines;
         if (count > lines.size()) {
             const qint64 rest = count - lines.size();
-            result << QStringLiteral("+ %1 %2").arg(rest).arg(
-                rest == 1 ? QStringLiteral("other") : QStringLiteral("others"));
+            result << QStringLiteral("+ %1 %2").arg(rest).arg(rest == 1 ? QStringLiteral("other")
+                                                                        : QStringLiteral("others"));
         }
         return result;
     }
@@ -72,19 +73,19 @@ struct Group {
 
 TransformScale::TransformScale()
     : Transform(
-        TransformDescriptor(53, QStringLiteral("Scale"), QStringLiteral("Scale"), CategoryFormat)
-            .traits(TransformTrait::Advanced | TransformTrait::CanCompareChanges
-                    | TransformTrait::HidesDisabledParameters)
-            .description(QStringLiteral("Scale (normalize) numeric values in selected columns. "
-                                        "E.g. to a percentage or from 0 to 1."))
-            .keywords({"scales", "scaling", "percentages", "scoring", "convert", "range",
-                       "rescale", "rescaling", "standardization", "feature", "scores",
-                       "scorings", "minimum", "maximum", "normalize", "normalise",
-                       "normalization", "normalisation"}))
+          TransformDescriptor(53, QStringLiteral("Scale"), QStringLiteral("Scale"), CategoryFormat)
+              .traits(TransformTrait::Advanced | TransformTrait::CanCompareChanges |
+                      TransformTrait::HidesDisabledParameters)
+              .description(QStringLiteral("Scale (normalize) numeric values in selected columns. "
+                                          "E.g. to a percentage or from 0 to 1."))
+              .keywords({"scales", "scaling", "percentages", "scoring", "convert", "range",
+                         "rescale", "rescaling", "standardization", "feature", "scores", "scorings",
+                         "minimum", "maximum", "normalize", "normalise", "normalization",
+                         "normalisation"}))
 {
 }
 
-void TransformScale::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformScale::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -96,29 +97,28 @@ void TransformScale::createParameters(const QList<Node*>& upstream, bool useUser
     addOption(new Parameter(T::Int, FromName, fromLabel, 0),
               QStringLiteral("The value to scale from (e.g. if set to 0 the minimum value will "
                              "be scaled to 0)."),
-              useUserDefaults, [](Parameter& option) {
+              useUserDefaults, [](Parameter &option) {
                   option.setMinimumInt(-2147483647);
                   option.setMaximumInt(999999999);
               });
     addOption(new Parameter(T::Int, ToName, toLabel, 100),
               QStringLiteral("The value to scale to (e.g. 100 for a percentage, 1 for 0 to 1)."),
-              useUserDefaults, [](Parameter& option) {
+              useUserDefaults, [](Parameter &option) {
                   option.setMinimumInt(1);
                   option.setMaximumInt(999999999);
               });
-    addOption(new Parameter(T::Selection, ByName, QStringLiteral("Using"), byChoices.first(),
-                            byChoices),
-              QStringLiteral("Scale so that:\n%1: all values sum to the '%4' value.\n%2: the "
-                             "maximum value scales to the '%4' value.\n%3: the minimum value "
-                             "scales to the '%5' value and the maximum value scales to the "
-                             "'%4' value.")
-                  .arg(byChoices.at(0), byChoices.at(1), byChoices.at(2), toLabel.trimmed(),
-                       fromLabel.trimmed()),
-              useUserDefaults);
+    addOption(
+        new Parameter(T::Selection, ByName, QStringLiteral("Using"), byChoices.first(), byChoices),
+        QStringLiteral("Scale so that:\n%1: all values sum to the '%4' value.\n%2: the "
+                       "maximum value scales to the '%4' value.\n%3: the minimum value "
+                       "scales to the '%5' value and the maximum value scales to the "
+                       "'%4' value.")
+            .arg(byChoices.at(0), byChoices.at(1), byChoices.at(2), toLabel.trimmed(),
+                 fromLabel.trimmed()),
+        useUserDefaults);
     addOption(new Parameter(T::Selection, OfName, QStringLiteral("Of"),
                             QStringLiteral("All values"),
-                            QStringList{QStringLiteral("All values"),
-                                        QStringLiteral("Each column"),
+                            QStringList{QStringLiteral("All values"), QStringLiteral("Each column"),
                                         QStringLiteral("Each row")}),
               QStringLiteral("Whether to scale for all values or separately by column or by "
                              "row."),
@@ -127,24 +127,24 @@ void TransformScale::createParameters(const QList<Node*>& upstream, bool useUser
 
 QList<QPair<QString, bool>> TransformScale::parameterStates() const
 {
-    const Parameter* by = parameter(ByName);
+    const Parameter *by = parameter(ByName);
     if (!by)
         return {};
     return {{FromName, by->selectionIndex() == ByMinimumMaximum}};
 }
 
-Dataset TransformScale::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformScale::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
-    const Dataset* input = InPlaceRewrite::singleInput(inputs);
-    const Parameter* columns = parameter(ColumnsName);
-    const Parameter* fromOption = parameter(FromName);
-    const Parameter* toOption = parameter(ToName);
-    const Parameter* byOption = parameter(ByName);
-    const Parameter* ofOption = parameter(OfName);
+    const Dataset *input = InPlaceRewrite::singleInput(inputs);
+    const Parameter *columns = parameter(ColumnsName);
+    const Parameter *fromOption = parameter(FromName);
+    const Parameter *toOption = parameter(ToName);
+    const Parameter *byOption = parameter(ByName);
+    const Parameter *ofOption = parameter(OfName);
     if (!input || !columns || !fromOption || !toOption || !byOption || !ofOption)
         return Dataset();
-    for (const Parameter* choice : {byOption, ofOption}) {
+    for (const Parameter *choice : {byOption, ofOption}) {
         const QString problem = choice->unknownChoiceMessage();
         if (!problem.isEmpty()) {
             failed = true;
@@ -174,7 +174,7 @@ Dataset TransformScale::execute(const QList<Node*>& inputs, bool& failed)
     Report divideByZero;
     Report negative;
     const auto groupOf = [&](int r, int k) { return of == OfRow ? r : (of == OfColumn ? k : 0); };
-    const auto cellLine = [&](const QString& format, int r, ColumnIndex c) {
+    const auto cellLine = [&](const QString &format, int r, ColumnIndex c) {
         return format.arg(result.cell(RowIndex(r), c), result.columnName(c),
                           QString::number(r + 1));
     };
@@ -214,7 +214,7 @@ Dataset TransformScale::execute(const QList<Node*>& inputs, bool& failed)
             if (std::isnan(value)) {
                 text = numberExpected;
             } else {
-                const Group& group = groups.at(groupOf(r, k));
+                const Group &group = groups.at(groupOf(r, k));
                 const double offset = by == ByMinimumMaximum ? group.minimum : 0.0;
                 const double range = by == BySum       ? group.sum
                                      : by == ByMaximum ? group.maximum

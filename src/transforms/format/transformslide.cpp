@@ -7,14 +7,21 @@
 #include "transform/parameter.h"
 #include "transforms/format/filloptions.h"
 
-namespace {
+#include <functional>
+
+namespace
+{
 
 // Packs the non-empty texts of cells[begin, end) to the front (or the back) of the range,
-// keeping their order.
-void pack(QStringList& cells, int begin, int end, bool toFront)
+// keeping their order. `progress` is called with each index that is a multiple of 1000, so
+// that one long column stays stoppable.
+void pack(QStringList &cells, int begin, int end, bool toFront,
+          const std::function<void(int)> &progress = {})
 {
     QStringList values;
     for (int i = begin; i < end; ++i) {
+        if (progress && i % 1000 == 0)
+            progress(i);
         if (!cells.at(i).isEmpty())
             values.append(cells.at(i));
     }
@@ -24,7 +31,7 @@ void pack(QStringList& cells, int begin, int end, bool toFront)
         for (int g = 0; g < gaps; ++g)
             cells[i++].clear();
     }
-    for (const QString& value : values)
+    for (const QString &value : values)
         cells[i++] = value;
     while (i < end)
         cells[i++].clear();
@@ -34,17 +41,17 @@ void pack(QStringList& cells, int begin, int end, bool toFront)
 
 TransformSlide::TransformSlide()
     : Transform(
-        TransformDescriptor(56, QStringLiteral("Slide"), QStringLiteral("Slide"), CategoryFormat)
-            .traits(TransformTrait::Advanced | TransformTrait::CanCompareChanges
-                    | TransformTrait::HidesDisabledParameters)
-            .description(QStringLiteral(
-                "Move non-empty values in selected columns to adjacent empty cells."))
-            .keywords({"fills", "aligns", "indents", "unindents", "justify", "up", "down", "left",
-                       "right", "empty", "moves", "shuffles", "across"}))
+          TransformDescriptor(56, QStringLiteral("Slide"), QStringLiteral("Slide"), CategoryFormat)
+              .traits(TransformTrait::Advanced | TransformTrait::CanCompareChanges |
+                      TransformTrait::HidesDisabledParameters)
+              .description(QStringLiteral(
+                  "Move non-empty values in selected columns to adjacent empty cells."))
+              .keywords({"fills", "aligns", "indents", "unindents", "justify", "up", "down", "left",
+                         "right", "empty", "moves", "shuffles", "across"}))
 {
 }
 
-void TransformSlide::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformSlide::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     addOption(InPlaceRewrite::newColumnsOption(upstream.value(0)), QString(), NotRemembered);
@@ -69,10 +76,10 @@ QList<QPair<QString, bool>> TransformSlide::parameterStates() const
     return FillOptions::states(*this);
 }
 
-Dataset TransformSlide::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformSlide::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
-    const Dataset* input = InPlaceRewrite::singleInput(inputs);
+    const Dataset *input = InPlaceRewrite::singleInput(inputs);
     if (!input || !FillOptions::hasOptions(*this))
         return Dataset();
     FillOptions::Choices choices;
@@ -82,7 +89,7 @@ Dataset TransformSlide::execute(const QList<Node*>& inputs, bool& failed)
         m_warnings << error;
         return *input;
     }
-    const Dataset& upstream = *input;
+    const Dataset &upstream = *input;
     Dataset result = upstream;
     const InPlaceRewrite chosen(parameter(QStringLiteral("Columns"))->columnNumbers(true),
                                 result.columnCount());
@@ -104,16 +111,14 @@ Dataset TransformSlide::execute(const QList<Node*>& inputs, bool& failed)
             while (begin < rows) {
                 int end = begin + 1;
                 if (key.isValid()) {
-                    const QString& blockKey = upstream.cell(RowIndex(begin), key);
+                    const QString &blockKey = upstream.cell(RowIndex(begin), key);
                     while (end < rows && upstream.cell(RowIndex(end), key) == blockKey)
                         ++end;
                 } else {
                     end = rows;
                 }
-                pack(cells, begin, end, toFront);
-                // Progress inside the column too, so that one long column stays stoppable.
-                if (rows > 0 && end / 1000 != begin / 1000)
-                    emit processed((done + double(end) / rows) / columnCount);
+                pack(cells, begin, end, toFront,
+                     [&](int row) { emit processed((done + double(row) / rows) / columnCount); });
                 begin = end;
             }
             if (cells != old) {
@@ -148,11 +153,12 @@ Dataset TransformSlide::execute(const QList<Node*>& inputs, bool& failed)
     }
     if (changes > 0) {
         const bool byRows = !vertical;
-        m_summary = QStringLiteral("%1 %2 changed")
-                        .arg(intText(changes, true),
-                             byRows ? (changes == 1 ? QStringLiteral("row") : QStringLiteral("rows"))
-                                    : (changes == 1 ? QStringLiteral("column")
-                                                    : QStringLiteral("columns")));
+        m_summary =
+            QStringLiteral("%1 %2 changed")
+                .arg(intText(changes, true),
+                     byRows
+                         ? (changes == 1 ? QStringLiteral("row") : QStringLiteral("rows"))
+                         : (changes == 1 ? QStringLiteral("column") : QStringLiteral("columns")));
     } else {
         m_summary = QStringLiteral("No changes");
     }

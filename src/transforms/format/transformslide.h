@@ -11,11 +11,11 @@ public:
     TransformSlide();
 
     // "Columns", "Direction", "For", "Key_Column".
-    void createParameters(const QList<Node*>& upstream, bool useUserDefaults) override;
-    Transform* clone() const override { return cloneAs<TransformSlide>(); }
+    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    Transform *clone() const override { return cloneAs<TransformSlide>(); }
     // A copy of the upstream dataset with the values slid; the summary counts the changed
     // columns (Up, Down) or rows (Left, Right). Fails on a stored choice that names no
     // choice.
-    Dataset execute(const QList<Node*>& inputs, bool& failed) override;
+    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
     QList<QPair<QString, bool>> parameterStates() const override;
 };

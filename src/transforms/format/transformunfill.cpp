@@ -9,19 +9,18 @@
 #include <algorithm>
 
 TransformUnfill::TransformUnfill()
-    : Transform(
-        TransformDescriptor(71, QStringLiteral("Unfill"), QStringLiteral("Unfill"),
-                            CategoryFormat)
-            .traits(TransformTrait::Advanced | TransformTrait::CanCompareChanges
-                    | TransformTrait::HidesDisabledParameters)
-            .description(QStringLiteral(
-                "Set cells with identical adjacent values to empty in selected columns."))
-            .keywords({"unfills", "empty", "blank", "repeat", "up", "down", "left", "right",
-                       "adjacent", "across"}))
+    : Transform(TransformDescriptor(71, QStringLiteral("Unfill"), QStringLiteral("Unfill"),
+                                    CategoryFormat)
+                    .traits(TransformTrait::Advanced | TransformTrait::CanCompareChanges |
+                            TransformTrait::HidesDisabledParameters)
+                    .description(QStringLiteral(
+                        "Set cells with identical adjacent values to empty in selected columns."))
+                    .keywords({"unfills", "empty", "blank", "repeat", "up", "down", "left", "right",
+                               "adjacent", "across"}))
 {
 }
 
-void TransformUnfill::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformUnfill::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     addOption(InPlaceRewrite::newColumnsOption(upstream.value(0)), QString(), NotRemembered);
@@ -46,10 +45,10 @@ QList<QPair<QString, bool>> TransformUnfill::parameterStates() const
     return FillOptions::states(*this);
 }
 
-Dataset TransformUnfill::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformUnfill::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
-    const Dataset* input = InPlaceRewrite::singleInput(inputs);
+    const Dataset *input = InPlaceRewrite::singleInput(inputs);
     if (!input || !FillOptions::hasOptions(*this))
         return Dataset();
     FillOptions::Choices choices;
@@ -59,7 +58,7 @@ Dataset TransformUnfill::execute(const QList<Node*>& inputs, bool& failed)
         m_warnings << error;
         return *input;
     }
-    const Dataset& upstream = *input;
+    const Dataset &upstream = *input;
     Dataset result = upstream;
     const InPlaceRewrite chosen(parameter(QStringLiteral("Columns"))->columnNumbers(true),
                                 result.columnCount());
@@ -76,8 +75,7 @@ Dataset TransformUnfill::execute(const QList<Node*>& inputs, bool& failed)
     const int lastColumn = result.columnCount() - 1;
     const ColumnIndex key = choices.key;
     const auto sameKey = [&](int a, int b) {
-        return !key.isValid()
-               || upstream.cell(RowIndex(a), key) == upstream.cell(RowIndex(b), key);
+        return !key.isValid() || upstream.cell(RowIndex(a), key) == upstream.cell(RowIndex(b), key);
     };
     qint64 emptied = 0;
     const double columnCount = columns.size();
@@ -89,7 +87,7 @@ Dataset TransformUnfill::execute(const QList<Node*>& inputs, bool& failed)
                 emit processed((done + double(step) / rows) / columnCount);
         };
         const auto emptyWhenRepeat = [&](int r, ColumnIndex other, int otherRow) {
-            const QString& text = result.cell(RowIndex(r), c);
+            const QString &text = result.cell(RowIndex(r), c);
             if (text.isEmpty() || text != result.cell(RowIndex(otherRow), other))
                 return;
             result.setCell(RowIndex(r), c, QString());

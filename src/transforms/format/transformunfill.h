@@ -11,10 +11,10 @@ public:
     TransformUnfill();
 
     // "Columns", "Direction", "For", "Key_Column".
-    void createParameters(const QList<Node*>& upstream, bool useUserDefaults) override;
-    Transform* clone() const override { return cloneAs<TransformUnfill>(); }
+    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    Transform *clone() const override { return cloneAs<TransformUnfill>(); }
     // A copy of the upstream dataset with the repeats emptied; the summary counts emptied
     // and other chosen cells. Fails on a stored choice that names no choice.
-    Dataset execute(const QList<Node*>& inputs, bool& failed) override;
+    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
     QList<QPair<QString, bool>> parameterStates() const override;
 };

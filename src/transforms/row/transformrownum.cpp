@@ -5,7 +5,8 @@
 #include "transform/inplacerewrite.h"
 #include "transform/parameter.h"
 
-namespace {
+namespace
+{
 
 const QString NewNameName = QStringLiteral("New_Name");
 const QString StartAtName = QStringLiteral("Start_At");
@@ -15,36 +16,34 @@ const QString EveryName = QStringLiteral("Every");
 } // namespace
 
 TransformRowNum::TransformRowNum()
-    : Transform(TransformDescriptor(51, QStringLiteral("Row_Num"), QStringLiteral("Row Num"),
-                                    CategoryRow)
-                    .description(QStringLiteral("Add a new column with the row number."))
-                    .keywords({"numbers", "numbering", "increments", "every", "starting", "new",
-                               "columns", "lines"}))
+    : Transform(
+          TransformDescriptor(51, QStringLiteral("Row_Num"), QStringLiteral("Row Num"), CategoryRow)
+              .description(QStringLiteral("Add a new column with the row number."))
+              .keywords({"numbers", "numbering", "increments", "every", "starting", "new",
+                         "columns", "lines"}))
 {
 }
 
-void TransformRowNum::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformRowNum::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
-    addOption(new Parameter(T::Text, NewNameName, QStringLiteral("New column name"),
-                            displayName()),
+    addOption(new Parameter(T::Text, NewNameName, QStringLiteral("New column name"), displayName()),
               QStringLiteral("The name for the new column."), NotRemembered);
     addOption(new Parameter(T::Int, StartAtName, QStringLiteral("Start at"), 1),
-              QStringLiteral("Start numbering at."), useUserDefaults, [](Parameter& option) {
+              QStringLiteral("Start numbering at."), useUserDefaults, [](Parameter &option) {
                   option.setMinimumInt(-999999999);
                   option.setMaximumInt(999999999);
               });
     addOption(new Parameter(T::Int, IncrementName, QStringLiteral("Increment"), 1),
-              QStringLiteral("How much to increment by."), useUserDefaults,
-              [](Parameter& option) {
+              QStringLiteral("How much to increment by."), useUserDefaults, [](Parameter &option) {
                   option.setMinimumInt(-999999);
                   option.setMaximumInt(999999);
               });
     addOption(new Parameter(T::Int, EveryName, QStringLiteral("Every"), 1),
               QStringLiteral("How often to increment (e.g. set to 5 to increment once every 5 "
                              "rows."),
-              useUserDefaults, [](Parameter& option) {
+              useUserDefaults, [](Parameter &option) {
                   option.setMinimumInt(1);
                   option.setMaximumInt(999999999);
               });
@@ -55,17 +54,17 @@ qint64 TransformRowNum::rowNumber(qint64 row, qint64 start, qint64 increment, qi
     return start + (row / qMax<qint64>(1, every)) * increment;
 }
 
-Dataset TransformRowNum::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformRowNum::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
-    const Dataset* input = InPlaceRewrite::singleInput(inputs);
+    const Dataset *input = InPlaceRewrite::singleInput(inputs);
     if (!input)
         return Dataset();
     Dataset result = *input;
-    const Parameter* newName = parameter(NewNameName);
-    const Parameter* startAt = parameter(StartAtName);
-    const Parameter* increment = parameter(IncrementName);
-    const Parameter* every = parameter(EveryName);
+    const Parameter *newName = parameter(NewNameName);
+    const Parameter *startAt = parameter(StartAtName);
+    const Parameter *increment = parameter(IncrementName);
+    const Parameter *every = parameter(EveryName);
     if (!newName || !startAt || !increment || !every)
         return result;
 
@@ -83,8 +82,8 @@ Dataset TransformRowNum::execute(const QList<Node*>& inputs, bool& failed)
             emit processed(double(r) / rows);
         result.setCell(RowIndex(r), column, QString::number(rowNumber(r, start, step, size)));
     }
-    m_summary = QStringLiteral("%1 %2 numbered")
-                    .arg(intText(rows, true),
-                         rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"));
+    m_summary =
+        QStringLiteral("%1 %2 numbered")
+            .arg(intText(rows, true), rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"));
     return result;
 }
