@@ -54,6 +54,8 @@ class TstReformatOptions : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void descriptions_data();
+    void descriptions();
     void options_data();
     void options();
     void limitsAndChoices_data();
@@ -80,6 +82,67 @@ void TstReformatOptions::initTestCase()
 void TstReformatOptions::cleanupTestCase()
 {
     m_scratch.reset();
+}
+
+void TstReformatOptions::descriptions_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QStringList>("keywords"); // the transform's own, beside the base words
+
+    QTest::newRow("Date_Format")
+        << "Change the date and/or time format in selected columns. E.g. MM-dd-yyyy to dd/MM/yy."
+        << QStringList{"locale",  "converts", "iso",    "datetimes", "pm",   "am",   "milliseconds",
+                       "seconds", "minutes",  "hours",  "times",     "dddd", "mmmm", "yyyy",
+                       "days",    "weeks",    "months", "years",     "dates"};
+    QTest::newRow("Num_Format")
+        << "Change the number format in selected columns. E.g. change the decimal separator or "
+           "number of decimal places."
+        << QStringList{"numbers",  "numeric",   "precision",  "decimals",   "points",
+                       "places",   "exponents", "scientific", "separators", "locale",
+                       "currency", "convert",   "radix"};
+    QTest::newRow("Num_Base") << "Change the number base of integer values. E.g. decimal to "
+                                 "hexadecimal."
+                              << QStringList{"base", "decimal", "octal", "binary", "hexadecimal"};
+    QTest::newRow("Scale") << "Scale (normalize) numeric values in selected columns. E.g. to a "
+                              "percentage or from 0 to 1."
+                           << QStringList{"scales",  "percentages", "rescaling",
+                                          "feature", "normalise",   "normalisation"};
+    QTest::newRow("Fill") << "Fill empty cells in selected columns from adjacent non-empty cells."
+                          << QStringList{"fills",     "up",       "down",  "left",
+                                         "right",     "adjacent", "empty", "across",
+                                         "completes", "copy",     "copies"};
+    QTest::newRow("Unfill") << "Set cells with identical adjacent values to empty in selected "
+                               "columns."
+                            << QStringList{"unfills", "empty", "blank", "repeat",   "up",
+                                           "down",    "left",  "right", "adjacent", "across"};
+    QTest::newRow("Slide") << "Move non-empty values in selected columns to adjacent empty cells."
+                           << QStringList{"fills",   "aligns", "indents",  "unindents",
+                                          "justify", "moves",  "shuffles", "across"};
+    QTest::newRow("Offset") << "Offset value positions up or down in selected columns."
+                            << QStringList{"offset", "stagger", "shuffle"};
+    QTest::newRow("Moving")
+        << "Calculate the moving average/median/sum/min/max/range of the selected column."
+        << QStringList{"moving",     "rolling", "running", "interval", "offset", "window",
+                       "cumulative", "average", "mean",    "median",   "sum",    "minimum",
+                       "maximum",    "range",   "simple",  "sma"};
+    QTest::newRow("Row_Num") << "Add a new column with the row number."
+                             << QStringList{"numbers",  "numbering", "increments", "every",
+                                            "starting", "new",       "columns",    "lines"};
+}
+
+void TstReformatOptions::descriptions()
+{
+    QFETCH(QString, description);
+    QFETCH(QStringList, keywords);
+    const std::unique_ptr<Transform> transform = created(QTest::currentDataTag());
+    QVERIFY(transform);
+    QCOMPARE(transform->description(), description);
+    const QSet<QString> words = transform->keywords();
+    for (const QString &word : keywords)
+        QVERIFY2(words.contains(word), qPrintable(word));
+    // The format letters are built by the constructor, so a clone has them too.
+    if (const auto *numbers = dynamic_cast<const TransformNumberFormat *>(transform.get()))
+        QCOMPARE(numbers->formatLetters, (QStringList{"e", "E", "f", "g", "G", "s"}));
 }
 
 void TstReformatOptions::options_data()
