@@ -5,6 +5,7 @@
 #include "transform/inplacerewrite.h"
 #include "transform/parameter.h"
 
+#include <QHash>
 #include <QVector>
 
 #include <cmath>
@@ -179,14 +180,22 @@ Dataset TransformScale::execute(const QList<Node *> &inputs, bool &failed)
                           QString::number(r + 1));
     };
     const QString atLine = QStringLiteral("'%1' at column '%2' row %3");
+    // Columns of numbers repeat their texts a lot: each distinct text is read once.
+    QHash<QString, double> readTexts;
     for (int r = 0; r < rows; ++r) {
         if (r % 1000 == 0)
             emit processed(0.5 * r / rows);
         for (int k = 0; k < width; ++k) {
             const ColumnIndex c = chosenColumns.at(k);
-            bool ok = false;
-            const double value = textToDouble(result.cell(RowIndex(r), c), false, true, &ok);
-            if (!ok) {
+            const QString &text = result.cell(RowIndex(r), c);
+            auto known = readTexts.constFind(text);
+            if (known == readTexts.constEnd()) {
+                bool ok = false;
+                const double read = textToDouble(text, false, true, &ok);
+                known = readTexts.insert(text, ok ? read : noNumber);
+            }
+            const double value = *known;
+            if (std::isnan(value)) {
                 nonNumeric.add(cellLine(atLine, r, c));
                 continue;
             }
@@ -204,6 +213,9 @@ Dataset TransformScale::execute(const QList<Node *> &inputs, bool &failed)
     const QString numberExpected = QStringLiteral("Error: number expected");
     const QString divideError = QStringLiteral("Error: divide by 0");
     InPlaceCounts counts;
+    readTexts.clear();
+    // The new text of a value within its group; a group of one row sees each value once.
+    QVector<QHash<double, QString>> written(of == OfRow ? 0 : groupCount);
     for (int r = 0; r < rows; ++r) {
         if (r % 1000 == 0)
             emit processed(0.5 + 0.5 * r / rows);
@@ -228,10 +240,20 @@ Dataset TransformScale::execute(const QList<Node *> &inputs, bool &failed)
                     // A sum or range past the largest number scales nothing meaningfully.
                     text = doubleText(noNumber);
                 } else {
-                    double scaled = (value - offset) * span / range;
-                    if (!std::isfinite(scaled))
-                        scaled = (value - offset) / range * span;
-                    text = doubleText(scaled + base);
+                    QHash<double, QString> *cache =
+                        written.isEmpty() ? nullptr : &written[groupOf(r, k)];
+                    const auto known =
+                        cache ? cache->constFind(value) : QHash<double, QString>::const_iterator();
+                    if (cache && known != cache->constEnd()) {
+                        text = *known;
+                    } else {
+                        double scaled = (value - offset) * span / range;
+                        if (!std::isfinite(scaled))
+                            scaled = (value - offset) / range * span;
+                        text = doubleText(scaled + base);
+                        if (cache)
+                            cache->insert(value, text);
+                    }
                 }
             }
             if (text == result.cell(RowIndex(r), c)) {
