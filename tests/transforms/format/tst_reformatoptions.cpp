@@ -68,6 +68,7 @@ private slots:
     void guessedDateFormats();
     void dateFormatsGuessedFromUpstream();
     void singleColumnPreselected();
+    void unknownLocaleTextKept();
 
 private:
     std::unique_ptr<ScratchSettings> m_scratch;
@@ -459,6 +460,22 @@ void TstReformatOptions::singleColumnPreselected()
         // The key column is never preselected.
         if (const Parameter *key = item->parameter("Key_Column"))
             QVERIFY2(key->columnNumber() == ColumnNumber(0), name);
+    }
+}
+
+void TstReformatOptions::unknownLocaleTextKept()
+{
+    // A locale text that names no locale is kept, for the run to refuse and for saving.
+    Parameter locale(ParameterType::Locale, "Input_Locale", "Locale from");
+    locale.fromString("zz", 86);
+    QCOMPARE(locale.rejectedChoiceText(), QString("zz"));
+    QCOMPARE(locale.toString(), QString("zz"));
+    locale.fromString("de-DE", 86);
+    QVERIFY(locale.rejectedChoiceText().isEmpty());
+    QCOMPARE(locale.localeValue().language(), QLocale::German);
+    for (const char *text : {"", "C"}) {
+        locale.fromString(text, 86);
+        QVERIFY2(locale.rejectedChoiceText().isEmpty(), text);
     }
 }
 
