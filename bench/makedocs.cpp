@@ -173,6 +173,18 @@ QList<DocumentPlan> plans()
          {{"Columns", fields({"8", "7", "6", "5", "4", "3", "2", "1"})}}, false},
         {"removecols.transform", "Keeps id, region, qty and price.", "Remove",
          {{"Columns", fields({"1", "3", "6", "7"})}}, false},
+        {"date_format.transform", "Rewrites the dates (2) from yyyy-MM-dd to dd/MM/yyyy.",
+         "Date_Format",
+         {{"Columns", "2"}, {"Input", "yyyy-MM-dd"}, {"Output", "dd/MM/yyyy"}},
+         false},
+        {"num_format.transform", "Writes the prices (7) with format f and 2 decimal places.",
+         "Num_Format", {{"Columns", "7"}, {"Format", "f"}, {"Precision", "2"}}, false},
+        {"scale.transform", "Scales the prices (7) so that the largest becomes 100.", "Scale",
+         {{"Columns", "7"}, {"By", "Maximum"}, {"Of", "All values"}}, false},
+        {"moving_median.transform",
+         "Adds the moving median of the prices (7) over windows of 1000 rows.", "Moving",
+         {{"Column", "7"}, {"Calculation", "Median"}, {"Interval", "1000"}}, false},
+        {"row_num.transform", "Adds a column numbering the rows.", "Row_Num", {}, false},
     };
 }
 

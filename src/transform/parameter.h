@@ -135,6 +135,7 @@ public:
     // Selection: the document text last read that is none of the choices (the value then
     // kept its previous choice); empty once a choice is read or set. Lets a transform fail
     // rather than run on a choice the document did not make.
+    // Locale: likewise the document text last read that names no locale.
     QString rejectedChoiceText() const { return m_rejectedChoice; }
     // Selection: "Option '%1': '%2' is not one of its choices" when the document's text or
     // the value names none of the choices; empty when the choice is good.

@@ -258,7 +258,8 @@ QString Parameter::toString() const
         fields << dateValue().toString(QStringLiteral("yyyy-MM-dd"));
         break;
     case ParameterType::Locale:
-        fields << percentEncode(localeValue().bcp47Name());
+        fields << percentEncode(m_rejectedChoice.isEmpty() ? localeValue().bcp47Name()
+                                                           : m_rejectedChoice);
         break;
     default: // Label and unknown types have no text.
         break;
@@ -326,9 +327,20 @@ void Parameter::fromString(const QString& text, int version)
                 m_value = date;
             break;
         }
-        case ParameterType::Locale:
-            m_value = QVariant::fromValue(field.isEmpty() ? QLocale() : QLocale(field));
+        case ParameterType::Locale: {
+            const QLocale locale = field.isEmpty() ? QLocale() : QLocale(field);
+            m_value = QVariant::fromValue(locale);
+            // A text that names no locale reads as the C locale; it is kept so that a
+            // transform can refuse it rather than quietly use another locale.
+            const bool named = field.isEmpty() || locale.language() != QLocale::C
+                               || field.compare(QLatin1String("C"), Qt::CaseInsensitive) == 0
+                               || field == QLatin1String("POSIX");
+            if (named)
+                m_rejectedChoice.clear();
+            else
+                m_rejectedChoice = field;
             break;
+        }
         default: // Label and unknown types read nothing.
             break;
         }

@@ -10,7 +10,9 @@
 #include "transforms/column/transformcopy.h"
 #include "transforms/column/transformgather.h"
 #include "transforms/column/transformif.h"
+#include "transforms/column/transformmoving.h"
 #include "transforms/column/transformnewcol.h"
+#include "transforms/column/transformoffset.h"
 #include "transforms/column/transformremovecols.h"
 #include "transforms/column/transformrenamecols.h"
 #include "transforms/column/transformreorder.h"
@@ -20,12 +22,19 @@
 #include "transforms/column/transformspread.h"
 #include "transforms/format/transformcase.h"
 #include "transforms/format/transformchop.h"
+#include "transforms/format/transformdateformat.h"
 #include "transforms/format/transformdecode.h"
 #include "transforms/format/transformextract.h"
+#include "transforms/format/transformfilldown.h"
 #include "transforms/format/transforminsert.h"
 #include "transforms/format/transformlist.h"
+#include "transforms/format/transformnumbase.h"
+#include "transforms/format/transformnumberformat.h"
 #include "transforms/format/transformpad.h"
 #include "transforms/format/transformreplacemulti.h"
+#include "transforms/format/transformscale.h"
+#include "transforms/format/transformslide.h"
+#include "transforms/format/transformunfill.h"
 #include "transforms/format/transformwhitespace.h"
 #include "transforms/merge/transformcross.h"
 #include "transforms/merge/transforminterpolate.h"
@@ -43,6 +52,7 @@
 #include "transforms/row/transformfilter.h"
 #include "transforms/row/transformheader.h"
 #include "transforms/row/transformnewrows.h"
+#include "transforms/row/transformrownum.h"
 #include "transforms/row/transformslice.h"
 #include "transforms/row/transformsort.h"
 #include "transforms/row/transformunique.h"
@@ -71,7 +81,9 @@ QList<Transform*> createTransformPrototypes()
     prototypes << new TransformCopy;
     prototypes << new TransformGather;
     prototypes << new TransformIf;
+    prototypes << new TransformMoving;
     prototypes << new TransformNewCol;
+    prototypes << new TransformOffset;
     prototypes << new TransformRemoveCols;
     prototypes << new TransformRenameCols;
     prototypes << new TransformReorder;
@@ -85,6 +97,7 @@ QList<Transform*> createTransformPrototypes()
     prototypes << new TransformFilter;
     prototypes << new TransformHeader;
     prototypes << new TransformNewRows;
+    prototypes << new TransformRowNum;
     prototypes << new TransformSlice;
     prototypes << new TransformSort;
     prototypes << new TransformUnique;
@@ -92,12 +105,19 @@ QList<Transform*> createTransformPrototypes()
     // Format
     prototypes << new TransformCase;
     prototypes << new TransformChop;
+    prototypes << new TransformDateFormat;
     prototypes << new TransformDecode;
     prototypes << new TransformExtract;
+    prototypes << new TransformFillDown;
     prototypes << new TransformInsert;
     prototypes << new TransformList;
+    prototypes << new TransformNumBase;
+    prototypes << new TransformNumberFormat;
     prototypes << new TransformPad;
     prototypes << new TransformReplaceMulti;
+    prototypes << new TransformScale;
+    prototypes << new TransformSlide;
+    prototypes << new TransformUnfill;
     prototypes << new TransformWhitespace;
 
     // Analysis

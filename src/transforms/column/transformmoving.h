@@ -1,0 +1,29 @@
+#pragma once
+
+#include "transform/transform.h"
+
+// Appends a column holding, for each row, the average, median, sum, minimum, maximum or
+// range of the numbers of one column over a window of rows ending a given number of rows
+// above or below the row.
+class TransformMoving : public Transform
+{
+public:
+    TransformMoving();
+
+    // "Auto_New_Name", "New_Name", "Column", "Calculation", "Interval", "Offset",
+    // "Incomplete".
+    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    Transform *clone() const override { return cloneAs<TransformMoving>(); }
+    // A copy of the upstream dataset with the statistic column appended; non-numbers are
+    // warnings and the summary counts the calculated cells. Fails on a stored choice that
+    // names no choice.
+    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    QList<QPair<QString, bool>> parameterStates() const override;
+
+    enum Calculation { Average = 0, Median, Sum, Minimum, Maximum, Range };
+    // The statistic of every window of `interval` rows ending `offset` rows below each row
+    // (NaN where the cell stays empty); `values` holds NaN for rows without a number. Each
+    // window is updated from the previous one: O(n log interval) overall.
+    static QVector<double> windows(const QVector<double> &values, int calculation, qint64 interval,
+                                   qint64 offset, bool setEmptyIncomplete);
+};

@@ -1,0 +1,166 @@
+#include "transforms/format/transformslide.h"
+
+#include "data/dataset.h"
+#include "data/enumerations.h"
+#include "data/numbertext.h"
+#include "transform/inplacerewrite.h"
+#include "transform/parameter.h"
+#include "transforms/format/filloptions.h"
+
+#include <functional>
+
+namespace
+{
+
+// Packs the non-empty texts of cells[begin, end) to the front (or the back) of the range,
+// keeping their order. `progress` is called with each index that is a multiple of 1000, so
+// that one long column stays stoppable.
+void pack(QStringList &cells, int begin, int end, bool toFront,
+          const std::function<void(int)> &progress = {})
+{
+    QStringList values;
+    for (int i = begin; i < end; ++i) {
+        if (progress && i % 1000 == 0)
+            progress(i);
+        if (!cells.at(i).isEmpty())
+            values.append(cells.at(i));
+    }
+    const int gaps = (end - begin) - values.size();
+    int i = begin;
+    if (!toFront) {
+        for (int g = 0; g < gaps; ++g)
+            cells[i++].clear();
+    }
+    for (const QString &value : values)
+        cells[i++] = value;
+    while (i < end)
+        cells[i++].clear();
+}
+
+} // namespace
+
+TransformSlide::TransformSlide()
+    : Transform(
+          TransformDescriptor(56, QStringLiteral("Slide"), QStringLiteral("Slide"), CategoryFormat)
+              .traits(TransformTrait::Advanced | TransformTrait::CanCompareChanges |
+                      TransformTrait::HidesDisabledParameters)
+              .description(QStringLiteral(
+                  "Move non-empty values in selected columns to adjacent empty cells."))
+              .keywords({"fills", "aligns", "indents", "unindents", "justify", "up", "down", "left",
+                         "right", "empty", "moves", "shuffles", "across"}))
+{
+}
+
+void TransformSlide::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+{
+    Transform::createParameters(upstream, useUserDefaults);
+    addOption(InPlaceRewrite::newColumnsOption(upstream.value(0)), QString(), NotRemembered);
+    addOption(FillOptions::newDirectionOption(),
+              QStringLiteral("Direction to move non-empty values. E.g. '%1' means move non-empty "
+                             "values downward into empty cells.")
+                  .arg(FillOptions::directionChoices().first()),
+              useUserDefaults);
+    addOption(FillOptions::newForOption(),
+              QStringLiteral("Use '%1' to slide a cell only when it has the same value in the "
+                             "'Key column' column as an adjacent cell.")
+                  .arg(FillOptions::forChoices().at(1)),
+              useUserDefaults);
+    addOption(FillOptions::newKeyColumnOption(upstream.value(0)),
+              QStringLiteral("Only slide if the 2 adjacent rows have the same value in this "
+                             "column."),
+              NotRemembered);
+}
+
+QList<QPair<QString, bool>> TransformSlide::parameterStates() const
+{
+    return FillOptions::states(*this);
+}
+
+Dataset TransformSlide::execute(const QList<Node *> &inputs, bool &failed)
+{
+    failed = false;
+    const Dataset *input = InPlaceRewrite::singleInput(inputs);
+    if (!input || !FillOptions::hasOptions(*this))
+        return Dataset();
+    FillOptions::Choices choices;
+    QString error;
+    if (!FillOptions::read(*this, &choices, &error)) {
+        failed = true;
+        m_warnings << error;
+        return *input;
+    }
+    const Dataset &upstream = *input;
+    Dataset result = upstream;
+    const InPlaceRewrite chosen(parameter(QStringLiteral("Columns"))->columnNumbers(true),
+                                result.columnCount());
+    const QList<ColumnIndex> columns = chosen.columns();
+    const int rows = result.rowCount();
+    const bool vertical = choices.direction == FillDown || choices.direction == FillUp;
+    const bool toFront = choices.direction == FillUp || choices.direction == FillLeft;
+    qint64 changes = 0;
+
+    if (vertical) {
+        const ColumnIndex key = choices.key;
+        const double columnCount = columns.size();
+        for (int done = 0; done < columns.size(); ++done) {
+            const ColumnIndex c = columns.at(done);
+            emit processed(done / columnCount);
+            const QStringList old = result.columnValues(c);
+            QStringList cells = old;
+            int begin = 0;
+            while (begin < rows) {
+                int end = begin + 1;
+                if (key.isValid()) {
+                    const QString &blockKey = upstream.cell(RowIndex(begin), key);
+                    while (end < rows && upstream.cell(RowIndex(end), key) == blockKey)
+                        ++end;
+                } else {
+                    end = rows;
+                }
+                pack(cells, begin, end, toFront,
+                     [&](int row) { emit processed((done + double(row) / rows) / columnCount); });
+                begin = end;
+            }
+            if (cells != old) {
+                result.setColumn(c, cells);
+                ++changes;
+            }
+        }
+    } else if (!columns.isEmpty()) {
+        const int columnTotal = result.columnCount();
+        for (int r = 0; r < rows; ++r) {
+            if (r % 1000 == 0)
+                emit processed(double(r) / rows);
+            QStringList cells = result.row(RowIndex(r));
+            const QStringList old = cells;
+            int c = 0;
+            while (c < columnTotal) {
+                if (!chosen.isChosen(ColumnIndex(c))) {
+                    ++c;
+                    continue;
+                }
+                int end = c + 1;
+                while (end < columnTotal && chosen.isChosen(ColumnIndex(end)))
+                    ++end;
+                pack(cells, c, qMin(end, cells.size()), toFront);
+                c = end;
+            }
+            if (cells != old) {
+                result.setRow(RowIndex(r), cells);
+                ++changes;
+            }
+        }
+    }
+    if (changes > 0) {
+        const bool byRows = !vertical;
+        m_summary =
+            QStringLiteral("%1 %2 changed")
+                .arg(intText(changes, true),
+                     byRows
+                         ? (changes == 1 ? QStringLiteral("row") : QStringLiteral("rows"))
+                         : (changes == 1 ? QStringLiteral("column") : QStringLiteral("columns")));
+    } else {
+        m_summary = QStringLiteral("No changes");
+    }
+    return result;
+}
