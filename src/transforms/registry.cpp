@@ -19,7 +19,9 @@
 #include "transforms/merge/transformlookup.h"
 #include "transforms/merge/transformstack.h"
 #include "transforms/merge/transformsubtract.h"
+#include "transforms/other/transformjavascript.h"
 #include "transforms/other/transformsubstitute.h"
+#include "transforms/other/transformverify.h"
 #include "transforms/row/transformdedupe.h"
 #include "transforms/row/transformfilter.h"
 #include "transforms/row/transformsort.h"
@@ -62,7 +64,9 @@ QList<Transform*> createTransformPrototypes()
     prototypes << new TransformSort;
 
     // Other
+    prototypes << new TransformJavascript;
     prototypes << new TransformSubstitute;
+    prototypes << new TransformVerify;
 
     return prototypes;
 }

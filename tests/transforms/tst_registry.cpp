@@ -65,6 +65,7 @@ const QList<Row>& registryRows()
         {"Interpolate", "Interpolate", 27, CategoryMerge, 2, 2,
          Tr::Advanced | Tr::HidesDisabledParameters},
         {"Intersect", "Intersect", 26, CategoryMerge, 2, 2, Tr::Advanced | Tr::KeyBased},
+        {"Javascript", "Javascript", 28, CategoryOther, 1, 1, Tr::Advanced},
         {"Join", "Join", 29, CategoryMerge, 2, 2, Tr::KeyBased | Tr::HidesDisabledParameters},
         {"Lookup", "Lookup", 31, CategoryMerge, 2, 2,
          Tr::KeyBased | Tr::HidesDisabledParameters},
@@ -80,6 +81,8 @@ const QList<Row>& registryRows()
          Tr::Advanced | Tr::HidesDisabledParameters},
         {"Substitute", "Substitute", 65, CategoryOther, 1, 1, Tr::Advanced},
         {"Subtract", "Subtract", 66, CategoryMerge, 2, 2, Tr::Advanced | Tr::KeyBased},
+        {"Verify", "Verify", 75, CategoryOther, 1, 1,
+         Tr::Advanced | Tr::KeepsVerifyMarks | Tr::HidesDisabledParameters},
         {"Whitespace", "Whitespace", 76, CategoryFormat, 1, 1, Tr::CanCompareChanges},
     };
     return rows;
