@@ -2,6 +2,7 @@
 
 #include "transform/transform.h"
 #include "transforms/column/transformcalculate.h"
+#include "transforms/column/transformpseudonym.h"
 #include "transforms/column/transformsplitname.h"
 #include "transforms/format/transformcase.h"
 #include "transforms/format/transformchop.h"
@@ -19,7 +20,9 @@
 #include "transforms/merge/transformlookup.h"
 #include "transforms/merge/transformstack.h"
 #include "transforms/merge/transformsubtract.h"
+#include "transforms/other/transformhash.h"
 #include "transforms/other/transformjavascript.h"
+#include "transforms/other/transformrandom.h"
 #include "transforms/other/transformsubstitute.h"
 #include "transforms/other/transformverify.h"
 #include "transforms/row/transformdedupe.h"
@@ -56,6 +59,7 @@ QList<Transform*> createTransformPrototypes()
 
     // Column
     prototypes << new TransformCalculate;
+    prototypes << new TransformPseudonym;
     prototypes << new TransformSplitName;
 
     // Row
@@ -64,7 +68,9 @@ QList<Transform*> createTransformPrototypes()
     prototypes << new TransformSort;
 
     // Other
+    prototypes << new TransformHash;
     prototypes << new TransformJavascript;
+    prototypes << new TransformRandom;
     prototypes << new TransformSubstitute;
     prototypes << new TransformVerify;
 
