@@ -97,6 +97,9 @@ void TstOtherCommandLine::goldenCase_data()
 
     QTest::newRow("Javascript/price_times_qty") << "Javascript/price_times_qty" << 0;
     QTest::newRow("Javascript/type_errors") << "Javascript/type_errors" << 0;
+    QTest::newRow("Hash/sha256_empty_cells") << "Hash/sha256_empty_cells" << 0;
+    QTest::newRow("Pseudonym/seeded_prefix") << "Pseudonym/seeded_prefix" << 0;
+    QTest::newRow("Random/seeded_integers") << "Random/seeded_integers" << 0;
     QTest::newRow("Verify/remove_warning_rows") << "Verify/remove_warning_rows" << 0;
     QTest::newRow("Verify/error_fail_still_written") << "Verify/error_fail_still_written" << 1;
 }
@@ -136,6 +139,23 @@ void TstOtherCommandLine::goldenCase()
     Dataset written;
     QVERIFY2(readGoldenCsv(output, &written, &error), qPrintable(error));
     QCOMPARE(goldenCsvText(written), readGoldenText(source.filePath("expected.csv")));
+
+    // A seeded run writes the same bytes every time.
+    if (folder.startsWith(QLatin1String("Random/"))) {
+        QFile first(output);
+        QVERIFY(first.open(QIODevice::ReadOnly));
+        const QByteArray bytes = first.readAll();
+        first.close();
+        QVERIFY(QFile::remove(output));
+        const QuarrowRunResult again = runQuarrow(
+            {"-cli", document, "-file", "input=" + source.filePath("input.csv"), "-file",
+             "result=" + output},
+            run);
+        QCOMPARE(again.exitCode, 0);
+        QFile second(output);
+        QVERIFY(second.open(QIODevice::ReadOnly));
+        QCOMPARE(second.readAll(), bytes);
+    }
 }
 
 QTEST_GUILESS_MAIN(TstOtherCommandLine)
