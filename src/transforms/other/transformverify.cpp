@@ -104,13 +104,11 @@ bool TransformVerify::usesDateFormats() const
     const Parameter* rules = parameter(RulesName);
     if (!rules)
         return false;
-    const QHash<ColumnRef, int> types = rules->verifyRules().columnTypes();
     const VerifyRuleSet set = rules->verifyRules();
     for (const ColumnRef& ref : set.listedColumns()) {
         if (set.columnType(ref) == VerifyColumnDate)
             return true;
     }
-    Q_UNUSED(types);
     return false;
 }
 
