@@ -1,8 +1,12 @@
+#include "support/scratchsettings.h"
+#include "support/stubitem.h"
 #include "support/testdatasets.h"
 #include "support/transformfixture.h"
 
 #include "data/dataset.h"
+#include "app/optiondefaults.h"
 #include "data/enumerationsio.h"
+#include "graph/transformnode.h"
 #include "transform/parameter.h"
 #include "transform/records/verifycatalogue.h"
 #include "transform/records/verifyrule.h"
@@ -65,6 +69,9 @@ private slots:
     void marksFollowKeptRows();
     void badPatternFails();
     void manyDistinctValues();
+    void dateFormatInferred_data();
+    void dateFormatInferred();
+    void goneColumns();
 };
 
 void TstTransformVerify::initTestCase()
@@ -427,6 +434,79 @@ void TstTransformVerify::manyDistinctValues()
     QCOMPARE(result.summary, QStringLiteral("1 fail (1 warning)"));
     QVERIFY(result.info.contains(QStringLiteral(
         "Column rule: No duplicate values, 1 Warning fail(s) (input row(s)=6,1000001)")));
+}
+
+void TstTransformVerify::dateFormatInferred_data()
+{
+    QTest::addColumn<QStringList>("dates");
+    QTest::addColumn<QStringList>("warnings");
+    QTest::addColumn<QString>("summary");
+
+    // With the format found, the duplicate rule reads 01/02/2024 and 1/2/2024 as one date.
+    QTest::newRow("one format")
+        << QStringList{"01/02/2024", "1/2/2024", "03/02/2024"}
+        << QStringList{"No date format set for 'Valid date in format:'",
+                       "Inferred date format for column 1 as 'd/M/yyyy'",
+                       "Column 1: 'D' [Type=Date, 1 rule(s) active]",
+                       "Column rule: No duplicate values, 1 Warning fail(s) (input row(s)=1,2)"}
+        << "1 fail (1 warning)";
+    QTest::newRow("mixed formats")
+        << QStringList{"01/02/2024", "2024-02-01", "x"}
+        << QStringList{"No date format set for 'Valid date in format:'",
+                       "Unable to infer date format for column 1"}
+        << "No verifications fails";
+}
+
+void TstTransformVerify::dateFormatInferred()
+{
+    QFETCH(QStringList, dates);
+    QFETCH(QStringList, warnings);
+    QFETCH(QString, summary);
+
+    ScratchSettings scratch;
+    OptionDefaults(scratch.settings()).setDateFormats(QStringLiteral("d/M/yyyy"));
+    QList<QStringList> rows;
+    for (const QString& date : dates)
+        rows << QStringList{date};
+    bool ok = false;
+    const TransformRunResult result = runVerify(
+        makeDataset(rows, {"D"}), {"Rules=" + rulesText({}, {{"1^4", {rule(48)}}})}, &ok);
+    QVERIFY(ok);
+    QCOMPARE(result.warnings.join(QLatin1Char('\n')), warnings.join(QLatin1Char('\n')));
+    QCOMPARE(result.summary, summary);
+}
+
+void TstTransformVerify::goneColumns()
+{
+    TransformFixture fixture;
+    StubItem* source = fixture.addInput(makeDataset({{"1", ""}}, {"A", "B"}));
+    QVERIFY(fixture.create(QStringLiteral("Verify")));
+    QVERIFY(fixture.setOption(QStringLiteral("Rules"),
+                              rulesText({}, {{"1^0", {rule(7)}}, {"2^0", {rule(7)}}})));
+    QCOMPARE(fixture.run().summary, QStringLiteral("1 fail (1 warning)"));
+
+    // One listed column gone: a warning naming it, the other still checked.
+    source->setData(makeDataset({{""}}, {"A"}));
+    fixture.item()->setStatus(StatusToDo, true);
+    TransformRunResult result = fixture.run();
+    QCOMPARE(result.status, int(StatusDone));
+    QVERIFY2(result.warnings.contains(
+                 QStringLiteral("Option 'Verify rules': 'B' not found in the input")),
+             qPrintable(result.warnings.join('\n')));
+    QCOMPARE(result.summary, QStringLiteral("1 fail (1 warning)"));
+
+    // Every listed column gone: the item fails.
+    TransformFixture second;
+    StubItem* input = second.addInput(makeDataset({{"1", ""}}, {"A", "B"}));
+    QVERIFY(second.create(QStringLiteral("Verify")));
+    QVERIFY(second.setOption(QStringLiteral("Rules"), rulesText({}, {{"2^0", {rule(7)}}})));
+    QCOMPARE(second.run().status, int(StatusDone));
+    input->setData(makeDataset({{""}}, {"A"}));
+    second.item()->setStatus(StatusToDo, true);
+    result = second.run();
+    QCOMPARE(result.status, int(StatusError));
+    QCOMPARE(result.warnings.value(0),
+             QStringLiteral("Option 'Verify rules': 'B' not found in the input"));
 }
 
 QTEST_MAIN(TstTransformVerify)
