@@ -173,24 +173,28 @@ Dataset TransformPseudonym::execute(const QList<Node*>& inputs, bool& failed)
 
         QRandomGenerator generator(quint32(seedOption->intValue()));
         RemainingPositions remaining(count);
-        QHash<QString, qint64> drawNumber;
-        drawNumber.reserve(count);
+        // Each distinct text's pseudonym, built once.
+        QHash<QString, QString> pseudonyms;
+        pseudonyms.reserve(count);
+        const auto pseudonymOf = [&](qint64 draw) {
+            QString text = QString::number(start + draw);
+            if (text.size() < width)
+                text.prepend(QString(width - text.size(), QLatin1Char('0')));
+            return prefix + text;
+        };
         for (int s = 0; s < count; ++s) {
             if (s % 1000 == 0)
                 emit processed(0.4 + 0.2 * s / count);
             const int left = count - s;
             const int k = left == 1 ? 0 : int((quint64(left) * generator.generate()) >> 32);
-            drawNumber.insert(distinct.at(remaining.take(k)), s);
+            pseudonyms.insert(distinct.at(remaining.take(k)), pseudonymOf(s));
         }
 
         for (int r = 0; r < rowCount; ++r) {
             if (r % 1000 == 0)
                 emit processed(0.6 + 0.4 * r / rowCount);
-            QString text = QString::number(start + drawNumber.value(
-                                                       input->cell(RowIndex(r), column)));
-            if (text.size() < width)
-                text.prepend(QString(width - text.size(), QLatin1Char('0')));
-            result.setCell(RowIndex(r), target, prefix + text);
+            result.setCell(RowIndex(r), target,
+                           pseudonyms.value(input->cell(RowIndex(r), column)));
             ++written;
         }
         m_info << QStringLiteral("%1 %2 pseudonymized with %3 %4 ")

@@ -6,6 +6,7 @@
 #include "transform/parameter.h"
 
 #include <QCryptographicHash>
+#include <QHash>
 #include <QRandomGenerator>
 
 namespace {
@@ -132,10 +133,16 @@ Dataset TransformHash::execute(const QList<Node*>& inputs, bool& failed)
         } else {
             const QString secret = secretOption ? secretOption->stringValue() : QString();
             const InPlaceRewrite rewrite(columns->columnNumbers(true), result.columnCount());
-            counts = rewrite.run(result, *this,
-                                 [index, &secret](const QString& text, RowIndex, ColumnIndex) {
-                                     return hashText(text, index, secret);
-                                 });
+            // Repeated values are hashed once per run.
+            QHash<QString, QString> digests;
+            counts = rewrite.run(
+                result, *this, [index, &secret, &digests](const QString& text, RowIndex,
+                                                          ColumnIndex) {
+                    auto it = digests.constFind(text);
+                    if (it == digests.constEnd())
+                        it = digests.insert(text, hashText(text, index, secret));
+                    return it.value();
+                });
         }
     }
     m_summary = InPlaceRewrite::summary(counts);
