@@ -62,6 +62,7 @@ private slots:
     void descriptions();
     void cellRules_data();
     void cellRules();
+    void rowNumbers();
     void datasetRules_data();
     void datasetRules();
     void runs_data();
@@ -257,6 +258,13 @@ void TstTransformVerify::cellRules()
     QCOMPARE(failed, failedRows);
     QCOMPARE(done.fails, columnFails);
     QCOMPARE(done.detail, detail);
+}
+
+void TstTransformVerify::rowNumbers()
+{
+    QCOMPARE(rowNumbersText({0, 1, 2, 3, 4}, 8), QStringLiteral("1,2,3,4,5\u2026+3 more"));
+    QCOMPARE(rowNumbersText({4, 0}, 2), QStringLiteral("5,1"));
+    QCOMPARE(rowNumbersText({}, 0), QString());
 }
 
 void TstTransformVerify::datasetRules_data()
