@@ -335,16 +335,13 @@ Dataset TransformVerify::execute(const QList<Node*>& inputs, bool& failed)
     // The summary block goes in front of the information lines.
     const qint64 total = severityFails[0] + severityFails[1] + severityFails[2];
     QStringList severityParts;
-    QStringList compactParts;
     const QPair<int, QString> severityWords[] = {{VerifyError, QStringLiteral("%1 error")},
                                                  {VerifyWarning, QStringLiteral("%1 warning")},
                                                  {VerifyInformation,
                                                   QStringLiteral("%1 information")}};
     for (const auto& word : severityWords) {
-        if (severityFails[word.first] > 0) {
+        if (severityFails[word.first] > 0)
             severityParts << word.second.arg(intText(severityFails[word.first], true));
-            compactParts << word.second.arg(intText(severityFails[word.first], true));
-        }
     }
     int rowsWithFails = 0;
     for (quint8 flags : qAsConst(rowFlags)) {
@@ -443,8 +440,9 @@ Dataset TransformVerify::execute(const QList<Node*>& inputs, bool& failed)
         m_summary = QStringLiteral("%1 %2")
                         .arg(intText(total, true))
                         .arg(total == 1 ? QStringLiteral("fail") : QStringLiteral("fails"));
-        if (!compactParts.isEmpty())
-            m_summary += QStringLiteral(" (%1)").arg(compactParts.join(QLatin1Char(',')));
+        // The summary joins the counts without a space, the information block with one.
+        if (!severityParts.isEmpty())
+            m_summary += QStringLiteral(" (%1)").arg(severityParts.join(QLatin1Char(',')));
     }
     if (removed > 0)
         m_summary += QStringLiteral(", %1 row(s) removed").arg(intText(removed, true));

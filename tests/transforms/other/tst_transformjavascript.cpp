@@ -179,8 +179,9 @@ void TstTransformJavascript::scripts_data()
         << int(StatusDone) << QStringList{"1"} << "1 evaluated, 0 Javascript errors"
         << QStringList() << QStringList();
     QTest::newRow("no rows") << QStringList{"a"} << QList<QStringList>() << QStringList()
-                             << int(StatusDone) << QStringList() << "0 evaluated, 0 Javascript errors"
-                             << QStringList() << QStringList();
+                             << int(StatusDone) << QStringList()
+                             << "0 evaluated, 0 Javascript errors" << QStringList()
+                             << QStringList();
 }
 
 void TstTransformJavascript::scripts()
