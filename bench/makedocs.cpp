@@ -185,6 +185,30 @@ QList<DocumentPlan> plans()
          "Adds the moving median of the prices (7) over windows of 1000 rows.", "Moving",
          {{"Column", "7"}, {"Calculation", "Median"}, {"Interval", "1000"}}, false},
         {"row_num.transform", "Adds a column numbering the rows.", "Row_Num", {}, false},
+        {"javascript.transform", "Adds qty (6) times price (7) computed by a script.",
+         "Javascript", {{"Script", "return $(qty) * $(price);"}}, false},
+        {"hash.transform", "Replaces each customer (5) by its SHA-256 digest.", "Hash",
+         {{"Columns", "5"}, {"Hashing", "SHA-256"}}, false},
+        {"pseudonym.transform", "Adds a seeded pseudonym of each customer (5).", "Pseudonym",
+         {{"Column", "5"}, {"Seed", "1"}}, false},
+        {"random.transform", "Adds a column of seeded random reals.", "Random",
+         {{"Type", "Real"}, {"Seed", "1"}}, false},
+        {"verify.transform",
+         "Checks all eight columns typed: duplicates and gaps of id (1), the date format of "
+         "date (2) and the bounds of price (7), each as a Warning.",
+         "Verify",
+         // No dataset rules; then per column: number, type, rule count, rules of
+         // (field count 4, code, value, severity, active).
+         {{"Rules", fields({"0",
+                            "1", "3", "2", "4", "47", "", "1", "1", "4", "5", "", "1", "1",
+                            "2", "4", "1", "4", "3", "yyyy-MM-dd", "1", "1",
+                            "3", "1", "0",
+                            "4", "0", "0",
+                            "5", "0", "0",
+                            "6", "3", "0",
+                            "7", "2", "2", "4", "9", "0", "1", "1", "4", "10", "1000", "1", "1",
+                            "8", "0", "0"})}},
+         false},
     };
 }
 

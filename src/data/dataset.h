@@ -367,6 +367,10 @@ public:
     void recordRowDatasetRuleFail(RowIndex row, int rule, int result);
     // Empties every rule result and count.
     void clearRuleResults();
+    // Keeps the rows whose flag is set (in order) and drops the others in one pass; rule
+    // results recorded on kept rows move with them, those of dropped rows go. Rows beyond
+    // the flags are kept. Returns how many rows were dropped.
+    int keepRows(const QVector<bool> &keep);
     // True when any result is recorded.
     bool hasRuleResults() const;
     // The highest result for a cell, a row (column -1) or a column (row -1); 3 when none.

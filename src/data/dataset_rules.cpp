@@ -136,3 +136,49 @@ QString Dataset::ruleFailText(RowIndex row, ColumnIndex column, int maxLength) c
     }
     return elideText(lines.join(QLatin1Char('\n')), maxLength);
 }
+
+int Dataset::keepRows(const QVector<bool> &keep)
+{
+    const int oldCount = m_rows.size();
+    QVector<int> newIndex(oldCount, -1);
+    QList<QStringList> kept;
+    kept.reserve(oldCount);
+    for (int r = 0; r < oldCount; ++r) {
+        if (r >= keep.size() || keep.at(r)) {
+            newIndex[r] = kept.size();
+            kept.append(std::move(m_rows[r]));
+        }
+    }
+    const int dropped = oldCount - kept.size();
+    m_rows = std::move(kept);
+    if (dropped == 0 || !hasRuleResults())
+        return dropped;
+    const auto mapRow = [&newIndex](int row) {
+        return row >= 0 && row < newIndex.size() ? newIndex.at(row) : row;
+    };
+    // Row -1 stands for a whole column and stays.
+    QHash<QPair<int, int>, int> worst;
+    for (auto it = m_worstRuleResult.cbegin(); it != m_worstRuleResult.cend(); ++it) {
+        const int row = it.key().first < 0 ? -1 : mapRow(it.key().first);
+        if (it.key().first < 0 || row >= 0)
+            worst.insert(qMakePair(row, it.key().second), it.value());
+    }
+    m_worstRuleResult = worst;
+    for (auto *byRow : {&m_datasetRuleFailsByRow, &m_columnRuleFailsByRow}) {
+        QHash<int, QHash<int, int>> moved;
+        for (auto it = byRow->cbegin(); it != byRow->cend(); ++it) {
+            const int row = mapRow(it.key());
+            if (row >= 0)
+                moved.insert(row, it.value());
+        }
+        *byRow = moved;
+    }
+    QMultiHash<QPair<int, int>, int> cells;
+    for (auto it = m_cellRuleFails.cbegin(); it != m_cellRuleFails.cend(); ++it) {
+        const int row = mapRow(it.key().first);
+        if (row >= 0)
+            cells.insert(qMakePair(row, it.key().second), it.value());
+    }
+    m_cellRuleFails = cells;
+    return dropped;
+}

@@ -199,7 +199,9 @@ void GraphScene::processFrom(Node* start, bool releaseUpstreamData, QSet<Node*>&
     while (!stack.isEmpty() && !stopRequested) {
         Node* n = stack.takeLast();
         n->process(false, releaseUpstreamData);
-        if (n->status() != StatusDone || passedOn.contains(n))
+        const bool passes =
+            n->status() == StatusDone || (n->status() == StatusError && n->passesOutputOnError());
+        if (!passes || passedOn.contains(n))
             continue;
         passedOn.insert(n);
         const QList<Node*> next = n->downstreamNodes(true);

@@ -159,8 +159,12 @@ public:
     virtual QString summarySizeText() const;
     // Up to date or Error (the field, not the preview flag).
     virtual bool isFinished() const;
-    // Every direct upstream item is Up to date (true without any).
+    // Every direct upstream item is Up to date or passes its output on in error (true
+    // without any).
     virtual bool allUpstreamDone() const;
+    // The item ended in Error yet its output is complete and may be used downstream (a
+    // verification that found Error fails). False here.
+    virtual bool passesOutputOnError() const;
     virtual bool isReadyToProcess() const = 0;
     // 0 rounded box, 1 less rounded (transforms, charts).
     virtual int boxStyle() const;

@@ -329,8 +329,15 @@ int Node::depth() const
 bool Node::allUpstreamDone() const
 {
     const QList<Node*> up = upstreamNodes(false);
-    return std::all_of(up.begin(), up.end(),
-                       [](const Node* n) { return n->status() == StatusDone; });
+    return std::all_of(up.begin(), up.end(), [](const Node* n) {
+        return n->status() == StatusDone
+            || (n->status() == StatusError && n->passesOutputOnError());
+    });
+}
+
+bool Node::passesOutputOnError() const
+{
+    return false;
 }
 
 bool Node::canStartConnection() const

@@ -164,6 +164,11 @@ bool TransformNode::isReadyToProcess() const
     return allUpstreamDone();
 }
 
+bool TransformNode::passesOutputOnError() const
+{
+    return m_transform && m_transform->outputPassesOnFailure();
+}
+
 int TransformNode::boxStyle() const
 {
     return 1;

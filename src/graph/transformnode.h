@@ -34,6 +34,7 @@ public:
     // connection is detached as usual.
     void removeConnection(Connection* connection) override;
     bool isReadyToProcess() const override;
+    bool passesOutputOnError() const override;
     int boxStyle() const override;
     int maxInputs() const override;
     int maxOutputs() const override;

@@ -8,6 +8,7 @@
 #include "transform/records/ifrules.h"
 #include "transform/records/sortcolumn.h"
 #include "transform/records/uniquecolumnoption.h"
+#include "transform/records/verifyrule.h"
 #include "transform/transform.h"
 
 #include <QSet>
@@ -127,6 +128,10 @@ QList<ColumnRef> optionColumnRefs(const Parameter& option)
     case ParameterType::Unique:
         for (const UniqueColumnOption& entry : option.uniqueColumnOptions())
             appendOnce(refs, entry.column);
+        break;
+    case ParameterType::VerifyRules:
+        for (const ColumnRef& ref : option.verifyRules().listedColumns())
+            appendOnce(refs, ref);
         break;
     default:
         break;

@@ -346,6 +346,7 @@ void Transform::clearMessages()
     m_warnings.clear();
     m_info.clear();
     m_summary.clear();
+    m_outputPassesOnFailure = false;
 }
 
 int Transform::matchScore(const QStringList& words) const

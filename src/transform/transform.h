@@ -144,8 +144,11 @@ public:
     void applyUserDefault(bool useUserDefaults, Parameter* option);
     // Stores the option's current value as the user's default for this transform.
     void saveParameterDefault(Parameter* option);
-    // Empties warnings, info and summary.
+    // Empties warnings, info and summary, and clears outputPassesOnFailure.
     void clearMessages();
+    // The last execute failed only because the data broke the transform's own checks: its
+    // result is complete and the items below may take it.
+    bool outputPassesOnFailure() const { return m_outputPassesOnFailure; }
     QStringList warnings() const { return m_warnings; }
     QStringList info() const { return m_info; }
     QString summary() const { return m_summary; }
@@ -181,6 +184,8 @@ protected:
     void cloneParametersFrom(const Transform& other);
     // Deletes every option and empties the list.
     void deleteParameters();
+    // Set by an execute that fails while its result is complete (see outputPassesOnFailure).
+    void setOutputPassesOnFailure(bool passes) { m_outputPassesOnFailure = passes; }
 
     QList<Parameter*> m_parameters;
     QStringList m_warnings;
@@ -190,4 +195,5 @@ protected:
 private:
     Q_DISABLE_COPY(Transform)
     TransformDescriptor m_descriptor;
+    bool m_outputPassesOnFailure = false;
 };

@@ -13,6 +13,7 @@
 #include "transforms/column/transformmoving.h"
 #include "transforms/column/transformnewcol.h"
 #include "transforms/column/transformoffset.h"
+#include "transforms/column/transformpseudonym.h"
 #include "transforms/column/transformremovecols.h"
 #include "transforms/column/transformrenamecols.h"
 #include "transforms/column/transformreorder.h"
@@ -44,10 +45,14 @@
 #include "transforms/merge/transformstack.h"
 #include "transforms/merge/transformsubtract.h"
 #include "transforms/other/transformclone.h"
+#include "transforms/other/transformhash.h"
+#include "transforms/other/transformjavascript.h"
+#include "transforms/other/transformrandom.h"
 #include "transforms/other/transformstamp.h"
 #include "transforms/other/transformsubstitute.h"
 #include "transforms/other/transformtranspose.h"
 #include "transforms/other/transformuuid.h"
+#include "transforms/other/transformverify.h"
 #include "transforms/row/transformdedupe.h"
 #include "transforms/row/transformfilter.h"
 #include "transforms/row/transformheader.h"
@@ -84,6 +89,7 @@ QList<Transform*> createTransformPrototypes()
     prototypes << new TransformMoving;
     prototypes << new TransformNewCol;
     prototypes << new TransformOffset;
+    prototypes << new TransformPseudonym;
     prototypes << new TransformRemoveCols;
     prototypes << new TransformRenameCols;
     prototypes << new TransformReorder;
@@ -127,10 +133,14 @@ QList<Transform*> createTransformPrototypes()
 
     // Other
     prototypes << new TransformClone;
+    prototypes << new TransformHash;
+    prototypes << new TransformJavascript;
+    prototypes << new TransformRandom;
     prototypes << new TransformStamp;
     prototypes << new TransformSubstitute;
     prototypes << new TransformTranspose;
     prototypes << new TransformUUID;
+    prototypes << new TransformVerify;
 
     return prototypes;
 }

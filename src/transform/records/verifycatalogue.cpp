@@ -2,9 +2,13 @@
 
 #include "app/optiondefaults.h"
 #include "app/settings.h"
+#include "data/numbertext.h"
 
 #include <QDate>
 #include <QLocale>
+#include <QStringList>
+
+#include <initializer_list>
 
 namespace {
 
@@ -361,4 +365,189 @@ QVariant verifyColumnRuleValueFromText(int code, const QString& text)
 QVariant verifyDatasetRuleValueFromText(int code, const QString& text)
 {
     return verifyValueFromText(verifyDatasetRuleValueKind(code), text);
+}
+
+namespace {
+
+const char* const CaseNote =
+    "Matching is sensitive to whitespace (and case, if 'case sensitive' is checked).";
+const char* const EmptyNote = "A value containing whitespace is not considered empty.";
+const char* const CommasNote = "Separate multiple values by Commas.";
+
+QString lines(std::initializer_list<const char*> parts)
+{
+    QStringList texts;
+    for (const char* part : parts)
+        texts << QString::fromUtf8(part);
+    return texts.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+QString verifyColumnRuleDescription(int code)
+{
+    switch (code) {
+    case 0:
+        return lines({"Verify that column has the expected name.", CaseNote});
+    case 1:
+        return lines({"Verify that every value in the column is a real number or belongs to "
+                      "the list of special values supplied.",
+                      CommasNote,
+                      "List matching is sensitive to whitespace (and case, if 'case "
+                      "sensitive' is checked)."});
+    case 2:
+        return lines({"Verify that every value in the column is an integer (whole) number or "
+                      "belongs to the list of special values supplied.",
+                      CommasNote,
+                      "List matching is sensitive to whitespace (and case, if 'case "
+                      "sensitive' is checked)."});
+    case 3:
+        return QStringLiteral("Verify that every value in the column is a valid date in the "
+                              "supplied date format, e.g. dd/MM/yyyy.\n%1")
+            .arg(dateFormatHelpLines().join(QLatin1Char('\n')));
+    case 4:
+        return lines({"Verify that no value in the column appears more than once.",
+                      "Matches as text.", CaseNote});
+    case 5:
+        return lines({"Verify every possible value between the minimum and maximum values in "
+                      "the column occurs at least once.",
+                      "E.g. '4','1','2','4' has a gap at '3'."});
+    case 6:
+        return lines({"Verify every possible date between the minimum and maximum values in "
+                      "the column occurs at least once.",
+                      "E.g. for dd/MM/yyyy format '01/01/2000', '02/01/2000' and '04/01/2000' "
+                      "has a gap at '03/01/2000'."});
+    case 7:
+        return lines({"Verify that no values in the column are empty.", EmptyNote});
+    case 8:
+        return lines({"Verify that at least 1 value in the column is not empty.", EmptyNote});
+    case 9:
+    case 11:
+        return lines({"Verify the minimum value in the column. Numbers equal to this value are "
+                      "ok. Non-numeric values are ignored."});
+    case 10:
+    case 12:
+        return lines({"Verify the maximum value in the column. Numbers equal to this value are "
+                      "ok. Non-numeric values are ignored."});
+    case 13:
+        return lines({"Verify the first allowed date in the column. Dates equal to this value "
+                      "are ok. Non-date values are ignored."});
+    case 14:
+        return lines({"Verify the last allowed date in the column. Dates equal to this value "
+                      "are ok. Non-date values are ignored."});
+    case 15:
+        return lines({"Verify the minimum number of characters in each value in the column.",
+                      "Whitespace characters are counted."});
+    case 16:
+        return lines({"Verify the maximum number of characters in each value in the column.",
+                      "Whitespace characters are counted."});
+    case 17:
+        return lines({"Verify that all values in the column belong to this list.", CommasNote,
+                      CaseNote});
+    case 18:
+        return lines({"Verify that no values in the column belong to this list.", CommasNote,
+                      CaseNote});
+    case 19:
+        return lines({"Verify that every listed value appears at least once in the column, "
+                      "matching as text.",
+                      CommasNote, CaseNote});
+    case 20:
+        return lines({"Verify that every value in the column matches the regular expression "
+                      "supplied.",
+                      "E.g. '^[A-Z]{2}[0-9]+$' for two capital letters followed by digits.",
+                      CaseNote});
+    case 21:
+        return lines({"Verify that every value in the column starts with the text supplied.",
+                      CaseNote});
+    case 22:
+        return lines({"Verify that every value in the column ends with the text supplied.",
+                      CaseNote});
+    case 23:
+        return lines({"Verify that every value in the column contains the text supplied.",
+                      CaseNote});
+    case 24:
+        return lines({"Verify that any letters are lower case."});
+    case 25:
+        return lines({"Verify that any letters are upper case."});
+    case 26:
+        return lines({"Verify that any values are title case.", "E.g. 'Title Case.'"});
+    case 27:
+        return lines({"Verify that any values are sentence case.", "E.g. 'Sentence case.'"});
+    case 28:
+        return lines({"Verify that every value in the column is the path of an existing folder "
+                      "on this computer."});
+    case 29:
+        return lines({"Verify that every value in the column is the path of an existing file "
+                      "on this computer."});
+    case 30:
+        return lines({"Verify that every value in the column is a valid email address."});
+    case 31:
+        return lines({"Verify that every value in the column is a valid telephone number. E.g.:",
+                      "1-123-456-7890", "1 (123) 456 7890", "1.123.456.7890",
+                      "+91 (123) 456-7890"});
+    case 32:
+        return lines({"Verify that every value in the column is a valid EAN13 barcode number",
+                      "(13 digits, including a valid checksum digit).", "Whitespace is ignored."});
+    case 33:
+        return lines({"Verify that every value in the column is a valid UPC-A barcode number",
+                      "(12 digits, including a valid checksum digit).", "Whitespace is ignored."});
+    case 34:
+        return lines({"Verify that values do not contain punctuation characters.",
+                      "E.g. '!', ';' or '.'."});
+    case 35:
+        return lines({"Verify that values do not contain digit characters", "E.g. '0' or '9'."});
+    case 36:
+        return lines({"Verify that values do not contain currency characters.",
+                      "E.g. '$', '\u00a3' or '\u20ac'."});
+    case 37:
+        return lines({"Verify that values do not contain whitespace characters.",
+                      "E.g. Space, Tab, Carriage Return or Line Feed."});
+    case 38:
+        return lines({"Verify that values do not contain leading or trailing whitespace "
+                      "characters."});
+    case 39:
+        return lines({"Verify that values do not contain Tab characters."});
+    case 40:
+        return lines({"Verify that values do not contain Carriage Return characters."});
+    case 41:
+        return lines({"Verify that values do not contain Line Feed characters."});
+    case 42:
+        return lines({"Verify that values do not contain consecutive Space characters."});
+    case 43:
+        return lines({"Verify that no value is all whitespace characters."});
+    case 44:
+        return lines({"Verify that values do not contain symbol characters.",
+                      "E.g. '$', '+', '=' or '>'."});
+    case 45:
+        return lines({"Verify that values do not contain non-ASCII characters."});
+    case 46:
+        return lines({"Verify that values do not contain non-printable characters."});
+    case 47:
+        return lines({"Verify that no value in the column appears more than once.",
+                      "Matches as integers.",
+                      "E.g. '1', '+1', ' 1' and '01' are duplicates."});
+    case 48:
+        return lines({"Verify that no value in the column appears more than once.",
+                      "Matches as dates.", "E.g. '01/01/2000' and '1/1/2000' are duplicates."});
+    case 49:
+        return lines({"Verify that every value in the column is a valid ISBN-10 or ISBN-13 "
+                      "number.",
+                      "Whitespace and dash characters are ignored."});
+    case 50:
+        return lines({"Verify that every value in the column is a valid IBAN code.",
+                      "Whitespace characters are ignored."});
+    case 51:
+        return lines({"Verify that every value in the column is a valid GTIN-8, GTIN-12, "
+                      "GTIN-13 or GTIN-14 barcode number",
+                      "(8, 12, 13 or 14 digits, including a valid checksum digit).",
+                      "Whitespace is ignored."});
+    case 52:
+        return lines({"Verify that every value in the column is a valid ASIN (a 10-character "
+                      "product code).",
+                      "Whitespace is ignored."});
+    case 53:
+        return lines({"Verify that every value in the column is empty.", EmptyNote});
+    default:
+        return QString();
+    }
 }

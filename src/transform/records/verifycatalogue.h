@@ -70,3 +70,7 @@ QString verifyValueText(const QVariant& value, int kind);
 QVariant verifyValueFromText(int kind, const QString& text);
 QVariant verifyColumnRuleValueFromText(int code, const QString& text);
 QVariant verifyDatasetRuleValueFromText(int code, const QString& text);
+
+// Help text of a column rule for the rule editor's tool tips; empty outside 0..53. The text
+// of code 3 carries the date format help lines.
+QString verifyColumnRuleDescription(int code);

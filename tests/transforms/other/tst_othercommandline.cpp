@@ -1,0 +1,162 @@
+// Golden cases of the scripting and verification transforms run by the program itself,
+// without a window: a document reads the case's input.csv, runs the transform with the
+// case's options and writes a CSV file, which must hold the expected result. A
+// verification whose Error rules fail still writes its output and exits with 1.
+
+#include "support/goldenfolders.h"
+#include "support/quarrowprocess.h"
+
+#include "transform/parameter.h"
+#include "transform/transform.h"
+#include "transforms/registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QString attribute(const QString& text)
+{
+    return text.toHtmlEscaped();
+}
+
+// The option kinds of the transform, by option name.
+QHash<QString, int> optionTypes(const QString& transformName)
+{
+    QHash<QString, int> types;
+    for (Transform* prototype : createTransformPrototypes()) {
+        std::unique_ptr<Transform> owned(prototype);
+        if (prototype->name() != transformName)
+            continue;
+        std::unique_ptr<Transform> item(prototype->clone());
+        item->createParameters({}, false);
+        for (const Parameter* option : item->parameters())
+            types.insert(option->name(), option->type());
+    }
+    return types;
+}
+
+// input.csv -> transform -> result.csv, the options written as the document stores them.
+bool writeDocument(const QString& path, const QString& transformName,
+                   const GoldenOptions& options, QString* error)
+{
+    const QHash<QString, int> types = optionTypes(transformName);
+    QString parameters;
+    for (const auto& option : options) {
+        if (!types.contains(option.first)) {
+            *error = QStringLiteral("no option %1").arg(option.first);
+            return false;
+        }
+        parameters += QStringLiteral("<parameter name=\"%1\" type=\"%2\" value=\"%3\"/>\n")
+                          .arg(option.first)
+                          .arg(types.value(option.first))
+                          .arg(attribute(option.second));
+    }
+    // Placed by replace(), not arg(): the document's own "%2C" is no placeholder.
+    const QString text = QStringLiteral(
+        "<!DOCTYPE Quarrow>\n<root>\n<meta><version value=\"86\"/></meta>\n<inputs>\n"
+        "<input medium=\"0\" id=\"1\" header=\"1\" path=\"input.csv\" file_type=\"0\" "
+        "alias=\"input\" delimiter=\"1\" custom_delimiter=\"%2C\" encoding=\"UTF-8\" "
+        "pos_v12=\"100&#31;100\"/>\n</inputs>\n<transforms>\n"
+        "<transform id=\"2\" name=\"@NAME@\" pos_v12=\"200&#31;100\">\n<parameters>\n@PARAMETERS@"
+        "</parameters>\n</transform>\n</transforms>\n<outputs>\n"
+        "<output id=\"3\" path=\"result.csv\" file_type=\"0\" alias=\"result\" "
+        "enable_output=\"1\" delimiter=\"1\" custom_delimiter=\"%2C\" encoding=\"UTF-8\" "
+        "pos_v12=\"300&#31;100\"/>\n</outputs>\n<charts/>\n<notes/>\n<connections>\n"
+        "<connection start_id=\"1\" end_id=\"2\"/>\n<connection start_id=\"2\" end_id=\"3\"/>\n"
+        "</connections>\n</root>\n")
+                             .replace(QStringLiteral("@NAME@"), transformName)
+                             .replace(QStringLiteral("@PARAMETERS@"), parameters);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class TstOtherCommandLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void goldenCase_data();
+    void goldenCase();
+};
+
+void TstOtherCommandLine::goldenCase_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("Javascript/price_times_qty") << "Javascript/price_times_qty" << 0;
+    QTest::newRow("Javascript/type_errors") << "Javascript/type_errors" << 0;
+    QTest::newRow("Hash/sha256_empty_cells") << "Hash/sha256_empty_cells" << 0;
+    QTest::newRow("Pseudonym/seeded_prefix") << "Pseudonym/seeded_prefix" << 0;
+    QTest::newRow("Random/seeded_integers") << "Random/seeded_integers" << 0;
+    QTest::newRow("Verify/remove_warning_rows") << "Verify/remove_warning_rows" << 0;
+    QTest::newRow("Verify/error_fail_still_written") << "Verify/error_fail_still_written" << 1;
+}
+
+void TstOtherCommandLine::goldenCase()
+{
+    QFETCH(QString, folder);
+    QFETCH(int, exitCode);
+    const QDir source(QStringLiteral(QUARROW_FIXTURES "/transforms/") + folder);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString error;
+    GoldenOptions options;
+    QVERIFY2(readGoldenOptions(source.filePath("options.txt"), &options, &error),
+             qPrintable(error));
+    const QString document = dir.filePath("case.transform");
+    QVERIFY2(writeDocument(document, folder.section('/', 0, 0), options, &error),
+             qPrintable(error));
+    const QString log = dir.filePath("run.log");
+    const QString output = dir.filePath("result.csv");
+
+    QuarrowRunOptions run;
+    run.workingDirectory = dir.path();
+    run.home = dir.path();
+    run.configHome = dir.filePath("cfg");
+    const QuarrowRunResult result = runQuarrow(
+        {"-cli", document, "-verbosity", "3", "-log", log, "-file",
+         "input=" + source.filePath("input.csv"), "-file", "result=" + output},
+        run);
+    QVERIFY2(result.exitCode == exitCode,
+             qPrintable(QString::number(result.exitCode) + ": " + result.lines().join('\n')));
+    if (exitCode != 0) {
+        const QString logText = readGoldenText(log);
+        const QString summary = readGoldenText(source.filePath("expected_summary.txt"));
+        QVERIFY2(logText.contains(summary), qPrintable(logText));
+    }
+    Dataset written;
+    QVERIFY2(readGoldenCsv(output, &written, &error), qPrintable(error));
+    QCOMPARE(goldenCsvText(written), readGoldenText(source.filePath("expected.csv")));
+
+    // A seeded run writes the same bytes every time.
+    if (folder.startsWith(QLatin1String("Random/"))) {
+        QFile first(output);
+        QVERIFY(first.open(QIODevice::ReadOnly));
+        const QByteArray bytes = first.readAll();
+        first.close();
+        QVERIFY(QFile::remove(output));
+        const QuarrowRunResult again = runQuarrow(
+            {"-cli", document, "-file", "input=" + source.filePath("input.csv"), "-file",
+             "result=" + output},
+            run);
+        QCOMPARE(again.exitCode, 0);
+        QFile second(output);
+        QVERIFY(second.open(QIODevice::ReadOnly));
+        QCOMPARE(second.readAll(), bytes);
+    }
+}
+
+QTEST_GUILESS_MAIN(TstOtherCommandLine)
+#include "tst_othercommandline.moc"
