@@ -17,6 +17,8 @@
 #include "transforms/merge/transformcross.h"
 #include "transforms/merge/transforminterpolate.h"
 #include "transforms/analysis/transformcount.h"
+#include "transforms/analysis/transformdiff.h"
+#include "transforms/analysis/transformngram.h"
 #include "transforms/analysis/transformpivot.h"
 #include "transforms/analysis/transformtotal.h"
 #include "transforms/merge/transformintersect.h"
@@ -24,7 +26,10 @@
 #include "transforms/merge/transformlookup.h"
 #include "transforms/merge/transformstack.h"
 #include "transforms/merge/transformsubtract.h"
+#include "transforms/other/transformimpute.h"
+#include "transforms/other/transformoutliers.h"
 #include "transforms/other/transformsubstitute.h"
+#include "transforms/other/transformunits.h"
 #include "transforms/row/transformdedupe.h"
 #include "transforms/row/transformfilter.h"
 #include "transforms/row/transformnewrows.h"
@@ -76,11 +81,16 @@ QList<Transform*> createTransformPrototypes()
 
     // Analysis
     prototypes << new TransformCount;
+    prototypes << new TransformDiff;
+    prototypes << new TransformNgram;
     prototypes << new TransformPivot;
     prototypes << new TransformTotal;
 
     // Other
+    prototypes << new TransformImpute;
+    prototypes << new TransformOutliers;
     prototypes << new TransformSubstitute;
+    prototypes << new TransformUnits;
 
     return prototypes;
 }
