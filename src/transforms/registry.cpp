@@ -16,6 +16,7 @@
 #include "transforms/format/transformwhitespace.h"
 #include "transforms/merge/transformcross.h"
 #include "transforms/merge/transforminterpolate.h"
+#include "transforms/analysis/transformcluster.h"
 #include "transforms/analysis/transformcount.h"
 #include "transforms/analysis/transformdiff.h"
 #include "transforms/analysis/transformngram.h"
@@ -80,6 +81,7 @@ QList<Transform*> createTransformPrototypes()
     prototypes << new TransformUnique;
 
     // Analysis
+    prototypes << new TransformCluster;
     prototypes << new TransformCount;
     prototypes << new TransformDiff;
     prototypes << new TransformNgram;

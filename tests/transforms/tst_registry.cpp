@@ -57,6 +57,8 @@ const QList<Row>& registryRows()
          Tr::CanCompareChanges | Tr::HidesDisabledParameters},
         {"Chop", "Chop", 3, CategoryFormat, 1, 1, Tr::CanCompareChanges},
         {"Decode", "Decode", 14, CategoryFormat, 1, 1, Tr::Advanced | Tr::CanCompareChanges},
+        {"Cluster", "Cluster", 5, CategoryAnalysis, 1, 1,
+         Tr::Advanced | Tr::HidesDisabledParameters},
         {"Compare_Cols", "Compare Cols", 6, CategoryColumn, 1, 1,
          Tr::Advanced | Tr::UsesDateFormats | Tr::HidesDisabledParameters},
         {"Count", "Count", 11, CategoryAnalysis, 1, 1,

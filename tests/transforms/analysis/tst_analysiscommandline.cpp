@@ -127,7 +127,8 @@ void TstAnalysisCommandLine::goldenCase_data()
     for (const char* name : {"Outliers/iqr_cap", "Outliers/zero_spread_remove", "Ngram/cat_mat",
                              "Difference/key_duplicates", "Difference/max_diffs",
                              "Impute/matching_exact", "Impute/median_even",
-                             "Units/meters_to_centimeters"})
+                             "Units/meters_to_centimeters", "Cluster/manual_apples",
+                             "Cluster/automatic"})
         QTest::newRow(name) << QString::fromLatin1(name) << 0;
     QTest::newRow("Ngram/max_below_min") << "Ngram/max_below_min" << 1;
 }
