@@ -142,15 +142,18 @@ QString TransformCluster::normaliseClusterText(const QString& text, bool caseSen
 
 bool TransformCluster::assignDistinct(const Values& values, const QStringList& terms,
                                       int threshold, QVector<int>& term,
-                                      QVector<int>& closeness, const QElapsedTimer* timer,
-                                      qint64 limitMs)
+                                      QVector<int>& closeness, double progressAt,
+                                      const QElapsedTimer* timer, qint64 limitMs)
 {
     const int count = values.distinct.size();
     term.fill(-1, count);
     closeness.fill(0, count);
     for (int i = 0; i < count; ++i) {
-        if (i % 1000 == 999 && timeIsUp(timer, limitMs))
-            return false;
+        if (i % 1000 == 999) {
+            emit processed(progressAt);
+            if (timeIsUp(timer, limitMs))
+                return false;
+        }
         const QString& text = values.distinct.at(i);
         if (text.isEmpty())
             continue;
@@ -438,7 +441,8 @@ qint64 TransformCluster::search(const Values& values, int mode, const QString& t
             QVector<int> term;
             QVector<int> closeness;
             // The first evaluation always completes, so that there is a result to keep.
-            if (!assignDistinct(values, terms, threshold, term, closeness, &timer,
+            if (!assignDistinct(values, terms, threshold, term, closeness,
+                                0.5 + 0.5 * unimproved / patience, &timer,
                                 evaluations == 0 ? -1 : limitMs)) {
                 m_info << QStringLiteral("Exited when max time reached");
                 timeLimit = true;

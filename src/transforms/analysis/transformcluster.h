@@ -33,11 +33,12 @@ public:
         QStringList distinct;
         QVector<int> rowText;
     };
-    // Per distinct text, the index of its best term (-1: none) and the closeness, checked
-    // against the timer every 1000 texts; false when the time limit ended it first.
-    static bool assignDistinct(const Values& values, const QStringList& terms, int threshold,
-                               QVector<int>& term, QVector<int>& closeness,
-                               const QElapsedTimer* timer = nullptr, qint64 limitMs = -1);
+    // Per distinct text, the index of its best term (-1: none) and the closeness. Every
+    // 1000 texts it reports progress (progressAt) and reads the timer; false when the time
+    // limit (limitMs >= 0) ended it first.
+    bool assignDistinct(const Values& values, const QStringList& terms, int threshold,
+                        QVector<int>& term, QVector<int>& closeness, double progressAt = 0,
+                        const QElapsedTimer* timer = nullptr, qint64 limitMs = -1);
 
     // The Guided and Automatic search (time limit in milliseconds): leaves the best terms
     // found in `terms` and, per row, the index of its term (-1: none) and its closeness;

@@ -94,7 +94,8 @@ void TstTransformCluster::assignmentAgreesWithPlainRule()
     const TransformCluster::Values values = valuesOf(texts);
     QVector<int> term;
     QVector<int> closeness;
-    QVERIFY(TransformCluster::assignDistinct(values, terms, threshold, term, closeness));
+    TransformCluster transform;
+    QVERIFY(transform.assignDistinct(values, terms, threshold, term, closeness));
     for (int r = 0; r < texts.size(); ++r) {
         int best = -1;
         int bestSimilarity = -1;
