@@ -14,6 +14,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <climits>
+#include <map>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -38,13 +40,8 @@ const QString NoCluster = QStringLiteral("<None>");
 // lengths alone put them outside the allowed distance are ruled out before any distance.
 int closenessOf(const QString& text, const QString& term, int threshold)
 {
-    const int longer = std::max(text.size(), term.size());
-    if (longer > 0) {
-        const qint64 budget =
-            static_cast<qint64>(std::floor((100 - threshold) * double(longer) / 100));
-        if (std::abs(text.size() - term.size()) > budget)
-            return -1;
-    }
+    if (!lengthsCanReach({text.size()}, {term.size()}, threshold))
+        return -1;
     const int similarity = similarityPercent(text, term, threshold);
     return similarity >= threshold ? similarity : -1;
 }
@@ -341,6 +338,9 @@ qint64 TransformCluster::search(const Values& values, int mode, const QString& t
     QVector<int> remaining(rowCount);
     std::iota(remaining.begin(), remaining.end(), 0);
     QSet<QString> rejected;
+    std::map<int, QVector<int>> byLength;
+    for (int i = 0; i < values.distinct.size(); ++i)
+        byLength[values.distinct.at(i).size()].append(i);
     struct Candidate {
         QString text;
         int count = 0;
@@ -375,18 +375,27 @@ qint64 TransformCluster::search(const Values& values, int mode, const QString& t
             const QString& candidate = candidates.at(k).text;
             if (rejected.contains(candidate))
                 continue;
+            // Any row accepts the candidate, so only the texts whose length lies in the
+            // window the closeness allows are compared.
             bool found = false;
-            for (int i = 0; i < values.distinct.size(); ++i) {
-                if (i % 1000 == 999) {
-                    emit processed(0.5 * terms.size() / maxTerms);
-                    if (timer.elapsed() >= halfLimit) {
-                        timeLimit = true;
+            qint64 low = 0;
+            qint64 high = 0;
+            similarTotalLengths(candidate.size(), threshold, &low, &high);
+            int compared = 0;
+            for (auto it = byLength.lower_bound(int(std::min<qint64>(low, INT_MAX)));
+                 it != byLength.end() && it->first <= high && !found && !timeLimit; ++it) {
+                for (int i : it->second) {
+                    if (++compared % 1000 == 0) {
+                        emit processed(0.5 * terms.size() / maxTerms);
+                        if (timer.elapsed() >= halfLimit) {
+                            timeLimit = true;
+                            break;
+                        }
+                    }
+                    if (closenessOf(values.distinct.at(i), candidate, threshold) >= 0) {
+                        found = true;
                         break;
                     }
-                }
-                if (closenessOf(values.distinct.at(i), candidate, threshold) >= 0) {
-                    found = true;
-                    break;
                 }
             }
             if (found)
