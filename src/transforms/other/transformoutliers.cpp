@@ -6,7 +6,10 @@
 #include "transform/inplacerewrite.h"
 #include "transform/parameter.h"
 
-#include <QMap>
+#include <QVector>
+
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -142,8 +145,10 @@ Dataset TransformOutliers::execute(const QList<Node*>& inputs, bool& failed)
         const bool nonNumericIsOutlier = nonNumeric->selectionIndex() == 1;
         const int rowCount = result.rowCount();
 
-        // Reading: the numbers by row, in row order.
-        QMap<int, double> values;
+        // Reading: the numbers in row order and, per row, whether it holds one.
+        QVector<int> numberRows;
+        QList<double> numbers;
+        QVector<bool> isNumber(rowCount, false);
         QStringList examples;
         for (int r = 0; r < rowCount; ++r) {
             if (r % 1000 == 0)
@@ -152,39 +157,38 @@ Dataset TransformOutliers::execute(const QList<Node*>& inputs, bool& failed)
             bool ok = false;
             const double value = textToDouble(text, false, true, &ok);
             if (ok) {
-                values.insert(r, value);
+                numberRows.append(r);
+                numbers.append(value);
+                isNumber[r] = true;
             } else {
                 ++nonNumericCount;
                 if (nonNumericCount <= 5)
                     examples << QStringLiteral("'%1' at row %2").arg(text).arg(r + 1);
             }
         }
-        m_info << QStringLiteral("%1 numeric values").arg(values.size());
+        m_info << QStringLiteral("%1 numeric values").arg(numbers.size());
 
-        if (values.size() < 3) {
+        if (numbers.size() < 3) {
             m_warnings << QStringLiteral("Insufficient numeric values to calculate outliers");
         } else {
-            const QList<double> numbers = values.values();
-            QMap<int, double> scores;
+            // Scores by row; NaN marks a row without one.
+            QVector<double> scores(rowCount, std::numeric_limits<double>::quiet_NaN());
             double lower = 0;
             double upper = 0;
             // With no spread no number scores, yet no number is judged either: only the
             // cells that are not numbers follow "Non_Numeric".
-            bool spread = false;
             const qint64 count = numbers.size();
             if (scoreIndex == 1) {
                 bool ok = false;
                 const double sd = standardDeviation(SampleDeviation, numbers, &ok);
                 if (sd > 0) {
-                    spread = true;
                     const double mean = meanValue(numbers);
                     m_info << QStringLiteral("Average (mean)=%1").arg(statText(mean));
                     m_info << QStringLiteral("Standard deviation=%1").arg(statText(sd));
-                    qint64 k = 0;
-                    for (auto it = values.cbegin(); it != values.cend(); ++it, ++k) {
+                    for (qint64 k = 0; k < count; ++k) {
                         if (k % 1000 == 0)
                             emit processed(0.33 + 0.33 * double(k) / count);
-                        scores.insert(it.key(), (it.value() - mean) / sd);
+                        scores[numberRows.at(k)] = (numbers.at(k) - mean) / sd;
                     }
                     upper = mean + sd * limit;
                     lower = mean - sd * limit;
@@ -196,21 +200,19 @@ Dataset TransformOutliers::execute(const QList<Node*>& inputs, bool& failed)
                 const QPair<double, double> q = quartiles(numbers, &ok);
                 const double iqr = q.second - q.first;
                 if (iqr > 0) {
-                    spread = true;
                     m_info << QStringLiteral("Quartile 1=%1").arg(statText(q.first));
                     m_info << QStringLiteral("Quartile 3=%1").arg(statText(q.second));
                     m_info << QStringLiteral("Inter Quartile Range=%1").arg(statText(iqr));
-                    qint64 k = 0;
-                    for (auto it = values.cbegin(); it != values.cend(); ++it, ++k) {
+                    for (qint64 k = 0; k < count; ++k) {
                         if (k % 1000 == 0)
                             emit processed(0.33 + 0.33 * double(k) / count);
-                        const double v = it.value();
+                        const double v = numbers.at(k);
                         double score = 0;
                         if (v < q.first)
                             score = (v - q.first) / iqr;
                         else if (v > q.second)
                             score = (v - q.second) / iqr;
-                        scores.insert(it.key(), score);
+                        scores[numberRows.at(k)] = score;
                     }
                     upper = q.second + iqr * limit;
                     lower = q.first - iqr * limit;
@@ -223,8 +225,10 @@ Dataset TransformOutliers::execute(const QList<Node*>& inputs, bool& failed)
 
             if (addScores->boolValue()) {
                 const ColumnIndex scoreColumn = result.lastColumn();
-                for (auto it = scores.cbegin(); it != scores.cend(); ++it)
-                    result.setCell(RowIndex(it.key()), scoreColumn, doubleText(it.value()));
+                for (int r = 0; r < rowCount; ++r) {
+                    if (!std::isnan(scores.at(r)))
+                        result.setCell(RowIndex(r), scoreColumn, doubleText(scores.at(r)));
+                }
             }
 
             const QString lowerText = doubleText(lower);
@@ -234,12 +238,11 @@ Dataset TransformOutliers::execute(const QList<Node*>& inputs, bool& failed)
             for (int r = rowCount - 1, k = 0; r >= 0; --r, ++k) {
                 if (k % 1000 == 0)
                     emit processed(0.66 + 0.34 * k / rowCount);
-                const auto found = scores.constFind(r);
-                const bool scored = found != scores.constEnd();
+                const bool scored = !std::isnan(scores.at(r));
                 // Without spread a number gets no verdict: its row is left as it is.
-                if (!scored && !spread && values.contains(r))
+                if (!scored && isNumber.at(r))
                     continue;
-                const double score = scored ? found.value() : 0;
+                const double score = scored ? scores.at(r) : 0;
                 const bool outlier =
                     scored ? (score < -limit || score > limit) : nonNumericIsOutlier;
                 const RowIndex row(r);
