@@ -218,7 +218,10 @@ void TransformImpute::imputeAllRows(const Dataset& input, Dataset& output, Colum
     QList<double> numbers;
     QVector<int> emptyRows;
     const int rowCount = input.rowCount();
+    // The first half of the column's progress reads, the second half writes.
     for (int r = 0; r < rowCount; ++r) {
+        if (r % 1000 == 0)
+            emit processed(base + step * 0.5 * r / rowCount);
         const QString& text = input.cell(RowIndex(r), column);
         if (text.isEmpty()) {
             emptyRows.append(r);
@@ -283,7 +286,7 @@ void TransformImpute::imputeAllRows(const Dataset& input, Dataset& output, Colum
     }
     for (int i = 0; i < empties; ++i) {
         if (i % 1000 == 0)
-            emit processed(base + step * i / empties);
+            emit processed(base + step * (0.5 + 0.5 * i / empties));
         output.setCell(RowIndex(emptyRows.at(i)), column, value);
         ++m_changed;
     }
@@ -312,7 +315,10 @@ void TransformImpute::imputeMatchingRows(const Dataset& input, Dataset& output,
     QVector<int> emptyRows;
     QVector<int> filledRows;
     const int rowCount = input.rowCount();
+    // The first half of the column's progress reads and indexes, the second half imputes.
     for (int r = 0; r < rowCount; ++r) {
+        if (r % 1000 == 0)
+            emit processed(base + step * 0.25 * r / rowCount);
         if (input.cell(RowIndex(r), column).isEmpty())
             emptyRows.append(r);
         else
@@ -348,6 +354,8 @@ void TransformImpute::imputeMatchingRows(const Dataset& input, Dataset& output,
     QHash<QString, QVector<int>> byKey;
     QVector<QHash<QString, QVector<int>>> byColumn(best ? keyWidth : 0);
     for (int i = 0; i < filledRows.size(); ++i) {
+        if (i % 1000 == 0)
+            emit processed(base + step * (0.25 + 0.25 * i / filledRows.size()));
         const QStringList cells = keyCells(filledRows.at(i));
         if (best) {
             for (int j = 0; j < keyWidth; ++j)
@@ -425,7 +433,7 @@ void TransformImpute::imputeMatchingRows(const Dataset& input, Dataset& output,
     qint64 columnChanged = 0;
     for (int i = 0; i < empties; ++i) {
         if (i % 25 == 0)
-            emit processed(base + step * i / empties);
+            emit processed(base + step * (0.5 + 0.5 * i / empties));
         const int e = emptyRows.at(i);
         const QStringList cells = keyCells(e);
         const QString key = keyOf(cells);
