@@ -56,11 +56,22 @@ struct DocumentPlan {
     // A second transform after the first, with its options (null: none).
     const char* thenTransform = nullptr;
     QList<Option> thenOptions = {};
+    // A second sales file read through this alias below the first (null: none).
+    const char* second = nullptr;
 };
 
 QString fields(const QStringList& parts)
 {
     return parts.join(US);
+}
+
+// Fifty customer ids spread over the generated ones, one per line.
+QString clusterTerms()
+{
+    QStringList terms;
+    for (int i = 0; i < 50; ++i)
+        terms << QStringLiteral("C%1").arg(i * 2000 + 17, 6, 10, QLatin1Char('0'));
+    return terms.join(QLatin1Char('\n'));
 }
 
 QList<DocumentPlan> plans()
@@ -209,6 +220,35 @@ QList<DocumentPlan> plans()
                             "7", "2", "2", "4", "9", "0", "1", "1", "4", "10", "1000", "1", "1",
                             "8", "0", "0"})}},
          false},
+        {"impute.transform",
+         "Fills the empty prices with the median price of the sales of the same region and "
+         "product (read it with the copy that has every tenth price empty).",
+         "Impute",
+         {{"Columns", "7"},
+          {"Using", "Median"},
+          {"Of", "Rows with matching values for:"},
+          {"Matching_Columns", fields({"3", "4"})},
+          {"Match_Type", "Exact match"}},
+         false},
+        {"outliers.transform", "Caps the prices outside the inter-quartile fences.", "Outliers",
+         {{"Column", "7"}}, false},
+        {"units.transform", "Converts qty from kilograms to pounds.", "Units",
+         {{"Columns", "6"}, {"Dimension", "Mass"}, {"UnitsFrom4", "Kilograms"},
+          {"UnitsTo4", "Pounds"}},
+         false},
+        {"cluster.transform",
+         "Clusters the sales by customer against 50 customer ids with closeness 80.", "Cluster",
+         {{"Column", "5"}, {"Clustering", "Manual"}, {"Terms", clusterTerms()},
+          {"Fuzziness", "80"}},
+         false},
+        {"ngram.transform", "Counts the sequences of 1 to 3 words of the notes.", "Ngram",
+         {{"Column", "8"}, {"Min_N", "1"}, {"Max_N", "3"}}, false},
+        {"difference.transform",
+         "Lists the differences between the sales and a copy of them (alias changed), rows "
+         "matched by id.",
+         "Difference",
+         {{"By", "Key columns"}, {"Top_Key_Column", "1"}, {"Bottom_Key_Column", "1"}},
+         false, "changed"},
     };
 }
 
@@ -235,6 +275,9 @@ bool writeDocument(const DocumentPlan& plan, const QList<Transform*>& prototypes
     if (plan.withCustomers)
         upstream.append(addInput(scene, nextId++, QStringLiteral("customers.csv"),
                                  QStringLiteral("customers"), 200));
+    if (plan.second)
+        upstream.append(addInput(scene, nextId++, QLatin1String(plan.second) + ".csv",
+                                 QLatin1String(plan.second), 200));
 
     Node* last = upstream.first();
     const QList<QPair<const char*, QList<Option>>> steps{

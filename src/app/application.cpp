@@ -7,6 +7,7 @@
 #include "app/windowhooks.h"
 #include "transform/records/verifycatalogue.h"
 #include "transform/transform.h"
+#include "transforms/other/unitcatalogue.h"
 #include "transforms/registry.h"
 #include "widgets/busycursor.h"
 
@@ -63,6 +64,8 @@ Application::Application(int &argc, char **argv, const QString &appFolder)
     Dataset::columnRuleNameFunction = verifyColumnRuleName;
     Dataset::datasetRuleNameFunction = verifyDatasetRuleName;
 
+    // The Units transform reads the unit catalogue through this map at every run.
+    buildUnitMap();
     m_transformPrototypes = createTransformPrototypes();
     sortByDisplayName(m_transformPrototypes);
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <vector>
 
 int levenshteinDistance(const QString &a, const QString &b)
@@ -220,4 +222,27 @@ int fastLevenshteinDistance(const QString &a, const QString &b)
         score += carry;
     }
     return score;
+}
+
+bool lengthsCanReach(const std::vector<int> &a, const std::vector<int> &b, int minimum)
+{
+    qint64 longer = 0;
+    qint64 difference = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        longer += std::max(a[i], b[i]);
+        difference += std::abs(a[i] - b[i]);
+    }
+    return difference * 100 <= qint64(100 - minimum) * longer;
+}
+
+bool similarTotalLengths(qint64 total, int closeness, qint64 *low, qint64 *high)
+{
+    if (closeness <= 0) {
+        *low = 0;
+        *high = std::numeric_limits<qint64>::max();
+        return true;
+    }
+    *low = (total * closeness + 99) / 100;
+    *high = total * 100 / closeness;
+    return *low <= *high;
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 // Edit distances and similarity percentages between texts. Characters are UTF-16 code units
 // compared by code (case-sensitive); every insertion, deletion or replacement costs 1.
 
@@ -28,3 +30,15 @@ int similarityPercent(const QString &a, const QString &b, int minimum);
 // The similarity of two lists compared item by item, as one percentage sharing one distance
 // budget; -1 when under minimum; 0 when the lists differ in length; 100 for empty lists.
 int listSimilarityPercent(const QStringList &a, const QStringList &b, int minimum);
+
+// False when the length differences alone exceed the distance budget that a similarity of
+// `minimum` percent leaves for texts of lengths a and b (lists: item by item, one shared
+// budget), so that no distance needs computing.
+bool lengthsCanReach(const std::vector<int> &a, const std::vector<int> &b, int minimum);
+
+// The window of total lengths (inclusive) that a text or list may have and still reach a
+// similarity of `closeness` percent with one of total length `total`: the edit distance is
+// at least the length difference D, and the budget at most (100 - closeness)% of
+// (T1 + T2 + D) / 2. False when no length can (the window is then empty); with closeness 0
+// every length can, and the window is 0 .. the largest qint64.
+bool similarTotalLengths(qint64 total, int closeness, qint64 *low, qint64 *high);

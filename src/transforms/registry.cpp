@@ -1,7 +1,10 @@
 #include "transforms/registry.h"
 
 #include "transform/transform.h"
+#include "transforms/analysis/transformcluster.h"
 #include "transforms/analysis/transformcount.h"
+#include "transforms/analysis/transformdiff.h"
+#include "transforms/analysis/transformngram.h"
 #include "transforms/analysis/transformpivot.h"
 #include "transforms/analysis/transformtotal.h"
 #include "transforms/column/transformcalculate.h"
@@ -46,11 +49,14 @@
 #include "transforms/merge/transformsubtract.h"
 #include "transforms/other/transformclone.h"
 #include "transforms/other/transformhash.h"
+#include "transforms/other/transformimpute.h"
 #include "transforms/other/transformjavascript.h"
+#include "transforms/other/transformoutliers.h"
 #include "transforms/other/transformrandom.h"
 #include "transforms/other/transformstamp.h"
 #include "transforms/other/transformsubstitute.h"
 #include "transforms/other/transformtranspose.h"
+#include "transforms/other/transformunits.h"
 #include "transforms/other/transformuuid.h"
 #include "transforms/other/transformverify.h"
 #include "transforms/row/transformdedupe.h"
@@ -127,19 +133,25 @@ QList<Transform*> createTransformPrototypes()
     prototypes << new TransformWhitespace;
 
     // Analysis
+    prototypes << new TransformCluster;
     prototypes << new TransformCount;
+    prototypes << new TransformDiff;
+    prototypes << new TransformNgram;
     prototypes << new TransformPivot;
     prototypes << new TransformTotal;
 
     // Other
     prototypes << new TransformClone;
     prototypes << new TransformHash;
+    prototypes << new TransformImpute;
     prototypes << new TransformJavascript;
+    prototypes << new TransformOutliers;
     prototypes << new TransformRandom;
     prototypes << new TransformStamp;
     prototypes << new TransformSubstitute;
     prototypes << new TransformTranspose;
     prototypes << new TransformUUID;
+    prototypes << new TransformUnits;
     prototypes << new TransformVerify;
 
     return prototypes;

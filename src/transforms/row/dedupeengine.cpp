@@ -116,15 +116,13 @@ public:
             lengths.push_back(text.size());
             total += text.size();
         }
-        // Edit distance is at least the length difference D of the keys, and the budget
-        // is at most (100 - c)% of L = (T1 + T2 + D) / 2, so a similar key's total length
-        // lies within T * c / 100 .. T * 100 / c.
+        // Only keys whose total length lies in the window the closeness allows can match.
         auto low = m_byTotal.cbegin();
         auto high = m_byTotal.cend();
         if (m_closeness > 0) {
-            const qint64 lowTotal = (total * m_closeness + 99) / 100;
-            const qint64 highTotal = total * 100 / m_closeness;
-            if (lowTotal > highTotal)
+            qint64 lowTotal = 0;
+            qint64 highTotal = 0;
+            if (!similarTotalLengths(total, m_closeness, &lowTotal, &highTotal))
                 return -1;
             const qint64 largest = std::numeric_limits<int>::max();
             low = m_byTotal.lower_bound(int(std::min(lowTotal, largest)));
@@ -156,19 +154,6 @@ public:
     }
 
 private:
-    // False when the length differences alone exceed the shared distance budget.
-    static bool lengthsCanReach(const std::vector<int>& a, const std::vector<int>& b,
-                                int minimum)
-    {
-        qint64 longer = 0;
-        qint64 difference = 0;
-        for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
-            longer += std::max(a[i], b[i]);
-            difference += std::abs(a[i] - b[i]);
-        }
-        return difference * 100 <= (100 - minimum) * longer;
-    }
-
     int m_closeness;
     QHash<QStringList, int> m_exact;
     std::vector<QStringList> m_keys;
