@@ -7,6 +7,7 @@
 #include "transform/records/filterterms.h"
 #include "transform/records/ifrules.h"
 #include "transform/records/sortcolumn.h"
+#include "transform/records/splitrowsspec.h"
 #include "transform/records/uniquecolumnoption.h"
 #include "transform/transform.h"
 
@@ -86,6 +87,12 @@ QList<int> documentTextColumnNumbers(int type, const QString& text)
                 appendOnce(numbers, i + 1);
         }
         break;
+    case ParameterType::SplitRows:
+        // mode, times, every, start column, operator, value; the start column counts only
+        // when the mode splits from it
+        if (fields.value(0).toInt() == SplitRowsSpec::EveryNColumns)
+            appendOnce(numbers, fields.value(3).toInt());
+        break;
     default:
         break;
     }
@@ -128,6 +135,12 @@ QList<ColumnRef> optionColumnRefs(const Parameter& option)
         for (const UniqueColumnOption& entry : option.uniqueColumnOptions())
             appendOnce(refs, entry.column);
         break;
+    case ParameterType::SplitRows: {
+        const SplitRowsSpec split = option.splitRowsSpec();
+        if (split.mode == SplitRowsSpec::EveryNColumns)
+            appendOnce(refs, split.startColumn);
+        break;
+    }
     default:
         break;
     }

@@ -16,8 +16,11 @@
 #include "transforms/format/transformwhitespace.h"
 #include "transforms/merge/transformcross.h"
 #include "transforms/merge/transforminterpolate.h"
+#include "transforms/analysis/transformbin.h"
+#include "transforms/analysis/transformcorrelate.h"
 #include "transforms/analysis/transformcount.h"
 #include "transforms/analysis/transformpivot.h"
+#include "transforms/analysis/transformstats.h"
 #include "transforms/analysis/transformtotal.h"
 #include "transforms/merge/transformintersect.h"
 #include "transforms/merge/transformjoin.h"
@@ -25,11 +28,15 @@
 #include "transforms/merge/transformstack.h"
 #include "transforms/merge/transformsubtract.h"
 #include "transforms/other/transformsubstitute.h"
+#include "transforms/row/transformconcatrows.h"
 #include "transforms/row/transformdedupe.h"
 #include "transforms/row/transformfilter.h"
 #include "transforms/row/transformnewrows.h"
+#include "transforms/row/transformsample.h"
+#include "transforms/row/transformsequence.h"
 #include "transforms/row/transformslice.h"
 #include "transforms/row/transformsort.h"
+#include "transforms/row/transformsplitrows.h"
 #include "transforms/row/transformunique.h"
 
 // The one list of transform classes: each class adds one line `prototypes << new X;` (with
@@ -67,16 +74,23 @@ QList<Transform*> createTransformPrototypes()
     prototypes << new TransformSplitName;
 
     // Row
+    prototypes << new TransformConcatRows;
     prototypes << new TransformDedupe;
     prototypes << new TransformFilter;
     prototypes << new TransformNewRows;
+    prototypes << new TransformSample;
+    prototypes << new TransformSequence;
     prototypes << new TransformSlice;
     prototypes << new TransformSort;
+    prototypes << new TransformSplitRows;
     prototypes << new TransformUnique;
 
     // Analysis
+    prototypes << new TransformBin;
+    prototypes << new TransformCorrelate;
     prototypes << new TransformCount;
     prototypes << new TransformPivot;
+    prototypes << new TransformStats;
     prototypes << new TransformTotal;
 
     // Other
