@@ -21,6 +21,7 @@
 #include "transforms/analysis/transformcount.h"
 #include "transforms/analysis/transformpivot.h"
 #include "transforms/analysis/transformstats.h"
+#include "transforms/analysis/transformsummary.h"
 #include "transforms/analysis/transformtotal.h"
 #include "transforms/merge/transformintersect.h"
 #include "transforms/merge/transformjoin.h"
@@ -91,6 +92,7 @@ QList<Transform*> createTransformPrototypes()
     prototypes << new TransformCount;
     prototypes << new TransformPivot;
     prototypes << new TransformStats;
+    prototypes << new TransformSummary;
     prototypes << new TransformTotal;
 
     // Other

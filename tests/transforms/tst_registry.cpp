@@ -100,6 +100,7 @@ const QList<Row>& registryRows()
          Tr::Advanced | Tr::UsesDateFormats},
         {"Split_Name", "Split Name", 59, CategoryColumn, 1, 1,
          Tr::Advanced | Tr::HidesDisabledParameters},
+        {"Summary", "Summary", 67, CategoryAnalysis, 1, 1, Tr::UsesDateFormats},
         {"Substitute", "Substitute", 65, CategoryOther, 1, 1, Tr::Advanced},
         {"Subtract", "Subtract", 66, CategoryMerge, 2, 2, Tr::Advanced | Tr::KeyBased},
         {"Whitespace", "Whitespace", 76, CategoryFormat, 1, 1, Tr::CanCompareChanges},
