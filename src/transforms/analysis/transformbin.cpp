@@ -59,6 +59,17 @@ double realIndex(double value, double origin, double size)
     return std::floor((value - origin) / size);
 }
 
+// The hash key of a bin index. Indexes beyond the 64-bit range (huge values in small bins)
+// share the last key; there each bin is one value apart in any case.
+qint64 binKey(double index)
+{
+    if (index >= 9.0e18)
+        return std::numeric_limits<qint64>::max();
+    if (index <= -9.0e18)
+        return std::numeric_limits<qint64>::min();
+    return qint64(index);
+}
+
 // One counted bin: its count and, with drill-down, the rows counted.
 struct BinCount {
     qint64 count = 0;
@@ -343,10 +354,7 @@ Dataset TransformBin::execute(const QList<Node*>& inputs, bool& failed)
             }
             first = std::min(first, index);
             last = std::max(last, index);
-            // Indexes beyond the 64-bit range can only come with far more bins than allowed.
-            const qint64 key =
-                std::fabs(index) < 9.0e18 ? qint64(index) : std::numeric_limits<qint64>::max();
-            bin = &bins[key];
+            bin = &bins[binKey(index)];
         }
         ++bin->count;
         if (drilldown)
@@ -368,11 +376,10 @@ Dataset TransformBin::execute(const QList<Node*>& inputs, bool& failed)
                                : QLatin1Char('<') + realText(lowerValue, 6));
             counts << &below;
         }
-        const qint64 firstIndex = qint64(first);
         const qint64 n = qint64(binCount);
         if (integer) {
             for (qint64 k = 0; k < n; ++k) {
-                const qint64 index = firstIndex + k;
+                const qint64 index = binKey(first) + k;
                 labels << integerBinLabel(intOrigin + index * intSize, intOrigin, intSize,
                                           useLower, intLower, useUpper, intUpper, delimiter);
                 counts << &bins[index];
@@ -380,8 +387,8 @@ Dataset TransformBin::execute(const QList<Node*>& inputs, bool& failed)
         } else {
             // Six significant digits as a rule; more only where a bin would read like its
             // neighbour.
-            const auto label = [&](qint64 index, int precision) {
-                const double start = double(index) * rawSize + origin;
+            const auto label = [&](double index, int precision) {
+                const double start = index * rawSize + origin;
                 double end = start + rawSize;
                 if (useUpper && upperValue < end)
                     end = upperValue;
@@ -389,7 +396,7 @@ Dataset TransformBin::execute(const QList<Node*>& inputs, bool& failed)
                        + realText(end, precision);
             };
             for (qint64 k = 0; k < n; ++k) {
-                const qint64 index = firstIndex + k;
+                const double index = first + double(k);
                 int precision = 6;
                 while (precision < 17
                        && ((k > 0 && label(index, precision) == label(index - 1, precision))
@@ -397,7 +404,7 @@ Dataset TransformBin::execute(const QList<Node*>& inputs, bool& failed)
                                && label(index, precision) == label(index + 1, precision))))
                     ++precision;
                 labels << label(index, precision);
-                counts << &bins[index];
+                counts << &bins[binKey(index)];
             }
         }
         if (useUpper && numeric > 0 && largest >= upperValue) {
