@@ -10,6 +10,9 @@
 
 #include <QVector>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 const QString ColumnsName = QStringLiteral("Columns");
@@ -219,14 +222,22 @@ Dataset TransformStats::execute(const QList<Node*>& inputs, bool& failed)
     int invalidRows = 0;
     const int rows = data.rowCount();
     QList<double> all;
+    // With both passes each chosen cell is parsed once, in the columns pass, and read back
+    // by the rows pass: NaN marks a cell that is not a number.
+    const bool keepParsed = on == OnBoth;
+    QVector<QVector<double>> parsed(keepParsed ? chosenColumns.size() : 0);
     if (on != OnRows) {
         QStringList resultRow;
+        int position = 0;
         for (int c = 0; c < columnCount; ++c) {
             emit processed(double(c) / columnCount);
             if (!chosen.at(c)) {
                 resultRow << (c == 0 ? calculationText : QString());
                 continue;
             }
+            QVector<double>* kept = keepParsed ? &parsed[position++] : nullptr;
+            if (kept)
+                kept->resize(rows);
             QList<double> values;
             values.reserve(rows);
             for (int r = 0; r < rows; ++r) {
@@ -234,6 +245,8 @@ Dataset TransformStats::execute(const QList<Node*>& inputs, bool& failed)
                     emit processed((double(c) + double(r) / rows) / columnCount);
                 bool ok = false;
                 const double value = reader.read(data.cell(RowIndex(r), ColumnIndex(c)), &ok);
+                if (kept)
+                    (*kept)[r] = ok ? value : std::numeric_limits<double>::quiet_NaN();
                 if (ok)
                     values << value;
                 else
@@ -255,9 +268,16 @@ Dataset TransformStats::execute(const QList<Node*>& inputs, bool& failed)
             if (r % 1000 == 0)
                 emit processed(double(r) / rows);
             values.clear();
-            for (ColumnIndex c : chosenColumns) {
+            for (int position = 0; position < chosenColumns.size(); ++position) {
+                const ColumnIndex c = chosenColumns.at(position);
                 bool ok = false;
-                const double value = reader.read(data.cell(RowIndex(r), c), &ok);
+                double value = 0.0;
+                if (keepParsed) {
+                    value = parsed.at(position).at(r);
+                    ok = !std::isnan(value);
+                } else {
+                    value = reader.read(data.cell(RowIndex(r), c), &ok);
+                }
                 if (ok)
                     values << value;
                 else
