@@ -35,7 +35,8 @@ void TstTransformStats::statisticText_data()
     QTest::newRow("sum") << "Sum" << 90 << QList<double>{2.5, 0.25} << "2.75";
     QTest::newRow("minimum empty") << "Minimum" << 90 << QList<double>{} << "N/A";
     QTest::newRow("maximum") << "Maximum" << 90 << QList<double>{-3, 7, 2} << "7";
-    QTest::newRow("average third") << "Average" << 90 << QList<double>{1, 0, 0} << "0.333333333333333";
+    QTest::newRow("average third")
+        << "Average" << 90 << QList<double>{1, 0, 0} << "0.333333333333333";
     QTest::newRow("median even") << "Median" << 90 << QList<double>{4, 1, 3, 2} << "2.5";
     QTest::newRow("mode ties") << "Mode" << 90 << QList<double>{1, 2, 2, 3, 3} << "2,3";
     QTest::newRow("mode all") << "Mode" << 90 << QList<double>{3, 1, 2} << "1,2,3";
