@@ -7,6 +7,7 @@
 #include "transform/records/filterterms.h"
 #include "transform/records/ifrules.h"
 #include "transform/records/sortcolumn.h"
+#include "transform/records/splitrowsspec.h"
 #include "transform/records/uniquecolumnoption.h"
 #include "transform/records/verifyrule.h"
 #include "transform/transform.h"
@@ -87,6 +88,12 @@ QList<int> documentTextColumnNumbers(int type, const QString& text)
                 appendOnce(numbers, i + 1);
         }
         break;
+    case ParameterType::SplitRows:
+        // mode, times, every, start column, operator, value; the start column counts only
+        // when the mode splits from it
+        if (fields.value(0).toInt() == SplitRowsSpec::EveryNColumns)
+            appendOnce(numbers, fields.value(3).toInt());
+        break;
     default:
         break;
     }
@@ -133,6 +140,12 @@ QList<ColumnRef> optionColumnRefs(const Parameter& option)
         for (const ColumnRef& ref : option.verifyRules().listedColumns())
             appendOnce(refs, ref);
         break;
+    case ParameterType::SplitRows: {
+        const SplitRowsSpec split = option.splitRowsSpec();
+        if (split.mode == SplitRowsSpec::EveryNColumns)
+            appendOnce(refs, split.startColumn);
+        break;
+    }
     default:
         break;
     }

@@ -1,11 +1,15 @@
 #include "transforms/registry.h"
 
 #include "transform/transform.h"
+#include "transforms/analysis/transformbin.h"
 #include "transforms/analysis/transformcluster.h"
+#include "transforms/analysis/transformcorrelate.h"
 #include "transforms/analysis/transformcount.h"
 #include "transforms/analysis/transformdiff.h"
 #include "transforms/analysis/transformngram.h"
 #include "transforms/analysis/transformpivot.h"
+#include "transforms/analysis/transformstats.h"
+#include "transforms/analysis/transformsummary.h"
 #include "transforms/analysis/transformtotal.h"
 #include "transforms/column/transformcalculate.h"
 #include "transforms/column/transformcompare.h"
@@ -59,13 +63,17 @@
 #include "transforms/other/transformunits.h"
 #include "transforms/other/transformuuid.h"
 #include "transforms/other/transformverify.h"
+#include "transforms/row/transformconcatrows.h"
 #include "transforms/row/transformdedupe.h"
 #include "transforms/row/transformfilter.h"
 #include "transforms/row/transformheader.h"
 #include "transforms/row/transformnewrows.h"
 #include "transforms/row/transformrownum.h"
+#include "transforms/row/transformsample.h"
+#include "transforms/row/transformsequence.h"
 #include "transforms/row/transformslice.h"
 #include "transforms/row/transformsort.h"
+#include "transforms/row/transformsplitrows.h"
 #include "transforms/row/transformunique.h"
 
 // The one list of transform classes: each class adds one line `prototypes << new X;` (with
@@ -105,13 +113,17 @@ QList<Transform*> createTransformPrototypes()
     prototypes << new TransformSpread;
 
     // Row
+    prototypes << new TransformConcatRows;
     prototypes << new TransformDedupe;
     prototypes << new TransformFilter;
     prototypes << new TransformHeader;
     prototypes << new TransformNewRows;
     prototypes << new TransformRowNum;
+    prototypes << new TransformSample;
+    prototypes << new TransformSequence;
     prototypes << new TransformSlice;
     prototypes << new TransformSort;
+    prototypes << new TransformSplitRows;
     prototypes << new TransformUnique;
 
     // Format
@@ -133,11 +145,15 @@ QList<Transform*> createTransformPrototypes()
     prototypes << new TransformWhitespace;
 
     // Analysis
+    prototypes << new TransformBin;
     prototypes << new TransformCluster;
+    prototypes << new TransformCorrelate;
     prototypes << new TransformCount;
     prototypes << new TransformDiff;
     prototypes << new TransformNgram;
     prototypes << new TransformPivot;
+    prototypes << new TransformStats;
+    prototypes << new TransformSummary;
     prototypes << new TransformTotal;
 
     // Other

@@ -1,0 +1,437 @@
+#include "transforms/analysis/transformbin.h"
+
+#include "data/dataset.h"
+#include "data/numbertext.h"
+#include "graph/node.h"
+#include "transform/parameter.h"
+#include "transforms/row/conditionchecks.h"
+
+#include <QHash>
+#include <QVector>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QString AutoNewName = QStringLiteral("Auto_New_Name");
+const QString NewName = QStringLiteral("New_Name");
+const QString ColumnName = QStringLiteral("Column");
+const QString TypeName = QStringLiteral("Type");
+const QString SizeRealName = QStringLiteral("Bin_Size_Real");
+const QString SizeIntName = QStringLiteral("Bin_Size_Int");
+const QString UseLowerName = QStringLiteral("Use_Lower_Threshold");
+const QString LowerRealName = QStringLiteral("Lower_Threshold_Real");
+const QString LowerIntName = QStringLiteral("Lower_Threshold_Int");
+const QString UseUpperName = QStringLiteral("Use_Upper_Threshold");
+const QString UpperRealName = QStringLiteral("Upper_Threshold_Real");
+const QString UpperIntName = QStringLiteral("Upper_Threshold_Int");
+const QString DelimiterName = QStringLiteral("Range_Delimiter");
+const QString DrilldownName = QStringLiteral("Drilldown");
+
+const QStringList AllNames = {AutoNewName,  NewName,       ColumnName,  TypeName,
+                              SizeRealName, SizeIntName,   UseLowerName, LowerRealName,
+                              LowerIntName, UseUpperName,  UpperRealName, UpperIntName,
+                              DelimiterName, DrilldownName};
+
+const qint64 MaximumBins = 10000;
+const int ListedWarnings = 4;
+const QChar AtLeast(0x2265);
+
+QString realText(double value, int precision)
+{
+    return QString::number(value, 'g', precision);
+}
+
+qint64 floorDivide(qint64 a, qint64 b)
+{
+    qint64 q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0)))
+        --q;
+    return q;
+}
+
+// The floored bin index of a real value; a double so that values far beyond the 64-bit
+// range still have one.
+double realIndex(double value, double origin, double size)
+{
+    return std::floor((value - origin) / size);
+}
+
+// The hash key of a bin index. Indexes beyond the 64-bit range (huge values in small bins)
+// share the last key; there each bin is one value apart in any case.
+qint64 binKey(double index)
+{
+    if (index >= 9.0e18)
+        return std::numeric_limits<qint64>::max();
+    if (index <= -9.0e18)
+        return std::numeric_limits<qint64>::min();
+    return qint64(index);
+}
+
+// One counted bin: its count and, with drill-down, the rows counted.
+struct BinCount {
+    qint64 count = 0;
+    QList<RowIndex> rows;
+};
+
+} // namespace
+
+TransformBin::TransformBin()
+    : Transform(
+        TransformDescriptor(0, QStringLiteral("Bin"), QStringLiteral("Bin"), CategoryAnalysis)
+            .traits(TransformTrait::Advanced | TransformTrait::KeepsDrilldown
+                    | TransformTrait::HidesDisabledParameters)
+            .description(
+                QStringLiteral("Count the number of numeric values in discrete ranges."))
+            .keywords({"binning", "buckets", "group", "classify", "discrete", "discretizes",
+                       "intervals", "ranges", "histograms"}))
+{
+}
+
+void TransformBin::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+{
+    Transform::createParameters(upstream, useUserDefaults);
+    namespace T = ParameterType;
+    const QString sizeTip = QStringLiteral("The size of each bin.");
+    const QString lowerTip = QStringLiteral("Values below this are put in the lower threshold "
+                                            "bin.");
+    const QString upperTip = QStringLiteral("Values equal to or above this are put in the upper "
+                                            "threshold bin.");
+    const auto realThreshold = [](Parameter& option) {
+        option.setMinimumReal(-999999999999999.0);
+        option.setMaximumReal(999999999999999.0);
+    };
+    const auto intThreshold = [](Parameter& option) {
+        option.setMinimumInt(std::numeric_limits<int>::min());
+        option.setMaximumInt(std::numeric_limits<int>::max());
+    };
+    addOption(new Parameter(T::Bool, AutoNewName, QStringLiteral("automatic new column name"),
+                            true),
+              QStringLiteral("Uncheck to manually set the new column name."), useUserDefaults);
+    addOption(new Parameter(T::Text, NewName, QStringLiteral("New column name"),
+                            QStringLiteral("Count")),
+              QStringLiteral("The name for the new column."), NotRemembered);
+    addOption(new Parameter(T::SingleColumn, ColumnName, QStringLiteral("Column"),
+                            upstream.value(0)),
+              QStringLiteral("The column in the upstream dataset to bin."), NotRemembered,
+              [](Parameter& option) { option.preselectSingleColumn(); });
+    addOption(new Parameter(T::Selection, TypeName, QStringLiteral("Type"),
+                            QStringLiteral("Real"), QStringList{"Real", "Integer"}),
+              QStringLiteral("The type of values to bin."), useUserDefaults);
+    addOption(new Parameter(T::Real, SizeRealName, QStringLiteral("Bin size"), 10.0), sizeTip,
+              useUserDefaults, [](Parameter& option) {
+                  option.setMinimumReal(0.01);
+                  option.setMaximumReal(99999999999999.9);
+              });
+    addOption(new Parameter(T::Int, SizeIntName, QStringLiteral("Bin size"), 10), sizeTip,
+              useUserDefaults, [](Parameter& option) {
+                  option.setMinimumInt(1);
+                  option.setMaximumInt(214748364);
+              });
+    addOption(new Parameter(T::Bool, UseLowerName, QStringLiteral("set lower threshold"), false),
+              QStringLiteral("Check to set a lower threshold bin."), useUserDefaults);
+    addOption(new Parameter(T::Real, LowerRealName, QStringLiteral("Lower threshold"), 0.0),
+              lowerTip, useUserDefaults, realThreshold);
+    addOption(new Parameter(T::Int, LowerIntName, QStringLiteral("Lower threshold"), 0),
+              lowerTip, useUserDefaults, intThreshold);
+    addOption(new Parameter(T::Bool, UseUpperName, QStringLiteral("set upper threshold"), false),
+              QStringLiteral("Check to set an upper threshold bin."), useUserDefaults);
+    addOption(new Parameter(T::Real, UpperRealName, QStringLiteral("Upper threshold"), 100.0),
+              upperTip, useUserDefaults, realThreshold);
+    addOption(new Parameter(T::Int, UpperIntName, QStringLiteral("Upper threshold"), 100),
+              upperTip, useUserDefaults, intThreshold);
+    addOption(new Parameter(T::Text, DelimiterName, QStringLiteral("Range delimiter"),
+                            QStringLiteral("-")),
+              QStringLiteral("Delimiter to use in the range text."), useUserDefaults);
+    addOption(new Parameter(T::Bool, DrilldownName, QStringLiteral("allow drilldown"), false),
+              QStringLiteral("Allow double click to drilldown in the data table."),
+              useUserDefaults);
+}
+
+QList<QPair<QString, bool>> TransformBin::parameterStates() const
+{
+    for (const QString& name : {AutoNewName, NewName, TypeName, UseLowerName, UseUpperName}) {
+        if (!parameter(name))
+            return {};
+    }
+    const bool integer = parameter(TypeName)->selectionIndex() == 1;
+    const bool lower = parameter(UseLowerName)->boolValue();
+    const bool upper = parameter(UseUpperName)->boolValue();
+    return {{NewName, !parameter(AutoNewName)->boolValue()},
+            {SizeIntName, integer},
+            {SizeRealName, !integer},
+            {LowerIntName, lower && integer},
+            {UpperIntName, upper && integer},
+            {LowerRealName, lower && !integer},
+            {UpperRealName, upper && !integer}};
+}
+
+QString TransformBin::integerBinLabel(qint64 value, qint64 origin, qint64 size, bool useLower,
+                                      qint64 lower, bool useUpper, qint64 upper,
+                                      const QString& delimiter, qint64* smallest,
+                                      qint64* largest, qint64* smallestStart,
+                                      qint64* largestStart, qint64* regular)
+{
+    if (smallest)
+        *smallest = std::min(*smallest, value);
+    if (largest)
+        *largest = std::max(*largest, value);
+    if (useLower && value < lower)
+        return QStringLiteral("<%1").arg(lower);
+    if (useUpper && value >= upper)
+        return AtLeast + QString::number(upper);
+    const qint64 start = origin + size * floorDivide(value - origin, size);
+    qint64 end = start + size - 1;
+    if (useUpper && end >= upper)
+        end = upper - 1;
+    if (smallestStart)
+        *smallestStart = std::min(*smallestStart, start);
+    if (largestStart)
+        *largestStart = std::max(*largestStart, start);
+    if (regular)
+        ++*regular;
+    return start < end ? QStringLiteral("%1%2%3").arg(start).arg(delimiter).arg(end)
+                       : QString::number(start);
+}
+
+QString TransformBin::realBinLabel(double value, double origin, double size, bool useLower,
+                                   double lower, bool useUpper, double upper,
+                                   const QString& delimiter, double* smallest, double* largest,
+                                   double* smallestMidpoint, double* largestMidpoint,
+                                   qint64* regular, int precision)
+{
+    if (smallest)
+        *smallest = std::min(*smallest, value);
+    if (largest)
+        *largest = std::max(*largest, value);
+    if (useLower && value < lower)
+        return QLatin1Char('<') + realText(lower, 6);
+    if (useUpper && value >= upper)
+        return AtLeast + realText(upper, 6);
+    const double start = realIndex(value, origin, size) * size + origin;
+    double end = start + size;
+    if (useUpper && upper < end)
+        end = upper;
+    const double midpoint = (start + end) / 2;
+    if (smallestMidpoint)
+        *smallestMidpoint = std::min(*smallestMidpoint, midpoint);
+    if (largestMidpoint)
+        *largestMidpoint = std::max(*largestMidpoint, midpoint);
+    if (regular)
+        ++*regular;
+    return realText(start, precision) + delimiter + QLatin1Char('<') + realText(end, precision);
+}
+
+Dataset TransformBin::execute(const QList<Node*>& inputs, bool& failed)
+{
+    failed = false;
+    if (inputs.size() != 1 || !inputs.first())
+        return Dataset();
+    const Dataset& data = *inputs.first()->dataset();
+    qint64 numeric = 0;
+    Dataset result;
+    const auto finish = [&]() {
+        m_summary = QStringLiteral("%1 bins from %2 rows")
+                        .arg(intText(result.rowCount(), true), intText(numeric, true));
+        return result;
+    };
+    for (const QString& name : AllNames) {
+        if (!parameter(name))
+            return finish();
+    }
+    result.resize(0, 2);
+    const Parameter& columnOption = *parameter(ColumnName);
+    const bool autoName = parameter(AutoNewName)->boolValue();
+    const int number = columnOption.columnNumber().value();
+    QString error;
+    if (!checkChosenColumn(columnOption, data, &error)
+        || !checkSelection(*parameter(TypeName), &error)) {
+        failed = true;
+        m_warnings.append(error);
+        return finish();
+    }
+    if (number < 1 || number > data.columnCount()) {
+        result.setHeader({QStringLiteral("<None selected>"),
+                          autoName ? QStringLiteral("Count")
+                                   : parameter(NewName)->stringValue()});
+        return finish();
+    }
+    const ColumnIndex column(number - 1);
+    const QString columnName = data.columnName(column);
+    const auto setHeader = [&]() {
+        result.setHeader({columnName, autoName
+                                          ? QStringLiteral("Count %1").arg(columnName).trimmed()
+                                          : parameter(NewName)->stringValue()});
+    };
+    const auto failWith = [&](const QString& line) {
+        failed = true;
+        m_warnings.append(line);
+        result.resize(0, 2);
+        setHeader();
+        return finish();
+    };
+
+    const bool integer = parameter(TypeName)->selectionIndex() == 1;
+    const bool useLower = parameter(UseLowerName)->boolValue();
+    const bool useUpper = parameter(UseUpperName)->boolValue();
+    const QString delimiter = parameter(DelimiterName)->stringValue();
+    const bool drilldown = parameter(DrilldownName)->boolValue();
+
+    // A size below its minimum (set by code; documents are clamped) would divide by zero
+    // or turn the bins around.
+    const Parameter& sizeOption = *parameter(integer ? SizeIntName : SizeRealName);
+    const double rawSize = integer ? double(sizeOption.intValue()) : sizeOption.realValue();
+    const double minimumSize =
+        integer ? double(sizeOption.minimumInt()) : sizeOption.minimumReal();
+    if (!(rawSize >= minimumSize))
+        return failWith(QStringLiteral("Bin size %1 is below its minimum of %2")
+                            .arg(doubleText(rawSize), doubleText(minimumSize)));
+
+    const Parameter& lowerOption = *parameter(integer ? LowerIntName : LowerRealName);
+    const Parameter& upperOption = *parameter(integer ? UpperIntName : UpperRealName);
+    const double lowerValue = integer ? double(lowerOption.intValue()) : lowerOption.realValue();
+    const double upperValue = integer ? double(upperOption.intValue()) : upperOption.realValue();
+    if (useLower && useUpper && lowerValue >= upperValue)
+        return failWith(QStringLiteral("Lower threshold >= upper threshold"));
+
+    const int rows = data.rowCount();
+    // Bins are keyed by their index, not their label, so that neighbouring bins of large
+    // values never merge; the thresholds have their own counts.
+    QHash<qint64, BinCount> bins;
+    BinCount below;
+    BinCount above;
+    qint64 nonNumeric = 0;
+    QStringList lines;
+    double first = 0.0;
+    double last = -1.0;
+    bool anyRegular = false;
+
+    const qint64 intSize = qint64(rawSize);
+    const qint64 intLower = qint64(lowerValue);
+    const qint64 intUpper = qint64(upperValue);
+    const qint64 intOrigin = useLower ? intLower : 0;
+    const double origin = useLower ? lowerValue : 0.0;
+    double smallest = std::numeric_limits<double>::max();
+    double largest = std::numeric_limits<double>::lowest();
+    const QString notText = integer ? QStringLiteral("'%1' is not a integer value in row %2")
+                                    : QStringLiteral("'%1' is not a real value in row %2");
+
+    for (int r = 0; r < rows; ++r) {
+        if (r % 1000 == 0)
+            emit processed(double(r) / rows);
+        const QString& cell = data.cell(RowIndex(r), column);
+        bool ok = false;
+        double value = 0.0;
+        qint64 intValue = 0;
+        if (integer) {
+            intValue = textToInt(cell, false, false, &ok);
+            value = double(intValue);
+        } else {
+            value = textToDouble(cell, false, false, &ok);
+        }
+        if (!ok) {
+            ++nonNumeric;
+            if (nonNumeric <= ListedWarnings)
+                lines << notText.arg(cell).arg(r + 1);
+            continue;
+        }
+        ++numeric;
+        smallest = std::min(smallest, value);
+        largest = std::max(largest, value);
+        BinCount* bin = nullptr;
+        if (useLower && value < lowerValue) {
+            bin = &below;
+        } else if (useUpper && value >= upperValue) {
+            bin = &above;
+        } else {
+            const double index = integer ? double(floorDivide(intValue - intOrigin, intSize))
+                                         : realIndex(value, origin, rawSize);
+            if (!anyRegular) {
+                first = last = index;
+                anyRegular = true;
+            }
+            first = std::min(first, index);
+            last = std::max(last, index);
+            bin = &bins[binKey(index)];
+        }
+        ++bin->count;
+        if (drilldown)
+            bin->rows.append(RowIndex(r));
+    }
+
+    QString tooMany;
+    const double binCount = last - first + 1;
+    if (binCount > double(MaximumBins)) {
+        tooMany = QStringLiteral("Too many bins (%1), maximum allowed is %2")
+                      .arg(binCount < 9.0e18 ? intText(qint64(binCount), true)
+                                             : doubleText(binCount, true),
+                           intText(MaximumBins, true));
+    } else {
+        QStringList labels;
+        QList<const BinCount*> counts;
+        if (useLower && numeric > 0 && smallest < lowerValue) {
+            labels << (integer ? QStringLiteral("<%1").arg(intLower)
+                               : QLatin1Char('<') + realText(lowerValue, 6));
+            counts << &below;
+        }
+        const qint64 n = qint64(binCount);
+        if (integer) {
+            for (qint64 k = 0; k < n; ++k) {
+                const qint64 index = binKey(first) + k;
+                labels << integerBinLabel(intOrigin + index * intSize, intOrigin, intSize,
+                                          useLower, intLower, useUpper, intUpper, delimiter);
+                counts << &bins[index];
+            }
+        } else {
+            // Six significant digits as a rule; more only where a bin would read like its
+            // neighbour.
+            const auto label = [&](double index, int precision) {
+                const double start = index * rawSize + origin;
+                double end = start + rawSize;
+                if (useUpper && upperValue < end)
+                    end = upperValue;
+                return realText(start, precision) + delimiter + QLatin1Char('<')
+                       + realText(end, precision);
+            };
+            for (qint64 k = 0; k < n; ++k) {
+                const double index = first + double(k);
+                int precision = 6;
+                while (precision < 17
+                       && ((k > 0 && label(index, precision) == label(index - 1, precision))
+                           || (k + 1 < n
+                               && label(index, precision) == label(index + 1, precision))))
+                    ++precision;
+                labels << label(index, precision);
+                counts << &bins[binKey(index)];
+            }
+        }
+        if (useUpper && numeric > 0 && largest >= upperValue) {
+            labels << AtLeast + (integer ? QString::number(intUpper) : realText(upperValue, 6));
+            counts << &above;
+        }
+        result.resize(labels.size(), 2);
+        for (int i = 0; i < labels.size(); ++i) {
+            result.setCell(RowIndex(i), ColumnIndex(0), labels.at(i));
+            result.setCell(RowIndex(i), ColumnIndex(1), intText(counts.at(i)->count));
+            if (drilldown && !counts.at(i)->rows.isEmpty())
+                result.addDrilldownRows(RowIndex(i), ColumnIndex(-1), counts.at(i)->rows);
+        }
+    }
+    if (nonNumeric > lines.size()) {
+        const qint64 others = nonNumeric - lines.size();
+        lines << QStringLiteral("+ %1 %2").arg(intText(others),
+                                                others == 1 ? QStringLiteral("other")
+                                                            : QStringLiteral("others"));
+    }
+    if (!tooMany.isEmpty()) {
+        m_warnings << tooMany << lines;
+        failed = true;
+        setHeader();
+        return finish();
+    }
+    m_warnings << lines;
+    setHeader();
+    return finish();
+}

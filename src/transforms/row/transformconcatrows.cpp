@@ -1,0 +1,326 @@
+#include "transforms/row/transformconcatrows.h"
+
+#include "data/compareoperators.h"
+#include "data/dataset.h"
+#include "data/enumerations.h"
+#include "data/numbertext.h"
+#include "graph/node.h"
+#include "transform/parameter.h"
+#include "transform/patterncheck.h"
+#include "transforms/row/conditionchecks.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+const QString ModeName = QStringLiteral("Mode");
+const QString RowsName = QStringLiteral("Rows");
+const QString WhileUntilName = QStringLiteral("While_Or_Until");
+const QString MatchesName = QStringLiteral("Matches");
+const QString ValueName = QStringLiteral("Value");
+const QString KeyColumnName = QStringLiteral("Key_Column");
+const QString RepeatKeyName = QStringLiteral("Repeat_Key_Column");
+const QString CaseSensitiveName = QStringLiteral("Case_Sensitive");
+const QString ConcatValueName = QStringLiteral("Concat_Value");
+
+enum Mode { Fixed = 0, Variable = 1, ByKey = 2 };
+enum Place { Omit = 0, AddToEnd = 1, AddToStart = 2 };
+
+QStringList operatorChoices()
+{
+    QStringList choices;
+    for (CompareOperator op : compareOperators(false))
+        choices << compareOperatorName(op);
+    return choices;
+}
+
+// Collects new rows of varying widths and pads them once, at the end, to the widest.
+struct RowCollector {
+    QList<QStringList> rows;
+    int width = 0;
+
+    void emitRow(QStringList cells)
+    {
+        width = std::max(width, int(cells.size()));
+        rows.append(std::move(cells));
+    }
+
+    void moveInto(Dataset& result)
+    {
+        result.setColumnCount(width);
+        for (QStringList& cells : rows)
+            result.appendRowOfSharedCells(std::move(cells), true);
+        rows.clear();
+    }
+};
+
+} // namespace
+
+TransformConcatRows::TransformConcatRows()
+    : Transform(
+        TransformDescriptor(8, QStringLiteral("Concat_Rows"), QStringLiteral("Concat Rows"),
+                            CategoryRow)
+            .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
+            .description(
+                QStringLiteral("Concatenate multiple consecutive rows into a single row."))
+            .keywords({"concatenates", "merges", "joins", "consecutive"}))
+{
+}
+
+void TransformConcatRows::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+{
+    Transform::createParameters(upstream, useUserDefaults);
+    namespace T = ParameterType;
+    const QStringList operators = operatorChoices();
+    addOption(new Parameter(T::Selection, ModeName, QStringLiteral("Mode"),
+                            QStringLiteral("Fixed"), QStringList{"Fixed", "Variable", "By key"}),
+              QStringLiteral("Choose how to concatenate rows:\nFixed: Concatenate a fixed number "
+                             "of rows itno each new row.\nVariable: Concatenate rows according "
+                             "to the values in each cell.\nBy key: Concatenate all consecutive "
+                             "rows with the same key value.\nClick the ? button for details."),
+              useUserDefaults);
+    addOption(new Parameter(T::Int, RowsName, QStringLiteral("Create 1 row from every"), 2),
+              QStringLiteral("How many rows to concatenate into 1 new row."), useUserDefaults,
+              [](Parameter& option) {
+                  option.setMinimumInt(2);
+                  option.setMaximumInt(Parameter::DefaultMaximumInt);
+              });
+    addOption(new Parameter(T::Selection, WhileUntilName, QStringLiteral("Concatenate"),
+                            QStringLiteral("Until"), QStringList{"Until", "While"}),
+              QStringLiteral("Whether to keep concatenating values until or while a condition "
+                             "is met."),
+              useUserDefaults);
+    addOption(new Parameter(T::Selection, MatchesName, QStringLiteral("Matches"),
+                            operators.value(CompareEqual), operators),
+              QStringLiteral("The comparison operator."), useUserDefaults);
+    addOption(new Parameter(T::Text, ValueName, QStringLiteral("Value"), QString()),
+              QStringLiteral("The value to match."), useUserDefaults);
+    addOption(new Parameter(T::SingleColumn, KeyColumnName, QStringLiteral("Key column"),
+                            upstream.value(0)),
+              QStringLiteral("Select the column to use as a key. Consecutive rows with the same "
+                             "key value will be concatenated."),
+              NotRemembered);
+    addOption(new Parameter(T::Bool, RepeatKeyName, QStringLiteral("repeat key column"), true),
+              QStringLiteral("Uncheck to keep only the first key column."), useUserDefaults);
+    addOption(new Parameter(T::Bool, CaseSensitiveName, QStringLiteral("case sensitive"), true),
+              QStringLiteral("Check for case sensitive text matching."), useUserDefaults);
+    addOption(new Parameter(T::Selection, ConcatValueName, QStringLiteral("New row value"),
+                            QStringLiteral("Omit"),
+                            QStringList{"Omit", "Add to row end", "Add to row start"}),
+              QStringLiteral("What to do with the value that denotes a new row."),
+              useUserDefaults);
+}
+
+QList<QPair<QString, bool>> TransformConcatRows::parameterStates() const
+{
+    const Parameter* mode = parameter(ModeName);
+    if (!mode)
+        return {};
+    const int m = mode->selectionIndex();
+    return {{ModeName, true},
+            {RowsName, m == Fixed},
+            {WhileUntilName, m == Variable},
+            {MatchesName, m == Variable},
+            {ValueName, m == Variable},
+            {KeyColumnName, m == ByKey},
+            {RepeatKeyName, m == ByKey},
+            {CaseSensitiveName, m == Variable || m == ByKey},
+            {ConcatValueName, m == Variable}};
+}
+
+Dataset TransformConcatRows::execute(const QList<Node*>& inputs, bool& failed)
+{
+    failed = false;
+    if (inputs.size() != 1 || !inputs.first())
+        return Dataset();
+    const Dataset& data = *inputs.first()->dataset();
+    const Parameter* mode = parameter(ModeName);
+    Dataset result;
+    const int n = data.columnCount();
+    const int rowCount = data.rowCount();
+    if (!data.hasRows() || !mode) {
+        result = data;
+    } else {
+        QString error;
+        if (!checkSelection(*mode, &error)) {
+            failed = true;
+            m_warnings.append(error);
+            return Dataset();
+        }
+        switch (mode->selectionIndex()) {
+        case Fixed: {
+            const Parameter* rows = parameter(RowsName);
+            if (!rows)
+                break;
+            const int k = rows->intValue();
+            if (k <= 1) {
+                result = data;
+                break;
+            }
+            // A group never holds more rows than the input has, so the width stays
+            // n x min(k, R) however large k is.
+            const int group = std::min(k, rowCount);
+            const qint64 width = qint64(n) * group;
+            if (width > std::numeric_limits<int>::max()) {
+                failed = true;
+                m_warnings.append(
+                    QStringLiteral("Too many columns (%1)").arg(intText(width, true)));
+                return Dataset();
+            }
+            result.setColumnCount(int(width));
+            qint64 nextReport = 0;
+            for (qint64 r = 0; r < rowCount; r += group) {
+                if (r >= nextReport) {
+                    emit processed(double(r) / rowCount);
+                    nextReport = r + 1000;
+                }
+                QStringList cells;
+                cells.reserve(int(width));
+                const qint64 end = std::min<qint64>(r + group, rowCount);
+                for (qint64 s = r; s < end; ++s)
+                    cells << data.row(RowIndex(int(s)));
+                result.appendRowOfSharedCells(std::move(cells), true);
+            }
+            if (data.hasHeader()) {
+                QStringList names;
+                for (int i = 0; i < group; ++i)
+                    names << data.headerNames();
+                result.setHeader(names);
+            }
+            break;
+        }
+        case Variable: {
+            const Parameter* whileUntil = parameter(WhileUntilName);
+            const Parameter* matches = parameter(MatchesName);
+            const Parameter* value = parameter(ValueName);
+            const Parameter* caseSensitive = parameter(CaseSensitiveName);
+            const Parameter* concatValue = parameter(ConcatValueName);
+            if (!whileUntil || !matches || !value || !caseSensitive || !concatValue)
+                break;
+            const int op = matches->selectionIndex();
+            const bool cs = caseSensitive->boolValue();
+            const bool valid = checkSelection(*whileUntil, &error)
+                               && checkSelection(*matches, &error)
+                               && checkSelection(*concatValue, &error);
+            QRegularExpression pattern;
+            if (!valid
+                || (isRegexOperator(op)
+                    && !compileCheckedPattern(value->stringValue(),
+                                              cs ? QRegularExpression::NoPatternOption
+                                                 : QRegularExpression::CaseInsensitiveOption,
+                                              &pattern, &error))) {
+                failed = true;
+                m_warnings.append(error);
+                return Dataset();
+            }
+            const bool until = whileUntil->selectionIndex() == 0;
+            const int place = concatValue->selectionIndex();
+            const QString operand = value->stringValue();
+            const QList<ColumnIndex> columnList = data.allColumns();
+            const QSet<ColumnIndex> all(columnList.cbegin(), columnList.cend());
+            const QMap<ColumnIndex, QString> formats = detectDateColumns(data, all);
+            QVector<QString> formatOf(n);
+            for (auto it = formats.cbegin(); it != formats.cend(); ++it)
+                formatOf[it.key().value()] = it.value();
+
+            RowCollector collector;
+            QStringList current = data.row(RowIndex(0));
+            for (int r = 1; r < rowCount; ++r) {
+                if (r % 1000 == 0)
+                    emit processed(double(r) / rowCount);
+                const QStringList& cells = data.row(RowIndex(r));
+                for (int c = 0; c < n; ++c) {
+                    const QString& cell = cells.at(c);
+                    const bool test = compareValues(op, cell, operand, formatOf.at(c),
+                                                    formatOf.at(c), cs);
+                    if (test != until) {
+                        current << cell;
+                        continue;
+                    }
+                    if (place == AddToEnd)
+                        current << cell;
+                    if (!current.isEmpty()) {
+                        collector.emitRow(std::move(current));
+                        current = QStringList();
+                    }
+                    if (place == AddToStart)
+                        current << cell;
+                }
+            }
+            if (!current.isEmpty())
+                collector.emitRow(std::move(current));
+            collector.moveInto(result);
+            if (data.hasHeader()) {
+                QStringList names = data.headerNames();
+                while (names.size() > result.columnCount())
+                    names.removeLast();
+                while (names.size() < result.columnCount())
+                    names << QString();
+                result.setHeader(names);
+            }
+            break;
+        }
+        default: {
+            const Parameter* key = parameter(KeyColumnName);
+            const Parameter* repeat = parameter(RepeatKeyName);
+            const Parameter* caseSensitive = parameter(CaseSensitiveName);
+            if (!key || !repeat || !caseSensitive)
+                break;
+            if (!checkChosenColumn(*key, data, &error)) {
+                failed = true;
+                m_warnings.append(error);
+                return Dataset();
+            }
+            const int number = key->columnNumber().value();
+            if (number < 1 || number > n) {
+                result = data;
+                break;
+            }
+            const int c = number - 1;
+            const Qt::CaseSensitivity cs =
+                caseSensitive->boolValue() ? Qt::CaseSensitive : Qt::CaseInsensitive;
+            RowCollector collector;
+            QStringList current;
+            for (int r = 0; r < rowCount; ++r) {
+                if (r % 1000 == 0)
+                    emit processed(double(r) / rowCount);
+                const QStringList& cells = data.row(RowIndex(r));
+                if (current.isEmpty()) {
+                    current = cells;
+                } else if (QString::compare(data.cell(RowIndex(r - 1), ColumnIndex(c)),
+                                            cells.at(c), cs)
+                           == 0) {
+                    current << cells;
+                } else {
+                    collector.emitRow(std::move(current));
+                    current = cells;
+                }
+            }
+            if (!current.isEmpty())
+                collector.emitRow(std::move(current));
+            collector.moveInto(result);
+            if (data.hasHeader()) {
+                QStringList names;
+                while (names.size() < result.columnCount())
+                    names << data.headerNames();
+                result.setHeader(names);
+            }
+            if (!repeat->boolValue()) {
+                for (int p = result.columnCount() - n + c; p > c; p -= n)
+                    result.removeColumn(ColumnIndex(p));
+            }
+            break;
+        }
+        }
+    }
+    for (int j = 0; j < n && j < result.columnCount(); ++j)
+        result.setColumnRef(ColumnIndex(j), data.columnRef(ColumnIndex(j)));
+    m_summary = result == data ? QStringLiteral("No changes")
+                               : QStringLiteral("%1 rows concatenated into %2")
+                                     .arg(intText(rowCount, true),
+                                          intText(result.rowCount(), true));
+    return result;
+}

@@ -1,0 +1,355 @@
+#include "transforms/row/transformsequence.h"
+
+#include "app/optiondefaults.h"
+#include "app/settings.h"
+#include "data/dataset.h"
+#include "data/numbertext.h"
+#include "graph/node.h"
+#include "graph/runstate.h"
+#include "transform/parameter.h"
+#include "transforms/row/conditionchecks.h"
+
+#include <QDate>
+#include <QSet>
+#include <QVector>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+const QString HowName = QStringLiteral("How_Name");
+const QString ColumnName = QStringLiteral("Col_Name");
+const QString MinimumTypeName = QStringLiteral("Minimum_Missing_type");
+const QString MinimumIntName = QStringLiteral("User_Define_Minimum_Missing_Int");
+const QString MinimumDateName = QStringLiteral("User_Define_Minimum_Missing_Date");
+const QString MaximumTypeName = QStringLiteral("Maximum_Missing_type");
+const QString MaximumIntName = QStringLiteral("User_Define_Maximum_Missing_Int");
+const QString MaximumDateName = QStringLiteral("User_Define_Maximum_Missing_Date");
+const QString OrderName = QStringLiteral("Order");
+const QString AsName = QStringLiteral("As_Name");
+const QString RowValueName = QStringLiteral("User_Defined_Row_Value");
+
+const QStringList AllNames = {HowName,         ColumnName,      MinimumTypeName, MinimumIntName,
+                              MinimumDateName, MaximumTypeName, MaximumIntName,  MaximumDateName,
+                              OrderName,       AsName,          RowValueName};
+
+const QString MissingDates = QStringLiteral("Missing dates");
+const QString UserDefined = QStringLiteral("User defined");
+
+enum As { Blank = 0, CopyAbove = 1, CopyBelow = 2, UserValue = 3 };
+
+const int ListedInvalid = 5;
+
+// One row of the result before it is built: an input row or an added member.
+struct Entry {
+    qint64 key = 0;      // the parsed value: the integer, or the date's Julian day
+    bool valid = false;  // false for a cell that did not parse
+    int sourceRow = -1;  // the input row, or -1 for an added member
+};
+
+} // namespace
+
+TransformSequence::TransformSequence()
+    : Transform(
+        TransformDescriptor(54, QStringLiteral("Sequence"), QStringLiteral("Sequence"),
+                            CategoryRow)
+            .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
+            .description(QStringLiteral("Add missing rows from an integer or date sequence."))
+            .keywords({"missing", "sequence", "complete", "completion", "range", "infill",
+                       "fill"}))
+{
+}
+
+void TransformSequence::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+{
+    Transform::createParameters(upstream, useUserDefaults);
+    namespace T = ParameterType;
+    const QStringList boundChoices{QStringLiteral("From data"), UserDefined};
+    const auto intLimits = [](Parameter& option) {
+        option.setMinimumInt(0);
+        option.setMaximumInt(Parameter::DefaultMaximumInt);
+    };
+    const QString minimumTip =
+        QStringLiteral("The user defined minimum value for missing rows to add.");
+    const QString maximumTip =
+        QStringLiteral("The user defined maximum value for missing rows to add.");
+    const QDate today = QDate::currentDate();
+
+    addOption(new Parameter(T::Selection, HowName, QStringLiteral("Rows added"),
+                            QStringLiteral("Missing integers"),
+                            QStringList{QStringLiteral("Missing integers"), MissingDates}),
+              QStringLiteral("Whether to add missing rows to an integer or date sequence."),
+              useUserDefaults);
+    addOption(new Parameter(T::SingleColumn, ColumnName, QStringLiteral("From column"),
+                            upstream.value(0)),
+              QStringLiteral("Select the column to create the sequence from."), NotRemembered,
+              [](Parameter& option) { option.preselectSingleColumn(); });
+    addOption(new Parameter(T::Selection, MinimumTypeName, QStringLiteral("Minimum"),
+                            boundChoices.first(), boundChoices),
+              QStringLiteral("How to set the minimum value for missing rows to add."),
+              useUserDefaults);
+    addOption(new Parameter(T::Int, MinimumIntName, QStringLiteral("Minimum value"), 0),
+              minimumTip, useUserDefaults, intLimits);
+    addOption(new Parameter(T::Date, MinimumDateName, QStringLiteral("Minimum value"),
+                            QVariant(today)),
+              minimumTip, useUserDefaults);
+    addOption(new Parameter(T::Selection, MaximumTypeName, QStringLiteral("Maximum"),
+                            boundChoices.first(), boundChoices),
+              QStringLiteral("How to set the maximum value for missing rows to add."),
+              useUserDefaults);
+    addOption(new Parameter(T::Int, MaximumIntName, QStringLiteral("Maximum value"), 100),
+              maximumTip, useUserDefaults, intLimits);
+    addOption(new Parameter(T::Date, MaximumDateName, QStringLiteral("Maximum value"),
+                            QVariant(today)),
+              maximumTip, useUserDefaults);
+    addOption(new Parameter(T::Selection, OrderName, QStringLiteral("Order"),
+                            QStringLiteral("Ascending"),
+                            QStringList{QStringLiteral("Ascending"), QStringLiteral("Descending")}),
+              QStringLiteral("The order to sort results using the selected column."),
+              useUserDefaults);
+    addOption(new Parameter(T::Selection, AsName, QStringLiteral("New values"),
+                            QStringLiteral("Blank"),
+                            QStringList{QStringLiteral("Blank"), QStringLiteral("Copy from above"),
+                                        QStringLiteral("Copy from below"), UserDefined}),
+              QStringLiteral("Whether to add new values as blank, copied from the original row "
+                             "above, copied from the original row below or user defined."),
+              useUserDefaults);
+    addOption(new Parameter(T::Text, RowValueName, QStringLiteral("With value"),
+                            QStringLiteral("0")),
+              QStringLiteral("The user defined value for new values."), useUserDefaults);
+}
+
+QList<QPair<QString, bool>> TransformSequence::parameterStates() const
+{
+    for (const QString& name : AllNames) {
+        if (!parameter(name))
+            return {};
+    }
+    const bool dates = parameter(HowName)->stringValue() == MissingDates;
+    const bool userMinimum = parameter(MinimumTypeName)->stringValue() == UserDefined;
+    const bool userMaximum = parameter(MaximumTypeName)->stringValue() == UserDefined;
+    return {{HowName, true},
+            {ColumnName, true},
+            {MinimumTypeName, true},
+            {MinimumIntName, !dates && userMinimum},
+            {MinimumDateName, dates && userMinimum},
+            {MaximumTypeName, true},
+            {MaximumIntName, !dates && userMaximum},
+            {MaximumDateName, dates && userMaximum},
+            {OrderName, true},
+            {AsName, true},
+            {RowValueName, parameter(AsName)->stringValue() == UserDefined}};
+}
+
+bool TransformSequence::usesDateFormats() const
+{
+    const Parameter* how = parameter(HowName);
+    return how && how->stringValue() == MissingDates;
+}
+
+Dataset TransformSequence::execute(const QList<Node*>& inputs, bool& failed)
+{
+    failed = false;
+    if (inputs.size() != 1 || !inputs.first())
+        return Dataset();
+    const Dataset& data = *inputs.first()->dataset();
+    Dataset result = data;
+    const int n = data.rowCount();
+    const auto finish = [&]() {
+        const qint64 added = qint64(result.rowCount()) - n;
+        m_summary = added == 0 ? QStringLiteral("No changes")
+                               : QStringLiteral("%1 new %2 added")
+                                     .arg(intText(added, true),
+                                          added == 1 ? QStringLiteral("row")
+                                                     : QStringLiteral("rows"));
+        return result;
+    };
+    const auto fail = [&](const QString& line) {
+        failed = true;
+        m_warnings.append(line);
+        result = data;
+        return finish();
+    };
+    for (const QString& name : AllNames) {
+        if (!parameter(name))
+            return finish();
+    }
+    QString error;
+    for (const QString& name : {HowName, MinimumTypeName, MaximumTypeName, OrderName, AsName}) {
+        if (!checkSelection(*parameter(name), &error))
+            return fail(error);
+    }
+    const bool dates = parameter(HowName)->selectionIndex() == 1;
+    const Parameter& columnOption = *parameter(ColumnName);
+    if (!checkChosenColumn(columnOption, data, &error))
+        return fail(error);
+    const int number = columnOption.columnNumber().value();
+    if (number < 1 || number > data.columnCount()) {
+        m_warnings.append(QStringLiteral("Set '%1' to the column containing missing %2 values")
+                              .arg(columnOption.label(), dates ? QStringLiteral("date")
+                                                               : QStringLiteral("integer")));
+        return finish();
+    }
+    const ColumnIndex column(number - 1);
+
+    QString format;
+    if (dates) {
+        const QStringList formats =
+            settings() ? OptionDefaults(*settings()).dateFormatList() : QStringList();
+        QString guessed;
+        if (!data.guessDateFormat(column, formats, &guessed, 50))
+            return fail(QStringLiteral("Can't establish date format for values in the '%1' "
+                                       "column")
+                            .arg(data.columnName(column)));
+        format = guessed;
+    }
+
+    // Bounds and members in 64 bits: integers as themselves, dates as Julian days, so that
+    // the walk between them never wraps.
+    const bool ascending = parameter(OrderName)->selectionIndex() == 0;
+    const bool minimumFromData = parameter(MinimumTypeName)->selectionIndex() == 0;
+    const bool maximumFromData = parameter(MaximumTypeName)->selectionIndex() == 0;
+    qint64 minimum = std::numeric_limits<qint64>::max();
+    qint64 maximum = std::numeric_limits<qint64>::min();
+    if (!minimumFromData) {
+        const Parameter& option = *parameter(dates ? MinimumDateName : MinimumIntName);
+        minimum = dates ? option.dateValue().toJulianDay()
+                        : qint64(option.boundedInt(option.intValue()));
+    }
+    if (!maximumFromData) {
+        const Parameter& option = *parameter(dates ? MaximumDateName : MaximumIntName);
+        maximum = dates ? option.dateValue().toJulianDay()
+                        : qint64(option.boundedInt(option.intValue()));
+    }
+
+    QVector<Entry> entries(n);
+    QSet<qint64> present;
+    int updates = 0;
+    qint64 invalid = 0;
+    QStringList invalidLines;
+    const QString invalidText = dates
+                                    ? QStringLiteral("'%1' at row %2 in the dataset is not a "
+                                                     "valid date value.")
+                                    : QStringLiteral("'%1' at row %2 in the dataset is not a "
+                                                     "valid integer value.");
+    for (int r = 0; r < n; ++r) {
+        if (r % 1000 == 0)
+            emit processed(0.3 * r / n);
+        const QString& cell = data.cell(RowIndex(r), column);
+        Entry& entry = entries[r];
+        entry.sourceRow = r;
+        if (dates) {
+            const QDate date = textToDate(cell, format);
+            entry.valid = date.isValid();
+            entry.key = entry.valid ? date.toJulianDay() : 0;
+        } else {
+            const int value = textToInt(cell, false, true, &entry.valid);
+            entry.key = value;
+        }
+        if (!entry.valid) {
+            ++invalid;
+            if (invalid <= ListedInvalid)
+                invalidLines << invalidText.arg(cell).arg(r + 1);
+            continue;
+        }
+        present.insert(entry.key);
+        if (minimumFromData && entry.key < minimum) {
+            minimum = entry.key;
+            ++updates;
+        }
+        if (maximumFromData && entry.key > maximum) {
+            maximum = entry.key;
+            ++updates;
+        }
+    }
+
+    QStringList boundWarnings;
+    bool canMake = !(updates == 0 && (minimumFromData || maximumFromData));
+    if (canMake && maximum < minimum) {
+        boundWarnings << (dates ? QStringLiteral("Maximum value must not be before minimum "
+                                                 "value")
+                                : QStringLiteral("Maximum value must not be less than minimum "
+                                                 "value"));
+        canMake = false;
+    }
+    m_warnings << boundWarnings;
+    if (invalid > 0) {
+        m_warnings << QStringLiteral("%1 invalid row values").arg(invalid);
+        m_warnings << invalidLines;
+        if (invalid > ListedInvalid)
+            m_warnings << QStringLiteral("+ %1 other").arg(invalid - ListedInvalid);
+    }
+    if (!canMake)
+        return fail(QStringLiteral("Can't establish minimum and/or maximum for sequence"));
+
+    // Walk the members by count, in 64 bits; progress inside the walk lets Stop and the
+    // memory check act on very wide spans.
+    const qint64 members = maximum - minimum + 1;
+    const qint64 rowsAfter = qint64(n) + members - present.size();
+    if (rowsAfter > qint64(std::numeric_limits<int>::max()))
+        return fail(QStringLiteral("Too many rows (%1) for the sequence")
+                        .arg(intText(rowsAfter, true)));
+    for (qint64 k = 0; k < members; ++k) {
+        if (k % 1000 == 0) {
+            emit processed(0.3 + 0.3 * double(k) / double(members));
+            if (stopRequested)
+                return fail(QStringLiteral("Stopped before all rows were added"));
+        }
+        const qint64 member = ascending ? minimum + k : maximum - k;
+        if (present.contains(member))
+            continue;
+        Entry entry;
+        entry.key = member;
+        entry.valid = true;
+        entries.append(entry);
+    }
+
+    // Valid values by value in the chosen order, cells that did not parse after them in
+    // input order; equal values keep their order (the sort is stable).
+    std::stable_sort(entries.begin(), entries.end(), [ascending](const Entry& a, const Entry& b) {
+        if (a.valid != b.valid)
+            return a.valid;
+        if (!a.valid)
+            return false;
+        return ascending ? a.key < b.key : a.key > b.key;
+    });
+
+    const int as = parameter(AsName)->selectionIndex();
+    const QString rowValue = parameter(RowValueName)->stringValue();
+    const int columns = data.columnCount();
+    Dataset sorted;
+    sorted.setColumnCount(columns);
+    sorted.setColumnRefs(data.columnRefs());
+    QVector<QStringList> rows(entries.size());
+    // Rows are filled in the direction of the copy so that a run of added rows takes the
+    // cells of the nearest input row.
+    const int total = entries.size();
+    for (int step = 0; step < total; ++step) {
+        const int i = as == CopyBelow ? total - 1 - step : step;
+        if (step % 1000 == 0)
+            emit processed(0.9 + 0.1 * step / total);
+        const Entry& entry = entries.at(i);
+        if (entry.sourceRow >= 0) {
+            rows[i] = data.row(RowIndex(entry.sourceRow));
+            continue;
+        }
+        QStringList cells;
+        const int neighbour = as == CopyAbove ? i - 1 : i + 1;
+        if ((as == CopyAbove || as == CopyBelow) && neighbour >= 0 && neighbour < total)
+            cells = rows.at(neighbour);
+        else if (as == UserValue)
+            cells = QVector<QString>(columns, rowValue).toList();
+        else
+            cells = QVector<QString>(columns, QString()).toList();
+        cells[column.value()] = dates ? QDate::fromJulianDay(entry.key).toString(format)
+                                      : intText(entry.key);
+        rows[i] = cells;
+    }
+    for (QStringList& cells : rows)
+        sorted.appendRowOfSharedCells(std::move(cells), false);
+    if (data.hasHeader())
+        sorted.setHeader(data.headerNames());
+    result = sorted;
+    return finish();
+}

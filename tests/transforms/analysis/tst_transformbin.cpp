@@ -1,0 +1,140 @@
+#include "support/stubitem.h"
+#include "support/testdatasets.h"
+
+#include "data/dataset.h"
+#include "transform/parameter.h"
+#include "transforms/analysis/transformbin.h"
+
+#include <QLocale>
+#include <QtTest>
+
+class TstTransformBin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void integerBinLabel_data();
+    void integerBinLabel();
+    void realBinLabel_data();
+    void realBinLabel();
+    void sizeBelowMinimumFails_data();
+    void sizeBelowMinimumFails();
+    void drilldownLinksRows();
+};
+
+void TstTransformBin::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+void TstTransformBin::integerBinLabel_data()
+{
+    QTest::addColumn<qint64>("value");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("delimiter");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("3") << qint64(3) << qint64(10) << "-" << "0-9";
+    QTest::newRow("17") << qint64(17) << qint64(10) << "-" << "10-19";
+    QTest::newRow("42") << qint64(42) << qint64(10) << "-" << "40-49";
+    QTest::newRow("negative floors") << qint64(-1) << qint64(10) << "-" << "-10--1";
+    QTest::newRow("size one") << qint64(5) << qint64(1) << "-" << "5";
+    QTest::newRow("empty delimiter") << qint64(12) << qint64(10) << "" << "1019";
+    QTest::newRow("int maximum") << qint64(2147483647) << qint64(214748364) << "-"
+                                 << "2147483640-2362232003";
+    QTest::newRow("int minimum") << qint64(-2147483648LL) << qint64(214748364) << "-"
+                                 << "-2362232004--2147483641";
+}
+
+void TstTransformBin::integerBinLabel()
+{
+    QFETCH(qint64, value);
+    QFETCH(qint64, size);
+    QFETCH(QString, delimiter);
+    QFETCH(QString, expected);
+    qint64 regular = 0;
+    QCOMPARE(TransformBin::integerBinLabel(value, 0, size, false, 0, false, 0, delimiter,
+                                           nullptr, nullptr, nullptr, nullptr, &regular),
+             expected);
+    QCOMPARE(regular, qint64(1));
+}
+
+void TstTransformBin::realBinLabel_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<double>("size");
+    QTest::addColumn<bool>("useUpper");
+    QTest::addColumn<int>("precision");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("half") << 0.7 << 0.5 << false << 6 << "0.5-<1";
+    QTest::newRow("negative") << -0.2 << 1.0 << false << 6 << "-1-<0";
+    QTest::newRow("capped at upper") << 1.1 << 1.0 << true << 6 << "1-<1.2";
+    QTest::newRow("upper bin") << 1.2 << 1.0 << true << 6 << QString(QChar(0x2265)) + "1.2";
+    QTest::newRow("large reads alike") << 1000000.5 << 1.0 << false << 6 << "1e+06-<1e+06";
+    QTest::newRow("large with digits") << 1000000.5 << 1.0 << false << 7
+                                       << "1000000-<1000001";
+}
+
+void TstTransformBin::realBinLabel()
+{
+    QFETCH(double, value);
+    QFETCH(double, size);
+    QFETCH(bool, useUpper);
+    QFETCH(int, precision);
+    QFETCH(QString, expected);
+    QCOMPARE(TransformBin::realBinLabel(value, 0.0, size, false, 0.0, useUpper, 1.2, "-",
+                                        nullptr, nullptr, nullptr, nullptr, nullptr,
+                                        precision),
+             expected);
+}
+
+void TstTransformBin::sizeBelowMinimumFails_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QVariant>("size");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("integer zero") << "Integer" << "Bin_Size_Int" << QVariant(0)
+                                  << "Bin size 0 is below its minimum of 1";
+    QTest::newRow("real negative") << "Real" << "Bin_Size_Real" << QVariant(-2.5)
+                                   << "Bin size -2.5 is below its minimum of 0.01";
+}
+
+// A size set by code below its minimum would divide by zero: the item fails instead.
+void TstTransformBin::sizeBelowMinimumFails()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, option);
+    QFETCH(QVariant, size);
+    QFETCH(QString, message);
+    StubItem node(makeDataset({{"1"}, {"2"}}, {"v"}));
+    TransformBin transform;
+    transform.createParameters({&node}, false);
+    transform.parameter("Type")->setValue(type);
+    transform.parameter(option)->setValue(size);
+    bool failed = false;
+    const Dataset result = transform.execute({&node}, failed);
+    QVERIFY(failed);
+    QCOMPARE(transform.warnings(), QStringList{message});
+    QCOMPARE(result.rowCount(), 0);
+    QCOMPARE(result.columnNames(), (QStringList{"v", "Count v"}));
+}
+
+void TstTransformBin::drilldownLinksRows()
+{
+    StubItem node(makeDataset({{"3"}, {"x"}, {"13"}, {"5"}}, {"v"}));
+    TransformBin transform;
+    transform.createParameters({&node}, false);
+    transform.parameter("Type")->setValue(QStringLiteral("Integer"));
+    transform.parameter("Drilldown")->setValue(true);
+    bool failed = true;
+    const Dataset result = transform.execute({&node}, failed);
+    QVERIFY(!failed);
+    QCOMPARE(rowTexts(result), (QStringList{"0-9|2", "10-19|1"}));
+    QCOMPARE(result.drilldownRows(RowIndex(0), ColumnIndex(-1)),
+             (QList<RowIndex>{RowIndex(0), RowIndex(3)}));
+    QCOMPARE(result.drilldownRows(RowIndex(1), ColumnIndex(-1)), (QList<RowIndex>{RowIndex(2)}));
+}
+
+QTEST_GUILESS_MAIN(TstTransformBin)
+#include "tst_transformbin.moc"
