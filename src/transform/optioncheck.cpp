@@ -185,9 +185,11 @@ ColumnOptionProblems checkColumnOptions(const Transform& transform,
             continue;
         const QString line = QStringLiteral("Option '%1': %2 not found in the input")
                                  .arg(option->label(), joinedNames(missing));
-        // Every If condition needs its own column: one gone leaves a clause that can never
-        // hold (or, read from a document, a condition on every column).
-        if (remaining == 0 || option->type() == ParameterType::If)
+        // Every If condition and Filter term needs its own column: one gone leaves a term
+        // that can never hold (or, read from a document, a term on every column), which
+        // changes which rows pass.
+        if (remaining == 0 || option->type() == ParameterType::If
+            || option->type() == ParameterType::FilterColumns)
             problems.errors << line;
         else
             problems.warnings << line;
