@@ -1,0 +1,210 @@
+#include "output/markupwriters.h"
+
+#include "data/dataset.h"
+#include "data/enumerationsio.h"
+#include "output/outputoptions.h"
+#include "output/textwriteframe.h"
+#include "output/yamlvcardwriters.h"
+
+#include <QTextStream>
+
+#include <algorithm>
+
+namespace
+{
+
+const char StyleSheet[] = "table,td,th{border:1px solid black;text-align:left;vertical-align:top;"
+                          "border-spacing:0px;border-color:gray;font-family:Verdana,sans-serif;}"
+                          "th{background-color:#E0E0E0;}td,th{padding:5px;}";
+
+void reportEvery1000(const WriteProgress &progress, int r, int rows)
+{
+    if (progress && r % 1000 == 0)
+        progress(r, rows);
+}
+
+// A cell as one Markdown table cell: pipes escaped, every line break (CR LF, CR, LF) "<br>".
+QString markdownCell(const QString &text)
+{
+    bool plain = true;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('|') || c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain)
+        return text;
+    QString out;
+    out.reserve(text.size() + 8);
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('|')) {
+            out += QLatin1String("\\|");
+        } else if (c == QLatin1Char('\r')) {
+            out += QLatin1String("<br>");
+            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+        } else if (c == QLatin1Char('\n')) {
+            out += QLatin1String("<br>");
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+bool writeHtml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
+               const QString &encoding, int indentWidth, const QString &title,
+               const QString &comment, int lineEnding, bool writeHeader, bool escape,
+               const WriteProgress &progress, QString *error)
+{
+    if (!beginTextWrite(stream, encoding, byteOrderMark, error))
+        return false;
+    const QString t = lineEndingText(lineEnding);
+    const QString indent(std::max(0, indentWidth), QLatin1Char(' '));
+    const auto line = [&](int level, const QString &text) {
+        stream << indent.repeated(level) << text << t;
+    };
+    const auto cellText = [escape](const QString &text) {
+        return escape ? text.toHtmlEscaped() : text;
+    };
+    if (!comment.isEmpty())
+        line(0, QStringLiteral("<!--%1-->").arg(comment.toHtmlEscaped()));
+    line(0, QStringLiteral("<!DOCTYPE html>"));
+    line(0, QStringLiteral("<html>"));
+    line(1, QStringLiteral("<head>"));
+    line(2, QStringLiteral("<meta charset=\"%1\"/>").arg(encoding));
+    line(2, QStringLiteral("<title>") + title.toHtmlEscaped() + QStringLiteral("</title>"));
+    line(2, QStringLiteral("<style>") + QString::fromLatin1(StyleSheet).toHtmlEscaped() +
+                QStringLiteral("</style>"));
+    line(1, QStringLiteral("</head>"));
+    line(1, QStringLiteral("<body>"));
+    line(2, QStringLiteral("<table>"));
+    line(3, QStringLiteral("<tbody>"));
+    const int columns = dataset.columnCount();
+    if (writeHeader) {
+        const QStringList names = dataset.columnNames();
+        line(4, QStringLiteral("<tr>"));
+        for (int c = 0; c < columns; ++c)
+            line(5, QStringLiteral("<th>") + cellText(names.value(c)) + QStringLiteral("</th>"));
+        line(4, QStringLiteral("</tr>"));
+    }
+    const int rows = dataset.rowCount();
+    for (int r = 0; r < rows; ++r) {
+        reportEvery1000(progress, r, rows);
+        line(4, QStringLiteral("<tr>"));
+        for (int c = 0; c < columns; ++c) {
+            line(5, QStringLiteral("<td>") + cellText(dataset.cell(RowIndex(r), ColumnIndex(c))) +
+                        QStringLiteral("</td>"));
+        }
+        line(4, QStringLiteral("</tr>"));
+    }
+    line(3, QStringLiteral("</tbody>"));
+    line(2, QStringLiteral("</table>"));
+    line(1, QStringLiteral("</body>"));
+    line(0, QStringLiteral("</html>"));
+    return endTextWrite(stream, error);
+}
+
+bool writeMarkdown(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
+                   const QString &encoding, const QString &comment, int lineEnding,
+                   bool writeHeader, const WriteProgress &progress, QString *error)
+{
+    if (!beginTextWrite(stream, encoding, byteOrderMark, error))
+        return false;
+    const QString t = lineEndingText(lineEnding);
+    if (!comment.isEmpty())
+        stream << QStringLiteral("<!--%1-->").arg(comment.toHtmlEscaped()) << t << t;
+    const int columns = dataset.columnCount();
+    const int rows = dataset.rowCount();
+    QStringList names = headerKeys(dataset);
+    for (QString &name : names)
+        name = markdownCell(name);
+
+    // First pass: the width of every column.
+    QVector<int> widths(columns, 3);
+    for (int c = 0; c < columns; ++c) {
+        if (writeHeader)
+            widths[c] = std::max(widths[c], int(names.value(c).size()));
+    }
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const QString cell = dataset.cell(RowIndex(r), ColumnIndex(c));
+            widths[c] = std::max(widths[c], int(markdownCell(cell).size()));
+        }
+    }
+
+    QString block;
+    const auto writeLine = [&](const auto &textOf) {
+        block.resize(0);
+        for (int c = 0; c < columns; ++c) {
+            block += QLatin1String("| ");
+            block += textOf(c).leftJustified(widths[c], QLatin1Char(' '));
+            block += QLatin1Char(' ');
+        }
+        block += QLatin1Char('|');
+        block += t;
+        stream << block;
+    };
+    if (writeHeader) {
+        writeLine([&](int c) { return names.value(c); });
+        block.resize(0);
+        for (int c = 0; c < columns; ++c)
+            block += QLatin1Char('|') + QString(widths[c] + 2, QLatin1Char('-'));
+        block += QLatin1Char('|');
+        block += t;
+        stream << block;
+    }
+    for (int r = 0; r < rows; ++r) {
+        reportEvery1000(progress, r, rows);
+        writeLine([&](int c) { return markdownCell(dataset.cell(RowIndex(r), ColumnIndex(c))); });
+    }
+    return endTextWrite(stream, error);
+}
+
+bool writePlainText(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
+                    const QString &encoding, int lineEnding, bool writeHeader,
+                    const WriteProgress &progress, QString *error)
+{
+    if (!beginTextWrite(stream, encoding, byteOrderMark, error))
+        return false;
+    const QString t = lineEndingText(lineEnding);
+    if (writeHeader)
+        stream << dataset.columnNames().join(QString()) << t;
+    const int rows = dataset.rowCount();
+    for (int r = 0; r < rows; ++r) {
+        reportEvery1000(progress, r, rows);
+        stream << dataset.row(RowIndex(r)).join(QString()) << t;
+    }
+    return endTextWrite(stream, error);
+}
+
+bool HtmlWriter::write(QTextStream &stream, const Dataset &dataset,
+                       const TextWriteOptions &options, const WriteProgress &progress, QString *,
+                       QString *error) const
+{
+    const bool escape = options.itemOptions ? options.itemOptions->escapeHtml : true;
+    return writeHtml(stream, dataset, options.byteOrderMark, options.encoding,
+                     options.indentWidth, options.title, options.comment, options.lineEnding,
+                     options.writeHeader, escape, progress, error);
+}
+
+bool MarkdownWriter::write(QTextStream &stream, const Dataset &dataset,
+                           const TextWriteOptions &options, const WriteProgress &progress,
+                           QString *, QString *error) const
+{
+    return writeMarkdown(stream, dataset, options.byteOrderMark, options.encoding,
+                         options.comment, options.lineEnding, options.writeHeader, progress,
+                         error);
+}
+
+bool PlainTextWriter::write(QTextStream &stream, const Dataset &dataset,
+                            const TextWriteOptions &options, const WriteProgress &progress,
+                            QString *, QString *error) const
+{
+    return writePlainText(stream, dataset, options.byteOrderMark, options.encoding,
+                          options.lineEnding, options.writeHeader, progress, error);
+}
