@@ -9,6 +9,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace
@@ -113,6 +114,151 @@ QString jsonValueText(const DataTreeNode *node, const QMap<int, JsonType> &types
     return text;
 }
 
+void appendJsonEscaped(QString &out, const QString &text)
+{
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u >= 0x20 && u != '"' && u != '/' && u != '\\') {
+            out += c;
+            continue;
+        }
+        switch (u) {
+        case '"': out += QLatin1String("\\\""); break;
+        case '/': out += QLatin1String("\\/"); break;
+        case '\\': out += QLatin1String("\\\\"); break;
+        case 0x08: out += QLatin1String("\\b"); break;
+        case '\t': out += QLatin1String("\\t"); break;
+        case '\n': out += QLatin1String("\\n"); break;
+        case 0x0C: out += QLatin1String("\\f"); break;
+        case '\r': out += QLatin1String("\\r"); break;
+        default: out += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));
+        }
+    }
+}
+
+// The shape every row's tree takes, built once from the column names as datasetToTree builds
+// each row: node 0 is the row, every other node comes after its parent. Per row, markPresence
+// tells which nodes the pruning of empty values would keep, so that a row is written as its
+// tree would be without building it.
+class RowShape
+{
+public:
+    struct Node {
+        QString name;
+        int parent = -1;
+        int valueColumn = -1; // the column whose cell is the node's value
+        int column = -1;      // the last column that passed through the node
+        QVector<int> children;
+        QVector<int> byOrder; // children by order (the column through them)
+        QString jsonKey;
+        JsonType type = JsonAutomatic;
+        QString tag;
+        bool underscore = false; // the name starts with "_": an attribute when a leaf
+        QString attributeKey;
+        int tagDropped = 0;
+    };
+
+    RowShape(const Dataset &dataset, int indentWidth) : m_dataset(dataset), m_width(indentWidth)
+    {
+        nodes.append(Node());
+        const QStringList names = dataset.columnNames();
+        for (int c = 0; c < names.size(); ++c) {
+            const QStringList parts = names.at(c).split(QLatin1Char('.'));
+            int current = 0;
+            for (int p = 0; p < parts.size(); ++p) {
+                const bool last = p == parts.size() - 1;
+                int next = -1;
+                if (!last) {
+                    for (const int child : qAsConst(nodes[current].children)) {
+                        if (nodes.at(child).name == parts.at(p)) {
+                            next = child;
+                            break;
+                        }
+                    }
+                }
+                if (next < 0) {
+                    next = nodes.size();
+                    Node node;
+                    node.name = parts.at(p);
+                    node.parent = current;
+                    nodes.append(node);
+                    nodes[current].children.append(next);
+                }
+                if (last)
+                    nodes[next].valueColumn = c;
+                nodes[next].column = c;
+                current = next;
+            }
+        }
+        for (Node &node : nodes) {
+            node.byOrder = node.children;
+            std::sort(node.byOrder.begin(), node.byOrder.end(), [this](int a, int b) {
+                return nodes.at(a).column < nodes.at(b).column;
+            });
+        }
+        m_present.resize(nodes.size());
+        m_presentChildren.resize(nodes.size());
+    }
+
+    // Marks the nodes row r keeps; false when the row itself is pruned.
+    bool markPresence(int r, bool removeEmpty)
+    {
+        m_row = r;
+        const int n = nodes.size();
+        if (!removeEmpty) {
+            for (int i = 0; i < n; ++i) {
+                m_present[i] = true;
+                m_presentChildren[i] = nodes.at(i).children.size();
+            }
+            return true;
+        }
+        std::fill(m_presentChildren.begin(), m_presentChildren.end(), 0);
+        for (int i = n - 1; i >= 0; --i) {
+            const Node &node = nodes.at(i);
+            const bool present = m_presentChildren[i] > 0 ||
+                                 (node.valueColumn >= 0 && !valueOf(i, r).isEmpty());
+            m_present[i] = present;
+            if (present && node.parent >= 0)
+                ++m_presentChildren[node.parent];
+        }
+        return m_present[0];
+    }
+
+    bool isPresent(int i) const { return m_present.at(i); }
+    bool hasPresentChild(int i) const { return m_presentChildren.at(i) > 0; }
+    const QString &valueOf(int i, int r) const
+    {
+        static const QString none;
+        const int c = nodes.at(i).valueColumn;
+        return c < 0 ? none : m_dataset.cell(RowIndex(r), ColumnIndex(c));
+    }
+    // Calls f(child, isLastPresentChild) for the present children in list order.
+    template <typename F> void forPresentChildren(int i, F f) const
+    {
+        int left = m_presentChildren.at(i);
+        for (const int child : nodes.at(i).children) {
+            if (m_present.at(child))
+                f(child, --left == 0);
+        }
+    }
+    QString indent(int depth)
+    {
+        while (m_indents.size() <= depth)
+            m_indents.append(QString(m_width * m_indents.size(), QLatin1Char(' ')));
+        return m_indents.at(depth);
+    }
+
+    QVector<Node> nodes;
+
+private:
+    const Dataset &m_dataset;
+    int m_width;
+    int m_row = -1;
+    QVector<char> m_present;
+    QVector<int> m_presentChildren;
+    QVector<QString> m_indents;
+};
+
 } // namespace
 
 DataTreeNode *datasetToTree(const Dataset &dataset, bool removeEmpty)
@@ -208,7 +354,8 @@ void writeJsonNode(QTextStream &stream, const DataTreeNode *node, int indentWidt
     const QLatin1String comma(node->hasNextSibling() ? "," : "");
     if (node->hasChildren()) {
         stream << indent;
-        if (!node->name().isEmpty())
+        // Only a row goes without a key: a nameless group inside a row still needs one.
+        if (!node->name().isEmpty() || node->depth() > 1)
             stream << QLatin1Char('"') << jsonEscape(node->name()) << QLatin1String("\": {");
         else
             stream << QLatin1Char('{');
@@ -233,34 +380,111 @@ bool writeJson(QTextStream &stream, const Dataset &dataset, const QMap<int, Json
     if (!beginTextWrite(stream, encoding, byteOrderMark, error))
         return false;
     const QString t = lineEndingText(lineEnding);
-    stream << QLatin1Char('[') << t;
-    // Each row's tree is built, written and freed in turn. A row is written once the next row
-    // that survives pruning is known, so that it knows whether a comma follows it.
-    const std::unique_ptr<DataTreeNode> root(
-        new DataTreeNode(nullptr, QString(), QString(), DataTreeNode::NoSourceType));
-    const QList<QStringList> paths = columnPaths(dataset);
-    DataTreeNode *pending = nullptr;
+    RowShape shape(dataset, std::max(0, indentWidth));
+    for (RowShape::Node &node : shape.nodes) {
+        node.jsonKey = QLatin1Char('"') + jsonEscape(node.name) + QLatin1String("\": ");
+        node.type = types.value(node.column, JsonAutomatic);
+    }
+    TextBlockSink sink(stream);
+    QString &out = sink.text();
+    out += QLatin1Char('[');
+    out += t;
+    const QString rowClose = shape.indent(1) + QLatin1Char('}');
+    bool anyRow = false;
+
+    // Writes a present node that is not a row, followed by a comma when last is false.
+    const std::function<void(int, int, bool, int)> writeNode = [&](int i, int depth, bool last,
+                                                                   int r) {
+        const RowShape::Node &node = shape.nodes.at(i);
+        out += shape.indent(depth);
+        if (shape.hasPresentChild(i)) {
+            out += node.jsonKey;
+            out += QLatin1Char('{');
+            out += t;
+            shape.forPresentChildren(i, [&](int child, bool lastChild) {
+                writeNode(child, depth + 1, lastChild, r);
+            });
+            out += shape.indent(depth);
+            out += QLatin1Char('}');
+        } else {
+            out += node.jsonKey;
+            const QString &value = shape.valueOf(i, r);
+            switch (node.type) {
+            case JsonBoolean:
+            case JsonNumber: {
+                bool ok = false;
+                QString text;
+                if (node.type == JsonBoolean) {
+                    const bool on = textToBool(value, true, true, &ok);
+                    text = on ? QStringLiteral("true") : QStringLiteral("false");
+                } else if (isPlainNumber(value)) {
+                    ok = true;
+                    text = value.trimmed();
+                }
+                if (ok) {
+                    out += text;
+                    break;
+                }
+                out += QLatin1String("null");
+                int count = 1;
+                if (issueCount)
+                    count = ++*issueCount;
+                if (messages && count <= 5) {
+                    messages->append(QStringLiteral("'%1' not of type %2 in column %3.")
+                                         .arg(value, jsonTypeName(node.type),
+                                              QString::number(node.column + 1)));
+                }
+                break;
+            }
+            case JsonRawData:
+                out += value.isEmpty() ? QStringLiteral("null") : value;
+                break;
+            default:
+                out += QLatin1Char('"');
+                appendJsonEscaped(out, value);
+                out += QLatin1Char('"');
+            }
+        }
+        if (!last)
+            out += QLatin1Char(',');
+        out += t;
+    };
+
+    // A row's closing line is written once the next row that is present is known, so that
+    // it knows whether a comma follows.
     const int rows = dataset.rowCount();
-    for (int r = 0; r < rows; ++r) {
+    if (shape.nodes.size() == 1) {
+        // Rows without members (a dataset without columns) are empty objects.
+        for (int r = 0; r < rows && !removeEmpty; ++r) {
+            out += shape.indent(1) + QLatin1String("{}");
+            if (r + 1 < rows)
+                out += QLatin1Char(',');
+            out += t;
+        }
+    }
+    for (int r = 0; r < rows && shape.nodes.size() > 1; ++r) {
         reportEvery1000(progress, r, rows);
-        DataTreeNode *row = addRowNode(root.get(), dataset, r, paths);
-        if (removeEmpty) {
-            pruneEmptyNodes(row); // deletes the row when nothing is left in it
-            if (root->children().size() == (pending ? 1 : 0))
-                continue;
+        if (!shape.markPresence(r, removeEmpty))
+            continue;
+        if (anyRow) {
+            out += rowClose;
+            out += QLatin1Char(',');
+            out += t;
         }
-        if (pending) {
-            writeJsonNode(stream, pending, indentWidth, t, types, issueCount, messages);
-            delete pending;
-        }
-        pending = row;
+        anyRow = true;
+        out += shape.indent(1);
+        out += QLatin1Char('{');
+        out += t;
+        shape.forPresentChildren(0, [&](int child, bool last) { writeNode(child, 2, last, r); });
+        sink.flushIfFull();
     }
-    if (pending) {
-        writeJsonNode(stream, pending, indentWidth, t, types, issueCount, messages);
-        delete pending;
+    if (anyRow) {
+        out += rowClose;
+        out += t;
     }
-    stream << QLatin1Char(']') << t;
-    return endTextWrite(stream, error);
+    out += QLatin1Char(']');
+    out += t;
+    return endTextWrite(stream, sink, error);
 }
 
 void writeXmlNode(QTextStream &stream, const DataTreeNode *node, int indentWidth,
@@ -358,101 +582,165 @@ bool writeXml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
         return false;
     const QString t = lineEndingText(lineEnding);
     int dropped = 0;
+    TextBlockSink sink(stream);
+    QString &out = sink.text();
+
+    out += QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>").arg(encoding);
+    out += t;
+    if (!comment.isEmpty()) {
+        out += QLatin1String("<!--") + xmlCommentText(comment, &dropped) + QLatin1String("-->");
+        out += t;
+    }
 
     // The root path: the first part names the outermost element, the last the one that holds
-    // the rows.
+    // the rows; the row path likewise from the row element inwards.
     const QStringList rootParts = rootPath.split(QLatin1Char('.'));
-    auto *root = new DataTreeNode(nullptr, rootParts.last(), QString(),
-                                  DataTreeNode::NoSourceType);
-    DataTreeNode *top = root;
-    for (int p = rootParts.size() - 2; p >= 0; --p) {
-        auto *outer = new DataTreeNode(nullptr, rootParts.at(p), QString(),
-                                       DataTreeNode::NoSourceType);
-        top->setParent(outer);
-        top = outer;
-    }
-    const std::unique_ptr<DataTreeNode> owner(top);
     const QStringList rowParts = rowPath.split(QLatin1Char('.'));
-
-    stream << QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>").arg(encoding) << t;
-    if (!comment.isEmpty())
-        stream << QLatin1String("<!--") << xmlCommentText(comment, &dropped)
-               << QLatin1String("-->") << t;
-
-    // Each row's tree is built, written and freed in turn; the elements around the rows are
-    // opened at the first row that survives pruning and closed after the last.
-    const QList<QStringList> paths = columnPaths(dataset);
     const int width = std::max(0, indentWidth);
-    QList<const DataTreeNode *> chain; // top ... root
-    for (DataTreeNode *n = top;; n = n->children().first()) {
-        chain.append(n);
-        if (n == root)
-            break;
+    RowShape shape(dataset, width);
+    for (RowShape::Node &node : shape.nodes) {
+        node.tag = xmlName(node.name, false, &node.tagDropped);
+        node.underscore = node.name.startsWith(QLatin1Char('_'));
+        if (node.underscore)
+            node.attributeKey = xmlName(node.name.mid(1), false, &node.tagDropped);
     }
-    bool opened = false;
-    const auto openChain = [&]() {
-        for (const DataTreeNode *n : qAsConst(chain)) {
-            const QString i0(width * n->depth(), QLatin1Char(' '));
-            const QString i1(width * (n->depth() + 1), QLatin1Char(' '));
-            const bool isTop = n == top;
-            if (isTop && !aboveRoot.isEmpty()) {
-                for (const QString &line : aboveRoot.split(QLatin1Char('\n')))
-                    stream << i0 << line << t;
-            }
-            stream << i0 << QLatin1Char('<') << xmlName(n->name(), false, &dropped)
-                   << QLatin1Char('>') << t;
-            if (isTop && !belowRoot.isEmpty()) {
-                for (const QString &line : belowRoot.split(QLatin1Char('\n')))
-                    stream << i1 << line << t;
-            }
-        }
-        opened = true;
+    const auto tagOf = [&dropped](const QString &name) { return xmlName(name, false, &dropped); };
+    const auto startTag = [&](int depth, const QString &tag) {
+        out += shape.indent(depth) + QLatin1Char('<') + tag + QLatin1Char('>') + t;
     };
+    const auto endTag = [&](int depth, const QString &tag) {
+        out += shape.indent(depth) + QLatin1String("</") + tag + QLatin1Char('>') + t;
+    };
+
+    // Writes a present node that has present children, at its depth.
+    const std::function<void(int, int, int)> writeElement = [&](int i, int depth, int r) {
+        const RowShape::Node &node = shape.nodes.at(i);
+        dropped += node.tagDropped;
+        QMap<QString, QString> attributes;
+        bool hasElements = false;
+        shape.forPresentChildren(i, [&](int child, bool) {
+            const RowShape::Node &c = shape.nodes.at(child);
+            if (shape.hasPresentChild(child) || !c.underscore) {
+                hasElements = true;
+                return;
+            }
+            const QString v = xmlName(shape.valueOf(child, r), true, &dropped);
+            if (!v.isEmpty() && !c.attributeKey.isEmpty())
+                attributes.insert(c.attributeKey, v);
+        });
+        const QString ownValue = xmlName(shape.valueOf(i, r), true, &dropped);
+        if (hasElements && !ownValue.isEmpty()) {
+            QString key = QStringLiteral("value");
+            while (attributes.contains(key))
+                key.prepend(QLatin1Char('_'));
+            attributes.insert(key, ownValue);
+        }
+        const auto writeChildren = [&]() {
+            for (const int child : shape.nodes.at(i).byOrder) {
+                if (!shape.isPresent(child))
+                    continue;
+                const RowShape::Node &c = shape.nodes.at(child);
+                if (shape.hasPresentChild(child)) {
+                    writeElement(child, depth + 1, r);
+                } else if (!c.underscore) {
+                    dropped += c.tagDropped;
+                    out += shape.indent(depth + 1) + QLatin1Char('<') + c.tag + QLatin1Char('>');
+                    out += xmlName(shape.valueOf(child, r), true, &dropped);
+                    out += QLatin1String("</") + c.tag + QLatin1Char('>') + t;
+                } else {
+                    dropped += c.tagDropped;
+                }
+            }
+        };
+        if (attributes.isEmpty()) {
+            startTag(depth, node.tag);
+            writeChildren();
+            endTag(depth, node.tag);
+            return;
+        }
+        out += shape.indent(depth) + QLatin1Char('<') + node.tag + QLatin1Char(' ');
+        bool first = true;
+        for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
+            if (!first)
+                out += QLatin1Char(' ');
+            first = false;
+            out += it.key() + QLatin1String("=\"") + it.value() + QLatin1Char('"');
+        }
+        if (hasElements) {
+            out += QLatin1Char('>') + t;
+            writeChildren();
+            endTag(depth, node.tag);
+        } else if (!ownValue.isEmpty()) {
+            out += QLatin1Char('>') + ownValue + QLatin1String("</") + node.tag +
+                   QLatin1Char('>') + t;
+        } else {
+            out += QLatin1String("/>") + t;
+        }
+    };
+
+    // Each row is written in turn; the elements around the rows are opened at the first row
+    // that is present and closed after the last.
+    const int rowDepth = rootParts.size();
+    shape.nodes[0].tag = tagOf(rowParts.last());
+    QStringList rowTags;
+    for (int p = 0; p + 1 < rowParts.size(); ++p)
+        rowTags.append(tagOf(rowParts.at(p)));
+    bool opened = false;
     const int rows = dataset.rowCount();
     for (int r = 0; r < rows; ++r) {
         reportEvery1000(progress, r, rows);
-        DataTreeNode *row = addRowNode(root, dataset, r, paths);
-        if (removeEmpty) {
-            pruneEmptyNodes(row);
-            if (!root->hasChildren())
-                continue;
+        if (!shape.markPresence(r, removeEmpty))
+            continue;
+        if (!opened) {
+            opened = true;
+            for (int p = 0; p < rootParts.size(); ++p) {
+                const QString tag = tagOf(rootParts.at(p));
+                if (p == 0 && !aboveRoot.isEmpty()) {
+                    for (const QString &line : aboveRoot.split(QLatin1Char('\n')))
+                        out += line + t;
+                }
+                startTag(p, tag);
+                if (p == 0 && !belowRoot.isEmpty()) {
+                    for (const QString &line : belowRoot.split(QLatin1Char('\n')))
+                        out += shape.indent(1) + line + t;
+                }
+            }
         }
-        row->setName(rowParts.first());
-        row->setOrder(r);
-        DataTreeNode *current = row;
-        for (int p = 1; p < rowParts.size(); ++p) {
-            const QList<DataTreeNode *> former = current->takeChildren();
-            auto *inner = new DataTreeNode(current, rowParts.at(p), QString(),
-                                           DataTreeNode::NoSourceType);
-            inner->adoptChildren(former);
-            current = inner;
-        }
-        if (!opened)
-            openChain();
-        if (row->hasChildren()) {
-            writeXmlNode(stream, row, indentWidth, t, QString(), QString(), &dropped);
-        } else {
-            const QString name = xmlName(row->name(), false, &dropped);
-            stream << QString(width * row->depth(), QLatin1Char(' ')) << QLatin1Char('<') << name
-                   << QLatin1String("></") << name << QLatin1Char('>') << t;
-        }
-        delete row;
+        for (int p = 0; p < rowTags.size(); ++p)
+            startTag(rowDepth + p, rowTags.at(p));
+        const int innerDepth = rowDepth + rowTags.size();
+        if (shape.hasPresentChild(0))
+            writeElement(0, innerDepth, r);
+        else
+            out += shape.indent(innerDepth) + QLatin1Char('<') + shape.nodes[0].tag +
+                   QLatin1String("></") + shape.nodes[0].tag + QLatin1Char('>') + t;
+        for (int p = rowTags.size() - 1; p >= 0; --p)
+            endTag(rowDepth + p, rowTags.at(p));
+        sink.flushIfFull();
     }
     if (opened) {
-        for (int i = chain.size() - 1; i >= 0; --i) {
-            const DataTreeNode *n = chain.at(i);
-            stream << QString(width * n->depth(), QLatin1Char(' ')) << QLatin1String("</")
-                   << xmlName(n->name(), false, &dropped) << QLatin1Char('>') << t;
-        }
+        for (int p = rootParts.size() - 1; p >= 0; --p)
+            endTag(p, tagOf(rootParts.at(p)));
     } else {
         // No rows: the elements around them are written as the tree stands.
+        auto *root = new DataTreeNode(nullptr, rootParts.last(), QString(),
+                                      DataTreeNode::NoSourceType);
+        DataTreeNode *top = root;
+        for (int p = rootParts.size() - 2; p >= 0; --p) {
+            auto *outer = new DataTreeNode(nullptr, rootParts.at(p), QString(),
+                                           DataTreeNode::NoSourceType);
+            top->setParent(outer);
+            top = outer;
+        }
+        const std::unique_ptr<DataTreeNode> owner(top);
+        sink.flush();
         writeXmlNode(stream, top, indentWidth, t, aboveRoot, belowRoot, &dropped);
     }
     if (dropped > 0 && message) {
         *message = QStringLiteral("%1 character(s) not allowed in XML were left out")
                        .arg(dropped);
     }
-    return endTextWrite(stream, error);
+    return endTextWrite(stream, sink, error);
 }
 
 bool JsonWriter::write(QTextStream &stream, const Dataset &dataset,

@@ -65,8 +65,15 @@ bool writeHtml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
         return false;
     const QString t = lineEndingText(lineEnding);
     const QString indent(std::max(0, indentWidth), QLatin1Char(' '));
+    TextBlockSink sink(stream);
+    QString &out = sink.text();
+    QVector<QString> indents;
+    for (int level = 0; level <= 5; ++level)
+        indents.append(indent.repeated(level));
     const auto line = [&](int level, const QString &text) {
-        stream << indent.repeated(level) << text << t;
+        out += indents.at(level);
+        out += text;
+        out += t;
     };
     const auto cellText = [escape](const QString &text) {
         return escape ? text.toHtmlEscaped() : text;
@@ -101,12 +108,13 @@ bool writeHtml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
                         QStringLiteral("</td>"));
         }
         line(4, QStringLiteral("</tr>"));
+        sink.flushIfFull();
     }
     line(3, QStringLiteral("</tbody>"));
     line(2, QStringLiteral("</table>"));
     line(1, QStringLiteral("</body>"));
     line(0, QStringLiteral("</html>"));
-    return endTextWrite(stream, error);
+    return endTextWrite(stream, sink, error);
 }
 
 bool writeMarkdown(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
@@ -116,8 +124,10 @@ bool writeMarkdown(QTextStream &stream, const Dataset &dataset, bool byteOrderMa
     if (!beginTextWrite(stream, encoding, byteOrderMark, error))
         return false;
     const QString t = lineEndingText(lineEnding);
+    TextBlockSink sink(stream);
+    QString &block = sink.text();
     if (!comment.isEmpty())
-        stream << QStringLiteral("<!--%1-->").arg(comment.toHtmlEscaped()) << t << t;
+        block += QStringLiteral("<!--%1-->").arg(comment.toHtmlEscaped()) + t + t;
     const int columns = dataset.columnCount();
     const int rows = dataset.rowCount();
     QStringList names = headerKeys(dataset);
@@ -137,32 +147,31 @@ bool writeMarkdown(QTextStream &stream, const Dataset &dataset, bool byteOrderMa
         }
     }
 
-    QString block;
     const auto writeLine = [&](const auto &textOf) {
-        block.resize(0);
         for (int c = 0; c < columns; ++c) {
             block += QLatin1String("| ");
-            block += textOf(c).leftJustified(widths[c], QLatin1Char(' '));
+            const QString text = textOf(c);
+            block += text;
+            if (text.size() < widths[c])
+                block += QString(widths[c] - text.size(), QLatin1Char(' '));
             block += QLatin1Char(' ');
         }
         block += QLatin1Char('|');
         block += t;
-        stream << block;
+        sink.flushIfFull();
     };
     if (writeHeader) {
         writeLine([&](int c) { return names.value(c); });
-        block.resize(0);
         for (int c = 0; c < columns; ++c)
             block += QLatin1Char('|') + QString(widths[c] + 2, QLatin1Char('-'));
         block += QLatin1Char('|');
         block += t;
-        stream << block;
     }
     for (int r = 0; r < rows; ++r) {
         reportEvery1000(progress, r, rows);
         writeLine([&](int c) { return markdownCell(dataset.cell(RowIndex(r), ColumnIndex(c))); });
     }
-    return endTextWrite(stream, error);
+    return endTextWrite(stream, sink, error);
 }
 
 bool writePlainText(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
@@ -172,14 +181,19 @@ bool writePlainText(QTextStream &stream, const Dataset &dataset, bool byteOrderM
     if (!beginTextWrite(stream, encoding, byteOrderMark, error))
         return false;
     const QString t = lineEndingText(lineEnding);
+    TextBlockSink sink(stream);
+    QString &block = sink.text();
     if (writeHeader)
-        stream << dataset.columnNames().join(QString()) << t;
+        block += dataset.columnNames().join(QString()) + t;
     const int rows = dataset.rowCount();
     for (int r = 0; r < rows; ++r) {
         reportEvery1000(progress, r, rows);
-        stream << dataset.row(RowIndex(r)).join(QString()) << t;
+        for (const QString &cell : dataset.row(RowIndex(r)))
+            block += cell;
+        block += t;
+        sink.flushIfFull();
     }
-    return endTextWrite(stream, error);
+    return endTextWrite(stream, sink, error);
 }
 
 bool HtmlWriter::write(QTextStream &stream, const Dataset &dataset,

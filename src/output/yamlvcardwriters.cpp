@@ -164,22 +164,22 @@ bool writeYaml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
     if (!beginTextWrite(stream, encoding, byteOrderMark, error))
         return false;
     const QString t = lineEndingText(lineEnding);
+    TextBlockSink sink(stream);
+    QString &block = sink.text();
     if (!comment.isEmpty()) {
         static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
         for (const QString &line : comment.split(lineBreak))
-            stream << QLatin1Char('#') << line << t;
+            block += QLatin1Char('#') + line + t;
     }
     QStringList keys = headerKeys(dataset);
     const QString indent(qMax(0, indentWidth), QLatin1Char(' '));
     for (QString &key : keys)
         key = indent + yamlKey(key) + QLatin1String(": ");
-    stream << QLatin1String("---") << t;
+    block += QLatin1String("---") + t;
     const int rows = dataset.rowCount();
     const int columns = dataset.columnCount();
-    QString block;
     for (int r = 0; r < rows; ++r) {
         reportEvery1000(progress, r, rows);
-        block.resize(0);
         block += QLatin1Char('-');
         block += t;
         for (int c = 0; c < columns; ++c) {
@@ -187,9 +187,9 @@ bool writeYaml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
             block += yamlQuote(dataset.cell(RowIndex(r), ColumnIndex(c)));
             block += t;
         }
-        stream << block;
+        sink.flushIfFull();
     }
-    return endTextWrite(stream, error);
+    return endTextWrite(stream, sink, error);
 }
 
 bool writeVCard(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
@@ -202,16 +202,21 @@ bool writeVCard(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
     const QStringList keys = headerKeys(dataset);
     const int rows = dataset.rowCount();
     const int columns = dataset.columnCount();
+    TextBlockSink sink(stream);
+    QString &block = sink.text();
     for (int r = 0; r < rows; ++r) {
         reportEvery1000(progress, r, rows);
-        stream << QLatin1String("BEGIN:VCARD") << t << QLatin1String("VERSION:3.0") << t;
+        block += QLatin1String("BEGIN:VCARD") + t + QLatin1String("VERSION:3.0") + t;
         for (int c = 0; c < columns; ++c) {
-            stream << keys.at(c) << QLatin1Char(':')
-                   << vCardValue(dataset.cell(RowIndex(r), ColumnIndex(c))) << t;
+            block += keys.at(c);
+            block += QLatin1Char(':');
+            block += vCardValue(dataset.cell(RowIndex(r), ColumnIndex(c)));
+            block += t;
         }
-        stream << QLatin1String("END:VCARD") << t;
+        block += QLatin1String("END:VCARD") + t;
+        sink.flushIfFull();
     }
-    return endTextWrite(stream, error);
+    return endTextWrite(stream, sink, error);
 }
 
 bool YamlWriter::write(QTextStream &stream, const Dataset &dataset,

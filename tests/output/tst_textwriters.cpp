@@ -92,6 +92,8 @@ private slots:
     void unknownEncoding_data();
     void unknownEncoding();
     void treeShape();
+    void sameBytesAsWholeTree_data();
+    void sameBytesAsWholeTree();
 };
 
 void TstTextWriters::bytes_data()
@@ -328,6 +330,92 @@ void TstTextWriters::treeShape()
     QVERIFY(isUtfCodec(QStringLiteral("utf-16le")));
     QVERIFY(!isUtfCodec(QStringLiteral("ISO-8859-1")));
     QCOMPARE(headerKeys(makeDataset({}, {"a^b"})), (QStringList{"value1", "value2"}));
+}
+
+void TstTextWriters::sameBytesAsWholeTree_data()
+{
+    QTest::addColumn<QStringList>("header");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<bool>("removeEmpty");
+    const QStringList rows{"1^2^3^4", "^^^", "^x^^", "5^^^ ", "^^^"};
+    for (const bool removeEmpty : {true, false}) {
+        const QByteArray suffix = removeEmpty ? " removing empty" : " keeping empty";
+        QTest::newRow("group after its column" + suffix)
+            << QStringList{"a", "a.b", "c", "a.d"} << rows << removeEmpty;
+        QTest::newRow("group split by a column" + suffix)
+            << QStringList{"a.x", "b", "a.y", "b"} << rows << removeEmpty;
+        QTest::newRow("attributes in groups" + suffix)
+            << QStringList{"_t", "g._u", "g.v", "_t"} << rows << removeEmpty;
+        QTest::newRow("empty name parts" + suffix)
+            << QStringList{"x..y", "x", ".", "x..z"} << rows << removeEmpty;
+        QTest::newRow("attribute-only group" + suffix)
+            << QStringList{"g._a", "g._b", "h", "_value"} << rows << removeEmpty;
+    }
+}
+
+// The writers build one row's tree at a time; the bytes must be those of the whole tree.
+void TstTextWriters::sameBytesAsWholeTree()
+{
+    QFETCH(QStringList, header);
+    QFETCH(QStringList, rows);
+    QFETCH(bool, removeEmpty);
+    const Dataset data = makeDataset(header, rows);
+    const QString t = QStringLiteral("\n");
+    QMap<int, JsonType> types{{0, JsonNumber}, {1, JsonString}, {2, JsonBoolean},
+                              {3, JsonString}};
+    TextWriteOptions options = unixOptions();
+    options.jsonTypes = types;
+    OutputOptions item;
+    item.removeEmpty = removeEmpty;
+    item.xmlRootName = QStringLiteral("a.b");
+    item.xmlRowName = QStringLiteral("r.s");
+    item.xmlAboveRoot = QStringLiteral("<!--above-->");
+    item.xmlBelowRoot = QStringLiteral("<!--below-->");
+
+    QByteArray json;
+    {
+        QBuffer buffer(&json);
+        buffer.open(QIODevice::WriteOnly);
+        QTextStream stream(&buffer);
+        stream.setCodec("UTF-8");
+        std::unique_ptr<DataTreeNode> root(datasetToTree(data, removeEmpty));
+        int issues = 0;
+        QStringList messages;
+        stream << "[" << t;
+        for (const DataTreeNode *row : root->children())
+            writeJsonNode(stream, row, 2, t, types, &issues, &messages);
+        stream << "]" << t;
+    }
+    const Written fast = writeFormat(FormatJson, data, options, item);
+    QCOMPARE(fast.bytes, json);
+    QJsonParseError error;
+    QJsonDocument::fromJson(fast.bytes, &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+
+    QByteArray xml;
+    {
+        QBuffer buffer(&xml);
+        buffer.open(QIODevice::WriteOnly);
+        QTextStream stream(&buffer);
+        stream.setCodec("UTF-8");
+        DataTreeNode *root = datasetToTree(data, removeEmpty);
+        root->setName(QStringLiteral("b"));
+        auto *top = new DataTreeNode(nullptr, QStringLiteral("a"), QString(), -1);
+        root->setParent(top);
+        int i = 0;
+        for (DataTreeNode *row : root->children()) {
+            row->setName(QStringLiteral("r"));
+            row->setOrder(i++);
+            const QList<DataTreeNode *> former = row->takeChildren();
+            auto *inner = new DataTreeNode(row, QStringLiteral("s"), QString(), -1);
+            inner->adoptChildren(former);
+        }
+        std::unique_ptr<DataTreeNode> owner(top);
+        stream << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" << t;
+        writeXmlNode(stream, top, 2, t, item.xmlAboveRoot, item.xmlBelowRoot);
+    }
+    const Written fastXml = writeFormat(FormatXml, data, options, item);
+    QCOMPARE(fastXml.bytes, xml);
 }
 
 QTEST_MAIN(TstTextWriters)
