@@ -114,14 +114,57 @@ QString jsonValueText(const DataTreeNode *node, const QMap<int, JsonType> &types
     return text;
 }
 
+// The trimmed text follows the JSON number grammar:
+// -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+bool isJsonNumberText(const QString &text)
+{
+    const QChar *c = text.constData();
+    const QChar *end = c + text.size();
+    while (c != end && c->isSpace())
+        ++c;
+    while (end != c && (end - 1)->isSpace())
+        --end;
+    const auto digit = [&]() { return c != end && c->unicode() >= '0' && c->unicode() <= '9'; };
+    if (c != end && *c == QLatin1Char('-'))
+        ++c;
+    if (!digit())
+        return false;
+    if (*c == QLatin1Char('0')) {
+        ++c;
+    } else {
+        while (digit())
+            ++c;
+    }
+    if (c != end && *c == QLatin1Char('.')) {
+        ++c;
+        if (!digit())
+            return false;
+        while (digit())
+            ++c;
+    }
+    if (c != end && (*c == QLatin1Char('e') || *c == QLatin1Char('E'))) {
+        ++c;
+        if (c != end && (*c == QLatin1Char('+') || *c == QLatin1Char('-')))
+            ++c;
+        if (!digit())
+            return false;
+        while (digit())
+            ++c;
+    }
+    return c == end;
+}
+
 void appendJsonEscaped(QString &out, const QString &text)
 {
-    for (const QChar c : text) {
-        const ushort u = c.unicode();
-        if (u >= 0x20 && u != '"' && u != '/' && u != '\\') {
-            out += c;
+    const QChar *data = text.constData();
+    const int size = text.size();
+    int plainFrom = 0;
+    for (int i = 0; i < size; ++i) {
+        const ushort u = data[i].unicode();
+        if (u >= 0x20 && u != '"' && u != '/' && u != '\\')
             continue;
-        }
+        out.append(data + plainFrom, i - plainFrom);
+        plainFrom = i + 1;
         switch (u) {
         case '"': out += QLatin1String("\\\""); break;
         case '/': out += QLatin1String("\\/"); break;
@@ -134,6 +177,7 @@ void appendJsonEscaped(QString &out, const QString &text)
         default: out += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));
         }
     }
+    out.append(data + plainFrom, size - plainFrom);
 }
 
 // The shape every row's tree takes, built once from the column names as datasetToTree builds
@@ -241,7 +285,7 @@ public:
                 f(child, --left == 0);
         }
     }
-    QString indent(int depth)
+    const QString &indent(int depth)
     {
         while (m_indents.size() <= depth)
             m_indents.append(QString(m_width * m_indents.size(), QLatin1Char(' ')));
@@ -312,6 +356,15 @@ QString jsonEscape(const QString &text)
 
 QString xmlName(const QString &text, bool forValue, int *dropped)
 {
+    bool plain = forValue || !text.startsWith(QLatin1Char('!'));
+    for (int i = 0; plain && i < text.size(); ++i) {
+        const ushort u = text.at(i).unicode();
+        plain = u >= 0x20 ? u != '&' && u != '"' && u != '\'' && u != '<' && u != '>' &&
+                                (forValue || u != ' ')
+                          : u == 0x09 || u == 0x0A || u == 0x0D;
+    }
+    if (plain)
+        return text;
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {
@@ -417,7 +470,7 @@ bool writeJson(QTextStream &stream, const Dataset &dataset, const QMap<int, Json
                 if (node.type == JsonBoolean) {
                     const bool on = textToBool(value, true, true, &ok);
                     text = on ? QStringLiteral("true") : QStringLiteral("false");
-                } else if (isPlainNumber(value)) {
+                } else if (isJsonNumberText(value)) {
                     ok = true;
                     text = value.trimmed();
                 }
@@ -464,6 +517,7 @@ bool writeJson(QTextStream &stream, const Dataset &dataset, const QMap<int, Json
     }
     for (int r = 0; r < rows && shape.nodes.size() > 1; ++r) {
         reportEvery1000(progress, r, rows);
+        prefetchAhead(dataset, r);
         if (!shape.markPresence(r, removeEmpty))
             continue;
         if (anyRow) {
@@ -606,10 +660,18 @@ bool writeXml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
     }
     const auto tagOf = [&dropped](const QString &name) { return xmlName(name, false, &dropped); };
     const auto startTag = [&](int depth, const QString &tag) {
-        out += shape.indent(depth) + QLatin1Char('<') + tag + QLatin1Char('>') + t;
+        out += shape.indent(depth);
+        out += QLatin1Char('<');
+        out += tag;
+        out += QLatin1Char('>');
+        out += t;
     };
     const auto endTag = [&](int depth, const QString &tag) {
-        out += shape.indent(depth) + QLatin1String("</") + tag + QLatin1Char('>') + t;
+        out += shape.indent(depth);
+        out += QLatin1String("</");
+        out += tag;
+        out += QLatin1Char('>');
+        out += t;
     };
 
     // Writes a present node that has present children, at its depth.
@@ -644,9 +706,15 @@ bool writeXml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
                     writeElement(child, depth + 1, r);
                 } else if (!c.underscore) {
                     dropped += c.tagDropped;
-                    out += shape.indent(depth + 1) + QLatin1Char('<') + c.tag + QLatin1Char('>');
+                    out += shape.indent(depth + 1);
+                    out += QLatin1Char('<');
+                    out += c.tag;
+                    out += QLatin1Char('>');
                     out += xmlName(shape.valueOf(child, r), true, &dropped);
-                    out += QLatin1String("</") + c.tag + QLatin1Char('>') + t;
+                    out += QLatin1String("</");
+                    out += c.tag;
+                    out += QLatin1Char('>');
+                    out += t;
                 } else {
                     dropped += c.tagDropped;
                 }
@@ -689,6 +757,7 @@ bool writeXml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
     const int rows = dataset.rowCount();
     for (int r = 0; r < rows; ++r) {
         reportEvery1000(progress, r, rows);
+        prefetchAhead(dataset, r);
         if (!shape.markPresence(r, removeEmpty))
             continue;
         if (!opened) {

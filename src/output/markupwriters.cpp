@@ -102,6 +102,7 @@ bool writeHtml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
     const int rows = dataset.rowCount();
     for (int r = 0; r < rows; ++r) {
         reportEvery1000(progress, r, rows);
+        prefetchAhead(dataset, r);
         line(4, QStringLiteral("<tr>"));
         for (int c = 0; c < columns; ++c) {
             line(5, QStringLiteral("<td>") + cellText(dataset.cell(RowIndex(r), ColumnIndex(c))) +
@@ -135,25 +136,27 @@ bool writeMarkdown(QTextStream &stream, const Dataset &dataset, bool byteOrderMa
         name = markdownCell(name);
 
     // First pass: the width of every column.
-    QVector<int> widths(columns, 3);
+    QVector<int> widths(std::max(columns, 1), 3);
     for (int c = 0; c < columns; ++c) {
         if (writeHeader)
             widths[c] = std::max(widths[c], int(names.value(c).size()));
     }
     for (int r = 0; r < rows; ++r) {
+        prefetchAhead(dataset, r);
         for (int c = 0; c < columns; ++c) {
             const QString cell = dataset.cell(RowIndex(r), ColumnIndex(c));
             widths[c] = std::max(widths[c], int(markdownCell(cell).size()));
         }
     }
 
+    const QString spaces(*std::max_element(widths.cbegin(), widths.cend()), QLatin1Char(' '));
     const auto writeLine = [&](const auto &textOf) {
         for (int c = 0; c < columns; ++c) {
             block += QLatin1String("| ");
             const QString text = textOf(c);
             block += text;
             if (text.size() < widths[c])
-                block += QString(widths[c] - text.size(), QLatin1Char(' '));
+                block.append(spaces.constData(), widths[c] - text.size());
             block += QLatin1Char(' ');
         }
         block += QLatin1Char('|');
@@ -169,6 +172,7 @@ bool writeMarkdown(QTextStream &stream, const Dataset &dataset, bool byteOrderMa
     }
     for (int r = 0; r < rows; ++r) {
         reportEvery1000(progress, r, rows);
+        prefetchAhead(dataset, r);
         writeLine([&](int c) { return markdownCell(dataset.cell(RowIndex(r), ColumnIndex(c))); });
     }
     return endTextWrite(stream, sink, error);
@@ -188,6 +192,7 @@ bool writePlainText(QTextStream &stream, const Dataset &dataset, bool byteOrderM
     const int rows = dataset.rowCount();
     for (int r = 0; r < rows; ++r) {
         reportEvery1000(progress, r, rows);
+        prefetchAhead(dataset, r);
         for (const QString &cell : dataset.row(RowIndex(r)))
             block += cell;
         block += t;

@@ -17,12 +17,29 @@ void reportEvery1000(const WriteProgress &progress, int r, int rows)
         progress(r, rows);
 }
 
-// Numbers that a YAML reader gives back with the same text.
+// Numbers that a YAML reader gives back with the same text: -?(0|[1-9][0-9]*)(.[0-9]*[1-9])?
 bool isCanonicalYamlNumber(const QString &text)
 {
-    static const QRegularExpression number(
-        QStringLiteral("^-?(?:0|[1-9][0-9]*)(?:\\.[0-9]*[1-9])?$"));
-    return number.match(text).hasMatch();
+    const QChar *c = text.constData();
+    const QChar *end = c + text.size();
+    if (c != end && *c == QLatin1Char('-'))
+        ++c;
+    if (c == end || !(c->unicode() >= '0' && c->unicode() <= '9'))
+        return false;
+    if (*c == QLatin1Char('0')) {
+        ++c;
+    } else {
+        while (c != end && c->unicode() >= '0' && c->unicode() <= '9')
+            ++c;
+    }
+    if (c == end)
+        return true;
+    if (*c != QLatin1Char('.') || c + 1 == end)
+        return false;
+    ++c;
+    while (c != end && c->unicode() >= '0' && c->unicode() <= '9')
+        ++c;
+    return c == end && *(c - 1) != QLatin1Char('0');
 }
 
 // Plain texts that YAML reads as something else: booleans, nulls and the like (YAML 1.1 and
@@ -37,7 +54,7 @@ bool isReservedYamlWord(const QString &text)
         QStringLiteral("+.inf"), QStringLiteral(".nan"), QStringLiteral("<<"),
         QStringLiteral("="),
     };
-    return words.contains(text.toLower());
+    return text.size() <= 6 && words.contains(text.toLower());
 }
 
 bool hasControlCharacter(const QString &text)
@@ -180,6 +197,7 @@ bool writeYaml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
     const int columns = dataset.columnCount();
     for (int r = 0; r < rows; ++r) {
         reportEvery1000(progress, r, rows);
+        prefetchAhead(dataset, r);
         block += QLatin1Char('-');
         block += t;
         for (int c = 0; c < columns; ++c) {
@@ -206,6 +224,7 @@ bool writeVCard(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
     QString &block = sink.text();
     for (int r = 0; r < rows; ++r) {
         reportEvery1000(progress, r, rows);
+        prefetchAhead(dataset, r);
         block += QLatin1String("BEGIN:VCARD") + t + QLatin1String("VERSION:3.0") + t;
         for (int c = 0; c < columns; ++c) {
             block += keys.at(c);
