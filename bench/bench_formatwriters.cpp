@@ -80,9 +80,11 @@ BENCHMARK(BM_WriteFormat)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-// One CSV file per region (8 targets) in a scratch folder.
+// One CSV file per region (8 targets) in a scratch folder; with range 0, the whole dataset
+// to one file by the same item, the base the many files are measured against.
 void BM_WriteManyFiles(benchmark::State &state)
 {
+    const bool many = state.range(0) != 0;
     QTemporaryDir dir;
     Dataset data = sales();
     for (int r = 0; r < data.rowCount(); ++r) {
@@ -94,15 +96,19 @@ void BM_WriteManyFiles(benchmark::State &state)
         auto *input = scene.add(new StubItem(QStringLiteral("sales"), true));
         input->setData(data);
         auto *output = scene.add(new OutputNode(FormatDelimited, QString(), QString(), QString()));
-        output->setSingleOrMulti(MultipleFiles);
-        output->setFilesColumn(input->ref(2));
+        if (many) {
+            output->setSingleOrMulti(MultipleFiles);
+            output->setFilesColumn(input->ref(2));
+        } else {
+            output->setPathAndSheet(dir.filePath(QStringLiteral("all.csv")), QString());
+        }
         output->setConfirmMultiFile(false);
         scene.link(input, output);
         scene.runAll();
         benchmark::DoNotOptimize(output->writtenFiles().size());
     }
 }
-BENCHMARK(BM_WriteManyFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WriteManyFiles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

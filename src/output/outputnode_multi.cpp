@@ -110,10 +110,8 @@ bool OutputNode::writeMultipleFiles()
         }
     }
     QStringList targets;
-    QHash<QString, QList<int>> rowsOfTarget;
     QSet<QString> blockedReported;
     QSet<QString> refused;
-    QHash<QString, bool> folderExists;
     bool limitReached = warningCount() >= WarningLimit;
     bool targetFailed = false;
     const auto rowWarning = [&](const QString &text) {
@@ -123,85 +121,140 @@ bool OutputNode::writeMultipleFiles()
         if (warningCount() >= WarningLimit)
             limitReached = true;
     };
-    const int rows = m_dataset.rowCount();
-    for (int r = 0; r < rows; ++r) {
-        const QString cell = m_dataset.cell(RowIndex(r), pathColumn).trimmed();
-        const QString number = QString::number(r + 1);
+
+    // What a path cell comes to, worked out once per distinct cell text: the path checks touch
+    // the file system, and many rows name the same few files.
+    enum Kind { Target, Empty, NoFileName, RelativeUnsaved, Invalid, NoFolder, NoName, Blocked,
+                RefusedDocument, RefusedInput };
+    struct Resolved {
+        Kind kind = Target;
+        QString cell;     // trimmed
+        QString absolute; // the absolute file path
+        QString target;   // the absolute file path with the sheet
+        int group = -1;   // the index of the target in targets, once its first row came
+    };
+    const auto resolve = [&](const QString &text) {
+        Resolved result;
+        result.cell = text.trimmed();
+        const QString &cell = result.cell;
         if (cell.isEmpty()) {
-            rowWarning(QStringLiteral("Empty value for row %1").arg(number));
-            continue;
+            result.kind = Empty;
+            return result;
         }
         if (cell.endsWith(QLatin1Char('\\')) || cell.endsWith(QLatin1Char('/'))) {
-            rowWarning(QStringLiteral("no file name for row %1").arg(number));
-            continue;
+            result.kind = NoFileName;
+            return result;
         }
         QString filePath = pathWithoutSheet(cell);
         const QString sheet = sheetOfPath(cell);
         if (QFileInfo(filePath).isRelative()) {
             if (documentPath.isEmpty()) {
-                rowWarning(QStringLiteral("Relative file path for '%1' at row %2, but "
-                                          ".transform not saved for it to be relative to.")
-                               .arg(cell, number));
-                continue;
+                result.kind = RelativeUnsaved;
+                return result;
             }
             filePath = absolutePathFrom(filePath, documentFolder);
         }
         const QFileInfo info(filePath);
         if (info.isRelative()) {
-            rowWarning(QStringLiteral("File path not valid for '%1' at row %2").arg(cell, number));
-            continue;
-        }
-        const QString folder = info.absolutePath();
-        auto known = folderExists.constFind(folder);
-        if (known == folderExists.constEnd())
-            known = folderExists.insert(folder, QDir(folder).exists());
-        if (!known.value()) {
-            rowWarning(
-                QStringLiteral("Folder does not exist for '%1' at row %2").arg(cell, number));
-            continue;
-        }
-        if (info.fileName().isEmpty()) {
-            rowWarning(QStringLiteral("No file name for '%1' at row %2").arg(cell, number));
-            continue;
-        }
-        const QString absolute = info.absoluteFilePath();
-        if (blocked.contains(::fileExtension(absolute).trimmed().toLower())) {
-            if (!blockedReported.contains(absolute)) {
-                blockedReported.insert(absolute);
-                rowWarning(QStringLiteral("Extension for '%1' is blocked in "
-                                          "'Preferences>Output Extensions'.")
-                               .arg(absolute));
-            }
-            continue;
-        }
-        const QString target = pathWithSheet(absolute, sheet);
-        auto found = rowsOfTarget.find(target);
-        if (found == rowsOfTarget.end()) {
-            // Paths come from the data: the open document and the files the inputs read are
-            // never written over, whatever the rows say.
-            QString refusal;
-            if (!documentPath.isEmpty() && isSameFile(absolute, documentPath)) {
-                refusal = QStringLiteral("'%1' at row %2 is the open document: not written");
+            result.kind = Invalid;
+        } else if (!QDir(info.absolutePath()).exists()) {
+            result.kind = NoFolder;
+        } else if (info.fileName().isEmpty()) {
+            result.kind = NoName;
+        } else {
+            result.absolute = info.absoluteFilePath();
+            result.target = pathWithSheet(result.absolute, sheet);
+            if (blocked.contains(::fileExtension(result.absolute).trimmed().toLower())) {
+                result.kind = Blocked;
+            } else if (!documentPath.isEmpty() && isSameFile(result.absolute, documentPath)) {
+                // Paths come from the data: the open document and the files the inputs read
+                // are never written over, whatever the rows say.
+                result.kind = RefusedDocument;
             } else if (m_writeMode != WriteNew) {
                 for (const QString &inputFile : qAsConst(inputFiles)) {
-                    if (isSameFile(absolute, inputFile)) {
-                        refusal = QStringLiteral("'%1' at row %2 is a file an input reads: not "
-                                                 "written");
+                    if (isSameFile(result.absolute, inputFile)) {
+                        result.kind = RefusedInput;
                         break;
                     }
                 }
             }
-            if (!refusal.isEmpty()) {
-                if (!refused.contains(target))
-                    rowWarning(refusal.arg(QDir::toNativeSeparators(absolute), number));
-                refused.insert(target);
-                targetFailed = true;
-                continue;
-            }
-            targets.append(target);
-            found = rowsOfTarget.insert(target, {});
         }
-        found.value().append(r);
+        return result;
+    };
+
+    QHash<QString, Resolved> resolvedCells;
+    QHash<QString, int> groupOfTarget;
+    QVector<QVector<int>> groupRows;
+    const int rows = m_dataset.rowCount();
+    for (int r = 0; r < rows; ++r) {
+        const QString &text = m_dataset.cell(RowIndex(r), pathColumn);
+        auto found = resolvedCells.find(text);
+        if (found == resolvedCells.end())
+            found = resolvedCells.insert(text, resolve(text));
+        Resolved &cell = found.value();
+        if (cell.kind == Target) {
+            if (cell.group < 0) {
+                cell.group = groupOfTarget.value(cell.target, -1);
+                if (cell.group < 0) {
+                    cell.group = targets.size();
+                    groupOfTarget.insert(cell.target, cell.group);
+                    targets.append(cell.target);
+                    groupRows.append(QVector<int>());
+                }
+            }
+            groupRows[cell.group].append(r);
+            continue;
+        }
+        if (limitReached && cell.kind != RefusedDocument && cell.kind != RefusedInput)
+            continue;
+        const QString number = QString::number(r + 1);
+        switch (cell.kind) {
+        case Target:
+            break;
+        case Empty:
+            rowWarning(QStringLiteral("Empty value for row %1").arg(number));
+            break;
+        case NoFileName:
+            rowWarning(QStringLiteral("no file name for row %1").arg(number));
+            break;
+        case RelativeUnsaved:
+            rowWarning(QStringLiteral("Relative file path for '%1' at row %2, but .transform not "
+                                      "saved for it to be relative to.")
+                           .arg(cell.cell, number));
+            break;
+        case Invalid:
+            rowWarning(
+                QStringLiteral("File path not valid for '%1' at row %2").arg(cell.cell, number));
+            break;
+        case NoFolder:
+            rowWarning(QStringLiteral("Folder does not exist for '%1' at row %2")
+                           .arg(cell.cell, number));
+            break;
+        case NoName:
+            rowWarning(QStringLiteral("No file name for '%1' at row %2").arg(cell.cell, number));
+            break;
+        case Blocked:
+            if (!blockedReported.contains(cell.absolute)) {
+                blockedReported.insert(cell.absolute);
+                rowWarning(QStringLiteral("Extension for '%1' is blocked in "
+                                          "'Preferences>Output Extensions'.")
+                               .arg(cell.absolute));
+            }
+            break;
+        case RefusedDocument:
+        case RefusedInput:
+            targetFailed = true;
+            if (!refused.contains(cell.target)) {
+                refused.insert(cell.target);
+                rowWarning((cell.kind == RefusedDocument
+                                ? QStringLiteral("'%1' at row %2 is the open document: not "
+                                                 "written")
+                                : QStringLiteral("'%1' at row %2 is a file an input reads: not "
+                                                 "written"))
+                               .arg(QDir::toNativeSeparators(cell.absolute), number));
+            }
+            break;
+        }
     }
 
     bool result = true;
@@ -210,7 +263,8 @@ bool OutputNode::writeMultipleFiles()
     if (m_confirmMultiFile && !targets.isEmpty()) {
         QStringList existing;
         QStringList created;
-        for (const QString &target : qAsConst(targets)) {
+        for (int g = 0; g < targets.size(); ++g) {
+            const QString &target = targets.at(g);
             if (QFileInfo::exists(pathWithoutSheet(target)))
                 existing.append(target);
             else
@@ -272,14 +326,22 @@ bool OutputNode::writeMultipleFiles()
         excelFormats = withoutColumn(excelFormats, removed);
         dateFormats = withoutColumn(dateFormats, removed);
         jsonTypes = withoutColumn(jsonTypes, removed);
-        for (const QString &target : qAsConst(targets)) {
+        for (int g = 0; g < targets.size(); ++g) {
+            const QString &target = targets.at(g);
+            // The target's rows without the path column; the cells are shared, not copied.
             Dataset part;
-            part.setColumnCount(m_dataset.columnCount());
-            if (m_dataset.hasHeader())
-                part.setHeader(m_dataset.headerNames());
-            for (const int r : rowsOfTarget.value(target))
-                part.appendRow(m_dataset.row(RowIndex(r)));
-            part.removeColumn(pathColumn);
+            part.setColumnCount(m_dataset.columnCount() - 1);
+            if (m_dataset.hasHeader()) {
+                QStringList names = m_dataset.headerNames();
+                if (removed < names.size())
+                    names.removeAt(removed);
+                part.setHeader(names);
+            }
+            for (const int r : qAsConst(groupRows[g])) {
+                QStringList cells = m_dataset.row(RowIndex(r));
+                cells.removeAt(removed);
+                part.appendRowOfSharedCells(std::move(cells));
+            }
             if (writeFile(pathWithoutSheet(target), sheetOfPath(target), part, excelFormats,
                           dateFormats, jsonTypes))
                 ++written;
