@@ -42,8 +42,8 @@ DataTreeNode *addRowNode(DataTreeNode *parent, const Dataset &dataset, int r,
             const bool last = p == parts.size() - 1;
             DataTreeNode *next = last ? nullptr : current->child(parts.at(p));
             if (!next)
-                next = new DataTreeNode(current, parts.at(p), QString(),
-                                        DataTreeNode::NoSourceType);
+                next =
+                    new DataTreeNode(current, parts.at(p), QString(), DataTreeNode::NoSourceType);
             if (last)
                 next->setValue(dataset.cell(RowIndex(r), ColumnIndex(c)));
             next->setColumn(ColumnIndex(c));
@@ -70,8 +70,8 @@ QString xmlCommentText(const QString &comment, int *dropped)
     return text;
 }
 
-QString jsonValueText(const DataTreeNode *node, const QMap<int, JsonType> &types,
-                      int *issueCount, QStringList *messages)
+QString jsonValueText(const DataTreeNode *node, const QMap<int, JsonType> &types, int *issueCount,
+                      QStringList *messages)
 {
     const int column = node->column().value();
     const JsonType type = types.value(column, JsonAutomatic);
@@ -166,15 +166,32 @@ void appendJsonEscaped(QString &out, const QString &text)
         out.append(data + plainFrom, i - plainFrom);
         plainFrom = i + 1;
         switch (u) {
-        case '"': out += QLatin1String("\\\""); break;
-        case '/': out += QLatin1String("\\/"); break;
-        case '\\': out += QLatin1String("\\\\"); break;
-        case 0x08: out += QLatin1String("\\b"); break;
-        case '\t': out += QLatin1String("\\t"); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case 0x0C: out += QLatin1String("\\f"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        default: out += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));
+        case '"':
+            out += QLatin1String("\\\"");
+            break;
+        case '/':
+            out += QLatin1String("\\/");
+            break;
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        case 0x08:
+            out += QLatin1String("\\b");
+            break;
+        case '\t':
+            out += QLatin1String("\\t");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case 0x0C:
+            out += QLatin1String("\\f");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        default:
+            out += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));
         }
     }
     out.append(data + plainFrom, size - plainFrom);
@@ -236,9 +253,8 @@ public:
         }
         for (Node &node : nodes) {
             node.byOrder = node.children;
-            std::sort(node.byOrder.begin(), node.byOrder.end(), [this](int a, int b) {
-                return nodes.at(a).column < nodes.at(b).column;
-            });
+            std::sort(node.byOrder.begin(), node.byOrder.end(),
+                      [this](int a, int b) { return nodes.at(a).column < nodes.at(b).column; });
         }
         m_present.resize(nodes.size());
         m_presentChildren.resize(nodes.size());
@@ -259,8 +275,8 @@ public:
         std::fill(m_presentChildren.begin(), m_presentChildren.end(), 0);
         for (int i = n - 1; i >= 0; --i) {
             const Node &node = nodes.at(i);
-            const bool present = m_presentChildren[i] > 0 ||
-                                 (node.valueColumn >= 0 && !valueOf(i, r).isEmpty());
+            const bool present =
+                m_presentChildren[i] > 0 || (node.valueColumn >= 0 && !valueOf(i, r).isEmpty());
             m_present[i] = present;
             if (present && node.parent >= 0)
                 ++m_presentChildren[node.parent];
@@ -336,14 +352,30 @@ QString jsonEscape(const QString &text)
     for (const QChar c : text) {
         const ushort u = c.unicode();
         switch (u) {
-        case '"': out += QLatin1String("\\\""); break;
-        case '/': out += QLatin1String("\\/"); break;
-        case '\\': out += QLatin1String("\\\\"); break;
-        case 0x08: out += QLatin1String("\\b"); break;
-        case '\t': out += QLatin1String("\\t"); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case 0x0C: out += QLatin1String("\\f"); break;
-        case '\r': out += QLatin1String("\\r"); break;
+        case '"':
+            out += QLatin1String("\\\"");
+            break;
+        case '/':
+            out += QLatin1String("\\/");
+            break;
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        case 0x08:
+            out += QLatin1String("\\b");
+            break;
+        case '\t':
+            out += QLatin1String("\\t");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case 0x0C:
+            out += QLatin1String("\\f");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
         default:
             if (u < 0x20)
                 out += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));
@@ -370,11 +402,21 @@ QString xmlName(const QString &text, bool forValue, int *dropped)
     for (const QChar c : text) {
         const ushort u = c.unicode();
         switch (u) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        case '\'': out += QLatin1String("&apos;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '"':
+            out += QLatin1String("&quot;");
+            break;
+        case '\'':
+            out += QLatin1String("&apos;");
+            break;
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '>':
+            out += QLatin1String("&gt;");
+            break;
         default:
             if (isForbiddenInXml(u)) {
                 if (dropped)
@@ -454,9 +496,8 @@ bool writeJson(QTextStream &stream, const Dataset &dataset, const QMap<int, Json
             out += node.jsonKey;
             out += QLatin1Char('{');
             out += t;
-            shape.forPresentChildren(i, [&](int child, bool lastChild) {
-                writeNode(child, depth + 1, lastChild, r);
-            });
+            shape.forPresentChildren(
+                i, [&](int child, bool lastChild) { writeNode(child, depth + 1, lastChild, r); });
             out += shape.indent(depth);
             out += QLatin1Char('}');
         } else {
@@ -483,9 +524,9 @@ bool writeJson(QTextStream &stream, const Dataset &dataset, const QMap<int, Json
                 if (issueCount)
                     count = ++*issueCount;
                 if (messages && count <= 5) {
-                    messages->append(QStringLiteral("'%1' not of type %2 in column %3.")
-                                         .arg(value, jsonTypeName(node.type),
-                                              QString::number(node.column + 1)));
+                    messages->append(
+                        QStringLiteral("'%1' not of type %2 in column %3.")
+                            .arg(value, jsonTypeName(node.type), QString::number(node.column + 1)));
                 }
                 break;
             }
@@ -581,8 +622,7 @@ void writeXmlNode(QTextStream &stream, const DataTreeNode *node, int indentWidth
     const auto writeChildren = [&]() {
         for (const DataTreeNode *child : qAsConst(elements)) {
             if (child->hasChildren()) {
-                writeXmlNode(stream, child, indentWidth, terminator, QString(), QString(),
-                             dropped);
+                writeXmlNode(stream, child, indentWidth, terminator, QString(), QString(), dropped);
             } else {
                 const QString name = xmlName(child->name(), false, dropped);
                 stream << i1 << QLatin1Char('<') << name << QLatin1Char('>')
@@ -739,8 +779,8 @@ bool writeXml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
             writeChildren();
             endTag(depth, node.tag);
         } else if (!ownValue.isEmpty()) {
-            out += QLatin1Char('>') + ownValue + QLatin1String("</") + node.tag +
-                   QLatin1Char('>') + t;
+            out +=
+                QLatin1Char('>') + ownValue + QLatin1String("</") + node.tag + QLatin1Char('>') + t;
         } else {
             out += QLatin1String("/>") + t;
         }
@@ -792,12 +832,12 @@ bool writeXml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
             endTag(p, tagOf(rootParts.at(p)));
     } else {
         // No rows: the elements around them are written as the tree stands.
-        auto *root = new DataTreeNode(nullptr, rootParts.last(), QString(),
-                                      DataTreeNode::NoSourceType);
+        auto *root =
+            new DataTreeNode(nullptr, rootParts.last(), QString(), DataTreeNode::NoSourceType);
         DataTreeNode *top = root;
         for (int p = rootParts.size() - 2; p >= 0; --p) {
-            auto *outer = new DataTreeNode(nullptr, rootParts.at(p), QString(),
-                                           DataTreeNode::NoSourceType);
+            auto *outer =
+                new DataTreeNode(nullptr, rootParts.at(p), QString(), DataTreeNode::NoSourceType);
             top->setParent(outer);
             top = outer;
         }
@@ -806,15 +846,13 @@ bool writeXml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
         writeXmlNode(stream, top, indentWidth, t, aboveRoot, belowRoot, &dropped);
     }
     if (dropped > 0 && message) {
-        *message = QStringLiteral("%1 character(s) not allowed in XML were left out")
-                       .arg(dropped);
+        *message = QStringLiteral("%1 character(s) not allowed in XML were left out").arg(dropped);
     }
     return endTextWrite(stream, sink, error);
 }
 
-bool JsonWriter::write(QTextStream &stream, const Dataset &dataset,
-                       const TextWriteOptions &options, const WriteProgress &progress, QString *,
-                       QString *error) const
+bool JsonWriter::write(QTextStream &stream, const Dataset &dataset, const TextWriteOptions &options,
+                       const WriteProgress &progress, QString *, QString *error) const
 {
     const bool removeEmpty = options.itemOptions ? options.itemOptions->removeEmpty : true;
     return writeJson(stream, dataset, options.jsonTypes, options.byteOrderMark, options.encoding,
@@ -822,14 +860,12 @@ bool JsonWriter::write(QTextStream &stream, const Dataset &dataset,
                      options.issues, progress, error);
 }
 
-bool XmlWriter::write(QTextStream &stream, const Dataset &dataset,
-                      const TextWriteOptions &options, const WriteProgress &progress,
-                      QString *message, QString *error) const
+bool XmlWriter::write(QTextStream &stream, const Dataset &dataset, const TextWriteOptions &options,
+                      const WriteProgress &progress, QString *message, QString *error) const
 {
     const OutputOptions defaults;
     const OutputOptions &o = options.itemOptions ? *options.itemOptions : defaults;
     return writeXml(stream, dataset, options.byteOrderMark, options.encoding, o.xmlAboveRoot,
                     o.xmlRootName, o.xmlBelowRoot, o.xmlRowName, options.indentWidth,
-                    options.comment, o.removeEmpty, options.lineEnding, progress, message,
-                    error);
+                    options.comment, o.removeEmpty, options.lineEnding, progress, message, error);
 }

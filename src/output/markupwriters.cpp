@@ -201,23 +201,21 @@ bool writePlainText(QTextStream &stream, const Dataset &dataset, bool byteOrderM
     return endTextWrite(stream, sink, error);
 }
 
-bool HtmlWriter::write(QTextStream &stream, const Dataset &dataset,
-                       const TextWriteOptions &options, const WriteProgress &progress, QString *,
-                       QString *error) const
+bool HtmlWriter::write(QTextStream &stream, const Dataset &dataset, const TextWriteOptions &options,
+                       const WriteProgress &progress, QString *, QString *error) const
 {
     const bool escape = options.itemOptions ? options.itemOptions->escapeHtml : true;
-    return writeHtml(stream, dataset, options.byteOrderMark, options.encoding,
-                     options.indentWidth, options.title, options.comment, options.lineEnding,
-                     options.writeHeader, escape, progress, error);
+    return writeHtml(stream, dataset, options.byteOrderMark, options.encoding, options.indentWidth,
+                     options.title, options.comment, options.lineEnding, options.writeHeader,
+                     escape, progress, error);
 }
 
 bool MarkdownWriter::write(QTextStream &stream, const Dataset &dataset,
                            const TextWriteOptions &options, const WriteProgress &progress,
                            QString *, QString *error) const
 {
-    return writeMarkdown(stream, dataset, options.byteOrderMark, options.encoding,
-                         options.comment, options.lineEnding, options.writeHeader, progress,
-                         error);
+    return writeMarkdown(stream, dataset, options.byteOrderMark, options.encoding, options.comment,
+                         options.lineEnding, options.writeHeader, progress, error);
 }
 
 bool PlainTextWriter::write(QTextStream &stream, const Dataset &dataset,

@@ -88,9 +88,9 @@ void OutputNode::setMultiFileConfirmHook(const MultiFileConfirmHook &hook)
 bool OutputNode::writeMultipleFiles()
 {
     const Node *up = singleUpstreamNode();
-    const ColumnIndex pathColumn =
-        up && !m_filesColumn.isNull() ? up->dataset()->columnIndexForRef(m_filesColumn)
-                                      : ColumnIndex();
+    const ColumnIndex pathColumn = up && !m_filesColumn.isNull()
+                                       ? up->dataset()->columnIndexForRef(m_filesColumn)
+                                       : ColumnIndex();
     if (!pathColumn.isValid() || pathColumn.value() >= m_dataset.columnCount()) {
         addWarning(QStringLiteral("No column set for 'Files column'"));
         return true;
@@ -124,8 +124,18 @@ bool OutputNode::writeMultipleFiles()
 
     // What a path cell comes to, worked out once per distinct cell text: the path checks touch
     // the file system, and many rows name the same few files.
-    enum Kind { Target, Empty, NoFileName, RelativeUnsaved, Invalid, NoFolder, NoName, Blocked,
-                RefusedDocument, RefusedInput };
+    enum Kind {
+        Target,
+        Empty,
+        NoFileName,
+        RelativeUnsaved,
+        Invalid,
+        NoFolder,
+        NoName,
+        Blocked,
+        RefusedDocument,
+        RefusedInput
+    };
     struct Resolved {
         Kind kind = Target;
         QString cell;     // trimmed
@@ -227,8 +237,8 @@ bool OutputNode::writeMultipleFiles()
                 QStringLiteral("File path not valid for '%1' at row %2").arg(cell.cell, number));
             break;
         case NoFolder:
-            rowWarning(QStringLiteral("Folder does not exist for '%1' at row %2")
-                           .arg(cell.cell, number));
+            rowWarning(
+                QStringLiteral("Folder does not exist for '%1' at row %2").arg(cell.cell, number));
             break;
         case NoName:
             rowWarning(QStringLiteral("No file name for '%1' at row %2").arg(cell.cell, number));

@@ -47,11 +47,11 @@ bool isCanonicalYamlNumber(const QString &text)
 bool isReservedYamlWord(const QString &text)
 {
     static const QSet<QString> words = {
-        QStringLiteral("true"), QStringLiteral("false"), QStringLiteral("yes"),
-        QStringLiteral("no"),   QStringLiteral("on"),    QStringLiteral("off"),
-        QStringLiteral("y"),    QStringLiteral("n"),     QStringLiteral("null"),
-        QStringLiteral("~"),    QStringLiteral(".inf"),  QStringLiteral("-.inf"),
-        QStringLiteral("+.inf"), QStringLiteral(".nan"), QStringLiteral("<<"),
+        QStringLiteral("true"),  QStringLiteral("false"), QStringLiteral("yes"),
+        QStringLiteral("no"),    QStringLiteral("on"),    QStringLiteral("off"),
+        QStringLiteral("y"),     QStringLiteral("n"),     QStringLiteral("null"),
+        QStringLiteral("~"),     QStringLiteral(".inf"),  QStringLiteral("-.inf"),
+        QStringLiteral("+.inf"), QStringLiteral(".nan"),  QStringLiteral("<<"),
         QStringLiteral("="),
     };
     return text.size() <= 6 && words.contains(text.toLower());
@@ -86,8 +86,9 @@ bool needsYamlQuotes(const QString &text)
         return true;
     if (text.at(text.size() - 1).isSpace() || first.isSpace())
         return true;
-    return text.contains(QLatin1Char('\'')) || text.contains(QLatin1String(": ")) || text.contains(QLatin1String(" #")) ||
-           text.endsWith(QLatin1Char(':')) || text.contains(QLatin1Char('\t'));
+    return text.contains(QLatin1Char('\'')) || text.contains(QLatin1String(": ")) ||
+           text.contains(QLatin1String(" #")) || text.endsWith(QLatin1Char(':')) ||
+           text.contains(QLatin1Char('\t'));
 }
 
 QString yamlDoubleQuoted(const QString &text)
@@ -98,12 +99,24 @@ QString yamlDoubleQuoted(const QString &text)
     for (const QChar c : text) {
         const ushort u = c.unicode();
         switch (u) {
-        case '\\': out += QLatin1String("\\\\"); break;
-        case '"': out += QLatin1String("\\\""); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        case '\t': out += QLatin1String("\\t"); break;
-        case 0: out += QLatin1String("\\0"); break;
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        case '"':
+            out += QLatin1String("\\\"");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        case '\t':
+            out += QLatin1String("\\t");
+            break;
+        case 0:
+            out += QLatin1String("\\0");
+            break;
         default:
             if (u < 0x20 || u == 0x7F || u == 0x85 || u == 0x2028 || u == 0x2029 || u == 0xFEFF)
                 out += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));
@@ -137,16 +150,25 @@ QString vCardValue(const QString &cell)
     for (int i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         switch (c.unicode()) {
-        case '\\': out += QLatin1String("\\\\"); break;
-        case ';': out += QLatin1String("\\;"); break;
-        case ',': out += QLatin1String("\\,"); break;
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        case ';':
+            out += QLatin1String("\\;");
+            break;
+        case ',':
+            out += QLatin1String("\\,");
+            break;
         case '\r':
             out += QLatin1String("\\n");
             if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
                 ++i;
             break;
-        case '\n': out += QLatin1String("\\n"); break;
-        default: out += c;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -238,18 +260,17 @@ bool writeVCard(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
     return endTextWrite(stream, sink, error);
 }
 
-bool YamlWriter::write(QTextStream &stream, const Dataset &dataset,
-                       const TextWriteOptions &options, const WriteProgress &progress, QString *,
-                       QString *error) const
+bool YamlWriter::write(QTextStream &stream, const Dataset &dataset, const TextWriteOptions &options,
+                       const WriteProgress &progress, QString *, QString *error) const
 {
-    return writeYaml(stream, dataset, options.byteOrderMark, options.encoding,
-                     options.indentWidth, options.comment, options.lineEnding, progress, error);
+    return writeYaml(stream, dataset, options.byteOrderMark, options.encoding, options.indentWidth,
+                     options.comment, options.lineEnding, progress, error);
 }
 
 bool VCardWriter::write(QTextStream &stream, const Dataset &dataset,
-                        const TextWriteOptions &options, const WriteProgress &progress,
-                        QString *, QString *error) const
+                        const TextWriteOptions &options, const WriteProgress &progress, QString *,
+                        QString *error) const
 {
-    return writeVCard(stream, dataset, options.byteOrderMark, options.encoding,
-                      options.lineEnding, progress, error);
+    return writeVCard(stream, dataset, options.byteOrderMark, options.encoding, options.lineEnding,
+                      progress, error);
 }
