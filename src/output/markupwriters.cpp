@@ -54,6 +54,31 @@ QString markdownCell(const QString &text)
     return out;
 }
 
+// The length of markdownCell(text), without building it.
+int markdownLength(const QString &text)
+{
+    const QChar *c = text.constData();
+    const QChar *end = c + text.size();
+    int length = text.size();
+    for (; c != end; ++c) {
+        const ushort u = c->unicode();
+        if (u > '|')
+            continue;
+        if (u == '|') {
+            length += 1;
+        } else if (u == '\n') {
+            length += 3;
+        } else if (u == '\r') {
+            // CR LF gives one "<br>" for its two characters.
+            const bool pair = c + 1 != end && c[1] == QLatin1Char('\n');
+            length += pair ? 2 : 3;
+            if (pair)
+                ++c;
+        }
+    }
+    return length;
+}
+
 } // namespace
 
 bool writeHtml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
@@ -144,8 +169,9 @@ bool writeMarkdown(QTextStream &stream, const Dataset &dataset, bool byteOrderMa
     for (int r = 0; r < rows; ++r) {
         prefetchAhead(dataset, r);
         for (int c = 0; c < columns; ++c) {
-            const QString cell = dataset.cell(RowIndex(r), ColumnIndex(c));
-            widths[c] = std::max(widths[c], int(markdownCell(cell).size()));
+            const int length = markdownLength(dataset.cell(RowIndex(r), ColumnIndex(c)));
+            if (length > widths[c])
+                widths[c] = length;
         }
     }
 
