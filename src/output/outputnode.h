@@ -14,6 +14,8 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+
 class QFileDevice;
 
 class OutputNode : public IONode
@@ -183,9 +185,17 @@ public:
     // Whether a write to the path (and sheet, for workbooks) starts with the header line.
     bool writesHeaderNow(const QString &path, const QString &sheet) const;
 
+    // One file (or sheet) per distinct path in the files column, after the confirmation
+    // (outputnode_multi.cpp). False when the user cancelled, nothing was to be written, or a
+    // target failed or was refused.
+    bool writeMultipleFiles();
+    // Replaces the confirmation of a multi-file write (given the text, returns whether to go
+    // on); an empty hook restores the dialog. For tests.
+    using MultiFileConfirmHook = std::function<bool(const QString &text)>;
+    static void setMultiFileConfirmHook(const MultiFileConfirmHook &hook);
+
     // Parts still to be built in their own files (outputnode_pending.cpp until then): they
     // fail the item with a "not supported yet" warning.
-    bool writeMultipleFiles();
     bool writeExcelFile(const QString &path, const QString &sheet, const Dataset &dataset,
                         const QMap<int, ExcelFormat> &excelFormats,
                         const QMap<int, QString> &dateFormats);
@@ -195,6 +205,10 @@ public:
 private:
     // An Excel sheet of an existing workbook that has at least one column.
     bool excelSheetHasColumns(const QString &path, const QString &sheet) const;
+    // After a JSON write: the type issues as warnings, then, with Value types Automatic, the
+    // types chosen per column as information lines.
+    void addJsonWriteMessages(const Dataset &dataset, const QMap<int, JsonType> &types,
+                              int issueCount, const QStringList &issues);
     // True (with the warning) when the path's extension is blocked for outputs.
     bool checkBlockedExtension(const QString &path);
     // False (with the warning) when the path names something other than a regular file or

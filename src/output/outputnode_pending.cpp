@@ -5,12 +5,6 @@
 
 #include "output/outputwriter.h"
 
-bool OutputNode::writeMultipleFiles()
-{
-    addWarning(QStringLiteral("Output to multiple files is not supported yet"));
-    return false;
-}
-
 bool OutputNode::writeExcelFile(const QString &, const QString &, const Dataset &,
                                 const QMap<int, ExcelFormat> &, const QMap<int, QString> &)
 {

@@ -330,6 +330,13 @@ bool OutputNode::writeTextFile(const QString &path, const Dataset &dataset,
         m_lineEndings == LineEndingAutomatic ? int(LineEndingWindows) : m_lineEndings;
     options.writeHeader = header;
     options.jsonTypes = jsonTypes;
+    options.indentWidth = 2;
+    options.comment = fileComment(true);
+    options.title = m_path;
+    int jsonIssueCount = 0;
+    QStringList jsonIssues;
+    options.issueCount = &jsonIssueCount;
+    options.issues = &jsonIssues;
     const OutputOptions itemOptions = this->options();
     options.itemOptions = &itemOptions;
     const auto progress = [this](qint64 done, qint64 total) {
@@ -362,6 +369,12 @@ bool OutputNode::writeTextFile(const QString &path, const Dataset &dataset,
     }
     rollback.release();
 
+    if (m_fileType == FormatJson)
+        addJsonWriteMessages(dataset, jsonTypes, jsonIssueCount, jsonIssues);
+    if (m_fileType == FormatXml) {
+        for (const QString &name : dataset.columnNames())
+            checkXmlTagName(name);
+    }
     if (!message.isEmpty())
         addWarning(message);
     if (!existed)
@@ -371,6 +384,31 @@ bool OutputNode::writeTextFile(const QString &path, const Dataset &dataset,
     else
         addInfo({QStringLiteral("Overwrote file '%1'").arg(shownPath)});
     return true;
+}
+
+void OutputNode::addJsonWriteMessages(const Dataset &dataset, const QMap<int, JsonType> &types,
+                                      int issueCount, const QStringList &issues)
+{
+    if (!issues.isEmpty()) {
+        for (const QString &issue : issues)
+            addWarning(issue);
+        if (issueCount > issues.size()) {
+            const int others = issueCount - issues.size();
+            addWarning(QStringLiteral("+ %1 other JSON type %2")
+                           .arg(others)
+                           .arg(others == 1 ? QStringLiteral("issue") : QStringLiteral("issues")));
+        }
+        addWarning(QString());
+    }
+    if (m_jsonTypesMode != JsonTypesAutomatic)
+        return;
+    QStringList lines{QStringLiteral("Value types=Automatic sets JSON column types as:")};
+    for (auto it = types.cbegin(); it != types.cend(); ++it) {
+        lines.append(QStringLiteral("%1: %2").arg(dataset.columnName(ColumnIndex(it.key())),
+                                                  jsonTypeName(it.value())));
+    }
+    lines.append(QStringLiteral("Set 'Value types' option to change"));
+    addInfo(lines);
 }
 
 QMap<int, JsonType> OutputNode::jsonTypesForWrite() const

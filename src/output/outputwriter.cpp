@@ -1,7 +1,10 @@
 #include "output/outputwriter.h"
 
 #include "data/fileformat.h"
+#include "output/datatreewriters.h"
 #include "output/delimitedwriter.h"
+#include "output/markupwriters.h"
+#include "output/yamlvcardwriters.h"
 
 namespace
 {
@@ -12,19 +15,26 @@ struct WriterRow {
 };
 
 const DelimitedWriter delimitedWriter;
+const JsonWriter jsonWriter;
+const XmlWriter xmlWriter;
+const VCardWriter vCardWriter;
+const YamlWriter yamlWriter;
+const HtmlWriter htmlWriter;
+const MarkdownWriter markdownWriter;
+const PlainTextWriter plainTextWriter;
 
 // One row per text format. Fixed width is written as delimited text until it has a writer of
 // its own.
 const WriterRow writers[] = {
     {FormatDelimited, &delimitedWriter},
     {FormatFixedWidth, &delimitedWriter},
-    {FormatJson, nullptr},
-    {FormatXml, nullptr},
-    {FormatVCard, nullptr},
-    {FormatYaml, nullptr},
-    {FormatHtml, nullptr},
-    {FormatMarkdown, nullptr},
-    {FormatPlainText, nullptr},
+    {FormatJson, &jsonWriter},
+    {FormatXml, &xmlWriter},
+    {FormatVCard, &vCardWriter},
+    {FormatYaml, &yamlWriter},
+    {FormatHtml, &htmlWriter},
+    {FormatMarkdown, &markdownWriter},
+    {FormatPlainText, &plainTextWriter},
 };
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QChar>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -30,6 +31,16 @@ struct TextWriteOptions {
     bool writeHeader = true;
     // Column index -> JsonType, for the writers of typed values.
     QMap<int, JsonType> jsonTypes;
+    // Spaces per nesting level (HTML, JSON, XML, YAML).
+    int indentWidth = 2;
+    // The file comment with its variables expanded; empty writes none.
+    QString comment;
+    // The HTML page title.
+    QString title;
+    // Out (may be null): the JSON values that missed their type, counted, and the first five
+    // described.
+    int *issueCount = nullptr;
+    QStringList *issues = nullptr;
     // Every option of the output item, for the options of the writer's own format (may be
     // null).
     const OutputOptions *itemOptions = nullptr;

@@ -71,6 +71,12 @@ bool applyOption(OutputNode& output, const QString& name, const QString& value)
         output.setWriteHeader(on, false);
     } else if (name == QLatin1String("encoding")) {
         output.setEncoding(value);
+    } else if (name == QLatin1String("comment")) {
+        output.setFileComment(value);
+    } else if (name == QLatin1String("json_types") && value == QLatin1String("string")) {
+        output.setJsonTypesMode(JsonTypesString);
+    } else if (name == QLatin1String("remove_empty")) {
+        output.setRemoveEmpty(on);
     } else {
         return false;
     }
@@ -130,9 +136,10 @@ void TstOutputCases::cases()
     auto* input = scene.add(new StubItem(QStringLiteral("input.csv"), QStringLiteral("input"),
                                          data));
     auto* output = scene.add(new OutputNode(fileFormat, written, QString(), QString()), 300, 0);
-    // Unless the case says otherwise: LF line ends and no byte order mark.
+    // Unless the case says otherwise: LF line ends, no byte order mark and no comment.
     output->setLineEndings(LineEndingUnix);
     output->setByteOrderMark(false);
+    output->setFileComment(QString());
     GoldenOptions options;
     QVERIFY2(readGoldenOptions(dir.filePath(QStringLiteral("options.txt")), &options, &error),
              qPrintable(error));
@@ -150,6 +157,11 @@ void TstOutputCases::cases()
     QCOMPARE(fileBytes(written), fileBytes(expectedFile));
     if (dir.exists(QStringLiteral("expected_warnings.txt")))
         QCOMPARE(output->warnings(), readGoldenLines(dir.filePath("expected_warnings.txt")));
+    if (dir.exists(QStringLiteral("expected_info.txt"))) {
+        const QStringList info = output->info();
+        for (const QString& line : readGoldenLines(dir.filePath("expected_info.txt")))
+            QVERIFY2(info.contains(line), qPrintable(line + " | " + info.join(" | ")));
+    }
 }
 
 QTEST_MAIN(TstOutputCases)

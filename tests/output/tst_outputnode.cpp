@@ -505,13 +505,14 @@ private slots:
         QTest::newRow("unknown encoding")
             << int(FormatDelimited) << int(SingleFile) << "no-such-codec"
             << "Unknown encoding 'no-such-codec'";
-        QTest::newRow("json not built yet") << int(FormatJson) << int(SingleFile) << "UTF-8"
-                                            << "Writing JSON files is not supported yet";
+        QTest::newRow("json, unknown encoding")
+            << int(FormatJson) << int(SingleFile) << "no-such-codec"
+            << "Unknown encoding 'no-such-codec'";
         QTest::newRow("excel not built yet") << int(FormatExcelXlsx) << int(SingleFile) << "UTF-8"
                                              << "Writing Excel XLSX files is not supported yet";
-        QTest::newRow("many files not built yet")
+        QTest::newRow("many files without a files column")
             << int(FormatDelimited) << int(MultipleFiles) << "UTF-8"
-            << "Output to multiple files is not supported yet";
+            << "No column set for 'Files column'";
     }
 
     void failuresKeepFiles()

@@ -1,0 +1,80 @@
+#pragma once
+
+// Writing a dataset as JSON or XML through a tree of nodes shaped by the column names: a
+// name with dots such as address.city becomes an object (element) address with a member
+// (child element) city.
+
+#include "data/enumerationsio.h"
+#include "output/outputwriter.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+class DataTreeNode;
+
+// A new root (owned by the caller) with one unnamed row node per row and below each one path
+// of nodes per column, built from the column's name split at "."; each node's column and
+// order are the last column that passed through it. With removeEmpty, empty leaves, groups
+// and rows are pruned.
+DataTreeNode *datasetToTree(const Dataset &dataset, bool removeEmpty);
+
+// Deletes the empty leaves below node, bottom-up, and node itself when it ends empty and
+// has a parent.
+void pruneEmptyNodes(DataTreeNode *node);
+
+// The text with '"', "/" and "\" escaped, \b \t \n \f \r for those characters and \u00XX
+// for the other control characters, so that the output always parses as JSON.
+QString jsonEscape(const QString &text);
+
+// The text XML-escaped without the characters XML 1.0 forbids; for a name (forValue false)
+// leading "!" removed and spaces turned into "-". dropped (may be null) counts the
+// characters left out.
+QString xmlName(const QString &text, bool forValue, int *dropped = nullptr);
+
+// True when the encoding name holds "utf" in any case.
+bool isUtfCodec(const QString &encoding);
+
+// An array of one object per row. types maps a column index to its JsonType (absent:
+// String); a Boolean or Number value that does not fit its type is written null, counted in
+// issueCount and described in messages (the first five). An empty Raw data value is null.
+bool writeJson(QTextStream &stream, const Dataset &dataset, const QMap<int, JsonType> &types,
+               bool byteOrderMark, const QString &encoding, int indentWidth, bool removeEmpty,
+               int lineEnding, int *issueCount, QStringList *messages,
+               const WriteProgress &progress, QString *error = nullptr);
+
+// One node and its subtree, indented by indentWidth times its depth.
+void writeJsonNode(QTextStream &stream, const DataTreeNode *node, int indentWidth,
+                   const QString &terminator, const QMap<int, JsonType> &types, int *issueCount,
+                   QStringList *messages);
+
+// The XML declaration, the comment ("--" broken up), then the root element (rootPath, dotted
+// for nested elements) holding one element per row (rowPath likewise); "_" columns become
+// attributes. aboveRoot and belowRoot are written around the root start tag. Characters XML
+// forbids are left out; message (may be null) then gets a warning that counts them.
+bool writeXml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
+              const QString &encoding, const QString &aboveRoot, const QString &rootPath,
+              const QString &belowRoot, const QString &rowPath, int indentWidth,
+              const QString &comment, bool removeEmpty, int lineEnding,
+              const WriteProgress &progress, QString *message, QString *error = nullptr);
+
+// One element and its subtree; above and below are written around its start tag when it
+// has no attributes. dropped (may be null) counts the forbidden characters left out.
+void writeXmlNode(QTextStream &stream, const DataTreeNode *node, int indentWidth,
+                  const QString &terminator, const QString &above, const QString &below,
+                  int *dropped = nullptr);
+
+// The writers behind the table of writers.
+class JsonWriter : public OutputWriter
+{
+public:
+    bool write(QTextStream &stream, const Dataset &dataset, const TextWriteOptions &options,
+               const WriteProgress &progress, QString *message, QString *error) const override;
+};
+
+class XmlWriter : public OutputWriter
+{
+public:
+    bool write(QTextStream &stream, const Dataset &dataset, const TextWriteOptions &options,
+               const WriteProgress &progress, QString *message, QString *error) const override;
+};

@@ -1,0 +1,253 @@
+#include "output/markupwriters.h"
+
+#include "data/dataset.h"
+#include "data/enumerationsio.h"
+#include "output/outputoptions.h"
+#include "output/textwriteframe.h"
+#include "output/yamlvcardwriters.h"
+
+#include <QTextStream>
+
+#include <algorithm>
+
+namespace
+{
+
+const char StyleSheet[] = "table,td,th{border:1px solid black;text-align:left;vertical-align:top;"
+                          "border-spacing:0px;border-color:gray;font-family:Verdana,sans-serif;}"
+                          "th{background-color:#E0E0E0;}td,th{padding:5px;}";
+
+void reportEvery1000(const WriteProgress &progress, int r, int rows)
+{
+    if (progress && r % 1000 == 0)
+        progress(r, rows);
+}
+
+// A cell as one Markdown table cell: pipes escaped, every line break (CR LF, CR, LF) "<br>".
+QString markdownCell(const QString &text)
+{
+    bool plain = true;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('|') || c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain)
+        return text;
+    QString out;
+    out.reserve(text.size() + 8);
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('|')) {
+            out += QLatin1String("\\|");
+        } else if (c == QLatin1Char('\r')) {
+            out += QLatin1String("<br>");
+            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+        } else if (c == QLatin1Char('\n')) {
+            out += QLatin1String("<br>");
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The length of markdownCell(text), without building it.
+int markdownLength(const QString &text)
+{
+    const QChar *c = text.constData();
+    const QChar *end = c + text.size();
+    int length = text.size();
+    for (; c != end; ++c) {
+        const ushort u = c->unicode();
+        if (u > '|')
+            continue;
+        if (u == '|') {
+            length += 1;
+        } else if (u == '\n') {
+            length += 3;
+        } else if (u == '\r') {
+            // CR LF gives one "<br>" for its two characters.
+            const bool pair = c + 1 != end && c[1] == QLatin1Char('\n');
+            length += pair ? 2 : 3;
+            if (pair)
+                ++c;
+        }
+    }
+    return length;
+}
+
+} // namespace
+
+bool writeHtml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
+               const QString &encoding, int indentWidth, const QString &title,
+               const QString &comment, int lineEnding, bool writeHeader, bool escape,
+               const WriteProgress &progress, QString *error)
+{
+    if (!beginTextWrite(stream, encoding, byteOrderMark, error))
+        return false;
+    const QString t = lineEndingText(lineEnding);
+    const QString indent(std::max(0, indentWidth), QLatin1Char(' '));
+    TextBlockSink sink(stream);
+    QString &out = sink.text();
+    QVector<QString> indents;
+    for (int level = 0; level <= 5; ++level)
+        indents.append(indent.repeated(level));
+    const auto line = [&](int level, const QString &text) {
+        out += indents.at(level);
+        out += text;
+        out += t;
+    };
+    const auto cellText = [escape](const QString &text) {
+        return escape ? text.toHtmlEscaped() : text;
+    };
+    if (!comment.isEmpty())
+        line(0, QStringLiteral("<!--%1-->").arg(comment.toHtmlEscaped()));
+    line(0, QStringLiteral("<!DOCTYPE html>"));
+    line(0, QStringLiteral("<html>"));
+    line(1, QStringLiteral("<head>"));
+    line(2, QStringLiteral("<meta charset=\"%1\"/>").arg(encoding));
+    line(2, QStringLiteral("<title>") + title.toHtmlEscaped() + QStringLiteral("</title>"));
+    line(2, QStringLiteral("<style>") + QString::fromLatin1(StyleSheet).toHtmlEscaped() +
+                QStringLiteral("</style>"));
+    line(1, QStringLiteral("</head>"));
+    line(1, QStringLiteral("<body>"));
+    line(2, QStringLiteral("<table>"));
+    line(3, QStringLiteral("<tbody>"));
+    const int columns = dataset.columnCount();
+    if (writeHeader) {
+        const QStringList names = dataset.columnNames();
+        line(4, QStringLiteral("<tr>"));
+        for (int c = 0; c < columns; ++c)
+            line(5, QStringLiteral("<th>") + cellText(names.value(c)) + QStringLiteral("</th>"));
+        line(4, QStringLiteral("</tr>"));
+    }
+    const int rows = dataset.rowCount();
+    for (int r = 0; r < rows; ++r) {
+        reportEvery1000(progress, r, rows);
+        prefetchAhead(dataset, r);
+        line(4, QStringLiteral("<tr>"));
+        for (int c = 0; c < columns; ++c) {
+            line(5, QStringLiteral("<td>") + cellText(dataset.cell(RowIndex(r), ColumnIndex(c))) +
+                        QStringLiteral("</td>"));
+        }
+        line(4, QStringLiteral("</tr>"));
+        sink.flushIfFull();
+    }
+    line(3, QStringLiteral("</tbody>"));
+    line(2, QStringLiteral("</table>"));
+    line(1, QStringLiteral("</body>"));
+    line(0, QStringLiteral("</html>"));
+    return endTextWrite(stream, sink, error);
+}
+
+bool writeMarkdown(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
+                   const QString &encoding, const QString &comment, int lineEnding,
+                   bool writeHeader, const WriteProgress &progress, QString *error)
+{
+    if (!beginTextWrite(stream, encoding, byteOrderMark, error))
+        return false;
+    const QString t = lineEndingText(lineEnding);
+    TextBlockSink sink(stream);
+    QString &block = sink.text();
+    if (!comment.isEmpty())
+        block += QStringLiteral("<!--%1-->").arg(comment.toHtmlEscaped()) + t + t;
+    const int columns = dataset.columnCount();
+    const int rows = dataset.rowCount();
+    QStringList names = headerKeys(dataset);
+    for (QString &name : names)
+        name = markdownCell(name);
+
+    // First pass: the width of every column.
+    QVector<int> widths(std::max(columns, 1), 3);
+    for (int c = 0; c < columns; ++c) {
+        if (writeHeader)
+            widths[c] = std::max(widths[c], int(names.value(c).size()));
+    }
+    for (int r = 0; r < rows; ++r) {
+        prefetchAhead(dataset, r);
+        for (int c = 0; c < columns; ++c) {
+            const int length = markdownLength(dataset.cell(RowIndex(r), ColumnIndex(c)));
+            if (length > widths[c])
+                widths[c] = length;
+        }
+    }
+
+    const QString spaces(*std::max_element(widths.cbegin(), widths.cend()), QLatin1Char(' '));
+    const auto writeLine = [&](const auto &textOf) {
+        for (int c = 0; c < columns; ++c) {
+            block += QLatin1String("| ");
+            const QString text = textOf(c);
+            block += text;
+            if (text.size() < widths[c])
+                block.append(spaces.constData(), widths[c] - text.size());
+            block += QLatin1Char(' ');
+        }
+        block += QLatin1Char('|');
+        block += t;
+        sink.flushIfFull();
+    };
+    if (writeHeader) {
+        writeLine([&](int c) { return names.value(c); });
+        for (int c = 0; c < columns; ++c)
+            block += QLatin1Char('|') + QString(widths[c] + 2, QLatin1Char('-'));
+        block += QLatin1Char('|');
+        block += t;
+    }
+    for (int r = 0; r < rows; ++r) {
+        reportEvery1000(progress, r, rows);
+        prefetchAhead(dataset, r);
+        writeLine([&](int c) { return markdownCell(dataset.cell(RowIndex(r), ColumnIndex(c))); });
+    }
+    return endTextWrite(stream, sink, error);
+}
+
+bool writePlainText(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
+                    const QString &encoding, int lineEnding, bool writeHeader,
+                    const WriteProgress &progress, QString *error)
+{
+    if (!beginTextWrite(stream, encoding, byteOrderMark, error))
+        return false;
+    const QString t = lineEndingText(lineEnding);
+    TextBlockSink sink(stream);
+    QString &block = sink.text();
+    if (writeHeader)
+        block += dataset.columnNames().join(QString()) + t;
+    const int rows = dataset.rowCount();
+    for (int r = 0; r < rows; ++r) {
+        reportEvery1000(progress, r, rows);
+        prefetchAhead(dataset, r);
+        for (const QString &cell : dataset.row(RowIndex(r)))
+            block += cell;
+        block += t;
+        sink.flushIfFull();
+    }
+    return endTextWrite(stream, sink, error);
+}
+
+bool HtmlWriter::write(QTextStream &stream, const Dataset &dataset, const TextWriteOptions &options,
+                       const WriteProgress &progress, QString *, QString *error) const
+{
+    const bool escape = options.itemOptions ? options.itemOptions->escapeHtml : true;
+    return writeHtml(stream, dataset, options.byteOrderMark, options.encoding, options.indentWidth,
+                     options.title, options.comment, options.lineEnding, options.writeHeader,
+                     escape, progress, error);
+}
+
+bool MarkdownWriter::write(QTextStream &stream, const Dataset &dataset,
+                           const TextWriteOptions &options, const WriteProgress &progress,
+                           QString *, QString *error) const
+{
+    return writeMarkdown(stream, dataset, options.byteOrderMark, options.encoding, options.comment,
+                         options.lineEnding, options.writeHeader, progress, error);
+}
+
+bool PlainTextWriter::write(QTextStream &stream, const Dataset &dataset,
+                            const TextWriteOptions &options, const WriteProgress &progress,
+                            QString *, QString *error) const
+{
+    return writePlainText(stream, dataset, options.byteOrderMark, options.encoding,
+                          options.lineEnding, options.writeHeader, progress, error);
+}

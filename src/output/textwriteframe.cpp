@@ -1,0 +1,93 @@
+#include "output/textwriteframe.h"
+
+#include "data/dataset.h"
+#include "graph/node.h"
+#include "output/delimitedwriter.h"
+
+#include <QTextCodec>
+#include <QTextStream>
+
+bool beginTextWrite(QTextStream &stream, const QString &encoding, bool byteOrderMark,
+                    QString *error)
+{
+    QTextCodec *codec = outputCodecForName(encoding);
+    if (!codec) {
+        if (error)
+            *error = unknownEncodingMessage(encoding);
+        return false;
+    }
+    stream.setCodec(codec);
+    stream.setGenerateByteOrderMark(byteOrderMark);
+    return true;
+}
+
+bool endTextWrite(QTextStream &stream, QString *error)
+{
+    stream.flush();
+    if (stream.status() != QTextStream::Ok) {
+        if (error)
+            *error = QStringLiteral("Write error");
+        return false;
+    }
+    return true;
+}
+
+bool endTextWrite(QTextStream &stream, TextBlockSink &sink, QString *error)
+{
+    const bool written = sink.finish();
+    if (!endTextWrite(stream, error))
+        return false;
+    if (!written && error)
+        *error = QStringLiteral("Write error");
+    return written;
+}
+
+void prefetchAhead(const Dataset &dataset, int r)
+{
+    constexpr int Ahead = 4;
+    const int rows = dataset.rowCount();
+    if (r + 2 * Ahead < rows)
+        dataset.prefetchRowList(RowIndex(r + 2 * Ahead));
+    if (r + Ahead < rows)
+        dataset.prefetchRowCells(RowIndex(r + Ahead));
+}
+
+void reportRowProgress(Node *item, int r, int rows)
+{
+    if (item)
+        item->reportProgress(r, rows, 1000, 0.0, 1.0);
+}
+
+TextBlockSink::TextBlockSink(QTextStream &stream) : m_stream(stream)
+{
+    m_direct = stream.device() && stream.codec() && stream.codec()->mibEnum() == 106;
+    if (m_direct) {
+        m_byteOrderMark = stream.generateByteOrderMark();
+        stream.flush();
+    }
+    m_block.reserve(BlockSize + 4096);
+}
+
+void TextBlockSink::flush()
+{
+    if (m_block.isEmpty())
+        return;
+    if (!m_direct) {
+        m_stream << m_block;
+    } else if (!m_failed) {
+        QByteArray bytes;
+        if (m_byteOrderMark) {
+            bytes.append("\xEF\xBB\xBF");
+            m_byteOrderMark = false;
+        }
+        bytes.append(m_block.toUtf8());
+        m_failed = m_stream.device()->write(bytes) != bytes.size();
+    }
+    m_block.resize(0);
+}
+
+bool TextBlockSink::finish()
+{
+    flush();
+    return !m_failed;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+// The frame every text writer shares: the stream's codec and byte order mark set before the
+// first character, and the stream checked after the last.
+
+#include <QString>
+
+class Node;
+class QTextStream;
+
+// Sets the codec of encoding and the byte order mark flag on the stream. False, with error
+// (may be null) set, for an unknown encoding: nothing may be written then.
+bool beginTextWrite(QTextStream &stream, const QString &encoding, bool byteOrderMark,
+                    QString *error);
+
+// Flushes the stream; false with error "Write error" when the stream failed.
+bool endTextWrite(QTextStream &stream, QString *error);
+
+// endTextWrite after sink.finish(): also false ("Write error") when the sink's device failed.
+class TextBlockSink;
+bool endTextWrite(QTextStream &stream, TextBlockSink &sink, QString *error);
+
+class Dataset;
+// Asks for the cells of the rows a little ahead of row r to be fetched into the cache: cells
+// live scattered in the string pools, and waiting for each one's memory otherwise takes most
+// of a writer's time.
+void prefetchAhead(const Dataset &dataset, int r);
+
+// Reports the progress of row r of rows to the item (may be null) every 1000 rows.
+void reportRowProgress(Node *item, int r, int rows);
+
+// Gathers written text into blocks and hands each block to the stream; for UTF-8 the block is
+// encoded here and written to the stream's device directly (the byte order mark first when
+// the stream would write one), which spares the codec's per-call cost. Call finish() at the
+// end; then check the stream with endTextWrite.
+class TextBlockSink
+{
+public:
+    explicit TextBlockSink(QTextStream &stream);
+    QString &text() { return m_block; }
+    // Hands the block on when it has grown large.
+    void flushIfFull()
+    {
+        if (m_block.size() >= BlockSize)
+            flush();
+    }
+    void flush();
+    // Flushes; false when the device took fewer bytes than it was given.
+    bool finish();
+
+private:
+    static constexpr int BlockSize = 1 << 16;
+    QTextStream &m_stream;
+    QString m_block;
+    bool m_direct = false;
+    bool m_byteOrderMark = false;
+    bool m_failed = false;
+};

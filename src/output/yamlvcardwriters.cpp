@@ -1,0 +1,276 @@
+#include "output/yamlvcardwriters.h"
+
+#include "data/dataset.h"
+#include "data/enumerationsio.h"
+#include "output/textwriteframe.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QTextStream>
+
+namespace
+{
+
+void reportEvery1000(const WriteProgress &progress, int r, int rows)
+{
+    if (progress && r % 1000 == 0)
+        progress(r, rows);
+}
+
+// Numbers that a YAML reader gives back with the same text: -?(0|[1-9][0-9]*)(.[0-9]*[1-9])?
+bool isCanonicalYamlNumber(const QString &text)
+{
+    const QChar *c = text.constData();
+    const QChar *end = c + text.size();
+    if (c != end && *c == QLatin1Char('-'))
+        ++c;
+    if (c == end || !(c->unicode() >= '0' && c->unicode() <= '9'))
+        return false;
+    if (*c == QLatin1Char('0')) {
+        ++c;
+    } else {
+        while (c != end && c->unicode() >= '0' && c->unicode() <= '9')
+            ++c;
+    }
+    if (c == end)
+        return true;
+    if (*c != QLatin1Char('.') || c + 1 == end)
+        return false;
+    ++c;
+    while (c != end && c->unicode() >= '0' && c->unicode() <= '9')
+        ++c;
+    return c == end && *(c - 1) != QLatin1Char('0');
+}
+
+// Plain texts that YAML reads as something else: booleans, nulls and the like (YAML 1.1 and
+// 1.2 both), compared lower-case.
+bool isReservedYamlWord(const QString &text)
+{
+    static const QSet<QString> words = {
+        QStringLiteral("true"),  QStringLiteral("false"), QStringLiteral("yes"),
+        QStringLiteral("no"),    QStringLiteral("on"),    QStringLiteral("off"),
+        QStringLiteral("y"),     QStringLiteral("n"),     QStringLiteral("null"),
+        QStringLiteral("~"),     QStringLiteral(".inf"),  QStringLiteral("-.inf"),
+        QStringLiteral("+.inf"), QStringLiteral(".nan"),  QStringLiteral("<<"),
+        QStringLiteral("="),
+    };
+    return text.size() <= 6 && words.contains(text.toLower());
+}
+
+bool hasControlCharacter(const QString &text)
+{
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if ((u < 0x20 && u != '\t') || u == 0x7F || u == 0x85 || u == 0x2028 || u == 0x2029 ||
+            u == 0xFEFF)
+            return true;
+    }
+    return false;
+}
+
+// Whether a text (not empty, no control characters) must be quoted to read back unchanged.
+bool needsYamlQuotes(const QString &text)
+{
+    if (text.isEmpty())
+        return true;
+    if (isCanonicalYamlNumber(text))
+        return false;
+    if (isReservedYamlWord(text))
+        return true;
+    const QChar first = text.at(0);
+    static const QString indicators = QStringLiteral("-?:,[]{}#&*!|>'\"%@`");
+    if (indicators.contains(first))
+        return true;
+    // Anything else that starts like a number (007, +1, .5, 1e3, 0x1F, 12:30) may read as one.
+    if (first.isDigit() || first == QLatin1Char('+') || first == QLatin1Char('.'))
+        return true;
+    if (text.at(text.size() - 1).isSpace() || first.isSpace())
+        return true;
+    return text.contains(QLatin1Char('\'')) || text.contains(QLatin1String(": ")) ||
+           text.contains(QLatin1String(" #")) || text.endsWith(QLatin1Char(':')) ||
+           text.contains(QLatin1Char('\t'));
+}
+
+QString yamlDoubleQuoted(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 8);
+    out += QLatin1Char('"');
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        switch (u) {
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        case '"':
+            out += QLatin1String("\\\"");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        case '\t':
+            out += QLatin1String("\\t");
+            break;
+        case 0:
+            out += QLatin1String("\\0");
+            break;
+        default:
+            if (u < 0x20 || u == 0x7F || u == 0x85 || u == 0x2028 || u == 0x2029 || u == 0xFEFF)
+                out += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));
+            else
+                out += c;
+        }
+    }
+    out += QLatin1Char('"');
+    return out;
+}
+
+QString yamlSingleQuoted(const QString &text)
+{
+    QString inner = text;
+    inner.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + inner + QLatin1Char('\'');
+}
+
+QString yamlKey(const QString &key)
+{
+    if (key.contains(QLatin1Char(':')) || hasControlCharacter(key))
+        return yamlDoubleQuoted(key);
+    return needsYamlQuotes(key) ? yamlSingleQuoted(key) : key;
+}
+
+QString vCardValue(const QString &cell)
+{
+    const QString text = cell.trimmed();
+    QString out;
+    out.reserve(text.size() + 4);
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        switch (c.unicode()) {
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        case ';':
+            out += QLatin1String("\\;");
+            break;
+        case ',':
+            out += QLatin1String("\\,");
+            break;
+        case '\r':
+            out += QLatin1String("\\n");
+            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+QStringList headerKeys(const Dataset &dataset)
+{
+    QStringList keys = dataset.columnNames();
+    if (!dataset.hasHeader()) {
+        for (int c = 0; c < keys.size(); ++c)
+            keys[c] = QStringLiteral("value%1").arg(c + 1);
+    }
+    return keys;
+}
+
+QString yamlQuote(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return trimmed;
+    if (hasControlCharacter(trimmed))
+        return yamlDoubleQuoted(trimmed);
+    return needsYamlQuotes(trimmed) ? yamlSingleQuoted(trimmed) : trimmed;
+}
+
+bool writeYaml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
+               const QString &encoding, int indentWidth, const QString &comment, int lineEnding,
+               const WriteProgress &progress, QString *error)
+{
+    if (!beginTextWrite(stream, encoding, byteOrderMark, error))
+        return false;
+    const QString t = lineEndingText(lineEnding);
+    TextBlockSink sink(stream);
+    QString &block = sink.text();
+    if (!comment.isEmpty()) {
+        static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+        for (const QString &line : comment.split(lineBreak))
+            block += QLatin1Char('#') + line + t;
+    }
+    QStringList keys = headerKeys(dataset);
+    const QString indent(qMax(0, indentWidth), QLatin1Char(' '));
+    for (QString &key : keys)
+        key = indent + yamlKey(key) + QLatin1String(": ");
+    block += QLatin1String("---") + t;
+    const int rows = dataset.rowCount();
+    const int columns = dataset.columnCount();
+    for (int r = 0; r < rows; ++r) {
+        reportEvery1000(progress, r, rows);
+        prefetchAhead(dataset, r);
+        block += QLatin1Char('-');
+        block += t;
+        for (int c = 0; c < columns; ++c) {
+            block += keys.at(c);
+            block += yamlQuote(dataset.cell(RowIndex(r), ColumnIndex(c)));
+            block += t;
+        }
+        sink.flushIfFull();
+    }
+    return endTextWrite(stream, sink, error);
+}
+
+bool writeVCard(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
+                const QString &encoding, int lineEnding, const WriteProgress &progress,
+                QString *error)
+{
+    if (!beginTextWrite(stream, encoding, byteOrderMark, error))
+        return false;
+    const QString t = lineEndingText(lineEnding);
+    const QStringList keys = headerKeys(dataset);
+    const int rows = dataset.rowCount();
+    const int columns = dataset.columnCount();
+    TextBlockSink sink(stream);
+    QString &block = sink.text();
+    for (int r = 0; r < rows; ++r) {
+        reportEvery1000(progress, r, rows);
+        prefetchAhead(dataset, r);
+        block += QLatin1String("BEGIN:VCARD") + t + QLatin1String("VERSION:3.0") + t;
+        for (int c = 0; c < columns; ++c) {
+            block += keys.at(c);
+            block += QLatin1Char(':');
+            block += vCardValue(dataset.cell(RowIndex(r), ColumnIndex(c)));
+            block += t;
+        }
+        block += QLatin1String("END:VCARD") + t;
+        sink.flushIfFull();
+    }
+    return endTextWrite(stream, sink, error);
+}
+
+bool YamlWriter::write(QTextStream &stream, const Dataset &dataset, const TextWriteOptions &options,
+                       const WriteProgress &progress, QString *, QString *error) const
+{
+    return writeYaml(stream, dataset, options.byteOrderMark, options.encoding, options.indentWidth,
+                     options.comment, options.lineEnding, progress, error);
+}
+
+bool VCardWriter::write(QTextStream &stream, const Dataset &dataset,
+                        const TextWriteOptions &options, const WriteProgress &progress, QString *,
+                        QString *error) const
+{
+    return writeVCard(stream, dataset, options.byteOrderMark, options.encoding, options.lineEnding,
+                      progress, error);
+}

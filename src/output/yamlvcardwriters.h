@@ -1,0 +1,44 @@
+#pragma once
+
+// Writing a dataset as a YAML sequence of mappings or as vCard 3.0 records, and the keys both
+// (and the Markdown header) take from the dataset.
+
+#include "output/outputwriter.h"
+
+#include <QString>
+#include <QStringList>
+
+// Dataset::columnNames, or "value1", "value2", ... for a dataset without header.
+QStringList headerKeys(const Dataset &dataset);
+
+// One cell as a YAML scalar that reads back as the same (trimmed) text: plain where that is
+// safe (canonical numbers such as 30 or -2.5 included), else single-quoted ("'" doubled), or
+// double-quoted with escapes when it holds line breaks or other control characters.
+QString yamlQuote(const QString &text);
+
+// One document: "#" and the comment (every comment line starts with "#"), "---", then per
+// row "-" and one "key: value" line per column indented by indentWidth spaces.
+bool writeYaml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
+               const QString &encoding, int indentWidth, const QString &comment, int lineEnding,
+               const WriteProgress &progress, QString *error = nullptr);
+
+// One vCard 3.0 record per row, one "NAME:value" property per column. Values are trimmed and
+// escaped as vCard 3.0 asks: "\\", "\;", "\," and "\n" for every line break.
+bool writeVCard(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
+                const QString &encoding, int lineEnding, const WriteProgress &progress,
+                QString *error = nullptr);
+
+// The writers behind the table of writers.
+class YamlWriter : public OutputWriter
+{
+public:
+    bool write(QTextStream &stream, const Dataset &dataset, const TextWriteOptions &options,
+               const WriteProgress &progress, QString *message, QString *error) const override;
+};
+
+class VCardWriter : public OutputWriter
+{
+public:
+    bool write(QTextStream &stream, const Dataset &dataset, const TextWriteOptions &options,
+               const WriteProgress &progress, QString *message, QString *error) const override;
+};

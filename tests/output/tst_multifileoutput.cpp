@@ -1,0 +1,261 @@
+// An output set to "Multiple files": rows grouped by the path in a column, one file per
+// target, the confirmation text, relative paths, the warning limit, and targets that are
+// refused or fail.
+
+#include "support/scenefixture.h"
+#include "support/scratchsettings.h"
+#include "support/stubitem.h"
+
+#include "app/windowhooks.h"
+#include "data/enumerationsio.h"
+#include "data/fileformat.h"
+#include "output/outputnode.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace
+{
+
+class FakeWindow : public WindowHooks
+{
+public:
+    QString path;
+    bool isAutoRunChecked() const override { return false; }
+    QString documentPath() const override { return path; }
+    void clearAllItemData() override {}
+    bool saveAutoRecoveryFile() override { return false; }
+    QWidget *dialogParent() override { return nullptr; }
+};
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class TstMultiFileOutput : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void groupsRowsByTarget();
+    void sheetsAreTargets();
+    void relativePaths();
+    void newModeWithEveryTargetExisting();
+    void cancel();
+    void emptyCellsHitTheWarningLimit();
+    void blockedExtensionWarnedOnce();
+    void refusedAndFailingTargets();
+
+private:
+    // An input holding path,value rows (cells as given) into a CSV multi-file output.
+    OutputNode *setUp(const QStringList &paths, int fileType = FormatDelimited);
+    QString file(const QString &name) const { return m_dir->filePath(name); }
+
+    std::unique_ptr<ScratchSettings> m_settings;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<SceneFixture> m_scene;
+    StubItem *m_input = nullptr;
+    FakeWindow m_window;
+    QStringList m_confirmTexts;
+};
+
+void TstMultiFileOutput::init()
+{
+    m_settings = std::make_unique<ScratchSettings>();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_scene = std::make_unique<SceneFixture>();
+    m_window.path.clear();
+    setWindowHooks(&m_window);
+    m_confirmTexts.clear();
+    OutputNode::setMultiFileConfirmHook([this](const QString &text) {
+        m_confirmTexts.append(text);
+        return true;
+    });
+}
+
+void TstMultiFileOutput::cleanup()
+{
+    OutputNode::setMultiFileConfirmHook({});
+    setWindowHooks(nullptr);
+    m_scene.reset();
+    m_dir.reset();
+    m_settings.reset();
+}
+
+OutputNode *TstMultiFileOutput::setUp(const QStringList &paths, int fileType)
+{
+    QList<QStringList> rows;
+    for (int i = 0; i < paths.size(); ++i)
+        rows.append({paths.at(i), QString::number(i + 1)});
+    m_input = m_scene->add(new StubItem(QStringLiteral("in"), true));
+    m_input->setData({QStringLiteral("path"), QStringLiteral("v")}, rows);
+    auto *output = m_scene->add(new OutputNode(fileType, QString(), QString(), QString()), 300);
+    output->setSingleOrMulti(MultipleFiles);
+    output->setFilesColumn(m_input->ref(0));
+    output->setLineEndings(LineEndingUnix);
+    output->setByteOrderMark(false);
+    m_scene->link(m_input, output);
+    return output;
+}
+
+void TstMultiFileOutput::groupsRowsByTarget()
+{
+    OutputNode *output = setUp({file("A.csv"), file("B.csv"), file("A.csv")});
+    m_scene->runAll();
+    QCOMPARE(output->status(), int(StatusDone));
+    QCOMPARE(fileBytes(file("A.csv")), QByteArray("v\n1\n3\n"));
+    QCOMPARE(fileBytes(file("B.csv")), QByteArray("v\n2\n"));
+    QVERIFY(output->info().contains(QStringLiteral("2 file(s) written")));
+    QCOMPARE(output->writtenFiles().size(), 2);
+    QCOMPARE(m_confirmTexts.size(), 1);
+    QCOMPARE(m_confirmTexts.first(),
+             QStringLiteral("2 new file(s) to be created:\n%1\n%2\n\n2 file(s) will be written")
+                 .arg(file("A.csv"), file("B.csv")));
+}
+
+void TstMultiFileOutput::sheetsAreTargets()
+{
+    // Workbook writes come later; the targets and the confirmation are what matter here.
+    OutputNode *output =
+        setUp({file("w.xlsx") + "[S2]", file("w.xlsx") + "[S1]"}, FormatExcelXlsx);
+    m_scene->runAll();
+    QCOMPARE(m_confirmTexts.size(), 1);
+    QCOMPARE(m_confirmTexts.first(),
+             QStringLiteral("2 new file(s)/sheets(s) to be created:\n%1[S1]\n%1[S2]\n\n"
+                            "2 file(s)/sheets(s) will be written")
+                 .arg(file("w.xlsx")));
+    QCOMPARE(output->status(), int(StatusError));
+}
+
+void TstMultiFileOutput::relativePaths()
+{
+    OutputNode *output = setUp({QStringLiteral("rel.csv")});
+    m_scene->runAll();
+    QVERIFY(output->warnings().contains(
+        QStringLiteral("Relative file path for 'rel.csv' at row 1, but .transform not saved "
+                       "for it to be relative to.")));
+    QVERIFY(!QFile::exists(file("rel.csv")));
+    QCOMPARE(output->status(), int(StatusError));
+
+    m_window.path = file("doc.transform");
+    output->setStatus(StatusToDo, false);
+    m_scene->runAll();
+    QCOMPARE(output->status(), int(StatusDone));
+    QCOMPARE(fileBytes(file("rel.csv")), QByteArray("v\n1\n"));
+}
+
+void TstMultiFileOutput::newModeWithEveryTargetExisting()
+{
+    QVERIFY(writeBytes(file("A.csv"), "old"));
+    OutputNode *output = setUp({file("A.csv")});
+    output->setWriteMode(WriteNew);
+    m_scene->runAll();
+    QVERIFY(m_confirmTexts.isEmpty());
+    QVERIFY(output->warnings().contains(QStringLiteral("0 files written")));
+    QCOMPARE(output->status(), int(StatusError));
+    QCOMPARE(fileBytes(file("A.csv")), QByteArray("old"));
+}
+
+void TstMultiFileOutput::cancel()
+{
+    QVERIFY(writeBytes(file("A.csv"), "old"));
+    OutputNode::setMultiFileConfirmHook([this](const QString &text) {
+        m_confirmTexts.append(text);
+        return false;
+    });
+    OutputNode *output = setUp({file("A.csv"), file("B.csv")});
+    m_scene->runAll();
+    QCOMPARE(m_confirmTexts.value(0),
+             QStringLiteral("1 existing file(s) to be overwritten:\n%1\n\n"
+                            "1 new file(s) to be created:\n%2\n\n2 file(s) will be written")
+                 .arg(file("A.csv"), file("B.csv")));
+    QVERIFY(output->warnings().contains(QStringLiteral("Output cancelled by user")));
+    QVERIFY(output->warnings().contains(QStringLiteral("0 files written")));
+    QCOMPARE(output->status(), int(StatusError));
+    QCOMPARE(fileBytes(file("A.csv")), QByteArray("old"));
+    QVERIFY(!QFile::exists(file("B.csv")));
+}
+
+void TstMultiFileOutput::emptyCellsHitTheWarningLimit()
+{
+    QStringList paths;
+    for (int i = 0; i < 1500; ++i)
+        paths.append(i == 0 ? QStringLiteral("dir/") : QString());
+    OutputNode *output = setUp(paths);
+    output->setConfirmMultiFile(false);
+    m_scene->runAll();
+    const QStringList warnings = output->warnings();
+    QCOMPARE(warnings.first(), QStringLiteral("no file name for row 1"));
+    QCOMPARE(warnings.at(999), QStringLiteral("Empty value for row 1000"));
+    QCOMPARE(warnings.at(1000), QStringLiteral("\n...etc"));
+    QCOMPARE(warnings.at(1001), QStringLiteral("0 files written"));
+    QCOMPARE(output->status(), int(StatusError));
+}
+
+void TstMultiFileOutput::blockedExtensionWarnedOnce()
+{
+    QStringList paths;
+    for (int i = 0; i < 300; ++i)
+        paths.append(file("x.exe"));
+    paths.append(file("ok.csv"));
+    OutputNode *output = setUp(paths);
+    output->setConfirmMultiFile(false);
+    m_scene->runAll();
+    const QString warning =
+        QStringLiteral("Extension for '%1' is blocked in 'Preferences>Output Extensions'.")
+            .arg(file("x.exe"));
+    QCOMPARE(output->warnings().count(warning), 1);
+    QVERIFY(!QFile::exists(file("x.exe")));
+    QCOMPARE(output->status(), int(StatusDone));
+}
+
+void TstMultiFileOutput::refusedAndFailingTargets()
+{
+    // The open document, the file an input reads and a folder are never written; the other
+    // target still is, and the item ends in Error.
+    m_window.path = file("doc.transform");
+    QVERIFY(writeBytes(m_window.path, "<doc/>"));
+    QVERIFY(writeBytes(file("source.csv"), "a\n1\n"));
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("folder.csv")));
+    OutputNode *output = setUp({QStringLiteral("doc.transform"), file("source.csv"),
+                                file("folder.csv"), file("good.csv")});
+    auto *reader = m_scene->add(new StubItem(file("source.csv"), QStringLiteral("src"),
+                                             Dataset()),
+                                0, 300);
+    Q_UNUSED(reader);
+    output->setConfirmMultiFile(false);
+    m_scene->runAll();
+    const QStringList warnings = output->warnings();
+    QVERIFY2(warnings.contains(QStringLiteral("'%1' at row 1 is the open document: not written")
+                                   .arg(m_window.path)),
+             qPrintable(warnings.join(" | ")));
+    QVERIFY(warnings.contains(QStringLiteral("'%1' at row 2 is a file an input reads: not written")
+                                  .arg(file("source.csv"))));
+    QVERIFY(warnings.contains(
+        QStringLiteral("'%1' is not a regular file").arg(file("folder.csv"))));
+    QCOMPARE(fileBytes(m_window.path), QByteArray("<doc/>"));
+    QCOMPARE(fileBytes(file("source.csv")), QByteArray("a\n1\n"));
+    QCOMPARE(fileBytes(file("good.csv")), QByteArray("v\n4\n"));
+    QVERIFY(output->info().contains(QStringLiteral("1 file(s) written")));
+    QCOMPARE(output->status(), int(StatusError));
+}
+
+QTEST_MAIN(TstMultiFileOutput)
+#include "tst_multifileoutput.moc"

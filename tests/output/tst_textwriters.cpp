@@ -1,0 +1,422 @@
+// The writers of the HTML, Markdown, plain text, JSON, XML, YAML and vCard formats, through the
+// table of writers: the bytes written for small datasets, escaping of awkward cells, line
+// endings and byte order marks. Every JSON written must parse, and every XML whose column
+// names are valid tags.
+
+#include "data/dataset.h"
+#include "data/datatree.h"
+#include "data/enumerationsio.h"
+#include "data/fileformat.h"
+#include "output/datatreewriters.h"
+#include "output/outputoptions.h"
+#include "output/outputwriter.h"
+#include "output/yamlvcardwriters.h"
+
+#include <QBuffer>
+#include <QJsonDocument>
+#include <QTextStream>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+namespace
+{
+
+// Rows are "^"-separated cells; an empty header gives a dataset without header.
+Dataset makeDataset(const QStringList &header, const QStringList &rows)
+{
+    Dataset d;
+    const QList<QStringList> cells = [&] {
+        QList<QStringList> list;
+        for (const QString &row : rows)
+            list.append(row.split(QLatin1Char('^')));
+        return list;
+    }();
+    d.setColumnCount(header.isEmpty() ? cells.value(0).size() : header.size());
+    if (!header.isEmpty())
+        d.setHeader(header);
+    for (const QStringList &r : cells)
+        d.appendRow(r);
+    return d;
+}
+
+struct Written {
+    bool ok = false;
+    QByteArray bytes;
+    QString message;
+    QString error;
+    int issueCount = 0;
+    QStringList issues;
+};
+
+Written writeFormat(int format, const Dataset &data, TextWriteOptions options,
+                    const OutputOptions &item = OutputOptions())
+{
+    Written result;
+    QBuffer buffer(&result.bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QTextStream stream(&buffer);
+    options.itemOptions = &item;
+    options.issueCount = &result.issueCount;
+    options.issues = &result.issues;
+    const OutputWriter *writer = outputWriterFor(format);
+    if (!writer)
+        return result;
+    result.ok = writer->write(stream, data, options, {}, &result.message, &result.error);
+    return result;
+}
+
+TextWriteOptions unixOptions()
+{
+    TextWriteOptions options;
+    options.lineEnding = LineEndingUnix;
+    return options;
+}
+
+QByteArray b(const char *text)
+{
+    return QByteArray(text);
+}
+
+} // namespace
+
+class TstTextWriters : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void bytes_data();
+    void bytes();
+    void html();
+    void jsonTypeIssues();
+    void xmlForbiddenCharacters();
+    void unknownEncoding_data();
+    void unknownEncoding();
+    void treeShape();
+    void sameBytesAsWholeTree_data();
+    void sameBytesAsWholeTree();
+};
+
+void TstTextWriters::bytes_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QStringList>("header");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("comment");
+    QTest::addColumn<int>("lineEnding");
+    QTest::addColumn<bool>("removeEmpty");
+    QTest::addColumn<QByteArray>("expected");
+
+    const int lf = LineEndingUnix;
+    QTest::newRow("markdown pipes and line breaks")
+        << int(FormatMarkdown) << QStringList{"a"} << QStringList{"x|y", "l1\nl2", "r1\r\nr2"}
+        << QString() << lf << true
+        << b("| a        |\n|----------|\n| x\\|y     |\n| l1<br>l2 |\n| r1<br>r2 |\n");
+    QTest::newRow("markdown no header, comment, CRLF")
+        << int(FormatMarkdown) << QStringList() << QStringList{"a^b"} << QStringLiteral(" c ")
+        << int(LineEndingWindows) << true
+        << b("<!-- c -->\r\n\r\n| value1 | value2 |\r\n|--------|--------|\r\n"
+             "| a      | b      |\r\n");
+    QTest::newRow("plain text, old Mac line ends")
+        << int(FormatPlainText) << QStringList{"x", "y"} << QStringList{"ab^cd"} << QString()
+        << int(LineEndingOldMac) << true << b("xy\rabcd\r");
+
+    QTest::newRow("json escapes, trimmed number, raw")
+        << int(FormatJson) << QStringList{"s", "n", "r", "q"}
+        << QStringList{QStringLiteral("a\x01" "b\"/\t") + "^ 42 ^^[1,2]"} << QString() << lf
+        << false
+        << b("[\n  {\n    \"s\": \"a\\u0001b\\\"\\/\\t\",\n    \"n\": 42,\n    \"r\": null,\n"
+             "    \"q\": [1,2]\n  }\n]\n");
+    QTest::newRow("json empty last row removed: no comma before it")
+        << int(FormatJson) << QStringList{"a", "b"} << QStringList{"1^", "^"} << QString() << lf
+        << true << b("[\n  {\n    \"a\": \"1\"\n  }\n]\n");
+    QTest::newRow("json empty middle row removed")
+        << int(FormatJson) << QStringList{"a", "g.b"} << QStringList{"1^", "^", "2^x"}
+        << QString() << lf << true
+        << b("[\n  {\n    \"a\": \"1\"\n  },\n  {\n    \"a\": \"2\",\n    \"g\": {\n"
+             "      \"b\": \"x\"\n    }\n  }\n]\n");
+    QTest::newRow("json without header, empty kept")
+        << int(FormatJson) << QStringList() << QStringList{"x^"} << QString() << lf << false
+        << b("[\n  {\n    \"1\": \"x\",\n    \"2\": \"\"\n  }\n]\n");
+    QTest::newRow("json column and group of one name")
+        << int(FormatJson) << QStringList{"a", "a.b"} << QStringList{"v^w"} << QString() << lf
+        << true << b("[\n  {\n    \"a\": {\n      \"b\": \"w\"\n    }\n  }\n]\n");
+
+    QTest::newRow("xml root and row paths, comment")
+        << int(FormatXml) << QStringList{"v", "w"} << QStringList{"1^"}
+        << QStringLiteral("a--b-") << lf << false
+        << b("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!--a- -b- -->\n<a>\n  <b>\n"
+             "    <r>\n      <s>\n        <v>1</v>\n        <w></w>\n      </s>\n    </r>\n"
+             "  </b>\n</a>\n");
+    QTest::newRow("xml no rows")
+        << int(FormatXml) << QStringList{"v"} << QStringList() << QString() << lf << true
+        << b("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    QTest::newRow("xml attributes, markup escaped, group value")
+        << int(FormatXml) << QStringList{"_id", "_e", "a", "a.b", "t"}
+        << QStringList{"7^^x^<y>^\"&'"} << QString() << lf << true
+        << b("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n  <record id=\"7\">\n"
+             "    <a value=\"x\">\n      <b>&lt;y&gt;</b>\n    </a>\n"
+             "    <t>&quot;&amp;&apos;</t>\n  </record>\n</root>\n");
+
+    QTest::newRow("yaml quoting")
+        << int(FormatYaml) << QStringList{"a:b", "v"}
+        << QStringList{"a: b^#x", "- x^[x", "true^no", "null^~", "007^O'Neil",
+                       QStringLiteral("l1\nl2 'q' \\ \"^  padded  "), "-2.5^30", "^x"}
+        << QStringLiteral("c1\nc2") << lf << true
+        << b("#c1\n#c2\n---\n-\n  \"a:b\": 'a: b'\n  v: '#x'\n-\n  \"a:b\": '- x'\n  v: '[x'\n"
+             "-\n  \"a:b\": 'true'\n  v: 'no'\n-\n  \"a:b\": 'null'\n  v: '~'\n"
+             "-\n  \"a:b\": '007'\n  v: 'O''Neil'\n"
+             "-\n  \"a:b\": \"l1\\nl2 'q' \\\\ \\\"\"\n  v: padded\n"
+             "-\n  \"a:b\": -2.5\n  v: 30\n-\n  \"a:b\": \n  v: x\n");
+    QTest::newRow("yaml no header")
+        << int(FormatYaml) << QStringList() << QStringList{"Ann^30"} << QString() << lf << true
+        << b("---\n-\n  value1: Ann\n  value2: 30\n");
+
+    QTest::newRow("vcard escapes, record separator")
+        << int(FormatVCard) << QStringList() << QStringList{" a;b,c\\d^10:30\r\nx\ry\nz "}
+        << QString() << int(LineEndingRecordSeparator) << true
+        << QStringLiteral("BEGIN:VCARD\x1EVERSION:3.0\x1Evalue1:a\\;b\\,c\\\\d\x1E"
+                          "value2:10:30\\nx\\ny\\nz\x1E" "END:VCARD\x1E")
+               .toUtf8();
+}
+
+void TstTextWriters::bytes()
+{
+    QFETCH(int, format);
+    QFETCH(QStringList, header);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, comment);
+    QFETCH(int, lineEnding);
+    QFETCH(bool, removeEmpty);
+    QFETCH(QByteArray, expected);
+
+    TextWriteOptions options;
+    options.lineEnding = lineEnding;
+    options.comment = comment;
+    // Every JSON column a String unless the case's name says otherwise.
+    for (int c = 0; c < header.size(); ++c)
+        options.jsonTypes.insert(c, JsonString);
+    if (QByteArray(QTest::currentDataTag()).contains("trimmed number")) {
+        options.jsonTypes = {{0, JsonString}, {1, JsonNumber}, {2, JsonRawData},
+                             {3, JsonRawData}};
+    }
+    OutputOptions item;
+    item.removeEmpty = removeEmpty;
+    if (QByteArray(QTest::currentDataTag()).contains("row paths")) {
+        item.xmlRootName = QStringLiteral("a.b");
+        item.xmlRowName = QStringLiteral("r.s");
+    }
+    const Written written = writeFormat(format, makeDataset(header, rows), options, item);
+    QVERIFY2(written.ok, qPrintable(written.error));
+    QCOMPARE(written.bytes, expected);
+
+    if (format == FormatJson) {
+        QJsonParseError error;
+        QJsonDocument::fromJson(written.bytes, &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+    } else if (format == FormatXml) {
+        QXmlStreamReader reader(written.bytes);
+        while (!reader.atEnd())
+            reader.readNext();
+        // A declaration alone holds no element, which the reader reports; anything else must
+        // be well formed.
+        if (rows.isEmpty())
+            QCOMPARE(reader.error(), QXmlStreamReader::PrematureEndOfDocumentError);
+        else
+            QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+    }
+}
+
+void TstTextWriters::html()
+{
+    TextWriteOptions options = unixOptions();
+    options.title = QStringLiteral("a&b");
+    options.comment = QStringLiteral("c");
+    options.byteOrderMark = true;
+    const Dataset data = makeDataset({"x"}, {"<b>1</b>"});
+    const Written escaped = writeFormat(FormatHtml, data, options);
+    QVERIFY(escaped.ok);
+    const QByteArray expected =
+        "\xEF\xBB\xBF<!--c-->\n<!DOCTYPE html>\n<html>\n  <head>\n    <meta charset=\"UTF-8\"/>\n"
+        "    <title>a&amp;b</title>\n"
+        "    <style>table,td,th{border:1px solid black;text-align:left;vertical-align:top;"
+        "border-spacing:0px;border-color:gray;font-family:Verdana,sans-serif;}"
+        "th{background-color:#E0E0E0;}td,th{padding:5px;}</style>\n"
+        "  </head>\n  <body>\n    <table>\n      <tbody>\n        <tr>\n          <th>x</th>\n"
+        "        </tr>\n        <tr>\n          <td>&lt;b&gt;1&lt;/b&gt;</td>\n        </tr>\n"
+        "      </tbody>\n    </table>\n  </body>\n</html>\n";
+    QCOMPARE(escaped.bytes, expected);
+
+    OutputOptions raw;
+    raw.escapeHtml = false;
+    options.writeHeader = false;
+    const Written unescaped = writeFormat(FormatHtml, data, options, raw);
+    QVERIFY(unescaped.bytes.contains("          <td><b>1</b></td>\n"));
+    QVERIFY(!unescaped.bytes.contains("<th>"));
+    QVERIFY(unescaped.bytes.contains("<title>a&amp;b</title>"));
+}
+
+void TstTextWriters::jsonTypeIssues()
+{
+    // Boolean: TRUE, 0 and yes; Number: seven values that are none.
+    const Dataset data =
+        makeDataset({"flag", "n"}, {"TRUE^x1", "0^x2", "yes^", "1^x4", "1^x5", "1^x6", "1^x7"});
+    TextWriteOptions options = unixOptions();
+    options.jsonTypes = {{0, JsonBoolean}, {1, JsonNumber}};
+    OutputOptions item;
+    item.removeEmpty = false;
+    const Written written = writeFormat(FormatJson, data, options, item);
+    QVERIFY(written.ok);
+    QCOMPARE(written.issueCount, 8);
+    QCOMPARE(written.issues.size(), 5);
+    QCOMPARE(written.issues.at(0), QStringLiteral("'x1' not of type Number in column 2."));
+    QCOMPARE(written.issues.at(2), QStringLiteral("'yes' not of type Boolean in column 1."));
+    QCOMPARE(written.issues.at(3), QStringLiteral("'' not of type Number in column 2."));
+    QVERIFY(written.bytes.contains("\"flag\": true,\n    \"n\": null"));
+    QVERIFY(written.bytes.contains("\"flag\": false,"));
+    QJsonParseError error;
+    QJsonDocument::fromJson(written.bytes, &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+}
+
+void TstTextWriters::xmlForbiddenCharacters()
+{
+    const Dataset data = makeDataset({"v"}, {QStringLiteral("a\x01" "b\x0B" "c\td\x1E")});
+    const Written written = writeFormat(FormatXml, data, unixOptions());
+    QVERIFY(written.ok);
+    QVERIFY(written.bytes.contains("<v>abc\td</v>"));
+    QCOMPARE(written.message, QStringLiteral("3 character(s) not allowed in XML were left out"));
+    QXmlStreamReader reader(written.bytes);
+    while (!reader.atEnd())
+        reader.readNext();
+    QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+
+    const Written clean = writeFormat(FormatXml, makeDataset({"v"}, {"x"}), unixOptions());
+    QVERIFY(clean.message.isEmpty());
+}
+
+void TstTextWriters::unknownEncoding_data()
+{
+    QTest::addColumn<int>("format");
+    for (const int format : {int(FormatJson), int(FormatXml), int(FormatVCard), int(FormatYaml),
+                             int(FormatHtml), int(FormatMarkdown), int(FormatPlainText)})
+        QTest::newRow(qPrintable(fileFormatName(format))) << format;
+}
+
+void TstTextWriters::unknownEncoding()
+{
+    QFETCH(int, format);
+    TextWriteOptions options = unixOptions();
+    options.encoding = QStringLiteral("no-such-codec");
+    const Written written = writeFormat(format, makeDataset({"a"}, {"x"}), options);
+    QVERIFY(!written.ok);
+    QCOMPARE(written.error, QStringLiteral("Unknown encoding 'no-such-codec'"));
+    QVERIFY(written.bytes.isEmpty());
+}
+
+void TstTextWriters::treeShape()
+{
+    // Group nodes take the position of the last column through them; empty groups vanish.
+    const Dataset data = makeDataset({"id", "address.city", "address.zip", "tags", "e.x"},
+                                     {"1^Paris^75^t^"});
+    std::unique_ptr<DataTreeNode> root(datasetToTree(data, true));
+    QCOMPARE(root->children().size(), 1);
+    const QList<DataTreeNode *> members = root->children().first()->children();
+    QCOMPARE(members.size(), 3);
+    QCOMPARE(members.at(1)->name(), QStringLiteral("address"));
+    QCOMPARE(members.at(1)->order(), 2);
+    QCOMPARE(members.at(1)->children().at(0)->order(), 1);
+    QCOMPARE(members.at(2)->name(), QStringLiteral("tags"));
+
+    QVERIFY(isUtfCodec(QStringLiteral("utf-16le")));
+    QVERIFY(!isUtfCodec(QStringLiteral("ISO-8859-1")));
+    QCOMPARE(headerKeys(makeDataset({}, {"a^b"})), (QStringList{"value1", "value2"}));
+}
+
+void TstTextWriters::sameBytesAsWholeTree_data()
+{
+    QTest::addColumn<QStringList>("header");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<bool>("removeEmpty");
+    const QStringList rows{"1^2^3^4", "^^^", "^x^^", "5^^^ ", "^^^"};
+    for (const bool removeEmpty : {true, false}) {
+        const QByteArray suffix = removeEmpty ? " removing empty" : " keeping empty";
+        QTest::newRow("group after its column" + suffix)
+            << QStringList{"a", "a.b", "c", "a.d"} << rows << removeEmpty;
+        QTest::newRow("group split by a column" + suffix)
+            << QStringList{"a.x", "b", "a.y", "b"} << rows << removeEmpty;
+        QTest::newRow("attributes in groups" + suffix)
+            << QStringList{"_t", "g._u", "g.v", "_t"} << rows << removeEmpty;
+        QTest::newRow("empty name parts" + suffix)
+            << QStringList{"x..y", "x", ".", "x..z"} << rows << removeEmpty;
+        QTest::newRow("attribute-only group" + suffix)
+            << QStringList{"g._a", "g._b", "h", "_value"} << rows << removeEmpty;
+    }
+}
+
+// The writers build one row's tree at a time; the bytes must be those of the whole tree.
+void TstTextWriters::sameBytesAsWholeTree()
+{
+    QFETCH(QStringList, header);
+    QFETCH(QStringList, rows);
+    QFETCH(bool, removeEmpty);
+    const Dataset data = makeDataset(header, rows);
+    const QString t = QStringLiteral("\n");
+    QMap<int, JsonType> types{{0, JsonNumber}, {1, JsonString}, {2, JsonBoolean},
+                              {3, JsonString}};
+    TextWriteOptions options = unixOptions();
+    options.jsonTypes = types;
+    OutputOptions item;
+    item.removeEmpty = removeEmpty;
+    item.xmlRootName = QStringLiteral("a.b");
+    item.xmlRowName = QStringLiteral("r.s");
+    item.xmlAboveRoot = QStringLiteral("<!--above-->");
+    item.xmlBelowRoot = QStringLiteral("<!--below-->");
+
+    QByteArray json;
+    {
+        QBuffer buffer(&json);
+        buffer.open(QIODevice::WriteOnly);
+        QTextStream stream(&buffer);
+        stream.setCodec("UTF-8");
+        std::unique_ptr<DataTreeNode> root(datasetToTree(data, removeEmpty));
+        int issues = 0;
+        QStringList messages;
+        stream << "[" << t;
+        for (const DataTreeNode *row : root->children())
+            writeJsonNode(stream, row, 2, t, types, &issues, &messages);
+        stream << "]" << t;
+    }
+    const Written fast = writeFormat(FormatJson, data, options, item);
+    QCOMPARE(fast.bytes, json);
+    QJsonParseError error;
+    QJsonDocument::fromJson(fast.bytes, &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+
+    QByteArray xml;
+    {
+        QBuffer buffer(&xml);
+        buffer.open(QIODevice::WriteOnly);
+        QTextStream stream(&buffer);
+        stream.setCodec("UTF-8");
+        DataTreeNode *root = datasetToTree(data, removeEmpty);
+        root->setName(QStringLiteral("b"));
+        auto *top = new DataTreeNode(nullptr, QStringLiteral("a"), QString(), -1);
+        root->setParent(top);
+        int i = 0;
+        for (DataTreeNode *row : root->children()) {
+            row->setName(QStringLiteral("r"));
+            row->setOrder(i++);
+            const QList<DataTreeNode *> former = row->takeChildren();
+            auto *inner = new DataTreeNode(row, QStringLiteral("s"), QString(), -1);
+            inner->adoptChildren(former);
+        }
+        std::unique_ptr<DataTreeNode> owner(top);
+        stream << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" << t;
+        writeXmlNode(stream, top, 2, t, item.xmlAboveRoot, item.xmlBelowRoot);
+    }
+    const Written fastXml = writeFormat(FormatXml, data, options, item);
+    QCOMPARE(fastXml.bytes, xml);
+}
+
+QTEST_MAIN(TstTextWriters)
+#include "tst_textwriters.moc"
