@@ -1,0 +1,278 @@
+#include "input/xmlreader.h"
+
+#include "data/dataset.h"
+#include "data/datatree.h"
+#include "data/stringpool.h"
+#include "data/textutils.h"
+#include "input/inputoptions.h"
+#include "input/structuredrows.h"
+
+#include <QDomNode>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+namespace {
+
+// Rows copied for repeated elements between two progress reports.
+constexpr qint64 copyReportInterval = 4096;
+
+QString cleaned(QStringView text, bool trim, bool simplify)
+{
+    QString value = text.toString();
+    if (trim)
+        value = value.trimmed();
+    if (simplify)
+        whitespaceToSpaces(value);
+    return value;
+}
+
+QString pooled(const QString &text)
+{
+    return xmlStringPool().internView(text);
+}
+
+struct FlattenState {
+    XmlReader::Rows &out;
+    bool longLayout;
+    const std::function<void()> &progress;
+    qint64 copied = 0;
+};
+
+void flattenNode(FlattenState &state, const DataTreeNode *node, const QString &parentPath,
+                 QList<QStringList> &rows)
+{
+    if (node->id() % 1000 == 0 && state.progress)
+        state.progress();
+    QString path = parentPath;
+    if (!node->name().isEmpty())
+        path = path.isEmpty() ? node->name() : path + QLatin1Char('.') + node->name();
+    const QString value = node->value();
+    if (!path.isEmpty() || !value.isEmpty()) {
+        const int column = state.out.column(path);
+        for (QStringList &row : rows) {
+            int target = column;
+            if (!state.longLayout && target < row.size() && !row.at(target).isEmpty()) {
+                for (int n = 1;; ++n) {
+                    const QString name = path + QLatin1Char('.') + QString::number(n);
+                    const auto it = state.out.columns.constFind(name);
+                    if (it == state.out.columns.constEnd()) {
+                        target = state.out.column(name);
+                        break;
+                    }
+                    if (it.value() >= row.size() || row.at(it.value()).isEmpty()) {
+                        target = it.value();
+                        break;
+                    }
+                }
+            }
+            while (row.size() <= target)
+                row.append(QString());
+            row[target] = value;
+        }
+    }
+    const QList<DataTreeNode *> children = node->children();
+    if (!state.longLayout) {
+        for (const DataTreeNode *child : children)
+            flattenNode(state, child, path, rows);
+        return;
+    }
+    // Long: children grouped by name in order of first appearance; a repeated name gives
+    // each of its elements its own copy of the rows, the last element first.
+    QStringList names;
+    QHash<QString, QList<const DataTreeNode *>> byName;
+    for (const DataTreeNode *child : children) {
+        auto it = byName.find(child->name());
+        if (it == byName.end()) {
+            names.append(child->name());
+            it = byName.insert(child->name(), {});
+        }
+        it->append(child);
+    }
+    for (const QString &name : qAsConst(names)) {
+        const QList<const DataTreeNode *> &same = byName[name];
+        if (same.size() == 1) {
+            flattenNode(state, same.first(), path, rows);
+            continue;
+        }
+        const QList<QStringList> saved = std::move(rows);
+        rows.clear();
+        for (auto it = same.crbegin(); it != same.crend(); ++it) {
+            state.copied += saved.size();
+            if (state.copied >= copyReportInterval) {
+                state.copied = 0;
+                if (state.progress)
+                    state.progress();
+            }
+            QList<QStringList> copy = saved;
+            flattenNode(state, *it, path, copy);
+            rows.append(std::move(copy));
+        }
+    }
+}
+
+} // namespace
+
+int XmlReader::Rows::column(const QString &name)
+{
+    const auto it = columns.constFind(name);
+    if (it != columns.constEnd())
+        return it.value();
+    header.append(name);
+    columns.insert(name, header.size() - 1);
+    return header.size() - 1;
+}
+
+void XmlReader::clearXmlStringPool()
+{
+    xmlStringPool().clear();
+}
+
+bool XmlReader::read(TextBlocks &text, const InputReadContext &context) const
+{
+    Dataset &dataset = *context.dataset;
+    try {
+        bool stopped = false;
+        QString all = StructuredRows::gatherText(text, context, &stopped);
+        if (stopped) {
+            context.warning(StructuredRows::stoppedMessage(context.name));
+            return false;
+        }
+        if (all.isEmpty())
+            return false; // a NUL character or a read error, named by the caller
+        Rows out;
+        const bool ok = readXml(all, context, out);
+        all.clear();
+        clearXmlStringPool();
+        if (!ok) {
+            dataset.clear();
+            return false;
+        }
+        StructuredRows::fill(dataset, out.header, out.rows, context.options->ignoreEmptyRows);
+    } catch (const StructuredRows::Stopped &) {
+        clearXmlStringPool();
+        dataset.clear();
+        context.warning(StructuredRows::stoppedMessage(context.name));
+        return false;
+    } catch (const std::bad_alloc &) {
+        clearXmlStringPool();
+        dataset.clear();
+        context.warning(StructuredRows::tooBigMessage(context.name));
+        return false;
+    }
+    return true;
+}
+
+bool XmlReader::readXml(const QString &text, const InputReadContext &context, Rows &out)
+{
+    const InputOptions &options = *context.options;
+    const bool longLayout = options.longOrWide != 0;
+    QXmlStreamReader xml(text);
+    // Entities of an internal DTD subset are expanded within a small budget; nothing is
+    // ever fetched from outside.
+    xml.setEntityExpansionLimit(10000);
+    const double size = qMax(1, text.size());
+    const std::function<void()> progress = [&]() {
+        StructuredRows::progressOrStop(context, double(xml.characterOffset()) / size);
+    };
+    int depth = 0;
+    bool tooDeep = false;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement) {
+            --depth;
+            continue;
+        }
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        if (depth == 0) {
+            ++depth; // the root element
+            continue;
+        }
+        // A child element of the root: one record.
+        std::unique_ptr<DataTreeNode> top(
+            new DataTreeNode(nullptr, QString(), QString(), DataTreeNode::NoSourceType));
+        if (!xmlToTree(xml, top.get(), options.trimWhitespace, options.simplifyWhitespace,
+                       maxDepth)) {
+            tooDeep = !xml.hasError();
+            break;
+        }
+        QList<QStringList> rows{QStringList()};
+        flattenXmlTree(top.get(), out, rows, longLayout, progress);
+        top.reset();
+        out.rows.append(std::move(rows));
+        if (out.rows.size() % 256 == 0)
+            progress();
+    }
+    if (tooDeep) {
+        context.warning(QStringLiteral("Error parsing XML: elements nested deeper than %1 "
+                                       "at line %2 column %3")
+                            .arg(maxDepth)
+                            .arg(xml.lineNumber())
+                            .arg(xml.columnNumber()));
+    } else if (xml.hasError()) {
+        context.warning(QStringLiteral("Error parsing XML: %1 at line %2 column %3")
+                            .arg(xml.errorString())
+                            .arg(xml.lineNumber())
+                            .arg(xml.columnNumber()));
+    } else {
+        return true;
+    }
+    out = Rows();
+    return false;
+}
+
+bool XmlReader::xmlToTree(QXmlStreamReader &xml, DataTreeNode *parent, bool trim,
+                          bool simplify, int depthLeft)
+{
+    if (depthLeft <= 0)
+        return false;
+    QString name;
+    if (parent->hasParent()) {
+        name = xml.name().toString();
+        name.replace(QLatin1Char('.'), QLatin1Char('-'));
+        int underscores = 0;
+        while (underscores < name.size() && name.at(underscores) == QLatin1Char('_'))
+            ++underscores;
+        name.remove(0, underscores);
+    }
+    auto *node = new DataTreeNode(parent, pooled(name), QString(), QDomNode::ElementNode);
+    QXmlStreamAttributes attributes = xml.attributes();
+    std::sort(attributes.begin(), attributes.end(),
+              [](const QXmlStreamAttribute &a, const QXmlStreamAttribute &b) {
+                  return a.qualifiedName() < b.qualifiedName();
+              });
+    for (const QXmlStreamAttribute &attribute : qAsConst(attributes)) {
+        QString attributeName = attribute.qualifiedName().toString();
+        attributeName.replace(QLatin1Char('.'), QLatin1Char('-'));
+        if (!attributeName.startsWith(QLatin1Char('_')))
+            attributeName.prepend(QLatin1Char('_'));
+        new DataTreeNode(node, pooled(attributeName),
+                         pooled(cleaned(attribute.value(), trim, simplify)),
+                         QDomNode::AttributeNode);
+    }
+    QString value;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement)
+            break;
+        if (token == QXmlStreamReader::Characters) {
+            if (!xml.isWhitespace())
+                value += cleaned(xml.text(), trim, simplify);
+        } else if (token == QXmlStreamReader::StartElement) {
+            if (!xmlToTree(xml, node, trim, simplify, depthLeft - 1))
+                return false;
+        }
+    }
+    node->setValue(pooled(value));
+    return !xml.hasError();
+}
+
+void XmlReader::flattenXmlTree(const DataTreeNode *node, Rows &out, QList<QStringList> &rows,
+                               bool longLayout, const std::function<void()> &progress)
+{
+    FlattenState state{out, longLayout, progress};
+    flattenNode(state, node, QString(), rows);
+}
