@@ -2,6 +2,7 @@
 // reaches them; the whole-file cases live in the golden folders of the formats.
 
 #include "app/settings.h"
+#include "graph/memorylimit.h"
 #include "graph/runstate.h"
 #include "input/fixedwidthreader.h"
 #include "input/inputnode.h"
@@ -60,6 +61,27 @@ private slots:
     }
     void cleanupTestCase() { setStandaloneSettings(nullptr); }
     void init() { resetGraphGlobals(); }
+    void cleanup() { setMemoryUsageReader({}); }
+
+    // Repeated elements in the long layout multiply the rows (8^8 here from a text of a few
+    // hundred characters): the memory check runs while they multiply and ends the read.
+    void longXmlStopsAtMemoryLimit()
+    {
+        QString record = QStringLiteral("<x>");
+        for (char group = 'a'; group <= 'h'; ++group) {
+            for (int i = 0; i < 8; ++i)
+                record += QStringLiteral("<%1>%2</%1>").arg(QChar(group)).arg(i);
+        }
+        record += QStringLiteral("</x>");
+        int reads = 0;
+        setMemoryUsageReader([&reads]() { return ++reads > 3 ? 1000.0 : 0.0; });
+        auto node = pasted(FormatXml, QStringLiteral("<r>") + record + QStringLiteral("</r>"));
+        node->setLongOrWide(LongMoreRows);
+        node->process(false, false);
+        QVERIFY(memoryLimitReached());
+        QCOMPARE(node->status(), int(StatusError));
+        QVERIFY(node->dataset()->hasNoRows() && node->dataset()->hasNoColumns());
+    }
 
     void guessWidths_data()
     {
