@@ -2,14 +2,20 @@
 
 #include "data/dataset.h"
 #include "data/datatree.h"
+#include "data/jsontextreader.h"
+#include "data/stringpool.h"
+#include "data/textutils.h"
 #include "input/inputoptions.h"
 #include "input/structuredrows.h"
+#include "input/textblocks.h"
 
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonParseError>
 
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -21,24 +27,111 @@ DataTreeRoot newRoot()
         new DataTreeNode(nullptr, QString(), QString(), DataTreeNode::NoSourceType));
 }
 
-// Flattens one record holder (or the document node) into its own rows, appended to rows.
-// A holder of an object starts with no row: the object is a record and adds its own.
-void flattenRecord(const InputReadContext &context, const DataTreeNode *node,
-                   QStringList &header, QList<QStringList> &rows, double base, double step)
-{
-    const bool holderOfRecord = node->hasParent() && node->type() == DataTreeNode::NoSourceType
-                                && node->children().size() == 1
-                                && node->children().first()->type() == QJsonValue::Object;
-    QList<QStringList> record;
-    if (!holderOfRecord)
-        record.append(QStringList());
-    const DataTreeNode::ProgressHook hook = [&context](double fraction) {
-        StructuredRows::progressOrStop(context, fraction);
-    };
-    DataTreeNode::flattenToRows(hook, node, header, record, context.options->longOrWide != 0,
-                                base, step, 0.0, 1.0);
-    rows.append(std::move(record));
-}
+// The header and rows of one read, with a lookup of the column names and a pool per column
+// for the values of flat records.
+struct JsonRows {
+    QStringList &header;
+    QList<QStringList> &rows;
+    const InputReadContext &context;
+    bool longLayout;
+    QHash<QString, int> columns;
+    std::vector<StringPool> pools;
+
+    int column(const QString &name)
+    {
+        const auto it = columns.constFind(name);
+        if (it != columns.constEnd())
+            return it.value();
+        header.append(name);
+        columns.insert(name, header.size() - 1);
+        return header.size() - 1;
+    }
+
+    // Names added by a tree walk, which extends the header itself.
+    void syncColumns()
+    {
+        for (int i = columns.size(); i < header.size(); ++i)
+            columns.insert(header.at(i), i);
+    }
+
+    QString cleaned(QString text) const
+    {
+        if (context.options->trimWhitespace)
+            text = text.trimmed();
+        if (context.options->simplifyWhitespace)
+            whitespaceToSpaces(text);
+        return text;
+    }
+
+    // An object whose members are all scalars is one row, laid out as the tree walk lays it
+    // out, without building the tree. False for any other value.
+    bool addFlatRecord(const JsonItem &item)
+    {
+        if (item.type != QJsonValue::Object)
+            return false;
+        for (const JsonMember &member : item.members) {
+            if (member.value.type == QJsonValue::Array || member.value.type == QJsonValue::Object
+                || member.value.type == QJsonValue::Undefined)
+                return false;
+        }
+        QStringList row;
+        for (const JsonMember &member : item.members) {
+            QString key = member.key;
+            key.replace(QLatin1Char('.'), QLatin1Char('-'));
+            const int index = column(cleaned(key));
+            if (size_t(index) >= pools.size())
+                pools.resize(size_t(index) + 1);
+            QString value = member.value.type == QJsonValue::Null
+                                ? QStringLiteral("null")
+                                : cleaned(member.value.text);
+            pools[size_t(index)].internAdaptive(value);
+            while (row.size() <= index)
+                row.append(QString());
+            row[index] = value;
+        }
+        rows.append(row);
+        return true;
+    }
+
+    // Lays out one record (an array element or a JSON line) through the data tree.
+    void addTreeRecord(const JsonItem &item, double base, double step)
+    {
+        DataTreeRoot root = newRoot();
+        auto *holder =
+            new DataTreeNode(root.get(), QString(), QString(), DataTreeNode::NoSourceType);
+        DataTreeNode::fromJsonItem(item, QString(), holder, longLayout,
+                                   context.options->trimWhitespace,
+                                   context.options->simplifyWhitespace);
+        flatten(holder, base, step);
+    }
+
+    // Flattens a record holder (or the document node) into its own rows. A holder of an
+    // object starts with no row: the object is a record and adds its own.
+    void flatten(const DataTreeNode *node, double base, double step)
+    {
+        const bool holderOfRecord =
+            node->hasParent() && node->type() == DataTreeNode::NoSourceType
+            && node->children().size() == 1
+            && node->children().first()->type() == QJsonValue::Object;
+        QList<QStringList> record;
+        if (!holderOfRecord)
+            record.append(QStringList());
+        const InputReadContext &readContext = context;
+        const DataTreeNode::ProgressHook hook = [&readContext](double fraction) {
+            StructuredRows::progressOrStop(readContext, fraction);
+        };
+        DataTreeNode::flattenToRows(hook, node, header, record, longLayout, base, step, 0.0,
+                                    1.0);
+        syncColumns();
+        rows.append(std::move(record));
+    }
+
+    void record(const JsonItem &item, double base, double step)
+    {
+        if (!addFlatRecord(item))
+            addTreeRecord(item, base, step);
+    }
+};
 
 } // namespace
 
@@ -56,7 +149,8 @@ bool JsonReader::read(TextBlocks &text, const InputReadContext &context) const
         }
         if (json.trimmed().isEmpty()) {
             // A NUL character or a read error is named by the caller.
-            context.warning(QStringLiteral("No JSON data in '%1'").arg(context.name));
+            if (!text.foundNul() && !text.hasError())
+                context.warning(QStringLiteral("No JSON data in '%1'").arg(context.name));
             return false;
         }
         const bool ok = readJson(json, context, header, rows);
@@ -85,31 +179,33 @@ bool JsonReader::readJson(const QByteArray &json, const InputReadContext &contex
                           QStringList &header, QList<QStringList> &rows)
 {
     const InputOptions &options = *context.options;
-    const bool longLayout = options.longOrWide != 0;
-    DataTreeRoot root = newRoot();
+    JsonRows out{header, rows, context, options.longOrWide != 0, {}, {}};
+    JsonItem item;
     QString message;
-    if (DataTreeNode::fromJsonText(json, root.get(), longLayout, options.trimWhitespace,
-                                   options.simplifyWhitespace, &message)) {
-        const QList<DataTreeNode *> children = root->children();
-        const bool array = children.isEmpty()
-                           || children.first()->type() == DataTreeNode::NoSourceType;
-        if (!array && children.first()->type() != QJsonValue::Object) {
+    if (readJsonText(json, item, &message)) {
+        if (item.type == QJsonValue::Array) {
+            const size_t n = item.members.size();
+            for (size_t i = 0; i < n; ++i) {
+                if (i % 1024 == 0)
+                    StructuredRows::progressOrStop(context, double(i) / double(n));
+                out.record(item.members[i].value, double(i) / n, 1.0 / n);
+                // Each element is done with once laid out.
+                item.members[i].value = JsonItem();
+            }
+            return true;
+        }
+        if (item.type != QJsonValue::Object) {
             context.warning(QStringLiteral("Array or object expected at top-level in JSON"));
             return false;
         }
-        if (!array) {
-            flattenRecord(context, root.get(), header, rows, 0.0, 1.0);
-            return true;
-        }
-        const int n = children.size();
-        for (int i = 0; i < n; ++i) {
-            flattenRecord(context, children.at(i), header, rows, double(i) / n, 1.0 / n);
-            // Each element is done with once flattened.
-            delete children.at(i);
-        }
+        DataTreeRoot root = newRoot();
+        DataTreeNode::fromJsonItem(item, QString(), root.get(), out.longLayout,
+                                   options.trimWhitespace, options.simplifyWhitespace);
+        item = JsonItem();
+        out.flatten(root.get(), 0.0, 1.0);
         return true;
     }
-    root.reset();
+    item = JsonItem();
     // The strict reader refused the text; Qt's parser tells what kind of fault it is, and
     // a value followed by more text is taken as JSON lines.
     QJsonParseError error;
@@ -129,49 +225,47 @@ bool JsonReader::readJson(const QByteArray &json, const InputReadContext &contex
 bool JsonReader::readJsonLines(const QByteArray &json, const InputReadContext &context,
                                QStringList &header, QList<QStringList> &rows)
 {
-    const InputOptions &options = *context.options;
-    const bool longLayout = options.longOrWide != 0;
+    JsonRows out{header, rows, context, context.options->longOrWide != 0, {}, {}};
     // Lines end at CR LF, LF or CR; empty lines are not counted.
-    QList<QByteArray> lines;
+    std::vector<QByteArray> lines;
     int start = 0;
     const int size = json.size();
     for (int i = 0; i <= size; ++i) {
         if (i < size && json.at(i) != '\n' && json.at(i) != '\r')
             continue;
         if (i > start)
-            lines.append(QByteArray::fromRawData(json.constData() + start, i - start));
+            lines.push_back(QByteArray::fromRawData(json.constData() + start, i - start));
         start = i + 1;
     }
-    const int n = lines.size();
+    const size_t n = lines.size();
     int read = 0;
-    for (int i = 0; i < n; ++i) {
-        QByteArray line = lines.at(i).trimmed();
+    JsonItem item;
+    for (size_t i = 0; i < n; ++i) {
+        if (i % 1024 == 0)
+            StructuredRows::progressOrStop(context, double(i) / double(n));
+        QByteArray line = lines[i].trimmed();
         if (line.startsWith('\x1e'))
             line.remove(0, 1);
         if (line.trimmed().isEmpty())
             continue;
-        DataTreeRoot root = newRoot();
         QString message;
-        const bool parsed =
-            DataTreeNode::fromJsonText(line, root.get(), longLayout, options.trimWhitespace,
-                                       options.simplifyWhitespace, &message);
-        const bool object = parsed && root->children().size() == 1
-                            && root->children().first()->type() == QJsonValue::Object;
-        if (!object) {
+        item = JsonItem();
+        const bool parsed = readJsonText(line, item, &message);
+        if (!parsed || item.type != QJsonValue::Object) {
             QJsonParseError error;
             QJsonDocument::fromJson(line, &error);
-            const QString reason = error.error != QJsonParseError::NoError
-                                       ? error.errorString()
-                                       : QStringLiteral("object expected");
+            const bool failed = error.error != QJsonParseError::NoError;
             context.warning(QStringLiteral("Error parsing JSON lines: at line %1 offset %2: %3")
                                 .arg(i + 1)
-                                .arg(error.error != QJsonParseError::NoError ? error.offset : 0)
-                                .arg(reason));
+                                .arg(failed ? error.offset : 0)
+                                .arg(failed ? error.errorString()
+                                            : parsed ? QStringLiteral("object expected")
+                                                     : message));
             rows.clear();
             header.clear();
             return false;
         }
-        flattenRecord(context, root.get(), header, rows, double(i) / n, 1.0 / n);
+        out.record(item, double(i) / n, 1.0 / n);
         ++read;
     }
     if (read == 0)
