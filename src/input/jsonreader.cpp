@@ -6,6 +6,7 @@
 #include "data/stringpool.h"
 #include "data/textutils.h"
 #include "input/inputoptions.h"
+#include "input/readrowcollector.h"
 #include "input/structuredrows.h"
 #include "input/textblocks.h"
 
@@ -27,15 +28,16 @@ DataTreeRoot newRoot()
         new DataTreeNode(nullptr, QString(), QString(), DataTreeNode::NoSourceType));
 }
 
-// The header and rows of one read, with a lookup of the column names and a pool per column
-// for the values of flat records.
+// The header and rows of one read: the column names with their lookup, and the rows in a
+// row collector, which pools the values of each column as the delimited reader does.
 struct JsonRows {
     QStringList &header;
-    QList<QStringList> &rows;
+    ReadRowCollector &collector;
     const InputReadContext &context;
     bool longLayout;
     QHash<QString, int> columns;
-    std::vector<StringPool> pools;
+    qint64 records = 0;
+    std::vector<QStringView> cells;
 
     int column(const QString &name)
     {
@@ -54,8 +56,10 @@ struct JsonRows {
             columns.insert(header.at(i), i);
     }
 
-    QString cleaned(QString text) const
+    QString cleanedKey(const QString &key) const
     {
+        QString text = key;
+        text.replace(QLatin1Char('.'), QLatin1Char('-'));
         if (context.options->trimWhitespace)
             text = text.trimmed();
         if (context.options->simplifyWhitespace)
@@ -64,7 +68,8 @@ struct JsonRows {
     }
 
     // An object whose members are all scalars is one row, laid out as the tree walk lays it
-    // out, without building the tree. False for any other value.
+    // out, without building the tree (the collector trims and simplifies the values). False
+    // for any other value.
     bool addFlatRecord(const JsonItem &item)
     {
         if (item.type != QJsonValue::Object)
@@ -74,22 +79,18 @@ struct JsonRows {
                 || member.value.type == QJsonValue::Undefined)
                 return false;
         }
-        QStringList row;
+        static const QString null = QStringLiteral("null");
+        cells.clear();
         for (const JsonMember &member : item.members) {
-            QString key = member.key;
-            key.replace(QLatin1Char('.'), QLatin1Char('-'));
-            const int index = column(cleaned(key));
-            if (size_t(index) >= pools.size())
-                pools.resize(size_t(index) + 1);
-            QString value = member.value.type == QJsonValue::Null
-                                ? QStringLiteral("null")
-                                : cleaned(member.value.text);
-            pools[size_t(index)].internAdaptive(value);
-            while (row.size() <= index)
-                row.append(QString());
-            row[index] = value;
+            const int index = column(cleanedKey(member.key));
+            if (size_t(index) >= cells.size())
+                cells.resize(size_t(index) + 1);
+            cells[size_t(index)] =
+                member.value.type == QJsonValue::Null ? QStringView(null) : member.value.text;
         }
-        rows.append(row);
+        for (const QStringView cell : cells)
+            collector.addCell(cell.data(), cell.size());
+        collector.endRow(records++);
         return true;
     }
 
@@ -123,7 +124,8 @@ struct JsonRows {
         DataTreeNode::flattenToRows(hook, node, header, record, longLayout, base, step, 0.0,
                                     1.0);
         syncColumns();
-        rows.append(std::move(record));
+        for (const QStringList &row : qAsConst(record))
+            collector.appendRow(row, records++);
     }
 
     void record(const JsonItem &item, double base, double step)
@@ -133,13 +135,73 @@ struct JsonRows {
     }
 };
 
+// The byte ranges of the elements of a top-level array, found without parsing them, so that
+// each element can be read and laid out by itself. False when the text is not an array of
+// that simple shape; a full parse then decides.
+bool splitTopLevelArray(const QByteArray &json, std::vector<QByteArray> &elements)
+{
+    const char *p = json.constData();
+    const int size = json.size();
+    int i = 0;
+    if (size >= 3 && uchar(p[0]) == 0xEF && uchar(p[1]) == 0xBB && uchar(p[2]) == 0xBF)
+        i = 3;
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (i < size && blank(p[i]))
+        ++i;
+    if (i >= size || p[i] != '[')
+        return false;
+    ++i;
+    int depth = 0;
+    bool inString = false;
+    int start = i;
+    for (; i < size; ++i) {
+        const char c = p[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > MaxJsonDepth)
+                return false;
+        } else if (c == '}' || (c == ']' && depth > 0)) {
+            --depth;
+        } else if (depth == 0 && (c == ',' || c == ']')) {
+            const QByteArray element = QByteArray::fromRawData(p + start, i - start);
+            if (c == ']' && elements.empty() && element.trimmed().isEmpty()) {
+                start = -1; // the empty array
+            } else {
+                if (element.trimmed().isEmpty())
+                    return false;
+                elements.push_back(element);
+            }
+            if (c == ']')
+                break;
+            start = i + 1;
+        }
+    }
+    if (i >= size || depth != 0)
+        return false;
+    for (++i; i < size; ++i) {
+        if (!blank(p[i]))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool JsonReader::read(TextBlocks &text, const InputReadContext &context) const
 {
     Dataset &dataset = *context.dataset;
+    const InputOptions &options = *context.options;
     QStringList header;
-    QList<QStringList> rows;
+    ReadRowCollector rows(dataset, options.trimWhitespace, options.simplifyWhitespace,
+                          options.ignoreEmptyRows);
     try {
         bool stopped = false;
         QByteArray json = StructuredRows::gatherText(text, context, &stopped).toUtf8();
@@ -157,29 +219,70 @@ bool JsonReader::read(TextBlocks &text, const InputReadContext &context) const
         json.clear();
         clearJsonStringPool();
         if (!ok) {
+            rows.discard();
             dataset.clear();
             return false;
         }
-        StructuredRows::fill(dataset, header, rows, context.options->ignoreEmptyRows);
+        rows.finish();
+        if (header.isEmpty()) {
+            dataset.clear();
+        } else {
+            dataset.setColumnCount(header.size());
+            dataset.setHeader(header);
+        }
     } catch (const StructuredRows::Stopped &) {
         clearJsonStringPool();
+        rows.discard();
         dataset.clear();
         context.warning(StructuredRows::stoppedMessage(context.name));
         return false;
     } catch (const std::bad_alloc &) {
         clearJsonStringPool();
+        rows.discard();
         dataset.clear();
         context.warning(StructuredRows::tooBigMessage(context.name));
+        return false;
+    } catch (const ReadRowCollector::TooManyColumns &) {
+        clearJsonStringPool();
+        rows.discard();
+        dataset.clear();
+        context.warning(QStringLiteral("'%1' has more than %2 columns: not read")
+                            .arg(context.name)
+                            .arg(ReadRowCollector::maxColumns));
         return false;
     }
     return true;
 }
 
 bool JsonReader::readJson(const QByteArray &json, const InputReadContext &context,
-                          QStringList &header, QList<QStringList> &rows)
+                          QStringList &header, ReadRowCollector &rows)
 {
     const InputOptions &options = *context.options;
-    JsonRows out{header, rows, context, options.longOrWide != 0, {}, {}};
+    JsonRows out{header, rows, context, options.longOrWide != 0, {}, 0, {}};
+    // An array is read element by element, so that only one element's values are held at
+    // a time besides the rows.
+    std::vector<QByteArray> elements;
+    if (splitTopLevelArray(json, elements)) {
+        const size_t n = elements.size();
+        JsonItem item;
+        QString message;
+        size_t i = 0;
+        for (; i < n; ++i) {
+            if (i % 1024 == 0)
+                StructuredRows::progressOrStop(context, double(i) / double(n));
+            item = JsonItem();
+            if (!readJsonText(elements[i], item, &message))
+                break;
+            out.record(item, double(i) / n, 1.0 / n);
+        }
+        if (i == n)
+            return true;
+        // A faulty element: the whole text is read once more below for the message.
+        rows.discard();
+        header.clear();
+        out.columns.clear();
+    }
+    elements = std::vector<QByteArray>();
     JsonItem item;
     QString message;
     if (readJsonText(json, item, &message)) {
@@ -189,7 +292,6 @@ bool JsonReader::readJson(const QByteArray &json, const InputReadContext &contex
                 if (i % 1024 == 0)
                     StructuredRows::progressOrStop(context, double(i) / double(n));
                 out.record(item.members[i].value, double(i) / n, 1.0 / n);
-                // Each element is done with once laid out.
                 item.members[i].value = JsonItem();
             }
             return true;
@@ -223,9 +325,9 @@ bool JsonReader::readJson(const QByteArray &json, const InputReadContext &contex
 }
 
 bool JsonReader::readJsonLines(const QByteArray &json, const InputReadContext &context,
-                               QStringList &header, QList<QStringList> &rows)
+                               QStringList &header, ReadRowCollector &rows)
 {
-    JsonRows out{header, rows, context, context.options->longOrWide != 0, {}, {}};
+    JsonRows out{header, rows, context, context.options->longOrWide != 0, {}, 0, {}};
     // Lines end at CR LF, LF or CR; empty lines are not counted.
     std::vector<QByteArray> lines;
     int start = 0;
@@ -261,7 +363,6 @@ bool JsonReader::readJsonLines(const QByteArray &json, const InputReadContext &c
                                 .arg(failed ? error.errorString()
                                             : parsed ? QStringLiteral("object expected")
                                                      : message));
-            rows.clear();
             header.clear();
             return false;
         }

@@ -9,6 +9,8 @@
 #include <QList>
 #include <QStringList>
 
+class ReadRowCollector;
+
 class JsonReader : public InputReader
 {
 public:
@@ -16,9 +18,9 @@ public:
 
     // Reads the UTF-8 text into header and rows; false with a warning after a failure.
     static bool readJson(const QByteArray &json, const InputReadContext &context,
-                         QStringList &header, QList<QStringList> &rows);
+                         QStringList &header, ReadRowCollector &rows);
 
 private:
     static bool readJsonLines(const QByteArray &json, const InputReadContext &context,
-                              QStringList &header, QList<QStringList> &rows);
+                              QStringList &header, ReadRowCollector &rows);
 };
