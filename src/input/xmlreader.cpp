@@ -5,9 +5,13 @@
 #include "data/stringpool.h"
 #include "data/textutils.h"
 #include "input/inputoptions.h"
+#include "input/readrowcollector.h"
 #include "input/structuredrows.h"
+#include "input/textblocks.h"
+#include "graph/runstate.h"
 
 #include <QDomNode>
+#include <QVarLengthArray>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -27,6 +31,17 @@ QString cleaned(QStringView text, bool trim, bool simplify)
     if (simplify)
         whitespaceToSpaces(value);
     return value;
+}
+
+// The next token, giving the parser more text while it waits for it.
+QXmlStreamReader::TokenType nextToken(QXmlStreamReader &xml, const XmlReader::MoreText &more)
+{
+    for (;;) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token != QXmlStreamReader::Invalid
+            || xml.error() != QXmlStreamReader::PrematureEndOfDocumentError || !more())
+            return token;
+    }
 }
 
 QString pooled(const QString &text)
@@ -113,6 +128,35 @@ void flattenNode(FlattenState &state, const DataTreeNode *node, const QString &p
     }
 }
 
+// A record without text of its own whose children are leaves of distinct names gives one
+// row in either layout: its cells go straight to the collector. False for any other record.
+bool addFlatRecord(const DataTreeNode *record, XmlReader::Rows &out)
+{
+    if (!record->value().isEmpty())
+        return false;
+    const QList<DataTreeNode *> children = record->children();
+    QVarLengthArray<int, 32> indexes;
+    for (const DataTreeNode *child : children) {
+        if (child->hasChildren() || child->name().isEmpty())
+            return false;
+        const int index = out.column(child->name());
+        if (indexes.contains(index))
+            return false;
+        indexes.append(index);
+    }
+    QVarLengthArray<QString, 32> cells;
+    for (int i = 0; i < children.size(); ++i) {
+        const int index = indexes.at(i);
+        while (cells.size() <= index)
+            cells.append(QString());
+        cells[index] = children.at(i)->value();
+    }
+    for (const QString &cell : cells)
+        out.collector->addCell(cell.constData(), cell.size());
+    out.collector->endRow(out.records++);
+    return true;
+}
+
 } // namespace
 
 int XmlReader::Rows::column(const QString &name)
@@ -133,54 +177,85 @@ void XmlReader::clearXmlStringPool()
 bool XmlReader::read(TextBlocks &text, const InputReadContext &context) const
 {
     Dataset &dataset = *context.dataset;
+    const InputOptions &options = *context.options;
+    ReadRowCollector rows(dataset, false, false, options.ignoreEmptyRows);
     try {
-        bool stopped = false;
-        QString all = StructuredRows::gatherText(text, context, &stopped);
-        if (stopped) {
-            context.warning(StructuredRows::stoppedMessage(context.name));
-            return false;
-        }
-        if (all.isEmpty())
-            return false; // a NUL character or a read error, named by the caller
         Rows out;
-        const bool ok = readXml(all, context, out);
-        all.clear();
+        out.collector = &rows;
+        const bool ok = readXml(text, context, out);
         clearXmlStringPool();
-        if (!ok) {
+        if (text.foundNul() || text.hasError()) {
+            // The caller names the fault.
+            rows.discard();
             dataset.clear();
             return false;
         }
-        StructuredRows::fill(dataset, out.header, out.rows, context.options->ignoreEmptyRows);
+        if (!ok) {
+            rows.discard();
+            dataset.clear();
+            return false;
+        }
+        rows.finish();
+        if (out.header.isEmpty()) {
+            dataset.clear();
+        } else {
+            dataset.setColumnCount(out.header.size());
+            dataset.setHeader(out.header);
+        }
     } catch (const StructuredRows::Stopped &) {
         clearXmlStringPool();
+        rows.discard();
         dataset.clear();
         context.warning(StructuredRows::stoppedMessage(context.name));
         return false;
     } catch (const std::bad_alloc &) {
         clearXmlStringPool();
+        rows.discard();
         dataset.clear();
         context.warning(StructuredRows::tooBigMessage(context.name));
+        return false;
+    } catch (const ReadRowCollector::TooManyColumns &) {
+        clearXmlStringPool();
+        rows.discard();
+        dataset.clear();
+        context.warning(QStringLiteral("'%1' has more than %2 columns: not read")
+                            .arg(context.name)
+                            .arg(ReadRowCollector::maxColumns));
         return false;
     }
     return true;
 }
 
-bool XmlReader::readXml(const QString &text, const InputReadContext &context, Rows &out)
+bool XmlReader::readXml(TextBlocks &text, const InputReadContext &context, Rows &out)
 {
     const InputOptions &options = *context.options;
     const bool longLayout = options.longOrWide != 0;
-    QXmlStreamReader xml(text);
+    QXmlStreamReader xml;
+    text.rewind();
+    const MoreText more = [&text, &xml, &context]() {
+        const QStringView block = text.next();
+        if (block.isEmpty())
+            return false;
+        xml.addData(block.toString());
+        if (context.progress && !context.progress(text.charsRead()))
+            throw StructuredRows::Stopped{};
+        return true;
+    };
     // Entities of an internal DTD subset are expanded within a small budget; nothing is
     // ever fetched from outside.
     xml.setEntityExpansionLimit(10000);
-    const double size = qMax(1, text.size());
     const std::function<void()> progress = [&]() {
-        StructuredRows::progressOrStop(context, double(xml.characterOffset()) / size);
+        if (context.progress && !context.progress(text.charsRead()))
+            throw StructuredRows::Stopped{};
+        if (stopRequested)
+            throw StructuredRows::Stopped{};
     };
     int depth = 0;
     bool tooDeep = false;
-    while (!xml.atEnd()) {
-        const QXmlStreamReader::TokenType token = xml.readNext();
+    for (;;) {
+        const QXmlStreamReader::TokenType token = nextToken(xml, more);
+        if (token == QXmlStreamReader::Invalid || token == QXmlStreamReader::EndDocument)
+            break;
         if (token == QXmlStreamReader::EndElement) {
             --depth;
             continue;
@@ -194,16 +269,19 @@ bool XmlReader::readXml(const QString &text, const InputReadContext &context, Ro
         // A child element of the root: one record.
         std::unique_ptr<DataTreeNode> top(
             new DataTreeNode(nullptr, QString(), QString(), DataTreeNode::NoSourceType));
-        if (!xmlToTree(xml, top.get(), options.trimWhitespace, options.simplifyWhitespace,
-                       maxDepth)) {
+        if (!xmlToTree(xml, more, top.get(), options.trimWhitespace,
+                       options.simplifyWhitespace, maxDepth)) {
             tooDeep = !xml.hasError();
             break;
         }
-        QList<QStringList> rows{QStringList()};
-        flattenXmlTree(top.get(), out, rows, longLayout, progress);
+        if (!addFlatRecord(top->children().first(), out)) {
+            QList<QStringList> rows{QStringList()};
+            flattenXmlTree(top.get(), out, rows, longLayout, progress);
+            for (const QStringList &row : qAsConst(rows))
+                out.collector->appendRow(row, out.records++);
+        }
         top.reset();
-        out.rows.append(std::move(rows));
-        if (out.rows.size() % 256 == 0)
+        if (out.records % 256 == 0)
             progress();
     }
     if (tooDeep) {
@@ -220,12 +298,13 @@ bool XmlReader::readXml(const QString &text, const InputReadContext &context, Ro
     } else {
         return true;
     }
-    out = Rows();
+    out.header.clear();
+    out.columns.clear();
     return false;
 }
 
-bool XmlReader::xmlToTree(QXmlStreamReader &xml, DataTreeNode *parent, bool trim,
-                          bool simplify, int depthLeft)
+bool XmlReader::xmlToTree(QXmlStreamReader &xml, const MoreText &more, DataTreeNode *parent,
+                          bool trim, bool simplify, int depthLeft)
 {
     if (depthLeft <= 0)
         return false;
@@ -249,24 +328,23 @@ bool XmlReader::xmlToTree(QXmlStreamReader &xml, DataTreeNode *parent, bool trim
         attributeName.replace(QLatin1Char('.'), QLatin1Char('-'));
         if (!attributeName.startsWith(QLatin1Char('_')))
             attributeName.prepend(QLatin1Char('_'));
-        new DataTreeNode(node, pooled(attributeName),
-                         pooled(cleaned(attribute.value(), trim, simplify)),
+        new DataTreeNode(node, pooled(attributeName), cleaned(attribute.value(), trim, simplify),
                          QDomNode::AttributeNode);
     }
     QString value;
-    while (!xml.atEnd()) {
-        const QXmlStreamReader::TokenType token = xml.readNext();
-        if (token == QXmlStreamReader::EndElement)
+    for (;;) {
+        const QXmlStreamReader::TokenType token = nextToken(xml, more);
+        if (token == QXmlStreamReader::EndElement || token == QXmlStreamReader::Invalid)
             break;
         if (token == QXmlStreamReader::Characters) {
             if (!xml.isWhitespace())
                 value += cleaned(xml.text(), trim, simplify);
         } else if (token == QXmlStreamReader::StartElement) {
-            if (!xmlToTree(xml, node, trim, simplify, depthLeft - 1))
+            if (!xmlToTree(xml, more, node, trim, simplify, depthLeft - 1))
                 return false;
         }
     }
-    node->setValue(pooled(value));
+    node->setValue(value);
     return !xml.hasError();
 }
 

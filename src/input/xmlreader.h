@@ -14,6 +14,7 @@
 
 class DataTreeNode;
 class QXmlStreamReader;
+class ReadRowCollector;
 
 class XmlReader : public InputReader
 {
@@ -23,22 +24,26 @@ public:
     // Deepest nesting of elements read.
     static constexpr int maxDepth = 512;
 
-    // The header and rows being built by one read.
+    // The header being built by one read, and the collector of its rows.
     struct Rows {
         QStringList header;
         QHash<QString, int> columns;
-        QList<QStringList> rows;
+        ReadRowCollector *collector = nullptr;
+        qint64 records = 0;
         // Column index of name, added to the header when new.
         int column(const QString &name);
     };
 
-    // Reads the whole text, one record at a time; false with a warning after a parse error
-    // or for nesting deeper than maxDepth.
-    static bool readXml(const QString &text, const InputReadContext &context, Rows &out);
+    // Gives the parser the next block of text; false at the end of the text.
+    using MoreText = std::function<bool()>;
+
+    // Reads the text block by block, one record at a time; false with a warning after a
+    // parse error or for nesting deeper than maxDepth.
+    static bool readXml(TextBlocks &text, const InputReadContext &context, Rows &out);
     // Adds the tree of the element the reader stands on (a StartElement) under parent,
     // reading up to its end. False when the element nests deeper than depthLeft.
-    static bool xmlToTree(QXmlStreamReader &xml, DataTreeNode *parent, bool trim,
-                          bool simplify, int depthLeft);
+    static bool xmlToTree(QXmlStreamReader &xml, const MoreText &more, DataTreeNode *parent,
+                          bool trim, bool simplify, int depthLeft);
     // Adds the columns and values of node and everything below it to rows. progress is
     // called with nothing done in between (it may throw to stop).
     static void flattenXmlTree(const DataTreeNode *node, Rows &out, QList<QStringList> &rows,
