@@ -207,6 +207,25 @@ private slots:
         QCOMPARE(all, rows);
     }
 
+    // A pending header guess does not turn the names of a JSON read into a data row, even
+    // when the first record holds numbers only.
+    void namedColumnsResolveTheHeaderGuess()
+    {
+        const QString path = m_dir->filePath(QStringLiteral("numbers.json"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[{\"a\": 1, \"b\": 2}, {\"a\": 3, \"b\": 4}]");
+        file.close();
+        InputOptions options;
+        options.header = 2;
+        InputNode node(MediumFile, 1, FormatJson, QString(), path, QString(), DelimiterComma,
+                       QLatin1Char('*'), QStringLiteral("Automatic"), options, QString());
+        node.process(false, false);
+        QCOMPARE(node.header(), 1);
+        QCOMPARE(node.dataset()->columnNames(), (QStringList{"a", "b"}));
+        QCOMPARE(rowsText(node), QStringLiteral("1|2/3|4"));
+    }
+
     void vCardEscapes_data()
     {
         QTest::addColumn<QString>("value");
