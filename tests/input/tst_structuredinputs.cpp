@@ -7,6 +7,7 @@
 #include "input/fixedwidthreader.h"
 #include "input/inputnode.h"
 #include "input/inputoptions.h"
+#include "input/textblocks.h"
 #include "input/vcardreader.h"
 
 #include <QTemporaryDir>
@@ -61,7 +62,45 @@ private slots:
     }
     void cleanupTestCase() { setStandaloneSettings(nullptr); }
     void init() { resetGraphGlobals(); }
-    void cleanup() { setMemoryUsageReader({}); }
+    void cleanup()
+    {
+        setMemoryUsageReader({});
+        TextBlocks::setDefaultBlockSize(0);
+    }
+
+    // CR LF split between two blocks ends one line, not two.
+    void lineEndsAcrossBlocks_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("fixed width") << int(FormatFixedWidth) << "ab|c/de|f/gh|i";
+        QTest::newRow("plain text") << int(FormatPlainText) << "ab c/de f/gh i";
+        QTest::newRow("xml, one record per line")
+            << int(FormatXml) << "v/ab c/de f/gh i";
+    }
+
+    void lineEndsAcrossBlocks()
+    {
+        QFETCH(int, format);
+        QFETCH(QString, rows);
+        for (int size : {1, 2, 3, 5}) {
+            TextBlocks::setDefaultBlockSize(size);
+            const QString text = format == FormatXml
+                                     ? QStringLiteral("<r>\r\n<x><v>ab c</v></x>\r\n"
+                                                      "<x><v>de f</v></x>\r\n<x><v>gh i</v></x>"
+                                                      "\r\n</r>\r\n")
+                                     : QStringLiteral("ab c\r\nde f\r\ngh i\r\n");
+            auto node = pasted(format, text);
+            node->setIgnoreEmptyRows(false);
+            if (format == FormatXml)
+                node->setHeader(true);
+            node->process(false, false);
+            QString all = rowsText(*node);
+            if (node->dataset()->hasHeader())
+                all.prepend(node->dataset()->columnNames().join('|') + '/');
+            QVERIFY2(all == rows, qPrintable(QStringLiteral("block %1: %2").arg(size).arg(all)));
+        }
+    }
 
     // Repeated elements in the long layout multiply the rows (8^8 here from a text of a few
     // hundred characters): the memory check runs while they multiply and ends the read.
