@@ -25,11 +25,18 @@ constexpr qint64 copyReportInterval = 4096;
 
 QString cleaned(QStringView text, bool trim, bool simplify)
 {
-    QString value = text.toString();
     if (trim)
-        value = value.trimmed();
-    if (simplify)
-        whitespaceToSpaces(value);
+        text = text.trimmed();
+    QString value = text.toString();
+    if (simplify) {
+        // Most values hold no white space but plain spaces: spare them the rewrite.
+        const QChar *p = value.constData();
+        const QChar *end = p + value.size();
+        while (p < end && (p->unicode() == ' ' || !p->isSpace()))
+            ++p;
+        if (p < end)
+            whitespaceToSpaces(value);
+    }
     return value;
 }
 
