@@ -317,14 +317,20 @@ bool XmlReader::xmlToTree(QXmlStreamReader &xml, const MoreText &more, DataTreeN
         return false;
     QString name;
     if (parent->hasParent()) {
-        name = xml.name().toString();
-        name.replace(QLatin1Char('.'), QLatin1Char('-'));
-        int underscores = 0;
-        while (underscores < name.size() && name.at(underscores) == QLatin1Char('_'))
-            ++underscores;
-        name.remove(0, underscores);
+        const QStringView raw = xml.name();
+        if (!raw.startsWith(QLatin1Char('_')) && !raw.contains(QLatin1Char('.'))) {
+            // The common case: the pooled name, without a text of its own.
+            name = xmlStringPool().internView(raw);
+        } else {
+            name = raw.toString();
+            name.replace(QLatin1Char('.'), QLatin1Char('-'));
+            int underscores = 0;
+            while (underscores < name.size() && name.at(underscores) == QLatin1Char('_'))
+                ++underscores;
+            name = pooled(name.mid(underscores));
+        }
     }
-    auto *node = new DataTreeNode(parent, pooled(name), QString(), QDomNode::ElementNode);
+    auto *node = new DataTreeNode(parent, name, QString(), QDomNode::ElementNode);
     QXmlStreamAttributes attributes = xml.attributes();
     std::sort(attributes.begin(), attributes.end(),
               [](const QXmlStreamAttribute &a, const QXmlStreamAttribute &b) {
