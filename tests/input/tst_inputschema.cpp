@@ -205,8 +205,8 @@ private slots:
                  QDate::currentDate().toString(Qt::ISODate));
         // Where the file system keeps no creation time the value is empty, never 1970.
         const QString created = metaInfoValue("$(FileCreatedDateTime)", path, QString(), data);
-        QVERIFY2(created.isEmpty() || created.startsWith(QString::number(QDate::currentDate().year())),
-                 qPrintable(created));
+        const QString year = QString::number(QDate::currentDate().year());
+        QVERIFY2(created.isEmpty() || created.startsWith(year), qPrintable(created));
         QCOMPARE(metaInfoValue("$(FilePath)", m_dir->filePath("gone.csv"), QString(), data),
                  QStringLiteral("(file not found)"));
         QCOMPARE(metaInfoVariables(false).size(), 8);
@@ -265,7 +265,12 @@ private slots:
         QVERIFY(read->schema() == schema);
         std::unique_ptr<Node> clone(read->clone());
         QVERIFY(static_cast<InputNode*>(clone.get())->schema() == schema);
-        QCOMPARE(read->propertyRows(false).isEmpty(), false);
+        const QList<PropertyRow> rows = read->propertyRows(false);
+        const auto uses = std::find_if(rows.cbegin(), rows.cend(), [](const PropertyRow& row) {
+            return row.name == QLatin1String("Uses schema");
+        });
+        QVERIFY(uses != rows.cend());
+        QCOMPARE(uses->value, QStringLiteral("Yes"));
     }
 
     void commandLine_data()
