@@ -191,6 +191,13 @@ void DataTreeNode::fromJson(const QJsonValue &value, const QString &name, DataTr
     buildNodes(itemFromJsonValue(value), name, parent, {longLayout, trim, cleanWhitespace});
 }
 
+void DataTreeNode::fromJsonItem(const JsonItem &item, const QString &name,
+                                DataTreeNode *parent, bool longLayout, bool trim,
+                                bool cleanWhitespace)
+{
+    buildNodes(item, name, parent, {longLayout, trim, cleanWhitespace});
+}
+
 bool DataTreeNode::fromJsonText(const QByteArray &json, DataTreeNode *root, bool longLayout,
                                 bool trim, bool cleanWhitespace, QString *errorMessage)
 {

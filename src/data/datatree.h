@@ -11,6 +11,7 @@
 
 class QJsonValue;
 class StringPool;
+struct JsonItem;
 
 // One node of the tree that JSON and XML documents are read into and written from: a name, a
 // text value, the kind of source item and an ordered list of owned children. Deleting a node
@@ -82,6 +83,10 @@ public:
     // are interned in jsonStringPool().
     static void fromJson(const QJsonValue &value, const QString &name, DataTreeNode *parent,
                          bool longLayout, bool trim, bool cleanWhitespace);
+
+    // fromJson for a value already read by readJsonText (numbers keep their source text).
+    static void fromJsonItem(const JsonItem &item, const QString &name, DataTreeNode *parent,
+                             bool longLayout, bool trim, bool cleanWhitespace);
 
     // Parses a JSON document (UTF-8, an optional byte-order mark, any value at the top) and
     // lays it out under root as the JSON reader walks it: a top-level array becomes one

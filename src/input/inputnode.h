@@ -94,6 +94,8 @@ public:
     QString metaInfoColumnName() const { return m_options.metaInfoColumnName; }
     int longOrWide() const { return m_options.longOrWide; }
     bool watching() const { return m_options.watching; }
+    Schema schema() const { return m_options.schema; }
+    void setSchema(const Schema& schema) { m_options.schema = schema; }
     int filesRead() const { return m_filesRead; }
     int sheetsRead() const { return m_sheetsRead; }
     QStringList inputColumnNames() const { return m_inputColumnNames; }
@@ -147,6 +149,14 @@ public:
     // groups of n lines (a short last group dropped unless it is the only one).
     static QList<int> columnBoundaries(const QStringList& lines, int width);
     static QList<QStringList> groupLines(const QStringList& lines, int n);
+
+    // --- Schema and meta information (inputnode_schema.cpp) ---------------------------------
+    // Checks the dataset just read against the schema: true when it may be used (it may
+    // have been rebuilt to follow the schema), false on a schema error (left as read).
+    bool applySchema(Dataset& dataset);
+    // Places the expanded meta information text into a freshly read dataset; path is empty
+    // for pasted text.
+    void addMetaInfo(const QString& path, const QString& sheet, Dataset& dataset);
 
 signals:
     void sourceChanged(Node* node);

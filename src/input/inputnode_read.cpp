@@ -122,12 +122,19 @@ void InputNode::readFileOrClipboard()
 
     // A pending guess is resolved only by a read that gave rows: a failed or empty read
     // says nothing about the first line, which would otherwise be read as data from then on.
+    // Readers that name their columns themselves (JSON, XML, vCard) leave no guess to make.
+    if (m_options.header == 2 && ok && m_dataset.hasHeader())
+        m_options.header = 1;
     if (m_options.header == 2 && ok && m_dataset.hasRows())
         m_options.header = firstRowIsHeader() ? 1 : 0;
     m_dataset.setHasHeader(m_options.header == 1);
+    if (m_options.header != 1 && m_options.schema.inUse)
+        addWarning(QStringLiteral("Using a schema, but 'has header' not checked"));
     m_inputColumnNames = m_dataset.columnNames();
-    if (ok && m_options.metaInfoPosition != MetaNotAdded)
-        addWarning(QStringLiteral("Meta information columns are not supported yet"));
+    if (ok && !applySchema(m_dataset))
+        ok = false;
+    if (ok)
+        addMetaInfo(isFile() ? m_path : QString(), isFile() ? m_sheet : QString(), m_dataset);
     m_status = ok ? StatusDone : StatusError;
 }
 
@@ -252,6 +259,8 @@ bool InputNode::readWith(const InputReader& reader, Dataset& dataset, TextBlocks
     };
     context.warning = [this](const QString& line) { addWarning(line); };
     context.info = [this](const QStringList& lines) { addInfo(lines); };
+    context.fixedWidths = &m_options.fixedWidths;
+    context.fixedWidthLines = &m_fixedWidthLines;
     return reader.read(text, context);
 }
 

@@ -167,8 +167,7 @@ QList<PropertyRow> InputNode::propertyRows(bool /*toolTip*/)
     }
     rows << propertyRow(QStringLiteral("Meta information"),
                         metaInfoPositionName(m_options.metaInfoPosition));
-    // Schemas are not supported by this version of the input item.
-    rows << propertyRow(QStringLiteral("Uses schema"), yesNo(false));
+    rows << propertyRow(QStringLiteral("Uses schema"), yesNo(m_options.schema.inUse));
     if (!alias().isEmpty())
         rows << propertyRow(QStringLiteral("Alias"), alias());
     return rows;

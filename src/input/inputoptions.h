@@ -5,6 +5,7 @@
 
 #include "data/enumerationsio.h"
 #include "data/folderspec.h"
+#include "input/schema.h"
 
 #include <QList>
 #include <QString>
@@ -32,4 +33,5 @@ struct InputOptions {
     QString metaInfoColumnName = QStringLiteral("Meta Info");
     int longOrWide = WideMoreColumns;
     bool watching = false;
+    Schema schema;
 };

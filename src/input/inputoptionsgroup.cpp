@@ -4,6 +4,7 @@
 #include "input/excelinputoptions.h"
 #include "input/fixedwidthinputoptions.h"
 #include "input/jsoninputoptions.h"
+#include "input/schemainputoptions.h"
 
 const QList<const InputOptionsGroup *> &inputOptionsGroups()
 {
@@ -11,6 +12,8 @@ const QList<const InputOptionsGroup *> &inputOptionsGroups()
     static const FixedWidthInputOptions fixedWidth;
     static const ExcelInputOptions excel;
     static const JsonInputOptions json;
-    static const QList<const InputOptionsGroup *> groups = {&delimited, &fixedWidth, &excel, &json};
+    static const SchemaInputOptions schema;
+    static const QList<const InputOptionsGroup *> groups = {&delimited, &fixedWidth, &excel,
+                                                            &json, &schema};
     return groups;
 }

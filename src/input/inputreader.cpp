@@ -2,6 +2,11 @@
 
 #include "data/fileformat.h"
 #include "input/delimitedreader.h"
+#include "input/fixedwidthreader.h"
+#include "input/jsonreader.h"
+#include "input/textlinesreader.h"
+#include "input/vcardreader.h"
+#include "input/xmlreader.h"
 
 namespace
 {
@@ -13,6 +18,12 @@ struct ReaderRow {
 };
 
 const DelimitedReader delimitedReader;
+const FixedWidthReader fixedWidthFileReader(false);
+const FixedWidthReader fixedWidthTextReader(true);
+const JsonReader jsonReader;
+const XmlReader xmlReader;
+const VCardReader vCardReader;
+const TextLinesReader textLinesReader;
 
 // One row per format. Pasted text of a format without a text reader of its own is read as
 // delimited text (a spreadsheet's cells copied as tab-separated text, for one).
@@ -20,14 +31,14 @@ const ReaderRow readers[] = {
     {FormatDelimited, &delimitedReader, &delimitedReader},
     {FormatExcelXlsx, nullptr, &delimitedReader},
     {FormatExcelXls, nullptr, &delimitedReader},
-    {FormatFixedWidth, nullptr, nullptr},
-    {FormatJson, nullptr, nullptr},
-    {FormatXml, nullptr, nullptr},
-    {FormatVCard, nullptr, nullptr},
+    {FormatFixedWidth, &fixedWidthFileReader, &fixedWidthTextReader},
+    {FormatJson, &jsonReader, &jsonReader},
+    {FormatXml, &xmlReader, &xmlReader},
+    {FormatVCard, &vCardReader, &vCardReader},
     {FormatYaml, nullptr, &delimitedReader},
     {FormatHtml, nullptr, &delimitedReader},
     {FormatMarkdown, nullptr, &delimitedReader},
-    {FormatPlainText, nullptr, nullptr},
+    {FormatPlainText, &textLinesReader, &textLinesReader},
 };
 
 } // namespace

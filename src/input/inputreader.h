@@ -5,6 +5,7 @@
 // group.
 
 #include <QChar>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +30,9 @@ struct InputReadContext {
     std::function<bool(qint64 charsRead)> progress;
     std::function<void(const QString &line)> warning;
     std::function<void(const QStringList &lines)> info;
+    // Fixed width: the item's widths (replaced by a guess) and its sample lines; may be null.
+    QList<int> *fixedWidths = nullptr;
+    QStringList *fixedWidthLines = nullptr;
 };
 
 class InputReader

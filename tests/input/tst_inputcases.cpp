@@ -63,13 +63,23 @@ bool applyOption(InputNode& input, const QString& name, const QString& value)
         {"ignore_empty_rows", [](InputNode& i, int v) { i.setIgnoreEmptyRows(v != 0); }},
         {"ignore_empty_columns", [](InputNode& i, int v) { i.setIgnoreEmptyColumns(v != 0); }},
         {"ignore_repeated_delimiters",
-         [](InputNode& i, int v) { i.setIgnoreRepeatedDelimiters(v != 0); }}};
+         [](InputNode& i, int v) { i.setIgnoreRepeatedDelimiters(v != 0); }},
+        {"long", [](InputNode& i, int v) { i.setLongOrWide(v); }}};
     if (name == QLatin1String("encoding")) {
         input.setEncoding(value);
         return true;
     }
     if (name == QLatin1String("delimiter"))
         return delimiterOption(input, value);
+    if (name == QLatin1String("fixed_widths")) {
+        // Manual widths, comma-separated.
+        QList<int> widths;
+        for (const QString& width : value.split(QLatin1Char(',')))
+            widths.append(width.toInt());
+        input.setFixedWidthsMode(FixedWidthManual);
+        input.setFixedWidths(widths);
+        return true;
+    }
     if (!numeric.contains(name) || !ok)
         return false;
     numeric.value(name)(input, number);

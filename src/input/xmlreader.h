@@ -1,0 +1,52 @@
+#pragma once
+
+// The reader of XML input: every child element of the root element is a record, turned into
+// a data tree and laid out as rows (repeated elements as more columns, or as more rows).
+
+#include "input/inputreader.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class DataTreeNode;
+class QXmlStreamReader;
+class ReadRowCollector;
+
+class XmlReader : public InputReader
+{
+public:
+    bool read(TextBlocks &text, const InputReadContext &context) const override;
+
+    // Deepest nesting of elements read.
+    static constexpr int maxDepth = 512;
+
+    // The header being built by one read, and the collector of its rows.
+    struct Rows {
+        QStringList header;
+        QHash<QString, int> columns;
+        ReadRowCollector *collector = nullptr;
+        qint64 records = 0;
+        // Column index of name, added to the header when new.
+        int column(const QString &name);
+    };
+
+    // Gives the parser the next block of text; false at the end of the text.
+    using MoreText = std::function<bool()>;
+
+    // Reads the text block by block, one record at a time; false with a warning after a
+    // parse error or for nesting deeper than maxDepth.
+    static bool readXml(TextBlocks &text, const InputReadContext &context, Rows &out);
+    // Adds the tree of the element the reader stands on (a StartElement) under parent,
+    // reading up to its end. False when the element nests deeper than depthLeft.
+    static bool xmlToTree(QXmlStreamReader &xml, const MoreText &more, DataTreeNode *parent,
+                          bool trim, bool simplify, int depthLeft);
+    // Adds the columns and values of node and everything below it to rows. progress is
+    // called with nothing done in between (it may throw to stop).
+    static void flattenXmlTree(const DataTreeNode *node, Rows &out, QList<QStringList> &rows,
+                               bool longLayout, const std::function<void()> &progress);
+    static void clearXmlStringPool();
+};

@@ -1,0 +1,288 @@
+// Fixed-width guessing and cutting, and the JSON, XML, vCard and line readers as pasted text
+// reaches them; the whole-file cases live in the golden folders of the formats.
+
+#include "app/settings.h"
+#include "graph/memorylimit.h"
+#include "graph/runstate.h"
+#include "input/fixedwidthreader.h"
+#include "input/inputnode.h"
+#include "input/inputoptions.h"
+#include "input/textblocks.h"
+#include "input/vcardreader.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// The rows of the item's dataset, cells joined with "|", rows with "/".
+QString rowsText(const Node& node)
+{
+    QStringList rows;
+    const Dataset* data = node.dataset();
+    for (int r = 0; r < data->rowCount(); ++r)
+        rows << data->row(RowIndex(r)).join(QLatin1Char('|'));
+    return rows.join(QLatin1Char('/'));
+}
+
+// n lines "aN   bN" with the second column at position 5.
+QStringList twoColumnLines(int n)
+{
+    QStringList lines;
+    for (int i = 0; i < n; ++i)
+        lines << QStringLiteral("a%1   b%1").arg(i % 10);
+    return lines;
+}
+
+} // namespace
+
+class TstStructuredInputs : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<Settings> m_settings;
+
+    std::unique_ptr<InputNode> pasted(int format, const QString& text)
+    {
+        auto node = std::make_unique<InputNode>(format, text);
+        node->setHeader(false);
+        return node;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_settings = std::make_unique<Settings>(m_dir->filePath("quarrow.ini"));
+        setStandaloneSettings(m_settings.get());
+    }
+    void cleanupTestCase() { setStandaloneSettings(nullptr); }
+    void init() { resetGraphGlobals(); }
+    void cleanup()
+    {
+        setMemoryUsageReader({});
+        TextBlocks::setDefaultBlockSize(0);
+    }
+
+    // CR LF split between two blocks ends one line, not two.
+    void lineEndsAcrossBlocks_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("fixed width") << int(FormatFixedWidth) << "ab|c/de|f/gh|i";
+        QTest::newRow("plain text") << int(FormatPlainText) << "ab c/de f/gh i";
+        QTest::newRow("xml, one record per line")
+            << int(FormatXml) << "v/ab c/de f/gh i";
+    }
+
+    void lineEndsAcrossBlocks()
+    {
+        QFETCH(int, format);
+        QFETCH(QString, rows);
+        for (int size : {1, 2, 3, 5}) {
+            TextBlocks::setDefaultBlockSize(size);
+            const QString text = format == FormatXml
+                                     ? QStringLiteral("<r>\r\n<x><v>ab c</v></x>\r\n"
+                                                      "<x><v>de f</v></x>\r\n<x><v>gh i</v></x>"
+                                                      "\r\n</r>\r\n")
+                                     : QStringLiteral("ab c\r\nde f\r\ngh i\r\n");
+            auto node = pasted(format, text);
+            node->setIgnoreEmptyRows(false);
+            if (format == FormatXml)
+                node->setHeader(true);
+            node->process(false, false);
+            QString all = rowsText(*node);
+            if (node->dataset()->hasHeader())
+                all.prepend(node->dataset()->columnNames().join('|') + '/');
+            QVERIFY2(all == rows, qPrintable(QStringLiteral("block %1: %2").arg(size).arg(all)));
+        }
+    }
+
+    // Repeated elements in the long layout multiply the rows (8^8 here from a text of a few
+    // hundred characters): the memory check runs while they multiply and ends the read.
+    void longXmlStopsAtMemoryLimit()
+    {
+        QString record = QStringLiteral("<x>");
+        for (char group = 'a'; group <= 'h'; ++group) {
+            for (int i = 0; i < 8; ++i)
+                record += QStringLiteral("<%1>%2</%1>").arg(QChar(group)).arg(i);
+        }
+        record += QStringLiteral("</x>");
+        int reads = 0;
+        setMemoryUsageReader([&reads]() { return ++reads > 3 ? 1000.0 : 0.0; });
+        auto node = pasted(FormatXml, QStringLiteral("<r>") + record + QStringLiteral("</r>"));
+        node->setLongOrWide(LongMoreRows);
+        node->process(false, false);
+        QVERIFY(memoryLimitReached());
+        QCOMPARE(node->status(), int(StatusError));
+        QVERIFY(node->dataset()->hasNoRows() && node->dataset()->hasNoColumns());
+    }
+
+    void guessWidths_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QList<int>>("widths");
+        QTest::newRow("ten lines, groups of 2") << twoColumnLines(10) << QList<int>{5, 2};
+        QStringList withBlanks = twoColumnLines(21);
+        for (int i : {3, 8, 12, 19})
+            withBlanks.insert(i, QStringLiteral("   "));
+        QTest::newRow("25 lines with 4 blank") << withBlanks << QList<int>{5, 2};
+        QStringList uneven = twoColumnLines(4);
+        uneven[1] = QStringLiteral("a1");
+        QTest::newRow("column empty in one line of a group") << uneven << QList<int>{5, 2};
+        // One group (of 2) disagrees with the four others: the majority layout wins.
+        QStringList outvoted = twoColumnLines(10);
+        outvoted[0] = QStringLiteral("a0 x b0");
+        outvoted[1] = QStringLiteral("a1 x b1");
+        QTest::newRow("majority layout") << outvoted << QList<int>{5, 2};
+        QTest::newRow("all blank: one column of width 0")
+            << QStringList{QStringLiteral("  "), QString()} << QList<int>{0};
+        QTest::newRow("no lines") << QStringList() << QList<int>();
+    }
+
+    void guessWidths()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QList<int>, widths);
+        QCOMPARE(FixedWidthReader::guessFixedWidths(lines), widths);
+    }
+
+    // Manual mode without widths guesses once and keeps the guess, without the information
+    // line; the automatic mode names the guess.
+    void manualWithoutWidthsKeepsGuess()
+    {
+        auto node = pasted(FormatFixedWidth, QStringLiteral("ab  cd\nef  gh\n"));
+        node->setFixedWidthsMode(FixedWidthManual);
+        node->process(false, false);
+        QCOMPARE(node->status(), int(StatusDone));
+        QCOMPARE(node->fixedWidths(), (QList<int>{4, 2}));
+        QCOMPARE(rowsText(*node), QStringLiteral("ab|cd/ef|gh"));
+        QVERIFY(node->info().filter(QStringLiteral("Columns=Automatic")).isEmpty());
+
+        node->setClipboardText(QStringLiteral("abcdef\n"));
+        node->process(false, false);
+        QCOMPARE(node->fixedWidths(), (QList<int>{4, 2}));
+        QCOMPARE(rowsText(*node), QStringLiteral("abcd|ef"));
+    }
+
+    // Empty lines go before ignored rows are counted; sample lines stop at 50 plus a count.
+    void ignoredRowsAndSampleLines()
+    {
+        QStringList lines{QString(), QStringLiteral("skip1"), QString(), QStringLiteral("skip2"),
+                          QStringLiteral("skip3")};
+        lines << twoColumnLines(60);
+        auto node = pasted(FormatFixedWidth, lines.join(QLatin1Char('\n')));
+        node->setFixedWidthsMode(FixedWidthManual);
+        node->setFixedWidths({5, 2});
+        node->setIgnoredRows(3);
+        node->process(false, false);
+        QCOMPARE(node->dataset()->rowCount(), 60);
+        QCOMPARE(node->dataset()->row(RowIndex(0)).join('|'), QStringLiteral("a0|b0"));
+        const QStringList sample = node->fixedWidthLines();
+        QCOMPARE(sample.size(), 51);
+        QCOMPARE(sample.first(), QStringLiteral("a0   b0"));
+        QCOMPARE(sample.last(), QStringLiteral("(+10 more rows)"));
+    }
+
+    void pastedText_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("longOrWide");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("json object") << int(FormatJson) << "{\"a\": 1, \"b\": [2, 3]}"
+                                     << int(WideMoreColumns) << int(StatusDone)
+                                     << "a|b.0|b.1/1|2|3";
+        QTest::newRow("json object, long") << int(FormatJson) << "{\"a\": 1, \"b\": [2, 3]}"
+                                           << int(LongMoreRows) << int(StatusDone)
+                                           << "a|b/1|2/1|3";
+        QTest::newRow("json blank text") << int(FormatJson) << "  \n " << 0
+                                         << int(StatusError) << "";
+        QTest::newRow("json too deep")
+            << int(FormatJson) << QString(5000, QLatin1Char('[')) + QString(5000, ']') << 0
+            << int(StatusError) << "";
+        QTest::newRow("xml") << int(FormatXml) << "<r><x><a>1</a><b>2</b></x><x><a>3</a></x></r>"
+                             << 0 << int(StatusDone) << "a|b/1|2/3|";
+        QTest::newRow("xml nested too deeply")
+            << int(FormatXml)
+            << "<r><x>" + QString("<y>").repeated(2000) + QString("</y>").repeated(2000)
+                   + "</x></r>"
+            << 0 << int(StatusError) << "";
+        QTest::newRow("vcard blank text") << int(FormatVCard) << " \n" << 0 << int(StatusError)
+                                          << "";
+        QTest::newRow("plain text") << int(FormatPlainText) << "x\n\ny" << 0 << int(StatusDone)
+                                    << "x/y";
+        QTest::newRow("fixed width") << int(FormatFixedWidth) << "ab cd\r\nef gh\r\n" << 0
+                                     << int(StatusDone) << "ab|cd/ef|gh";
+    }
+
+    void pastedText()
+    {
+        QFETCH(int, format);
+        QFETCH(QString, text);
+        QFETCH(int, longOrWide);
+        QFETCH(int, status);
+        QFETCH(QString, rows);
+        auto node = pasted(format, text);
+        node->setLongOrWide(longOrWide);
+        // JSON, XML and vCard name their columns: the header is read with the data.
+        if (format == FormatJson || format == FormatXml)
+            node->setHeader(true);
+        node->process(false, false);
+        QVERIFY2(node->status() == status, qPrintable(node->warnings().join(" | ")));
+        if (status == StatusError) {
+            QVERIFY(!node->warnings().isEmpty());
+            QVERIFY(node->dataset()->hasNoColumns());
+            return;
+        }
+        QString all = rowsText(*node);
+        if (node->dataset()->hasHeader())
+            all.prepend(node->dataset()->columnNames().join('|') + '/');
+        QCOMPARE(all, rows);
+    }
+
+    // A pending header guess does not turn the names of a JSON read into a data row, even
+    // when the first record holds numbers only.
+    void namedColumnsResolveTheHeaderGuess()
+    {
+        const QString path = m_dir->filePath(QStringLiteral("numbers.json"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[{\"a\": 1, \"b\": 2}, {\"a\": 3, \"b\": 4}]");
+        file.close();
+        InputOptions options;
+        options.header = 2;
+        InputNode node(MediumFile, 1, FormatJson, QString(), path, QString(), DelimiterComma,
+                       QLatin1Char('*'), QStringLiteral("Automatic"), options, QString());
+        node.process(false, false);
+        QCOMPARE(node.header(), 1);
+        QCOMPARE(node.dataset()->columnNames(), (QStringList{"a", "b"}));
+        QCOMPARE(rowsText(node), QStringLiteral("1|2/3|4"));
+    }
+
+    void vCardEscapes_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("decoded");
+        QTest::newRow("comma") << "Main St\\, 5" << "Main St, 5";
+        QTest::newRow("semicolon and backslash") << "a\\;b\\\\c" << "a;b\\c";
+        QTest::newRow("line break") << "a\\nb\\Nc" << "a\nb\nc";
+        QTest::newRow("other escape kept") << "a\\tb" << "a\\tb";
+        QTest::newRow("trailing backslash") << "a\\" << "a\\";
+    }
+
+    void vCardEscapes()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, decoded);
+        QCOMPARE(VCardReader::decodeValue(value), decoded);
+    }
+};
+
+QTEST_MAIN(TstStructuredInputs)
+#include "tst_structuredinputs.moc"
