@@ -344,14 +344,14 @@ void TstItemPane::tabKeptAcrossItems()
     AutoRunHooks hooks;
     PaneFixture f;
     TransformItemWidget* panel = f.show(f.first);
-    QCOMPARE(panel->currentTabText(), QStringLiteral("Warnings"));
+    QCOMPARE(panel->currentTabText(), QStringLiteral("Data"));
     panel->selectTabByText(QStringLiteral("Details"));
     QCOMPARE(f.pane.lastTabName(), QStringLiteral("Details"));
     QCOMPARE(f.show(f.second)->currentTabText(), QStringLiteral("Details"));
     // A title the next panel lacks falls back to the first tab.
     f.pane.itemWidget()->tabs()->setTabText(1, QStringLiteral("Renamed"));
     f.pane.itemWidget()->selectTabByText(QStringLiteral("Renamed"));
-    QCOMPARE(f.show(f.first)->currentTabText(), QStringLiteral("Warnings"));
+    QCOMPARE(f.show(f.first)->currentTabText(), QStringLiteral("Data"));
 }
 
 void TstItemPane::escapeLeavesFullScreen()
