@@ -71,6 +71,7 @@ public:
     // --- data tools of the Data tab (each adds its widgets to `layout`) ---
     void addClipboardButton(QBoxLayout *layout);
     void addWhitespaceButton(QBoxLayout *layout);
+    void addRowValuesButton(QBoxLayout *layout);
     void addFilterControls(QBoxLayout *layout);
     void addScrollButtons(QBoxLayout *layout);
     // The table of the item's dataset, compared with the dataset of its only upstream item.
@@ -129,6 +130,7 @@ public:
     QVBoxLayout *dataTabLayout() const { return m_dataTabLayout; }
     QToolButton *clipboardButton() const { return m_clipboardButton; }
     QToolButton *whitespaceButton() const { return m_whitespaceButton; }
+    QToolButton *rowValuesButton() const { return m_rowValuesButton; }
     QToolButton *filterButton() const { return m_filterButton; }
     DelayedFilterEdit *filterEdit() const { return m_filterEdit; }
     QComboBox *filterModeCombo() const { return m_filterModeCombo; }
@@ -178,6 +180,8 @@ public slots:
     void onScrollDown();
     void onScrollBottom();
     void onUpdateDataScrollButtons();
+    void onShowSelectedRowData();
+    void onUpdateRowValuesButtonStatus();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -201,6 +205,7 @@ protected:
     QToolButton *m_runButton = nullptr;
     QToolButton *m_clipboardButton = nullptr;
     QToolButton *m_whitespaceButton = nullptr;
+    QToolButton *m_rowValuesButton = nullptr;
     QToolButton *m_filterButton = nullptr;
     DelayedFilterEdit *m_filterEdit = nullptr;
     QComboBox *m_filterModeCombo = nullptr;

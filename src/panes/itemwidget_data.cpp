@@ -80,6 +80,35 @@ void ItemWidget::addWhitespaceButton(QBoxLayout *layout)
     layout->addWidget(m_whitespaceButton);
 }
 
+void ItemWidget::addRowValuesButton(QBoxLayout *layout)
+{
+    m_rowValuesButton = addToolButton(
+        QStringLiteral("row@2x.png"),
+        tr("Show row values in the selected row (or row 1, if no row selected).\nYou can also "
+           "double click the row header.\nNot affected by filtering of the data table."));
+    connect(m_rowValuesButton, &QToolButton::clicked, this, &ItemWidget::onShowSelectedRowData);
+    layout->addWidget(m_rowValuesButton);
+}
+
+void ItemWidget::onShowSelectedRowData()
+{
+    if (!m_dataView || !m_dataView->selectionModel())
+        return;
+    const QModelIndexList rows = m_dataView->selectionModel()->selectedRows();
+    if (rows.size() == 1)
+        m_dataView->showRowValues(rows.first().row());
+    else if (m_dataView->model()->rowCount() > 0)
+        m_dataView->showRowValues(0);
+}
+
+void ItemWidget::onUpdateRowValuesButtonStatus()
+{
+    if (!m_dataView || !m_rowValuesButton)
+        return;
+    const Dataset *data = m_item ? m_item->dataset() : nullptr;
+    m_rowValuesButton->setEnabled(m_item && m_item->isFinished() && data && data->hasRows());
+}
+
 void ItemWidget::addFilterControls(QBoxLayout *layout)
 {
     m_filterButton =

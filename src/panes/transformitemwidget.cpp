@@ -153,6 +153,7 @@ void TransformItemWidget::updateDataButtons()
         if (button)
             button->setEnabled(ready);
     }
+    onUpdateRowValuesButtonStatus();
 }
 
 void TransformItemWidget::onParameterChange(ParameterWidget *sender, bool startTimer)
@@ -193,6 +194,9 @@ void TransformItemWidget::optionsChanged(bool startTimer)
         return;
     updateOptionStates();
     refresh();
+    // The data table's refresh may let pending events through as well.
+    if (!self || !m_item)
+        return;
     emit nodeStatusChanged();
     emit changeNeedsSave();
     Transform *transform = m_transformItem->transform();

@@ -176,8 +176,16 @@ QVariant DataTableModel::data(const QModelIndex &index, int role) const
     const int row = index.row();
     const int column = index.column();
     switch (role) {
-    case Qt::DisplayRole:
-        return shownText(m_dataset, row, column);
+    case Qt::DisplayRole: {
+        // A cell of megabytes would be measured and elided in full at every paint; the
+        // table never shows more than a screenful of it.
+        QString text = m_dataset->cell(RowIndex(row), ColumnIndex(column));
+        if (text.size() > MaxShownLength)
+            text = elideText(text, MaxShownLength);
+        if (m_showWhitespace)
+            showInvisibleChars(text);
+        return text;
+    }
     case Qt::ToolTipRole: {
         if (verifyShown())
             return plainToolTip(

@@ -24,6 +24,8 @@ public:
     // Above these the table is not shown (exactly the limit still is).
     static constexpr int MaxColumns = 100000;
     static constexpr int MaxRows = 10000000;
+    // Longer cell texts are shown cut (with "…"); copies and dialogs read the whole text.
+    static constexpr int MaxShownLength = 10000;
 
     // `node` and `inputDataset` may be null; `dataset` never is.
     DataTableModel(QObject *parent, const Dataset *dataset, Node *node,

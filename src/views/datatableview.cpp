@@ -16,7 +16,6 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QToolTip>
@@ -24,7 +23,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <memory>
 
 namespace {
 
@@ -67,6 +65,8 @@ DataTableView::DataTableView(QWidget *parent, bool offerFilterActions)
             &DataTableView::onHorizontalHeaderRightClicked);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
             &DataTableView::onHeaderSectionResized);
+    connect(verticalHeader(), &QHeaderView::sectionDoubleClicked, this,
+            &DataTableView::onVerticalHeaderDoubleClicked);
     connect(this, &QTableView::doubleClicked, this, &DataTableView::onDoubleClicked);
     if (QCoreApplication *app = QCoreApplication::instance())
         app->installEventFilter(this);
@@ -90,7 +90,7 @@ void DataTableView::refresh()
     if (!m_model)
         return;
     BusyCursor busy;
-    auto blocker = std::make_unique<UpdateBlocker>(this);
+    UpdateBlocker blocker(this);
     if (m_scrollRestoreArmed && m_model->node() && m_model->nodeStatus() == 0) {
         m_savedHorizontalScroll = horizontalScrollBar() ? horizontalScrollBar()->value() : 0;
         m_savedVerticalScroll = verticalScrollBar() ? verticalScrollBar()->value() : 0;
@@ -105,15 +105,10 @@ void DataTableView::refresh()
     updateGeometry();
     resizeColumns();
     if (m_model->node() && m_model->nodeStatus() == 2) {
-        // Pending events let the scroll bars take the new ranges; they may also delete this
-        // view (the panel being closed), so the updates are switched on again beforehand and
-        // nothing of the view is touched once it is gone.
-        blocker.reset();
-        QPointer<DataTableView> self(this);
-        QCoreApplication::processEvents();
-        if (!self || !m_model)
-            return;
-        blocker = std::make_unique<UpdateBlocker>(this);
+        // The scroll bars take the ranges of the reset table here, without letting pending
+        // events through: those may delete the panel that holds this view while one of its
+        // widgets is still in the middle of a click.
+        updateGeometries();
         horizontalScrollBar()->setValue(m_savedHorizontalScroll);
         verticalScrollBar()->setValue(m_savedVerticalScroll);
         m_scrollRestoreArmed = true;

@@ -66,12 +66,20 @@ public:
     // the too-large text...), or empty when the table is shown.
     QString placeholderText() const;
 
+    // The single-value dialog of the current cell; nothing without one.
+    void showValue();
+    // The row values dialog of the 0-based row; nothing outside the rows.
+    void showRowValues(int row);
+
 signals:
     void changeMessage(const QString &message);
     void selectedDataCellsChanged();
     void filterRowColContains(const QString &text, bool rows);
 
 public slots:
+    void onVerticalHeaderDoubleClicked(int row) { showRowValues(row); }
+    void onShowRowData();
+    void onShowValue() { showValue(); }
     void onHorizontalHeaderRightClicked(const QPoint &pos);
     void onVerticalHeaderRightClicked(const QPoint &pos);
     void onCopySelectedWithHeader() { copySelected(true, true); }

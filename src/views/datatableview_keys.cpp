@@ -5,6 +5,8 @@
 #include "data/dataset.h"
 #include "data/textutils.h"
 #include "views/datatablemodel.h"
+#include "views/rowvaluesdialog.h"
+#include "views/valuedialog.h"
 #include "widgets/balloontip.h"
 
 #include <QApplication>
@@ -18,6 +20,9 @@ void DataTableView::keyPressEvent(QKeyEvent *event)
 {
     // Matched on the key alone, so that Ctrl+C copies like C.
     switch (event->key()) {
+    case Qt::Key_Space:
+        showValue();
+        return;
     case Qt::Key_C:
         copySelected(true, true);
         return;
@@ -101,6 +106,9 @@ void DataTableView::mouseReleaseEvent(QMouseEvent *event)
                            &DataTableView::onFilterColContains);
         }
     }
+    menu.addAction(tr("Show &Value...") + QStringLiteral("\tSpace"), this,
+                   &DataTableView::onShowValue)
+        ->setEnabled(selectionModel() && selectionModel()->hasSelection());
     menu.exec(viewport()->mapToGlobal(event->pos()));
 }
 
@@ -116,6 +124,8 @@ void DataTableView::onVerticalHeaderRightClicked(const QPoint &pos)
 {
     m_clickedRow = verticalHeader()->logicalIndexAt(pos);
     QMenu menu(this);
+    menu.addAction(tr("Show &Row Values"), this, &DataTableView::onShowRowData)
+        ->setEnabled(m_clickedRow != -1);
     addCopyActions(&menu, true);
     menu.exec(verticalHeader()->mapToGlobal(pos));
 }
@@ -138,6 +148,28 @@ void DataTableView::onFilterColContains()
     const QString text = m_model->cellText(single.row(), single.column());
     if (!text.isEmpty())
         emit filterRowColContains(text, false);
+}
+
+void DataTableView::onShowRowData()
+{
+    if (m_clickedRow != -1)
+        showRowValues(m_clickedRow);
+}
+
+void DataTableView::showValue()
+{
+    if (!m_model || !currentIndex().isValid())
+        return;
+    ValueDialog dialog(this, m_model, currentIndex());
+    dialog.exec();
+}
+
+void DataTableView::showRowValues(int row)
+{
+    if (!m_model || row < 0 || row >= m_model->rowCount())
+        return;
+    RowValuesDialog dialog(this, m_model, row);
+    dialog.exec();
 }
 
 void DataTableView::onDoubleClicked(const QModelIndex &index)

@@ -85,7 +85,7 @@ private slots:
     void filter();
     void changeMessage();
     void scrollKeptAcrossRerun();
-    void refreshSurvivesDeletion();
+    void refreshRunsNoPendingEvents();
     void drilldownDialogLabelsSourceRows();
 
 private:
@@ -527,16 +527,18 @@ void TestDataTableView::scrollKeptAcrossRerun()
     QCOMPARE(view.horizontalScrollBar()->value(), 20);
 }
 
-void TestDataTableView::refreshSurvivesDeletion()
+void TestDataTableView::refreshRunsNoPendingEvents()
 {
     StubItem item(makeDataset({{"1"}}));
     item.setStatus(2, false);
     QPointer<DataTableView> view = new DataTableView(nullptr, true);
     view->setDataset(item.dataset(), &item, nullptr);
-    // A handler run by the pending events deletes the view, as closing a panel does.
+    // A handler waiting in the queue deletes the view, as closing a panel does; the refresh
+    // must not run it while the caller is still using the view.
     QTimer::singleShot(0, view.data(), [&view] { delete view.data(); });
     view->refresh();
-    QVERIFY(view.isNull());
+    QVERIFY(!view.isNull());
+    QTRY_VERIFY(view.isNull());
 }
 
 void TestDataTableView::drilldownDialogLabelsSourceRows()
