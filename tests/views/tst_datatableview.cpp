@@ -1,6 +1,8 @@
 #include "views/datatablemodel.h"
 #include "views/datatableview.h"
+#include "views/datapreviewdialog.h"
 #include "views/drilldowndialog.h"
+#include "views/drilldownduplicatesdialog.h"
 
 #include "data/dataset.h"
 #include "data/textutils.h"
@@ -21,6 +23,7 @@
 #include <QPointer>
 #include <QTextDocument>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -87,6 +90,8 @@ private slots:
     void scrollKeptAcrossRerun();
     void refreshRunsNoPendingEvents();
     void drilldownDialogLabelsSourceRows();
+    void duplicatesSortByCount();
+    void previewClosesOnItsKey();
 
 private:
     ScratchSettings m_settings;
@@ -553,6 +558,47 @@ void TestDataTableView::drilldownDialogLabelsSourceRows()
     DataTableModel *model = dialog.tableView()->dataTableModel();
     QCOMPARE(model->headerData(2, Qt::Vertical).toString(), QStringLiteral("18"));
     QCOMPARE(model->columnName(0), QStringLiteral("n"));
+}
+
+void TestDataTableView::duplicatesSortByCount()
+{
+    Dataset source;
+    source.setColumnCount(1);
+    for (int r = 0; r < 20; ++r)
+        source.appendRow({QString::number(r)});
+    source.setHeader({"n"});
+    QMap<QString, QList<RowIndex>> duplicates;
+    for (int r = 0; r < 10; ++r)
+        duplicates[QStringLiteral("ten")].append(RowIndex(r));
+    for (int r = 10; r < 19; ++r)
+        duplicates[QStringLiteral("nine")].append(RowIndex(r));
+    duplicates[QStringLiteral("two")] = {RowIndex(3), RowIndex(30)};
+    DrilldownDuplicatesDialog dialog(nullptr, &source, duplicates);
+    QTreeWidget *tree = dialog.treeWidget();
+    QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("ten"));
+    QCOMPARE(tree->topLevelItem(1)->text(0), QStringLiteral("nine"));
+    QCOMPARE(tree->topLevelItem(2)->text(0), QStringLiteral("two"));
+    QCOMPARE(dialog.tableView()->placeholderText(), QStringLiteral("Select a duplicate value"));
+    // Rows outside the source are passed over.
+    tree->topLevelItem(2)->setSelected(true);
+    QCOMPARE(rowTexts(dialog.dataset()), QStringList{"3"});
+    QCOMPARE(dialog.tableView()->dataTableModel()->headerData(0, Qt::Vertical).toString(),
+             QStringLiteral("4"));
+    tree->clearSelection();
+    QCOMPARE(dialog.dataset().rowCount(), 0);
+}
+
+void TestDataTableView::previewClosesOnItsKey()
+{
+    const Dataset data = makeDataset({{"1"}});
+    for (const Qt::Key key : {Qt::Key_NumberSign, Qt::Key_Equal}) {
+        DataPreviewDialog dialog(nullptr, QPoint(10, 10), QStringLiteral("sales (1 x 1)"), &data);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("sales (1 x 1) - Data Preview"));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QTest::keyClick(&dialog, key);
+        QVERIFY(!dialog.isVisible());
+    }
 }
 
 QTEST_MAIN(TestDataTableView)
