@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -100,6 +101,8 @@ private slots:
     void filterControls();
     void cellMenuFilter();
     void compareRow();
+    void clipboardAsksFromMillionCells_data();
+    void clipboardAsksFromMillionCells();
     void exportHeaderOnly_data();
     void exportHeaderOnly();
     void exportFailureNamesPath();
@@ -204,6 +207,36 @@ void TstItemWidgetData::compareRow()
     QCOMPARE(f.panel->changeMessageLabel()->text(), QStringLiteral("'3'->'30'"));
     compare->setChecked(false);
     QVERIFY(f.panel->changeMessageLabel()->text().isEmpty());
+}
+
+void TstItemWidgetData::clipboardAsksFromMillionCells_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("1,000 x 1,000") << 1000 << true;
+    QTest::newRow("999 x 1,000") << 999 << false;
+}
+
+void TstItemWidgetData::clipboardAsksFromMillionCells()
+{
+    QFETCH(int, rows);
+    QFETCH(bool, asks);
+    AutoRunHooks hooks;
+    DataFixture f;
+    Dataset *data = f.item->dataset();
+    data->setColumnCount(1000);
+    data->setRowCount(rows);
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    QString message;
+    readNextMessageBox(&message);
+    f.panel->onClickedClipboard();
+    QCOMPARE(!message.isEmpty(), asks);
+    // A cancelled question copies nothing; otherwise the whole dataset is copied.
+    const QString text = QApplication::clipboard()->text();
+    QCOMPARE(text == QStringLiteral("before"), asks);
+    if (!asks)
+        QCOMPARE(text.count(QLatin1Char('\n')), rows); // header and rows, no final break
+    QCoreApplication::processEvents();
 }
 
 void TstItemWidgetData::exportHeaderOnly_data()
