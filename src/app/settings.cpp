@@ -50,6 +50,7 @@ const char *const KeyPreviousPath = "previous_path";
 const char *const KeyLocale = "locale";
 const char *const KeyWarnOnLocaleChange = "warn_on_locale_change";
 const char *const KeyCopyDataAs = "copy_data_as";
+const char *const KeyFilterDataIndex = "filter_data_index";
 const char *const KeyUseNativeFileDialogs = "use_native_file_dialogs";
 const char *const KeyDefaultOutputExtension = "default_output_extension";
 const char *const KeyDefaultExportExtension = "default_export_extension";
@@ -492,6 +493,16 @@ int Settings::copyDataAs()
 void Settings::setCopyDataAs(int code)
 {
     setCachedValue(key(KeyCopyDataAs), code);
+}
+
+int Settings::filterDataIndex()
+{
+    return cachedValue(key(KeyFilterDataIndex), 0).toInt();
+}
+
+void Settings::setFilterDataIndex(int index)
+{
+    setCachedValue(key(KeyFilterDataIndex), index);
 }
 
 // --- files ---

@@ -136,6 +136,9 @@ public:
     // CopyDataAs code.
     int copyDataAs();
     void setCopyDataAs(int code);
+    // Mode of the data table filter of the panels (0 column name, 1 row data, 2 column data).
+    int filterDataIndex();
+    void setFilterDataIndex(int index);
 
     // --- files ---
     bool useNativeFileDialogs() const;

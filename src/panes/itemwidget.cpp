@@ -2,11 +2,13 @@
 
 #include "app/application.h"
 #include "app/globals.h"
+#include "app/settings.h"
 #include "editors/parameterwidget.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
 #include "graph/runstate.h"
 #include "graph/undohooks.h"
+#include "views/datatableview.h"
 #include "widgets/busycursor.h"
 #include "widgets/delayededitplaintextedit.h"
 #include "widgets/headerlabel.h"
@@ -135,6 +137,8 @@ void ItemWidget::onFocusChanged(QWidget *old, QWidget *now)
 
 ItemWidget::~ItemWidget()
 {
+    if (m_filterModeCombo && settings())
+        settings()->setFilterDataIndex(m_filterModeCombo->currentIndex());
     m_item = nullptr;
 }
 
@@ -176,6 +180,11 @@ void ItemWidget::addTabs()
         layout->addWidget(content);
         return m_tabs->addTab(page, title);
     };
+    auto *dataPage = new QWidget(m_tabs);
+    m_dataTabLayout = new QVBoxLayout(dataPage);
+    m_dataTabLayout->setSpacing(4);
+    m_dataTabLayout->setContentsMargins(1, 1, 1, 1);
+    m_tabs->addTab(dataPage, tr("Data"));
     m_warningsEdit = new QPlainTextEdit();
     m_warningsEdit->setReadOnly(true);
     m_warningsEdit->setToolTip(tr("Warnings from the most recent processing."));
@@ -347,6 +356,13 @@ void ItemWidget::refresh()
     if (!m_item)
         return;
     BusyCursor busy;
+    if (m_dataView) {
+        // The view's refresh runs pending events, which may delete this panel or its item.
+        QPointer<ItemWidget> self(this);
+        m_dataView->refresh();
+        if (!self || !m_item)
+            return;
+    }
     UpdateBlocker blocker(this);
     updateStatusText();
     updateSizeText();
@@ -356,6 +372,7 @@ void ItemWidget::refresh()
     updateGeometry();
     updateDataButtons();
     updateEnabled();
+    onUpdateDataScrollButtons();
 }
 
 void ItemWidget::nodeParameterChanged(Node *) {}

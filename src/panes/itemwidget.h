@@ -6,7 +6,10 @@
 #include <QPointer>
 #include <QString>
 
+class DataTableView;
 class DelayedEditPlainTextEdit;
+class DelayedFilterEdit;
+class QComboBox;
 class HeaderLabel;
 class HelpButton;
 class LabelWithEllipsis;
@@ -65,6 +68,22 @@ public:
     void addStatusRow(QBoxLayout *layout);
     // The run button into `layout`; its tool tip is the subclass's.
     void addRunButton(QBoxLayout *layout);
+    // --- data tools of the Data tab (each adds its widgets to `layout`) ---
+    void addClipboardButton(QBoxLayout *layout);
+    void addWhitespaceButton(QBoxLayout *layout);
+    void addRowValuesButton(QBoxLayout *layout);
+    void addFilterControls(QBoxLayout *layout);
+    void addScrollButtons(QBoxLayout *layout);
+    // The table of the item's dataset, compared with the dataset of its only upstream item.
+    void addDataView();
+    // Writes the whole dataset to `path` in the format its extension stands for (asking
+    // about an unknown extension). False with `error` set when nothing was written.
+    bool writeDatasetToFile(const QString &path, QString *error = nullptr);
+    // Opens a written file in the program the desktop associates with it. Executable files,
+    // scripts and desktop entries are refused with a message: they would be run, not opened.
+    void openFile(const QString &path);
+    // Opens the folder that holds `path` in the file manager.
+    void openFolder(const QString &path);
     // Registers a row of the options form (`form` null: the default form). Returns the label
     // made, or null for an empty label text. Nothing is placed until layoutOptionRows().
     QLabel *addOptionRow(const QString &labelText, QWidget *editor, QFormLayout *form = nullptr);
@@ -107,6 +126,17 @@ public:
     QLabel *statusLabel() const { return m_statusLabel; }
     HeaderLabel *header() const { return m_header; }
     QList<QToolButton *> viewButtons() const;
+    DataTableView *dataView() const { return m_dataView; }
+    QVBoxLayout *dataTabLayout() const { return m_dataTabLayout; }
+    QToolButton *clipboardButton() const { return m_clipboardButton; }
+    QToolButton *whitespaceButton() const { return m_whitespaceButton; }
+    QToolButton *rowValuesButton() const { return m_rowValuesButton; }
+    QToolButton *filterButton() const { return m_filterButton; }
+    DelayedFilterEdit *filterEdit() const { return m_filterEdit; }
+    QComboBox *filterModeCombo() const { return m_filterModeCombo; }
+    // The eight scroll buttons: all the way left, left, right, all the way right, top, up,
+    // down, bottom.
+    QList<QToolButton *> scrollButtons() const;
 
 signals:
     void fullScreenReleased(ItemWidget *widget);
@@ -134,6 +164,24 @@ public slots:
     void onClickedShowData();
     void onCommentChanged();
     void onClickedFullscreen(bool on) { showFullscreen(on); }
+    void onClickedClipboard();
+    void onClickedEditTemp();
+    void onClickedShowWhitespace();
+    void onToggledDataFilterButton();
+    void onDataFilterTextChanged();
+    void onDataFilterComboChanged();
+    void onFilterRowColContains(const QString &value, bool row);
+    void onScrollXLeft();
+    void onScrollLeft();
+    void onScrollRight();
+    void onScrollXRight();
+    void onScrollTop();
+    void onScrollUp();
+    void onScrollDown();
+    void onScrollBottom();
+    void onUpdateDataScrollButtons();
+    void onShowSelectedRowData();
+    void onUpdateRowValuesButtonStatus();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -155,6 +203,22 @@ protected:
     QWidget *m_optionsArea = nullptr;
     QVBoxLayout *m_optionsAreaLayout = nullptr;
     QToolButton *m_runButton = nullptr;
+    QToolButton *m_clipboardButton = nullptr;
+    QToolButton *m_whitespaceButton = nullptr;
+    QToolButton *m_rowValuesButton = nullptr;
+    QToolButton *m_filterButton = nullptr;
+    DelayedFilterEdit *m_filterEdit = nullptr;
+    QComboBox *m_filterModeCombo = nullptr;
+    DataTableView *m_dataView = nullptr;
+    QToolButton *m_scrollXLeftButton = nullptr;
+    QToolButton *m_scrollLeftButton = nullptr;
+    QToolButton *m_scrollRightButton = nullptr;
+    QToolButton *m_scrollXRightButton = nullptr;
+    QToolButton *m_scrollTopButton = nullptr;
+    QToolButton *m_scrollUpButton = nullptr;
+    QToolButton *m_scrollDownButton = nullptr;
+    QToolButton *m_scrollBottomButton = nullptr;
+    QVBoxLayout *m_dataTabLayout = nullptr;
     QTextEdit *m_detailsEdit = nullptr;
     QPlainTextEdit *m_warningsEdit = nullptr;
     QPlainTextEdit *m_infoEdit = nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "app/globals.h"
+#include "data/dataset.h"
 #include "editors/parameterwidget.h"
 #include "graph/transformnode.h"
 #include "transform/parameter.h"
@@ -25,12 +26,7 @@ TransformItemWidget::TransformItemWidget(QWidget *pane, TransformNode *item)
     : ItemWidget(pane, item), m_transformItem(item)
 {
     addTabs();
-    // The status and run row stands above the tabs until the panel has a Data tab.
-    auto *statusRow = new QHBoxLayout();
-    statusRow->setSpacing(4);
-    addRunButton(statusRow);
-    addStatusRow(statusRow);
-    m_mainLayout->insertLayout(m_mainLayout->indexOf(m_tabs), statusRow);
+    buildDataTab();
     updateRunButtonTips();
     buildOptionForm();
     updateTheme();
@@ -147,7 +143,18 @@ void TransformItemWidget::updateRunButtonTips()
     m_runButton->setVisible(!autoRun);
 }
 
-void TransformItemWidget::updateDataButtons() {}
+void TransformItemWidget::updateDataButtons()
+{
+    const Dataset *data = m_item ? m_item->dataset() : nullptr;
+    const bool ready = m_dataView && m_item && m_item->isFinished() && data
+                       && data->hasColumns();
+    for (QToolButton *button : {m_exportButton, m_clipboardButton, m_editTempButton,
+                                m_whitespaceButton, m_filterButton}) {
+        if (button)
+            button->setEnabled(ready);
+    }
+    onUpdateRowValuesButtonStatus();
+}
 
 void TransformItemWidget::onParameterChange(ParameterWidget *sender, bool startTimer)
 {
@@ -187,6 +194,9 @@ void TransformItemWidget::optionsChanged(bool startTimer)
         return;
     updateOptionStates();
     refresh();
+    // The data table's refresh may let pending events through as well.
+    if (!self || !m_item)
+        return;
     emit nodeStatusChanged();
     emit changeNeedsSave();
     Transform *transform = m_transformItem->transform();

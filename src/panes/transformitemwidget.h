@@ -4,7 +4,10 @@
 
 #include <QList>
 
+class ColorButton;
 class ParameterWidget;
+class QCheckBox;
+class QLabel;
 class TransformNode;
 
 // Panel of a transform item: one editor per option of its transform (the editor of the
@@ -29,6 +32,15 @@ public:
     // Enables each editor by the transform's option states; sets the option tool tips.
     void updateOptionStates();
     QList<QWidget *> editors() const { return m_editors; }
+    // The export's last step for a chosen path: remembers the folder and extension, writes
+    // the whole dataset and reports a failure in a message box. False when nothing was written.
+    bool exportToPath(const QString &path);
+
+    QToolButton *exportButton() const { return m_exportButton; }
+    QToolButton *editTempButton() const { return m_editTempButton; }
+    QCheckBox *compareCheck() const { return m_compareCheck; }
+    QLabel *changeMessageLabel() const { return m_changeMessageLabel; }
+    ColorButton *changesColorButton() const { return m_changesColorButton; }
 
 public slots:
     void onProcessChanges() override;
@@ -36,13 +48,36 @@ public slots:
     void onParameterChange(ParameterWidget *sender, bool startTimer);
     void onProcessNow();
     void onParameterInteraction();
+    void onClickedExport();
+    void onCompareToggled();
+    void onPrevChange();
+    void onNextChange();
+    void onChangeMessage(const QString &message);
+    void onChangeColorChanged(const QColor &color);
+    void onVerifyFailErrorColorChanged(const QColor &color);
+    void onVerifyFailWarningColorChanged(const QColor &color);
+    void onVerifyFailInfoColorChanged(const QColor &color);
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     void buildOptionForm();
+    void buildDataTab();
+    void addCompareRow();
+    void addVerifyRow();
 
     TransformNode *m_transformItem = nullptr;
     QList<QWidget *> m_editors;
+    QToolButton *m_exportButton = nullptr;
+    QToolButton *m_editTempButton = nullptr;
+    QCheckBox *m_compareCheck = nullptr;
+    QToolButton *m_nextChangeButton = nullptr;
+    QToolButton *m_prevChangeButton = nullptr;
+    QLabel *m_changeMessageLabel = nullptr;
+    QLabel *m_changesColorLabel = nullptr;
+    ColorButton *m_changesColorButton = nullptr;
+    ColorButton *m_verifyErrorColorButton = nullptr;
+    ColorButton *m_verifyWarningColorButton = nullptr;
+    ColorButton *m_verifyInfoColorButton = nullptr;
 };

@@ -330,13 +330,13 @@ void TstItemPane::waitingCommentIsKeptWhenPanelGoes()
     f.pane.flushPendingEdits();
     QCOMPARE(f.first->comment(), QStringLiteral("check totals"));
     QCOMPARE(undo.steps, QStringList{"comment changed"});
-    QCOMPARE(panel->tabs()->tabText(2), QStringLiteral("Comment*"));
+    QCOMPARE(panel->tabs()->tabText(3), QStringLiteral("Comment*"));
 
     panel->commentEdit()->setPlainText(QStringLiteral("   "));
     f.pane.setSelectedItems({});
     QCOMPARE(f.first->comment(), QStringLiteral("   "));
     panel = f.show(f.first);
-    QCOMPARE(panel->tabs()->tabText(2), QStringLiteral("Comment"));
+    QCOMPARE(panel->tabs()->tabText(3), QStringLiteral("Comment"));
 }
 
 void TstItemPane::tabKeptAcrossItems()
@@ -344,14 +344,14 @@ void TstItemPane::tabKeptAcrossItems()
     AutoRunHooks hooks;
     PaneFixture f;
     TransformItemWidget* panel = f.show(f.first);
-    QCOMPARE(panel->currentTabText(), QStringLiteral("Warnings"));
+    QCOMPARE(panel->currentTabText(), QStringLiteral("Data"));
     panel->selectTabByText(QStringLiteral("Details"));
     QCOMPARE(f.pane.lastTabName(), QStringLiteral("Details"));
     QCOMPARE(f.show(f.second)->currentTabText(), QStringLiteral("Details"));
     // A title the next panel lacks falls back to the first tab.
     f.pane.itemWidget()->tabs()->setTabText(1, QStringLiteral("Renamed"));
     f.pane.itemWidget()->selectTabByText(QStringLiteral("Renamed"));
-    QCOMPARE(f.show(f.first)->currentTabText(), QStringLiteral("Warnings"));
+    QCOMPARE(f.show(f.first)->currentTabText(), QStringLiteral("Data"));
 }
 
 void TstItemPane::escapeLeavesFullScreen()
