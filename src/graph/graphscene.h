@@ -71,6 +71,31 @@ public:
                            bool inData, bool inputs, bool transforms, bool outputs,
                            bool charts, bool notes, Qt::CaseSensitivity cs) const;
 
+    // --- Snapshot (graphscene_snapshot.cpp) -------------------------------------------
+    // A deep copy that no view shows, owned by the caller: every item cloned with its id
+    // and position, options referring to copied items re-pointed to the copies, the
+    // connections between copied items, snap to grid; input watchers switched off.
+    GraphScene* clone() const;
+    // True when both scenes hold items with the same ids, at the same places (within
+    // 1e-12), with the same state values apart from the status.
+    static bool sameItems(const GraphScene* a, const GraphScene* b);
+    // Switches the file watchers of every input item on or off.
+    void setWatchersActive(bool on);
+
+    // --- Editing (graphscene_edit.cpp) ------------------------------------------------
+    // Deletes the selected connections and items. A selected transform item with exactly
+    // one incoming connection from an unselected item is bridged: its upstream item is
+    // connected to each unselected downstream item, whose options referring to the deleted
+    // item then refer to the upstream item. Duplicate connections are removed. Emits
+    // nodesDeleted.
+    void deleteSelected();
+    // Selects every item and connection.
+    void selectAll();
+    // Selects the input (output) item at the index (0 to 9) in canvas order and scrolls to
+    // it; nothing for an index out of range.
+    void selectInputByIndex(int index);
+    void selectOutputByIndex(int index);
+
     // --- Colours ----------------------------------------------------------------------
     // A role's colour; lightened unless strong.
     QColor themeColor(int role, bool strong) const;
@@ -123,6 +148,7 @@ public slots:
     void onProcessingEnd(Node* node);
 
 private:
+    void selectByIndex(int type, int index);
     void runSelected();
     void runFromRoots(int mode);
     // Processes the start item and, depth first in canvas order, everything downstream that

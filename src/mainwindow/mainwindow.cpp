@@ -70,8 +70,10 @@ void MainWindow::construct(const QStringList &arguments)
         abortProcessing(options.error);
     applyCommandLine(options);
     // A command-line run answers the memory limit itself: no dialog may wait for an answer.
-    if (!m_commandLineMode)
+    if (!m_commandLineMode) {
         setMemoryLimitHandler(this);
+        setUndoHooks(this);
+    }
     if (m_commandLineMode && !options.logPath.isEmpty())
         openLogFile(expandLogPath(options.logPath, options.documentPath), options.overwrite);
     if (m_commandLineMode) {
@@ -177,6 +179,8 @@ MainWindow::~MainWindow()
         setWindowHooks(nullptr);
     if (memoryLimitHandler() == this)
         setMemoryLimitHandler(nullptr);
+    if (undoHooks() == this)
+        setUndoHooks(nullptr);
     m_undoTimer.stop();
     // A command-line run ends without writing back the window's settings.
     Settings *store = settings();
@@ -192,6 +196,10 @@ MainWindow::~MainWindow()
         store->setLogPaneShown(m_viewLogAction->isChecked());
     }
     clearUndoHistory();
+    // The scene goes with the window's children; its last selection change must not reach
+    // actions already deleted.
+    if (m_scene)
+        m_scene->disconnect(this);
     m_itemPane = nullptr;
     m_logPane = nullptr;
     m_actionPane = nullptr;

@@ -4,6 +4,7 @@
 #include "app/windowhooks.h"
 #include "document/documentfile.h"
 #include "graph/memorylimit.h"
+#include "graph/undohooks.h"
 #include "ui_mainwindow.h"
 
 #include <QList>
@@ -12,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QTransform>
 
 #include <memory>
 
@@ -53,7 +55,8 @@ class MainWindow : public QMainWindow,
                    public Ui_MainWindow,
                    public DocumentHooks,
                    public WindowHooks,
-                   public MemoryLimitHandler
+                   public MemoryLimitHandler,
+                   public UndoHooks
 {
     Q_OBJECT
 
@@ -166,8 +169,20 @@ public:
     void applyTheme();
     // Enables the actions that depend on the items and the selection.
     void updateActionsForItems();
-    // Deletes the undo snapshots.
+    // --- undo history and edit commands (mainwindow_edit.cpp) ---
+    // Deletes the undo snapshots and refreshes the Undo and Redo actions.
     void clearUndoHistory();
+    // Undo hooks: the outermost UndoStep snapshots the scene and closes the step here.
+    void prepareUndo(const QString &hint) override;
+    void finishUndo() override;
+    // Texts and enabling of Undo and Redo from the history.
+    void updateUndoRedoActions();
+    // Undo states held (newest first) and the index of the current scene among them (-1
+    // when the live scene is not in the list).
+    const QList<GraphScene *> &undoList() const { return m_undoList; }
+    int undoIndex() const { return m_undoIndex; }
+    // Cut, Copy, Zoom selected and Delete enabling and the "%1 selected" status message.
+    void updateSelectionStatus();
 
     // --- document commands (mainwindow_document.cpp) ---
     // Declarations of the File commands go in this block.
@@ -393,7 +408,17 @@ private:
     void flushItemPane();
     // Shows a short "not available yet" notice for a command built by later work.
     void notAvailableYet(const QString &command);
-    void selectItemByIndexNotAvailable();
+    void selectInputByIndex(int index);
+    void selectOutputByIndex(int index);
+    // Zoom and visible centre of the canvas, kept across undo and redo.
+    struct ViewState
+    {
+        bool autoFit = true;
+        QTransform transform;
+        QPointF centre;
+    };
+    ViewState saveViewState() const;
+    void restoreViewState(const ViewState &state);
     void moveSelectionNotAvailable();
 
     QString m_documentPath;

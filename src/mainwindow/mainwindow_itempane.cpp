@@ -30,6 +30,10 @@ void MainWindow::flushItemPane()
 
 void MainWindow::onGraphSelectionChanged()
 {
+    // A restored scene is being shown; its selection is cleared when the timer ends.
+    if (m_undoTimer.isActive())
+        return;
+    updateSelectionStatus();
     if (!m_itemPane || !m_scene)
         return;
     m_itemPane->setSelectedItems(m_scene->nodes(true));

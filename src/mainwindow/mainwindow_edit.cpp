@@ -1,0 +1,328 @@
+#include "mainwindow/mainwindow.h"
+
+// The undo history of whole-scene snapshots, the Edit commands that change the graph, the
+// keyboard selection of inputs and outputs, and the change slots that keep the modified mark,
+// the actions and the status bar in step with the scene.
+
+#include "app/settings.h"
+#include "graph/connection.h"
+#include "graph/graphpane.h"
+#include "graph/graphscene.h"
+#include "graph/node.h"
+#include "graph/undohooks.h"
+#include "panes/itempane.h"
+#include "widgets/busycursor.h"
+
+#include <QStatusBar>
+
+namespace
+{
+
+const int MaxUndoScenes = 10;
+
+} // namespace
+
+void MainWindow::prepareUndo(const QString &hint)
+{
+    onPrepareUndo(hint);
+}
+
+void MainWindow::finishUndo()
+{
+    onFinishUndo();
+}
+
+void MainWindow::onPrepareUndo(QString name)
+{
+    if (!m_scene)
+        return;
+    saveAutoRecoveryFile();
+    BusyCursor busy;
+    // Redo states, and the current scene's own entry, give way to the new step.
+    if (m_undoIndex >= 0) {
+        for (int i = 0; i <= m_undoIndex && !m_undoList.isEmpty(); ++i) {
+            GraphScene *dropped = m_undoList.takeFirst();
+            if (dropped != m_scene)
+                delete dropped;
+        }
+    }
+    m_undoIndex = -1;
+    GraphScene *snapshot = m_scene->clone();
+    snapshot->setUndoHint(name);
+    m_undoList.prepend(snapshot);
+    while (m_undoList.size() > MaxUndoScenes) {
+        GraphScene *dropped = m_undoList.takeLast();
+        if (dropped != m_scene)
+            delete dropped;
+    }
+}
+
+void MainWindow::onFinishUndo()
+{
+    {
+        BusyCursor busy;
+        if (!m_undoList.isEmpty() && m_undoIndex == -1 && m_undoList.first() != m_scene) {
+            if (GraphScene::sameItems(m_scene, m_undoList.first()))
+                delete m_undoList.takeFirst();
+            else
+                setWindowModified(true);
+        }
+    }
+    updateUndoRedoActions();
+}
+
+void MainWindow::onEditUndo()
+{
+    if (!m_scene || m_scene->isBusy())
+        return;
+    BusyCursor busy;
+    const ViewState view = saveViewState();
+    if (m_undoIndex == -1) {
+        // The live state goes in front so that Redo can return to it.
+        onPrepareUndo(QString());
+        if (m_undoList.size() >= 2)
+            m_undoIndex = 1;
+    } else if (m_undoIndex < m_undoList.size() - 1) {
+        ++m_undoIndex;
+    }
+    if (m_undoIndex >= 0 && m_undoIndex < m_undoList.size()) {
+        activateScene();
+        setWindowModified(true);
+    }
+    updateUndoRedoActions();
+    restoreViewState(view);
+}
+
+void MainWindow::onEditRedo()
+{
+    if (!m_scene || m_scene->isBusy())
+        return;
+    BusyCursor busy;
+    const ViewState view = saveViewState();
+    if (m_undoIndex > 0 && m_undoIndex < m_undoList.size()) {
+        --m_undoIndex;
+        activateScene();
+        setWindowModified(true);
+    }
+    updateUndoRedoActions();
+    restoreViewState(view);
+}
+
+MainWindow::ViewState MainWindow::saveViewState() const
+{
+    ViewState state;
+    if (!m_graphPane)
+        return state;
+    state.autoFit = m_graphPane->autoFit();
+    state.transform = m_graphPane->transform();
+    state.centre = m_graphPane->mapToScene(m_graphPane->viewport()->rect().center());
+    return state;
+}
+
+void MainWindow::restoreViewState(const ViewState &state)
+{
+    // A view that the user zoomed stays where it was instead of jumping to the new scene.
+    if (!m_graphPane || state.autoFit)
+        return;
+    m_graphPane->setAutoFit(false);
+    m_graphPane->setTransform(state.transform);
+    m_graphPane->centerOn(state.centre);
+}
+
+void MainWindow::updateUndoRedoActions()
+{
+    const int size = m_undoList.size();
+    if (size > 0 && m_undoIndex < size - 1) {
+        m_editUndoAction->setText(tr("&Undo %1").arg(m_undoList.at(m_undoIndex + 1)->undoHint()));
+        m_editUndoAction->setEnabled(true);
+    } else {
+        m_editUndoAction->setText(tr("&Undo"));
+        m_editUndoAction->setEnabled(false);
+    }
+    if (m_undoIndex > 0 && m_undoIndex < size) {
+        m_editRedoAction->setText(tr("&Redo %1").arg(m_undoList.at(m_undoIndex)->undoHint()));
+        m_editRedoAction->setEnabled(true);
+    } else {
+        m_editRedoAction->setText(tr("&Redo"));
+        m_editRedoAction->setEnabled(false);
+    }
+}
+
+void MainWindow::clearUndoHistory()
+{
+    m_undoTimer.stop();
+    while (!m_undoList.isEmpty()) {
+        GraphScene *dropped = m_undoList.takeFirst();
+        if (dropped != m_scene)
+            delete dropped;
+    }
+    m_undoIndex = -1;
+    updateUndoRedoActions();
+}
+
+void MainWindow::onProcessUndoRedoChanges()
+{
+    m_undoTimer.stop();
+    if (!m_scene)
+        return;
+    m_scene->runChangesIfAutoRun();
+    m_scene->clearSelection();
+}
+
+void MainWindow::onAllowUserInteraction(bool allow)
+{
+    if (allow)
+        updateUndoRedoActions();
+}
+
+void MainWindow::onEditDeleteAction()
+{
+    if (!m_scene || m_scene->isBusy())
+        return;
+    UndoStep step(QStringLiteral("delete"));
+    BusyCursor busy;
+    if (m_itemPane)
+        m_itemPane->clearItemWidget();
+    m_scene->deleteSelected();
+}
+
+void MainWindow::onEditSelectAllAction()
+{
+    if (!m_scene || m_scene->isBusy())
+        return;
+    BusyCursor busy;
+    if (m_itemPane)
+        m_itemPane->setUpdatesEnabled(false);
+    m_scene->selectAll();
+    if (m_itemPane)
+        m_itemPane->setUpdatesEnabled(true);
+}
+
+void MainWindow::onSnapToGridToggled(bool checked)
+{
+    if (!m_scene || m_scene->isBusy())
+        return;
+    UndoStep step(checked ? QStringLiteral("snap on") : QStringLiteral("snap off"));
+    m_scene->setSnapToGrid(checked);
+    m_scene->update();
+    setWindowModified(true);
+}
+
+void MainWindow::onNodesChanged()
+{
+    updateActionsForItems();
+    setWindowModified(true);
+}
+
+void MainWindow::onNodesPosChanged()
+{
+    if (m_graphPane && m_graphPane->autoFit())
+        m_graphPane->onZoomToFit();
+    setWindowModified(true);
+}
+
+void MainWindow::updateSelectionStatus()
+{
+    const int items = m_scene ? m_scene->nodes(true).size() : 0;
+    const int links = m_scene ? m_scene->connections(true).size() : 0;
+    m_editCutAction->setEnabled(items > 0);
+    m_editCopyAction->setEnabled(items > 0);
+    m_viewZoomSelectedAction->setEnabled(items > 0);
+    m_editDeleteAction->setEnabled(items + links > 0);
+    if (!m_statusBar)
+        return;
+    QStringList parts;
+    if (items > 0)
+        parts << tr("%1 %2").arg(items).arg(items == 1 ? tr("item") : tr("items"));
+    if (links > 0)
+        parts << tr("%1 %2").arg(links).arg(links == 1 ? tr("connection") : tr("connections"));
+    if (parts.isEmpty())
+        m_statusBar->clearMessage();
+    else
+        m_statusBar->showMessage(tr("%1 selected").arg(parts.join(QStringLiteral(" + "))));
+}
+
+void MainWindow::selectInputByIndex(int index)
+{
+    if (m_scene && !m_scene->isBusy())
+        m_scene->selectInputByIndex(index);
+}
+
+void MainWindow::selectOutputByIndex(int index)
+{
+    if (m_scene && !m_scene->isBusy())
+        m_scene->selectOutputByIndex(index);
+}
+
+void MainWindow::onCtrl1()
+{
+    selectInputByIndex(0);
+}
+void MainWindow::onCtrl2()
+{
+    selectInputByIndex(1);
+}
+void MainWindow::onCtrl3()
+{
+    selectInputByIndex(2);
+}
+void MainWindow::onCtrl4()
+{
+    selectInputByIndex(3);
+}
+void MainWindow::onCtrl5()
+{
+    selectInputByIndex(4);
+}
+void MainWindow::onCtrl6()
+{
+    selectInputByIndex(5);
+}
+void MainWindow::onCtrl7()
+{
+    selectInputByIndex(6);
+}
+void MainWindow::onCtrl8()
+{
+    selectInputByIndex(7);
+}
+void MainWindow::onCtrl9()
+{
+    selectInputByIndex(8);
+}
+void MainWindow::onShiftCtrl1()
+{
+    selectOutputByIndex(0);
+}
+void MainWindow::onShiftCtrl2()
+{
+    selectOutputByIndex(1);
+}
+void MainWindow::onShiftCtrl3()
+{
+    selectOutputByIndex(2);
+}
+void MainWindow::onShiftCtrl4()
+{
+    selectOutputByIndex(3);
+}
+void MainWindow::onShiftCtrl5()
+{
+    selectOutputByIndex(4);
+}
+void MainWindow::onShiftCtrl6()
+{
+    selectOutputByIndex(5);
+}
+void MainWindow::onShiftCtrl7()
+{
+    selectOutputByIndex(6);
+}
+void MainWindow::onShiftCtrl8()
+{
+    selectOutputByIndex(7);
+}
+void MainWindow::onShiftCtrl9()
+{
+    selectOutputByIndex(8);
+}

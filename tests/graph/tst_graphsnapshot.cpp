@@ -1,0 +1,260 @@
+// Scene copies for undo and their comparison, deleting with bridging, selecting by index,
+// and the move step's bracketing.
+
+#include "graph/connection.h"
+#include "graph/graphscene.h"
+#include "graph/transformnode.h"
+#include "graph/undohooks.h"
+#include "support/recordingundohooks.h"
+#include "support/scenefixture.h"
+#include "support/stubitem.h"
+#include "support/testtransform.h"
+
+#include <QtTest>
+
+#include <memory>
+
+class TstGraphSnapshot : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SceneFixture> m_fixture;
+
+    GraphScene *scene() const { return m_fixture->scene(); }
+    StubItem *source(const QString &label, double y = 0)
+    {
+        auto *item = m_fixture->add(new StubItem(label, true), 0, y);
+        item->setData({"a", "b"}, {{"1", "2"}});
+        return item;
+    }
+    StubItem *output(const QString &label, double x, double y = 0)
+    {
+        return m_fixture->add(new StubItem(label, false), x, y);
+    }
+    TransformNode *transform(Node *upstream, double x)
+    {
+        auto *t = new TestTransform();
+        t->createParameters({upstream}, false);
+        auto *item = m_fixture->add(new TransformNode(t), x, 0);
+        m_fixture->link(upstream, item);
+        return item;
+    }
+    static Node *sourceOf(TransformNode *item, const char *option)
+    {
+        return item->transform()->parameter(QLatin1String(option))->sourceNode();
+    }
+
+private slots:
+    void init() { m_fixture = std::make_unique<SceneFixture>(); }
+    void cleanup() { m_fixture.reset(); }
+
+    void cloneOfEmptyScene()
+    {
+        scene()->setSnapToGrid(false);
+        std::unique_ptr<GraphScene> copy(scene()->clone());
+        QVERIFY(copy->nodes(false).isEmpty());
+        QVERIFY(!copy->snapToGrid());
+        QCOMPARE(copy->sceneRect(), QRectF(-45, -45, 90, 90));
+    }
+
+    // Options that refer to a copied item refer to its copy, so editing the copy never
+    // reaches the scene on screen.
+    void cloneRepointsOptionsAndConnections()
+    {
+        StubItem *in = source(QStringLiteral("in"));
+        TransformNode *t = transform(in, 240);
+        StubItem *out = output(QStringLiteral("out"), 480);
+        m_fixture->link(t, out);
+        std::unique_ptr<GraphScene> copy(scene()->clone());
+        QCOMPARE(copy->nodes(false).size(), 3);
+        QCOMPARE(copy->connections(false).size(), 2);
+        auto *tCopy = static_cast<TransformNode *>(copy->nodeById(t->id()));
+        Node *inCopy = copy->nodeById(in->id());
+        QVERIFY(tCopy != t && inCopy != in);
+        QCOMPARE(sourceOf(tCopy, "Column"), inCopy);
+        QCOMPARE(sourceOf(t, "Column"), static_cast<Node *>(in));
+        QCOMPARE(copy->nodeById(out->id())->pos(), out->pos());
+        QVERIFY(GraphScene::sameItems(scene(), copy.get()));
+    }
+
+    void sameItemsSeesEdits_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("nothing") << "nothing" << true;
+        QTest::newRow("select") << "select" << true;
+        QTest::newRow("status after a run") << "run" << true;
+        QTest::newRow("stacking order") << "stack" << true;
+        QTest::newRow("move by 1e-6") << "move" << false;
+        QTest::newRow("comment") << "comment" << false;
+        QTest::newRow("option") << "option" << false;
+        QTest::newRow("connection removed") << "disconnect" << false;
+        QTest::newRow("item added") << "add" << false;
+        QTest::newRow("item deleted") << "delete" << false;
+    }
+
+    // Running changes only statuses; a step around it must still be dropped as empty.
+    void sameItemsSeesEdits()
+    {
+        QFETCH(QString, edit);
+        QFETCH(bool, same);
+        StubItem *in = source(QStringLiteral("in"));
+        TransformNode *t = transform(in, 240);
+        std::unique_ptr<GraphScene> before(scene()->clone());
+        if (edit == "select")
+            t->setSelected(true);
+        else if (edit == "run")
+            m_fixture->runAll();
+        else if (edit == "stack")
+            in->setZValue(t->zValue() + 5);
+        else if (edit == "move")
+            t->setPos(t->pos() + QPointF(1e-6, 0));
+        else if (edit == "comment")
+            t->setComment(QStringLiteral("changed"));
+        else if (edit == "option")
+            t->transform()->parameter(QStringLiteral("Count"))->setValue(9);
+        else if (edit == "disconnect")
+            scene()->connections(false).first()->detachAndDelete();
+        else if (edit == "add")
+            source(QStringLiteral("more"), 120);
+        else if (edit == "delete")
+            t->deleteWithConnections();
+        QCOMPARE(GraphScene::sameItems(scene(), before.get()), same);
+        QCOMPARE(GraphScene::sameItems(before.get(), scene()), same);
+    }
+
+    // Chain in > A > B (> out): which connections remain after deleting the selection, and
+    // where B's options point.
+    void deleteBridges_data()
+    {
+        QTest::addColumn<QStringList>("selected");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("middle transform") << QStringList{"A"} << QStringList{"B>out", "in>B"};
+        QTest::newRow("transform with its upstream item")
+            << QStringList{"in", "A"} << QStringList{"B>out"};
+        QTest::newRow("two transforms in a row") << QStringList{"A", "B"} << QStringList{};
+        QTest::newRow("connection only") << QStringList{"A>B"} << QStringList{"B>out", "in>A"};
+        QTest::newRow("nothing") << QStringList{} << QStringList{"A>B", "B>out", "in>A"};
+    }
+
+    void deleteBridges()
+    {
+        QFETCH(QStringList, selected);
+        QFETCH(QStringList, expected);
+        StubItem *in = source(QStringLiteral("in"));
+        TransformNode *a = transform(in, 240);
+        TransformNode *b = transform(a, 480);
+        StubItem *out = output(QStringLiteral("out"), 720);
+        m_fixture->link(b, out);
+        a->setAlias(QStringLiteral("A"));
+        b->setAlias(QStringLiteral("B"));
+        QCOMPARE(sourceOf(b, "Column"), static_cast<Node *>(a));
+        b->transform()->parameter(QStringLiteral("Column"))->setValue(QStringLiteral("kept"));
+        const QList<Node *> all = scene()->nodes(false);
+        for (Node *n : all)
+            n->setSelected(selected.contains(n->alias()));
+        const QList<Connection *> allLinks = scene()->connections(false);
+        for (Connection *c : allLinks)
+            c->setSelected(
+                selected.contains(c->startNode()->alias() + ">" + c->endNode()->alias()));
+        QStringList got;
+        scene()->deleteSelected();
+        const QList<Connection *> left = scene()->connections(false);
+        for (Connection *c : left)
+            got << c->startNode()->alias() + ">" + c->endNode()->alias();
+        got.sort();
+        QCOMPARE(got, expected);
+        if (selected == QStringList{"A"}) {
+            // The option of B that named A's column now names the input's, value kept.
+            QCOMPARE(sourceOf(b, "Column"), static_cast<Node *>(in));
+            QCOMPARE(b->transform()->parameter(QStringLiteral("Column"))->value().toString(),
+                     QStringLiteral("kept"));
+        }
+    }
+
+    // When the upstream item already feeds the downstream item, one connection remains.
+    void deleteLeavesNoDuplicateConnection()
+    {
+        StubItem *in = source(QStringLiteral("in"));
+        TransformNode *a = transform(in, 240);
+        StubItem *out = output(QStringLiteral("out"), 480);
+        m_fixture->link(a, out);
+        m_fixture->link(in, out);
+        a->setSelected(true);
+        scene()->deleteSelected();
+        QCOMPARE(scene()->connections(false).size(), 1);
+        QCOMPARE(out->connections(1).size(), 1);
+    }
+
+    // A transform with two incoming connections is removed without bridging.
+    void deleteWithTwoInputsDoesNotBridge()
+    {
+        StubItem *top = source(QStringLiteral("top"));
+        StubItem *bottom = source(QStringLiteral("bottom"), 120);
+        auto *t = new TestTransform(QStringLiteral("Join"), CategoryMerge, 2, 2);
+        t->createParameters({top, bottom}, false);
+        auto *join = m_fixture->add(new TransformNode(t), 240, 60);
+        m_fixture->link(top, join);
+        m_fixture->link(bottom, join);
+        StubItem *out = output(QStringLiteral("out"), 480);
+        m_fixture->link(join, out);
+        join->setSelected(true);
+        scene()->deleteSelected();
+        QVERIFY(scene()->connections(false).isEmpty());
+    }
+
+    void selectByIndex_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("first from the top") << 0 << "top";
+        QTest::newRow("second") << 1 << "middle";
+        QTest::newRow("past the last") << 3 << "";
+        QTest::newRow("negative") << -1 << "";
+    }
+
+    void selectByIndex()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, expected);
+        source(QStringLiteral("bottom"), 240);
+        source(QStringLiteral("top"), 0);
+        source(QStringLiteral("middle"), 120);
+        scene()->selectInputByIndex(index);
+        const QList<Node *> chosen = scene()->nodes(true);
+        QCOMPARE(chosen.isEmpty() ? QString() : chosen.first()->label(), expected);
+        QVERIFY(chosen.size() <= 1);
+    }
+
+    void selectAllTakesConnections()
+    {
+        StubItem *in = source(QStringLiteral("in"));
+        transform(in, 240);
+        scene()->selectAll();
+        QCOMPARE(scene()->nodes(true).size(), 2);
+        QCOMPARE(scene()->connections(true).size(), 1);
+    }
+
+    // A drag that starts inside an outer step leaves that step to its guard: the hooks
+    // close exactly one step.
+    void moveInsideOuterStepFinishesOnce()
+    {
+        RecordingUndoHooks hooks;
+        {
+            UndoStep outer(QStringLiteral("paste"));
+            beginMoveUndo(QStringLiteral("move item(s)"));
+            endMoveUndo();
+            QVERIFY(isUndoStepOpen());
+        }
+        QCOMPARE(hooks.steps, QStringList{QStringLiteral("paste")});
+        QCOMPARE(hooks.finished, 1);
+        QVERIFY(!isUndoStepOpen());
+        beginMoveUndo(QStringLiteral("move item(s)"));
+        endMoveUndo();
+        QCOMPARE(hooks.finished, 2);
+    }
+};
+
+QTEST_MAIN(TstGraphSnapshot)
+#include "tst_graphsnapshot.moc"
