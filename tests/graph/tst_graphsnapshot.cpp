@@ -5,6 +5,7 @@
 #include "graph/graphscene.h"
 #include "graph/transformnode.h"
 #include "graph/undohooks.h"
+#include "input/inputnode.h"
 #include "support/recordingundohooks.h"
 #include "support/scenefixture.h"
 #include "support/stubitem.h"
@@ -122,6 +123,28 @@ private slots:
             t->deleteWithConnections();
         QCOMPARE(GraphScene::sameItems(scene(), before.get()), same);
         QCOMPARE(GraphScene::sameItems(before.get(), scene()), same);
+    }
+
+    void sameItemsSeesInputEdits_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ignoreRepeated");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("unchanged") << "a,b\n1,2\n" << false << true;
+        QTest::newRow("pasted text of the same length") << "a,b\n1,3\n" << false << false;
+        QTest::newRow("ignore repeated delimiters") << "a,b\n1,2\n" << true << false;
+    }
+
+    void sameItemsSeesInputEdits()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ignoreRepeated);
+        QFETCH(bool, same);
+        auto* input = m_fixture->add(new InputNode(FormatDelimited, QStringLiteral("a,b\n1,2\n")));
+        std::unique_ptr<GraphScene> before(scene()->clone());
+        input->setClipboardText(text);
+        input->setIgnoreRepeatedDelimiters(ignoreRepeated);
+        QCOMPARE(GraphScene::sameItems(scene(), before.get()), same);
     }
 
     // Chain in > A > B (> out): which connections remain after deleting the selection, and
