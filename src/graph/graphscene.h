@@ -5,6 +5,7 @@
 
 #include <QGraphicsScene>
 #include <QList>
+#include <QPointF>
 #include <QRectF>
 #include <QSet>
 #include <QString>
@@ -95,6 +96,18 @@ public:
     // it; nothing for an index out of range.
     void selectInputByIndex(int index);
     void selectOutputByIndex(int index);
+
+    // --- Paste (graphscene_paste.cpp) -------------------------------------------------
+    // An alias made from the path or name that no item of the scene has: the base name (a
+    // folder's last name) cut to 30 characters, then with 1, 2, ... appended.
+    QString uniqueAlias(const QString& text) const;
+    // A copied item (already on this scene) takes a new id and, for files, folders, outputs
+    // and charts, a unique alias; outputs stop writing and charts forget their file.
+    void prepareCopiedItem(Node* item);
+    // Adds copies of every item and connection of source with their top-left corner at
+    // point; the null point puts them below a wide graph, else to its right. The copies are
+    // selected; emits nodesAdded and runs the changes when Auto run is on.
+    void paste(const GraphScene* source, const QPointF& point);
 
     // --- Colours ----------------------------------------------------------------------
     // A role's colour; lightened unless strong.

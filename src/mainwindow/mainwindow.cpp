@@ -72,7 +72,9 @@ void MainWindow::construct(const QStringList &arguments)
     // A command-line run answers the memory limit itself: no dialog may wait for an answer.
     if (!m_commandLineMode) {
         setMemoryLimitHandler(this);
-        setUndoHooks(this);
+        // Like mainWindow(), the steps go to the first window of the process.
+        if (!undoHooks())
+            setUndoHooks(this);
     }
     if (m_commandLineMode && !options.logPath.isEmpty())
         openLogFile(expandLogPath(options.logPath, options.documentPath), options.overwrite);

@@ -183,6 +183,16 @@ public:
     int undoIndex() const { return m_undoIndex; }
     // Cut, Copy, Zoom selected and Delete enabling and the "%1 selected" status message.
     void updateSelectionStatus();
+    // Puts the selected items and the connections between them on the clipboard as a
+    // document, under our own type and as XML for other programs.
+    void copySelectionToClipboard();
+    // The clipboard's data of our own type; empty when there is none.
+    QByteArray clipboardTransformData() const;
+    // The canvas point stored in a context-menu action; the null point otherwise.
+    static QPointF actionPosition(QObject *sender);
+    // Pastes a copied document's items at point (null: the scene chooses). Data that is not
+    // a readable document of ours writes a debug line and adds nothing (false).
+    bool pasteDocument(const QByteArray &bytes, const QPointF &point);
 
     // --- document commands (mainwindow_document.cpp) ---
     // Declarations of the File commands go in this block.

@@ -5,6 +5,9 @@
 // the actions and the status bar in step with the scene.
 
 #include "app/settings.h"
+#include "document/documentfile.h"
+#include "document/documentreader.h"
+#include "document/documentwriter.h"
 #include "graph/connection.h"
 #include "graph/graphpane.h"
 #include "graph/graphscene.h"
@@ -13,12 +16,22 @@
 #include "panes/itempane.h"
 #include "widgets/busycursor.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QDebug>
+#include <QDomDocument>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QStatusBar>
+
+#include <memory>
 
 namespace
 {
 
 const int MaxUndoScenes = 10;
+const char *const TransformMime = "application/quarrow-transformfile";
+const char *const XmlMime = "application/xml";
 
 } // namespace
 
@@ -325,4 +338,84 @@ void MainWindow::onShiftCtrl8()
 void MainWindow::onShiftCtrl9()
 {
     selectOutputByIndex(8);
+}
+
+// --- Clipboard ------------------------------------------------------------------------------
+
+void MainWindow::copySelectionToClipboard()
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard || !m_scene)
+        return;
+    const QByteArray bytes = clipboardText(m_scene, m_documentPath).toUtf8();
+    auto *mime = new QMimeData;
+    mime->setData(QLatin1String(TransformMime), bytes);
+    mime->setData(QLatin1String(XmlMime), bytes);
+    clipboard->setMimeData(mime);
+}
+
+QByteArray MainWindow::clipboardTransformData() const
+{
+    const QClipboard *clipboard = QGuiApplication::clipboard();
+    const QMimeData *mime = clipboard ? clipboard->mimeData() : nullptr;
+    return mime ? mime->data(QLatin1String(TransformMime)) : QByteArray();
+}
+
+QPointF MainWindow::actionPosition(QObject *sender)
+{
+    const auto *action = qobject_cast<QAction *>(sender);
+    if (!action || action->data().isNull())
+        return QPointF();
+    return action->data().toPointF();
+}
+
+void MainWindow::onEditCopyAction()
+{
+    if (!m_scene || m_scene->isBusy())
+        return;
+    BusyCursor busy;
+    copySelectionToClipboard();
+}
+
+void MainWindow::onEditCutAction()
+{
+    if (!m_scene || m_scene->isBusy())
+        return;
+    BusyCursor busy;
+    UndoStep step(QStringLiteral("cut"));
+    copySelectionToClipboard();
+    if (m_itemPane)
+        m_itemPane->clearItemWidget();
+    m_scene->deleteSelected();
+}
+
+void MainWindow::onEditPasteAction()
+{
+    if (!m_scene || m_scene->isBusy())
+        return;
+    BusyCursor busy;
+    UndoStep step(QStringLiteral("paste"));
+    m_scene->clearSelection();
+    pasteDocument(clipboardTransformData(), actionPosition(sender()));
+}
+
+bool MainWindow::pasteDocument(const QByteArray &bytes, const QPointF &point)
+{
+    if (bytes.isEmpty() || !m_scene)
+        return false;
+    QDomDocument document;
+    QString errorText;
+    // The clipboard is outside input: the parser refuses entity declarations.
+    if (!parseDocument(bytes, document, errorText)) {
+        if (errorText == QLatin1String("Incorrect document type."))
+            qDebug().noquote() << QStringLiteral("Incorrect document type pasted.");
+        else
+            qDebug().noquote() << QStringLiteral("Paste error=") + errorText;
+        return false;
+    }
+    std::unique_ptr<GraphScene> pasted(new GraphScene);
+    DocumentReadResult result;
+    domToScene(document, m_documentPath, pasted.get(), result);
+    m_scene->paste(pasted.get(), point);
+    return true;
 }

@@ -9,21 +9,6 @@
 #include <QMenu>
 #include <QStatusBar>
 
-void MainWindow::onEditCutAction()
-{
-    notAvailableYet(tr("Cut"));
-}
-
-void MainWindow::onEditCopyAction()
-{
-    notAvailableYet(tr("Copy"));
-}
-
-void MainWindow::onEditPasteAction()
-{
-    notAvailableYet(tr("Paste"));
-}
-
 void MainWindow::onEditPreferences()
 {
     notAvailableYet(tr("Preferences"));

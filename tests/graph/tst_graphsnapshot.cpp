@@ -140,7 +140,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, ignoreRepeated);
         QFETCH(bool, same);
-        auto* input = m_fixture->add(new InputNode(FormatDelimited, QStringLiteral("a,b\n1,2\n")));
+        auto *input = m_fixture->add(new InputNode(FormatDelimited, QStringLiteral("a,b\n1,2\n")));
         std::unique_ptr<GraphScene> before(scene()->clone());
         input->setClipboardText(text);
         input->setIgnoreRepeatedDelimiters(ignoreRepeated);
@@ -257,6 +257,94 @@ private slots:
         scene()->selectAll();
         QCOMPARE(scene()->nodes(true).size(), 2);
         QCOMPARE(scene()->connections(true).size(), 1);
+    }
+
+    // Where pasted items land when no point is given, and that their top-left corner
+    // keeps the pasted group's layout.
+    void pastePlacement_data()
+    {
+        QTest::addColumn<QRectF>("existing");
+        QTest::addColumn<QPointF>("point");
+        QTest::addColumn<QPointF>("expected");
+        QTest::newRow("empty scene") << QRectF() << QPointF() << QPointF(90, 0);
+        QTest::newRow("given point")
+            << QRectF(0, 0, 100, 100) << QPointF(500, 40) << QPointF(500, 40);
+        QTest::newRow("right of a tall graph")
+            << QRectF(0, 0, 100, 400) << QPointF() << QPointF(-1, 0);
+        QTest::newRow("below a wide graph")
+            << QRectF(0, 0, 2000, 100) << QPointF() << QPointF(0, -1);
+    }
+
+    void pastePlacement()
+    {
+        QFETCH(QRectF, existing);
+        QFETCH(QPointF, point);
+        QFETCH(QPointF, expected);
+        if (!existing.isNull()) {
+            source(QStringLiteral("a"), existing.top())->setPos(existing.topLeft());
+            source(QStringLiteral("b"))->setPos(existing.bottomRight());
+        }
+        const QRectF before = scene()->itemsRect();
+        // -1 stands for the edge of the existing graph plus the gap.
+        if (expected.x() == -1)
+            expected.setX(before.right() + 90);
+        if (expected.y() == -1)
+            expected.setY(before.bottom() + 45);
+        GraphScene copied;
+        auto *first = new StubItem(QStringLiteral("p"), true);
+        auto *second = new StubItem(QStringLiteral("q"), false);
+        first->setPos(300, 200);
+        second->setPos(540, 260);
+        copied.addItem(first);
+        copied.addItem(second);
+        copied.addItem(new Connection(first, second));
+        scene()->clearSelection();
+        scene()->paste(&copied, point);
+        const QList<Node *> pasted = scene()->nodes(true);
+        QCOMPARE(pasted.size(), 2);
+        QCOMPARE(scene()->connections(true).size(), 1);
+        QPointF topLeft(1e9, 1e9);
+        for (Node *n : pasted) {
+            QVERIFY(n->id() != first->id() && n->id() != second->id());
+            topLeft =
+                QPointF(std::min(topLeft.x(), n->pos().x()), std::min(topLeft.y(), n->pos().y()));
+        }
+        QCOMPARE(topLeft, expected);
+        QCOMPARE(std::abs(pasted[0]->pos().x() - pasted[1]->pos().x()), 240.0);
+    }
+
+    // Pasted file inputs take an alias no item has; options of a pasted transform refer to
+    // the pasted input.
+    void pasteGivesUniqueAliasesAndRepointsOptions()
+    {
+        m_fixture->add(new InputNode(FormatDelimited, QStringLiteral("/nowhere/data.csv"),
+                                     QString(), QStringLiteral("data")));
+        GraphScene copied;
+        auto *in = new InputNode(FormatDelimited, QStringLiteral("/elsewhere/data.csv"), QString(),
+                                 QStringLiteral("data"));
+        copied.addItem(in);
+        auto *t = new TestTransform();
+        t->createParameters({in}, false);
+        auto *item = new TransformNode(t);
+        copied.addItem(item);
+        copied.addItem(new Connection(in, item));
+        scene()->paste(&copied, QPointF(0, 300));
+        QStringList aliases;
+        TransformNode *pastedTransform = nullptr;
+        Node *pastedInput = nullptr;
+        const QList<Node *> all = scene()->nodes(false);
+        for (Node *n : all) {
+            if (n->type() == InputItemType)
+                aliases << n->alias();
+            if (n->isSelected() && n->type() == TransformItemType)
+                pastedTransform = static_cast<TransformNode *>(n);
+            if (n->isSelected() && n->type() == InputItemType)
+                pastedInput = n;
+        }
+        aliases.sort();
+        QCOMPARE(aliases, (QStringList{"data", "data1"}));
+        QVERIFY(pastedTransform && pastedInput);
+        QCOMPARE(sourceOf(pastedTransform, "Column"), pastedInput);
     }
 
     // A drag that starts inside an outer step leaves that step to its guard: the hooks

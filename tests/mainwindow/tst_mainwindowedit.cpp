@@ -11,7 +11,10 @@
 #include "graph/undohooks.h"
 #include "input/inputnode.h"
 #include "support/testtransform.h"
+#include "transforms/row/transformdedupe.h"
 
+#include <QClipboard>
+#include <QMimeData>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -40,6 +43,11 @@ private slots:
     void editsMarkModified_data();
     void editsMarkModified();
     void ctrlNumberSelectsInput();
+    void pasteEnabledForOwnType_data();
+    void pasteEnabledForOwnType();
+    void copyPasteAndCut();
+    void pasteOfForeignDataAddsNothing_data();
+    void pasteOfForeignDataAddsNothing();
 
 private:
     struct Items {
@@ -47,7 +55,8 @@ private:
         TransformNode *transform;
         Connection *connection;
     };
-    static Items addItems(MainWindow &window);
+    // A source feeding a transform; with realTransform one that documents can name.
+    static Items addItems(MainWindow &window, bool realTransform = false);
     static void move(MainWindow &window, Node *item, double dx);
 };
 
@@ -59,13 +68,14 @@ void TestMainWindowEdit::init()
         settings()->setCachedValue(QLatin1String(key), true);
 }
 
-TestMainWindowEdit::Items TestMainWindowEdit::addItems(MainWindow &window)
+TestMainWindowEdit::Items TestMainWindowEdit::addItems(MainWindow &window, bool realTransform)
 {
     auto *source = new InputNode(FormatDelimited, QStringLiteral("a\n1\n"));
     source->setHeader(true);
     window.scene()->addItem(source);
     source->connectToScene(window.scene());
-    auto *transform = new TestTransform();
+    Transform *transform =
+        realTransform ? static_cast<Transform *>(new TransformDedupe) : new TestTransform();
     transform->createParameters({source}, false);
     auto *item = new TransformNode(transform);
     item->setPos(240, 0);
@@ -277,6 +287,87 @@ void TestMainWindowEdit::ctrlNumberSelectsInput()
     QCOMPARE(window.scene()->nodes(true), QList<Node *>{items.source});
     window.onShiftCtrl1();
     QCOMPARE(window.scene()->nodes(true), QList<Node *>{items.source});
+}
+
+void TestMainWindowEdit::pasteEnabledForOwnType_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("our document") << "application/quarrow-transformfile" << QByteArray("<x/>")
+                                  << true;
+    QTest::newRow("our type, empty")
+        << "application/quarrow-transformfile" << QByteArray() << false;
+    QTest::newRow("plain text") << "text/plain" << QByteArray("a,b") << false;
+    QTest::newRow("xml only") << "application/xml" << QByteArray("<x/>") << false;
+}
+
+void TestMainWindowEdit::pasteEnabledForOwnType()
+{
+    QFETCH(QString, type);
+    QFETCH(QByteArray, data);
+    QFETCH(bool, enabled);
+    MainWindow window(QStringList{"quarrow"});
+    auto *mime = new QMimeData;
+    mime->setData(type, data);
+    QGuiApplication::clipboard()->setMimeData(mime);
+    QCOMPARE(window.m_editPasteAction->isEnabled(), enabled);
+}
+
+void TestMainWindowEdit::copyPasteAndCut()
+{
+    MainWindow window(QStringList{"quarrow"});
+    const Items items = addItems(window, true);
+    window.m_editSelectAllAction->trigger();
+    window.m_editCopyAction->trigger();
+    const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(mime && mime->hasFormat(QStringLiteral("application/xml")));
+    QVERIFY(window.m_editPasteAction->isEnabled());
+
+    window.m_editPasteAction->trigger();
+    QCOMPARE(window.scene()->nodes(false).size(), 4);
+    QCOMPARE(window.scene()->nodes(true).size(), 2);
+    QVERIFY(!window.scene()->nodes(true).contains(items.transform));
+    QCOMPARE(window.m_editUndoAction->text(), QStringLiteral("&Undo paste"));
+
+    window.m_editCutAction->trigger();
+    QCOMPARE(window.scene()->nodes(false).size(), 2);
+    QCOMPARE(window.m_editUndoAction->text(), QStringLiteral("&Undo cut"));
+    window.m_editUndoAction->trigger();
+    QCOMPARE(window.scene()->nodes(false).size(), 4);
+
+    // Into a second window, as into another running copy of the program.
+    MainWindow other(QStringList{"quarrow"});
+    other.m_editPasteAction->trigger();
+    QCOMPARE(other.scene()->nodes(false).size(), 2);
+    QCOMPARE(other.scene()->connections(false).size(), 1);
+    QVERIFY(other.isWindowModified());
+}
+
+void TestMainWindowEdit::pasteOfForeignDataAddsNothing_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("debugLine");
+    QTest::newRow("not xml") << QByteArray("a,b\n1,2") << "^Paste error=.*";
+    QTest::newRow("other document type")
+        << QByteArray("<!DOCTYPE Other><root/>") << "^Incorrect document type pasted.$";
+    QTest::newRow("entity declaration")
+        << QByteArray("<!DOCTYPE Quarrow [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><root/>")
+        << "^Paste error=.*";
+}
+
+void TestMainWindowEdit::pasteOfForeignDataAddsNothing()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QString, debugLine);
+    MainWindow window(QStringList{"quarrow"});
+    auto *mime = new QMimeData;
+    mime->setData(QStringLiteral("application/quarrow-transformfile"), data);
+    QGuiApplication::clipboard()->setMimeData(mime);
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(debugLine));
+    window.m_editPasteAction->trigger();
+    QVERIFY(window.scene()->nodes(false).isEmpty());
+    QVERIFY(!window.m_editUndoAction->isEnabled());
 }
 
 int main(int argc, char **argv)
