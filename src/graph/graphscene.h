@@ -4,6 +4,7 @@
 // the run loop.
 
 #include <QGraphicsScene>
+#include <QHash>
 #include <QList>
 #include <QPointF>
 #include <QRectF>
@@ -108,6 +109,12 @@ public:
     // point; the null point puts them below a wide graph, else to its right. The copies are
     // selected; emits nodesAdded and runs the changes when Auto run is on.
     void paste(const GraphScene* source, const QPointF& point);
+    // The item from which the selected items (and the ends of selected connections) all
+    // descend; null when there is none or some selected item is not below it.
+    Node* branchRoot() const;
+    // Copies the items and, depth first, everything downstream of them (each once) into
+    // copies; makes no connections.
+    void duplicateNodes(const QList<Node*>& items, QHash<Node*, Node*>& copies);
 
     // --- Colours ----------------------------------------------------------------------
     // A role's colour; lightened unless strong.
@@ -154,6 +161,9 @@ signals:
     void transformNodeAddedByUser(QString name);
 
 public slots:
+    // Copies the branch below branchRoot() in one undo step, fed by the same upstream items,
+    // above or below the graph, and selects the copies.
+    void onDuplicateBranch();
     void onPosChanged(const QList<Node*>& nodes);
     void onSourceChanged(Node* node);
     void onProcessingStart(Node* node);

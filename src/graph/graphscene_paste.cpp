@@ -10,13 +10,17 @@
 #include "graph/connection.h"
 #include "graph/node.h"
 #include "graph/transformnode.h"
+#include "graph/undohooks.h"
 #include "input/inputnode.h"
 #include "output/outputnode.h"
 #include "transform/parameter.h"
 #include "transform/transform.h"
+#include "widgets/busycursor.h"
 
 #include <QHash>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace
@@ -27,6 +31,8 @@ const double PasteMargin = 45;
 const double PasteGap = 90;
 // Width to height beyond which a graph counts as wide, and paste goes below it.
 const double WideRatio = 1.3;
+// Gap between the graph and a duplicated branch: one grid row.
+const double BranchGap = 119.7;
 
 } // namespace
 
@@ -112,6 +118,111 @@ void GraphScene::paste(const GraphScene *source, const QPointF &point)
         for (Parameter *option : options) {
             Node *copiedSource = copies.value(option->sourceNode());
             if (copiedSource)
+                option->setSourceNode(copiedSource, false);
+        }
+    }
+    Connection::updatePaths(added);
+    updateSceneRect();
+    emit nodesAdded();
+    if (isAutoRunOn())
+        run(RunChanges, false);
+}
+
+Node *GraphScene::branchRoot() const
+{
+    QList<Node *> candidates;
+    const QList<Node *> selected = nodes(true);
+    for (Node *node : selected) {
+        if (!candidates.contains(node))
+            candidates << node;
+    }
+    const QList<Connection *> links = connections(true);
+    for (Connection *link : links) {
+        if (link->endNode() && !candidates.contains(link->endNode()))
+            candidates << link->endNode();
+    }
+    if (candidates.isEmpty())
+        return nullptr;
+    Node *root = candidates.first();
+    for (Node *candidate : qAsConst(candidates)) {
+        if (!root->isUpstreamOf(candidate) && candidate->isUpstreamOf(root))
+            root = candidate;
+    }
+    for (Node *candidate : qAsConst(candidates)) {
+        if (candidate != root && !root->isUpstreamOf(candidate))
+            return nullptr;
+    }
+    return root;
+}
+
+void GraphScene::duplicateNodes(const QList<Node *> &items, QHash<Node *, Node *> &copies)
+{
+    for (Node *item : items) {
+        Node *copy = item->clone();
+        addItem(copy);
+        copy->connectToScene(this);
+        prepareCopiedItem(copy);
+        copies.insert(item, copy);
+    }
+    for (Node *item : items) {
+        QList<Node *> below;
+        const QList<Node *> downstream = item->downstreamNodes(false);
+        for (Node *next : downstream) {
+            if (!copies.contains(next) && !below.contains(next))
+                below << next;
+        }
+        if (!below.isEmpty())
+            duplicateNodes(below, copies);
+    }
+}
+
+void GraphScene::onDuplicateBranch()
+{
+    Node *root = branchRoot();
+    if (!root)
+        return;
+    BusyCursor busy;
+    UndoStep step(QStringLiteral("duplicate branch"));
+    clearSelection();
+    const QRectF before = itemsRect();
+    QHash<Node *, Node *> copies;
+    duplicateNodes({root}, copies);
+    QMap<int, int> newIds;
+    QList<Node *> added;
+    for (auto it = copies.cbegin(); it != copies.cend(); ++it) {
+        const QList<Node *> upstream = it.key()->upstreamNodes(true);
+        for (Node *from : upstream)
+            addItem(new Connection(copies.value(from, from), it.value()));
+        newIds.insert(it.key()->id(), it.value()->id());
+        added << it.value();
+    }
+    for (Node *copy : qAsConst(added))
+        copy->remapSourceIds(newIds);
+    const double r = root->center().y();
+    double minY = std::numeric_limits<double>::max();
+    double maxY = std::numeric_limits<double>::lowest();
+    for (auto it = copies.cbegin(); it != copies.cend(); ++it) {
+        minY = std::min(minY, it.key()->center().y());
+        maxY = std::max(maxY, it.key()->center().y());
+    }
+    // The copy goes below the graph when the root lies nearer its bottom, else above it.
+    const double shift = std::abs(r - before.bottom()) <= std::abs(r - before.top())
+                             ? std::abs(before.bottom() - r) + std::abs(minY - r) + BranchGap
+                             : -(std::abs(r - before.top()) + std::abs(maxY - r)) - BranchGap;
+    for (Node *copy : qAsConst(added)) {
+        copy->setCenter(copy->center() + QPointF(0, shift));
+        copy->setSelected(true);
+        const QList<Connection *> links = copy->connections(2);
+        for (Connection *link : links)
+            link->setSelected(true);
+    }
+    for (Node *copy : qAsConst(added)) {
+        auto *transformItem = dynamic_cast<TransformNode *>(copy);
+        if (!transformItem || !transformItem->transform())
+            continue;
+        const QList<Parameter *> options = transformItem->transform()->parameters();
+        for (Parameter *option : options) {
+            if (Node *copiedSource = copies.value(option->sourceNode()))
                 option->setSourceNode(copiedSource, false);
         }
     }

@@ -419,3 +419,9 @@ bool MainWindow::pasteDocument(const QByteArray &bytes, const QPointF &point)
     m_scene->paste(pasted.get(), point);
     return true;
 }
+
+void MainWindow::onDuplicateBranch()
+{
+    if (m_scene && !m_scene->isBusy())
+        m_scene->onDuplicateBranch();
+}

@@ -166,11 +166,6 @@ void MainWindow::onTwoScreenModeToggled(bool)
     notAvailableYet(tr("Two Screen Mode"));
 }
 
-void MainWindow::onDuplicateBranch()
-{
-    notAvailableYet(tr("Duplicate branch"));
-}
-
 void MainWindow::onCompareHeaders()
 {
     notAvailableYet(tr("Compare Headers"));

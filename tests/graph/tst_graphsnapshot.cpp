@@ -347,6 +347,67 @@ private slots:
         QCOMPARE(sourceOf(pastedTransform, "Column"), pastedInput);
     }
 
+    // in > A > out, with a second input "side" also feeding out: duplicating from A copies
+    // A and out; the copy of A is fed by in, the copy of out by the copy of A and by side.
+    void duplicateBranchWithOutsideInput()
+    {
+        RecordingUndoHooks hooks;
+        StubItem *in = source(QStringLiteral("in"));
+        TransformNode *a = transform(in, 240);
+        StubItem *side = source(QStringLiteral("side"), 120);
+        StubItem *out = output(QStringLiteral("out"), 480);
+        m_fixture->link(a, out);
+        m_fixture->link(side, out);
+        a->setSelected(true);
+        scene()->onDuplicateBranch();
+        QCOMPARE(hooks.steps, QStringList{QStringLiteral("duplicate branch")});
+        const QList<Node *> copies = scene()->nodes(true);
+        QCOMPARE(copies.size(), 2);
+        TransformNode *aCopy = nullptr;
+        Node *outCopy = nullptr;
+        for (Node *n : copies) {
+            if (n->label() == a->label())
+                aCopy = dynamic_cast<TransformNode *>(n);
+            else if (n->label() == out->label())
+                outCopy = n;
+        }
+        QVERIFY(aCopy && outCopy);
+        QVERIFY(aCopy->id() != a->id() && outCopy->id() != out->id());
+        QCOMPARE(aCopy->upstreamNodes(true), QList<Node *>{in});
+        QCOMPARE(outCopy->upstreamNodes(false).size(), 2);
+        QVERIFY(outCopy->upstreamNodes(false).contains(side));
+        QVERIFY(outCopy->upstreamNodes(false).contains(aCopy));
+        QCOMPARE(sourceOf(aCopy, "Column"), static_cast<Node *>(in));
+        // The root lies at the top, nearer the top of the graph: the copies go above it.
+        QVERIFY(aCopy->center().y() < in->sceneBoundingRect().top());
+        QCOMPARE(scene()->connections(false).size(), 6);
+    }
+
+    void branchRoot_data()
+    {
+        QTest::addColumn<QStringList>("selected");
+        QTest::addColumn<QString>("root");
+        QTest::newRow("nothing") << QStringList{} << "";
+        QTest::newRow("one item") << QStringList{"t"} << "t";
+        QTest::newRow("input and transform below") << QStringList{"t", "in"} << "in";
+        QTest::newRow("two unconnected items") << QStringList{"in", "other"} << "";
+    }
+
+    void branchRoot()
+    {
+        QFETCH(QStringList, selected);
+        QFETCH(QString, root);
+        StubItem *in = source(QStringLiteral("in"));
+        TransformNode *t = transform(in, 240);
+        t->setAlias(QStringLiteral("t"));
+        source(QStringLiteral("other"), 240);
+        const QList<Node *> all = scene()->nodes(false);
+        for (Node *n : all)
+            n->setSelected(selected.contains(n->alias()));
+        Node *found = scene()->branchRoot();
+        QCOMPARE(found ? found->alias() : QString(), root);
+    }
+
     // A drag that starts inside an outer step leaves that step to its guard: the hooks
     // close exactly one step.
     void moveInsideOuterStepFinishesOnce()
