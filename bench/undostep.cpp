@@ -21,17 +21,18 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace
+{
 
 const int Transforms = 48;
 const int Steps = 10;
 
-QString encoded(const QString& text)
+QString encoded(const QString &text)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
-QByteArray sceneDocument(const QString& inputPath, const QString& outputPath)
+QByteArray sceneDocument(const QString &inputPath, const QString &outputPath)
 {
     QString text = QStringLiteral("<!DOCTYPE Quarrow>\n<root>\n<meta><version value=\"86\"/>"
                                   "</meta>\n<inputs>\n");
@@ -52,25 +53,23 @@ QByteArray sceneDocument(const QString& inputPath, const QString& outputPath)
                 .arg((Transforms + 1) * 150);
     text += QStringLiteral("</outputs>\n<connections>\n");
     for (int id = 1; id <= Transforms + 1; ++id) {
-        text += QStringLiteral("<connection start_id=\"%1\" end_id=\"%2\"/>\n")
-                    .arg(id)
-                    .arg(id + 1);
+        text += QStringLiteral("<connection start_id=\"%1\" end_id=\"%2\"/>\n").arg(id).arg(id + 1);
     }
     text += QStringLiteral("</connections>\n</root>\n");
     return text.toUtf8();
 }
 
-bool writeSales(const QString& path, int rows)
+bool writeSales(const QString &path, int rows)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     QByteArray chunk = "date,region,product,units,price\n";
     for (int i = 0; i < rows; ++i) {
-        chunk += QByteArray("2024-") + QByteArray::number(1 + i % 12) + "-"
-                 + QByteArray::number(1 + i % 28) + ",region" + QByteArray::number(i % 7)
-                 + ",product" + QByteArray::number(i % 101) + "," + QByteArray::number(i % 50)
-                 + "," + QByteArray::number(i % 997) + ".5\n";
+        chunk += QByteArray("2024-") + QByteArray::number(1 + i % 12) + "-" +
+                 QByteArray::number(1 + i % 28) + ",region" + QByteArray::number(i % 7) +
+                 ",product" + QByteArray::number(i % 101) + "," + QByteArray::number(i % 50) + "," +
+                 QByteArray::number(i % 997) + ".5\n";
         if (chunk.size() > (1 << 20)) {
             if (file.write(chunk) != chunk.size())
                 return false;
@@ -82,7 +81,7 @@ bool writeSales(const QString& path, int rows)
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -90,8 +89,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString input = dir.filePath(QStringLiteral("sales.csv"));
     const QString document = dir.filePath(QStringLiteral("undo.transform"));
-    if (!dir.isValid() || !writeSales(input, rows)
-        || !QFile(document).open(QIODevice::WriteOnly)) {
+    if (!dir.isValid() || !writeSales(input, rows) || !QFile(document).open(QIODevice::WriteOnly)) {
         return 1;
     }
     {
@@ -128,7 +126,7 @@ int main(int argc, char** argv)
     const double after = processMemoryUsageGB();
     std::printf("items %d, rows %d, done %d\n", int(scene.nodes(false).size()), rows,
                 int(scene.nodesWithStatus(StatusDone, false).size()));
-    std::printf("undo step (clone + compare): %.3f ms; %d copies held: +%.1f MB%s\n",
-                msPerStep, Steps, (after - before) * 1024.0, allSame ? "" : " (differed!)");
+    std::printf("undo step (clone + compare): %.3f ms; %d copies held: +%.1f MB%s\n", msPerStep,
+                Steps, (after - before) * 1024.0, allSame ? "" : " (differed!)");
     return 0;
 }

@@ -91,6 +91,13 @@ public:
     // item then refer to the upstream item. Duplicate connections are removed. Emits
     // nodesDeleted.
     void deleteSelected();
+    // Removes the connections of the selected items in the direction (0 outgoing, 1 incoming,
+    // 2 all), marking the items whose input goes as needing an update.
+    void disconnectSelected(int direction);
+    // The column-related options of the transform items that a disconnection may reset:
+    // those below the selected connections and items, and the selected transform items
+    // themselves with includeSelected.
+    int columnOptionsAtRisk(bool includeSelected) const;
     // Selects every item and connection.
     void selectAll();
     // Selects the input (output) item at the index (0 to 9) in canvas order and scrolls to

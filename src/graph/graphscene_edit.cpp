@@ -118,3 +118,54 @@ void GraphScene::selectByIndex(int type, int index)
     if (!shownIn.isEmpty())
         shownIn.first()->ensureVisible(chosen, 50, 50);
 }
+
+void GraphScene::disconnectSelected(int direction)
+{
+    const QList<Node *> selected = nodes(true);
+    for (Node *node : selected) {
+        if ((direction == 1 || direction == 2) && !node->connections(1).isEmpty()) {
+            node->setStatus(StatusToDo, true);
+        } else if (direction == 0 || direction == 2) {
+            const QList<Node *> below = node->downstreamNodes(false);
+            for (Node *next : below)
+                next->setStatus(StatusToDo, true);
+        }
+        if (!node->connections(2).isEmpty())
+            node->deleteConnections(direction);
+    }
+    Connection::updatePaths(nodes(false));
+    if (isAutoRunOn())
+        run(RunChanges, false);
+}
+
+int GraphScene::columnOptionsAtRisk(bool includeSelected) const
+{
+    QSet<TransformNode *> atRisk;
+    auto consider = [&](Node *node) {
+        auto *transformItem = dynamic_cast<TransformNode *>(node);
+        if (transformItem && (includeSelected || !transformItem->isSelected()))
+            atRisk.insert(transformItem);
+    };
+    const QList<Connection *> links = connections(true);
+    for (Connection *link : links) {
+        Node *end = link->endNode();
+        if (!end || end->type() != TransformItemType)
+            continue;
+        consider(end);
+        const QSet<TransformNode *> below = end->downstreamTransforms(true);
+        for (TransformNode *next : below)
+            consider(next);
+    }
+    const QList<Node *> selected = nodes(true);
+    for (Node *node : selected) {
+        const QSet<Node *> below = node->downstreamClosure(false);
+        for (Node *next : below)
+            consider(next);
+        if (includeSelected)
+            consider(node);
+    }
+    int count = 0;
+    for (TransformNode *transformItem : qAsConst(atRisk))
+        count += transformItem->columnOptionCount();
+    return count;
+}

@@ -193,6 +193,12 @@ public:
     // Pastes a copied document's items at point (null: the scene chooses). Data that is not
     // a readable document of ours writes a debug line and adds nothing (false).
     bool pasteDocument(const QByteArray &bytes, const QPointF &point);
+    // Removes connections of the selected items (mode 0 outgoing, 1 incoming, 2 all) in the
+    // undo step "disconnect", after asking when column options downstream may be reset.
+    void disconnectSelected(int mode);
+    // Answers the window's Ok/Cancel questions instead of a message box (tests); null
+    // restores the box.
+    static void setQuestionAnswer(bool (*answer)(const QString &text));
 
     // --- document commands (mainwindow_document.cpp) ---
     // Declarations of the File commands go in this block.

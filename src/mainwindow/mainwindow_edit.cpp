@@ -17,10 +17,12 @@
 #include "widgets/busycursor.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QDebug>
 #include <QDomDocument>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QStatusBar>
 
@@ -32,6 +34,14 @@ namespace
 const int MaxUndoScenes = 10;
 const char *const TransformMime = "application/quarrow-transformfile";
 const char *const XmlMime = "application/xml";
+
+bool askWithMessageBox(QWidget *parent, const QString &text)
+{
+    return QMessageBox::warning(parent, QApplication::applicationName(), text,
+                                QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+}
+
+bool (*s_questionAnswer)(const QString &text) = nullptr;
 
 } // namespace
 
@@ -424,4 +434,47 @@ void MainWindow::onDuplicateBranch()
 {
     if (m_scene && !m_scene->isBusy())
         m_scene->onDuplicateBranch();
+}
+
+// --- Disconnecting -------------------------------------------------------------------------
+
+void MainWindow::setQuestionAnswer(bool (*answer)(const QString &text))
+{
+    s_questionAnswer = answer;
+}
+
+void MainWindow::disconnectSelected(int mode)
+{
+    if (!m_scene || m_scene->isBusy())
+        return;
+    const int atRisk = m_scene->columnOptionsAtRisk(mode != 0);
+    if (atRisk > 0) {
+        const QString question =
+            tr("This disconnection may reset %1 column related option(s) downstream. Are you "
+               "sure you want to do that?\n\nNote that you can insert a transform by selecting "
+               "an exiting connection then adding a transform.")
+                .arg(atRisk);
+        const bool ok =
+            s_questionAnswer ? s_questionAnswer(question) : askWithMessageBox(this, question);
+        if (!ok)
+            return;
+    }
+    BusyCursor busy;
+    UndoStep step(QStringLiteral("disconnect"));
+    m_scene->disconnectSelected(mode);
+}
+
+void MainWindow::onDisconnectFromSelected()
+{
+    disconnectSelected(0);
+}
+
+void MainWindow::onDisconnectToSelected()
+{
+    disconnectSelected(1);
+}
+
+void MainWindow::onDisconnectSelected()
+{
+    disconnectSelected(2);
 }

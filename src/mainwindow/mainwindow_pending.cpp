@@ -176,21 +176,6 @@ void MainWindow::onCompareDatasets()
     notAvailableYet(tr("Compare Data"));
 }
 
-void MainWindow::onDisconnectSelected()
-{
-    notAvailableYet(tr("Disconnect"));
-}
-
-void MainWindow::onDisconnectFromSelected()
-{
-    notAvailableYet(tr("Disconnect"));
-}
-
-void MainWindow::onDisconnectToSelected()
-{
-    notAvailableYet(tr("Disconnect"));
-}
-
 void MainWindow::onSelectIconsOfType(NodeStatusIcon)
 {
     notAvailableYet(tr("Select items"));

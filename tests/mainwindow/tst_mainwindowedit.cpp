@@ -48,6 +48,8 @@ private slots:
     void copyPasteAndCut();
     void pasteOfForeignDataAddsNothing_data();
     void pasteOfForeignDataAddsNothing();
+    void disconnectAsksFirst_data();
+    void disconnectAsksFirst();
 
 private:
     struct Items {
@@ -368,6 +370,58 @@ void TestMainWindowEdit::pasteOfForeignDataAddsNothing()
     window.m_editPasteAction->trigger();
     QVERIFY(window.scene()->nodes(false).isEmpty());
     QVERIFY(!window.m_editUndoAction->isEnabled());
+}
+
+void TestMainWindowEdit::disconnectAsksFirst_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("selectTransform");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<int>("connectionsLeft");
+    QTest::newRow("from the input, Ok") << 0 << false << true << true << 0;
+    QTest::newRow("from the input, Cancel") << 0 << false << false << true << 1;
+    QTest::newRow("into the transform, Ok") << 1 << true << true << true << 0;
+    QTest::newRow("from the transform: nothing below") << 0 << true << true << false << 1;
+}
+
+namespace
+{
+
+QStringList s_questions;
+bool s_answer = false;
+
+} // namespace
+
+// A disconnection that may reset column options downstream asks first; Cancel changes
+// nothing and leaves no undo step.
+void TestMainWindowEdit::disconnectAsksFirst()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, selectTransform);
+    QFETCH(bool, answer);
+    QFETCH(bool, asked);
+    QFETCH(int, connectionsLeft);
+    MainWindow window(QStringList{"quarrow"});
+    const Items items = addItems(window);
+    (selectTransform ? static_cast<Node *>(items.transform) : items.source)->setSelected(true);
+    s_questions.clear();
+    s_answer = answer;
+    MainWindow::setQuestionAnswer([](const QString &text) {
+        s_questions << text;
+        return s_answer;
+    });
+    window.disconnectSelected(mode);
+    MainWindow::setQuestionAnswer(nullptr);
+    QCOMPARE(s_questions.size(), asked ? 1 : 0);
+    if (asked) {
+        QVERIFY(s_questions.first().startsWith(
+            QStringLiteral("This disconnection may reset %1 column related option(s)")
+                .arg(items.transform->columnOptionCount())));
+    }
+    QCOMPARE(window.scene()->connections(false).size(), connectionsLeft);
+    QCOMPARE(window.m_editUndoAction->text(),
+             connectionsLeft == 0 ? QStringLiteral("&Undo disconnect") : QStringLiteral("&Undo"));
 }
 
 int main(int argc, char **argv)
