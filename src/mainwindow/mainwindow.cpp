@@ -137,6 +137,7 @@ void MainWindow::construct(const QStringList &arguments)
         app->setLastOutputDataDir(folder("last_output_data_dir") + QStringLiteral("/."));
     }
     updateWindowTitle();
+    readRecentDocs();
     onUpdateRecentDocs();
 
     if (store && store->logPaneShown() != m_viewLogAction->isChecked())

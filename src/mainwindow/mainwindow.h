@@ -251,8 +251,20 @@ public slots:
     void onFileOpen(QString path);
     void onBatchProcessAction();
     void onCommandLineAction();
-    // Rebuilds the "&Recent" submenu; it stays disabled until recent documents are recorded.
+    // Rebuilds the "&Recent" submenu from the recent documents that exist and are not the
+    // open one, and enables "Open &Recent..." when its list offers one
+    // (mainwindow_recent.cpp).
     void onUpdateRecentDocs();
+
+public:
+    // Reads and stores the two recent-document lists ("recent_docs", "recent_docs_window").
+    void readRecentDocs();
+    void writeRecentDocs();
+    // Puts the document first in both lists (7 and 15 entries at most); nothing in
+    // command-line mode.
+    void addRecentDoc(const QString &path);
+    // The entries of the Recent submenu's list, newest first, as stored.
+    QStringList recentDocs() const;
 
 private:
     void showDocumentMessage(const QString &text, bool critical = true);

@@ -194,8 +194,10 @@ void MainWindow::onProcessUndoRedoChanges()
 
 void MainWindow::onAllowUserInteraction(bool allow)
 {
-    if (allow)
-        updateUndoRedoActions();
+    if (!allow)
+        return;
+    updateUndoRedoActions();
+    onUpdateRecentDocs();
 }
 
 void MainWindow::onEditDeleteAction()

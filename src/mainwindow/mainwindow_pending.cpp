@@ -24,13 +24,6 @@ void MainWindow::onCommandLineAction()
     notAvailableYet(tr("Command Line"));
 }
 
-void MainWindow::onUpdateRecentDocs()
-{
-    // No documents are recorded yet, so the submenu has no entries to offer.
-    m_fileRecentDocsMenu->clear();
-    m_fileRecentDocsMenu->setEnabled(false);
-}
-
 void MainWindow::onRunStopAction()
 {
     notAvailableYet(tr("Stop Run"));
@@ -208,8 +201,6 @@ void MainWindow::onNodeCommentChange(Node *) {}
 void MainWindow::onCompletedTransforms() {}
 void MainWindow::onAppendToNote(QChar) {}
 void MainWindow::onMenuActionHovered(QAction *) {}
-void MainWindow::onClearRecentDocSelected() {}
-void MainWindow::onRecentDocSelected() {}
 void MainWindow::onAutoCheckForUpdates() {}
 void MainWindow::onShowProgress(int) {}
 void MainWindow::onItemPaneClosed() {}
