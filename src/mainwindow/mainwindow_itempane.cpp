@@ -30,9 +30,6 @@ void MainWindow::flushItemPane()
 
 void MainWindow::onGraphSelectionChanged()
 {
-    // A restored scene is being shown; its selection is cleared when the timer ends.
-    if (m_undoTimer.isActive())
-        return;
     updateSelectionStatus();
     if (!m_itemPane || !m_scene)
         return;

@@ -10,6 +10,7 @@
 #include "graph/transformnode.h"
 #include "graph/undohooks.h"
 #include "input/inputnode.h"
+#include "panes/itempane.h"
 #include "support/testtransform.h"
 #include "transforms/row/transformdedupe.h"
 
@@ -117,9 +118,13 @@ void TestMainWindowEdit::undoRedoRestoreAndName()
     QVERIFY(window.m_editUndoAction->isEnabled());
     QCOMPARE(window.m_editUndoAction->text(), QStringLiteral("&Undo move item(s)"));
 
+    items.transform->setSelected(true);
     window.m_editUndoAction->trigger();
     QCOMPARE(window.scene()->nodeById(id)->pos(), QPointF(240, 0));
     QCOMPARE(window.scene()->connections(false).size(), 1);
+    // The panel of an item of the replaced scene goes with it.
+    QVERIFY(window.scene()->nodes(true).isEmpty());
+    QVERIFY(!window.itemPane()->itemWidget());
     QVERIFY(!window.m_editUndoAction->isEnabled());
     QVERIFY(window.m_editRedoAction->isEnabled());
     QCOMPARE(window.m_editRedoAction->text(), QStringLiteral("&Redo move item(s)"));
