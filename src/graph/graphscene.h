@@ -4,7 +4,9 @@
 // the run loop.
 
 #include <QGraphicsScene>
+#include <QHash>
 #include <QList>
+#include <QPointF>
 #include <QRectF>
 #include <QSet>
 #include <QString>
@@ -71,6 +73,56 @@ public:
                            bool inData, bool inputs, bool transforms, bool outputs,
                            bool charts, bool notes, Qt::CaseSensitivity cs) const;
 
+    // --- Snapshot (graphscene_snapshot.cpp) -------------------------------------------
+    // A deep copy that no view shows, owned by the caller: every item cloned with its id
+    // and position, options referring to copied items re-pointed to the copies, the
+    // connections between copied items, snap to grid; input watchers switched off.
+    GraphScene* clone() const;
+    // True when both scenes hold items with the same ids, at the same places (within
+    // 1e-12), with the same state values apart from the status.
+    static bool sameItems(const GraphScene* a, const GraphScene* b);
+    // Switches the file watchers of every input item on or off.
+    void setWatchersActive(bool on);
+
+    // --- Editing (graphscene_edit.cpp) ------------------------------------------------
+    // Deletes the selected connections and items. A selected transform item with exactly
+    // one incoming connection from an unselected item is bridged: its upstream item is
+    // connected to each unselected downstream item, whose options referring to the deleted
+    // item then refer to the upstream item. Duplicate connections are removed. Emits
+    // nodesDeleted.
+    void deleteSelected();
+    // Removes the connections of the selected items in the direction (0 outgoing, 1 incoming,
+    // 2 all), marking the items whose input goes as needing an update.
+    void disconnectSelected(int direction);
+    // The column-related options of the transform items that a disconnection may reset:
+    // those below the selected connections and items, and the selected transform items
+    // themselves with includeSelected.
+    int columnOptionsAtRisk(bool includeSelected) const;
+    // Selects every item and connection.
+    void selectAll();
+    // Selects the input (output) item at the index (0 to 9) in canvas order and scrolls to
+    // it; nothing for an index out of range.
+    void selectInputByIndex(int index);
+    void selectOutputByIndex(int index);
+
+    // --- Paste (graphscene_paste.cpp) -------------------------------------------------
+    // An alias made from the path or name that no item of the scene has: the base name (a
+    // folder's last name) cut to 30 characters, then with 1, 2, ... appended.
+    QString uniqueAlias(const QString& text) const;
+    // A copied item (already on this scene) takes a new id and, for files, folders, outputs
+    // and charts, a unique alias; outputs stop writing and charts forget their file.
+    void prepareCopiedItem(Node* item);
+    // Adds copies of every item and connection of source with their top-left corner at
+    // point; the null point puts them below a wide graph, else to its right. The copies are
+    // selected; emits nodesAdded and runs the changes when Auto run is on.
+    void paste(const GraphScene* source, const QPointF& point);
+    // The item from which the selected items (and the ends of selected connections) all
+    // descend; null when there is none or some selected item is not below it.
+    Node* branchRoot() const;
+    // Copies the items and, depth first, everything downstream of them (each once) into
+    // copies; makes no connections.
+    void duplicateNodes(const QList<Node*>& items, QHash<Node*, Node*>& copies);
+
     // --- Colours ----------------------------------------------------------------------
     // A role's colour; lightened unless strong.
     QColor themeColor(int role, bool strong) const;
@@ -116,6 +168,9 @@ signals:
     void transformNodeAddedByUser(QString name);
 
 public slots:
+    // Copies the branch below branchRoot() in one undo step, fed by the same upstream items,
+    // above or below the graph, and selects the copies.
+    void onDuplicateBranch();
     void onPosChanged(const QList<Node*>& nodes);
     void onSourceChanged(Node* node);
     void onProcessingStart(Node* node);
@@ -123,6 +178,7 @@ public slots:
     void onProcessingEnd(Node* node);
 
 private:
+    void selectByIndex(int type, int index);
     void runSelected();
     void runFromRoots(int mode);
     // Processes the start item and, depth first in canvas order, everything downstream that

@@ -5,6 +5,8 @@ namespace {
 UndoHooks* s_hooks = nullptr;
 bool s_stepOpen = false;
 bool s_movePending = false;
+// Whether the pending move opened the step itself (else an outer guard owns it).
+bool s_moveOwnsStep = false;
 
 } // namespace
 
@@ -49,7 +51,8 @@ void beginMoveUndo(const QString& name)
     if (s_movePending)
         return;
     s_movePending = true;
-    if (!s_stepOpen) {
+    s_moveOwnsStep = !s_stepOpen;
+    if (s_moveOwnsStep) {
         s_stepOpen = true;
         if (s_hooks)
             s_hooks->prepareUndo(name);
@@ -66,6 +69,10 @@ void endMoveUndo()
     if (!s_movePending)
         return;
     s_movePending = false;
+    // A step opened by an outer guard is that guard's to finish.
+    if (!s_moveOwnsStep)
+        return;
+    s_moveOwnsStep = false;
     s_stepOpen = false;
     if (s_hooks)
         s_hooks->finishUndo();
@@ -75,4 +82,5 @@ void resetUndoFlags()
 {
     s_stepOpen = false;
     s_movePending = false;
+    s_moveOwnsStep = false;
 }

@@ -38,7 +38,7 @@ bool isUndoStepOpen();
 // Opens the move step unless one is already open.
 void beginMoveUndo(const QString& name);
 bool isMoveUndoPending();
-// Closes the move step.
+// Closes the move step when the move opened it; a step of an outer guard stays open.
 void endMoveUndo();
 // Clears both flags without calling the hooks (tests).
 void resetUndoFlags();

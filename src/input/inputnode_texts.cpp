@@ -81,16 +81,17 @@ QVariantList InputNode::stateValues() const
     QStringList widths;
     for (int width : m_options.fixedWidths)
         widths << QString::number(width);
-    // The length of the pasted text stands for the text: comparing whole texts after every
-    // edit would be slow for large pastes.
-    values << m_options.clipboardText.size() << folderSpecText() << m_options.header
+    // A hash stands for the pasted text: comparing whole texts after every edit would be
+    // slow for large pastes, and the length alone misses an edit that keeps it.
+    values << qHash(m_options.clipboardText) << folderSpecText() << m_options.header
            << m_options.quoting << m_options.fixedWidthsMode
            << widths.join(QLatin1Char(';')) << m_options.trimWhitespace
            << m_options.simplifyWhitespace << m_options.ignoreEmptyRows
            << m_options.ignoredRows << m_options.ignoreEmptyColumns
            << m_options.ignoreExcelHiddenColumns << m_options.ignoreExcelHiddenRows
            << m_options.metaInfoPosition << m_options.metaInfoText
-           << m_options.metaInfoColumnName << m_options.longOrWide << m_options.watching;
+           << m_options.metaInfoColumnName << m_options.longOrWide << m_options.watching
+           << m_options.ignoreRepeatedDelimiters;
     return values;
 }
 

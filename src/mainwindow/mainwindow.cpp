@@ -70,8 +70,12 @@ void MainWindow::construct(const QStringList &arguments)
         abortProcessing(options.error);
     applyCommandLine(options);
     // A command-line run answers the memory limit itself: no dialog may wait for an answer.
-    if (!m_commandLineMode)
+    if (!m_commandLineMode) {
         setMemoryLimitHandler(this);
+        // Like mainWindow(), the steps go to the first window of the process.
+        if (!undoHooks())
+            setUndoHooks(this);
+    }
     if (m_commandLineMode && !options.logPath.isEmpty())
         openLogFile(expandLogPath(options.logPath, options.documentPath), options.overwrite);
     if (m_commandLineMode) {
@@ -133,6 +137,7 @@ void MainWindow::construct(const QStringList &arguments)
         app->setLastOutputDataDir(folder("last_output_data_dir") + QStringLiteral("/."));
     }
     updateWindowTitle();
+    readRecentDocs();
     onUpdateRecentDocs();
 
     if (store && store->logPaneShown() != m_viewLogAction->isChecked())
@@ -177,6 +182,8 @@ MainWindow::~MainWindow()
         setWindowHooks(nullptr);
     if (memoryLimitHandler() == this)
         setMemoryLimitHandler(nullptr);
+    if (undoHooks() == this)
+        setUndoHooks(nullptr);
     m_undoTimer.stop();
     // A command-line run ends without writing back the window's settings.
     Settings *store = settings();
@@ -192,6 +199,10 @@ MainWindow::~MainWindow()
         store->setLogPaneShown(m_viewLogAction->isChecked());
     }
     clearUndoHistory();
+    // The scene goes with the window's children; its last selection change must not reach
+    // actions already deleted.
+    if (m_scene)
+        m_scene->disconnect(this);
     m_itemPane = nullptr;
     m_logPane = nullptr;
     m_actionPane = nullptr;

@@ -4,6 +4,7 @@
 #include "app/windowhooks.h"
 #include "document/documentfile.h"
 #include "graph/memorylimit.h"
+#include "graph/undohooks.h"
 #include "ui_mainwindow.h"
 
 #include <QList>
@@ -12,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QTransform>
 
 #include <memory>
 
@@ -53,7 +55,8 @@ class MainWindow : public QMainWindow,
                    public Ui_MainWindow,
                    public DocumentHooks,
                    public WindowHooks,
-                   public MemoryLimitHandler
+                   public MemoryLimitHandler,
+                   public UndoHooks
 {
     Q_OBJECT
 
@@ -166,8 +169,36 @@ public:
     void applyTheme();
     // Enables the actions that depend on the items and the selection.
     void updateActionsForItems();
-    // Deletes the undo snapshots.
+    // --- undo history and edit commands (mainwindow_edit.cpp) ---
+    // Deletes the undo snapshots and refreshes the Undo and Redo actions.
     void clearUndoHistory();
+    // Undo hooks: the outermost UndoStep snapshots the scene and closes the step here.
+    void prepareUndo(const QString &hint) override;
+    void finishUndo() override;
+    // Texts and enabling of Undo and Redo from the history.
+    void updateUndoRedoActions();
+    // Undo states held (newest first) and the index of the current scene among them (-1
+    // when the live scene is not in the list).
+    const QList<GraphScene *> &undoList() const { return m_undoList; }
+    int undoIndex() const { return m_undoIndex; }
+    // Cut, Copy, Zoom selected and Delete enabling and the "%1 selected" status message.
+    void updateSelectionStatus();
+    // Puts the selected items and the connections between them on the clipboard as a
+    // document, under our own type and as XML for other programs.
+    void copySelectionToClipboard();
+    // The clipboard's data of our own type; empty when there is none.
+    QByteArray clipboardTransformData() const;
+    // The canvas point stored in a context-menu action; the null point otherwise.
+    static QPointF actionPosition(QObject *sender);
+    // Pastes a copied document's items at point (null: the scene chooses). Data that is not
+    // a readable document of ours writes a debug line and adds nothing (false).
+    bool pasteDocument(const QByteArray &bytes, const QPointF &point);
+    // Removes connections of the selected items (mode 0 outgoing, 1 incoming, 2 all) in the
+    // undo step "disconnect", after asking when column options downstream may be reset.
+    void disconnectSelected(int mode);
+    // Answers the window's Ok/Cancel questions instead of a message box (tests); null
+    // restores the box.
+    static void setQuestionAnswer(bool (*answer)(const QString &text));
 
     // --- document commands (mainwindow_document.cpp) ---
     // Declarations of the File commands go in this block.
@@ -220,8 +251,20 @@ public slots:
     void onFileOpen(QString path);
     void onBatchProcessAction();
     void onCommandLineAction();
-    // Rebuilds the "&Recent" submenu; it stays disabled until recent documents are recorded.
+    // Rebuilds the "&Recent" submenu from the recent documents that exist and are not the
+    // open one, and enables "Open &Recent..." when its list offers one
+    // (mainwindow_recent.cpp).
     void onUpdateRecentDocs();
+
+public:
+    // Reads and stores the two recent-document lists ("recent_docs", "recent_docs_window").
+    void readRecentDocs();
+    void writeRecentDocs();
+    // Puts the document first in both lists (7 and 15 entries at most); nothing in
+    // command-line mode.
+    void addRecentDoc(const QString &path);
+    // The entries of the Recent submenu's list, newest first, as stored.
+    QStringList recentDocs() const;
 
 private:
     void showDocumentMessage(const QString &text, bool critical = true);
@@ -393,7 +436,17 @@ private:
     void flushItemPane();
     // Shows a short "not available yet" notice for a command built by later work.
     void notAvailableYet(const QString &command);
-    void selectItemByIndexNotAvailable();
+    void selectInputByIndex(int index);
+    void selectOutputByIndex(int index);
+    // Zoom and visible centre of the canvas, kept across undo and redo.
+    struct ViewState
+    {
+        bool autoFit = true;
+        QTransform transform;
+        QPointF centre;
+    };
+    ViewState saveViewState() const;
+    void restoreViewState(const ViewState &state);
     void moveSelectionNotAvailable();
 
     QString m_documentPath;

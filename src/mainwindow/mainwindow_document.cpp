@@ -102,6 +102,8 @@ void MainWindow::setCurrentDocPath(const QString &path)
     else
         m_documentPath = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     updateWindowTitle();
+    if (!m_documentPath.isEmpty())
+        addRecentDoc(m_documentPath);
     bool hasInput = m_scene && !m_scene->nodesOfType(InputItemType, false).isEmpty();
     if (m_fileCommandLineAction)
         m_fileCommandLineAction->setEnabled(!m_documentPath.isEmpty() && hasInput);

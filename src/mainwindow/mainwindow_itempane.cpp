@@ -30,6 +30,7 @@ void MainWindow::flushItemPane()
 
 void MainWindow::onGraphSelectionChanged()
 {
+    updateSelectionStatus();
     if (!m_itemPane || !m_scene)
         return;
     m_itemPane->setSelectedItems(m_scene->nodes(true));

@@ -9,41 +9,6 @@
 #include <QMenu>
 #include <QStatusBar>
 
-void MainWindow::onEditUndo()
-{
-    notAvailableYet(tr("Undo"));
-}
-
-void MainWindow::onEditRedo()
-{
-    notAvailableYet(tr("Redo"));
-}
-
-void MainWindow::onEditSelectAllAction()
-{
-    notAvailableYet(tr("Select All"));
-}
-
-void MainWindow::onEditCutAction()
-{
-    notAvailableYet(tr("Cut"));
-}
-
-void MainWindow::onEditCopyAction()
-{
-    notAvailableYet(tr("Copy"));
-}
-
-void MainWindow::onEditPasteAction()
-{
-    notAvailableYet(tr("Paste"));
-}
-
-void MainWindow::onEditDeleteAction()
-{
-    notAvailableYet(tr("Delete"));
-}
-
 void MainWindow::onEditPreferences()
 {
     notAvailableYet(tr("Preferences"));
@@ -57,13 +22,6 @@ void MainWindow::onBatchProcessAction()
 void MainWindow::onCommandLineAction()
 {
     notAvailableYet(tr("Command Line"));
-}
-
-void MainWindow::onUpdateRecentDocs()
-{
-    // No documents are recorded yet, so the submenu has no entries to offer.
-    m_fileRecentDocsMenu->clear();
-    m_fileRecentDocsMenu->setEnabled(false);
 }
 
 void MainWindow::onRunStopAction()
@@ -201,11 +159,6 @@ void MainWindow::onTwoScreenModeToggled(bool)
     notAvailableYet(tr("Two Screen Mode"));
 }
 
-void MainWindow::onDuplicateBranch()
-{
-    notAvailableYet(tr("Duplicate branch"));
-}
-
 void MainWindow::onCompareHeaders()
 {
     notAvailableYet(tr("Compare Headers"));
@@ -214,21 +167,6 @@ void MainWindow::onCompareHeaders()
 void MainWindow::onCompareDatasets()
 {
     notAvailableYet(tr("Compare Data"));
-}
-
-void MainWindow::onDisconnectSelected()
-{
-    notAvailableYet(tr("Disconnect"));
-}
-
-void MainWindow::onDisconnectFromSelected()
-{
-    notAvailableYet(tr("Disconnect"));
-}
-
-void MainWindow::onDisconnectToSelected()
-{
-    notAvailableYet(tr("Disconnect"));
 }
 
 void MainWindow::onSelectIconsOfType(NodeStatusIcon)
@@ -247,34 +185,11 @@ void MainWindow::onSetFocusToTransformFilter()
     notAvailableYet(tr("Transform filter"));
 }
 
-void MainWindow::selectItemByIndexNotAvailable()
-{
-    notAvailableYet(tr("Select item by number"));
-}
-
 void MainWindow::moveSelectionNotAvailable()
 {
     notAvailableYet(tr("Move selection"));
 }
 
-void MainWindow::onCtrl1() { selectItemByIndexNotAvailable(); }
-void MainWindow::onCtrl2() { selectItemByIndexNotAvailable(); }
-void MainWindow::onCtrl3() { selectItemByIndexNotAvailable(); }
-void MainWindow::onCtrl4() { selectItemByIndexNotAvailable(); }
-void MainWindow::onCtrl5() { selectItemByIndexNotAvailable(); }
-void MainWindow::onCtrl6() { selectItemByIndexNotAvailable(); }
-void MainWindow::onCtrl7() { selectItemByIndexNotAvailable(); }
-void MainWindow::onCtrl8() { selectItemByIndexNotAvailable(); }
-void MainWindow::onCtrl9() { selectItemByIndexNotAvailable(); }
-void MainWindow::onShiftCtrl1() { selectItemByIndexNotAvailable(); }
-void MainWindow::onShiftCtrl2() { selectItemByIndexNotAvailable(); }
-void MainWindow::onShiftCtrl3() { selectItemByIndexNotAvailable(); }
-void MainWindow::onShiftCtrl4() { selectItemByIndexNotAvailable(); }
-void MainWindow::onShiftCtrl5() { selectItemByIndexNotAvailable(); }
-void MainWindow::onShiftCtrl6() { selectItemByIndexNotAvailable(); }
-void MainWindow::onShiftCtrl7() { selectItemByIndexNotAvailable(); }
-void MainWindow::onShiftCtrl8() { selectItemByIndexNotAvailable(); }
-void MainWindow::onShiftCtrl9() { selectItemByIndexNotAvailable(); }
 void MainWindow::onCtrlKeyLeft() { moveSelectionNotAvailable(); }
 void MainWindow::onCtrlKeyRight() { moveSelectionNotAvailable(); }
 void MainWindow::onCtrlKeyUp() { moveSelectionNotAvailable(); }
@@ -282,23 +197,15 @@ void MainWindow::onCtrlKeyDown() { moveSelectionNotAvailable(); }
 
 // Notifications with nothing to update until their panes and commands exist.
 void MainWindow::onUpdateRunStatus() {}
-void MainWindow::onNodesChanged() {}
-void MainWindow::onNodesPosChanged() {}
 void MainWindow::onNodeCommentChange(Node *) {}
 void MainWindow::onCompletedTransforms() {}
 void MainWindow::onAppendToNote(QChar) {}
-void MainWindow::onPrepareUndo(QString) {}
-void MainWindow::onFinishUndo() {}
 void MainWindow::onMenuActionHovered(QAction *) {}
-void MainWindow::onClearRecentDocSelected() {}
-void MainWindow::onRecentDocSelected() {}
 void MainWindow::onAutoCheckForUpdates() {}
 void MainWindow::onShowProgress(int) {}
 void MainWindow::onItemPaneClosed() {}
 void MainWindow::onHSplitterMoved(int, int) {}
 void MainWindow::onLogPaneSizeChanged() {}
-void MainWindow::onAllowUserInteraction(bool) {}
-void MainWindow::onProcessUndoRedoChanges() {}
 void MainWindow::onUpdateUITheme() {}
 void MainWindow::onUpdateSelectedDataCellsSummary() {}
 void MainWindow::onFindItemsDialogDestroyed(QObject *) {}

@@ -39,12 +39,6 @@ void MainWindow::onFileExitAction()
     close();
 }
 
-void MainWindow::onSnapToGridToggled(bool checked)
-{
-    if (m_scene)
-        m_scene->setSnapToGrid(checked);
-}
-
 void MainWindow::onRunAutoToggled(bool checked)
 {
     if (m_itemPane)
@@ -265,17 +259,6 @@ void MainWindow::updateActionsForItems()
     m_editDeleteAction->setEnabled(hasSelection);
     m_runSelectedAction->setEnabled(hasSelection);
     m_runChangedAction->setEnabled(hasItems);
-}
-
-void MainWindow::clearUndoHistory()
-{
-    m_undoTimer.stop();
-    for (GraphScene *scene : qAsConst(m_undoList)) {
-        if (scene != m_scene)
-            delete scene;
-    }
-    m_undoList.clear();
-    m_undoIndex = -1;
 }
 
 void MainWindow::clearAllItemData()

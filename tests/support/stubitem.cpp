@@ -91,6 +91,7 @@ Node* StubItem::clone()
     copy->m_hasData = m_hasData;
     copy->m_data = m_data;
     copy->rows = rows;
+    copy->setPos(pos());
     return copy;
 }
 

@@ -1,0 +1,132 @@
+// Times one undo step (a scene copy and the comparison with it) on a 50-item scene whose
+// items hold a large dataset: an input, 48 Sort transforms that change nothing, an output.
+// A copy must share no dataset, so memory hardly grows while ten copies are held. Prints
+// the time per step and the memory growth; run by hand, never by CTest.
+//
+// Usage: undostep [rows]   (default: 1000000)
+
+#include "app/memoryusage.h"
+#include "document/batchsettings.h"
+#include "document/documentfile.h"
+#include "graph/graphscene.h"
+#include "graph/node.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+const int Transforms = 48;
+const int Steps = 10;
+
+QString encoded(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+QByteArray sceneDocument(const QString &inputPath, const QString &outputPath)
+{
+    QString text = QStringLiteral("<!DOCTYPE Quarrow>\n<root>\n<meta><version value=\"86\"/>"
+                                  "</meta>\n<inputs>\n");
+    text += QStringLiteral("<input id=\"1\" medium=\"0\" header=\"1\" file_type=\"0\" "
+                           "delimiter=\"1\" path=\"%1\" alias=\"sales\" pos_v12=\"0&#31;0\"/>\n")
+                .arg(encoded(inputPath));
+    text += QStringLiteral("</inputs>\n<transforms>\n");
+    for (int i = 0; i < Transforms; ++i) {
+        text += QStringLiteral("<transform id=\"%1\" name=\"Sort\" pos_v12=\"%2&#31;0\"/>\n")
+                    .arg(i + 2)
+                    .arg((i + 1) * 150);
+    }
+    text += QStringLiteral("</transforms>\n<outputs>\n");
+    text += QStringLiteral("<output id=\"%1\" file_type=\"0\" delimiter=\"1\" path=\"%2\" "
+                           "alias=\"out\" write_mode=\"0\" pos_v12=\"%3&#31;0\"/>\n")
+                .arg(Transforms + 2)
+                .arg(encoded(outputPath))
+                .arg((Transforms + 1) * 150);
+    text += QStringLiteral("</outputs>\n<connections>\n");
+    for (int id = 1; id <= Transforms + 1; ++id) {
+        text += QStringLiteral("<connection start_id=\"%1\" end_id=\"%2\"/>\n").arg(id).arg(id + 1);
+    }
+    text += QStringLiteral("</connections>\n</root>\n");
+    return text.toUtf8();
+}
+
+bool writeSales(const QString &path, int rows)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray chunk = "date,region,product,units,price\n";
+    for (int i = 0; i < rows; ++i) {
+        chunk += QByteArray("2024-") + QByteArray::number(1 + i % 12) + "-" +
+                 QByteArray::number(1 + i % 28) + ",region" + QByteArray::number(i % 7) +
+                 ",product" + QByteArray::number(i % 101) + "," + QByteArray::number(i % 50) + "," +
+                 QByteArray::number(i % 997) + ".5\n";
+        if (chunk.size() > (1 << 20)) {
+            if (file.write(chunk) != chunk.size())
+                return false;
+            chunk.clear();
+        }
+    }
+    return file.write(chunk) == chunk.size();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("sales.csv"));
+    const QString document = dir.filePath(QStringLiteral("undo.transform"));
+    if (!dir.isValid() || !writeSales(input, rows) || !QFile(document).open(QIODevice::WriteOnly)) {
+        return 1;
+    }
+    {
+        QFile file(document);
+        const QByteArray bytes = sceneDocument(input, dir.filePath(QStringLiteral("out.csv")));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return 1;
+    }
+    GraphScene scene;
+    QString notes;
+    BatchSettings batch;
+    bool autoRunOn = false;
+    QString error;
+    QString messages;
+    bool newer = false;
+    QString locale;
+    bool moved = false;
+    if (!loadDocument(document, &scene, notes, batch, autoRunOn, error, messages, newer, locale,
+                      moved)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    scene.run(RunChanges, true);
+    const double before = processMemoryUsageGB();
+    std::vector<std::unique_ptr<GraphScene>> held;
+    QElapsedTimer clock;
+    clock.start();
+    bool allSame = true;
+    for (int i = 0; i < Steps; ++i) {
+        held.emplace_back(scene.clone());
+        allSame = GraphScene::sameItems(&scene, held.back().get()) && allSame;
+    }
+    const double msPerStep = clock.nsecsElapsed() / 1e6 / Steps;
+    const double after = processMemoryUsageGB();
+    std::printf("items %d, rows %d, done %d\n", int(scene.nodes(false).size()), rows,
+                int(scene.nodesWithStatus(StatusDone, false).size()));
+    std::printf("undo step (clone + compare): %.3f ms; %d copies held: +%.1f MB%s\n", msPerStep,
+                Steps, (after - before) * 1024.0, allSame ? "" : " (differed!)");
+    return 0;
+}

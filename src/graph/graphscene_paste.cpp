@@ -1,0 +1,234 @@
+#include "graph/graphscene.h"
+
+// Pasting the items of a copied document: copies with new ids and aliases, placed clear of
+// the graph, connected among themselves and selected.
+
+#include "app/globals.h"
+#include "charts/chartnode.h"
+#include "data/enumerationsio.h"
+#include "document/documentreader.h"
+#include "graph/connection.h"
+#include "graph/node.h"
+#include "graph/transformnode.h"
+#include "graph/undohooks.h"
+#include "input/inputnode.h"
+#include "output/outputnode.h"
+#include "transform/parameter.h"
+#include "transform/transform.h"
+#include "widgets/busycursor.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+
+// Gap between the graph and items pasted without a point.
+const double PasteMargin = 45;
+const double PasteGap = 90;
+// Width to height beyond which a graph counts as wide, and paste goes below it.
+const double WideRatio = 1.3;
+// Gap between the graph and a duplicated branch: one grid row.
+const double BranchGap = 119.7;
+
+} // namespace
+
+QString GraphScene::uniqueAlias(const QString &text) const
+{
+    return ::uniqueAlias(this, text);
+}
+
+void GraphScene::prepareCopiedItem(Node *item)
+{
+    item->setId(-1);
+    if (auto *input = dynamic_cast<InputNode *>(item)) {
+        if (input->isFolder())
+            input->setAlias(uniqueAlias(input->folderSpec().folder));
+        else if (input->isFile())
+            input->setAlias(uniqueAlias(input->nativePath(false)));
+    } else if (auto *output = dynamic_cast<OutputNode *>(item)) {
+        output->setAlias(output->singleOrMulti() == MultipleFiles
+                             ? uniqueAlias(QStringLiteral("multifile"))
+                             : uniqueAlias(output->nativePath(false)));
+        // A pasted output must not overwrite the original's file before the user says so.
+        output->setWriteMode(0);
+    } else if (auto *chart = dynamic_cast<ChartNode *>(item)) {
+        chart->setAlias(uniqueAlias(chart->alias()));
+        chart->setPath(QString());
+        chart->setWriteToFile(false);
+    }
+}
+
+void GraphScene::paste(const GraphScene *source, const QPointF &point)
+{
+    const QRectF before = itemsRect();
+    QHash<Node *, Node *> copies;
+    QMap<int, int> newIds;
+    QList<Node *> added;
+    double minX = std::numeric_limits<double>::max();
+    double minY = std::numeric_limits<double>::max();
+    const QList<Node *> originals = source->nodes(false);
+    for (Node *original : originals) {
+        Node *copy = original->clone();
+        addItem(copy);
+        copy->connectToScene(this);
+        // The alias is made unique only once the copy is on the scene, so that copies
+        // pasted together do not take the same one.
+        prepareCopiedItem(copy);
+        copies.insert(original, copy);
+        newIds.insert(original->id(), copy->id());
+        added << copy;
+        minX = std::min(minX, copy->pos().x());
+        minY = std::min(minY, copy->pos().y());
+    }
+    for (Node *copy : qAsConst(added))
+        copy->remapSourceIds(newIds);
+    QPointF target = point;
+    if (target.isNull()) {
+        const bool wide = before.width() > 0 && before.height() > 0 &&
+                          before.width() / before.height() > WideRatio;
+        target = wide ? QPointF(before.left(), before.bottom() + PasteMargin)
+                      : QPointF(before.right() + PasteGap, before.top());
+    }
+    for (Node *copy : qAsConst(added))
+        copy->moveBy(target.x() - minX, target.y() - minY);
+    QList<QGraphicsItem *> toSelect;
+    for (Node *copy : qAsConst(added))
+        toSelect << copy;
+    const QList<Connection *> links = source->connections(false);
+    for (Connection *link : links) {
+        Node *start = copies.value(link->startNode());
+        Node *end = copies.value(link->endNode());
+        if (!start || !end)
+            continue;
+        auto *connection = new Connection(start, end);
+        addItem(connection);
+        toSelect << connection;
+    }
+    for (QGraphicsItem *item : qAsConst(toSelect))
+        item->setSelected(true);
+    for (Node *copy : qAsConst(added)) {
+        auto *transformItem = dynamic_cast<TransformNode *>(copy);
+        if (!transformItem || !transformItem->transform())
+            continue;
+        const QList<Parameter *> options = transformItem->transform()->parameters();
+        for (Parameter *option : options) {
+            Node *copiedSource = copies.value(option->sourceNode());
+            if (copiedSource)
+                option->setSourceNode(copiedSource, false);
+        }
+    }
+    Connection::updatePaths(added);
+    updateSceneRect();
+    emit nodesAdded();
+    if (isAutoRunOn())
+        run(RunChanges, false);
+}
+
+Node *GraphScene::branchRoot() const
+{
+    QList<Node *> candidates;
+    const QList<Node *> selected = nodes(true);
+    for (Node *node : selected) {
+        if (!candidates.contains(node))
+            candidates << node;
+    }
+    const QList<Connection *> links = connections(true);
+    for (Connection *link : links) {
+        if (link->endNode() && !candidates.contains(link->endNode()))
+            candidates << link->endNode();
+    }
+    if (candidates.isEmpty())
+        return nullptr;
+    Node *root = candidates.first();
+    for (Node *candidate : qAsConst(candidates)) {
+        if (!root->isUpstreamOf(candidate) && candidate->isUpstreamOf(root))
+            root = candidate;
+    }
+    for (Node *candidate : qAsConst(candidates)) {
+        if (candidate != root && !root->isUpstreamOf(candidate))
+            return nullptr;
+    }
+    return root;
+}
+
+void GraphScene::duplicateNodes(const QList<Node *> &items, QHash<Node *, Node *> &copies)
+{
+    for (Node *item : items) {
+        Node *copy = item->clone();
+        addItem(copy);
+        copy->connectToScene(this);
+        prepareCopiedItem(copy);
+        copies.insert(item, copy);
+    }
+    for (Node *item : items) {
+        QList<Node *> below;
+        const QList<Node *> downstream = item->downstreamNodes(false);
+        for (Node *next : downstream) {
+            if (!copies.contains(next) && !below.contains(next))
+                below << next;
+        }
+        if (!below.isEmpty())
+            duplicateNodes(below, copies);
+    }
+}
+
+void GraphScene::onDuplicateBranch()
+{
+    Node *root = branchRoot();
+    if (!root)
+        return;
+    BusyCursor busy;
+    UndoStep step(QStringLiteral("duplicate branch"));
+    clearSelection();
+    const QRectF before = itemsRect();
+    QHash<Node *, Node *> copies;
+    duplicateNodes({root}, copies);
+    QMap<int, int> newIds;
+    QList<Node *> added;
+    for (auto it = copies.cbegin(); it != copies.cend(); ++it) {
+        const QList<Node *> upstream = it.key()->upstreamNodes(true);
+        for (Node *from : upstream)
+            addItem(new Connection(copies.value(from, from), it.value()));
+        newIds.insert(it.key()->id(), it.value()->id());
+        added << it.value();
+    }
+    for (Node *copy : qAsConst(added))
+        copy->remapSourceIds(newIds);
+    const double r = root->center().y();
+    double minY = std::numeric_limits<double>::max();
+    double maxY = std::numeric_limits<double>::lowest();
+    for (auto it = copies.cbegin(); it != copies.cend(); ++it) {
+        minY = std::min(minY, it.key()->center().y());
+        maxY = std::max(maxY, it.key()->center().y());
+    }
+    // The copy goes below the graph when the root lies nearer its bottom, else above it.
+    const double shift = std::abs(r - before.bottom()) <= std::abs(r - before.top())
+                             ? std::abs(before.bottom() - r) + std::abs(minY - r) + BranchGap
+                             : -(std::abs(r - before.top()) + std::abs(maxY - r)) - BranchGap;
+    for (Node *copy : qAsConst(added)) {
+        copy->setCenter(copy->center() + QPointF(0, shift));
+        copy->setSelected(true);
+        const QList<Connection *> links = copy->connections(2);
+        for (Connection *link : links)
+            link->setSelected(true);
+    }
+    for (Node *copy : qAsConst(added)) {
+        auto *transformItem = dynamic_cast<TransformNode *>(copy);
+        if (!transformItem || !transformItem->transform())
+            continue;
+        const QList<Parameter *> options = transformItem->transform()->parameters();
+        for (Parameter *option : options) {
+            if (Node *copiedSource = copies.value(option->sourceNode()))
+                option->setSourceNode(copiedSource, false);
+        }
+    }
+    Connection::updatePaths(added);
+    updateSceneRect();
+    emit nodesAdded();
+    if (isAutoRunOn())
+        run(RunChanges, false);
+}

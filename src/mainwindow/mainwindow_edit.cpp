@@ -1,0 +1,482 @@
+#include "mainwindow/mainwindow.h"
+
+// The undo history of whole-scene snapshots, the Edit commands that change the graph, the
+// keyboard selection of inputs and outputs, and the change slots that keep the modified mark,
+// the actions and the status bar in step with the scene.
+
+#include "app/settings.h"
+#include "document/documentfile.h"
+#include "document/documentreader.h"
+#include "document/documentwriter.h"
+#include "graph/connection.h"
+#include "graph/graphpane.h"
+#include "graph/graphscene.h"
+#include "graph/node.h"
+#include "graph/undohooks.h"
+#include "panes/itempane.h"
+#include "widgets/busycursor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDebug>
+#include <QDomDocument>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QStatusBar>
+
+#include <memory>
+
+namespace
+{
+
+const int MaxUndoScenes = 10;
+const char *const TransformMime = "application/quarrow-transformfile";
+const char *const XmlMime = "application/xml";
+
+bool askWithMessageBox(QWidget *parent, const QString &text)
+{
+    return QMessageBox::warning(parent, QApplication::applicationName(), text,
+                                QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+}
+
+bool (*s_questionAnswer)(const QString &text) = nullptr;
+
+} // namespace
+
+void MainWindow::prepareUndo(const QString &hint)
+{
+    onPrepareUndo(hint);
+}
+
+void MainWindow::finishUndo()
+{
+    onFinishUndo();
+}
+
+void MainWindow::onPrepareUndo(QString name)
+{
+    if (!m_scene)
+        return;
+    saveAutoRecoveryFile();
+    BusyCursor busy;
+    // Redo states, and the current scene's own entry, give way to the new step.
+    if (m_undoIndex >= 0) {
+        for (int i = 0; i <= m_undoIndex && !m_undoList.isEmpty(); ++i) {
+            GraphScene *dropped = m_undoList.takeFirst();
+            if (dropped != m_scene)
+                delete dropped;
+        }
+    }
+    m_undoIndex = -1;
+    GraphScene *snapshot = m_scene->clone();
+    snapshot->setUndoHint(name);
+    m_undoList.prepend(snapshot);
+    while (m_undoList.size() > MaxUndoScenes) {
+        GraphScene *dropped = m_undoList.takeLast();
+        if (dropped != m_scene)
+            delete dropped;
+    }
+}
+
+void MainWindow::onFinishUndo()
+{
+    {
+        BusyCursor busy;
+        if (!m_undoList.isEmpty() && m_undoIndex == -1 && m_undoList.first() != m_scene) {
+            if (GraphScene::sameItems(m_scene, m_undoList.first()))
+                delete m_undoList.takeFirst();
+            else
+                setWindowModified(true);
+        }
+    }
+    updateUndoRedoActions();
+}
+
+void MainWindow::onEditUndo()
+{
+    if (!m_scene || m_scene->isBusy())
+        return;
+    BusyCursor busy;
+    const ViewState view = saveViewState();
+    if (m_undoIndex == -1) {
+        // The live state goes in front so that Redo can return to it.
+        onPrepareUndo(QString());
+        if (m_undoList.size() >= 2)
+            m_undoIndex = 1;
+    } else if (m_undoIndex < m_undoList.size() - 1) {
+        ++m_undoIndex;
+    }
+    if (m_undoIndex >= 0 && m_undoIndex < m_undoList.size()) {
+        activateScene();
+        setWindowModified(true);
+    }
+    updateUndoRedoActions();
+    restoreViewState(view);
+}
+
+void MainWindow::onEditRedo()
+{
+    if (!m_scene || m_scene->isBusy())
+        return;
+    BusyCursor busy;
+    const ViewState view = saveViewState();
+    if (m_undoIndex > 0 && m_undoIndex < m_undoList.size()) {
+        --m_undoIndex;
+        activateScene();
+        setWindowModified(true);
+    }
+    updateUndoRedoActions();
+    restoreViewState(view);
+}
+
+MainWindow::ViewState MainWindow::saveViewState() const
+{
+    ViewState state;
+    if (!m_graphPane)
+        return state;
+    state.autoFit = m_graphPane->autoFit();
+    state.transform = m_graphPane->transform();
+    state.centre = m_graphPane->mapToScene(m_graphPane->viewport()->rect().center());
+    return state;
+}
+
+void MainWindow::restoreViewState(const ViewState &state)
+{
+    // A view that the user zoomed stays where it was instead of jumping to the new scene.
+    if (!m_graphPane || state.autoFit)
+        return;
+    m_graphPane->setAutoFit(false);
+    m_graphPane->setTransform(state.transform);
+    m_graphPane->centerOn(state.centre);
+}
+
+void MainWindow::updateUndoRedoActions()
+{
+    const int size = m_undoList.size();
+    if (size > 0 && m_undoIndex < size - 1) {
+        m_editUndoAction->setText(tr("&Undo %1").arg(m_undoList.at(m_undoIndex + 1)->undoHint()));
+        m_editUndoAction->setEnabled(true);
+    } else {
+        m_editUndoAction->setText(tr("&Undo"));
+        m_editUndoAction->setEnabled(false);
+    }
+    if (m_undoIndex > 0 && m_undoIndex < size) {
+        m_editRedoAction->setText(tr("&Redo %1").arg(m_undoList.at(m_undoIndex)->undoHint()));
+        m_editRedoAction->setEnabled(true);
+    } else {
+        m_editRedoAction->setText(tr("&Redo"));
+        m_editRedoAction->setEnabled(false);
+    }
+}
+
+void MainWindow::clearUndoHistory()
+{
+    m_undoTimer.stop();
+    while (!m_undoList.isEmpty()) {
+        GraphScene *dropped = m_undoList.takeFirst();
+        if (dropped != m_scene)
+            delete dropped;
+    }
+    m_undoIndex = -1;
+    updateUndoRedoActions();
+}
+
+void MainWindow::onProcessUndoRedoChanges()
+{
+    m_undoTimer.stop();
+    if (!m_scene)
+        return;
+    m_scene->runChangesIfAutoRun();
+    m_scene->clearSelection();
+}
+
+void MainWindow::onAllowUserInteraction(bool allow)
+{
+    if (!allow)
+        return;
+    updateUndoRedoActions();
+    onUpdateRecentDocs();
+}
+
+void MainWindow::onEditDeleteAction()
+{
+    if (!m_scene || m_scene->isBusy())
+        return;
+    UndoStep step(QStringLiteral("delete"));
+    BusyCursor busy;
+    if (m_itemPane)
+        m_itemPane->clearItemWidget();
+    m_scene->deleteSelected();
+}
+
+void MainWindow::onEditSelectAllAction()
+{
+    if (!m_scene || m_scene->isBusy())
+        return;
+    BusyCursor busy;
+    if (m_itemPane)
+        m_itemPane->setUpdatesEnabled(false);
+    m_scene->selectAll();
+    if (m_itemPane)
+        m_itemPane->setUpdatesEnabled(true);
+}
+
+void MainWindow::onSnapToGridToggled(bool checked)
+{
+    if (!m_scene || m_scene->isBusy())
+        return;
+    UndoStep step(checked ? QStringLiteral("snap on") : QStringLiteral("snap off"));
+    m_scene->setSnapToGrid(checked);
+    m_scene->update();
+    setWindowModified(true);
+}
+
+void MainWindow::onNodesChanged()
+{
+    updateActionsForItems();
+    setWindowModified(true);
+}
+
+void MainWindow::onNodesPosChanged()
+{
+    if (m_graphPane && m_graphPane->autoFit())
+        m_graphPane->onZoomToFit();
+    setWindowModified(true);
+}
+
+void MainWindow::updateSelectionStatus()
+{
+    const int items = m_scene ? m_scene->nodes(true).size() : 0;
+    const int links = m_scene ? m_scene->connections(true).size() : 0;
+    m_editCutAction->setEnabled(items > 0);
+    m_editCopyAction->setEnabled(items > 0);
+    m_viewZoomSelectedAction->setEnabled(items > 0);
+    m_editDeleteAction->setEnabled(items + links > 0);
+    if (!m_statusBar)
+        return;
+    QStringList parts;
+    if (items > 0)
+        parts << tr("%1 %2").arg(items).arg(items == 1 ? tr("item") : tr("items"));
+    if (links > 0)
+        parts << tr("%1 %2").arg(links).arg(links == 1 ? tr("connection") : tr("connections"));
+    if (parts.isEmpty())
+        m_statusBar->clearMessage();
+    else
+        m_statusBar->showMessage(tr("%1 selected").arg(parts.join(QStringLiteral(" + "))));
+}
+
+void MainWindow::selectInputByIndex(int index)
+{
+    if (m_scene && !m_scene->isBusy())
+        m_scene->selectInputByIndex(index);
+}
+
+void MainWindow::selectOutputByIndex(int index)
+{
+    if (m_scene && !m_scene->isBusy())
+        m_scene->selectOutputByIndex(index);
+}
+
+void MainWindow::onCtrl1()
+{
+    selectInputByIndex(0);
+}
+void MainWindow::onCtrl2()
+{
+    selectInputByIndex(1);
+}
+void MainWindow::onCtrl3()
+{
+    selectInputByIndex(2);
+}
+void MainWindow::onCtrl4()
+{
+    selectInputByIndex(3);
+}
+void MainWindow::onCtrl5()
+{
+    selectInputByIndex(4);
+}
+void MainWindow::onCtrl6()
+{
+    selectInputByIndex(5);
+}
+void MainWindow::onCtrl7()
+{
+    selectInputByIndex(6);
+}
+void MainWindow::onCtrl8()
+{
+    selectInputByIndex(7);
+}
+void MainWindow::onCtrl9()
+{
+    selectInputByIndex(8);
+}
+void MainWindow::onShiftCtrl1()
+{
+    selectOutputByIndex(0);
+}
+void MainWindow::onShiftCtrl2()
+{
+    selectOutputByIndex(1);
+}
+void MainWindow::onShiftCtrl3()
+{
+    selectOutputByIndex(2);
+}
+void MainWindow::onShiftCtrl4()
+{
+    selectOutputByIndex(3);
+}
+void MainWindow::onShiftCtrl5()
+{
+    selectOutputByIndex(4);
+}
+void MainWindow::onShiftCtrl6()
+{
+    selectOutputByIndex(5);
+}
+void MainWindow::onShiftCtrl7()
+{
+    selectOutputByIndex(6);
+}
+void MainWindow::onShiftCtrl8()
+{
+    selectOutputByIndex(7);
+}
+void MainWindow::onShiftCtrl9()
+{
+    selectOutputByIndex(8);
+}
+
+// --- Clipboard ------------------------------------------------------------------------------
+
+void MainWindow::copySelectionToClipboard()
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard || !m_scene)
+        return;
+    const QByteArray bytes = clipboardText(m_scene, m_documentPath).toUtf8();
+    auto *mime = new QMimeData;
+    mime->setData(QLatin1String(TransformMime), bytes);
+    mime->setData(QLatin1String(XmlMime), bytes);
+    clipboard->setMimeData(mime);
+}
+
+QByteArray MainWindow::clipboardTransformData() const
+{
+    const QClipboard *clipboard = QGuiApplication::clipboard();
+    const QMimeData *mime = clipboard ? clipboard->mimeData() : nullptr;
+    return mime ? mime->data(QLatin1String(TransformMime)) : QByteArray();
+}
+
+QPointF MainWindow::actionPosition(QObject *sender)
+{
+    const auto *action = qobject_cast<QAction *>(sender);
+    if (!action || action->data().isNull())
+        return QPointF();
+    return action->data().toPointF();
+}
+
+void MainWindow::onEditCopyAction()
+{
+    if (!m_scene || m_scene->isBusy())
+        return;
+    BusyCursor busy;
+    copySelectionToClipboard();
+}
+
+void MainWindow::onEditCutAction()
+{
+    if (!m_scene || m_scene->isBusy())
+        return;
+    BusyCursor busy;
+    UndoStep step(QStringLiteral("cut"));
+    copySelectionToClipboard();
+    if (m_itemPane)
+        m_itemPane->clearItemWidget();
+    m_scene->deleteSelected();
+}
+
+void MainWindow::onEditPasteAction()
+{
+    if (!m_scene || m_scene->isBusy())
+        return;
+    BusyCursor busy;
+    UndoStep step(QStringLiteral("paste"));
+    m_scene->clearSelection();
+    pasteDocument(clipboardTransformData(), actionPosition(sender()));
+}
+
+bool MainWindow::pasteDocument(const QByteArray &bytes, const QPointF &point)
+{
+    if (bytes.isEmpty() || !m_scene)
+        return false;
+    QDomDocument document;
+    QString errorText;
+    // The clipboard is outside input: the parser refuses entity declarations.
+    if (!parseDocument(bytes, document, errorText)) {
+        if (errorText == QLatin1String("Incorrect document type."))
+            qDebug().noquote() << QStringLiteral("Incorrect document type pasted.");
+        else
+            qDebug().noquote() << QStringLiteral("Paste error=") + errorText;
+        return false;
+    }
+    std::unique_ptr<GraphScene> pasted(new GraphScene);
+    DocumentReadResult result;
+    domToScene(document, m_documentPath, pasted.get(), result);
+    m_scene->paste(pasted.get(), point);
+    return true;
+}
+
+void MainWindow::onDuplicateBranch()
+{
+    if (m_scene && !m_scene->isBusy())
+        m_scene->onDuplicateBranch();
+}
+
+// --- Disconnecting -------------------------------------------------------------------------
+
+void MainWindow::setQuestionAnswer(bool (*answer)(const QString &text))
+{
+    s_questionAnswer = answer;
+}
+
+void MainWindow::disconnectSelected(int mode)
+{
+    if (!m_scene || m_scene->isBusy())
+        return;
+    const int atRisk = m_scene->columnOptionsAtRisk(mode != 0);
+    if (atRisk > 0) {
+        const QString question =
+            tr("This disconnection may reset %1 column related option(s) downstream. Are you "
+               "sure you want to do that?\n\nNote that you can insert a transform by selecting "
+               "an exiting connection then adding a transform.")
+                .arg(atRisk);
+        const bool ok =
+            s_questionAnswer ? s_questionAnswer(question) : askWithMessageBox(this, question);
+        if (!ok)
+            return;
+    }
+    BusyCursor busy;
+    UndoStep step(QStringLiteral("disconnect"));
+    m_scene->disconnectSelected(mode);
+}
+
+void MainWindow::onDisconnectFromSelected()
+{
+    disconnectSelected(0);
+}
+
+void MainWindow::onDisconnectToSelected()
+{
+    disconnectSelected(1);
+}
+
+void MainWindow::onDisconnectSelected()
+{
+    disconnectSelected(2);
+}

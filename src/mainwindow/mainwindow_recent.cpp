@@ -1,0 +1,137 @@
+#include "mainwindow/mainwindow.h"
+
+// The recent-document lists: the short one behind File > Recent and the longer one of the
+// Open Recent window, kept in the settings and changed whenever a document gets a path.
+
+#include "app/application.h"
+#include "app/settings.h"
+#include "data/paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSet>
+
+namespace
+{
+
+const int MaxMenuDocs = 7;
+const int MaxWindowDocs = 15;
+const char *const MenuKey = "recent_docs";
+const char *const WindowKey = "recent_docs_window";
+
+QString shownPath(const QString &stored)
+{
+    const QString absolute = QFileInfo(stored).isRelative()
+                                 ? absolutePathFrom(stored, Application::programFolder())
+                                 : stored;
+    return QDir::toNativeSeparators(absolute);
+}
+
+void putFirst(QStringList &list, const QString &path, int maxCount)
+{
+    list.removeAll(path);
+    list.prepend(path);
+    while (list.size() > maxCount)
+        list.removeLast();
+}
+
+} // namespace
+
+void MainWindow::readRecentDocs()
+{
+    Settings *store = settings();
+    if (!store)
+        return;
+    m_recentDocs = store->cachedValue(QLatin1String(MenuKey)).toStringList();
+    m_recentDocsWindow = store->cachedValue(QLatin1String(WindowKey)).toStringList();
+    if (m_recentDocsWindow.isEmpty())
+        m_recentDocsWindow = m_recentDocs;
+}
+
+void MainWindow::writeRecentDocs()
+{
+    Settings *store = settings();
+    if (!store)
+        return;
+    store->setCachedValue(QLatin1String(MenuKey), m_recentDocs);
+    store->setCachedValue(QLatin1String(WindowKey), m_recentDocsWindow);
+}
+
+void MainWindow::addRecentDoc(const QString &path)
+{
+    if (m_commandLineMode || path.isEmpty())
+        return;
+    QString stored = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    Settings *store = settings();
+    if (store && store->storeKind() == Settings::IniFile)
+        stored = relativePathFrom(stored, Application::programFolder());
+    putFirst(m_recentDocs, stored, MaxMenuDocs);
+    putFirst(m_recentDocsWindow, stored, MaxWindowDocs);
+    writeRecentDocs();
+    onUpdateRecentDocs();
+}
+
+QStringList MainWindow::recentDocs() const
+{
+    return m_recentDocs;
+}
+
+void MainWindow::onUpdateRecentDocs()
+{
+    m_fileRecentDocsMenu->clear();
+    QSet<QString> seen;
+    int added = 0;
+    for (const QString &entry : qAsConst(m_recentDocs)) {
+        const QString path = shownPath(entry);
+        const QString key = path.trimmed().toLower();
+        if (path == m_documentPath || !QFileInfo::exists(path) || seen.contains(key))
+            continue;
+        seen.insert(key);
+        QAction *action = m_fileRecentDocsMenu->addAction(path);
+        action->setStatusTip(tr("Open this .transform document."));
+        connect(action, &QAction::triggered, this, &MainWindow::onRecentDocSelected);
+        ++added;
+    }
+    if (added > 0) {
+        m_fileRecentDocsMenu->addSeparator();
+        QAction *clear = m_fileRecentDocsMenu->addAction(tr("&Clear Menu"));
+        clear->setStatusTip(tr("Clear the recent .transform documents menu."));
+        connect(clear, &QAction::triggered, this, &MainWindow::onClearRecentDocSelected);
+    }
+    m_fileRecentDocsMenu->setEnabled(added > 0);
+    bool windowHasEntry = false;
+    for (const QString &entry : qAsConst(m_recentDocsWindow)) {
+        const QString path = shownPath(entry);
+        if (path != m_documentPath && QFileInfo::exists(path)) {
+            windowHasEntry = true;
+            break;
+        }
+    }
+    m_fileOpenRecentAction->setEnabled(windowHasEntry);
+}
+
+void MainWindow::onRecentDocSelected()
+{
+    const auto *action = qobject_cast<QAction *>(sender());
+    if (!action)
+        return;
+    const QString path = action->text();
+    if (!QFileInfo::exists(path)) {
+        showDocumentMessage(tr("'%1' not found.").arg(path));
+        return;
+    }
+    if (!maybeSave())
+        return;
+    m_viewZoomFitAction->setChecked(true);
+    if (!openDocument(path))
+        onUpdateRecentDocs();
+}
+
+void MainWindow::onClearRecentDocSelected()
+{
+    m_recentDocs.clear();
+    writeRecentDocs();
+    onUpdateRecentDocs();
+}

@@ -1,0 +1,446 @@
+// The undo history of the window, the Edit commands that change the graph, the selection
+// message and the modified mark.
+
+#include "mainwindow/mainwindow.h"
+
+#include "app/application.h"
+#include "app/settings.h"
+#include "graph/connection.h"
+#include "graph/graphscene.h"
+#include "graph/transformnode.h"
+#include "graph/undohooks.h"
+#include "input/inputnode.h"
+#include "panes/itempane.h"
+#include "support/testtransform.h"
+#include "transforms/row/transformdedupe.h"
+
+#include <QClipboard>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace
+{
+
+QString s_appFolder;
+
+} // namespace
+
+class TestMainWindowEdit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void emptyHistoryDisablesBoth();
+    void undoRedoRestoreAndName();
+    void newEditDropsRedo();
+    void stepThatChangesNothingLeavesNoTrace();
+    void undoableEditCount_data();
+    void undoableEditCount();
+    void selectionMessage_data();
+    void selectionMessage();
+    void editsMarkModified_data();
+    void editsMarkModified();
+    void ctrlNumberSelectsInput();
+    void pasteEnabledForOwnType_data();
+    void pasteEnabledForOwnType();
+    void copyPasteAndCut();
+    void pasteOfForeignDataAddsNothing_data();
+    void pasteOfForeignDataAddsNothing();
+    void disconnectAsksFirst_data();
+    void disconnectAsksFirst();
+
+private:
+    struct Items {
+        InputNode *source;
+        TransformNode *transform;
+        Connection *connection;
+    };
+    // A source feeding a transform; with realTransform one that documents can name.
+    static Items addItems(MainWindow &window, bool realTransform = false);
+    static void move(MainWindow &window, Node *item, double dx);
+};
+
+void TestMainWindowEdit::init()
+{
+    settings()->clear();
+    for (const char *key : {"tip_edit_transform", "tip_help_transform", "tip_select_multiple",
+                            "tip_how_do_I", "tip_connection_movie"})
+        settings()->setCachedValue(QLatin1String(key), true);
+}
+
+TestMainWindowEdit::Items TestMainWindowEdit::addItems(MainWindow &window, bool realTransform)
+{
+    auto *source = new InputNode(FormatDelimited, QStringLiteral("a\n1\n"));
+    source->setHeader(true);
+    window.scene()->addItem(source);
+    source->connectToScene(window.scene());
+    Transform *transform =
+        realTransform ? static_cast<Transform *>(new TransformDedupe) : new TestTransform();
+    transform->createParameters({source}, false);
+    auto *item = new TransformNode(transform);
+    item->setPos(240, 0);
+    window.scene()->addItem(item);
+    item->connectToScene(window.scene());
+    auto *connection = new Connection(source, item);
+    window.scene()->addItem(connection);
+    Connection::updatePaths({source, item});
+    item->setUpstream(true);
+    window.setWindowModified(false);
+    return {source, item, connection};
+}
+
+// One undoable edit, as a drag of the item makes it.
+void TestMainWindowEdit::move(MainWindow &window, Node *item, double dx)
+{
+    Q_UNUSED(window)
+    UndoStep step(QStringLiteral("move item(s)"));
+    item->setPos(item->pos() + QPointF(dx, 0));
+}
+
+void TestMainWindowEdit::emptyHistoryDisablesBoth()
+{
+    MainWindow window(QStringList{"quarrow"});
+    QCOMPARE(window.m_editUndoAction->text(), QStringLiteral("&Undo"));
+    QCOMPARE(window.m_editRedoAction->text(), QStringLiteral("&Redo"));
+    QVERIFY(!window.m_editUndoAction->isEnabled());
+    QVERIFY(!window.m_editRedoAction->isEnabled());
+}
+
+void TestMainWindowEdit::undoRedoRestoreAndName()
+{
+    MainWindow window(QStringList{"quarrow"});
+    const Items items = addItems(window);
+    const int id = items.transform->id();
+    move(window, items.transform, 100);
+    QVERIFY(window.m_editUndoAction->isEnabled());
+    QCOMPARE(window.m_editUndoAction->text(), QStringLiteral("&Undo move item(s)"));
+
+    items.transform->setSelected(true);
+    window.m_editUndoAction->trigger();
+    QCOMPARE(window.scene()->nodeById(id)->pos(), QPointF(240, 0));
+    QCOMPARE(window.scene()->connections(false).size(), 1);
+    // The panel of an item of the replaced scene goes with it.
+    QVERIFY(window.scene()->nodes(true).isEmpty());
+    QVERIFY(!window.itemPane()->itemWidget());
+    QVERIFY(!window.m_editUndoAction->isEnabled());
+    QVERIFY(window.m_editRedoAction->isEnabled());
+    QCOMPARE(window.m_editRedoAction->text(), QStringLiteral("&Redo move item(s)"));
+
+    window.m_editRedoAction->trigger();
+    QCOMPARE(window.scene()->nodeById(id)->pos(), QPointF(340, 0));
+    QVERIFY(window.m_editUndoAction->isEnabled());
+    QVERIFY(!window.m_editRedoAction->isEnabled());
+    QCOMPARE(window.m_editRedoAction->text(), QStringLiteral("&Redo"));
+}
+
+void TestMainWindowEdit::newEditDropsRedo()
+{
+    MainWindow window(QStringList{"quarrow"});
+    const Items items = addItems(window);
+    const int id = items.transform->id();
+    move(window, items.transform, 100);
+    move(window, items.transform, 100);
+    window.m_editUndoAction->trigger();
+    QVERIFY(window.m_editRedoAction->isEnabled());
+    move(window, window.scene()->nodeById(id), -50);
+    QVERIFY(!window.m_editRedoAction->isEnabled());
+    QCOMPARE(window.undoIndex(), -1);
+    window.m_editUndoAction->trigger();
+    QCOMPARE(window.scene()->nodeById(id)->pos(), QPointF(340, 0));
+}
+
+// Deleting with nothing selected, or a run, opens a step in which nothing is seen to change.
+void TestMainWindowEdit::stepThatChangesNothingLeavesNoTrace()
+{
+    MainWindow window(QStringList{"quarrow"});
+    addItems(window);
+    window.scene()->run(RunEverything, true);
+    move(window, window.scene()->nodes(false).first(), 10);
+    const QString before = window.m_editUndoAction->text();
+    window.scene()->clearSelection();
+    window.m_editDeleteAction->setEnabled(true);
+    window.m_editDeleteAction->trigger();
+    {
+        UndoStep step(QStringLiteral("run"));
+        window.scene()->run(RunEverything, true);
+    }
+    QCOMPARE(window.undoList().size(), 1);
+    QCOMPARE(window.m_editUndoAction->text(), before);
+}
+
+void TestMainWindowEdit::undoableEditCount_data()
+{
+    QTest::addColumn<int>("edits");
+    QTest::addColumn<int>("undoable");
+    QTest::newRow("nine edits") << 9 << 9;
+    QTest::newRow("ten edits") << 10 << 9;
+    QTest::newRow("twelve edits") << 12 << 9;
+    QTest::newRow("three edits") << 3 << 3;
+}
+
+// The first undo stores the live state in front, and the list keeps 10 scenes.
+void TestMainWindowEdit::undoableEditCount()
+{
+    QFETCH(int, edits);
+    QFETCH(int, undoable);
+    MainWindow window(QStringList{"quarrow"});
+    const Items items = addItems(window);
+    const int id = items.transform->id();
+    for (int i = 0; i < edits; ++i)
+        move(window, window.scene()->nodeById(id), 10);
+    int undone = 0;
+    while (window.m_editUndoAction->isEnabled() && undone < 20) {
+        window.m_editUndoAction->trigger();
+        ++undone;
+    }
+    QCOMPARE(undone, undoable);
+    QCOMPARE(window.scene()->nodeById(id)->pos().x(), 240.0 + 10 * (edits - undoable));
+    QVERIFY(window.undoList().size() <= 10);
+}
+
+void TestMainWindowEdit::selectionMessage_data()
+{
+    QTest::addColumn<bool>("source");
+    QTest::addColumn<bool>("transform");
+    QTest::addColumn<bool>("connection");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("canCopy");
+    QTest::addColumn<bool>("canDelete");
+    QTest::newRow("nothing") << false << false << false << "" << false << false;
+    QTest::newRow("one item") << true << false << false << "1 item selected" << true << true;
+    QTest::newRow("two items and a connection")
+        << true << true << true << "2 items + 1 connection selected" << true << true;
+    QTest::newRow("connection only")
+        << false << false << true << "1 connection selected" << false << true;
+}
+
+void TestMainWindowEdit::selectionMessage()
+{
+    QFETCH(bool, source);
+    QFETCH(bool, transform);
+    QFETCH(bool, connection);
+    QFETCH(QString, message);
+    QFETCH(bool, canCopy);
+    QFETCH(bool, canDelete);
+    MainWindow window(QStringList{"quarrow"});
+    const Items items = addItems(window);
+    items.source->setSelected(source);
+    items.transform->setSelected(transform);
+    items.connection->setSelected(connection);
+    window.onGraphSelectionChanged();
+    QCOMPARE(window.statusBar()->currentMessage(), message);
+    QCOMPARE(window.m_editCopyAction->isEnabled(), canCopy);
+    QCOMPARE(window.m_editCutAction->isEnabled(), canCopy);
+    QCOMPARE(window.m_editDeleteAction->isEnabled(), canDelete);
+}
+
+void TestMainWindowEdit::editsMarkModified_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("undoText");
+    QTest::newRow("delete") << "delete"
+                            << "&Undo delete";
+    QTest::newRow("option change") << "option"
+                                   << "&Undo 'Count' change";
+    QTest::newRow("items moved") << "moved"
+                                 << "&Undo";
+    QTest::newRow("snap to grid off") << "snap"
+                                      << "&Undo";
+    QTest::newRow("undo") << "undo"
+                          << "&Undo";
+}
+
+void TestMainWindowEdit::editsMarkModified()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, undoText);
+    MainWindow window(QStringList{"quarrow"});
+    const Items items = addItems(window);
+    if (edit == "undo") {
+        move(window, items.transform, 10);
+        window.setWindowModified(false);
+    }
+    QVERIFY(!window.isWindowModified());
+    if (edit == "delete") {
+        items.transform->setSelected(true);
+        window.m_editDeleteAction->trigger();
+        QCOMPARE(window.scene()->nodes(false).size(), 1);
+    } else if (edit == "option") {
+        UndoStep step(QStringLiteral("'Count' change"));
+        items.transform->transform()->parameter(QStringLiteral("Count"))->setValue(7);
+    } else if (edit == "moved") {
+        emit window.scene()->nodesPosChanged();
+    } else if (edit == "snap") {
+        window.m_editSnapToGridAction->setChecked(!window.m_editSnapToGridAction->isChecked());
+        QCOMPARE(window.scene()->snapToGrid(), window.m_editSnapToGridAction->isChecked());
+    } else if (edit == "undo") {
+        window.m_editUndoAction->trigger();
+    }
+    QVERIFY(window.isWindowModified());
+    QCOMPARE(window.m_editUndoAction->text(), undoText);
+}
+
+void TestMainWindowEdit::ctrlNumberSelectsInput()
+{
+    MainWindow window(QStringList{"quarrow"});
+    const Items items = addItems(window);
+    items.transform->setSelected(true);
+    window.onCtrl1();
+    QCOMPARE(window.scene()->nodes(true), QList<Node *>{items.source});
+    window.onCtrl2();
+    QCOMPARE(window.scene()->nodes(true), QList<Node *>{items.source});
+    window.onShiftCtrl1();
+    QCOMPARE(window.scene()->nodes(true), QList<Node *>{items.source});
+}
+
+void TestMainWindowEdit::pasteEnabledForOwnType_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("our document") << "application/quarrow-transformfile" << QByteArray("<x/>")
+                                  << true;
+    QTest::newRow("our type, empty")
+        << "application/quarrow-transformfile" << QByteArray() << false;
+    QTest::newRow("plain text") << "text/plain" << QByteArray("a,b") << false;
+    QTest::newRow("xml only") << "application/xml" << QByteArray("<x/>") << false;
+}
+
+void TestMainWindowEdit::pasteEnabledForOwnType()
+{
+    QFETCH(QString, type);
+    QFETCH(QByteArray, data);
+    QFETCH(bool, enabled);
+    MainWindow window(QStringList{"quarrow"});
+    auto *mime = new QMimeData;
+    mime->setData(type, data);
+    QGuiApplication::clipboard()->setMimeData(mime);
+    QCOMPARE(window.m_editPasteAction->isEnabled(), enabled);
+}
+
+void TestMainWindowEdit::copyPasteAndCut()
+{
+    MainWindow window(QStringList{"quarrow"});
+    const Items items = addItems(window, true);
+    window.m_editSelectAllAction->trigger();
+    window.m_editCopyAction->trigger();
+    const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(mime && mime->hasFormat(QStringLiteral("application/xml")));
+    QVERIFY(window.m_editPasteAction->isEnabled());
+
+    window.m_editPasteAction->trigger();
+    QCOMPARE(window.scene()->nodes(false).size(), 4);
+    QCOMPARE(window.scene()->nodes(true).size(), 2);
+    QVERIFY(!window.scene()->nodes(true).contains(items.transform));
+    QCOMPARE(window.m_editUndoAction->text(), QStringLiteral("&Undo paste"));
+
+    window.m_editCutAction->trigger();
+    QCOMPARE(window.scene()->nodes(false).size(), 2);
+    QCOMPARE(window.m_editUndoAction->text(), QStringLiteral("&Undo cut"));
+    window.m_editUndoAction->trigger();
+    QCOMPARE(window.scene()->nodes(false).size(), 4);
+
+    // Into a second window, as into another running copy of the program.
+    MainWindow other(QStringList{"quarrow"});
+    other.m_editPasteAction->trigger();
+    QCOMPARE(other.scene()->nodes(false).size(), 2);
+    QCOMPARE(other.scene()->connections(false).size(), 1);
+    QVERIFY(other.isWindowModified());
+}
+
+void TestMainWindowEdit::pasteOfForeignDataAddsNothing_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("debugLine");
+    QTest::newRow("not xml") << QByteArray("a,b\n1,2") << "^Paste error=.*";
+    QTest::newRow("other document type")
+        << QByteArray("<!DOCTYPE Other><root/>") << "^Incorrect document type pasted.$";
+    QTest::newRow("entity declaration")
+        << QByteArray("<!DOCTYPE Quarrow [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><root/>")
+        << "^Paste error=.*";
+}
+
+void TestMainWindowEdit::pasteOfForeignDataAddsNothing()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QString, debugLine);
+    MainWindow window(QStringList{"quarrow"});
+    auto *mime = new QMimeData;
+    mime->setData(QStringLiteral("application/quarrow-transformfile"), data);
+    QGuiApplication::clipboard()->setMimeData(mime);
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(debugLine));
+    window.m_editPasteAction->trigger();
+    QVERIFY(window.scene()->nodes(false).isEmpty());
+    QVERIFY(!window.m_editUndoAction->isEnabled());
+}
+
+void TestMainWindowEdit::disconnectAsksFirst_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("selectTransform");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<int>("connectionsLeft");
+    QTest::newRow("from the input, Ok") << 0 << false << true << true << 0;
+    QTest::newRow("from the input, Cancel") << 0 << false << false << true << 1;
+    QTest::newRow("into the transform, Ok") << 1 << true << true << true << 0;
+    QTest::newRow("from the transform: nothing below") << 0 << true << true << false << 1;
+}
+
+namespace
+{
+
+QStringList s_questions;
+bool s_answer = false;
+
+} // namespace
+
+// A disconnection that may reset column options downstream asks first; Cancel changes
+// nothing and leaves no undo step.
+void TestMainWindowEdit::disconnectAsksFirst()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, selectTransform);
+    QFETCH(bool, answer);
+    QFETCH(bool, asked);
+    QFETCH(int, connectionsLeft);
+    MainWindow window(QStringList{"quarrow"});
+    const Items items = addItems(window);
+    (selectTransform ? static_cast<Node *>(items.transform) : items.source)->setSelected(true);
+    s_questions.clear();
+    s_answer = answer;
+    MainWindow::setQuestionAnswer([](const QString &text) {
+        s_questions << text;
+        return s_answer;
+    });
+    window.disconnectSelected(mode);
+    MainWindow::setQuestionAnswer(nullptr);
+    QCOMPARE(s_questions.size(), asked ? 1 : 0);
+    if (asked) {
+        QVERIFY(s_questions.first().startsWith(
+            QStringLiteral("This disconnection may reset %1 column related option(s)")
+                .arg(items.transform->columnOptionCount())));
+    }
+    QCOMPARE(window.scene()->connections(false).size(), connectionsLeft);
+    QCOMPARE(window.m_editUndoAction->text(),
+             connectionsLeft == 0 ? QStringLiteral("&Undo disconnect") : QStringLiteral("&Undo"));
+}
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir appFolder;
+    s_appFolder = appFolder.path();
+    QFile ini(appFolder.filePath("quarrow.ini"));
+    if (!ini.open(QIODevice::WriteOnly))
+        return 1;
+    ini.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    Application app(argc, argv, s_appFolder);
+    TestMainWindowEdit test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_mainwindowedit.moc"
