@@ -145,6 +145,10 @@ public:
     // Opens the file, chooses the decoding and reads it with the reader of the file type.
     // Messages go to the item; false after a failure (dataset emptied).
     bool readFile(const QString& path, Dataset& dataset, double from, double to);
+    // Reads one sheet of a workbook with the item's options (inputnode_excel.cpp): the
+    // information lines on success, the reason as a warning on failure.
+    bool readExcel(const QString& path, const QString& sheet, Dataset& dataset, double from,
+                   double to);
     // Helpers of the fixed-width guess: starts of non-blank stretches (first set to 0), and
     // groups of n lines (a short last group dropped unless it is the only one).
     static QList<int> columnBoundaries(const QStringList& lines, int width);

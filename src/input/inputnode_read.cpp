@@ -94,8 +94,7 @@ void InputNode::readFileOrClipboard()
                                .arg(m_path));
             ok = false;
         } else if (isExcel()) {
-            addWarning(readerNotSupportedMessage(m_fileType));
-            ok = false;
+            ok = readExcel(file, m_sheet, m_dataset, 0.0, 1.0);
         } else {
             ok = readFile(file, m_dataset, 0.0, 1.0);
         }
