@@ -10,9 +10,11 @@
 #include "input/inputoptions.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
+class QDir;
 class QFileSystemWatcher;
 class QTimer;
 class InputReader;
@@ -154,6 +156,17 @@ public:
     static QList<int> columnBoundaries(const QStringList& lines, int width);
     static QList<QStringList> groupLines(const QStringList& lines, int n);
 
+    // --- Folder inputs (inputnode_folder.cpp) ---------------------------------------------
+    // Reads every matching file (every matching sheet of a workbook) of the folder location
+    // and stacks them into the dataset; sets the status, warnings and information lines.
+    void readFolder();
+    // Absolute paths of the readable, non-empty files in the folder (and its sub-folders
+    // when recurse is set) matching the wildcards, in name order; files with a blocked
+    // extension left out. Problems become warnings; a folder reached again through a link
+    // is listed once.
+    QStringList folderFiles(const QDir& folder, const QStringList& wildcards, bool recurse,
+                            const QSet<QString>& blocked);
+
     // --- Schema and meta information (inputnode_schema.cpp) ---------------------------------
     // Checks the dataset just read against the schema: true when it may be used (it may
     // have been rebuilt to follow the schema), false on a schema error (left as read).
@@ -172,7 +185,16 @@ public slots:
 private:
     // Reads the text with the reader, messages and progress going to this item.
     bool readWith(const InputReader& reader, Dataset& dataset, TextBlocks& text,
-                  qint64 expectedChars, double from, double to);
+                  const QString& name, qint64 expectedChars, double from, double to);
+    // One file or workbook sheet of a folder input, read with the item's options.
+    bool readFolderPart(const QString& path, const QString& sheet, Dataset& dataset,
+                        double from, double to);
+    void listFolderFiles(const QDir& folder, const QStringList& wildcards, bool recurse,
+                         const QSet<QString>& blocked, QSet<QString>& visited,
+                         QStringList& files);
+    // Stacks one further part of a folder read below the dataset, reporting header
+    // differences and keeping a meta column last.
+    void stackFolderPart(Dataset& part, const QString& label);
     QString absoluteNativePath(const QString& path) const;
 
     InputOptions m_options;

@@ -175,4 +175,69 @@ inline QString unparsedPart(const QMap<QString, Entry> &entries)
     return QString();
 }
 
+// Packages for the sheet-list and folder tests: sheets given as whole worksheet parts, an empty
+// part making a chart sheet; extra parts replace or add entries as given.
+struct Sheet
+{
+    QString name;
+    QByteArray xml;
+};
+
+// A worksheet part with the given dimension (none when empty) and sheetData content.
+inline QByteArray worksheet(const QByteArray &dimension, const QByteArray &data)
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                     "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/"
+                     "2006/main\">";
+    if (!dimension.isEmpty())
+        xml += "<dimension ref=\"" + dimension + "\"/>";
+    xml += "<sheetData>" + data + "</sheetData></worksheet>";
+    return xml;
+}
+
+inline bool write(const QString &path, const QList<Sheet> &sheets, const Parts &extra = {})
+{
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    Parts parts;
+    addPart(parts, QStringLiteral("[Content_Types].xml"),
+            "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas."
+            "openxmlformats.org/package/2006/content-types\"/>");
+    addPart(parts, QStringLiteral("_rels/.rels"),
+            "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas."
+            "openxmlformats.org/package/2006/relationships\"><Relationship "
+            "Id=\"rId1\" Type=\"" + rel + "/officeDocument\" Target=\"xl/workbook."
+            "xml\"/></Relationships>");
+    QByteArray workbook = "<?xml version=\"1.0\"?><workbook xmlns=\"http://schemas."
+                          "openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\"" + rel
+                          + "\"><sheets>";
+    QByteArray rels = "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas."
+                      "openxmlformats.org/package/2006/relationships\">";
+    for (int i = 0; i < sheets.size(); ++i) {
+        const QByteArray id = "rId" + QByteArray::number(i + 1);
+        const bool chart = sheets.at(i).xml.isEmpty();
+        const QByteArray part = (chart ? "chartsheets/sheet" : "worksheets/sheet")
+                                + QByteArray::number(i + 1) + ".xml";
+        workbook += "<sheet name=\"" + sheets.at(i).name.toUtf8() + "\" sheetId=\""
+                    + QByteArray::number(i + 1) + "\" r:id=\"" + id + "\"/>";
+        rels += "<Relationship Id=\"" + id + "\" Type=\"" + rel
+                + (chart ? "/chartsheet" : "/worksheet") + "\" Target=\"" + part + "\"/>";
+        addPart(parts, QStringLiteral("xl/") + QString::fromLatin1(part),
+                chart ? QByteArray("<?xml version=\"1.0\"?><chartsheet/>") : sheets.at(i).xml);
+    }
+    addPart(parts, QStringLiteral("xl/workbook.xml"), workbook + "</sheets></workbook>");
+    addPart(parts, QStringLiteral("xl/_rels/workbook.xml.rels"), rels + "</Relationships>");
+    for (const auto &part : extra) {
+        bool replaced = false;
+        for (auto &existing : parts) {
+            if (existing.first == part.first) {
+                existing.second = part.second;
+                replaced = true;
+            }
+        }
+        if (!replaced)
+            parts << part;
+    }
+    return writeZip(path, parts);
+}
+
 } // namespace xlsxfixture
