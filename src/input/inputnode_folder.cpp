@@ -94,7 +94,8 @@ void InputNode::listFolderFiles(const QDir& folder, const QStringList& wildcards
 bool InputNode::readFolderPart(const QString& path, const QString& sheet, Dataset& dataset,
                                double from, double to)
 {
-    Q_UNUSED(sheet)
+    if (isExcel())
+        return readExcel(path, sheet, dataset, from, to);
     return readFile(path, dataset, from, to);
 }
 

@@ -348,6 +348,27 @@ private slots:
                               "No files read"}));
     }
 
+    void workbookFolderStacksMatchingSheets()
+    {
+        const QString folder = m_dir->filePath("stackbooks");
+        const auto sheet = [](const QByteArray &a, const QByteArray &b) {
+            return xlsxfixture::worksheet(
+                    "A1:B2", "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>K</t></is></c>"
+                             "<c r=\"B1\" t=\"inlineStr\"><is><t>V</t></is></c></row>"
+                             "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>" + a
+                             + "</t></is></c><c r=\"B2\"><v>" + b + "</v></c></row>");
+        };
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(xlsxfixture::write(folder + "/a.xlsx",
+                                   {{"Sales", sheet("a1", "1")}, {"Notes", sheet("x", "0")},
+                                    {"Sales 2", sheet("a2", "2")}}));
+        QVERIFY(xlsxfixture::write(folder + "/b.xlsx", {{"sales", sheet("b1", "3")}}));
+        InputNode node(FormatExcelXlsx, FolderSpec(folder, "*.xlsx", "sales*", false), "in");
+        node.process(false, false);
+        QCOMPARE(node.status(), int(StatusDone));
+        QCOMPARE(rowsText(*node.dataset()), QString("K|V/a1|1/a2|2/b1|3"));
+    }
+
     // --- command line -------------------------------------------------------------------
 
     void commandLine_data()

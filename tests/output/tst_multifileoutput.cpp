@@ -9,6 +9,7 @@
 #include "app/windowhooks.h"
 #include "data/enumerationsio.h"
 #include "data/fileformat.h"
+#include "input/xl/sheetnames.h"
 #include "output/outputnode.h"
 
 #include <QDir>
@@ -132,7 +133,8 @@ void TstMultiFileOutput::groupsRowsByTarget()
 
 void TstMultiFileOutput::sheetsAreTargets()
 {
-    // Workbook writes come later; the targets and the confirmation are what matter here.
+    // Each distinct sheet is one target of the confirmation, and each becomes a sheet of the
+    // one workbook.
     OutputNode *output =
         setUp({file("w.xlsx") + "[S2]", file("w.xlsx") + "[S1]"}, FormatExcelXlsx);
     m_scene->runAll();
@@ -141,7 +143,10 @@ void TstMultiFileOutput::sheetsAreTargets()
              QStringLiteral("2 new file(s)/sheets(s) to be created:\n%1[S1]\n%1[S2]\n\n"
                             "2 file(s)/sheets(s) will be written")
                  .arg(file("w.xlsx")));
-    QCOMPARE(output->status(), int(StatusError));
+    QCOMPARE(output->status(), int(StatusDone));
+    QStringList sheets = workbookSheetNames(FormatExcelXlsx, file("w.xlsx"));
+    sheets.sort();
+    QCOMPARE(sheets, QStringList({"S1", "S2"}));
 }
 
 void TstMultiFileOutput::relativePaths()

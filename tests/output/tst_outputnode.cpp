@@ -508,8 +508,9 @@ private slots:
         QTest::newRow("json, unknown encoding")
             << int(FormatJson) << int(SingleFile) << "no-such-codec"
             << "Unknown encoding 'no-such-codec'";
-        QTest::newRow("excel not built yet") << int(FormatExcelXlsx) << int(SingleFile) << "UTF-8"
-                                             << "Writing Excel XLSX files is not supported yet";
+        QTest::newRow("excel onto a file that is no workbook")
+            << int(FormatExcelXlsx) << int(SingleFile) << "UTF-8"
+            << "Unable to load Excel workbook '{path}' information.";
         QTest::newRow("many files without a files column")
             << int(FormatDelimited) << int(MultipleFiles) << "UTF-8"
             << "No column set for 'Files column'";
@@ -527,6 +528,7 @@ private slots:
         out->setSingleOrMulti(singleOrMulti);
         run();
         QCOMPARE(out->status(), int(StatusError));
+        warning.replace(QLatin1String("{path}"), path("out.dat"));
         QVERIFY2(out->warnings().contains(warning), qPrintable(out->warningsText(true, "|")));
         QCOMPARE(readAll(path("out.dat")), QByteArray("keep"));
         QVERIFY(out->writtenFiles().isEmpty());
