@@ -38,6 +38,8 @@ const char GeometryKey[] = "col_frequencies_window_geometry";
 
 constexpr int MinFrequencies = 5;
 constexpr int MaxFrequencies = 1000;
+// Longer values are cut in tool tips, which would otherwise cover the screen.
+constexpr int ToolTipLength = 1000;
 
 // A stored number of frequencies: not a number gives the default, others are clamped.
 int storedNumFrequencies()
@@ -330,11 +332,14 @@ void ColFrequenciesDialog::fillFrequencyTable()
             shown = raw;
             showInvisibleChars(shown);
         }
-        auto *valueItem = new QTableWidgetItem(shown);
+        // Cells of megabytes are shown and measured cut, as in the data table; the raw
+        // value travels whole for the drill-down and the copy.
+        auto *valueItem =
+            new QTableWidgetItem(elideText(shown, DataTableModel::MaxShownLength));
         if (!summary)
             valueItem->setData(RawValueRole, raw);
         valueItem->setData(SummaryRowRole, summary);
-        valueItem->setToolTip(plainTextToolTip(shown));
+        valueItem->setToolTip(plainTextToolTip(elideText(shown, ToolTipLength)));
 
         QString countText = frequencies.at(i).second;
         auto *countItem = new QTableWidgetItem();

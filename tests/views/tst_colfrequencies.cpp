@@ -373,6 +373,19 @@ void TestColFrequencies::toolTipsEscapeCells()
     const QString metricTip = dialog.metricTable()->item(text, 1)->toolTip();
     QVERIFY(metricTip.contains(QStringLiteral("&lt;b&gt;")));
     QVERIFY(!metricTip.contains(QString(200, QLatin1Char('x'))));
+
+    // A cell of megabytes is shown and tipped cut, and drilled to whole.
+    const QString huge(2000000, QLatin1Char('y'));
+    const Dataset big = columnData({huge, huge});
+    DataTableModel bigModel(nullptr, &big, nullptr, nullptr);
+    ColFrequenciesDialog bigDialog(nullptr, &bigModel, ColumnIndex(0));
+    QTableWidgetItem *item = bigDialog.frequencyTable()->item(0, 0);
+    QVERIFY(item->text().size() <= DataTableModel::MaxShownLength);
+    QVERIFY(item->toolTip().size() < 5000);
+    QCOMPARE(item->data(ColFrequenciesDialog::RawValueRole).toString().size(), huge.size());
+    QList<RowIndex> rows;
+    QVERIFY(bigDialog.frequencyRowRows(0, &rows));
+    QCOMPARE(rows.size(), 2);
 }
 
 void TestColFrequencies::settingsKeptAcrossReopening()
