@@ -29,6 +29,7 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 
