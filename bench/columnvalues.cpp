@@ -26,12 +26,28 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
+// Processor time of this process in ms: on a busy machine it says more than the wall clock.
+double cpuMilliseconds()
+{
+    return 1000.0 * double(std::clock()) / CLOCKS_PER_SEC;
+}
+
+double cpuStart = 0;
+
 void report(const char *what, const QElapsedTimer &timer)
 {
-    std::printf("%-52s %8.1f ms\n", what, timer.nsecsElapsed() / 1e6);
+    std::printf("%-52s %8.1f ms wall %8.1f ms cpu\n", what, timer.nsecsElapsed() / 1e6,
+                cpuMilliseconds() - cpuStart);
+}
+
+void restart(QElapsedTimer &timer)
+{
+    restart(timer);
+    cpuStart = cpuMilliseconds();
 }
 
 // The index of a column by name; 0 when absent.
@@ -77,12 +93,13 @@ int main(int argc, char **argv)
     tabs.show();
     QElapsedTimer timer;
     timer.start();
+    cpuStart = cpuMilliseconds();
     for (int i = 0; i < 100; ++i)
         chars->setNeedsUpdate(true);
     report("characters tab: 100 refreshes while hidden", timer);
     std::printf("%-52s %8d\n", "  fills while hidden", chars->fillCount());
     scratch.settings().setCachedValue(QStringLiteral("sample_combo_index"), 99);
-    timer.restart();
+    restart(timer);
     tabs.setCurrentIndex(1);
     chars->table()->viewport()->grab();
     report("characters tab: shown, all rows", timer);
@@ -94,21 +111,21 @@ int main(int argc, char **argv)
     const int price = columnIndex(shown, QStringLiteral("price"));
     const int date = columnIndex(shown, QStringLiteral("date"));
     const int id = columnIndex(shown, QStringLiteral("id"));
-    timer.restart();
+    restart(timer);
     {
         ColFrequenciesDialog dialog(nullptr, &model, ColumnIndex(region));
         report("column values: open on 'region', all rows", timer);
         dialog.columnChooser()->setCurrentIndex(price);
-        timer.restart();
+        restart(timer);
         dialog.columnChooser()->setCurrentIndex(date);
         report("column values: 'date', all rows, no stats/dates", timer);
-        timer.restart();
+        restart(timer);
         dialog.includeStatsCheckBox()->setChecked(true);
         report("column values: 'date' + statistics", timer);
-        timer.restart();
+        restart(timer);
         dialog.includeDatesCheckBox()->setChecked(true);
         report("column values: 'date' + statistics + dates", timer);
-        timer.restart();
+        restart(timer);
         dialog.columnChooser()->setCurrentIndex(price);
         report("column values: 'price' + statistics + dates", timer);
     }
@@ -118,7 +135,7 @@ int main(int argc, char **argv)
     {
         ColFrequenciesDialog dialog(nullptr, &model, ColumnIndex(id));
         QList<RowIndex> rows;
-        timer.restart();
+        restart(timer);
         dialog.frequencyRowRows(0, &rows);
         DrilldownDialog drilldown(nullptr, &shown, rows);
         report("drill-down: value outside the duplicates map", timer);
