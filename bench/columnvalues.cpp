@@ -46,7 +46,7 @@ void report(const char *what, const QElapsedTimer &timer)
 
 void restart(QElapsedTimer &timer)
 {
-    restart(timer);
+    timer.restart();
     cpuStart = cpuMilliseconds();
 }
 
