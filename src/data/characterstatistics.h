@@ -19,6 +19,12 @@ public:
     // Counts one occurrence of charClass at (row, column) and keeps row as an example unless
     // the list already holds it or is full. column must be below columnCount().
     void add(RowIndex row, int column, int charClass);
+    // Adds `amount` occurrences of charClass in column at once (the counts saturate at the
+    // largest int); the example rows are left alone. column must be below columnCount().
+    void addCount(int column, int charClass, qint64 amount);
+    // Appends an example row of charClass in column as add() does, without counting; true
+    // when the row was appended.
+    bool addExample(RowIndex row, int column, int charClass);
 
     int columnCount() const { return m_counts.size(); }
     int exampleCap() const { return m_exampleCap; }

@@ -42,6 +42,11 @@ struct ColumnStatistics {
 
     // (value, count) per listed value, possibly ending with a "(%1 other %2)" entry.
     QList<QPair<QString, QString>> frequencies;
+    // The unaltered value of each listed entry of frequencies, in the same order, without
+    // the summary entry ("(empty)" stands for the empty value there, this list holds "").
+    QStringList frequencyValues;
+    // True when frequencies ends with the "(%1 other %2)" summary entry.
+    bool frequenciesHaveSummary = false;
     // The most frequent values as one text ("a,b X 5"), or "N/A".
     QString mostFrequent;
     // True when fewer rows were given than the dataset holds.

@@ -316,6 +316,7 @@ ColumnStatistics Dataset::columnStatistics(ColumnIndex column, const QList<RowIn
             const QString label =
                 entry.second->isEmpty() ? QStringLiteral("(empty)") : *entry.second;
             stats.frequencies.append(qMakePair(label, intText(entry.first, true)));
+            stats.frequencyValues.append(*entry.second);
             listedRows += entry.first;
         }
         const int others = distinct - stats.frequencies.size();
@@ -325,6 +326,7 @@ ColumnStatistics Dataset::columnStatistics(ColumnIndex column, const QList<RowIn
                     .arg(others)
                     .arg(others == 1 ? QStringLiteral("value") : QStringLiteral("values"));
             stats.frequencies.append(qMakePair(label, intText(rowsGiven - listedRows, true)));
+            stats.frequenciesHaveSummary = true;
         }
     }
 

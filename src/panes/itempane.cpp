@@ -169,9 +169,10 @@ void ItemPane::refreshHeaderColours()
     update();
 }
 
-void ItemPane::setDataFont(const QFont &)
+void ItemPane::setDataFont(const QFont &font)
 {
-    // The panels show no data view yet; nothing takes the font.
+    if (m_itemWidget)
+        m_itemWidget->setDataFont(font);
 }
 
 void ItemPane::enterFullscreen()

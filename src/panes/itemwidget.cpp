@@ -8,6 +8,7 @@
 #include "graph/node.h"
 #include "graph/runstate.h"
 #include "graph/undohooks.h"
+#include "views/charswidget.h"
 #include "views/datatableview.h"
 #include "widgets/busycursor.h"
 #include "widgets/delayededitplaintextedit.h"
@@ -185,6 +186,9 @@ void ItemWidget::addTabs()
     m_dataTabLayout->setSpacing(4);
     m_dataTabLayout->setContentsMargins(1, 1, 1, 1);
     m_tabs->addTab(dataPage, tr("Data"));
+    m_charsWidget = new CharsWidget(nullptr, m_item);
+    addPage(m_charsWidget, tr("Characters"));
+    m_charsWidget->setNeedsUpdate(true);
     m_warningsEdit = new QPlainTextEdit();
     m_warningsEdit->setReadOnly(true);
     m_warningsEdit->setToolTip(tr("Warnings from the most recent processing."));
@@ -366,6 +370,13 @@ void ItemWidget::refresh()
     UpdateBlocker blocker(this);
     updateStatusText();
     updateSizeText();
+    if (m_charsWidget) {
+        // A visible characters tab fills at once, running pending events first.
+        QPointer<ItemWidget> self(this);
+        m_charsWidget->setNeedsUpdate(true);
+        if (!self || !m_item)
+            return;
+    }
     updateDetailsTab();
     updateWarningsTab();
     updateInfoTab();
@@ -391,6 +402,18 @@ void ItemWidget::updateTheme()
         it.key()->setIcon(themedIcon(it.value()));
     if (m_helpButton)
         m_helpButton->updateTheme();
+    if (m_charsWidget)
+        m_charsWidget->updateTheme();
+}
+
+void ItemWidget::setDataFont(const QFont &font)
+{
+    if (m_dataView) {
+        m_dataView->setFont(font);
+        m_dataView->updateRowHeight();
+    }
+    if (m_charsWidget)
+        m_charsWidget->setDataFont(font);
 }
 
 // --- comment -----------------------------------------------------------------------------

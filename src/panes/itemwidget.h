@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 
+class CharsWidget;
 class DataTableView;
 class DelayedEditPlainTextEdit;
 class DelayedFilterEdit;
@@ -72,6 +73,7 @@ public:
     void addClipboardButton(QBoxLayout *layout);
     void addWhitespaceButton(QBoxLayout *layout);
     void addRowValuesButton(QBoxLayout *layout);
+    void addColumnValuesButton(QBoxLayout *layout);
     void addFilterControls(QBoxLayout *layout);
     void addScrollButtons(QBoxLayout *layout);
     // The table of the item's dataset, compared with the dataset of its only upstream item.
@@ -115,6 +117,8 @@ public:
     // Reports edits that wait in delayed edit boxes (the comment) at once.
     void flushEdits();
     bool isFullscreen() const { return m_fullscreen; }
+    // The data font of the data view and the characters table.
+    void setDataFont(const QFont &font);
 
     // Parts for tests and the pane.
     QToolButton *fullscreenButton() const { return m_fullscreenButton; }
@@ -131,6 +135,8 @@ public:
     QToolButton *clipboardButton() const { return m_clipboardButton; }
     QToolButton *whitespaceButton() const { return m_whitespaceButton; }
     QToolButton *rowValuesButton() const { return m_rowValuesButton; }
+    QToolButton *columnValuesButton() const { return m_columnValuesButton; }
+    CharsWidget *charsWidget() const { return m_charsWidget; }
     QToolButton *filterButton() const { return m_filterButton; }
     DelayedFilterEdit *filterEdit() const { return m_filterEdit; }
     QComboBox *filterModeCombo() const { return m_filterModeCombo; }
@@ -182,6 +188,8 @@ public slots:
     void onUpdateDataScrollButtons();
     void onShowSelectedRowData();
     void onUpdateRowValuesButtonStatus();
+    void onShowSelectedColData();
+    void onUpdateColFrequencyButtonStatus();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -206,6 +214,8 @@ protected:
     QToolButton *m_clipboardButton = nullptr;
     QToolButton *m_whitespaceButton = nullptr;
     QToolButton *m_rowValuesButton = nullptr;
+    QToolButton *m_columnValuesButton = nullptr;
+    CharsWidget *m_charsWidget = nullptr;
     QToolButton *m_filterButton = nullptr;
     DelayedFilterEdit *m_filterEdit = nullptr;
     QComboBox *m_filterModeCombo = nullptr;

@@ -90,6 +90,37 @@ void ItemWidget::addRowValuesButton(QBoxLayout *layout)
     layout->addWidget(m_rowValuesButton);
 }
 
+void ItemWidget::addColumnValuesButton(QBoxLayout *layout)
+{
+    m_columnValuesButton = addToolButton(
+        QStringLiteral("column@2x.png"),
+        tr("Show column values in the selected column (or column 1, if no column "
+           "selected).\nYou can also double click the column header.\nNot affected by "
+           "filtering of the data table."));
+    connect(m_columnValuesButton, &QToolButton::clicked, this,
+            &ItemWidget::onShowSelectedColData);
+    layout->addWidget(m_columnValuesButton);
+}
+
+void ItemWidget::onShowSelectedColData()
+{
+    if (!m_dataView || !m_dataView->selectionModel())
+        return;
+    const QModelIndexList columns = m_dataView->selectionModel()->selectedColumns();
+    if (columns.size() == 1)
+        m_dataView->showColumnValues(columns.first().column());
+    else if (m_dataView->model()->columnCount() > 0)
+        m_dataView->showColumnValues(0);
+}
+
+void ItemWidget::onUpdateColFrequencyButtonStatus()
+{
+    if (!m_dataView || !m_columnValuesButton)
+        return;
+    const Dataset *data = m_item ? m_item->dataset() : nullptr;
+    m_columnValuesButton->setEnabled(m_item && m_item->isFinished() && data && data->hasRows());
+}
+
 void ItemWidget::onShowSelectedRowData()
 {
     if (!m_dataView || !m_dataView->selectionModel())

@@ -154,6 +154,7 @@ void TransformItemWidget::updateDataButtons()
             button->setEnabled(ready);
     }
     onUpdateRowValuesButtonStatus();
+    onUpdateColFrequencyButtonStatus();
 }
 
 void TransformItemWidget::onParameterChange(ParameterWidget *sender, bool startTimer)

@@ -42,6 +42,7 @@ void TransformItemWidget::buildDataTab()
     connect(m_editTempButton, &QToolButton::clicked, this, &ItemWidget::onClickedEditTemp);
     toolRow->addWidget(m_editTempButton);
     addWhitespaceButton(toolRow);
+    addColumnValuesButton(toolRow);
     addRowValuesButton(toolRow);
     addFilterControls(toolRow);
     toolRow->addStretch();

@@ -65,6 +65,8 @@ DataTableView::DataTableView(QWidget *parent, bool offerFilterActions)
             &DataTableView::onHorizontalHeaderRightClicked);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
             &DataTableView::onHeaderSectionResized);
+    connect(horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
+            &DataTableView::onHorizontalHeaderDoubleClicked);
     connect(verticalHeader(), &QHeaderView::sectionDoubleClicked, this,
             &DataTableView::onVerticalHeaderDoubleClicked);
     connect(this, &QTableView::doubleClicked, this, &DataTableView::onDoubleClicked);

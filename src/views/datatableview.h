@@ -70,6 +70,8 @@ public:
     void showValue();
     // The row values dialog of the 0-based row; nothing outside the rows.
     void showRowValues(int row);
+    // The column values dialog of the 0-based column; nothing outside the columns.
+    void showColumnValues(int column);
 
 signals:
     void changeMessage(const QString &message);
@@ -79,6 +81,8 @@ signals:
 public slots:
     void onVerticalHeaderDoubleClicked(int row) { showRowValues(row); }
     void onShowRowData();
+    void onHorizontalHeaderDoubleClicked(int column) { showColumnValues(column); }
+    void onShowColData();
     void onShowValue() { showValue(); }
     void onHorizontalHeaderRightClicked(const QPoint &pos);
     void onVerticalHeaderRightClicked(const QPoint &pos);

@@ -4,6 +4,7 @@
 #include "app/settings.h"
 #include "data/dataset.h"
 #include "data/textutils.h"
+#include "views/colfrequenciesdialog.h"
 #include "views/datatablemodel.h"
 #include "views/rowvaluesdialog.h"
 #include "views/valuedialog.h"
@@ -116,6 +117,8 @@ void DataTableView::onHorizontalHeaderRightClicked(const QPoint &pos)
 {
     m_clickedColumn = horizontalHeader()->logicalIndexAt(pos);
     QMenu menu(this);
+    menu.addAction(tr("Show Column &Values"), this, &DataTableView::onShowColData)
+        ->setEnabled(m_clickedColumn != -1);
     addCopyActions(&menu, true);
     menu.exec(horizontalHeader()->mapToGlobal(pos));
 }
@@ -154,6 +157,20 @@ void DataTableView::onShowRowData()
 {
     if (m_clickedRow != -1)
         showRowValues(m_clickedRow);
+}
+
+void DataTableView::onShowColData()
+{
+    if (m_clickedColumn != -1)
+        showColumnValues(m_clickedColumn);
+}
+
+void DataTableView::showColumnValues(int column)
+{
+    if (!m_model || column < 0 || column >= m_model->columnCount())
+        return;
+    ColFrequenciesDialog dialog(this, m_model, ColumnIndex(column));
+    dialog.exec();
 }
 
 void DataTableView::showValue()

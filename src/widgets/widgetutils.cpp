@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QPainter>
+#include <QTextDocument>
 #include <QWidget>
 
 static void initWidgetIconResources();
@@ -93,4 +94,11 @@ bool isDeletedWithParent(const QObject *object)
 {
     const QObject *parent = object ? object->parent() : nullptr;
     return parent && !parent->children().contains(const_cast<QObject *>(object));
+}
+
+QString plainTextToolTip(const QString &text)
+{
+    if (text.isEmpty())
+        return text;
+    return Qt::convertFromPlainText(text, Qt::WhiteSpacePre);
 }

@@ -25,6 +25,9 @@ bool isDarkUiTheme();
 QIcon themedIcon(const QString &fileName);
 QPixmap themedPixmap(const QString &fileName);
 
+// A tool tip that shows `text` as it stands: cell text holding markup is escaped and line
+// breaks and spaces are kept. Empty for an empty text.
+QString plainTextToolTip(const QString &text);
 // True when the colour is light enough to take dark text (perceived lightness at least
 // half).
 bool isLightColor(const QColor &color);

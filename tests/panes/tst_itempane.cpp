@@ -330,13 +330,13 @@ void TstItemPane::waitingCommentIsKeptWhenPanelGoes()
     f.pane.flushPendingEdits();
     QCOMPARE(f.first->comment(), QStringLiteral("check totals"));
     QCOMPARE(undo.steps, QStringList{"comment changed"});
-    QCOMPARE(panel->tabs()->tabText(3), QStringLiteral("Comment*"));
+    QCOMPARE(panel->tabs()->tabText(4), QStringLiteral("Comment*"));
 
     panel->commentEdit()->setPlainText(QStringLiteral("   "));
     f.pane.setSelectedItems({});
     QCOMPARE(f.first->comment(), QStringLiteral("   "));
     panel = f.show(f.first);
-    QCOMPARE(panel->tabs()->tabText(3), QStringLiteral("Comment"));
+    QCOMPARE(panel->tabs()->tabText(4), QStringLiteral("Comment"));
 }
 
 void TstItemPane::tabKeptAcrossItems()

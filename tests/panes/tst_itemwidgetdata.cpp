@@ -6,9 +6,12 @@
 #include "graph/transformnode.h"
 #include "views/datasetexport.h"
 #include "views/datatablemodel.h"
+#include "views/charswidget.h"
+#include "views/colfrequenciesdialog.h"
 #include "views/datatableview.h"
 #include "widgets/colorbutton.h"
 #include "widgets/delayedfilteredit.h"
+#include "widgets/singlecolumnfilteredwidget.h"
 
 #include "support/autorunhooks.h"
 #include "support/scenefixture.h"
@@ -25,6 +28,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QTest>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 
@@ -110,6 +115,8 @@ private slots:
     void openFileRefusesRunnableFiles();
     void colorButtonText_data();
     void colorButtonText();
+    void columnValuesButton();
+    void charactersTabCountsWhenShown();
 
 private:
     std::unique_ptr<ScratchSettings> m_settings;
@@ -327,6 +334,56 @@ void TstItemWidgetData::colorButtonText()
     QCOMPARE(ColorButton::contrastingTextColor(color), text);
     QVERIFY(button.styleSheet().contains(
         QStringLiteral("color: rgb(%1, %2, %3)").arg(text.red()).arg(text.green()).arg(text.blue())));
+}
+
+void TstItemWidgetData::columnValuesButton()
+{
+    AutoRunHooks hooks;
+    DataFixture f;
+    QToolButton *button = f.panel->columnValuesButton();
+    QVERIFY(button && button->isEnabled());
+    auto columnOfNextDialog = [](int *column) {
+        *column = -1;
+        QTimer::singleShot(0, [column] {
+            if (auto *dialog =
+                    qobject_cast<ColFrequenciesDialog *>(QApplication::activeModalWidget())) {
+                *column = dialog->columnChooser()->currentIndex();
+                dialog->reject();
+            }
+        });
+    };
+    // Without a selected column the first column; with one whole column selected, that one.
+    int column = -1;
+    columnOfNextDialog(&column);
+    button->click();
+    QCOMPARE(column, 0);
+    f.panel->dataView()->selectColumn(1);
+    columnOfNextDialog(&column);
+    button->click();
+    QCOMPARE(column, 1);
+    // An item waiting for an update has nothing to show.
+    f.item->setStatus(0, false);
+    f.panel->updateDataButtons();
+    QVERIFY(!button->isEnabled());
+}
+
+void TstItemWidgetData::charactersTabCountsWhenShown()
+{
+    AutoRunHooks hooks;
+    DataFixture f;
+    f.pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.pane));
+    CharsWidget *chars = f.panel->charsWidget();
+    QVERIFY(chars);
+    QCOMPARE(f.panel->tabs()->tabText(1), QStringLiteral("Characters"));
+    f.panel->refresh();
+    f.panel->refresh();
+    QCOMPARE(chars->fillCount(), 0);
+    f.panel->selectTabByText(QStringLiteral("Characters"));
+    QCOMPARE(chars->fillCount(), 1);
+    QCOMPARE(chars->table()->columnCount(), 2);
+    f.panel->refresh();
+    QCOMPARE(chars->fillCount(), 2);
 }
 
 QTEST_MAIN(TstItemWidgetData)
