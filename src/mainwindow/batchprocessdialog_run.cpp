@@ -133,6 +133,11 @@ BatchAliasTable BatchProcessDialog::rowAliasTable(int row, bool *rowFailed)
                 texts << entry;
         }
     }
+    // Combinations follow the columns: the leftmost input column varies slowest.
+    std::stable_sort(table.begin(), table.end(),
+                     [this](const BatchAliasFiles &a, const BatchAliasFiles &b) {
+                         return columnOf(a.alias) < columnOf(b.alias);
+                     });
     // An alias that found nothing would leave its items reading the document's own files
     // and writing this row's outputs from them: such a row runs nothing.
     *rowFailed = false;
