@@ -114,6 +114,8 @@ void CommandLineDialog::buildForm()
     auto *label3 = new QLabel(tr("matching"), this);
     m_loopMatchingLineEdit = new QLineEdit(this);
     m_loopMatchingLineEdit->setToolTip(tr("The wildcard to match files in the folder."));
+    m_loopFolderLineEdit->setMinimumWidth(240);
+    m_loopMatchingLineEdit->setMinimumWidth(80);
     loopRow->addWidget(m_loopCheckBox);
     QWidget *loopWidgets[] = {label1, m_loopAliasComboBox, label2, m_loopFolderLineEdit,
                               m_loopFolderBrowseButton, label3, m_loopMatchingLineEdit};
@@ -134,6 +136,8 @@ void CommandLineDialog::buildForm()
     m_formatComboBox = new QComboBox(this);
     m_formatComboBox->addItem(tr("Terminal"));
     m_formatComboBox->addItem(tr("Shell script"));
+    m_pauseSpinBox->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_formatComboBox->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_formatComboBox->setToolTip(tr("Terminal: a command to paste at a shell prompt.\nShell "
                                     "script: the same command in a file that starts with "
                                     "#!/bin/sh.\nThe loop variable is \"$f\" in both."));
@@ -141,6 +145,7 @@ void CommandLineDialog::buildForm()
     auto *verbosityRow = new QHBoxLayout;
     m_verbosityComboBox = new QComboBox(this);
     m_logResultsWidget = new LogResultsWidget(this);
+    m_logResultsWidget->logLineEdit()->setMinimumWidth(240);
     verbosityRow->addWidget(m_verbosityComboBox);
     verbosityRow->addSpacing(12);
     verbosityRow->addWidget(m_logResultsWidget, 1);
@@ -150,6 +155,7 @@ void CommandLineDialog::buildForm()
     m_plainTextEdit = new QPlainTextEdit(this);
     m_plainTextEdit->setReadOnly(true);
     m_plainTextEdit->setTabChangesFocus(true);
+    m_plainTextEdit->setMinimumSize(600, 120);
     m_plainTextEdit->setToolTip(tr("Example command line text. Modify the input and output file "
                                    "locations as needed."));
     layout->addWidget(m_plainTextEdit, 2);

@@ -139,6 +139,19 @@ void BrowseFileWidget::onPathEdited()
         m_lineEdit->setText(m_path);
         return;
     }
+    const QString text = m_lineEdit->text();
+    if (text.isEmpty() || text == m_path)
+        return;
+    // A named file (no variables) that exists would be replaced by the next write.
+    if (m_mode == WriteMode && !file.contains(QLatin1Char('{')) && QFileInfo(file).isFile()) {
+        const auto answer = warningMessageBox(
+            this, tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(file).fileName()),
+            QMessageBox::Ok | QMessageBox::Cancel);
+        if (answer != QMessageBox::Ok) {
+            m_lineEdit->setText(m_path);
+            return;
+        }
+    }
     accept();
 }
 
