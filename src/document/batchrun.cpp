@@ -6,6 +6,7 @@
 #include "data/textutils.h"
 #include "graph/graphscene.h"
 #include "input/inputnode.h"
+#include "input/xl/sheetnames.h"
 #include "output/outputnode.h"
 
 #include <QCoreApplication>
@@ -85,13 +86,12 @@ bool BatchCombinations::next(QStringList *combination)
 
 QStringList batchWorkbookSheetNames(const QString &path, int fileType, bool *available)
 {
-    // The workbook layer that lists sheets is not part of the program yet: a sheet wildcard
-    // then stands for the workbook as a whole.
-    Q_UNUSED(path)
-    Q_UNUSED(fileType)
+    // A workbook that cannot be listed is taken as a whole: its run then reports why it
+    // cannot be read.
+    const QStringList names = workbookSheetNames(fileType, path);
     if (available)
-        *available = false;
-    return QStringList();
+        *available = !names.isEmpty();
+    return names;
 }
 
 BatchCellFiles batchFileCellEntries(const QString &cellText, bool workbook, int fileType)
@@ -145,6 +145,8 @@ BatchCellFiles batchFileCellEntries(const QString &cellText, bool workbook, int 
             } else {
                 names << sheet;
             }
+            if (names.isEmpty() && result.errorLine.isEmpty())
+                result.errorLine = tr("No sheets match '%1' in '%2'.").arg(sheet, file);
             for (const QString &name : qAsConst(names)) {
                 const QString entry = name.isEmpty() ? file : pathWithSheet(file, name);
                 if (!result.entries.contains(entry))
@@ -152,6 +154,10 @@ BatchCellFiles batchFileCellEntries(const QString &cellText, bool workbook, int 
             }
         }
     }
+    if (!result.entries.isEmpty())
+        result.errorLine.clear();
+    else
+        result.countsAsError = true;
     return result;
 }
 

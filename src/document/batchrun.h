@@ -54,13 +54,15 @@ struct BatchCellFiles
 };
 
 // The sheet names of a workbook, in workbook order (non-empty worksheets); `available` is set
-// false while the workbook layer cannot list them, and the caller then takes the file alone.
+// false when the workbook cannot be listed, and the caller then takes the file alone.
 // This is the one place a batch asks for the sheets of a workbook.
 QStringList batchWorkbookSheetNames(const QString &path, int fileType, bool *available);
 
 // The files a file input's cell names: `cellText` is the chooser's text, a path (its file
 // name may hold * and ?) optionally followed by a bracketed list of sheet names or sheet
-// wildcards, used for workbooks (`workbook`).
+// wildcards, used for workbooks (`workbook`). A sheet wildcard matching no sheet of a
+// readable workbook gives the line "No sheets match '%1' in '%2'." when nothing else was
+// found.
 BatchCellFiles batchFileCellEntries(const QString &cellText, bool workbook, int fileType);
 
 // Elapsed milliseconds as seconds in the batch log's form: 'g' with 6 significant digits.

@@ -6,6 +6,7 @@
 #include "support/scratchsettings.h"
 
 #include "document/batchtestdocument.h"
+#include "input/xlsxfixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,6 +27,7 @@ private slots:
     void combinationsComeOneAtATime();
     void fileCellEntries_data();
     void fileCellEntries();
+    void sheetWildcardsListTheWorkbook();
     void logLineForms();
 
 private:
@@ -188,6 +190,21 @@ void TestBatchRun::fileCellEntries()
     QCOMPARE(found.errorLine,
              error.isEmpty() ? QString() : error.arg(path(cell)));
     QCOMPARE(found.countsAsError, countsAsError);
+}
+
+void TestBatchRun::sheetWildcardsListTheWorkbook()
+{
+    const QByteArray cell = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>x</t></is></c></row>";
+    const QString book = path(QStringLiteral("book.xlsx"));
+    QVERIFY(xlsxfixture::write(book, {{"Q1", xlsxfixture::worksheet("A1", cell)},
+                                      {"Notes", xlsxfixture::worksheet("A1", cell)},
+                                      {"q2", xlsxfixture::worksheet("A1", cell)}}));
+    BatchCellFiles found = batchFileCellEntries(book + QStringLiteral("[Q*]"), true, 1);
+    QCOMPARE(found.entries, (QStringList{book + "[Q1]", book + "[q2]"}));
+    found = batchFileCellEntries(book + QStringLiteral("[Z*]"), true, 1);
+    QVERIFY(found.entries.isEmpty());
+    QCOMPARE(found.errorLine, QStringLiteral("No sheets match 'Z*' in '%1'.").arg(book));
+    QVERIFY(found.countsAsError);
 }
 
 void TestBatchRun::logLineForms()
