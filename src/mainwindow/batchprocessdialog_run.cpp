@@ -28,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -177,6 +178,11 @@ void BatchProcessDialog::onProcess()
     m_tableWidget->insertColumn(progressColumn);
     m_tableWidget->setHorizontalHeaderItem(progressColumn,
                                            new QTableWidgetItem(tr("Progress")));
+    // The progress stays in view: a narrow fixed column beside the stretching alias columns.
+    QHeaderView *header = m_tableWidget->horizontalHeader();
+    header->setMinimumSectionSize(120);
+    header->setSectionResizeMode(progressColumn, QHeaderView::Fixed);
+    header->resizeSection(progressColumn, 120);
     m_progressBars.clear();
     for (int row = 0; row < m_tableWidget->rowCount(); ++row) {
         auto *bar = new QProgressBar(m_tableWidget);
