@@ -73,6 +73,7 @@ private slots:
     void logFileMarksErrorsInUtf8();
     void missingInputRowRunsNothing_data();
     void missingInputRowRunsNothing();
+    void failedItemCountsAsError();
     void stopInSecondOfFiveRuns();
     void clearBeforeAppendOncePerBatch();
     void batchActionChecksAndMarksModified();
@@ -352,6 +353,20 @@ void TestBatchDialogs::missingInputRowRunsNothing()
     // Nothing ran: the document's own input is not written to the row's output.
     QCOMPARE(dialog->runCount(), 0);
     QVERIFY(!QFile::exists(path("row1.csv")));
+    QCOMPARE(dialog->totalErrors(), 1);
+}
+
+void TestBatchDialogs::failedItemCountsAsError()
+{
+    writeCsv(QStringLiteral("in.csv"));
+    loadSimple(path("in.csv"), path("out.csv"));
+    auto dialog = makeDialog();
+    fileCell(dialog.get(), 0, 1)->setPath(path("no/such/folder/out.csv"));
+    dialog->onProcess();
+    const QString text = dialog->resultsText();
+    QVERIFY2(text.contains(QStringLiteral("Processed: 1 Input(s), 0 Transform(s), 0 Output(s)")),
+             qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("Total .transform runs: 1, 1 with errors")));
     QCOMPARE(dialog->totalErrors(), 1);
 }
 
