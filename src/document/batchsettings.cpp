@@ -19,6 +19,11 @@ QString BatchSettings::value(int row, const QString& alias) const
     return m_values.value(qMakePair(row, alias));
 }
 
+bool BatchSettings::hasValue(int row, const QString& alias) const
+{
+    return m_values.contains(qMakePair(row, alias));
+}
+
 QList<QPair<int, QString>> BatchSettings::keys() const
 {
     return m_values.keys();

@@ -28,6 +28,8 @@ public:
     void addValue(int row, const QString& alias, const QString& value);
     // The stored text, or "" when there is none.
     QString value(int row, const QString& alias) const;
+    // Whether a value (possibly empty) is stored under (row, alias).
+    bool hasValue(int row, const QString& alias) const;
     // Every stored key once, ordered by row and then alias (so documents come out the same
     // every time).
     QList<QPair<int, QString>> keys() const;

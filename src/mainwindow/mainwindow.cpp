@@ -491,7 +491,8 @@ void MainWindow::chooseStartDocument()
             break;
         }
         case 2: // show the Open Recent window
-            // The Open Recent window comes with the recent-documents commands.
+            if (m_fileOpenRecentAction->isEnabled() && showOpenRecentDialog(true))
+                return;
             break;
         default:
             break;

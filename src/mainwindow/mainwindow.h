@@ -17,6 +17,7 @@
 
 #include <memory>
 
+class BatchProcessDialog;
 class GraphPane;
 class GraphScene;
 class HowDoIButton;
@@ -278,6 +279,26 @@ private:
     DocumentLock m_documentLock;
     BatchSettings m_batchSettings;
     QObject *m_newWindowProcess = nullptr;
+
+public:
+    // --- batch processing, command line and Open Recent (mainwindow_batch.cpp) ---
+    // The command that runs the document without a window, in POSIX shell form, and the
+    // warnings about items it leaves out (see commandLineText in document/commandlinetext.h);
+    // empty texts when the program has no argument list.
+    QString commandLineText(bool loop, const QString &loopAlias, const QString &loopFolder,
+                            const QString &loopMatching, const QString &sheetSuffix,
+                            int verbosity, bool logging, const QString &logPath, bool append,
+                            int pauseSeconds, bool terminal, QString &warnings) const;
+    // The Batch Process and Command Line commands' enabling from the document's state.
+    void updateBatchActions();
+    // Shows the Open Recent window (startup: with no current document); opens the chosen
+    // document. False when nothing was opened.
+    bool showOpenRecentDialog(bool atStartup);
+    // Answers the Open Recent window in tests: given the paths it would list, returns the
+    // one to open (empty: cancel). Null restores the window.
+    static void setOpenRecentChooser(QString (*chooser)(const QStringList &listed));
+    // The Batch Process window is shown modally; tests may take it over (null restores).
+    static void setBatchDialogHandler(void (*handler)(BatchProcessDialog *dialog));
 
 public:
     // --- end of document commands ---

@@ -105,9 +105,7 @@ void MainWindow::setCurrentDocPath(const QString &path)
     updateWindowTitle();
     if (!m_documentPath.isEmpty())
         addRecentDoc(m_documentPath);
-    bool hasInput = m_scene && !m_scene->nodesOfType(InputItemType, false).isEmpty();
-    if (m_fileCommandLineAction)
-        m_fileCommandLineAction->setEnabled(!m_documentPath.isEmpty() && hasInput);
+    updateBatchActions();
 }
 
 QStringList MainWindow::outputFilesList(int maxCount) const
@@ -636,7 +634,7 @@ void MainWindow::onFileOpenRecentAction()
 {
     if (m_scene->isBusy())
         return;
-    notAvailableYet(tr("Open Recent"));
+    showOpenRecentDialog(false);
 }
 
 void MainWindow::onFileSaveAction()

@@ -14,16 +14,6 @@ void MainWindow::onEditPreferences()
     notAvailableYet(tr("Preferences"));
 }
 
-void MainWindow::onBatchProcessAction()
-{
-    notAvailableYet(tr("Batch Process"));
-}
-
-void MainWindow::onCommandLineAction()
-{
-    notAvailableYet(tr("Command Line"));
-}
-
 void MainWindow::onRunStopAction()
 {
     notAvailableYet(tr("Stop Run"));

@@ -259,6 +259,7 @@ void MainWindow::updateActionsForItems()
     m_editDeleteAction->setEnabled(hasSelection);
     m_runSelectedAction->setEnabled(hasSelection);
     m_runChangedAction->setEnabled(hasItems);
+    updateBatchActions();
 }
 
 void MainWindow::clearAllItemData()

@@ -156,9 +156,12 @@ void TestMainWindow::shortcuts()
 void TestMainWindow::everyCommandIsWired()
 {
     MainWindow window(QStringList{"quarrow"});
+    // Batch Process checks the empty document and says why it cannot run.
+    static QString message;
+    MainWindow::setDocumentMessageHandler([](const QString &text) { message = text; });
     window.m_fileBatchProcessAction->trigger();
-    QCOMPARE(window.statusBar()->currentMessage(),
-             QStringLiteral("'Batch Process' is not available yet."));
+    MainWindow::setDocumentMessageHandler(nullptr);
+    QCOMPARE(message, QStringLiteral("There must be at least 1 file input for batch processing."));
 
     int checked = 0;
     const QList<QAction *> actions = window.findChildren<QAction *>();

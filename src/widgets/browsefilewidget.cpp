@@ -1,0 +1,165 @@
+#include "widgets/browsefilewidget.h"
+
+#include "app/filedialogs.h"
+#include "app/globals.h"
+#include "app/optiondefaults.h"
+#include "app/settings.h"
+#include "data/filenamevariables.h"
+#include "data/paths.h"
+#include "widgets/highlightemptylineedit.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QToolButton>
+
+namespace
+{
+
+QString readTip(bool multiSheet)
+{
+    QString tip = BrowseFileWidget::tr("Choose the file to read from.");
+    if (multiSheet) {
+        tip += BrowseFileWidget::tr(" For Excel add sheet names or a wildcard inside %1%2.\nE.g. "
+                                    "'myfile.xlsx%1sheet1%3sheet2%2' or 'myfile.xlsx%1*%2'.")
+                   .arg(QStringLiteral("["), QStringLiteral("]"), QStringLiteral(","));
+    } else {
+        tip += BrowseFileWidget::tr(" For Excel add a sheet name inside [].\nE.g. "
+                                    "'myfile.xlsx[mysheet]'.");
+    }
+    return tip;
+}
+
+QString writeTip()
+{
+    return BrowseFileWidget::tr(
+               "Choose the file to write to.\nFor Excel you can optionally add the sheet name "
+               "inside [].\n E.g. 'myfile.xlsx[mysheet]'.\nYou can dynamically set the file "
+               "name from an input file name.\n E.g. 'output_for_%1.csv', where %2 is an input "
+               "file name alias.\nOr you can include the current date in the file name.\n E.g. "
+               "'output_%3.csv'.\nSee 'File name variables' in the help for more details.\nNote "
+               "that the file type is set by the 'Type' field, not the file extension.")
+        .arg(aliasFileNameVariable(QStringLiteral("<alias>")), QStringLiteral("<alias>"),
+             dateTimeVariable());
+}
+
+} // namespace
+
+BrowseFileWidget::BrowseFileWidget(QWidget *parent, const QString &path, int mode,
+                                   bool multiSheet)
+    : QWidget(parent), m_mode(mode), m_multiSheet(multiSheet)
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHorizontalStretch(1);
+    setSizePolicy(policy);
+    auto *layout = new QHBoxLayout(this);
+    layout->setSpacing(1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_lineEdit = new HighlightEmptyLineEdit(this);
+    m_lineEdit->setText(QDir::toNativeSeparators(path));
+    m_browseButton = new QToolButton(this);
+    m_browseButton->setText(QString(QChar(0x2026)));
+    m_browseButton->setMaximumHeight(m_lineEdit->sizeHint().height());
+    layout->addWidget(m_lineEdit, 1);
+    layout->addWidget(m_browseButton);
+    setToolTip(mode == WriteMode ? writeTip() : readTip(multiSheet));
+    m_path = m_lineEdit->text();
+    connect(m_lineEdit, &QLineEdit::editingFinished, this, &BrowseFileWidget::onPathEdited);
+    connect(m_browseButton, &QToolButton::clicked, this, &BrowseFileWidget::onBrowseClicked);
+}
+
+QString BrowseFileWidget::path(bool keepSheet) const
+{
+    const QString text = m_lineEdit->text();
+    return keepSheet ? text : pathWithoutSheet(text);
+}
+
+QString BrowseFileWidget::sheetName() const
+{
+    return sheetOfPath(m_lineEdit->text());
+}
+
+QStringList BrowseFileWidget::sheetNames() const
+{
+    return sheetListOfPath(m_lineEdit->text());
+}
+
+void BrowseFileWidget::setPath(const QString &text)
+{
+    m_lineEdit->setText(text);
+    m_lineEdit->setModified(false);
+    m_path = text;
+}
+
+void BrowseFileWidget::onBrowseClicked()
+{
+    const QString current = path(false);
+    QString chosen;
+    const bool haveSettings = settings() != nullptr;
+    if (m_mode == WriteMode) {
+        const QString filters = haveSettings ? optionDefaults().outputFileDialogFilter()
+                                             : QString();
+        QString selected = filterForPath(current, filters);
+        chosen = chooseSaveFileName(this, tr("Save"), current, filters, &selected);
+    } else {
+        const QString filters = haveSettings ? optionDefaults().inputFileDialogFilter()
+                                             : QString();
+        QString selected = filterForPath(current, filters);
+        QString file = QFileDialog::getOpenFileName(this, tr("Open"), current, filters,
+                                                    &selected, fileDialogOptions());
+        file = QDir::toNativeSeparators(file);
+        if (file.isEmpty())
+            return;
+        if (haveSettings && optionDefaults().isInputExtensionBlocked(file)) {
+            warningMessageBox(this, tr("The extension for this file is blocked in "
+                                       "'Preferences>Input Extensions':\n%1")
+                                        .arg(file));
+            return;
+        }
+        chosen = file;
+    }
+    if (chosen.isEmpty() || chosen == m_path)
+        return;
+    m_lineEdit->setText(QDir::toNativeSeparators(chosen));
+    accept();
+}
+
+void BrowseFileWidget::onPathEdited()
+{
+    if (!isEnabled() || !m_lineEdit->isModified())
+        return;
+    m_lineEdit->setModified(false);
+    const QString file = path(false);
+    if (m_mode == ReadMode && QFileInfo::exists(file) && settings() &&
+        optionDefaults().isInputExtensionBlocked(file)) {
+        warningMessageBox(this, tr("The extension for this file is blocked in "
+                                   "'Preferences>Input Extensions':\n%1")
+                                    .arg(file));
+        m_lineEdit->setText(m_path);
+        return;
+    }
+    const QString text = m_lineEdit->text();
+    if (text.isEmpty() || text == m_path)
+        return;
+    // A named file (no variables) that exists would be replaced by the next write.
+    if (m_mode == WriteMode && !file.contains(QLatin1Char('{')) && QFileInfo(file).isFile()) {
+        const auto answer = warningMessageBox(
+            this, tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(file).fileName()),
+            QMessageBox::Ok | QMessageBox::Cancel);
+        if (answer != QMessageBox::Ok) {
+            m_lineEdit->setText(m_path);
+            return;
+        }
+    }
+    accept();
+}
+
+void BrowseFileWidget::accept()
+{
+    const QString text = m_lineEdit->text();
+    if (text == m_path)
+        return;
+    m_path = text;
+    emit pathChanged();
+}

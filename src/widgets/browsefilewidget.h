@@ -1,0 +1,53 @@
+#pragma once
+
+// A file location edited as a line edit with a "…" button: the data file of an input (read
+// mode) or output (write mode), as the batch table's cells use it. For workbooks the text
+// may carry a sheet name, a list of names or a wildcard in square brackets.
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class HighlightEmptyLineEdit;
+class QToolButton;
+
+class BrowseFileWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum Mode { ReadMode = 0, WriteMode = 1 };
+
+    // Shows `path` with native separators; `multiSheet` lets read mode take a sheet list.
+    BrowseFileWidget(QWidget *parent, const QString &path, int mode, bool multiSheet);
+
+    int mode() const { return m_mode; }
+    bool isMultiSheet() const { return m_multiSheet; }
+    // The text; without keepSheet the bracketed sheet part is cut off.
+    QString path(bool keepSheet) const;
+    // The trimmed text inside the brackets; empty when none.
+    QString sheetName() const;
+    // The bracketed text split on ",", each entry trimmed.
+    QStringList sheetNames() const;
+    // Shows the text unchanged and accepts it; emits nothing.
+    void setPath(const QString &text);
+    HighlightEmptyLineEdit *lineEdit() const { return m_lineEdit; }
+
+signals:
+    // The accepted text changed by typing or browsing.
+    void pathChanged();
+
+public slots:
+    void onBrowseClicked();
+    void onPathEdited();
+
+private:
+    // Accepts the line edit's text; emits pathChanged() when it differs from the last one.
+    void accept();
+
+    HighlightEmptyLineEdit *m_lineEdit = nullptr;
+    QToolButton *m_browseButton = nullptr;
+    int m_mode = ReadMode;
+    bool m_multiSheet = false;
+    QString m_path;
+};

@@ -1,0 +1,83 @@
+#include "widgets/browsefolderwidget.h"
+
+#include "app/filedialogs.h"
+#include "data/fileformat.h"
+#include "input/inputnode.h"
+#include "widgets/highlightemptylineedit.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QToolButton>
+
+BrowseFolderWidget::BrowseFolderWidget(QWidget *parent, InputNode *node)
+    : QWidget(parent), m_inputNode(node)
+{
+    if (node)
+        m_folderSpec = node->folderSpec();
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHorizontalStretch(1);
+    setSizePolicy(policy);
+    auto *layout = new QHBoxLayout(this);
+    layout->setSpacing(1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_lineEdit = new HighlightEmptyLineEdit(this);
+    m_browseButton = new QToolButton(this);
+    m_browseButton->setText(QString(QChar(0x2026)));
+    m_browseButton->setMaximumHeight(m_lineEdit->sizeHint().height());
+    layout->addWidget(m_lineEdit, 1);
+    layout->addWidget(m_browseButton);
+    const QString tip = tr("Click to choose a new root folder and file wildcard.");
+    m_lineEdit->setToolTip(tip);
+    m_browseButton->setToolTip(tip);
+    showSpec();
+    connect(m_lineEdit, &QLineEdit::editingFinished, this, &BrowseFolderWidget::onPathEdited);
+    connect(m_browseButton, &QToolButton::clicked, this, &BrowseFolderWidget::onBrowseClicked);
+}
+
+bool BrowseFolderWidget::isWorkbook() const
+{
+    return m_inputNode && isExcelFormat(m_inputNode->fileType());
+}
+
+QString BrowseFolderWidget::folderText() const
+{
+    const bool withSheet = m_inputNode && m_inputNode->fileType() != FormatDelimited;
+    return m_folderSpec.toText(withSheet);
+}
+
+void BrowseFolderWidget::setFolderSpec(const FolderSpec &spec)
+{
+    m_folderSpec = spec;
+    showSpec();
+}
+
+void BrowseFolderWidget::showSpec()
+{
+    m_lineEdit->setText(m_folderSpec.toText(isWorkbook()));
+    m_lineEdit->setModified(false);
+}
+
+void BrowseFolderWidget::onBrowseClicked()
+{
+    const QString folder = QFileDialog::getExistingDirectory(
+        this, tr("Folder"), m_folderSpec.folder,
+        fileDialogOptions(QFileDialog::ShowDirsOnly));
+    if (folder.isEmpty())
+        return;
+    FolderSpec spec = m_folderSpec;
+    spec.folder = QDir::toNativeSeparators(folder);
+    if (spec == m_folderSpec)
+        return;
+    setFolderSpec(spec);
+    emit folderPathChanged();
+}
+
+void BrowseFolderWidget::onPathEdited()
+{
+    const FolderSpec spec = FolderSpec::fromText(m_lineEdit->text(), isWorkbook());
+    if (spec == m_folderSpec)
+        return;
+    m_folderSpec = spec;
+    emit folderPathChanged();
+}
