@@ -132,7 +132,7 @@ void TstMultiFileOutput::groupsRowsByTarget()
 
 void TstMultiFileOutput::sheetsAreTargets()
 {
-    // Workbook writes come later; the targets and the confirmation are what matter here.
+    // Two sheets of one workbook are two targets; both end up in the workbook.
     OutputNode *output =
         setUp({file("w.xlsx") + "[S2]", file("w.xlsx") + "[S1]"}, FormatExcelXlsx);
     m_scene->runAll();
@@ -141,7 +141,8 @@ void TstMultiFileOutput::sheetsAreTargets()
              QStringLiteral("2 new file(s)/sheets(s) to be created:\n%1[S1]\n%1[S2]\n\n"
                             "2 file(s)/sheets(s) will be written")
                  .arg(file("w.xlsx")));
-    QCOMPARE(output->status(), int(StatusError));
+    QCOMPARE(output->status(), int(StatusDone));
+    QVERIFY(output->info().contains(QStringLiteral("2 file(s) written")));
 }
 
 void TstMultiFileOutput::relativePaths()
