@@ -66,28 +66,13 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.write(bytes) == bytes.size() && file.flush();
 }
 
-void readInputFile(int format, const QString &fileName, const uint8_t *data, size_t size)
-{
-    if (size == 0)
-        return;
-    prepare();
-    const QString path = scratchPath(fileName);
-    const uint8_t flags = data[0];
-    const QByteArray bytes(reinterpret_cast<const char *>(data + 1), static_cast<int>(size - 1));
-    if (!writeFile(path, bytes))
-        return;
+namespace {
 
-    InputOptions options;
-    options.header = 1;
-    options.longOrWide = flags & 1;
-    options.trimWhitespace = flags & 2;
-    options.simplifyWhitespace = flags & 4;
-    options.ignoreEmptyRows = flags & 8;
-    options.fixedWidthsMode = (flags & 16) ? FixedWidthManual : FixedWidthAutomatic;
-    if (flags & 16)
-        options.fixedWidths = {1 + (flags >> 5), 3, 7};
-    options.ignoredRows = (flags >> 5) & 3;
-    InputNode node(MediumFile, 1, format, QString(), path, QString(), DelimiterComma,
+// Reads the file at path through an input item and traps when a failed read leaves data behind
+// or a row is not as wide as the columns.
+void checkRead(int format, const QString &path, const QString &sheet, const InputOptions &options)
+{
+    InputNode node(MediumFile, 1, format, QString(), path, sheet, DelimiterComma,
                    QLatin1Char('*'), QStringLiteral("Automatic"), options,
                    QStringLiteral("input"));
     node.process(false, false);
@@ -98,6 +83,56 @@ void readInputFile(int format, const QString &fileName, const uint8_t *data, siz
         if (dataset->row(RowIndex(r)).size() != dataset->columnCount())
             __builtin_trap();
     }
+}
+
+// Writes all but the first byte to the scratch file fileName; false when there is nothing to
+// read or the file cannot be written.
+bool writeInput(const QString &fileName, const uint8_t *data, size_t size, QString *path)
+{
+    if (size == 0)
+        return false;
+    prepare();
+    *path = scratchPath(fileName);
+    const QByteArray bytes(reinterpret_cast<const char *>(data + 1), static_cast<int>(size - 1));
+    return writeFile(*path, bytes);
+}
+
+} // namespace
+
+void readInputFile(int format, const QString &fileName, const uint8_t *data, size_t size)
+{
+    QString path;
+    if (!writeInput(fileName, data, size, &path))
+        return;
+    const uint8_t flags = data[0];
+    InputOptions options;
+    options.header = 1;
+    options.longOrWide = flags & 1;
+    options.trimWhitespace = flags & 2;
+    options.simplifyWhitespace = flags & 4;
+    options.ignoreEmptyRows = flags & 8;
+    options.fixedWidthsMode = (flags & 16) ? FixedWidthManual : FixedWidthAutomatic;
+    if (flags & 16)
+        options.fixedWidths = {1 + (flags >> 5), 3, 7};
+    options.ignoredRows = (flags >> 5) & 3;
+    checkRead(format, path, QString(), options);
+}
+
+void readWorkbookFile(int format, const QString &fileName, const uint8_t *data, size_t size)
+{
+    QString path;
+    if (!writeInput(fileName, data, size, &path))
+        return;
+    const uint8_t flags = data[0];
+    InputOptions options;
+    options.header = (flags & 1) ? 1 : 0;
+    options.trimWhitespace = flags & 2;
+    options.simplifyWhitespace = flags & 4;
+    options.ignoreEmptyRows = flags & 8;
+    options.ignoreExcelHiddenRows = flags & 16;
+    options.ignoreExcelHiddenColumns = flags & 32;
+    options.ignoredRows = (flags >> 6) & 1;
+    checkRead(format, path, (flags & 128) ? QStringLiteral("2") : QString(), options);
 }
 
 } // namespace FuzzEnvironment

@@ -28,4 +28,8 @@ bool writeFile(const QString &path, const QByteArray &bytes);
 // leaves data behind or a row is not as wide as the columns.
 void readInputFile(int format, const QString &fileName, const uint8_t *data, size_t size);
 
+// The same for workbooks: the first byte picks the sheet (the first, or "2"), the header, the
+// cleaning flags, hidden rows and columns and one ignored row.
+void readWorkbookFile(int format, const QString &fileName, const uint8_t *data, size_t size);
+
 } // namespace FuzzEnvironment

@@ -1,5 +1,6 @@
 #include "input/excelworkbook.h"
 
+#include "app/settings.h"
 #include "data/dataset.h"
 #include "data/fileformat.h"
 #include "data/numbertext.h"
@@ -218,6 +219,20 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheet, boo
     const int lastCol = xs->lastCol();
     const qint64 rowCount = qMax(0, lastRow - firstRead);
     const int width = lastCol - firstCol;
+    // The dataset's size is checked against the memory limit before it is made: a used range
+    // declared to the last row would otherwise take all memory.
+    const double neededGB = (double(rowCount) * qMax(1, width) * 12.0 + rowCount * 64.0) / 1e9;
+    const double limitGB = settings() ? settings()->maxMemoryUsage() : 4.0;
+    if (neededGB > 0.01 && currentMemoryUsageGB() + neededGB > limitGB) {
+        *error = QStringLiteral("Sheet '%1' of '%2' holds %3 rows x %4 columns, about %5 GB, "
+                                "more than the memory limit of %6 GB allows.")
+                         .arg(xs->name(), path)
+                         .arg(rowCount)
+                         .arg(width)
+                         .arg(neededGB, 0, 'f', 1)
+                         .arg(limitGB, 0, 'f', 1);
+        return false;
+    }
     if (rowCount * qMax(1, width) > XlBook::maxCells) {
         *error = QStringLiteral("Sheet '%1' of '%2' is too large to read (%3 rows x %4 columns).")
                          .arg(xs->name(), path)
@@ -266,8 +281,11 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheet, boo
             cellsDone += width;
             if (item && (r - firstRead) % 1000 == 0) {
                 item->reportProgress(cellsDone, totalCells, 1, middle, to);
-                if (stopRequested)
+                if (stopRequested) {
+                    *error = QStringLiteral("Reading '%1' was stopped.").arg(path);
+                    dataset.clear();
                     return false;
+                }
             }
         }
         dataset.appendInternedRows(std::move(rows), width);

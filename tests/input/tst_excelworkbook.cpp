@@ -6,6 +6,7 @@
 
 #include "data/dataset.h"
 #include "data/fileformat.h"
+#include "graph/runstate.h"
 #include "input/excelworkbook.h"
 #include "input/xl/xlbook.h"
 
@@ -78,6 +79,7 @@ private slots:
     void unloadableWorkbookStaysUntouched();
     void refusedSheetName();
     void styleTemplate();
+    void xlsWorkbook();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -207,6 +209,8 @@ void TstExcelWorkbook::badPackage_data()
     QTest::newRow("row past the last one") << QByteArray("row") << "row numbered '1048577'";
     QTest::newRow("hyperlink over the whole sheet") << QByteArray("link") << "covers too many cells";
     QTest::newRow("shared string out of range") << QByteArray("sstindex") << "shared string 5";
+    QTest::newRow("used range to the last row, near the memory limit")
+            << QByteArray("range") << "more than the memory limit";
     QTest::newRow("sheet not found") << QByteArray("nosheet") << "Sheet 'nope' not found.";
 }
 
@@ -251,11 +255,18 @@ void TstExcelWorkbook::badPackage()
                                              {}, false, {{0, linkRel}})));
     } else if (kind == "sstindex") {
         QVERIFY(writeZip(file, workbookParts({"S"}, {"<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>5</v></c></row></sheetData>"}, {"x"})));
+    } else if (kind == "range") {
+        QVERIFY(writeZip(file, workbookParts({"S"}, {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                                                     "<row r=\"1048576\"><c r=\"Z1048576\"><v>1</v></c></row></sheetData>"})));
+        resetGraphGlobals();
+        setMemoryUsageReader([] { return 3.9; });
     } else if (kind == "nosheet") {
         QVERIFY(writeZip(file, workbookParts({"S"}, {cell})));
         sheet = "nope";
     }
     const ReadResult r = readBack(file, sheet);
+    setMemoryUsageReader({});
+    resetGraphGlobals();
     QVERIFY(!r.ok);
     QVERIFY(r.rows.isEmpty());
     QVERIFY2(r.error.contains(reason), qPrintable(r.error));
@@ -301,6 +312,21 @@ void TstExcelWorkbook::writeIntoExistingKeepsOtherParts()
                                           "<hyperlinks><hyperlink ref=\"B1\" r:id=\"rIdL\"/></hyperlinks><pageMargins left=\"1\" right=\"1\" top=\"1\" bottom=\"1\" header=\"0\" footer=\"0\"/>",
                                           "<sheetData><row r=\"1\"><c r=\"A1\"><v>3</v></c></row></sheetData>"},
                                          {"a", "old"}, false, {{1, linkRel}})));
+    {
+        // A calculation chain naming a formula of the sheet that is rewritten.
+        Parts parts;
+        const QMap<QString, Entry> made = readZip(file);
+        for (auto it = made.begin(); it != made.end(); ++it)
+            addPart(parts, it.key(), it.value().data);
+        for (auto &p : parts) {
+            if (p.first == "xl/_rels/workbook.xml.rels")
+                p.second.replace("</Relationships>", "<Relationship Id=\"rIdCalc\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/calcChain\" Target=\"calcChain.xml\"/></Relationships>");
+            if (p.first == "[Content_Types].xml")
+                p.second.replace("</Types>", "<Override PartName=\"/xl/calcChain.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml\"/></Types>");
+        }
+        addPart(parts, "xl/calcChain.xml", "<?xml version=\"1.0\"?><calcChain xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><c r=\"B1\" i=\"2\"/></calcChain>");
+        QVERIFY(writeZip(file, parts));
+    }
     const QMap<QString, Entry> before = readZip(file);
     const Dataset d = table({"x", "y"}, {{"1", "new"}});
     QString error;
@@ -316,7 +342,12 @@ void TstExcelWorkbook::writeIntoExistingKeepsOtherParts()
     QCOMPARE(unparsedPart(after), QString());
     const QStringList changed{"xl/worksheets/sheet2.xml", "xl/styles.xml", "xl/workbook.xml",
                               "xl/_rels/workbook.xml.rels", "[Content_Types].xml"};
+    QVERIFY(!after.contains("xl/calcChain.xml"));
+    QVERIFY(!after.value("xl/_rels/workbook.xml.rels").data.contains("calcChain"));
+    QVERIFY(!after.value("[Content_Types].xml").data.contains("calcChain"));
     for (auto it = before.begin(); it != before.end(); ++it) {
+        if (it.key() == "xl/calcChain.xml")
+            continue;
         QVERIFY2(after.contains(it.key()), qPrintable(it.key()));
         if (changed.contains(it.key()))
             continue;
@@ -324,7 +355,7 @@ void TstExcelWorkbook::writeIntoExistingKeepsOtherParts()
         QCOMPARE(after.value(it.key()).compressedSize, it.value().compressedSize);
         QCOMPARE(after.value(it.key()).crc, it.value().crc);
     }
-    QCOMPARE(after.size(), before.size() + 1);
+    QCOMPARE(after.size(), before.size()); // one sheet added, the chain dropped
     QCOMPARE(after.value("xl/workbook.xml").data.count("name=\"Added\""), 1);
     QCOMPARE(after.value("xl/workbook.xml").data.count("name=\"Target\""), 1);
     QVERIFY(after.value("xl/worksheets/sheet2.xml").data.contains("<pageMargins"));
@@ -421,6 +452,45 @@ void TstExcelWorkbook::styleTemplate()
     QCOMPARE(format->numFormat, 49);
     QVERIFY(book.font(format->font) && book.font(format->font)->bold);
     QCOMPARE(readBack(file, "Data").rows, (QStringList{"a,b", "1,2"}));
+}
+
+void TstExcelWorkbook::xlsWorkbook()
+{
+    const QString fixture = QStringLiteral(QUARROW_FIXTURES "/excel/small.xls");
+    auto read = [](const QString &file, const QString &sheet, QString *error) {
+        Dataset d;
+        int a = 0, b = 0, c = 0;
+        QStringList rows;
+        if (!readExcelSheet(FormatExcelXls, file, sheet, true, true, true, 0, true, true, d, &a,
+                            &b, &c, error))
+            return rows;
+        for (int i = 0; i < d.rowCount(); ++i)
+            rows << d.row(RowIndex(i)).join(',');
+        return rows;
+    };
+    QString error;
+    // freexl gives booleans as the numbers 1 and 0.
+    QCOMPARE(read(fixture, "ALPHA", &error),
+             (QStringList{"name,when,ok", "Ann,2023-03-15,1", "Bob,1234.5,0"}));
+    QCOMPARE(read(fixture, "2", &error), QStringList{"x"});
+
+    const QString truncated = path("truncated.xls");
+    QFile in(fixture);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QFile out(truncated);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(in.readAll().left(1500));
+    out.close();
+    QVERIFY(read(truncated, "Alpha", &error).isEmpty());
+    QVERIFY2(error.startsWith(QStringLiteral("Unable to load Excel workbook '%1' information.").arg(truncated)),
+             qPrintable(error));
+
+    // Writing .xls is refused with a message; nothing is written.
+    const QString target = path("out.xls");
+    QVERIFY(!writeExcelSheet(FormatExcelXls, target, "S", false, false, table({"a"}, {{"1"}}), {},
+                             {}, true, &error));
+    QVERIFY2(error.contains("not available yet"), qPrintable(error));
+    QVERIFY(!QFile::exists(target));
 }
 
 QTEST_GUILESS_MAIN(TstExcelWorkbook)

@@ -508,9 +508,10 @@ private slots:
         QTest::newRow("json, unknown encoding")
             << int(FormatJson) << int(SingleFile) << "no-such-codec"
             << "Unknown encoding 'no-such-codec'";
-        QTest::newRow("excel onto a file that is no workbook")
+        QTest::newRow("excel, a file that is no workbook")
             << int(FormatExcelXlsx) << int(SingleFile) << "UTF-8"
-            << "Unable to load Excel workbook '{path}' information.";
+            << "Unable to load Excel workbook '%1' information.\n'%1' is not a readable .xlsx "
+               "package (Not a zip archive)";
         QTest::newRow("many files without a files column")
             << int(FormatDelimited) << int(MultipleFiles) << "UTF-8"
             << "No column set for 'Files column'";
@@ -522,13 +523,14 @@ private slots:
         QFETCH(int, singleOrMulti);
         QFETCH(QString, encoding);
         QFETCH(QString, warning);
+        if (warning.contains(QLatin1String("%1")))
+            warning = warning.arg(path("out.dat"));
         writeBytes(path("out.dat"), "keep");
         OutputNode *out = addOutput(addInput(abData()), path("out.dat"), fileType);
         out->setEncoding(encoding);
         out->setSingleOrMulti(singleOrMulti);
         run();
         QCOMPARE(out->status(), int(StatusError));
-        warning.replace(QLatin1String("{path}"), path("out.dat"));
         QVERIFY2(out->warnings().contains(warning), qPrintable(out->warningsText(true, "|")));
         QCOMPARE(readAll(path("out.dat")), QByteArray("keep"));
         QVERIFY(out->writtenFiles().isEmpty());

@@ -46,7 +46,8 @@ bool XlBook::loadXls(const QString &path)
         return false;
     }
     unsigned int value = 0;
-    if (freexl_get_info(xls.handle, FREEXL_BIFF_PASSWORD, &value) == FREEXL_OK && value) {
+    if (freexl_get_info(xls.handle, FREEXL_BIFF_PASSWORD, &value) == FREEXL_OK
+        && value == FREEXL_BIFF_OBFUSCATED) {
         m_error = QStringLiteral("'%1': the workbook is protected by a password").arg(path);
         return false;
     }

@@ -604,6 +604,12 @@ QByteArray relsXml(const QStringList &relationships)
 
 bool saveBytes(const QString &path, const QByteArray &bytes, QString *error)
 {
+    // The atomic save would replace a read-only file by renaming over it: refuse it instead.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isWritable()) {
+        *error = QStringLiteral("the file is read-only");
+        return false;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         *error = file.errorString();
@@ -931,7 +937,7 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
             const QStringView s = attrView(a, QLatin1String("s"));
             if (!s.isEmpty())
                 cell.format = s.toString().toInt();
-            const QStringView t = attrView(a, QLatin1String("t"));
+            const QString t = attrView(a, QLatin1String("t")).toString();
             QString value;
             QString inlineText;
             bool hasValue = false;
@@ -1141,6 +1147,8 @@ bool XlBook::saveXlsx(const QString &path)
 
     // An edited package: every part not named below is copied as stored.
     QHash<QString, QByteArray> replaced;
+    QSet<QString> skipped;
+    bool rewroteCells = false;
     const QStringList existing = m_zip->names();
     QSet<QString> existingSet(existing.begin(), existing.end());
 
@@ -1212,6 +1220,7 @@ bool XlBook::saveXlsx(const QString &path)
             }
         }
         if (!appended) {
+            rewroteCells = true;
             QByteArray rows = "<" + pb + "sheetData>";
             appendRowsXml(rows, *this, sheet, 0, m_loadedStrings, pb);
             rows += "</" + pb + "sheetData>";
@@ -1353,7 +1362,26 @@ bool XlBook::saveXlsx(const QString &path)
         replaced.insert(m_stylesPart, applyEdits(text, edits).toUtf8());
     }
 
+    // A rewritten sheet may have lost formulas that the calculation chain still lists, which
+    // spreadsheet programs report as damage: the chain is dropped and rebuilt by them.
+    const QString calcChain = partFolder(m_workbookPart) + QStringLiteral("calcChain.xml");
+    if (rewroteCells && existingSet.contains(calcChain)) {
+        const QString relsPart = relsPartOf(m_workbookPart);
+        const QString typesPart = QStringLiteral("[Content_Types].xml");
+        for (const QString &part : {relsPart, typesPart}) {
+            QByteArray data = replaced.value(part);
+            if (data.isEmpty() && !m_zip->read(part, &data, &error))
+                return failed(error);
+            QString text = QString::fromUtf8(data);
+            text.remove(QRegularExpression(QStringLiteral("<(Relationship|Override)\\s[^>]*calcChain[^>]*/>")));
+            replaced.insert(part, text.toUtf8());
+        }
+        skipped.insert(calcChain);
+    }
+
     for (const QString &name : existing) {
+        if (skipped.contains(name))
+            continue;
         if (replaced.contains(name)) {
             if (!out.add(name, replaced.value(name)))
                 break;

@@ -1,0 +1,121 @@
+// The 1,000,000 sales rows of bench/gen written as an .xlsx sheet and read back by an input
+// item, beside the CSV read of the same rows: time and peak memory. Run bench/gen first; the
+// files are taken from bench/data (or QUARROW_BENCH_DATA, when set).
+#include "data/dataset.h"
+#include "data/fileformat.h"
+#include "input/excelworkbook.h"
+#include "input/inputnode.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+double statusBytes(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toDouble() * 1024.0;
+    }
+    return -1;
+}
+
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+QString csvFile()
+{
+    const QString dir = qEnvironmentVariableIsSet("QUARROW_BENCH_DATA")
+                            ? qEnvironmentVariable("QUARROW_BENCH_DATA")
+                            : QStringLiteral(QUARROW_BENCH_DATA_DIR);
+    return QDir(dir).filePath(QStringLiteral("sales_1m.csv"));
+}
+
+QTemporaryDir& scratch()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString xlsxFile() { return scratch().filePath(QStringLiteral("sales_1m.xlsx")); }
+
+// Reads a file through an input item: time, and peak memory above the start.
+void readWith(benchmark::State& state, int format, const QString& path)
+{
+    if (!QFileInfo::exists(path)) {
+        state.SkipWithError("run bench/gen (and BM_XlsxWrite) first");
+        return;
+    }
+    double peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto node = std::make_unique<InputNode>(format, path, QString(), QString());
+        node->setHeader(true);
+        const double before = statusBytes("VmRSS:");
+        resetPeak();
+        state.ResumeTiming();
+        node->process(false, false);
+        state.PauseTiming();
+        peak = std::max(peak, statusBytes("VmHWM:") - before);
+        state.counters["rows"] = node->rowCount();
+        node.reset();
+        state.ResumeTiming();
+    }
+    state.counters["file_MB"] = double(QFileInfo(path).size()) / 1e6;
+    state.counters["peak_MB"] = peak / 1e6;
+}
+
+void BM_CsvRead(benchmark::State& state) { readWith(state, FormatDelimited, csvFile()); }
+
+void BM_XlsxWrite(benchmark::State& state)
+{
+    if (!QFileInfo::exists(csvFile())) {
+        state.SkipWithError("run bench/gen first");
+        return;
+    }
+    InputNode input(FormatDelimited, csvFile(), QString(), QString());
+    input.setHeader(true);
+    input.process(false, false);
+    const Dataset& data = *input.dataset();
+    QMap<int, ExcelFormat> formats;
+    for (int c = 0; c < data.columnCount(); ++c)
+        formats.insert(c, ExcelText);
+    for (auto _ : state) {
+        QString error;
+        if (!writeExcelSheet(FormatExcelXlsx, xlsxFile(), QStringLiteral("Sales"), false, false,
+                             data, formats, {}, true, &error))
+            state.SkipWithError(qPrintable(error));
+    }
+    state.counters["file_MB"] = double(QFileInfo(xlsxFile()).size()) / 1e6;
+}
+
+void BM_XlsxRead(benchmark::State& state) { readWith(state, FormatExcelXlsx, xlsxFile()); }
+
+BENCHMARK(BM_CsvRead)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_XlsxWrite)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_XlsxRead)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
