@@ -359,18 +359,29 @@ void InputFromFolderDialog::listFolder(const QDir& folder, const QStringList& na
     const bool excel = isExcelFormat(type);
     const QFileInfoList files = folder.entryInfoList(nameFilters, QDir::Files, QDir::Name);
     for (const QFileInfo& file : files) {
-        QStringList sheets;
-        if (excel) {
-            sheets = matchingSheetNames(type, file.absoluteFilePath(), sheetWildcard);
-            counters.sheets += sheets.size();
-            if (sheets.isEmpty())
-                continue;
-        }
         const QString shownPath = QDir::toNativeSeparators(file.absoluteFilePath());
+        const qint64 size = file.size();
+        QStringList sheets;
+        bool problem = false;
+        if (excel) {
+            QList<WorkbookSheet> all;
+            if (readWorkbookSheets(type, file.absoluteFilePath(), &all, nullptr)) {
+                for (const WorkbookSheet& sheet : qAsConst(all)) {
+                    if (sheet.hasData() && sheetNameMatches(sheet.name, sheetWildcard))
+                        sheets << sheet.name;
+                }
+                counters.sheets += sheets.size();
+                if (sheets.isEmpty())
+                    continue;
+            } else {
+                // Listed as a problem, as the folder read reports it, not left out unseen.
+                if (size > 0)
+                    addWarningLine(tr("'%1' cannot be read").arg(shownPath));
+                problem = true;
+            }
+        }
         const int row = m_matchesTableWidget->rowCount();
         m_matchesTableWidget->insertRow(row);
-        bool problem = false;
-        const qint64 size = file.size();
         counters.bytes += size;
         if (size == 0) {
             addWarningLine(tr("File '%1' is 0 bytes").arg(shownPath));

@@ -358,14 +358,18 @@ private slots:
                                               {"Notes", xlsxfixture::worksheet("A1:A2", "")},
                                               {"Summary", xlsxfixture::worksheet("A1", "")}});
         xlsxfixture::write(root + "/b.xlsx", {{"Other", xlsxfixture::worksheet("A1:B3", "")}});
+        QVERIFY(writeFile(root + "/c.xlsx", "not a workbook"));
         InputFromFolderDialog dialog(nullptr, FormatExcelXlsx, FolderSpec(root, "*.xlsx", "s*",
                                                                            false),
                                      true);
         dialog.onListMatches();
         QTableWidget* table = dialog.m_matchesTableWidget;
-        QCOMPARE(column(table, 1), QStringList{"a.xlsx"});
-        QCOMPARE(column(table, 2), QStringList{"Sales"});
-        QVERIFY(dialog.m_messageLabel->text().startsWith("1 file(s) and 1 sheet(s) matched in 1 "
+        QCOMPARE(column(table, 1), (QStringList{"a.xlsx", "c.xlsx"}));
+        QCOMPARE(column(table, 2), (QStringList{"Sales", ""}));
+        QCOMPARE(table->item(1, 1)->foreground().color(), QColor(0xAA0000));
+        QCOMPARE(dialog.m_warningsTextEdit->toPlainText(),
+                 QString("'%1' cannot be read").arg(QDir::toNativeSeparators(root + "/c.xlsx")));
+        QVERIFY(dialog.m_messageLabel->text().startsWith("2 file(s) and 1 sheet(s) matched in 1 "
                                                          "folder(s), total size "));
     }
 
