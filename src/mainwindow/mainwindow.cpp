@@ -13,6 +13,9 @@
 #include "graph/node.h"
 #include "graph/transformnode.h"
 #include "mainwindow/commandline.h"
+#include "mainwindow/logpane.h"
+#include "mainwindow/nodestatuswidget.h"
+#include "mainwindow/statusbar.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -22,7 +25,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
-#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -98,9 +101,7 @@ void MainWindow::construct(const QStringList &arguments)
             m_mainSplitter->setSizes(widths);
     }
 
-    m_statusBar = new QStatusBar(this);
-    m_statusBar->setObjectName(QStringLiteral("statusBar"));
-    setStatusBar(m_statusBar);
+    buildStatusBar();
 
     auto *toolTipLevels = new QActionGroup(this);
     toolTipLevels->setExclusive(true);
@@ -227,12 +228,6 @@ bool MainWindow::askToRaiseMemoryLimit(double usedGB, double limitGB, double *ne
     return InsufficientMemoryDialog::askToRaise(this, usedGB, limitGB, newLimitGB);
 }
 
-void MainWindow::endAtMemoryLimit()
-{
-    if (Application *app = application())
-        app->endAtMemoryLimit();
-}
-
 QString MainWindow::documentPath() const
 {
     return m_documentPath;
@@ -287,9 +282,7 @@ void MainWindow::buildPanes()
     m_centerSplitter->setSizePolicy(policy);
 
     m_graphPane = new GraphPane(m_scene, m_centerSplitter);
-    m_logPane = new QPlainTextEdit(m_centerSplitter);
-    m_logPane->setObjectName(QStringLiteral("logPane"));
-    m_logPane->setReadOnly(true);
+    m_logPane = new LogPane(m_centerSplitter);
     m_logPane->setVisible(m_viewLogAction->isChecked());
 
     m_itemPane = new ItemPane(m_mainSplitter);
@@ -442,6 +435,15 @@ void MainWindow::connectPanes()
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
             &MainWindow::onClipboardChanged);
     connect(&m_undoTimer, &QTimer::timeout, this, &MainWindow::onProcessUndoRedoChanges);
+    connect(m_logPane, &LogPane::sizeChange, this, &MainWindow::onLogPaneSizeChanged);
+    connect(m_statusBar->statusCountsWidget(), &NodeStatusWidget::selectIconsOfType, this,
+            &MainWindow::onSelectIconsOfType);
+    if (QPushButton *feedback = m_statusBar->feedbackButton())
+        connect(feedback, &QPushButton::clicked, this, &MainWindow::onFeedbackClicked);
+    if (QPushButton *video = m_statusBar->introVideoButton())
+        connect(video, &QPushButton::clicked, this, &MainWindow::onHelpIntroVideo);
+    if (Application *app = application())
+        connect(app, &Application::heartBeat, m_statusBar, &StatusBar::onHeartBeat);
 }
 
 void MainWindow::connectSceneSignals()
@@ -475,6 +477,9 @@ void MainWindow::connectSceneSignals()
 
 void MainWindow::chooseStartDocument()
 {
+    // A recovery copy left by a crash goes before every other start document.
+    if (m_documentPath.isEmpty() && offerAutoRecovery())
+        return;
     Settings *store = settings();
     QString startPath = m_documentPath;
     if (startPath.isEmpty())
@@ -504,6 +509,11 @@ void MainWindow::chooseStartDocument()
 
 void MainWindow::refreshAfterStart()
 {
+    hideUnavailableCommands();
+    arrangeRunActions(isAutoRunChecked());
+    m_statusBar->updateLocale();
+    m_statusBar->updateMemoryUsage();
+    updateStatusCounts();
     updateActionsForItems();
     m_graphPane->onZoomToFit();
     onZoomButtonClicked();
