@@ -284,6 +284,9 @@ void MainWindow::buildPanes()
     m_graphPane = new GraphPane(m_scene, m_centerSplitter);
     m_logPane = new LogPane(m_centerSplitter);
     m_logPane->setVisible(m_viewLogAction->isChecked());
+    // The canvas takes the room; the log keeps its own height.
+    m_centerSplitter->setStretchFactor(0, 1);
+    m_centerSplitter->setStretchFactor(1, 0);
 
     m_itemPane = new ItemPane(m_mainSplitter);
 }
