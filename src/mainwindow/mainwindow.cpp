@@ -7,6 +7,7 @@
 #include "app/insufficientmemorydialog.h"
 #include "app/settings.h"
 #include "data/dataset.h"
+#include "document/autorecovery.h"
 #include "graph/canvascolors.h"
 #include "graph/graphpane.h"
 #include "graph/graphscene.h"
@@ -199,6 +200,8 @@ MainWindow::~MainWindow()
             store->setSplitterWidths(m_mainSplitter->sizes().mid(0, 3));
         store->setLogPaneShown(m_viewLogAction->isChecked());
     }
+    if (!m_commandLineMode && !m_keepRecoveryFile)
+        removeAutoRecoveryFile();
     clearUndoHistory();
     // The scene goes with the window's children; its last selection change must not reach
     // actions already deleted.

@@ -492,6 +492,9 @@ private:
     bool m_closeAfterRun = false;
     // Between a run's start and end: the run actions stay as the lock left them.
     bool m_runLocked = false;
+    // Set on the failure path: the recovery copy stays for the next start. Otherwise a window
+    // that goes without a close (the program ending another way) removes it.
+    bool m_keepRecoveryFile = false;
 
     QString m_documentPath;
     QSplitter *m_mainSplitter = nullptr;

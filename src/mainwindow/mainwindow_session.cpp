@@ -23,6 +23,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMessageBox>
 
 namespace
@@ -169,6 +170,8 @@ bool MainWindow::saveAutoRecoveryOnFailure()
 
 bool MainWindow::saveAutoRecoveryFile()
 {
+    // The failure path: the copy must outlive the window.
+    m_keepRecoveryFile = true;
     return saveAutoRecoveryOnFailure();
 }
 
@@ -179,6 +182,12 @@ void MainWindow::setRecoveryOfferAnswer(bool (*answer)(const QString &text))
 
 bool MainWindow::offerAutoRecovery()
 {
+    // Nobody can answer a question on a platform without a screen (test runs): no offer
+    // unless a test answers it.
+    if (m_commandLineMode || (!s_recoveryOfferAnswer &&
+                              (QGuiApplication::platformName() == QLatin1String("offscreen") ||
+                               QGuiApplication::platformName() == QLatin1String("minimal"))))
+        return false;
     // Newest first; the first one accepted and opened ends the offer.
     const QStringList orphans = orphanedAutoRecoveryFiles();
     for (const QString &path : orphans) {
