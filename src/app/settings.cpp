@@ -130,7 +130,10 @@ void Settings::setCachedColor(const QString &key, const QColor &color)
 
 double Settings::maxMemoryUsage()
 {
-    return cachedValue(key(KeyMaxMemoryUsage), 4.0).toDouble();
+    // 0, a negative value or text that is not a number would be divided by: the default.
+    bool ok = false;
+    const double value = cachedValue(key(KeyMaxMemoryUsage), 4.0).toDouble(&ok);
+    return ok && std::isfinite(value) && value > 0 ? value : 4.0;
 }
 
 void Settings::setMaxMemoryUsage(double gigabytes)

@@ -127,6 +127,41 @@ QString supportEmailAddress()
     return QStringLiteral("support@quarrow.example");
 }
 
+QString webPageAddress(WebPage page)
+{
+    // Belong to the deployment; a build with a web site sets them here.
+    switch (page) {
+    case WebPage::FAQ:
+        return QStringLiteral("https://www.quarrow.example/faq");
+    case WebPage::Forum:
+        return QStringLiteral("https://forum.quarrow.example/");
+    case WebPage::Support:
+        return QStringLiteral("https://www.quarrow.example/support");
+    case WebPage::Newsletter:
+        return QStringLiteral("https://www.quarrow.example/newsletter");
+    case WebPage::IntroVideo:
+        return QStringLiteral("https://www.quarrow.example/intro-video");
+    }
+    return QString();
+}
+
+bool isPlaceholderAddress(const QString &address)
+{
+    QString host = address.section(QLatin1Char('@'), -1);
+    const QUrl url(address, QUrl::TolerantMode);
+    if (!url.host().isEmpty())
+        host = url.host();
+    host = host.toLower();
+    while (host.endsWith(QLatin1Char('.')) || host.endsWith(QLatin1Char('/')))
+        host.chop(1);
+    for (const char *domain : {"example", "example.com", "example.org", "example.net"}) {
+        const QString name = QLatin1String(domain);
+        if (host == name || host.endsWith(QLatin1Char('.') + name))
+            return true;
+    }
+    return host.isEmpty();
+}
+
 QUrl webPageUrl(const QString &address)
 {
     QUrl url(address, QUrl::TolerantMode);

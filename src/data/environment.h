@@ -39,6 +39,13 @@ QMap<QString, QLocale::Country> countryNamesForLanguage(QLocale::Language langua
 QString localeDisplayName(const QLocale &locale);
 // Address of the maker's support mail box (deployment configuration).
 QString supportEmailAddress();
+// The maker's web pages that the Help menu opens.
+enum class WebPage { FAQ, Forum, Support, Newsletter, IntroVideo };
+// Address of the page (deployment configuration).
+QString webPageAddress(WebPage page);
+// True for an address on a reserved example domain ("example", "example.com", ...): a
+// placeholder that leaves its command absent.
+bool isPlaceholderAddress(const QString &address);
 
 // `address` with the query items utm_source=desktop and v=<version> added to any query
 // it already has.

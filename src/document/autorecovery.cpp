@@ -67,7 +67,23 @@ bool isRunningInstance(qint64 pid)
     return !exe.isEmpty() && exe == ownExecutable();
 }
 
+std::function<QDateTime()>& recoveryClock()
+{
+    static std::function<QDateTime()> function;
+    return function;
+}
+
+QDateTime now()
+{
+    return recoveryClock() ? recoveryClock()() : QDateTime::currentDateTime();
+}
+
 } // namespace
+
+void setAutoRecoveryClock(std::function<QDateTime()> function)
+{
+    recoveryClock() = std::move(function);
+}
 
 QString autoRecoveryFilePath()
 {
@@ -82,7 +98,7 @@ qint64 autoRecoveryFileAge(const QString& path)
     const QFileInfo info(path.isEmpty() ? autoRecoveryFilePath() : path);
     if (!info.exists())
         return -1;
-    return info.lastModified().secsTo(QDateTime::currentDateTime());
+    return info.lastModified().secsTo(now());
 }
 
 bool isAutoRecoveryFile(const QString& path)

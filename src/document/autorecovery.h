@@ -8,8 +8,11 @@
 // other's copy. A file whose instance is no longer running is orphaned; the next start offers
 // it to the user.
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class BatchSettings;
 class GraphScene;
@@ -24,6 +27,10 @@ qint64 autoRecoveryFileAge(const QString& path = QString());
 // True when the path names an auto-recovery file of any instance (this one, an orphaned one,
 // or the single shared file of earlier versions) in the temporary folder.
 bool isAutoRecoveryFile(const QString& path);
+
+// The clock that file ages are measured against; the default reads the current time. Tests
+// install their own; an empty function restores the default.
+void setAutoRecoveryClock(std::function<QDateTime()> clock);
 
 // Deletes this instance's file; a missing file or a failure is ignored.
 void removeAutoRecoveryFile();

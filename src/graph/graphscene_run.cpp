@@ -78,7 +78,12 @@ void GraphScene::run(int mode, bool noBeep)
 {
     if (m_busy)
         return;
-    m_busy = true;
+    // Whatever ends the run (an exception included), the scene is not left busy.
+    struct BusyState {
+        bool& busy;
+        explicit BusyState(bool& flag) : busy(flag) { busy = true; }
+        ~BusyState() { busy = false; }
+    } busyState(m_busy);
     emit allowUserInteraction(false);
     BusyCursor busyCursor;
     RunEpoch epoch;

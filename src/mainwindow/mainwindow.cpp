@@ -7,12 +7,16 @@
 #include "app/insufficientmemorydialog.h"
 #include "app/settings.h"
 #include "data/dataset.h"
+#include "document/autorecovery.h"
 #include "graph/canvascolors.h"
 #include "graph/graphpane.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
 #include "graph/transformnode.h"
 #include "mainwindow/commandline.h"
+#include "mainwindow/logpane.h"
+#include "mainwindow/nodestatuswidget.h"
+#include "mainwindow/statusbar.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -22,7 +26,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
-#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -98,9 +102,7 @@ void MainWindow::construct(const QStringList &arguments)
             m_mainSplitter->setSizes(widths);
     }
 
-    m_statusBar = new QStatusBar(this);
-    m_statusBar->setObjectName(QStringLiteral("statusBar"));
-    setStatusBar(m_statusBar);
+    buildStatusBar();
 
     auto *toolTipLevels = new QActionGroup(this);
     toolTipLevels->setExclusive(true);
@@ -198,6 +200,8 @@ MainWindow::~MainWindow()
             store->setSplitterWidths(m_mainSplitter->sizes().mid(0, 3));
         store->setLogPaneShown(m_viewLogAction->isChecked());
     }
+    if (!m_commandLineMode && !m_keepRecoveryFile)
+        removeAutoRecoveryFile();
     clearUndoHistory();
     // The scene goes with the window's children; its last selection change must not reach
     // actions already deleted.
@@ -225,12 +229,6 @@ MainWindow *mainWindow()
 bool MainWindow::askToRaiseMemoryLimit(double usedGB, double limitGB, double *newLimitGB)
 {
     return InsufficientMemoryDialog::askToRaise(this, usedGB, limitGB, newLimitGB);
-}
-
-void MainWindow::endAtMemoryLimit()
-{
-    if (Application *app = application())
-        app->endAtMemoryLimit();
 }
 
 QString MainWindow::documentPath() const
@@ -287,10 +285,11 @@ void MainWindow::buildPanes()
     m_centerSplitter->setSizePolicy(policy);
 
     m_graphPane = new GraphPane(m_scene, m_centerSplitter);
-    m_logPane = new QPlainTextEdit(m_centerSplitter);
-    m_logPane->setObjectName(QStringLiteral("logPane"));
-    m_logPane->setReadOnly(true);
+    m_logPane = new LogPane(m_centerSplitter);
     m_logPane->setVisible(m_viewLogAction->isChecked());
+    // The canvas takes the room; the log keeps its own height.
+    m_centerSplitter->setStretchFactor(0, 1);
+    m_centerSplitter->setStretchFactor(1, 0);
 
     m_itemPane = new ItemPane(m_mainSplitter);
 }
@@ -442,6 +441,15 @@ void MainWindow::connectPanes()
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
             &MainWindow::onClipboardChanged);
     connect(&m_undoTimer, &QTimer::timeout, this, &MainWindow::onProcessUndoRedoChanges);
+    connect(m_logPane, &LogPane::sizeChange, this, &MainWindow::onLogPaneSizeChanged);
+    connect(m_statusBar->statusCountsWidget(), &NodeStatusWidget::selectIconsOfType, this,
+            &MainWindow::onSelectIconsOfType);
+    if (QPushButton *feedback = m_statusBar->feedbackButton())
+        connect(feedback, &QPushButton::clicked, this, &MainWindow::onFeedbackClicked);
+    if (QPushButton *video = m_statusBar->introVideoButton())
+        connect(video, &QPushButton::clicked, this, &MainWindow::onHelpIntroVideo);
+    if (Application *app = application())
+        connect(app, &Application::heartBeat, m_statusBar, &StatusBar::onHeartBeat);
 }
 
 void MainWindow::connectSceneSignals()
@@ -475,6 +483,9 @@ void MainWindow::connectSceneSignals()
 
 void MainWindow::chooseStartDocument()
 {
+    // A recovery copy left by a crash goes before every other start document.
+    if (m_documentPath.isEmpty() && offerAutoRecovery())
+        return;
     Settings *store = settings();
     QString startPath = m_documentPath;
     if (startPath.isEmpty())
@@ -505,6 +516,11 @@ void MainWindow::chooseStartDocument()
 
 void MainWindow::refreshAfterStart()
 {
+    hideUnavailableCommands();
+    arrangeRunActions(isAutoRunChecked());
+    m_statusBar->updateLocale();
+    m_statusBar->updateMemoryUsage();
+    updateStatusCounts();
     updateActionsForItems();
     m_graphPane->onZoomToFit();
     onZoomButtonClicked();

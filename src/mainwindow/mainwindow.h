@@ -5,6 +5,8 @@
 #include "document/documentfile.h"
 #include "graph/memorylimit.h"
 #include "graph/undohooks.h"
+#include "mainwindow/logpane.h"
+#include "mainwindow/statusbar.h"
 #include "ui_mainwindow.h"
 
 #include <QList>
@@ -24,9 +26,8 @@ class HowDoIButton;
 class ItemPane;
 class Node;
 class QIODevice;
-class QPlainTextEdit;
+class QShortcut;
 class QSplitter;
-class QStatusBar;
 class QToolButton;
 class Transform;
 class TransformNode;
@@ -164,12 +165,38 @@ public:
     // --- later work (mainwindow_pending.cpp) ---
     // Adds a note with the arrow type.
     void addNote(NoteArrowType arrow);
-    // Sets the window title from the document path.
-    void updateWindowTitle();
     // Applies the light or dark theme of "ui_theme".
     void applyTheme();
     // Enables the actions that depend on the items and the selection.
     void updateActionsForItems();
+    // --- running, status bar, log, closing and auto-recovery (mainwindow_run.cpp,
+    // mainwindow_session.cpp, mainwindow_helpweb.cpp) ---
+    // Title "name.transform - Quarrow v2.14.2" (only the product and version without a
+    // path) followed by "[*]"; the floating item pane's ends in " (2)".
+    void updateWindowTitle();
+    static QString windowTitleText(const QString &documentPath);
+    // Counts the items per status icon (notes left out) for the status bar.
+    void updateStatusCounts();
+    // Refreshes the memory figure of the status bar.
+    void updateMemoryDisplay();
+    // The program icon with the grey overlay and the green bar of a run at `percentage`;
+    // the plain icon at 0 and 100.
+    static QPixmap progressPixmap(const QPixmap &icon, int percentage);
+    // The periodic auto-recovery save, called first by onPrepareUndo: writes the copy when
+    // the document has items and unsaved changes and the copy is missing or more than 60 s
+    // old. A failure is only logged.
+    void saveAutoRecoveryIfDue();
+    // The save of the failure path: with Auto run off in the copy, unless the copy was
+    // written within the last second. True when it wrote one.
+    bool saveAutoRecoveryOnFailure();
+    // Offers the orphaned recovery files, newest first; true when one was opened.
+    bool offerAutoRecovery();
+    // Answers the recovery offer instead of a message box (tests); null restores the box.
+    static void setRecoveryOfferAnswer(bool (*answer)(const QString &text));
+    LogPane *logPane() const { return m_logPane; }
+    StatusBar *statusBarWidget() const { return m_statusBar; }
+    // --- end of running and status ---
+
     // --- undo history and edit commands (mainwindow_edit.cpp) ---
     // Deletes the undo snapshots and refreshes the Undo and Redo actions.
     void clearUndoHistory();
@@ -469,18 +496,38 @@ private:
     ViewState saveViewState() const;
     void restoreViewState(const ViewState &state);
     void moveSelectionNotAvailable();
+    // Running (mainwindow_run.cpp): one run with the stop request cleared before and after.
+    void runScene(int mode);
+    // The Run menu and toolbar for Auto run on (Auto run, Stop) or off (the three run
+    // actions in front of Stop).
+    void arrangeRunActions(bool autoRun);
+    void announceRowMilestone();
+    // Hides the commands whose service is not configured or built (mainwindow_helpweb.cpp).
+    void hideUnavailableCommands();
+    // The status bar with its permanent widgets (mainwindow_session.cpp).
+    void buildStatusBar();
+    // Actions and shortcuts disabled by a run, enabled again at its end.
+    QList<QPointer<QAction>> m_lockedActions;
+    QList<QPointer<QShortcut>> m_lockedShortcuts;
+    // A close was asked for during a run: it goes ahead once the run has ended.
+    bool m_closeAfterRun = false;
+    // Between a run's start and end: the run actions stay as the lock left them.
+    bool m_runLocked = false;
+    // Set on the failure path: the recovery copy stays for the next start. Otherwise a window
+    // that goes without a close (the program ending another way) removes it.
+    bool m_keepRecoveryFile = false;
 
     QString m_documentPath;
     QSplitter *m_mainSplitter = nullptr;
     QSplitter *m_centerSplitter = nullptr;
     ItemPane *m_itemPane = nullptr;
-    QPlainTextEdit *m_logPane = nullptr;
+    LogPane *m_logPane = nullptr;
     GraphScene *m_scene = nullptr;
     GraphPane *m_graphPane = nullptr;
     QWidget *m_actionPane = nullptr;
     // Null when howdoi.txt offers no question.
     HowDoIButton *m_howDoIButton = nullptr;
-    QStatusBar *m_statusBar = nullptr;
+    StatusBar *m_statusBar = nullptr;
     QStringList m_recentDocs;
     QStringList m_recentDocsWindow;
     bool m_commandLineMode = false;

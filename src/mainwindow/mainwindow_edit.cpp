@@ -59,7 +59,7 @@ void MainWindow::onPrepareUndo(QString name)
 {
     if (!m_scene)
         return;
-    saveAutoRecoveryFile();
+    saveAutoRecoveryIfDue();
     BusyCursor busy;
     // Redo states, and the current scene's own entry, give way to the new step.
     if (m_undoIndex >= 0) {
@@ -190,14 +190,6 @@ void MainWindow::onProcessUndoRedoChanges()
         return;
     m_scene->runChangesIfAutoRun();
     m_scene->clearSelection();
-}
-
-void MainWindow::onAllowUserInteraction(bool allow)
-{
-    if (!allow)
-        return;
-    updateUndoRedoActions();
-    onUpdateRecentDocs();
 }
 
 void MainWindow::onEditDeleteAction()

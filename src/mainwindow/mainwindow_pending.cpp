@@ -14,11 +14,6 @@ void MainWindow::onEditPreferences()
     notAvailableYet(tr("Preferences"));
 }
 
-void MainWindow::onRunStopAction()
-{
-    notAvailableYet(tr("Stop Run"));
-}
-
 void MainWindow::onInputDataFromFile()
 {
     notAvailableYet(tr("Input from file"));
@@ -84,44 +79,14 @@ void MainWindow::onFind()
     notAvailableYet(tr("Find Items"));
 }
 
-void MainWindow::onHelpIntroVideo()
-{
-    notAvailableYet(tr("Introduction video"));
-}
-
-void MainWindow::onHelpFAQ()
-{
-    notAvailableYet(tr("FAQ Page"));
-}
-
-void MainWindow::onHelpForum()
-{
-    notAvailableYet(tr("Forum"));
-}
-
-void MainWindow::onHelpSupport()
-{
-    notAvailableYet(tr("Technical Support"));
-}
-
 void MainWindow::onHelpCheckForUpdates()
 {
     notAvailableYet(tr("Check For Updates"));
 }
 
-void MainWindow::onHelpSubToNewsletter()
-{
-    notAvailableYet(tr("Newsletter"));
-}
-
 void MainWindow::onHelpAbout()
 {
     notAvailableYet(tr("About"));
-}
-
-void MainWindow::onFeedbackClicked()
-{
-    notAvailableYet(tr("Feedback"));
 }
 
 void MainWindow::onViewNodeSummary()
@@ -159,11 +124,6 @@ void MainWindow::onCompareDatasets()
     notAvailableYet(tr("Compare Data"));
 }
 
-void MainWindow::onSelectIconsOfType(NodeStatusIcon)
-{
-    notAvailableYet(tr("Select items"));
-}
-
 // Keyboard commands whose panes and scene selection commands are built by later work.
 void MainWindow::onRightPaneFocus()
 {
@@ -186,16 +146,12 @@ void MainWindow::onCtrlKeyUp() { moveSelectionNotAvailable(); }
 void MainWindow::onCtrlKeyDown() { moveSelectionNotAvailable(); }
 
 // Notifications with nothing to update until their panes and commands exist.
-void MainWindow::onUpdateRunStatus() {}
 void MainWindow::onNodeCommentChange(Node *) {}
-void MainWindow::onCompletedTransforms() {}
 void MainWindow::onAppendToNote(QChar) {}
 void MainWindow::onMenuActionHovered(QAction *) {}
 void MainWindow::onAutoCheckForUpdates() {}
-void MainWindow::onShowProgress(int) {}
 void MainWindow::onItemPaneClosed() {}
 void MainWindow::onHSplitterMoved(int, int) {}
 void MainWindow::onLogPaneSizeChanged() {}
 void MainWindow::onUpdateUITheme() {}
-void MainWindow::onUpdateSelectedDataCellsSummary() {}
 void MainWindow::onFindItemsDialogDestroyed(QObject *) {}

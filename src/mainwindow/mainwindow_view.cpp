@@ -4,8 +4,8 @@
 
 #include "document/autorecovery.h"
 
-// The slots that already do their whole job with the panes at hand: exit, snap to grid, the
-// run commands, zoom, pane and toolbar visibility, canvas display settings and messages.
+// The slots that already do their whole job with the panes at hand: exit, snap to grid, zoom,
+// pane and toolbar visibility and canvas display settings.
 
 #include "app/globals.h"
 #include "app/settings.h"
@@ -36,33 +36,9 @@ const int TempMessageMs = 5000;
 
 void MainWindow::onFileExitAction()
 {
+    if (m_scene && m_scene->isBusy())
+        return;
     close();
-}
-
-void MainWindow::onRunAutoToggled(bool checked)
-{
-    if (m_itemPane)
-        m_itemPane->updateRunButtonTips();
-    if (checked && m_scene)
-        m_scene->runChangesIfAutoRun();
-}
-
-void MainWindow::onRunEverythingAction()
-{
-    if (m_scene)
-        m_scene->run(RunEverything);
-}
-
-void MainWindow::onRunChangesAction()
-{
-    if (m_scene)
-        m_scene->run(RunChanges);
-}
-
-void MainWindow::onRunSelectedAction()
-{
-    if (m_scene)
-        m_scene->run(RunSelected);
 }
 
 void MainWindow::onZoomToFitToggled(bool checked)
@@ -97,47 +73,6 @@ void MainWindow::onCenterPaneFocus()
 {
     if (m_graphPane)
         m_graphPane->setFocus(Qt::ShortcutFocusReason);
-}
-
-void MainWindow::onShowStatusBarMessage(QString text)
-{
-    if (m_statusBar)
-        m_statusBar->showMessage(text, ShortMessageMs);
-}
-
-void MainWindow::onShowTempMessage(QString text)
-{
-    if (m_statusBar)
-        m_statusBar->showMessage(text, TempMessageMs);
-}
-
-void MainWindow::onShowLogMessage(QString text)
-{
-    if (m_commandLineMode)
-        return;
-    if (m_logPane)
-        m_logPane->appendPlainText(text);
-}
-
-void MainWindow::onShowLogMessage(Node *node)
-{
-    Q_UNUSED(node)
-}
-
-void MainWindow::onShowWarningMessage(QString text)
-{
-    if (m_commandLineMode)
-        logWarning(text);
-    else
-        warningMessageBox(this, text);
-}
-
-void MainWindow::onShowCriticalMessage(QString text)
-{
-    if (m_commandLineMode)
-        logWarning(text);
-    else
-        criticalMessageBox(this, text);
 }
 
 void MainWindow::onShowCommentsToggled(bool checked)
@@ -235,13 +170,6 @@ void MainWindow::addNote(NoteArrowType arrow)
     notAvailableYet(tr("Add note"));
 }
 
-void MainWindow::updateWindowTitle()
-{
-    const QString name = m_documentPath.isEmpty() ? tr("untitled")
-                                                  : QFileInfo(m_documentPath).fileName();
-    setWindowTitle(QStringLiteral("%1 - %2[*]").arg(productName(), name));
-}
-
 void MainWindow::applyTheme()
 {
     // Until themes can be switched the light icon set is in force; Cut, Copy and Paste have
@@ -254,11 +182,10 @@ void MainWindow::applyTheme()
 
 void MainWindow::updateActionsForItems()
 {
-    const bool hasItems = m_scene && !m_scene->nodes(false).isEmpty();
     const bool hasSelection = m_scene && !m_scene->selectedItems().isEmpty();
     m_editDeleteAction->setEnabled(hasSelection);
-    m_runSelectedAction->setEnabled(hasSelection);
-    m_runChangedAction->setEnabled(hasItems);
+    // The run actions follow the run status alone.
+    onUpdateRunStatus();
     updateBatchActions();
 }
 
@@ -271,28 +198,6 @@ void MainWindow::clearAllItemData()
         node->clearDataset();
         node->setStatus(StatusToDo, false);
     }
-}
-
-bool MainWindow::saveAutoRecoveryFile()
-{
-    // Not again when this instance's file was written less than a second ago.
-    if (!isAutoRecoverySaveDue(m_scene, isWindowModified(), 1))
-        return false;
-    QString errorText;
-    return ::saveAutoRecoveryFile(m_scene, m_documentNotes, isAutoRunChecked(), m_batchSettings,
-                                  errorText);
-}
-
-void MainWindow::closeEvent(QCloseEvent *event)
-{
-    // Unsaved changes are offered for saving; Cancel keeps the window open. Only a completed
-    // close removes this instance's auto-recovery file.
-    if (!maybeSave()) {
-        event->ignore();
-        return;
-    }
-    removeAutoRecoveryFile();
-    event->accept();
 }
 
 void MainWindow::clearDocument()

@@ -275,9 +275,12 @@ void TestSettings::countersAndDates()
     QCOMPARE(m_store->totalRowsProcessed(), big);
     QCOMPARE(m_store->totalRowsProcessedStartDate(), QDate(2023, 1, 2));
 
-    m_store->setValue("max_memory_usage", "lots");
-    reopen();
-    QCOMPARE(m_store->maxMemoryUsage(), 0.0);
+    // A limit that is not a positive number would be divided by: the default instead.
+    for (const QVariant &bad : {QVariant("lots"), QVariant(0), QVariant(-3)}) {
+        m_store->setValue("max_memory_usage", bad);
+        reopen();
+        QCOMPARE(m_store->maxMemoryUsage(), 4.0);
+    }
 }
 
 void TestSettings::takeShowInstallPagePerVersion()

@@ -130,7 +130,7 @@ void TestMainWindow::shortcuts()
         {window.m_editLocaleAction, "Ctrl+Alt+L"},  {window.m_viewZoomMagnifyAction, "Ctrl+M"},
         {window.m_viewCompareHeadersAction, "Ctrl+H"}, {window.m_viewCompareDataAction, "Alt+D"},
         {window.m_runStopAction, "Ctrl+\\"},        {window.m_runEverythingAction, "F5"},
-        {window.m_editPreferencesAction, "Ctrl+,"}, {window.m_viewZoomInAction, "Ctrl++"},
+        {window.m_viewZoomInAction, "Ctrl++"},
         {window.m_editDeleteAction, "Del"},
     };
     for (const auto &pair : expected)

@@ -315,12 +315,12 @@ void TestOpenSave::openReplacesWindowContents()
     const QString second = writeDocument(QStringLiteral("b.transform"), QString());
     MainWindow window(QStringList{QStringLiteral("quarrow")});
     QVERIFY(window.openDocument(first));
-    window.findChild<QPlainTextEdit *>(QStringLiteral("logPane"))->appendPlainText(QStringLiteral("a line of the first document"));
+    window.logPane()->appendMessage(QStringLiteral("a line of the first document"));
 
     // The loader empties the window through its hook: one input, not two, and no old log.
     QVERIFY(window.openDocument(second));
     QCOMPARE(window.scene()->nodesOfType(InputItemType, false).size(), 1);
-    QVERIFY(window.findChild<QPlainTextEdit *>(QStringLiteral("logPane"))->toPlainText().isEmpty());
+    QVERIFY(window.logPane()->textEdit()->toPlainText().isEmpty());
     QVERIFY(window.windowTitle().contains(QStringLiteral("[*]")));
 }
 

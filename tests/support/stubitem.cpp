@@ -141,6 +141,8 @@ void StubItem::process(bool propagate, bool releaseUpstreamData)
         processedOrder().append(m_label);
         if (stopDuringWork)
             stopRequested = true;
+        if (duringWork)
+            duringWork(this);
         const bool ok = !failNext;
         if (!ok) {
             addWarning(QStringLiteral("failed on purpose"));

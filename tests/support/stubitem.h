@@ -10,6 +10,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class StubItem : public IONode
 {
 public:
@@ -42,6 +44,9 @@ public:
     bool stopDuringWork = false; // the work presses Stop
     int rows = 2;                // rows a source without data produces
     int workCount = 0;           // times the work ran
+    // Called in the middle of the work: a slow item during which a test acts as the user
+    // would (presses Stop, types shortcuts, closes the window).
+    std::function<void(StubItem*)> duringWork;
 
     int type() const override;
     Node* clone() override;

@@ -1,0 +1,713 @@
+// Running from the window: the Run menu and toolbar with Auto run off, the run status, Stop and
+// the lock of the window during a run, closing during a run, the log pane, the status bar and
+// its item counts, the window title and icon, and the auto-recovery file.
+
+#include "mainwindow/mainwindow.h"
+
+#include "app/application.h"
+#include "app/settings.h"
+#include "data/environment.h"
+#include "document/autorecovery.h"
+#include "document/documentfile.h"
+#include "graph/graphpane.h"
+#include "graph/graphscene.h"
+#include "graph/runstate.h"
+#include "graph/undohooks.h"
+#include "input/inputnode.h"
+#include "mainwindow/logpane.h"
+#include "mainwindow/nodestatuswidget.h"
+#include "mainwindow/statusbar.h"
+#include "support/stubitem.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QMimeData>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QToolButton>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QtTest>
+
+namespace
+{
+
+QString s_appFolder;
+QStringList s_documentMessages;
+QStringList s_offers;
+QList<bool> s_offerAnswers;
+
+QStringList actionTexts(const QList<QAction *> &actions)
+{
+    QStringList texts;
+    for (QAction *action : actions)
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
+
+void recordDocumentMessage(const QString &text)
+{
+    s_documentMessages << text;
+}
+
+bool answerOffer(const QString &text)
+{
+    s_offers << text;
+    return s_offerAnswers.isEmpty() ? false : s_offerAnswers.takeFirst();
+}
+
+} // namespace
+
+class TestMainWindowRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void autoRunOffShowsRunCommands();
+    void runShortcutWorksWithAutoRunOff();
+    void runStatus_data();
+    void runStatus();
+    void stopLocksAndEndsRun();
+    void stopWithAutoRunOn();
+    void closeDuringRun();
+    void closeStoresWindowState();
+    void logPaneKeepsLastLines();
+    void logPaneButtons();
+    void runLogsItemLines();
+    void statusCounts_data();
+    void statusCounts();
+    void clickingCountSelects();
+    void memoryLabel_data();
+    void memoryLabel();
+    void progressIcon();
+    void progressShowsAndHides();
+    void titles_data();
+    void titles();
+    void unavailableCommandsHidden();
+    void statusMessageStays();
+    void recoverySaveWhenDue();
+    void failureSaveWritesAutoRunOff();
+    void orphanOfferedNewestFirst();
+    void unreadableOrphanKept();
+
+private:
+    // A source item at x feeding nothing, added to the window's scene.
+    static StubItem *addStub(MainWindow &window, const QString &label, double x);
+    static void setAutoRun(MainWindow &window, bool on);
+    static InputNode *addInput(GraphScene *scene);
+    static QString writeOrphan(const QString &name, const QDateTime &modified);
+};
+
+void TestMainWindowRun::init()
+{
+    settings()->clear();
+    for (const char *key : {"tip_edit_transform", "tip_help_transform", "tip_select_multiple",
+                            "tip_how_do_I", "tip_connection_movie", "tip_run_unprocessed"})
+        settings()->setCachedValue(QLatin1String(key), true);
+    resetGraphGlobals();
+    StubItem::processedOrder().clear();
+    s_documentMessages.clear();
+    s_offers.clear();
+    s_offerAnswers.clear();
+    MainWindow::setDocumentMessageHandler(&recordDocumentMessage);
+    MainWindow::setRecoveryOfferAnswer(&answerOffer);
+    const QDir temp(QDir::tempPath());
+    for (const QString &name :
+         temp.entryList({QStringLiteral("QRWAutoRecovery*")}, QDir::Files))
+        QFile::remove(temp.filePath(name));
+}
+
+void TestMainWindowRun::cleanup()
+{
+    setAutoRecoveryClock({});
+    setMemoryUsageReader({});
+    stopRequested = false;
+}
+
+StubItem *TestMainWindowRun::addStub(MainWindow &window, const QString &label, double x)
+{
+    auto *item = new StubItem(label, true);
+    item->setPos(x, 0);
+    window.scene()->addItem(item);
+    item->connectToScene(window.scene());
+    return item;
+}
+
+void TestMainWindowRun::setAutoRun(MainWindow &window, bool on)
+{
+    window.m_runAutoAction->setChecked(on);
+}
+
+InputNode *TestMainWindowRun::addInput(GraphScene *scene)
+{
+    auto *source = new InputNode(FormatDelimited, QStringLiteral("a\n1\n"));
+    source->setHeader(true);
+    scene->addItem(source);
+    source->connectToScene(scene);
+    return source;
+}
+
+void TestMainWindowRun::autoRunOffShowsRunCommands()
+{
+    MainWindow window;
+    window.setWindowModified(false);
+    const QStringList autoMenu = actionTexts(window.m_menuRun->actions());
+    QCOMPARE(autoMenu, (QStringList{"&Auto Run", "-", "S&top Run"}));
+
+    setAutoRun(window, false);
+    QCOMPARE(actionTexts(window.m_menuRun->actions()),
+             (QStringList{"&Auto Run", "-", "Run &Unprocessed", "Run &Selected", "Run &All", "-",
+                          "S&top Run"}));
+    const QList<QAction *> toolBar = window.m_mainToolBar->actions();
+    const int stop = toolBar.indexOf(window.m_runStopAction);
+    QCOMPARE(toolBar.indexOf(window.m_runChangedAction), stop - 2);
+    QCOMPARE(toolBar.indexOf(window.m_runSelectedAction), stop - 1);
+    // Auto run is stored in the document.
+    QVERIFY(window.isWindowModified());
+
+    setAutoRun(window, true);
+    QCOMPARE(actionTexts(window.m_menuRun->actions()), autoMenu);
+    QVERIFY(!window.m_mainToolBar->actions().contains(window.m_runChangedAction));
+    QVERIFY(!window.m_mainToolBar->actions().contains(window.m_runSelectedAction));
+}
+
+void TestMainWindowRun::runShortcutWorksWithAutoRunOff()
+{
+    MainWindow window;
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    setAutoRun(window, false);
+    StubItem *item = addStub(window, QStringLiteral("a"), 0);
+    window.onUpdateRunStatus();
+    QVERIFY(window.m_runChangedAction->isEnabled());
+    QTest::keyClick(&window, Qt::Key_R, Qt::ControlModifier);
+    QCOMPARE(item->workCount, 1);
+    QCOMPARE(item->status(), int(StatusDone));
+    QTest::keyClick(&window, Qt::Key_F5);
+    QCOMPARE(item->workCount, 2);
+}
+
+void TestMainWindowRun::runStatus_data()
+{
+    QTest::addColumn<bool>("autoRun");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<bool>("runAll");
+    QTest::addColumn<bool>("runUnprocessed");
+    QTest::addColumn<bool>("runSelected");
+    // status -1: no item.
+    QTest::newRow("auto run on, item to do and selected")
+        << true << int(StatusToDo) << true << false << false << false;
+    QTest::newRow("empty canvas") << false << -1 << false << false << false << false;
+    QTest::newRow("item to do") << false << int(StatusToDo) << false << true << true << false;
+    QTest::newRow("item done, selected")
+        << false << int(StatusDone) << true << true << false << true;
+    QTest::newRow("item in error") << false << int(StatusError) << false << true << true << false;
+}
+
+void TestMainWindowRun::runStatus()
+{
+    QFETCH(bool, autoRun);
+    QFETCH(int, status);
+    QFETCH(bool, selected);
+    MainWindow window;
+    setAutoRun(window, false);
+    if (status >= 0) {
+        StubItem *item = addStub(window, QStringLiteral("a"), 0);
+        item->setStatus(status, false);
+        item->setSelected(selected);
+    }
+    setAutoRun(window, autoRun);
+    // Switching Auto run on ran the item; put its state back for the status.
+    if (status >= 0)
+        window.scene()->nodes(false).first()->setStatus(status, false);
+    window.onUpdateRunStatus();
+    QTEST(window.m_runEverythingAction->isEnabled(), "runAll");
+    QTEST(window.m_runChangedAction->isEnabled(), "runUnprocessed");
+    QTEST(window.m_runSelectedAction->isEnabled(), "runSelected");
+}
+
+void TestMainWindowRun::stopLocksAndEndsRun()
+{
+    MainWindow window;
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    setAutoRun(window, false);
+    StubItem *first = addStub(window, QStringLiteral("first"), 0);
+    StubItem *second = addStub(window, QStringLiteral("second"), 300);
+    {
+        // A document of one input item on the clipboard, ready to paste.
+        QTemporaryDir folder;
+        GraphScene copied;
+        addInput(&copied);
+        const QString path = folder.filePath(QStringLiteral("copy.transform"));
+        QString errorText;
+        QVERIFY(saveDocument(nullptr, &copied, path, QString(), true, BatchSettings(),
+                             errorText));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        auto *mime = new QMimeData;
+        mime->setData(QStringLiteral("application/quarrow-transformfile"), file.readAll());
+        QGuiApplication::clipboard()->setMimeData(mime);
+    }
+    window.onClipboardChanged();
+    for (Node *node : window.scene()->nodes(false))
+        node->setSelected(true);
+    window.updateSelectionStatus();
+    QVERIFY(window.m_editPasteAction->isEnabled());
+    QVERIFY(window.m_editCutAction->isEnabled());
+
+    bool checked = false;
+    first->duringWork = [&](StubItem *) {
+        checked = true;
+        QVERIFY(window.scene()->isBusy());
+        QVERIFY(window.m_runStopAction->isEnabled());
+        for (QAction *action : {window.m_editCutAction, window.m_editPasteAction,
+                                window.m_editDeleteAction, window.m_runEverythingAction,
+                                window.m_runChangedAction, window.m_fileSaveAction})
+            QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
+        QVERIFY(!window.m_menuEdit->menuAction()->isEnabled());
+        QVERIFY(window.m_menuRun->menuAction()->isEnabled());
+        QVERIFY(!window.graphPane()->isEnabled());
+        // The editing shortcuts are dead during the run.
+        QTest::keyClick(&window, Qt::Key_X, Qt::ControlModifier);
+        QTest::keyClick(&window, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(window.scene()->nodes(false).size(), 2);
+        QTest::keyClick(&window, Qt::Key_Backslash, Qt::ControlModifier);
+        QVERIFY(stopRequested);
+    };
+    window.m_runEverythingAction->trigger();
+    QVERIFY(checked);
+    QCOMPARE(window.scene()->nodes(false).size(), 2);
+    QCOMPARE(first->status(), int(StatusDone));
+    QCOMPARE(second->status(), int(StatusToDo));
+    QVERIFY(!stopRequested);
+    QVERIFY(!window.m_runStopAction->isEnabled());
+    QVERIFY(window.m_editCutAction->isEnabled());
+    QVERIFY(window.m_editPasteAction->isEnabled());
+    QVERIFY(window.m_menuEdit->menuAction()->isEnabled());
+    QVERIFY(window.graphPane()->isEnabled());
+    QVERIFY(window.m_runChangedAction->isEnabled());
+
+    first->duringWork = nullptr;
+    window.m_runChangedAction->trigger();
+    QCOMPARE(second->status(), int(StatusDone));
+    QCOMPARE(first->workCount, 1);
+    QCOMPARE(second->workCount, 1);
+    QVERIFY(!window.m_runChangedAction->isEnabled());
+}
+
+void TestMainWindowRun::stopWithAutoRunOn()
+{
+    MainWindow window;
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    StubItem *first = addStub(window, QStringLiteral("first"), 0);
+    StubItem *second = addStub(window, QStringLiteral("second"), 300);
+    window.setWindowModified(false);
+    int runs = 0;
+    first->duringWork = [&](StubItem *) {
+        ++runs;
+        window.m_runStopAction->trigger();
+        QVERIFY(!window.m_runAutoAction->isChecked());
+        QCOMPARE(window.statusBarWidget()->currentMessage(), QStringLiteral("Run stopped by user"));
+        // Stop switched Auto run off during the run: the commands are there at once.
+        QVERIFY(window.m_menuRun->actions().contains(window.m_runChangedAction));
+        QVERIFY(window.isWindowModified());
+    };
+    window.scene()->runChangesIfAutoRun();
+    QCOMPARE(runs, 1);
+    QCOMPARE(second->status(), int(StatusToDo));
+    QVERIFY(settings()->value(QStringLiteral("tip_restart_auto_run")).toBool());
+    QVERIFY(window.m_runChangedAction->isEnabled());
+    QVERIFY(!window.m_runStopAction->isEnabled());
+}
+
+void TestMainWindowRun::closeDuringRun()
+{
+    MainWindow window;
+    setAutoRun(window, false);
+    StubItem *first = addStub(window, QStringLiteral("first"), 0);
+    StubItem *second = addStub(window, QStringLiteral("second"), 300);
+    bool refused = false;
+    first->duringWork = [&](StubItem *) { refused = !window.close(); };
+    window.m_runEverythingAction->trigger();
+    QVERIFY(refused);
+    QCOMPARE(second->status(), int(StatusToDo));
+    QVERIFY(window.isVisible());
+    // The close goes ahead from the event loop once the run has ended.
+    QTRY_VERIFY(!window.isVisible());
+    QVERIFY(!settings()->value(QStringLiteral("geometry")).toByteArray().isEmpty());
+}
+
+void TestMainWindowRun::closeStoresWindowState()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("doc.transform"));
+    {
+        MainWindow window;
+        addInput(window.scene());
+        QVERIFY(window.saveAsPath(path));
+        QFile::remove(autoRecoveryFilePath());
+        QVERIFY(QFile(autoRecoveryFilePath()).open(QIODevice::WriteOnly));
+        QVERIFY(window.close());
+    }
+    QVERIFY(!settings()->value(QStringLiteral("geometry")).toByteArray().isEmpty());
+    QVERIFY(!settings()->value(QStringLiteral("window_state")).toByteArray().isEmpty());
+    const QString previous = settings()->previousPath();
+    QCOMPARE(QDir::cleanPath(QDir(Application::programFolder()).absoluteFilePath(previous)), path);
+    QVERIFY(!QFile::exists(autoRecoveryFilePath()));
+}
+
+void TestMainWindowRun::logPaneKeepsLastLines()
+{
+    LogPane pane;
+    pane.resize(400, 200);
+    pane.show();
+    for (int i = 1; i <= 5001; ++i)
+        pane.appendMessage(QStringLiteral("line %1").arg(i));
+    QTextDocument *document = pane.textEdit()->document();
+    QCOMPARE(document->blockCount(), 5000);
+    QCOMPARE(document->firstBlock().text(), QStringLiteral("line 2"));
+    QCOMPARE(document->lastBlock().text(), QStringLiteral("line 5001"));
+    QVERIFY(!document->isUndoAvailable());
+    QScrollBar *bar = pane.textEdit()->verticalScrollBar();
+    bar->setValue(0);
+    pane.appendMessage(QStringLiteral("more"));
+    QCOMPARE(bar->value(), bar->maximum());
+}
+
+void TestMainWindowRun::logPaneButtons()
+{
+    LogPane pane;
+    QVERIFY(!pane.clearButton()->isEnabled());
+    QVERIFY(!pane.selectAllButton()->isEnabled());
+    QVERIFY(!pane.copyButton()->isEnabled());
+    pane.appendMessage(QStringLiteral("Started"));
+    QVERIFY(pane.clearButton()->isEnabled());
+    QVERIFY(pane.selectAllButton()->isEnabled());
+    pane.selectAllButton()->click();
+    QVERIFY(pane.copyButton()->isEnabled());
+    pane.clearButton()->click();
+    QVERIFY(pane.textEdit()->document()->isEmpty());
+    QVERIFY(!pane.clearButton()->isEnabled());
+    QVERIFY(!pane.selectAllButton()->isEnabled());
+    QVERIFY(!pane.copyButton()->isEnabled());
+}
+
+void TestMainWindowRun::runLogsItemLines()
+{
+    MainWindow window;
+    setAutoRun(window, false);
+    StubItem *item = addStub(window, QStringLiteral("a"), 0);
+    window.m_runEverythingAction->trigger();
+    const QString log = window.logPane()->textEdit()->toPlainText();
+    QVERIFY2(log.contains(QStringLiteral("Id=%1").arg(item->id())), qPrintable(log));
+    QVERIFY(log.contains(QStringLiteral("Started: ")));
+    QVERIFY(log.contains(QStringLiteral("Finished: ")));
+    // The run's counts reach the status bar.
+    NodeStatusWidget *counts = window.statusBarWidget()->statusCountsWidget();
+    QVERIFY(!counts->isHidden());
+    QCOMPARE(counts->upToDateLabel->text(), QStringLiteral("1"));
+}
+
+void TestMainWindowRun::statusCounts_data()
+{
+    QTest::addColumn<QList<int>>("counts");
+    QTest::addColumn<QString>("toolTip");
+    QTest::addColumn<QString>("shown");
+    const QString tail = QStringLiteral(".\nClick an icon to select and zoom to items with that status.");
+    QTest::newRow("ok, needs, errors") << QList<int>{3, 1, 0, 2, 0}
+                                       << "Item status: 3 ok, 1 needs update, 2 errors" + tail
+                                       << QStringLiteral("11010");
+    QTest::newRow("need, warning") << QList<int>{0, 2, 1, 0, 0}
+                                   << "Item status: 2 need update, 1 warning" + tail
+                                   << QStringLiteral("01100");
+    QTest::newRow("warnings, error, empty")
+        << QList<int>{0, 0, 2, 1, 4} << "Item status: 2 warnings, 1 error, 4 empty" + tail
+        << QStringLiteral("00111");
+    QTest::newRow("nothing") << QList<int>{0, 0, 0, 0, 0} << "Item status: " + tail
+                             << QStringLiteral("00000");
+}
+
+void TestMainWindowRun::statusCounts()
+{
+    QFETCH(QList<int>, counts);
+    QFETCH(QString, shown);
+    NodeStatusWidget widget;
+    widget.setCounts(5, 0, 0, 0, 0);
+    widget.setCounts(counts[0], counts[1], counts[2], counts[3], counts[4]);
+    if (shown != QStringLiteral("00000"))
+        QTEST(widget.toolTip(), "toolTip");
+    const QList<QPushButton *> buttons = {widget.upToDateButton, widget.needsUpdateButton,
+                                          widget.warningButton, widget.errorButton,
+                                          widget.emptyButton};
+    QString visible;
+    for (QPushButton *button : buttons)
+        visible += button->isHidden() ? QLatin1Char('0') : QLatin1Char('1');
+    QCOMPARE(visible, shown);
+    QCOMPARE(widget.isHidden(), shown == QStringLiteral("00000"));
+    widget.setCounts(1234, 0, 0, 0, 0);
+    QCOMPARE(widget.upToDateLabel->text(), QStringLiteral("1234"));
+}
+
+void TestMainWindowRun::clickingCountSelects()
+{
+    MainWindow window;
+    setAutoRun(window, false);
+    StubItem *good = addStub(window, QStringLiteral("good"), 0);
+    StubItem *bad = addStub(window, QStringLiteral("bad"), 300);
+    bad->failNext = true;
+    window.m_runEverythingAction->trigger();
+    QCOMPARE(bad->status(), int(StatusError));
+    NodeStatusWidget *counts = window.statusBarWidget()->statusCountsWidget();
+    QVERIFY(!counts->errorButton->isHidden());
+    counts->errorButton->click();
+    QCOMPARE(window.scene()->nodes(true), QList<Node *>{bad});
+    counts->upToDateButton->click();
+    QCOMPARE(window.scene()->nodes(true), QList<Node *>{good});
+}
+
+void TestMainWindowRun::memoryLabel_data()
+{
+    QTest::addColumn<QVariant>("limit");
+    QTest::addColumn<double>("used");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("red");
+    QTest::newRow("75 %") << QVariant(4.0) << 3.0 << " Memory usage: 75.0% of 4GB" << true;
+    QTest::newRow("below 75 %") << QVariant(4.0) << 2.9 << " Memory usage: 72.5% of 4GB"
+                                << false;
+    QTest::newRow("tiny") << QVariant(4.0) << 0.001 << " Memory usage: <0.1% of 4GB" << false;
+    QTest::newRow("fractional limit") << QVariant(2.5) << 0.5 << " Memory usage: 20.0% of 2.5GB"
+                                      << false;
+    QTest::newRow("zero limit") << QVariant(0) << 1.0 << " Memory usage: 25.0% of 4GB" << false;
+    QTest::newRow("negative limit") << QVariant(-2) << 1.0 << " Memory usage: 25.0% of 4GB"
+                                    << false;
+    QTest::newRow("text limit") << QVariant(QStringLiteral("lots")) << 1.0
+                                << " Memory usage: 25.0% of 4GB" << false;
+}
+
+void TestMainWindowRun::memoryLabel()
+{
+    QFETCH(QVariant, limit);
+    QFETCH(double, used);
+    QFETCH(bool, red);
+    settings()->setCachedValue(QStringLiteral("max_memory_usage"), limit);
+    setMemoryUsageReader([used]() { return used; });
+    StatusBar bar({}, false, false);
+    bar.updateMemoryUsage();
+    QTEST(bar.memoryLabel()->text(), "text");
+    QCOMPARE(bar.memoryLabel()->styleSheet().contains(QStringLiteral("#fc3300")), red);
+    QVERIFY(bar.memoryLabel()->toolTip().contains(QStringLiteral("memory used of")));
+}
+
+void TestMainWindowRun::progressIcon()
+{
+    QPixmap plain(128, 128);
+    plain.fill(Qt::white);
+    const QImage at37 = MainWindow::progressPixmap(plain, 37).toImage();
+    // 37 % of 128 pixels: the green bar ends at x = 46.
+    const QColor inBar = at37.pixelColor(46, 64);
+    const QColor pastBar = at37.pixelColor(47, 64);
+    QVERIFY2(inBar.green() > inBar.red() + 50, qPrintable(inBar.name()));
+    QVERIFY(qAbs(pastBar.red() - pastBar.green()) < 5);
+    QVERIFY(pastBar.red() < 255);
+    QCOMPARE(MainWindow::progressPixmap(plain, 100).toImage(), plain.toImage());
+    QCOMPARE(MainWindow::progressPixmap(plain, 0).toImage(), plain.toImage());
+}
+
+void TestMainWindowRun::progressShowsAndHides()
+{
+    StatusBar bar({}, false, false);
+    bar.show();
+    bar.setProgress(40);
+    QVERIFY(!bar.progressBar()->isHidden());
+    QVERIFY(!bar.heartBeatLabel()->isHidden());
+    bar.showSelectedCellsSummary(QStringLiteral("Sum: 3"));
+    QVERIFY(bar.memoryLabel()->isHidden());
+    bar.setProgress(100);
+    QVERIFY(bar.heartBeatLabel()->isHidden());
+    QTRY_VERIFY(bar.progressBar()->isHidden());
+    QTRY_VERIFY(!bar.memoryLabel()->isHidden());
+    QVERIFY(!bar.localeLabel()->isHidden());
+    // Every fourth heartbeat phase goes back to the first picture.
+    for (int i = 0; i < 4; ++i)
+        bar.onHeartBeat();
+    QCOMPARE(bar.heartBeatPhase(), 0);
+}
+
+void TestMainWindowRun::titles_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("title");
+    const QString product = QStringLiteral("Quarrow ") + versionText();
+    QTest::newRow("unsaved") << QString() << product;
+    QTest::newRow("saved") << QStringLiteral("/data/sales.transform")
+                           << "sales.transform - " + product;
+    QTest::newRow("folder only") << QStringLiteral("/data/") << product;
+}
+
+void TestMainWindowRun::titles()
+{
+    QFETCH(QString, path);
+    QTEST(MainWindow::windowTitleText(path), "title");
+}
+
+void TestMainWindowRun::unavailableCommandsHidden()
+{
+    MainWindow window;
+    QCOMPARE(window.windowTitle(), QStringLiteral("Quarrow %1[*]").arg(versionText()));
+    QVERIFY(!window.m_editPreferencesAction->isVisible());
+    QVERIFY(window.m_editPreferencesAction->shortcut().isEmpty());
+    QVERIFY(!window.m_helpCheckForUpdatesAction->isVisible());
+    // The web pages have placeholder addresses in this build.
+    QVERIFY(isPlaceholderAddress(webPageAddress(WebPage::FAQ)));
+    QVERIFY(!window.m_helpFAQAction->isVisible());
+    QVERIFY(!window.statusBarWidget()->feedbackButton());
+    QVERIFY(!isPlaceholderAddress(QStringLiteral("https://quarrow.org/faq")));
+    QVERIFY(isPlaceholderAddress(QStringLiteral("help@mail.example.com")));
+}
+
+void TestMainWindowRun::statusMessageStays()
+{
+    MainWindow window;
+    window.onShowStatusBarMessage(QStringLiteral("Loaded 3 rows"));
+    QTest::qWait(2100);
+    QCOMPARE(window.statusBarWidget()->currentMessage(), QStringLiteral("Loaded 3 rows"));
+}
+
+void TestMainWindowRun::recoverySaveWhenDue()
+{
+    MainWindow window;
+    addInput(window.scene());
+    window.setWindowModified(true);
+    const QString path = autoRecoveryFilePath();
+    QVERIFY(!QFile::exists(path));
+    { UndoStep step(QStringLiteral("edit")); }
+    QVERIFY(QFile::exists(path));
+
+    auto overwrite = [&path]() {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("stale");
+    };
+    auto content = [&path]() {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    overwrite();
+    const QDateTime start = QDateTime::currentDateTime();
+    setAutoRecoveryClock([start]() { return start.addSecs(59); });
+    { UndoStep step(QStringLiteral("edit")); }
+    QCOMPARE(content(), QByteArray("stale"));
+    setAutoRecoveryClock([start]() { return start.addSecs(62); });
+    { UndoStep step(QStringLiteral("edit")); }
+    QVERIFY(content().contains("<"));
+
+    // Nothing is written for a document without changes.
+    QFile::remove(path);
+    window.setWindowModified(false);
+    { UndoStep step(QStringLiteral("edit")); }
+    QVERIFY(!QFile::exists(path) || window.isWindowModified());
+}
+
+void TestMainWindowRun::failureSaveWritesAutoRunOff()
+{
+    MainWindow window;
+    QVERIFY(window.isAutoRunChecked());
+    addInput(window.scene());
+    window.setWindowModified(true);
+    QVERIFY(window.saveAutoRecoveryOnFailure());
+    // Written within the last second: not again.
+    QVERIFY(!window.saveAutoRecoveryOnFailure());
+
+    GraphScene scene;
+    QString notes, errorText, messages, locale;
+    BatchSettings batch;
+    bool autoRunOn = true, newer = false, pathsChanged = false;
+    QVERIFY2(loadDocument(autoRecoveryFilePath(), &scene, notes, batch, autoRunOn, errorText,
+                          messages, newer, locale, pathsChanged),
+             qPrintable(errorText));
+    QVERIFY(!autoRunOn);
+    QCOMPARE(scene.nodes(false).size(), 1);
+}
+
+QString TestMainWindowRun::writeOrphan(const QString &name, const QDateTime &modified)
+{
+    GraphScene scene;
+    addInput(&scene);
+    const QString path = QDir(QDir::tempPath()).filePath(name);
+    QString errorText;
+    if (!saveDocument(nullptr, &scene, path, QString(), true, BatchSettings(), errorText))
+        return QString();
+    QFile file(path);
+    if (file.open(QIODevice::ReadWrite))
+        file.setFileTime(modified, QFileDevice::FileModificationTime);
+    return path;
+}
+
+void TestMainWindowRun::orphanOfferedNewestFirst()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString older = writeOrphan(QStringLiteral("QRWAutoRecovery_999999991.transform"),
+                                      now.addSecs(-7200));
+    const QString newer = writeOrphan(QStringLiteral("QRWAutoRecovery_999999992.transform"),
+                                      now.addSecs(-120));
+    QVERIFY(!older.isEmpty() && !newer.isEmpty());
+    s_offerAnswers = {false, true};
+    MainWindow window;
+    QCOMPARE(s_offers.size(), 2);
+    QCOMPARE(s_offers.at(0), QStringLiteral("An automatic recovery file was created 2 minute(s) "
+                                            "ago. Do you wish to open it?"));
+    QVERIFY(s_offers.at(1).contains(QStringLiteral("2 hour(s)")));
+    // The older copy was opened as an unsaved, modified document and taken over.
+    QCOMPARE(window.scene()->nodes(false).size(), 1);
+    QVERIFY(window.documentPath().isEmpty());
+    QVERIFY(window.isWindowModified());
+    QVERIFY(!QFile::exists(older));
+    QVERIFY(QFile::exists(autoRecoveryFilePath()));
+    QVERIFY(QFile::exists(newer));
+}
+
+void TestMainWindowRun::unreadableOrphanKept()
+{
+    const QString path =
+        QDir(QDir::tempPath()).filePath(QStringLiteral("QRWAutoRecovery_999999993.transform"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a document");
+    }
+    s_offerAnswers = {true};
+    MainWindow window;
+    QCOMPARE(s_offers.size(), 1);
+    QCOMPARE(s_documentMessages.size(), 1);
+    QVERIFY(s_documentMessages.first().contains(QDir::toNativeSeparators(path)));
+    QVERIFY(QFile::exists(path));
+    QVERIFY(window.scene()->nodes(false).isEmpty());
+}
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir appFolder;
+    QTemporaryDir tempFolder;
+    s_appFolder = appFolder.path();
+    // Recovery files of other programs' runs must not be offered here.
+    qputenv("TMPDIR", tempFolder.path().toLocal8Bit());
+    QFile ini(appFolder.filePath("quarrow.ini"));
+    if (!ini.open(QIODevice::WriteOnly))
+        return 1;
+    ini.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    Application app(argc, argv, s_appFolder);
+    TestMainWindowRun test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_mainwindowrun.moc"
