@@ -82,6 +82,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // "#" or "=" over the visible canvas previews the data of the item under the cursor.
+    void keyPressEvent(QKeyEvent *event) override;
 
 public:
     // Writes the auto-recovery file of the current document; true when it wrote one.
@@ -447,7 +449,12 @@ private:
     };
     ViewState saveViewState() const;
     void restoreViewState(const ViewState &state);
-    void moveSelectionNotAvailable();
+
+    // --- The canvas: its menus' commands and colours (mainwindow_canvas.cpp) ----------
+    // Gives the canvas view the commands its context and type-ahead menus offer.
+    void installCanvasCommands();
+    // Points an open Find Items window at the current scene.
+    void updateFindDialogScene();
 
     QString m_documentPath;
     QSplitter *m_mainSplitter = nullptr;

@@ -84,16 +84,6 @@ void MainWindow::onAddedTransform(Transform *)
     notAvailableYet(tr("Add transform"));
 }
 
-void MainWindow::onZoomSelected()
-{
-    notAvailableYet(tr("Zoom Selected"));
-}
-
-void MainWindow::onFind()
-{
-    notAvailableYet(tr("Find Items"));
-}
-
 void MainWindow::onHelpIntroVideo()
 {
     notAvailableYet(tr("Introduction video"));
@@ -144,11 +134,6 @@ void MainWindow::onViewTimingProfileToggled(bool)
     notAvailableYet(tr("Timing Profile"));
 }
 
-void MainWindow::onMagnifyUnderCursor(bool)
-{
-    notAvailableYet(tr("Magnify Cursor"));
-}
-
 void MainWindow::onToggleUITheme()
 {
     notAvailableYet(tr("Toggle UI Theme"));
@@ -185,15 +170,6 @@ void MainWindow::onSetFocusToTransformFilter()
     notAvailableYet(tr("Transform filter"));
 }
 
-void MainWindow::moveSelectionNotAvailable()
-{
-    notAvailableYet(tr("Move selection"));
-}
-
-void MainWindow::onCtrlKeyLeft() { moveSelectionNotAvailable(); }
-void MainWindow::onCtrlKeyRight() { moveSelectionNotAvailable(); }
-void MainWindow::onCtrlKeyUp() { moveSelectionNotAvailable(); }
-void MainWindow::onCtrlKeyDown() { moveSelectionNotAvailable(); }
 
 // Notifications with nothing to update until their panes and commands exist.
 void MainWindow::onUpdateRunStatus() {}
@@ -208,4 +184,3 @@ void MainWindow::onHSplitterMoved(int, int) {}
 void MainWindow::onLogPaneSizeChanged() {}
 void MainWindow::onUpdateUITheme() {}
 void MainWindow::onUpdateSelectedDataCellsSummary() {}
-void MainWindow::onFindItemsDialogDestroyed(QObject *) {}
