@@ -9,6 +9,8 @@
 #include "graph/graphscene.h"
 #include "widgets/busycursor.h"
 #include "graph/undohooks.h"
+#include "panes/itempane.h"
+#include "panes/itemwidget.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -118,4 +120,12 @@ void MainWindow::updateFindDialogScene()
     // Undo, redo, New and Open replace the scene: the window searches the current one.
     if (auto *dialog = qobject_cast<FindItemsDialog *>(m_findDialog.data()))
         dialog->setScene(m_scene);
+}
+
+void MainWindow::onAppendToNote(QChar character)
+{
+    // Characters typed on the canvas while one note is selected go to its panel.
+    if (m_itemPane)
+        if (ItemWidget *panel = m_itemPane->itemWidget())
+            panel->appendToNote(character);
 }

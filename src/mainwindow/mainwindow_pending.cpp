@@ -175,7 +175,6 @@ void MainWindow::onSetFocusToTransformFilter()
 void MainWindow::onUpdateRunStatus() {}
 void MainWindow::onNodeCommentChange(Node *) {}
 void MainWindow::onCompletedTransforms() {}
-void MainWindow::onAppendToNote(QChar) {}
 void MainWindow::onMenuActionHovered(QAction *) {}
 void MainWindow::onAutoCheckForUpdates() {}
 void MainWindow::onShowProgress(int) {}
