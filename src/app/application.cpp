@@ -1,5 +1,7 @@
 #include "app/application.h"
 
+#include "app/colors.h"
+
 #include "app/globals.h"
 #include "app/settings.h"
 #include "data/dataset.h"
@@ -59,6 +61,7 @@ Application::Application(int &argc, char **argv, const QString &appFolder)
     else
         m_settings = new Settings();
     Dataset::optimizeFor = m_settings->optimizeFor();
+    m_colors = new Colors();
 
     // Rule-failure tool tips in the data layer name rules through the Verify catalogue.
     Dataset::columnRuleNameFunction = verifyColumnRuleName;
@@ -77,6 +80,8 @@ Application::~Application()
     releaseMemoryReserve();
     delete m_settings;
     m_settings = nullptr;
+    delete m_colors;
+    m_colors = nullptr;
     while (!m_transformPrototypes.isEmpty())
         delete m_transformPrototypes.takeLast();
     removeTemporaryFiles();
@@ -346,4 +351,9 @@ bool Application::hasCommandLineOption(const QStringList &arguments)
             return true;
     }
     return false;
+}
+
+QColor Application::color(int role) const
+{
+    return m_colors ? m_colors->color(role) : QColor();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QColor>
 #include <QDir>
 #include <QFont>
 #include <QList>
@@ -12,6 +13,7 @@
 
 class QTemporaryDir;
 class QTemporaryFile;
+class Colors;
 class Settings;
 class Transform;
 
@@ -47,6 +49,10 @@ public:
 
     // The current settings store; replaced by the two move operations.
     Settings *settings() const { return m_settings; }
+    // The colour schemes of the canvas (owned; made right after the settings store).
+    Colors *colors() const { return m_colors; }
+    // The colour of a CanvasColorRole in the current colour scheme.
+    QColor color(int role) const;
     // True after the store was opened on "quarrow.ini".
     bool moveSettingsToIniFile();
     // Moves the store to the platform store and deletes "quarrow.ini". When the file cannot
@@ -113,6 +119,7 @@ private:
     static QString documentsFolder();
 
     Settings *m_settings = nullptr;
+    Colors *m_colors = nullptr;
     QFont m_defaultFont;
     QList<Transform *> m_transformPrototypes;
     QStringList m_codecNames;

@@ -4,7 +4,7 @@
 #include "app/settings.h"
 #include "data/enumerationsui.h"
 #include "data/paths.h"
-#include "widgets/widgetgeometry.h"
+#include "widgets/widgetutils.h"
 #include "widgets/widgetutils.h"
 
 #include <QComboBox>

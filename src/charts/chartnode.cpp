@@ -8,7 +8,8 @@
 #include "data/enumerationsui.h"
 #include "data/numbertext.h"
 #include "data/textutils.h"
-#include "graph/canvascolors.h"
+#include "app/colors.h"
+#include "widgets/widgetutils.h"
 #include "graph/graphscene.h"
 #include "graph/runstate.h"
 
@@ -88,8 +89,8 @@ QColor roleColor(const Node *node, int role, bool active)
 {
     if (GraphScene *s = node->graphScene())
         return s->themeColor(role, active);
-    const QColor c = applicationCanvasColors()->color(role);
-    return active ? c : lightenCanvasColor(c);
+    const QColor c = applicationColors()->color(role);
+    return active ? c : lightenColor(c);
 }
 
 QStringList preferredDateFormats()
@@ -575,17 +576,17 @@ QString ChartNode::locationText() const
 
 QColor ChartNode::borderColor(bool active) const
 {
-    return roleColor(this, CanvasOutputBorder, active);
+    return roleColor(this, RoleOutputBorder, active);
 }
 
 QColor ChartNode::boxColor(bool active) const
 {
-    return roleColor(this, CanvasOutputBox, active);
+    return roleColor(this, RoleOutputBox, active);
 }
 
 QColor ChartNode::textColor(bool active) const
 {
-    return roleColor(this, CanvasOutputText, active);
+    return roleColor(this, RoleOutputText, active);
 }
 
 void ChartNode::setStatus(int status, bool propagate)

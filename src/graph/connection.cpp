@@ -1,6 +1,7 @@
 #include "graph/connection.h"
 
-#include "graph/canvascolors.h"
+#include "app/colors.h"
+#include "widgets/widgetutils.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
 
@@ -33,15 +34,15 @@ GraphScene* sceneOf(const QGraphicsItem* item)
 QColor arrowColour(const QGraphicsItem* item, bool strong)
 {
     if (GraphScene* s = sceneOf(item))
-        return s->themeColor(CanvasArrow, strong);
-    const QColor c = applicationCanvasColors()->color(CanvasArrow);
-    return strong ? c : lightenCanvasColor(c);
+        return s->themeColor(RoleArrow, strong);
+    const QColor c = applicationColors()->color(RoleArrow);
+    return strong ? c : lightenColor(c);
 }
 
 double thickness(const QGraphicsItem* item)
 {
     GraphScene* s = sceneOf(item);
-    return s ? s->connectionThickness() : applicationCanvasColors()->connectionThickness();
+    return s ? s->connectionThickness() : applicationColors()->connectionThickness();
 }
 
 } // namespace

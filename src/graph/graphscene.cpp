@@ -1,7 +1,8 @@
 #include "graph/graphscene.h"
 
 #include "data/numbertext.h"
-#include "graph/canvascolors.h"
+#include "app/colors.h"
+#include "widgets/widgetutils.h"
 #include "graph/connection.h"
 #include "graph/node.h"
 #include "graph/overlayitems.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QPalette>
 #include <QSignalBlocker>
+#include <QTextDocumentFragment>
 
 #include <algorithm>
 
@@ -53,14 +55,14 @@ void GraphScene::deleteAllItems()
     update();
 }
 
-void GraphScene::setColors(CanvasColors* colors)
+void GraphScene::setColors(Colors* colors)
 {
     m_colors = colors;
 }
 
-CanvasColors* GraphScene::colors() const
+Colors* GraphScene::colors() const
 {
-    return m_colors ? m_colors : applicationCanvasColors();
+    return m_colors ? m_colors : applicationColors();
 }
 
 void GraphScene::updateSceneRect()
@@ -182,7 +184,7 @@ void GraphScene::startConnecting(Node* from)
     cancelConnecting();
     const QRectF b = from->boundingRect();
     const QPointF start = from->mapToScene(QPointF(b.right(), b.center().y()));
-    m_connectionGuide = new ConnectionGuide(QLineF(start, start), colors()->color(CanvasArrow),
+    m_connectionGuide = new ConnectionGuide(QLineF(start, start), colors()->color(RoleArrow),
                                             connectionThickness() + 2);
     addItem(m_connectionGuide);
     m_connectFrom = from;
@@ -222,8 +224,9 @@ QList<Node*> GraphScene::findItems(const QStringList& words, bool matchAll, bool
                                || (t == ChartItemType && charts) || (t == NoteItemType && notes);
         if (!kindAsked)
             continue;
-        QStringList optionNames;
-        bool optionNamesRead = false;
+        // The option rows as Details shows them: each label with its value as plain text.
+        QStringList optionTexts;
+        bool optionTextsRead = false;
         auto matches = [&](const QString& word) {
             if (inNames && n->label().contains(word, cs))
                 return true;
@@ -232,18 +235,23 @@ QList<Node*> GraphScene::findItems(const QStringList& words, bool matchAll, bool
             if (inComments && n->comment().contains(word, cs))
                 return true;
             if (inOptions) {
-                if (!optionNamesRead) {
-                    optionNames = n->propertyNames();
-                    optionNamesRead = true;
+                if (!optionTextsRead) {
+                    for (const PropertyRow& row : n->propertyRows(false)) {
+                        optionTexts.append(row.name);
+                        optionTexts.append(
+                            QTextDocumentFragment::fromHtml(row.value).toPlainText());
+                    }
+                    optionTextsRead = true;
                 }
-                for (const QString& name : qAsConst(optionNames)) {
-                    if (name.contains(word, cs))
+                for (const QString& text : qAsConst(optionTexts)) {
+                    if (text.contains(word, cs))
                         return true;
                 }
             }
-            if (inColumnNames && n->dataset()->headerContains(word, cs))
+            const Dataset* data = n->dataset();
+            if (inColumnNames && data && data->headerContains(word, cs))
                 return true;
-            return inData && n->dataset()->contains(word, cs);
+            return inData && data && data->contains(word, cs);
         };
         bool isFound = matchAll;
         for (const QString& word : words) {
@@ -269,7 +277,7 @@ QList<Node*> GraphScene::findItems(const QStringList& words, bool matchAll, bool
 QColor GraphScene::themeColor(int role, bool strong) const
 {
     const QColor c = colors()->color(role);
-    return strong ? c : lightenCanvasColor(c);
+    return strong ? c : lightenColor(c);
 }
 
 double GraphScene::connectionThickness() const
@@ -284,7 +292,7 @@ int GraphScene::gradientEffect() const
 
 QColor GraphScene::selectionColor() const
 {
-    const QColor c = colors()->color(CanvasSelection);
+    const QColor c = colors()->color(RoleSelection);
     return c.isValid() ? c : QGuiApplication::palette().color(QPalette::Highlight);
 }
 

@@ -12,7 +12,7 @@
 #include <QString>
 #include <QStringList>
 
-class CanvasColors;
+class Colors;
 class Connection;
 class ConnectionGuide;
 class Node;
@@ -33,8 +33,8 @@ public:
     // first.
     void deleteAllItems();
     // Colours of this scene only (not owned); null means the program-wide colours.
-    void setColors(CanvasColors* colors);
-    CanvasColors* colors() const;
+    void setColors(Colors* colors);
+    Colors* colors() const;
     bool isBusy() const { return m_busy; }
     bool snapToGrid() const { return m_snapToGrid; }
     void setSnapToGrid(bool on) { m_snapToGrid = on; }
@@ -123,6 +123,13 @@ public:
     // copies; makes no connections.
     void duplicateNodes(const QList<Node*>& items, QHash<Node*, Node*>& copies);
 
+    // --- Keyboard neighbours (graphscene_navigation.cpp) -------------------------------
+    // The item's previous or next sibling when it has upstream items; otherwise the root
+    // item before or after it in canvas order (by y, then x). Null at either end, for an
+    // item that is not a root, and with fewer than two roots.
+    virtual Node* previousNode(Node* item) const;
+    virtual Node* nextNode(Node* item) const;
+
     // --- Colours ----------------------------------------------------------------------
     // A role's colour; lightened unless strong.
     QColor themeColor(int role, bool strong) const;
@@ -194,7 +201,7 @@ private:
     int m_doneCount = 0;
     bool m_snapToGrid = true;
     QString m_undoHint;
-    CanvasColors* m_colors = nullptr;
+    Colors* m_colors = nullptr;
     bool m_doubleClickPending = false;
     bool m_requiresInputs = false;
 };

@@ -11,8 +11,10 @@
 #include <QElapsedTimer>
 #include <QGraphicsObject>
 #include <QHash>
+#include <QLinearGradient>
 #include <QList>
 #include <QMap>
+#include <QPixmap>
 #include <QPointF>
 #include <QSet>
 #include <QStringList>
@@ -27,6 +29,7 @@ class GraphScene;
 class Node;
 class NoteNode;
 class QGraphicsDropShadowEffect;
+class QPainter;
 class TimingBar;
 class TransformNode;
 
@@ -78,6 +81,12 @@ QString createdByComment();
 // Canvas orders. Items whose main coordinate differs by less than 1 (transitively, as
 // neighbours in a sorted run) form one group ordered by the other coordinate; the sorts are
 // stable so equal items keep their list order.
+// Draws a NodeStatusIcon into the rectangle: a coloured disc with a white glyph. An unknown
+// icon draws nothing. The painter's state is kept.
+void statusIconPainter(QPainter* painter, const QRectF& rect, int icon);
+// A size by size pixmap, transparent, with the icon drawn over all of it.
+QPixmap nodeStatusPixmap(int icon, int size);
+
 void sortByXThenY(QList<Node*>& nodes);
 void sortByY(QList<Node*>& nodes);
 void sortByYThenX(QList<Node*>& nodes);
@@ -278,6 +287,12 @@ public:
     virtual QString statusText() const = 0;
     // Reconnect column options by remembered names; nothing here.
     virtual void reconnectColumns();
+
+    // The vertical box gradient of a fill colour at an effect strength (1 to 10): lighter
+    // upper half, darker lower half, a sharp step in the middle.
+    static QLinearGradient boxGradient(const QColor& fill, int effect, const QRectF& box);
+    // The title's lines: split before the first "[" (not at the start), else one line.
+    static QStringList titleLines(const QString& label);
 
     // --- Qt overrides -----------------------------------------------------------------
     QRectF boundingRect() const override;

@@ -3,7 +3,7 @@
 #include "graph/node.h"
 
 #include "app/settings.h"
-#include "graph/canvascolors.h"
+#include "app/colors.h"
 #include "graph/connection.h"
 #include "graph/graphscene.h"
 #include "graph/memorylimit.h"

@@ -1,6 +1,6 @@
 #include "graph/overlayitems.h"
 
-#include "graph/canvascolors.h"
+#include "app/colors.h"
 #include "graph/connection.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
@@ -27,15 +27,15 @@ void TimingBar::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidge
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
     GraphScene* s = m_node->graphScene();
-    CanvasColors* colours = applicationCanvasColors();
+    Colors* colours = applicationColors();
     QPen pen = painter->pen();
     pen.setJoinStyle(Qt::MiterJoin);
-    pen.setColor(s ? s->themeColor(CanvasArrow, true) : colours->color(CanvasArrow));
+    pen.setColor(s ? s->themeColor(RoleArrow, true) : colours->color(RoleArrow));
     pen.setWidthF(0);
     painter->setPen(pen);
     const QRectF r = boundingRect();
-    painter->setBrush(s ? s->themeColor(CanvasBackground, true)
-                        : colours->color(CanvasBackground));
+    painter->setBrush(s ? s->themeColor(RoleBackground, true)
+                        : colours->color(RoleBackground));
     painter->drawRect(r);
     QRectF bar = r;
     bar.setWidth(r.width() * m_fraction);

@@ -2,7 +2,8 @@
 
 #include "app/settings.h"
 #include "data/numbertext.h"
-#include "graph/canvascolors.h"
+#include "app/colors.h"
+#include "widgets/widgetutils.h"
 #include "graph/connection.h"
 #include "graph/graphscene.h"
 #include "graph/runstate.h"
@@ -20,8 +21,8 @@ QColor roleColor(const Node* node, int role, bool active)
 {
     if (GraphScene* s = node->graphScene())
         return s->themeColor(role, active);
-    const QColor c = applicationCanvasColors()->color(role);
-    return active ? c : lightenCanvasColor(c);
+    const QColor c = applicationColors()->color(role);
+    return active ? c : lightenColor(c);
 }
 
 bool isLight(const QColor& color)
@@ -131,17 +132,17 @@ QString TransformNode::name() const
 
 QColor TransformNode::borderColor(bool active) const
 {
-    return roleColor(this, CanvasTransformBorder, active);
+    return roleColor(this, RoleTransformBorder, active);
 }
 
 QColor TransformNode::boxColor(bool active) const
 {
-    return roleColor(this, CanvasTransformBox, active);
+    return roleColor(this, RoleTransformBox, active);
 }
 
 QColor TransformNode::textColor(bool active) const
 {
-    return roleColor(this, CanvasTransformText, active);
+    return roleColor(this, RoleTransformText, active);
 }
 
 void TransformNode::removeConnection(Connection* connection)

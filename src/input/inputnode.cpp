@@ -4,7 +4,8 @@
 #include "app/optiondefaults.h"
 #include "app/settings.h"
 #include "data/paths.h"
-#include "graph/canvascolors.h"
+#include "app/colors.h"
+#include "widgets/widgetutils.h"
 #include "graph/graphscene.h"
 
 #include <QDir>
@@ -20,8 +21,8 @@ QColor roleColor(const Node* node, int role, bool active)
 {
     if (GraphScene* s = node->graphScene())
         return s->themeColor(role, active);
-    const QColor c = applicationCanvasColors()->color(role);
-    return active ? c : lightenCanvasColor(c);
+    const QColor c = applicationColors()->color(role);
+    return active ? c : lightenColor(c);
 }
 
 InputOptions newInputOptions(int header, const QString& metaText)
@@ -140,17 +141,17 @@ Node* InputNode::clone()
 
 QColor InputNode::borderColor(bool active) const
 {
-    return roleColor(this, CanvasInputBorder, active);
+    return roleColor(this, RoleInputBorder, active);
 }
 
 QColor InputNode::boxColor(bool active) const
 {
-    return roleColor(this, CanvasInputBox, active);
+    return roleColor(this, RoleInputBox, active);
 }
 
 QColor InputNode::textColor(bool active) const
 {
-    return roleColor(this, CanvasInputText, active);
+    return roleColor(this, RoleInputText, active);
 }
 
 void InputNode::connectToScene(QObject* scene)

@@ -18,7 +18,7 @@
 #include "widgets/helptopics.h"
 #include "widgets/logresultswidget.h"
 #include "widgets/tablewidget.h"
-#include "widgets/widgetgeometry.h"
+#include "widgets/widgetutils.h"
 #include "widgets/widgetutils.h"
 
 #include <QCheckBox>

@@ -6,7 +6,7 @@
 #include "mainwindow/mainwindow.h"
 #include "widgets/helptopics.h"
 #include "widgets/logresultswidget.h"
-#include "widgets/widgetgeometry.h"
+#include "widgets/widgetutils.h"
 
 #include <QApplication>
 #include <QCheckBox>

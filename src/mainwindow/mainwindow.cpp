@@ -8,7 +8,6 @@
 #include "app/settings.h"
 #include "data/dataset.h"
 #include "document/autorecovery.h"
-#include "graph/canvascolors.h"
 #include "graph/graphpane.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
@@ -276,7 +275,6 @@ void MainWindow::buildPanes()
     m_actionPane->setMinimumWidth(100);
 
     m_scene = new GraphScene(this);
-    m_scene->setBackgroundBrush(applicationCanvasColors()->color(CanvasBackground));
 
     m_centerSplitter = new QSplitter(Qt::Vertical, m_mainSplitter);
     m_centerSplitter->setObjectName(QStringLiteral("centerSplitter"));
@@ -435,7 +433,7 @@ void MainWindow::connectPanes()
     connectItemPane();
     connect(m_graphPane, &GraphPane::zoomButtonClicked, this, &MainWindow::onZoomButtonClicked);
     connect(m_graphPane, &GraphPane::typedCharInNote, this, &MainWindow::onAppendToNote);
-    connect(m_graphPane, &GraphPane::zoomChanged, this, &MainWindow::onZoomButtonClicked);
+    installCanvasCommands();
     connect(qApp, &QGuiApplication::screenAdded, this, &MainWindow::onEnableTwoScreenMode);
     connect(qApp, &QGuiApplication::screenRemoved, this, &MainWindow::onEnableTwoScreenMode);
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,

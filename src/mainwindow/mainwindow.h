@@ -84,6 +84,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // "#" or "=" over the visible canvas previews the data of the item under the cursor.
+    void keyPressEvent(QKeyEvent *event) override;
 
 public:
     // Writes the auto-recovery file of the current document; true when it wrote one.
@@ -495,7 +497,6 @@ private:
     };
     ViewState saveViewState() const;
     void restoreViewState(const ViewState &state);
-    void moveSelectionNotAvailable();
     // Running (mainwindow_run.cpp): one run with the stop request cleared before and after.
     void runScene(int mode);
     // The Run menu and toolbar for Auto run on (Auto run, Stop) or off (the three run
@@ -516,6 +517,12 @@ private:
     // Set on the failure path: the recovery copy stays for the next start. Otherwise a window
     // that goes without a close (the program ending another way) removes it.
     bool m_keepRecoveryFile = false;
+
+    // --- The canvas: its menus' commands and colours (mainwindow_canvas.cpp) ----------
+    // Gives the canvas view the commands its context and type-ahead menus offer.
+    void installCanvasCommands();
+    // Points an open Find Items window at the current scene.
+    void updateFindDialogScene();
 
     QString m_documentPath;
     QSplitter *m_mainSplitter = nullptr;

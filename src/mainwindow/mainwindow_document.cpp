@@ -662,6 +662,7 @@ void MainWindow::activateScene()
         delete m_scene;
     m_scene = next;
     m_scene->clearSelection();
+    updateFindDialogScene();
     if (m_graphPane) {
         m_graphPane->setScene(m_scene);
         connectSceneSignals();

@@ -136,7 +136,7 @@ MainWindow::ViewState MainWindow::saveViewState() const
     ViewState state;
     if (!m_graphPane)
         return state;
-    state.autoFit = m_graphPane->autoFit();
+    state.autoFit = m_graphPane->isAutoZoom();
     state.transform = m_graphPane->transform();
     state.centre = m_graphPane->mapToScene(m_graphPane->viewport()->rect().center());
     return state;
@@ -147,7 +147,7 @@ void MainWindow::restoreViewState(const ViewState &state)
     // A view that the user zoomed stays where it was instead of jumping to the new scene.
     if (!m_graphPane || state.autoFit)
         return;
-    m_graphPane->setAutoFit(false);
+    m_graphPane->setAutoZoom(false);
     m_graphPane->setTransform(state.transform);
     m_graphPane->centerOn(state.centre);
 }
@@ -233,7 +233,7 @@ void MainWindow::onNodesChanged()
 
 void MainWindow::onNodesPosChanged()
 {
-    if (m_graphPane && m_graphPane->autoFit())
+    if (m_graphPane && m_graphPane->isAutoZoom())
         m_graphPane->onZoomToFit();
     setWindowModified(true);
 }

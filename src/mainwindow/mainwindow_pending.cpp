@@ -69,16 +69,6 @@ void MainWindow::onAddedTransform(Transform *)
     notAvailableYet(tr("Add transform"));
 }
 
-void MainWindow::onZoomSelected()
-{
-    notAvailableYet(tr("Zoom Selected"));
-}
-
-void MainWindow::onFind()
-{
-    notAvailableYet(tr("Find Items"));
-}
-
 void MainWindow::onHelpCheckForUpdates()
 {
     notAvailableYet(tr("Check For Updates"));
@@ -97,11 +87,6 @@ void MainWindow::onViewNodeSummary()
 void MainWindow::onViewTimingProfileToggled(bool)
 {
     notAvailableYet(tr("Timing Profile"));
-}
-
-void MainWindow::onMagnifyUnderCursor(bool)
-{
-    notAvailableYet(tr("Magnify Cursor"));
 }
 
 void MainWindow::onToggleUITheme()
@@ -135,23 +120,12 @@ void MainWindow::onSetFocusToTransformFilter()
     notAvailableYet(tr("Transform filter"));
 }
 
-void MainWindow::moveSelectionNotAvailable()
-{
-    notAvailableYet(tr("Move selection"));
-}
-
-void MainWindow::onCtrlKeyLeft() { moveSelectionNotAvailable(); }
-void MainWindow::onCtrlKeyRight() { moveSelectionNotAvailable(); }
-void MainWindow::onCtrlKeyUp() { moveSelectionNotAvailable(); }
-void MainWindow::onCtrlKeyDown() { moveSelectionNotAvailable(); }
 
 // Notifications with nothing to update until their panes and commands exist.
 void MainWindow::onNodeCommentChange(Node *) {}
-void MainWindow::onAppendToNote(QChar) {}
 void MainWindow::onMenuActionHovered(QAction *) {}
 void MainWindow::onAutoCheckForUpdates() {}
 void MainWindow::onItemPaneClosed() {}
 void MainWindow::onHSplitterMoved(int, int) {}
 void MainWindow::onLogPaneSizeChanged() {}
 void MainWindow::onUpdateUITheme() {}
-void MainWindow::onFindItemsDialogDestroyed(QObject *) {}

@@ -43,20 +43,20 @@ void MainWindow::onFileExitAction()
 
 void MainWindow::onZoomToFitToggled(bool checked)
 {
-    if (m_graphPane && checked != m_graphPane->autoFit())
-        m_graphPane->setAutoFit(checked);
+    if (m_graphPane && checked != m_graphPane->isAutoZoom())
+        m_graphPane->setAutoZoom(checked);
 }
 
 void MainWindow::onZoomIn()
 {
     if (m_graphPane)
-        m_graphPane->zoomBy(1.25);
+        m_graphPane->onZoomIn();
 }
 
 void MainWindow::onZoomOut()
 {
     if (m_graphPane)
-        m_graphPane->zoomBy(0.8);
+        m_graphPane->onZoomOut();
 }
 
 void MainWindow::onZoomButtonClicked()
@@ -66,7 +66,7 @@ void MainWindow::onZoomButtonClicked()
         return;
     m_viewZoomInAction->setEnabled(m_graphPane->canZoomIn());
     m_viewZoomOutAction->setEnabled(m_graphPane->canZoomOut());
-    m_viewZoomFitAction->setChecked(m_graphPane->autoFit());
+    m_viewZoomFitAction->setChecked(m_graphPane->isAutoZoom());
 }
 
 void MainWindow::onCenterPaneFocus()

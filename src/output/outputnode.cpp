@@ -4,7 +4,8 @@
 #include "app/settings.h"
 #include "data/fileformat.h"
 #include "data/paths.h"
-#include "graph/canvascolors.h"
+#include "app/colors.h"
+#include "widgets/widgetutils.h"
 #include "graph/graphscene.h"
 
 #include <QDir>
@@ -29,8 +30,8 @@ QColor roleColor(const Node *node, int role, bool active)
 {
     if (GraphScene *s = node->graphScene())
         return s->themeColor(role, active);
-    const QColor c = applicationCanvasColors()->color(role);
-    return active ? c : lightenCanvasColor(c);
+    const QColor c = applicationColors()->color(role);
+    return active ? c : lightenColor(c);
 }
 
 // Hash keys in a fixed order, so that equal hashes give equal state values.
@@ -319,17 +320,17 @@ QString OutputNode::helpTopic() const
 
 QColor OutputNode::boxColor(bool active) const
 {
-    return roleColor(this, CanvasOutputBox, active);
+    return roleColor(this, RoleOutputBox, active);
 }
 
 QColor OutputNode::borderColor(bool active) const
 {
-    return roleColor(this, CanvasOutputBorder, active);
+    return roleColor(this, RoleOutputBorder, active);
 }
 
 QColor OutputNode::textColor(bool active) const
 {
-    return roleColor(this, CanvasOutputText, active);
+    return roleColor(this, RoleOutputText, active);
 }
 
 bool OutputNode::isReadyToProcess() const

@@ -6,9 +6,17 @@
 #include "widgets/mousewheeleventfilter.h"
 
 #include <QFile>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QMimeData>
 #include <QPainter>
 #include <QTextDocument>
+#include <QScreen>
+#include <QTableWidget>
 #include <QWidget>
+
+#include <algorithm>
+#include <cmath>
 
 static void initWidgetIconResources();
 
@@ -16,9 +24,10 @@ namespace
 {
 QString themedPath(const QString &fileName)
 {
-    return QStringLiteral(":/icons/%1/%2")
-        .arg(isDarkUiTheme() ? QStringLiteral("dark") : QStringLiteral("light"), fileName);
+    return themedIconPath(fileName);
 }
+
+const double FullTurn = 6.2824;
 } // namespace
 
 // The icons live in the static library; their resource must be registered by name, outside
@@ -47,10 +56,35 @@ bool isDarkUiTheme()
     return effectiveUiTheme() == UiThemeDark;
 }
 
+bool osSupportsDarkTheme()
+{
+    return true;
+}
+
+QString themedIconPath(const QString &fileName)
+{
+    return QStringLiteral(":/icons/%1/%2")
+        .arg(isDarkUiTheme() ? QStringLiteral("dark") : QStringLiteral("light"), fileName);
+}
+
 QIcon themedIcon(const QString &fileName)
 {
     const QPixmap pixmap = themedPixmap(fileName);
-    return pixmap.isNull() ? QIcon() : QIcon(pixmap);
+    if (pixmap.isNull())
+        return QIcon();
+    QIcon icon;
+    icon.addPixmap(pixmap, QIcon::Normal, QIcon::Off);
+    if (isDarkUiTheme()) {
+        // Qt's derived disabled look is too bright on a dark background.
+        QPixmap disabled = pixmap;
+        QPainter painter(&disabled);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+        painter.fillRect(QRectF(QPointF(0, 0), QSizeF(disabled.size())),
+                         QColor(48, 47, 47, 128));
+        painter.end();
+        icon.addPixmap(disabled, QIcon::Disabled, QIcon::Off);
+    }
+    return icon;
 }
 
 QPixmap themedPixmap(const QString &fileName)
@@ -69,7 +103,137 @@ QPixmap themedPixmap(const QString &fileName)
 
 bool isLightColor(const QColor &color)
 {
-    return color.lightnessF() >= 0.5;
+    return 299 * color.red() + 587 * color.green() + 114 * color.blue() > 127999;
+}
+
+QColor contrastColor(const QColor &background, bool grey)
+{
+    if (isLightColor(background))
+        return grey ? QColor(64, 64, 64) : QColor(0, 0, 0);
+    return grey ? QColor(208, 208, 208) : QColor(255, 255, 255);
+}
+
+QColor lightenColor(const QColor &color)
+{
+    auto lighten = [](int c) { return std::min(255 - int((255 - c) * 0.7), c + 30); };
+    return QColor(lighten(color.red()), lighten(color.green()), lighten(color.blue()),
+                  color.alpha());
+}
+
+double wrapAngle(double radians)
+{
+    if (!std::isfinite(radians))
+        return 0.0;
+    double angle = std::fmod(radians, FullTurn);
+    if (angle < 0)
+        angle += FullTurn;
+    // fmod of a tiny negative angle plus a turn can round up to the turn itself.
+    return angle >= FullTurn ? 0.0 : angle;
+}
+
+void saveWidgetGeometry(const QWidget *widget, const QString &key)
+{
+    Settings *store = settings();
+    if (!widget || !store)
+        return;
+    store->setValue(key, widget->saveGeometry());
+}
+
+bool restoreWidgetGeometry(QWidget *widget, const QString &key, bool fitWhenMissing)
+{
+    if (!widget)
+        return false;
+    Settings *store = settings();
+    if (fitWhenMissing && (!store || store->value(key).toByteArray().isEmpty())) {
+        widget->adjustSize();
+        return false;
+    }
+    const bool restored = store && widget->restoreGeometry(store->value(key).toByteArray());
+    QScreen *screen = widget->screen();
+    if (!screen)
+        return restored;
+    const QRect area = screen->availableGeometry();
+    QRect g = widget->geometry();
+    if (area.contains(g))
+        return restored;
+    widget->setMaximumSize(int(0.95 * area.width()), int(0.95 * area.height()));
+    g = widget->geometry();
+    const int x = area.left() + (area.right() - g.right() + g.left() - area.left()) / 2;
+    const int y = area.top() + (area.bottom() - g.bottom() + g.top() - area.top()) / 2;
+    widget->move(x, y);
+    return restored;
+}
+
+void fitColumnWidths(QTableWidget *table, int rows)
+{
+    if (!table)
+        return;
+    const QFontMetrics metrics(table->font());
+    const int measured = std::min(std::max(rows, 0), table->rowCount());
+    for (int column = 0; column < table->columnCount(); ++column) {
+        QStringList texts;
+        if (QTableWidgetItem *header = table->horizontalHeaderItem(column))
+            texts.append(header->text());
+        for (int row = 0; row < measured; ++row)
+            if (QTableWidgetItem *item = table->item(row, column))
+                texts.append(item->text());
+        int width = 30;
+        for (const QString &text : texts) {
+            const int w = int((metrics.horizontalAdvance(text) + 16) * 1.1);
+            width = std::min(std::max(width, w), 300);
+        }
+        table->horizontalHeader()->resizeSection(column, width);
+    }
+}
+
+QString mimeDataText(const QMimeData *data)
+{
+    if (!data)
+        return QString();
+    const QString csv = QStringLiteral("text/csv");
+    if (data->hasFormat(csv))
+        return QString::fromUtf8(data->data(csv));
+    if (data->hasText())
+        return data->text();
+    return QString();
+}
+
+QFont placeholderFont(const QWidget *widget)
+{
+    QFont font = widget ? widget->font() : QFont();
+    if (font.pointSizeF() > 0 && font.pointSizeF() < 12)
+        font.setPointSize(12);
+    return font;
+}
+
+void paintPlaceholderText(QWidget *widget, const QString &text, bool box)
+{
+    if (!widget || text.isEmpty())
+        return;
+    QPainter painter(widget);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.resetTransform();
+    painter.setFont(placeholderFont(widget));
+    const QRect rect = widget->rect();
+    if (box) {
+        const QFontMetrics metrics(painter.font());
+        const int h = metrics.height();
+        const int w = int(metrics.horizontalAdvance(text) + 0.4 * h);
+        const int boxHeight = int(1.4 * h);
+        const QPoint centre = rect.center();
+        QColor fill(Qt::lightGray);
+        fill.setAlpha(200);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRect(centre.x() - w / 2, centre.y() - boxHeight / 2, w,
+                                      boxHeight),
+                                boxHeight / 3, boxHeight / 3, Qt::AbsoluteSize);
+    }
+    painter.setPen(QColor(Qt::darkGray));
+    const int dx = int(0.1 * rect.width());
+    const int dy = int(0.1 * rect.height());
+    painter.drawText(rect.adjusted(dx, dy, -dx, -dy),
+                     Qt::AlignCenter | Qt::TextWordWrap, text);
 }
 
 void paintHighlightBorder(QWidget *widget)

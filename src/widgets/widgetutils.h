@@ -4,11 +4,15 @@
 // the wheel guard of combo and spin boxes.
 
 #include <QColor>
+#include <QByteArray>
 #include <QIcon>
 #include <QPixmap>
+#include <QFont>
 #include <QString>
 
+class QMimeData;
 class QObject;
+class QTableWidget;
 class QWidget;
 
 // The colour that marks missing or unfinished input (#fc3300).
@@ -28,9 +32,43 @@ QPixmap themedPixmap(const QString &fileName);
 // A tool tip that shows `text` as it stands: cell text holding markup is escaped and line
 // breaks and spaces are kept. Empty for an empty text.
 QString plainTextToolTip(const QString &text);
-// True when the colour is light enough to take dark text (perceived lightness at least
-// half).
+// True when the desktop can switch between light and dark (always on Linux).
+bool osSupportsDarkTheme();
+// ":/icons/dark/NAME" in the dark theme in force, else ":/icons/light/NAME".
+QString themedIconPath(const QString &fileName);
+
+// True when 299 red + 587 green + 114 blue exceeds 127999 (a colour that takes dark text).
 bool isLightColor(const QColor &color);
+// Opaque text colour for the background: white (with `grey`: 208, 208, 208) on a dark
+// background, black (with `grey`: 64, 64, 64) on a light one.
+QColor contrastColor(const QColor &background, bool grey = false);
+// Each of red, green and blue c becomes min(255 - int((255 - c) * 0.7), c + 30); alpha kept.
+QColor lightenColor(const QColor &color);
+// The angle brought into [0, 6.2824) by whole turns of 6.2824 (the turn the connection
+// geometry uses throughout).
+double wrapAngle(double radians);
+
+// Stores QWidget::saveGeometry of the widget under the settings key.
+void saveWidgetGeometry(const QWidget *widget, const QString &key);
+// Restores the geometry stored under the key and keeps the widget on its screen: a widget
+// reaching past the available area gets 95% of it as maximum size and is centred in it.
+// With fitWhenMissing and nothing stored, only adjusts the widget to its contents. A null
+// widget is left alone. True when a stored geometry was restored.
+bool restoreWidgetGeometry(QWidget *widget, const QString &key, bool fitWhenMissing = false);
+// Sets every column of the table to the width of its header and first `rows` texts: each
+// text measures int((advance + 16) * 1.1), the column takes the widest within 30 to 300.
+void fitColumnWidths(QTableWidget *table, int rows);
+
+// The text to paste from clipboard data: its "text/csv" form (read as UTF-8) when it has
+// one, else its plain text; empty for null data.
+QString mimeDataText(const QMimeData *data);
+
+// The widget's font raised to 12 points when it is smaller.
+QFont placeholderFont(const QWidget *widget);
+// Paints a hint centred in an empty widget (dark grey, word-wrapped within 80% of the
+// widget), over a rounded light-grey box when `box` is set. An empty text paints nothing.
+// Call from the widget's paintEvent (for a scroll area, with its viewport).
+void paintPlaceholderText(QWidget *widget, const QString &text, bool box);
 
 // Draws the 1-pixel red frame of unfinished input just inside the widget (its rectangle
 // shrunk by 2 pixels on every side). Call at the end of the widget's paintEvent.

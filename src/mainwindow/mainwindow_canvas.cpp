@@ -1,0 +1,131 @@
+#include "mainwindow/mainwindow.h"
+
+// The canvas commands of the window: zoom to the selection, the magnifier, moving the
+// selection with Ctrl and the arrow keys, the quick data preview and the commands that the
+// canvas menus offer.
+
+#include "graph/finditemsdialog.h"
+#include "graph/graphpane.h"
+#include "graph/graphscene.h"
+#include "widgets/busycursor.h"
+#include "graph/undohooks.h"
+#include "panes/itempane.h"
+#include "panes/itemwidget.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QSignalBlocker>
+
+void MainWindow::onZoomSelected()
+{
+    if (m_graphPane && m_scene && !m_scene->isBusy())
+        m_graphPane->zoomSelected();
+}
+
+void MainWindow::onMagnifyUnderCursor(bool on)
+{
+    if (m_graphPane)
+        m_graphPane->onMagnifyUnderCursor(on);
+}
+
+void MainWindow::onCtrlKeyLeft()
+{
+    if (m_graphPane)
+        m_graphPane->selectFirstUpstream();
+}
+
+void MainWindow::onCtrlKeyRight()
+{
+    if (m_graphPane)
+        m_graphPane->selectFirstDownstream();
+}
+
+void MainWindow::onCtrlKeyUp()
+{
+    if (m_graphPane)
+        m_graphPane->selectPrevious();
+}
+
+void MainWindow::onCtrlKeyDown()
+{
+    if (m_graphPane)
+        m_graphPane->selectNext();
+}
+
+void MainWindow::keyPressEvent(QKeyEvent *event)
+{
+    QMainWindow::keyPressEvent(event);
+    const QString text = event->text();
+    if (m_graphPane && m_graphPane->isVisible()
+        && (text == QLatin1String("#") || text == QLatin1String("=")))
+        m_graphPane->previewDataUnderCursor();
+}
+
+void MainWindow::installCanvasCommands()
+{
+    if (!m_graphPane)
+        return;
+    CanvasCommands k;
+    k.showFullscreen = [this]() { onShowNodeFullscreen(); };
+    k.help = m_helpAction;
+    k.runChanged = m_runChangedAction;
+    k.runSelected = m_runSelectedAction;
+    k.cut = m_editCutAction;
+    k.copy = m_editCopyAction;
+    k.paste = m_editPasteAction;
+    k.zoomSelected = m_viewZoomSelectedAction;
+    k.deleteItems = m_editDeleteAction;
+    k.isAutoRunOn = [this]() { return isAutoRunChecked(); };
+    k.pasteAt = [this](const QPointF &point) {
+        if (!m_scene || m_scene->isBusy())
+            return;
+        BusyCursor busy;
+        UndoStep step(QStringLiteral("paste"));
+        m_scene->clearSelection();
+        pasteDocument(clipboardTransformData(), point);
+    };
+    k.duplicateBranch = [this]() { onDuplicateBranch(); };
+    k.disconnect = [this](int direction) { disconnectSelected(direction); };
+    m_graphPane->setCanvasCommands(k);
+}
+
+void MainWindow::onFind()
+{
+    if (m_scene && m_scene->isBusy())
+        return;
+    if (!m_viewFindAction->isChecked()) {
+        if (m_findDialog)
+            m_findDialog->hide();
+        return;
+    }
+    if (!m_findDialog) {
+        auto *dialog = new FindItemsDialog(this, m_scene);
+        dialog->setGraphPane(m_graphPane);
+        connect(dialog, &QObject::destroyed, this, &MainWindow::onFindItemsDialogDestroyed);
+        m_findDialog = dialog;
+    }
+    m_findDialog->show();
+    m_findDialog->activateWindow();
+}
+
+void MainWindow::onFindItemsDialogDestroyed(QObject *)
+{
+    const QSignalBlocker blocker(m_viewFindAction);
+    m_viewFindAction->setChecked(false);
+    m_findDialog = nullptr;
+}
+
+void MainWindow::updateFindDialogScene()
+{
+    // Undo, redo, New and Open replace the scene: the window searches the current one.
+    if (auto *dialog = qobject_cast<FindItemsDialog *>(m_findDialog.data()))
+        dialog->setScene(m_scene);
+}
+
+void MainWindow::onAppendToNote(QChar character)
+{
+    // Characters typed on the canvas while one note is selected go to its panel.
+    if (m_itemPane)
+        if (ItemWidget *panel = m_itemPane->itemWidget())
+            panel->appendToNote(character);
+}
