@@ -623,7 +623,8 @@ QString relocatedPath(const QString& path, const QString& oldDocumentPath,
 
 namespace {
 
-// The alias a path suggests: the file's base name (a folder's last name), cut to length.
+// The alias a path suggests: the file name up to its first dot (a folder's last name), cut
+// to length.
 QString aliasBase(const QString& path)
 {
     QString trimmed = path.trimmed();
@@ -633,7 +634,7 @@ QString aliasBase(const QString& path)
     }
     const QString withSlashes = QString(trimmed).replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QFileInfo info(withSlashes);
-    QString base = info.isDir() ? info.fileName() : info.completeBaseName();
+    QString base = info.isDir() ? info.fileName() : info.baseName();
     if (base.isEmpty())
         base = info.fileName();
     return base.left(MaxAliasLength);
