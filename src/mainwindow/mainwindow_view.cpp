@@ -229,12 +229,6 @@ void MainWindow::onClipboardChanged()
         mime && !mime->data(QStringLiteral("application/quarrow-transformfile")).isEmpty());
 }
 
-void MainWindow::addNote(NoteArrowType arrow)
-{
-    Q_UNUSED(arrow)
-    notAvailableYet(tr("Add note"));
-}
-
 void MainWindow::updateWindowTitle()
 {
     const QString name = m_documentPath.isEmpty() ? tr("untitled")

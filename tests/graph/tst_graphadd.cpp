@@ -3,6 +3,10 @@
 
 #include "charts/chartnode.h"
 #include "data/enumerationsui.h"
+#include "document/batchsettings.h"
+#include "document/documentfile.h"
+#include "document/documentreader.h"
+#include "document/documentwriter.h"
 #include "data/fileformat.h"
 #include "graph/connection.h"
 #include "graph/graphscene.h"
@@ -16,6 +20,7 @@
 #include "support/stubitem.h"
 #include "support/testtransform.h"
 
+#include <QDomDocument>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -445,6 +450,28 @@ private slots:
         QCOMPARE(item->center(), QPointF(100, 50));
         scene()->setSnapToGrid(true);
         QCOMPARE(item->center(), QPointF(0, 0));
+    }
+
+    void notesAreSavedAndReadBack()
+    {
+        NoteNode *note = scene()->addNote(QPointF(500, 300), ArrowLeft);
+        note->setComment(QStringLiteral("Check totals"));
+        note->setColor(NoteNode::noteColors().at(1).second);
+        const QString text =
+            documentText(scene(), QString(), QString(), false, BatchSettings());
+        QDomDocument document;
+        QString error;
+        QVERIFY2(parseDocument(text.toUtf8(), document, error), qPrintable(error));
+        GraphScene copy;
+        DocumentReadResult result;
+        domToScene(document, QString(), &copy, result);
+        auto *read = dynamic_cast<NoteNode *>(copy.nodes(false).value(0));
+        QVERIFY(read);
+        QCOMPARE(read->comment(), QStringLiteral("Check totals"));
+        QCOMPARE(read->arrow(), int(ArrowLeft));
+        QCOMPARE(read->color(), QColor(0xFF, 0xFF, 0xB3));
+        QCOMPARE(read->pos(), note->pos());
+        QCOMPARE(read->status(), int(StatusDone));
     }
 
     void newItemsSnapWhenTheGridIsOn()
