@@ -299,7 +299,7 @@ bool loadDocument(const QString& path, GraphScene* scene, BatchSettings& batchSe
     readBatchSections(document.documentElement(), result.version, batchSettings);
 
     if (scene) {
-        scene->setSnapToGrid(result.snapToGrid);
+        scene->restoreSnapToGrid(result.snapToGrid);
         Connection::updatePaths(scene->nodes(false));
     }
     for (int id : qAsConst(result.ids)) {

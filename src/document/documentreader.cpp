@@ -12,6 +12,7 @@
 #include "document/documentkeys.h"
 #include "graph/connection.h"
 #include "graph/graphscene.h"
+#include "graph/notenode.h"
 #include "graph/transformnode.h"
 #include "input/inputnode.h"
 #include "input/inputoptionsgroup.h"
@@ -623,7 +624,8 @@ QString relocatedPath(const QString& path, const QString& oldDocumentPath,
 
 namespace {
 
-// The alias a path suggests: the file's base name (a folder's last name), cut to length.
+// The alias a path suggests: the file name up to its first dot (a folder's last name), cut
+// to length.
 QString aliasBase(const QString& path)
 {
     QString trimmed = path.trimmed();
@@ -633,7 +635,7 @@ QString aliasBase(const QString& path)
     }
     const QString withSlashes = QString(trimmed).replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QFileInfo info(withSlashes);
-    QString base = info.isDir() ? info.fileName() : info.completeBaseName();
+    QString base = info.isDir() ? info.fileName() : info.baseName();
     if (base.isEmpty())
         base = info.fileName();
     return base.left(MaxAliasLength);
@@ -733,11 +735,19 @@ void domToScene(const QDomDocument& document, const QString& currentPath, GraphS
     if (!chartRepairs.isEmpty())
         result.messages += (result.messages.isEmpty() ? QString() : QStringLiteral("\n\n"))
                            + chartRepairs.join(QLatin1Char('\n'));
-    // 9. Note items have no canvas class in this version yet: count them so the user hears
-    // that they were left out.
+    // 9. Notes.
     for (const QDomElement& e : sectionElements(state.root, K::Notes, K::Note)) {
-        if (readIntAttribute(e, key(K::Id), -1) >= 0)
-            ++state.unsupportedNotes;
+        const int documentId = readIntAttribute(e, key(K::Id), -1);
+        if (documentId < 0) {
+            ++state.itemsWithoutId;
+            continue;
+        }
+        bool fresh = false;
+        const int id = state.claimId(documentId, fresh);
+        auto* note = new NoteNode(id, readTextAttribute(e, key(K::Comment)),
+                                  readIntAttribute(e, key(K::Arrow), 0),
+                                  readColorAttribute(e, key(K::Color), QColor(Qt::white)));
+        state.addItem(note, readPosition(e, false), documentId, fresh);
     }
 
     // 10-11. Connections, then the options of every transform for its upstream items.

@@ -8,6 +8,7 @@
 #include "graph/connection.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
+#include "graph/notenode.h"
 #include "graph/transformnode.h"
 #include "input/inputnode.h"
 #include "input/inputoptionsgroup.h"
@@ -183,14 +184,17 @@ QDomElement chartRecord(QDomDocument& document, const Node* chart)
     return e;
 }
 
-// Note items hold only what every item holds so far; the colour and arrow join this record
-// when the note item exists.
 QDomElement noteRecord(QDomDocument& document, const Node* note)
 {
     QDomElement e = document.createElement(K::Note);
     writeIntAttribute(e, K::Id, note->id());
     writeTextAttribute(e, K::Comment, note->comment());
     writePointAttribute(e, K::PosV12, note->pos());
+    if (const auto* n = qobject_cast<const NoteNode*>(note)) {
+        if (n->color().isValid())
+            writeColorAttribute(e, K::Color, n->color());
+        writeIntAttribute(e, K::Arrow, n->arrow());
+    }
     return e;
 }
 

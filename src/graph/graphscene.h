@@ -6,6 +6,7 @@
 #include <QGraphicsScene>
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QPointF>
 #include <QRectF>
 #include <QSet>
@@ -15,7 +16,11 @@
 class Colors;
 class Connection;
 class ConnectionGuide;
+class FolderSpec;
 class Node;
+class NoteNode;
+class QGraphicsView;
+class Transform;
 class TransformNode;
 
 // How much of the scene a run processes.
@@ -37,7 +42,10 @@ public:
     Colors* colors() const;
     bool isBusy() const { return m_busy; }
     bool snapToGrid() const { return m_snapToGrid; }
-    void setSnapToGrid(bool on) { m_snapToGrid = on; }
+    // Sets the flag; turning it on snaps every item (busy cursor) and repaints the grid.
+    void setSnapToGrid(bool on);
+    // Sets the flag only, moving nothing (a document being read restores it).
+    void restoreSnapToGrid(bool on) { m_snapToGrid = on; }
     QString undoHint() const { return m_undoHint; }
     void setUndoHint(const QString& hint) { m_undoHint = hint; }
     int todoCount() const { return m_todoCount; }
@@ -104,6 +112,72 @@ public:
     // it; nothing for an index out of range.
     void selectInputByIndex(int index);
     void selectOutputByIndex(int index);
+
+    // --- Adding items (graphscene_add.cpp) ----------------------------------------------
+    // Each adds its items at a free place with unique aliases, selects them, emits
+    // nodesAdded and runs the changes when Auto run is on. Problems are reported through
+    // showWarningMessage. The file, folder and clipboard inputs open no undo step: their
+    // callers open "add file(s)", "add folder(s)" or "add clipboard" around them.
+
+    // One input per file (per chosen sheet of a workbook) in a column from point downwards
+    // (the null point: newInputPosition()); blocked extensions are reported in one message,
+    // output-only formats and files of no known format are passed over. Returns the number
+    // of inputs added.
+    int addInputFiles(const QStringList& paths, QPointF point);
+    // One folder input per folder, each after the folder dialog; a cancelled dialog ends the
+    // loop. Returns the number added.
+    int addFolderInputs(const QStringList& folders, QPointF point);
+    // A folder input for the folder after the folder dialog, in the undo step "add folder".
+    void addFolderInput(const QString& folder);
+    // An input of the pasted text in the format it looks like.
+    void addClipboardInput(const QString& text, QPointF point);
+    // An output after the one selected item, in the undo step "add output"; nothing unless
+    // exactly one item is selected. Warns when an Excel output exceeds the format's size.
+    void addOutput(const QString& path, int fileType);
+    // A chart after the one selected item, in the undo step "add chart".
+    void addChart();
+    // A note whose arrow (a NoteArrowType) points at point, in the undo step "add note".
+    // Without an arrow a note covering an item moves beside it. Returns the note.
+    NoteNode* addNote(QPointF point, int arrow);
+    // A transform item of a clone of the prototype (not changed) after the selected items,
+    // or inside the one selected connection, in the undo step "add '<name>'". A selection
+    // it does not fit gets the refusal message and changes nothing. Returns the new item or
+    // null.
+    TransformNode* addTransform(const Transform* prototype);
+    // The refusal message of addTransform for the selection counts.
+    QString addTransformRefusal(const Transform* prototype, int inputs, int transforms,
+                                int outputs, int connections) const;
+    // Centre for an item added after the selection: right of the selected items (or of the
+    // starts of the selected connections); with Ctrl held, a new row below everything.
+    QPointF downstreamPosition() const;
+    // Centre for a new input without a point: under the lowest item, in the leftmost column.
+    QPointF newInputPosition() const;
+    // The file wildcard and format proposed for a folder input: the most common allowed
+    // extension of the folder's own files, "*.csv" and delimited text without any.
+    static QPair<QString, int> folderInputDefaults(const QString& folder);
+    // Adds the input at point (snapped when snapToGrid), selects it and sets its tip flag.
+    void placeNewInput(Node* input, const QPointF& point);
+    // One file input at (point.x, point.y + offset); offset grows by one row of inputs.
+    // False, and nothing added, when the file's format is not known.
+    bool addInputFile(const QString& path, const QString& sheet, const QPointF& point,
+                      double& offset);
+    // Moves the item, centred at a proposed point, to the first place near it that covers
+    // no item outside `ignored` (alternately lower and higher, then further right).
+    void placeInFreeSpace(Node* item, const QList<Node*>& ignored);
+    // A new note lying on an item moves beside it with its arrow pointing at it, trying the
+    // sides in an order that suits the item's kind; it stays when no side is free.
+    void placeNoteNextToItem(NoteNode* note);
+    // The first view showing the scene, or null.
+    QGraphicsView* view() const;
+
+    // --- Grid and moves (graphscene_grid.cpp) -----------------------------------------
+    // Snaps the items to the grid (239.4 x 119.7), staggering items that land on one
+    // another, and returns the ones that moved.
+    QList<Node*> snapNodes(const QList<Node*>& nodes);
+    void snapNode(Node* node);
+    // After items moved: snap everything when snapToGrid, mark transforms whose input order
+    // changed, re-route, run when needed and Auto run is on, emit nodesPosChanged.
+    void onNodesMoved(const QList<Node*>& moved);
 
     // --- Paste (graphscene_paste.cpp) -------------------------------------------------
     // An alias made from the path or name that no item of the scene has: the base name (a
@@ -184,7 +258,20 @@ public slots:
     void onProcessed(Node* node, qreal fractionProcessed);
     void onProcessingEnd(Node* node);
 
+protected:
+    // Draws the grid points behind the items while snapToGrid is on.
+    void drawBackground(QPainter* painter, const QRectF& rect) override;
+
 private:
+    // --- Folder inputs and worksheet choice (graphscene_folders.cpp) ------------------
+    // The single place where the folder dialog and the worksheet choice are wired. Until
+    // they exist, workbooks and folders are collected and reported once per call.
+    QStringList chooseWorkbookSheets(int format, const QString& path);
+    bool editFolderInput(int& format, FolderSpec& spec);
+    void reportInputsNotOffered();
+    QStringList m_workbooksNotOffered;
+    QStringList m_foldersNotOffered;
+
     void selectByIndex(int type, int index);
     void runSelected();
     void runFromRoots(int mode);
@@ -205,3 +292,13 @@ private:
     bool m_doubleClickPending = false;
     bool m_requiresInputs = false;
 };
+
+// Whether an output or chart may be added for the selection counts: exactly one input or
+// transform item and no output or chart item.
+bool isSingleSourceSelection(int inputs, int transforms, int outputs, int charts);
+// Whether a transform of the prototype may be added for the selection counts: never with a
+// note, output or chart selected; into one selected connection when nothing else is
+// selected and it takes an input; otherwise when the inputs and transforms selected are as
+// many as it takes.
+bool canAddTransform(const Transform* transform, int inputs, int transforms, int outputs,
+                     int charts, int notes, int connections);

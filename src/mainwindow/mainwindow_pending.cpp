@@ -39,31 +39,6 @@ void MainWindow::onOutputDataToChart()
     notAvailableYet(tr("Output to chart"));
 }
 
-void MainWindow::onAddNoteAuto()
-{
-    notAvailableYet(tr("Add note"));
-}
-
-void MainWindow::onAddNoteLeft()
-{
-    notAvailableYet(tr("Add note"));
-}
-
-void MainWindow::onAddNoteRight()
-{
-    notAvailableYet(tr("Add note"));
-}
-
-void MainWindow::onAddNoteAbove()
-{
-    notAvailableYet(tr("Add note"));
-}
-
-void MainWindow::onAddNoteBelow()
-{
-    notAvailableYet(tr("Add note"));
-}
-
 void MainWindow::onAddedTransform(Transform *)
 {
     notAvailableYet(tr("Add transform"));

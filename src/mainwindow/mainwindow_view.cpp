@@ -164,12 +164,6 @@ void MainWindow::onClipboardChanged()
         mime && !mime->data(QStringLiteral("application/quarrow-transformfile")).isEmpty());
 }
 
-void MainWindow::addNote(NoteArrowType arrow)
-{
-    Q_UNUSED(arrow)
-    notAvailableYet(tr("Add note"));
-}
-
 void MainWindow::applyTheme()
 {
     // Until themes can be switched the light icon set is in force; Cut, Copy and Paste have

@@ -1,0 +1,142 @@
+#include "graph/graphscene.h"
+
+// The canvas grid: snapping items to it, the handling of moved items, and drawing the grid
+// points behind the items.
+
+#include "app/globals.h"
+#include "graph/connection.h"
+#include "graph/node.h"
+#include "graph/transformnode.h"
+#include "widgets/busycursor.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace
+{
+
+const double ColumnStep = 239.4;
+const double RowStep = 119.7;
+// Within this distance of a grid point in x and y an item counts as on it.
+const double OnGrid = 0.2394;
+// Colliding items whose centres are closer than this in x and y lie on one another ...
+const double OnOneAnother = 11.8503;
+// ... and the later one moves away by this step in x and y.
+const double StaggerStep = 11.97;
+
+// qRound's rounding: to the nearest integer, halves up.
+double gridCoordinate(double v, double step)
+{
+    return std::floor(v / step + 0.5) * step;
+}
+
+// A colour light enough for light grey points (perceived brightness above half).
+bool isLightBackground(const QColor &c)
+{
+    return 299 * c.red() + 587 * c.green() + 114 * c.blue() > 127999;
+}
+
+} // namespace
+
+void GraphScene::setSnapToGrid(bool on)
+{
+    m_snapToGrid = on;
+    if (on) {
+        BusyCursor busy;
+        snapNodes(nodes(false));
+    }
+    update();
+}
+
+QList<Node *> GraphScene::snapNodes(const QList<Node *> &items)
+{
+    QList<Node *> moved;
+    for (Node *node : items) {
+        const QPointF c = node->center();
+        const QPointF grid(gridCoordinate(c.x(), ColumnStep), gridCoordinate(c.y(), RowStep));
+        if (std::abs(c.x() - grid.x()) <= OnGrid && std::abs(c.y() - grid.y()) <= OnGrid)
+            continue;
+        node->setCenter(grid);
+        moved << node;
+    }
+    for (Node *node : items) {
+        for (;;) {
+            bool onAnother = false;
+            const QPointF c = node->center();
+            const QList<Node *> hits = collidingNodes(node);
+            for (Node *other : hits) {
+                const QPointF o = other->center();
+                if (std::abs(o.x() - c.x()) < OnOneAnother && std::abs(o.y() - c.y()) < OnOneAnother) {
+                    onAnother = true;
+                    break;
+                }
+            }
+            if (!onAnother)
+                break;
+            node->moveBy(StaggerStep, StaggerStep);
+            if (!moved.contains(node))
+                moved << node;
+        }
+        node->update();
+    }
+    for (Node *node : qAsConst(moved))
+        node->refreshAttachedNotes();
+    return moved;
+}
+
+void GraphScene::snapNode(Node *node)
+{
+    if (node)
+        snapNodes({node});
+}
+
+void GraphScene::onNodesMoved(const QList<Node *> &moved)
+{
+    if (m_snapToGrid)
+        snapNodes(nodes(false));
+    bool runDue = false;
+    QList<Node *> touched = moved;
+    for (Node *node : moved) {
+        const QSet<TransformNode *> below = node->downstreamTransforms(false);
+        for (TransformNode *transformItem : below) {
+            if (transformItem->connections(1).size() > 1 && transformItem->inputOrderChanged()) {
+                emit nodeParametersChanged(transformItem);
+                transformItem->setStatus(StatusToDo, true);
+                runDue = true;
+            }
+        }
+        touched << node->upstreamNodes(false) << node->downstreamNodes(false);
+    }
+    updateSceneRect();
+    Connection::updatePaths(touched);
+    if (runDue && isAutoRunOn())
+        run(RunChanges, false);
+    emit nodesPosChanged();
+}
+
+void GraphScene::drawBackground(QPainter *painter, const QRectF &rect)
+{
+    QGraphicsScene::drawBackground(painter, rect);
+    if (!m_snapToGrid || nodes(false).isEmpty())
+        return;
+    painter->save();
+    const QColor colour = isLightBackground(backgroundBrush().color()) ? QColor(Qt::lightGray)
+                                                                  : QColor(Qt::darkGray);
+    painter->setPen(QPen(colour, 1));
+    painter->setBrush(QBrush(colour));
+    double x0 = qRound(rect.left() / ColumnStep) * ColumnStep;
+    while (x0 < rect.left())
+        x0 += ColumnStep;
+    double y0 = qRound(rect.top() / RowStep) * RowStep;
+    while (y0 < rect.top())
+        y0 += RowStep;
+    for (double x = x0; x < rect.right(); x += ColumnStep) {
+        for (double y = y0; y < rect.bottom(); y += RowStep) {
+            const int left = int(x - 1.5);
+            const int top = int(y - 1.5);
+            painter->drawRect(QRect(QPoint(left, top), QPoint(left + 2, top + 2)));
+        }
+    }
+    painter->restore();
+}

@@ -1,0 +1,486 @@
+// Adding inputs, outputs, charts, notes and transforms to a scene: positions, aliases,
+// insertion into a connection, refusals, free places, the grid and the undo steps.
+
+#include "charts/chartnode.h"
+#include "data/enumerationsui.h"
+#include "document/batchsettings.h"
+#include "document/documentfile.h"
+#include "document/documentreader.h"
+#include "document/documentwriter.h"
+#include "data/fileformat.h"
+#include "graph/connection.h"
+#include "graph/graphscene.h"
+#include "graph/notenode.h"
+#include "graph/transformnode.h"
+#include "input/inputnode.h"
+#include "output/outputnode.h"
+#include "support/recordingundohooks.h"
+#include "support/scenefixture.h"
+#include "support/scratchsettings.h"
+#include "support/stubitem.h"
+#include "support/testtransform.h"
+
+#include <QDomDocument>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+class TstGraphAdd : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ScratchSettings> m_settings;
+    std::unique_ptr<SceneFixture> m_fixture;
+
+    GraphScene *scene() const { return m_fixture->scene(); }
+    StubItem *source(const QString &label, const QPointF &centre)
+    {
+        auto *item = m_fixture->add(new StubItem(label, true));
+        item->setCenter(centre);
+        return item;
+    }
+    TransformNode *step(Node *upstream, const QPointF &centre)
+    {
+        auto *t = new TestTransform();
+        t->createParameters({upstream}, false);
+        auto *item = m_fixture->add(new TransformNode(t));
+        item->setCenter(centre);
+        m_fixture->link(upstream, item);
+        return item;
+    }
+    QStringList aliases(int type) const
+    {
+        QList<Node *> items = scene()->nodesOfType(type, false);
+        sortByYThenX(items);
+        QStringList result;
+        for (Node *node : qAsConst(items))
+            result << node->alias();
+        return result;
+    }
+    static Connection *linkBetween(Node *from, Node *to)
+    {
+        const QList<Connection *> links = from->connections(0);
+        for (Connection *link : links) {
+            if (link->endNode() == to)
+                return link;
+        }
+        return nullptr;
+    }
+
+private slots:
+    void init()
+    {
+        m_settings = std::make_unique<ScratchSettings>();
+        m_fixture = std::make_unique<SceneFixture>();
+        scene()->restoreSnapToGrid(false);
+    }
+    void cleanup()
+    {
+        m_fixture.reset();
+        m_settings.reset();
+    }
+
+    void inputAliases_data()
+    {
+        QTest::addColumn<QStringList>("paths");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("same name in three folders")
+            << QStringList{"/a/data.csv", "/b/data.csv", "/c/data.csv"}
+            << QStringList{"data", "data1", "data2"};
+        QTest::newRow("up to the first dot") << QStringList{"/a/report.2024.csv"}
+                                             << QStringList{"report"};
+        QTest::newRow("cut to 30 characters")
+            << QStringList{"/a/abcdefghijklmnopqrstuvwxyz0123456789ABCD.csv"}
+            << QStringList{"abcdefghijklmnopqrstuvwxyz0123"};
+    }
+    void inputAliases()
+    {
+        QFETCH(QStringList, paths);
+        QFETCH(QStringList, expected);
+        QCOMPARE(scene()->addInputFiles(paths, QPointF()), paths.size());
+        QCOMPARE(aliases(InputItemType), expected);
+    }
+
+    void chartAliasesReuseFreedNames()
+    {
+        Node *from = source("in", QPointF(0, 0));
+        for (int i = 0; i < 3; ++i) {
+            scene()->clearSelection();
+            from->setSelected(true);
+            scene()->addChart();
+        }
+        QStringList names = aliases(ChartItemType);
+        names.sort();
+        QCOMPARE(names, (QStringList{"chart", "chart1", "chart2"}));
+        for (Node *chart : scene()->nodesOfType(ChartItemType, false)) {
+            if (chart->alias() == QLatin1String("chart1"))
+                chart->deleteWithConnections();
+        }
+        scene()->clearSelection();
+        from->setSelected(true);
+        scene()->addChart();
+        QCOMPARE(scene()->nodesOfType(ChartItemType, true).value(0)->alias(),
+                 QStringLiteral("chart1"));
+    }
+
+    void inputsGoBelowAndStackInAColumn()
+    {
+        QSignalSpy added(scene(), &GraphScene::nodesAdded);
+        scene()->addInputFiles({"/x/first.csv"}, QPointF());
+        QCOMPARE(scene()->nodes(false).first()->center(), QPointF(0, 0));
+        scene()->addInputFiles({"/x/second.csv"}, QPointF());
+        QCOMPARE(scene()->nodes(true).first()->center(), QPointF(0, 239.4));
+
+        scene()->addInputFiles({"/x/a.csv", "/x/b.tsv", "/x/c.json"}, QPointF(500, 100));
+        QList<Node *> dropped = scene()->nodes(true);
+        QCOMPARE(dropped.size(), 3);
+        sortByY(dropped);
+        QCOMPARE(dropped.at(0)->center(), QPointF(500, 100));
+        QCOMPARE(dropped.at(1)->center(), QPointF(500, 339.4));
+        QCOMPARE(dropped.at(2)->center(), QPointF(500, 578.8));
+        QCOMPARE(added.size(), 3);
+    }
+
+    void passedOverAndBlockedFilesAreReported_data()
+    {
+        QTest::addColumn<QStringList>("paths");
+        QTest::addColumn<int>("added");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("blocked among two others")
+            << QStringList{"/x/a.csv", "/x/tool.exe", "/x/b.csv"} << 2
+            << QStringLiteral("The files extensions of the following are blocked in "
+                              "'Preferences>Input Extensions':\n/x/tool.exe");
+        QTest::newRow("output-only format") << QStringList{"/x/page.html"} << 0 << QString();
+        QTest::newRow("workbook waits for the sheet choice")
+            << QStringList{"/x/book.xlsx", "/x/a.csv"} << 1
+            << QStringLiteral("Excel workbooks cannot be added yet, because choosing their "
+                              "worksheets is not available in this version. Not added:\n"
+                              "/x/book.xlsx");
+    }
+    void passedOverAndBlockedFilesAreReported()
+    {
+        QFETCH(QStringList, paths);
+        QFETCH(int, added);
+        QFETCH(QString, message);
+        QSignalSpy warnings(scene(), &GraphScene::showWarningMessage);
+        QCOMPARE(scene()->addInputFiles(paths, QPointF()), added);
+        QCOMPARE(scene()->nodes(false).size(), added);
+        if (message.isEmpty()) {
+            QCOMPARE(warnings.size(), 0);
+        } else {
+            QCOMPARE(warnings.size(), 1);
+            QCOMPARE(warnings.first().first().toString(), message);
+        }
+    }
+
+    void clipboardInputSniffsItsFormat()
+    {
+        scene()->addClipboardInput(QStringLiteral("[{\"a\": 1}]"), QPointF());
+        auto *input = dynamic_cast<InputNode *>(scene()->nodes(false).value(0));
+        QVERIFY(input);
+        QVERIFY(input->isClipboard());
+        QCOMPARE(input->fileType(), int(FormatJson));
+        QVERIFY(input->isSelected());
+    }
+
+    void outputFollowsTheOneSelectedItem_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("sheet");
+        QTest::newRow("delimited") << "/o/out.csv" << int(FormatDelimited) << QString();
+        QTest::newRow("xlsx") << "/o/out.xlsx" << int(FormatExcelXlsx) << "Quarrow";
+        QTest::newRow("xls") << "/o/out.xls" << int(FormatExcelXls) << "Quarrow";
+    }
+    void outputFollowsTheOneSelectedItem()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, format);
+        QFETCH(QString, sheet);
+        RecordingUndoHooks hooks;
+        Node *from = source("in", QPointF(0, 0));
+        from->setSelected(true);
+        scene()->addOutput(path, format);
+        auto *output = dynamic_cast<OutputNode *>(scene()->nodes(true).value(0));
+        QVERIFY(output);
+        QCOMPARE(output->sheet(), sheet);
+        QCOMPARE(output->alias(), QStringLiteral("out"));
+        QCOMPARE(output->center(), QPointF(239.4, 0));
+        QVERIFY(linkBetween(from, output));
+        QCOMPARE(hooks.steps, QStringList{"add output"});
+    }
+
+    void outputNeedsExactlyOneSelectedItem()
+    {
+        RecordingUndoHooks hooks;
+        source("a", QPointF(0, 0))->setSelected(true);
+        source("b", QPointF(0, 240))->setSelected(true);
+        scene()->addOutput("/o/out.csv", FormatDelimited);
+        scene()->addChart();
+        QCOMPARE(scene()->nodes(false).size(), 2);
+        QVERIFY(hooks.steps.isEmpty());
+    }
+
+    void noteArrowPointsAtThePoint_data()
+    {
+        QTest::addColumn<int>("arrow");
+        QTest::addColumn<QPointF>("centre");
+        QTest::newRow("none") << int(ArrowNone) << QPointF(1000, 1000);
+        QTest::newRow("up") << int(ArrowUp) << QPointF(1000, 1119.7);
+        QTest::newRow("right") << int(ArrowRight) << QPointF(760.6, 1000);
+        QTest::newRow("down") << int(ArrowDown) << QPointF(1000, 880.3);
+        QTest::newRow("left") << int(ArrowLeft) << QPointF(1239.4, 1000);
+    }
+    void noteArrowPointsAtThePoint()
+    {
+        QFETCH(int, arrow);
+        QFETCH(QPointF, centre);
+        RecordingUndoHooks hooks;
+        QSignalSpy run(scene(), &GraphScene::nodesAdded);
+        NoteNode *note = scene()->addNote(QPointF(1000, 1000), arrow);
+        QCOMPARE(note->center(), centre);
+        QCOMPARE(note->arrow(), arrow);
+        QVERIFY(note->isSelected());
+        QCOMPARE(hooks.steps, QStringList{"add note"});
+        QCOMPARE(run.size(), 1);
+    }
+
+    void noteOnAnItemMovesBesideIt_data()
+    {
+        QTest::addColumn<bool>("inputItem");
+        QTest::addColumn<int>("arrow");
+        QTest::addColumn<QPointF>("centre");
+        QTest::newRow("input: left of it, pointing right") << true << int(ArrowRight)
+                                                           << QPointF(-239.4, 0);
+        QTest::newRow("transform: above it, pointing down") << false << int(ArrowDown)
+                                                            << QPointF(239.4, -119.7);
+    }
+    void noteOnAnItemMovesBesideIt()
+    {
+        QFETCH(bool, inputItem);
+        QFETCH(int, arrow);
+        QFETCH(QPointF, centre);
+        Node *in = source("in", QPointF(0, 0));
+        Node *covered = inputItem ? in : step(in, QPointF(239.4, 0));
+        NoteNode *note = scene()->addNote(covered->center(), ArrowNone);
+        QCOMPARE(note->arrow(), arrow);
+        QCOMPARE(note->center(), centre);
+    }
+
+    void refusalTexts_data()
+    {
+        QTest::addColumn<int>("minInputs");
+        QTest::addColumn<int>("maxInputs");
+        QTest::addColumn<bool>("withTransform");
+        QTest::addColumn<QString>("selection");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("two needed, one input, no transforms")
+            << 2 << 2 << false << "input"
+            << "Selected: 1 Input.\nTo add a 'Concat Rows' transform you need to first select "
+               "just 2 Input items in the Center pane.";
+        QTest::newRow("two needed, one input, with a transform")
+            << 2 << 2 << true << "input"
+            << "Selected: 1 Input.\nTo add a 'Concat Rows' transform you need to first select "
+               "just 2 Input or Transform items in the Center pane.";
+        QTest::newRow("note blocks, nothing counted")
+            << 1 << 1 << false << "note"
+            << "No items selected.\nTo add a 'Concat Rows' transform you need to first select "
+               "just 1 Input item in the Center pane.";
+        QTest::newRow("note with an input")
+            << 1 << 1 << true << "input+note"
+            << "Selected: 1 Input.\nTo add a 'Concat Rows' transform you need to first select "
+               "just 1 Input, Transform or Connection item in the Center pane.";
+        QTest::newRow("at least two")
+            << 2 << 2147483647 << false << "none"
+            << "No items selected.\nTo add a 'Concat Rows' transform you need to first select "
+               "at least 2 Input items in the Center pane.";
+        QTest::newRow("range, output selected")
+            << 1 << 3 << true << "output"
+            << "Selected: 1 Output.\nTo add a 'Concat Rows' transform you need to first select "
+               "1 to 3 Input or Transform items in the Center pane.";
+    }
+    void refusalTexts()
+    {
+        QFETCH(int, minInputs);
+        QFETCH(int, maxInputs);
+        QFETCH(bool, withTransform);
+        QFETCH(QString, selection);
+        QFETCH(QString, expected);
+        RecordingUndoHooks hooks;
+        Node *in = source("in", QPointF(0, 0));
+        if (withTransform)
+            step(in, QPointF(239.4, 0));
+        if (selection.contains(QLatin1String("input")))
+            in->setSelected(true);
+        if (selection.contains(QLatin1String("note")))
+            scene()->addNote(QPointF(0, 500), ArrowNone)->setSelected(true);
+        if (selection == QLatin1String("input+note"))
+            in->setSelected(true);
+        if (selection == QLatin1String("output")) {
+            auto *out = m_fixture->add(
+                new OutputNode(FormatDelimited, "/o/x.csv", QString(), "x"));
+            out->setSelected(true);
+        }
+        const int before = scene()->nodes(false).size();
+        hooks.steps.clear();
+        QSignalSpy warnings(scene(), &GraphScene::showWarningMessage);
+        TestTransform prototype(QStringLiteral("Concat Rows"), CategoryRow, minInputs,
+                                maxInputs);
+        QVERIFY(!scene()->addTransform(&prototype));
+        QCOMPARE(warnings.size(), 1);
+        QCOMPARE(warnings.first().first().toString(), expected);
+        QCOMPARE(scene()->nodes(false).size(), before);
+        QVERIFY(hooks.steps.isEmpty());
+    }
+
+    void transformAfterTheSelection()
+    {
+        RecordingUndoHooks hooks;
+        QSignalSpy named(scene(), &GraphScene::transformNodeAddedByUser);
+        Node *a = source("a", QPointF(0, 0));
+        Node *b = source("b", QPointF(0, 239.4));
+        a->setSelected(true);
+        b->setSelected(true);
+        TestTransform prototype(QStringLiteral("Stack"), CategoryMerge, 2, 2);
+        TransformNode *item = scene()->addTransform(&prototype);
+        QVERIFY(item);
+        QCOMPARE(item->center(), QPointF(239.4, 119.7));
+        QCOMPARE(item->upstreamNodes(true), (QList<Node *>{a, b}));
+        QCOMPARE(scene()->nodes(true), QList<Node *>{item});
+        QCOMPARE(hooks.steps, QStringList{"add 'Stack'"});
+        QCOMPARE(named.size(), 1);
+    }
+
+    void insertIntoAConnection_data()
+    {
+        QTest::addColumn<bool>("spotTaken");
+        QTest::newRow("free spot") << false;
+        QTest::newRow("taken spot shifts the items below") << true;
+    }
+    void insertIntoAConnection()
+    {
+        QFETCH(bool, spotTaken);
+        Node *in = source("in", QPointF(0, 0));
+        const double endX = spotTaken ? 239.4 : 478.8;
+        TransformNode *end = step(in, QPointF(endX, 0));
+        auto *out = m_fixture->add(new OutputNode(FormatDelimited, "/o/x.csv", QString(), "x"));
+        out->setCenter(QPointF(endX + 239.4, 0));
+        m_fixture->link(end, out);
+        NoteNode *note = scene()->addNote(QPointF(endX + 239.4, 0), ArrowUp);
+        scene()->clearSelection();
+        linkBetween(in, end)->setSelected(true);
+
+        TestTransform prototype;
+        TransformNode *item = scene()->addTransform(&prototype);
+        QVERIFY(item);
+        QCOMPARE(item->upstreamNodes(false), QList<Node *>{in});
+        QCOMPARE(end->upstreamNodes(false), QList<Node *>{item});
+        QVERIFY(!linkBetween(in, end));
+        QCOMPARE(item->center(), QPointF(239.4, 0));
+        const double shift = spotTaken ? 239.4 : 0;
+        QCOMPARE(end->center(), QPointF(endX + shift, 0));
+        QCOMPARE(out->center(), QPointF(endX + 239.4 + shift, 0));
+        QCOMPARE(note->center(), QPointF(endX + 239.4 + shift, 119.7));
+        QCOMPARE(end->status(), int(StatusToDo));
+    }
+
+    void freePlaceSearch_data()
+    {
+        QTest::addColumn<int>("blockers");
+        QTest::addColumn<QPointF>("expected");
+        QTest::newRow("empty scene keeps the point") << 0 << QPointF(0, 0);
+        QTest::newRow("taken point: one row below") << 1 << QPointF(0, 119.7);
+        QTest::newRow("column full: next column") << 3 << QPointF(239.4, 0);
+    }
+    void freePlaceSearch()
+    {
+        QFETCH(int, blockers);
+        QFETCH(QPointF, expected);
+        // Blockers at 0, 119.7 and -119.7 fill the searched column from top to bottom.
+        const QList<double> heights{0, 119.7, -119.7};
+        for (int i = 0; i < blockers; ++i)
+            source(QStringLiteral("b%1").arg(i), QPointF(0, heights.at(i)));
+        auto *item = m_fixture->add(new StubItem("new", true));
+        item->setCenter(QPointF(0, 0));
+        scene()->placeInFreeSpace(item, {});
+        QCOMPARE(item->center(), expected);
+    }
+
+    void snapping_data()
+    {
+        QTest::addColumn<QPointF>("centre");
+        QTest::addColumn<QPointF>("expected");
+        QTest::newRow("near a grid point") << QPointF(240, 120) << QPointF(239.4, 119.7);
+        QTest::newRow("within tolerance stays") << QPointF(239.5, 119.8) << QPointF(239.5, 119.8);
+        QTest::newRow("halves round up, negative") << QPointF(-119.7, -59.85) << QPointF(0, 0);
+        QTest::newRow("halves round up, positive") << QPointF(119.7, 59.85)
+                                                   << QPointF(239.4, 119.7);
+    }
+    void snapping()
+    {
+        QFETCH(QPointF, centre);
+        QFETCH(QPointF, expected);
+        auto *item = source("x", centre);
+        scene()->snapNode(item);
+        QVERIFY(std::abs(item->center().x() - expected.x()) < 1e-9);
+        QVERIFY(std::abs(item->center().y() - expected.y()) < 1e-9);
+    }
+
+    void snappingStaggersItemsOnOnePoint()
+    {
+        Node *first = source("a", QPointF(0, 0));
+        Node *second = source("b", QPointF(3, 3));
+        Node *third = source("c", QPointF(-3, 2));
+        scene()->snapNode(second);
+        QCOMPARE(second->center(), QPointF(11.97, 11.97));
+        // Snapped together onto one point, the first in the order given moves away (past
+        // the second item) and the other stays.
+        const QList<Node *> moved = scene()->snapNodes({first, third});
+        QCOMPARE(third->center(), QPointF(0, 0));
+        QVERIFY(moved.contains(first));
+        QCOMPARE(first->center(), QPointF(23.94, 23.94));
+    }
+
+    void snapToGridOnSnapsEverythingOffMovesNothing()
+    {
+        Node *item = source("x", QPointF(100, 50));
+        scene()->setSnapToGrid(false);
+        QCOMPARE(item->center(), QPointF(100, 50));
+        scene()->setSnapToGrid(true);
+        QCOMPARE(item->center(), QPointF(0, 0));
+    }
+
+    void notesAreSavedAndReadBack()
+    {
+        NoteNode *note = scene()->addNote(QPointF(500, 300), ArrowLeft);
+        note->setComment(QStringLiteral("Check totals"));
+        note->setColor(NoteNode::noteColors().at(1).second);
+        const QString text =
+            documentText(scene(), QString(), QString(), false, BatchSettings());
+        QDomDocument document;
+        QString error;
+        QVERIFY2(parseDocument(text.toUtf8(), document, error), qPrintable(error));
+        GraphScene copy;
+        DocumentReadResult result;
+        domToScene(document, QString(), &copy, result);
+        auto *read = dynamic_cast<NoteNode *>(copy.nodes(false).value(0));
+        QVERIFY(read);
+        QCOMPARE(read->comment(), QStringLiteral("Check totals"));
+        QCOMPARE(read->arrow(), int(ArrowLeft));
+        QCOMPARE(read->color(), QColor(0xFF, 0xFF, 0xB3));
+        QCOMPARE(read->pos(), note->pos());
+        QCOMPARE(read->status(), int(StatusDone));
+    }
+
+    void newItemsSnapWhenTheGridIsOn()
+    {
+        scene()->restoreSnapToGrid(true);
+        scene()->addInputFiles({"/x/a.csv"}, QPointF(250, 130));
+        QCOMPARE(scene()->nodes(true).first()->center(), QPointF(239.4, 119.7));
+    }
+};
+
+QTEST_MAIN(TstGraphAdd)
+#include "tst_graphadd.moc"
