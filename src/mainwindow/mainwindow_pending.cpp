@@ -124,39 +124,14 @@ void MainWindow::onHelpSubToNewsletter()
     notAvailableYet(tr("Newsletter"));
 }
 
-void MainWindow::onHelpAbout()
-{
-    notAvailableYet(tr("About"));
-}
-
 void MainWindow::onFeedbackClicked()
 {
     notAvailableYet(tr("Feedback"));
 }
 
-void MainWindow::onViewNodeSummary()
-{
-    notAvailableYet(tr("Item Summary"));
-}
-
-void MainWindow::onViewTimingProfileToggled(bool)
-{
-    notAvailableYet(tr("Timing Profile"));
-}
-
 void MainWindow::onMagnifyUnderCursor(bool)
 {
     notAvailableYet(tr("Magnify Cursor"));
-}
-
-void MainWindow::onToggleUITheme()
-{
-    notAvailableYet(tr("Toggle UI Theme"));
-}
-
-void MainWindow::onTwoScreenModeToggled(bool)
-{
-    notAvailableYet(tr("Two Screen Mode"));
 }
 
 void MainWindow::onCompareHeaders()
@@ -180,11 +155,6 @@ void MainWindow::onRightPaneFocus()
     notAvailableYet(tr("Item pane focus"));
 }
 
-void MainWindow::onSetFocusToTransformFilter()
-{
-    notAvailableYet(tr("Transform filter"));
-}
-
 void MainWindow::moveSelectionNotAvailable()
 {
     notAvailableYet(tr("Move selection"));
@@ -203,9 +173,5 @@ void MainWindow::onAppendToNote(QChar) {}
 void MainWindow::onMenuActionHovered(QAction *) {}
 void MainWindow::onAutoCheckForUpdates() {}
 void MainWindow::onShowProgress(int) {}
-void MainWindow::onItemPaneClosed() {}
-void MainWindow::onHSplitterMoved(int, int) {}
-void MainWindow::onLogPaneSizeChanged() {}
-void MainWindow::onUpdateUITheme() {}
 void MainWindow::onUpdateSelectedDataCellsSummary() {}
 void MainWindow::onFindItemsDialogDestroyed(QObject *) {}

@@ -1,0 +1,37 @@
+#include "mainwindow/mainwindow.h"
+
+// The left action pane's wiring and the commands that add items from it.
+
+#include "panes/actionpane.h"
+
+#include "graph/graphscene.h"
+#include "transform/transform.h"
+
+void MainWindow::connectActionPane()
+{
+    if (!m_actionPane)
+        return;
+    connect(m_actionPane, &ActionPane::inputFileClicked, this, &MainWindow::onInputDataFromFile);
+    connect(m_actionPane, &ActionPane::inputClipboardClicked, this,
+            &MainWindow::onInputFromClipboard);
+    connect(m_actionPane, &ActionPane::addedTransform, this, &MainWindow::onAddedTransform);
+    connect(m_actionPane, &ActionPane::outputFileClicked, this, &MainWindow::onOutputDataToFile);
+}
+
+void MainWindow::updateActionPane()
+{
+    if (m_actionPane && m_scene)
+        m_actionPane->updateForSelection(m_scene->nodes(true), m_scene->connections(true));
+}
+
+void MainWindow::updateActionPaneCounts()
+{
+    if (m_actionPane && m_scene)
+        m_actionPane->updateItemCounts(m_scene->nodes(false));
+}
+
+void MainWindow::onSetFocusToTransformFilter()
+{
+    if (m_actionPane)
+        m_actionPane->focusFilter();
+}
