@@ -5,10 +5,17 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+// The guide pictures live in the static library; their resource must be registered by name.
+static void initImageResources()
+{
+    Q_INIT_RESOURCE(images);
+}
+
 GettingStartedDialog::GettingStartedDialog(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint)
 {
+    initImageResources();
     setObjectName(QStringLiteral("GettingStartedDialog"));
     setWindowTitle(tr("Getting Started"));
     resize(447, 332);

@@ -10,12 +10,19 @@
 #include <QMovie>
 #include <QVBoxLayout>
 
+// The guide pictures live in the static library; their resource must be registered by name.
+static void initImageResources()
+{
+    Q_INIT_RESOURCE(images);
+}
+
 MovieDialog::MovieDialog(QWidget *parent, const QString &objectName, const QString &title,
                          const QString &text1, const QString &text2, const QString &moviePath)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint)
 {
     QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    initImageResources();
     setObjectName(objectName);
     setWindowTitle(title);
     resize(502, 447);
