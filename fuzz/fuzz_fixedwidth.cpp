@@ -1,49 +1,12 @@
-// Fixed-width text read from a file by an input item; the first byte picks guessed or manual
-// widths, ignored rows and the cleaning flags, the rest is the file.
-// A failed read must leave an empty dataset; a read that worked, rows as wide as the columns.
+// Fixed-width text read from a file by an input item.
+// The first byte picks the input options, the rest is the file (FuzzEnvironment::readInputFile).
 
 #include "fuzzenvironment.h"
 
-#include "data/dataset.h"
-#include "data/enumerationsio.h"
 #include "data/fileformat.h"
-#include "graph/node.h"
-#include "input/inputnode.h"
-
-#include <cstddef>
-#include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (size == 0)
-        return 0;
-    FuzzEnvironment::prepare();
-    const QString path = FuzzEnvironment::scratchPath(QStringLiteral("input.dat"));
-    const uint8_t flags = data[0];
-    const QByteArray bytes(reinterpret_cast<const char *>(data + 1), static_cast<int>(size - 1));
-    if (!FuzzEnvironment::writeFile(path, bytes))
-        return 0;
-
-    InputOptions options;
-    options.header = 1;
-    options.longOrWide = flags & 1;
-    options.trimWhitespace = flags & 2;
-    options.simplifyWhitespace = flags & 4;
-    options.ignoreEmptyRows = flags & 8;
-    options.fixedWidthsMode = (flags & 16) ? FixedWidthManual : FixedWidthAutomatic;
-    if (flags & 16)
-        options.fixedWidths = {1 + (flags >> 5), 3, 7};
-    options.ignoredRows = (flags >> 5) & 3;
-    InputNode node(MediumFile, 1, FormatFixedWidth, QString(), path, QString(), DelimiterComma,
-                   QLatin1Char('*'), QStringLiteral("Automatic"), options,
-                   QStringLiteral("input"));
-    node.process(false, false);
-    const Dataset *dataset = node.dataset();
-    if (node.status() == StatusError && (dataset->hasColumns() || dataset->hasRows()))
-        __builtin_trap();
-    for (int r = 0; r < dataset->rowCount(); ++r) {
-        if (dataset->row(RowIndex(r)).size() != dataset->columnCount())
-            __builtin_trap();
-    }
+    FuzzEnvironment::readInputFile(FormatFixedWidth, QStringLiteral("input.dat"), data, size);
     return 0;
 }

@@ -7,6 +7,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
+#include <cstdint>
+
 namespace FuzzEnvironment {
 
 // Creates the application (offscreen), the scratch folder and settings on first use, and
@@ -18,5 +21,11 @@ QString scratchPath(const QString &name);
 
 // Writes bytes to path, replacing what was there. False when the file cannot be written.
 bool writeFile(const QString &path, const QByteArray &bytes);
+
+// Reads data as a file of the given input format through an input item, as the program does.
+// The first byte picks the layout, the cleaning flags, guessed or manual widths and the ignored
+// rows; the rest is the file, written to a scratch file named fileName. Traps when a failed read
+// leaves data behind or a row is not as wide as the columns.
+void readInputFile(int format, const QString &fileName, const uint8_t *data, size_t size);
 
 } // namespace FuzzEnvironment

@@ -10,9 +10,11 @@
 #include "input/inputoptions.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
+class QDir;
 class QFileSystemWatcher;
 class QTimer;
 class InputReader;
@@ -145,10 +147,25 @@ public:
     // Opens the file, chooses the decoding and reads it with the reader of the file type.
     // Messages go to the item; false after a failure (dataset emptied).
     bool readFile(const QString& path, Dataset& dataset, double from, double to);
+    // Reads one sheet of a workbook with the item's options (inputnode_excel.cpp): the
+    // information lines on success, the reason as a warning on failure.
+    bool readExcel(const QString& path, const QString& sheet, Dataset& dataset, double from,
+                   double to);
     // Helpers of the fixed-width guess: starts of non-blank stretches (first set to 0), and
     // groups of n lines (a short last group dropped unless it is the only one).
     static QList<int> columnBoundaries(const QStringList& lines, int width);
     static QList<QStringList> groupLines(const QStringList& lines, int n);
+
+    // --- Folder inputs (inputnode_folder.cpp) ---------------------------------------------
+    // Reads every matching file (every matching sheet of a workbook) of the folder location
+    // and stacks them into the dataset; sets the status, warnings and information lines.
+    void readFolder();
+    // Absolute paths of the readable, non-empty files in the folder (and its sub-folders
+    // when recurse is set) matching the wildcards, in name order; files with a blocked
+    // extension left out. Problems become warnings; a folder reached again through a link
+    // is listed once.
+    QStringList folderFiles(const QDir& folder, const QStringList& wildcards, bool recurse,
+                            const QSet<QString>& blocked);
 
     // --- Schema and meta information (inputnode_schema.cpp) ---------------------------------
     // Checks the dataset just read against the schema: true when it may be used (it may
@@ -168,7 +185,16 @@ public slots:
 private:
     // Reads the text with the reader, messages and progress going to this item.
     bool readWith(const InputReader& reader, Dataset& dataset, TextBlocks& text,
-                  qint64 expectedChars, double from, double to);
+                  const QString& name, qint64 expectedChars, double from, double to);
+    // One file or workbook sheet of a folder input, read with the item's options.
+    bool readFolderPart(const QString& path, const QString& sheet, Dataset& dataset,
+                        double from, double to);
+    void listFolderFiles(const QDir& folder, const QStringList& wildcards, bool recurse,
+                         const QSet<QString>& blocked, QSet<QString>& visited,
+                         QStringList& files);
+    // Stacks one further part of a folder read below the dataset, reporting header
+    // differences and keeping a meta column last.
+    void stackFolderPart(Dataset& part, const QString& label);
     QString absoluteNativePath(const QString& path) const;
 
     InputOptions m_options;

@@ -56,14 +56,10 @@ void InputNode::process(bool propagate, bool releaseUpstreamData)
         return;
     if (m_status != StatusDone) {
         beginProcessing();
-        if (isFolder()) {
-            // Folder reading comes with the other input formats.
-            addWarning(QStringLiteral("Reading a folder of files is not supported yet"));
-            m_dataset.clear();
-            m_status = StatusError;
-        } else {
+        if (isFolder())
+            readFolder();
+        else
             readFileOrClipboard();
-        }
         stampColumnRefs();
         if (m_dataset.hasColumns() && m_options.ignoreEmptyColumns) {
             const int removed = m_dataset.removeEmptyColumns();
@@ -94,8 +90,7 @@ void InputNode::readFileOrClipboard()
                                .arg(m_path));
             ok = false;
         } else if (isExcel()) {
-            addWarning(readerNotSupportedMessage(m_fileType));
-            ok = false;
+            ok = readExcel(file, m_sheet, m_dataset, 0.0, 1.0);
         } else {
             ok = readFile(file, m_dataset, 0.0, 1.0);
         }
@@ -147,7 +142,8 @@ bool InputNode::readText()
     }
     const QString clipboardText = m_options.clipboardText;
     TextBlocks text(clipboardText);
-    return readWith(*reader, m_dataset, text, clipboardText.size(), 0.0, 1.0);
+    return readWith(*reader, m_dataset, text, QStringLiteral("Clipboard"), clipboardText.size(),
+                    0.0, 1.0);
 }
 
 bool InputNode::firstRowIsHeader() const
@@ -231,7 +227,7 @@ bool InputNode::readFile(const QString& path, Dataset& dataset, double from, dou
     // file, checked as the text is decoded.
     TextBlocks text(&file, codec);
     text.setRefuseNul(true);
-    const bool ok = readWith(*reader, dataset, text, expected, from, to);
+    const bool ok = readWith(*reader, dataset, text, shownPath, expected, from, to);
     if (text.foundNul()) {
         addWarning(QStringLiteral("'%1' is not a text file").arg(shownPath));
         return false;
@@ -244,14 +240,14 @@ bool InputNode::readFile(const QString& path, Dataset& dataset, double from, dou
 }
 
 bool InputNode::readWith(const InputReader& reader, Dataset& dataset, TextBlocks& text,
-                         qint64 expectedChars, double from, double to)
+                         const QString& name, qint64 expectedChars, double from, double to)
 {
     InputReadContext context;
     context.dataset = &dataset;
     context.options = &m_options;
     context.delimiter = m_delimiter;
     context.customDelimiter = m_customDelimiter;
-    context.name = isClipboard() ? QStringLiteral("Clipboard") : absoluteNativePath(m_path);
+    context.name = name;
     context.expectedChars = expectedChars;
     context.progress = [this, expectedChars, from, to](qint64 done) {
         reportProgress(qMin(done, expectedChars), expectedChars, 1, from, to);

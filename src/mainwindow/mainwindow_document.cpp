@@ -21,6 +21,7 @@
 #include "document/autorecovery.h"
 #include "document/commandlinerun.h"
 #include "graph/graphscene.h"
+#include "input/chooseexcelsheets.h"
 #include "input/inputnode.h"
 #include "output/outputnode.h"
 #include "widgets/busycursor.h"
@@ -475,10 +476,18 @@ bool MainWindow::replaceMissingInputs(const QString &documentPath)
                 continue;
             lastFolder = QFileInfo(newPath).absolutePath();
         }
+        const bool reused = chosenFor.contains(oldKey);
         const int type =
             optionDefaults().inputFileTypeForPath(this, pathWithoutSheet(newPath), -1, true);
         if (type < 0 || type >= NoFileFormat)
             continue;
+        if (isExcelFormat(type) && !reused) {
+            // A new workbook may hold several sheets: ask for one, offering the former.
+            const QString oldSheet = input->sheet();
+            const QStringList sheets = chooseExcelSheets(
+                this, type, newPath, true, tr(" (previously '%1')").arg(oldSheet), oldSheet);
+            newPath = pathWithSheet(newPath, sheets.value(0));
+        }
         input->setFileType(type);
         input->setPathAndSheet(pathWithoutSheet(newPath), sheetOfPath(newPath));
         chosenFor.insert(oldKey, newPath);

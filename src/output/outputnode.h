@@ -194,11 +194,13 @@ public:
     using MultiFileConfirmHook = std::function<bool(const QString &text)>;
     static void setMultiFileConfirmHook(const MultiFileConfirmHook &hook);
 
-    // Parts still to be built in their own files (outputnode_pending.cpp until then): they
-    // fail the item with a "not supported yet" warning.
+    // One workbook sheet (outputnode_excel.cpp): the write mode mapped onto the sheet write,
+    // data beyond the format's size refused, the messages, and the style template copy.
     bool writeExcelFile(const QString &path, const QString &sheet, const Dataset &dataset,
                         const QMap<int, ExcelFormat> &excelFormats,
                         const QMap<int, QString> &dateFormats);
+    // Column index -> Excel format for every upstream column, Automatic resolved from the
+    // data; the date format of each Date column goes to dateFormats.
     void excelFormatsForWrite(QMap<int, ExcelFormat> &formats,
                               QMap<int, QString> &dateFormats) const;
 

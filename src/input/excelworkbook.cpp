@@ -1,0 +1,601 @@
+#include "input/excelworkbook.h"
+
+#include "data/dataset.h"
+#include "data/fileformat.h"
+#include "data/numbertext.h"
+#include "data/paths.h"
+#include "data/textutils.h"
+#include "graph/node.h"
+#include "graph/runstate.h"
+#include "input/xl/xlbook.h"
+#include "input/xl/xlpackage.h"
+#include "widgets/busycursor.h"
+
+#include <QFileInfo>
+#include <QLocale>
+
+#include <freexl.h>
+#include <zip.h>
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+const QString unableToLoad = QStringLiteral("Unable to load Excel workbook '%1' information.");
+
+// The sheet by name in any case, else by its 1-based position; the first for an empty text.
+int findSheet(XlBook &book, const QString &sheet, bool byPosition)
+{
+    if (sheet.isEmpty())
+        return book.sheetCount() > 0 ? 0 : -1;
+    for (int i = 0; i < book.sheetCount(); ++i) {
+        if (book.getSheetName(i).compare(sheet, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    if (byPosition) {
+        for (int i = 0; i < book.sheetCount(); ++i) {
+            if (QString::number(i + 1) == sheet)
+                return i;
+        }
+    }
+    return -1;
+}
+
+// Numbers as the default locale writes them, in fixed notation with the fewest digits that
+// give the value back, and no group separators.
+class NumberTexts
+{
+public:
+    NumberTexts()
+    {
+        const QLocale locale;
+        m_point = locale.decimalPoint();
+        m_minus = locale.negativeSign();
+    }
+    QString text(double value) const
+    {
+        char buffer[400];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                          std::chars_format::fixed);
+        QString out = QString::fromLatin1(buffer, int(result.ptr - buffer));
+        if (m_point != QLatin1Char('.'))
+            out.replace(QLatin1Char('.'), m_point);
+        if (m_minus != QLatin1Char('-'))
+            out.replace(QLatin1Char('-'), m_minus);
+        return out;
+    }
+
+private:
+    QChar m_point;
+    QChar m_minus;
+};
+
+QString twoDigits(int n)
+{
+    return QString::number(n).rightJustified(2, QLatin1Char('0'));
+}
+
+QString cellText(const XlBook &book, const XlCell &cell, int precision, const NumberTexts &numbers)
+{
+    switch (cell.type) {
+    case XlCellNumber:
+    case XlCellStrictDate: {
+        const XlFormat *format = book.format(cell.format);
+        const bool date = cell.type == XlCellStrictDate
+                          || (format && isDateNumberFormat(format->numFormat, format->numFormatCode));
+        if (!date)
+            return numbers.text(cell.number);
+        int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
+        if (!book.dateUnpack(cell.number, &y, &mo, &d, &h, &mi, &s, &ms))
+            return QString();
+        QString out = QString::number(y).rightJustified(4, QLatin1Char('0')) + QLatin1Char('-')
+                      + twoDigits(mo) + QLatin1Char('-') + twoDigits(d);
+        if (precision == 1)
+            return out;
+        out += QLatin1Char('T') + twoDigits(h) + QLatin1Char(':') + twoDigits(mi);
+        if (precision == 2)
+            return out;
+        out += QLatin1Char(':') + twoDigits(s);
+        if (precision == 3)
+            return out;
+        return out + QLatin1Char('.') + QString::number(ms).rightJustified(3, QLatin1Char('0'));
+    }
+    case XlCellString:
+        return book.string(int(cell.string));
+    case XlCellBoolean:
+        return cell.number != 0 ? QStringLiteral("true") : QStringLiteral("false");
+    default:
+        return QString();
+    }
+}
+
+const XlCell *cellAt(const XlSheet &sheet, int row, int column)
+{
+    const auto &rows = sheet.rows();
+    auto r = std::lower_bound(rows.begin(), rows.end(), row,
+                              [](const XlRow &x, int i) { return x.index < i; });
+    if (r == rows.end() || r->index != row)
+        return nullptr;
+    auto c = std::lower_bound(r->cells.begin(), r->cells.end(), column,
+                              [](const XlCell &x, int i) { return x.column < i; });
+    return c != r->cells.end() && c->column == column ? &*c : nullptr;
+}
+
+} // namespace
+
+std::unique_ptr<XlBook> createExcelBook(int fileType, const QString &path)
+{
+    if (path.trimmed().isEmpty())
+        return nullptr;
+    return std::make_unique<XlBook>(fileType == FormatExcelXls ? XlBook::Xls : XlBook::Xlsx);
+}
+
+QMap<int, int> excelTimePrecisions(const XlBook &book, const XlSheet &sheet, int firstRow)
+{
+    QMap<int, int> precisions;
+    QMap<int, int> seen;
+    const int first = sheet.firstCol();
+    const int last = sheet.lastCol();
+    for (int c = first; c < last; ++c)
+        precisions.insert(c, 0);
+    const int endRow = qMin(firstRow + 1000, sheet.lastRow());
+    for (const XlRow &row : sheet.rows()) {
+        if (row.index < firstRow)
+            continue;
+        if (row.index >= endRow)
+            break;
+        for (const XlCell &cell : row.cells) {
+            if (cell.type != XlCellNumber && cell.type != XlCellStrictDate)
+                continue;
+            const XlFormat *format = book.format(cell.format);
+            if (cell.type == XlCellNumber
+                && !(format && isDateNumberFormat(format->numFormat, format->numFormatCode)))
+                continue;
+            int &count = seen[cell.column];
+            if (count >= 20)
+                continue;
+            int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
+            if (!book.dateUnpack(cell.number, &y, &mo, &d, &h, &mi, &s, &ms))
+                continue;
+            ++count;
+            int p = 0;
+            if (ms)
+                p = 4;
+            else if (s)
+                p = 3;
+            else if (h || mi)
+                p = 2;
+            else if (y || mo || d)
+                p = 1;
+            int &best = precisions[cell.column];
+            best = qMax(best, p);
+        }
+    }
+    return precisions;
+}
+
+QString excelCellText(const XlBook &book, const XlSheet &sheet, int row, int column,
+                      int timePrecision)
+{
+    const XlCell *cell = cellAt(sheet, row, column);
+    return cell ? cellText(book, *cell, timePrecision, NumberTexts()) : QString();
+}
+
+bool readExcelSheet(int fileType, const QString &path, const QString &sheet, bool trim,
+                    bool simplify, bool ignoreEmptyRows, int ignoredRows,
+                    bool ignoreHiddenColumns, bool ignoreHiddenRows, Dataset &dataset,
+                    int *emptyRows, int *hiddenColumns, int *hiddenRows, QString *error,
+                    Node *item, double from, double to)
+{
+    dataset.clear();
+    *emptyRows = *hiddenColumns = *hiddenRows = 0;
+    if (path.trimmed().isEmpty() || !QFileInfo(path).isFile())
+        return false;
+    BusyCursor busy;
+    std::unique_ptr<XlBook> book = createExcelBook(fileType, path);
+    if (!book) {
+        *error = QStringLiteral("Unable to open Excel workbook '%1'.").arg(path);
+        return false;
+    }
+    if (item)
+        item->reportProgress(0, 1, 1, from, from);
+    if (!book->load(path)) {
+        *error = unableToLoad.arg(path) + QStringLiteral("\n") + book->errorMessage();
+        return false;
+    }
+    const int index = findSheet(*book, sheet, true);
+    XlSheet *xs = index >= 0 ? book->getSheet(index) : nullptr;
+    if (!xs) {
+        *error = index >= 0 ? unableToLoad.arg(path) + QStringLiteral("\n") + book->errorMessage()
+                            : QStringLiteral("Sheet '%1' not found.").arg(sheet);
+        return false;
+    }
+
+    const int firstRead = qMax(0, ignoredRows);
+    const int lastRow = xs->lastRow();
+    const int firstCol = xs->firstCol();
+    const int lastCol = xs->lastCol();
+    const qint64 rowCount = qMax(0, lastRow - firstRead);
+    const int width = lastCol - firstCol;
+    if (rowCount * qMax(1, width) > XlBook::maxCells) {
+        *error = QStringLiteral("Sheet '%1' of '%2' is too large to read (%3 rows x %4 columns).")
+                         .arg(xs->name(), path)
+                         .arg(rowCount)
+                         .arg(width);
+        return false;
+    }
+    if (rowCount > 0 && width > 0) {
+        const QMap<int, int> precisions = excelTimePrecisions(*book, *xs, firstRead);
+        QVector<int> precisionOf(width, 0);
+        for (auto it = precisions.begin(); it != precisions.end(); ++it) {
+            if (it.key() >= firstCol && it.key() < lastCol)
+                precisionOf[it.key() - firstCol] = it.value();
+        }
+        const NumberTexts numbers;
+        const double middle = from + (to - from) / 2;
+        const qint64 totalCells = rowCount * width;
+        qint64 cellsDone = 0;
+        QList<QStringList> rows;
+        rows.reserve(int(rowCount));
+        auto it = std::lower_bound(xs->rows().begin(), xs->rows().end(), firstRead,
+                                   [](const XlRow &x, int i) { return x.index < i; });
+        for (int r = firstRead; r < lastRow; ++r) {
+            QStringList cells;
+            cells.reserve(width);
+            for (int c = 0; c < width; ++c)
+                cells.append(QString());
+            if (it != xs->rows().end() && it->index == r) {
+                for (const XlCell &cell : it->cells) {
+                    if (cell.column < firstCol || cell.column >= lastCol)
+                        continue;
+                    const int c = cell.column - firstCol;
+                    QString text = cellText(*book, cell, precisionOf.at(c), numbers);
+                    if (trim)
+                        text = text.trimmed();
+                    if (simplify)
+                        whitespaceToSpaces(text);
+                    else if (text.contains(QLatin1Char('\r')))
+                        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+                    dataset.internCell(ColumnIndex(c), text);
+                    cells[c] = text;
+                }
+                ++it;
+            }
+            rows.append(std::move(cells));
+            cellsDone += width;
+            if (item && (r - firstRead) % 1000 == 0) {
+                item->reportProgress(cellsDone, totalCells, 1, middle, to);
+                if (stopRequested)
+                    return false;
+            }
+        }
+        dataset.appendInternedRows(std::move(rows), width);
+    }
+
+    // Hyperlinks: the link goes after a bar into every cell of its range that is read.
+    for (int h = 0; h < xs->hyperlinkSize(); ++h) {
+        const XlHyperlink link = xs->hyperlink(h);
+        if (link.target.isEmpty())
+            continue;
+        const XlRange &range = link.range;
+        if (range.lastRow < firstRead)
+            continue;
+        const int needRows = range.lastRow - firstRead + 1;
+        const int needCols = range.lastCol - firstCol + 1;
+        if (range.firstCol < firstCol)
+            continue;
+        if (qint64(qMax(needRows, dataset.rowCount())) * qMax(needCols, dataset.columnCount())
+            > XlBook::maxCells) {
+            *error = QStringLiteral("A hyperlink of sheet '%1' of '%2' covers too many cells "
+                                    "(%3).")
+                             .arg(xs->name(), path, QStringLiteral("%1:%2").arg(range.lastRow + 1).arg(range.lastCol + 1));
+            dataset.clear();
+            return false;
+        }
+        if (needRows > dataset.rowCount() || needCols > dataset.columnCount())
+            dataset.resize(qMax(needRows, dataset.rowCount()), qMax(needCols, dataset.columnCount()));
+        for (int r = qMax(range.firstRow, firstRead); r <= range.lastRow; ++r) {
+            for (int c = range.firstCol; c <= range.lastCol; ++c) {
+                const RowIndex ri(r - firstRead);
+                const ColumnIndex ci(c - firstCol);
+                dataset.setCell(ri, ci, dataset.cell(ri, ci) + QLatin1Char('|') + link.target);
+            }
+        }
+    }
+
+    if (ignoreHiddenRows) {
+        for (int r = dataset.rowCount() - 1; r >= 0; --r) {
+            if (xs->rowHidden(r + firstRead)) {
+                dataset.removeRow(RowIndex(r));
+                ++*hiddenRows;
+            }
+        }
+    }
+    if (ignoreHiddenColumns) {
+        for (int c = dataset.columnCount() - 1; c >= 0; --c) {
+            if (xs->colHidden(c + firstCol)) {
+                dataset.removeColumn(ColumnIndex(c));
+                ++*hiddenColumns;
+            }
+        }
+    }
+    if (ignoreEmptyRows)
+        *emptyRows = dataset.removeEmptyRows();
+    if (item)
+        item->reportProgress(1, 1, 1, to, to);
+    return true;
+}
+
+bool writeExcelSheet(int fileType, const QString &path, const QString &sheetName,
+                     bool useExisting, bool append, const Dataset &dataset,
+                     const QMap<int, ExcelFormat> &formats, const QMap<int, QString> &dateFormats,
+                     bool writeHeader, QString *error, Node *item)
+{
+    if (path.trimmed().isEmpty())
+        return false;
+    BusyCursor busy;
+    std::unique_ptr<XlBook> book = createExcelBook(fileType, path);
+    if (!book) {
+        *error = QStringLiteral("Unable to open/create Excel workbook '%1'.").arg(path);
+        return false;
+    }
+    if (book->kind() == XlBook::Xls) {
+        *error = QStringLiteral("Writing Excel .xls workbooks is not available yet; write '%1' "
+                                "as Excel XLSX instead.")
+                         .arg(path);
+        return false;
+    }
+    if (item)
+        item->reportProgress(0, 1, 1, 0.0, 0.0);
+
+    XlSheet *sheet = nullptr;
+    int startRow = 0;
+    if (useExisting && QFileInfo::exists(path)) {
+        // An existing workbook that cannot be read is never replaced.
+        if (!book->load(path)) {
+            *error = unableToLoad.arg(path) + QStringLiteral("\n") + book->errorMessage();
+            return false;
+        }
+        for (int i = 0; i < book->sheetCount(); ++i) {
+            if (book->getSheetName(i) == sheetName) {
+                sheet = book->getSheet(i);
+                if (!sheet) {
+                    *error = unableToLoad.arg(path) + QStringLiteral("\n") + book->errorMessage();
+                    return false;
+                }
+                break;
+            }
+        }
+        if (sheet && append) {
+            startRow = sheet->lastRow();
+            sheet->setAppendedFrom(startRow);
+        } else if (sheet) {
+            sheet->clear(0, XlSheet::maxRows - 1, 0, XlSheet::maxColumns - 1);
+            for (int h = sheet->hyperlinkSize() - 1; h >= 0; --h)
+                sheet->delHyperlink(h);
+        }
+    }
+    if (!sheet) {
+        sheet = book->addSheet(sheetName);
+        if (!sheet) {
+            *error = QStringLiteral("Unable to add sheet to '%1'.").arg(path)
+                     + XlBook::sheetNameProblems(sheetName);
+            if (XlBook::sheetNameProblems(sheetName).isEmpty())
+                *error += QStringLiteral("\n") + book->errorMessage();
+            return false;
+        }
+    }
+
+    const int rows = dataset.rowCount();
+    const int columns = dataset.columnCount();
+    if (qint64(startRow) + (writeHeader ? 1 : 0) + rows > XlSheet::maxRows
+        || columns > XlSheet::maxColumns) {
+        *error = QStringLiteral("Sheet '%1' of '%2' cannot hold %3 more rows x %4 columns: an "
+                                "Excel .xlsx sheet holds at most %5 rows x %6 columns.")
+                         .arg(sheetName, path)
+                         .arg(rows + (writeHeader ? 1 : 0))
+                         .arg(columns)
+                         .arg(XlSheet::maxRows)
+                         .arg(XlSheet::maxColumns);
+        return false;
+    }
+
+    // The writer formats on one plain font; hyperlinks and the header get fonts of their own.
+    const int plainFont = book->addFont();
+    XlFormat f;
+    f.font = plainFont;
+    f.setNumFormat(0);
+    const int generalFormat = book->addFormat(&f);
+    f.setNumFormat(49);
+    const int textFormat = book->addFormat(&f);
+    f.setNumFormat(14);
+    const int dateFormat = book->addFormat(&f);
+    f.setNumFormat(21);
+    const int timeFormat = book->addFormat(&f);
+    XlFont blue;
+    blue.color = 12;
+    f.font = book->addFont(&blue);
+    f.setNumFormat(49);
+    const int linkFormat = book->addFormat(&f);
+
+    int row = startRow;
+    if (writeHeader) {
+        XlFont bold;
+        bold.bold = true;
+        f.font = book->addFont(&bold);
+        f.setNumFormat(49);
+        const int headerFormat = book->addFormat(&f);
+        for (int c = 0; c < columns; ++c) {
+            QString name = dataset.columnName(ColumnIndex(c));
+            if (name.isEmpty())
+                name = QString::number(c + 1);
+            sheet->writeStr(row, c, name, headerFormat);
+        }
+        ++row;
+    }
+
+    QVector<ExcelFormat> columnFormats(columns, ExcelText);
+    QVector<QString> columnDateFormats(columns);
+    for (int c = 0; c < columns; ++c) {
+        columnFormats[c] = formats.value(c, ExcelText);
+        columnDateFormats[c] = dateFormats.value(c);
+    }
+    for (int r = 0; r < rows; ++r, ++row) {
+        if (item)
+            item->reportProgress(r, rows, 1000, 0.0, 1.0);
+        if (stopRequested) {
+            *error = QStringLiteral("Stopped before '%1' was written.").arg(path);
+            return false;
+        }
+        const QStringList &cells = dataset.row(RowIndex(r));
+        for (int c = 0; c < columns && c < cells.size(); ++c) {
+            const QString &text = cells.at(c);
+            if (text.isEmpty())
+                continue;
+            bool ok = false;
+            switch (columnFormats.at(c)) {
+            case ExcelBoolean: {
+                const bool value = textToBool(text, true, true, &ok);
+                if (ok)
+                    sheet->writeBool(row, c, value);
+                break;
+            }
+            case ExcelDate: {
+                const QDate date = textToDate(text, columnDateFormats.at(c));
+                if (date.isValid()) {
+                    sheet->writeNum(row, c, book->datePack(date.year(), date.month(), date.day()),
+                                    dateFormat);
+                    ok = true;
+                }
+                break;
+            }
+            case ExcelGeneral:
+                sheet->writeStr(row, c, text);
+                ok = true;
+                break;
+            case ExcelNumber: {
+                const double value = textToDouble(text, false, false, &ok);
+                if (ok)
+                    sheet->writeNum(row, c, value, generalFormat);
+                break;
+            }
+            case ExcelFormula:
+                if (text.trimmed().startsWith(QLatin1Char('=')))
+                    sheet->writeFormula(row, c, text);
+                else
+                    sheet->writeStr(row, c, text);
+                ok = true;
+                break;
+            case ExcelTime: {
+                const QTime time = textToTime(text);
+                if (time.isValid()) {
+                    sheet->writeNum(row, c, time.msecsSinceStartOfDay() / 86400000.0, timeFormat);
+                    ok = true;
+                }
+                break;
+            }
+            case ExcelHyperlink:
+                sheet->writeStr(row, c, text, linkFormat);
+                sheet->addHyperlink(text, row, row, c, c);
+                ok = true;
+                break;
+            default:
+                break;
+            }
+            if (!ok)
+                sheet->writeStr(row, c, text, textFormat);
+        }
+    }
+
+    if (!book->save(path)) {
+        *error = QStringLiteral("Unable to save to '%1'. If this file is already open, close it "
+                                "and click the write to file button in the 'Data' tab.")
+                         .arg(path);
+        if (!book->errorMessage().isEmpty())
+            *error += QStringLiteral("\n") + book->errorMessage();
+        return false;
+    }
+    if (item)
+        item->reportProgress(1, 1, 1, 1.0, 1.0);
+    return true;
+}
+
+bool copyExcelStyleTemplate(int templateType, const QString &templatePath,
+                            const QString &templateSheet, int fileType, const QString &path,
+                            const QString &sheet, QString *error)
+{
+    if (isSameFile(templatePath, path) && templateSheet.compare(sheet, Qt::CaseInsensitive) == 0) {
+        *error = QStringLiteral("Cannot use a sheet as it's own style template.");
+        return false;
+    }
+    BusyCursor busy;
+    std::unique_ptr<XlBook> source = createExcelBook(templateType, templatePath);
+    if (!source || !source->load(templatePath)) {
+        *error = QStringLiteral("Unable to read '%1'.").arg(templatePath);
+        return false;
+    }
+    const int sourceIndex = findSheet(*source, templateSheet, false);
+    XlSheet *from = sourceIndex >= 0 ? source->getSheet(sourceIndex) : nullptr;
+    if (!from) {
+        *error = QStringLiteral("Unable to read sheet '%1' from '%2'.").arg(templateSheet, templatePath);
+        return false;
+    }
+    std::unique_ptr<XlBook> target = createExcelBook(fileType, path);
+    if (!target || !target->load(path)) {
+        *error = QStringLiteral("Unable to read '%1'.").arg(path);
+        return false;
+    }
+    if (target->kind() == XlBook::Xls) {
+        *error = QStringLiteral("Unable to save changes to '%1'.").arg(path);
+        return false;
+    }
+    const int targetIndex = findSheet(*target, sheet, false);
+    XlSheet *to = targetIndex >= 0 ? target->getSheet(targetIndex) : nullptr;
+    if (!to) {
+        *error = QStringLiteral("Unable to read sheet '%1' from '%2'.").arg(sheet, path);
+        return false;
+    }
+    const int firstCol = qMin(from->firstCol(), to->firstCol());
+    const int lastCol = qMax(from->lastCol(), to->lastCol());
+    for (int c = firstCol; c < lastCol; ++c)
+        to->setCol(c, c, from->colWidth(c), -1, from->colHidden(c));
+    for (int m = 0; m < from->mergeSize(); ++m) {
+        const XlRange r = from->merge(m);
+        to->setMerge(r.firstRow, r.lastRow, r.firstCol, r.lastCol);
+    }
+    QHash<int, int> copies;
+    const int firstRow = qMin(from->firstRow(), to->firstRow());
+    const int lastRow = qMax(from->lastRow(), to->lastRow());
+    for (int r = firstRow; r < lastRow; ++r) {
+        if (from->rowHeight(r) >= 0 || from->rowHidden(r) || to->rowHeight(r) >= 0 || to->rowHidden(r))
+            to->setRow(r, from->rowHeight(r), -1, from->rowHidden(r));
+        for (int c = firstCol; c < lastCol; ++c) {
+            const int format = from->cellFormat(r, c);
+            if (format < 0)
+                continue;
+            auto it = copies.find(format);
+            if (it == copies.end())
+                it = copies.insert(format, target->addFormatFrom(*source, format));
+            to->setCellFormat(r, c, it.value());
+        }
+    }
+    if (!target->save(path)) {
+        *error = QStringLiteral("Unable to save changes to '%1'.").arg(path);
+        return false;
+    }
+    return true;
+}
+
+bool copyExcelStyle(int templateType, const QString &templatePath, const QString &templateSheet,
+                    int fileType, const QString &path, const QString &sheet, QString *error)
+{
+    return copyExcelStyleTemplate(templateType, templatePath, templateSheet, fileType, path,
+                                  sheet, error);
+}
+
+QString libxlVersionText()
+{
+    return QStringLiteral("libzip %1, FreeXL %2")
+            .arg(QString::fromLatin1(zip_libzip_version()), QString::fromLatin1(freexl_version()));
+}

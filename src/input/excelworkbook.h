@@ -1,0 +1,60 @@
+#pragma once
+
+// Workbook services of the inputs and outputs: reading one sheet into a dataset, the text of
+// one cell, writing a dataset into a sheet of a new or existing workbook, copying a template
+// sheet's styling, and the version text of the workbook layer. Each call makes its own
+// XlBook and releases it before returning; failures are false with a message.
+
+#include "data/enumerationsio.h"
+
+#include <QMap>
+#include <QString>
+
+#include <memory>
+
+class Dataset;
+class Node;
+class XlBook;
+class XlSheet;
+
+// A book of the kind of the file type (2 is .xls, anything else .xlsx); null for a path
+// that is empty after trimming.
+std::unique_ptr<XlBook> createExcelBook(int fileType, const QString &path);
+
+// Reads one sheet (by name in any case, else by its 1-based position, the first for an empty
+// text) into the dataset. A missing file gives false without an error text. Progress goes to
+// the item (when given) between from and to.
+bool readExcelSheet(int fileType, const QString &path, const QString &sheet, bool trim,
+                    bool simplify, bool ignoreEmptyRows, int ignoredRows,
+                    bool ignoreHiddenColumns, bool ignoreHiddenRows, Dataset &dataset,
+                    int *emptyRows, int *hiddenColumns, int *hiddenRows, QString *error,
+                    Node *item = nullptr, double from = 0.0, double to = 1.0);
+
+// Column index -> finest time part among the first 1000 rows' date cells (0 none, 1 date,
+// 2 minutes, 3 seconds, 4 milliseconds).
+QMap<int, int> excelTimePrecisions(const XlBook &book, const XlSheet &sheet, int firstRow);
+
+// The text of one cell: numbers in the default locale without group separators, dates as
+// yyyy-MM-dd with the time part the precision asks for, "true"/"false", else empty.
+QString excelCellText(const XlBook &book, const XlSheet &sheet, int row, int column,
+                      int timePrecision);
+
+// Writes the dataset into a sheet. With useExisting an existing workbook is loaded and keeps
+// its other sheets (a workbook that cannot be loaded is an error and stays untouched); with
+// append the rows go below the sheet's last row, else the sheet is emptied first.
+bool writeExcelSheet(int fileType, const QString &path, const QString &sheetName,
+                     bool useExisting, bool append, const Dataset &dataset,
+                     const QMap<int, ExcelFormat> &formats, const QMap<int, QString> &dateFormats,
+                     bool writeHeader, QString *error, Node *item = nullptr);
+
+// Copies column widths, row heights, hidden flags, merges and cell formats of the template
+// sheet onto the sheet of the workbook, and saves that workbook.
+bool copyExcelStyleTemplate(int templateType, const QString &templatePath,
+                            const QString &templateSheet, int fileType, const QString &path,
+                            const QString &sheet, QString *error);
+// The same, under the name the outputs use.
+bool copyExcelStyle(int templateType, const QString &templatePath, const QString &templateSheet,
+                    int fileType, const QString &path, const QString &sheet, QString *error);
+
+// The versions of the libraries under the workbook layer, for the About text.
+QString libxlVersionText();

@@ -1,0 +1,40 @@
+// Reading an input item's workbook sheet.
+
+#include "input/inputnode.h"
+
+#include "data/paths.h"
+#include "input/excelworkbook.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+bool InputNode::readExcel(const QString& path, const QString& sheet, Dataset& dataset,
+                          double from, double to)
+{
+    int emptyRows = 0;
+    int hiddenColumns = 0;
+    int hiddenRows = 0;
+    QString error;
+    const bool ok = readExcelSheet(m_fileType, path, sheet, m_options.trimWhitespace,
+                                   m_options.simplifyWhitespace, m_options.ignoreEmptyRows,
+                                   m_options.ignoredRows, m_options.ignoreExcelHiddenColumns,
+                                   m_options.ignoreExcelHiddenRows, dataset, &emptyRows,
+                                   &hiddenColumns, &hiddenRows, &error, this, from, to);
+    if (!ok) {
+        dataset.clear();
+        addWarning(error.isEmpty() ? QStringLiteral("'%1' cannot be read").arg(path) : error);
+        return false;
+    }
+    QStringList lines;
+    lines << QStringLiteral("Read sheet '%1'")
+                     .arg(pathWithSheet(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()),
+                                        sheet));
+    if (hiddenRows > 0)
+        lines << QStringLiteral("%1 hidden row(s) ignored").arg(hiddenRows);
+    if (hiddenColumns > 0)
+        lines << QStringLiteral("%1 hidden column(s) ignored").arg(hiddenColumns);
+    if (emptyRows > 0)
+        lines << QStringLiteral("%1 empty row(s) ignored").arg(emptyRows);
+    addInfo(lines);
+    return true;
+}

@@ -1,0 +1,319 @@
+// Folder inputs: every matching file (and every matching sheet of a workbook) read with the
+// item's options, checked against the schema, given its meta information and stacked.
+
+#include "input/inputnode.h"
+
+#include "app/optiondefaults.h"
+#include "app/settings.h"
+#include "graph/runstate.h"
+#include "input/xl/sheetnames.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <vector>
+
+namespace {
+
+QString nativeAbsolute(const QString& path)
+{
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
+// Lines of one group of a header-mismatch report: at most five, then "+ n other(s)".
+void appendLimited(QStringList& lines, const QStringList& group)
+{
+    for (int i = 0; i < group.size(); ++i) {
+        if (i == 5) {
+            const int rest = group.size() - 5;
+            lines << QStringLiteral("  + %1 %2").arg(rest).arg(
+                    rest == 1 ? QStringLiteral("other") : QStringLiteral("others"));
+            return;
+        }
+        lines << group.at(i);
+    }
+}
+
+} // namespace
+
+QStringList InputNode::folderFiles(const QDir& folder, const QStringList& wildcards,
+                                   bool recurse, const QSet<QString>& blocked)
+{
+    QSet<QString> visited;
+    QStringList files;
+    listFolderFiles(folder, wildcards, recurse, blocked, visited, files);
+    return files;
+}
+
+void InputNode::listFolderFiles(const QDir& folder, const QStringList& wildcards, bool recurse,
+                                const QSet<QString>& blocked, QSet<QString>& visited,
+                                QStringList& files)
+{
+    const QString shown = QDir::toNativeSeparators(folder.absolutePath());
+    if (!folder.exists()) {
+        addWarning(QStringLiteral("Folder '%1' not found").arg(shown));
+        return;
+    }
+    const QFileInfo info(folder.absolutePath());
+    if (!info.isReadable()) {
+        addWarning(QStringLiteral("Folder '%1' is not readable").arg(shown));
+        return;
+    }
+    // A link back to a folder already listed would repeat files or never end.
+    const QString canonical = folder.canonicalPath();
+    if (visited.contains(canonical))
+        return;
+    visited.insert(canonical);
+
+    const QFileInfoList entries = folder.entryInfoList(wildcards, QDir::Files, QDir::Name);
+    for (const QFileInfo& file : entries) {
+        const QString path = nativeAbsolute(file.absoluteFilePath());
+        if (!file.isReadable())
+            addWarning(QStringLiteral("File '%1' is not readable").arg(path));
+        else if (file.size() < 1)
+            addWarning(QStringLiteral("File '%1' is 0 bytes").arg(path));
+        else if (blocked.contains(file.suffix().toLower()))
+            addWarning(QStringLiteral("File '%1' extension blocked in 'Preferences>Input "
+                                      "Extensions'")
+                               .arg(path));
+        else
+            files << file.absoluteFilePath();
+    }
+    if (!recurse)
+        return;
+    const QFileInfoList folders =
+            folder.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& sub : folders) {
+        if (stopRequested)
+            return;
+        listFolderFiles(QDir(sub.absoluteFilePath()), wildcards, true, blocked, visited, files);
+    }
+}
+
+bool InputNode::readFolderPart(const QString& path, const QString& sheet, Dataset& dataset,
+                               double from, double to)
+{
+    Q_UNUSED(sheet)
+    return readFile(path, dataset, from, to);
+}
+
+void InputNode::readFolder()
+{
+    m_filesRead = 0;
+    m_sheetsRead = 0;
+    m_dataset.clear();
+    m_inputColumnNames.clear();
+    const FolderSpec spec = m_options.folderSpec;
+    const QDir folder = spec.dir();
+    if (spec.folder.trimmed().isEmpty() || !folder.exists()) {
+        addWarning(QStringLiteral("Folder '%1' not found")
+                           .arg(QDir::toNativeSeparators(folder.absolutePath())));
+        m_status = StatusError;
+        return;
+    }
+
+    const QSet<QString> blocked =
+            settings() ? optionDefaults().blockedInputExtensionSet() : QSet<QString>();
+    const QString fileMatch =
+            spec.fileMatch.trimmed().isEmpty() ? QStringLiteral("*") : spec.fileMatch.trimmed();
+    const QStringList files = folderFiles(folder, {fileMatch}, spec.recurse, blocked);
+    onProcessed(0.0);
+
+    struct Part {
+        Dataset data;
+        QString label;
+    };
+    std::vector<Part> parts;
+    const bool excel = isExcel();
+    const int n = files.size();
+    int filesCounted = 0;
+    int failedParts = 0;
+    const QLocale locale;
+    for (int i = 0; i < n && !stopRequested; ++i) {
+        const QString& path = files.at(i);
+        const QString shown = nativeAbsolute(path);
+        if (!QFileInfo::exists(path))
+            continue;
+        if (blocked.contains(QFileInfo(path).suffix().toLower())) {
+            addWarning(QStringLiteral("The extension for '%1' is blocked in "
+                                      "'Preferences>Input Extensions'")
+                               .arg(shown));
+            continue;
+        }
+        QStringList sheets{QString()};
+        if (excel) {
+            QList<WorkbookSheet> all;
+            QString error;
+            if (!readWorkbookSheets(m_fileType, path, &all, &error)) {
+                // A workbook that does not open is a failed file, not one without matches.
+                addWarning(QStringLiteral("'%1' cannot be read").arg(shown));
+                ++failedParts;
+                continue;
+            }
+            sheets.clear();
+            for (const WorkbookSheet& sheet : qAsConst(all)) {
+                if (sheet.hasData() && sheetNameMatches(sheet.name, spec.sheetMatch))
+                    sheets << sheet.name;
+            }
+            if (!sheets.isEmpty())
+                ++filesCounted;
+        }
+        const double from = double(i) / n;
+        const double to = double(i + 1) / n;
+        for (const QString& sheet : qAsConst(sheets)) {
+            if (stopRequested)
+                break;
+            const QString label =
+                    sheet.isEmpty() ? shown : QStringLiteral("%1[%2]").arg(shown, sheet);
+            const int warningsBefore = m_warnings.size();
+            Dataset data;
+            if (!readFolderPart(path, sheet, data, from, to)) {
+                addWarning(QStringLiteral("'%1' cannot be read").arg(label));
+                ++failedParts;
+                continue;
+            }
+            if (data.hasNoColumns()) {
+                addWarning(QStringLiteral("'%1' has no data").arg(label));
+                continue;
+            }
+            addInfo({QStringLiteral("Read %1 column(s) x %2 row(s)")
+                             .arg(locale.toString(data.columnCount()),
+                                  locale.toString(data.rowCount()))});
+            data.setHasHeader(m_options.header != 0);
+            if (parts.empty()) {
+                if (m_options.header != 1 && m_options.schema.inUse)
+                    addWarning(QStringLiteral("Using a schema, but 'has header' not checked"));
+                m_inputColumnNames = data.columnNames();
+            }
+            if (!applySchema(data)) {
+                addWarning(QStringLiteral("'%1' schema validation error").arg(label));
+                m_status = StatusError;
+                m_dataset.clear();
+                return;
+            }
+            addMetaInfo(path, sheet, data);
+            parts.push_back({std::move(data), label});
+            if (m_warnings.size() > warningsBefore)
+                m_warnings.insert(warningsBefore, QStringLiteral("Read file '%1'").arg(label));
+        }
+    }
+
+    if (stopRequested) {
+        addWarning(QStringLiteral("Stopped by user"));
+        m_status = StatusError;
+        return;
+    }
+    if (parts.empty()) {
+        addWarning(QStringLiteral("No files read"));
+        // Nothing matched is an empty result; matching files that all failed are an error.
+        m_status = failedParts > 0 ? StatusError : StatusDone;
+        return;
+    }
+
+    if (excel) {
+        m_filesRead = filesCounted;
+        m_sheetsRead = int(parts.size());
+        addInfo({QStringLiteral("%1 sheet(s) read from %2 file(s)")
+                         .arg(m_sheetsRead)
+                         .arg(m_filesRead)});
+    } else {
+        m_filesRead = int(parts.size());
+        addInfo({QStringLiteral("%1 file(s) read").arg(m_filesRead)});
+    }
+    m_dataset = std::move(parts.front().data);
+    for (size_t p = 1; p < parts.size(); ++p) {
+        stackFolderPart(parts[p].data, parts[p].label);
+        parts[p].data.clear();
+    }
+
+    const QString extension = spec.fileExtension();
+    if (!extension.isEmpty() && settings()) {
+        const int mapped =
+                optionDefaults().inputFileExtensions().value(extension.toLower(), NoFileFormat);
+        if (mapped != NoFileFormat && mapped != m_fileType) {
+            addWarning(QStringLiteral("File match filter '%1' may not match data type: %2")
+                               .arg(spec.fileMatch, fileFormatName(m_fileType)));
+        }
+    }
+    m_status = StatusDone;
+}
+
+void InputNode::stackFolderPart(Dataset& part, const QString& label)
+{
+    Dataset& stacked = m_dataset;
+    const bool meta = m_options.metaInfoPosition == MetaEveryRow;
+    const Schema& schema = m_options.schema;
+
+    if (!schema.inUse) {
+        const QStringList a = stacked.columnNames();
+        const QStringList b = part.columnNames();
+        QStringList missing;
+        QStringList renamed;
+        QStringList extra;
+        for (int i = 0; i < qMax(a.size(), b.size()); ++i) {
+            if (i < a.size() && i < b.size()) {
+                if (a.at(i) != b.at(i)) {
+                    renamed << QStringLiteral("  Column name difference at column %1: '%2' -> "
+                                              "'%3'")
+                                       .arg(i + 1)
+                                       .arg(a.at(i), b.at(i));
+                }
+            } else if (i < a.size()) {
+                missing << QStringLiteral("  Missing column %1: '%2'").arg(i + 1).arg(a.at(i));
+            } else {
+                extra << QStringLiteral("  Extra column %1: '%2'").arg(i + 1).arg(b.at(i));
+            }
+        }
+        if (!missing.isEmpty() || !renamed.isEmpty() || !extra.isEmpty()) {
+            QStringList lines{QStringLiteral("'%1' header mismatch:").arg(label)};
+            appendLimited(lines, missing);
+            appendLimited(lines, renamed);
+            appendLimited(lines, extra);
+            addWarning(lines.join(QLatin1Char('\n')));
+        }
+    } else if (schema.extraColumns == 0) {
+        // Columns beyond the schema's are matched by name, the meta column staying last.
+        const int stackedEnd = stacked.columnCount() - (meta ? 1 : 0);
+        for (int p = schema.columnNames.size(); p < stackedEnd; ++p) {
+            const QString name = stacked.columnName(ColumnIndex(p));
+            const int partEnd = part.columnCount() - (meta ? 1 : 0);
+            int found = -1;
+            for (int q = p; q < partEnd; ++q) {
+                if (part.columnName(ColumnIndex(q)) == name) {
+                    found = q;
+                    break;
+                }
+            }
+            if (found >= 0)
+                part.moveColumn(ColumnIndex(found), ColumnIndex(p));
+            else
+                part.insertColumn(ColumnIndex(qMin(p, partEnd)));
+        }
+    }
+
+    if (!schema.inUse || schema.extraColumns == 0) {
+        // Aligned by position; a meta column stays the last column of both.
+        while (part.columnCount() < stacked.columnCount()) {
+            if (meta)
+                part.insertColumn(ColumnIndex(part.columnCount() - 1));
+            else
+                part.addColumn();
+        }
+        while (stacked.columnCount() < part.columnCount()) {
+            if (meta) {
+                const int at = stacked.columnCount() - 1;
+                stacked.insertColumn(ColumnIndex(at), part.columnName(ColumnIndex(at)));
+            } else {
+                const int at = stacked.columnCount();
+                stacked.addColumn();
+                if (stacked.hasHeader())
+                    stacked.setColumnName(ColumnIndex(at), part.columnName(ColumnIndex(at)));
+            }
+        }
+    }
+
+    const int rows = part.rowCount();
+    for (int r = 0; r < rows; ++r)
+        stacked.appendRowOfSharedCells(part.row(RowIndex(r)), false);
+}

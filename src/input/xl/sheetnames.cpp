@@ -1,0 +1,459 @@
+// Sheet lists of workbooks: .xlsx through its package parts (libzip, streamed into
+// QXmlStreamReader), .xls through freexl's metadata pass. Neither reads the cells' values.
+
+#include "input/xl/sheetnames.h"
+
+#include "data/fileformat.h"
+#include "widgets/busycursor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
+#include <freexl.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr int maxRows = 1048576;
+constexpr int maxCols = 16384;
+// The parts read whole (relationships, the workbook) are small; anything bigger is refused
+// before it is inflated.
+constexpr zip_uint64_t maxSmallPartBytes = 64 * 1024 * 1024;
+
+struct ZipCloser {
+    void operator()(zip_t* zip) const { zip_discard(zip); }
+};
+struct ZipFileCloser {
+    void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+
+// One package part parsed as a stream: the inflated bytes are handed to the XML reader a
+// block at a time, so no part is held whole in memory.
+class PartStream
+{
+public:
+    PartStream(zip_t* zip, const QString& name) : m_name(name)
+    {
+        const QByteArray entry = name.toUtf8();
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat(zip, entry.constData(), 0, &stat) != 0) {
+            m_error = QStringLiteral("the part '%1' is missing").arg(name);
+            return;
+        }
+        m_size = (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
+        m_file.reset(zip_fopen(zip, entry.constData(), 0));
+        if (!m_file)
+            m_error = QStringLiteral("the part '%1' cannot be opened").arg(name);
+    }
+
+    bool isOpen() const { return m_file != nullptr; }
+    zip_uint64_t size() const { return m_size; }
+    QString error() const { return m_error; }
+    QXmlStreamReader& xml() { return m_xml; }
+
+    // The next token; Invalid at the end of input with error() set, or at a DTD (no part
+    // of a workbook has one, and entity declarations could expand without bound).
+    QXmlStreamReader::TokenType next()
+    {
+        if (!m_file)
+            return QXmlStreamReader::Invalid;
+        for (;;) {
+            const QXmlStreamReader::TokenType token = m_xml.readNext();
+            if (token == QXmlStreamReader::DTD) {
+                m_error = QStringLiteral("the part '%1' holds a DTD").arg(m_name);
+                return QXmlStreamReader::Invalid;
+            }
+            if (token != QXmlStreamReader::Invalid)
+                return token;
+            if (m_xml.error() != QXmlStreamReader::PrematureEndOfDocumentError || m_atEnd) {
+                m_error = QStringLiteral("the part '%1' is not well-formed: %2")
+                                  .arg(m_name, m_xml.errorString());
+                return QXmlStreamReader::Invalid;
+            }
+            char buffer[65536];
+            const zip_int64_t n = zip_fread(m_file.get(), buffer, sizeof buffer);
+            if (n < 0) {
+                m_error = QStringLiteral("the part '%1' cannot be inflated").arg(m_name);
+                return QXmlStreamReader::Invalid;
+            }
+            if (n == 0)
+                m_atEnd = true;
+            else
+                m_xml.addData(QByteArray(buffer, int(n)));
+        }
+    }
+
+    // Reads to the end of the document; false with error() set when it is not well-formed.
+    bool finish()
+    {
+        for (;;) {
+            const QXmlStreamReader::TokenType token = next();
+            if (token == QXmlStreamReader::EndDocument)
+                return true;
+            if (token == QXmlStreamReader::Invalid)
+                return false;
+        }
+    }
+
+private:
+    QString m_name;
+    std::unique_ptr<zip_file_t, ZipFileCloser> m_file;
+    zip_uint64_t m_size = 0;
+    QXmlStreamReader m_xml;
+    bool m_atEnd = false;
+    QString m_error;
+};
+
+// "B2" into 1-based column 2 and row 2; false for anything else or beyond the sheet limits.
+bool parseCellRef(QStringView ref, int* row, int* col)
+{
+    int i = 0;
+    int c = 0;
+    while (i < ref.size() && ref.at(i).isLetter() && ref.at(i).unicode() < 128) {
+        c = c * 26 + (ref.at(i).toUpper().unicode() - 'A' + 1);
+        if (c > maxCols)
+            return false;
+        ++i;
+    }
+    // An absolute reference may carry "$" marks.
+    if (i < ref.size() && ref.at(i) == QLatin1Char('$'))
+        ++i;
+    bool ok = false;
+    const int r = ref.mid(i).toString().toInt(&ok);
+    if (c == 0 || !ok || r < 1 || r > maxRows)
+        return false;
+    *row = r;
+    *col = c;
+    return true;
+}
+
+// The part name that a relationship target names, from the folder of the part that holds
+// the relationship ("xl/" for the workbook): absolute targets start at the package root.
+QString resolveTarget(const QString& baseFolder, const QString& target)
+{
+    if (target.startsWith(QLatin1Char('/')))
+        return QDir::cleanPath(target.mid(1));
+    return QDir::cleanPath(baseFolder + target);
+}
+
+struct Relationship {
+    QString type;
+    QString target;
+};
+
+bool readRelationships(zip_t* zip, const QString& part, QHash<QString, Relationship>* result,
+                       QString* error)
+{
+    PartStream stream(zip, part);
+    if (!stream.isOpen()) {
+        *error = stream.error();
+        return false;
+    }
+    if (stream.size() > maxSmallPartBytes) {
+        *error = QStringLiteral("the part '%1' is too big").arg(part);
+        return false;
+    }
+    for (;;) {
+        const QXmlStreamReader::TokenType token = stream.next();
+        if (token == QXmlStreamReader::EndDocument)
+            return true;
+        if (token == QXmlStreamReader::Invalid) {
+            *error = stream.error();
+            return false;
+        }
+        if (token == QXmlStreamReader::StartElement &&
+            stream.xml().name() == QLatin1String("Relationship")) {
+            const QXmlStreamAttributes attributes = stream.xml().attributes();
+            result->insert(attributes.value(QLatin1String("Id")).toString(),
+                           {attributes.value(QLatin1String("Type")).toString(),
+                            attributes.value(QLatin1String("Target")).toString()});
+        }
+    }
+}
+
+// The used range of one worksheet part: its dimension element when that names a range,
+// else the extent of the cells (a sheet saved without dimension, or with "A1" alone, which
+// is also what an empty sheet declares).
+bool readUsedRange(zip_t* zip, const QString& part, WorkbookSheet* sheet, QString* error)
+{
+    PartStream stream(zip, part);
+    if (!stream.isOpen()) {
+        *error = stream.error();
+        return false;
+    }
+    int minRow = maxRows + 1;
+    int maxRow = 0;
+    int minCol = maxCols + 1;
+    int maxCol = 0;
+    int row = 0;
+    int col = 0;
+    for (;;) {
+        const QXmlStreamReader::TokenType token = stream.next();
+        if (token == QXmlStreamReader::EndDocument)
+            break;
+        if (token == QXmlStreamReader::Invalid) {
+            *error = stream.error();
+            return false;
+        }
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        const QStringRef name = stream.xml().name();
+        const QXmlStreamAttributes attributes = stream.xml().attributes();
+        if (name == QLatin1String("dimension")) {
+            const QString ref = attributes.value(QLatin1String("ref")).toString();
+            const int colon = ref.indexOf(QLatin1Char(':'));
+            int r1, c1, r2, c2;
+            if (colon > 0 && parseCellRef(QStringView(ref).left(colon), &r1, &c1) &&
+                parseCellRef(QStringView(ref).mid(colon + 1), &r2, &c2) &&
+                (r1 != r2 || c1 != c2)) {
+                sheet->firstRow = std::min(r1, r2) - 1;
+                sheet->lastRow = std::max(r1, r2);
+                sheet->firstCol = std::min(c1, c2) - 1;
+                sheet->lastCol = std::max(c1, c2);
+                return true;
+            }
+        } else if (name == QLatin1String("row")) {
+            bool ok = false;
+            const int r = attributes.value(QLatin1String("r")).toInt(&ok);
+            row = ok && r >= 1 && r <= maxRows ? r : std::min(row + 1, maxRows);
+            col = 0;
+        } else if (name == QLatin1String("c")) {
+            int r = row;
+            int c = col + 1;
+            const QStringRef ref = attributes.value(QLatin1String("r"));
+            if (!ref.isEmpty() && !parseCellRef(QStringView(ref), &r, &c)) {
+                *error = QStringLiteral("the part '%1' has a bad cell reference").arg(part);
+                return false;
+            }
+            r = std::max(r, 1);
+            c = std::min(c, maxCols);
+            col = c;
+            minRow = std::min(minRow, r);
+            maxRow = std::max(maxRow, r);
+            minCol = std::min(minCol, c);
+            maxCol = std::max(maxCol, c);
+        } else if (name == QLatin1String("mergeCells") || name == QLatin1String("hyperlinks")) {
+            break;
+        }
+    }
+    if (maxRow > 0 && maxCol > 0) {
+        sheet->firstRow = minRow - 1;
+        sheet->lastRow = maxRow;
+        sheet->firstCol = minCol - 1;
+        sheet->lastCol = maxCol;
+    }
+    return true;
+}
+
+bool readXlsxSheets(const QString& path, QList<WorkbookSheet>* sheets, QString* error)
+{
+    int code = 0;
+    std::unique_ptr<zip_t, ZipCloser> zip(
+            zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code));
+    if (!zip) {
+        zip_error_t zipError;
+        zip_error_init_with_code(&zipError, code);
+        *error = QString::fromUtf8(zip_error_strerror(&zipError));
+        zip_error_fini(&zipError);
+        return false;
+    }
+
+    // The package relationships name the workbook part.
+    QString workbookPart = QStringLiteral("xl/workbook.xml");
+    QHash<QString, Relationship> rootRelationships;
+    if (readRelationships(zip.get(), QStringLiteral("_rels/.rels"), &rootRelationships,
+                          error)) {
+        for (const Relationship& relationship : qAsConst(rootRelationships)) {
+            if (relationship.type.endsWith(QLatin1String("/officeDocument")))
+                workbookPart = resolveTarget(QString(), relationship.target);
+        }
+    }
+    error->clear();
+    const int slash = workbookPart.lastIndexOf(QLatin1Char('/'));
+    const QString folder = workbookPart.left(slash + 1);
+    const QString relsPart =
+            folder + QStringLiteral("_rels/") + workbookPart.mid(slash + 1) + ".rels";
+    QHash<QString, Relationship> relationships;
+    if (!readRelationships(zip.get(), relsPart, &relationships, error))
+        return false;
+
+    struct Entry {
+        WorkbookSheet sheet;
+        QString part;
+    };
+    QList<Entry> entries;
+    {
+        PartStream stream(zip.get(), workbookPart);
+        if (!stream.isOpen()) {
+            *error = stream.error();
+            return false;
+        }
+        if (stream.size() > maxSmallPartBytes) {
+            *error = QStringLiteral("the part '%1' is too big").arg(workbookPart);
+            return false;
+        }
+        for (;;) {
+            const QXmlStreamReader::TokenType token = stream.next();
+            if (token == QXmlStreamReader::EndDocument)
+                break;
+            if (token == QXmlStreamReader::Invalid) {
+                *error = stream.error();
+                return false;
+            }
+            if (token != QXmlStreamReader::StartElement ||
+                stream.xml().name() != QLatin1String("sheet"))
+                continue;
+            Entry entry;
+            QString id;
+            for (const QXmlStreamAttribute& attribute : stream.xml().attributes()) {
+                if (attribute.name() == QLatin1String("name"))
+                    entry.sheet.name = attribute.value().toString();
+                else if (attribute.name() == QLatin1String("id"))
+                    id = attribute.value().toString();
+            }
+            const Relationship relationship = relationships.value(id);
+            entry.sheet.worksheet = relationship.type.endsWith(QLatin1String("/worksheet"));
+            entry.part = resolveTarget(folder, relationship.target);
+            entries << entry;
+        }
+    }
+    for (Entry& entry : entries) {
+        if (entry.sheet.worksheet && !readUsedRange(zip.get(), entry.part, &entry.sheet, error))
+            return false;
+        sheets->append(entry.sheet);
+    }
+    return true;
+}
+
+bool readXlsSheets(const QString& path, QList<WorkbookSheet>* sheets, QString* error)
+{
+    const void* handle = nullptr;
+    const int opened = freexl_open_info(QFile::encodeName(path).constData(), &handle);
+    struct Closer {
+        const void* handle;
+        ~Closer()
+        {
+            if (handle)
+                freexl_close(handle);
+        }
+    } closer{handle};
+    if (opened != FREEXL_OK) {
+        *error = QStringLiteral("not a readable .xls workbook (error %1)").arg(opened);
+        return false;
+    }
+    unsigned int password = 0;
+    if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK &&
+        password == FREEXL_BIFF_OBFUSCATED) {
+        *error = QStringLiteral("the workbook is protected by a password");
+        return false;
+    }
+    unsigned int count = 0;
+    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) {
+        *error = QStringLiteral("the sheet list cannot be read");
+        return false;
+    }
+    for (unsigned int i = 0; i < count && i < 65535; ++i) {
+        WorkbookSheet sheet;
+        const char* name = nullptr;
+        if (freexl_get_worksheet_name(handle, static_cast<unsigned short>(i), &name) ==
+                    FREEXL_OK &&
+            name)
+            sheet.name = QString::fromUtf8(name);
+        unsigned int rows = 0;
+        unsigned short cols = 0;
+        if (freexl_select_active_worksheet(handle, static_cast<unsigned short>(i)) ==
+                    FREEXL_OK &&
+            freexl_worksheet_dimensions(handle, &rows, &cols) == FREEXL_OK) {
+            // freexl gives the extent from the top-left corner; the first used row and
+            // column are not kept by its metadata pass.
+            sheet.lastRow = int(std::min<unsigned int>(rows, maxRows));
+            sheet.lastCol = int(std::min<unsigned int>(cols, maxCols));
+        }
+        sheets->append(sheet);
+    }
+    return true;
+}
+
+} // namespace
+
+QString WorkbookSheet::label() const
+{
+    return QStringLiteral("%1 (%2 cols x %3 rows)")
+            .arg(name)
+            .arg(lastCol - firstCol)
+            .arg(lastRow - firstRow);
+}
+
+bool readWorkbookSheets(int fileType, const QString& path, QList<WorkbookSheet>* sheets,
+                        QString* error)
+{
+    QString reason;
+    QList<WorkbookSheet> result;
+    bool ok = false;
+    if (!QFileInfo(path).isFile())
+        reason = QStringLiteral("not a file");
+    else if (fileType == FormatExcelXlsx)
+        ok = readXlsxSheets(path, &result, &reason);
+    else if (fileType == FormatExcelXls)
+        ok = readXlsSheets(path, &result, &reason);
+    else
+        reason = QStringLiteral("not a workbook type");
+    if (ok && sheets)
+        *sheets = result;
+    if (!ok && error)
+        *error = reason;
+    return ok;
+}
+
+QStringList workbookSheetNames(int fileType, const QString& path)
+{
+    return matchingSheetNames(fileType, path, QString());
+}
+
+bool sheetNameMatches(const QString& name, const QString& wildcard)
+{
+    if (wildcard.isEmpty() || wildcard == QLatin1String("*"))
+        return true;
+    const QRegularExpression pattern(QRegularExpression::wildcardToRegularExpression(wildcard),
+                                     QRegularExpression::CaseInsensitiveOption);
+    return pattern.match(name).hasMatch();
+}
+
+QStringList matchingSheetNames(int fileType, const QString& path, const QString& wildcard)
+{
+    BusyCursor busy;
+    QList<WorkbookSheet> sheets;
+    if (!readWorkbookSheets(fileType, path, &sheets, nullptr))
+        return {};
+    QStringList names;
+    for (const WorkbookSheet& sheet : qAsConst(sheets)) {
+        if (sheet.hasData() && sheetNameMatches(sheet.name, wildcard))
+            names << sheet.name;
+    }
+    return names;
+}
+
+int sheetIndexForText(const QList<WorkbookSheet>& sheets, const QString& text)
+{
+    if (sheets.isEmpty())
+        return -1;
+    if (text.isEmpty())
+        return 0;
+    for (int i = 0; i < sheets.size(); ++i) {
+        if (sheets.at(i).name.compare(text, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    for (int i = 0; i < sheets.size(); ++i) {
+        if (QString::number(i + 1) == text)
+            return i;
+    }
+    return -1;
+}

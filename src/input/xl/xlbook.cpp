@@ -1,0 +1,221 @@
+#include "input/xl/xlbook.h"
+
+#include "input/xl/xlpackage.h"
+
+#include <QDate>
+#include <QFileInfo>
+
+#include <cmath>
+
+XlBook::XlBook(Kind kind) : m_kind(kind)
+{
+    // Format 0 and font 0 are the defaults every workbook has.
+    m_formats.append(XlFormat());
+    m_fonts.append(XlFont());
+}
+
+XlBook::~XlBook() = default;
+
+bool XlBook::load(const QString &path)
+{
+    m_error.clear();
+    m_sheets.clear();
+    m_sheetTypes.clear();
+    m_strings.clear();
+    m_formats = {XlFormat()};
+    m_fonts = {XlFont()};
+    m_loadedPath.clear();
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        m_error = QStringLiteral("'%1' is not a file").arg(path);
+        return false;
+    }
+    if (info.size() == 0) {
+        m_error = QStringLiteral("'%1' is empty").arg(path);
+        return false;
+    }
+    return m_kind == Xls ? loadXls(path) : loadXlsx(path);
+}
+
+bool XlBook::save(const QString &path)
+{
+    m_error.clear();
+    if (m_kind == Xls) {
+        m_error = QStringLiteral("Writing .xls workbooks is not available yet; use .xlsx");
+        return false;
+    }
+    return saveXlsx(path);
+}
+
+XlSheet *XlBook::getSheet(int index)
+{
+    if (index < 0 || index >= sheetCount())
+        return nullptr;
+    XlSheet *sheet = m_sheets[size_t(index)].get();
+    if (!sheet->loaded) {
+        if (!loadSheetCells(*sheet))
+            return nullptr;
+        sheet->loaded = true;
+        sheet->markLoaded();
+    }
+    return sheet;
+}
+
+QString XlBook::getSheetName(int index) const
+{
+    return index >= 0 && index < sheetCount() ? m_sheets[size_t(index)]->name() : QString();
+}
+
+int XlBook::sheetType(int index) const
+{
+    return m_sheetTypes.value(index, 1);
+}
+
+QString XlBook::sheetNameProblems(const QString &name)
+{
+    QString problems;
+    if (name.isEmpty())
+        problems += QStringLiteral("\nSheet name cannot be empty.");
+    if (name.size() > 31) {
+        problems += QStringLiteral("\nSheet name length is %1 characters. Excel maximum sheet "
+                                   "name length is %2 characters.")
+                            .arg(name.size())
+                            .arg(31);
+    }
+    for (const QChar c : QStringLiteral("\\/*?:[]")) {
+        if (name.contains(c)) {
+            problems += QStringLiteral("\n'%1' is not allowed in Excel sheet names.").arg(c);
+            break;
+        }
+    }
+    if (name.startsWith(QLatin1Char('\'')) || name.endsWith(QLatin1Char('\''))) {
+        problems += QStringLiteral(
+                "\nApostrophes (') are not allowed at the start or end of Excel sheet names.");
+    }
+    if (name.toLower() == QLatin1String("history"))
+        problems += QStringLiteral("\n'History' is a reserved Excel sheet name.");
+    return problems;
+}
+
+XlSheet *XlBook::addSheet(const QString &name)
+{
+    if (!sheetNameProblems(name).isEmpty()) {
+        m_error = QStringLiteral("Invalid sheet name '%1'").arg(name);
+        return nullptr;
+    }
+    for (const auto &sheet : m_sheets) {
+        if (sheet->name().compare(name, Qt::CaseInsensitive) == 0) {
+            m_error = QStringLiteral("A sheet named '%1' already exists").arg(name);
+            return nullptr;
+        }
+    }
+    m_sheets.push_back(std::make_unique<XlSheet>(this, name));
+    m_sheetTypes.append(0);
+    XlSheet *sheet = m_sheets.back().get();
+    sheet->setModified(true);
+    return sheet;
+}
+
+int XlBook::addFormat(const XlFormat *copyOf)
+{
+    m_formats.append(copyOf ? *copyOf : XlFormat());
+    return m_formats.size() - 1;
+}
+
+int XlBook::addFormatFrom(const XlBook &other, int otherFormat)
+{
+    const XlFormat *source = other.format(otherFormat);
+    if (!source)
+        return -1;
+    XlFormat copy = *source;
+    if (source->font >= 0 && source->font < other.m_fonts.size())
+        copy.font = addFont(&other.m_fonts.at(source->font));
+    return addFormat(&copy);
+}
+
+int XlBook::addFont(const XlFont *copyOf)
+{
+    m_fonts.append(copyOf ? *copyOf : XlFont());
+    return m_fonts.size() - 1;
+}
+
+XlFormat *XlBook::format(int index)
+{
+    return index >= 0 && index < m_formats.size() ? &m_formats[index] : nullptr;
+}
+
+const XlFormat *XlBook::format(int index) const
+{
+    return index >= 0 && index < m_formats.size() ? &m_formats.at(index) : nullptr;
+}
+
+XlFont *XlBook::font(int index)
+{
+    return index >= 0 && index < m_fonts.size() ? &m_fonts[index] : nullptr;
+}
+
+int XlBook::addString(const QString &text)
+{
+    m_strings.append(text);
+    return m_strings.size() - 1;
+}
+
+const QString &XlBook::string(int index) const
+{
+    static const QString none;
+    return index >= 0 && index < m_strings.size() ? m_strings.at(index) : none;
+}
+
+// Serial dates count days from 1899-12-30 (1900 system, whose serial 60 is the 29 February
+// 1900 that never was: serials below 61 are one day later) or from 1904-01-01.
+double XlBook::datePack(int year, int month, int day, int hour, int minute, int second,
+                        int msec) const
+{
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return 0;
+    double serial = 0;
+    if (m_date1904) {
+        serial = double(QDate(1904, 1, 1).daysTo(date));
+    } else {
+        serial = double(QDate(1899, 12, 30).daysTo(date));
+        if (serial < 61)
+            serial -= 1;
+    }
+    return serial + (hour * 3600000.0 + minute * 60000.0 + second * 1000.0 + msec) / 86400000.0;
+}
+
+bool XlBook::dateUnpack(double value, int *year, int *month, int *day, int *hour, int *minute,
+                        int *second, int *msec) const
+{
+    if (!std::isfinite(value) || value < 0 || value >= 2958466) // past 9999-12-31
+        return false;
+    qint64 ms = qint64(std::llround(value * 86400000.0));
+    qint64 days = ms / 86400000;
+    ms -= days * 86400000;
+    QDate date;
+    if (m_date1904) {
+        date = QDate(1904, 1, 1).addDays(days);
+    } else if (days == 60) {
+        date = QDate(1900, 2, 28); // the day that never was reads as the day before
+    } else {
+        date = QDate(1899, 12, 30).addDays(days < 61 ? days + 1 : days);
+    }
+    if (!date.isValid())
+        return false;
+    if (year)
+        *year = date.year();
+    if (month)
+        *month = date.month();
+    if (day)
+        *day = date.day();
+    if (hour)
+        *hour = int(ms / 3600000);
+    if (minute)
+        *minute = int(ms / 60000 % 60);
+    if (second)
+        *second = int(ms / 1000 % 60);
+    if (msec)
+        *msec = int(ms % 1000);
+    return true;
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+// A workbook in memory: the program's own small stand-in for a spreadsheet library. An
+// .xlsx package is read and written over libzip and the Qt XML stream classes; saving a
+// loaded package keeps every part it did not change byte for byte (as stored in the zip).
+// An .xls file is read through freexl (values only). Failures are values: load and save
+// return false and leave the reason in errorMessage().
+
+#include "input/xl/xlformat.h"
+#include "input/xl/xlsheet.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <memory>
+#include <vector>
+
+class XlZipReader;
+
+class XlBook
+{
+public:
+    enum Kind { Xlsx, Xls };
+
+    // Limits checked before anything is allocated for a part or a sheet.
+    static constexpr qint64 maxPartBytes = qint64(1) << 30;      // one uncompressed part
+    static constexpr qint64 maxPackageBytes = qint64(3) << 30;   // all parts together
+    static constexpr qint64 maxCompressionRatio = 250;           // for parts above 1 MB
+    static constexpr qint64 maxCells = 200000000;                // cells of one read sheet
+    static constexpr int maxSharedStrings = 50000000;
+
+    explicit XlBook(Kind kind);
+    ~XlBook();
+    XlBook(const XlBook &) = delete;
+    XlBook &operator=(const XlBook &) = delete;
+
+    Kind kind() const { return m_kind; }
+
+    // Reads the workbook's structure, strings and styles; the cells of a sheet are read when
+    // the sheet is first asked for (getSheet).
+    bool load(const QString &path);
+    // Writes the workbook atomically (QSaveFile): a failed save keeps the old file.
+    bool save(const QString &path);
+
+    int sheetCount() const { return int(m_sheets.size()); }
+    // The sheet with its cells read, or null (bad index, or its part cannot be read: the
+    // reason is in errorMessage()).
+    XlSheet *getSheet(int index);
+    QString getSheetName(int index) const;
+    // 0 for a worksheet, 1 for a chart or other sheet kind.
+    int sheetType(int index) const;
+    // A new last sheet, or null when the name is refused (empty, too long, a forbidden
+    // character, an apostrophe at either end, "history", or already used).
+    XlSheet *addSheet(const QString &name);
+    // Why a sheet name is refused, one line each ("\n..."), empty when it is allowed.
+    static QString sheetNameProblems(const QString &name);
+
+    int addFormat(const XlFormat *copyOf = nullptr);
+    int addFormatFrom(const XlBook &other, int otherFormat);
+    int addFont(const XlFont *copyOf = nullptr);
+    XlFormat *format(int index);
+    const XlFormat *format(int index) const;
+    XlFont *font(int index);
+    int formatCount() const { return m_formats.size(); }
+
+    double datePack(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
+                    int msec = 0) const;
+    bool dateUnpack(double value, int *year, int *month, int *day, int *hour = nullptr,
+                    int *minute = nullptr, int *second = nullptr, int *msec = nullptr) const;
+    bool isDate1904() const { return m_date1904; }
+
+    QString errorMessage() const { return m_error; }
+
+    // --- For the sheets and the package readers and writers ---------------------------
+    int addString(const QString &text);
+    const QString &string(int index) const;
+    QVector<QString> &strings() { return m_strings; }
+    QVector<XlFormat> &formats() { return m_formats; }
+    QVector<XlFont> &fonts() { return m_fonts; }
+    void setError(const QString &text) { m_error = text; }
+    void setDate1904(bool on) { m_date1904 = on; }
+
+private:
+    friend class XlsxPackageReader;
+    friend class XlsxPackageWriter;
+
+    bool loadXlsx(const QString &path);
+    bool loadXls(const QString &path);
+    bool saveXlsx(const QString &path);
+    bool loadSheetCells(XlSheet &sheet);
+
+    Kind m_kind;
+    QString m_error;
+    bool m_date1904 = false;
+    std::vector<std::unique_ptr<XlSheet>> m_sheets;
+    QVector<int> m_sheetTypes;
+    QVector<QString> m_strings;
+    QVector<XlFormat> m_formats;
+    QVector<XlFont> m_fonts;
+
+    // The loaded package (xlsx): kept open for reading sheets on demand and for copying the
+    // parts a save leaves alone.
+    std::unique_ptr<XlZipReader> m_zip;
+    QString m_loadedPath;
+    QString m_workbookPart;
+    QString m_stylesPart;
+    int m_loadedStrings = 0;
+    int m_loadedFonts = 0;
+    int m_loadedFormats = 0;
+    QHash<QString, QString> m_sheetRelsTargets; // sheet part -> its .rels part name
+};

@@ -1,0 +1,155 @@
+// Reading .xls workbooks (BIFF) for XlBook through freexl: the values of every sheet. The
+// library gives no hidden flags, hyperlinks or formats: those read as absent.
+
+#include "input/xl/xlbook.h"
+#include "input/xl/xlpackage.h"
+
+#include <QDateTime>
+#include <QFile>
+
+#include <freexl.h>
+
+namespace {
+
+class FreeXlHandle
+{
+public:
+    ~FreeXlHandle()
+    {
+        if (handle)
+            freexl_close(handle);
+    }
+    const void *handle = nullptr;
+};
+
+QString freexlError(int code)
+{
+    switch (code) {
+    case FREEXL_FILE_NOT_FOUND:
+        return QStringLiteral("the file cannot be opened");
+    case FREEXL_INSUFFICIENT_MEMORY:
+        return QStringLiteral("not enough memory");
+    default:
+        return QStringLiteral("not a readable .xls workbook (code %1)").arg(code);
+    }
+}
+
+} // namespace
+
+bool XlBook::loadXls(const QString &path)
+{
+    FreeXlHandle xls;
+    const QByteArray name = QFile::encodeName(path);
+    int rc = freexl_open(name.constData(), &xls.handle);
+    if (rc != FREEXL_OK) {
+        m_error = QStringLiteral("'%1': %2").arg(path, freexlError(rc));
+        return false;
+    }
+    unsigned int value = 0;
+    if (freexl_get_info(xls.handle, FREEXL_BIFF_PASSWORD, &value) == FREEXL_OK && value) {
+        m_error = QStringLiteral("'%1': the workbook is protected by a password").arg(path);
+        return false;
+    }
+    if (freexl_get_info(xls.handle, FREEXL_BIFF_DATEMODE, &value) == FREEXL_OK)
+        m_date1904 = value == FREEXL_BIFF_DATEMODE_1904;
+    unsigned int count = 0;
+    if (freexl_get_info(xls.handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) {
+        m_error = QStringLiteral("'%1': the sheets cannot be listed").arg(path);
+        return false;
+    }
+    // Date and time cells come as text; they are kept as serial values with a date format.
+    XlFormat dateFormat;
+    dateFormat.setNumFormat(22);
+    const int dateFormatIndex = addFormat(&dateFormat);
+    qint64 cellsHeld = 0;
+    for (unsigned int s = 0; s < count; ++s) {
+        const char *sheetName = nullptr;
+        if (freexl_get_worksheet_name(xls.handle, (unsigned short)s, &sheetName) != FREEXL_OK) {
+            m_error = QStringLiteral("'%1': sheet %2 cannot be read").arg(path).arg(s + 1);
+            return false;
+        }
+        auto sheet = std::make_unique<XlSheet>(this, QString::fromUtf8(sheetName));
+        rc = freexl_select_active_worksheet(xls.handle, (unsigned short)s);
+        unsigned int rows = 0;
+        unsigned short cols = 0;
+        if (rc != FREEXL_OK
+            || freexl_worksheet_dimensions(xls.handle, &rows, &cols) != FREEXL_OK) {
+            m_error = QStringLiteral("'%1': sheet '%2' cannot be read: %3")
+                              .arg(path, sheet->name(), freexlError(rc));
+            return false;
+        }
+        if (qint64(rows) * cols + cellsHeld > maxCells) {
+            m_error = QStringLiteral("'%1': sheet '%2' is too large (%3 x %4 cells)")
+                              .arg(path, sheet->name())
+                              .arg(rows)
+                              .arg(cols);
+            return false;
+        }
+        for (unsigned int r = 0; r < rows; ++r) {
+            XlRow *row = nullptr;
+            for (unsigned short c = 0; c < cols; ++c) {
+                FreeXL_CellValue v;
+                if (freexl_get_cell_value(xls.handle, r, c, &v) != FREEXL_OK
+                    || v.type == FREEXL_CELL_NULL)
+                    continue;
+                XlCell cell;
+                cell.column = c;
+                switch (v.type) {
+                case FREEXL_CELL_INT:
+                    cell.type = XlCellNumber;
+                    cell.number = v.value.int_value;
+                    break;
+                case FREEXL_CELL_DOUBLE:
+                    cell.type = XlCellNumber;
+                    cell.number = v.value.double_value;
+                    break;
+                case FREEXL_CELL_TEXT:
+                case FREEXL_CELL_SST_TEXT:
+                    cell.type = XlCellString;
+                    cell.string = addString(QString::fromUtf8(v.value.text_value));
+                    break;
+                case FREEXL_CELL_DATE:
+                case FREEXL_CELL_DATETIME:
+                case FREEXL_CELL_TIME: {
+                    const QString text = QString::fromUtf8(v.value.text_value);
+                    QDateTime when;
+                    if (v.type == FREEXL_CELL_TIME)
+                        when = QDateTime(QDate(1899, 12, 31), QTime::fromString(text, QStringLiteral("HH:mm:ss")));
+                    else if (v.type == FREEXL_CELL_DATE)
+                        when = QDateTime(QDate::fromString(text, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+                    else
+                        when = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                    if (!when.isValid()) {
+                        cell.type = XlCellString;
+                        cell.string = addString(text);
+                        break;
+                    }
+                    cell.type = XlCellNumber;
+                    cell.format = dateFormatIndex;
+                    if (v.type == FREEXL_CELL_TIME) {
+                        const QTime t = when.time();
+                        cell.number = (t.hour() * 3600 + t.minute() * 60 + t.second()) / 86400.0;
+                    } else {
+                        const QDate d = when.date();
+                        const QTime t = when.time();
+                        cell.number = datePack(d.year(), d.month(), d.day(), t.hour(), t.minute(),
+                                               t.second(), 0);
+                    }
+                    break;
+                }
+                default:
+                    continue;
+                }
+                if (!row)
+                    row = &sheet->appendRow(int(r));
+                row->cells.push_back(cell);
+                ++cellsHeld;
+            }
+        }
+        sheet->markLoaded();
+        m_sheets.push_back(std::move(sheet));
+        m_sheetTypes.append(0);
+    }
+    m_loadedPath = path;
+    return true;
+}

@@ -1,0 +1,1374 @@
+// Reading and writing .xlsx packages for XlBook.
+
+#include "input/xl/xlbook.h"
+#include "input/xl/xlpackage.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+const QString mainNs = QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
+const QString relNs =
+        QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+const QString pkgRelNs =
+        QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships");
+const QString worksheetType = relNs + QStringLiteral("/worksheet");
+const QString hyperlinkType = relNs + QStringLiteral("/hyperlink");
+const QString worksheetContentType = QStringLiteral(
+        "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml");
+
+struct Relationship
+{
+    QString id;
+    QString type;
+    QString target; // resolved part name, or the link itself when external
+    bool external = false;
+};
+
+QString partFolder(const QString &part)
+{
+    const int slash = part.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : part.left(slash + 1);
+}
+
+QString relsPartOf(const QString &part)
+{
+    const int slash = part.lastIndexOf(QLatin1Char('/'));
+    return part.left(slash + 1) + QStringLiteral("_rels/") + part.mid(slash + 1)
+           + QStringLiteral(".rels");
+}
+
+QString resolveTarget(const QString &folder, const QString &target)
+{
+    QString joined = target.startsWith(QLatin1Char('/')) ? target.mid(1) : folder + target;
+    QStringList out;
+    for (const QString &piece : joined.split(QLatin1Char('/'))) {
+        if (piece == QLatin1String(".."))
+            out.isEmpty() ? void() : out.removeLast();
+        else if (!piece.isEmpty() && piece != QLatin1String("."))
+            out << piece;
+    }
+    return out.join(QLatin1Char('/'));
+}
+
+QString attr(const QXmlStreamAttributes &attrs, QLatin1String local)
+{
+    for (const QXmlStreamAttribute &a : attrs) {
+        if (a.name() == local && a.namespaceUri().isEmpty())
+            return a.value().toString();
+    }
+    return QString();
+}
+
+QStringView attrView(const QXmlStreamAttributes &attrs, QLatin1String local)
+{
+    for (const QXmlStreamAttribute &a : attrs) {
+        if (a.name() == local && a.prefix().isEmpty())
+            return QStringView(a.value().constData(), a.value().size());
+    }
+    return QStringView();
+}
+
+// The relationship id attribute (r:id whatever the prefix).
+QString relAttr(const QXmlStreamAttributes &attrs)
+{
+    for (const QXmlStreamAttribute &a : attrs) {
+        if (a.name() == QLatin1String("id") && !a.namespaceUri().isEmpty())
+            return a.value().toString();
+    }
+    return QString();
+}
+
+bool truthy(QStringView v)
+{
+    return v == QLatin1String("1") || v == QLatin1String("true");
+}
+
+// Texts keep characters XML cannot hold as _xHHHH_.
+QString decodeEscapes(const QString &text)
+{
+    if (!text.contains(QLatin1String("_x")))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('_') && i + 6 < text.size()
+            && text.at(i + 1) == QLatin1Char('x') && text.at(i + 6) == QLatin1Char('_')) {
+            bool ok = false;
+            const uint code = text.mid(i + 2, 4).toUInt(&ok, 16);
+            if (ok) {
+                out += QChar(ushort(code));
+                i += 6;
+                continue;
+            }
+        }
+        out += text.at(i);
+    }
+    return out;
+}
+
+bool readRels(XlZipReader &zip, const QString &part, QVector<Relationship> *rels, QString *error)
+{
+    const QString relsPart = relsPartOf(part);
+    if (!zip.contains(relsPart))
+        return true;
+    QByteArray data;
+    if (!zip.read(relsPart, &data, error))
+        return false;
+    const QString folder = partFolder(part);
+    QXmlStreamReader xml(data);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xlXmlTokenOk(xml, relsPart, error))
+            return false;
+        if (xml.isStartElement() && xml.name() == QLatin1String("Relationship")) {
+            const QXmlStreamAttributes a = xml.attributes();
+            Relationship r;
+            r.id = attr(a, QLatin1String("Id"));
+            r.type = attr(a, QLatin1String("Type"));
+            r.external = attr(a, QLatin1String("TargetMode")) == QLatin1String("External");
+            const QString target = attr(a, QLatin1String("Target"));
+            r.target = r.external ? target : resolveTarget(folder, target);
+            rels->append(r);
+        }
+    }
+    return true;
+}
+
+// Where each top-level element of a part starts and ends (character offsets in the text).
+struct Span
+{
+    QString name;
+    int start = 0;
+    int end = 0;
+};
+
+struct PartLayout
+{
+    QString prefix;      // "x:" when the root element is written with a prefix
+    int rootEnd = -1;    // start of the root's end tag
+    QVector<Span> children;
+    const Span *find(const QString &name) const
+    {
+        for (const Span &s : children) {
+            if (s.name == name)
+                return &s;
+        }
+        return nullptr;
+    }
+};
+
+bool layoutOf(const QString &text, const QString &part, PartLayout *layout, QString *error)
+{
+    QXmlStreamReader xml(text);
+    qint64 before = 0;
+    int depth = 0;
+    Span current;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xlXmlTokenOk(xml, part, error))
+            return false;
+        if (xml.isStartElement()) {
+            ++depth;
+            if (depth == 1) {
+                layout->prefix = xml.prefix().isEmpty() ? QString()
+                                                         : xml.prefix().toString() + QLatin1Char(':');
+            } else if (depth == 2) {
+                current.name = xml.name().toString();
+                current.start = int(before);
+            }
+        } else if (xml.isEndElement()) {
+            if (depth == 2) {
+                current.end = int(xml.characterOffset());
+                layout->children.append(current);
+            } else if (depth == 1) {
+                layout->rootEnd = int(before);
+            }
+            --depth;
+        }
+        before = xml.characterOffset();
+    }
+    return layout->rootEnd >= 0;
+}
+
+struct Edit
+{
+    int start;
+    int end;
+    QString text;
+};
+
+QString applyEdits(const QString &text, QVector<Edit> edits)
+{
+    std::sort(edits.begin(), edits.end(), [](const Edit &a, const Edit &b) {
+        return a.start > b.start || (a.start == b.start && a.end > b.end);
+    });
+    QString out = text;
+    for (const Edit &e : edits)
+        out.replace(e.start, e.end - e.start, e.text);
+    return out;
+}
+
+// Replaces the element, or inserts the new text before the first follower present (else
+// before the root's end); an empty text removes the element.
+void spliceElement(const PartLayout &layout, const QString &name, const QString &newText,
+                   const QStringList &followers, QVector<Edit> *edits)
+{
+    if (const Span *s = layout.find(name)) {
+        edits->append(Edit{s->start, s->end, newText});
+        return;
+    }
+    if (newText.isEmpty())
+        return;
+    int at = layout.rootEnd;
+    for (const Span &s : layout.children) {
+        if (followers.contains(s.name)) {
+            at = s.start;
+            break;
+        }
+    }
+    edits->append(Edit{at, at, newText});
+}
+
+// Adds children at the end of a container element (or makes the element when missing,
+// inserted before `before`), setting its count attribute to the new total.
+void appendToContainer(const QString &text, const PartLayout &layout, const QString &name,
+                       const QString &children, int total, const QStringList &followers,
+                       QVector<Edit> *edits)
+{
+    if (children.isEmpty())
+        return;
+    const QString p = layout.prefix;
+    if (const Span *s = layout.find(name)) {
+        const QString element = text.mid(s->start, s->end - s->start);
+        const int tagEnd = element.indexOf(QLatin1Char('>'));
+        const bool selfClosing = element.endsWith(QLatin1String("/>")) && tagEnd == element.size() - 1;
+        QString startTag = element.left(tagEnd + 1);
+        if (selfClosing)
+            startTag = startTag.left(startTag.size() - 2) + QLatin1Char('>');
+        QRegularExpression count(QStringLiteral("\\scount=\"\\d*\""));
+        if (startTag.contains(count))
+            startTag.replace(count, QStringLiteral(" count=\"%1\"").arg(total));
+        else
+            startTag.insert(startTag.size() - 1, QStringLiteral(" count=\"%1\"").arg(total));
+        QString inner = selfClosing ? QString() : element.mid(tagEnd + 1, element.lastIndexOf(QLatin1String("</")) - tagEnd - 1);
+        edits->append(Edit{s->start, s->end,
+                           startTag + inner + children + QStringLiteral("</%1%2>").arg(p, name)});
+        return;
+    }
+    spliceElement(layout, name,
+                  QStringLiteral("<%1%2 count=\"%3\">%4</%1%2>").arg(p, name).arg(total).arg(children),
+                  followers, edits);
+}
+
+void appendEscaped(QByteArray &out, const QString &text, bool attribute)
+{
+    const QString *source = &text;
+    QString fixed;
+    if (text.contains(QLatin1String("_x"))) {
+        fixed = text;
+        fixed.replace(QRegularExpression(QStringLiteral("_(?=x[0-9A-Fa-f]{4}_)")),
+                      QStringLiteral("_x005F_"));
+        source = &fixed;
+    }
+    const QByteArray utf8 = source->toUtf8();
+    for (const char ch : utf8) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"':
+            if (attribute)
+                out += "&quot;";
+            else
+                out += ch;
+            break;
+        default:
+            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+                char buffer[16];
+                snprintf(buffer, sizeof buffer, "_x%04X_", c);
+                out += buffer;
+            } else if (attribute && (c == '\n' || c == '\r' || c == '\t')) {
+                char buffer[16];
+                snprintf(buffer, sizeof buffer, "&#%d;", c);
+                out += buffer;
+            } else {
+                out += ch;
+            }
+        }
+    }
+}
+
+QString escaped(const QString &text)
+{
+    QByteArray out;
+    appendEscaped(out, text, true);
+    return QString::fromUtf8(out);
+}
+
+QByteArray columnLetters(int col)
+{
+    QByteArray letters;
+    int c = col + 1;
+    while (c > 0) {
+        letters.prepend(char('A' + (c - 1) % 26));
+        c = (c - 1) / 26;
+    }
+    return letters;
+}
+
+// The <row> elements of the sheet from fromRow on.
+void appendRowsXml(QByteArray &out, const XlBook &book, const XlSheet &sheet, int fromRow,
+                   int sharedStrings, const QByteArray &p)
+{
+    QVector<QByteArray> letters;
+    for (const XlRow &row : sheet.rows()) {
+        if (row.index < fromRow)
+            continue;
+        if (row.cells.empty() && !row.hidden && row.height < 0 && row.format < 0)
+            continue;
+        const QByteArray r = QByteArray::number(row.index + 1);
+        out += '<' + p + "row r=\"" + r + '"';
+        if (row.hidden)
+            out += " hidden=\"1\"";
+        if (row.height >= 0)
+            out += " ht=\"" + xlNumberText(row.height) + "\" customHeight=\"1\"";
+        if (row.format >= 0)
+            out += " s=\"" + QByteArray::number(row.format) + "\" customFormat=\"1\"";
+        out += '>';
+        for (const XlCell &cell : row.cells) {
+            if (letters.size() <= cell.column)
+                letters.resize(cell.column + 1);
+            QByteArray &name = letters[cell.column];
+            if (name.isEmpty())
+                name = columnLetters(cell.column);
+            out += '<' + p + "c r=\"" + name + r + '"';
+            if (cell.format >= 0)
+                out += " s=\"" + QByteArray::number(cell.format) + '"';
+            switch (cell.type) {
+            case XlCellNumber:
+            case XlCellStrictDate:
+                out += "><" + p + "v>" + xlNumberText(cell.number) + "</" + p + "v></" + p + "c>";
+                break;
+            case XlCellBoolean:
+                out += " t=\"b\"><" + p + "v>" + (cell.number != 0 ? "1" : "0") + "</" + p
+                       + "v></" + p + "c>";
+                break;
+            case XlCellError:
+                out += " t=\"e\"><" + p + "v>#N/A</" + p + "v></" + p + "c>";
+                break;
+            case XlCellString:
+                if (cell.formula) {
+                    QString formula = book.string(int(cell.string)).trimmed();
+                    if (formula.startsWith(QLatin1Char('=')))
+                        formula.remove(0, 1);
+                    out += "><" + p + "f>";
+                    appendEscaped(out, formula, false);
+                    out += "</" + p + "f></" + p + "c>";
+                } else if (cell.string < sharedStrings) {
+                    out += " t=\"s\"><" + p + "v>" + QByteArray::number(cell.string) + "</" + p
+                           + "v></" + p + "c>";
+                } else {
+                    out += " t=\"inlineStr\"><" + p + "is><" + p + "t xml:space=\"preserve\">";
+                    appendEscaped(out, book.string(int(cell.string)), false);
+                    out += "</" + p + "t></" + p + "is></" + p + "c>";
+                }
+                break;
+            default:
+                out += "/>";
+            }
+        }
+        out += "</" + p + "row>";
+    }
+}
+
+QString dimensionXml(const XlSheet &sheet, const QString &p)
+{
+    if (sheet.lastRow() == 0)
+        return QStringLiteral("<%1dimension ref=\"A1\"/>").arg(p);
+    return QStringLiteral("<%1dimension ref=\"%2:%3\"/>")
+            .arg(p, xlCellRef(sheet.firstRow(), sheet.firstCol()),
+                 xlCellRef(sheet.lastRow() - 1, sheet.lastCol() - 1));
+}
+
+QString colsXml(const XlSheet &sheet, const QString &p)
+{
+    QString out;
+    const QVector<XlColumnInfo> &cols = sheet.columns();
+    for (int c = 0; c < cols.size(); ++c) {
+        const XlColumnInfo &info = cols.at(c);
+        if (info.width < 0 && !info.hidden && info.format < 0)
+            continue;
+        out += QStringLiteral("<%1col min=\"%2\" max=\"%2\"").arg(p).arg(c + 1);
+        out += QStringLiteral(" width=\"%1\"").arg(QString::fromLatin1(xlNumberText(info.width < 0 ? 8.43 : info.width)));
+        if (info.width >= 0)
+            out += QStringLiteral(" customWidth=\"1\"");
+        if (info.hidden)
+            out += QStringLiteral(" hidden=\"1\"");
+        if (info.format >= 0)
+            out += QStringLiteral(" style=\"%1\"").arg(info.format);
+        out += QStringLiteral("/>");
+    }
+    return out.isEmpty() ? out : QStringLiteral("<%1cols>%2</%1cols>").arg(p, out);
+}
+
+QString rangeText(const XlRange &r)
+{
+    if (r.firstRow == r.lastRow && r.firstCol == r.lastCol)
+        return xlCellRef(r.firstRow, r.firstCol);
+    return xlCellRef(r.firstRow, r.firstCol) + QLatin1Char(':') + xlCellRef(r.lastRow, r.lastCol);
+}
+
+QString mergesXml(XlSheet &sheet, const QString &p)
+{
+    if (sheet.merges().isEmpty())
+        return QString();
+    QString out = QStringLiteral("<%1mergeCells count=\"%2\">").arg(p).arg(sheet.merges().size());
+    for (const XlRange &r : sheet.merges())
+        out += QStringLiteral("<%1mergeCell ref=\"%2\"/>").arg(p, rangeText(r));
+    return out + QStringLiteral("</%1mergeCells>").arg(p);
+}
+
+// The <hyperlinks> element; links outside the workbook get relationships added to rels.
+QString hyperlinksXml(XlSheet &sheet, const QString &p, QStringList *rels, QSet<QString> *usedIds)
+{
+    if (sheet.hyperlinks().isEmpty())
+        return QString();
+    QString out = QStringLiteral("<%1hyperlinks>").arg(p);
+    int n = 1;
+    for (const XlHyperlink &link : sheet.hyperlinks()) {
+        if (link.target.startsWith(QLatin1Char('#'))) {
+            out += QStringLiteral("<%1hyperlink ref=\"%2\" location=\"%3\"/>")
+                           .arg(p, rangeText(link.range), escaped(link.target.mid(1)));
+            continue;
+        }
+        QString id;
+        do {
+            id = QStringLiteral("rIdLink%1").arg(n++);
+        } while (usedIds->contains(id));
+        usedIds->insert(id);
+        rels->append(QStringLiteral("<Relationship Id=\"%1\" Type=\"%2\" Target=\"%3\" "
+                                    "TargetMode=\"External\"/>")
+                             .arg(id, hyperlinkType, escaped(link.target)));
+        out += QStringLiteral("<%1hyperlink ref=\"%2\" xmlns:r=\"%3\" r:id=\"%4\"/>")
+                       .arg(p, rangeText(link.range), relNs, id);
+    }
+    return out + QStringLiteral("</%1hyperlinks>").arg(p);
+}
+
+const QStringList afterSheetData = {
+        QStringLiteral("sheetCalcPr"), QStringLiteral("sheetProtection"),
+        QStringLiteral("protectedRanges"), QStringLiteral("scenarios"),
+        QStringLiteral("autoFilter"), QStringLiteral("sortState"),
+        QStringLiteral("dataConsolidate"), QStringLiteral("customSheetViews"),
+        QStringLiteral("mergeCells"), QStringLiteral("phoneticPr"),
+        QStringLiteral("conditionalFormatting"), QStringLiteral("dataValidations"),
+        QStringLiteral("hyperlinks"), QStringLiteral("printOptions"),
+        QStringLiteral("pageMargins"), QStringLiteral("pageSetup"),
+        QStringLiteral("headerFooter"), QStringLiteral("rowBreaks"), QStringLiteral("colBreaks"),
+        QStringLiteral("customProperties"), QStringLiteral("cellWatches"),
+        QStringLiteral("ignoredErrors"), QStringLiteral("smartTags"), QStringLiteral("drawing"),
+        QStringLiteral("legacyDrawing"), QStringLiteral("legacyDrawingHF"),
+        QStringLiteral("drawingHF"), QStringLiteral("picture"), QStringLiteral("oleObjects"),
+        QStringLiteral("controls"), QStringLiteral("webPublishItems"),
+        QStringLiteral("tableParts"), QStringLiteral("extLst")};
+
+QStringList followersOf(const QString &name)
+{
+    const int i = afterSheetData.indexOf(name);
+    return i < 0 ? afterSheetData : QStringList(afterSheetData.mid(i + 1));
+}
+
+QString fontXml(const XlFont &font, const QString &p)
+{
+    if (!font.xml.isEmpty())
+        return font.xml;
+    QString out = QStringLiteral("<%1font>").arg(p);
+    if (font.bold)
+        out += QStringLiteral("<%1b/>").arg(p);
+    out += QStringLiteral("<%1sz val=\"11\"/>").arg(p);
+    if (font.color > 0)
+        out += QStringLiteral("<%1color indexed=\"%2\"/>").arg(p).arg(font.color);
+    else
+        out += QStringLiteral("<%1color theme=\"1\"/>").arg(p);
+    out += QStringLiteral("<%1name val=\"Calibri\"/><%1family val=\"2\"/></%1font>").arg(p);
+    return out;
+}
+
+QString xfXml(const XlFormat &f, int numFmt, int font, int fill, int border, const QString &p)
+{
+    QString out = QStringLiteral("<%1xf numFmtId=\"%2\" fontId=\"%3\" fillId=\"%4\" borderId=\"%5\" "
+                                 "xfId=\"0\" applyNumberFormat=\"1\" applyFont=\"1\"")
+                          .arg(p)
+                          .arg(numFmt)
+                          .arg(qMax(0, font))
+                          .arg(fill)
+                          .arg(border);
+    if (fill > 0)
+        out += QStringLiteral(" applyFill=\"1\"");
+    if (border > 0)
+        out += QStringLiteral(" applyBorder=\"1\"");
+    if (f.alignmentXml.contains(QLatin1String("alignment")))
+        out += QStringLiteral(" applyAlignment=\"1\"");
+    if (f.alignmentXml.isEmpty())
+        return out + QStringLiteral("/>");
+    return out + QLatin1Char('>') + f.alignmentXml + QStringLiteral("</%1xf>").arg(p);
+}
+
+// The new fonts, fills, borders, number formats and cell formats from the given indexes on.
+struct StyleAdditions
+{
+    QString numFmts, fonts, fills, borders, xfs;
+    int numFmtCount = 0, fontCount = 0, fillCount = 0, borderCount = 0, xfCount = 0;
+};
+
+StyleAdditions styleAdditions(XlBook &book, int firstFont, int firstFormat, int fontTotal,
+                              int fillTotal, int borderTotal, int numFmtTotal, int maxNumFmtId,
+                              const QString &p)
+{
+    StyleAdditions a;
+    for (int i = firstFont; i < book.fonts().size(); ++i)
+        a.fonts += fontXml(book.fonts().at(i), p);
+    a.fontCount = fontTotal + book.fonts().size() - firstFont;
+    a.fillCount = fillTotal;
+    a.borderCount = borderTotal;
+    a.numFmtCount = numFmtTotal;
+    QHash<QString, int> codes;
+    for (int i = firstFormat; i < book.formats().size(); ++i) {
+        const XlFormat &f = book.formats().at(i);
+        int numFmt = f.numFormat;
+        if (!f.numFormatCode.isEmpty()) {
+            numFmt = codes.value(f.numFormatCode, -1);
+            if (numFmt < 0) {
+                numFmt = ++maxNumFmtId;
+                codes.insert(f.numFormatCode, numFmt);
+                a.numFmts += QStringLiteral("<%1numFmt numFmtId=\"%2\" formatCode=\"%3\"/>")
+                                     .arg(p)
+                                     .arg(numFmt)
+                                     .arg(escaped(f.numFormatCode));
+                ++a.numFmtCount;
+            }
+        }
+        int fill = 0;
+        if (!f.fillXml.isEmpty()) {
+            a.fills += f.fillXml;
+            fill = a.fillCount++;
+        }
+        int border = 0;
+        if (!f.borderXml.isEmpty()) {
+            a.borders += f.borderXml;
+            border = a.borderCount++;
+        }
+        a.xfs += xfXml(f, numFmt, f.font, fill, border, p);
+    }
+    a.xfCount = book.formats().size();
+    return a;
+}
+
+QByteArray xmlHead()
+{
+    return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n");
+}
+
+QByteArray newSheetXml(XlBook &book, XlSheet &sheet, QStringList *rels)
+{
+    QByteArray out = xmlHead();
+    out += "<worksheet xmlns=\"" + mainNs.toUtf8() + "\" xmlns:r=\"" + relNs.toUtf8() + "\">";
+    out += dimensionXml(sheet, QString()).toUtf8();
+    out += colsXml(sheet, QString()).toUtf8();
+    out += "<sheetData>";
+    appendRowsXml(out, book, sheet, 0, 0, QByteArray());
+    out += "</sheetData>";
+    out += mergesXml(sheet, QString()).toUtf8();
+    QSet<QString> used;
+    out += hyperlinksXml(sheet, QString(), rels, &used).toUtf8();
+    out += "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
+           "footer=\"0.3\"/></worksheet>";
+    return out;
+}
+
+QByteArray relsXml(const QStringList &relationships)
+{
+    return xmlHead() + "<Relationships xmlns=\"" + pkgRelNs.toUtf8() + "\">"
+           + relationships.join(QString()).toUtf8() + "</Relationships>";
+}
+
+bool saveBytes(const QString &path, const QByteArray &bytes, QString *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool XlBook::loadXlsx(const QString &path)
+{
+    auto zip = std::make_unique<XlZipReader>();
+    QString error;
+    if (!zip->open(path, &error)) {
+        m_error = error;
+        return false;
+    }
+    QVector<Relationship> rootRels;
+    if (!readRels(*zip, QString(), &rootRels, &error)) {
+        m_error = error;
+        return false;
+    }
+    m_workbookPart = QStringLiteral("xl/workbook.xml");
+    for (const Relationship &r : rootRels) {
+        if (r.type.endsWith(QLatin1String("/officeDocument")))
+            m_workbookPart = r.target;
+    }
+    if (!zip->contains(m_workbookPart)) {
+        m_error = zip->contains(QStringLiteral("EncryptedPackage"))
+                          ? QStringLiteral("'%1' is encrypted").arg(path)
+                          : QStringLiteral("'%1' holds no workbook").arg(path);
+        return false;
+    }
+    QVector<Relationship> bookRels;
+    if (!readRels(*zip, m_workbookPart, &bookRels, &error)) {
+        m_error = error;
+        return false;
+    }
+    QHash<QString, Relationship> relById;
+    QString sharedStringsPart;
+    for (const Relationship &r : bookRels) {
+        relById.insert(r.id, r);
+        if (r.type.endsWith(QLatin1String("/sharedStrings")))
+            sharedStringsPart = r.target;
+        else if (r.type.endsWith(QLatin1String("/styles")))
+            m_stylesPart = r.target;
+    }
+
+    // The workbook: the sheets in order and the date system.
+    QByteArray data;
+    if (!zip->read(m_workbookPart, &data, &error)) {
+        m_error = error;
+        return false;
+    }
+    {
+        QXmlStreamReader xml(data);
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (!xlXmlTokenOk(xml, m_workbookPart, &error)) {
+                m_error = error;
+                return false;
+            }
+            if (!xml.isStartElement())
+                continue;
+            if (xml.name() == QLatin1String("workbookPr")) {
+                m_date1904 = truthy(attrView(xml.attributes(), QLatin1String("date1904")));
+            } else if (xml.name() == QLatin1String("sheet")) {
+                const QXmlStreamAttributes a = xml.attributes();
+                const QString name = attr(a, QLatin1String("name"));
+                const Relationship rel = relById.value(relAttr(a));
+                auto sheet = std::make_unique<XlSheet>(this, name);
+                sheet->partName = rel.target;
+                sheet->relationshipId = rel.id;
+                sheet->sheetId = attr(a, QLatin1String("sheetId")).toInt();
+                sheet->loaded = false;
+                m_sheetTypes.append(rel.type == worksheetType
+                                                    || rel.type.endsWith(QLatin1String("/worksheet"))
+                                            ? 0
+                                            : 1);
+                m_sheets.push_back(std::move(sheet));
+            }
+        }
+    }
+
+    // Shared strings, their number checked before the table is made.
+    if (!sharedStringsPart.isEmpty() && zip->contains(sharedStringsPart)) {
+        if (!zip->read(sharedStringsPart, &data, &error)) {
+            m_error = error;
+            return false;
+        }
+        QXmlStreamReader xml(data);
+        QString current;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (!xlXmlTokenOk(xml, sharedStringsPart, &error)) {
+                m_error = error;
+                return false;
+            }
+            if (xml.isStartElement()) {
+                if (xml.name() == QLatin1String("sst")) {
+                    const qint64 unique =
+                            attr(xml.attributes(), QLatin1String("uniqueCount")).toLongLong();
+                    if (unique > maxSharedStrings || unique > data.size() / 4 + 16) {
+                        m_error = QStringLiteral("the shared string table of '%1' declares %2 "
+                                                 "strings, more than it can hold")
+                                          .arg(path)
+                                          .arg(unique);
+                        return false;
+                    }
+                    m_strings.reserve(int(unique));
+                } else if (xml.name() == QLatin1String("si")) {
+                    current.clear();
+                } else if (xml.name() == QLatin1String("rPh")) {
+                    xml.skipCurrentElement();
+                } else if (xml.name() == QLatin1String("t")) {
+                    current += xml.readElementText();
+                }
+            } else if (xml.isEndElement() && xml.name() == QLatin1String("si")) {
+                if (m_strings.size() >= maxSharedStrings) {
+                    m_error = QStringLiteral("too many shared strings in '%1'").arg(path);
+                    return false;
+                }
+                m_strings.append(decodeEscapes(current));
+            }
+        }
+        if (xml.hasError()) {
+            m_error = error;
+            return false;
+        }
+    }
+    m_loadedStrings = m_strings.size();
+
+    // Styles: number formats, fonts, fills, borders and the cell formats using them.
+    if (!m_stylesPart.isEmpty() && zip->contains(m_stylesPart)) {
+        if (!zip->read(m_stylesPart, &data, &error)) {
+            m_error = error;
+            return false;
+        }
+        const QString text = QString::fromUtf8(data);
+        QXmlStreamReader xml(text);
+        QHash<int, QString> codes;
+        QStringList fills, borders;
+        QString section;
+        QVector<XlFormat> xfs;
+        QVector<XlFont> fonts;
+        qint64 before = 0;
+        int depth = 0;
+        int itemStart = 0;
+        int xfChildStart = -1;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (!xlXmlTokenOk(xml, m_stylesPart, &error)) {
+                m_error = error;
+                return false;
+            }
+            if (xml.isStartElement()) {
+                ++depth;
+                const QStringRef name = xml.name();
+                if (depth == 2) {
+                    section = name.toString();
+                } else if (depth == 3) {
+                    itemStart = int(before);
+                    const QXmlStreamAttributes a = xml.attributes();
+                    if (section == QLatin1String("numFmts") && name == QLatin1String("numFmt")) {
+                        codes.insert(attr(a, QLatin1String("numFmtId")).toInt(),
+                                     attr(a, QLatin1String("formatCode")));
+                    } else if (section == QLatin1String("cellXfs") && name == QLatin1String("xf")) {
+                        XlFormat f;
+                        f.numFormat = attr(a, QLatin1String("numFmtId")).toInt();
+                        f.font = attr(a, QLatin1String("fontId")).toInt();
+                        const int fill = attr(a, QLatin1String("fillId")).toInt();
+                        const int border = attr(a, QLatin1String("borderId")).toInt();
+                        f.fillXml = fill > 0 ? QString::number(fill) : QString();
+                        f.borderXml = border > 0 ? QString::number(border) : QString();
+                        xfs.append(f);
+                        xfChildStart = int(xml.characterOffset());
+                    } else if (section == QLatin1String("fonts") && name == QLatin1String("font")) {
+                        fonts.append(XlFont());
+                    }
+                } else if (depth == 4 && section == QLatin1String("fonts") && !fonts.isEmpty()) {
+                    if (xml.name() == QLatin1String("b"))
+                        fonts.last().bold = attr(xml.attributes(), QLatin1String("val")) != QLatin1String("0");
+                }
+            } else if (xml.isEndElement()) {
+                if (depth == 3) {
+                    const QString raw = text.mid(itemStart, int(xml.characterOffset()) - itemStart);
+                    if (section == QLatin1String("fonts") && !fonts.isEmpty())
+                        fonts.last().xml = raw;
+                    else if (section == QLatin1String("fills"))
+                        fills << raw;
+                    else if (section == QLatin1String("borders"))
+                        borders << raw;
+                    else if (section == QLatin1String("cellXfs") && !xfs.isEmpty()
+                             && xfChildStart >= 0 && !raw.endsWith(QLatin1String("/>"))) {
+                        xfs.last().alignmentXml =
+                                text.mid(xfChildStart, int(before) - xfChildStart).trimmed();
+                    }
+                    xfChildStart = -1;
+                }
+                --depth;
+            }
+            before = xml.characterOffset();
+        }
+        for (XlFormat &f : xfs) {
+            f.numFormatCode = codes.value(f.numFormat);
+            // Fills and borders are kept as their XML for copies into other workbooks.
+            f.fillXml = f.fillXml.isEmpty() ? QString() : fills.value(f.fillXml.toInt());
+            f.borderXml = f.borderXml.isEmpty() ? QString() : borders.value(f.borderXml.toInt());
+            if (f.font >= fonts.size())
+                f.font = -1;
+        }
+        if (!xfs.isEmpty())
+            m_formats = xfs;
+        if (!fonts.isEmpty())
+            m_fonts = fonts;
+    }
+    m_loadedFonts = m_fonts.size();
+    m_loadedFormats = m_formats.size();
+    m_loadedPath = path;
+    m_zip = std::move(zip);
+    return true;
+}
+
+bool XlBook::loadSheetCells(XlSheet &sheet)
+{
+    if (!m_zip || sheet.partName.isEmpty()) {
+        m_error = QStringLiteral("the sheet '%1' has no part").arg(sheet.name());
+        return false;
+    }
+    QString error;
+    QByteArray data;
+    if (!m_zip->read(sheet.partName, &data, &error)) {
+        m_error = error;
+        return false;
+    }
+    QVector<Relationship> rels;
+    if (!readRels(*m_zip, sheet.partName, &rels, &error)) {
+        m_error = error;
+        return false;
+    }
+    const QString &part = sheet.partName;
+    auto fail = [&](const QString &text) {
+        m_error = text;
+        sheet.rows().clear();
+        return false;
+    };
+    QXmlStreamReader xml(data);
+    XlRow *row = nullptr;
+    int nextRow = 0;
+    int nextCol = 0;
+    qint64 cells = 0;
+    bool unordered = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xlXmlTokenOk(xml, part, &error))
+            return fail(error);
+        if (xml.isEndElement() && xml.name() == QLatin1String("row")) {
+            if (row && unordered) {
+                std::stable_sort(row->cells.begin(), row->cells.end(),
+                                 [](const XlCell &a, const XlCell &b) { return a.column < b.column; });
+                // Repeated cells: the last one holds.
+                auto last = std::unique(row->cells.rbegin(), row->cells.rend(),
+                                        [](const XlCell &a, const XlCell &b) { return a.column == b.column; });
+                row->cells.erase(row->cells.begin(), last.base());
+            }
+            row = nullptr;
+            continue;
+        }
+        if (!xml.isStartElement())
+            continue;
+        const QStringRef name = xml.name();
+        if (name == QLatin1String("row")) {
+            const QXmlStreamAttributes a = xml.attributes();
+            const QStringView r = attrView(a, QLatin1String("r"));
+            int index = nextRow;
+            if (!r.isEmpty()) {
+                bool ok = false;
+                index = r.toString().toInt(&ok) - 1;
+                if (!ok || index < 0 || index >= XlSheet::maxRows)
+                    return fail(QStringLiteral("the part '%1' has a row numbered '%2'")
+                                        .arg(part, r.toString()));
+            }
+            if (index >= XlSheet::maxRows)
+                return fail(QStringLiteral("the part '%1' has more than %2 rows")
+                                    .arg(part).arg(XlSheet::maxRows));
+            row = &sheet.appendRow(index);
+            row->hidden = truthy(attrView(a, QLatin1String("hidden")));
+            if (truthy(attrView(a, QLatin1String("customHeight"))))
+                row->height = attrView(a, QLatin1String("ht")).toString().toDouble();
+            if (truthy(attrView(a, QLatin1String("customFormat"))))
+                row->format = attrView(a, QLatin1String("s")).toString().toInt();
+            unordered = false;
+            nextRow = index + 1;
+            nextCol = 0;
+        } else if (name == QLatin1String("c")) {
+            if (!row) {
+                row = &sheet.appendRow(nextRow);
+                nextRow = row->index + 1;
+                nextCol = 0;
+            }
+            const QXmlStreamAttributes a = xml.attributes();
+            XlCell cell;
+            int col = nextCol;
+            const QStringView r = attrView(a, QLatin1String("r"));
+            if (!r.isEmpty()) {
+                int cellRow = 0;
+                if (!xlParseCellRef(r, &cellRow, &col))
+                    return fail(QStringLiteral("the part '%1' has a cell at '%2'")
+                                        .arg(part, r.toString()));
+            }
+            if (col >= XlSheet::maxColumns)
+                return fail(QStringLiteral("the part '%1' has more than %2 columns")
+                                    .arg(part).arg(XlSheet::maxColumns));
+            if (++cells > maxCells)
+                return fail(QStringLiteral("the part '%1' has more than %2 cells")
+                                    .arg(part).arg(maxCells));
+            cell.column = quint16(col);
+            nextCol = col + 1;
+            const QStringView s = attrView(a, QLatin1String("s"));
+            if (!s.isEmpty())
+                cell.format = s.toString().toInt();
+            const QStringView t = attrView(a, QLatin1String("t"));
+            QString value;
+            QString inlineText;
+            bool hasValue = false;
+            bool hasInline = false;
+            while (!xml.atEnd()) {
+                xml.readNext();
+                if (!xlXmlTokenOk(xml, part, &error))
+                    return fail(error);
+                if (xml.isEndElement() && xml.name() == QLatin1String("c"))
+                    break;
+                if (!xml.isStartElement())
+                    continue;
+                if (xml.name() == QLatin1String("v")) {
+                    value = xml.readElementText();
+                    hasValue = true;
+                } else if (xml.name() == QLatin1String("is")) {
+                    hasInline = true;
+                } else if (xml.name() == QLatin1String("t") && hasInline) {
+                    inlineText += xml.readElementText();
+                } else if (xml.name() == QLatin1String("r") && hasInline) {
+                    // A run of rich text: its <t> comes next.
+                } else if (xml.name() == QLatin1String("rPh")) {
+                    xml.skipCurrentElement();
+                } else {
+                    // Formula texts and anything else: only the result is read.
+                    xml.skipCurrentElement();
+                }
+                if (!xlXmlTokenOk(xml, part, &error))
+                    return fail(error);
+            }
+            if (t == QLatin1String("s")) {
+                bool ok = false;
+                const int index = value.toInt(&ok);
+                if (!hasValue)
+                    continue;
+                if (!ok || index < 0 || index >= m_loadedStrings)
+                    return fail(QStringLiteral("the part '%1' refers to shared string %2 of %3")
+                                        .arg(part, value).arg(m_loadedStrings));
+                cell.type = XlCellString;
+                cell.string = index;
+            } else if (t == QLatin1String("inlineStr") || (hasInline && t.isEmpty())) {
+                cell.type = XlCellString;
+                cell.string = addString(decodeEscapes(inlineText));
+            } else if (t == QLatin1String("str")) {
+                cell.type = XlCellString;
+                cell.string = addString(decodeEscapes(value));
+            } else if (t == QLatin1String("b")) {
+                cell.type = XlCellBoolean;
+                cell.number = value.trimmed() == QLatin1String("1") ? 1 : 0;
+            } else if (t == QLatin1String("e")) {
+                cell.type = XlCellError;
+            } else if (t == QLatin1String("d")) {
+                const QDateTime when = QDateTime::fromString(value.trimmed(), Qt::ISODateWithMs);
+                if (!when.isValid()) {
+                    cell.type = XlCellBlank;
+                } else {
+                    const QDate d = when.date();
+                    const QTime tm = when.time();
+                    cell.type = XlCellStrictDate;
+                    cell.number = datePack(d.year(), d.month(), d.day(), tm.hour(), tm.minute(),
+                                           tm.second(), tm.msec());
+                }
+            } else if (hasValue && !value.trimmed().isEmpty()) {
+                bool ok = false;
+                cell.number = value.trimmed().toDouble(&ok);
+                cell.type = ok ? XlCellNumber : XlCellError;
+            } else {
+                cell.type = XlCellBlank;
+            }
+            if (!row->cells.empty() && row->cells.back().column >= cell.column)
+                unordered = true;
+            row->cells.push_back(cell);
+        } else if (name == QLatin1String("col")) {
+            const QXmlStreamAttributes a = xml.attributes();
+            const int first = attr(a, QLatin1String("min")).toInt() - 1;
+            const int last = qMin(attr(a, QLatin1String("max")).toInt(), XlSheet::maxColumns) - 1;
+            if (first < 0 || last < first)
+                continue;
+            const bool hidden = truthy(attrView(a, QLatin1String("hidden")));
+            const double width = truthy(attrView(a, QLatin1String("customWidth")))
+                                         ? attr(a, QLatin1String("width")).toDouble()
+                                         : -1;
+            const QString style = attr(a, QLatin1String("style"));
+            // A run to the last column with nothing to say is common: no need to hold it.
+            if (!hidden && width < 0 && style.isEmpty())
+                continue;
+            QVector<XlColumnInfo> &cols = sheet.columns();
+            if (cols.size() <= last)
+                cols.resize(last + 1);
+            for (int c = first; c <= last; ++c)
+                cols[c] = XlColumnInfo{width, hidden, style.isEmpty() ? -1 : style.toInt()};
+        } else if (name == QLatin1String("mergeCell")) {
+            XlRange range;
+            if (xlParseRangeRef(attrView(xml.attributes(), QLatin1String("ref")), &range.firstRow,
+                                &range.lastRow, &range.firstCol, &range.lastCol))
+                sheet.merges().append(range);
+        } else if (name == QLatin1String("hyperlink")) {
+            const QXmlStreamAttributes a = xml.attributes();
+            XlHyperlink link;
+            if (!xlParseRangeRef(attrView(a, QLatin1String("ref")), &link.range.firstRow,
+                                 &link.range.lastRow, &link.range.firstCol, &link.range.lastCol))
+                continue;
+            const QString id = relAttr(a);
+            for (const Relationship &r : rels) {
+                if (r.id == id)
+                    link.target = r.target;
+            }
+            const QString location = attr(a, QLatin1String("location"));
+            if (!location.isEmpty())
+                link.target += QLatin1Char('#') + location;
+            sheet.hyperlinks().append(link);
+        }
+    }
+    return true;
+}
+
+bool XlBook::saveXlsx(const QString &path)
+{
+    XlZipWriter out;
+    QString error;
+    QStringList newSheetParts;
+    auto failed = [&](const QString &reason) {
+        m_error = QStringLiteral("Unable to write '%1': %2").arg(path, reason);
+        return false;
+    };
+
+    if (!m_zip) {
+        // A new package.
+        QStringList bookRels, contentOverrides;
+        QByteArray sheetsXml;
+        for (int i = 0; i < sheetCount(); ++i) {
+            XlSheet &sheet = *m_sheets[size_t(i)];
+            const QString part = QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1);
+            QStringList links;
+            out.add(part, newSheetXml(*this, sheet, &links));
+            if (!links.isEmpty())
+                out.add(relsPartOf(part), relsXml(links));
+            bookRels << QStringLiteral("<Relationship Id=\"rId%1\" Type=\"%2\" "
+                                       "Target=\"worksheets/sheet%1.xml\"/>")
+                                .arg(i + 1)
+                                .arg(worksheetType);
+            contentOverrides << QStringLiteral("<Override PartName=\"/%1\" ContentType=\"%2\"/>")
+                                        .arg(part, worksheetContentType);
+            sheetsXml += QStringLiteral("<sheet name=\"%1\" sheetId=\"%2\" r:id=\"rId%2\"/>")
+                                 .arg(escaped(sheet.name()))
+                                 .arg(i + 1)
+                                 .toUtf8();
+        }
+        const int n = sheetCount();
+        bookRels << QStringLiteral("<Relationship Id=\"rId%1\" Type=\"%2/styles\" "
+                                   "Target=\"styles.xml\"/>")
+                            .arg(n + 1)
+                            .arg(relNs);
+        out.add(QStringLiteral("xl/_rels/workbook.xml.rels"), relsXml(bookRels));
+        out.add(QStringLiteral("xl/workbook.xml"),
+                xmlHead() + "<workbook xmlns=\"" + mainNs.toUtf8() + "\" xmlns:r=\""
+                        + relNs.toUtf8() + "\"><workbookPr"
+                        + (m_date1904 ? " date1904=\"1\"" : "") + "/><sheets>" + sheetsXml
+                        + "</sheets></workbook>");
+        const StyleAdditions a = styleAdditions(*this, 0, 1, 0, 2, 1, 0, 163, QString());
+        QByteArray styles = xmlHead() + "<styleSheet xmlns=\"" + mainNs.toUtf8() + "\">";
+        if (!a.numFmts.isEmpty())
+            styles += QStringLiteral("<numFmts count=\"%1\">%2</numFmts>").arg(a.numFmtCount).arg(a.numFmts).toUtf8();
+        styles += QStringLiteral("<fonts count=\"%1\">%2</fonts>").arg(a.fontCount).arg(a.fonts).toUtf8();
+        styles += QStringLiteral("<fills count=\"%1\"><fill><patternFill patternType=\"none\"/></fill>"
+                                 "<fill><patternFill patternType=\"gray125\"/></fill>%2</fills>")
+                          .arg(a.fillCount)
+                          .arg(a.fills)
+                          .toUtf8();
+        styles += QStringLiteral("<borders count=\"%1\"><border><left/><right/><top/><bottom/>"
+                                 "<diagonal/></border>%2</borders>")
+                          .arg(a.borderCount)
+                          .arg(a.borders)
+                          .toUtf8();
+        styles += "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
+                  "borderId=\"0\"/></cellStyleXfs>";
+        styles += QStringLiteral("<cellXfs count=\"%1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
+                                 "borderId=\"0\" xfId=\"0\"/>%2</cellXfs>")
+                          .arg(a.xfCount)
+                          .arg(a.xfs)
+                          .toUtf8();
+        styles += "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/>"
+                  "</cellStyles></styleSheet>";
+        out.add(QStringLiteral("xl/styles.xml"), styles);
+        out.add(QStringLiteral("_rels/.rels"),
+                relsXml({QStringLiteral("<Relationship Id=\"rId1\" Type=\"%1/officeDocument\" "
+                                        "Target=\"xl/workbook.xml\"/>")
+                                 .arg(relNs)}));
+        out.add(QStringLiteral("[Content_Types].xml"),
+                xmlHead() + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+                            "content-types\"><Default Extension=\"rels\" ContentType=\""
+                            "application/vnd.openxmlformats-package.relationships+xml\"/>"
+                            "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                            "<Override PartName=\"/xl/workbook.xml\" ContentType=\""
+                            "application/vnd.openxmlformats-officedocument.spreadsheetml."
+                            "sheet.main+xml\"/><Override PartName=\"/xl/styles.xml\" "
+                            "ContentType=\"application/vnd.openxmlformats-officedocument."
+                            "spreadsheetml.styles+xml\"/>"
+                        + contentOverrides.join(QString()).toUtf8() + "</Types>");
+        QByteArray bytes;
+        if (!out.finish(&bytes, &error))
+            return failed(error);
+        if (!saveBytes(path, bytes, &error))
+            return failed(error);
+        return true;
+    }
+
+    // An edited package: every part not named below is copied as stored.
+    QHash<QString, QByteArray> replaced;
+    const QStringList existing = m_zip->names();
+    QSet<QString> existingSet(existing.begin(), existing.end());
+
+    // Sheets: changed ones rewritten, new ones added.
+    QStringList newWorkbookSheets, newWorkbookRels, newOverrides;
+    int nextSheetId = 1;
+    for (const auto &s : m_sheets)
+        nextSheetId = qMax(nextSheetId, s->sheetId + 1);
+    int relCounter = 1;
+    for (auto &owned : m_sheets) {
+        XlSheet &sheet = *owned;
+        if (!sheet.loaded || !sheet.isModified())
+            continue;
+        if (sheet.partName.isEmpty()) {
+            int n = 1;
+            const QString folder = partFolder(m_workbookPart);
+            while (existingSet.contains(folder + QStringLiteral("worksheets/sheet%1.xml").arg(n)))
+                ++n;
+            sheet.partName = folder + QStringLiteral("worksheets/sheet%1.xml").arg(n);
+            existingSet.insert(sheet.partName);
+            QString id;
+            do {
+                id = QStringLiteral("rIdSheet%1").arg(relCounter++);
+            } while (m_sheets.end() != std::find_if(m_sheets.begin(), m_sheets.end(), [&](const auto &o) { return o->relationshipId == id; }));
+            sheet.relationshipId = id;
+            sheet.sheetId = nextSheetId++;
+            QStringList links;
+            replaced.insert(sheet.partName, newSheetXml(*this, sheet, &links));
+            if (!links.isEmpty())
+                replaced.insert(relsPartOf(sheet.partName), relsXml(links));
+            newSheetParts << sheet.partName << relsPartOf(sheet.partName);
+            newWorkbookSheets << QStringLiteral("<%1sheet xmlns:r=\"%2\" name=\"%3\" sheetId=\"%4\" r:id=\"%5\"/>")
+                                         .arg(QStringLiteral("%PREFIX%"), relNs, escaped(sheet.name()))
+                                         .arg(sheet.sheetId)
+                                         .arg(id);
+            newWorkbookRels << QStringLiteral("<Relationship Id=\"%1\" Type=\"%2\" Target=\"%3\"/>")
+                                       .arg(id, worksheetType,
+                                            sheet.partName.mid(partFolder(m_workbookPart).size()));
+            newOverrides << QStringLiteral("<Override PartName=\"/%1\" ContentType=\"%2\"/>")
+                                    .arg(sheet.partName, worksheetContentType);
+            continue;
+        }
+        QByteArray data;
+        if (!m_zip->read(sheet.partName, &data, &error))
+            return failed(error);
+        const QString text = QString::fromUtf8(data);
+        PartLayout layout;
+        if (!layoutOf(text, sheet.partName, &layout, &error))
+            return failed(error.isEmpty() ? sheet.partName : error);
+        const QString p = layout.prefix;
+        const QByteArray pb = p.toUtf8();
+        QVector<Edit> edits;
+        const Span *sheetData = layout.find(QStringLiteral("sheetData"));
+        if (!sheetData)
+            return failed(QStringLiteral("the part '%1' has no sheet data").arg(sheet.partName));
+        const QString oldData = text.mid(sheetData->start, sheetData->end - sheetData->start);
+        const int close = oldData.lastIndexOf(QStringLiteral("</%1sheetData>").arg(p));
+        // Rows added below the old ones go in after them; the old rows stay as they were.
+        bool appended = false;
+        if (sheet.appendedFrom() >= 0 && !sheet.wasCleared() && close > 0) {
+            QByteArray rows;
+            appendRowsXml(rows, *this, sheet, sheet.appendedFrom(), m_loadedStrings, pb);
+            const int collision = oldData.indexOf(
+                    QStringLiteral("r=\"%1\"").arg(sheet.appendedFrom() + 1));
+            if (collision < 0) {
+                edits.append(Edit{sheetData->start + close, sheetData->start + close,
+                                  QString::fromUtf8(rows)});
+                appended = true;
+            }
+        }
+        if (!appended) {
+            QByteArray rows = "<" + pb + "sheetData>";
+            appendRowsXml(rows, *this, sheet, 0, m_loadedStrings, pb);
+            rows += "</" + pb + "sheetData>";
+            edits.append(Edit{sheetData->start, sheetData->end, QString::fromUtf8(rows)});
+        }
+        if (layout.find(QStringLiteral("dimension")))
+            spliceElement(layout, QStringLiteral("dimension"), dimensionXml(sheet, p), {}, &edits);
+        if (sheet.columnsChanged())
+            spliceElement(layout, QStringLiteral("cols"), colsXml(sheet, p),
+                          {QStringLiteral("sheetData")}, &edits);
+        if (sheet.mergesChanged())
+            spliceElement(layout, QStringLiteral("mergeCells"), mergesXml(sheet, p),
+                          followersOf(QStringLiteral("mergeCells")), &edits);
+        if (sheet.hyperlinksChanged()) {
+            QVector<Relationship> rels;
+            if (!readRels(*m_zip, sheet.partName, &rels, &error))
+                return failed(error);
+            QSet<QString> used;
+            for (const Relationship &r : rels)
+                used.insert(r.id);
+            QStringList links;
+            spliceElement(layout, QStringLiteral("hyperlinks"), hyperlinksXml(sheet, p, &links, &used),
+                          followersOf(QStringLiteral("hyperlinks")), &edits);
+            if (!links.isEmpty()) {
+                const QString relsPart = relsPartOf(sheet.partName);
+                if (m_zip->contains(relsPart)) {
+                    QByteArray relsData;
+                    if (!m_zip->read(relsPart, &relsData, &error))
+                        return failed(error);
+                    const QString relsText = QString::fromUtf8(relsData);
+                    PartLayout relsLayout;
+                    if (!layoutOf(relsText, relsPart, &relsLayout, &error))
+                        return failed(error);
+                    replaced.insert(relsPart, applyEdits(relsText, {Edit{relsLayout.rootEnd, relsLayout.rootEnd, links.join(QString())}}).toUtf8());
+                } else {
+                    replaced.insert(relsPart, relsXml(links));
+                    newSheetParts << relsPart;
+                }
+            }
+        }
+        replaced.insert(sheet.partName, applyEdits(text, edits).toUtf8());
+    }
+
+    // Workbook, its relationships and the content types name the new sheets.
+    if (!newWorkbookSheets.isEmpty()) {
+        QByteArray data;
+        if (!m_zip->read(m_workbookPart, &data, &error))
+            return failed(error);
+        QString text = QString::fromUtf8(data);
+        PartLayout layout;
+        if (!layoutOf(text, m_workbookPart, &layout, &error))
+            return failed(error);
+        const Span *sheets = layout.find(QStringLiteral("sheets"));
+        if (!sheets)
+            return failed(QStringLiteral("the workbook lists no sheets"));
+        const QString element = text.mid(sheets->start, sheets->end - sheets->start);
+        const QString added = newWorkbookSheets.join(QString()).replace(QStringLiteral("%PREFIX%"), layout.prefix);
+        QString newElement;
+        if (element.endsWith(QLatin1String("/>")) && element.indexOf(QLatin1Char('>')) == element.size() - 1)
+            newElement = element.left(element.size() - 2) + QLatin1Char('>') + added
+                         + QStringLiteral("</%1sheets>").arg(layout.prefix);
+        else
+            newElement = element.left(element.lastIndexOf(QLatin1String("</"))) + added
+                         + element.mid(element.lastIndexOf(QLatin1String("</")));
+        replaced.insert(m_workbookPart, applyEdits(text, {Edit{sheets->start, sheets->end, newElement}}).toUtf8());
+
+        const QString relsPart = relsPartOf(m_workbookPart);
+        if (!m_zip->read(relsPart, &data, &error))
+            return failed(error);
+        text = QString::fromUtf8(data);
+        PartLayout relsLayout;
+        if (!layoutOf(text, relsPart, &relsLayout, &error))
+            return failed(error);
+        replaced.insert(relsPart, applyEdits(text, {Edit{relsLayout.rootEnd, relsLayout.rootEnd, newWorkbookRels.join(QString())}}).toUtf8());
+
+        const QString typesPart = QStringLiteral("[Content_Types].xml");
+        if (!m_zip->read(typesPart, &data, &error))
+            return failed(error);
+        text = QString::fromUtf8(data);
+        PartLayout typesLayout;
+        if (!layoutOf(text, typesPart, &typesLayout, &error))
+            return failed(error);
+        replaced.insert(typesPart, applyEdits(text, {Edit{typesLayout.rootEnd, typesLayout.rootEnd, newOverrides.join(QString())}}).toUtf8());
+    }
+
+    // Styles: new fonts and formats are added after the old ones, which keep their indexes.
+    if (m_formats.size() > m_loadedFormats || m_fonts.size() > m_loadedFonts) {
+        if (m_stylesPart.isEmpty() || !m_zip->contains(m_stylesPart))
+            return failed(QStringLiteral("the workbook has no styles to add formats to"));
+        QByteArray data;
+        if (!m_zip->read(m_stylesPart, &data, &error))
+            return failed(error);
+        const QString text = QString::fromUtf8(data);
+        PartLayout layout;
+        if (!layoutOf(text, m_stylesPart, &layout, &error))
+            return failed(error);
+        // Current totals and the largest custom number format id.
+        int fills = 0, borders = 0, numFmts = 0, maxId = 163;
+        {
+            QXmlStreamReader xml(text);
+            int depth = 0;
+            QString section;
+            while (!xml.atEnd()) {
+                xml.readNext();
+                if (xml.isStartElement()) {
+                    ++depth;
+                    if (depth == 2)
+                        section = xml.name().toString();
+                    else if (depth == 3 && section == QLatin1String("fills"))
+                        ++fills;
+                    else if (depth == 3 && section == QLatin1String("borders"))
+                        ++borders;
+                    else if (depth == 3 && section == QLatin1String("numFmts")) {
+                        ++numFmts;
+                        maxId = qMax(maxId, attr(xml.attributes(), QLatin1String("numFmtId")).toInt());
+                    }
+                } else if (xml.isEndElement()) {
+                    --depth;
+                }
+            }
+        }
+        const QString p = layout.prefix;
+        // Format 0 of a loaded book is its own first xf: the additions start after the loaded.
+        StyleAdditions a = styleAdditions(*this, m_loadedFonts, m_loadedFormats, m_loadedFonts,
+                                          fills, borders, numFmts, maxId, p);
+        QVector<Edit> edits;
+        const QStringList order = {QStringLiteral("numFmts"), QStringLiteral("fonts"),
+                                   QStringLiteral("fills"), QStringLiteral("borders"),
+                                   QStringLiteral("cellStyleXfs"), QStringLiteral("cellXfs"),
+                                   QStringLiteral("cellStyles"), QStringLiteral("dxfs"),
+                                   QStringLiteral("tableStyles"), QStringLiteral("colors"),
+                                   QStringLiteral("extLst")};
+        auto followers = [&](const QString &name) { return order.mid(order.indexOf(name) + 1); };
+        appendToContainer(text, layout, QStringLiteral("numFmts"), a.numFmts, a.numFmtCount, followers(QStringLiteral("numFmts")), &edits);
+        appendToContainer(text, layout, QStringLiteral("fonts"), a.fonts, a.fontCount, followers(QStringLiteral("fonts")), &edits);
+        appendToContainer(text, layout, QStringLiteral("fills"), a.fills, a.fillCount, followers(QStringLiteral("fills")), &edits);
+        appendToContainer(text, layout, QStringLiteral("borders"), a.borders, a.borderCount, followers(QStringLiteral("borders")), &edits);
+        appendToContainer(text, layout, QStringLiteral("cellXfs"), a.xfs, a.xfCount, followers(QStringLiteral("cellXfs")), &edits);
+        replaced.insert(m_stylesPart, applyEdits(text, edits).toUtf8());
+    }
+
+    for (const QString &name : existing) {
+        if (replaced.contains(name)) {
+            if (!out.add(name, replaced.value(name)))
+                break;
+        } else if (!out.copy(*m_zip, name)) {
+            break;
+        }
+    }
+    for (const QString &name : newSheetParts) {
+        if (replaced.contains(name) && !existing.contains(name))
+            out.add(name, replaced.value(name));
+    }
+    QByteArray bytes;
+    if (!out.finish(&bytes, &error))
+        return failed(error);
+    if (!saveBytes(path, bytes, &error))
+        return failed(error);
+    return true;
+}

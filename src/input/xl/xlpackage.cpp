@@ -1,0 +1,313 @@
+#include "input/xl/xlpackage.h"
+
+#include "input/xl/xlbook.h"
+
+#include <QFile>
+#include <QXmlStreamReader>
+
+#include <zip.h>
+
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+XlZipReader::~XlZipReader()
+{
+    if (m_zip)
+        zip_discard(m_zip);
+}
+
+bool XlZipReader::open(const QString &path, QString *error)
+{
+    int code = 0;
+    m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!m_zip) {
+        zip_error_t ze;
+        zip_error_init_with_code(&ze, code);
+        *error = QStringLiteral("'%1' is not a readable .xlsx package (%2)")
+                         .arg(path, QString::fromUtf8(zip_error_strerror(&ze)));
+        zip_error_fini(&ze);
+        return false;
+    }
+    return true;
+}
+
+qint64 XlZipReader::index(const QString &name) const
+{
+    if (!m_zip)
+        return -1;
+    qint64 i = zip_name_locate(m_zip, name.toUtf8().constData(), ZIP_FL_ENC_GUESS);
+    if (i < 0)
+        i = zip_name_locate(m_zip, name.toUtf8().constData(), ZIP_FL_NOCASE | ZIP_FL_ENC_GUESS);
+    return i;
+}
+
+bool XlZipReader::contains(const QString &name) const
+{
+    return index(name) >= 0;
+}
+
+QStringList XlZipReader::names() const
+{
+    QStringList list;
+    const qint64 n = m_zip ? zip_get_num_entries(m_zip, 0) : 0;
+    for (qint64 i = 0; i < n; ++i) {
+        const char *name = zip_get_name(m_zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        if (name)
+            list << QString::fromUtf8(name);
+    }
+    return list;
+}
+
+bool XlZipReader::read(const QString &name, QByteArray *data, QString *error)
+{
+    data->clear();
+    const qint64 i = index(name);
+    if (i < 0) {
+        *error = QStringLiteral("the part '%1' is missing").arg(name);
+        return false;
+    }
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(m_zip, zip_uint64_t(i), 0, &st) != 0
+        || !(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_COMP_SIZE)) {
+        *error = QStringLiteral("the part '%1' cannot be read").arg(name);
+        return false;
+    }
+    const qint64 size = qint64(st.size);
+    const qint64 packed = qint64(st.comp_size);
+    if (size > XlBook::maxPartBytes || m_bytesRead + size > XlBook::maxPackageBytes) {
+        *error = QStringLiteral("the part '%1' is too large (%2 bytes)").arg(name).arg(size);
+        return false;
+    }
+    if (size > (1 << 20) && (packed <= 0 || size / packed > XlBook::maxCompressionRatio)) {
+        *error = QStringLiteral("the part '%1' is compressed %2 times, far beyond any "
+                                "workbook (a zip bomb?)")
+                         .arg(name)
+                         .arg(packed > 0 ? size / packed : size);
+        return false;
+    }
+    zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(i), 0);
+    if (!file) {
+        *error = QStringLiteral("the part '%1' cannot be opened (%2)")
+                         .arg(name, QString::fromUtf8(zip_strerror(m_zip)));
+        return false;
+    }
+    data->resize(int(size));
+    qint64 done = 0;
+    while (done < size) {
+        const zip_int64_t n = zip_fread(file, data->data() + done, zip_uint64_t(size - done));
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    char extra = 0;
+    const bool longer = done == size && zip_fread(file, &extra, 1) > 0;
+    const QString reason = QString::fromUtf8(zip_file_strerror(file));
+    const bool failed = done != size || longer || zip_file_get_error(file)->zip_err != ZIP_ER_OK;
+    zip_fclose(file);
+    if (failed) {
+        data->clear();
+        *error = QStringLiteral("the part '%1' is damaged (%2)").arg(name, reason);
+        return false;
+    }
+    m_bytesRead += size;
+    return true;
+}
+
+struct XlZipWriter::Impl
+{
+    zip_source_t *source = nullptr;
+    zip_t *archive = nullptr;
+    std::vector<QByteArray> buffers; // kept until the archive is closed
+    bool failed = false;
+    QString reason;
+};
+
+XlZipWriter::XlZipWriter() : d(new Impl)
+{
+    zip_error_t ze;
+    zip_error_init(&ze);
+    d->source = zip_source_buffer_create(nullptr, 0, 0, &ze);
+    if (d->source) {
+        zip_source_keep(d->source);
+        d->archive = zip_open_from_source(d->source, ZIP_TRUNCATE, &ze);
+    }
+    if (!d->archive) {
+        d->failed = true;
+        d->reason = QString::fromUtf8(zip_error_strerror(&ze));
+    }
+    zip_error_fini(&ze);
+}
+
+XlZipWriter::~XlZipWriter()
+{
+    if (d->archive)
+        zip_discard(d->archive);
+    if (d->source)
+        zip_source_free(d->source);
+    delete d;
+}
+
+bool XlZipWriter::add(const QString &name, const QByteArray &data)
+{
+    if (d->failed)
+        return false;
+    d->buffers.push_back(data);
+    const QByteArray &kept = d->buffers.back();
+    zip_source_t *src = zip_source_buffer(d->archive, kept.constData(), zip_uint64_t(kept.size()), 0);
+    if (!src || zip_file_add(d->archive, name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8) < 0) {
+        if (src)
+            zip_source_free(src);
+        d->failed = true;
+        d->reason = QString::fromUtf8(zip_strerror(d->archive));
+        return false;
+    }
+    return true;
+}
+
+bool XlZipWriter::copy(XlZipReader &from, const QString &name)
+{
+    if (d->failed)
+        return false;
+    const qint64 i = from.index(name);
+    zip_source_t *src = i < 0 ? nullptr
+                              : zip_source_zip(d->archive, from.handle(), zip_uint64_t(i),
+                                               ZIP_FL_COMPRESSED, 0, -1);
+    if (!src || zip_file_add(d->archive, name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8) < 0) {
+        if (src)
+            zip_source_free(src);
+        d->failed = true;
+        d->reason = QString::fromUtf8(zip_strerror(d->archive));
+        return false;
+    }
+    return true;
+}
+
+bool XlZipWriter::finish(QByteArray *bytes, QString *error)
+{
+    if (!d->failed && zip_close(d->archive) != 0) {
+        d->failed = true;
+        d->reason = QString::fromUtf8(zip_strerror(d->archive));
+    } else if (!d->failed) {
+        d->archive = nullptr;
+    }
+    if (d->failed) {
+        *error = d->reason;
+        return false;
+    }
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_source_stat(d->source, &st) != 0 || zip_source_open(d->source) != 0) {
+        *error = QStringLiteral("the package could not be assembled");
+        return false;
+    }
+    bytes->resize(int(st.size));
+    const zip_int64_t n = zip_source_read(d->source, bytes->data(), st.size);
+    zip_source_close(d->source);
+    if (n != zip_int64_t(st.size)) {
+        *error = QStringLiteral("the package could not be assembled");
+        return false;
+    }
+    return true;
+}
+
+bool xlXmlTokenOk(QXmlStreamReader &xml, const QString &part, QString *error)
+{
+    if (xml.tokenType() == QXmlStreamReader::DTD) {
+        *error = QStringLiteral("the part '%1' holds a document type declaration, which "
+                                "workbooks never do")
+                         .arg(part);
+        return false;
+    }
+    if (xml.hasError()) {
+        *error = QStringLiteral("the part '%1' is not well-formed XML (line %2: %3)")
+                         .arg(part)
+                         .arg(xml.lineNumber())
+                         .arg(xml.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool xlParseCellRef(QStringView ref, int *row, int *col)
+{
+    int i = 0;
+    int c = 0;
+    int r = 0;
+    const int n = int(ref.size());
+    while (i < n && ref[i] == QLatin1Char('$'))
+        ++i;
+    const int letters = i;
+    while (i < n) {
+        const ushort u = ref[i].unicode();
+        int v = 0;
+        if (u >= 'A' && u <= 'Z')
+            v = u - 'A' + 1;
+        else if (u >= 'a' && u <= 'z')
+            v = u - 'a' + 1;
+        else
+            break;
+        c = c * 26 + v;
+        if (c > XlSheet::maxColumns)
+            return false;
+        ++i;
+    }
+    if (i == letters)
+        return false;
+    if (i < n && ref[i] == QLatin1Char('$'))
+        ++i;
+    const int digits = i;
+    while (i < n && ref[i] >= QLatin1Char('0') && ref[i] <= QLatin1Char('9')) {
+        r = r * 10 + (ref[i].unicode() - '0');
+        if (r > XlSheet::maxRows)
+            return false;
+        ++i;
+    }
+    if (i == digits || i != n || r < 1)
+        return false;
+    *row = r - 1;
+    *col = c - 1;
+    return true;
+}
+
+bool xlParseRangeRef(QStringView ref, int *firstRow, int *lastRow, int *firstCol, int *lastCol)
+{
+    const int colon = int(ref.indexOf(QLatin1Char(':')));
+    if (colon < 0) {
+        if (!xlParseCellRef(ref, firstRow, firstCol))
+            return false;
+        *lastRow = *firstRow;
+        *lastCol = *firstCol;
+        return true;
+    }
+    int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+    if (!xlParseCellRef(ref.left(colon), &r1, &c1) || !xlParseCellRef(ref.mid(colon + 1), &r2, &c2))
+        return false;
+    *firstRow = qMin(r1, r2);
+    *lastRow = qMax(r1, r2);
+    *firstCol = qMin(c1, c2);
+    *lastCol = qMax(c1, c2);
+    return true;
+}
+
+QString xlCellRef(int row, int col)
+{
+    QString letters;
+    int c = col + 1;
+    while (c > 0) {
+        const int rem = (c - 1) % 26;
+        letters.prepend(QChar(ushort('A' + rem)));
+        c = (c - 1) / 26;
+    }
+    return letters + QString::number(row + 1);
+}
+
+QByteArray xlNumberText(double value)
+{
+    if (!std::isfinite(value))
+        return QByteArrayLiteral("0");
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return QByteArray(buffer, int(result.ptr - buffer));
+}

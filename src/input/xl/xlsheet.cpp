@@ -1,0 +1,324 @@
+#include "input/xl/xlsheet.h"
+
+#include "input/xl/xlbook.h"
+
+#include <algorithm>
+
+bool isDateNumberFormat(int id, const QString &code)
+{
+    if ((id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47)
+        || (id >= 50 && id <= 58))
+        return true;
+    if (code.isEmpty())
+        return false;
+    bool quoted = false;
+    bool bracket = false;
+    for (int i = 0; i < code.size(); ++i) {
+        const QChar c = code.at(i);
+        if (quoted) {
+            quoted = c != QLatin1Char('"');
+            continue;
+        }
+        if (bracket) {
+            // Elapsed-time brackets ([h], [mm], [ss]) are times; colours and locales are not.
+            if (c == QLatin1Char(']')) {
+                bracket = false;
+            } else if (i > 0 && code.at(i - 1) == QLatin1Char('[')) {
+                const QChar l = c.toLower();
+                if (l == QLatin1Char('h') || l == QLatin1Char('m') || l == QLatin1Char('s'))
+                    return true;
+            }
+            continue;
+        }
+        if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char('[')) {
+            bracket = true;
+        } else if (c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('*')) {
+            ++i;
+        } else if (c == QLatin1Char(';')) {
+            break; // the first section decides
+        } else {
+            const QChar l = c.toLower();
+            if (l == QLatin1Char('d') || l == QLatin1Char('m') || l == QLatin1Char('y')
+                || l == QLatin1Char('h') || l == QLatin1Char('s'))
+                return true;
+        }
+    }
+    return false;
+}
+
+XlSheet::XlSheet(XlBook *book, const QString &name) : m_book(book), m_name(name) {}
+
+int XlSheet::firstRow() const
+{
+    for (const XlRow &row : m_rows) {
+        if (!row.cells.empty())
+            return row.index;
+    }
+    return 0;
+}
+
+int XlSheet::lastRow() const
+{
+    for (auto it = m_rows.rbegin(); it != m_rows.rend(); ++it) {
+        if (!it->cells.empty())
+            return it->index + 1;
+    }
+    return 0;
+}
+
+int XlSheet::firstCol() const
+{
+    int first = maxColumns;
+    for (const XlRow &row : m_rows) {
+        if (!row.cells.empty())
+            first = std::min(first, int(row.cells.front().column));
+    }
+    return first == maxColumns ? 0 : first;
+}
+
+int XlSheet::lastCol() const
+{
+    int last = 0;
+    for (const XlRow &row : m_rows) {
+        if (!row.cells.empty())
+            last = std::max(last, int(row.cells.back().column) + 1);
+    }
+    return last;
+}
+
+const XlRow *XlSheet::findRow(int row) const
+{
+    auto it = std::lower_bound(m_rows.begin(), m_rows.end(), row,
+                               [](const XlRow &r, int index) { return r.index < index; });
+    return it != m_rows.end() && it->index == row ? &*it : nullptr;
+}
+
+XlRow &XlSheet::rowForWrite(int row)
+{
+    auto it = std::lower_bound(m_rows.begin(), m_rows.end(), row,
+                               [](const XlRow &r, int index) { return r.index < index; });
+    if (it != m_rows.end() && it->index == row)
+        return *it;
+    XlRow added;
+    added.index = row;
+    return *m_rows.insert(it, std::move(added));
+}
+
+XlRow &XlSheet::appendRow(int index)
+{
+    if (m_rows.empty() || m_rows.back().index < index) {
+        XlRow added;
+        added.index = index;
+        m_rows.push_back(std::move(added));
+        return m_rows.back();
+    }
+    return rowForWrite(index);
+}
+
+const XlCell *XlSheet::findCell(int row, int col) const
+{
+    const XlRow *r = findRow(row);
+    if (!r)
+        return nullptr;
+    auto it = std::lower_bound(r->cells.begin(), r->cells.end(), col,
+                               [](const XlCell &c, int column) { return c.column < column; });
+    return it != r->cells.end() && it->column == col ? &*it : nullptr;
+}
+
+XlCell &XlSheet::cellForWrite(int row, int col)
+{
+    m_modified = true;
+    XlRow &r = rowForWrite(row);
+    if (r.cells.empty() || r.cells.back().column < col) {
+        XlCell cell;
+        cell.column = quint16(col);
+        r.cells.push_back(cell);
+        return r.cells.back();
+    }
+    auto it = std::lower_bound(r.cells.begin(), r.cells.end(), col,
+                               [](const XlCell &c, int column) { return c.column < column; });
+    if (it != r.cells.end() && it->column == col)
+        return *it;
+    XlCell cell;
+    cell.column = quint16(col);
+    return *r.cells.insert(it, cell);
+}
+
+XlCellType XlSheet::cellType(int row, int col) const
+{
+    const XlCell *cell = findCell(row, col);
+    return cell ? cell->type : XlCellEmpty;
+}
+
+bool XlSheet::isDate(int row, int col) const
+{
+    const XlCell *cell = findCell(row, col);
+    if (!cell)
+        return false;
+    if (cell->type == XlCellStrictDate)
+        return true;
+    if (cell->type != XlCellNumber)
+        return false;
+    const XlFormat *format = m_book->format(cell->format);
+    return format && isDateNumberFormat(format->numFormat, format->numFormatCode);
+}
+
+double XlSheet::readNum(int row, int col) const
+{
+    const XlCell *cell = findCell(row, col);
+    return cell ? cell->number : 0.0;
+}
+
+QString XlSheet::readStr(int row, int col) const
+{
+    const XlCell *cell = findCell(row, col);
+    return cell && cell->type == XlCellString ? m_book->string(int(cell->string)) : QString();
+}
+
+bool XlSheet::readBool(int row, int col) const
+{
+    const XlCell *cell = findCell(row, col);
+    return cell && cell->number != 0;
+}
+
+int XlSheet::cellFormat(int row, int col) const
+{
+    const XlCell *cell = findCell(row, col);
+    return cell ? cell->format : -1;
+}
+
+void XlSheet::setCellFormat(int row, int col, int format)
+{
+    XlCell &cell = cellForWrite(row, col);
+    if (cell.type == XlCellEmpty)
+        cell.type = XlCellBlank;
+    cell.format = format;
+}
+
+bool XlSheet::rowHidden(int row) const
+{
+    const XlRow *r = findRow(row);
+    return r && r->hidden;
+}
+
+bool XlSheet::colHidden(int col) const
+{
+    return col >= 0 && col < m_columns.size() && m_columns.at(col).hidden;
+}
+
+double XlSheet::colWidth(int col) const
+{
+    return col >= 0 && col < m_columns.size() ? m_columns.at(col).width : -1;
+}
+
+double XlSheet::rowHeight(int row) const
+{
+    const XlRow *r = findRow(row);
+    return r ? r->height : -1;
+}
+
+void XlSheet::setCol(int first, int last, double width, int format, bool hidden)
+{
+    if (first < 0 || last < first || last >= maxColumns)
+        return;
+    m_modified = true;
+    if (m_columns.size() <= last)
+        m_columns.resize(last + 1);
+    for (int c = first; c <= last; ++c)
+        m_columns[c] = XlColumnInfo{width, hidden, format};
+    m_columnsChanged = true;
+}
+
+void XlSheet::setRow(int row, double height, int format, bool hidden)
+{
+    if (row < 0 || row >= maxRows)
+        return;
+    m_modified = true;
+    XlRow &r = rowForWrite(row);
+    r.height = height;
+    r.format = format;
+    r.hidden = hidden;
+}
+
+void XlSheet::markLoaded()
+{
+    m_modified = m_cleared = m_columnsChanged = m_hyperlinksChanged = m_mergesChanged = false;
+    m_appendedFrom = -1;
+}
+
+void XlSheet::delHyperlink(int index)
+{
+    if (index >= 0 && index < m_hyperlinks.size()) {
+        m_hyperlinks.remove(index);
+        m_modified = true;
+        m_hyperlinksChanged = true;
+    }
+}
+
+void XlSheet::addHyperlink(const QString &target, int firstRow, int lastRow, int firstCol,
+                           int lastCol)
+{
+    m_hyperlinks.append(XlHyperlink{target, XlRange{firstRow, lastRow, firstCol, lastCol}});
+    m_modified = true;
+    m_hyperlinksChanged = true;
+}
+
+void XlSheet::setMerge(int firstRow, int lastRow, int firstCol, int lastCol)
+{
+    m_merges.append(XlRange{firstRow, lastRow, firstCol, lastCol});
+    m_modified = true;
+    m_mergesChanged = true;
+}
+
+void XlSheet::clear(int firstRow, int lastRow, int firstCol, int lastCol)
+{
+    m_modified = true;
+    m_cleared = true;
+    for (XlRow &row : m_rows) {
+        if (row.index < firstRow || row.index > lastRow)
+            continue;
+        row.cells.erase(std::remove_if(row.cells.begin(), row.cells.end(),
+                                       [&](const XlCell &c) {
+                                           return c.column >= firstCol && c.column <= lastCol;
+                                       }),
+                        row.cells.end());
+    }
+}
+
+void XlSheet::writeStr(int row, int col, const QString &text, int format)
+{
+    XlCell &cell = cellForWrite(row, col);
+    cell.type = XlCellString;
+    cell.formula = false;
+    cell.format = format;
+    cell.string = m_book->addString(text);
+}
+
+void XlSheet::writeNum(int row, int col, double value, int format)
+{
+    XlCell &cell = cellForWrite(row, col);
+    cell.type = XlCellNumber;
+    cell.formula = false;
+    cell.format = format;
+    cell.number = value;
+}
+
+void XlSheet::writeBool(int row, int col, bool value, int format)
+{
+    XlCell &cell = cellForWrite(row, col);
+    cell.type = XlCellBoolean;
+    cell.formula = false;
+    cell.format = format;
+    cell.number = value ? 1 : 0;
+}
+
+void XlSheet::writeFormula(int row, int col, const QString &formula, int format)
+{
+    XlCell &cell = cellForWrite(row, col);
+    cell.type = XlCellString;
+    cell.formula = true;
+    cell.format = format;
+    cell.string = m_book->addString(formula);
+}

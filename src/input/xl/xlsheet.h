@@ -1,0 +1,166 @@
+#pragma once
+
+// One worksheet of an XlBook: its cells (sparse, by row), hidden rows and columns, widths and
+// heights, merged ranges and hyperlinks. Rows and columns are 0-based.
+
+#include <QString>
+#include <QVector>
+#include <QtGlobal>
+
+#include <vector>
+
+class XlBook;
+
+enum XlCellType : unsigned char {
+    XlCellEmpty = 0,
+    XlCellNumber = 1,
+    XlCellString = 2,
+    XlCellBoolean = 3,
+    XlCellBlank = 4,
+    XlCellError = 5,
+    XlCellStrictDate = 6,
+};
+
+// 16 bytes a cell: sheets of millions of cells are held whole.
+struct XlCell
+{
+    quint16 column = 0;
+    XlCellType type = XlCellEmpty;
+    bool formula = false;  // the string is a formula text (written cells only)
+    qint32 format = -1;    // index into the book's formats, -1 for none
+    union {
+        double number = 0; // number, boolean (0/1) or serial date
+        qint64 string;     // string cells: index into the book's strings
+    };
+};
+
+struct XlRow
+{
+    int index = 0;
+    bool hidden = false;
+    double height = -1;    // points, -1 for the default
+    int format = -1;
+    std::vector<XlCell> cells; // in column order
+};
+
+struct XlColumnInfo
+{
+    double width = -1;     // characters, -1 for the default
+    bool hidden = false;
+    int format = -1;
+};
+
+struct XlRange
+{
+    int firstRow = 0;
+    int lastRow = 0;
+    int firstCol = 0;
+    int lastCol = 0;
+};
+
+struct XlHyperlink
+{
+    QString target;
+    XlRange range;
+};
+
+class XlSheet
+{
+public:
+    static constexpr int maxRows = 1048576;
+    static constexpr int maxColumns = 16384;
+
+    XlSheet(XlBook *book, const QString &name);
+
+    QString name() const { return m_name; }
+    XlBook *book() const { return m_book; }
+
+    // The used range: first row or column with a cell, and the index after the last one.
+    int firstRow() const;
+    int lastRow() const;
+    int firstCol() const;
+    int lastCol() const;
+
+    XlCellType cellType(int row, int col) const;
+    bool isDate(int row, int col) const;
+    double readNum(int row, int col) const;
+    QString readStr(int row, int col) const;
+    bool readBool(int row, int col) const;
+    // The format index of the cell, -1 for none.
+    int cellFormat(int row, int col) const;
+    void setCellFormat(int row, int col, int format);
+
+    bool rowHidden(int row) const;
+    bool colHidden(int col) const;
+    double colWidth(int col) const;
+    double rowHeight(int row) const;
+    void setCol(int first, int last, double width, int format, bool hidden);
+    void setRow(int row, double height, int format, bool hidden);
+
+    int hyperlinkSize() const { return m_hyperlinks.size(); }
+    XlHyperlink hyperlink(int index) const { return m_hyperlinks.value(index); }
+    void delHyperlink(int index);
+    void addHyperlink(const QString &target, int firstRow, int lastRow, int firstCol,
+                      int lastCol);
+
+    int mergeSize() const { return m_merges.size(); }
+    XlRange merge(int index) const { return m_merges.value(index); }
+    void setMerge(int firstRow, int lastRow, int firstCol, int lastCol);
+
+    // Removes every cell of the range (inclusive).
+    void clear(int firstRow, int lastRow, int firstCol, int lastCol);
+
+    void writeStr(int row, int col, const QString &text, int format = -1);
+    void writeNum(int row, int col, double value, int format = -1);
+    void writeBool(int row, int col, bool value, int format = -1);
+    void writeFormula(int row, int col, const QString &formula, int format = -1);
+
+    // --- For the package readers and writers ------------------------------------------
+    std::vector<XlRow> &rows() { return m_rows; }
+    const std::vector<XlRow> &rows() const { return m_rows; }
+    QVector<XlColumnInfo> &columns() { return m_columns; }
+    const QVector<XlColumnInfo> &columns() const { return m_columns; }
+    QVector<XlHyperlink> &hyperlinks() { return m_hyperlinks; }
+    QVector<XlRange> &merges() { return m_merges; }
+    // Rows appended in order by a reader (index above every row held).
+    XlRow &appendRow(int index);
+    // Whether the cells, hyperlinks or merges changed since loading (the writer keeps an
+    // unchanged sheet's part as it was).
+    bool isModified() const { return m_modified; }
+    void setModified(bool on) { m_modified = on; }
+    // Whether the sheet was only written below its old rows (the xlsx writer then keeps the
+    // old rows as they were and adds the new ones).
+    int appendedFrom() const { return m_appendedFrom; }
+    void setAppendedFrom(int row) { m_appendedFrom = row; }
+    bool wasCleared() const { return m_cleared; }
+    bool columnsChanged() const { return m_columnsChanged; }
+    bool hyperlinksChanged() const { return m_hyperlinksChanged; }
+    bool mergesChanged() const { return m_mergesChanged; }
+    // After loading: nothing changed yet.
+    void markLoaded();
+
+    // The package part of a loaded sheet, its relationship id and whether its cells are in.
+    QString partName;
+    QString relationshipId;
+    bool loaded = true;
+    int sheetId = 0;
+
+private:
+    const XlCell *findCell(int row, int col) const;
+    XlCell &cellForWrite(int row, int col);
+    const XlRow *findRow(int row) const;
+    XlRow &rowForWrite(int row);
+
+    XlBook *m_book;
+    QString m_name;
+    std::vector<XlRow> m_rows;
+    QVector<XlColumnInfo> m_columns;
+    QVector<XlHyperlink> m_hyperlinks;
+    QVector<XlRange> m_merges;
+    bool m_modified = false;
+    bool m_cleared = false;
+    bool m_columnsChanged = false;
+    bool m_hyperlinksChanged = false;
+    bool m_mergesChanged = false;
+    int m_appendedFrom = -1;
+};

@@ -1,0 +1,184 @@
+// Output item: writing a workbook sheet, the column formats chosen for it and the style copy.
+
+#include "output/outputnode.h"
+
+#include "app/globals.h"
+#include "app/optiondefaults.h"
+#include "app/settings.h"
+#include "data/fileformat.h"
+#include "data/paths.h"
+#include "input/excelworkbook.h"
+
+#include <QFileInfo>
+
+namespace {
+
+const int xlsxMaxRows = 1048576;
+const int xlsxMaxColumns = 16384;
+const int xlsMaxRows = 65536;
+const int xlsMaxColumns = 256;
+
+} // namespace
+
+void OutputNode::excelFormatsForWrite(QMap<int, ExcelFormat> &formats,
+                                      QMap<int, QString> &dateFormats) const
+{
+    formats.clear();
+    dateFormats.clear();
+    const Node *up = singleUpstreamNode();
+    if (!up || !up->dataset())
+        return;
+    const Dataset &data = *up->dataset();
+    const QStringList known = settings() ? optionDefaults().dateFormatList() : QStringList();
+    for (int c = 0; c < data.columnCount(); ++c) {
+        ExcelFormat format = excelFormatForColumn(ColumnIndex(c));
+        if (format == ExcelAutomatic) {
+            QString dateFormat;
+            switch (data.guessColumnType(ColumnIndex(c), known, &dateFormat)) {
+            case 1:
+                format = ExcelNumber;
+                break;
+            case 2:
+                format = ExcelBoolean;
+                break;
+            case 3:
+                format = ExcelDate;
+                dateFormats.insert(c, dateFormat);
+                break;
+            case 4:
+                format = ExcelTime;
+                break;
+            default:
+                format = ExcelText;
+            }
+        } else if (format == ExcelDate) {
+            QString dateFormat;
+            data.guessDateFormat(ColumnIndex(c), known, &dateFormat, 50);
+            dateFormats.insert(c, dateFormat);
+        }
+        formats.insert(c, format);
+    }
+}
+
+bool OutputNode::excelSheetHasColumns(const QString &path, const QString &sheet) const
+{
+    Dataset data;
+    int empty = 0, hiddenColumns = 0, hiddenRows = 0;
+    QString error;
+    if (!readExcelSheet(m_fileType, path, sheet, false, false, false, 0, false, false, data,
+                        &empty, &hiddenColumns, &hiddenRows, &error))
+        return false;
+    return data.columnCount() > 0;
+}
+
+bool OutputNode::writeExcelFile(const QString &path, const QString &sheet, const Dataset &dataset,
+                                const QMap<int, ExcelFormat> &excelFormats,
+                                const QMap<int, QString> &dateFormats)
+{
+    if (m_writeMode == WriteDisabled)
+        return false;
+    const bool existed = QFileInfo::exists(path);
+    bool sheetScope = false;
+    bool append = false;
+    if (m_writeMode == WriteOverwrite) {
+        sheetScope = m_overwriteSheet == 1;
+    } else if (m_writeMode == WriteAppend) {
+        sheetScope = append = true;
+    } else if (m_writeMode == WriteNew && existed) {
+        addInfo({QStringLiteral("Write mode='%1' and '%2' already exists")
+                         .arg(writeModeName(WriteNew), path)});
+        return false;
+    }
+    const QString sheetName = sheet.isEmpty() ? QStringLiteral("Quarrow") : sheet;
+
+    // Data the format cannot hold is not written at all: a cut workbook would pass for the
+    // whole dataset.
+    const bool xls = m_fileType == FormatExcelXls;
+    const int maxRows = xls ? xlsMaxRows : xlsxMaxRows;
+    const int maxColumns = xls ? xlsMaxColumns : xlsxMaxColumns;
+    bool ok = false;
+    const bool oversize = dataset.rowCount() > maxRows || dataset.columnCount() > maxColumns;
+    if (oversize) {
+        addWarning(xls ? QStringLiteral("The output dataset exceeds the maximum size for an Excel "
+                                        ".xls file of %1 rows x %2 columns, it may be truncated "
+                                        "by Excel (the Excel .xlsx format supports larger files)")
+                                 .arg(maxRows)
+                                 .arg(maxColumns)
+                       : QStringLiteral("The output dataset exceeds the maximum size for an Excel "
+                                        ".xlsx file of %1 rows x %2 columns, it may be truncated "
+                                        "by Excel")
+                                 .arg(maxRows)
+                                 .arg(maxColumns));
+        addWarning(QStringLiteral("Nothing was written to '%1'").arg(path));
+    } else {
+        const bool header = writesHeaderNow(path, sheetName);
+        QString error;
+        ok = writeExcelSheet(m_fileType, path, sheetName, sheetScope, append, dataset,
+                             excelFormats, dateFormats, header, &error, this);
+        if (ok) {
+            if (!existed)
+                addInfo({QStringLiteral("Created file '%1'").arg(path)});
+            else if (append)
+                addInfo({QStringLiteral("Appended sheet '%1[%2]'").arg(path, sheetName)});
+            else if (sheetScope)
+                addInfo({QStringLiteral("Overwrote sheet '%1[%2]'").arg(path, sheetName)});
+            else
+                addInfo({QStringLiteral("Overwrote file '%1'").arg(path)});
+        } else if (!error.isEmpty()) {
+            addWarning(error);
+        } else {
+            addWarning(QStringLiteral("Failed to write to %1[%2]").arg(path, sheetName));
+        }
+    }
+
+    if (m_excelFormatsMode == ExcelFormatsAutomatic) {
+        QMap<int, ExcelFormat> chosen;
+        QMap<int, QString> chosenDates;
+        excelFormatsForWrite(chosen, chosenDates);
+        QStringList lines{QStringLiteral("Formatting=Automatic sets Excel column formats as:")};
+        for (auto it = chosen.begin(); it != chosen.end(); ++it) {
+            lines << QStringLiteral("%1: %2").arg(m_dataset.columnName(ColumnIndex(it.key())),
+                                                  excelFormatName(it.value()));
+        }
+        lines << QStringLiteral("Set 'Formatting' option to change");
+        addInfo(lines);
+    }
+
+    if (m_useExcelStyleTemplate && !oversize) {
+        const QString text = m_excelStyleTemplatePath.trimmed();
+        if (!text.isEmpty()) {
+            QString templatePath = pathWithoutSheet(text);
+            const QString templateSheet = sheetOfPath(text);
+            bool go = true;
+            if (QFileInfo(templatePath).isRelative()) {
+                const QString document = currentDocumentPath();
+                if (document.isEmpty()) {
+                    addWarning(QStringLiteral("Relative file path for '%1', but .transform not "
+                                              "saved for it to be relative to")
+                                       .arg(text));
+                    go = false;
+                } else {
+                    templatePath = absolutePathFrom(templatePath,
+                                                    QFileInfo(document).absolutePath());
+                }
+            }
+            if (go) {
+                const int templateType =
+                        QFileInfo(templatePath).suffix().compare(QLatin1String("xls"),
+                                                                 Qt::CaseInsensitive) == 0
+                                ? FormatExcelXls
+                                : FormatExcelXlsx;
+                QString error;
+                if (copyExcelStyle(templateType, templatePath, templateSheet, m_fileType, path,
+                                   sheetName, &error)) {
+                    addInfo({QStringLiteral("Copied styling from '%1[%2]'")
+                                     .arg(templatePath, templateSheet)});
+                } else {
+                    addWarning(QStringLiteral("Unable to copy styling from '%1[%2]: %3")
+                                       .arg(templatePath, templateSheet, error));
+                }
+            }
+        }
+    }
+    return ok;
+}

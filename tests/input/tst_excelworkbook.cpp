@@ -1,0 +1,427 @@
+// The workbook layer and its services: reading sheets of .xlsx packages made from literal
+// XML, bad packages refused with a message, and writing sheets into new and existing
+// workbooks checked as packages and read back.
+
+#include "xlsxfixture.h"
+
+#include "data/dataset.h"
+#include "data/fileformat.h"
+#include "input/excelworkbook.h"
+#include "input/xl/xlbook.h"
+
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace xlsxfixture;
+
+namespace {
+
+struct ReadResult
+{
+    bool ok = false;
+    QString error;
+    QStringList rows; // cells joined by ","
+    int empty = 0, hiddenColumns = 0, hiddenRows = 0;
+};
+
+ReadResult readBack(const QString &path, const QString &sheet, int ignoredRows = 0,
+                     bool hidden = false, bool ignoreEmpty = true)
+{
+    ReadResult r;
+    Dataset d;
+    r.ok = readExcelSheet(FormatExcelXlsx, path, sheet, true, true, ignoreEmpty, ignoredRows,
+                          hidden, hidden, d, &r.empty, &r.hiddenColumns, &r.hiddenRows, &r.error);
+    for (int i = 0; i < d.rowCount(); ++i)
+        r.rows << d.row(RowIndex(i)).join(',');
+    return r;
+}
+
+const QByteArray linkRel = "<Relationship Id=\"rIdL\" Type=\"http://schemas.openxmlformats.org/"
+                           "officeDocument/2006/relationships/hyperlink\" Target=\"http://x.org/a\" "
+                           "TargetMode=\"External\"/>";
+
+Dataset table(const QStringList &header, const QList<QStringList> &rows)
+{
+    Dataset d;
+    d.setColumnCount(header.size());
+    d.setHeader(header);
+    for (const QStringList &r : rows)
+        d.appendRow(r);
+    return d;
+}
+
+} // namespace
+
+class TstExcelWorkbook : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        QLocale::setDefault(QLocale::c());
+    }
+    void cleanup() { QLocale::setDefault(QLocale::c()); }
+
+    void readSheet_data();
+    void readSheet();
+    void numberInLocale_data();
+    void numberInLocale();
+    void badPackage_data();
+    void badPackage();
+    void writeNewWorkbook();
+    void writeIntoExistingKeepsOtherParts();
+    void appendBelowLastRow();
+    void unloadableWorkbookStaysUntouched();
+    void refusedSheetName();
+    void styleTemplate();
+
+private:
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TstExcelWorkbook::readSheet_data()
+{
+    QTest::addColumn<QList<QByteArray>>("bodies");
+    QTest::addColumn<QStringList>("shared");
+    QTest::addColumn<bool>("date1904");
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<int>("ignoredRows");
+    QTest::addColumn<bool>("ignoreHidden");
+    QTest::addColumn<QStringList>("expected");
+
+    const QList<QByteArray> two = {
+            "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>first</t></is></c></row></sheetData>",
+            "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>second</t></is></c></row></sheetData>"};
+    QTest::newRow("strings, numbers, booleans, formula results")
+            << QList<QByteArray>{"<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
+                                 "<c r=\"B1\" t=\"inlineStr\"><is><r><t>in</t></r><r><t>line</t></r></is></c>"
+                                 "<c r=\"C1\"><v>1234.5</v></c><c r=\"D1\" t=\"b\"><v>1</v></c>"
+                                 "<c r=\"E1\"><f>1+1</f><v>2</v></c><c r=\"F1\" t=\"str\"><f>\"a\"</f><v>ab</v></c>"
+                                 "<c r=\"G1\" t=\"e\"><v>#DIV/0!</v></c><c r=\"H1\"><v>-0.000125</v></c></row>"
+                                 "<row><c t=\"s\"><v>1</v></c><c><v>1E+21</v></c></row></sheetData>"}
+            << QStringList{"alpha & beta", "second"} << false << QString() << 0 << false
+            << QStringList{"alpha & beta,inline,1234.5,true,2,ab,,-0.000125",
+                           "second,1000000000000000000000,,,,,,"};
+    QTest::newRow("dates by style, precision per column")
+            << QList<QByteArray>{"<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>45000</v></c>"
+                                 "<c r=\"B1\" s=\"2\"><v>45000.5</v></c><c r=\"C1\" s=\"1\"><v>60</v></c></row>"
+                                 "<row r=\"2\"><c r=\"A2\" s=\"1\"><v>45000.25</v></c>"
+                                 "<c r=\"B2\" s=\"2\"><v>45001.000011574</v></c><c r=\"C2\" s=\"1\"><v>61</v></c></row></sheetData>"}
+            << QStringList() << false << QString() << 0 << false
+            << QStringList{"2023-03-15T00:00,2023-03-15T12:00:00,1900-02-28",
+                           "2023-03-15T06:00,2023-03-16T00:00:01,1900-03-01"};
+    QTest::newRow("1904 date system")
+            << QList<QByteArray>{"<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>1</v></c></row></sheetData>"}
+            << QStringList() << true << QString() << 0 << false << QStringList{"1904-01-02"};
+    QTest::newRow("data from column C with a hyperlink")
+            << QList<QByteArray>{"<sheetData><row r=\"2\"><c r=\"C2\" t=\"inlineStr\"><is><t>v</t></is></c>"
+                                 "<c r=\"D2\" t=\"inlineStr\"><is><t>w</t></is></c></row></sheetData>"
+                                 "<hyperlinks><hyperlink ref=\"C2\" r:id=\"rIdL\"/>"
+                                 "<hyperlink ref=\"D2\" location=\"Other!A1\"/></hyperlinks>"}
+            << QStringList() << false << QString() << 0 << false
+            << QStringList{"v|http://x.org/a,w|#Other!A1"};
+    QTest::newRow("sheet \"2\" by position") << two << QStringList() << false << "2" << 0 << false
+                                            << QStringList{"second"};
+    QTest::newRow("sheet name in another case")
+            << two << QStringList() << false << "SHEET2" << 0 << false << QStringList{"second"};
+    QTest::newRow("hidden rows and columns ignored")
+            << QList<QByteArray>{"<cols><col min=\"2\" max=\"2\" width=\"0\" hidden=\"1\"/></cols><sheetData>"
+                                 "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><v>2</v></c><c r=\"C1\"><v>3</v></c></row>"
+                                 "<row r=\"2\" hidden=\"1\"><c r=\"A2\"><v>4</v></c></row>"
+                                 "<row r=\"3\"><c r=\"A3\"><v>5</v></c><c r=\"C3\"><v>6</v></c></row></sheetData>"}
+            << QStringList() << false << QString() << 0 << true << QStringList{"1,3", "5,6"};
+    QTest::newRow("ignored rows 3 whatever the first row")
+            << QList<QByteArray>{"<sheetData><row r=\"2\"><c r=\"A2\"><v>2</v></c></row>"
+                                 "<row r=\"4\"><c r=\"A4\"><v>4</v></c></row><row r=\"5\"><c r=\"A5\"><v>5</v></c></row></sheetData>"}
+            << QStringList() << false << QString() << 3 << false << QStringList{"4", "5"};
+    QTest::newRow("characters XML cannot hold")
+            << QList<QByteArray>{"<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a_x0009_b</t></is></c></row></sheetData>"}
+            << QStringList() << false << QString() << 0 << false << QStringList{"a b"};
+}
+
+void TstExcelWorkbook::readSheet()
+{
+    QFETCH(QList<QByteArray>, bodies);
+    QFETCH(QStringList, shared);
+    QFETCH(bool, date1904);
+    QFETCH(QString, sheet);
+    QFETCH(int, ignoredRows);
+    QFETCH(bool, ignoreHidden);
+    QFETCH(QStringList, expected);
+    QStringList names;
+    for (int i = 0; i < bodies.size(); ++i)
+        names << QStringLiteral("Sheet%1").arg(i + 1);
+    const QString file = path("in.xlsx");
+    QStringList escapedShared;
+    for (const QString &s : shared)
+        escapedShared << s.toHtmlEscaped();
+    QVERIFY(writeZip(file, workbookParts(names, bodies, escapedShared, date1904, {{0, linkRel}})));
+    const ReadResult r = readBack(file, sheet, ignoredRows, ignoreHidden);
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(r.rows, expected);
+    if (ignoreHidden) {
+        QCOMPARE(r.hiddenRows, 1);
+        QCOMPARE(r.hiddenColumns, 1);
+    }
+}
+
+void TstExcelWorkbook::numberInLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("English") << "en_US" << "1234.5,-1000000";
+    QTest::newRow("German") << "de_DE" << "1234,5,-1000000";
+}
+
+void TstExcelWorkbook::numberInLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, expected);
+    const QString file = path("n.xlsx");
+    QVERIFY(writeZip(file, workbookParts({"S"}, {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1234.5</v></c>"
+                                                 "<c r=\"B1\"><v>-1000000</v></c></row></sheetData>"})));
+    QLocale::setDefault(QLocale(locale));
+    Dataset d;
+    int a = 0, b = 0, c = 0;
+    QString error;
+    QVERIFY(readExcelSheet(FormatExcelXlsx, file, QString(), false, false, false, 0, false,
+                           false, d, &a, &b, &c, &error));
+    QCOMPARE(d.row(RowIndex(0)).join(','), expected);
+}
+
+void TstExcelWorkbook::badPackage_data()
+{
+    QTest::addColumn<QByteArray>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("zero bytes") << QByteArray("empty") << "is empty";
+    QTest::newRow("not a zip") << QByteArray("text") << "not a readable .xlsx package";
+    QTest::newRow("truncated") << QByteArray("truncated") << "not a readable .xlsx package";
+    QTest::newRow("DTD in a part") << QByteArray("dtd") << "document type declaration";
+    QTest::newRow("zip bomb") << QByteArray("bomb") << "zip bomb";
+    QTest::newRow("huge shared string table") << QByteArray("strings") << "shared string table";
+    QTest::newRow("row past the last one") << QByteArray("row") << "row numbered '1048577'";
+    QTest::newRow("hyperlink over the whole sheet") << QByteArray("link") << "covers too many cells";
+    QTest::newRow("shared string out of range") << QByteArray("sstindex") << "shared string 5";
+    QTest::newRow("sheet not found") << QByteArray("nosheet") << "Sheet 'nope' not found.";
+}
+
+void TstExcelWorkbook::badPackage()
+{
+    QFETCH(QByteArray, kind);
+    QFETCH(QString, reason);
+    const QString file = path("bad.xlsx");
+    const QByteArray cell = "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>";
+    QString sheet;
+    if (kind == "empty" || kind == "text") {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(kind == "text" ? "a,b\n1,2\n" : "");
+    } else if (kind == "truncated") {
+        const QString whole = path("whole.xlsx");
+        QVERIFY(writeZip(whole, workbookParts({"S"}, {cell})));
+        QFile in(whole);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(in.readAll().left(int(in.size() / 2)));
+    } else if (kind == "dtd") {
+        Parts parts = workbookParts({"S"}, {cell});
+        parts[0].second = "<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY a \"aaaa\"><!ENTITY b \"&a;&a;&a;\">]>"
+                          "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                          "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&b;</t></is></c></row></sheetData></worksheet>";
+        QVERIFY(writeZip(file, parts));
+    } else if (kind == "bomb") {
+        QVERIFY(writeZip(file, workbookParts({"S"}, {cell + QByteArray(20 << 20, ' ')})));
+    } else if (kind == "strings") {
+        Parts parts = workbookParts({"S"}, {cell}, {"x"});
+        for (auto &p : parts) {
+            if (p.first == "xl/sharedStrings.xml")
+                p.second.replace("uniqueCount=\"1\"", "uniqueCount=\"2000000000\"");
+        }
+        QVERIFY(writeZip(file, parts));
+    } else if (kind == "row") {
+        QVERIFY(writeZip(file, workbookParts({"S"}, {"<sheetData><row r=\"1048577\"><c><v>1</v></c></row></sheetData>"})));
+    } else if (kind == "link") {
+        QVERIFY(writeZip(file, workbookParts({"S"}, {cell + "<hyperlinks><hyperlink ref=\"A1:XFD1048576\" r:id=\"rIdL\"/></hyperlinks>"},
+                                             {}, false, {{0, linkRel}})));
+    } else if (kind == "sstindex") {
+        QVERIFY(writeZip(file, workbookParts({"S"}, {"<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>5</v></c></row></sheetData>"}, {"x"})));
+    } else if (kind == "nosheet") {
+        QVERIFY(writeZip(file, workbookParts({"S"}, {cell})));
+        sheet = "nope";
+    }
+    const ReadResult r = readBack(file, sheet);
+    QVERIFY(!r.ok);
+    QVERIFY(r.rows.isEmpty());
+    QVERIFY2(r.error.contains(reason), qPrintable(r.error));
+    if (kind != "nosheet")
+        QVERIFY2(r.error.contains(file), qPrintable(r.error));
+}
+
+void TstExcelWorkbook::writeNewWorkbook()
+{
+    const QString file = path("new.xlsx");
+    const Dataset d = table({"n", "d", "b", "t", "link", "f", "time", ""},
+                            {{"1234.5", "2024-02-29", "TRUE", "007", "http://q.org/x", " =1+2", "13:45:10", "x"},
+                             {"abc", "not a date", "maybe", "<&>", "", "plain", "25:99", ""}});
+    const QMap<int, ExcelFormat> formats{{0, ExcelNumber}, {1, ExcelDate},     {2, ExcelBoolean},
+                                         {3, ExcelText},   {4, ExcelHyperlink}, {5, ExcelFormula},
+                                         {6, ExcelTime}};
+    QString error;
+    QVERIFY2(writeExcelSheet(FormatExcelXlsx, file, "Out", false, false, d, formats,
+                             {{1, "yyyy-MM-dd"}}, true, &error),
+             qPrintable(error));
+
+    const QMap<QString, Entry> entries = readZip(file);
+    QVERIFY(!entries.isEmpty());
+    QCOMPARE(unparsedPart(entries), QString());
+    QCOMPARE(entries.value("[Content_Types].xml").data.count("/xl/worksheets/sheet1.xml"), 1);
+    QCOMPARE(entries.value("xl/workbook.xml").data.count("<sheet "), 1);
+    QCOMPARE(entries.value("xl/_rels/workbook.xml.rels").data.count("worksheets/sheet1.xml"), 1);
+    QVERIFY(entries.value("xl/worksheets/sheet1.xml").data.contains("<f>1+2</f>"));
+
+    const ReadResult r = readBack(file, "out");
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(r.rows, (QStringList{"n,d,b,t,link,f,time,8",
+                                  "1234.5,2024-02-29,true,007,http://q.org/x|http://q.org/x,,1899-12-31T13:45:10,x",
+                                  "abc,not a date,maybe,<&>,,plain,25:99,"}));
+}
+
+void TstExcelWorkbook::writeIntoExistingKeepsOtherParts()
+{
+    const QString file = path("book.xlsx");
+    QVERIFY(writeZip(file, workbookParts({"Alpha", "Target", "Omega"},
+                                         {"<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row></sheetData>",
+                                          "<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>1</v></c><c r=\"B1\"><v>9</v></c></row></sheetData>"
+                                          "<hyperlinks><hyperlink ref=\"B1\" r:id=\"rIdL\"/></hyperlinks><pageMargins left=\"1\" right=\"1\" top=\"1\" bottom=\"1\" header=\"0\" footer=\"0\"/>",
+                                          "<sheetData><row r=\"1\"><c r=\"A1\"><v>3</v></c></row></sheetData>"},
+                                         {"a", "old"}, false, {{1, linkRel}})));
+    const QMap<QString, Entry> before = readZip(file);
+    const Dataset d = table({"x", "y"}, {{"1", "new"}});
+    QString error;
+    // Overwrite the sheet, then add one.
+    QVERIFY2(writeExcelSheet(FormatExcelXlsx, file, "Target", true, false, d,
+                             {{0, ExcelNumber}}, {}, true, &error),
+             qPrintable(error));
+    QVERIFY2(writeExcelSheet(FormatExcelXlsx, file, "Added", true, false, d, {}, {}, false, &error),
+             qPrintable(error));
+
+    const QMap<QString, Entry> after = readZip(file);
+    QVERIFY(!after.isEmpty());
+    QCOMPARE(unparsedPart(after), QString());
+    const QStringList changed{"xl/worksheets/sheet2.xml", "xl/styles.xml", "xl/workbook.xml",
+                              "xl/_rels/workbook.xml.rels", "[Content_Types].xml"};
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        QVERIFY2(after.contains(it.key()), qPrintable(it.key()));
+        if (changed.contains(it.key()))
+            continue;
+        QVERIFY2(after.value(it.key()).data == it.value().data, qPrintable(it.key()));
+        QCOMPARE(after.value(it.key()).compressedSize, it.value().compressedSize);
+        QCOMPARE(after.value(it.key()).crc, it.value().crc);
+    }
+    QCOMPARE(after.size(), before.size() + 1);
+    QCOMPARE(after.value("xl/workbook.xml").data.count("name=\"Added\""), 1);
+    QCOMPARE(after.value("xl/workbook.xml").data.count("name=\"Target\""), 1);
+    QVERIFY(after.value("xl/worksheets/sheet2.xml").data.contains("<pageMargins"));
+    QVERIFY(!after.value("xl/worksheets/sheet2.xml").data.contains("<hyperlink "));
+
+    QCOMPARE(readBack(file, "Alpha").rows, QStringList{"a"});
+    QCOMPARE(readBack(file, "Target").rows, (QStringList{"x,y", "1,new"}));
+    QCOMPARE(readBack(file, "Omega").rows, QStringList{"3"});
+    QCOMPARE(readBack(file, "Added").rows, QStringList{"1,new"});
+    QCOMPARE(readBack(file, "4").rows, QStringList{"1,new"});
+}
+
+void TstExcelWorkbook::appendBelowLastRow()
+{
+    const QString file = path("append.xlsx");
+    QByteArray rows = "<sheetData>";
+    for (int r = 1; r <= 10; ++r)
+        rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r)
+                + "\"><f>ROW()</f><v>" + QByteArray::number(r) + "</v></c></row>";
+    QVERIFY(writeZip(file, workbookParts({"S"}, {rows + "</sheetData>"})));
+    QString error;
+    QVERIFY2(writeExcelSheet(FormatExcelXlsx, file, "S", true, true, table({"h"}, {{"11"}, {"12"}}),
+                             {{0, ExcelNumber}}, {}, false, &error),
+             qPrintable(error));
+    const ReadResult r = readBack(file, "S");
+    QCOMPARE(r.rows.size(), 12);
+    QCOMPARE(r.rows.at(9), QString("10"));
+    QCOMPARE(r.rows.at(10), QString("11"));
+    // The old rows are kept as they were, formulas included.
+    QCOMPARE(readZip(file).value("xl/worksheets/sheet1.xml").data.count("<f>ROW()</f>"), 10);
+}
+
+void TstExcelWorkbook::unloadableWorkbookStaysUntouched()
+{
+    const QString file = path("locked.xlsx");
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("PK\x03\x04 this is not a workbook");
+    f.close();
+    QString error;
+    QVERIFY(!writeExcelSheet(FormatExcelXlsx, file, "S", true, false, table({"a"}, {{"1"}}), {},
+                             {}, true, &error));
+    QVERIFY2(error.startsWith(QStringLiteral("Unable to load Excel workbook '%1' information.").arg(file)),
+             qPrintable(error));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("PK\x03\x04 this is not a workbook"));
+}
+
+void TstExcelWorkbook::refusedSheetName()
+{
+    const QString file = path("names.xlsx");
+    const QString name = QStringLiteral("abcdefghij/abcdefghijabcdefghijk");
+    QCOMPARE(name.size(), 32);
+    QString error;
+    QVERIFY(!writeExcelSheet(FormatExcelXlsx, file, name, false, false, table({"a"}, {{"1"}}), {},
+                             {}, true, &error));
+    QCOMPARE(error, QStringLiteral("Unable to add sheet to '%1'.\nSheet name length is 32 "
+                                   "characters. Excel maximum sheet name length is 31 "
+                                   "characters.\n'/' is not allowed in Excel sheet names.")
+                            .arg(file));
+    QVERIFY(!QFile::exists(file));
+    QCOMPARE(XlBook::sheetNameProblems("'History"),
+             QString("\nApostrophes (') are not allowed at the start or end of Excel sheet names."));
+    QCOMPARE(XlBook::sheetNameProblems("HISTORY"), QString("\n'History' is a reserved Excel sheet name."));
+}
+
+void TstExcelWorkbook::styleTemplate()
+{
+    const QString templ = path("template.xlsx");
+    QVERIFY(writeZip(templ, workbookParts({"Look"}, {"<cols><col min=\"1\" max=\"1\" width=\"30\" customWidth=\"1\"/></cols>"
+                                                     "<sheetData><row r=\"1\"><c r=\"A1\" s=\"3\" t=\"inlineStr\"><is><t>h</t></is></c></row></sheetData>"
+                                                     "<mergeCells count=\"1\"><mergeCell ref=\"A3:B3\"/></mergeCells>"})));
+    const QString file = path("styled.xlsx");
+    QString error;
+    QVERIFY(writeExcelSheet(FormatExcelXlsx, file, "Data", false, false, table({"a", "b"}, {{"1", "2"}}),
+                            {}, {}, true, &error));
+    QVERIFY(!copyExcelStyle(FormatExcelXlsx, file, "data", FormatExcelXlsx, file, "Data", &error));
+    QCOMPARE(error, QString("Cannot use a sheet as it's own style template."));
+    QVERIFY(!copyExcelStyle(FormatExcelXlsx, templ, "Nope", FormatExcelXlsx, file, "Data", &error));
+    QCOMPARE(error, QStringLiteral("Unable to read sheet 'Nope' from '%1'.").arg(templ));
+    QVERIFY2(copyExcelStyle(FormatExcelXlsx, templ, "look", FormatExcelXlsx, file, "Data", &error),
+             qPrintable(error));
+
+    const QMap<QString, Entry> entries = readZip(file);
+    QCOMPARE(unparsedPart(entries), QString());
+    XlBook book(XlBook::Xlsx);
+    QVERIFY(book.load(file));
+    XlSheet *sheet = book.getSheet(0);
+    QVERIFY(sheet);
+    QCOMPARE(sheet->colWidth(0), 30.0);
+    QCOMPARE(sheet->mergeSize(), 1);
+    const XlFormat *format = book.format(sheet->cellFormat(0, 0));
+    QVERIFY(format);
+    QCOMPARE(format->numFormat, 49);
+    QVERIFY(book.font(format->font) && book.font(format->font)->bold);
+    QCOMPARE(readBack(file, "Data").rows, (QStringList{"a,b", "1,2"}));
+}
+
+QTEST_GUILESS_MAIN(TstExcelWorkbook)
+#include "tst_excelworkbook.moc"
