@@ -187,6 +187,17 @@ public:
     // The Getting Started dialog while "show_getting_started" is true (stored false first).
     void showGettingStartedOnce();
 
+    // The path proposed for a new output: "output", "output1", ... with the extension in
+    // the folder, the first that no output item of the scene writes and no file takes; empty
+    // when none is free.
+    static QString proposeOutputPath(const GraphScene *scene, const QString &folder,
+                                     const QString &extension);
+    // The input item that reads exactly that file; null when none does.
+    static Node *inputReadingFile(const GraphScene *scene, const QString &path);
+    // The folder input that would read that file (its folder, or below it when it searches
+    // sub-folders, and a matching file wildcard); null when none would.
+    static Node *folderInputReadingFile(const GraphScene *scene, const QString &path);
+
     // --- later work (mainwindow_pending.cpp) ---
     // Adds a note with the arrow type.
     void addNote(NoteArrowType arrow);

@@ -9,6 +9,8 @@
 #include "app/settings.h"
 #include "data/enumerationsui.h"
 #include "graph/graphscene.h"
+#include "input/inputnode.h"
+#include "output/outputnode.h"
 #include "support/scenefixture.h"
 #include "support/stubitem.h"
 #include "support/testdatasets.h"
@@ -66,6 +68,10 @@ private slots:
     void textEditDialogTips_data();
     void textEditDialogTips();
     void aboutNamesLinux();
+    void outputProposals_data();
+    void outputProposals();
+    void inputsReadingOutputFile_data();
+    void inputsReadingOutputFile();
 };
 
 void TestMainWindowView::init()
@@ -339,6 +345,78 @@ void TestMainWindowView::aboutNamesLinux()
     QVERIFY(dialog.licensingText().contains(QStringLiteral("Qt %1").arg(qVersion())));
     QVERIFY(dialog.licensingText().contains(QStringLiteral("libzip")));
     QVERIFY(dialog.processedText().contains(QStringLiteral(" rows since ")));
+}
+
+void TestMainWindowView::outputProposals_data()
+{
+    QTest::addColumn<QStringList>("written");
+    QTest::addColumn<QStringList>("onDisk");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("none") << QStringList{} << QStringList{} << "output.csv";
+    QTest::newRow("output taken") << QStringList{"output.csv"} << QStringList{} << "output1.csv";
+    QTest::newRow("output and output1 taken")
+        << QStringList{"output.csv", "output1.csv"} << QStringList{} << "output2.csv";
+    QTest::newRow("other extension free") << QStringList{"output.tsv"} << QStringList{}
+                                          << "output.csv";
+    QTest::newRow("file on disk") << QStringList{} << QStringList{"output.csv"}
+                                  << "output1.csv";
+}
+
+void TestMainWindowView::outputProposals()
+{
+    QFETCH(QStringList, written);
+    QFETCH(QStringList, onDisk);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    for (const QString &name : onDisk) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    SceneFixture fixture;
+    for (const QString &name : written)
+        fixture.add(new OutputNode(FormatDelimited, dir.filePath(name), QString(), name));
+    QCOMPARE(MainWindow::proposeOutputPath(fixture.scene(), dir.path(), QStringLiteral("csv")),
+             dir.filePath(expected));
+}
+
+void TestMainWindowView::inputsReadingOutputFile_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("folderSpec");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<bool>("fileClash");
+    QTest::addColumn<bool>("folderClash");
+    QTest::newRow("same file") << "a.csv" << "" << "a.csv" << true << false;
+    QTest::newRow("other file") << "a.csv" << "" << "b.csv" << false << false;
+    QTest::newRow("folder match") << "" << "*.csv" << "b.csv" << false << true;
+    QTest::newRow("folder, other wildcard") << "" << "*.tsv" << "b.csv" << false << false;
+    QTest::newRow("below, not recursing") << "" << "*.csv" << "sub/b.csv" << false << false;
+    QTest::newRow("below, recursing") << "" << "*.csv+" << "sub/b.csv" << false << true;
+}
+
+void TestMainWindowView::inputsReadingOutputFile()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, folderSpec);
+    QFETCH(QString, output);
+    QFETCH(bool, fileClash);
+    QFETCH(bool, folderClash);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    SceneFixture fixture;
+    if (!input.isEmpty()) {
+        fixture.add(new InputNode(FormatDelimited, dir.filePath(input), QString(), input));
+    } else {
+        const bool recurse = folderSpec.endsWith(QLatin1Char('+'));
+        QString match = folderSpec;
+        match.remove(QLatin1Char('+'));
+        fixture.add(new InputNode(FormatDelimited, FolderSpec(dir.path(), match, QString(),
+                                                              recurse),
+                                  QStringLiteral("folder")));
+    }
+    const QString path = dir.filePath(output);
+    QCOMPARE(MainWindow::inputReadingFile(fixture.scene(), path) != nullptr, fileClash);
+    QCOMPARE(MainWindow::folderInputReadingFile(fixture.scene(), path) != nullptr, folderClash);
 }
 
 int main(int argc, char **argv)
