@@ -252,6 +252,9 @@ public slots:
     // Copies the branch below branchRoot() in one undo step, fed by the same upstream items,
     // above or below the graph, and selects the copies.
     void onDuplicateBranch();
+    // Highlights (or clears) the transform items whose transform has the type id, while the
+    // mouse is over that transform's button in the action pane.
+    void onHighlightTransformNodes(bool on, int transformType);
     void onPosChanged(const QList<Node*>& nodes);
     void onSourceChanged(Node* node);
     void onProcessingStart(Node* node);

@@ -169,3 +169,13 @@ int GraphScene::columnOptionsAtRisk(bool includeSelected) const
         count += transformItem->columnOptionCount();
     return count;
 }
+
+void GraphScene::onHighlightTransformNodes(bool on, int transformType)
+{
+    const QList<Node *> items = nodesOfType(TransformItemType, false);
+    for (Node *item : items) {
+        auto *transformItem = static_cast<TransformNode *>(item);
+        if (transformItem->transform() && transformItem->transform()->typeId() == transformType)
+            transformItem->setHighlighted(on);
+    }
+}

@@ -1,5 +1,6 @@
 #include "mainwindow/mainwindow.h"
 
+#include "panes/actionpane.h"
 #include "panes/itempane.h"
 
 #include "app/application.h"
@@ -167,6 +168,9 @@ void MainWindow::construct(const QStringList &arguments)
                               .arg(iniPath, tr("Windows System Registry")));
             }
         }
+        if (m_actionPane)
+            m_actionPane->showInputTip();
+        showGettingStartedOnce();
         QTimer::singleShot(2000, this, &MainWindow::onAutoCheckForUpdates);
         auto *themeTimer = new QTimer(this);
         themeTimer->setObjectName(QStringLiteral("themeTimer"));
@@ -267,12 +271,7 @@ void MainWindow::buildPanes()
     m_mainSplitter->setObjectName(QStringLiteral("mainSplitter"));
     setCentralWidget(m_mainSplitter);
 
-    m_actionPane = new QLabel(tr("Inputs, transforms and outputs\nwill be listed here."),
-                              m_mainSplitter);
-    m_actionPane->setObjectName(QStringLiteral("actionPane"));
-    static_cast<QLabel *>(m_actionPane)->setAlignment(Qt::AlignCenter);
-    static_cast<QLabel *>(m_actionPane)->setWordWrap(true);
-    m_actionPane->setMinimumWidth(100);
+    m_actionPane = new ActionPane(m_mainSplitter);
 
     m_scene = new GraphScene(this);
 
@@ -300,9 +299,6 @@ void MainWindow::applyViewSettings()
     m_viewCommentsAction->setChecked(store->showComments());
     m_viewChangesAction->setChecked(store->showChanges());
     m_viewWarningsAction->setChecked(store->showWarnings());
-    // Following the desktop's dark theme needs a platform theme that reports it.
-    m_viewToggleThemeAction->setEnabled(QGuiApplication::platformName() != "offscreen"
-                                        && QGuiApplication::platformName() != "minimal");
     switch (store->showCenterPaneTips()) {
     case 0:
         m_viewToolTipsOff->setChecked(true);
@@ -424,6 +420,10 @@ void MainWindow::connectActions()
     connect(m_mainToolBar, &QToolBar::visibilityChanged, this,
             &MainWindow::onToolBarVisibilityChanged);
     connect(m_mainSplitter, &QSplitter::splitterMoved, this, &MainWindow::onHSplitterMoved);
+    // The log pane's own size signal comes with the log pane; the centre splitter reports
+    // every drag of its handle.
+    connect(m_centerSplitter, &QSplitter::splitterMoved, this,
+            [this](int, int) { onLogPaneSizeChanged(); });
 }
 
 void MainWindow::connectPanes()
@@ -431,6 +431,7 @@ void MainWindow::connectPanes()
     // The action pane, item pane and log pane stand-ins have no signals yet; their
     // connections come with the panes.
     connectItemPane();
+    connectActionPane();
     connect(m_graphPane, &GraphPane::zoomButtonClicked, this, &MainWindow::onZoomButtonClicked);
     connect(m_graphPane, &GraphPane::typedCharInNote, this, &MainWindow::onAppendToNote);
     installCanvasCommands();
@@ -477,6 +478,14 @@ void MainWindow::connectSceneSignals()
             &MainWindow::onAllowUserInteraction);
     connect(scene, &GraphScene::nodesAdded, m_graphPane, &GraphPane::onNodesAdded);
     connect(scene, &GraphScene::nodesDeleted, m_graphPane, &GraphPane::onNodesDeleted);
+    if (m_actionPane) {
+        // Only the current scene highlights; the snapshots of the undo history do not.
+        disconnect(m_actionPane, &ActionPane::highlightTransformNodes, nullptr, nullptr);
+        connect(m_actionPane, &ActionPane::highlightTransformNodes, scene,
+                &GraphScene::onHighlightTransformNodes);
+        connect(scene, &GraphScene::transformNodeAddedByUser, m_actionPane,
+                &ActionPane::onTransformNodeAddedByUser);
+    }
 }
 
 void MainWindow::chooseStartDocument()

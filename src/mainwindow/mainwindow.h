@@ -20,6 +20,7 @@
 #include <memory>
 
 class BatchProcessDialog;
+class ActionPane;
 class GraphPane;
 class GraphScene;
 class HowDoIButton;
@@ -163,6 +164,43 @@ public:
     // The geometry of a 1400 x 900 window centred in `available`; null when the area is at
     // most 1400 x 900 (the window is then maximised).
     static QRect centredGeometry(const QRect &available);
+
+    // --- left pane, item creation, view, theme and summary (mainwindow_actionpane.cpp,
+    // mainwindow_panes.cpp, mainwindow_theme.cpp) ---
+    // The left pane of inputs, transforms and outputs.
+    ActionPane *actionPane() const { return m_actionPane; }
+    // Wires the action pane's buttons to the item creation commands.
+    void connectActionPane();
+    // Selection of the current scene into the action pane.
+    void updateActionPane();
+    // Item counts of the current scene into the action pane.
+    void updateActionPaneCounts();
+    // Each processed item shows its share of the total processing time as a timing bar.
+    void updateTimingProfile();
+    // Every item hides its timing bar.
+    void hideTimingBars();
+    // The icons of the actions and panes from the theme in force.
+    void updateThemeIcons();
+    // The theme applied last: 0 none yet, 1 light, 2 dark.
+    int appliedTheme() const { return m_appliedTheme; }
+    // Asks, when the policy says so, whether to disable the outputs of the document just
+    // opened; true when they were disabled.
+    bool askToDisableOutputs(const QString &path, const QStringList &files);
+    // Shows the dialog once per user after the first deleted connection.
+    void showConnectionMovieOnce();
+    // The Getting Started dialog while "show_getting_started" is true (stored false first).
+    void showGettingStartedOnce();
+
+    // The path proposed for a new output: "output", "output1", ... with the extension in
+    // the folder, the first that no output item of the scene writes and no file takes; empty
+    // when none is free.
+    static QString proposeOutputPath(const GraphScene *scene, const QString &folder,
+                                     const QString &extension);
+    // The input item that reads exactly that file; null when none does.
+    static Node *inputReadingFile(const GraphScene *scene, const QString &path);
+    // The folder input that would read that file (its folder, or below it when it searches
+    // sub-folders, and a matching file wildcard); null when none would.
+    static Node *folderInputReadingFile(const GraphScene *scene, const QString &path);
 
     // --- later work (mainwindow_pending.cpp) ---
     // Adds a note with the arrow type.
@@ -531,7 +569,7 @@ private:
     LogPane *m_logPane = nullptr;
     GraphScene *m_scene = nullptr;
     GraphPane *m_graphPane = nullptr;
-    QWidget *m_actionPane = nullptr;
+    ActionPane *m_actionPane = nullptr;
     // Null when howdoi.txt offers no question.
     HowDoIButton *m_howDoIButton = nullptr;
     StatusBar *m_statusBar = nullptr;

@@ -3,10 +3,12 @@
 
 #include "mainwindow/mainwindow.h"
 
+#include "panes/actionpane.h"
 #include "panes/itempane.h"
 
 #include "app/application.h"
 #include "app/disableautorundialog.h"
+#include "widgets/texteditdlg.h"
 #include "app/filedialogs.h"
 #include "app/globals.h"
 #include "app/optiondefaults.h"
@@ -29,7 +31,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QLocale>
 #include <QMap>
 #include <QPlainTextEdit>
@@ -392,6 +393,9 @@ bool MainWindow::openDocument(const QString &path)
                                 .arg(lines.join(QLatin1Char('\n'))),
                             false);
     }
+    if (m_actionPane)
+        m_actionPane->resetFilter();
+    updateActionPaneCounts();
     onGraphSelectionChanged();
     setWindowModified(pathsChanged || autoRunOn != storedAutoRun || inputsReplaced ||
                       outputsDisabled || overridesApplied || recoveryFile);
@@ -509,15 +513,9 @@ bool MainWindow::applyOpenAutoRun(const QString &path, bool &autoRunOn)
         const QStringList files = outputFilesList(MaxOutputFileLines);
         if (files.isEmpty())
             return false;
-        if (policy == OpenAutoRunPromptDisableOutputs && !s_documentMessageHandler) {
-            const QString question =
-                tr("Output items in '%1' write to these file(s):\n\n%2\n\nDo you wish to "
-                   "disable these outputs?")
-                    .arg(QDir::toNativeSeparators(path), files.join(QLatin1Char('\n')));
-            if (warningMessageBox(this, question, QMessageBox::Yes | QMessageBox::No) !=
-                QMessageBox::Yes)
-                return false;
-        }
+        if (policy == OpenAutoRunPromptDisableOutputs && !s_documentMessageHandler
+            && !askToDisableOutputs(path, files))
+            return false;
         bool changed = false;
         for (Node *node : m_scene->nodesOfType(OutputItemType, false)) {
             auto *output = qobject_cast<OutputNode *>(node);
@@ -560,6 +558,8 @@ void MainWindow::resetForNewDocument()
     m_batchSettings.clear();
     // A new document starts without the notes of the previous one.
     m_documentNotes.clear();
+    if (m_actionPane)
+        m_actionPane->resetFilter();
     updateActionsForItems();
     onGraphSelectionChanged();
     updateWindowTitle();
@@ -602,11 +602,9 @@ void MainWindow::onFileNotesAction()
 {
     if (m_scene->isBusy())
         return;
-    bool ok = false;
-    const QString text =
-        QInputDialog::getMultiLineText(this, tr("Notes"), QString(), m_documentNotes, &ok);
-    if (ok && text != m_documentNotes) {
-        m_documentNotes = text;
+    TextEditDlg dialog(this, tr("Notes"), m_documentNotes, false);
+    if (dialog.exec() == QDialog::Accepted && dialog.text() != m_documentNotes) {
+        m_documentNotes = dialog.text();
         setWindowModified(true);
     }
 }

@@ -196,11 +196,16 @@ void MainWindow::onEditDeleteAction()
 {
     if (!m_scene || m_scene->isBusy())
         return;
-    UndoStep step(QStringLiteral("delete"));
-    BusyCursor busy;
-    if (m_itemPane)
-        m_itemPane->clearItemWidget();
-    m_scene->deleteSelected();
+    const bool connectionsDeleted = !m_scene->connections(true).isEmpty();
+    {
+        UndoStep step(QStringLiteral("delete"));
+        BusyCursor busy;
+        if (m_itemPane)
+            m_itemPane->clearItemWidget();
+        m_scene->deleteSelected();
+    }
+    if (connectionsDeleted)
+        showConnectionMovieOnce();
 }
 
 void MainWindow::onEditSelectAllAction()

@@ -31,6 +31,7 @@ void MainWindow::flushItemPane()
 void MainWindow::onGraphSelectionChanged()
 {
     updateSelectionStatus();
+    updateActionPane();
     if (!m_itemPane || !m_scene)
         return;
     m_itemPane->setSelectedItems(m_scene->nodes(true));

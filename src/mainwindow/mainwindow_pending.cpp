@@ -49,31 +49,6 @@ void MainWindow::onHelpCheckForUpdates()
     notAvailableYet(tr("Check For Updates"));
 }
 
-void MainWindow::onHelpAbout()
-{
-    notAvailableYet(tr("About"));
-}
-
-void MainWindow::onViewNodeSummary()
-{
-    notAvailableYet(tr("Item Summary"));
-}
-
-void MainWindow::onViewTimingProfileToggled(bool)
-{
-    notAvailableYet(tr("Timing Profile"));
-}
-
-void MainWindow::onToggleUITheme()
-{
-    notAvailableYet(tr("Toggle UI Theme"));
-}
-
-void MainWindow::onTwoScreenModeToggled(bool)
-{
-    notAvailableYet(tr("Two Screen Mode"));
-}
-
 void MainWindow::onCompareHeaders()
 {
     notAvailableYet(tr("Compare Headers"));
@@ -90,17 +65,12 @@ void MainWindow::onRightPaneFocus()
     notAvailableYet(tr("Item pane focus"));
 }
 
-void MainWindow::onSetFocusToTransformFilter()
+void MainWindow::moveSelectionNotAvailable()
 {
-    notAvailableYet(tr("Transform filter"));
+    notAvailableYet(tr("Move selection"));
 }
-
 
 // Notifications with nothing to update until their panes and commands exist.
 void MainWindow::onNodeCommentChange(Node *) {}
 void MainWindow::onMenuActionHovered(QAction *) {}
 void MainWindow::onAutoCheckForUpdates() {}
-void MainWindow::onItemPaneClosed() {}
-void MainWindow::onHSplitterMoved(int, int) {}
-void MainWindow::onLogPaneSizeChanged() {}
-void MainWindow::onUpdateUITheme() {}

@@ -1,5 +1,6 @@
 #include "mainwindow/mainwindow.h"
 
+#include "panes/actionpane.h"
 #include "panes/itempane.h"
 
 #include "document/autorecovery.h"
@@ -131,47 +132,11 @@ void MainWindow::onToolBarVisibilityChanged()
     m_viewToolBarAction->setChecked(m_mainToolBar->isVisibleTo(this));
 }
 
-void MainWindow::onActionPaneVisibilityToggled(bool checked)
-{
-    if (m_actionPane)
-        m_actionPane->setVisible(checked);
-}
-
-void MainWindow::onLogPaneVisibilityToggled(bool checked)
-{
-    if (m_logPane)
-        m_logPane->setVisible(checked);
-}
-
-void MainWindow::onItemPaneVisibilityToggled(bool checked)
-{
-    if (m_itemPane)
-        m_itemPane->setVisible(checked);
-}
-
-void MainWindow::onEnableTwoScreenMode()
-{
-    const bool twoScreens = QGuiApplication::screens().size() > 1;
-    m_viewTwoScreensAction->setEnabled(twoScreens);
-    if (!twoScreens && m_viewTwoScreensAction->isChecked())
-        m_viewTwoScreensAction->setChecked(false);
-}
-
 void MainWindow::onClipboardChanged()
 {
     const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
     m_editPasteAction->setEnabled(
         mime && !mime->data(QStringLiteral("application/quarrow-transformfile")).isEmpty());
-}
-
-void MainWindow::applyTheme()
-{
-    // Until themes can be switched the light icon set is in force; Cut, Copy and Paste have
-    // no icon in the form and get theirs here.
-    m_appliedTheme = 1;
-    m_editCutAction->setIcon(QIcon(QStringLiteral(":/icons/light/cut@2x.png")));
-    m_editCopyAction->setIcon(QIcon(QStringLiteral(":/icons/light/copy@2x.png")));
-    m_editPasteAction->setIcon(QIcon(QStringLiteral(":/icons/light/paste@2x.png")));
 }
 
 void MainWindow::updateActionsForItems()
@@ -181,6 +146,7 @@ void MainWindow::updateActionsForItems()
     // The run actions follow the run status alone.
     onUpdateRunStatus();
     updateBatchActions();
+    updateActionPaneCounts();
 }
 
 void MainWindow::clearAllItemData()

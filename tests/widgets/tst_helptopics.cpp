@@ -267,6 +267,8 @@ void TestHelpTopics::mainWindowHelpCommands()
 {
     QFETCH(QString, command);
     QFETCH(QString, topic);
+    // Not a first start: the Getting Started dialog would take the key.
+    settings()->setCachedValue(QStringLiteral("show_getting_started"), false);
     MainWindow window(QStringList{"quarrow"});
     QApplication::setActiveWindow(&window);
     QVERIFY(QTest::qWaitForWindowActive(&window));

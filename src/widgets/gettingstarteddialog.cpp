@@ -1,0 +1,76 @@
+#include "widgets/gettingstarteddialog.h"
+
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+// The guide pictures live in the static library; their resource must be registered by name.
+static void initImageResources()
+{
+    Q_INIT_RESOURCE(images);
+}
+
+GettingStartedDialog::GettingStartedDialog(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint)
+{
+    initImageResources();
+    setObjectName(QStringLiteral("GettingStartedDialog"));
+    setWindowTitle(tr("Getting Started"));
+    resize(447, 332);
+    auto *layout = new QVBoxLayout(this);
+    auto *intro = new QLabel(tr("Get your data in the form you need it by connecting input, "
+                                "transform and output items."),
+                             this);
+    intro->setWordWrap(true);
+    layout->addWidget(intro);
+    m_imageLabel = new QLabel(this);
+    m_imageLabel->setAlignment(Qt::AlignCenter);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHorizontalStretch(1);
+    policy.setVerticalStretch(1);
+    m_imageLabel->setSizePolicy(policy);
+    m_imageLabel->setMargin(25);
+    m_imageLabel->setPixmap(QPixmap(QStringLiteral(":/images/intro-w.png")));
+    layout->addWidget(m_imageLabel);
+    auto *advice = new QLabel(tr("If this is your first time using Quarrow, then we strongly "
+                                 "recommend you spend a few minutes watching the short "
+                                 "introduction video. It covers all the basic concepts."),
+                              this);
+    advice->setWordWrap(true);
+    layout->addWidget(advice);
+    m_videoButton = new QPushButton(tr("Watch the short introduction video (recommended)"), this);
+    m_videoButton->setDefault(true);
+    m_videoButton->setAutoDefault(false);
+    QFont bold = m_videoButton->font();
+    bold.setWeight(75);
+    m_videoButton->setFont(bold);
+    m_quickStartButton = new QPushButton(tr("Read the quick start guide"), this);
+    m_quickStartButton->setAutoDefault(false);
+    m_continueButton = new QPushButton(tr("I got this!"), this);
+    layout->addWidget(m_videoButton);
+    layout->addWidget(m_quickStartButton);
+    layout->addWidget(m_continueButton);
+    connect(m_videoButton, &QPushButton::clicked, this, &GettingStartedDialog::onVideo);
+    connect(m_quickStartButton, &QPushButton::clicked, this, &GettingStartedDialog::onQuickStart);
+    connect(m_continueButton, &QPushButton::clicked, this, &GettingStartedDialog::onContinue);
+    adjustSize();
+}
+
+void GettingStartedDialog::onVideo()
+{
+    emit videoRequested();
+    accept();
+}
+
+void GettingStartedDialog::onQuickStart()
+{
+    emit quickStartRequested();
+    accept();
+}
+
+void GettingStartedDialog::onContinue()
+{
+    accept();
+}

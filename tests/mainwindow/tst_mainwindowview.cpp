@@ -1,0 +1,436 @@
+// The View commands of the window (pane sizes, log pane, light and dark themes), the item
+// summary dialog with its sorting and export, and the small dialogs of the window.
+
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/nodesummarydialog.h"
+#include "mainwindow/panesizes.h"
+
+#include "app/application.h"
+#include "app/settings.h"
+#include "data/enumerationsui.h"
+#include "graph/graphscene.h"
+#include "input/inputnode.h"
+#include "output/outputnode.h"
+#include "support/scenefixture.h"
+#include "support/stubitem.h"
+#include "support/testdatasets.h"
+#include "widgets/aboutdialog.h"
+#include "widgets/disableoutputsdlg.h"
+#include "widgets/texteditdlg.h"
+
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace
+{
+
+QString s_appFolder;
+QStringList s_messages;
+
+SortableWidgetItem *idListCell(const QList<int> &ids)
+{
+    auto *cell = new SortableWidgetItem(3);
+    QVariantList values;
+    for (int id : ids)
+        values << id;
+    cell->setData(SortableWidgetItem::IdListRole, values);
+    return cell;
+}
+
+} // namespace
+
+class TestMainWindowView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void paneSizes_data();
+    void paneSizes();
+    void logPaneRaisedTo200();
+    void splitterDragUnchecksPaneAction();
+    void themeToggleStores_data();
+    void themeToggleStores();
+    void sortableItemOrder_data();
+    void sortableItemOrder();
+    void summaryCellsByKind();
+    void summaryExport();
+    void summaryExportUnwritable();
+    void summaryBadStoredLayoutSkipped();
+    void disableOutputsDialog();
+    void textEditDialogTips_data();
+    void textEditDialogTips();
+    void aboutNamesLinux();
+    void outputProposals_data();
+    void outputProposals();
+    void inputsReadingOutputFile_data();
+    void inputsReadingOutputFile();
+};
+
+void TestMainWindowView::init()
+{
+    settings()->clear();
+    for (const char *key : {"tip_input_button", "tip_transform_button", "tip_connection_movie",
+                            "tip_how_do_I", "top_center_pane_colors"})
+        settings()->setCachedValue(QLatin1String(key), true);
+    settings()->setCachedValue(QStringLiteral("show_getting_started"), false);
+}
+
+void TestMainWindowView::paneSizes_data()
+{
+    QTest::addColumn<int>("pane");
+    QTest::addColumn<bool>("show");
+    QTest::addColumn<QList<int>>("sizes");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QList<int>>("expected");
+    QTest::newRow("left off") << 0 << false << QList<int>{200, 800, 300} << 200
+                              << QList<int>{0, 1000, 300};
+    QTest::newRow("left on") << 0 << true << QList<int>{0, 1000, 300} << 200
+                             << QList<int>{200, 800, 300};
+    QTest::newRow("left already on") << 0 << true << QList<int>{150, 850, 300} << 200
+                                     << QList<int>{150, 850, 300};
+    QTest::newRow("right off") << 1 << false << QList<int>{200, 800, 300} << 300
+                               << QList<int>{200, 1100, 0};
+    QTest::newRow("right on") << 1 << true << QList<int>{200, 1100, 0} << 300
+                              << QList<int>{200, 800, 300};
+    QTest::newRow("right, pane elsewhere") << 1 << true << QList<int>{200, 1100} << 300
+                                           << QList<int>{200, 1100};
+    QTest::newRow("log 50") << 2 << true << QList<int>{650, 50} << 0 << QList<int>{500, 200};
+    QTest::newRow("log 250") << 2 << true << QList<int>{450, 250} << 0
+                             << QList<int>{450, 250};
+}
+
+void TestMainWindowView::paneSizes()
+{
+    QFETCH(int, pane);
+    QFETCH(bool, show);
+    QFETCH(QList<int>, sizes);
+    QFETCH(int, width);
+    QFETCH(QList<int>, expected);
+    const QList<int> result = pane == 0   ? PaneSizes::actionPane(sizes, show, width)
+                              : pane == 1 ? PaneSizes::itemPane(sizes, show, width)
+                                          : PaneSizes::logPane(sizes);
+    QCOMPARE(result, expected);
+}
+
+void TestMainWindowView::logPaneRaisedTo200()
+{
+    MainWindow window(QStringList{"quarrow"});
+    window.resize(1200, 900);
+    auto *centre = window.findChild<QSplitter *>(QStringLiteral("centerSplitter"));
+    QVERIFY(centre);
+    window.logPaneAction()->setChecked(true);
+    const int total = centre->sizes().at(0) + centre->sizes().at(1);
+    centre->setSizes({total - 50, 50});
+    window.logPaneAction()->setChecked(false);
+    window.logPaneAction()->setChecked(true);
+    QCOMPARE(centre->sizes().at(1), 200);
+}
+
+void TestMainWindowView::splitterDragUnchecksPaneAction()
+{
+    MainWindow window(QStringList{"quarrow"});
+    auto *splitter = window.findChild<QSplitter *>(QStringLiteral("mainSplitter"));
+    QVERIFY(splitter);
+    window.actionPaneAction()->setChecked(true);
+    const QList<int> sizes = splitter->sizes();
+    splitter->setSizes({0, sizes.at(0) + sizes.at(1), sizes.at(2)});
+    window.onHSplitterMoved(0, 1);
+    QVERIFY(!window.actionPaneAction()->isChecked());
+    // Checking it again gives the pane its width back from the centre.
+    window.actionPaneAction()->setChecked(true);
+    QVERIFY(splitter->sizes().at(0) > 0);
+    QCOMPARE(splitter->sizes().at(2), sizes.at(2));
+}
+
+void TestMainWindowView::themeToggleStores_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("afterToggle");
+    QTest::addColumn<bool>("darkSheet");
+    // Automatic resolves to light without a dark desktop: toggling makes it dark.
+    QTest::newRow("automatic") << int(UiThemeAutomatic) << int(UiThemeDark) << true;
+    QTest::newRow("light") << int(UiThemeLight) << int(UiThemeDark) << true;
+    QTest::newRow("dark") << int(UiThemeDark) << int(UiThemeLight) << false;
+}
+
+void TestMainWindowView::themeToggleStores()
+{
+    QFETCH(int, stored);
+    QFETCH(int, afterToggle);
+    QFETCH(bool, darkSheet);
+    settings()->setUiTheme(stored);
+    MainWindow window(QStringList{"quarrow"});
+    QCOMPARE(window.appliedTheme(), stored == UiThemeDark ? 2 : 1);
+    QCOMPARE(qApp->styleSheet().isEmpty(), stored != UiThemeDark);
+    window.onToggleUITheme();
+    QCOMPARE(settings()->uiTheme(), afterToggle);
+    QCOMPARE(window.appliedTheme(), afterToggle);
+    QCOMPARE(!qApp->styleSheet().isEmpty(), darkSheet);
+    settings()->setUiTheme(UiThemeLight);
+    window.applyTheme();
+    QVERIFY(qApp->styleSheet().isEmpty());
+}
+
+void TestMainWindowView::sortableItemOrder_data()
+{
+    QTest::addColumn<QList<int>>("a");
+    QTest::addColumn<QList<int>>("b");
+    QTest::addColumn<bool>("less");
+    QTest::newRow("3,7 before 3") << QList<int>{3, 7} << QList<int>{3} << true;
+    QTest::newRow("3 not before 3,7") << QList<int>{3} << QList<int>{3, 7} << false;
+    QTest::newRow("3 before 4") << QList<int>{3} << QList<int>{4} << true;
+    QTest::newRow("3,7 before 4") << QList<int>{3, 7} << QList<int>{4} << true;
+    QTest::newRow("equal") << QList<int>{3, 7} << QList<int>{3, 7} << false;
+    QTest::newRow("10 after 9") << QList<int>{10} << QList<int>{9} << false;
+}
+
+void TestMainWindowView::sortableItemOrder()
+{
+    QFETCH(QList<int>, a);
+    QFETCH(QList<int>, b);
+    QFETCH(bool, less);
+    std::unique_ptr<SortableWidgetItem> x(idListCell(a));
+    std::unique_ptr<SortableWidgetItem> y(idListCell(b));
+    QCOMPARE(*x < *y, less);
+    // Ints compare as numbers, texts case-sensitively.
+    SortableWidgetItem nine(1), ten(1);
+    nine.setData(SortableWidgetItem::IntRole, 9);
+    ten.setData(SortableWidgetItem::IntRole, 10);
+    QVERIFY(nine < ten);
+    SortableWidgetItem upper(0), lower(0);
+    upper.setData(Qt::UserRole, QStringLiteral("Z"));
+    lower.setData(Qt::UserRole, QStringLiteral("a"));
+    QVERIFY(upper < lower);
+}
+
+void TestMainWindowView::summaryCellsByKind()
+{
+    SceneFixture fixture;
+    auto *source = fixture.add(new StubItem(QStringLiteral("in"), true));
+    auto *step = fixture.add(new StubItem(QStringLiteral("step"), false));
+    fixture.link(source, step);
+    NodeSummaryDialog dialog(nullptr, fixture.scene());
+    QTableWidget *table = dialog.tableWidget();
+    QCOMPARE(table->rowCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        const bool isInput = table->item(row, 0)->text().toInt() == source->id();
+        QCOMPARE(table->item(row, 3) != nullptr, !isInput); // Upstream
+        QCOMPARE(table->item(row, 4) != nullptr, !isInput); // Upstream Ids
+        QVERIFY(table->item(row, 5));                       // Downstream
+        QCOMPARE(table->item(row, 6) != nullptr, isInput);  // Downstream Ids: only with one
+        QVERIFY(!table->item(row, 8));                      // Rows: not up to date
+    }
+    QCOMPARE(dialog.countsLabel()->text(), QStringLiteral("Inputs: 1, Transforms: 1"));
+}
+
+void TestMainWindowView::summaryExport()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    SceneFixture fixture;
+    QList<QStringList> rows;
+    for (int i = 0; i < 12345; ++i)
+        rows << QStringList{QString::number(i)};
+    auto *source = fixture.add(new StubItem(makeDataset(rows, {"n"})));
+    source->setStatus(StatusDone, false);
+    source->setComment(QStringLiteral("big"));
+    settings()->setCachedValue(QStringLiteral("item_summary_sort_col"), 0);
+    NodeSummaryDialog dialog(nullptr, fixture.scene());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("summary.csv"));
+    QString error;
+    QVERIFY2(dialog.exportTo(path, &error), qPrintable(error));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+    const QList<QByteArray> lines = bytes.mid(3).split('\n');
+    QCOMPARE(lines.size(), 3); // header, one row, nothing after the last line end
+    QVERIFY(lines.at(0).startsWith("Id,Type,Name,Upstream,Upstream Ids,Downstream,"));
+    QVERIFY(lines.at(0).endsWith(",Comment\r"));
+    QVERIFY(lines.at(1).contains(",\"12,345\","));
+    QVERIFY(lines.at(1).endsWith(",big\r"));
+    QLocale::setDefault(QLocale::c());
+}
+
+void TestMainWindowView::summaryExportUnwritable()
+{
+    SceneFixture fixture;
+    NodeSummaryDialog dialog(nullptr, fixture.scene());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("missing/summary.csv"));
+    QString error;
+    QVERIFY(!dialog.exportTo(path, &error));
+    QCOMPARE(error, QStringLiteral("Unable to write to '%1'.").arg(QDir::toNativeSeparators(path)));
+    QVERIFY(!QFile::exists(path));
+    // An existing file is replaced whole or not at all.
+    const QString good = dir.filePath(QStringLiteral("good.csv"));
+    QVERIFY(dialog.exportTo(good, &error));
+    QVERIFY(QFileInfo(good).size() > 3);
+}
+
+void TestMainWindowView::summaryBadStoredLayoutSkipped()
+{
+    settings()->setCachedValue(QStringLiteral("item_summary_col_order"),
+                               QVariantList{15, 99, 15, -3, 2, "x"});
+    settings()->setCachedValue(QStringLiteral("item_summary_col_widths"),
+                               QVariantList{-5, 80});
+    SceneFixture fixture;
+    fixture.add(new StubItem(QStringLiteral("in"), true));
+    {
+        NodeSummaryDialog dialog(nullptr, fixture.scene());
+        QHeaderView *header = dialog.tableWidget()->horizontalHeader();
+        QCOMPARE(header->logicalIndex(0), 15);
+        QCOMPARE(header->logicalIndex(1), 2);
+        QVERIFY(dialog.tableWidget()->columnWidth(0) > 0);
+        QCOMPARE(dialog.tableWidget()->columnWidth(1), 80);
+        // Moving the Id column still finds the row's item.
+        QCOMPARE(dialog.tableWidget()->item(0, 0)->text().toInt(),
+                 fixture.scene()->nodes(false).first()->id());
+    }
+    // The layout is stored again when the dialog goes.
+    const QVariantList order =
+        settings()->cachedValue(QStringLiteral("item_summary_col_order")).toList();
+    QCOMPARE(order.size(), NodeSummaryDialog::ColumnCount);
+    QCOMPARE(order.first().toInt(), 15);
+}
+
+void TestMainWindowView::disableOutputsDialog()
+{
+    DisableOutputsDlg dialog(nullptr, QStringLiteral("/data/doc.transform"),
+                             {QStringLiteral("/out/a.csv (Overwrite)"),
+                              QStringLiteral("chart.png")});
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Disable outputs"));
+    QVERIFY(dialog.messageText().startsWith(
+        QStringLiteral("Output/Chart items in '/data/doc.transform' write to these file(s):\n\n"
+                       "/out/a.csv (Overwrite)\nchart.png\n\nDo you wish to disable all")));
+    QCOMPARE(dialog.disableButton()->text(), QStringLiteral("Disable output(s)"));
+    QCOMPARE(dialog.writeButton()->text(), QStringLiteral("Write to output(s)"));
+    QTimer::singleShot(0, dialog.disableButton(), &QPushButton::click);
+    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+    QTimer::singleShot(0, dialog.writeButton(), &QPushButton::click);
+    QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+}
+
+void TestMainWindowView::textEditDialogTips_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("notes") << false << "Edit the notes.";
+    QTest::newRow("read-only") << true << "Notes";
+}
+
+void TestMainWindowView::textEditDialogTips()
+{
+    QFETCH(bool, readOnly);
+    QFETCH(QString, tip);
+    TextEditDlg dialog(nullptr, QStringLiteral("Notes"), QStringLiteral("a\tb"), readOnly);
+    QCOMPARE(dialog.editor()->toolTip(), tip);
+    QCOMPARE(dialog.editor()->isReadOnly(), readOnly);
+    QVERIFY(dialog.editor()->tabChangesFocus());
+    QCOMPARE(dialog.text(), QStringLiteral("a\tb"));
+}
+
+void TestMainWindowView::aboutNamesLinux()
+{
+    AboutDialog dialog(nullptr);
+    QCOMPARE(dialog.productText(), QStringLiteral("Quarrow for Linux (64 bit)"));
+    QVERIFY(dialog.licensingText().contains(QStringLiteral("Qt %1").arg(qVersion())));
+    QVERIFY(dialog.licensingText().contains(QStringLiteral("libzip")));
+    QVERIFY(dialog.processedText().contains(QStringLiteral(" rows since ")));
+}
+
+void TestMainWindowView::outputProposals_data()
+{
+    QTest::addColumn<QStringList>("written");
+    QTest::addColumn<QStringList>("onDisk");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("none") << QStringList{} << QStringList{} << "output.csv";
+    QTest::newRow("output taken") << QStringList{"output.csv"} << QStringList{} << "output1.csv";
+    QTest::newRow("output and output1 taken")
+        << QStringList{"output.csv", "output1.csv"} << QStringList{} << "output2.csv";
+    QTest::newRow("other extension free") << QStringList{"output.tsv"} << QStringList{}
+                                          << "output.csv";
+    QTest::newRow("file on disk") << QStringList{} << QStringList{"output.csv"}
+                                  << "output1.csv";
+}
+
+void TestMainWindowView::outputProposals()
+{
+    QFETCH(QStringList, written);
+    QFETCH(QStringList, onDisk);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    for (const QString &name : onDisk) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    SceneFixture fixture;
+    for (const QString &name : written)
+        fixture.add(new OutputNode(FormatDelimited, dir.filePath(name), QString(), name));
+    QCOMPARE(MainWindow::proposeOutputPath(fixture.scene(), dir.path(), QStringLiteral("csv")),
+             dir.filePath(expected));
+}
+
+void TestMainWindowView::inputsReadingOutputFile_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("folderSpec");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<bool>("fileClash");
+    QTest::addColumn<bool>("folderClash");
+    QTest::newRow("same file") << "a.csv" << "" << "a.csv" << true << false;
+    QTest::newRow("other file") << "a.csv" << "" << "b.csv" << false << false;
+    QTest::newRow("folder match") << "" << "*.csv" << "b.csv" << false << true;
+    QTest::newRow("folder, other wildcard") << "" << "*.tsv" << "b.csv" << false << false;
+    QTest::newRow("below, not recursing") << "" << "*.csv" << "sub/b.csv" << false << false;
+    QTest::newRow("below, recursing") << "" << "*.csv+" << "sub/b.csv" << false << true;
+}
+
+void TestMainWindowView::inputsReadingOutputFile()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, folderSpec);
+    QFETCH(QString, output);
+    QFETCH(bool, fileClash);
+    QFETCH(bool, folderClash);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    SceneFixture fixture;
+    if (!input.isEmpty()) {
+        fixture.add(new InputNode(FormatDelimited, dir.filePath(input), QString(), input));
+    } else {
+        const bool recurse = folderSpec.endsWith(QLatin1Char('+'));
+        QString match = folderSpec;
+        match.remove(QLatin1Char('+'));
+        fixture.add(new InputNode(FormatDelimited, FolderSpec(dir.path(), match, QString(),
+                                                              recurse),
+                                  QStringLiteral("folder")));
+    }
+    const QString path = dir.filePath(output);
+    QCOMPARE(MainWindow::inputReadingFile(fixture.scene(), path) != nullptr, fileClash);
+    QCOMPARE(MainWindow::folderInputReadingFile(fixture.scene(), path) != nullptr, folderClash);
+}
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir appFolder;
+    s_appFolder = appFolder.path();
+    QFile ini(appFolder.filePath("quarrow.ini"));
+    if (!ini.open(QIODevice::WriteOnly))
+        return 1;
+    ini.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    Application app(argc, argv, s_appFolder);
+    TestMainWindowView test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_mainwindowview.moc"
