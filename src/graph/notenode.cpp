@@ -4,7 +4,7 @@
 #include "app/globals.h"
 #include "data/enumerationsui.h"
 #include "data/textutils.h"
-#include "graph/canvascolors.h"
+#include "app/colors.h"
 #include "graph/graphscene.h"
 #include "widgets/widgetutils.h"
 
@@ -21,7 +21,7 @@ QColor noteRoleColor(const NoteNode* note, int role)
 {
     if (GraphScene* s = note->graphScene())
         return s->themeColor(role, true);
-    return applicationCanvasColors()->color(role);
+    return applicationColors()->color(role);
 }
 
 QFont noteFont()
@@ -109,7 +109,7 @@ QColor NoteNode::borderColor(bool) const
 
 QColor NoteNode::boxColor(bool active) const
 {
-    return active ? m_color : lightenCanvasColor(m_color);
+    return active ? m_color : lightenColor(m_color);
 }
 
 QColor NoteNode::textColor(bool) const

@@ -65,11 +65,6 @@ void MainWindow::onRightPaneFocus()
     notAvailableYet(tr("Item pane focus"));
 }
 
-void MainWindow::moveSelectionNotAvailable()
-{
-    notAvailableYet(tr("Move selection"));
-}
-
 // Notifications with nothing to update until their panes and commands exist.
 void MainWindow::onNodeCommentChange(Node *) {}
 void MainWindow::onMenuActionHovered(QAction *) {}

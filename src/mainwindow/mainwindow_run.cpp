@@ -13,6 +13,7 @@
 #include "graph/node.h"
 #include "graph/runstate.h"
 #include "mainwindow/statusbar.h"
+#include "panes/actionpane.h"
 #include "panes/itempane.h"
 #include "widgets/balloontip.h"
 #include "widgets/updateblocker.h"
@@ -232,7 +233,7 @@ void MainWindow::onAllowUserInteraction(bool allow)
             }
             m_lockedShortcuts.clear();
         }
-        for (QWidget *pane : {m_actionPane, static_cast<QWidget *>(m_graphPane),
+        for (QWidget *pane : {static_cast<QWidget *>(m_actionPane), static_cast<QWidget *>(m_graphPane),
                               static_cast<QWidget *>(m_itemPane),
                               static_cast<QWidget *>(m_logPane),
                               static_cast<QWidget *>(m_statusBar)}) {
@@ -346,20 +347,15 @@ void MainWindow::onSelectIconsOfType(NodeStatusIcon icon)
     if (!m_scene || m_scene->isBusy())
         return;
     m_scene->clearSelection();
-    QRectF area;
+    bool any = false;
     const QList<Node *> items = m_scene->nodes(false);
     for (Node *node : items) {
         if (node->type() == NoteItemType || node->statusIcon() != icon)
             continue;
         node->setSelected(true);
-        area = area.united(node->sceneBoundingRect());
+        any = true;
     }
-    if (!m_graphPane || area.isNull())
-        return;
-    m_graphPane->setAutoFit(false);
-    m_graphPane->fitInView(area.adjusted(-20, -20, 20, 20), Qt::KeepAspectRatio);
-    // Few small items would be blown up: keep to the view's zoom limits.
-    if (m_graphPane->scale() > GraphPane::MaxScale)
-        m_graphPane->zoomBy(GraphPane::MaxScale / m_graphPane->scale());
-    onZoomButtonClicked();
+    // Fits the selected items within the view's zoom limits, automatic fitting off.
+    if (m_graphPane && any)
+        m_graphPane->zoomSelected();
 }

@@ -12,9 +12,6 @@
 class QLabel;
 class QPushButton;
 
-// A transparent square pixmap of side `side` with the status icon (NodeStatusIcon) painted
-// on it.
-QPixmap nodeStatusPixmap(int icon, int side);
 
 class NodeStatusWidget : public QWidget
 {

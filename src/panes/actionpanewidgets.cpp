@@ -4,9 +4,9 @@
 
 #include "app/optiondefaults.h"
 #include "app/settings.h"
-#include "graph/canvascolors.h"
+#include "app/colors.h"
 #include "graph/node.h"
-#include "graph/selectionrules.h"
+#include "graph/graphscene.h"
 #include "graph/transformnode.h"
 #include "transform/transform.h"
 #include "widgets/actionbutton.h"
@@ -48,7 +48,7 @@ bool tipShown(const char *key)
 
 QColor canvasColor(int role)
 {
-    return applicationCanvasColors()->color(role);
+    return applicationColors()->color(role);
 }
 
 QString filterKeys()
@@ -121,8 +121,8 @@ ActionButton *ActionPaneWidgets::addButton(CollapsibleHeaderLabel *header, const
 
 void ActionPaneWidgets::addInputSection()
 {
-    m_inputHeader = addHeader(itemTypeName(InputItemType), canvasColor(CanvasInputBox),
-                              canvasColor(CanvasInputText), canvasColor(CanvasInputBorder));
+    m_inputHeader = addHeader(itemTypeName(InputItemType), canvasColor(RoleInputBox),
+                              canvasColor(RoleInputText), canvasColor(RoleInputBorder));
     m_fromFileButton = addButton(
         m_inputHeader, tr("From File"), QStringLiteral("Alt+I"), QStringLiteral("Input_data"),
         tr("Input a dataset from a single file. (%1)<br>CSV/Excel/fixed width/JSON/plain "
@@ -139,8 +139,8 @@ void ActionPaneWidgets::addInputSection()
 
 void ActionPaneWidgets::addOutputSection()
 {
-    m_outputHeader = addHeader(itemTypeName(OutputItemType), canvasColor(CanvasOutputBox),
-                               canvasColor(CanvasOutputText), canvasColor(CanvasOutputBorder));
+    m_outputHeader = addHeader(itemTypeName(OutputItemType), canvasColor(RoleOutputBox),
+                               canvasColor(RoleOutputText), canvasColor(RoleOutputBorder));
     m_toFileButton = addButton(
         m_outputHeader, tr("To File"), QStringLiteral("Alt+O"), QStringLiteral("Output_data"),
         tr("Output a dataset to a file. (%1)<br>CSV/Excel/HTML/JSON/Markdown/plain "
@@ -193,8 +193,8 @@ void ActionPaneWidgets::createFilterRow()
 void ActionPaneWidgets::addTransformSection(const QList<Transform *> &prototypes)
 {
     m_transformHeader =
-        addHeader(itemTypeName(TransformItemType), canvasColor(CanvasTransformBox),
-                  canvasColor(CanvasTransformText), canvasColor(CanvasTransformBorder));
+        addHeader(itemTypeName(TransformItemType), canvasColor(RoleTransformBox),
+                  canvasColor(RoleTransformText), canvasColor(RoleTransformBorder));
     m_transformControlsLayout = new QVBoxLayout;
     m_transformControlsLayout->setContentsMargins(0, 0, 0, 0);
     createCategoryCombo();
@@ -374,7 +374,7 @@ void ActionPaneWidgets::updateForSelection(const QList<Node *> &items,
     const bool gray = store && store->grayLeftPaneButtons();
     for (TransformButton *button : qAsConst(m_transformButtons)) {
         button->setButtonEnabled(!gray
-                                 || canApplyTransformToSelection(button->transform(), inputs,
+                                 || canAddTransform(button->transform(), inputs,
                                                                  transforms, outputs, charts,
                                                                  notes, connectionCount));
     }
@@ -423,15 +423,15 @@ void ActionPaneWidgets::showInputTip()
 void ActionPaneWidgets::updateColors()
 {
     if (m_inputHeader)
-        m_inputHeader->setColors(canvasColor(CanvasInputBox), canvasColor(CanvasInputText),
-                                 canvasColor(CanvasInputBorder));
+        m_inputHeader->setColors(canvasColor(RoleInputBox), canvasColor(RoleInputText),
+                                 canvasColor(RoleInputBorder));
     if (m_transformHeader)
-        m_transformHeader->setColors(canvasColor(CanvasTransformBox),
-                                     canvasColor(CanvasTransformText),
-                                     canvasColor(CanvasTransformBorder));
+        m_transformHeader->setColors(canvasColor(RoleTransformBox),
+                                     canvasColor(RoleTransformText),
+                                     canvasColor(RoleTransformBorder));
     if (m_outputHeader)
-        m_outputHeader->setColors(canvasColor(CanvasOutputBox), canvasColor(CanvasOutputText),
-                                  canvasColor(CanvasOutputBorder));
+        m_outputHeader->setColors(canvasColor(RoleOutputBox), canvasColor(RoleOutputText),
+                                  canvasColor(RoleOutputBorder));
 }
 
 void ActionPaneWidgets::updateTheme()

@@ -38,25 +38,6 @@ const char ShowBarsKey[] = "show_bars_in_chars_table";
 // Example cells are cut so that a tool tip stays readable whatever the cell holds.
 constexpr int ExampleTextLength = 128;
 
-// Column widths from the header and the first `rows` cells: the widest text plus 16 pixels,
-// times 1.1, between 30 and 300 pixels.
-void fitColumnWidths(QTableWidget *table, int rows)
-{
-    const QFontMetrics cellMetrics(table->font());
-    const QFontMetrics headerMetrics(table->horizontalHeader()->font());
-    const int rowCount = std::min(rows, table->rowCount());
-    for (int c = 0; c < table->columnCount(); ++c) {
-        int widest = 0;
-        if (QTableWidgetItem *header = table->horizontalHeaderItem(c))
-            widest = headerMetrics.horizontalAdvance(header->text());
-        for (int r = 0; r < rowCount; ++r) {
-            if (QTableWidgetItem *item = table->item(r, c))
-                widest = std::max(widest, cellMetrics.horizontalAdvance(item->text()));
-        }
-        table->setColumnWidth(c, std::clamp(int((widest + 16) * 1.1), 30, 300));
-    }
-}
-
 } // namespace
 
 CharsWidget::CharsWidget(QWidget *parent, Node *item) : QWidget(parent), m_item(item)

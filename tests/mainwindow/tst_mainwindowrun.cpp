@@ -108,8 +108,11 @@ void TestMainWindowRun::init()
 {
     settings()->clear();
     for (const char *key : {"tip_edit_transform", "tip_help_transform", "tip_select_multiple",
-                            "tip_how_do_I", "tip_connection_movie", "tip_run_unprocessed"})
+                            "tip_how_do_I", "tip_connection_movie", "tip_run_unprocessed",
+                            "tip_transform_button"})
         settings()->setCachedValue(QLatin1String(key), true);
+    // The first-start dialog would take the keys the tests press.
+    settings()->setCachedValue(QStringLiteral("show_getting_started"), false);
     resetGraphGlobals();
     StubItem::processedOrder().clear();
     s_documentMessages.clear();

@@ -6,7 +6,7 @@
 #include "panes/transformbutton.h"
 
 #include "app/optiondefaults.h"
-#include "graph/selectionrules.h"
+#include "graph/graphscene.h"
 #include "support/scratchsettings.h"
 #include "support/stubitem.h"
 #include "support/testtransform.h"
@@ -355,7 +355,7 @@ void TestActionPane::grayRules()
     QStringList names;
     for (const auto &prototype : m_prototypes) {
         if (!prototype->isHidden()
-            && canApplyTransformToSelection(prototype.get(), inputs, transforms, outputs, 0,
+            && canAddTransform(prototype.get(), inputs, transforms, outputs, 0,
                                             notes, connections))
             names << prototype->name();
     }
