@@ -14,19 +14,9 @@ void MainWindow::onEditPreferences()
     notAvailableYet(tr("Preferences"));
 }
 
-void MainWindow::onInputDataFromFile()
-{
-    notAvailableYet(tr("Input from file"));
-}
-
 void MainWindow::onInputDataFromFolder()
 {
     notAvailableYet(tr("Input from folder"));
-}
-
-void MainWindow::onInputFromClipboard()
-{
-    notAvailableYet(tr("Input from clipboard"));
 }
 
 void MainWindow::onOutputDataToFile()
@@ -37,11 +27,6 @@ void MainWindow::onOutputDataToFile()
 void MainWindow::onOutputDataToChart()
 {
     notAvailableYet(tr("Output to chart"));
-}
-
-void MainWindow::onAddedTransform(Transform *)
-{
-    notAvailableYet(tr("Add transform"));
 }
 
 void MainWindow::onHelpCheckForUpdates()

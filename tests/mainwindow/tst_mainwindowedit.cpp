@@ -44,6 +44,7 @@ private slots:
     void editsMarkModified_data();
     void editsMarkModified();
     void ctrlNumberSelectsInput();
+    void clipboardInputThenTransform();
     void pasteEnabledForOwnType_data();
     void pasteEnabledForOwnType();
     void copyPasteAndCut();
@@ -281,6 +282,26 @@ void TestMainWindowEdit::editsMarkModified()
     }
     QVERIFY(window.isWindowModified());
     QCOMPARE(window.m_editUndoAction->text(), undoText);
+}
+
+void TestMainWindowEdit::clipboardInputThenTransform()
+{
+    MainWindow window(QStringList{"quarrow"});
+    QGuiApplication::clipboard()->setText(QStringLiteral("name,qty\nab,1\ncd,2\n"));
+    window.onInputFromClipboard();
+    QList<Node *> items = window.scene()->nodes(false);
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items.first()->type(), int(InputItemType));
+    QVERIFY(window.isWindowModified());
+
+    items.first()->setSelected(true);
+    TransformDedupe prototype;
+    window.onAddedTransform(&prototype);
+    items = window.scene()->nodes(false);
+    QCOMPARE(items.size(), 2);
+    QVERIFY(window.m_editUndoAction->text().contains(prototype.displayName()));
+    window.m_editUndoAction->trigger();
+    QCOMPARE(window.scene()->nodes(false).size(), 1);
 }
 
 void TestMainWindowEdit::ctrlNumberSelectsInput()

@@ -1,0 +1,72 @@
+// Item creation commands of the File menu and the left pane that add through the scene.
+
+#include "mainwindow/mainwindow.h"
+
+#include "app/application.h"
+#include "app/globals.h"
+#include "app/optiondefaults.h"
+#include "app/settings.h"
+#include "graph/graphscene.h"
+#include "graph/undohooks.h"
+#include "transform/transform.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QUrl>
+
+void MainWindow::onInputDataFromFile()
+{
+    if (!m_scene || m_scene->isBusy())
+        return;
+    Application *app = application();
+    Settings *store = settings();
+    const QString filter = store ? OptionDefaults(*store).inputFileDialogFilter() : QString();
+    const QString folder =
+        app && !app->lastDataDir().isEmpty() ? app->lastDataDir() : QDir::homePath();
+    const QStringList paths =
+        QFileDialog::getOpenFileNames(this, tr("Files To Input"), folder, filter);
+    if (paths.isEmpty() || !m_scene)
+        return;
+    if (app)
+        app->setLastDataDir(paths.first());
+    UndoStep step(QStringLiteral("add file(s)"));
+    m_scene->addInputFiles(paths, QPointF());
+}
+
+void MainWindow::onInputFromClipboard()
+{
+    if (!m_scene || m_scene->isBusy())
+        return;
+    const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+    if (mime && mime->hasUrls()) {
+        QStringList paths;
+        for (const QUrl &url : mime->urls()) {
+            if (url.isLocalFile())
+                paths << url.toLocalFile();
+        }
+        if (!paths.isEmpty()) {
+            UndoStep step(QStringLiteral("add file(s)"));
+            m_scene->addInputFiles(paths, QPointF());
+            return;
+        }
+    }
+    if (mime && mime->hasText() && !mime->text().isEmpty()) {
+        UndoStep step(QStringLiteral("add clipboard"));
+        m_scene->addClipboardInput(mime->text(), QPointF());
+        return;
+    }
+    showDocumentMessage(tr("Data type pasted not recognized."), false);
+}
+
+void MainWindow::onAddedTransform(Transform *transform)
+{
+    if (!m_scene || m_scene->isBusy() || !transform)
+        return;
+    // The scene opens the one undo step "add '<name>'" and refuses a selection that does
+    // not fit.
+    m_scene->addTransform(transform);
+}
