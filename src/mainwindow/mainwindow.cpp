@@ -434,6 +434,8 @@ void MainWindow::connectPanes()
     connectActionPane();
     connect(m_graphPane, &GraphPane::zoomButtonClicked, this, &MainWindow::onZoomButtonClicked);
     connect(m_graphPane, &GraphPane::typedCharInNote, this, &MainWindow::onAppendToNote);
+    connect(m_graphPane, &GraphPane::urlsDropped, this, &MainWindow::addInputUrls);
+    connect(m_graphPane, &GraphPane::textDropped, this, &MainWindow::addTextInput);
     installCanvasCommands();
     connect(qApp, &QGuiApplication::screenAdded, this, &MainWindow::onEnableTwoScreenMode);
     connect(qApp, &QGuiApplication::screenRemoved, this, &MainWindow::onEnableTwoScreenMode);

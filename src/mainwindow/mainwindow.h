@@ -9,6 +9,7 @@
 #include "mainwindow/statusbar.h"
 #include "ui_mainwindow.h"
 
+#include <QUrl>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
@@ -407,6 +408,11 @@ public slots:
     void onNodeParameterChanged(TransformNode *node);
     void onNodesPosChanged();
     void onAddedTransform(Transform *transform);
+    // Inputs for dropped files and folders at a scene position: links are resolved to their
+    // targets and broken links skipped; one undo step "add file(s)" or "add folder(s)".
+    void addInputUrls(const QList<QUrl> &urls, const QPointF &scenePos);
+    // An input of dropped or pasted text at a scene position, in the undo step "add clipboard".
+    void addTextInput(const QString &text, const QPointF &scenePos);
     void onNodeCommentChange(Node *node);
     void onCompletedTransforms();
     void onZoomToFitToggled(bool checked);

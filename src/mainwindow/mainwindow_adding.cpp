@@ -70,3 +70,40 @@ void MainWindow::onAddedTransform(Transform *transform)
     // not fit.
     m_scene->addTransform(transform);
 }
+
+void MainWindow::addInputUrls(const QList<QUrl> &urls, const QPointF &scenePos)
+{
+    if (!m_scene || m_scene->isBusy())
+        return;
+    QStringList files;
+    QStringList folders;
+    for (const QUrl &url : urls) {
+        if (!url.isLocalFile())
+            continue;
+        // A link counts as what it points at; a broken link is passed over.
+        const QFileInfo info(url.toLocalFile());
+        const QFileInfo target(info.isSymLink() ? info.canonicalFilePath() : info.filePath());
+        if (target.filePath().isEmpty() || !target.exists())
+            continue;
+        if (target.isDir())
+            folders << target.absoluteFilePath();
+        else
+            files << target.absoluteFilePath();
+    }
+    if (!files.isEmpty()) {
+        UndoStep step(QStringLiteral("add file(s)"));
+        m_scene->addInputFiles(files, scenePos);
+    }
+    if (!folders.isEmpty()) {
+        UndoStep step(QStringLiteral("add folder(s)"));
+        m_scene->addFolderInputs(folders, scenePos);
+    }
+}
+
+void MainWindow::addTextInput(const QString &text, const QPointF &scenePos)
+{
+    if (!m_scene || m_scene->isBusy() || text.isEmpty())
+        return;
+    UndoStep step(QStringLiteral("add clipboard"));
+    m_scene->addClipboardInput(text, scenePos);
+}

@@ -45,6 +45,7 @@ private slots:
     void editsMarkModified();
     void ctrlNumberSelectsInput();
     void clipboardInputThenTransform();
+    void droppedLinksAddTheirTargets();
     void pasteEnabledForOwnType_data();
     void pasteEnabledForOwnType();
     void copyPasteAndCut();
@@ -302,6 +303,30 @@ void TestMainWindowEdit::clipboardInputThenTransform()
     QVERIFY(window.m_editUndoAction->text().contains(prototype.displayName()));
     window.m_editUndoAction->trigger();
     QCOMPARE(window.scene()->nodes(false).size(), 1);
+}
+
+void TestMainWindowEdit::droppedLinksAddTheirTargets()
+{
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("data.csv"));
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("a,b\n1,2\n");
+    file.close();
+    QVERIFY(QFile::link(csv, dir.filePath(QStringLiteral("link.csv"))));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone.csv")),
+                        dir.filePath(QStringLiteral("broken.csv"))));
+    MainWindow window(QStringList{"quarrow"});
+    window.addInputUrls({QUrl::fromLocalFile(dir.filePath(QStringLiteral("link.csv"))),
+                         QUrl::fromLocalFile(dir.filePath(QStringLiteral("broken.csv")))},
+                        QPointF(0, 0));
+    const QList<Node *> items = window.scene()->nodes(false);
+    QCOMPARE(items.size(), 1);
+    auto *input = dynamic_cast<InputNode *>(items.first());
+    QVERIFY(input);
+    QCOMPARE(QFileInfo(input->path()).fileName(), QStringLiteral("data.csv"));
+    window.addTextInput(QStringLiteral("x\n1\n"), QPointF(0, 100));
+    QCOMPARE(window.scene()->nodes(false).size(), 2);
 }
 
 void TestMainWindowEdit::ctrlNumberSelectsInput()
