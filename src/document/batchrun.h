@@ -9,7 +9,7 @@
 #include <QVector>
 
 // The texts one input alias takes in a batch row (file paths, paths with a bracketed sheet,
-// or folder specifications), in the order they were found.
+// or folders with their wildcards), in the order they were found.
 struct BatchAliasFiles
 {
     QString alias;

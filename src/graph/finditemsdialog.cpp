@@ -22,7 +22,7 @@ namespace
 
 const char *const GeometryKey = "find_items_window_geometry";
 
-struct BoxSpec
+struct CheckBoxEntry
 {
     const char *objectName;
     const char *text;
@@ -31,7 +31,7 @@ struct BoxSpec
     bool byDefault;
 };
 
-const BoxSpec PlaceSpecs[] = {
+const CheckBoxEntry PlaceBoxes[] = {
     {"m_inNamesCheckBox", QT_TRANSLATE_NOOP("FindItemsDialog", "names"),
      QT_TRANSLATE_NOOP("FindItemsDialog", "Check to match in item names."), "find_in_names",
      true},
@@ -59,7 +59,7 @@ const BoxSpec PlaceSpecs[] = {
      "find_in_data", false},
 };
 
-const BoxSpec KindSpecs[] = {
+const CheckBoxEntry KindBoxes[] = {
     {"m_inputsCheckBox", QT_TRANSLATE_NOOP("FindItemsDialog", "Inputs"),
      QT_TRANSLATE_NOOP("FindItemsDialog", "Check to match in Input items."), "find_of_inputs",
      true},
@@ -77,11 +77,11 @@ const BoxSpec KindSpecs[] = {
      true},
 };
 
-QCheckBox *makeBox(QWidget *parent, const BoxSpec &spec)
+QCheckBox *makeBox(QWidget *parent, const CheckBoxEntry &entry)
 {
-    auto *box = new QCheckBox(FindItemsDialog::tr(spec.text), parent);
-    box->setObjectName(QLatin1String(spec.objectName));
-    box->setToolTip(FindItemsDialog::tr(spec.toolTip));
+    auto *box = new QCheckBox(FindItemsDialog::tr(entry.text), parent);
+    box->setObjectName(QLatin1String(entry.objectName));
+    box->setToolTip(FindItemsDialog::tr(entry.toolTip));
     return box;
 }
 
@@ -140,16 +140,16 @@ void FindItemsDialog::buildForm()
     form->addRow(tr("Find:"), findRow);
 
     auto *inRow = new QHBoxLayout;
-    for (const BoxSpec &spec : PlaceSpecs) {
-        m_places.append(makeBox(this, spec));
+    for (const CheckBoxEntry &entry : PlaceBoxes) {
+        m_places.append(makeBox(this, entry));
         inRow->addWidget(m_places.last());
     }
     inRow->addStretch();
     form->addRow(tr("In:"), inRow);
 
     auto *ofRow = new QHBoxLayout;
-    for (const BoxSpec &spec : KindSpecs) {
-        m_kinds.append(makeBox(this, spec));
+    for (const CheckBoxEntry &entry : KindBoxes) {
+        m_kinds.append(makeBox(this, entry));
         ofRow->addWidget(m_kinds.last());
     }
     ofRow->addStretch();
@@ -202,12 +202,12 @@ void FindItemsDialog::readSettings()
     const int any = store->cachedValue(QStringLiteral("find_all_any"), 0).toInt();
     m_matchingComboBox->setCurrentIndex(any == 1 ? 1 : 0);
     for (int i = 0; i < m_places.size(); ++i)
-        m_places[i]->setChecked(store->cachedValue(QLatin1String(PlaceSpecs[i].key),
-                                                   PlaceSpecs[i].byDefault)
+        m_places[i]->setChecked(store->cachedValue(QLatin1String(PlaceBoxes[i].key),
+                                                   PlaceBoxes[i].byDefault)
                                     .toBool());
     for (int i = 0; i < m_kinds.size(); ++i)
         m_kinds[i]->setChecked(
-            store->cachedValue(QLatin1String(KindSpecs[i].key), KindSpecs[i].byDefault).toBool());
+            store->cachedValue(QLatin1String(KindBoxes[i].key), KindBoxes[i].byDefault).toBool());
     m_caseSensitiveCheckBox->setChecked(
         store->cachedValue(QStringLiteral("find_case_senstive"), false).toBool());
     m_zoomSelectedCheckBox->setChecked(
@@ -222,9 +222,9 @@ void FindItemsDialog::writeSettings()
     store->setCachedValue(QStringLiteral("find_text"), m_findLineEdit->text());
     store->setCachedValue(QStringLiteral("find_all_any"), m_matchingComboBox->currentIndex());
     for (int i = 0; i < m_places.size(); ++i)
-        store->setCachedValue(QLatin1String(PlaceSpecs[i].key), m_places[i]->isChecked());
+        store->setCachedValue(QLatin1String(PlaceBoxes[i].key), m_places[i]->isChecked());
     for (int i = 0; i < m_kinds.size(); ++i)
-        store->setCachedValue(QLatin1String(KindSpecs[i].key), m_kinds[i]->isChecked());
+        store->setCachedValue(QLatin1String(KindBoxes[i].key), m_kinds[i]->isChecked());
     store->setCachedValue(QStringLiteral("find_case_senstive"),
                           m_caseSensitiveCheckBox->isChecked());
     store->setCachedValue(QStringLiteral("find_zoom_selected"),

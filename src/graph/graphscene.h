@@ -270,7 +270,7 @@ private:
     // The single place where the folder dialog and the worksheet choice are wired. Until
     // they exist, workbooks and folders are collected and reported once per call.
     QStringList chooseWorkbookSheets(int format, const QString& path);
-    bool editFolderInput(int& format, FolderSpec& spec);
+    bool editFolderInput(int& format, FolderSpec& source);
     void reportInputsNotOffered();
     QStringList m_workbooksNotOffered;
     QStringList m_foldersNotOffered;

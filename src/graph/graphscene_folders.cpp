@@ -62,11 +62,11 @@ int GraphScene::addFolderInputs(const QStringList &folders, QPointF point)
     int added = 0;
     for (const QString &folder : folders) {
         const QPair<QString, int> proposal = folderInputDefaults(folder);
-        FolderSpec spec(folder, proposal.first, QString(), false);
+        FolderSpec source(folder, proposal.first, QString(), false);
         int format = proposal.second;
-        if (!editFolderInput(format, spec))
+        if (!editFolderInput(format, source))
             break;
-        auto *input = new InputNode(format, spec, uniqueAlias(spec.folder));
+        auto *input = new InputNode(format, source, uniqueAlias(source.folder));
         input->applyDefaultOptions();
         placeNewInput(input, QPointF(point.x(), point.y() + offset));
         offset += ColumnStep;
@@ -86,19 +86,19 @@ int GraphScene::addFolderInputs(const QStringList &folders, QPointF point)
 void GraphScene::addFolderInput(const QString &folder)
 {
     const QPair<QString, int> proposal = folderInputDefaults(folder);
-    FolderSpec spec(folder, proposal.first, QStringLiteral("*"), false);
+    FolderSpec source(folder, proposal.first, QStringLiteral("*"), false);
     int format = proposal.second;
-    if (!editFolderInput(format, spec)) {
+    if (!editFolderInput(format, source)) {
         reportInputsNotOffered();
         return;
     }
     UndoStep step(QStringLiteral("add folder"));
     clearSelection();
-    if (QFileInfo(spec.folder).isDir()) {
+    if (QFileInfo(source.folder).isDir()) {
         if (Application *app = application())
-            app->setLastDataDir(spec.folder);
+            app->setLastDataDir(source.folder);
     }
-    auto *input = new InputNode(format, spec, uniqueAlias(spec.folder));
+    auto *input = new InputNode(format, source, uniqueAlias(source.folder));
     input->applyDefaultOptions();
     placeNewInput(input, newInputPosition());
     if (Application *app = application())
@@ -117,10 +117,10 @@ QStringList GraphScene::chooseWorkbookSheets(int format, const QString &path)
     return {};
 }
 
-bool GraphScene::editFolderInput(int &format, FolderSpec &spec)
+bool GraphScene::editFolderInput(int &format, FolderSpec &source)
 {
     Q_UNUSED(format)
-    m_foldersNotOffered << QDir::toNativeSeparators(spec.folder);
+    m_foldersNotOffered << QDir::toNativeSeparators(source.folder);
     return false;
 }
 

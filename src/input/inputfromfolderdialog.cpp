@@ -272,9 +272,9 @@ void InputFromFolderDialog::onListMatches()
     if (m_listing)
         return;
     BusyCursor busy;
-    const FolderSpec spec = folderSpec();
-    const QString folderText = spec.folder;
-    const QString fileWildcard = spec.fileMatch;
+    const FolderSpec source = folderSpec();
+    const QString folderText = source.folder;
+    const QString fileWildcard = source.fileMatch;
     onResetList();
     Counters counters;
     showSummary(counters);
@@ -296,7 +296,7 @@ void InputFromFolderDialog::onListMatches()
         addWarningLine(tr("'%1' should not contain '\\' or '/' characters")
                                .arg(labelText(m_filesMatchingLabel)));
     } else {
-        const QString extension = spec.fileExtension().toLower();
+        const QString extension = source.fileExtension().toLower();
         if (!extension.isEmpty() && settings()) {
             const int mapped =
                     optionDefaults().inputFileExtensions().value(extension, NoFileFormat);
@@ -324,7 +324,7 @@ void InputFromFolderDialog::onListMatches()
         const QSet<QString> blocked =
                 settings() ? optionDefaults().blockedInputExtensionSet() : QSet<QString>();
         QSet<QString> visited;
-        listFolder(folder, {fileWildcard}, spec.sheetMatch, spec.recurse, blocked, counters,
+        listFolder(folder, {fileWildcard}, source.sheetMatch, source.recurse, blocked, counters,
                    visited);
     }
     if (m_stop)

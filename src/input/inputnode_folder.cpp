@@ -105,9 +105,9 @@ void InputNode::readFolder()
     m_sheetsRead = 0;
     m_dataset.clear();
     m_inputColumnNames.clear();
-    const FolderSpec spec = m_options.folderSpec;
-    const QDir folder = spec.dir();
-    if (spec.folder.trimmed().isEmpty() || !folder.exists()) {
+    const FolderSpec source = m_options.folderSpec;
+    const QDir folder = source.dir();
+    if (source.folder.trimmed().isEmpty() || !folder.exists()) {
         addWarning(QStringLiteral("Folder '%1' not found")
                            .arg(QDir::toNativeSeparators(folder.absolutePath())));
         m_status = StatusError;
@@ -117,8 +117,8 @@ void InputNode::readFolder()
     const QSet<QString> blocked =
             settings() ? optionDefaults().blockedInputExtensionSet() : QSet<QString>();
     const QString fileMatch =
-            spec.fileMatch.trimmed().isEmpty() ? QStringLiteral("*") : spec.fileMatch.trimmed();
-    const QStringList files = folderFiles(folder, {fileMatch}, spec.recurse, blocked);
+            source.fileMatch.trimmed().isEmpty() ? QStringLiteral("*") : source.fileMatch.trimmed();
+    const QStringList files = folderFiles(folder, {fileMatch}, source.recurse, blocked);
     onProcessed(0.0);
 
     struct Part {
@@ -154,7 +154,7 @@ void InputNode::readFolder()
             }
             sheets.clear();
             for (const WorkbookSheet& sheet : qAsConst(all)) {
-                if (sheet.hasData() && sheetNameMatches(sheet.name, spec.sheetMatch))
+                if (sheet.hasData() && sheetNameMatches(sheet.name, source.sheetMatch))
                     sheets << sheet.name;
             }
             if (!sheets.isEmpty())
@@ -228,13 +228,13 @@ void InputNode::readFolder()
         parts[p].data.clear();
     }
 
-    const QString extension = spec.fileExtension();
+    const QString extension = source.fileExtension();
     if (!extension.isEmpty() && settings()) {
         const int mapped =
                 optionDefaults().inputFileExtensions().value(extension.toLower(), NoFileFormat);
         if (mapped != NoFileFormat && mapped != m_fileType) {
             addWarning(QStringLiteral("File match filter '%1' may not match data type: %2")
-                               .arg(spec.fileMatch, fileFormatName(m_fileType)));
+                               .arg(source.fileMatch, fileFormatName(m_fileType)));
         }
     }
     m_status = StatusDone;

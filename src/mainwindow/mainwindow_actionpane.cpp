@@ -97,13 +97,13 @@ Node *MainWindow::folderInputReadingFile(const GraphScene *scene, const QString 
         auto *input = qobject_cast<InputNode *>(node);
         if (!input || input->folderSpec().folder.isEmpty())
             continue;
-        const FolderSpec spec = input->folderSpec();
-        const QString folder = spec.dir().absolutePath();
+        const FolderSpec source = input->folderSpec();
+        const QString folder = source.dir().absolutePath();
         const QString fileFolder = file.absolutePath();
         const bool inFolder = sameFile(fileFolder, folder)
-                              || (spec.recurse && isInFolderOf(file.absoluteFilePath(),
+                              || (source.recurse && isInFolderOf(file.absoluteFilePath(),
                                                                QDir(folder).filePath("x")));
-        const QString wildcard = spec.fileMatch.isEmpty() ? QStringLiteral("*") : spec.fileMatch;
+        const QString wildcard = source.fileMatch.isEmpty() ? QStringLiteral("*") : source.fileMatch;
         if (inFolder && QDir::match(wildcard, file.fileName()))
             return input;
     }

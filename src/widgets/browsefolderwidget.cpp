@@ -46,9 +46,9 @@ QString BrowseFolderWidget::folderText() const
     return m_folderSpec.toText(withSheet);
 }
 
-void BrowseFolderWidget::setFolderSpec(const FolderSpec &spec)
+void BrowseFolderWidget::setFolderSpec(const FolderSpec &source)
 {
-    m_folderSpec = spec;
+    m_folderSpec = source;
     showSpec();
 }
 
@@ -65,19 +65,19 @@ void BrowseFolderWidget::onBrowseClicked()
         fileDialogOptions(QFileDialog::ShowDirsOnly));
     if (folder.isEmpty())
         return;
-    FolderSpec spec = m_folderSpec;
-    spec.folder = QDir::toNativeSeparators(folder);
-    if (spec == m_folderSpec)
+    FolderSpec source = m_folderSpec;
+    source.folder = QDir::toNativeSeparators(folder);
+    if (source == m_folderSpec)
         return;
-    setFolderSpec(spec);
+    setFolderSpec(source);
     emit folderPathChanged();
 }
 
 void BrowseFolderWidget::onPathEdited()
 {
-    const FolderSpec spec = FolderSpec::fromText(m_lineEdit->text(), isWorkbook());
-    if (spec == m_folderSpec)
+    const FolderSpec source = FolderSpec::fromText(m_lineEdit->text(), isWorkbook());
+    if (source == m_folderSpec)
         return;
-    m_folderSpec = spec;
+    m_folderSpec = source;
     emit folderPathChanged();
 }

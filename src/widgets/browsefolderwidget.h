@@ -26,7 +26,7 @@ public:
     QString folderText() const;
     InputNode *inputNode() const { return m_inputNode; }
     // Holds and shows the specification; emits nothing.
-    void setFolderSpec(const FolderSpec &spec);
+    void setFolderSpec(const FolderSpec &source);
     HighlightEmptyLineEdit *lineEdit() const { return m_lineEdit; }
 
 signals:

@@ -36,7 +36,7 @@ void TstTransformSplit::initTestCase()
 
 void TstTransformSplit::lengths_data()
 {
-    QTest::addColumn<QString>("spec");
+    QTest::addColumn<QString>("lengthsText");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QStringList>("parts");
     QTest::addColumn<QString>("error");
@@ -66,12 +66,12 @@ void TstTransformSplit::lengths_data()
 
 void TstTransformSplit::lengths()
 {
-    QFETCH(QString, spec);
+    QFETCH(QString, lengthsText);
     QFETCH(QString, value);
     QFETCH(QStringList, parts);
     QFETCH(QString, error);
     QString message = QStringLiteral("unset");
-    const SplitLengths lengths = TransformSplit::parseLengths(spec, &message);
+    const SplitLengths lengths = TransformSplit::parseLengths(lengthsText, &message);
     QCOMPARE(message, error);
     QCOMPARE(TransformSplit::splitByLengths(value, lengths), parts);
 }
