@@ -132,7 +132,10 @@ void MainWindow::onInputDataFromFolder()
     if (!m_scene || m_scene->isBusy())
         return;
     Application *app = application();
+    // The remembered data folder, else the document's own folder, else home.
     QString start = app ? app->lastDataDir() : QString();
+    if (start.isEmpty() || !QFileInfo(start).isDir())
+        start = documentPath().isEmpty() ? QString() : QFileInfo(documentPath()).absolutePath();
     if (start.isEmpty() || !QFileInfo(start).isDir())
         start = QDir::homePath();
     const QString folder =

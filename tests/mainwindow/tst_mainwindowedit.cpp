@@ -444,6 +444,9 @@ void TestMainWindowEdit::pasteEnabledForOwnType()
     mime->setData(type, data);
     QGuiApplication::clipboard()->setMimeData(mime);
     QCOMPARE(window.m_editPasteAction->isEnabled(), enabled);
+    // A window opened later sees what the clipboard already holds.
+    MainWindow later(QStringList{"quarrow"});
+    QCOMPARE(later.m_editPasteAction->isEnabled(), enabled);
 }
 
 void TestMainWindowEdit::copyPasteAndCut()
@@ -500,6 +503,10 @@ void TestMainWindowEdit::pasteOfForeignDataAddsNothing()
     window.m_editPasteAction->trigger();
     QVERIFY(window.scene()->nodes(false).isEmpty());
     QVERIFY(!window.m_editUndoAction->isEnabled());
+    // Nothing selected yet: nothing to cut, copy or delete.
+    QVERIFY(!window.m_editCutAction->isEnabled());
+    QVERIFY(!window.m_editCopyAction->isEnabled());
+    QVERIFY(!window.m_editDeleteAction->isEnabled());
 }
 
 void TestMainWindowEdit::disconnectAsksFirst_data()
