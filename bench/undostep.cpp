@@ -3,7 +3,8 @@
 // A copy must share no dataset, so memory hardly grows while ten copies are held. Prints
 // the time per step and the memory growth; run by hand, never by CTest.
 //
-// Usage: undostep [rows]   (default: 1000000)
+// Usage: undostep [rows | file.csv]   (default: 1000000 generated rows; a CSV file with a
+// header line, such as bench/data/sales_1m.csv, is read as it is)
 
 #include "app/memoryusage.h"
 #include "document/batchsettings.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -85,11 +87,15 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
+    const QString argument = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const bool givenFile = !argument.isEmpty() && QFileInfo(argument).isFile();
+    const int rows = givenFile || argument.isEmpty() ? 1000000 : argument.toInt();
     QTemporaryDir dir;
-    const QString input = dir.filePath(QStringLiteral("sales.csv"));
+    const QString input = givenFile ? QFileInfo(argument).absoluteFilePath()
+                                    : dir.filePath(QStringLiteral("sales.csv"));
     const QString document = dir.filePath(QStringLiteral("undo.transform"));
-    if (!dir.isValid() || !writeSales(input, rows) || !QFile(document).open(QIODevice::WriteOnly)) {
+    if (!dir.isValid() || (!givenFile && !writeSales(input, rows))
+        || !QFile(document).open(QIODevice::WriteOnly)) {
         return 1;
     }
     {
@@ -124,7 +130,8 @@ int main(int argc, char **argv)
     }
     const double msPerStep = clock.nsecsElapsed() / 1e6 / Steps;
     const double after = processMemoryUsageGB();
-    std::printf("items %d, rows %d, done %d\n", int(scene.nodes(false).size()), rows,
+    std::printf("items %d, input %s, done %d\n", int(scene.nodes(false).size()),
+                givenFile ? qPrintable(input) : qPrintable(QString::number(rows) + " rows"),
                 int(scene.nodesWithStatus(StatusDone, false).size()));
     std::printf("undo step (clone + compare): %.3f ms; %d copies held: +%.1f MB%s\n", msPerStep,
                 Steps, (after - before) * 1024.0, allSame ? "" : " (differed!)");

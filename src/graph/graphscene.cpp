@@ -300,7 +300,5 @@ QColor GraphScene::selectionColor() const
 
 void GraphScene::onPosChanged(const QList<Node*>& nodes)
 {
-    Connection::updatePaths(nodes);
-    updateSceneRect();
-    emit nodesPosChanged();
+    onNodesMoved(nodes);
 }

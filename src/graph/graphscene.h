@@ -155,6 +155,16 @@ public:
     // The file wildcard and format proposed for a folder input: the most common allowed
     // extension of the folder's own files, "*.csv" and delimited text without any.
     static QPair<QString, int> folderInputDefaults(const QString& folder);
+    // Whether an input reading one file reads this one (the same file, links resolved).
+    bool isInputFile(const QString& path) const;
+    // Whether a folder input would read this file: its wildcard matches the name (letter
+    // case ignored, as the folder listing does) and the file lies in the input's folder, or
+    // below it when the input searches sub-folders; folders compare by whole names, keeping
+    // letter case.
+    bool isFolderInputFile(const QString& path) const;
+    // The input items behind the two checks above; null when there is none.
+    Node* fileInputReading(const QString& path) const;
+    Node* folderInputReading(const QString& path) const;
     // Adds the input at point (snapped when snapToGrid), selects it and sets its tip flag.
     void placeNewInput(Node* input, const QPointF& point);
     // One file input at (point.x, point.y + offset); offset grows by one row of inputs.
@@ -267,13 +277,13 @@ protected:
 
 private:
     // --- Folder inputs and worksheet choice (graphscene_folders.cpp) ------------------
-    // The single place where the folder dialog and the worksheet choice are wired. Until
-    // they exist, workbooks and folders are collected and reported once per call.
+    // The sheets of a workbook the user chose to read (several allowed); empty when
+    // cancelled or unreadable (the chooser says why).
     QStringList chooseWorkbookSheets(int format, const QString& path);
+    // Shows the folder dialog for the proposal (file type choice shown); on OK the format
+    // and source are the user's and true comes back. False when cancelled or without a
+    // window to ask in.
     bool editFolderInput(int& format, FolderSpec& source);
-    void reportInputsNotOffered();
-    QStringList m_workbooksNotOffered;
-    QStringList m_foldersNotOffered;
 
     void selectByIndex(int type, int index);
     void runSelected();

@@ -177,7 +177,6 @@ int GraphScene::addInputFiles(const QStringList &paths, QPointF point)
                "Extensions':\n%1")
                 .arg(blocked.join(QLatin1Char('\n'))));
     }
-    reportInputsNotOffered();
     if (added > 0) {
         emit nodesAdded();
         if (isAutoRunOn())

@@ -1,8 +1,6 @@
 #include "graph/graphscene.h"
 
-// Folder inputs and the worksheet choice of workbooks. The folder dialog and the worksheet
-// chooser are wired in chooseWorkbookSheets() and editFolderInput() below; until they exist
-// the workbooks and folders given are reported once per call and nothing is added for them.
+// Folder inputs, the worksheet choice of workbooks, and finding the inputs that read a file.
 
 #include "app/application.h"
 #include "app/globals.h"
@@ -12,11 +10,16 @@
 #include "data/folderspec.h"
 #include "data/paths.h"
 #include "graph/undohooks.h"
+#include "input/chooseexcelsheets.h"
+#include "input/inputfromfolderdialog.h"
 #include "input/inputnode.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGraphicsView>
 #include <QHash>
+#include <QRegularExpression>
 
 namespace
 {
@@ -74,7 +77,6 @@ int GraphScene::addFolderInputs(const QStringList &folders, QPointF point)
         if (Application *app = application())
             app->pulse();
     }
-    reportInputsNotOffered();
     if (added > 0) {
         emit nodesAdded();
         if (isAutoRunOn())
@@ -88,10 +90,8 @@ void GraphScene::addFolderInput(const QString &folder)
     const QPair<QString, int> proposal = folderInputDefaults(folder);
     FolderSpec source(folder, proposal.first, QStringLiteral("*"), false);
     int format = proposal.second;
-    if (!editFolderInput(format, source)) {
-        reportInputsNotOffered();
+    if (!editFolderInput(format, source))
         return;
-    }
     UndoStep step(QStringLiteral("add folder"));
     clearSelection();
     if (QFileInfo(source.folder).isDir()) {
@@ -108,35 +108,105 @@ void GraphScene::addFolderInput(const QString &folder)
         run(RunChanges, false);
 }
 
-// --- Waiting for the folder dialog and the worksheet chooser ------------------------------
+// --- The folder dialog and the worksheet choice ---------------------------------------
 
 QStringList GraphScene::chooseWorkbookSheets(int format, const QString &path)
 {
-    Q_UNUSED(format)
-    m_workbooksNotOffered << QDir::toNativeSeparators(path);
-    return {};
+    // Several sheets may be chosen; each becomes its own input.
+    return chooseExcelSheets(view(), format, path, false, QString(), QString());
 }
 
 bool GraphScene::editFolderInput(int &format, FolderSpec &source)
 {
-    Q_UNUSED(format)
-    m_foldersNotOffered << QDir::toNativeSeparators(source.folder);
-    return false;
+    // Only a window asks; a run without one (the command line) adds no folder input.
+    const Application *app = application();
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())
+        || (app && app->isCommandLineRun()))
+        return false;
+    InputFromFolderDialog dialog(view(), format, source, true);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    source = dialog.folderSpec();
+    format = dialog.fileType();
+    return true;
 }
 
-void GraphScene::reportInputsNotOffered()
+// --- Inputs that read a given file ------------------------------------------------------
+
+namespace
 {
-    if (!m_workbooksNotOffered.isEmpty()) {
-        emit showWarningMessage(
-            tr("Excel workbooks cannot be added yet, because choosing their worksheets is not "
-               "available in this version. Not added:\n%1")
-                .arg(m_workbooksNotOffered.join(QLatin1Char('\n'))));
+
+// The folder's path as compared: links resolved where it exists, else cleaned and absolute.
+QStringList folderComponents(const QString &folder)
+{
+    const QFileInfo info(folder);
+    QString path = info.exists() ? info.canonicalFilePath() : QString();
+    if (path.isEmpty())
+        path = QDir::cleanPath(info.absoluteFilePath());
+    return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+}
+
+// Whether the folder of inner is outer itself, or (with below) a folder under it: whole
+// names compared, so /data/sales2 is not inside /data/sales, and letter case counts.
+bool folderWithin(const QStringList &inner, const QStringList &outer, bool below)
+{
+    if (inner.size() < outer.size() || (!below && inner.size() != outer.size()))
+        return false;
+    for (int i = 0; i < outer.size(); ++i) {
+        if (inner.at(i) != outer.at(i))
+            return false;
     }
-    if (!m_foldersNotOffered.isEmpty()) {
-        emit showWarningMessage(
-            tr("Folder inputs are not available in this version yet. Not added:\n%1")
-                .arg(m_foldersNotOffered.join(QLatin1Char('\n'))));
+    return true;
+}
+
+} // namespace
+
+Node *GraphScene::fileInputReading(const QString &path) const
+{
+    if (path.trimmed().isEmpty())
+        return nullptr;
+    for (Node *node : nodesOfType(InputItemType, false)) {
+        auto *input = qobject_cast<InputNode *>(node);
+        if (input && input->isFile() && isSameFile(input->path(), path))
+            return input;
     }
-    m_workbooksNotOffered.clear();
-    m_foldersNotOffered.clear();
+    return nullptr;
+}
+
+Node *GraphScene::folderInputReading(const QString &path) const
+{
+    if (path.trimmed().isEmpty())
+        return nullptr;
+    const QFileInfo file(path);
+    const QStringList fileFolder = folderComponents(file.absolutePath());
+    for (Node *node : nodesOfType(InputItemType, false)) {
+        auto *input = qobject_cast<InputNode *>(node);
+        if (!input || !input->isFolder())
+            continue;
+        const FolderSpec source = input->folderSpec();
+        if (source.folder.trimmed().isEmpty())
+            continue;
+        // The file names are matched as the folder listing matches them when it reads.
+        const QString wildcard = source.fileMatch.trimmed().isEmpty()
+                                     ? QStringLiteral("*")
+                                     : source.fileMatch.trimmed();
+        const QRegularExpression names(QRegularExpression::wildcardToRegularExpression(wildcard),
+                                       QRegularExpression::CaseInsensitiveOption);
+        if (!names.match(file.fileName()).hasMatch())
+            continue;
+        if (folderWithin(fileFolder, folderComponents(source.dir().absolutePath()),
+                         source.recurse))
+            return input;
+    }
+    return nullptr;
+}
+
+bool GraphScene::isInputFile(const QString &path) const
+{
+    return fileInputReading(path) != nullptr;
+}
+
+bool GraphScene::isFolderInputFile(const QString &path) const
+{
+    return folderInputReading(path) != nullptr;
 }

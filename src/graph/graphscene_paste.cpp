@@ -44,19 +44,24 @@ QString GraphScene::uniqueAlias(const QString &text) const
 void GraphScene::prepareCopiedItem(Node *item)
 {
     item->setId(-1);
+    // The copy may already be on this scene: its own alias must not count as taken, so that
+    // a copy pasted where no item has the name keeps it.
+    auto renew = [this, item](const QString &text) {
+        item->setAlias(QString());
+        item->setAlias(uniqueAlias(text));
+    };
     if (auto *input = dynamic_cast<InputNode *>(item)) {
         if (input->isFolder())
-            input->setAlias(uniqueAlias(input->folderSpec().folder));
+            renew(input->folderSpec().folder);
         else if (input->isFile())
-            input->setAlias(uniqueAlias(input->nativePath(false)));
+            renew(input->nativePath(false));
     } else if (auto *output = dynamic_cast<OutputNode *>(item)) {
-        output->setAlias(output->singleOrMulti() == MultipleFiles
-                             ? uniqueAlias(QStringLiteral("multifile"))
-                             : uniqueAlias(output->nativePath(false)));
+        renew(output->singleOrMulti() == MultipleFiles ? QStringLiteral("multifile")
+                                                       : output->nativePath(false));
         // A pasted output must not overwrite the original's file before the user says so.
         output->setWriteMode(0);
     } else if (auto *chart = dynamic_cast<ChartNode *>(item)) {
-        chart->setAlias(uniqueAlias(chart->alias()));
+        renew(chart->alias());
         chart->setPath(QString());
         chart->setWriteToFile(false);
     }

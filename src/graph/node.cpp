@@ -263,7 +263,10 @@ QVariant Node::itemChange(GraphicsItemChange change, const QVariant& value)
             c->setZValue(topZValue);
         m_attachedNotes.clear();
     } else if (change == ItemPositionChange && scene()) {
-        if (!m_moveRecorded && isSelected()) {
+        // Only a drag with the mouse is a move of the user's own: the program places items
+        // (adding, pasting, snapping) inside undo steps of its own.
+        const bool dragged = isSelected() && scene()->mouseGrabberItem() != nullptr;
+        if (dragged && !m_moveRecorded) {
             beginMoveUndo(QStringLiteral("move item(s)"));
             m_attachedNotes.clear();
             if (settingAutoMoveNotes())
@@ -275,7 +278,8 @@ QVariant Node::itemChange(GraphicsItemChange change, const QVariant& value)
             QGraphicsItem* note = reinterpret_cast<Node*>(it.key());
             note->setPos(here - it.value());
         }
-        m_moveRecorded = true;
+        if (dragged)
+            m_moveRecorded = true;
     } else if (change == ItemPositionHasChanged && scene()) {
         // Routed once the new position is in place, so the curves never lag a move behind.
         Connection::updatePaths(this);
@@ -354,9 +358,16 @@ void Node::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
     QGraphicsObject::mouseReleaseEvent(event);
     if (m_moveRecorded) {
-        if (isMoveUndoPending())
-            endMoveUndo();
+        // The scene snaps and re-routes first, so that the snap belongs to the drag's one
+        // undo step; the step closes after it.
         GraphScene* s = graphScene();
         emit nodePosChanged(s ? s->nodes(true) : QList<Node*>());
+        m_moveRecorded = false;
+        if (s) {
+            for (Node* other : s->nodes(true))
+                other->setMoveRecorded(false);
+        }
+        if (isMoveUndoPending())
+            endMoveUndo();
     }
 }

@@ -126,6 +126,9 @@ void MainWindow::construct(const QStringList &arguments)
     connectPanes();
     connectSceneSignals();
     installShortcuts();
+    // The edit commands start from the empty selection and what the clipboard holds now.
+    updateSelectionStatus();
+    onClipboardChanged();
 
     if (Application *app = application()) {
         auto folder = [store](const char *key) {

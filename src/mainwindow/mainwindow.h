@@ -268,6 +268,13 @@ public:
     // Answers the window's Ok/Cancel questions instead of a message box (tests); null
     // restores the box.
     static void setQuestionAnswer(bool (*answer)(const QString &text));
+    // The Ok/Cancel warning box (or the test answer above); true for Ok.
+    bool askOkCancel(const QString &question);
+
+    // --- folder inputs (mainwindow_adding.cpp) ---
+    // Answers the folder chooser of "From Folder" in tests: given the start folder, returns
+    // the chosen folder (empty: cancel). Null restores the file dialog.
+    static void setFolderChooser(QString (*chooser)(const QString &start));
 
     // --- document commands (mainwindow_document.cpp) ---
     // Declarations of the File commands go in this block.

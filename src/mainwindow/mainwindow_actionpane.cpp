@@ -13,22 +13,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace
-{
-
-// The same file for both paths: canonical paths when the files exist, else cleaned absolute
-// paths.
-bool sameFile(const QString &a, const QString &b)
-{
-    const QFileInfo x(a);
-    const QFileInfo y(b);
-    if (x.exists() && y.exists())
-        return x.canonicalFilePath() == y.canonicalFilePath();
-    return QDir::cleanPath(x.absoluteFilePath()) == QDir::cleanPath(y.absoluteFilePath());
-}
-
-} // namespace
-
 void MainWindow::connectActionPane()
 {
     // Comparing two datasets comes with its dialogs; until then the commands are absent
@@ -38,6 +22,8 @@ void MainWindow::connectActionPane()
     if (!m_actionPane)
         return;
     connect(m_actionPane, &ActionPane::inputFileClicked, this, &MainWindow::onInputDataFromFile);
+    connect(m_actionPane, &ActionPane::inputFolderClicked, this,
+            &MainWindow::onInputDataFromFolder);
     connect(m_actionPane, &ActionPane::inputClipboardClicked, this,
             &MainWindow::onInputFromClipboard);
     connect(m_actionPane, &ActionPane::addedTransform, this, &MainWindow::onAddedTransform);
@@ -77,35 +63,10 @@ QString MainWindow::proposeOutputPath(const GraphScene *scene, const QString &fo
 
 Node *MainWindow::inputReadingFile(const GraphScene *scene, const QString &path)
 {
-    if (!scene)
-        return nullptr;
-    for (Node *node : scene->nodesOfType(InputItemType, false)) {
-        auto *input = qobject_cast<InputNode *>(node);
-        if (input && input->folderSpec().folder.isEmpty() && !input->path().isEmpty()
-            && sameFile(input->path(), path))
-            return input;
-    }
-    return nullptr;
+    return scene ? scene->fileInputReading(path) : nullptr;
 }
 
 Node *MainWindow::folderInputReadingFile(const GraphScene *scene, const QString &path)
 {
-    if (!scene)
-        return nullptr;
-    const QFileInfo file(path);
-    for (Node *node : scene->nodesOfType(InputItemType, false)) {
-        auto *input = qobject_cast<InputNode *>(node);
-        if (!input || input->folderSpec().folder.isEmpty())
-            continue;
-        const FolderSpec source = input->folderSpec();
-        const QString folder = source.dir().absolutePath();
-        const QString fileFolder = file.absolutePath();
-        const bool inFolder = sameFile(fileFolder, folder)
-                              || (source.recurse && isInFolderOf(file.absoluteFilePath(),
-                                                               QDir(folder).filePath("x")));
-        const QString wildcard = source.fileMatch.isEmpty() ? QStringLiteral("*") : source.fileMatch;
-        if (inFolder && QDir::match(wildcard, file.fileName()))
-            return input;
-    }
-    return nullptr;
+    return scene ? scene->folderInputReading(path) : nullptr;
 }

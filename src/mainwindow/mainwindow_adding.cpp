@@ -3,6 +3,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include "app/application.h"
+#include "app/filedialogs.h"
 #include "app/globals.h"
 #include "app/optiondefaults.h"
 #include "app/settings.h"
@@ -90,14 +91,62 @@ void MainWindow::addInputUrls(const QList<QUrl> &urls, const QPointF &scenePos)
         else
             files << target.absoluteFilePath();
     }
+    if (!files.isEmpty() && !folders.isEmpty()) {
+        showDocumentMessage(tr("%1 folder(s) and %2 file(s) dragged.\nDrag either folders or "
+                               "files.")
+                                .arg(folders.size())
+                                .arg(files.size()));
+        return;
+    }
     if (!files.isEmpty()) {
         UndoStep step(QStringLiteral("add file(s)"));
         m_scene->addInputFiles(files, scenePos);
     }
     if (!folders.isEmpty()) {
+        if (folders.size() > 1
+            && !askOkCancel(tr("Add %1 folders as multiple file Inputs?").arg(folders.size())))
+            return;
+        // Each folder gets the folder dialog; a cancel there ends the adding, and the
+        // folders added before it stay, in this one step.
         UndoStep step(QStringLiteral("add folder(s)"));
         m_scene->addFolderInputs(folders, scenePos);
     }
+}
+
+// --- From Folder ---------------------------------------------------------------------------
+
+namespace
+{
+
+QString (*s_folderChooser)(const QString &start) = nullptr;
+
+} // namespace
+
+void MainWindow::setFolderChooser(QString (*chooser)(const QString &start))
+{
+    s_folderChooser = chooser;
+}
+
+void MainWindow::onInputDataFromFolder()
+{
+    if (!m_scene || m_scene->isBusy())
+        return;
+    Application *app = application();
+    // The remembered data folder, else the document's own folder, else home.
+    QString start = app ? app->lastDataDir() : QString();
+    if (start.isEmpty() || !QFileInfo(start).isDir())
+        start = documentPath().isEmpty() ? QString() : QFileInfo(documentPath()).absolutePath();
+    if (start.isEmpty() || !QFileInfo(start).isDir())
+        start = QDir::homePath();
+    const QString folder =
+        s_folderChooser ? s_folderChooser(start)
+                        : QFileDialog::getExistingDirectory(
+                              this, tr("Folder To Input"), start,
+                              fileDialogOptions(QFileDialog::ShowDirsOnly));
+    if (folder.isEmpty() || !m_scene || m_scene->isBusy())
+        return;
+    // The scene shows the folder dialog and, on OK, adds the item in the step "add folder".
+    m_scene->addFolderInput(QDir::toNativeSeparators(folder));
 }
 
 void MainWindow::addTextInput(const QString &text, const QPointF &scenePos)

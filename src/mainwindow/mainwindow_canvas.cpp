@@ -76,6 +76,8 @@ void MainWindow::installCanvasCommands()
     k.zoomSelected = m_viewZoomSelectedAction;
     k.deleteItems = m_editDeleteAction;
     k.isAutoRunOn = [this]() { return isAutoRunChecked(); };
+    // A folder input goes below the inputs wherever the menu was opened.
+    k.inputFromFolder = [this](const QPointF &) { onInputDataFromFolder(); };
     k.pasteAt = [this](const QPointF &point) {
         if (!m_scene || m_scene->isBusy())
             return;

@@ -238,6 +238,11 @@ void MainWindow::onNodesChanged()
 
 void MainWindow::onNodesPosChanged()
 {
+    // The next drag of any item opens its own undo step.
+    if (m_scene) {
+        for (Node *node : m_scene->nodes(false))
+            node->setMoveRecorded(false);
+    }
     if (m_graphPane && m_graphPane->isAutoZoom())
         m_graphPane->onZoomToFit();
     setWindowModified(true);
@@ -442,6 +447,11 @@ void MainWindow::setQuestionAnswer(bool (*answer)(const QString &text))
     s_questionAnswer = answer;
 }
 
+bool MainWindow::askOkCancel(const QString &question)
+{
+    return s_questionAnswer ? s_questionAnswer(question) : askWithMessageBox(this, question);
+}
+
 void MainWindow::disconnectSelected(int mode)
 {
     if (!m_scene || m_scene->isBusy())
@@ -453,9 +463,7 @@ void MainWindow::disconnectSelected(int mode)
                "sure you want to do that?\n\nNote that you can insert a transform by selecting "
                "an exiting connection then adding a transform.")
                 .arg(atRisk);
-        const bool ok =
-            s_questionAnswer ? s_questionAnswer(question) : askWithMessageBox(this, question);
-        if (!ok)
+        if (!askOkCancel(question))
             return;
     }
     BusyCursor busy;

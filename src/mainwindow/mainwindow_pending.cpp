@@ -14,11 +14,6 @@ void MainWindow::onEditPreferences()
     notAvailableYet(tr("Preferences"));
 }
 
-void MainWindow::onInputDataFromFolder()
-{
-    notAvailableYet(tr("Input from folder"));
-}
-
 void MainWindow::onOutputDataToFile()
 {
     notAvailableYet(tr("Output to file"));

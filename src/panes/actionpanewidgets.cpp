@@ -128,7 +128,12 @@ void ActionPaneWidgets::addInputSection()
         tr("Input a dataset from a single file. (%1)<br>CSV/Excel/fixed width/JSON/plain "
            "text/TSV/vCard/XML formats are supported."),
         &ActionPaneWidgets::inputFileClicked);
-    // "From Folder" (Alt+Ctrl+I) joins here once folder inputs can be added.
+    m_fromFolderButton = addButton(
+        m_inputHeader, tr("From Folder"), QStringLiteral("Alt+Ctrl+I"),
+        QStringLiteral("Input_data"),
+        tr("Input a dataset from multiple files in a folder. (%1)<br>Can include sub-folders. "
+           "All files must be in the same format (e.g. all CSV)."),
+        &ActionPaneWidgets::inputFolderClicked);
     m_fromClipboardButton = addButton(
         m_inputHeader, tr("From Clipboard"), QStringLiteral("Alt+Shift+I"),
         QStringLiteral("Input_data"),

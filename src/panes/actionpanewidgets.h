@@ -114,7 +114,6 @@ private:
     QVBoxLayout *m_mainLayout = nullptr;
     CollapsibleHeaderLabel *m_inputHeader = nullptr;
     ActionButton *m_fromFileButton = nullptr;
-    // Absent until folder inputs can be added.
     ActionButton *m_fromFolderButton = nullptr;
     ActionButton *m_fromClipboardButton = nullptr;
     CollapsibleHeaderLabel *m_transformHeader = nullptr;

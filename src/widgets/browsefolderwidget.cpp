@@ -1,12 +1,11 @@
 #include "widgets/browsefolderwidget.h"
 
-#include "app/filedialogs.h"
 #include "data/fileformat.h"
+#include "input/inputfromfolderdialog.h"
 #include "input/inputnode.h"
 #include "widgets/highlightemptylineedit.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QToolButton>
 
@@ -60,13 +59,12 @@ void BrowseFolderWidget::showSpec()
 
 void BrowseFolderWidget::onBrowseClicked()
 {
-    const QString folder = QFileDialog::getExistingDirectory(
-        this, tr("Folder"), m_folderSpec.folder,
-        fileDialogOptions(QFileDialog::ShowDirsOnly));
-    if (folder.isEmpty())
+    // The same dialog that set the folder input up, for the item's own file type.
+    const int format = m_inputNode ? m_inputNode->fileType() : FormatDelimited;
+    InputFromFolderDialog dialog(this, format, m_folderSpec, false);
+    if (dialog.exec() != QDialog::Accepted)
         return;
-    FolderSpec source = m_folderSpec;
-    source.folder = QDir::toNativeSeparators(folder);
+    const FolderSpec source = dialog.folderSpec();
     if (source == m_folderSpec)
         return;
     setFolderSpec(source);

@@ -33,7 +33,8 @@ signals:
     void folderPathChanged();
 
 public slots:
-    // Chooses a new root folder; the wildcards and recursion stay.
+    // Shows the folder dialog for the held specification (no file type choice); an
+    // accepted change is held and reported.
     void onBrowseClicked();
     // Takes the typed text when it names another specification.
     void onPathEdited();

@@ -12,6 +12,7 @@
 #include "graph/graphscene.h"
 #include "graph/notenode.h"
 #include "graph/transformnode.h"
+#include "input/inputfromfolderdialog.h"
 #include "input/inputnode.h"
 #include "output/outputnode.h"
 #include "support/recordingundohooks.h"
@@ -20,10 +21,15 @@
 #include "support/stubitem.h"
 #include "support/testtransform.h"
 
+#include <QApplication>
 #include <QDomDocument>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 class TstGraphAdd : public QObject
@@ -69,6 +75,57 @@ private:
         return nullptr;
     }
 
+    // Hands every modal window that opens to `act`, which must close it, until
+    // stopAnswering(). Polls from the event loop, so it waits however long a window takes.
+    QTimer *m_answerer = nullptr;
+    void answerModals(const std::function<void(QWidget *)> &act)
+    {
+        stopAnswering();
+        m_answerer = new QTimer(this);
+        m_answerer->setInterval(0);
+        connect(m_answerer, &QTimer::timeout, this, [act] {
+            if (QWidget *modal = QApplication::activeModalWidget())
+                act(modal);
+        });
+        m_answerer->start();
+    }
+    void stopAnswering()
+    {
+        delete m_answerer;
+        m_answerer = nullptr;
+    }
+    // Answers the folder dialogs in turn: an empty wildcard cancels, else the wildcard,
+    // type and sub-folder box are set and OK pressed. The folder texts shown are recorded.
+    void answerFolderDialogs(const QList<FolderSpec> &answers, const QList<int> &types)
+    {
+        auto shown = std::make_shared<QStringList>();
+        auto next = std::make_shared<int>(0);
+        answerModals([=](QWidget *modal) {
+            auto *dialog = qobject_cast<InputFromFolderDialog *>(modal);
+            if (!dialog) {
+                modal->close();
+                return;
+            }
+            *shown << dialog->m_folderLineEdit->text() + QLatin1Char('|')
+                          + dialog->m_filesMatchingLineEdit->text();
+            const int i = (*next)++;
+            const FolderSpec answer = answers.value(i);
+            if (answer.fileMatch.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            if (!answer.folder.isEmpty())
+                dialog->m_folderLineEdit->setText(answer.folder);
+            dialog->m_filesMatchingLineEdit->setText(answer.fileMatch);
+            dialog->m_recurseFolderCheckBox->setChecked(answer.recurse);
+            dialog->m_fileTypeCombo->setCurrentIndex(
+                dialog->m_fileTypeCombo->findData(types.value(i, FormatDelimited)));
+            dialog->accept();
+        });
+        m_shownFolders = shown;
+    }
+    std::shared_ptr<QStringList> m_shownFolders;
+
 private slots:
     void init()
     {
@@ -78,6 +135,7 @@ private slots:
     }
     void cleanup()
     {
+        stopAnswering();
         m_fixture.reset();
         m_settings.reset();
     }
@@ -153,11 +211,9 @@ private slots:
             << QStringLiteral("The files extensions of the following are blocked in "
                               "'Preferences>Input Extensions':\n/x/tool.exe");
         QTest::newRow("output-only format") << QStringList{"/x/page.html"} << 0 << QString();
-        QTest::newRow("workbook waits for the sheet choice")
-            << QStringList{"/x/book.xlsx", "/x/a.csv"} << 1
-            << QStringLiteral("Excel workbooks cannot be added yet, because choosing their "
-                              "worksheets is not available in this version. Not added:\n"
-                              "/x/book.xlsx");
+        // The sheet chooser itself says that the workbook is missing.
+        QTest::newRow("missing workbook") << QStringList{"/x/book.xlsx", "/x/a.csv"} << 1
+                                          << QString();
     }
     void passedOverAndBlockedFilesAreReported()
     {
@@ -165,7 +221,15 @@ private slots:
         QFETCH(int, added);
         QFETCH(QString, message);
         QSignalSpy warnings(scene(), &GraphScene::showWarningMessage);
+        QStringList boxes;
+        answerModals([&](QWidget *modal) {
+            if (auto *box = qobject_cast<QMessageBox *>(modal))
+                boxes << box->text();
+            modal->close();
+        });
         QCOMPARE(scene()->addInputFiles(paths, QPointF()), added);
+        stopAnswering();
+        QCOMPARE(boxes.size(), paths.filter(".xlsx").size());
         QCOMPARE(scene()->nodes(false).size(), added);
         if (message.isEmpty()) {
             QCOMPARE(warnings.size(), 0);
@@ -173,6 +237,120 @@ private slots:
             QCOMPARE(warnings.size(), 1);
             QCOMPARE(warnings.first().first().toString(), message);
         }
+    }
+
+    void droppedFoldersGoThroughTheFolderDialog()
+    {
+        QTemporaryDir dir;
+        const QString first = dir.filePath("first");
+        const QString second = dir.filePath("second");
+        const QString third = dir.filePath("third");
+        for (const QString &folder : {first, second, third})
+            QVERIFY(QDir().mkpath(folder));
+        // Mostly tab-separated files: the dialog proposes their wildcard.
+        for (const char *name : {"a.tsv", "b.tsv", "c.csv"}) {
+            QFile file(QDir(first).filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        RecordingUndoHooks hooks;
+        // The first is taken with the user's choices, the second cancelled: the third is
+        // never offered.
+        answerFolderDialogs({FolderSpec(QString(), "day*.txt", QString(), true), FolderSpec()},
+                            {int(FormatFixedWidth)});
+        QSignalSpy added(scene(), &GraphScene::nodesAdded);
+        QCOMPARE(scene()->addFolderInputs({first, second, third}, QPointF(300, 200)), 1);
+        stopAnswering();
+        QCOMPARE(*m_shownFolders,
+                 (QStringList{first + "|*.tsv", second + "|*.csv"}));
+        auto *input = dynamic_cast<InputNode *>(scene()->nodes(false).value(0));
+        QVERIFY(input);
+        QCOMPARE(scene()->nodes(false).size(), 1);
+        QVERIFY(input->isFolder());
+        QCOMPARE(input->folderSpec(), FolderSpec(first, "day*.txt", "*", true));
+        QCOMPARE(input->fileType(), int(FormatFixedWidth));
+        QCOMPARE(input->alias(), QStringLiteral("first"));
+        QCOMPARE(input->center(), QPointF(300, 200));
+        QVERIFY(input->isSelected());
+        QCOMPARE(added.size(), 1);
+        // The caller opens the step around the whole drop.
+        QVERIFY(hooks.steps.isEmpty());
+
+        // Cancelling the only folder adds nothing and reports nothing.
+        QSignalSpy warnings(scene(), &GraphScene::showWarningMessage);
+        answerFolderDialogs({FolderSpec()}, {});
+        QCOMPARE(scene()->addFolderInputs({third}, QPointF()), 0);
+        QCOMPARE(scene()->nodes(false).size(), 1);
+        QCOMPARE(added.size(), 1);
+        QCOMPARE(warnings.size(), 0);
+    }
+
+    void addFolderInputIsOneStepAfterOk()
+    {
+        QTemporaryDir dir;
+        RecordingUndoHooks hooks;
+        answerFolderDialogs({FolderSpec()}, {});
+        scene()->addFolderInput(dir.path());
+        QVERIFY(scene()->nodes(false).isEmpty());
+        QVERIFY(hooks.steps.isEmpty());
+
+        // The folder typed in the dialog counts, not the one the dialog started with.
+        const QString other = dir.filePath("sales");
+        QVERIFY(QDir().mkpath(other));
+        answerFolderDialogs({FolderSpec(other, "*.csv", QString(), false)}, {});
+        scene()->addFolderInput(dir.path());
+        QCOMPARE(hooks.steps, QStringList{"add folder"});
+        QCOMPARE(hooks.finished, 1);
+        auto *input = dynamic_cast<InputNode *>(scene()->nodes(false).value(0));
+        QVERIFY(input);
+        QCOMPARE(input->folderSpec().folder, other);
+        QCOMPARE(input->folderSpec().sheetMatch, QStringLiteral("*"));
+        QCOMPARE(input->alias(), QStringLiteral("sales"));
+    }
+
+    void folderInputReadsFile_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("wildcard");
+        QTest::addColumn<bool>("recurse");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("reads");
+        QTest::newRow("in the folder") << "sales" << "*.csv" << false << "sales/a.csv" << true;
+        QTest::newRow("name case ignored as the listing does")
+            << "sales" << "*.csv" << false << "sales/A.CSV" << true;
+        QTest::newRow("other wildcard") << "sales" << "*.tsv" << false << "sales/a.csv" << false;
+        QTest::newRow("sub-folder, searched") << "sales" << "*" << true << "sales/in/a.csv" << true;
+        QTest::newRow("sub-folder, not searched")
+            << "sales" << "*" << false << "sales/in/a.csv" << false;
+        QTest::newRow("sibling with the folder's name as prefix")
+            << "sales" << "*" << true << "sales2/a.csv" << false;
+        QTest::newRow("folder name in other case")
+            << "sales" << "*" << true << "Sales/a.csv" << false;
+        QTest::newRow("parent folder") << "sales/in" << "*" << true << "sales/a.csv" << false;
+        QTest::newRow("trailing separator") << "sales/" << "*.csv" << false << "sales/a.csv"
+                                            << true;
+        QTest::newRow("through a link to the folder")
+            << "link" << "*.csv" << false << "sales/a.csv" << true;
+    }
+    void folderInputReadsFile()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, wildcard);
+        QFETCH(bool, recurse);
+        QFETCH(QString, file);
+        QFETCH(bool, reads);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath("sales/in"));
+        QVERIFY(QDir(dir.path()).mkpath("sales2"));
+        QVERIFY(QFile::link(dir.filePath("sales"), dir.filePath("link")));
+        auto *input = new InputNode(FormatDelimited,
+                                    FolderSpec(dir.filePath(folder), wildcard, QString(), recurse),
+                                    QStringLiteral("folder"));
+        m_fixture->add(input);
+        const QString path = dir.filePath(file);
+        QCOMPARE(scene()->isFolderInputFile(path), reads);
+        QCOMPARE(scene()->folderInputReading(path) == input, reads);
+        // A folder input never counts as reading one file.
+        QVERIFY(!scene()->isInputFile(path));
     }
 
     void clipboardInputSniffsItsFormat()

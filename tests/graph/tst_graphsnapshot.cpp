@@ -345,6 +345,11 @@ private slots:
         QCOMPARE(aliases, (QStringList{"data", "data1"}));
         QVERIFY(pastedTransform && pastedInput);
         QCOMPARE(sourceOf(pastedTransform, "Column"), pastedInput);
+
+        // Where no item has the name (another window), the copy keeps it.
+        GraphScene other;
+        other.paste(&copied, QPointF());
+        QCOMPARE(other.nodesOfType(InputItemType, false).value(0)->alias(), QStringLiteral("data"));
     }
 
     // in > A > out, with a second input "side" also feeding out: duplicating from A copies

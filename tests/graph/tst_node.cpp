@@ -519,8 +519,17 @@ private slots:
         QVERIFY(hooks.prepared.isEmpty());
         for (StubItem* n : items)
             n->setSelected(true);
+        // The program placing selected items (adding, pasting, snapping) is no drag.
+        for (StubItem* n : items)
+            n->setPos(n->pos() + QPointF(5, 0));
+        QVERIFY(hooks.prepared.isEmpty());
+        QVERIFY(!isMoveUndoPending());
+        // While the mouse holds an item, moving the selection is the user's drag.
+        items.first()->grabMouse();
+        QCOMPARE(items.first()->scene()->mouseGrabberItem(), items.first());
         for (StubItem* n : items)
             n->setPos(n->pos() + QPointF(10, 0));
+        items.first()->ungrabMouse();
         QCOMPARE(hooks.prepared, QStringList({"move item(s)"}));
         QVERIFY(isMoveUndoPending());
         endMoveUndo();

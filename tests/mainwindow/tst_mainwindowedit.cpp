@@ -9,21 +9,75 @@
 #include "graph/graphscene.h"
 #include "graph/transformnode.h"
 #include "graph/undohooks.h"
+#include "input/inputfromfolderdialog.h"
 #include "input/inputnode.h"
+#include "panes/actionpane.h"
 #include "panes/itempane.h"
+#include "support/stubitem.h"
 #include "support/testtransform.h"
 #include "transforms/row/transformdedupe.h"
 
 #include <QClipboard>
+#include <QGraphicsSceneMouseEvent>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 namespace
 {
 
 QString s_appFolder;
+QString s_chosenFolder;
+int s_chooserCalls = 0;
+int s_asked = 0;
+bool s_reply = false;
+QStringList s_messages;
+
+QString chooseFolder(const QString &)
+{
+    ++s_chooserCalls;
+    return s_chosenFolder;
+}
+
+bool replyToQuestion(const QString &)
+{
+    ++s_asked;
+    return s_reply;
+}
+
+void recordMessage(const QString &text)
+{
+    s_messages << text;
+}
+
+// Answers every folder dialog that opens (OK with accept, else Cancel) and counts them,
+// while it lives.
+class FolderDialogAnswer : public QObject
+{
+public:
+    explicit FolderDialogAnswer(bool accept) : m_accept(accept)
+    {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto *dialog = qobject_cast<InputFromFolderDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            ++shown;
+            if (m_accept)
+                dialog->accept();
+            else
+                dialog->reject();
+        });
+        m_timer.start();
+    }
+    int shown = 0;
+
+private:
+    bool m_accept;
+    QTimer m_timer;
+};
 
 } // namespace
 
@@ -53,6 +107,12 @@ private slots:
     void pasteOfForeignDataAddsNothing();
     void disconnectAsksFirst_data();
     void disconnectAsksFirst();
+    void dragIsOneSnappedStep();
+    void fromFolderChoosesThenAsks();
+    void droppedFoldersAsk_data();
+    void droppedFoldersAsk();
+    void editingDoesNothingWhileBusy_data();
+    void editingDoesNothingWhileBusy();
 
 private:
     struct Items {
@@ -63,6 +123,8 @@ private:
     // A source feeding a transform; with realTransform one that documents can name.
     static Items addItems(MainWindow &window, bool realTransform = false);
     static void move(MainWindow &window, Node *item, double dx);
+    // Presses the mouse on the scene at from, drags to to and lets go.
+    static void drag(GraphScene *scene, const QPointF &from, const QPointF &to);
 };
 
 void TestMainWindowEdit::init()
@@ -100,6 +162,23 @@ void TestMainWindowEdit::move(MainWindow &window, Node *item, double dx)
     Q_UNUSED(window)
     UndoStep step(QStringLiteral("move item(s)"));
     item->setPos(item->pos() + QPointF(dx, 0));
+}
+
+void TestMainWindowEdit::drag(GraphScene *scene, const QPointF &from, const QPointF &to)
+{
+    auto send = [scene, from](QEvent::Type type, const QPointF &at, Qt::MouseButtons buttons) {
+        QGraphicsSceneMouseEvent event(type);
+        event.setButton(Qt::LeftButton);
+        event.setButtons(buttons);
+        event.setScenePos(at);
+        event.setLastScenePos(from);
+        event.setButtonDownScenePos(Qt::LeftButton, from);
+        QApplication::sendEvent(scene, &event);
+    };
+    send(QEvent::GraphicsSceneMousePress, from, Qt::LeftButton);
+    send(QEvent::GraphicsSceneMouseMove, (from + to) / 2, Qt::LeftButton);
+    send(QEvent::GraphicsSceneMouseMove, to, Qt::LeftButton);
+    send(QEvent::GraphicsSceneMouseRelease, to, Qt::NoButton);
 }
 
 void TestMainWindowEdit::emptyHistoryDisablesBoth()
@@ -365,6 +444,9 @@ void TestMainWindowEdit::pasteEnabledForOwnType()
     mime->setData(type, data);
     QGuiApplication::clipboard()->setMimeData(mime);
     QCOMPARE(window.m_editPasteAction->isEnabled(), enabled);
+    // A window opened later sees what the clipboard already holds.
+    MainWindow later(QStringList{"quarrow"});
+    QCOMPARE(later.m_editPasteAction->isEnabled(), enabled);
 }
 
 void TestMainWindowEdit::copyPasteAndCut()
@@ -421,6 +503,10 @@ void TestMainWindowEdit::pasteOfForeignDataAddsNothing()
     window.m_editPasteAction->trigger();
     QVERIFY(window.scene()->nodes(false).isEmpty());
     QVERIFY(!window.m_editUndoAction->isEnabled());
+    // Nothing selected yet: nothing to cut, copy or delete.
+    QVERIFY(!window.m_editCutAction->isEnabled());
+    QVERIFY(!window.m_editCopyAction->isEnabled());
+    QVERIFY(!window.m_editDeleteAction->isEnabled());
 }
 
 void TestMainWindowEdit::disconnectAsksFirst_data()
@@ -473,6 +559,242 @@ void TestMainWindowEdit::disconnectAsksFirst()
     QCOMPARE(window.scene()->connections(false).size(), connectionsLeft);
     QCOMPARE(window.m_editUndoAction->text(),
              connectionsLeft == 0 ? QStringLiteral("&Undo disconnect") : QStringLiteral("&Undo"));
+}
+
+void TestMainWindowEdit::dragIsOneSnappedStep()
+{
+    MainWindow window(QStringList{"quarrow"});
+    const Items items = addItems(window);
+    GraphScene *scene = window.scene();
+    scene->restoreSnapToGrid(true);
+    items.source->setCenter(QPointF(0, 0));
+    items.transform->setCenter(QPointF(239.4, 0));
+    window.setWindowModified(false);
+
+    // A short drag snaps back: the step of the drag changed nothing and leaves no trace.
+    drag(scene, QPointF(239.4, 0), QPointF(239.4 + 30, 20));
+    QCOMPARE(items.transform->center(), QPointF(239.4, 0));
+    QVERIFY(!window.m_editUndoAction->isEnabled());
+
+    // A drag that ends off the grid lands on it, all in the one step of the drag.
+    drag(scene, QPointF(239.4, 0), QPointF(239.4 + 250, 140));
+    QCOMPARE(items.transform->center(), QPointF(478.8, 119.7));
+    QCOMPARE(window.m_editUndoAction->text(), QStringLiteral("&Undo move item(s)"));
+    QVERIFY(window.isWindowModified());
+    QVERIFY(!isMoveUndoPending());
+    QVERIFY(!isUndoStepOpen());
+
+    // The next drag is a step of its own.
+    drag(scene, QPointF(478.8, 119.7), QPointF(478.8, 250));
+    QCOMPARE(window.scene()->nodes(false).size(), 2);
+    // Undo puts copies in place: the transform item is found again by its kind.
+    window.m_editUndoAction->trigger();
+    auto transformCentre = [&window]() {
+        const QList<Node *> found = window.scene()->nodesOfType(TransformItemType, false);
+        return found.size() == 1 ? found.first()->center() : QPointF(-1, -1);
+    };
+    QCOMPARE(transformCentre(), QPointF(478.8, 119.7));
+    window.m_editUndoAction->trigger();
+    QCOMPARE(transformCentre(), QPointF(239.4, 0));
+    QVERIFY(!window.m_editUndoAction->isEnabled());
+}
+
+void TestMainWindowEdit::fromFolderChoosesThenAsks()
+{
+    QTemporaryDir dir;
+    MainWindow window(QStringList{"quarrow"});
+    MainWindow::setFolderChooser(&chooseFolder);
+    s_chooserCalls = 0;
+    {
+        // No folder chosen: no dialog.
+        FolderDialogAnswer answer(true);
+        s_chosenFolder.clear();
+        window.onInputDataFromFolder();
+        QCoreApplication::processEvents();
+        QCOMPARE(s_chooserCalls, 1);
+        QCOMPARE(answer.shown, 0);
+    }
+    s_chosenFolder = dir.path();
+    {
+        FolderDialogAnswer answer(false);
+        window.onInputDataFromFolder();
+        QCOMPARE(answer.shown, 1);
+        QVERIFY(window.scene()->nodes(false).isEmpty());
+        QVERIFY(!window.m_editUndoAction->isEnabled());
+        QVERIFY(!window.isWindowModified());
+    }
+    {
+        // The left pane's button.
+        FolderDialogAnswer answer(true);
+        emit window.actionPane()->inputFolderClicked();
+        QCOMPARE(answer.shown, 1);
+    }
+    MainWindow::setFolderChooser(nullptr);
+    QCOMPARE(s_chooserCalls, 3);
+    const QList<Node *> added = window.scene()->nodes(false);
+    QCOMPARE(added.size(), 1);
+    auto *input = dynamic_cast<InputNode *>(added.first());
+    QVERIFY(input && input->isFolder());
+    QCOMPARE(input->folderSpec().folder, dir.path());
+    QCOMPARE(window.m_editUndoAction->text(), QStringLiteral("&Undo add folder"));
+    QVERIFY(window.isWindowModified());
+    window.m_editUndoAction->trigger();
+    QVERIFY(window.scene()->nodes(false).isEmpty());
+}
+
+void TestMainWindowEdit::droppedFoldersAsk_data()
+{
+    QTest::addColumn<QStringList>("dropped");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<int>("messages");
+    QTest::addColumn<int>("added");
+    QTest::newRow("one folder, no question") << QStringList{"a"} << false << 0 << 0 << 1;
+    QTest::newRow("two folders, Ok") << QStringList{"a", "b"} << true << 1 << 0 << 2;
+    QTest::newRow("two folders, Cancel") << QStringList{"a", "b"} << false << 1 << 0 << 0;
+    QTest::newRow("folder and file") << QStringList{"a", "f.csv"} << true << 0 << 1 << 0;
+}
+
+void TestMainWindowEdit::droppedFoldersAsk()
+{
+    QFETCH(QStringList, dropped);
+    QFETCH(bool, answer);
+    QTemporaryDir dir;
+    QList<QUrl> urls;
+    for (const QString &name : dropped) {
+        const QString path = dir.filePath(name);
+        if (name.contains('.')) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("x\n1\n");
+        } else {
+            QVERIFY(QDir().mkpath(path));
+        }
+        urls << QUrl::fromLocalFile(path);
+    }
+    MainWindow window(QStringList{"quarrow"});
+    MainWindow::setQuestionAnswer(&replyToQuestion);
+    MainWindow::setDocumentMessageHandler(&recordMessage);
+    s_reply = answer;
+    s_asked = 0;
+    s_messages.clear();
+    {
+        FolderDialogAnswer dialogs(true);
+        window.addInputUrls(urls, QPointF());
+    }
+    MainWindow::setQuestionAnswer(nullptr);
+    MainWindow::setDocumentMessageHandler(nullptr);
+    QTEST(s_asked, "questions");
+    QTEST(int(s_messages.size()), "messages");
+    QTEST(int(window.scene()->nodes(false).size()), "added");
+    if (!window.scene()->nodes(false).isEmpty())
+        QCOMPARE(window.m_editUndoAction->text(), QStringLiteral("&Undo add folder(s)"));
+}
+
+void TestMainWindowEdit::editingDoesNothingWhileBusy_data()
+{
+    QTest::addColumn<QString>("command");
+    for (const char *command :
+         {"cut", "paste", "delete", "select all", "Ctrl+1", "Ctrl+Shift+1", "undo", "redo",
+          "add transform", "drop file", "drop text", "From Folder", "duplicate branch",
+          "snap to grid", "disconnect", "add note"})
+        QTest::newRow(command) << QString::fromLatin1(command);
+}
+
+void TestMainWindowEdit::editingDoesNothingWhileBusy()
+{
+    QFETCH(QString, command);
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("more.csv"));
+    {
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("a\n1\n");
+    }
+    MainWindow window(QStringList{"quarrow"});
+    window.m_runAutoAction->setChecked(false);
+    const Items items = addItems(window);
+    // An undo and a redo state (undo puts a copy of the scene in place).
+    move(window, items.transform, 10);
+    move(window, items.transform, 10);
+    window.m_editUndoAction->trigger();
+    GraphScene *scene = window.scene();
+    auto *stub = new StubItem(QStringLiteral("slow"), true);
+    stub->setPos(0, 300);
+    scene->addItem(stub);
+    stub->connectToScene(scene);
+    // Our data on the clipboard, and the transform selected.
+    const QList<Node *> all = scene->nodes(false);
+    for (Node *node : all)
+        node->setSelected(node->type() == TransformItemType);
+    window.m_editCopyAction->trigger();
+    window.onClipboardChanged();
+    const QSet<Node *> current(all.cbegin(), all.cend());
+    const QString undoText = window.m_editUndoAction->text();
+    const QString redoText = window.m_editRedoAction->text();
+    QVERIFY(window.m_editRedoAction->isEnabled());
+    const bool snap = scene->snapToGrid();
+    // Should a command act anyway, its dialogs and questions must not hold the test up.
+    MainWindow::setFolderChooser(&chooseFolder);
+    MainWindow::setQuestionAnswer(&replyToQuestion);
+    s_reply = true;
+    s_chosenFolder = dir.path();
+    s_chooserCalls = 0;
+    FolderDialogAnswer dialogs(false);
+
+    bool ran = false;
+    stub->duringWork = [&](StubItem *) {
+        ran = true;
+        QVERIFY(scene->isBusy());
+        TransformDedupe prototype;
+        if (command == "cut")
+            window.onEditCutAction();
+        else if (command == "paste")
+            window.onEditPasteAction();
+        else if (command == "delete")
+            window.onEditDeleteAction();
+        else if (command == "select all")
+            window.onEditSelectAllAction();
+        else if (command == "Ctrl+1")
+            window.onCtrl1();
+        else if (command == "Ctrl+Shift+1")
+            window.onShiftCtrl1();
+        else if (command == "undo")
+            window.onEditUndo();
+        else if (command == "redo")
+            window.onEditRedo();
+        else if (command == "add transform")
+            window.onAddedTransform(&prototype);
+        else if (command == "drop file")
+            window.addInputUrls({QUrl::fromLocalFile(csv)}, QPointF(0, 600));
+        else if (command == "drop text")
+            window.addTextInput(QStringLiteral("x\n1\n"), QPointF(0, 600));
+        else if (command == "From Folder")
+            window.onInputDataFromFolder();
+        else if (command == "duplicate branch")
+            window.onDuplicateBranch();
+        else if (command == "snap to grid")
+            window.onSnapToGridToggled(!snap);
+        else if (command == "disconnect")
+            window.onDisconnectSelected();
+        else if (command == "add note")
+            window.onAddNoteAuto();
+    };
+    scene->run(RunEverything, true);
+    MainWindow::setFolderChooser(nullptr);
+    MainWindow::setQuestionAnswer(nullptr);
+    QVERIFY(ran);
+    QCOMPARE(window.scene(), scene);
+    const QList<Node *> after = scene->nodes(false);
+    QCOMPARE(QSet<Node *>(after.cbegin(), after.cend()), current);
+    QCOMPARE(scene->connections(false).size(), 1);
+    for (Node *node : current)
+        QCOMPARE(node->isSelected(), node->type() == TransformItemType);
+    QCOMPARE(window.m_editUndoAction->text(), undoText);
+    QCOMPARE(window.m_editRedoAction->text(), redoText);
+    QCOMPARE(scene->snapToGrid(), snap);
+    QCOMPARE(s_chooserCalls, 0);
+    QCOMPARE(dialogs.shown, 0);
 }
 
 int main(int argc, char **argv)
