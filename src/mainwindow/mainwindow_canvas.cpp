@@ -101,6 +101,9 @@ void MainWindow::installCanvasCommands()
     k.duplicateBranch = [this]() { onDuplicateBranch(); };
     k.disconnect = [this](int direction) { disconnectSelected(direction); };
     m_graphPane->setCanvasCommands(k);
+    // The menu shows the window's Cut, Copy, Zoom Selected and Delete as they stand: set them
+    // for the empty selection before any selection change has done so.
+    updateSelectionStatus();
 }
 
 void MainWindow::connectFromSelected()

@@ -174,6 +174,12 @@ void TestMainWindowCanvas::contextMenuEntries()
     QVERIFY(!entryAt(menu.get(), {"Connect..."})->isEnabled());
     QCOMPARE(entryAt(menu.get(), {"Duplicate Branch"})->isEnabled(), duplicate);
     QCOMPARE(entryAt(menu.get(), {"Disconnect"})->isEnabled(), disconnect);
+    // The window's actions in the menu follow the selection, also before any change of it.
+    const bool anyItem = chosen.contains("source") || chosen.contains("transform")
+                         || chosen.contains("note");
+    for (const char *action : {"Cut", "Copy", "Zoom Selected"})
+        QVERIFY2(entryAt(menu.get(), {QLatin1String(action)})->isEnabled() == anyItem, action);
+    QVERIFY(!entryAt(menu.get(), {"Help"})->icon().isNull());
     // Nothing has run: there is no data to copy.
     QVERIFY(!entryAt(menu.get(), {"Copy Data"})->isEnabled());
 }
