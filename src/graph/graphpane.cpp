@@ -346,9 +346,14 @@ void GraphPane::keyPressEvent(QKeyEvent *event)
     const int key = event->key();
     if (s && s->nodesOfType(NoteItemType, true).size() == 1
         && s->nodes(true).size() == 1) {
-        QChar c = event->text().isEmpty() ? QChar(key) : event->text().at(0);
-        if (key >= 0 && key <= 0xffff && event->text().isEmpty())
-            c = (event->modifiers() & Qt::ShiftModifier) ? c.toUpper() : c.toLower();
+        // The character as the keyboard layout made it; without a text, the key code
+        // (cased by Shift). Codes beyond 16 bits are keys such as Shift or F2, not characters.
+        QChar c;
+        if (!event->text().isEmpty())
+            c = event->text().at(0);
+        else if (key > 0 && key <= 0xffff)
+            c = (event->modifiers() & Qt::ShiftModifier) ? QChar(key).toUpper()
+                                                         : QChar(key).toLower();
         if (c.isLetterOrNumber() || c.isSpace() || c.isPunct() || c.isSymbol())
             emit typedCharInNote(c);
     } else if ((key >= Qt::Key_A && key <= Qt::Key_Z) || key == Qt::Key_Space) {

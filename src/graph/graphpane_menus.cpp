@@ -56,17 +56,10 @@ SelectionCounts countSelection(GraphScene *scene)
     return counts;
 }
 
-// Whether a transform can be added for the selection: never with notes, outputs or charts
-// selected; into a single selected connection when nothing else is selected; otherwise when
-// the selected inputs and transforms are as many as the transform takes.
 bool transformFits(const Transform *prototype, const SelectionCounts &c)
 {
-    if (c.notes > 0 || c.outputs + c.charts > 0)
-        return false;
-    const int n = c.inputs + c.transforms;
-    if (c.connections == 1 && n == 0)
-        return prototype->maxInputs() >= 1;
-    return prototype->minInputs() <= n && n <= prototype->maxInputs();
+    return canAddTransform(prototype, c.inputs, c.transforms, c.outputs, c.charts, c.notes,
+                           c.connections);
 }
 
 QList<Transform *> visiblePrototypes()
@@ -164,7 +157,8 @@ QMenu *GraphPane::buildContextMenu(const QPointF &scenePos)
 
     if (k.outputToFile || k.outputToChart) {
         QMenu *outputs = menu->addMenu(itemTypeName(OutputItemType, true));
-        outputs->setEnabled(c.inputs + c.transforms == 1 && c.outputs + c.charts == 0);
+        outputs->setEnabled(
+            isSingleSourceSelection(c.inputs, c.transforms, c.outputs, c.charts));
         if (k.outputToFile)
             addEntry(outputs, tr("To File"), QStringLiteral("Alt+O"),
                      tr("Output a dataset to a file. (%1)<br>CSV/Excel/HTML/JSON/Markdown/"

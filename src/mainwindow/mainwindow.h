@@ -574,6 +574,14 @@ private:
     void installCanvasCommands();
     // Points an open Find Items window at the current scene.
     void updateFindDialogScene();
+    // Adding at a scene point (the null point lets the scene choose): inputs of the files
+    // chosen in the file dialog, an input of the clipboard's files or text, and a note whose
+    // arrow points back at the point.
+    void inputDataFromFile(const QPointF &point);
+    void inputFromClipboard(const QPointF &point);
+    void addNoteAt(NoteArrowType arrow, const QPointF &point);
+    // Starts drawing a connection from the one selected item; nothing otherwise.
+    void connectFromSelected();
 
     QString m_documentPath;
     QSplitter *m_mainSplitter = nullptr;

@@ -21,6 +21,11 @@
 
 void MainWindow::onInputDataFromFile()
 {
+    inputDataFromFile(actionPosition(sender()));
+}
+
+void MainWindow::inputDataFromFile(const QPointF &point)
+{
     if (!m_scene || m_scene->isBusy())
         return;
     Application *app = application();
@@ -35,10 +40,15 @@ void MainWindow::onInputDataFromFile()
     if (app)
         app->setLastDataDir(paths.first());
     UndoStep step(QStringLiteral("add file(s)"));
-    m_scene->addInputFiles(paths, QPointF());
+    m_scene->addInputFiles(paths, point);
 }
 
 void MainWindow::onInputFromClipboard()
+{
+    inputFromClipboard(actionPosition(sender()));
+}
+
+void MainWindow::inputFromClipboard(const QPointF &point)
 {
     if (!m_scene || m_scene->isBusy())
         return;
@@ -51,13 +61,13 @@ void MainWindow::onInputFromClipboard()
         }
         if (!paths.isEmpty()) {
             UndoStep step(QStringLiteral("add file(s)"));
-            m_scene->addInputFiles(paths, QPointF());
+            m_scene->addInputFiles(paths, point);
             return;
         }
     }
     if (mime && mime->hasText() && !mime->text().isEmpty()) {
         UndoStep step(QStringLiteral("add clipboard"));
-        m_scene->addClipboardInput(mime->text(), QPointF());
+        m_scene->addClipboardInput(mime->text(), point);
         return;
     }
     showDocumentMessage(tr("Data type pasted not recognized."), false);

@@ -4,9 +4,11 @@
 // selection with Ctrl and the arrow keys, the quick data preview and the commands that the
 // canvas menus offer.
 
+#include "data/enumerationsui.h"
 #include "graph/finditemsdialog.h"
 #include "graph/graphpane.h"
 #include "graph/graphscene.h"
+#include "graph/node.h"
 #include "widgets/busycursor.h"
 #include "graph/undohooks.h"
 #include "panes/itempane.h"
@@ -86,9 +88,33 @@ void MainWindow::installCanvasCommands()
         m_scene->clearSelection();
         pasteDocument(clipboardTransformData(), point);
     };
+    k.inputFromFile = [this](const QPointF &point) { inputDataFromFile(point); };
+    k.inputFromClipboard = [this](const QPointF &point) { inputFromClipboard(point); };
+    // From Folder, To File and To Chart stay out of the menu until their commands exist.
+    k.addTransform = [this](Transform *prototype) { onAddedTransform(prototype); };
+    k.addNote = [this](int place, const QPointF &point) {
+        // Auto, above, right, below, left: the arrow points back at the menu's point.
+        static const NoteArrowType arrows[] = {ArrowNone, ArrowDown, ArrowLeft, ArrowUp,
+                                               ArrowRight};
+        if (place >= 0 && place < 5)
+            addNoteAt(arrows[place], point);
+    };
+    k.connectFromSelected = [this]() { connectFromSelected(); };
     k.duplicateBranch = [this]() { onDuplicateBranch(); };
     k.disconnect = [this](int direction) { disconnectSelected(direction); };
     m_graphPane->setCanvasCommands(k);
+    // The menu shows the window's Cut, Copy, Zoom Selected and Delete as they stand: set them
+    // for the empty selection before any selection change has done so.
+    updateSelectionStatus();
+}
+
+void MainWindow::connectFromSelected()
+{
+    if (!m_scene || m_scene->isBusy())
+        return;
+    const QList<Node *> selected = m_scene->nodes(true);
+    if (selected.size() == 1)
+        m_scene->startConnecting(selected.first());
 }
 
 void MainWindow::onFind()

@@ -8,9 +8,14 @@
 
 void MainWindow::addNote(NoteArrowType arrow)
 {
+    addNoteAt(arrow, actionPosition(sender()));
+}
+
+void MainWindow::addNoteAt(NoteArrowType arrow, const QPointF &point)
+{
     if (!m_scene || m_scene->isBusy())
         return;
-    m_scene->addNote(actionPosition(sender()), arrow);
+    m_scene->addNote(point, arrow);
 }
 
 void MainWindow::onAddNoteAuto()

@@ -2,8 +2,10 @@
 
 #include "app/settings.h"
 #include "graph/node.h"
+#include "graph/notenode.h"
 #include "graph/transformnode.h"
 #include "panes/commonitemwidget.h"
+#include "panes/noteitemwidget.h"
 #include "panes/transformitemwidget.h"
 #include "widgets/busycursor.h"
 #include "widgets/updateblocker.h"
@@ -107,6 +109,10 @@ void ItemPane::showItem(Node *item)
         case TransformItemType:
             if (auto *transformItem = dynamic_cast<TransformNode *>(item))
                 panel = new TransformItemWidget(this, transformItem);
+            break;
+        case NoteItemType:
+            if (auto *note = dynamic_cast<NoteNode *>(item))
+                panel = new NoteItemWidget(this, note);
             break;
         case InputItemType:
         case OutputItemType:
