@@ -4,6 +4,7 @@
 //
 // Usage: chaingraph [N ...]   (default: 2500 10000 20000)
 
+#include "chaindocument.h"
 #include "document/batchsettings.h"
 #include "document/documentfile.h"
 #include "graph/graphscene.h"
@@ -13,46 +14,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QUrl>
 
 #include <cstdio>
 
 namespace {
-
-QString encoded(const QString& text)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(text));
-}
-
-// The document of a chain of `count` transforms between an input and an output.
-QByteArray chainDocument(int count, const QString& inputPath, const QString& outputPath)
-{
-    QString text = QStringLiteral("<!DOCTYPE Quarrow>\n<root>\n<meta><version value=\"86\"/>"
-                                  "</meta>\n<inputs>\n");
-    text += QStringLiteral("<input id=\"1\" medium=\"0\" header=\"1\" file_type=\"0\" "
-                           "delimiter=\"1\" path=\"%1\" alias=\"in\" pos_v12=\"0&#31;0\"/>\n")
-                .arg(encoded(inputPath));
-    text += QStringLiteral("</inputs>\n<transforms>\n");
-    for (int i = 0; i < count; ++i) {
-        text += QStringLiteral("<transform id=\"%1\" name=\"Sort\" pos_v12=\"%2&#31;0\"/>\n")
-                    .arg(i + 2)
-                    .arg((i + 1) * 150);
-    }
-    text += QStringLiteral("</transforms>\n<outputs>\n");
-    text += QStringLiteral("<output id=\"%1\" file_type=\"0\" delimiter=\"1\" path=\"%2\" "
-                           "alias=\"out\" pos_v12=\"%3&#31;0\"/>\n")
-                .arg(count + 2)
-                .arg(encoded(outputPath))
-                .arg((count + 1) * 150);
-    text += QStringLiteral("</outputs>\n<connections>\n");
-    for (int id = 1; id <= count + 1; ++id) {
-        text += QStringLiteral("<connection start_id=\"%1\" end_id=\"%2\"/>\n")
-                    .arg(id)
-                    .arg(id + 1);
-    }
-    text += QStringLiteral("</connections>\n</root>\n");
-    return text.toUtf8();
-}
 
 bool writeFile(const QString& path, const QByteArray& bytes)
 {

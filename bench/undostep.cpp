@@ -7,6 +7,7 @@
 // header line, such as bench/data/sales_1m.csv, is read as it is)
 
 #include "app/memoryusage.h"
+#include "chaindocument.h"
 #include "document/batchsettings.h"
 #include "document/documentfile.h"
 #include "graph/graphscene.h"
@@ -17,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QUrl>
 
 #include <cstdio>
 #include <memory>
@@ -28,38 +28,6 @@ namespace
 
 const int Transforms = 48;
 const int Steps = 10;
-
-QString encoded(const QString &text)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(text));
-}
-
-QByteArray sceneDocument(const QString &inputPath, const QString &outputPath)
-{
-    QString text = QStringLiteral("<!DOCTYPE Quarrow>\n<root>\n<meta><version value=\"86\"/>"
-                                  "</meta>\n<inputs>\n");
-    text += QStringLiteral("<input id=\"1\" medium=\"0\" header=\"1\" file_type=\"0\" "
-                           "delimiter=\"1\" path=\"%1\" alias=\"sales\" pos_v12=\"0&#31;0\"/>\n")
-                .arg(encoded(inputPath));
-    text += QStringLiteral("</inputs>\n<transforms>\n");
-    for (int i = 0; i < Transforms; ++i) {
-        text += QStringLiteral("<transform id=\"%1\" name=\"Sort\" pos_v12=\"%2&#31;0\"/>\n")
-                    .arg(i + 2)
-                    .arg((i + 1) * 150);
-    }
-    text += QStringLiteral("</transforms>\n<outputs>\n");
-    text += QStringLiteral("<output id=\"%1\" file_type=\"0\" delimiter=\"1\" path=\"%2\" "
-                           "alias=\"out\" write_mode=\"0\" pos_v12=\"%3&#31;0\"/>\n")
-                .arg(Transforms + 2)
-                .arg(encoded(outputPath))
-                .arg((Transforms + 1) * 150);
-    text += QStringLiteral("</outputs>\n<connections>\n");
-    for (int id = 1; id <= Transforms + 1; ++id) {
-        text += QStringLiteral("<connection start_id=\"%1\" end_id=\"%2\"/>\n").arg(id).arg(id + 1);
-    }
-    text += QStringLiteral("</connections>\n</root>\n");
-    return text.toUtf8();
-}
 
 bool writeSales(const QString &path, int rows)
 {
@@ -100,7 +68,7 @@ int main(int argc, char **argv)
     }
     {
         QFile file(document);
-        const QByteArray bytes = sceneDocument(input, dir.filePath(QStringLiteral("out.csv")));
+        const QByteArray bytes = chainDocument(Transforms, input, dir.filePath(QStringLiteral("out.csv")));
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             return 1;
     }
