@@ -50,7 +50,7 @@ enum NoteArrowType : int;
 // Slot groups live in their own source files: mainwindow.cpp (construction, scene wiring,
 // settings), mainwindow_actions.cpp (tool and status tips, toolbar, shortcuts, accessors),
 // mainwindow_commandline.cpp (argument handling, console and log file output),
-// mainwindow_pending.cpp (slots whose commands are built by later work; they only say so),
+// mainwindow_pending.cpp (the folder input command, built by other work),
 // mainwindow_document.cpp (the File commands), mainwindow_help.cpp (the Help commands).
 //
 // Panes not built yet stand in as plain widgets under the member names the panes will keep:
@@ -202,6 +202,28 @@ public:
     // The folder input that would read that file (its folder, or below it when it searches
     // sub-folders, and a matching file wildcard); null when none would.
     static Node *folderInputReadingFile(const GraphScene *scene, const QString &path);
+
+    // --- To File (mainwindow_output.cpp) ---
+    // What To File does with a chosen file: add the output, refuse a blocked extension,
+    // refuse a file that an input reads (the run would never write it), or ask first when a
+    // folder input would read it.
+    enum OutputFileCheck {
+        OutputFileAccepted,
+        OutputFileBlocked,
+        OutputFileReadByInput,
+        OutputFileReadByFolderInput
+    };
+    // Decides for the path (absolute) against the comma-separated blocked extensions and the
+    // scene's inputs; `message` receives the refusal or the question (empty when accepted).
+    static OutputFileCheck checkOutputFile(const GraphScene *scene, const QString &path,
+                                           const QString &blockedExtensions, QString *message);
+    // Warns about the files that more than one output writes; nothing when none is.
+    void warnOverwrittenOutputs();
+    // Take the place of the save dialog (given the proposed path, returns the chosen one,
+    // empty to cancel) and of the Ok/Cancel question of To File in tests; null restores them.
+    static void setOutputFileChooser(QString (*chooser)(const QString &proposal));
+    static void setOutputQuestionAnswer(bool (*answer)(const QString &question));
+    // --- end of To File ---
 
     // --- later work (mainwindow_pending.cpp) ---
     // Adds a note with the arrow type.
@@ -384,7 +406,6 @@ public slots:
     void onEditPasteAction();
     void onEditDeleteAction();
     void onEditLocale();
-    void onEditPreferences();
     void onRunAutoToggled(bool checked);
     void onRunEverythingAction();
     void onRunChangesAction();
@@ -395,7 +416,6 @@ public slots:
     void onInputDataFromFolder();
     void onInputFromClipboard();
     void onOutputDataToFile();
-    void onOutputDataToChart();
     void onAddNoteAuto();
     void onAddNoteLeft();
     void onAddNoteRight();
@@ -430,7 +450,6 @@ public slots:
     void onHelpForum();
     void onHelpSupport();
     void onHelp();
-    void onHelpCheckForUpdates();
     void onHelpSubToNewsletter();
     void onHelpAbout();
     void onFeedbackClicked();
@@ -444,7 +463,6 @@ public slots:
     void onMagnifyUnderCursor(bool checked);
     void onClearRecentDocSelected();
     void onRecentDocSelected();
-    void onAutoCheckForUpdates();
     void onShowStatusBarMessage(QString text);
     void onShowTempMessage(QString text);
     void onShowLogMessage(QString text);
@@ -494,8 +512,6 @@ public slots:
     void onCtrlKeyDown();
     void onSetFocusToTransformFilter();
     void onDuplicateBranch();
-    void onCompareHeaders();
-    void onCompareDatasets();
     void onAllowUserInteraction(bool allow);
     void onProcessUndoRedoChanges();
     void onDisconnectSelected();

@@ -80,9 +80,11 @@ Node *MainWindow::inputReadingFile(const GraphScene *scene, const QString &path)
     if (!scene)
         return nullptr;
     for (Node *node : scene->nodesOfType(InputItemType, false)) {
+        // The same test as the run's refusal to write over an input's file: a workbook
+        // input reads the file before its sheet suffix.
         auto *input = qobject_cast<InputNode *>(node);
-        if (input && input->folderSpec().folder.isEmpty() && !input->path().isEmpty()
-            && sameFile(input->path(), path))
+        if (input && input->isFile() && !input->path().isEmpty()
+            && isSameFile(path, pathWithoutSheet(input->path())))
             return input;
     }
     return nullptr;
