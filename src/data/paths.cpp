@@ -222,6 +222,16 @@ bool isSameFile(const QString& a, const QString& b)
     return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+bool isStillAt(const QFileDevice& file, const QString& path)
+{
+    struct stat open;
+    struct stat named;
+    if (file.handle() < 0 || ::fstat(file.handle(), &open) != 0
+        || ::stat(QFile::encodeName(path).constData(), &named) != 0)
+        return false;
+    return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
 bool isRegularFileOrNew(const QString& path)
 {
     // A path that cannot be examined (missing, or a folder on the way that cannot be

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class QFileDevice;
+
 // Free helpers that take file paths apart and put them together the same way everywhere.
 // None of them fails: where nothing applies they return the empty text, the unchanged path
 // or false. A workbook path may carry a sheet suffix "[Sheet1]" or "[Sheet1,Sheet2]" at its
@@ -75,6 +77,10 @@ QString rebasePath(const QString& path, const QString& oldFolder, const QString&
 // others are compared as cleaned absolute paths; two existing paths on the same device and
 // inode (hard links) are the same file too.
 bool isSameFile(const QString& a, const QString& b);
+
+// True while `path` still names the file that `file` has open (same device and inode): false
+// once the file was deleted, renamed or replaced by another one at that path.
+bool isStillAt(const QFileDevice& file, const QString& path);
 
 // False when the path names a folder, a device, a named pipe or a socket (links followed):
 // a write must neither replace nor block on those. True for a regular file, and for a path

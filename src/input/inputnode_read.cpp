@@ -236,6 +236,12 @@ bool InputNode::readFile(const QString& path, Dataset& dataset, double from, dou
         addWarning(QStringLiteral("Unable to read '%1': %2").arg(shownPath, text.errorString()));
         return false;
     }
+    // The open file is read to its end even after it was deleted or replaced, but what was
+    // read no longer matches what the path names: the run must not pass it on as current.
+    if (ok && !isStillAt(file, path)) {
+        addWarning(QStringLiteral("'%1' was deleted or replaced while it was read").arg(shownPath));
+        return false;
+    }
     return ok;
 }
 

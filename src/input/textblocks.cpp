@@ -41,6 +41,8 @@ TextBlocks::TextBlocks(QStringView text) : m_text(text) {}
 
 TextBlocks::TextBlocks(QIODevice *device, QTextCodec *codec) : m_device(device), m_codec(codec)
 {
+    if (!device->isSequential())
+        m_expectedBytes = device->size();
     rewind();
 }
 
@@ -67,6 +69,7 @@ void TextBlocks::rewind()
     if (!m_device->seek(0))
         m_error = m_device->errorString();
     m_carried = 0;
+    m_bytesRead = 0;
     m_deviceAtEnd = false;
     // Qt's decoders drop the first mark themselves; the UTF-8 path here drops both.
     m_decoder.reset(m_codec ? m_codec->makeDecoder() : nullptr);
@@ -124,8 +127,17 @@ bool TextBlocks::decodeNext()
             m_error = m_device->errorString();
             return false;
         }
-        if (got == 0)
+        m_bytesRead += got;
+        if (got == 0) {
             m_deviceAtEnd = true;
+            if (m_bytesRead < m_expectedBytes) {
+                m_error = QStringLiteral("the file was cut short while it was read (%1 of %2 "
+                                         "bytes)")
+                                  .arg(m_bytesRead)
+                                  .arg(m_expectedBytes);
+                return false;
+            }
+        }
     }
     const qsizetype n = m_carried + qsizetype(got);
     if (n == 0)

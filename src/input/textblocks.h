@@ -23,6 +23,8 @@ public:
     // The device's bytes from its start, blockSize() bytes at a time. A null codec decodes
     // UTF-8. One byte order mark at the start is dropped, and a second one right after it
     // (a file saved twice with a mark) as well. The device must stay open and seekable.
+    // A device that ends before the size it had here (a file cut short while it is read)
+    // ends the text with an error rather than handing out part of it as the whole.
     TextBlocks(QIODevice *device, QTextCodec *codec);
     ~TextBlocks();
     TextBlocks(const TextBlocks &) = delete;
@@ -72,4 +74,8 @@ private:
     bool m_foundNul = false;
     QString m_error;
     qint64 m_charsRead = 0;
+    // The device's size when the text was made (-1 for a sequential device) and the bytes
+    // read from it since the start.
+    qint64 m_expectedBytes = -1;
+    qint64 m_bytesRead = 0;
 };

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -310,6 +311,75 @@ private slots:
         QVERIFY(memoryLimitReached());
         QCOMPARE(node->status(), int(StatusError));
         QCOMPARE(node->rowCount(), 0);
+    }
+
+    void fileChangedWhileRead_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("cut short") << "truncate" << int(StatusError)
+                                   << "the file was cut short while it was read";
+        QTest::newRow("deleted") << "delete" << int(StatusError)
+                                 << "was deleted or replaced while it was read";
+        QTest::newRow("replaced by another file")
+                << "replace" << int(StatusError) << "was deleted or replaced while it was read";
+        // A file that only grows (a log being written) is read up to where it ends.
+        QTest::newRow("appended to") << "append" << int(StatusDone) << "Read file";
+    }
+
+    void fileChangedWhileRead()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        const QString path = m_dir->filePath(QStringLiteral("changing.csv"));
+        QFile::remove(path);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("id,name\n");
+            for (int i = 0; i < 2000; ++i)
+                file.write(QByteArray::number(i) + ",name" + QByteArray::number(i) + "\n");
+        }
+        // The progress report after the first block checks the memory in use: the file is
+        // changed there, in the middle of the read.
+        TextBlocks::setDefaultBlockSize(1024);
+        bool changed = false;
+        setMemoryUsageReader([&]() {
+            if (!changed) {
+                changed = true;
+                if (change == QLatin1String("truncate")) {
+                    QFile(path).resize(100);
+                } else if (change == QLatin1String("delete")) {
+                    QFile::remove(path);
+                } else if (change == QLatin1String("replace")) {
+                    const QString other = path + QStringLiteral(".new");
+                    QFile file(other);
+                    if (file.open(QIODevice::WriteOnly))
+                        file.write("id,name\n1,other\n");
+                    file.close();
+                    ::rename(QFile::encodeName(other).constData(),
+                             QFile::encodeName(path).constData());
+                } else {
+                    QFile file(path);
+                    if (file.open(QIODevice::Append))
+                        file.write("2000,late\n");
+                }
+            }
+            return 0.0;
+        });
+        auto node = fileInput(path);
+        node->setHeader(true);
+        node->process(false, false);
+        QVERIFY(changed);
+        QCOMPARE(node->status(), status);
+        const QString messages = (node->warnings() + node->info()).join(QLatin1Char('\n'));
+        QVERIFY2(messages.contains(message), qPrintable(messages));
+        if (status == StatusDone)
+            QVERIFY(node->rowCount() >= 2000);
+        else
+            QCOMPARE(node->rowCount(), 0);
     }
 
     void whitespaceAndEmptyRows()
