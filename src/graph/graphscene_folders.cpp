@@ -167,7 +167,10 @@ Node *GraphScene::fileInputReading(const QString &path) const
         return nullptr;
     for (Node *node : nodesOfType(InputItemType, false)) {
         auto *input = qobject_cast<InputNode *>(node);
-        if (input && input->isFile() && isSameFile(input->path(), path))
+        // The same test as the run's refusal to write over an input's file: a workbook
+        // input reads the file before its sheet suffix.
+        if (input && input->isFile() && !input->path().isEmpty()
+            && isSameFile(pathWithoutSheet(input->path()), path))
             return input;
     }
     return nullptr;

@@ -174,7 +174,6 @@ void MainWindow::construct(const QStringList &arguments)
         if (m_actionPane)
             m_actionPane->showInputTip();
         showGettingStartedOnce();
-        QTimer::singleShot(2000, this, &MainWindow::onAutoCheckForUpdates);
         auto *themeTimer = new QTimer(this);
         themeTimer->setObjectName(QStringLiteral("themeTimer"));
         connect(themeTimer, &QTimer::timeout, this, &MainWindow::onUpdateUITheme);
@@ -193,6 +192,8 @@ MainWindow::~MainWindow()
     if (undoHooks() == this)
         setUndoHooks(nullptr);
     m_undoTimer.stop();
+    // The find window reports its end to this window: it goes while the window is whole.
+    delete m_findDialog.data();
     // A command-line run ends without writing back the window's settings.
     Settings *store = settings();
     if (store && !m_commandLineMode) {
@@ -371,7 +372,6 @@ void MainWindow::connectActions()
         {m_editPasteAction, &MainWindow::onEditPasteAction},
         {m_editDeleteAction, &MainWindow::onEditDeleteAction},
         {m_editLocaleAction, &MainWindow::onEditLocale},
-        {m_editPreferencesAction, &MainWindow::onEditPreferences},
         {m_runEverythingAction, &MainWindow::onRunEverythingAction},
         {m_runChangedAction, &MainWindow::onRunChangesAction},
         {m_runSelectedAction, &MainWindow::onRunSelectedAction},
@@ -382,8 +382,6 @@ void MainWindow::connectActions()
         {m_viewFindAction, &MainWindow::onFind},
         {m_viewNodeSummaryAction, &MainWindow::onViewNodeSummary},
         {m_viewToggleThemeAction, &MainWindow::onToggleUITheme},
-        {m_viewCompareHeadersAction, &MainWindow::onCompareHeaders},
-        {m_viewCompareDataAction, &MainWindow::onCompareDatasets},
         {m_helpAction, &MainWindow::onHelp},
         {m_helpAboutAction, &MainWindow::onHelpAbout},
         {m_helpIntroVideoAction, &MainWindow::onHelpIntroVideo},
@@ -393,7 +391,6 @@ void MainWindow::connectActions()
         {m_helpFAQAction, &MainWindow::onHelpFAQ},
         {m_helpForumAction, &MainWindow::onHelpForum},
         {m_helpSupportAction, &MainWindow::onHelpSupport},
-        {m_helpCheckForUpdatesAction, &MainWindow::onHelpCheckForUpdates},
         {m_helpSubscribeToNewsletterAction, &MainWindow::onHelpSubToNewsletter},
     };
     for (const auto &wire : triggered)

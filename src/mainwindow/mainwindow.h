@@ -50,7 +50,6 @@ enum NoteArrowType : int;
 // Slot groups live in their own source files: mainwindow.cpp (construction, scene wiring,
 // settings), mainwindow_actions.cpp (tool and status tips, toolbar, shortcuts, accessors),
 // mainwindow_commandline.cpp (argument handling, console and log file output),
-// mainwindow_pending.cpp (slots whose commands are built by later work; they only say so),
 // mainwindow_document.cpp (the File commands), mainwindow_help.cpp (the Help commands).
 //
 // Panes not built yet stand in as plain widgets under the member names the panes will keep:
@@ -203,7 +202,29 @@ public:
     // sub-folders, and a matching file wildcard); null when none would.
     static Node *folderInputReadingFile(const GraphScene *scene, const QString &path);
 
-    // --- later work (mainwindow_pending.cpp) ---
+    // --- To File (mainwindow_output.cpp) ---
+    // What To File does with a chosen file: add the output, refuse a blocked extension,
+    // refuse a file that an input reads (the run would never write it), or ask first when a
+    // folder input would read it.
+    enum OutputFileCheck {
+        OutputFileAccepted,
+        OutputFileBlocked,
+        OutputFileReadByInput,
+        OutputFileReadByFolderInput
+    };
+    // Decides for the path (absolute) against the comma-separated blocked extensions and the
+    // scene's inputs; `message` receives the refusal or the question (empty when accepted).
+    static OutputFileCheck checkOutputFile(const GraphScene *scene, const QString &path,
+                                           const QString &blockedExtensions, QString *message);
+    // Warns about the files that more than one output writes; nothing when none is.
+    void warnOverwrittenOutputs();
+    // Take the place of the save dialog (given the proposed path, returns the chosen one,
+    // empty to cancel) and of the Ok/Cancel question of To File in tests; null restores them.
+    static void setOutputFileChooser(QString (*chooser)(const QString &proposal));
+    static void setOutputQuestionAnswer(bool (*answer)(const QString &question));
+    // --- end of To File ---
+
+    // --- notes, theme and enabling ---
     // Adds a note with the arrow type.
     void addNote(NoteArrowType arrow);
     // Applies the light or dark theme of "ui_theme".
@@ -379,8 +400,7 @@ public:
     // --- end of document commands ---
 
 public slots:
-    // Editing, running, adding, viewing and help. Bodies of the commands not built yet are
-    // in mainwindow_pending.cpp.
+    // Editing, running, adding, viewing and help.
     void onFileExitAction();
     void onSnapToGridToggled(bool checked);
     void onEditUndo();
@@ -391,7 +411,6 @@ public slots:
     void onEditPasteAction();
     void onEditDeleteAction();
     void onEditLocale();
-    void onEditPreferences();
     void onRunAutoToggled(bool checked);
     void onRunEverythingAction();
     void onRunChangesAction();
@@ -402,7 +421,6 @@ public slots:
     void onInputDataFromFolder();
     void onInputFromClipboard();
     void onOutputDataToFile();
-    void onOutputDataToChart();
     void onAddNoteAuto();
     void onAddNoteLeft();
     void onAddNoteRight();
@@ -437,7 +455,6 @@ public slots:
     void onHelpForum();
     void onHelpSupport();
     void onHelp();
-    void onHelpCheckForUpdates();
     void onHelpSubToNewsletter();
     void onHelpAbout();
     void onFeedbackClicked();
@@ -451,7 +468,6 @@ public slots:
     void onMagnifyUnderCursor(bool checked);
     void onClearRecentDocSelected();
     void onRecentDocSelected();
-    void onAutoCheckForUpdates();
     void onShowStatusBarMessage(QString text);
     void onShowTempMessage(QString text);
     void onShowLogMessage(QString text);
@@ -501,8 +517,6 @@ public slots:
     void onCtrlKeyDown();
     void onSetFocusToTransformFilter();
     void onDuplicateBranch();
-    void onCompareHeaders();
-    void onCompareDatasets();
     void onAllowUserInteraction(bool allow);
     void onProcessUndoRedoChanges();
     void onDisconnectSelected();

@@ -2,12 +2,16 @@
 
 #include "app/settings.h"
 #include "data/enumerationsui.h"
+#include "graph/node.h"
+#include "panes/itempane.h"
+#include "panes/itemwidget.h"
 
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
 #include <QShortcut>
 #include <QToolBar>
+#include <QToolTip>
 
 void MainWindow::updateToolbarIconSize()
 {
@@ -57,8 +61,6 @@ void MainWindow::installShortcuts()
     m_editRedoAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Y")));
     m_editLocaleAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+L")));
     m_viewZoomMagnifyAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+M")));
-    m_viewCompareHeadersAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+H")));
-    m_viewCompareDataAction->setShortcut(QKeySequence(QStringLiteral("Alt+D")));
 
     // Application-wide, so that they also work while the floating item pane is active.
     using Slot = void (MainWindow::*)();
@@ -86,4 +88,34 @@ void MainWindow::installShortcuts()
     add(QKeySequence(Qt::CTRL + Qt::Key_Up), &MainWindow::onCtrlKeyUp);
     add(QKeySequence(Qt::CTRL + Qt::Key_Down), &MainWindow::onCtrlKeyDown);
     add(QKeySequence(QStringLiteral("Ctrl+K")), &MainWindow::onSetFocusToTransformFilter);
+}
+
+void MainWindow::onRightPaneFocus()
+{
+    ItemWidget *panel = m_itemPane ? m_itemPane->itemWidget() : nullptr;
+    if (!panel || !panel->isVisible())
+        return;
+    // The floating item pane is a window of its own: it comes to the front first.
+    if (m_itemPane->isWindow()) {
+        m_itemPane->raise();
+        m_itemPane->activateWindow();
+    }
+    panel->focusFirstOption();
+}
+
+void MainWindow::onNodeCommentChange(Node *node)
+{
+    if (node)
+        node->update();
+    QToolTip::hideText();
+}
+
+void MainWindow::onMenuActionHovered(QAction *action)
+{
+    if (!m_statusBar)
+        return;
+    if (action && !action->statusTip().isEmpty())
+        m_statusBar->showMessage(action->statusTip(), 2000);
+    else
+        m_statusBar->clearMessage();
 }

@@ -268,6 +268,9 @@ void MainWindow::onCompletedTransforms()
 {
     if (m_statusBar)
         m_statusBar->showMessage(tr("Processing completed"), ShortMessageMs);
+    // The bars show the shares of the run just ended, not of an earlier one.
+    if (m_viewTimingProfileAction->isChecked())
+        updateTimingProfile();
     announceRowMilestone();
 }
 

@@ -3,6 +3,8 @@
 // The light and dark themes: applying the theme in force, the toggle command and the timer
 // that follows the desktop while the theme is automatic.
 
+#include "graph/finditemsdialog.h"
+#include "graph/graphscene.h"
 #include "panes/actionpane.h"
 #include "panes/itempane.h"
 
@@ -124,7 +126,13 @@ void MainWindow::updateThemeIcons()
         m_actionPane->updateTheme();
     if (m_itemPane)
         m_itemPane->updateTheme();
+    if (m_logPane)
+        m_logPane->updateTheme();
     if (m_howDoIButton)
         m_howDoIButton->updateTheme();
+    if (m_statusBar)
+        m_statusBar->updateTheme();
+    if (auto *findDialog = qobject_cast<FindItemsDialog *>(m_findDialog.data()))
+        findDialog->updateTheme();
     hideBalloonTip();
 }

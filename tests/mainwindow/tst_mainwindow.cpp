@@ -128,7 +128,6 @@ void TestMainWindow::shortcuts()
     const QList<QPair<QAction *, QString>> expected = {
         {window.m_editUndoAction, "Ctrl+Z"},        {window.m_editRedoAction, "Ctrl+Y"},
         {window.m_editLocaleAction, "Ctrl+Alt+L"},  {window.m_viewZoomMagnifyAction, "Ctrl+M"},
-        {window.m_viewCompareHeadersAction, "Ctrl+H"}, {window.m_viewCompareDataAction, "Alt+D"},
         {window.m_runStopAction, "Ctrl+\\"},        {window.m_runEverythingAction, "F5"},
         {window.m_viewZoomInAction, "Ctrl++"},
         {window.m_editDeleteAction, "Del"},
@@ -163,12 +162,24 @@ void TestMainWindow::everyCommandIsWired()
     MainWindow::setDocumentMessageHandler(nullptr);
     QCOMPARE(message, QStringLiteral("There must be at least 1 file input for batch processing."));
 
+    const QList<QAction *> absent = {window.m_editPreferencesAction,
+                                     window.m_helpCheckForUpdatesAction,
+                                     window.m_viewCompareHeadersAction,
+                                     window.m_viewCompareDataAction};
     int checked = 0;
     const QList<QAction *> actions = window.findChildren<QAction *>();
     for (QAction *action : actions) {
         // The form's commands; submenu entries open their menu.
         if (!action->objectName().startsWith(QLatin1String("m_")) || action->menu())
             continue;
+        // Commands not built are absent: hidden, without shortcut or connection.
+        if (absent.contains(action)) {
+            QVERIFY2(!action->isVisible() && action->shortcut().isEmpty(),
+                     qPrintable(action->objectName()));
+            QVERIFY2(!QObject::disconnect(action, nullptr, &window, nullptr),
+                     qPrintable(action->objectName()));
+            continue;
+        }
         ++checked;
         QVERIFY2(QObject::disconnect(action, nullptr, &window, nullptr),
                  qPrintable(action->objectName()));

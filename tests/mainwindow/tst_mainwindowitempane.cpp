@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QFormLayout>
 #include <QtTest>
 
 namespace
@@ -36,6 +37,7 @@ class TestMainWindowItemPane : public QObject
 private slots:
     void init();
     void selectionShowsPanel();
+    void altRightFocusesFirstOption();
     void localeCommandSetsDocumentLocale();
     void maybeSaveFlushesWaitingComment();
     void runFromMenuRefreshesPanel();
@@ -90,6 +92,30 @@ void TestMainWindowItemPane::selectionShowsPanel()
     QVERIFY(!window.itemPane()->itemWidget()->isFullscreen());
     items.source->setSelected(true);
     QVERIFY(!window.itemPane()->itemWidget());
+}
+
+// Alt+Right gives the keyboard to the panel's first option editor; without a panel it does
+// nothing.
+void TestMainWindowItemPane::altRightFocusesFirstOption()
+{
+    MainWindow window(QStringList{"quarrow"});
+    window.show();
+    const Items items = addItems(window);
+    window.onCenterPaneFocus();
+    window.onRightPaneFocus();
+    QVERIFY(!window.itemPane()->isAncestorOf(window.focusWidget()));
+    items.transform->setSelected(true);
+    ItemWidget *panel = window.itemPane()->itemWidget();
+    QVERIFY(panel);
+    window.onRightPaneFocus();
+    QVERIFY(window.focusWidget());
+    QVERIFY(panel->isAncestorOf(window.focusWidget()));
+    QLayoutItem *first = panel->optionsForm()->itemAt(0, QFormLayout::FieldRole);
+    if (!first)
+        first = panel->optionsForm()->itemAt(0, QFormLayout::SpanningRole);
+    QVERIFY(first && first->widget());
+    QVERIFY(window.focusWidget() == first->widget()
+            || first->widget()->isAncestorOf(window.focusWidget()));
 }
 
 void TestMainWindowItemPane::localeCommandSetsDocumentLocale()

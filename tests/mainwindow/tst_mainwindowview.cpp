@@ -6,8 +6,12 @@
 #include "mainwindow/panesizes.h"
 
 #include "app/application.h"
+#include "app/globals.h"
 #include "app/settings.h"
 #include "data/enumerationsui.h"
+#include "graph/connection.h"
+#include "graph/finditemsdialog.h"
+#include "graph/overlayitems.h"
 #include "graph/graphscene.h"
 #include "input/inputnode.h"
 #include "output/outputnode.h"
@@ -17,6 +21,8 @@
 #include "widgets/aboutdialog.h"
 #include "widgets/disableoutputsdlg.h"
 #include "widgets/texteditdlg.h"
+#include "widgets/filteredit.h"
+#include "widgets/widgetutils.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -25,6 +31,8 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QThread>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -33,6 +41,14 @@ namespace
 
 QString s_appFolder;
 QStringList s_messages;
+QString s_chosenOutput;
+bool s_answer = false;
+QStringList s_questions;
+
+QImage iconImage(const QIcon &icon)
+{
+    return icon.pixmap(QSize(16, 16)).toImage();
+}
 
 SortableWidgetItem *idListCell(const QList<int> &ids)
 {
@@ -72,6 +88,12 @@ private slots:
     void outputProposals();
     void inputsReadingOutputFile_data();
     void inputsReadingOutputFile();
+    void outputFileChecks_data();
+    void outputFileChecks();
+    void toFileAddsConnectedOutput_data();
+    void toFileAddsConnectedOutput();
+    void themeReachesLogStatusAndFind();
+    void timingProfileFollowsRuns();
 };
 
 void TestMainWindowView::init()
@@ -417,6 +439,188 @@ void TestMainWindowView::inputsReadingOutputFile()
     const QString path = dir.filePath(output);
     QCOMPARE(MainWindow::inputReadingFile(fixture.scene(), path) != nullptr, fileClash);
     QCOMPARE(MainWindow::folderInputReadingFile(fixture.scene(), path) != nullptr, folderClash);
+}
+
+void TestMainWindowView::outputFileChecks_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("folderMatch");
+    QTest::addColumn<QString>("blocked");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("free file") << "a.csv" << "" << "" << "out.csv"
+                               << int(MainWindow::OutputFileAccepted);
+    QTest::newRow("blocked extension") << "" << "" << "exe,bat" << "out.BAT"
+                                       << int(MainWindow::OutputFileBlocked);
+    // The blocked extension is refused before anything else is looked at.
+    QTest::newRow("blocked and read") << "a.csv" << "" << "csv" << "a.csv"
+                                      << int(MainWindow::OutputFileBlocked);
+    QTest::newRow("input's own file") << "a.csv" << "" << "" << "a.csv"
+                                      << int(MainWindow::OutputFileReadByInput);
+    QTest::newRow("input's file by another path") << "a.csv" << "" << "" << "sub/../a.csv"
+                                                  << int(MainWindow::OutputFileReadByInput);
+    QTest::newRow("folder input reads it") << "" << "*.csv" << "" << "out.csv"
+                                           << int(MainWindow::OutputFileReadByFolderInput);
+    QTest::newRow("folder input reads others") << "" << "*.txt" << "" << "out.csv"
+                                               << int(MainWindow::OutputFileAccepted);
+}
+
+void TestMainWindowView::outputFileChecks()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, folderMatch);
+    QFETCH(QString, blocked);
+    QFETCH(QString, output);
+    QFETCH(int, expected);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    SceneFixture fixture;
+    if (!input.isEmpty())
+        fixture.add(new InputNode(FormatDelimited, dir.filePath(input), QString(), input));
+    if (!folderMatch.isEmpty())
+        fixture.add(new InputNode(FormatDelimited, FolderSpec(dir.path(), folderMatch, QString(), false), "f"));
+    QString message;
+    const int check = MainWindow::checkOutputFile(fixture.scene(), dir.filePath(output), blocked,
+                                                  &message);
+    QCOMPARE(check, expected);
+    QCOMPARE(message.isEmpty(), expected == MainWindow::OutputFileAccepted);
+    if (expected == MainWindow::OutputFileReadByInput)
+        QVERIFY2(message.contains(QStringLiteral("Input 'a.csv'")), qPrintable(message));
+}
+
+void TestMainWindowView::toFileAddsConnectedOutput_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<bool>("folderInput");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("added");
+    QTest::newRow("proposed file") << "" << false << false << true;
+    QTest::newRow("the input's file") << "in.csv" << false << false << false;
+    QTest::newRow("folder input, Cancel") << "" << true << false << false;
+    QTest::newRow("folder input, Ok") << "" << true << true << true;
+}
+
+// To File with the save dialog answered: the proposal in the last output folder, then the
+// output connected to the selected input as one undo step, or nothing with a message.
+void TestMainWindowView::toFileAddsConnectedOutput()
+{
+    QFETCH(QString, chosen);
+    QFETCH(bool, folderInput);
+    QFETCH(bool, answer);
+    QFETCH(bool, added);
+    QTemporaryDir dir;
+    const QString inputPath = dir.filePath(QStringLiteral("in.csv"));
+    QFile file(inputPath);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("a\n1\n");
+    file.close();
+    MainWindow window(QStringList{"quarrow"});
+    application()->setLastOutputDataDir(inputPath);
+    window.m_runAutoAction->setChecked(false);
+    auto *input = new InputNode(FormatDelimited, inputPath, QString(), QStringLiteral("in"));
+    window.scene()->addItem(input);
+    input->connectToScene(window.scene());
+    if (folderInput) {
+        auto *folder = new InputNode(FormatDelimited, FolderSpec(dir.path(), "*.csv", QString(), false), "f");
+        folder->setPos(0, 200);
+        window.scene()->addItem(folder);
+        folder->connectToScene(window.scene());
+    }
+    input->setSelected(true);
+    window.clearUndoHistory();
+
+    s_messages.clear();
+    s_questions.clear();
+    s_answer = answer;
+    s_chosenOutput = chosen.isEmpty() ? QString() : dir.filePath(chosen);
+    MainWindow::setDocumentMessageHandler([](const QString &text) { s_messages << text; });
+    MainWindow::setOutputQuestionAnswer([](const QString &text) {
+        s_questions << text;
+        return s_answer;
+    });
+    MainWindow::setOutputFileChooser([](const QString &proposal) {
+        s_messages << QStringLiteral("proposed ") + QFileInfo(proposal).fileName();
+        return s_chosenOutput.isEmpty() ? proposal : s_chosenOutput;
+    });
+    window.onOutputDataToFile();
+    MainWindow::setOutputFileChooser(nullptr);
+    MainWindow::setOutputQuestionAnswer(nullptr);
+    MainWindow::setDocumentMessageHandler(nullptr);
+
+    QCOMPARE(s_messages.value(0), QStringLiteral("proposed output.csv"));
+    QCOMPARE(s_questions.size(), folderInput ? 1 : 0);
+    const QList<Node *> outputs = window.scene()->nodesOfType(OutputItemType, false);
+    QCOMPARE(outputs.size(), added ? 1 : 0);
+    QCOMPARE(window.undoList().size(), added ? 1 : 0);
+    if (added) {
+        QCOMPARE(outputs.first()->upstreamNodes(false), QList<Node *>{input});
+        QCOMPARE(static_cast<OutputNode *>(outputs.first())->path(),
+                 dir.filePath(QStringLiteral("output.csv")));
+        QCOMPARE(s_messages.size(), 1);
+    } else if (!folderInput) {
+        QCOMPARE(s_messages.size(), 2);
+        QVERIFY(s_messages.at(1).contains(QStringLiteral("in.csv")));
+    }
+}
+
+// The log pane, the status bar and an open find dialog take the icons of the new theme. Their
+// icons are cleared first: the light and dark heart of the status bar look the same.
+void TestMainWindowView::themeReachesLogStatusAndFind()
+{
+    settings()->setUiTheme(UiThemeLight);
+    MainWindow window(QStringList{"quarrow"});
+    window.m_viewFindAction->setChecked(true);
+    window.onFind();
+    auto *find = window.findChild<FindItemsDialog *>();
+    QVERIFY(find);
+    QToolButton *logButton = window.logPane()->clearButton();
+    QLabel *heart = window.statusBarWidget()->heartBeatLabel();
+    QToolButton *findButton = find->findLineEdit()->clearButton();
+    const QImage lightLogIcon = iconImage(logButton->icon());
+    logButton->setIcon(QIcon());
+    heart->setPixmap(QPixmap());
+    findButton->setIcon(QIcon());
+
+    window.onToggleUITheme();
+    QCOMPARE(window.appliedTheme(), int(UiThemeDark));
+    QVERIFY(iconImage(logButton->icon()) != lightLogIcon);
+    QCOMPARE(iconImage(logButton->icon()), iconImage(themedIcon(QStringLiteral("cancel@2x.png"))));
+    QCOMPARE(heart->pixmap(Qt::ReturnByValue).toImage(),
+             themedPixmap(QStringLiteral("heart_24px_0.png")).toImage());
+    QCOMPARE(iconImage(findButton->icon()),
+             iconImage(QIcon(themedPixmap(QStringLiteral("search_cancel.png")))));
+    settings()->setUiTheme(UiThemeLight);
+    window.applyTheme();
+}
+
+// With the profile shown, a run replaces the bars by the shares of that run.
+void TestMainWindowView::timingProfileFollowsRuns()
+{
+    MainWindow window(QStringList{"quarrow"});
+    window.m_runAutoAction->setChecked(false);
+    auto *source = new StubItem(QStringLiteral("source"), true);
+    source->duringWork = [](StubItem *) { QThread::msleep(3); };
+    auto *step = new StubItem(QStringLiteral("step"), false);
+    step->setPos(240, 0);
+    for (Node *item : {static_cast<Node *>(source), static_cast<Node *>(step)}) {
+        window.scene()->addItem(item);
+        item->connectToScene(window.scene());
+    }
+    window.scene()->addItem(new Connection(source, step));
+    window.m_viewTimingProfileAction->setChecked(true);
+    QVERIFY(!source->timingBar());
+
+    window.scene()->run(RunEverything, true);
+    QVERIFY(source->timingBar());
+    QVERIFY(step->timingBar());
+
+    // An item that the next run leaves unfinished drops out of the profile.
+    step->failNext = true;
+    step->setStatus(0, false);
+    window.scene()->run(RunChanges, true);
+    QVERIFY(step->status() != 2);
+    QVERIFY(!step->timingBar());
+    QVERIFY(source->timingBar());
 }
 
 int main(int argc, char **argv)

@@ -1,0 +1,174 @@
+#include "mainwindow/mainwindow.h"
+
+// To File: the output proposed for the selected item, the checks of the chosen file against
+// the blocked extensions and the inputs of the graph, and the warning about files that more
+// than one output writes.
+
+#include "app/application.h"
+#include "app/filedialogs.h"
+#include "app/globals.h"
+#include "app/optiondefaults.h"
+#include "app/settings.h"
+#include "data/fileformat.h"
+#include "data/paths.h"
+#include "document/commandlinerun.h"
+#include "graph/graphscene.h"
+#include "graph/node.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace
+{
+
+QString (*s_outputFileChooser)(const QString &proposal) = nullptr;
+bool (*s_outputQuestionAnswer)(const QString &question) = nullptr;
+
+} // namespace
+
+void MainWindow::setOutputFileChooser(QString (*chooser)(const QString &proposal))
+{
+    s_outputFileChooser = chooser;
+}
+
+void MainWindow::setOutputQuestionAnswer(bool (*answer)(const QString &question))
+{
+    s_outputQuestionAnswer = answer;
+}
+
+MainWindow::OutputFileCheck MainWindow::checkOutputFile(const GraphScene *scene,
+                                                        const QString &path,
+                                                        const QString &blockedExtensions,
+                                                        QString *message)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    QString text;
+    OutputFileCheck check = OutputFileAccepted;
+    if (OptionDefaults::isExtensionListed(path, blockedExtensions)) {
+        text = tr("The extension for this file is blocked in 'Preferences>Output "
+                  "Extensions':\n%1")
+                   .arg(shown);
+        check = OutputFileBlocked;
+    } else if (const Node *input = inputReadingFile(scene, path)) {
+        // The run never writes over an input's file, so such an output could only fail.
+        text = tr("Outputting to '%1' is not possible: Input '%2' reads that file, and "
+                  "%3 never writes an output over the file of an input. Choose another file.")
+                   .arg(shown, input->label(), productName());
+        check = OutputFileReadByInput;
+    } else if (folderInputReadingFile(scene, path)) {
+        text = tr("Outputting to '%1' (which %2 is also inputting from) could cause issues. Are "
+                  "you sure you want to do that?")
+                   .arg(shown, productName());
+        check = OutputFileReadByFolderInput;
+    }
+    if (message)
+        *message = text;
+    return check;
+}
+
+void MainWindow::onOutputDataToFile()
+{
+    if (!m_scene || m_scene->isBusy())
+        return;
+    // Selected items per kind: input, transform, output, note, chart.
+    int counts[5] = {};
+    const QList<Node *> selected = m_scene->nodes(true);
+    for (const Node *item : selected) {
+        const int kind = item->type() - InputItemType;
+        if (kind >= 0 && kind < 5)
+            ++counts[kind];
+    }
+    if (!isSingleSourceSelection(counts[0], counts[1], counts[2], counts[4])
+        || counts[3] != 0) {
+        showDocumentMessage(tr("To add an output you need to first select a single transform "
+                               "or input item in the Center pane."),
+                            false);
+        return;
+    }
+
+    Application *app = application();
+    Settings *store = settings();
+    const QString folder = app && !app->lastOutputDataDir().isEmpty()
+                               ? app->lastOutputDataDir()
+                               : QDir::homePath();
+    QString extension = store ? store->defaultOutputExtension() : QString();
+    if (extension.isEmpty())
+        extension = QStringLiteral("csv");
+    QString start = proposeOutputPath(m_scene, folder, extension);
+    if (start.isEmpty()) {
+        // Every numbered name is taken: the dialog opens in the folder without a name rather
+        // than on a file that is already written or read.
+        showDocumentMessage(tr("No free file name starting with 'output' was found in '%1'. "
+                               "Choose a name for the new output.")
+                                .arg(QDir::toNativeSeparators(folder)),
+                            false);
+        start = folder;
+    }
+
+    QString path;
+    if (s_outputFileChooser) {
+        path = s_outputFileChooser(start);
+    } else {
+        const QString filters = store ? OptionDefaults(*store).outputFileDialogFilter() : QString();
+        QString selectedFilter = filterForPath(start, filters);
+        path = chooseSaveFileName(this, tr("Output"), start, filters, &selectedFilter);
+    }
+    if (path.isEmpty() || !m_scene || m_scene->isBusy())
+        return;
+    path = QFileInfo(path).absoluteFilePath();
+
+    QString message;
+    const OutputFileCheck check = checkOutputFile(
+        m_scene, path, store ? OptionDefaults(*store).blockedOutputExtensions() : QString(),
+        &message);
+    if (check == OutputFileBlocked) {
+        showDocumentMessage(message, false);
+        return;
+    }
+    if (app)
+        app->setLastOutputDataDir(path);
+    if (store && !fileExtension(path).isEmpty())
+        store->setDefaultOutputExtension(fileExtension(path).toLower());
+    if (check == OutputFileReadByInput) {
+        showDocumentMessage(message, false);
+        return;
+    }
+    if (check == OutputFileReadByFolderInput) {
+        const bool ok = s_outputQuestionAnswer
+                            ? s_outputQuestionAnswer(message)
+                            : warningMessageBox(this, message,
+                                                QMessageBox::Ok | QMessageBox::Cancel,
+                                                QMessageBox::Cancel) == QMessageBox::Ok;
+        if (!ok)
+            return;
+    }
+
+    int format = FormatDelimited;
+    if (store) {
+        const bool ask = !m_commandLineMode && !s_outputFileChooser;
+        format = OptionDefaults(*store).outputFileTypeForPath(this, path, FormatDelimited, ask);
+    }
+    if (format == NoFileFormat || !m_scene || m_scene->isBusy())
+        return;
+    // The scene opens the one undo step "add output" and connects the new item to the
+    // selected one.
+    m_scene->addOutput(path, format);
+    warnOverwrittenOutputs();
+}
+
+void MainWindow::warnOverwrittenOutputs()
+{
+    if (!m_scene)
+        return;
+    const QMap<QString, int> overwritten = CommandLineRun::outputPathWriteCounts(m_scene);
+    if (overwritten.isEmpty())
+        return;
+    QStringList lines;
+    for (auto it = overwritten.cbegin(); it != overwritten.cend(); ++it)
+        lines << tr("Overwrote '%1' %2 times").arg(it.key()).arg(it.value());
+    showDocumentMessage(tr("The following files are overwritten more than once, which could "
+                           "cause unpredictable results:\n\n%1")
+                            .arg(lines.join(QLatin1Char('\n'))),
+                        false);
+}
