@@ -80,6 +80,7 @@ void MainWindow::installCanvasCommands()
     k.isAutoRunOn = [this]() { return isAutoRunChecked(); };
     // A folder input goes below the inputs wherever the menu was opened.
     k.inputFromFolder = [this](const QPointF &) { onInputDataFromFolder(); };
+    k.outputToFile = [this]() { onOutputDataToFile(); };
     k.pasteAt = [this](const QPointF &point) {
         if (!m_scene || m_scene->isBusy())
             return;
