@@ -8,6 +8,7 @@
 #include "data/textutils.h"
 #include "graph/node.h"
 #include "graph/runstate.h"
+#include "input/xl/xlbiff.h"
 #include "input/xl/xlbook.h"
 #include "input/xl/xlpackage.h"
 #include "widgets/busycursor.h"
@@ -358,12 +359,6 @@ bool writeExcelSheet(int fileType, const QString &path, const QString &sheetName
         *error = QStringLiteral("Unable to open/create Excel workbook '%1'.").arg(path);
         return false;
     }
-    if (book->kind() == XlBook::Xls) {
-        *error = QStringLiteral("Writing Excel .xls workbooks is not available yet; write '%1' "
-                                "as Excel XLSX instead.")
-                         .arg(path);
-        return false;
-    }
     if (item)
         item->reportProgress(0, 1, 1, 0.0, 0.0);
 
@@ -407,15 +402,18 @@ bool writeExcelSheet(int fileType, const QString &path, const QString &sheetName
 
     const int rows = dataset.rowCount();
     const int columns = dataset.columnCount();
-    if (qint64(startRow) + (writeHeader ? 1 : 0) + rows > XlSheet::maxRows
-        || columns > XlSheet::maxColumns) {
+    const bool xls = book->kind() == XlBook::Xls;
+    const int maxRows = xls ? xlsMaxRows : XlSheet::maxRows;
+    const int maxColumns = xls ? xlsMaxColumns : XlSheet::maxColumns;
+    if (qint64(startRow) + (writeHeader ? 1 : 0) + rows > maxRows || columns > maxColumns) {
         *error = QStringLiteral("Sheet '%1' of '%2' cannot hold %3 more rows x %4 columns: an "
-                                "Excel .xlsx sheet holds at most %5 rows x %6 columns.")
+                                "Excel %5 sheet holds at most %6 rows x %7 columns.")
                          .arg(sheetName, path)
                          .arg(rows + (writeHeader ? 1 : 0))
                          .arg(columns)
-                         .arg(XlSheet::maxRows)
-                         .arg(XlSheet::maxColumns);
+                         .arg(xls ? QStringLiteral(".xls") : QStringLiteral(".xlsx"))
+                         .arg(maxRows)
+                         .arg(maxColumns);
         return false;
     }
 

@@ -40,11 +40,7 @@ bool XlBook::load(const QString &path)
 bool XlBook::save(const QString &path)
 {
     m_error.clear();
-    if (m_kind == Xls) {
-        m_error = QStringLiteral("Writing .xls workbooks is not available yet; use .xlsx");
-        return false;
-    }
-    return saveXlsx(path);
+    return m_kind == Xls ? saveXls(path) : saveXlsx(path);
 }
 
 XlSheet *XlBook::getSheet(int index)

@@ -602,7 +602,9 @@ QByteArray relsXml(const QStringList &relationships)
            + relationships.join(QString()).toUtf8() + "</Relationships>";
 }
 
-bool saveBytes(const QString &path, const QByteArray &bytes, QString *error)
+} // namespace
+
+bool xlSaveBytes(const QString &path, const QByteArray &bytes, QString *error)
 {
     // The atomic save would replace a read-only file by renaming over it: refuse it instead.
     const QFileInfo info(path);
@@ -622,8 +624,6 @@ bool saveBytes(const QString &path, const QByteArray &bytes, QString *error)
     }
     return true;
 }
-
-} // namespace
 
 bool XlBook::loadXlsx(const QString &path)
 {
@@ -1140,7 +1140,7 @@ bool XlBook::saveXlsx(const QString &path)
         QByteArray bytes;
         if (!out.finish(&bytes, &error))
             return failed(error);
-        if (!saveBytes(path, bytes, &error))
+        if (!xlSaveBytes(path, bytes, &error))
             return failed(error);
         return true;
     }
@@ -1396,7 +1396,7 @@ bool XlBook::saveXlsx(const QString &path)
     QByteArray bytes;
     if (!out.finish(&bytes, &error))
         return failed(error);
-    if (!saveBytes(path, bytes, &error))
+    if (!xlSaveBytes(path, bytes, &error))
         return failed(error);
     return true;
 }

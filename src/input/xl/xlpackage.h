@@ -61,3 +61,7 @@ bool xlParseRangeRef(QStringView ref, int *firstRow, int *lastRow, int *firstCol
 QString xlCellRef(int row, int col);
 // The shortest text that reads back as the same double.
 QByteArray xlNumberText(double value);
+
+// Writes a workbook file atomically (QSaveFile); a read-only file is refused, a failed save
+// keeps the old file. False with the reason in *error.
+bool xlSaveBytes(const QString &path, const QByteArray &bytes, QString *error);
