@@ -418,30 +418,30 @@ bool writeExcelSheet(int fileType, const QString &path, const QString &sheetName
     }
 
     // The writer formats on one plain font; hyperlinks and the header get fonts of their own.
-    const int plainFont = book->addFont();
+    const int plainFont = book->findOrAddFont(XlFont());
     XlFormat f;
     f.font = plainFont;
     f.setNumFormat(0);
-    const int generalFormat = book->addFormat(&f);
+    const int generalFormat = book->findOrAddFormat(f);
     f.setNumFormat(49);
-    const int textFormat = book->addFormat(&f);
+    const int textFormat = book->findOrAddFormat(f);
     f.setNumFormat(14);
-    const int dateFormat = book->addFormat(&f);
+    const int dateFormat = book->findOrAddFormat(f);
     f.setNumFormat(21);
-    const int timeFormat = book->addFormat(&f);
+    const int timeFormat = book->findOrAddFormat(f);
     XlFont blue;
     blue.color = 12;
-    f.font = book->addFont(&blue);
+    f.font = book->findOrAddFont(blue);
     f.setNumFormat(49);
-    const int linkFormat = book->addFormat(&f);
+    const int linkFormat = book->findOrAddFormat(f);
 
     int row = startRow;
     if (writeHeader) {
         XlFont bold;
         bold.bold = true;
-        f.font = book->addFont(&bold);
+        f.font = book->findOrAddFont(bold);
         f.setNumFormat(49);
-        const int headerFormat = book->addFormat(&f);
+        const int headerFormat = book->findOrAddFormat(f);
         for (int c = 0; c < columns; ++c) {
             QString name = dataset.columnName(ColumnIndex(c));
             if (name.isEmpty())

@@ -1,7 +1,10 @@
+// Writing a sheet again into the same workbook (either format) reuses the styles it added.
 // .xls workbooks written by the layer's own BIFF8 writer and read back through freexl (an
 // independent reader, by way of the project's .xls reading code); writing into an existing
 // workbook keeps the other sheets' records; hidden rows and columns and hyperlinks read by the
 // layer's record code; the compound-file container on its own.
+
+#include "xlsxfixture.h"
 
 #include "data/dataset.h"
 #include "data/fileformat.h"
@@ -74,6 +77,31 @@ QMap<QString, QByteArray> sheetRecords(const QString &file)
     return sheets;
 }
 
+// The number of fonts and cell formats the workbook holds.
+QPair<int, int> styleCounts(const QString &file, bool xls)
+{
+    if (!xls) {
+        const QByteArray styles = xlsxfixture::readZip(file).value("xl/styles.xml").data;
+        const int xfs = styles.mid(styles.indexOf("<cellXfs")).count("<xf ");
+        return {styles.count("<font>") + styles.count("<font "), xfs};
+    }
+    XlCompoundEntry root;
+    QString error;
+    if (!readCompoundFile(fileBytes(file), &root, &error) || !root.child("Workbook"))
+        return {-1, -1};
+    const QByteArray s = root.child("Workbook")->data;
+    QPair<int, int> counts{0, 0};
+    for (int at = 0; at + 4 <= s.size();) {
+        const int type = qFromLittleEndian<quint16>(s.constData() + at);
+        if (type == 0x000A)
+            break;
+        counts.first += type == 0x0031;
+        counts.second += type == 0x00E0;
+        at += 4 + qFromLittleEndian<quint16>(s.constData() + at + 2);
+    }
+    return counts;
+}
+
 } // namespace
 
 class TstXlsWorkbook : public QObject
@@ -95,6 +123,8 @@ private slots:
     void sheetIntoExistingWorkbook();
     void appendKeepsOldRows();
     void hiddenRowsColumnsAndHyperlinks();
+    void writingAgainReusesStyles_data();
+    void writingAgainReusesStyles();
     void compoundFileRoundTrip();
     void brokenCompoundFile_data();
     void brokenCompoundFile();
@@ -270,6 +300,35 @@ void TstXlsWorkbook::hiddenRowsColumnsAndHyperlinks()
     QVERIFY(writeExcelSheet(FormatExcelXls, file, "T", true, false, table({"a"}, {{"1"}}), {}, {},
                             true, &error));
     QCOMPARE(sheetRecords(file).value("S"), kept);
+}
+
+void TstXlsWorkbook::writingAgainReusesStyles_data()
+{
+    QTest::addColumn<bool>("xls");
+    QTest::newRow(".xlsx") << false;
+    QTest::newRow(".xls") << true;
+}
+
+void TstXlsWorkbook::writingAgainReusesStyles()
+{
+    QFETCH(bool, xls);
+    const int type = xls ? FormatExcelXls : FormatExcelXlsx;
+    const QString file = path(xls ? "styles.xls" : "styles.xlsx");
+    const Dataset d = table({"a", "b", "c"}, {{"1", "2024-01-02", "http://x.org"}});
+    const QMap<int, ExcelFormat> formats{{0, ExcelNumber}, {1, ExcelDate}, {2, ExcelHyperlink}};
+    const QMap<int, QString> dates{{1, "yyyy-MM-dd"}};
+    QString error;
+    QVERIFY2(writeExcelSheet(type, file, "S", false, false, d, formats, dates, true, &error),
+             qPrintable(error));
+    QVERIFY2(writeExcelSheet(type, file, "S", true, false, d, formats, dates, true, &error),
+             qPrintable(error));
+    const QPair<int, int> once = styleCounts(file, xls);
+    QVERIFY(once.first > 0 && once.second > 0);
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY2(writeExcelSheet(type, file, "S", true, i == 1, d, formats, dates, i == 0, &error),
+                 qPrintable(error));
+        QCOMPARE(styleCounts(file, xls), once);
+    }
 }
 
 void TstXlsWorkbook::compoundFileRoundTrip()

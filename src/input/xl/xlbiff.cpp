@@ -605,10 +605,12 @@ public:
             if (r.type == recFont) {
                 if (m_fontCount++ == 0)
                     m_baseFont = r.data;
+                m_oldFonts.push_back(r.data);
             } else if (r.type == recXf) {
                 if (m_defaultXf < 0 && !(u16(r.data, 4) & 0x0004))
                     m_defaultXf = m_xfCount;
                 ++m_xfCount;
+                m_oldXfs.push_back(r.data);
             } else if (r.type == recFormat) {
                 const int id = u16(r.data, 0);
                 m_formatIds.insert(readUnicodeString(r.data, 2, false), id);
@@ -649,8 +651,15 @@ public:
         const QPair<int, int> key(numFormat, font);
         auto it = m_xfs.find(key);
         if (it == m_xfs.end()) {
-            m_newXfs.push_back(Record{recXf, xfRecord(quint16(font), quint16(numFormat), false, 0x0C)});
-            it = m_xfs.insert(key, m_xfCount + int(m_newXfs.size()) - 1);
+            // A format the workbook already has (written by an earlier run) is used again.
+            const QByteArray b = xfRecord(quint16(font), quint16(numFormat), false, 0x0C);
+            const auto old = std::find(m_oldXfs.begin(), m_oldXfs.end(), b);
+            if (old != m_oldXfs.end()) {
+                it = m_xfs.insert(key, int(old - m_oldXfs.begin()));
+            } else {
+                m_newXfs.push_back(Record{recXf, b});
+                it = m_xfs.insert(key, m_xfCount + int(m_newXfs.size()) - 1);
+            }
         }
         return it.value();
     }
@@ -673,8 +682,12 @@ private:
                 qToLittleEndian(quint16(font->color > 0 ? font->color : 0x7FFF), b.data() + 4);
                 qToLittleEndian(quint16(font->bold ? 700 : 400), b.data() + 6);
             }
-            m_newFonts.push_back(Record{recFont, b});
-            const int record = m_fontCount + int(m_newFonts.size()) - 1;
+            const auto old = std::find(m_oldFonts.begin(), m_oldFonts.end(), b);
+            int record = int(old - m_oldFonts.begin());
+            if (old == m_oldFonts.end()) {
+                m_newFonts.push_back(Record{recFont, b});
+                record = m_fontCount + int(m_newFonts.size()) - 1;
+            }
             it = m_fonts.insert(key, record < 4 ? record : record + 1); // index 4 is never used
         }
         return it.value();
@@ -685,6 +698,8 @@ private:
     int m_defaultXf = -1;
     int m_nextFormat = 164;
     QByteArray m_baseFont;
+    std::vector<QByteArray> m_oldFonts;
+    std::vector<QByteArray> m_oldXfs;
     QHash<QString, int> m_formatIds;
     QMap<QPair<bool, int>, int> m_fonts;
     QMap<QPair<int, int>, int> m_xfs;

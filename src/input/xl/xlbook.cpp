@@ -135,6 +135,18 @@ int XlBook::addFont(const XlFont *copyOf)
     return m_fonts.size() - 1;
 }
 
+int XlBook::findOrAddFormat(const XlFormat &format)
+{
+    for (int i = 0; i < m_formats.size(); ++i) {
+        const XlFormat &f = m_formats.at(i);
+        if (f.numFormat == format.numFormat && f.numFormatCode == format.numFormatCode
+            && f.font == format.font && f.fillXml == format.fillXml
+            && f.borderXml == format.borderXml && f.alignmentXml == format.alignmentXml)
+            return i;
+    }
+    return addFormat(&format);
+}
+
 XlFormat *XlBook::format(int index)
 {
     return index >= 0 && index < m_formats.size() ? &m_formats[index] : nullptr;

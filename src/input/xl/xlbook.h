@@ -62,6 +62,10 @@ public:
     int addFormat(const XlFormat *copyOf = nullptr);
     int addFormatFrom(const XlBook &other, int otherFormat);
     int addFont(const XlFont *copyOf = nullptr);
+    // The index of a font or format equal to the given one (a loaded one included), added
+    // when there is none: writing into a workbook again does not grow its styles.
+    int findOrAddFont(const XlFont &font);
+    int findOrAddFormat(const XlFormat &format);
     XlFormat *format(int index);
     const XlFormat *format(int index) const;
     XlFont *font(int index);

@@ -1054,6 +1054,20 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
     return true;
 }
 
+int XlBook::findOrAddFont(const XlFont &font)
+{
+    // A font read from a package is known by its XML: the one the writer would make for the
+    // wanted font matches it when the package was written by the program.
+    const QString wanted = fontXml(font, QString());
+    for (int i = 0; i < m_fonts.size(); ++i) {
+        const XlFont &f = m_fonts.at(i);
+        if ((f.xml.isEmpty() && font.xml.isEmpty() && f.bold == font.bold && f.color == font.color)
+            || (!f.xml.isEmpty() && fontXml(f, QString()) == wanted))
+            return i;
+    }
+    return addFont(&font);
+}
+
 bool XlBook::saveXlsx(const QString &path)
 {
     XlZipWriter out;
