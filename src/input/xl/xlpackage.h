@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 struct zip;
 class QXmlStreamReader;
@@ -51,6 +52,30 @@ private:
     struct Impl;
     Impl *d;
 };
+
+// The sheets a package's workbook part lists, in book order, with the parts the workbook
+// relates to: the one reading of the workbook part, for the book and for sheet lists.
+struct XlSheetListEntry
+{
+    QString name;
+    QString part;           // the sheet's part name
+    QString relationshipId;
+    int sheetId = 0;
+    bool worksheet = true;  // false for chart, dialog and macro sheets
+};
+
+struct XlSheetList
+{
+    QString workbookPart;
+    QString sharedStringsPart;
+    QString stylesPart;
+    bool date1904 = false;
+    QVector<XlSheetListEntry> sheets;
+};
+
+// Reads the package relationships and the workbook part of the package at path. False with
+// the reason in *error (no workbook, an encrypted package, a part that is not well-formed).
+bool xlReadSheetList(XlZipReader &zip, const QString &path, XlSheetList *list, QString *error);
 
 // Refuses a DTD (entity expansion) and turns the reader's own errors into text naming the
 // part. Call after each token; false when reading must stop.
