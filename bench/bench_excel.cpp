@@ -1,16 +1,20 @@
 // The 1,000,000 sales rows of bench/gen written as an .xlsx sheet and read back by an input
-// item, beside the CSV read of the same rows: time and peak memory. Run bench/gen first; the
+// item, beside the CSV write and read of the same rows, and their first 65,536 rows as an
+// .xls sheet: time and peak memory. Run bench/gen first; the
 // files are taken from bench/data (or QUARROW_BENCH_DATA, when set).
 #include "data/dataset.h"
 #include "data/fileformat.h"
 #include "input/excelworkbook.h"
+#include "data/enumerationsio.h"
 #include "input/inputnode.h"
+#include "output/delimitedwriter.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTextStream>
 
 #include <benchmark/benchmark.h>
 
@@ -52,6 +56,20 @@ QTemporaryDir& scratch()
 }
 
 QString xlsxFile() { return scratch().filePath(QStringLiteral("sales_1m.xlsx")); }
+QString xlsFile() { return scratch().filePath(QStringLiteral("sales_64k.xls")); }
+QString csvOutFile() { return scratch().filePath(QStringLiteral("sales_1m.csv")); }
+
+// The CSV rows read once for the writers.
+const Dataset* salesData()
+{
+    static std::unique_ptr<InputNode> input;
+    if (!input) {
+        input = std::make_unique<InputNode>(FormatDelimited, csvFile(), QString(), QString());
+        input->setHeader(true);
+        input->process(false, false);
+    }
+    return input->dataset();
+}
 
 // Reads a file through an input item: time, and peak memory above the start.
 void readWith(benchmark::State& state, int format, const QString& path)
@@ -81,33 +99,75 @@ void readWith(benchmark::State& state, int format, const QString& path)
 
 void BM_CsvRead(benchmark::State& state) { readWith(state, FormatDelimited, csvFile()); }
 
-void BM_XlsxWrite(benchmark::State& state)
+void BM_CsvWrite(benchmark::State& state)
 {
     if (!QFileInfo::exists(csvFile())) {
         state.SkipWithError("run bench/gen first");
         return;
     }
-    InputNode input(FormatDelimited, csvFile(), QString(), QString());
-    input.setHeader(true);
-    input.process(false, false);
-    const Dataset& data = *input.dataset();
+    const Dataset& data = *salesData();
+    for (auto _ : state) {
+        QFile file(csvOutFile());
+        file.open(QIODevice::WriteOnly);
+        QTextStream stream(&file);
+        const bool ok = writeDelimited(stream, data, false, QStringLiteral("UTF-8"),
+                                       DelimiterComma, QChar(), OutputQuotingAsNeeded,
+                                       LineEndingUnix, true, nullptr, nullptr);
+        stream.flush();
+        if (!ok)
+            state.SkipWithError("the CSV write failed");
+    }
+    state.counters["file_MB"] = double(QFileInfo(csvOutFile()).size()) / 1e6;
+}
+
+void writeExcel(benchmark::State& state, int format, const QString& path, int rows)
+{
+    if (!QFileInfo::exists(csvFile())) {
+        state.SkipWithError("run bench/gen first");
+        return;
+    }
+    Dataset part;
+    const Dataset* data = salesData();
+    if (rows < data->rowCount()) {
+        part.setColumnCount(data->columnCount());
+        part.setHeader(data->columnNames());
+        for (int r = 0; r < rows; ++r)
+            part.appendRow(data->row(RowIndex(r)));
+        data = &part;
+    }
     QMap<int, ExcelFormat> formats;
-    for (int c = 0; c < data.columnCount(); ++c)
+    for (int c = 0; c < data->columnCount(); ++c)
         formats.insert(c, ExcelText);
     for (auto _ : state) {
         QString error;
-        if (!writeExcelSheet(FormatExcelXlsx, xlsxFile(), QStringLiteral("Sales"), false, false,
-                             data, formats, {}, true, &error))
+        if (!writeExcelSheet(format, path, QStringLiteral("Sales"), false, false, *data, formats,
+                             {}, true, &error))
             state.SkipWithError(qPrintable(error));
     }
-    state.counters["file_MB"] = double(QFileInfo(xlsxFile()).size()) / 1e6;
+    state.counters["file_MB"] = double(QFileInfo(path).size()) / 1e6;
 }
+
+void BM_XlsxWrite(benchmark::State& state)
+{
+    writeExcel(state, FormatExcelXlsx, xlsxFile(), 1000000);
+}
+
+// 65,535 data rows and the header: the most an .xls sheet holds.
+void BM_XlsWrite(benchmark::State& state)
+{
+    writeExcel(state, FormatExcelXls, xlsFile(), 65535);
+}
+
+void BM_XlsRead(benchmark::State& state) { readWith(state, FormatExcelXls, xlsFile()); }
 
 void BM_XlsxRead(benchmark::State& state) { readWith(state, FormatExcelXlsx, xlsxFile()); }
 
 BENCHMARK(BM_CsvRead)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CsvWrite)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_XlsxWrite)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_XlsxRead)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_XlsWrite)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_XlsRead)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "data/textutils.h"
 #include "graph/node.h"
 #include "graph/runstate.h"
+#include "input/xl/xlbiff.h"
 #include "input/xl/xlbook.h"
 #include "input/xl/xlpackage.h"
 #include "widgets/busycursor.h"
@@ -358,12 +359,6 @@ bool writeExcelSheet(int fileType, const QString &path, const QString &sheetName
         *error = QStringLiteral("Unable to open/create Excel workbook '%1'.").arg(path);
         return false;
     }
-    if (book->kind() == XlBook::Xls) {
-        *error = QStringLiteral("Writing Excel .xls workbooks is not available yet; write '%1' "
-                                "as Excel XLSX instead.")
-                         .arg(path);
-        return false;
-    }
     if (item)
         item->reportProgress(0, 1, 1, 0.0, 0.0);
 
@@ -407,43 +402,46 @@ bool writeExcelSheet(int fileType, const QString &path, const QString &sheetName
 
     const int rows = dataset.rowCount();
     const int columns = dataset.columnCount();
-    if (qint64(startRow) + (writeHeader ? 1 : 0) + rows > XlSheet::maxRows
-        || columns > XlSheet::maxColumns) {
+    const bool xls = book->kind() == XlBook::Xls;
+    const int maxRows = xls ? xlsMaxRows : XlSheet::maxRows;
+    const int maxColumns = xls ? xlsMaxColumns : XlSheet::maxColumns;
+    if (qint64(startRow) + (writeHeader ? 1 : 0) + rows > maxRows || columns > maxColumns) {
         *error = QStringLiteral("Sheet '%1' of '%2' cannot hold %3 more rows x %4 columns: an "
-                                "Excel .xlsx sheet holds at most %5 rows x %6 columns.")
+                                "Excel %5 sheet holds at most %6 rows x %7 columns.")
                          .arg(sheetName, path)
                          .arg(rows + (writeHeader ? 1 : 0))
                          .arg(columns)
-                         .arg(XlSheet::maxRows)
-                         .arg(XlSheet::maxColumns);
+                         .arg(xls ? QStringLiteral(".xls") : QStringLiteral(".xlsx"))
+                         .arg(maxRows)
+                         .arg(maxColumns);
         return false;
     }
 
     // The writer formats on one plain font; hyperlinks and the header get fonts of their own.
-    const int plainFont = book->addFont();
+    const int plainFont = book->findOrAddFont(XlFont());
     XlFormat f;
     f.font = plainFont;
     f.setNumFormat(0);
-    const int generalFormat = book->addFormat(&f);
+    const int generalFormat = book->findOrAddFormat(f);
     f.setNumFormat(49);
-    const int textFormat = book->addFormat(&f);
+    const int textFormat = book->findOrAddFormat(f);
     f.setNumFormat(14);
-    const int dateFormat = book->addFormat(&f);
+    const int dateFormat = book->findOrAddFormat(f);
     f.setNumFormat(21);
-    const int timeFormat = book->addFormat(&f);
+    const int timeFormat = book->findOrAddFormat(f);
     XlFont blue;
     blue.color = 12;
-    f.font = book->addFont(&blue);
+    f.font = book->findOrAddFont(blue);
     f.setNumFormat(49);
-    const int linkFormat = book->addFormat(&f);
+    const int linkFormat = book->findOrAddFormat(f);
 
     int row = startRow;
     if (writeHeader) {
         XlFont bold;
         bold.bold = true;
-        f.font = book->addFont(&bold);
+        f.font = book->findOrAddFont(bold);
         f.setNumFormat(49);
-        const int headerFormat = book->addFormat(&f);
+        const int headerFormat = book->findOrAddFormat(f);
         for (int c = 0; c < columns; ++c) {
             QString name = dataset.columnName(ColumnIndex(c));
             if (name.isEmpty())

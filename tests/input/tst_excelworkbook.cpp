@@ -484,13 +484,6 @@ void TstExcelWorkbook::xlsWorkbook()
     QVERIFY(read(truncated, "Alpha", &error).isEmpty());
     QVERIFY2(error.startsWith(QStringLiteral("Unable to load Excel workbook '%1' information.").arg(truncated)),
              qPrintable(error));
-
-    // Writing .xls is refused with a message; nothing is written.
-    const QString target = path("out.xls");
-    QVERIFY(!writeExcelSheet(FormatExcelXls, target, "S", false, false, table({"a"}, {{"1"}}), {},
-                             {}, true, &error));
-    QVERIFY2(error.contains("not available yet"), qPrintable(error));
-    QVERIFY(!QFile::exists(target));
 }
 
 QTEST_GUILESS_MAIN(TstExcelWorkbook)

@@ -1,7 +1,10 @@
-// Sheet lists of workbooks: .xlsx through its package parts (libzip, streamed into
-// QXmlStreamReader), .xls through freexl's metadata pass. Neither reads the cells' values.
+// Sheet lists of workbooks: .xlsx through the workbook layer's sheet list and each sheet
+// part's used range (streamed into QXmlStreamReader), .xls through freexl's metadata pass.
+// Neither reads the cells' values.
 
 #include "input/xl/sheetnames.h"
+
+#include "input/xl/xlpackage.h"
 
 #include "data/fileformat.h"
 #include "widgets/busycursor.h"
@@ -23,13 +26,6 @@ namespace {
 
 constexpr int maxRows = 1048576;
 constexpr int maxCols = 16384;
-// The parts read whole (relationships, the workbook) are small; anything bigger is refused
-// before it is inflated.
-constexpr zip_uint64_t maxSmallPartBytes = 64 * 1024 * 1024;
-
-struct ZipCloser {
-    void operator()(zip_t* zip) const { zip_discard(zip); }
-};
 struct ZipFileCloser {
     void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
@@ -135,50 +131,6 @@ bool parseCellRef(QStringView ref, int* row, int* col)
     return true;
 }
 
-// The part name that a relationship target names, from the folder of the part that holds
-// the relationship ("xl/" for the workbook): absolute targets start at the package root.
-QString resolveTarget(const QString& baseFolder, const QString& target)
-{
-    if (target.startsWith(QLatin1Char('/')))
-        return QDir::cleanPath(target.mid(1));
-    return QDir::cleanPath(baseFolder + target);
-}
-
-struct Relationship {
-    QString type;
-    QString target;
-};
-
-bool readRelationships(zip_t* zip, const QString& part, QHash<QString, Relationship>* result,
-                       QString* error)
-{
-    PartStream stream(zip, part);
-    if (!stream.isOpen()) {
-        *error = stream.error();
-        return false;
-    }
-    if (stream.size() > maxSmallPartBytes) {
-        *error = QStringLiteral("the part '%1' is too big").arg(part);
-        return false;
-    }
-    for (;;) {
-        const QXmlStreamReader::TokenType token = stream.next();
-        if (token == QXmlStreamReader::EndDocument)
-            return true;
-        if (token == QXmlStreamReader::Invalid) {
-            *error = stream.error();
-            return false;
-        }
-        if (token == QXmlStreamReader::StartElement &&
-            stream.xml().name() == QLatin1String("Relationship")) {
-            const QXmlStreamAttributes attributes = stream.xml().attributes();
-            result->insert(attributes.value(QLatin1String("Id")).toString(),
-                           {attributes.value(QLatin1String("Type")).toString(),
-                            attributes.value(QLatin1String("Target")).toString()});
-        }
-    }
-}
-
 // The used range of one worksheet part: its dimension element when that names a range,
 // else the extent of the cells (a sheet saved without dimension, or with "A1" alone, which
 // is also what an empty sheet declares).
@@ -255,80 +207,20 @@ bool readUsedRange(zip_t* zip, const QString& part, WorkbookSheet* sheet, QStrin
 
 bool readXlsxSheets(const QString& path, QList<WorkbookSheet>* sheets, QString* error)
 {
-    int code = 0;
-    std::unique_ptr<zip_t, ZipCloser> zip(
-            zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code));
-    if (!zip) {
-        zip_error_t zipError;
-        zip_error_init_with_code(&zipError, code);
-        *error = QString::fromUtf8(zip_error_strerror(&zipError));
-        zip_error_fini(&zipError);
+    // The sheet list is the workbook layer's own reading of the workbook part.
+    XlZipReader zip;
+    if (!zip.open(path, error))
         return false;
-    }
-
-    // The package relationships name the workbook part.
-    QString workbookPart = QStringLiteral("xl/workbook.xml");
-    QHash<QString, Relationship> rootRelationships;
-    if (readRelationships(zip.get(), QStringLiteral("_rels/.rels"), &rootRelationships,
-                          error)) {
-        for (const Relationship& relationship : qAsConst(rootRelationships)) {
-            if (relationship.type.endsWith(QLatin1String("/officeDocument")))
-                workbookPart = resolveTarget(QString(), relationship.target);
-        }
-    }
-    error->clear();
-    const int slash = workbookPart.lastIndexOf(QLatin1Char('/'));
-    const QString folder = workbookPart.left(slash + 1);
-    const QString relsPart =
-            folder + QStringLiteral("_rels/") + workbookPart.mid(slash + 1) + ".rels";
-    QHash<QString, Relationship> relationships;
-    if (!readRelationships(zip.get(), relsPart, &relationships, error))
+    XlSheetList list;
+    if (!xlReadSheetList(zip, path, &list, error))
         return false;
-
-    struct Entry {
+    for (const XlSheetListEntry& entry : qAsConst(list.sheets)) {
         WorkbookSheet sheet;
-        QString part;
-    };
-    QList<Entry> entries;
-    {
-        PartStream stream(zip.get(), workbookPart);
-        if (!stream.isOpen()) {
-            *error = stream.error();
+        sheet.name = entry.name;
+        sheet.worksheet = entry.worksheet;
+        if (sheet.worksheet && !readUsedRange(zip.handle(), entry.part, &sheet, error))
             return false;
-        }
-        if (stream.size() > maxSmallPartBytes) {
-            *error = QStringLiteral("the part '%1' is too big").arg(workbookPart);
-            return false;
-        }
-        for (;;) {
-            const QXmlStreamReader::TokenType token = stream.next();
-            if (token == QXmlStreamReader::EndDocument)
-                break;
-            if (token == QXmlStreamReader::Invalid) {
-                *error = stream.error();
-                return false;
-            }
-            if (token != QXmlStreamReader::StartElement ||
-                stream.xml().name() != QLatin1String("sheet"))
-                continue;
-            Entry entry;
-            QString id;
-            for (const QXmlStreamAttribute& attribute : stream.xml().attributes()) {
-                if (attribute.name() == QLatin1String("name"))
-                    entry.sheet.name = attribute.value().toString();
-                else if (attribute.name() == QLatin1String("id"))
-                    id = attribute.value().toString();
-            }
-            const Relationship relationship = relationships.value(id);
-            entry.sheet.worksheet = relationship.type.endsWith(QLatin1String("/worksheet"));
-            entry.part = resolveTarget(folder, relationship.target);
-            entries << entry;
-        }
-    }
-    for (Entry& entry : entries) {
-        if (entry.sheet.worksheet && !readUsedRange(zip.get(), entry.part, &entry.sheet, error))
-            return false;
-        sheets->append(entry.sheet);
+        sheets->append(sheet);
     }
     return true;
 }

@@ -40,11 +40,7 @@ bool XlBook::load(const QString &path)
 bool XlBook::save(const QString &path)
 {
     m_error.clear();
-    if (m_kind == Xls) {
-        m_error = QStringLiteral("Writing .xls workbooks is not available yet; use .xlsx");
-        return false;
-    }
-    return saveXlsx(path);
+    return m_kind == Xls ? saveXls(path) : saveXlsx(path);
 }
 
 XlSheet *XlBook::getSheet(int index)
@@ -137,6 +133,18 @@ int XlBook::addFont(const XlFont *copyOf)
 {
     m_fonts.append(copyOf ? *copyOf : XlFont());
     return m_fonts.size() - 1;
+}
+
+int XlBook::findOrAddFormat(const XlFormat &format)
+{
+    for (int i = 0; i < m_formats.size(); ++i) {
+        const XlFormat &f = m_formats.at(i);
+        if (f.numFormat == format.numFormat && f.numFormatCode == format.numFormatCode
+            && f.font == format.font && f.fillXml == format.fillXml
+            && f.borderXml == format.borderXml && f.alignmentXml == format.alignmentXml)
+            return i;
+    }
+    return addFormat(&format);
 }
 
 XlFormat *XlBook::format(int index)

@@ -3,7 +3,8 @@
 // A workbook in memory: the program's own small stand-in for a spreadsheet library. An
 // .xlsx package is read and written over libzip and the Qt XML stream classes; saving a
 // loaded package keeps every part it did not change byte for byte (as stored in the zip).
-// An .xls file is read through freexl (values only). Failures are values: load and save
+// An .xls file's values are read through freexl; its hidden rows and columns, hyperlinks and
+// merges, and writing .xls, use the program's own compound-file and BIFF8 record code. Failures are values: load and save
 // return false and leave the reason in errorMessage().
 
 #include "input/xl/xlformat.h"
@@ -61,6 +62,10 @@ public:
     int addFormat(const XlFormat *copyOf = nullptr);
     int addFormatFrom(const XlBook &other, int otherFormat);
     int addFont(const XlFont *copyOf = nullptr);
+    // The index of a font or format equal to the given one (a loaded one included), added
+    // when there is none: writing into a workbook again does not grow its styles.
+    int findOrAddFont(const XlFont &font);
+    int findOrAddFormat(const XlFormat &format);
     XlFormat *format(int index);
     const XlFormat *format(int index) const;
     XlFont *font(int index);
@@ -90,6 +95,7 @@ private:
     bool loadXlsx(const QString &path);
     bool loadXls(const QString &path);
     bool saveXlsx(const QString &path);
+    bool saveXls(const QString &path);
     bool loadSheetCells(XlSheet &sheet);
 
     Kind m_kind;

@@ -1,7 +1,10 @@
-// Reading .xls workbooks (BIFF) for XlBook through freexl: the values of every sheet. The
-// library gives no hidden flags, hyperlinks or formats: those read as absent.
+// Reading .xls workbooks (BIFF) for XlBook: the values of every sheet through freexl, then
+// what that library leaves out (hidden rows and columns, hyperlinks, merges) from the
+// program's own record reading. Writing .xls workbooks.
 
+#include "input/xl/xlbiff.h"
 #include "input/xl/xlbook.h"
+#include "input/xl/xlcompound.h"
 #include "input/xl/xlpackage.h"
 
 #include <QDateTime>
@@ -32,6 +35,32 @@ QString freexlError(int code)
     default:
         return QStringLiteral("not a readable .xls workbook (code %1)").arg(code);
     }
+}
+
+// The workbook stream of an .xls file; *biff5 is set when only the older "Book" stream is
+// there.
+bool readWorkbookStream(const QString &path, XlCompoundEntry *root, QByteArray *stream,
+                        bool *biff5, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    if (file.size() > XlBook::maxPartBytes) {
+        *error = QStringLiteral("the file is too large");
+        return false;
+    }
+    if (!readCompoundFile(file.readAll(), root, error))
+        return false;
+    *biff5 = false;
+    if (const XlCompoundEntry *book = root->child(QStringLiteral("Workbook"))) {
+        *stream = book->data;
+        return true;
+    }
+    *biff5 = root->child(QStringLiteral("Book")) != nullptr;
+    *error = QStringLiteral("there is no workbook stream");
+    return false;
 }
 
 } // namespace
@@ -151,6 +180,49 @@ bool XlBook::loadXls(const QString &path)
         m_sheets.push_back(std::move(sheet));
         m_sheetTypes.append(0);
     }
+    // Hidden rows and columns, hyperlinks and merges: a file whose records cannot be walked
+    // still gives its values.
+    XlCompoundEntry root;
+    QByteArray stream;
+    bool biff5 = false;
+    QString ignored;
+    if (readWorkbookStream(path, &root, &stream, &biff5, &ignored))
+        readXlsSheetExtras(stream, *this, &ignored);
     m_loadedPath = path;
+    return true;
+}
+
+bool XlBook::saveXls(const QString &path)
+{
+    auto failed = [&](const QString &reason) {
+        m_error = QStringLiteral("Unable to write '%1': %2").arg(path, reason);
+        return false;
+    };
+    XlCompoundEntry root;
+    QByteArray oldStream;
+    if (!m_loadedPath.isEmpty()) {
+        // The sheets that did not change keep their records: they come from the loaded file.
+        bool biff5 = false;
+        QString error;
+        if (!readWorkbookStream(m_loadedPath, &root, &oldStream, &biff5, &error)) {
+            return failed(biff5 ? QStringLiteral("only Excel 97 and later .xls workbooks can "
+                                                 "be changed")
+                                : error);
+        }
+    }
+    QByteArray stream;
+    QString error;
+    if (!writeXlsWorkbookStream(*this, oldStream, &stream, &error))
+        return failed(error);
+    if (XlCompoundEntry *existing = root.child(QStringLiteral("Workbook"))) {
+        existing->data = stream;
+    } else {
+        XlCompoundEntry book;
+        book.name = QStringLiteral("Workbook");
+        book.data = stream;
+        root.children.push_back(std::move(book));
+    }
+    if (!xlSaveBytes(path, writeCompoundFile(root), &error))
+        return failed(error);
     return true;
 }

@@ -602,7 +602,9 @@ QByteArray relsXml(const QStringList &relationships)
            + relationships.join(QString()).toUtf8() + "</Relationships>";
 }
 
-bool saveBytes(const QString &path, const QByteArray &bytes, QString *error)
+} // namespace
+
+bool xlSaveBytes(const QString &path, const QByteArray &bytes, QString *error)
 {
     // The atomic save would replace a read-only file by renaming over it: refuse it instead.
     const QFileInfo info(path);
@@ -623,7 +625,62 @@ bool saveBytes(const QString &path, const QByteArray &bytes, QString *error)
     return true;
 }
 
-} // namespace
+bool xlReadSheetList(XlZipReader &zip, const QString &path, XlSheetList *list, QString *error)
+{
+    QVector<Relationship> rootRels;
+    if (!readRels(zip, QString(), &rootRels, error))
+        return false;
+    list->workbookPart = QStringLiteral("xl/workbook.xml");
+    for (const Relationship &r : rootRels) {
+        if (r.type.endsWith(QLatin1String("/officeDocument")))
+            list->workbookPart = r.target;
+    }
+    if (!zip.contains(list->workbookPart)) {
+        *error = zip.contains(QStringLiteral("EncryptedPackage"))
+                         ? QStringLiteral("'%1' is encrypted").arg(path)
+                         : QStringLiteral("'%1' holds no workbook").arg(path);
+        return false;
+    }
+    QVector<Relationship> bookRels;
+    if (!readRels(zip, list->workbookPart, &bookRels, error))
+        return false;
+    QHash<QString, Relationship> relById;
+    for (const Relationship &r : bookRels) {
+        relById.insert(r.id, r);
+        if (r.type.endsWith(QLatin1String("/sharedStrings")))
+            list->sharedStringsPart = r.target;
+        else if (r.type.endsWith(QLatin1String("/styles")))
+            list->stylesPart = r.target;
+    }
+
+    // The workbook: the sheets in order and the date system.
+    QByteArray data;
+    if (!zip.read(list->workbookPart, &data, error))
+        return false;
+    QXmlStreamReader xml(data);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xlXmlTokenOk(xml, list->workbookPart, error))
+            return false;
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("workbookPr")) {
+            list->date1904 = truthy(attrView(xml.attributes(), QLatin1String("date1904")));
+        } else if (xml.name() == QLatin1String("sheet")) {
+            const QXmlStreamAttributes a = xml.attributes();
+            const Relationship rel = relById.value(relAttr(a));
+            XlSheetListEntry entry;
+            entry.name = attr(a, QLatin1String("name"));
+            entry.part = rel.target;
+            entry.relationshipId = rel.id;
+            entry.sheetId = attr(a, QLatin1String("sheetId")).toInt();
+            entry.worksheet = rel.type == worksheetType
+                              || rel.type.endsWith(QLatin1String("/worksheet"));
+            list->sheets.append(entry);
+        }
+    }
+    return true;
+}
 
 bool XlBook::loadXlsx(const QString &path)
 {
@@ -633,71 +690,24 @@ bool XlBook::loadXlsx(const QString &path)
         m_error = error;
         return false;
     }
-    QVector<Relationship> rootRels;
-    if (!readRels(*zip, QString(), &rootRels, &error)) {
+    XlSheetList list;
+    if (!xlReadSheetList(*zip, path, &list, &error)) {
         m_error = error;
         return false;
     }
-    m_workbookPart = QStringLiteral("xl/workbook.xml");
-    for (const Relationship &r : rootRels) {
-        if (r.type.endsWith(QLatin1String("/officeDocument")))
-            m_workbookPart = r.target;
-    }
-    if (!zip->contains(m_workbookPart)) {
-        m_error = zip->contains(QStringLiteral("EncryptedPackage"))
-                          ? QStringLiteral("'%1' is encrypted").arg(path)
-                          : QStringLiteral("'%1' holds no workbook").arg(path);
-        return false;
-    }
-    QVector<Relationship> bookRels;
-    if (!readRels(*zip, m_workbookPart, &bookRels, &error)) {
-        m_error = error;
-        return false;
-    }
-    QHash<QString, Relationship> relById;
-    QString sharedStringsPart;
-    for (const Relationship &r : bookRels) {
-        relById.insert(r.id, r);
-        if (r.type.endsWith(QLatin1String("/sharedStrings")))
-            sharedStringsPart = r.target;
-        else if (r.type.endsWith(QLatin1String("/styles")))
-            m_stylesPart = r.target;
-    }
-
-    // The workbook: the sheets in order and the date system.
+    m_workbookPart = list.workbookPart;
+    m_stylesPart = list.stylesPart;
+    m_date1904 = list.date1904;
+    const QString sharedStringsPart = list.sharedStringsPart;
     QByteArray data;
-    if (!zip->read(m_workbookPart, &data, &error)) {
-        m_error = error;
-        return false;
-    }
-    {
-        QXmlStreamReader xml(data);
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (!xlXmlTokenOk(xml, m_workbookPart, &error)) {
-                m_error = error;
-                return false;
-            }
-            if (!xml.isStartElement())
-                continue;
-            if (xml.name() == QLatin1String("workbookPr")) {
-                m_date1904 = truthy(attrView(xml.attributes(), QLatin1String("date1904")));
-            } else if (xml.name() == QLatin1String("sheet")) {
-                const QXmlStreamAttributes a = xml.attributes();
-                const QString name = attr(a, QLatin1String("name"));
-                const Relationship rel = relById.value(relAttr(a));
-                auto sheet = std::make_unique<XlSheet>(this, name);
-                sheet->partName = rel.target;
-                sheet->relationshipId = rel.id;
-                sheet->sheetId = attr(a, QLatin1String("sheetId")).toInt();
-                sheet->loaded = false;
-                m_sheetTypes.append(rel.type == worksheetType
-                                                    || rel.type.endsWith(QLatin1String("/worksheet"))
-                                            ? 0
-                                            : 1);
-                m_sheets.push_back(std::move(sheet));
-            }
-        }
+    for (const XlSheetListEntry &entry : list.sheets) {
+        auto sheet = std::make_unique<XlSheet>(this, entry.name);
+        sheet->partName = entry.part;
+        sheet->relationshipId = entry.relationshipId;
+        sheet->sheetId = entry.sheetId;
+        sheet->loaded = false;
+        m_sheetTypes.append(entry.worksheet ? 0 : 1);
+        m_sheets.push_back(std::move(sheet));
     }
 
     // Shared strings, their number checked before the table is made.
@@ -1054,6 +1064,20 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
     return true;
 }
 
+int XlBook::findOrAddFont(const XlFont &font)
+{
+    // A font read from a package is known by its XML: the one the writer would make for the
+    // wanted font matches it when the package was written by the program.
+    const QString wanted = fontXml(font, QString());
+    for (int i = 0; i < m_fonts.size(); ++i) {
+        const XlFont &f = m_fonts.at(i);
+        if ((f.xml.isEmpty() && font.xml.isEmpty() && f.bold == font.bold && f.color == font.color)
+            || (!f.xml.isEmpty() && fontXml(f, QString()) == wanted))
+            return i;
+    }
+    return addFont(&font);
+}
+
 bool XlBook::saveXlsx(const QString &path)
 {
     XlZipWriter out;
@@ -1140,7 +1164,7 @@ bool XlBook::saveXlsx(const QString &path)
         QByteArray bytes;
         if (!out.finish(&bytes, &error))
             return failed(error);
-        if (!saveBytes(path, bytes, &error))
+        if (!xlSaveBytes(path, bytes, &error))
             return failed(error);
         return true;
     }
@@ -1396,7 +1420,7 @@ bool XlBook::saveXlsx(const QString &path)
     QByteArray bytes;
     if (!out.finish(&bytes, &error))
         return failed(error);
-    if (!saveBytes(path, bytes, &error))
+    if (!xlSaveBytes(path, bytes, &error))
         return failed(error);
     return true;
 }

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 struct zip;
 class QXmlStreamReader;
@@ -52,6 +53,30 @@ private:
     Impl *d;
 };
 
+// The sheets a package's workbook part lists, in book order, with the parts the workbook
+// relates to: the one reading of the workbook part, for the book and for sheet lists.
+struct XlSheetListEntry
+{
+    QString name;
+    QString part;           // the sheet's part name
+    QString relationshipId;
+    int sheetId = 0;
+    bool worksheet = true;  // false for chart, dialog and macro sheets
+};
+
+struct XlSheetList
+{
+    QString workbookPart;
+    QString sharedStringsPart;
+    QString stylesPart;
+    bool date1904 = false;
+    QVector<XlSheetListEntry> sheets;
+};
+
+// Reads the package relationships and the workbook part of the package at path. False with
+// the reason in *error (no workbook, an encrypted package, a part that is not well-formed).
+bool xlReadSheetList(XlZipReader &zip, const QString &path, XlSheetList *list, QString *error);
+
 // Refuses a DTD (entity expansion) and turns the reader's own errors into text naming the
 // part. Call after each token; false when reading must stop.
 bool xlXmlTokenOk(QXmlStreamReader &xml, const QString &part, QString *error);
@@ -61,3 +86,7 @@ bool xlParseRangeRef(QStringView ref, int *firstRow, int *lastRow, int *firstCol
 QString xlCellRef(int row, int col);
 // The shortest text that reads back as the same double.
 QByteArray xlNumberText(double value);
+
+// Writes a workbook file atomically (QSaveFile); a read-only file is refused, a failed save
+// keeps the old file. False with the reason in *error.
+bool xlSaveBytes(const QString &path, const QByteArray &bytes, QString *error);

@@ -1,0 +1,26 @@
+#pragma once
+
+// BIFF8 records: the workbook stream inside an .xls compound file. XlBook reads with it what
+// the value reader leaves out (hidden rows and columns, hyperlinks, merged ranges) and writes
+// .xls workbooks with it: a new workbook from the book's sheets, or an existing one where
+// the globals and every unchanged sheet keep their records as they were.
+
+#include <QByteArray>
+#include <QString>
+
+class XlBook;
+
+// Sets hidden rows and columns, widths, hyperlinks and merges of the book's sheets (matched by
+// name) from the workbook stream. False when the stream cannot be walked.
+bool readXlsSheetExtras(const QByteArray &workbookStream, XlBook &book, QString *error);
+
+// Builds the workbook stream of the book. oldStream is the stream of the file the book was
+// loaded from (empty for a new workbook): its globals and sheets are copied and only the
+// changed sheets are written again. False with the reason in *error (a sheet too large for
+// the format, a workbook that cannot be edited).
+bool writeXlsWorkbookStream(XlBook &book, const QByteArray &oldStream, QByteArray *out,
+                            QString *error);
+
+// The largest sheet an .xls workbook holds.
+constexpr int xlsMaxRows = 65536;
+constexpr int xlsMaxColumns = 256;

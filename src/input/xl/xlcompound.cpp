@@ -1,0 +1,454 @@
+#include "input/xl/xlcompound.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+const quint32 freeSector = 0xFFFFFFFF;
+const quint32 endOfChain = 0xFFFFFFFE;
+const quint32 fatSector = 0xFFFFFFFD;
+const quint32 difatSector = 0xFFFFFFFC;
+const quint32 maxRegularSector = 0xFFFFFFFA;
+const quint32 noStream = 0xFFFFFFFF;
+const int miniCutoff = 4096;
+const int sectorSize = 512;
+const int miniSectorSize = 64;
+const char signature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+
+quint16 u16(const QByteArray &b, qint64 at)
+{
+    return qFromLittleEndian<quint16>(b.constData() + at);
+}
+
+quint32 u32(const QByteArray &b, qint64 at)
+{
+    return qFromLittleEndian<quint32>(b.constData() + at);
+}
+
+class Reader
+{
+public:
+    Reader(const QByteArray &bytes, QString *error) : m_bytes(bytes), m_error(error) {}
+
+    bool read(XlCompoundEntry *root)
+    {
+        if (m_bytes.size() < 512 || !m_bytes.startsWith(QByteArray(signature, 8)))
+            return fail(QStringLiteral("not a compound file"));
+        const int shift = u16(m_bytes, 0x1E);
+        if (shift != 9 && shift != 12)
+            return fail(QStringLiteral("unknown sector size"));
+        m_sectorSize = 1 << shift;
+        if (u16(m_bytes, 0x20) != 6)
+            return fail(QStringLiteral("unknown mini sector size"));
+        m_sectorCount = (m_bytes.size() - m_sectorSize + m_sectorSize - 1) / m_sectorSize;
+        m_cutoff = u32(m_bytes, 0x38);
+
+        // The FAT: its sectors are listed in the header and then in the DIFAT chain.
+        const quint32 fatCount = u32(m_bytes, 0x2C);
+        if (fatCount > quint32(m_sectorCount))
+            return fail(QStringLiteral("the sector table is larger than the file"));
+        std::vector<quint32> fatSectors;
+        for (int i = 0; i < 109 && fatSectors.size() < fatCount; ++i)
+            fatSectors.push_back(u32(m_bytes, 0x4C + 4 * i));
+        quint32 difat = u32(m_bytes, 0x44);
+        qint64 steps = 0;
+        while (fatSectors.size() < fatCount && difat <= maxRegularSector) {
+            if (difat >= quint32(m_sectorCount) || ++steps > m_sectorCount)
+                return fail(QStringLiteral("the sector table list is broken"));
+            const qint64 at = offset(difat);
+            const int perSector = m_sectorSize / 4 - 1;
+            for (int i = 0; i < perSector && fatSectors.size() < fatCount; ++i)
+                fatSectors.push_back(sectorWord(at, i));
+            difat = sectorWord(at, perSector);
+        }
+        if (fatSectors.size() < fatCount)
+            return fail(QStringLiteral("the sector table list is short"));
+        m_fat.reserve(fatSectors.size() * size_t(m_sectorSize / 4));
+        for (quint32 s : fatSectors) {
+            if (s >= quint32(m_sectorCount))
+                return fail(QStringLiteral("a sector table sector is outside the file"));
+            const qint64 at = offset(s);
+            for (int i = 0; i < m_sectorSize / 4; ++i)
+                m_fat.push_back(sectorWord(at, i));
+        }
+
+        QByteArray directory;
+        if (!chain(u32(m_bytes, 0x30), m_fat, m_sectorSize, -1, &directory))
+            return fail(QStringLiteral("the directory chain is broken"));
+        m_entryCount = int(directory.size() / 128);
+        if (m_entryCount < 1 || quint8(directory.at(0x42)) != 5)
+            return fail(QStringLiteral("there is no root entry"));
+        m_directory = directory;
+
+        // The mini stream is the root entry's data; the mini FAT has a chain of its own.
+        QByteArray miniFatBytes;
+        if (!chain(u32(m_bytes, 0x3C), m_fat, m_sectorSize, -1, &miniFatBytes))
+            return fail(QStringLiteral("the mini sector table chain is broken"));
+        for (int i = 0; i + 4 <= miniFatBytes.size(); i += 4)
+            m_miniFat.push_back(u32(miniFatBytes, i));
+        const qint64 rootSize = entrySize(0);
+        if (rootSize > 0 && !chain(entryStart(0), m_fat, m_sectorSize, rootSize, &m_miniStream))
+            return fail(QStringLiteral("the mini stream chain is broken"));
+
+        root->name = entryName(0);
+        root->storage = true;
+        root->clsid = directory.mid(0x50, 16);
+        std::vector<bool> seen(size_t(m_entryCount), false);
+        seen[0] = true;
+        return readChildren(u32(directory, 0x4C), root, &seen, 0);
+    }
+
+private:
+    bool fail(const QString &text)
+    {
+        *m_error = text;
+        return false;
+    }
+    qint64 offset(quint32 sector) const { return qint64(sector + 1) * m_sectorSize; }
+    // A word of a sector; sectors past the end of a cut file read as free.
+    quint32 sectorWord(qint64 at, int index) const
+    {
+        const qint64 p = at + 4 * index;
+        return p + 4 <= m_bytes.size() ? u32(m_bytes, p) : freeSector;
+    }
+
+    // Follows a chain through the table, appending each sector's bytes; size < 0 reads the
+    // whole chain. False on a loop, a sector outside the file or a chain shorter than size.
+    bool chain(quint32 start, const std::vector<quint32> &table, int unit, qint64 size,
+               QByteArray *out) const
+    {
+        const bool mini = &table == &m_miniFat;
+        const qint64 limit = mini ? m_miniStream.size() / unit : m_sectorCount;
+        if (size > qint64(limit) * unit)
+            return false;
+        if (size >= 0)
+            out->reserve(int(size));
+        qint64 steps = 0;
+        quint32 s = start;
+        while (s != endOfChain && (size < 0 || out->size() < size)) {
+            if (s >= table.size() || s >= quint64(limit) || ++steps > limit)
+                return false;
+            if (mini) {
+                out->append(m_miniStream.constData() + qint64(s) * unit, unit);
+            } else {
+                const qint64 at = offset(s);
+                const qint64 have = qMin<qint64>(unit, m_bytes.size() - at);
+                out->append(m_bytes.constData() + at, int(have));
+                if (have < unit)
+                    out->append(QByteArray(int(unit - have), '\0'));
+            }
+            s = table[s];
+        }
+        if (size >= 0) {
+            if (out->size() < size)
+                return false;
+            out->truncate(int(size));
+        }
+        return true;
+    }
+
+    const char *entry(int index) const { return m_directory.constData() + qint64(index) * 128; }
+    QString entryName(int index) const
+    {
+        const int bytes = qBound(0, int(qFromLittleEndian<quint16>(entry(index) + 0x40)), 64);
+        QString name;
+        for (int i = 0; i + 1 < bytes; i += 2) {
+            const QChar c(qFromLittleEndian<quint16>(entry(index) + i));
+            if (c.isNull())
+                break;
+            name.append(c);
+        }
+        return name;
+    }
+    quint32 entryStart(int index) const { return qFromLittleEndian<quint32>(entry(index) + 0x74); }
+    qint64 entrySize(int index) const
+    {
+        // Version 3 files leave the high word undefined: only the low one counts.
+        const quint32 low = qFromLittleEndian<quint32>(entry(index) + 0x78);
+        return m_sectorSize == 512 ? qint64(low)
+                                   : qint64(qFromLittleEndian<quint64>(entry(index) + 0x78));
+    }
+
+    // Adds the storage's children: the entries of the tree hanging from childId.
+    bool readChildren(quint32 childId, XlCompoundEntry *parent, std::vector<bool> *seen,
+                      int depth)
+    {
+        if (depth > 64)
+            return fail(QStringLiteral("storages are nested too deep"));
+        std::vector<quint32> pending;
+        if (childId != noStream)
+            pending.push_back(childId);
+        while (!pending.empty()) {
+            const quint32 id = pending.back();
+            pending.pop_back();
+            if (id >= quint32(m_entryCount) || (*seen)[id])
+                return fail(QStringLiteral("the directory tree is broken"));
+            (*seen)[id] = true;
+            const char *e = entry(int(id));
+            const quint32 left = qFromLittleEndian<quint32>(e + 0x44);
+            const quint32 right = qFromLittleEndian<quint32>(e + 0x48);
+            if (right != noStream)
+                pending.push_back(right);
+            if (left != noStream)
+                pending.push_back(left);
+            const int type = quint8(e[0x42]);
+            if (type != 1 && type != 2)
+                continue;
+            XlCompoundEntry child;
+            child.name = entryName(int(id));
+            child.storage = type == 1;
+            child.clsid = QByteArray(e + 0x50, 16);
+            child.stateBits = qFromLittleEndian<quint32>(e + 0x60);
+            if (child.storage) {
+                if (!readChildren(qFromLittleEndian<quint32>(e + 0x4C), &child, seen, depth + 1))
+                    return false;
+            } else {
+                const qint64 size = entrySize(int(id));
+                const bool small = size < m_cutoff;
+                if (size > 0
+                    && !chain(entryStart(int(id)), small ? m_miniFat : m_fat,
+                              small ? miniSectorSize : m_sectorSize, size, &child.data))
+                    return fail(QStringLiteral("the stream '%1' is cut or broken").arg(child.name));
+            }
+            parent->children.push_back(std::move(child));
+        }
+        // Directory trees are sorted by name; keep the file's own order of creation out of
+        // it and list children by name for a stable result.
+        std::sort(parent->children.begin(), parent->children.end(),
+                  [](const XlCompoundEntry &a, const XlCompoundEntry &b) { return a.name < b.name; });
+        return true;
+    }
+
+    const QByteArray &m_bytes;
+    QString *m_error;
+    int m_sectorSize = 512;
+    qint64 m_sectorCount = 0;
+    quint32 m_cutoff = miniCutoff;
+    std::vector<quint32> m_fat;
+    std::vector<quint32> m_miniFat;
+    QByteArray m_directory;
+    QByteArray m_miniStream;
+    int m_entryCount = 0;
+};
+
+void put16(QByteArray &b, qint64 at, quint16 v)
+{
+    qToLittleEndian(v, b.data() + at);
+}
+
+void put32(QByteArray &b, qint64 at, quint32 v)
+{
+    qToLittleEndian(v, b.data() + at);
+}
+
+// Compound file names sort by length first, then by upper-case text.
+bool nameLess(const QString &a, const QString &b)
+{
+    if (a.size() != b.size())
+        return a.size() < b.size();
+    return a.toUpper() < b.toUpper();
+}
+
+struct FlatEntry
+{
+    const XlCompoundEntry *entry = nullptr;
+    quint32 left = noStream, right = noStream, child = noStream;
+    quint32 start = endOfChain;
+    quint64 size = 0;
+};
+
+} // namespace
+
+XlCompoundEntry *XlCompoundEntry::child(const QString &childName)
+{
+    for (XlCompoundEntry &c : children) {
+        if (c.name.compare(childName, Qt::CaseInsensitive) == 0)
+            return &c;
+    }
+    return nullptr;
+}
+
+const XlCompoundEntry *XlCompoundEntry::child(const QString &childName) const
+{
+    return const_cast<XlCompoundEntry *>(this)->child(childName);
+}
+
+bool readCompoundFile(const QByteArray &bytes, XlCompoundEntry *root, QString *error)
+{
+    *root = XlCompoundEntry();
+    Reader reader(bytes, error);
+    return reader.read(root);
+}
+
+QByteArray writeCompoundFile(const XlCompoundEntry &root)
+{
+    // Flatten the tree: entry 0 is the root; each storage's children form a balanced tree
+    // by name order (every node black, which readers accept).
+    std::vector<FlatEntry> flat;
+    flat.push_back(FlatEntry{&root});
+    std::function<quint32(const XlCompoundEntry &)> addChildren;
+    addChildren = [&](const XlCompoundEntry &storage) -> quint32 {
+        std::vector<const XlCompoundEntry *> sorted;
+        for (const XlCompoundEntry &c : storage.children)
+            sorted.push_back(&c);
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const XlCompoundEntry *a, const XlCompoundEntry *b) {
+                      return nameLess(a->name, b->name);
+                  });
+        std::function<quint32(int, int)> build = [&](int lo, int hi) -> quint32 {
+            if (lo >= hi)
+                return noStream;
+            const int mid = (lo + hi) / 2;
+            const quint32 id = quint32(flat.size());
+            flat.push_back(FlatEntry{sorted[size_t(mid)]});
+            const quint32 left = build(lo, mid);
+            const quint32 right = build(mid + 1, hi);
+            flat[id].left = left;
+            flat[id].right = right;
+            if (sorted[size_t(mid)]->storage) {
+                const quint32 child = addChildren(*sorted[size_t(mid)]);
+                flat[id].child = child;
+            }
+            return id;
+        };
+        return build(0, int(sorted.size()));
+    };
+    flat[0].child = addChildren(root);
+
+    // Small streams go to the mini stream, large ones to sectors of their own.
+    QByteArray mini;
+    std::vector<quint32> miniFat;
+    std::vector<quint32> fat;
+    QByteArray body;
+    auto addChain = [](std::vector<quint32> &table, int count) -> quint32 {
+        if (count == 0)
+            return endOfChain;
+        const quint32 first = quint32(table.size());
+        for (int i = 0; i < count; ++i)
+            table.push_back(i + 1 < count ? first + quint32(i) + 1 : endOfChain);
+        return first;
+    };
+    auto padTo = [](QByteArray &b, int unit) {
+        if (b.size() % unit)
+            b.append(QByteArray(unit - b.size() % unit, '\0'));
+    };
+    for (size_t i = 1; i < flat.size(); ++i) {
+        const XlCompoundEntry &e = *flat[i].entry;
+        if (e.storage)
+            continue;
+        flat[i].size = quint64(e.data.size());
+        if (e.data.isEmpty())
+            continue;
+        if (e.data.size() < miniCutoff) {
+            flat[i].start = addChain(miniFat, (e.data.size() + miniSectorSize - 1) / miniSectorSize);
+            mini.append(e.data);
+            padTo(mini, miniSectorSize);
+        } else {
+            flat[i].start = addChain(fat, (e.data.size() + sectorSize - 1) / sectorSize);
+            body.append(e.data);
+            padTo(body, sectorSize);
+        }
+    }
+    if (!mini.isEmpty()) {
+        flat[0].size = quint64(mini.size());
+        flat[0].start = addChain(fat, (mini.size() + sectorSize - 1) / sectorSize);
+        body.append(mini);
+        padTo(body, sectorSize);
+    }
+    quint32 firstMiniFat = endOfChain;
+    int miniFatSectors = 0;
+    if (!miniFat.empty()) {
+        QByteArray table(int(miniFat.size()) * 4, '\0');
+        for (size_t i = 0; i < miniFat.size(); ++i)
+            put32(table, qint64(i) * 4, miniFat[i]);
+        table.append(QByteArray((sectorSize - table.size() % sectorSize) % sectorSize, '\xFF'));
+        miniFatSectors = table.size() / sectorSize;
+        firstMiniFat = addChain(fat, miniFatSectors);
+        body.append(table);
+    }
+    QByteArray directory(int(flat.size()) * 128, '\0');
+    for (size_t i = 0; i < flat.size(); ++i) {
+        const qint64 at = qint64(i) * 128;
+        const XlCompoundEntry &e = *flat[i].entry;
+        const QString name = i == 0 ? QStringLiteral("Root Entry") : e.name.left(31);
+        for (int c = 0; c < name.size(); ++c)
+            put16(directory, at + 2 * c, name.at(c).unicode());
+        put16(directory, at + 0x40, quint16((name.size() + 1) * 2));
+        directory[int(at + 0x42)] = char(i == 0 ? 5 : e.storage ? 1 : 2);
+        directory[int(at + 0x43)] = 1;
+        put32(directory, at + 0x44, flat[i].left);
+        put32(directory, at + 0x48, flat[i].right);
+        put32(directory, at + 0x4C, flat[i].child);
+        if (e.clsid.size() == 16)
+            directory.replace(int(at + 0x50), 16, e.clsid);
+        put32(directory, at + 0x60, e.stateBits);
+        put32(directory, at + 0x74, e.storage && i != 0 ? 0 : flat[i].start);
+        put32(directory, at + 0x78, quint32(flat[i].size));
+    }
+    // Unused entries of the last directory sector.
+    while (directory.size() % sectorSize) {
+        QByteArray unused(128, '\0');
+        put32(unused, 0x44, noStream);
+        put32(unused, 0x48, noStream);
+        put32(unused, 0x4C, noStream);
+        directory.append(unused);
+    }
+    const quint32 firstDirectory = addChain(fat, directory.size() / sectorSize);
+    body.append(directory);
+
+    // The FAT covers every sector including its own and the DIFAT's.
+    const int perFat = sectorSize / 4;
+    int fatSectors = 0;
+    int difatSectors = 0;
+    for (;;) {
+        const int total = int(fat.size()) + fatSectors + difatSectors;
+        const int needFat = (total + perFat - 1) / perFat;
+        const int needDifat = needFat > 109 ? (needFat - 109 + perFat - 2) / (perFat - 1) : 0;
+        if (needFat == fatSectors && needDifat == difatSectors)
+            break;
+        fatSectors = needFat;
+        difatSectors = needDifat;
+    }
+    const quint32 firstFat = quint32(fat.size());
+    for (int i = 0; i < fatSectors; ++i)
+        fat.push_back(fatSector);
+    const quint32 firstDifat = quint32(fat.size());
+    for (int i = 0; i < difatSectors; ++i)
+        fat.push_back(difatSector);
+    QByteArray fatBytes(fatSectors * sectorSize, '\xFF');
+    for (size_t i = 0; i < fat.size(); ++i)
+        put32(fatBytes, qint64(i) * 4, fat[i]);
+    body.append(fatBytes);
+    QByteArray difatBytes(difatSectors * sectorSize, '\xFF');
+    for (int d = 0; d < difatSectors; ++d) {
+        for (int i = 0; i < perFat - 1; ++i) {
+            const int index = 109 + d * (perFat - 1) + i;
+            if (index < fatSectors)
+                put32(difatBytes, qint64(d) * sectorSize + 4 * i, firstFat + quint32(index));
+        }
+        put32(difatBytes, qint64(d) * sectorSize + sectorSize - 4,
+              d + 1 < difatSectors ? firstDifat + quint32(d) + 1 : endOfChain);
+    }
+    body.append(difatBytes);
+
+    QByteArray header(sectorSize, '\0');
+    header.replace(0, 8, QByteArray(signature, 8));
+    put16(header, 0x18, 0x003E);
+    put16(header, 0x1A, 3);
+    put16(header, 0x1C, 0xFFFE);
+    put16(header, 0x1E, 9);
+    put16(header, 0x20, 6);
+    put32(header, 0x2C, quint32(fatSectors));
+    put32(header, 0x30, firstDirectory);
+    put32(header, 0x38, miniCutoff);
+    put32(header, 0x3C, firstMiniFat);
+    put32(header, 0x40, quint32(miniFatSectors));
+    put32(header, 0x44, difatSectors ? firstDifat : endOfChain);
+    put32(header, 0x48, quint32(difatSectors));
+    for (int i = 0; i < 109; ++i)
+        put32(header, 0x4C + 4 * i, i < fatSectors ? firstFat + quint32(i) : freeSector);
+    return header + body;
+}

@@ -1,0 +1,389 @@
+// Writing a sheet again into the same workbook (either format) reuses the styles it added.
+// .xls workbooks written by the layer's own BIFF8 writer and read back through freexl (an
+// independent reader, by way of the project's .xls reading code); writing into an existing
+// workbook keeps the other sheets' records; hidden rows and columns and hyperlinks read by the
+// layer's record code; the compound-file container on its own.
+
+#include "xlsxfixture.h"
+
+#include "data/dataset.h"
+#include "data/fileformat.h"
+#include "input/excelworkbook.h"
+#include "input/xl/xlbook.h"
+#include "input/xl/xlcompound.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+namespace {
+
+Dataset table(const QStringList &header, const QList<QStringList> &rows)
+{
+    Dataset d;
+    d.setColumnCount(header.size());
+    d.setHeader(header);
+    for (const QStringList &r : rows)
+        d.appendRow(r);
+    return d;
+}
+
+QStringList readRows(const QString &file, const QString &sheet, QString *error,
+                     bool ignoreHidden = false)
+{
+    Dataset d;
+    int empty = 0, hiddenColumns = 0, hiddenRows = 0;
+    QStringList rows;
+    if (!readExcelSheet(FormatExcelXls, file, sheet, false, false, false, 0, ignoreHidden,
+                        ignoreHidden, d, &empty, &hiddenColumns, &hiddenRows, error))
+        return {QStringLiteral("failed: ") + *error};
+    for (int i = 0; i < d.rowCount(); ++i)
+        rows << d.row(RowIndex(i)).join(QLatin1Char(','));
+    return rows;
+}
+
+QByteArray fileBytes(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The records of each sheet (by name) of an .xls file: the bytes from its BOF to its EOF.
+QMap<QString, QByteArray> sheetRecords(const QString &file)
+{
+    QMap<QString, QByteArray> sheets;
+    XlCompoundEntry root;
+    QString error;
+    if (!readCompoundFile(fileBytes(file), &root, &error) || !root.child("Workbook"))
+        return sheets;
+    const QByteArray s = root.child("Workbook")->data;
+    auto u16 = [&](int at) { return qFromLittleEndian<quint16>(s.constData() + at); };
+    for (int at = 0; at + 4 <= s.size();) {
+        const int type = u16(at), length = u16(at + 2);
+        if (type == 0x000A)
+            break;
+        if (type == 0x0085) {
+            const int start = int(qFromLittleEndian<quint32>(s.constData() + at + 4));
+            const QString name = QString::fromLatin1(s.mid(at + 12, quint8(s.at(at + 10))));
+            int end = start;
+            while (end + 4 <= s.size() && u16(end) != 0x000A)
+                end += 4 + u16(end + 2);
+            sheets.insert(name, s.mid(start, end + 4 - start));
+        }
+        at += 4 + length;
+    }
+    return sheets;
+}
+
+// The number of fonts and cell formats the workbook holds.
+QPair<int, int> styleCounts(const QString &file, bool xls)
+{
+    if (!xls) {
+        const QByteArray styles = xlsxfixture::readZip(file).value("xl/styles.xml").data;
+        const int xfs = styles.mid(styles.indexOf("<cellXfs")).count("<xf ");
+        return {styles.count("<font>") + styles.count("<font "), xfs};
+    }
+    XlCompoundEntry root;
+    QString error;
+    if (!readCompoundFile(fileBytes(file), &root, &error) || !root.child("Workbook"))
+        return {-1, -1};
+    const QByteArray s = root.child("Workbook")->data;
+    QPair<int, int> counts{0, 0};
+    for (int at = 0; at + 4 <= s.size();) {
+        const int type = qFromLittleEndian<quint16>(s.constData() + at);
+        if (type == 0x000A)
+            break;
+        counts.first += type == 0x0031;
+        counts.second += type == 0x00E0;
+        at += 4 + qFromLittleEndian<quint16>(s.constData() + at + 2);
+    }
+    return counts;
+}
+
+} // namespace
+
+class TstXlsWorkbook : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        QLocale::setDefault(QLocale::c());
+    }
+
+    void writeAndReadBack();
+    void manyStringsCrossRecords();
+    void beyondTheFormatWritesNothing_data();
+    void beyondTheFormatWritesNothing();
+    void sheetIntoExistingWorkbook();
+    void appendKeepsOldRows();
+    void hiddenRowsColumnsAndHyperlinks();
+    void writingAgainReusesStyles_data();
+    void writingAgainReusesStyles();
+    void compoundFileRoundTrip();
+    void brokenCompoundFile_data();
+    void brokenCompoundFile();
+
+private:
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TstXlsWorkbook::writeAndReadBack()
+{
+    const QString file = path("new.xls");
+    // Past 8224 bytes a string goes on in a CONTINUE record: one in one-byte characters and
+    // one in two-byte ones, each crossing a record boundary.
+    const QString longLatin = QString(9000, QLatin1Char('a')) + QStringLiteral("é-end");
+    const QString longWide = QString(5000, QChar(0x65E5)) + QStringLiteral("-end");
+    const Dataset d = table({"text", "number", "date", "flag"},
+                            {{"Zoë", "1234.5", "2023-03-15", "true"},
+                             {"", "-0.000125", "", "false"},
+                             {longLatin, "1e21", "1900-03-01", ""},
+                             {longWide, "7", "2024-02-29", "true"}});
+    const QMap<int, ExcelFormat> formats{
+            {0, ExcelText}, {1, ExcelNumber}, {2, ExcelDate}, {3, ExcelBoolean}};
+    const QMap<int, QString> dates{{2, "yyyy-MM-dd"}};
+    QString error;
+    QVERIFY2(writeExcelSheet(FormatExcelXls, file, "Data", false, false, d, formats, dates, true,
+                             &error),
+             qPrintable(error));
+    QVERIFY2(writeExcelSheet(FormatExcelXls, file, "Second", true, false,
+                             table({"a"}, {{"x"}}), {}, {}, false, &error),
+             qPrintable(error));
+
+    // freexl gives booleans as the numbers 1 and 0.
+    QCOMPARE(readRows(file, "Data", &error),
+             (QStringList{"text,number,date,flag", "Zoë,1234.5,2023-03-15,1",
+                          ",-0.000125,,0", longLatin + ",1000000000000000000000,1900-03-01,",
+                          longWide + ",7,2024-02-29,1"}));
+    QCOMPARE(readRows(file, "2", &error), QStringList{"x"});
+    XlBook book(XlBook::Xls);
+    QVERIFY(book.load(file));
+    QCOMPARE(book.sheetCount(), 2);
+    QCOMPARE(book.getSheetName(1), QStringLiteral("Second"));
+}
+
+void TstXlsWorkbook::manyStringsCrossRecords()
+{
+    // Enough distinct strings for the table to span several records, with string headers
+    // falling at record ends.
+    QList<QStringList> rows;
+    QStringList expected{"s"};
+    for (int i = 0; i < 4000; ++i) {
+        const QString text = (i % 3 ? QStringLiteral("v%1") : QStringLiteral("ü%1ж")).arg(i);
+        rows << QStringList{text};
+        expected << text;
+    }
+    const QString file = path("strings.xls");
+    QString error;
+    QVERIFY2(writeExcelSheet(FormatExcelXls, file, "S", false, false, table({"s"}, rows), {}, {},
+                             true, &error),
+             qPrintable(error));
+    QCOMPARE(readRows(file, "S", &error), expected);
+}
+
+void TstXlsWorkbook::beyondTheFormatWritesNothing_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QString>("size");
+    QTest::newRow("65,536 rows and a header") << 65536 << 1 << "65537 more rows x 1 columns";
+    QTest::newRow("257 columns") << 1 << 257 << "2 more rows x 257 columns";
+}
+
+void TstXlsWorkbook::beyondTheFormatWritesNothing()
+{
+    QFETCH(int, rows);
+    QFETCH(int, columns);
+    QFETCH(QString, size);
+    Dataset d;
+    d.setColumnCount(columns);
+    QStringList header;
+    for (int c = 0; c < columns; ++c)
+        header << QStringLiteral("c%1").arg(c);
+    d.setHeader(header);
+    for (int r = 0; r < rows; ++r)
+        { QStringList cells; for (int c = 0; c < columns; ++c) cells << QStringLiteral("1"); d.appendRow(cells); }
+    const QString file = path("big.xls");
+    QString error;
+    QVERIFY(!writeExcelSheet(FormatExcelXls, file, "S", false, false, d, {}, {}, true, &error));
+    QVERIFY2(error.contains(size) && error.contains("65536 rows x 256 columns"), qPrintable(error));
+    QVERIFY(!QFile::exists(file));
+}
+
+void TstXlsWorkbook::sheetIntoExistingWorkbook()
+{
+    // A workbook written elsewhere: its other sheet keeps its records byte for byte, the
+    // rewritten sheet reads the new values, and an added sheet follows.
+    const QString file = path("book.xls");
+    QVERIFY(QFile::copy(QStringLiteral(QUARROW_FIXTURES "/excel/small.xls"), file));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    const QMap<QString, QByteArray> before = sheetRecords(file);
+    QVERIFY(before.contains("Alpha"));
+    QString error;
+    QVERIFY2(writeExcelSheet(FormatExcelXls, file, "Second", true, false,
+                             table({"new"}, {{"1"}, {"two"}}), {}, {}, true, &error),
+             qPrintable(error));
+    QVERIFY2(writeExcelSheet(FormatExcelXls, file, "Added", true, false, table({"z"}, {{"9"}}),
+                             {}, {}, false, &error),
+             qPrintable(error));
+    const QMap<QString, QByteArray> after = sheetRecords(file);
+    QCOMPARE(after.keys(), (QStringList{"Added", "Alpha", "Second"}));
+    QCOMPARE(after.value("Alpha"), before.value("Alpha"));
+    QCOMPARE(readRows(file, "Alpha", &error),
+             (QStringList{"name,when,ok", "Ann,2023-03-15,1", "Bob,1234.5,0"}));
+    QCOMPARE(readRows(file, "Second", &error), (QStringList{"new", "1", "two"}));
+    QCOMPARE(readRows(file, "Added", &error), QStringList{"9"});
+
+    // A workbook that does not load is left as it was.
+    const QString junk = path("junk.xls");
+    QFile f(junk);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("not a workbook");
+    f.close();
+    QVERIFY(!writeExcelSheet(FormatExcelXls, junk, "S", true, false, table({"a"}, {{"1"}}), {},
+                             {}, true, &error));
+    QVERIFY2(error.startsWith(QStringLiteral("Unable to load Excel workbook '%1' information.").arg(junk)),
+             qPrintable(error));
+    QCOMPARE(fileBytes(junk), QByteArray("not a workbook"));
+}
+
+void TstXlsWorkbook::appendKeepsOldRows()
+{
+    const QString file = path("append.xls");
+    QString error;
+    QVERIFY(writeExcelSheet(FormatExcelXls, file, "S", false, false,
+                            table({"h"}, {{"a"}, {"10"}}), {}, {}, true, &error));
+    QVERIFY2(writeExcelSheet(FormatExcelXls, file, "S", true, true, table({"h"}, {{"b"}, {"11"}}),
+                             {}, {}, false, &error),
+             qPrintable(error));
+    QCOMPARE(readRows(file, "S", &error), (QStringList{"h", "a", "10", "b", "11"}));
+}
+
+void TstXlsWorkbook::hiddenRowsColumnsAndHyperlinks()
+{
+    const QString file = path("hidden.xls");
+    {
+        XlBook book(XlBook::Xls);
+        XlSheet *sheet = book.addSheet("S");
+        QVERIFY(sheet);
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 3; ++c)
+                sheet->writeStr(r, c, QStringLiteral("%1%2").arg(QChar('a' + c)).arg(r));
+        }
+        sheet->setRow(1, -1, -1, true);
+        sheet->setCol(1, 1, 12, -1, true);
+        sheet->addHyperlink("http://x.org/a?b=ü", 0, 0, 0, 0);
+        sheet->addHyperlink("#S!C1", 2, 2, 2, 2);
+        QVERIFY2(book.save(file), qPrintable(book.errorMessage()));
+    }
+    XlBook book(XlBook::Xls);
+    QVERIFY(book.load(file));
+    XlSheet *sheet = book.getSheet(0);
+    QVERIFY(sheet);
+    QVERIFY(sheet->rowHidden(1) && !sheet->rowHidden(0));
+    QVERIFY(sheet->colHidden(1) && !sheet->colHidden(2));
+    QCOMPARE(sheet->colWidth(1), 12.0);
+    QString error;
+    QCOMPARE(readRows(file, "S", &error, true),
+             (QStringList{"a0|http://x.org/a?b=ü,c0", "a2,c2|#S!C1"}));
+
+    // Rewriting a sheet of it keeps the hidden row flags it had, and adding a sheet keeps
+    // the first one's records.
+    const QByteArray kept = sheetRecords(file).value("S");
+    QVERIFY(writeExcelSheet(FormatExcelXls, file, "T", true, false, table({"a"}, {{"1"}}), {}, {},
+                            true, &error));
+    QCOMPARE(sheetRecords(file).value("S"), kept);
+}
+
+void TstXlsWorkbook::writingAgainReusesStyles_data()
+{
+    QTest::addColumn<bool>("xls");
+    QTest::newRow(".xlsx") << false;
+    QTest::newRow(".xls") << true;
+}
+
+void TstXlsWorkbook::writingAgainReusesStyles()
+{
+    QFETCH(bool, xls);
+    const int type = xls ? FormatExcelXls : FormatExcelXlsx;
+    const QString file = path(xls ? "styles.xls" : "styles.xlsx");
+    const Dataset d = table({"a", "b", "c"}, {{"1", "2024-01-02", "http://x.org"}});
+    const QMap<int, ExcelFormat> formats{{0, ExcelNumber}, {1, ExcelDate}, {2, ExcelHyperlink}};
+    const QMap<int, QString> dates{{1, "yyyy-MM-dd"}};
+    QString error;
+    QVERIFY2(writeExcelSheet(type, file, "S", false, false, d, formats, dates, true, &error),
+             qPrintable(error));
+    QVERIFY2(writeExcelSheet(type, file, "S", true, false, d, formats, dates, true, &error),
+             qPrintable(error));
+    const QPair<int, int> once = styleCounts(file, xls);
+    QVERIFY(once.first > 0 && once.second > 0);
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY2(writeExcelSheet(type, file, "S", true, i == 1, d, formats, dates, i == 0, &error),
+                 qPrintable(error));
+        QCOMPARE(styleCounts(file, xls), once);
+    }
+}
+
+void TstXlsWorkbook::compoundFileRoundTrip()
+{
+    // Streams on either side of the mini-stream size, in the root and in a storage.
+    XlCompoundEntry root;
+    XlCompoundEntry big{"Workbook", false, {}, 0, QByteArray(70000, 'w'), {}};
+    XlCompoundEntry small{"\x05SummaryInformation", false, {}, 0, QByteArray(300, 's'), {}};
+    XlCompoundEntry inner{"inner", false, {}, 0, QByteArray("abc"), {}};
+    XlCompoundEntry storage{"_VBA_PROJECT_CUR", true, QByteArray(16, '\x07'), 0, {}, {inner}};
+    root.children = {big, small, storage};
+    for (int i = 0; i < 40; ++i)
+        root.children.push_back({QStringLiteral("s%1").arg(i), false, {}, 0, QByteArray(i * 150, char(i)), {}});
+    const QByteArray bytes = writeCompoundFile(root);
+    XlCompoundEntry back;
+    QString error;
+    QVERIFY2(readCompoundFile(bytes, &back, &error), qPrintable(error));
+    QCOMPARE(int(back.children.size()), 43);
+    QCOMPARE(back.child("workbook")->data, big.data);
+    QCOMPARE(back.child("\x05SummaryInformation")->data, small.data);
+    QCOMPARE(back.child("s39")->data, QByteArray(39 * 150, char(39)));
+    const XlCompoundEntry *vba = back.child("_VBA_PROJECT_CUR");
+    QVERIFY(vba && vba->storage);
+    QCOMPARE(vba->clsid, storage.clsid);
+    QCOMPARE(vba->child("inner")->data, QByteArray("abc"));
+}
+
+void TstXlsWorkbook::brokenCompoundFile_data()
+{
+    XlCompoundEntry root;
+    root.children.push_back({"Workbook", false, {}, 0, QByteArray(5000, 'w'), {}});
+    const QByteArray good = writeCompoundFile(root);
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("not a compound file") << QByteArray(1024, 'x');
+    QTest::newRow("cut short") << good.left(1536);
+    // The directory's sector pointing at itself in the sector table.
+    QByteArray loop = good;
+    const quint32 fat = qFromLittleEndian<quint32>(good.constData() + 0x4C);
+    const quint32 directory = qFromLittleEndian<quint32>(good.constData() + 0x30);
+    qToLittleEndian(directory, loop.data() + 512 + fat * 512 + directory * 4);
+    QTest::newRow("a chain looping on itself") << loop;
+    QByteArray badDirectory = good;
+    qToLittleEndian(quint32(0x7FFFFFF), badDirectory.data() + 0x30);
+    QTest::newRow("directory outside the file") << badDirectory;
+}
+
+void TstXlsWorkbook::brokenCompoundFile()
+{
+    QFETCH(QByteArray, bytes);
+    XlCompoundEntry root;
+    QString error;
+    QVERIFY(!readCompoundFile(bytes, &root, &error));
+    QVERIFY(!error.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TstXlsWorkbook)
+#include "tst_xlsworkbook.moc"
