@@ -356,6 +356,16 @@ void TstXlsWorkbook::compoundFileRoundTrip()
     QCOMPARE(vba->child("inner")->data, QByteArray("abc"));
 }
 
+// Overwrites four bytes of `bytes` at `at` with `value`, little-endian; nothing when they
+// lie outside it.
+static void patchLittleEndian(QByteArray &bytes, qsizetype at, quint32 value)
+{
+    uchar encoded[4];
+    qToLittleEndian(value, encoded);
+    if (at >= 0 && at + 4 <= bytes.size())
+        bytes.replace(int(at), 4, reinterpret_cast<const char *>(encoded), 4);
+}
+
 void TstXlsWorkbook::brokenCompoundFile_data()
 {
     XlCompoundEntry root;
@@ -369,10 +379,10 @@ void TstXlsWorkbook::brokenCompoundFile_data()
     QByteArray loop = good;
     const quint32 fat = qFromLittleEndian<quint32>(good.constData() + 0x4C);
     const quint32 directory = qFromLittleEndian<quint32>(good.constData() + 0x30);
-    qToLittleEndian(directory, loop.data() + 512 + fat * 512 + directory * 4);
+    patchLittleEndian(loop, 512 + qsizetype(fat) * 512 + qsizetype(directory) * 4, directory);
     QTest::newRow("a chain looping on itself") << loop;
     QByteArray badDirectory = good;
-    qToLittleEndian(quint32(0x7FFFFFF), badDirectory.data() + 0x30);
+    patchLittleEndian(badDirectory, 0x30, 0x7FFFFFF);
     QTest::newRow("directory outside the file") << badDirectory;
 }
 
