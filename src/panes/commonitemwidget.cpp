@@ -22,10 +22,33 @@ CommonItemWidget::CommonItemWidget(QWidget *pane, Node *item) : ItemWidget(pane,
     m_propertiesLabel->setTextFormat(Qt::RichText);
     addOptionRow(QString(), m_propertiesLabel);
     layoutOptionRows(false);
+    if (item && (item->type() == InputItemType || item->type() == OutputItemType))
+        buildDataTab();
     updateProperties();
     updateRunButtonTips();
     updateTheme();
     updateEnabled();
+}
+
+void CommonItemWidget::buildDataTab()
+{
+    auto *toolRow = new QHBoxLayout();
+    toolRow->setSpacing(4);
+    addClipboardButton(toolRow);
+    addWhitespaceButton(toolRow);
+    addColumnValuesButton(toolRow);
+    addRowValuesButton(toolRow);
+    addFilterControls(toolRow);
+    toolRow->addStretch();
+    addScrollButtons(toolRow);
+    m_dataTabLayout->addLayout(toolRow);
+    addDataView();
+    updateDataButtons();
+}
+
+void CommonItemWidget::updateDataButtons()
+{
+    updateDataTools();
 }
 
 void CommonItemWidget::updateProperties()

@@ -4,7 +4,8 @@
 
 // Panel of an input, output or chart item while these have no panel of their own: the header,
 // description, status row with the run button, the item's properties (read-only) and the
-// tabs.
+// tabs; for inputs and outputs the Data tab shows the dataset read or written with the data
+// tools.
 class CommonItemWidget : public ItemWidget
 {
     Q_OBJECT
@@ -15,7 +16,7 @@ public:
     void refresh() override;
     void updateRunButtonTips() override;
     void optionsChanged(bool startTimer) override;
-    void updateDataButtons() override {}
+    void updateDataButtons() override;
 
 public slots:
     void onProcessChanges() override;
@@ -23,6 +24,7 @@ public slots:
 
 private:
     void updateProperties();
+    void buildDataTab();
 
     QLabel *m_propertiesLabel = nullptr;
 };

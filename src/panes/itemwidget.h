@@ -78,6 +78,9 @@ public:
     void addScrollButtons(QBoxLayout *layout);
     // The table of the item's dataset, compared with the dataset of its only upstream item.
     void addDataView();
+    // Enables the data tools above and `extra` while the item holds finished data with
+    // columns; returns whether it does.
+    bool updateDataTools(const QList<QToolButton *> &extra = {});
     // Writes the whole dataset to `path` in the format its extension stands for (asking
     // about an unknown extension). False with `error` set when nothing was written.
     bool writeDatasetToFile(const QString &path, QString *error = nullptr);

@@ -213,6 +213,21 @@ QList<QToolButton *> ItemWidget::scrollButtons() const
             m_scrollTopButton,   m_scrollUpButton,   m_scrollDownButton,  m_scrollBottomButton};
 }
 
+bool ItemWidget::updateDataTools(const QList<QToolButton *> &extra)
+{
+    const Dataset *data = m_item ? m_item->dataset() : nullptr;
+    const bool ready = m_dataView && m_item && m_item->isFinished() && data
+                       && data->hasColumns();
+    for (QToolButton *button : extra + QList<QToolButton *>{m_clipboardButton,
+                                                            m_whitespaceButton, m_filterButton}) {
+        if (button)
+            button->setEnabled(ready);
+    }
+    onUpdateRowValuesButtonStatus();
+    onUpdateColFrequencyButtonStatus();
+    return ready;
+}
+
 void ItemWidget::addDataView()
 {
     m_dataView = new DataTableView(this, true);

@@ -145,16 +145,7 @@ void TransformItemWidget::updateRunButtonTips()
 
 void TransformItemWidget::updateDataButtons()
 {
-    const Dataset *data = m_item ? m_item->dataset() : nullptr;
-    const bool ready = m_dataView && m_item && m_item->isFinished() && data
-                       && data->hasColumns();
-    for (QToolButton *button : {m_exportButton, m_clipboardButton, m_editTempButton,
-                                m_whitespaceButton, m_filterButton}) {
-        if (button)
-            button->setEnabled(ready);
-    }
-    onUpdateRowValuesButtonStatus();
-    onUpdateColFrequencyButtonStatus();
+    updateDataTools({m_exportButton, m_editTempButton});
 }
 
 void TransformItemWidget::onParameterChange(ParameterWidget *sender, bool startTimer)

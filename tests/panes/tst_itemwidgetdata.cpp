@@ -1,9 +1,12 @@
 #include "panes/itempane.h"
+#include "panes/commonitemwidget.h"
 #include "panes/transformitemwidget.h"
 
 #include "data/dataset.h"
 #include "data/fileformat.h"
 #include "graph/transformnode.h"
+#include "input/inputnode.h"
+#include "output/outputnode.h"
 #include "views/datasetexport.h"
 #include "views/datatablemodel.h"
 #include "views/charswidget.h"
@@ -30,6 +33,7 @@
 #include <QTest>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 
@@ -103,6 +107,7 @@ private slots:
     void init();
     void cleanup() { m_settings.reset(); }
     void dataToolsFollowItemState();
+    void inputAndOutputPanelsShowTheirData();
     void filterControls();
     void cellMenuFilter();
     void compareRow();
@@ -146,6 +151,31 @@ void TstItemWidgetData::dataToolsFollowItemState()
     for (QToolButton *button : tools)
         QVERIFY(!button->isEnabled());
     QCOMPARE(f.panel->dataView()->model()->rowCount(), 0);
+}
+
+void TstItemWidgetData::inputAndOutputPanelsShowTheirData()
+{
+    AutoRunHooks hooks;
+    QTemporaryDir dir;
+    SceneFixture scene;
+    auto *input = scene.add(
+            new InputNode(FormatDelimited, QStringLiteral("name,value\napple,1\npear,2\n")), 0,
+            0);
+    auto *output = scene.add(new OutputNode(FormatDelimited, dir.filePath("out.csv"), QString(),
+                                            QStringLiteral("out")),
+                             240, 0);
+    scene.link(input, output);
+    scene.runAll();
+    ItemPane pane;
+    pane.resize(700, 700);
+    for (Node *item : {static_cast<Node *>(input), static_cast<Node *>(output)}) {
+        pane.setSelectedItems({item});
+        auto *panel = qobject_cast<CommonItemWidget *>(pane.itemWidget());
+        QVERIFY(panel && panel->dataView());
+        QCOMPARE(panel->dataView()->model()->rowCount(), 2);
+        QVERIFY(panel->clipboardButton()->isEnabled());
+        QVERIFY(panel->filterButton()->isEnabled());
+    }
 }
 
 void TstItemWidgetData::filterControls()
