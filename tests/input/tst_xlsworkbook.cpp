@@ -128,6 +128,8 @@ private slots:
     void compoundFileRoundTrip();
     void brokenCompoundFile_data();
     void brokenCompoundFile();
+    void damagedWorkbookIsRefused_data();
+    void damagedWorkbookIsRefused();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -393,6 +395,49 @@ void TstXlsWorkbook::brokenCompoundFile()
     QString error;
     QVERIFY(!readCompoundFile(bytes, &root, &error));
     QVERIFY(!error.isEmpty());
+}
+
+void TstXlsWorkbook::damagedWorkbookIsRefused_data()
+{
+    QTest::addColumn<bool>("shifted");
+    QTest::addColumn<QString>("message");
+    // A byte in front of the container shifts every header field.
+    QTest::newRow("shifted container") << true << "not a readable .xls workbook";
+    // A record whose length runs past the end of the workbook stream.
+    QTest::newRow("record past the stream") << false << "records are damaged";
+}
+
+void TstXlsWorkbook::damagedWorkbookIsRefused()
+{
+    QFETCH(bool, shifted);
+    QFETCH(QString, message);
+    QByteArray bytes;
+    if (shifted) {
+        const QString good = path("good.xls");
+        XlBook written(XlBook::Xls);
+        QVERIFY(written.addSheet("S"));
+        QVERIFY2(written.save(good), qPrintable(written.errorMessage()));
+        QFile file(good);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        bytes = QByteArray(1, '\x80') + file.readAll();
+    } else {
+        // A BOF record, then a record declaring 0x1000 bytes where 8 follow.
+        XlCompoundEntry root;
+        root.children.push_back({"Workbook", false, {}, 0,
+                                 QByteArray::fromHex("0908100000060500000000000000000000000000"
+                                                     "0A000010")
+                                         + QByteArray(8, 0),
+                                 {}});
+        bytes = writeCompoundFile(root);
+    }
+    const QString file = path("damaged.xls");
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+    XlBook book(XlBook::Xls);
+    QVERIFY(!book.load(file));
+    QVERIFY2(book.errorMessage().contains(message), qPrintable(book.errorMessage()));
 }
 
 QTEST_GUILESS_MAIN(TstXlsWorkbook)

@@ -63,10 +63,45 @@ bool readWorkbookStream(const QString &path, XlCompoundEntry *root, QByteArray *
     return false;
 }
 
+// True when the stream is a whole sequence of records: each header's length stays within
+// the largest record and within the stream.
+bool isWholeRecordStream(const QByteArray &stream)
+{
+    constexpr int headerBytes = 4;
+    constexpr int maxRecordBytes = 8224;
+    const auto *bytes = reinterpret_cast<const uchar *>(stream.constData());
+    qsizetype pos = 0;
+    while (pos + headerBytes <= stream.size()) {
+        const int length = bytes[pos + 2] | (bytes[pos + 3] << 8);
+        if (length > maxRecordBytes || pos + headerBytes + length > stream.size())
+            return false;
+        pos += headerBytes + length;
+    }
+    return pos == stream.size() || bytes[pos] == 0;
+}
+
 } // namespace
 
 bool XlBook::loadXls(const QString &path)
 {
+    // The file's container and records are checked before freexl sees them: that library
+    // trusts the lengths it reads and runs past its buffers on a damaged file.
+    {
+        XlCompoundEntry root;
+        QByteArray stream;
+        bool biff5 = false;
+        QString reason;
+        if (!readWorkbookStream(path, &root, &stream, &biff5, &reason) && !biff5) {
+            m_error = QStringLiteral("'%1': not a readable .xls workbook (%2)").arg(path, reason);
+            return false;
+        }
+        if (!biff5 && !isWholeRecordStream(stream)) {
+            m_error = QStringLiteral("'%1': not a readable .xls workbook (its records are "
+                                     "damaged)")
+                              .arg(path);
+            return false;
+        }
+    }
     FreeXlHandle xls;
     const QByteArray name = QFile::encodeName(path);
     int rc = freexl_open(name.constData(), &xls.handle);
