@@ -72,6 +72,9 @@ public:
     void startConnecting(Node* from);
     // Ends drawing: removes the guide and every connect-to marker.
     void cancelConnecting();
+    // Ends drawing with a connection from the item drawn from to `to`, in the undo step
+    // "add connection"; `to` and everything below it need updating.
+    void finishConnecting(Node* to);
     // Items connectable from the item: data items with room for one more input, not the
     // item, not upstream of it and not already fed by it.
     QList<Node*> connectTargets(Node* from) const;
@@ -274,6 +277,14 @@ public slots:
 protected:
     // Draws the grid points behind the items while snapToGrid is on.
     void drawBackground(QPainter* painter, const QRectF& rect) override;
+    // Drawing a connection (graphscene_mouse.cpp): a press on a connect-from marker starts
+    // it, the guide follows the mouse, the next press ends it (with a connection when it hits
+    // a connect-to marker), Escape cancels it; a double click on an item reports it.
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
 
 private:
     // --- Folder inputs and worksheet choice (graphscene_folders.cpp) ------------------

@@ -7,6 +7,7 @@
 #include "app/settings.h"
 #include "graph/connection.h"
 #include "graph/graphscene.h"
+#include "graph/overlayitems.h"
 #include "graph/transformnode.h"
 #include "graph/undohooks.h"
 #include "input/inputfromfolderdialog.h"
@@ -19,6 +20,7 @@
 
 #include <QClipboard>
 #include <QGraphicsSceneMouseEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -108,6 +110,8 @@ private slots:
     void disconnectAsksFirst_data();
     void disconnectAsksFirst();
     void dragIsOneSnappedStep();
+    void connectByMarkers_data();
+    void connectByMarkers();
     void fromFolderChoosesThenAsks();
     void droppedFoldersAsk_data();
     void droppedFoldersAsk();
@@ -125,6 +129,8 @@ private:
     static void move(MainWindow &window, Node *item, double dx);
     // Presses the mouse on the scene at from, drags to to and lets go.
     static void drag(GraphScene *scene, const QPointF &from, const QPointF &to);
+    // Clicks the scene at a point (press and release, no move).
+    static void click(GraphScene *scene, const QPointF &at);
 };
 
 void TestMainWindowEdit::init()
@@ -179,6 +185,19 @@ void TestMainWindowEdit::drag(GraphScene *scene, const QPointF &from, const QPoi
     send(QEvent::GraphicsSceneMouseMove, (from + to) / 2, Qt::LeftButton);
     send(QEvent::GraphicsSceneMouseMove, to, Qt::LeftButton);
     send(QEvent::GraphicsSceneMouseRelease, to, Qt::NoButton);
+}
+
+void TestMainWindowEdit::click(GraphScene *scene, const QPointF &at)
+{
+    for (QEvent::Type type : {QEvent::GraphicsSceneMousePress, QEvent::GraphicsSceneMouseRelease}) {
+        QGraphicsSceneMouseEvent event(type);
+        event.setButton(Qt::LeftButton);
+        event.setButtons(type == QEvent::GraphicsSceneMousePress ? Qt::LeftButton
+                                                                  : Qt::NoButton);
+        event.setScenePos(at);
+        event.setButtonDownScenePos(Qt::LeftButton, at);
+        QApplication::sendEvent(scene, &event);
+    }
 }
 
 void TestMainWindowEdit::emptyHistoryDisablesBoth()
@@ -559,6 +578,50 @@ void TestMainWindowEdit::disconnectAsksFirst()
     QCOMPARE(window.scene()->connections(false).size(), connectionsLeft);
     QCOMPARE(window.m_editUndoAction->text(),
              connectionsLeft == 0 ? QStringLiteral("&Undo disconnect") : QStringLiteral("&Undo"));
+}
+
+void TestMainWindowEdit::connectByMarkers_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<bool>("connected");
+    QTest::newRow("click on the connect-to marker") << "marker" << true;
+    QTest::newRow("click on empty canvas cancels") << "canvas" << false;
+    QTest::newRow("Escape cancels") << "escape" << false;
+}
+
+void TestMainWindowEdit::connectByMarkers()
+{
+    QFETCH(QString, end);
+    QFETCH(bool, connected);
+    MainWindow window(QStringList{"quarrow"});
+    const Items items = addItems(window);
+    GraphScene *scene = window.scene();
+    items.connection->setSelected(true);
+    scene->deleteSelected();
+    QCOMPARE(items.transform->connections(ConnectionIncoming).size(), 0);
+
+    // The marker that hovering shows; a click on it starts the connection.
+    items.source->onUpdateConnectionGuide();
+    QVERIFY(items.source->connectFromMarker());
+    click(scene, items.source->connectFromMarker()->sceneBoundingRect().center());
+    QVERIFY(scene->isConnecting());
+    QVERIFY(items.transform->connectToMarker());
+
+    if (end == QLatin1String("marker")) {
+        click(scene, items.transform->connectToMarker()->sceneBoundingRect().center());
+    } else if (end == QLatin1String("canvas")) {
+        click(scene, QPointF(-500, -500));
+    } else {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(scene, &escape);
+    }
+    QVERIFY(!scene->isConnecting());
+    QVERIFY(!items.transform->connectToMarker());
+    QCOMPARE(items.transform->connections(ConnectionIncoming).size(), connected ? 1 : 0);
+    if (connected) {
+        QCOMPARE(window.m_editUndoAction->text(), QStringLiteral("&Undo add connection"));
+        QVERIFY(window.isWindowModified());
+    }
 }
 
 void TestMainWindowEdit::dragIsOneSnappedStep()
