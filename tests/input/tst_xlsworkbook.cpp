@@ -383,6 +383,10 @@ void TstXlsWorkbook::brokenCompoundFile_data()
     const quint32 directory = qFromLittleEndian<quint32>(good.constData() + 0x30);
     patchLittleEndian(loop, 512 + qsizetype(fat) * 512 + qsizetype(directory) * 4, directory);
     QTest::newRow("a chain looping on itself") << loop;
+    // The stream's directory entry (the second) claiming a name longer than an entry holds.
+    QByteArray longName = good;
+    longName.replace(int(512 + qsizetype(directory) * 512 + 128 + 0x40), 2, "\x00\x10", 2);
+    QTest::newRow("entry name longer than 64 bytes") << longName;
     QByteArray badDirectory = good;
     patchLittleEndian(badDirectory, 0x30, 0x7FFFFFF);
     QTest::newRow("directory outside the file") << badDirectory;

@@ -197,6 +197,11 @@ private:
             const int type = quint8(e[0x42]);
             if (type != 1 && type != 2)
                 continue;
+            // A name is at most 32 UTF-16 units with its terminator; a longer length is a
+            // damaged entry (other readers copy that many bytes).
+            const int nameBytes = qFromLittleEndian<quint16>(e + 0x40);
+            if (nameBytes > 64 || nameBytes % 2 != 0)
+                return fail(QStringLiteral("a directory entry is damaged"));
             XlCompoundEntry child;
             child.name = entryName(int(id));
             child.storage = type == 1;
