@@ -212,6 +212,7 @@ void TstExcelWorkbook::badPackage_data()
     QTest::newRow("used range to the last row, near the memory limit")
             << QByteArray("range") << "more than the memory limit";
     QTest::newRow("sheet not found") << QByteArray("nosheet") << "Sheet 'nope' not found.";
+    QTest::newRow("sheet part failing its checksum") << QByteArray("crc") << "is damaged";
 }
 
 void TstExcelWorkbook::badPackage()
@@ -239,6 +240,28 @@ void TstExcelWorkbook::badPackage()
                           "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
                           "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&b;</t></is></c></row></sheetData></worksheet>";
         QVERIFY(writeZip(file, parts));
+    } else if (kind == "crc") {
+        // The sheet part stored as it is, then one digit changed behind libzip's back: only
+        // the checksum at the end of the part tells.
+        const Parts parts = workbookParts({"S"}, {"<sheetData><row r=\"1\"><c r=\"A1\"><v>424242</v></c></row></sheetData>"});
+        int code = 0;
+        zip_t *z = zip_open(QFile::encodeName(file).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+        QVERIFY(z);
+        for (const auto &part : parts) {
+            zip_source_t *src = zip_source_buffer(z, part.second.constData(),
+                                                  zip_uint64_t(part.second.size()), 0);
+            const zip_int64_t i = zip_file_add(z, part.first.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8);
+            QVERIFY(i >= 0);
+            zip_set_file_compression(z, zip_uint64_t(i), ZIP_CM_STORE, 0);
+        }
+        QVERIFY(zip_close(z) == 0);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        QVERIFY(bytes.count("424242") == 1);
+        bytes.replace("424242", "424243");
+        f.seek(0);
+        f.write(bytes);
     } else if (kind == "bomb") {
         QVERIFY(writeZip(file, workbookParts({"S"}, {cell + QByteArray(20 << 20, ' ')})));
     } else if (kind == "strings") {

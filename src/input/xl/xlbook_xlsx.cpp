@@ -856,23 +856,26 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
         return false;
     }
     QString error;
-    QByteArray data;
-    if (!m_zip->read(sheet.partName, &data, &error)) {
-        m_error = error;
-        return false;
-    }
     QVector<Relationship> rels;
     if (!readRels(*m_zip, sheet.partName, &rels, &error)) {
         m_error = error;
         return false;
     }
+    // The part is parsed as it is inflated: a sheet of a million rows is never held whole,
+    // as bytes or as text.
+    std::unique_ptr<XlZipPartDevice> data = m_zip->openPart(sheet.partName, &error);
+    if (!data) {
+        m_error = error;
+        return false;
+    }
     const QString &part = sheet.partName;
     auto fail = [&](const QString &text) {
-        m_error = text;
+        // Damage found while inflating explains whatever the parser made of it.
+        m_error = data->damaged() ? data->damageText() : text;
         sheet.rows().clear();
         return false;
     };
-    QXmlStreamReader xml(data);
+    QXmlStreamReader xml(data.get());
     XlRow *row = nullptr;
     int nextRow = 0;
     int nextCol = 0;
@@ -1061,6 +1064,12 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
             sheet.hyperlinks().append(link);
         }
     }
+    // The rest of the part is read for its checksum and length.
+    char rest[4096];
+    while (data->read(rest, sizeof rest) > 0) {
+    }
+    if (data->damaged())
+        return fail(data->damageText());
     return true;
 }
 
