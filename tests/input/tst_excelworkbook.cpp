@@ -74,6 +74,8 @@ private slots:
     void badPackage_data();
     void badPackage();
     void writeNewWorkbook();
+    void writtenTextReadsBack_data();
+    void writtenTextReadsBack();
     void writeIntoExistingKeepsOtherParts();
     void appendBelowLastRow();
     void unloadableWorkbookStaysUntouched();
@@ -510,4 +512,36 @@ void TstExcelWorkbook::xlsWorkbook()
 }
 
 QTEST_GUILESS_MAIN(TstExcelWorkbook)
+void TstExcelWorkbook::writtenTextReadsBack_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("markup") << QStringLiteral("a<b>&\"c\"");
+    QTest::newRow("two, three and four byte characters")
+            << QStringLiteral("\u00e9\u65e5") + QString::fromUcs4(U"\U0001F600");
+    QTest::newRow("control character") << QStringLiteral("a") + QChar(0x01) + QStringLiteral("b");
+    QTest::newRow("escape lookalike") << QStringLiteral("_x0041_");
+    QTest::newRow("line breaks and tab") << QStringLiteral("a\tb\nc");
+}
+
+// The writer encodes each text straight into the sheet XML: it must read back as it was.
+void TstExcelWorkbook::writtenTextReadsBack()
+{
+    QFETCH(QString, text);
+    const QString file = path("text.xlsx");
+    {
+        XlBook book(XlBook::Xlsx);
+        XlSheet *sheet = book.addSheet(QStringLiteral("S"));
+        QVERIFY(sheet);
+        sheet->writeStr(0, 0, text);
+        sheet->writeStr(1, 0, QStringLiteral("next"));
+        QVERIFY2(book.save(file), qPrintable(book.errorMessage()));
+    }
+    XlBook book(XlBook::Xlsx);
+    QVERIFY2(book.load(file), qPrintable(book.errorMessage()));
+    XlSheet *sheet = book.getSheet(0);
+    QVERIFY(sheet);
+    QCOMPARE(sheet->readStr(0, 0), text);
+    QCOMPARE(sheet->readStr(1, 0), QStringLiteral("next"));
+}
+
 #include "tst_excelworkbook.moc"

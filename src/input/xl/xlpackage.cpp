@@ -241,6 +241,9 @@ bool XlZipWriter::add(const QString &name, const QByteArray &data)
         d->reason = QString::fromUtf8(zip_strerror(d->archive));
         return false;
     }
+    // Sheet XML repeats itself so much that the fastest deflate level packs it nearly as
+    // tight as the default one, in a fraction of the time.
+    zip_set_file_compression(d->archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
     return true;
 }
 
