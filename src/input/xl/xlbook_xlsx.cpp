@@ -954,6 +954,17 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
         return false;
     };
     QXmlStreamReader xml(data.get());
+    // Texts written in the cells are held once each, as a shared string table would: a
+    // column of repeated values costs one string, not one a row.
+    QHash<QString, int> cellStrings;
+    auto addCellString = [&](const QString &text) {
+        auto it = cellStrings.constFind(text);
+        if (it != cellStrings.constEnd())
+            return qint64(it.value());
+        const int index = addString(text);
+        cellStrings.insert(text, index);
+        return qint64(index);
+    };
     XlRow *row = nullptr;
     int nextRow = 0;
     int nextCol = 0;
@@ -1007,7 +1018,7 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
                 nextRow = row->index + 1;
                 nextCol = 0;
             }
-            const QXmlStreamAttributes a = xml.attributes();
+            QXmlStreamAttributes a = xml.attributes();
             XlCell cell;
             int col = nextCol;
             const QStringView r = attrView(a, QLatin1String("r"));
@@ -1028,7 +1039,18 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
             const QStringView s = attrView(a, QLatin1String("s"));
             if (!s.isEmpty())
                 cell.format = s.toString().toInt();
-            const QString t = attrView(a, QLatin1String("t")).toString();
+            const QStringView type = attrView(a, QLatin1String("t"));
+            // The type as one letter; the attributes are let go before the value is read, so
+            // the reader's buffer is not copied for them.
+            const char t = type.isEmpty() ? 0
+                           : type == QLatin1String("s") ? 's'
+                           : type == QLatin1String("inlineStr") ? 'i'
+                           : type == QLatin1String("str") ? 'S'
+                           : type == QLatin1String("b") ? 'b'
+                           : type == QLatin1String("e") ? 'e'
+                           : type == QLatin1String("d") ? 'd'
+                                                        : '?';
+            a = QXmlStreamAttributes();
             QString value;
             QString inlineText;
             bool hasValue = false;
@@ -1059,7 +1081,7 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
                 if (!xlXmlTokenOk(xml, part, &error))
                     return fail(error);
             }
-            if (t == QLatin1String("s")) {
+            if (t == 's') {
                 bool ok = false;
                 const int index = value.toInt(&ok);
                 if (!hasValue)
@@ -1069,18 +1091,18 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
                                         .arg(part, value).arg(m_loadedStrings));
                 cell.type = XlCellString;
                 cell.string = index;
-            } else if (t == QLatin1String("inlineStr") || (hasInline && t.isEmpty())) {
+            } else if (t == 'i' || (hasInline && t == 0)) {
                 cell.type = XlCellString;
-                cell.string = addString(decodeEscapes(inlineText));
-            } else if (t == QLatin1String("str")) {
+                cell.string = addCellString(decodeEscapes(inlineText));
+            } else if (t == 'S') {
                 cell.type = XlCellString;
-                cell.string = addString(decodeEscapes(value));
-            } else if (t == QLatin1String("b")) {
+                cell.string = addCellString(decodeEscapes(value));
+            } else if (t == 'b') {
                 cell.type = XlCellBoolean;
                 cell.number = value.trimmed() == QLatin1String("1") ? 1 : 0;
-            } else if (t == QLatin1String("e")) {
+            } else if (t == 'e') {
                 cell.type = XlCellError;
-            } else if (t == QLatin1String("d")) {
+            } else if (t == 'd') {
                 const QDateTime when = QDateTime::fromString(value.trimmed(), Qt::ISODateWithMs);
                 if (!when.isValid()) {
                     cell.type = XlCellBlank;
