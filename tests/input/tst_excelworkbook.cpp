@@ -74,6 +74,8 @@ private slots:
     void badPackage_data();
     void badPackage();
     void writeNewWorkbook();
+    void writtenTextReadsBack_data();
+    void writtenTextReadsBack();
     void writeIntoExistingKeepsOtherParts();
     void appendBelowLastRow();
     void unloadableWorkbookStaysUntouched();
@@ -212,6 +214,7 @@ void TstExcelWorkbook::badPackage_data()
     QTest::newRow("used range to the last row, near the memory limit")
             << QByteArray("range") << "more than the memory limit";
     QTest::newRow("sheet not found") << QByteArray("nosheet") << "Sheet 'nope' not found.";
+    QTest::newRow("sheet part failing its checksum") << QByteArray("crc") << "is damaged";
 }
 
 void TstExcelWorkbook::badPackage()
@@ -239,6 +242,28 @@ void TstExcelWorkbook::badPackage()
                           "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
                           "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&b;</t></is></c></row></sheetData></worksheet>";
         QVERIFY(writeZip(file, parts));
+    } else if (kind == "crc") {
+        // The sheet part stored as it is, then one digit changed behind libzip's back: only
+        // the checksum at the end of the part tells.
+        const Parts parts = workbookParts({"S"}, {"<sheetData><row r=\"1\"><c r=\"A1\"><v>424242</v></c></row></sheetData>"});
+        int code = 0;
+        zip_t *z = zip_open(QFile::encodeName(file).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+        QVERIFY(z);
+        for (const auto &part : parts) {
+            zip_source_t *src = zip_source_buffer(z, part.second.constData(),
+                                                  zip_uint64_t(part.second.size()), 0);
+            const zip_int64_t i = zip_file_add(z, part.first.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8);
+            QVERIFY(i >= 0);
+            zip_set_file_compression(z, zip_uint64_t(i), ZIP_CM_STORE, 0);
+        }
+        QVERIFY(zip_close(z) == 0);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        QVERIFY(bytes.count("424242") == 1);
+        bytes.replace("424242", "424243");
+        f.seek(0);
+        f.write(bytes);
     } else if (kind == "bomb") {
         QVERIFY(writeZip(file, workbookParts({"S"}, {cell + QByteArray(20 << 20, ' ')})));
     } else if (kind == "strings") {
@@ -487,4 +512,36 @@ void TstExcelWorkbook::xlsWorkbook()
 }
 
 QTEST_GUILESS_MAIN(TstExcelWorkbook)
+void TstExcelWorkbook::writtenTextReadsBack_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("markup") << QStringLiteral("a<b>&\"c\"");
+    QTest::newRow("two, three and four byte characters")
+            << QStringLiteral("\u00e9\u65e5") + QString::fromUcs4(U"\U0001F600");
+    QTest::newRow("control character") << QStringLiteral("a") + QChar(0x01) + QStringLiteral("b");
+    QTest::newRow("escape lookalike") << QStringLiteral("_x0041_");
+    QTest::newRow("line breaks and tab") << QStringLiteral("a\tb\nc");
+}
+
+// The writer encodes each text straight into the sheet XML: it must read back as it was.
+void TstExcelWorkbook::writtenTextReadsBack()
+{
+    QFETCH(QString, text);
+    const QString file = path("text.xlsx");
+    {
+        XlBook book(XlBook::Xlsx);
+        XlSheet *sheet = book.addSheet(QStringLiteral("S"));
+        QVERIFY(sheet);
+        sheet->writeStr(0, 0, text);
+        sheet->writeStr(1, 0, QStringLiteral("next"));
+        QVERIFY2(book.save(file), qPrintable(book.errorMessage()));
+    }
+    XlBook book(XlBook::Xlsx);
+    QVERIFY2(book.load(file), qPrintable(book.errorMessage()));
+    XlSheet *sheet = book.getSheet(0);
+    QVERIFY(sheet);
+    QCOMPARE(sheet->readStr(0, 0), text);
+    QCOMPARE(sheet->readStr(1, 0), QStringLiteral("next"));
+}
+
 #include "tst_excelworkbook.moc"

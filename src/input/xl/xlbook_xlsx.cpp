@@ -11,6 +11,8 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <charconv>
+#include <climits>
 #include <map>
 
 namespace {
@@ -279,10 +281,43 @@ void appendEscaped(QByteArray &out, const QString &text, bool attribute)
                       QStringLiteral("_x005F_"));
         source = &fixed;
     }
-    const QByteArray utf8 = source->toUtf8();
-    for (const char ch : utf8) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        switch (c) {
+    // Encoded straight into the output: no UTF-8 copy of each text.
+    const QChar *chars = source->constData();
+    const int n = source->size();
+    for (int i = 0; i < n; ++i) {
+        const char16_t u = chars[i].unicode();
+        if (u >= 0x80) {
+            uint code = u;
+            if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(chars[i + 1].unicode())) {
+                code = QChar::surrogateToUcs4(u, chars[i + 1].unicode());
+                ++i;
+            } else if (QChar::isSurrogate(u)) {
+                out += '?'; // a lone surrogate, as QString::toUtf8 writes it
+                continue;
+            }
+            char buffer[4];
+            int len = 0;
+            if (code < 0x800) {
+                buffer[0] = char(0xC0 | (code >> 6));
+                buffer[1] = char(0x80 | (code & 0x3F));
+                len = 2;
+            } else if (code < 0x10000) {
+                buffer[0] = char(0xE0 | (code >> 12));
+                buffer[1] = char(0x80 | ((code >> 6) & 0x3F));
+                buffer[2] = char(0x80 | (code & 0x3F));
+                len = 3;
+            } else {
+                buffer[0] = char(0xF0 | (code >> 18));
+                buffer[1] = char(0x80 | ((code >> 12) & 0x3F));
+                buffer[2] = char(0x80 | ((code >> 6) & 0x3F));
+                buffer[3] = char(0x80 | (code & 0x3F));
+                len = 4;
+            }
+            out.append(buffer, len);
+            continue;
+        }
+        const char ch = char(u);
+        switch (ch) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
@@ -293,13 +328,13 @@ void appendEscaped(QByteArray &out, const QString &text, bool attribute)
                 out += ch;
             break;
         default:
-            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+            if (u < 0x20 && u != '\t' && u != '\n' && u != '\r') {
                 char buffer[16];
-                snprintf(buffer, sizeof buffer, "_x%04X_", c);
+                snprintf(buffer, sizeof buffer, "_x%04X_", unsigned(u));
                 out += buffer;
-            } else if (attribute && (c == '\n' || c == '\r' || c == '\t')) {
+            } else if (attribute && (u == '\n' || u == '\r' || u == '\t')) {
                 char buffer[16];
-                snprintf(buffer, sizeof buffer, "&#%d;", c);
+                snprintf(buffer, sizeof buffer, "&#%d;", int(u));
                 out += buffer;
             } else {
                 out += ch;
@@ -326,18 +361,46 @@ QByteArray columnLetters(int col)
     return letters;
 }
 
+void appendInt(QByteArray &out, qint64 value)
+{
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, int(result.ptr - buffer));
+}
+
+// Grows the output ahead of appends: geometric, so a sheet of millions of cells is not
+// copied over and over.
+void reserveMore(QByteArray &out, int more)
+{
+    if (out.capacity() - out.size() < more)
+        out.reserve(qMax(out.size() + more, int(qMin<qint64>(qint64(out.size()) * 2, INT_MAX - 1024))));
+}
+
 // The <row> elements of the sheet from fromRow on.
 void appendRowsXml(QByteArray &out, const XlBook &book, const XlSheet &sheet, int fromRow,
                    int sharedStrings, const QByteArray &p)
 {
     QVector<QByteArray> letters;
+    // The tags with the element prefix, made once.
+    const QByteArray cOpen = '<' + p + "c r=\"";
+    const QByteArray vOpen = "><" + p + "v>";
+    const QByteArray vClose = "</" + p + "v></" + p + "c>";
+    const QByteArray inlineOpen = " t=\"inlineStr\"><" + p + "is><" + p + "t xml:space=\"preserve\">";
+    const QByteArray inlineClose = "</" + p + "t></" + p + "is></" + p + "c>";
+    const QByteArray rowClose = "</" + p + "row>";
     for (const XlRow &row : sheet.rows()) {
         if (row.index < fromRow)
             continue;
         if (row.cells.empty() && !row.hidden && row.height < 0 && row.format < 0)
             continue;
-        const QByteArray r = QByteArray::number(row.index + 1);
-        out += '<' + p + "row r=\"" + r + '"';
+        reserveMore(out, 256 + int(row.cells.size()) * 64);
+        char r[16];
+        const int rLength = int(std::to_chars(r, r + sizeof r, row.index + 1).ptr - r);
+        out += '<';
+        out += p;
+        out += "row r=\"";
+        out.append(r, rLength);
+        out += '"';
         if (row.hidden)
             out += " hidden=\"1\"";
         if (row.height >= 0)
@@ -351,20 +414,33 @@ void appendRowsXml(QByteArray &out, const XlBook &book, const XlSheet &sheet, in
             QByteArray &name = letters[cell.column];
             if (name.isEmpty())
                 name = columnLetters(cell.column);
-            out += '<' + p + "c r=\"" + name + r + '"';
-            if (cell.format >= 0)
-                out += " s=\"" + QByteArray::number(cell.format) + '"';
+            out += cOpen;
+            out += name;
+            out.append(r, rLength);
+            out += '"';
+            if (cell.format >= 0) {
+                out += " s=\"";
+                appendInt(out, cell.format);
+                out += '"';
+            }
             switch (cell.type) {
             case XlCellNumber:
             case XlCellStrictDate:
-                out += "><" + p + "v>" + xlNumberText(cell.number) + "</" + p + "v></" + p + "c>";
+                out += vOpen;
+                out += xlNumberText(cell.number);
+                out += vClose;
                 break;
             case XlCellBoolean:
-                out += " t=\"b\"><" + p + "v>" + (cell.number != 0 ? "1" : "0") + "</" + p
-                       + "v></" + p + "c>";
+                out += " t=\"b\"";
+                out += vOpen;
+                out += cell.number != 0 ? '1' : '0';
+                out += vClose;
                 break;
             case XlCellError:
-                out += " t=\"e\"><" + p + "v>#N/A</" + p + "v></" + p + "c>";
+                out += " t=\"e\"";
+                out += vOpen;
+                out += "#N/A";
+                out += vClose;
                 break;
             case XlCellString:
                 if (cell.formula) {
@@ -375,19 +451,21 @@ void appendRowsXml(QByteArray &out, const XlBook &book, const XlSheet &sheet, in
                     appendEscaped(out, formula, false);
                     out += "</" + p + "f></" + p + "c>";
                 } else if (cell.string < sharedStrings) {
-                    out += " t=\"s\"><" + p + "v>" + QByteArray::number(cell.string) + "</" + p
-                           + "v></" + p + "c>";
+                    out += " t=\"s\"";
+                    out += vOpen;
+                    appendInt(out, cell.string);
+                    out += vClose;
                 } else {
-                    out += " t=\"inlineStr\"><" + p + "is><" + p + "t xml:space=\"preserve\">";
+                    out += inlineOpen;
                     appendEscaped(out, book.string(int(cell.string)), false);
-                    out += "</" + p + "t></" + p + "is></" + p + "c>";
+                    out += inlineClose;
                 }
                 break;
             default:
                 out += "/>";
             }
         }
-        out += "</" + p + "row>";
+        out += rowClose;
     }
 }
 
@@ -856,23 +934,37 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
         return false;
     }
     QString error;
-    QByteArray data;
-    if (!m_zip->read(sheet.partName, &data, &error)) {
-        m_error = error;
-        return false;
-    }
     QVector<Relationship> rels;
     if (!readRels(*m_zip, sheet.partName, &rels, &error)) {
         m_error = error;
         return false;
     }
+    // The part is parsed as it is inflated: a sheet of a million rows is never held whole,
+    // as bytes or as text.
+    std::unique_ptr<XlZipPartDevice> data = m_zip->openPart(sheet.partName, &error);
+    if (!data) {
+        m_error = error;
+        return false;
+    }
     const QString &part = sheet.partName;
     auto fail = [&](const QString &text) {
-        m_error = text;
+        // Damage found while inflating explains whatever the parser made of it.
+        m_error = data->damaged() ? data->damageText() : text;
         sheet.rows().clear();
         return false;
     };
-    QXmlStreamReader xml(data);
+    QXmlStreamReader xml(data.get());
+    // Texts written in the cells are held once each, as a shared string table would: a
+    // column of repeated values costs one string, not one a row.
+    QHash<QString, int> cellStrings;
+    auto addCellString = [&](const QString &text) {
+        auto it = cellStrings.constFind(text);
+        if (it != cellStrings.constEnd())
+            return qint64(it.value());
+        const int index = addString(text);
+        cellStrings.insert(text, index);
+        return qint64(index);
+    };
     XlRow *row = nullptr;
     int nextRow = 0;
     int nextCol = 0;
@@ -926,7 +1018,7 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
                 nextRow = row->index + 1;
                 nextCol = 0;
             }
-            const QXmlStreamAttributes a = xml.attributes();
+            QXmlStreamAttributes a = xml.attributes();
             XlCell cell;
             int col = nextCol;
             const QStringView r = attrView(a, QLatin1String("r"));
@@ -947,7 +1039,18 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
             const QStringView s = attrView(a, QLatin1String("s"));
             if (!s.isEmpty())
                 cell.format = s.toString().toInt();
-            const QString t = attrView(a, QLatin1String("t")).toString();
+            const QStringView type = attrView(a, QLatin1String("t"));
+            // The type as one letter; the attributes are let go before the value is read, so
+            // the reader's buffer is not copied for them.
+            const char t = type.isEmpty() ? 0
+                           : type == QLatin1String("s") ? 's'
+                           : type == QLatin1String("inlineStr") ? 'i'
+                           : type == QLatin1String("str") ? 'S'
+                           : type == QLatin1String("b") ? 'b'
+                           : type == QLatin1String("e") ? 'e'
+                           : type == QLatin1String("d") ? 'd'
+                                                        : '?';
+            a = QXmlStreamAttributes();
             QString value;
             QString inlineText;
             bool hasValue = false;
@@ -978,7 +1081,7 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
                 if (!xlXmlTokenOk(xml, part, &error))
                     return fail(error);
             }
-            if (t == QLatin1String("s")) {
+            if (t == 's') {
                 bool ok = false;
                 const int index = value.toInt(&ok);
                 if (!hasValue)
@@ -988,18 +1091,18 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
                                         .arg(part, value).arg(m_loadedStrings));
                 cell.type = XlCellString;
                 cell.string = index;
-            } else if (t == QLatin1String("inlineStr") || (hasInline && t.isEmpty())) {
+            } else if (t == 'i' || (hasInline && t == 0)) {
                 cell.type = XlCellString;
-                cell.string = addString(decodeEscapes(inlineText));
-            } else if (t == QLatin1String("str")) {
+                cell.string = addCellString(decodeEscapes(inlineText));
+            } else if (t == 'S') {
                 cell.type = XlCellString;
-                cell.string = addString(decodeEscapes(value));
-            } else if (t == QLatin1String("b")) {
+                cell.string = addCellString(decodeEscapes(value));
+            } else if (t == 'b') {
                 cell.type = XlCellBoolean;
                 cell.number = value.trimmed() == QLatin1String("1") ? 1 : 0;
-            } else if (t == QLatin1String("e")) {
+            } else if (t == 'e') {
                 cell.type = XlCellError;
-            } else if (t == QLatin1String("d")) {
+            } else if (t == 'd') {
                 const QDateTime when = QDateTime::fromString(value.trimmed(), Qt::ISODateWithMs);
                 if (!when.isValid()) {
                     cell.type = XlCellBlank;
@@ -1061,6 +1164,12 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
             sheet.hyperlinks().append(link);
         }
     }
+    // The rest of the part is read for its checksum and length.
+    char rest[4096];
+    while (data->read(rest, sizeof rest) > 0) {
+    }
+    if (data->damaged())
+        return fail(data->damageText());
     return true;
 }
 

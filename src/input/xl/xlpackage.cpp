@@ -59,10 +59,9 @@ QStringList XlZipReader::names() const
     return list;
 }
 
-bool XlZipReader::read(const QString &name, QByteArray *data, QString *error)
+bool XlZipReader::check(const QString &name, qint64 *index, qint64 *size, QString *error)
 {
-    data->clear();
-    const qint64 i = index(name);
+    const qint64 i = this->index(name);
     if (i < 0) {
         *error = QStringLiteral("the part '%1' is missing").arg(name);
         return false;
@@ -74,19 +73,31 @@ bool XlZipReader::read(const QString &name, QByteArray *data, QString *error)
         *error = QStringLiteral("the part '%1' cannot be read").arg(name);
         return false;
     }
-    const qint64 size = qint64(st.size);
+    const qint64 bytes = qint64(st.size);
     const qint64 packed = qint64(st.comp_size);
-    if (size > XlBook::maxPartBytes || m_bytesRead + size > XlBook::maxPackageBytes) {
-        *error = QStringLiteral("the part '%1' is too large (%2 bytes)").arg(name).arg(size);
+    if (bytes > XlBook::maxPartBytes || m_bytesRead + bytes > XlBook::maxPackageBytes) {
+        *error = QStringLiteral("the part '%1' is too large (%2 bytes)").arg(name).arg(bytes);
         return false;
     }
-    if (size > (1 << 20) && (packed <= 0 || size / packed > XlBook::maxCompressionRatio)) {
+    if (bytes > (1 << 20) && (packed <= 0 || bytes / packed > XlBook::maxCompressionRatio)) {
         *error = QStringLiteral("the part '%1' is compressed %2 times, far beyond any "
                                 "workbook (a zip bomb?)")
                          .arg(name)
-                         .arg(packed > 0 ? size / packed : size);
+                         .arg(packed > 0 ? bytes / packed : bytes);
         return false;
     }
+    *index = i;
+    *size = bytes;
+    return true;
+}
+
+bool XlZipReader::read(const QString &name, QByteArray *data, QString *error)
+{
+    data->clear();
+    qint64 i = 0;
+    qint64 size = 0;
+    if (!check(name, &i, &size, error))
+        return false;
     zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(i), 0);
     if (!file) {
         *error = QStringLiteral("the part '%1' cannot be opened (%2)")
@@ -113,6 +124,71 @@ bool XlZipReader::read(const QString &name, QByteArray *data, QString *error)
     }
     m_bytesRead += size;
     return true;
+}
+
+std::unique_ptr<XlZipPartDevice> XlZipReader::openPart(const QString &name, QString *error)
+{
+    qint64 i = 0;
+    qint64 size = 0;
+    if (!check(name, &i, &size, error))
+        return nullptr;
+    zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(i), 0);
+    if (!file) {
+        *error = QStringLiteral("the part '%1' cannot be opened (%2)")
+                         .arg(name, QString::fromUtf8(zip_strerror(m_zip)));
+        return nullptr;
+    }
+    m_bytesRead += size;
+    auto device = std::make_unique<XlZipPartDevice>(file, name, size);
+    device->open(QIODevice::ReadOnly);
+    return device;
+}
+
+XlZipPartDevice::XlZipPartDevice(zip_file *file, const QString &name, qint64 size)
+    : m_file(file), m_name(name), m_size(size)
+{
+}
+
+XlZipPartDevice::~XlZipPartDevice()
+{
+    if (m_file)
+        zip_fclose(m_file);
+}
+
+qint64 XlZipPartDevice::bytesAvailable() const
+{
+    return QIODevice::bytesAvailable() + (m_damaged ? 0 : m_size - m_done);
+}
+
+void XlZipPartDevice::fail()
+{
+    m_damaged = true;
+    m_damage = QStringLiteral("the part '%1' is damaged (%2)")
+                       .arg(m_name, QString::fromUtf8(zip_file_strerror(m_file)));
+}
+
+qint64 XlZipPartDevice::readData(char *data, qint64 maxSize)
+{
+    if (m_damaged)
+        return -1;
+    if (maxSize <= 0)
+        return 0;
+    if (m_done >= m_size) {
+        // The end the directory gives: the inflated data must end here too.
+        char extra = 0;
+        if (zip_fread(m_file, &extra, 1) != 0 || zip_file_get_error(m_file)->zip_err != ZIP_ER_OK) {
+            fail();
+            return -1;
+        }
+        return -1;
+    }
+    const zip_int64_t n = zip_fread(m_file, data, zip_uint64_t(qMin(maxSize, m_size - m_done)));
+    if (n <= 0 || zip_file_get_error(m_file)->zip_err != ZIP_ER_OK) {
+        fail();
+        return -1;
+    }
+    m_done += n;
+    return n;
 }
 
 struct XlZipWriter::Impl
@@ -156,13 +232,18 @@ bool XlZipWriter::add(const QString &name, const QByteArray &data)
     d->buffers.push_back(data);
     const QByteArray &kept = d->buffers.back();
     zip_source_t *src = zip_source_buffer(d->archive, kept.constData(), zip_uint64_t(kept.size()), 0);
-    if (!src || zip_file_add(d->archive, name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8) < 0) {
+    const zip_int64_t index =
+            src ? zip_file_add(d->archive, name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8) : -1;
+    if (index < 0) {
         if (src)
             zip_source_free(src);
         d->failed = true;
         d->reason = QString::fromUtf8(zip_strerror(d->archive));
         return false;
     }
+    // Sheet XML repeats itself so much that the fastest deflate level packs it nearly as
+    // tight as the default one, in a fraction of the time.
+    zip_set_file_compression(d->archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
     return true;
 }
 

@@ -7,10 +7,42 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QIODevice>
 #include <QVector>
 
+#include <memory>
+
 struct zip;
+struct zip_file;
 class QXmlStreamReader;
+
+// One part of a package read as it is inflated, for parsing large parts as a stream. A part
+// shorter or longer than its directory entry says, or failing its checksum, fails the read.
+class XlZipPartDevice : public QIODevice
+{
+public:
+    XlZipPartDevice(zip_file *file, const QString &name, qint64 size);
+    ~XlZipPartDevice() override;
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override;
+    // Whether the part turned out damaged, and why.
+    bool damaged() const { return m_damaged; }
+    QString damageText() const { return m_damage; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override;
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    void fail();
+
+    zip_file *m_file;
+    QString m_name;
+    qint64 m_size;
+    qint64 m_done = 0;
+    bool m_damaged = false;
+    QString m_damage;
+};
 
 class XlZipReader
 {
@@ -26,10 +58,15 @@ public:
     // The uncompressed part; false (with the reason) when it is missing, too large for the
     // limits, compressed beyond any real workbook's ratio, or damaged.
     bool read(const QString &name, QByteArray *data, QString *error);
+    // The same checks, the part then read as a stream; null (with the reason) on failure.
+    std::unique_ptr<XlZipPartDevice> openPart(const QString &name, QString *error);
     zip *handle() const { return m_zip; }
     qint64 index(const QString &name) const;
 
 private:
+    // Finds the part and checks its sizes; its index and uncompressed size.
+    bool check(const QString &name, qint64 *index, qint64 *size, QString *error);
+
     zip *m_zip = nullptr;
     qint64 m_bytesRead = 0;
 };
