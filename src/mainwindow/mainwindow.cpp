@@ -349,8 +349,8 @@ void MainWindow::showWithGeometry()
 
 void MainWindow::connectActions()
 {
-    // Every action of the form is wired here; a command built by later work says that it is
-    // not available yet rather than doing nothing.
+    // Every action of the form is wired here; the commands not built are hidden with their
+    // shortcuts (hideUnavailableCommands and connectActionPane hide them).
     using Slot = void (MainWindow::*)();
     using ToggleSlot = void (MainWindow::*)(bool);
     const std::pair<QAction *, Slot> triggered[] = {

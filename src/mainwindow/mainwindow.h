@@ -549,8 +549,6 @@ private:
     // Item pane wiring and the flush of its pending edits (mainwindow_itempane.cpp).
     void connectItemPane();
     void flushItemPane();
-    // Shows a short "not available yet" notice for a command built by later work.
-    void notAvailableYet(const QString &command);
     void selectInputByIndex(int index);
     void selectOutputByIndex(int index);
     // Zoom and visible centre of the canvas, kept across undo and redo.

@@ -30,7 +30,6 @@
 namespace
 {
 
-const int ShortMessageMs = 2000;
 const int TempMessageMs = 5000;
 
 } // namespace
@@ -171,11 +170,4 @@ void MainWindow::clearDocument()
     if (m_scene)
         m_scene->deleteAllItems();
     m_batchSettings.clear();
-}
-
-void MainWindow::notAvailableYet(const QString &command)
-{
-    if (m_commandLineMode || !m_statusBar)
-        return;
-    m_statusBar->showMessage(tr("'%1' is not available yet.").arg(command), ShortMessageMs);
 }
