@@ -11,7 +11,8 @@
 
 #include <random>
 
-namespace {
+namespace
+{
 
 constexpr int kColumns = 8;
 
@@ -45,7 +46,7 @@ class RowMaker
 public:
     RowMaker() : m_random(12345)
     {
-        const char *regions[] = {"North", "South", "East", "West",
+        const char *regions[] = {"North",   "South",      "East",       "West",
                                  "Central", "North-East", "South-West", "Islands"};
         for (const char *region : regions)
             m_regions.append(QString::fromLatin1(region));
@@ -236,11 +237,7 @@ void BM_LevenshteinLongTexts(benchmark::State &state)
 
 BENCHMARK(BM_GenerateCellsOnly)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_GenerateAndKeepInList)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_BuildPooled)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(2);
+BENCHMARK(BM_BuildPooled)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_BuildUnpooled)
     ->Arg(100000)
     ->Arg(1000000)

@@ -3,9 +3,9 @@
 // .xls sheet: time and peak memory. Run bench/gen first; the
 // files are taken from bench/data (or QUARROW_BENCH_DATA, when set).
 #include "data/dataset.h"
+#include "data/enumerationsio.h"
 #include "data/fileformat.h"
 #include "input/excelworkbook.h"
-#include "data/enumerationsio.h"
 #include "input/inputnode.h"
 #include "output/delimitedwriter.h"
 
@@ -20,14 +20,15 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
-double statusBytes(const char* field)
+double statusBytes(const char *field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
+    for (const QByteArray &line : status.readAll().split('\n')) {
         if (line.startsWith(field))
             return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toDouble() * 1024.0;
     }
@@ -49,18 +50,27 @@ QString csvFile()
     return QDir(dir).filePath(QStringLiteral("sales_1m.csv"));
 }
 
-QTemporaryDir& scratch()
+QTemporaryDir &scratch()
 {
     static QTemporaryDir dir;
     return dir;
 }
 
-QString xlsxFile() { return scratch().filePath(QStringLiteral("sales_1m.xlsx")); }
-QString xlsFile() { return scratch().filePath(QStringLiteral("sales_64k.xls")); }
-QString csvOutFile() { return scratch().filePath(QStringLiteral("sales_1m.csv")); }
+QString xlsxFile()
+{
+    return scratch().filePath(QStringLiteral("sales_1m.xlsx"));
+}
+QString xlsFile()
+{
+    return scratch().filePath(QStringLiteral("sales_64k.xls"));
+}
+QString csvOutFile()
+{
+    return scratch().filePath(QStringLiteral("sales_1m.csv"));
+}
 
 // The CSV rows read once for the writers.
-const Dataset* salesData()
+const Dataset *salesData()
 {
     static std::unique_ptr<InputNode> input;
     if (!input) {
@@ -72,7 +82,7 @@ const Dataset* salesData()
 }
 
 // Reads a file through an input item: time, and peak memory above the start.
-void readWith(benchmark::State& state, int format, const QString& path)
+void readWith(benchmark::State &state, int format, const QString &path)
 {
     if (!QFileInfo::exists(path)) {
         state.SkipWithError("run bench/gen (and BM_XlsxWrite) first");
@@ -97,22 +107,25 @@ void readWith(benchmark::State& state, int format, const QString& path)
     state.counters["peak_MB"] = peak / 1e6;
 }
 
-void BM_CsvRead(benchmark::State& state) { readWith(state, FormatDelimited, csvFile()); }
+void BM_CsvRead(benchmark::State &state)
+{
+    readWith(state, FormatDelimited, csvFile());
+}
 
-void BM_CsvWrite(benchmark::State& state)
+void BM_CsvWrite(benchmark::State &state)
 {
     if (!QFileInfo::exists(csvFile())) {
         state.SkipWithError("run bench/gen first");
         return;
     }
-    const Dataset& data = *salesData();
+    const Dataset &data = *salesData();
     for (auto _ : state) {
         QFile file(csvOutFile());
         file.open(QIODevice::WriteOnly);
         QTextStream stream(&file);
-        const bool ok = writeDelimited(stream, data, false, QStringLiteral("UTF-8"),
-                                       DelimiterComma, QChar(), OutputQuotingAsNeeded,
-                                       LineEndingUnix, true, nullptr, nullptr);
+        const bool ok =
+            writeDelimited(stream, data, false, QStringLiteral("UTF-8"), DelimiterComma, QChar(),
+                           OutputQuotingAsNeeded, LineEndingUnix, true, nullptr, nullptr);
         stream.flush();
         if (!ok)
             state.SkipWithError("the CSV write failed");
@@ -120,14 +133,14 @@ void BM_CsvWrite(benchmark::State& state)
     state.counters["file_MB"] = double(QFileInfo(csvOutFile()).size()) / 1e6;
 }
 
-void writeExcel(benchmark::State& state, int format, const QString& path, int rows)
+void writeExcel(benchmark::State &state, int format, const QString &path, int rows)
 {
     if (!QFileInfo::exists(csvFile())) {
         state.SkipWithError("run bench/gen first");
         return;
     }
     Dataset part;
-    const Dataset* data = salesData();
+    const Dataset *data = salesData();
     if (rows < data->rowCount()) {
         part.setColumnCount(data->columnCount());
         part.setHeader(data->columnNames());
@@ -147,20 +160,26 @@ void writeExcel(benchmark::State& state, int format, const QString& path, int ro
     state.counters["file_MB"] = double(QFileInfo(path).size()) / 1e6;
 }
 
-void BM_XlsxWrite(benchmark::State& state)
+void BM_XlsxWrite(benchmark::State &state)
 {
     writeExcel(state, FormatExcelXlsx, xlsxFile(), 1000000);
 }
 
 // 65,535 data rows and the header: the most an .xls sheet holds.
-void BM_XlsWrite(benchmark::State& state)
+void BM_XlsWrite(benchmark::State &state)
 {
     writeExcel(state, FormatExcelXls, xlsFile(), 65535);
 }
 
-void BM_XlsRead(benchmark::State& state) { readWith(state, FormatExcelXls, xlsFile()); }
+void BM_XlsRead(benchmark::State &state)
+{
+    readWith(state, FormatExcelXls, xlsFile());
+}
 
-void BM_XlsxRead(benchmark::State& state) { readWith(state, FormatExcelXlsx, xlsxFile()); }
+void BM_XlsxRead(benchmark::State &state)
+{
+    readWith(state, FormatExcelXlsx, xlsxFile());
+}
 
 BENCHMARK(BM_CsvRead)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CsvWrite)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -171,7 +190,7 @@ BENCHMARK(BM_XlsRead)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -26,8 +26,8 @@ namespace
 // Sales lines: id, date, region (8 of them), product, customer, qty, price and a note.
 Dataset salesDataset(int rows)
 {
-    const QStringList regions{"North", "South", "East", "West", "Central", "Islands", "Coast",
-                              "Hills"};
+    const QStringList regions{"North",   "South",   "East",  "West",
+                              "Central", "Islands", "Coast", "Hills"};
     const QStringList words{"fast", "delivery", "gift", "wrap", "returned", "late"};
     Dataset d;
     d.setColumnCount(8);

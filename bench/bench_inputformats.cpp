@@ -12,17 +12,18 @@
 
 #include <benchmark/benchmark.h>
 
-namespace {
+namespace
+{
 
 constexpr int kRows = 1000000;
 
-double statusBytes(const char* field)
+double statusBytes(const char *field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     const QList<QByteArray> lines = status.readAll().split('\n');
-    for (const QByteArray& line : lines) {
+    for (const QByteArray &line : lines) {
         if (line.startsWith(field)) {
             bool ok = false;
             const double kb = line.mid(qstrlen(field)).trimmed().split(' ').value(0).toDouble(&ok);
@@ -39,7 +40,7 @@ void resetPeak()
         clear.write("5");
 }
 
-QString dataFile(const char* name)
+QString dataFile(const char *name)
 {
     const QString dir = qEnvironmentVariableIsSet("QUARROW_BENCH_DATA")
                             ? qEnvironmentVariable("QUARROW_BENCH_DATA")
@@ -47,7 +48,7 @@ QString dataFile(const char* name)
     return QDir(dir).filePath(QString::fromLatin1(name));
 }
 
-void readFormat(benchmark::State& state, int format, const char* name)
+void readFormat(benchmark::State &state, int format, const char *name)
 {
     const QString path = dataFile(name);
     if (!QFileInfo::exists(path)) {
@@ -58,7 +59,7 @@ void readFormat(benchmark::State& state, int format, const char* name)
     double peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto* node = new InputNode(format, path, QString(), QString());
+        auto *node = new InputNode(format, path, QString(), QString());
         node->setHeader(true);
         const double before = statusBytes("VmRSS:");
         resetPeak();
@@ -78,11 +79,26 @@ void readFormat(benchmark::State& state, int format, const char* name)
     state.counters["peak_MB"] = peak / 1e6;
 }
 
-void BM_Csv(benchmark::State& state) { readFormat(state, FormatDelimited, "sales_1m.csv"); }
-void BM_FixedWidth(benchmark::State& state) { readFormat(state, FormatFixedWidth, "sales_1m.txt"); }
-void BM_JsonLines(benchmark::State& state) { readFormat(state, FormatJson, "sales_1m.jsonl"); }
-void BM_JsonArray(benchmark::State& state) { readFormat(state, FormatJson, "sales_1m.json"); }
-void BM_Xml(benchmark::State& state) { readFormat(state, FormatXml, "sales_1m.xml"); }
+void BM_Csv(benchmark::State &state)
+{
+    readFormat(state, FormatDelimited, "sales_1m.csv");
+}
+void BM_FixedWidth(benchmark::State &state)
+{
+    readFormat(state, FormatFixedWidth, "sales_1m.txt");
+}
+void BM_JsonLines(benchmark::State &state)
+{
+    readFormat(state, FormatJson, "sales_1m.jsonl");
+}
+void BM_JsonArray(benchmark::State &state)
+{
+    readFormat(state, FormatJson, "sales_1m.json");
+}
+void BM_Xml(benchmark::State &state)
+{
+    readFormat(state, FormatXml, "sales_1m.xml");
+}
 
 BENCHMARK(BM_Csv)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_FixedWidth)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -92,7 +108,7 @@ BENCHMARK(BM_Xml)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -14,18 +14,19 @@
 
 #include <random>
 
-namespace {
+namespace
+{
 
 constexpr int kRows = 1000000;
 
 // A field of /proc/self/status in bytes; -1 when it cannot be read.
-double statusBytes(const char* field)
+double statusBytes(const char *field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     const QList<QByteArray> lines = status.readAll().split('\n');
-    for (const QByteArray& line : lines) {
+    for (const QByteArray &line : lines) {
         if (line.startsWith(field)) {
             bool ok = false;
             const double kb = line.mid(qstrlen(field)).trimmed().split(' ').value(0).toDouble(&ok);
@@ -45,16 +46,16 @@ void resetPeak()
 
 // id, date, region, product, customer, quantity, price, note: unique ids, 8 regions, 2,000
 // products, 100,000 customers, free text with some quoted commas and doubled quotes.
-QString writeOrders(const QString& path)
+QString writeOrders(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return QString();
     std::mt19937 random(12345);
-    const char* regions[] = {"North", "South", "East", "West",
+    const char *regions[] = {"North",   "South",      "East",       "West",
                              "Central", "North-East", "South-West", "Islands"};
-    const char* words[] = {"fast", "delivery", "gift", "wrap", "please", "call", "before",
-                           "urgent", "fragile", "leave", "at", "door", "thanks"};
+    const char *words[] = {"fast",   "delivery", "gift",  "wrap", "please", "call",  "before",
+                           "urgent", "fragile",  "leave", "at",   "door",   "thanks"};
     const QDate start(2020, 1, 1);
     QByteArray block;
     block.reserve(1 << 20);
@@ -97,7 +98,7 @@ QString writeOrders(const QString& path)
     return file.error() == QFile::NoError ? path : QString();
 }
 
-void BM_ReadDelimitedFile(benchmark::State& state)
+void BM_ReadDelimitedFile(benchmark::State &state)
 {
     QTemporaryDir dir;
     const QString path = writeOrders(dir.filePath(QStringLiteral("orders.csv")));
@@ -110,7 +111,7 @@ void BM_ReadDelimitedFile(benchmark::State& state)
     double before = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto* node = new InputNode(FormatDelimited, path, QString(), QString());
+        auto *node = new InputNode(FormatDelimited, path, QString(), QString());
         node->setHeader(true);
         before = statusBytes("VmRSS:");
         resetPeak();
@@ -133,7 +134,7 @@ BENCHMARK(BM_ReadDelimitedFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

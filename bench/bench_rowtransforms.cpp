@@ -27,17 +27,18 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 const int RowCount = 1000000;
 
-StubItem& salesNode()
+StubItem &salesNode()
 {
     static StubItem node([] {
-        const QStringList regions{"North", "South", "East",    "West",
+        const QStringList regions{"North",   "South", "East",    "West",
                                   "Central", "Coast", "Islands", "Mountains"};
-        const QStringList words{"fast", "blue", "order", "late", "gift", "return", "bulk",
-                                "note, urgent", "said \"ok\"", "repeat"};
+        const QStringList words{"fast",   "blue", "order",        "late",        "gift",
+                                "return", "bulk", "note, urgent", "said \"ok\"", "repeat"};
         Dataset d;
         d.setColumnCount(8);
         QRandomGenerator random(11);
@@ -50,8 +51,8 @@ StubItem& salesNode()
                          QStringLiteral("C%1").arg(random.bounded(100000)),
                          QString::number(random.bounded(1, 20)),
                          QString::number(random.bounded(100000) / 100.0, 'f', 2),
-                         words.at(random.bounded(words.size())) + QLatin1Char(' ')
-                             + words.at(random.bounded(words.size()))});
+                         words.at(random.bounded(words.size())) + QLatin1Char(' ') +
+                             words.at(random.bounded(words.size()))});
         }
         d.setHeader({"id", "date", "region", "product", "customer", "qty", "price", "text"});
         return d;
@@ -59,9 +60,9 @@ StubItem& salesNode()
     return node;
 }
 
-void BM_FilterRegionAndPrice(benchmark::State& state)
+void BM_FilterRegionAndPrice(benchmark::State &state)
 {
-    StubItem& node = salesNode();
+    StubItem &node = salesNode();
     TransformFilter filter;
     filter.createParameters({&node}, false);
     FilterTerms terms;
@@ -78,9 +79,9 @@ void BM_FilterRegionAndPrice(benchmark::State& state)
 }
 BENCHMARK(BM_FilterRegionAndPrice)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void runSort(benchmark::State& state, const QList<SortColumn>& columns)
+void runSort(benchmark::State &state, const QList<SortColumn> &columns)
 {
-    StubItem& node = salesNode();
+    StubItem &node = salesNode();
     TransformSort sort;
     sort.createParameters({&node}, false);
     sort.parameter("Columns")->setValue(sortColumnsToVariant(columns));
@@ -91,23 +92,23 @@ void runSort(benchmark::State& state, const QList<SortColumn>& columns)
     }
 }
 
-void BM_SortRegionThenPriceDescending(benchmark::State& state)
+void BM_SortRegionThenPriceDescending(benchmark::State &state)
 {
-    StubItem& node = salesNode();
+    StubItem &node = salesNode();
     runSort(state, {SortColumn{node.ref(2), true}, SortColumn{node.ref(6), false}});
 }
 BENCHMARK(BM_SortRegionThenPriceDescending)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_SortByDate(benchmark::State& state)
+void BM_SortByDate(benchmark::State &state)
 {
-    StubItem& node = salesNode();
+    StubItem &node = salesNode();
     runSort(state, {SortColumn{node.ref(1), true}});
 }
 BENCHMARK(BM_SortByDate)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_DedupeExactCustomerProduct(benchmark::State& state)
+void BM_DedupeExactCustomerProduct(benchmark::State &state)
 {
-    StubItem& node = salesNode();
+    StubItem &node = salesNode();
     TransformDedupe dedupe;
     dedupe.createParameters({&node}, false);
     dedupe.parameter("Columns")->setValue(
@@ -137,7 +138,7 @@ Dataset nameList(int rows)
         QStringList row;
         if (!made.isEmpty() && random.bounded(3) == 0) {
             row = made.at(random.bounded(made.size()));
-            QString& last = row[1];
+            QString &last = row[1];
             last[random.bounded(last.size())] = QChar('a' + random.bounded(26));
         } else {
             QString last;
@@ -152,15 +153,15 @@ Dataset nameList(int rows)
     return d;
 }
 
-void BM_DedupeFuzzyNames(benchmark::State& state)
+void BM_DedupeFuzzyNames(benchmark::State &state)
 {
     const Dataset names = nameList(int(state.range(0)));
     for (auto _ : state) {
         int groups = 0;
         int duplicates = 0;
         const Dataset result =
-            dedupeDataset(names, nullptr, {ColumnNumber(1), ColumnNumber(2)}, false, false,
-                          false, 80, DedupeAddInformation, false, groups, duplicates);
+            dedupeDataset(names, nullptr, {ColumnNumber(1), ColumnNumber(2)}, false, false, false,
+                          80, DedupeAddInformation, false, groups, duplicates);
         benchmark::DoNotOptimize(result.rowCount());
         state.counters["groups"] = groups;
     }
@@ -168,7 +169,7 @@ void BM_DedupeFuzzyNames(benchmark::State& state)
 BENCHMARK(BM_DedupeFuzzyNames)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 // The same grouping comparing every row with every group, for the figures in the notes.
-void BM_DedupeFuzzyNamesAllPairs(benchmark::State& state)
+void BM_DedupeFuzzyNamesAllPairs(benchmark::State &state)
 {
     const Dataset names = nameList(int(state.range(0)));
     for (auto _ : state) {
@@ -177,7 +178,7 @@ void BM_DedupeFuzzyNamesAllPairs(benchmark::State& state)
             const QStringList key{names.cell(RowIndex(r), ColumnIndex(0)).toLower(),
                                   names.cell(RowIndex(r), ColumnIndex(1)).toLower()};
             int best = -1;
-            for (const QStringList& other : qAsConst(keys))
+            for (const QStringList &other : qAsConst(keys))
                 best = std::max(best, listSimilarityPercent(key, other, 80));
             if (best < 80)
                 keys.append(key);
@@ -189,7 +190,7 @@ BENCHMARK(BM_DedupeFuzzyNamesAllPairs)->Arg(5000)->Unit(benchmark::kMillisecond)
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;

@@ -23,8 +23,7 @@ Dataset salesDataset(int rows)
     d.setColumnCount(8);
     QRandomGenerator random(17);
     for (int r = 0; r < rows; ++r) {
-        QString note = words.at(random.bounded(6)) + QLatin1Char(' ')
-                       + words.at(random.bounded(6));
+        QString note = words.at(random.bounded(6)) + QLatin1Char(' ') + words.at(random.bounded(6));
         if (random.bounded(8) == 0)
             note += QStringLiteral(", urgent");
         if (random.bounded(50) == 0)
@@ -50,9 +49,9 @@ void BM_WriteSalesUtf8(benchmark::State &state)
         QFile file(QStringLiteral("/dev/null"));
         file.open(QIODevice::WriteOnly);
         QTextStream stream(&file);
-        const bool ok = writeDelimited(stream, data, false, QStringLiteral("UTF-8"),
-                                       DelimiterComma, QChar(), OutputQuotingAsNeeded,
-                                       LineEndingUnix, true, nullptr, nullptr);
+        const bool ok =
+            writeDelimited(stream, data, false, QStringLiteral("UTF-8"), DelimiterComma, QChar(),
+                           OutputQuotingAsNeeded, LineEndingUnix, true, nullptr, nullptr);
         benchmark::DoNotOptimize(ok);
     }
 }
@@ -74,9 +73,9 @@ void BM_WriteSalesFileUtf8(benchmark::State &state)
         QFile file(QStringLiteral("/dev/null"));
         file.open(QIODevice::WriteOnly);
         QTextStream stream(&file);
-        const bool ok = writeDelimited(stream, data, false, QStringLiteral("UTF-8"),
-                                       DelimiterComma, QChar(), OutputQuotingAsNeeded,
-                                       LineEndingUnix, false, nullptr, nullptr);
+        const bool ok =
+            writeDelimited(stream, data, false, QStringLiteral("UTF-8"), DelimiterComma, QChar(),
+                           OutputQuotingAsNeeded, LineEndingUnix, false, nullptr, nullptr);
         benchmark::DoNotOptimize(ok);
     }
 }

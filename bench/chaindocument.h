@@ -19,23 +19,21 @@ inline QByteArray chainDocument(int count, const QString &inputPath, const QStri
                                   "</meta>\n<inputs>\n");
     text += QStringLiteral("<input id=\"1\" medium=\"0\" header=\"1\" file_type=\"0\" "
                            "delimiter=\"1\" path=\"%1\" alias=\"sales\" pos_v12=\"0&#31;0\"/>\n")
-                    .arg(encoded(inputPath));
+                .arg(encoded(inputPath));
     text += QStringLiteral("</inputs>\n<transforms>\n");
     for (int i = 0; i < count; ++i) {
         text += QStringLiteral("<transform id=\"%1\" name=\"Sort\" pos_v12=\"%2&#31;0\"/>\n")
-                        .arg(i + 2)
-                        .arg((i + 1) * 150);
+                    .arg(i + 2)
+                    .arg((i + 1) * 150);
     }
     text += QStringLiteral("</transforms>\n<outputs>\n");
     text += QStringLiteral("<output id=\"%1\" file_type=\"0\" delimiter=\"1\" path=\"%2\" "
                            "alias=\"out\" write_mode=\"0\" pos_v12=\"%3&#31;0\"/>\n")
-                    .arg(QString::number(count + 2), encoded(outputPath),
-                         QString::number((count + 1) * 150));
+                .arg(QString::number(count + 2), encoded(outputPath),
+                     QString::number((count + 1) * 150));
     text += QStringLiteral("</outputs>\n<connections>\n");
     for (int id = 1; id <= count + 1; ++id) {
-        text += QStringLiteral("<connection start_id=\"%1\" end_id=\"%2\"/>\n")
-                        .arg(id)
-                        .arg(id + 1);
+        text += QStringLiteral("<connection start_id=\"%1\" end_id=\"%2\"/>\n").arg(id).arg(id + 1);
     }
     text += QStringLiteral("</connections>\n</root>\n");
     return text.toUtf8();

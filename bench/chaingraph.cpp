@@ -17,9 +17,10 @@
 
 #include <cstdio>
 
-namespace {
+namespace
+{
 
-bool writeFile(const QString& path, const QByteArray& bytes)
+bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
@@ -27,7 +28,7 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -45,8 +46,8 @@ int main(int argc, char** argv)
     std::printf("%8s %10s %10s %8s\n", "items", "load s", "run s", "done");
     for (int count : sizes) {
         const QString document = dir.filePath(QStringLiteral("chain%1.transform").arg(count));
-        if (!writeFile(document, chainDocument(count, input, dir.filePath(QStringLiteral(
-                                                                  "out.csv"))))) {
+        if (!writeFile(document,
+                       chainDocument(count, input, dir.filePath(QStringLiteral("out.csv"))))) {
             return 1;
         }
         GraphScene scene;
@@ -60,8 +61,8 @@ int main(int argc, char** argv)
         bool moved = false;
         QElapsedTimer clock;
         clock.start();
-        if (!loadDocument(document, &scene, notes, batch, autoRunOn, error, messages, newer,
-                          locale, moved)) {
+        if (!loadDocument(document, &scene, notes, batch, autoRunOn, error, messages, newer, locale,
+                          moved)) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
             return 1;
         }

@@ -28,7 +28,8 @@
 #include <cstdio>
 #include <ctime>
 
-namespace {
+namespace
+{
 
 // Processor time of this process in ms: on a busy machine it says more than the wall clock.
 double cpuMilliseconds()

@@ -1,8 +1,9 @@
 // Times of the data table on a large file, run by hand on the offscreen platform:
 //   QT_QPA_PLATFORM=offscreen datatable bench/data/sales_1m.csv
-// Paints are forced with grab(). Prints the time of opening the table (model, refresh, column fitting, first paint), a jump
-// to the last row and page steps with their repaints, the row filter, the selection summary
-// of a whole column, and the resident memory before and after showing the table.
+// Paints are forced with grab(). Prints the time of opening the table (model, refresh, column
+// fitting, first paint), a jump to the last row and page steps with their repaints, the row filter,
+// the selection summary of a whole column, and the resident memory before and after showing the
+// table.
 #include "data/dataset.h"
 #include "views/datatablemodel.h"
 #include "views/datatableview.h"
@@ -16,7 +17,8 @@
 
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 // Resident anonymous memory in MB from /proc/self/status; -1 when unreadable.
 double residentMegabytes()

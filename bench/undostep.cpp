@@ -62,13 +62,14 @@ int main(int argc, char **argv)
     const QString input = givenFile ? QFileInfo(argument).absoluteFilePath()
                                     : dir.filePath(QStringLiteral("sales.csv"));
     const QString document = dir.filePath(QStringLiteral("undo.transform"));
-    if (!dir.isValid() || (!givenFile && !writeSales(input, rows))
-        || !QFile(document).open(QIODevice::WriteOnly)) {
+    if (!dir.isValid() || (!givenFile && !writeSales(input, rows)) ||
+        !QFile(document).open(QIODevice::WriteOnly)) {
         return 1;
     }
     {
         QFile file(document);
-        const QByteArray bytes = chainDocument(Transforms, input, dir.filePath(QStringLiteral("out.csv")));
+        const QByteArray bytes =
+            chainDocument(Transforms, input, dir.filePath(QStringLiteral("out.csv")));
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             return 1;
     }

@@ -22,9 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     options.header = 2;
     options.quoting = InputQuotingAutomatic;
     options.ignoreEmptyColumns = true;
-    InputNode node(MediumFile, 1, FormatDelimited, QString(), path, QString(),
-                   DelimiterAutomatic, QLatin1Char('*'), QStringLiteral("Automatic"), options,
-                   QStringLiteral("input"));
+    InputNode node(MediumFile, 1, FormatDelimited, QString(), path, QString(), DelimiterAutomatic,
+                   QLatin1Char('*'), QStringLiteral("Automatic"), options, QStringLiteral("input"));
     node.process(false, false);
     return 0;
 }

@@ -12,7 +12,8 @@
 #include <stdexcept>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 qint64 residentBytes()
 {
@@ -38,8 +39,8 @@ void checkMemory(double)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArray json = QByteArray::fromRawData(reinterpret_cast<const char *>(data),
-                                                    static_cast<int>(size));
+    const QByteArray json =
+        QByteArray::fromRawData(reinterpret_cast<const char *>(data), static_cast<int>(size));
     baseline = residentBytes();
     const bool longLayout = size & 1;
     const bool trim = size & 2;
@@ -50,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         QStringList columns;
         QList<QStringList> rows;
         try {
-            DataTreeNode::flattenToRows(checkMemory, &root, columns, rows, longLayout, 0.0,
-                                        1.0, 0.0, 1.0);
+            DataTreeNode::flattenToRows(checkMemory, &root, columns, rows, longLayout, 0.0, 1.0,
+                                        0.0, 1.0);
         } catch (const std::length_error &) {
             // stopped as the memory limit stops a read
         }

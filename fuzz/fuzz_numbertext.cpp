@@ -13,8 +13,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString input = QString::fromUtf8(reinterpret_cast<const char *>(data),
-                                            static_cast<int>(size));
+    const QString input =
+        QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<int>(size));
     const QStringList parts = input.split(QLatin1Char('\n'));
     const QString format = parts.value(0);
     const QString a = parts.value(1);
@@ -42,8 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (date.isValid())
         dateText(date, format);
     QString used;
-    textToDateAnyFormat(a, {format, QStringLiteral("yyyy-MM-dd"), QStringLiteral("d/M/yy")},
-                        &used);
+    textToDateAnyFormat(a, {format, QStringLiteral("yyyy-MM-dd"), QStringLiteral("d/M/yy")}, &used);
     textToTime(a);
 
     bool bothDates = false;
@@ -54,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     double numberB = 0;
     readAsDatesOrNumbers(a, b, format, format, bothDates, dateA, dateB, bothNumbers, numberA,
                          numberB);
-    readAsDatesOrNumbersCached(a, b, format, format, bothDates, dateA, dateB, true,
-                               bothNumbers, numberA, numberB);
+    readAsDatesOrNumbersCached(a, b, format, format, bothDates, dateA, dateB, true, bothNumbers,
+                               numberA, numberB);
     clearValueReadingCaches();
     valueLessThan(format, a, b);
     QStringList values = parts;

@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     static const char delimiters[] = {',', ';', '\t', '|', '^', ' ', '"', '\n'};
     const uint8_t flags = data[0];
-    QString text = QString::fromUtf8(reinterpret_cast<const char *>(data + 1),
-                                     static_cast<int>(size - 1));
+    QString text =
+        QString::fromUtf8(reinterpret_cast<const char *>(data + 1), static_cast<int>(size - 1));
     QTextStream stream(&text, QIODevice::ReadOnly);
     const QChar delimiter = QLatin1Char(delimiters[flags & 7]);
     const int skipRows = (flags >> 3) & 3;

@@ -13,12 +13,13 @@
 
 #include <cstdlib>
 
-namespace FuzzEnvironment {
-
-namespace {
-
-struct Environment
+namespace FuzzEnvironment
 {
+
+namespace
+{
+
+struct Environment {
     Environment()
     {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -66,15 +67,15 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.write(bytes) == bytes.size() && file.flush();
 }
 
-namespace {
+namespace
+{
 
 // Reads the file at path through an input item and traps when a failed read leaves data behind
 // or a row is not as wide as the columns.
 void checkRead(int format, const QString &path, const QString &sheet, const InputOptions &options)
 {
-    InputNode node(MediumFile, 1, format, QString(), path, sheet, DelimiterComma,
-                   QLatin1Char('*'), QStringLiteral("Automatic"), options,
-                   QStringLiteral("input"));
+    InputNode node(MediumFile, 1, format, QString(), path, sheet, DelimiterComma, QLatin1Char('*'),
+                   QStringLiteral("Automatic"), options, QStringLiteral("input"));
     node.process(false, false);
     const Dataset *dataset = node.dataset();
     if (node.status() == StatusError && (dataset->hasColumns() || dataset->hasRows()))

@@ -10,7 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace FuzzEnvironment {
+namespace FuzzEnvironment
+{
 
 // Creates the application (offscreen), the scratch folder and settings on first use, and
 // resets the per-run globals of the graph layer on every call.

@@ -4,9 +4,9 @@
 
 #include "app/globals.h"
 #include "app/settings.h"
+#include "app/windowhooks.h"
 #include "data/dataset.h"
 #include "data/environment.h"
-#include "app/windowhooks.h"
 #include "transform/records/verifycatalogue.h"
 #include "transform/transform.h"
 #include "transforms/other/unitcatalogue.h"

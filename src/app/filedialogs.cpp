@@ -9,13 +9,13 @@
 
 QFileDialog::Options fileDialogOptions(QFileDialog::Options options)
 {
-    const Settings* store = settings();
+    const Settings *store = settings();
     if (!store || !store->useNativeFileDialogs())
         options |= QFileDialog::DontUseNativeDialog;
     return options;
 }
 
-QString extensionOfFilter(const QString& filter)
+QString extensionOfFilter(const QString &filter)
 {
     // The first pattern of the entry: "Text (*.txt *.log)" names txt.
     static const QRegularExpression pattern(QStringLiteral("\\(\\*\\.([^ ;)]*)[^)]*\\)"));
@@ -28,7 +28,7 @@ QString extensionOfFilter(const QString& filter)
     return extension;
 }
 
-QString pathWithFilterExtension(const QString& path, const QString& filter)
+QString pathWithFilterExtension(const QString &path, const QString &filter)
 {
     if (path.isEmpty() || !fileExtension(path).isEmpty())
         return path;
@@ -41,8 +41,8 @@ QString pathWithFilterExtension(const QString& path, const QString& filter)
     return result + extension;
 }
 
-QString chooseSaveFileName(QWidget* parent, const QString& caption, const QString& start,
-                           const QString& filters, QString* selectedFilter)
+QString chooseSaveFileName(QWidget *parent, const QString &caption, const QString &start,
+                           const QString &filters, QString *selectedFilter)
 {
     QString path = QFileDialog::getSaveFileName(parent, caption, start, filters, selectedFilter,
                                                 fileDialogOptions());

@@ -12,11 +12,11 @@ QFileDialog::Options fileDialogOptions(QFileDialog::Options options = QFileDialo
 // Shows the save-file dialog and returns the chosen path, or the empty text when the user
 // cancelled. A name typed without extension gets the extension of the selected filter
 // ("report" with "CSV files (*.csv)" gives "report.csv"); `selectedFilter` is in-out.
-QString chooseSaveFileName(QWidget* parent, const QString& caption, const QString& start,
-                           const QString& filters, QString* selectedFilter);
+QString chooseSaveFileName(QWidget *parent, const QString &caption, const QString &start,
+                           const QString &filters, QString *selectedFilter);
 
 // The extension that a filter entry such as "CSV files (*.csv)" names; empty for "(*.*)" or
 // an entry without a pattern.
-QString extensionOfFilter(const QString& filter);
+QString extensionOfFilter(const QString &filter);
 // The path with the filter's extension appended when it has no extension of its own.
-QString pathWithFilterExtension(const QString& path, const QString& filter);
+QString pathWithFilterExtension(const QString &path, const QString &filter);

@@ -7,20 +7,21 @@
 #include <QEvent>
 #include <QPushButton>
 
-namespace {
+namespace
+{
 
 FileExtensionTypeDialog::HelpTopicHandler s_helpTopicHandler = nullptr;
 
 } // namespace
 
-FileExtensionTypeDialog::FileExtensionTypeDialog(QWidget* parent, const QString& extension,
-                                                 const QList<int>& formats)
+FileExtensionTypeDialog::FileExtensionTypeDialog(QWidget *parent, const QString &extension,
+                                                 const QList<int> &formats)
     : QDialog(parent), m_ui(std::make_unique<Ui::FileExtensionTypeDialog>())
 {
     m_ui->setupUi(this);
-    setWindowFlags((windowFlags() | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                    | Qt::WindowCloseButtonHint)
-                   & ~Qt::WindowContextHelpButtonHint);
+    setWindowFlags((windowFlags() | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                    Qt::WindowCloseButtonHint) &
+                   ~Qt::WindowContextHelpButtonHint);
     m_ui->m_label->setText(m_ui->m_label->text().arg(extension));
     for (int format : formats)
         m_ui->m_comboBox->addItem(fileFormatName(format), format);
@@ -33,7 +34,7 @@ FileExtensionTypeDialog::FileExtensionTypeDialog(QWidget* parent, const QString&
     connect(m_ui->m_buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_ui->m_buttonBox, &QDialogButtonBox::helpRequested, this,
             &FileExtensionTypeDialog::onHelpRequested);
-    if (QPushButton* help = m_ui->m_buttonBox->button(QDialogButtonBox::Help))
+    if (QPushButton *help = m_ui->m_buttonBox->button(QDialogButtonBox::Help))
         help->setVisible(s_helpTopicHandler != nullptr);
 }
 
@@ -50,10 +51,10 @@ void FileExtensionTypeDialog::setHelpTopicHandler(HelpTopicHandler handler)
     s_helpTopicHandler = handler;
 }
 
-bool FileExtensionTypeDialog::eventFilter(QObject* watched, QEvent* event)
+bool FileExtensionTypeDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_ui->m_comboBox && event->type() == QEvent::Wheel
-        && !m_ui->m_comboBox->hasFocus()) {
+    if (watched == m_ui->m_comboBox && event->type() == QEvent::Wheel &&
+        !m_ui->m_comboBox->hasFocus()) {
         event->ignore();
         return true;
     }

@@ -5,22 +5,24 @@
 
 #include <memory>
 
-namespace Ui {
+namespace Ui
+{
 class FileExtensionTypeDialog;
 }
 
 // Asks which file format an extension stands for: "Select a default file type for extension
 // '%1'." with a combo box of the offered formats. Run it modally and read fileFormat() only
 // when it was accepted.
-class FileExtensionTypeDialog : public QDialog {
+class FileExtensionTypeDialog : public QDialog
+{
     Q_OBJECT
 
 public:
     // Opens the help topic of a name; set by the part of the program that shows help.
-    using HelpTopicHandler = void (*)(QWidget* parent, const QString& topic);
+    using HelpTopicHandler = void (*)(QWidget *parent, const QString &topic);
 
     // `formats` are FileFormat codes in the order to offer them; the first is current.
-    FileExtensionTypeDialog(QWidget* parent, const QString& extension, const QList<int>& formats);
+    FileExtensionTypeDialog(QWidget *parent, const QString &extension, const QList<int> &formats);
     ~FileExtensionTypeDialog() override;
 
     // The format of the current choice; 11 (no format) when nothing was offered.
@@ -31,7 +33,7 @@ public:
     static void setHelpTopicHandler(HelpTopicHandler handler);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void onHelpRequested();

@@ -23,8 +23,7 @@ public:
 
     // Runs the dialog modally over `parent` with the arrow cursor. True with the raised limit
     // in *newLimitGB when the user chose to go on; false when they chose to end the program.
-    static bool askToRaise(QWidget *parent, double currentGB, double maximumGB,
-                           double *newLimitGB);
+    static bool askToRaise(QWidget *parent, double currentGB, double maximumGB, double *newLimitGB);
     ~InsufficientMemoryDialog() override;
 
     // The raised limit in GB.

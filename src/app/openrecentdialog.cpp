@@ -5,7 +5,6 @@
 #include "data/enumerationsui.h"
 #include "data/paths.h"
 #include "widgets/widgetutils.h"
-#include "widgets/widgetutils.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -109,8 +108,8 @@ OpenRecentDialog::OpenRecentDialog(QWidget *parent, const QStringList &recentPat
     m_listView->setSortingEnabled(true);
     onChangeDateFilter();
     for (int i = 0; i < 3; ++i) {
-        const int width = store ? store->value(widthKey(i), DefaultWidths[i]).toInt()
-                                : DefaultWidths[i];
+        const int width =
+            store ? store->value(widthKey(i), DefaultWidths[i]).toInt() : DefaultWidths[i];
         m_listView->setColumnWidth(i, width);
     }
 
@@ -170,8 +169,8 @@ void OpenRecentDialog::onChangeDateFilter()
 {
     m_listView->clear();
     const QIcon icon = themedIcon(QStringLiteral("document-corner@2x.png"));
-    const QStringList paths = listedPaths(m_recentPaths, m_currentPath,
-                                          m_lastModifiedCombo->currentIndex());
+    const QStringList paths =
+        listedPaths(m_recentPaths, m_currentPath, m_lastModifiedCombo->currentIndex());
     for (const QString &path : paths) {
         const QFileInfo info(path);
         auto *item = new QTreeWidgetItem(m_listView);

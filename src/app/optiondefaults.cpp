@@ -11,21 +11,22 @@
 #include <QApplication>
 #include <QLocale>
 
-namespace {
+namespace
+{
 
-const char* const KeyInputFileExtensions = "input_file_extensions";
-const char* const KeyOutputFileExtensions = "output_file_extensions";
-const char* const KeyAddedPlaintextOutput = "added_plaintext_output";
-const char* const KeyBlockedInputExtensions = "blocked_input_extensions";
-const char* const KeyBlockedOutputExtensions = "blocked_output_extensions";
-const char* const KeyDateFormats = "date_formats";
+const char *const KeyInputFileExtensions = "input_file_extensions";
+const char *const KeyOutputFileExtensions = "output_file_extensions";
+const char *const KeyAddedPlaintextOutput = "added_plaintext_output";
+const char *const KeyBlockedInputExtensions = "blocked_input_extensions";
+const char *const KeyBlockedOutputExtensions = "blocked_output_extensions";
+const char *const KeyDateFormats = "date_formats";
 
-QString key(const char* name)
+QString key(const char *name)
 {
     return QString::fromLatin1(name);
 }
 
-FileTypeQuestion& fileTypeQuestion()
+FileTypeQuestion &fileTypeQuestion()
 {
     static FileTypeQuestion question;
     return question;
@@ -33,11 +34,11 @@ FileTypeQuestion& fileTypeQuestion()
 
 // The question in a real run: a modal dialog, never in a command-line run or without a
 // widget application (the answer is then "declined").
-int askWithDialog(QWidget* parent, const QString& extension, const QList<int>& formats)
+int askWithDialog(QWidget *parent, const QString &extension, const QList<int> &formats)
 {
-    const Application* app = application();
-    if (!app || app->isCommandLineRun()
-        || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+    const Application *app = application();
+    if (!app || app->isCommandLineRun() ||
+        !qobject_cast<QApplication *>(QCoreApplication::instance()))
         return NoFileFormat;
     FileExtensionTypeDialog dialog(parent, extension, formats);
     if (dialog.exec() != QDialog::Accepted)
@@ -45,29 +46,29 @@ int askWithDialog(QWidget* parent, const QString& extension, const QList<int>& f
     return dialog.fileFormat();
 }
 
-int askFileType(QWidget* parent, const QString& extension, const QList<int>& formats)
+int askFileType(QWidget *parent, const QString &extension, const QList<int> &formats)
 {
-    const FileTypeQuestion& question = fileTypeQuestion();
+    const FileTypeQuestion &question = fileTypeQuestion();
     return question ? question(parent, extension, formats)
                     : askWithDialog(parent, extension, formats);
 }
 
 // The store's cache keeps an invalid value for a key read before it was ever set, which
 // makes Settings::contains true for it; an option default is there only when it is valid.
-bool hasStoredValue(Settings& store, const QString& key)
+bool hasStoredValue(Settings &store, const QString &key)
 {
     return store.contains(key) && store.cachedValue(key).isValid();
 }
 
-QString joinedLines(const QStringList& lines)
+QString joinedLines(const QStringList &lines)
 {
     return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace
 
-QString defaultsKey(const QString& kind, int medium, int format, const QString& extension,
-                    const QString& option)
+QString defaultsKey(const QString &kind, int medium, int format, const QString &extension,
+                    const QString &option)
 {
     QString part = extension;
     if (medium == MediumClipboard)
@@ -77,17 +78,17 @@ QString defaultsKey(const QString& kind, int medium, int format, const QString& 
     return QStringLiteral("defaults/%1/%2/%3/%4").arg(kind, fileFormatName(format), part, option);
 }
 
-QString inputDefaultsKey(int medium, int format, const QString& extension, const QString& option)
+QString inputDefaultsKey(int medium, int format, const QString &extension, const QString &option)
 {
     return defaultsKey(QStringLiteral("inputs"), medium, format, extension, option);
 }
 
-QString outputDefaultsKey(int medium, int format, const QString& extension, const QString& option)
+QString outputDefaultsKey(int medium, int format, const QString &extension, const QString &option)
 {
     return defaultsKey(QStringLiteral("outputs"), medium, format, extension, option);
 }
 
-QString transformDefaultsKey(const QString& transformName, const QString& option)
+QString transformDefaultsKey(const QString &transformName, const QString &option)
 {
     return QStringLiteral("defaults/transforms/%1/%2").arg(transformName, option);
 }
@@ -95,9 +96,9 @@ QString transformDefaultsKey(const QString& transformName, const QString& option
 QString defaultBlockedInputExtensions()
 {
     static const QString text = [] {
-        QStringList list{"7z",  "arj", "arx",  "bat", "bpl", "bsh", "chm", "cmd", "com",
+        QStringList list{"7z",  "arj", "arx",  "bat", "bpl", "bsh", "chm",  "cmd", "com",
                          "csh", "doc", "docx", "drv", "exe", "hlp", "jpeg", "jpg", "js",
-                         "mui", "ocx", "png",  "py",  "scr", "sys", "vcl", "zip", "zsh"};
+                         "mui", "ocx", "png",  "py",  "scr", "sys", "vcl",  "zip", "zsh"};
         list.sort();
         return list.join(QLatin1Char(','));
     }();
@@ -109,93 +110,91 @@ QString defaultBlockedOutputExtensions()
     return defaultBlockedInputExtensions();
 }
 
-QSet<QString> parseExtensionSet(const QString& text)
+QSet<QString> parseExtensionSet(const QString &text)
 {
     QSet<QString> set;
     const QStringList parts = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
-    for (const QString& part : parts)
+    for (const QString &part : parts)
         set.insert(part.trimmed().toLower().remove(QLatin1Char('.')));
     return set;
 }
 
 QString usDateFormats()
 {
-    static const QString text = joinedLines({"M/d/yyyy", "d/M/yyyy", "yyyy/M/d", "M/d/yy",
-                                             "d/M/yy", "yy/M/d", "M-d-yyyy", "d-M-yyyy",
-                                             "yyyy-M-d", "M-d-yy", "d-M-yy", "yy-M-d"});
+    static const QString text =
+        joinedLines({"M/d/yyyy", "d/M/yyyy", "yyyy/M/d", "M/d/yy", "d/M/yy", "yy/M/d", "M-d-yyyy",
+                     "d-M-yyyy", "yyyy-M-d", "M-d-yy", "d-M-yy", "yy-M-d"});
     return text;
 }
 
 QString nonUsDateFormats()
 {
-    static const QString text = joinedLines({"d/M/yyyy", "M/d/yyyy", "yyyy/M/d", "d/M/yy",
-                                             "M/d/yy", "yy/M/d", "d-M-yyyy", "M-d-yyyy",
-                                             "yyyy-M-d", "d-M-yy", "M-d-yy", "yy-M-d"});
+    static const QString text =
+        joinedLines({"d/M/yyyy", "M/d/yyyy", "yyyy/M/d", "d/M/yy", "M/d/yy", "yy/M/d", "d-M-yyyy",
+                     "M-d-yyyy", "yyyy-M-d", "d-M-yy", "M-d-yy", "yy-M-d"});
     return text;
 }
 
-void setFileTypeQuestion(const FileTypeQuestion& question)
+void setFileTypeQuestion(const FileTypeQuestion &question)
 {
     fileTypeQuestion() = question;
 }
 
-OptionDefaults::OptionDefaults(Settings& store) : m_store(&store) {}
+OptionDefaults::OptionDefaults(Settings &store) : m_store(&store) {}
 
-QVariant OptionDefaults::inputDefault(int medium, int format, const QString& extension,
-                                      const QString& option) const
+QVariant OptionDefaults::inputDefault(int medium, int format, const QString &extension,
+                                      const QString &option) const
 {
     return m_store->cachedValue(inputDefaultsKey(medium, format, extension, option));
 }
 
-bool OptionDefaults::hasInputDefault(int medium, int format, const QString& extension,
-                                     const QString& option) const
+bool OptionDefaults::hasInputDefault(int medium, int format, const QString &extension,
+                                     const QString &option) const
 {
     return hasStoredValue(*m_store, inputDefaultsKey(medium, format, extension, option));
 }
 
-void OptionDefaults::setInputDefault(int medium, int format, const QString& extension,
-                                     const QString& option, const QVariant& value)
+void OptionDefaults::setInputDefault(int medium, int format, const QString &extension,
+                                     const QString &option, const QVariant &value)
 {
     m_store->setCachedValue(inputDefaultsKey(medium, format, extension, option), value);
 }
 
-QVariant OptionDefaults::outputDefault(int medium, int format, const QString& extension,
-                                       const QString& option) const
+QVariant OptionDefaults::outputDefault(int medium, int format, const QString &extension,
+                                       const QString &option) const
 {
     return m_store->cachedValue(outputDefaultsKey(medium, format, extension, option));
 }
 
-bool OptionDefaults::hasOutputDefault(int medium, int format, const QString& extension,
-                                      const QString& option) const
+bool OptionDefaults::hasOutputDefault(int medium, int format, const QString &extension,
+                                      const QString &option) const
 {
     return hasStoredValue(*m_store, outputDefaultsKey(medium, format, extension, option));
 }
 
-void OptionDefaults::setOutputDefault(int medium, int format, const QString& extension,
-                                      const QString& option, const QVariant& value)
+void OptionDefaults::setOutputDefault(int medium, int format, const QString &extension,
+                                      const QString &option, const QVariant &value)
 {
     m_store->setCachedValue(outputDefaultsKey(medium, format, extension, option), value);
 }
 
-QVariant OptionDefaults::transformDefault(const QString& transformName,
-                                          const QString& option) const
+QVariant OptionDefaults::transformDefault(const QString &transformName, const QString &option) const
 {
     return m_store->cachedValue(transformDefaultsKey(transformName, option));
 }
 
-bool OptionDefaults::hasTransformDefault(const QString& transformName,
-                                         const QString& option) const
+bool OptionDefaults::hasTransformDefault(const QString &transformName, const QString &option) const
 {
     return hasStoredValue(*m_store, transformDefaultsKey(transformName, option));
 }
 
-void OptionDefaults::setTransformDefault(const QString& transformName, const QString& option,
-                                         const QVariant& value)
+void OptionDefaults::setTransformDefault(const QString &transformName, const QString &option,
+                                         const QVariant &value)
 {
     m_store->setCachedValue(transformDefaultsKey(transformName, option), value);
 }
 
-QMap<QString, int> OptionDefaults::extensionMap(const QString& key) const
+QMap<QString, int> OptionDefaults::extensionMap(const QString &key) const
 {
     QMap<QString, int> map;
     const QVariant stored = m_store->cachedValue(key);
@@ -210,7 +209,7 @@ QMap<QString, int> OptionDefaults::extensionMap(const QString& key) const
     return map;
 }
 
-void OptionDefaults::setExtensionMap(const QMap<QString, int>& map, const QString& key)
+void OptionDefaults::setExtensionMap(const QMap<QString, int> &map, const QString &key)
 {
     QVariantMap variants;
     for (auto it = map.cbegin(); it != map.cend(); ++it)
@@ -234,7 +233,7 @@ QMap<QString, int> OptionDefaults::outputFileExtensions() const
     // amended map is stored in the same step: the flag alone would lose the entries.
     if (!m_store->QSettings::value(key(KeyAddedPlaintextOutput), false).toBool()) {
         bool amended = false;
-        for (const char* ext : {"txt", "log"}) {
+        for (const char *ext : {"txt", "log"}) {
             if (!map.contains(QLatin1String(ext))) {
                 map.insert(QLatin1String(ext), FormatPlainText);
                 amended = true;
@@ -251,18 +250,17 @@ QMap<QString, int> OptionDefaults::outputFileExtensions() const
     return map;
 }
 
-void OptionDefaults::setInputFileExtensions(const QMap<QString, int>& map)
+void OptionDefaults::setInputFileExtensions(const QMap<QString, int> &map)
 {
     setExtensionMap(map, key(KeyInputFileExtensions));
 }
 
-void OptionDefaults::setOutputFileExtensions(const QMap<QString, int>& map)
+void OptionDefaults::setOutputFileExtensions(const QMap<QString, int> &map)
 {
     setExtensionMap(map, key(KeyOutputFileExtensions));
 }
 
-int OptionDefaults::inputFileType(QWidget* parent, const QString& extension, int fallback,
-                                  bool ask)
+int OptionDefaults::inputFileType(QWidget *parent, const QString &extension, int fallback, bool ask)
 {
     QMap<QString, int> map = inputFileExtensions();
     const int known = map.value(extension, NoFileFormat);
@@ -280,19 +278,19 @@ int OptionDefaults::inputFileType(QWidget* parent, const QString& extension, int
 
     map.insert(extension, format);
     setInputFileExtensions(map);
-    if (outputFileFormatValues().contains(format)
-        && outputFileExtensions().value(extension, -1) == NoFileFormat)
+    if (outputFileFormatValues().contains(format) &&
+        outputFileExtensions().value(extension, -1) == NoFileFormat)
         setOutputExtensionFormat(extension, format);
     return format;
 }
 
-int OptionDefaults::inputFileTypeForPath(QWidget* parent, const QString& path, int fallback,
+int OptionDefaults::inputFileTypeForPath(QWidget *parent, const QString &path, int fallback,
                                          bool ask)
 {
     return inputFileType(parent, fileExtension(path), fallback, ask);
 }
 
-int OptionDefaults::outputFileTypeForPath(QWidget* parent, const QString& path, int fallback,
+int OptionDefaults::outputFileTypeForPath(QWidget *parent, const QString &path, int fallback,
                                           bool ask)
 {
     const QString extension = fileExtension(path);
@@ -311,7 +309,7 @@ int OptionDefaults::outputFileTypeForPath(QWidget* parent, const QString& path, 
     return format;
 }
 
-void OptionDefaults::setOutputExtensionFormat(const QString& extension, int format)
+void OptionDefaults::setOutputExtensionFormat(const QString &extension, int format)
 {
     QMap<QString, int> map = outputFileExtensions();
     map.insert(extension, format);
@@ -349,8 +347,8 @@ QString OptionDefaults::inputFileDialogFilter() const
     const QMap<QString, int> map = inputFileExtensions();
     for (auto it = map.cbegin(); it != map.cend(); ++it)
         patterns << QStringLiteral("*.") + it.key();
-    return QStringLiteral("Input data files (%1)").arg(patterns.join(QLatin1Char(' ')))
-        + QStringLiteral(";;All Files (*.*)");
+    return QStringLiteral("Input data files (%1)").arg(patterns.join(QLatin1Char(' '))) +
+           QStringLiteral(";;All Files (*.*)");
 }
 
 QString OptionDefaults::outputFileDialogFilter() const
@@ -391,12 +389,12 @@ QString OptionDefaults::blockedOutputExtensions() const
         .toString();
 }
 
-void OptionDefaults::setBlockedInputExtensions(const QString& text)
+void OptionDefaults::setBlockedInputExtensions(const QString &text)
 {
     m_store->setCachedValue(key(KeyBlockedInputExtensions), text);
 }
 
-void OptionDefaults::setBlockedOutputExtensions(const QString& text)
+void OptionDefaults::setBlockedOutputExtensions(const QString &text)
 {
     m_store->setCachedValue(key(KeyBlockedOutputExtensions), text);
 }
@@ -406,17 +404,17 @@ QSet<QString> OptionDefaults::blockedInputExtensionSet() const
     return parseExtensionSet(blockedInputExtensions());
 }
 
-bool OptionDefaults::isExtensionListed(const QString& path, const QString& listText)
+bool OptionDefaults::isExtensionListed(const QString &path, const QString &listText)
 {
     return parseExtensionSet(listText).contains(fileExtension(path));
 }
 
-bool OptionDefaults::isInputExtensionBlocked(const QString& path) const
+bool OptionDefaults::isInputExtensionBlocked(const QString &path) const
 {
     return isExtensionListed(path, blockedInputExtensions());
 }
 
-bool OptionDefaults::isOutputExtensionBlocked(const QString& path) const
+bool OptionDefaults::isOutputExtensionBlocked(const QString &path) const
 {
     return isExtensionListed(path, blockedOutputExtensions());
 }
@@ -424,15 +422,14 @@ bool OptionDefaults::isOutputExtensionBlocked(const QString& path) const
 QString OptionDefaults::dateFormats() const
 {
     const QLocale locale = m_store->locale();
-    QString text =
-        locale.country() == QLocale::UnitedStates ? usDateFormats() : nonUsDateFormats();
+    QString text = locale.country() == QLocale::UnitedStates ? usDateFormats() : nonUsDateFormats();
     const QString shortFormat = locale.dateFormat(QLocale::ShortFormat);
     if (!text.split(QLatin1Char('\n')).contains(shortFormat))
         text = shortFormat + QLatin1Char('\n') + text;
     return m_store->cachedValue(key(KeyDateFormats), text).toString();
 }
 
-void OptionDefaults::setDateFormats(const QString& text)
+void OptionDefaults::setDateFormats(const QString &text)
 {
     m_store->setCachedValue(key(KeyDateFormats), text);
 }
@@ -448,19 +445,19 @@ QString OptionDefaults::firstDateFormat() const
     return list.isEmpty() ? QString() : list.first();
 }
 
-bool OptionDefaults::tipShown(const QString& tipKey) const
+bool OptionDefaults::tipShown(const QString &tipKey) const
 {
     return m_store->cachedValue(tipKey, false).toBool();
 }
 
-void OptionDefaults::setTipShown(const QString& tipKey)
+void OptionDefaults::setTipShown(const QString &tipKey)
 {
     m_store->setCachedValue(tipKey, true);
 }
 
 OptionDefaults optionDefaults()
 {
-    Settings* store = settings();
+    Settings *store = settings();
     Q_ASSERT(store);
     return OptionDefaults(*store);
 }

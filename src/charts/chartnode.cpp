@@ -2,16 +2,16 @@
 
 #include "charts/chartnode.h"
 
+#include "app/colors.h"
 #include "app/optiondefaults.h"
 #include "app/settings.h"
 #include "charts/chartwidget.h"
 #include "data/enumerationsui.h"
 #include "data/numbertext.h"
 #include "data/textutils.h"
-#include "app/colors.h"
-#include "widgets/widgetutils.h"
 #include "graph/graphscene.h"
 #include "graph/runstate.h"
+#include "widgets/widgetutils.h"
 
 #include <QApplication>
 #include <QDir>

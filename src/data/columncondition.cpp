@@ -14,10 +14,9 @@ bool ColumnCondition::matches(const Dataset &dataset,
 
 bool ColumnCondition::matchesCached(const Dataset &dataset,
                                     const QHash<QString, ColumnIndex> &columnIndexByName,
-                                    RowIndex row, const QString &value,
-                                    const QString &dateFormat, bool caseSensitive) const
+                                    RowIndex row, const QString &value, const QString &dateFormat,
+                                    bool caseSensitive) const
 {
     const QString operand = dataset.substituteColumnVariables(columnIndexByName, row, m_value);
-    return compareValuesCached(m_operator, value, operand, dateFormat, dateFormat,
-                               caseSensitive);
+    return compareValuesCached(m_operator, value, operand, dateFormat, dateFormat, caseSensitive);
 }

@@ -17,10 +17,8 @@ class ColumnCondition
 public:
     ColumnCondition() = default;
     ColumnCondition(const ColumnRef &column, int op, const QString &valueText)
-        : m_column(column),
-          m_operator(static_cast<CompareOperator>(toCompareOperator(op))),
-          m_storedOperator(op),
-          m_value(valueText)
+        : m_column(column), m_operator(static_cast<CompareOperator>(toCompareOperator(op))),
+          m_storedOperator(op), m_value(valueText)
     {
     }
 
@@ -47,15 +45,14 @@ public:
                  RowIndex row, const QString &value, const QString &dateFormat,
                  bool caseSensitive) const;
     // matches, reading dates and numbers through the process-wide value caches.
-    bool matchesCached(const Dataset &dataset,
-                       const QHash<QString, ColumnIndex> &columnIndexByName, RowIndex row,
-                       const QString &value, const QString &dateFormat,
+    bool matchesCached(const Dataset &dataset, const QHash<QString, ColumnIndex> &columnIndexByName,
+                       RowIndex row, const QString &value, const QString &dateFormat,
                        bool caseSensitive) const;
 
     bool operator==(const ColumnCondition &other) const
     {
-        return m_column == other.m_column && m_operator == other.m_operator
-               && m_value == other.m_value;
+        return m_column == other.m_column && m_operator == other.m_operator &&
+               m_value == other.m_value;
     }
     bool operator!=(const ColumnCondition &other) const { return !(*this == other); }
 

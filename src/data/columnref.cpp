@@ -84,8 +84,7 @@ QList<ColumnRef> ColumnRef::listFromVariant(const QVariant &value)
     return refs;
 }
 
-QList<ColumnRef> reorderColumnRefs(const QList<ColumnRef> &present,
-                                   const QList<ColumnRef> &wanted)
+QList<ColumnRef> reorderColumnRefs(const QList<ColumnRef> &present, const QList<ColumnRef> &wanted)
 {
     QList<ColumnRef> result;
     QList<ColumnRef> rest = present;

@@ -65,5 +65,4 @@ inline uint qHash(const ColumnRef &ref, uint seed = 0) noexcept
 
 // The wanted references that are present, in the wanted order, followed by the present
 // references that the wanted order does not name, in their present order.
-QList<ColumnRef> reorderColumnRefs(const QList<ColumnRef> &present,
-                                   const QList<ColumnRef> &wanted);
+QList<ColumnRef> reorderColumnRefs(const QList<ColumnRef> &present, const QList<ColumnRef> &wanted);

@@ -7,7 +7,8 @@
 #include <QHash>
 #include <QRegularExpression>
 
-namespace {
+namespace
+{
 
 // Compiled patterns, keyed by pattern and case flag. Conditions run once per row with the
 // same operand, so compiling once per distinct pattern saves most of the work; operands built
@@ -41,11 +42,11 @@ int orderPair(const QString &value, const QString &operand, const QString &value
     double numberA = 0;
     double numberB = 0;
     if (cached)
-        readAsDatesOrNumbersCached(value, operand, valueDateFormat, operandDateFormat,
-                                   bothDates, dateA, dateB, true, bothNumbers, numberA, numberB);
+        readAsDatesOrNumbersCached(value, operand, valueDateFormat, operandDateFormat, bothDates,
+                                   dateA, dateB, true, bothNumbers, numberA, numberB);
     else
-        readAsDatesOrNumbers(value, operand, valueDateFormat, operandDateFormat, bothDates,
-                             dateA, dateB, bothNumbers, numberA, numberB);
+        readAsDatesOrNumbers(value, operand, valueDateFormat, operandDateFormat, bothDates, dateA,
+                             dateB, bothNumbers, numberA, numberB);
     if (bothDates) {
         const qint64 a = dateA.toJulianDay();
         const qint64 b = dateB.toJulianDay();
@@ -53,13 +54,12 @@ int orderPair(const QString &value, const QString &operand, const QString &value
     }
     if (bothNumbers)
         return numberA < numberB ? -1 : (numberA > numberB ? 1 : 0);
-    return QString::compare(value, operand, caseSensitive ? Qt::CaseSensitive
-                                                          : Qt::CaseInsensitive);
+    return QString::compare(value, operand,
+                            caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
 }
 
-bool evaluate(int op, const QString &value, const QString &operand,
-              const QString &valueDateFormat, const QString &operandDateFormat,
-              bool caseSensitive, bool cached)
+bool evaluate(int op, const QString &value, const QString &operand, const QString &valueDateFormat,
+              const QString &operandDateFormat, bool caseSensitive, bool cached)
 {
     const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     switch (op) {
@@ -81,15 +81,21 @@ bool evaluate(int op, const QString &value, const QString &operand,
     case CompareLess:
     case CompareGreaterOrEqual:
     case CompareLessOrEqual: {
-        const int order = orderPair(value, operand, valueDateFormat, operandDateFormat,
-                                    caseSensitive, cached);
+        const int order =
+            orderPair(value, operand, valueDateFormat, operandDateFormat, caseSensitive, cached);
         switch (op) {
-        case CompareEqual: return order == 0;
-        case CompareNotEqual: return order != 0;
-        case CompareGreater: return order > 0;
-        case CompareLess: return order < 0;
-        case CompareGreaterOrEqual: return order >= 0;
-        default: return order <= 0;
+        case CompareEqual:
+            return order == 0;
+        case CompareNotEqual:
+            return order != 0;
+        case CompareGreater:
+            return order > 0;
+        case CompareLess:
+            return order < 0;
+        case CompareGreaterOrEqual:
+            return order >= 0;
+        default:
+            return order <= 0;
         }
     }
     case CompareMatchesRegex:
@@ -136,14 +142,12 @@ bool compareValues(int op, const QString &value, const QString &operand,
                    const QString &valueDateFormat, const QString &operandDateFormat,
                    bool caseSensitive)
 {
-    return evaluate(op, value, operand, valueDateFormat, operandDateFormat, caseSensitive,
-                    false);
+    return evaluate(op, value, operand, valueDateFormat, operandDateFormat, caseSensitive, false);
 }
 
 bool compareValuesCached(int op, const QString &value, const QString &operand,
                          const QString &valueDateFormat, const QString &operandDateFormat,
                          bool caseSensitive)
 {
-    return evaluate(op, value, operand, valueDateFormat, operandDateFormat, caseSensitive,
-                    true);
+    return evaluate(op, value, operand, valueDateFormat, operandDateFormat, caseSensitive, true);
 }

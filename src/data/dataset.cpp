@@ -79,8 +79,7 @@ void Dataset::internRow(QStringList &cells)
     for (int i = 0; i < n; ++i) {
         StringPool &pool = m_stringPools[i];
         const QString &cell = source.at(i);
-        const uint hash = i < hashed ? hashes[i]
-                                     : pool.isBypassed() ? 0 : StringPool::hashOf(cell);
+        const uint hash = i < hashed ? hashes[i] : pool.isBypassed() ? 0 : StringPool::hashOf(cell);
         if (pool.internAdaptive(cell, hash, replacement))
             cells[i] = std::move(replacement);
     }
@@ -131,8 +130,8 @@ bool Dataset::columnsEqual(const Dataset *a, ColumnIndex ca, const Dataset *b, C
 {
     if (!a || !b || a->rowCount() != b->rowCount())
         return false;
-    if (ca.value() < 0 || ca.value() >= a->columnCount() || cb.value() < 0
-        || cb.value() >= b->columnCount())
+    if (ca.value() < 0 || ca.value() >= a->columnCount() || cb.value() < 0 ||
+        cb.value() >= b->columnCount())
         return false;
     for (int r = 0; r < a->rowCount(); ++r) {
         if (a->m_rows.at(r).at(ca.value()) != b->m_rows.at(r).at(cb.value()))
@@ -145,8 +144,8 @@ bool Dataset::rowsEqual(const Dataset *a, RowIndex ra, const Dataset *b, RowInde
 {
     if (!a || !b || a->columnCount() != b->columnCount())
         return false;
-    if (ra.value() < 0 || ra.value() >= a->rowCount() || rb.value() < 0
-        || rb.value() >= b->rowCount())
+    if (ra.value() < 0 || ra.value() >= a->rowCount() || rb.value() < 0 ||
+        rb.value() >= b->rowCount())
         return false;
     const QStringList &rowA = a->m_rows.at(ra.value());
     const QStringList &rowB = b->m_rows.at(rb.value());

@@ -280,8 +280,8 @@ public:
     // group). report (may be null) receives one "Column '%1' sorted %2 as %3" line per key.
     // Keys naming no column are ignored.
     void sort(const QList<int> &keys, const QStringList &dateFormats, bool addRank = false,
-              int rankType = 0, int rankBy = 0, bool localeAware = false,
-              bool caseSensitive = true, bool intelligent = true, QString *report = nullptr);
+              int rankType = 0, int rankBy = 0, bool localeAware = false, bool caseSensitive = true,
+              bool intelligent = true, QString *report = nullptr);
 
     // --- text and clipboard export (dataset_export.cpp) ---
 
@@ -329,15 +329,15 @@ public:
     struct ColumnStatistics columnStatistics(ColumnIndex column, const QList<RowIndex> &rows,
                                              int maxFrequencies, bool mostFrequentFirst,
                                              bool withMostFrequentText, bool includeDates,
-                                             bool includeStatistics,
-                                             const QStringList &dateFormats,
+                                             bool includeStatistics, const QStringList &dateFormats,
                                              int exampleCap) const;
 
     // At most maxPairs promising key-column pairs (column of a, column of b) among the key
     // candidate columns: equal names, contained names and "id " names first (when both have
     // a header), then the rest in column order.
-    static QSet<QPair<ColumnIndex, ColumnIndex>> keyColumnCandidates(
-            const Dataset &a, const Dataset &b, int maxPairs, const QStringList &dateFormats);
+    static QSet<QPair<ColumnIndex, ColumnIndex>>
+    keyColumnCandidates(const Dataset &a, const Dataset &b, int maxPairs,
+                        const QStringList &dateFormats);
 
     // Character classes of every cell of rows (in list order; rows outside are skipped), with
     // up to 3 example rows per column and class.

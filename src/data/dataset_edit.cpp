@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 // Cuts or pads a row with empty texts to the given width.
 void fitRow(QStringList &cells, int width)

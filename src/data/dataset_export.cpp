@@ -7,7 +7,8 @@
 
 #include <QMimeData>
 
-namespace {
+namespace
+{
 
 // Cell text made safe inside HTML element content.
 QString htmlEscaped(const QString &text)
@@ -69,8 +70,8 @@ QString Dataset::toHtml() const
         body += htmlRow(QStringLiteral("td"), row);
     const QString table = htmlTag(QStringLiteral("table"), htmlTag(QStringLiteral("tbody"), body));
     return htmlTag(QStringLiteral("html"),
-                   QStringLiteral("<head><meta charset=\"utf-8\"/></head>")
-                       + htmlTag(QStringLiteral("body"), table));
+                   QStringLiteral("<head><meta charset=\"utf-8\"/></head>") +
+                       htmlTag(QStringLiteral("body"), table));
 }
 
 QMimeData *Dataset::toMimeData(int format) const

@@ -114,9 +114,8 @@ QString Dataset::substituteColumnVariables(const QHash<QString, ColumnIndex> &ma
     if (untrimmed) {
         // Longer keys first, as when the variables were replaced key by key.
         QStringList keys = map.keys();
-        std::stable_sort(keys.begin(), keys.end(), [](const QString &a, const QString &b) {
-            return a.size() > b.size();
-        });
+        std::stable_sort(keys.begin(), keys.end(),
+                         [](const QString &a, const QString &b) { return a.size() > b.size(); });
         for (const QString &key : keys) {
             const QString trimmed = key.trimmed();
             if (!trimmedMap.contains(trimmed))
@@ -201,8 +200,7 @@ bool Dataset::contains(const QString &text, Qt::CaseSensitivity cs) const
     return false;
 }
 
-bool Dataset::columnContains(ColumnIndex column, const QString &text,
-                             Qt::CaseSensitivity cs) const
+bool Dataset::columnContains(ColumnIndex column, const QString &text, Qt::CaseSensitivity cs) const
 {
     if (text.isEmpty())
         return true;
@@ -276,8 +274,8 @@ QList<ColumnIndex> Dataset::emptyColumns() const
             break;
         columns.erase(std::remove_if(columns.begin(), columns.end(),
                                      [&row](ColumnIndex c) {
-                                         return c.value() < row.size()
-                                                && !row.at(c.value()).isEmpty();
+                                         return c.value() < row.size() &&
+                                                !row.at(c.value()).isEmpty();
                                      }),
                       columns.end());
     }

@@ -112,10 +112,10 @@ QStringList DataTreeNode::columnNamePath() const
 
 // --- JSON values to nodes ---
 
-namespace {
-
-struct BuildOptions
+namespace
 {
+
+struct BuildOptions {
     bool longLayout;
     bool trim;
     bool cleanWhitespace;
@@ -182,7 +182,6 @@ void buildNodes(const JsonItem &item, QString name, DataTreeNode *parent,
     }
 }
 
-
 } // namespace
 
 void DataTreeNode::fromJson(const QJsonValue &value, const QString &name, DataTreeNode *parent,
@@ -191,9 +190,8 @@ void DataTreeNode::fromJson(const QJsonValue &value, const QString &name, DataTr
     buildNodes(itemFromJsonValue(value), name, parent, {longLayout, trim, cleanWhitespace});
 }
 
-void DataTreeNode::fromJsonItem(const JsonItem &item, const QString &name,
-                                DataTreeNode *parent, bool longLayout, bool trim,
-                                bool cleanWhitespace)
+void DataTreeNode::fromJsonItem(const JsonItem &item, const QString &name, DataTreeNode *parent,
+                                bool longLayout, bool trim, bool cleanWhitespace)
 {
     buildNodes(item, name, parent, {longLayout, trim, cleanWhitespace});
 }
@@ -218,10 +216,10 @@ bool DataTreeNode::fromJsonText(const QByteArray &json, DataTreeNode *root, bool
 
 // --- tree to rows ---
 
-namespace {
-
-struct FlattenContext
+namespace
 {
+
+struct FlattenContext {
     const DataTreeNode::ProgressHook &progress;
     QStringList &columns;
     // Column name -> index of its first entry in columns.
@@ -330,9 +328,8 @@ void flatten(FlattenContext &context, const DataTreeNode *node, int depth,
 } // namespace
 
 void DataTreeNode::flattenToRows(const ProgressHook &progress, const DataTreeNode *node,
-                                 QStringList &columns, QList<QStringList> &rows,
-                                 bool longLayout, double base, double step, double from,
-                                 double to)
+                                 QStringList &columns, QList<QStringList> &rows, bool longLayout,
+                                 double base, double step, double from, double to)
 {
     if (!node)
         return;

@@ -95,8 +95,8 @@ public:
     // builds them, except that each number keeps its source text, so long ids and tiny values
     // come through unchanged. Returns false with a message for malformed or too deeply nested
     // text; root then gains no node.
-    static bool fromJsonText(const QByteArray &json, DataTreeNode *root, bool longLayout,
-                             bool trim, bool cleanWhitespace, QString *errorMessage = nullptr);
+    static bool fromJsonText(const QByteArray &json, DataTreeNode *root, bool longLayout, bool trim,
+                             bool cleanWhitespace, QString *errorMessage = nullptr);
 
     // Walks the subtree of node as read from JSON (depth 0 synthetic root, depth 1 document
     // or array element holder, depth 2 records), appending new column names to columns and

@@ -50,12 +50,10 @@ char *putNonAscii(char *p, const char16_t *text, int size, int &i)
 
 } // namespace
 
-DelimitedLineBuilder::DelimitedLineBuilder(QChar delimiter, int quoting,
-                                           bool recordSeparatorBreaks, bool quoteLoneEmptyCell)
-    : m_delimiter(delimiter.unicode()),
-      m_replacement(delimiterReplacement(delimiter).unicode()),
-      m_never(quoting == OutputQuotingNever),
-      m_always(quoting == OutputQuotingAlways),
+DelimitedLineBuilder::DelimitedLineBuilder(QChar delimiter, int quoting, bool recordSeparatorBreaks,
+                                           bool quoteLoneEmptyCell)
+    : m_delimiter(delimiter.unicode()), m_replacement(delimiterReplacement(delimiter).unicode()),
+      m_never(quoting == OutputQuotingNever), m_always(quoting == OutputQuotingAlways),
       m_quoteLoneEmptyCell(quoteLoneEmptyCell && quoting != OutputQuotingNever),
       m_delimiterUtf8(QString(delimiter).toUtf8())
 {

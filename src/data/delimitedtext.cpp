@@ -7,7 +7,8 @@
 
 #include <QTextStream>
 
-namespace {
+namespace
+{
 
 // States of the delimited-text reader.
 enum ParseState : int {

@@ -40,7 +40,7 @@ enum CompareOperator : int {
 // Codes outside 0..20 give the text of 0 (contains).
 QString compareOperatorName(int op, bool symbolOnly = false);
 // First code 0..20 whose symbol or full text equals text exactly; 21 when none does.
-int compareOperatorFromText(const QString& text);
+int compareOperatorFromText(const QString &text);
 // 0..20 kept, any other integer gives 0 (contains).
 int toCompareOperator(int value);
 // True for the emptiness tests (19, 20), which take no value.

@@ -4,7 +4,8 @@
 
 #include <QStringList>
 
-namespace {
+namespace
+{
 
 int keepOr(int value, int count, int fallback)
 {
@@ -32,31 +33,50 @@ QList<int> delimiterValues(bool addAutomatic, bool addColonAndSpace, bool addCus
 QString delimiterName(int code)
 {
     switch (code) {
-    case DelimiterAutomatic: return QStringLiteral("Automatic");
-    case DelimiterSemicolon: return QStringLiteral("Semi-colon (;)");
-    case DelimiterColon: return QStringLiteral("Colon (:)");
-    case DelimiterTab: return QStringLiteral("Tab (\\t)");
-    case DelimiterPipe: return QStringLiteral("Pipe (|)");
-    case DelimiterCaret: return QStringLiteral("Caret (^)");
-    case DelimiterSpace: return QStringLiteral("Space ( )");
-    case DelimiterCustom: return QStringLiteral("Custom");
-    case DelimiterUnitSeparator: return QStringLiteral("Unit separator (0x1F)");
-    default: return QStringLiteral("Comma (,)");
+    case DelimiterAutomatic:
+        return QStringLiteral("Automatic");
+    case DelimiterSemicolon:
+        return QStringLiteral("Semi-colon (;)");
+    case DelimiterColon:
+        return QStringLiteral("Colon (:)");
+    case DelimiterTab:
+        return QStringLiteral("Tab (\\t)");
+    case DelimiterPipe:
+        return QStringLiteral("Pipe (|)");
+    case DelimiterCaret:
+        return QStringLiteral("Caret (^)");
+    case DelimiterSpace:
+        return QStringLiteral("Space ( )");
+    case DelimiterCustom:
+        return QStringLiteral("Custom");
+    case DelimiterUnitSeparator:
+        return QStringLiteral("Unit separator (0x1F)");
+    default:
+        return QStringLiteral("Comma (,)");
     }
 }
 
 QChar delimiterChar(int delimiter, QChar custom)
 {
     switch (delimiter) {
-    case DelimiterSemicolon: return QLatin1Char(';');
-    case DelimiterColon: return QLatin1Char(':');
-    case DelimiterTab: return QLatin1Char('\t');
-    case DelimiterPipe: return QLatin1Char('|');
-    case DelimiterCaret: return QLatin1Char('^');
-    case DelimiterSpace: return QLatin1Char(' ');
-    case DelimiterCustom: return custom;
-    case DelimiterUnitSeparator: return QChar(0x1F);
-    default: return QLatin1Char(',');
+    case DelimiterSemicolon:
+        return QLatin1Char(';');
+    case DelimiterColon:
+        return QLatin1Char(':');
+    case DelimiterTab:
+        return QLatin1Char('\t');
+    case DelimiterPipe:
+        return QLatin1Char('|');
+    case DelimiterCaret:
+        return QLatin1Char('^');
+    case DelimiterSpace:
+        return QLatin1Char(' ');
+    case DelimiterCustom:
+        return custom;
+    case DelimiterUnitSeparator:
+        return QChar(0x1F);
+    default:
+        return QLatin1Char(',');
     }
 }
 
@@ -74,23 +94,31 @@ QString lineEndingName(int code, bool automaticAsWindows)
 {
     switch (code) {
     case LineEndingAutomatic:
-        return automaticAsWindows ? QStringLiteral("Windows (CRLF)")
-                                  : QStringLiteral("Automatic");
-    case LineEndingWindows: return QStringLiteral("Windows (CRLF)");
-    case LineEndingUnix: return QStringLiteral("Mac\\Unix (LF)");
-    case LineEndingOldMac: return QStringLiteral("Old Mac (CR)");
-    case LineEndingRecordSeparator: return QStringLiteral("Record separator (0x1E)");
-    default: return QString();
+        return automaticAsWindows ? QStringLiteral("Windows (CRLF)") : QStringLiteral("Automatic");
+    case LineEndingWindows:
+        return QStringLiteral("Windows (CRLF)");
+    case LineEndingUnix:
+        return QStringLiteral("Mac\\Unix (LF)");
+    case LineEndingOldMac:
+        return QStringLiteral("Old Mac (CR)");
+    case LineEndingRecordSeparator:
+        return QStringLiteral("Record separator (0x1E)");
+    default:
+        return QString();
     }
 }
 
 QString lineEndingText(int lineEnding)
 {
     switch (lineEnding) {
-    case LineEndingUnix: return QStringLiteral("\n");
-    case LineEndingOldMac: return QStringLiteral("\r");
-    case LineEndingRecordSeparator: return QString(QChar(0x1E));
-    default: return QStringLiteral("\r\n");
+    case LineEndingUnix:
+        return QStringLiteral("\n");
+    case LineEndingOldMac:
+        return QStringLiteral("\r");
+    case LineEndingRecordSeparator:
+        return QString(QChar(0x1E));
+    default:
+        return QStringLiteral("\r\n");
     }
 }
 
@@ -107,10 +135,14 @@ QList<int> inputQuotingValues()
 QString inputQuotingName(int code)
 {
     switch (code) {
-    case InputQuotingAutomatic: return QStringLiteral("Automatic");
-    case InputQuotingQuoted: return QStringLiteral("Quoted");
-    case InputQuotingUnquoted: return QStringLiteral("Unquoted");
-    default: return QString();
+    case InputQuotingAutomatic:
+        return QStringLiteral("Automatic");
+    case InputQuotingQuoted:
+        return QStringLiteral("Quoted");
+    case InputQuotingUnquoted:
+        return QStringLiteral("Unquoted");
+    default:
+        return QString();
     }
 }
 
@@ -127,10 +159,14 @@ QList<int> outputQuotingValues()
 QString outputQuotingName(int code)
 {
     switch (code) {
-    case OutputQuotingAsNeeded: return QStringLiteral("As needed");
-    case OutputQuotingAlways: return QStringLiteral("Always");
-    case OutputQuotingNever: return QStringLiteral("Never");
-    default: return QString();
+    case OutputQuotingAsNeeded:
+        return QStringLiteral("As needed");
+    case OutputQuotingAlways:
+        return QStringLiteral("Always");
+    case OutputQuotingNever:
+        return QStringLiteral("Never");
+    default:
+        return QString();
     }
 }
 
@@ -146,8 +182,7 @@ QList<int> singleOrMultiValues()
 
 QString singleOrMultiName(int code)
 {
-    return code == MultipleFiles ? QStringLiteral("Multiple files")
-                                 : QStringLiteral("Single file");
+    return code == MultipleFiles ? QStringLiteral("Multiple files") : QStringLiteral("Single file");
 }
 
 QList<int> longOrWideValues()
@@ -158,9 +193,12 @@ QList<int> longOrWideValues()
 QString longOrWideName(int code)
 {
     switch (code) {
-    case WideMoreColumns: return QStringLiteral("Wide (more columns)");
-    case LongMoreRows: return QStringLiteral("Long (more rows)");
-    default: return QString();
+    case WideMoreColumns:
+        return QStringLiteral("Wide (more columns)");
+    case LongMoreRows:
+        return QStringLiteral("Long (more rows)");
+    default:
+        return QString();
     }
 }
 
@@ -199,9 +237,12 @@ QList<int> fixedWidthModeValues()
 QString fixedWidthModeName(int code)
 {
     switch (code) {
-    case FixedWidthManual: return QStringLiteral("Manual");
-    case FixedWidthAutomatic: return QStringLiteral("Automatic");
-    default: return QString();
+    case FixedWidthManual:
+        return QStringLiteral("Manual");
+    case FixedWidthAutomatic:
+        return QStringLiteral("Automatic");
+    default:
+        return QString();
     }
 }
 
@@ -218,10 +259,14 @@ QList<int> metaInfoPositionValues()
 QString metaInfoPositionName(int code)
 {
     switch (code) {
-    case MetaAtStart: return QStringLiteral("At start");
-    case MetaAtEnd: return QStringLiteral("At end");
-    case MetaEveryRow: return QStringLiteral("Every row");
-    default: return QStringLiteral("Not added");
+    case MetaAtStart:
+        return QStringLiteral("At start");
+    case MetaAtEnd:
+        return QStringLiteral("At end");
+    case MetaEveryRow:
+        return QStringLiteral("Every row");
+    default:
+        return QStringLiteral("Not added");
     }
 }
 
@@ -238,15 +283,24 @@ QList<int> excelFormatValues()
 QString excelFormatName(int code)
 {
     switch (code) {
-    case ExcelBoolean: return QStringLiteral("Boolean");
-    case ExcelDate: return QStringLiteral("Date");
-    case ExcelGeneral: return QStringLiteral("General");
-    case ExcelNumber: return QStringLiteral("Number");
-    case ExcelText: return QStringLiteral("Text");
-    case ExcelFormula: return QStringLiteral("Formula");
-    case ExcelTime: return QStringLiteral("Time");
-    case ExcelHyperlink: return QStringLiteral("Hyperlink");
-    default: return QStringLiteral("Automatic");
+    case ExcelBoolean:
+        return QStringLiteral("Boolean");
+    case ExcelDate:
+        return QStringLiteral("Date");
+    case ExcelGeneral:
+        return QStringLiteral("General");
+    case ExcelNumber:
+        return QStringLiteral("Number");
+    case ExcelText:
+        return QStringLiteral("Text");
+    case ExcelFormula:
+        return QStringLiteral("Formula");
+    case ExcelTime:
+        return QStringLiteral("Time");
+    case ExcelHyperlink:
+        return QStringLiteral("Hyperlink");
+    default:
+        return QStringLiteral("Automatic");
     }
 }
 
@@ -255,7 +309,7 @@ int toExcelFormat(int value)
     return keepOr(value, ExcelHyperlink + 1, ExcelAutomatic);
 }
 
-QList<int> toIntList(const QList<ExcelFormat>& formats)
+QList<int> toIntList(const QList<ExcelFormat> &formats)
 {
     QList<int> values;
     values.reserve(formats.size());
@@ -272,9 +326,12 @@ QList<int> excelFormatsModeValues()
 QString excelFormatsModeName(int code)
 {
     switch (code) {
-    case ExcelFormatsGeneral: return QStringLiteral("General");
-    case ExcelFormatsManual: return QStringLiteral("Manual");
-    default: return QStringLiteral("Automatic");
+    case ExcelFormatsGeneral:
+        return QStringLiteral("General");
+    case ExcelFormatsManual:
+        return QStringLiteral("Manual");
+    default:
+        return QStringLiteral("Automatic");
     }
 }
 
@@ -291,11 +348,16 @@ QList<int> jsonTypeValues()
 QString jsonTypeName(int code)
 {
     switch (code) {
-    case JsonBoolean: return QStringLiteral("Boolean");
-    case JsonNumber: return QStringLiteral("Number");
-    case JsonString: return QStringLiteral("String");
-    case JsonRawData: return QStringLiteral("Raw data");
-    default: return QStringLiteral("Automatic");
+    case JsonBoolean:
+        return QStringLiteral("Boolean");
+    case JsonNumber:
+        return QStringLiteral("Number");
+    case JsonString:
+        return QStringLiteral("String");
+    case JsonRawData:
+        return QStringLiteral("Raw data");
+    default:
+        return QStringLiteral("Automatic");
     }
 }
 
@@ -304,7 +366,7 @@ int toJsonType(int value)
     return keepOr(value, JsonRawData + 1, JsonAutomatic);
 }
 
-QList<int> toIntList(const QList<JsonType>& types)
+QList<int> toIntList(const QList<JsonType> &types)
 {
     QList<int> values;
     values.reserve(types.size());
@@ -321,9 +383,12 @@ QList<int> jsonTypesModeValues()
 QString jsonTypesModeName(int code)
 {
     switch (code) {
-    case JsonTypesString: return QStringLiteral("String");
-    case JsonTypesManual: return QStringLiteral("Manual");
-    default: return QStringLiteral("Automatic");
+    case JsonTypesString:
+        return QStringLiteral("String");
+    case JsonTypesManual:
+        return QStringLiteral("Manual");
+    default:
+        return QStringLiteral("Automatic");
     }
 }
 
@@ -340,10 +405,14 @@ QList<int> writeModeValues()
 QString writeModeName(int code)
 {
     switch (code) {
-    case WriteDisabled: return QStringLiteral("Disabled");
-    case WriteAppend: return QStringLiteral("Append");
-    case WriteNew: return QStringLiteral("New");
-    default: return QStringLiteral("Overwrite");
+    case WriteDisabled:
+        return QStringLiteral("Disabled");
+    case WriteAppend:
+        return QStringLiteral("Append");
+    case WriteNew:
+        return QStringLiteral("New");
+    default:
+        return QStringLiteral("Overwrite");
     }
 }
 
@@ -369,22 +438,32 @@ QList<int> verbosityValues(bool includeSilent)
 QString verbosityName(int code)
 {
     switch (code) {
-    case VerbositySummary: return QStringLiteral("Summary");
-    case VerbosityNormal: return QStringLiteral("Normal");
-    case VerbosityExtra: return QStringLiteral("Extra");
-    case VerbosityMaximum: return QStringLiteral("Maximum");
-    default: return QStringLiteral("Silent");
+    case VerbositySummary:
+        return QStringLiteral("Summary");
+    case VerbosityNormal:
+        return QStringLiteral("Normal");
+    case VerbosityExtra:
+        return QStringLiteral("Extra");
+    case VerbosityMaximum:
+        return QStringLiteral("Maximum");
+    default:
+        return QStringLiteral("Silent");
     }
 }
 
 QString verbosityDescription(int code)
 {
     switch (code) {
-    case VerbositySummary: return QStringLiteral("Summary only.");
-    case VerbosityNormal: return QStringLiteral("Summary + processing.");
-    case VerbosityExtra: return QStringLiteral("Summary + processing + warnings.");
-    case VerbosityMaximum: return QStringLiteral("Summary + processing + warnings + info.");
-    default: return QStringLiteral("No output.");
+    case VerbositySummary:
+        return QStringLiteral("Summary only.");
+    case VerbosityNormal:
+        return QStringLiteral("Summary + processing.");
+    case VerbosityExtra:
+        return QStringLiteral("Summary + processing + warnings.");
+    case VerbosityMaximum:
+        return QStringLiteral("Summary + processing + warnings + info.");
+    default:
+        return QStringLiteral("No output.");
     }
 }
 
@@ -405,11 +484,16 @@ QList<int> nodeStatusValues()
 QString nodeStatusName(int code)
 {
     switch (code) {
-    case StatusToDo: return QStringLiteral("Needs updating");
-    case StatusProcessing: return QStringLiteral("Updating");
-    case StatusDone: return QStringLiteral("Up to date");
-    case StatusError: return QStringLiteral("Error");
-    default: return QString();
+    case StatusToDo:
+        return QStringLiteral("Needs updating");
+    case StatusProcessing:
+        return QStringLiteral("Updating");
+    case StatusDone:
+        return QStringLiteral("Up to date");
+    case StatusError:
+        return QStringLiteral("Error");
+    default:
+        return QString();
     }
 }
 

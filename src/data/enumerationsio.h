@@ -118,7 +118,7 @@ QList<int> excelFormatValues();
 QString excelFormatName(int code);
 int toExcelFormat(int value);
 // The per-column formats as plain integers, for the document writer.
-QList<int> toIntList(const QList<ExcelFormat>& formats);
+QList<int> toIntList(const QList<ExcelFormat> &formats);
 
 // How an Excel output chooses column formats.
 enum ExcelFormatsMode : int { ExcelFormatsAutomatic = 0, ExcelFormatsGeneral, ExcelFormatsManual };
@@ -133,7 +133,7 @@ enum JsonType : int { JsonAutomatic = 0, JsonBoolean, JsonNumber, JsonString, Js
 QList<int> jsonTypeValues();
 QString jsonTypeName(int code);
 int toJsonType(int value);
-QList<int> toIntList(const QList<JsonType>& types);
+QList<int> toIntList(const QList<JsonType> &types);
 
 // How a JSON output chooses value types.
 enum JsonTypesMode : int { JsonTypesAutomatic = 0, JsonTypesString, JsonTypesManual };

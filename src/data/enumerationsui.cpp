@@ -4,11 +4,11 @@
 
 #include <QLocale>
 
-namespace {
+namespace
+{
 
 // Looks a code up in a table of Latin-1 texts, with a fallback for other codes.
-template <int N>
-QString tableText(const char* const (&texts)[N], int code, const char* fallback)
+template <int N> QString tableText(const char *const (&texts)[N], int code, const char *fallback)
 {
     if (codeInRange(code, N))
         return QString::fromLatin1(texts[code]);
@@ -27,9 +27,9 @@ QList<int> chartTypeValues(bool includeNone)
 
 QString chartTypeName(int code)
 {
-    static const char* const texts[] = {"<None selected>", "Scatter",        "Line",
-                                        "Smooth Line",     "Area",           "Vertical Bar",
-                                        "Horizontal Bar",  "Pie",            "Donut"};
+    static const char *const texts[] = {"<None selected>", "Scatter", "Line",
+                                        "Smooth Line",     "Area",    "Vertical Bar",
+                                        "Horizontal Bar",  "Pie",     "Donut"};
     return tableText(texts, code, texts[0]);
 }
 
@@ -57,7 +57,7 @@ QList<int> chartLayoutValues(int chartType)
 
 QString chartLayoutName(int code)
 {
-    static const char* const texts[] = {"Grouped", "Faceted", "Stacked"};
+    static const char *const texts[] = {"Grouped", "Faceted", "Stacked"};
     return tableText(texts, code, texts[0]);
 }
 
@@ -68,7 +68,7 @@ QList<int> chartXAsValues()
 
 QString chartXAsName(int code)
 {
-    static const char* const texts[] = {"Automatic", "Numeric", "Text", "Date"};
+    static const char *const texts[] = {"Automatic", "Numeric", "Text", "Date"};
     return tableText(texts, code, texts[0]);
 }
 
@@ -79,7 +79,7 @@ QList<int> chartAxisScaleValues()
 
 QString chartAxisScaleName(int code)
 {
-    static const char* const texts[] = {"Linear", "Log e", "Log 10", "Log 2"};
+    static const char *const texts[] = {"Linear", "Log e", "Log 10", "Log 2"};
     return tableText(texts, code, texts[0]);
 }
 
@@ -110,7 +110,7 @@ QList<int> chartTitleOptionValues()
 
 QString chartTitleOptionName(int code)
 {
-    static const char* const texts[] = {"Automatic", "Custom", "Hidden"};
+    static const char *const texts[] = {"Automatic", "Custom", "Hidden"};
     return tableText(texts, code, texts[0]);
 }
 
@@ -121,7 +121,7 @@ QList<int> chartLabelFormatValues()
 
 QString chartLabelFormatName(int code)
 {
-    static const char* const texts[] = {"Automatic", "e", "E", "f", "g", "G", "i"};
+    static const char *const texts[] = {"Automatic", "e", "E", "f", "g", "G", "i"};
     return tableText(texts, code, texts[0]);
 }
 
@@ -137,7 +137,7 @@ QList<int> chartLegendPositionValues()
 
 QString chartLegendPositionName(int code)
 {
-    static const char* const texts[] = {"Automatic", "Bottom", "Left", "Top", "Right", "Hidden"};
+    static const char *const texts[] = {"Automatic", "Bottom", "Left", "Top", "Right", "Hidden"};
     return tableText(texts, code, texts[0]);
 }
 
@@ -148,8 +148,8 @@ QList<int> chartThemeValues()
 
 QString chartThemeName(int code)
 {
-    static const char* const texts[] = {"Light", "Natural Color System", "Ice Blue", "Dark Blue",
-                                        "Green", "Brown",                "Dark"};
+    static const char *const texts[] = {
+        "Light", "Natural Color System", "Ice Blue", "Dark Blue", "Green", "Brown", "Dark"};
     return tableText(texts, code, texts[0]);
 }
 
@@ -160,17 +160,17 @@ QList<int> chartImageTypeValues()
 
 QString chartImageTypeName(int code)
 {
-    static const char* const texts[] = {"PNG", "JPEG", "PDF"};
+    static const char *const texts[] = {"PNG", "JPEG", "PDF"};
     return tableText(texts, code, nullptr);
 }
 
 QString chartImageTypeExtension(int code)
 {
-    static const char* const texts[] = {"png", "jpg", "pdf"};
+    static const char *const texts[] = {"png", "jpg", "pdf"};
     return tableText(texts, code, nullptr);
 }
 
-int chartImageTypeFromExtension(const QString& extension)
+int chartImageTypeFromExtension(const QString &extension)
 {
     QString wanted = extension.toLower();
     if (wanted == QLatin1String("jpeg"))
@@ -200,17 +200,17 @@ QList<int> pdfPageSizeValues()
 
 QString pdfPageSizeName(int code)
 {
-    static const char* const texts[] = {"A0",     "A1",    "A2",     "A3",     "A4",     "A5",
-                                        "A6",     "Ledger", "Legal", "Letter", "Tabloid"};
+    static const char *const texts[] = {"A0", "A1",     "A2",    "A3",     "A4",     "A5",
+                                        "A6", "Ledger", "Legal", "Letter", "Tabloid"};
     return tableText(texts, code, texts[0]);
 }
 
 QPageSize toQPageSize(int pdfPageSize)
 {
     static const QPageSize::PageSizeId ids[] = {
-        QPageSize::A0,     QPageSize::A1,    QPageSize::A2,     QPageSize::A3,
-        QPageSize::A4,     QPageSize::A5,    QPageSize::A6,     QPageSize::Ledger,
-        QPageSize::Legal,  QPageSize::Letter, QPageSize::Tabloid};
+        QPageSize::A0,    QPageSize::A1,     QPageSize::A2,     QPageSize::A3,
+        QPageSize::A4,    QPageSize::A5,     QPageSize::A6,     QPageSize::Ledger,
+        QPageSize::Legal, QPageSize::Letter, QPageSize::Tabloid};
     const int count = int(sizeof(ids) / sizeof(ids[0]));
     return QPageSize(codeInRange(pdfPageSize, count) ? ids[pdfPageSize] : QPageSize::A4);
 }
@@ -222,15 +222,15 @@ int defaultPdfPageSize()
 
 QList<int> colorSchemeValues()
 {
-    return {SchemeModern,    SchemeOriginal,  SchemeCandy,    SchemeDark,
-            SchemeVivid,     SchemeTheBlues,  SchemeHotblack, SchemeQuartzite,
-            SchemeSapphire,  SchemeObsidian,  SchemeCustom};
+    return {SchemeModern,   SchemeOriginal, SchemeCandy,    SchemeDark,
+            SchemeVivid,    SchemeTheBlues, SchemeHotblack, SchemeQuartzite,
+            SchemeSapphire, SchemeObsidian, SchemeCustom};
 }
 
 QString colorSchemeName(int code)
 {
-    static const char* const texts[] = {"Custom",   "Modern", "Original",  "Candy",
-                                        "The Blues", "Vivid", "Hotblack",  "Dark",
+    static const char *const texts[] = {"Custom",    "Modern",   "Original", "Candy",
+                                        "The Blues", "Vivid",    "Hotblack", "Dark",
                                         "Quartzite", "Obsidian", "Sapphire"};
     return tableText(texts, code, texts[0]);
 }
@@ -252,11 +252,11 @@ QList<int> canvasColorRoleValues()
 
 QString canvasColorRoleKey(int code)
 {
-    static const char* const keys[] = {
-        "selection",       "background",     "arrow",        "input_box",
-        "input_border",    "input_text",     "transform_box", "transform_border",
-        "transform_text",  "output_box",     "output_border", "output_text",
-        "note_border",     "note_text",      "shadow"};
+    static const char *const keys[] = {"selection",     "background",       "arrow",
+                                       "input_box",     "input_border",     "input_text",
+                                       "transform_box", "transform_border", "transform_text",
+                                       "output_box",    "output_border",    "output_text",
+                                       "note_border",   "note_text",        "shadow"};
     return tableText(keys, code, nullptr);
 }
 
@@ -267,7 +267,7 @@ QList<int> uiThemeValues()
 
 QString uiThemeName(int code)
 {
-    static const char* const texts[] = {"Automatic", "Light", "Dark"};
+    static const char *const texts[] = {"Automatic", "Light", "Dark"};
     return tableText(texts, code, texts[0]);
 }
 
@@ -278,7 +278,7 @@ QList<int> toolbarIconSizeValues()
 
 QString toolbarIconSizeName(int code)
 {
-    static const char* const texts[] = {"Small", "Medium", "Large"};
+    static const char *const texts[] = {"Small", "Medium", "Large"};
     return tableText(texts, code, texts[1]);
 }
 
@@ -289,7 +289,7 @@ QList<int> copyDataAsValues()
 
 QString copyDataAsName(int code)
 {
-    static const char* const texts[] = {"Comma Separated Value", "Tab Separated Value",
+    static const char *const texts[] = {"Comma Separated Value", "Tab Separated Value",
                                         "Plain text"};
     return tableText(texts, code, texts[0]);
 }
@@ -302,7 +302,7 @@ QList<int> openAutoRunValues()
 
 QString openAutoRunName(int code)
 {
-    static const char* const texts[] = {"Leave auto run enabled", "Prompt to disable auto run",
+    static const char *const texts[] = {"Leave auto run enabled", "Prompt to disable auto run",
                                         "Prompt to disable outputs", "Disable outputs",
                                         "Disable auto run"};
     return tableText(texts, code, texts[1]);
@@ -315,7 +315,7 @@ QList<int> openRecentFilterValues()
 
 QString openRecentFilterName(int code)
 {
-    static const char* const texts[] = {"All", "Modified in last 30 days",
+    static const char *const texts[] = {"All", "Modified in last 30 days",
                                         "Modified in last 7days"};
     return tableText(texts, code, nullptr);
 }
@@ -327,7 +327,7 @@ QList<int> optimizeForValues()
 
 QString optimizeForName(int code)
 {
-    static const char* const texts[] = {"Minimum memory use (recommended)", "Maximum speed"};
+    static const char *const texts[] = {"Minimum memory use (recommended)", "Maximum speed"};
     return tableText(texts, code, texts[0]);
 }
 
@@ -340,7 +340,7 @@ QString openAtStartName(int code, bool inOpenRecentWindow)
 {
     if (code == OpenShowRecentWindow && inOpenRecentWindow)
         return QStringLiteral("Show this window");
-    static const char* const texts[] = {"Don't open anything", "Open previous",
+    static const char *const texts[] = {"Don't open anything", "Open previous",
                                         "Show 'Open Recent' window"};
     return tableText(texts, code, nullptr);
 }
@@ -352,7 +352,7 @@ QList<int> prefsLocationValues()
 
 QString prefsLocationName(int code)
 {
-    static const char* const texts[] = {"Windows System Registry", "portable .ini file"};
+    static const char *const texts[] = {"Windows System Registry", "portable .ini file"};
     return tableText(texts, code, texts[0]);
 }
 
@@ -363,6 +363,6 @@ QList<int> noteArrowTypeValues()
 
 QString noteArrowTypeName(int code)
 {
-    static const char* const texts[] = {"None", "Up", "Right", "Down", "Left"};
+    static const char *const texts[] = {"None", "Up", "Right", "Down", "Left"};
     return tableText(texts, code, texts[0]);
 }

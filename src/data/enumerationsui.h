@@ -114,7 +114,7 @@ QString chartImageTypeName(int code);
 // "png", "jpg", "pdf"; other codes give an empty text.
 QString chartImageTypeExtension(int code);
 // Case-insensitive; "jpeg" counts as "jpg"; ChartImageTypeUnknown (9) when none matches.
-int chartImageTypeFromExtension(const QString& extension);
+int chartImageTypeFromExtension(const QString &extension);
 
 enum PdfOrientation : int { PdfPortrait = 0, PdfLandscape };
 

@@ -5,12 +5,13 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 struct FormatInfo {
-    const char* name;
-    const char* extension;
-    const char* description;
+    const char *name;
+    const char *extension;
+    const char *description;
     bool hasHeader;
     bool hasComment;
 };
@@ -30,14 +31,14 @@ constexpr FormatInfo formats[] = {
     {"Plain text", "log", "Plain text, one value per row", true, false},
 };
 
-const FormatInfo* formatInfo(int format)
+const FormatInfo *formatInfo(int format)
 {
     if (format < 0 || format >= NoFileFormat)
         return nullptr;
     return &formats[format];
 }
 
-bool extensionStartsWithT(const QString& path)
+bool extensionStartsWithT(const QString &path)
 {
     return fileExtension(path).startsWith(QLatin1Char('t'));
 }
@@ -46,35 +47,35 @@ bool extensionStartsWithT(const QString& path)
 
 QString fileFormatName(int format)
 {
-    const FormatInfo* info = formatInfo(format);
+    const FormatInfo *info = formatInfo(format);
     return info ? QString::fromLatin1(info->name) : QString();
 }
 
 QString fileFormatExtension(int format)
 {
-    const FormatInfo* info = formatInfo(format);
+    const FormatInfo *info = formatInfo(format);
     return info ? QString::fromLatin1(info->extension) : QString();
 }
 
 QString fileFormatDescription(int format)
 {
-    const FormatInfo* info = formatInfo(format);
+    const FormatInfo *info = formatInfo(format);
     return info ? QString::fromLatin1(info->description) : QString();
 }
 
 QList<int> inputFileFormatValues(bool excludeExcel)
 {
     if (excludeExcel)
-        return {FormatDelimited, FormatFixedWidth, FormatJson, FormatPlainText, FormatXml,
-                FormatVCard};
-    return {FormatDelimited, FormatExcelXlsx, FormatExcelXls, FormatFixedWidth, FormatJson,
-            FormatPlainText, FormatXml, FormatVCard};
+        return {FormatDelimited, FormatFixedWidth, FormatJson,
+                FormatPlainText, FormatXml,        FormatVCard};
+    return {FormatDelimited, FormatExcelXlsx, FormatExcelXls, FormatFixedWidth,
+            FormatJson,      FormatPlainText, FormatXml,      FormatVCard};
 }
 
 QList<int> outputFileFormatValues()
 {
-    return {FormatDelimited, FormatExcelXlsx, FormatExcelXls, FormatHtml, FormatJson,
-            FormatPlainText, FormatMarkdown, FormatXml, FormatVCard, FormatYaml};
+    return {FormatDelimited, FormatExcelXlsx, FormatExcelXls, FormatHtml,  FormatJson,
+            FormatPlainText, FormatMarkdown,  FormatXml,      FormatVCard, FormatYaml};
 }
 
 QMap<QString, int> defaultInputExtensions()
@@ -100,13 +101,13 @@ QMap<QString, int> defaultOutputExtensions()
 
 bool fileFormatHasHeader(int format)
 {
-    const FormatInfo* info = formatInfo(format);
+    const FormatInfo *info = formatInfo(format);
     return info && info->hasHeader;
 }
 
 bool fileFormatHasComment(int format)
 {
-    const FormatInfo* info = formatInfo(format);
+    const FormatInfo *info = formatInfo(format);
     return info && info->hasComment;
 }
 
@@ -115,17 +116,17 @@ bool isExcelFormat(int format)
     return format == FormatExcelXlsx || format == FormatExcelXls;
 }
 
-int defaultDelimiterForPath(const QString& path)
+int defaultDelimiterForPath(const QString &path)
 {
     return extensionStartsWithT(path) ? DelimiterTab : DelimiterComma;
 }
 
-int defaultOutputQuotingForPath(const QString& path)
+int defaultOutputQuotingForPath(const QString &path)
 {
     return extensionStartsWithT(path) ? OutputQuotingNever : OutputQuotingAsNeeded;
 }
 
-int sniffFileFormat(const QString& text)
+int sniffFileFormat(const QString &text)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
@@ -137,8 +138,8 @@ int sniffFileFormat(const QString& text)
         return FormatJson;
     if (bracketed('<', '>'))
         return FormatXml;
-    if (trimmed.startsWith(QLatin1String("BEGIN:VCARD"))
-        && trimmed.endsWith(QLatin1String("END:VCARD")))
+    if (trimmed.startsWith(QLatin1String("BEGIN:VCARD")) &&
+        trimmed.endsWith(QLatin1String("END:VCARD")))
         return FormatVCard;
 
     // Short texts are taken as delimited; for long ones a sample from the middle decides.
@@ -147,8 +148,8 @@ int sniffFileFormat(const QString& text)
     if (text.size() <= shortLength)
         return FormatDelimited;
     const QStringRef sample = text.size() <= sampleLength
-        ? QStringRef(&text)
-        : text.midRef((text.size() - sampleLength) / 2, sampleLength);
+                                  ? QStringRef(&text)
+                                  : text.midRef((text.size() - sampleLength) / 2, sampleLength);
 
     int maxDelimiters = 0;
     for (int delimiter : delimiterValues(false, false, false))

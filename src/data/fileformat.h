@@ -48,11 +48,11 @@ bool isExcelFormat(int format);
 
 // Delimiter of a new output written to `path`: Tab when the extension begins with "t",
 // else Comma.
-int defaultDelimiterForPath(const QString& path);
+int defaultDelimiterForPath(const QString &path);
 // Quoting of a new output written to `path`: Never when the extension begins with "t",
 // else As needed.
-int defaultOutputQuotingForPath(const QString& path);
+int defaultOutputQuotingForPath(const QString &path);
 
 // Guesses the format of pasted text: Delimited text, Fixed width, JSON, XML, vCard or Plain
 // text. Looks at no more than 1000 characters beyond the bracket and marker tests.
-int sniffFileFormat(const QString& text);
+int sniffFileFormat(const QString &text);

@@ -11,15 +11,17 @@
 #include <optional>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // The variables known to one expansion, each with its value computed on first use.
-class VariableTable {
+class VariableTable
+{
 public:
     using Getter = std::function<QString()>;
 
     // Adds a variable unless one of that text is already known: the first one added wins.
-    void add(const QString& variable, Getter getter)
+    void add(const QString &variable, Getter getter)
     {
         if (variable.isEmpty() || m_index.contains(variable))
             return;
@@ -29,7 +31,7 @@ public:
 
     // One pass over `text`: at each "{" the longest known variable starting there is
     // replaced; inserted values are not scanned again.
-    QString expand(const QString& text)
+    QString expand(const QString &text)
     {
         if (!text.contains(QLatin1Char('{')))
             return text;
@@ -43,10 +45,10 @@ public:
                 break;
             }
             result += text.midRef(i, brace - i);
-            Entry* match = nullptr;
-            for (Entry& entry : m_entries) {
-                if (text.midRef(brace).startsWith(entry.variable)
-                    && (!match || entry.variable.size() > match->variable.size()))
+            Entry *match = nullptr;
+            for (Entry &entry : m_entries) {
+                if (text.midRef(brace).startsWith(entry.variable) &&
+                    (!match || entry.variable.size() > match->variable.size()))
                     match = &entry;
             }
             if (match) {
@@ -72,22 +74,22 @@ private:
     QHash<QString, int> m_index;
 };
 
-QString braced(const QString& name)
+QString braced(const QString &name)
 {
     return QLatin1Char('{') + name + QLatin1Char('}');
 }
 
-QString aliasPart(const QString& alias, const char* part)
+QString aliasPart(const QString &alias, const char *part)
 {
     return braced(alias + QLatin1Char('.') + QLatin1String(part));
 }
 
 // The global variables; `clock` gives the moment that the date and time variables show.
-void addGlobalVariables(VariableTable& table, const QString& documentPath,
-                        const std::function<QDateTime()>& clock)
+void addGlobalVariables(VariableTable &table, const QString &documentPath,
+                        const std::function<QDateTime()> &clock)
 {
-    const auto& now = clock;
-    const auto stamp = [now](const char* format) {
+    const auto &now = clock;
+    const auto stamp = [now](const char *format) {
         return [now, format]() { return now().toString(QLatin1String(format)); };
     };
     table.add(dateVariable(),
@@ -120,7 +122,7 @@ struct AliasValues {
     QString sheet;
 };
 
-AliasValues aliasValues(const QString& inputPath)
+AliasValues aliasValues(const QString &inputPath)
 {
     const QFileInfo file(pathWithoutSheet(inputPath));
     AliasValues v;
@@ -135,7 +137,7 @@ AliasValues aliasValues(const QString& inputPath)
 
 // A clock that gives `now`, or when that is invalid reads the current time once, on first
 // use, and then keeps giving that moment.
-std::function<QDateTime()> clockAt(const QDateTime& now)
+std::function<QDateTime()> clockAt(const QDateTime &now)
 {
     auto cached = std::make_shared<QDateTime>(now);
     return [cached]() {
@@ -145,14 +147,14 @@ std::function<QDateTime()> clockAt(const QDateTime& now)
     };
 }
 
-QString expandOnce(const QString& text, const QString& documentPath,
-                   const QList<QPair<QString, AliasValues>>& aliases, bool withLastFolder,
-                   const std::function<QDateTime()>& clock)
+QString expandOnce(const QString &text, const QString &documentPath,
+                   const QList<QPair<QString, AliasValues>> &aliases, bool withLastFolder,
+                   const std::function<QDateTime()> &clock)
 {
     VariableTable table;
     // Alias variables come first, so that an alias named like a global variable wins.
-    for (const auto& entry : aliases) {
-        const QString& a = entry.first;
+    for (const auto &entry : aliases) {
+        const QString &a = entry.first;
         const AliasValues v = entry.second;
         table.add(aliasVariable(a), [v]() { return v.alias; });
         table.add(aliasFileNameVariable(a), [v]() { return v.fileName; });
@@ -168,46 +170,77 @@ QString expandOnce(const QString& text, const QString& documentPath,
 
 } // namespace
 
-QString dateVariable() { return QStringLiteral("{date}"); }
-QString timeVariable() { return QStringLiteral("{time}"); }
-QString dateTimeVariable() { return QStringLiteral("{datetime}"); }
-QString versionVariable() { return QStringLiteral("{version}"); }
-QString transformFileNameVariable() { return QStringLiteral("{transformfname}"); }
+QString dateVariable()
+{
+    return QStringLiteral("{date}");
+}
+QString timeVariable()
+{
+    return QStringLiteral("{time}");
+}
+QString dateTimeVariable()
+{
+    return QStringLiteral("{datetime}");
+}
+QString versionVariable()
+{
+    return QStringLiteral("{version}");
+}
+QString transformFileNameVariable()
+{
+    return QStringLiteral("{transformfname}");
+}
 
-QString aliasVariable(const QString& alias) { return braced(alias); }
-QString aliasFileNameVariable(const QString& alias) { return aliasPart(alias, "fname"); }
-QString aliasFolderVariable(const QString& alias) { return aliasPart(alias, "folder"); }
-QString aliasLastFolderVariable(const QString& alias) { return aliasPart(alias, "lastfolder"); }
-QString aliasExtensionVariable(const QString& alias) { return aliasPart(alias, "ext"); }
-QString aliasSheetVariable(const QString& alias) { return aliasPart(alias, "sheet"); }
+QString aliasVariable(const QString &alias)
+{
+    return braced(alias);
+}
+QString aliasFileNameVariable(const QString &alias)
+{
+    return aliasPart(alias, "fname");
+}
+QString aliasFolderVariable(const QString &alias)
+{
+    return aliasPart(alias, "folder");
+}
+QString aliasLastFolderVariable(const QString &alias)
+{
+    return aliasPart(alias, "lastfolder");
+}
+QString aliasExtensionVariable(const QString &alias)
+{
+    return aliasPart(alias, "ext");
+}
+QString aliasSheetVariable(const QString &alias)
+{
+    return aliasPart(alias, "sheet");
+}
 
-void expandGlobalVariables(const QString& documentPath, QString& text)
+void expandGlobalVariables(const QString &documentPath, QString &text)
 {
     expandGlobalVariables(documentPath, text, QDateTime());
 }
 
-void expandGlobalVariables(const QString& documentPath, QString& text, const QDateTime& now)
+void expandGlobalVariables(const QString &documentPath, QString &text, const QDateTime &now)
 {
     text = expandOnce(text, documentPath, {}, true, clockAt(now));
 }
 
-void expandFileNameVariables(const QString& documentPath,
-                             const QHash<QString, QString>& inputPaths, QString& path,
-                             QString& sheet)
+void expandFileNameVariables(const QString &documentPath, const QHash<QString, QString> &inputPaths,
+                             QString &path, QString &sheet)
 {
     expandFileNameVariables(documentPath, inputPaths, path, sheet, QDateTime());
 }
 
-void expandFileNameVariables(const QString& documentPath,
-                             const QHash<QString, QString>& inputPaths, QString& path,
-                             QString& sheet, const QDateTime& now)
+void expandFileNameVariables(const QString &documentPath, const QHash<QString, QString> &inputPaths,
+                             QString &path, QString &sheet, const QDateTime &now)
 {
     const std::function<QDateTime()> clock = clockAt(now);
     // Sorted aliases make the result independent of the hash order.
     QStringList names = inputPaths.keys();
     names.sort();
     QList<QPair<QString, AliasValues>> aliases;
-    for (const QString& name : names)
+    for (const QString &name : names)
         aliases.append({name, aliasValues(inputPaths.value(name))});
 
     path = expandOnce(path, documentPath, aliases, true, clock);
@@ -215,10 +248,10 @@ void expandFileNameVariables(const QString& documentPath,
         sheet = expandOnce(sheet, documentPath, aliases, false, clock);
 }
 
-QString fileNameVariablesHelp(const QStringList& aliases, const QMap<QString, bool>& excelAliases)
+QString fileNameVariablesHelp(const QStringList &aliases, const QMap<QString, bool> &excelAliases)
 {
     QStringList lines;
-    for (const QString& alias : aliases) {
+    for (const QString &alias : aliases) {
         if (lines.size() >= 6) {
             lines << QStringLiteral("\n  etc...");
             break;

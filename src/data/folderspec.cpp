@@ -6,10 +6,11 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 // The folder as it is searched: see FolderSpec::dir.
-QString searchedFolder(const QString& folder)
+QString searchedFolder(const QString &folder)
 {
     if (!folder.contains(QLatin1Char('\\')) || QFileInfo(folder).isDir())
         return folder;
@@ -20,13 +21,13 @@ QString searchedFolder(const QString& folder)
 
 } // namespace
 
-FolderSpec::FolderSpec(const QString& folder, const QString& fileMatch, const QString& sheetMatch,
+FolderSpec::FolderSpec(const QString &folder, const QString &fileMatch, const QString &sheetMatch,
                        bool recurse)
     : folder(folder), fileMatch(fileMatch), sheetMatch(sheetMatch), recurse(recurse)
 {
 }
 
-FolderSpec FolderSpec::fromText(const QString& text, bool workbook)
+FolderSpec FolderSpec::fromText(const QString &text, bool workbook)
 {
     FolderSpec location;
     QString s = text.trimmed();
@@ -64,13 +65,13 @@ QString FolderSpec::toText(bool includeSheet) const
     return text;
 }
 
-bool FolderSpec::operator==(const FolderSpec& other) const
+bool FolderSpec::operator==(const FolderSpec &other) const
 {
-    return folder == other.folder && fileMatch == other.fileMatch
-        && sheetMatch == other.sheetMatch && recurse == other.recurse;
+    return folder == other.folder && fileMatch == other.fileMatch &&
+           sheetMatch == other.sheetMatch && recurse == other.recurse;
 }
 
-bool FolderSpec::operator!=(const FolderSpec& other) const
+bool FolderSpec::operator!=(const FolderSpec &other) const
 {
     return !(*this == other);
 }

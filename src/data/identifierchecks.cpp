@@ -3,7 +3,8 @@
 #include <QHash>
 #include <QVector>
 
-namespace {
+namespace
+{
 
 // Reads the digits of text, skipping white space; false when another character occurs.
 bool collectDigits(const QString &text, QVector<int> &digits)

@@ -9,8 +9,7 @@
 // A 0-based position of a row or a column inside a Dataset. The tag keeps row and column
 // positions apart: neither converts to the other nor, implicitly, to or from a plain int.
 // The default value, -1, is the invalid index.
-template<typename Tag>
-class TypedIndex
+template <typename Tag> class TypedIndex
 {
 public:
     // The invalid index (-1).
@@ -34,8 +33,7 @@ private:
     int m_value = -1;
 };
 
-template<typename Tag>
-inline uint qHash(TypedIndex<Tag> index, uint seed = 0) noexcept
+template <typename Tag> inline uint qHash(TypedIndex<Tag> index, uint seed = 0) noexcept
 {
     return ::qHash(index.value(), seed);
 }
@@ -65,7 +63,9 @@ public:
     constexpr explicit ColumnNumber(int number) : m_number(number) {}
     // The number of a column index: index + 1, so the invalid index gives 0.
     constexpr explicit ColumnNumber(ColumnIndex index)
-        : m_number(index.isValid() ? index.value() + 1 : 0) {}
+        : m_number(index.isValid() ? index.value() + 1 : 0)
+    {
+    }
 
     // The plain number, sign included.
     constexpr int value() const { return m_number; }

@@ -42,7 +42,8 @@ JsonItem itemFromJsonValue(const QJsonValue &value)
     return item;
 }
 
-namespace {
+namespace
+{
 
 // A strict reader of JSON text (RFC 8259) that keeps each number's source text.
 class JsonTextReader
@@ -64,8 +65,8 @@ public:
             return false;
         skipWhitespace();
         if (!atEnd())
-            return fail(QCoreApplication::translate("DataTreeNode",
-                                                    "unexpected text after the value"));
+            return fail(
+                QCoreApplication::translate("DataTreeNode", "unexpected text after the value"));
         return true;
     }
 
@@ -117,9 +118,9 @@ private:
         const char c = peek();
         if (c == '{' || c == '[') {
             if (depth >= MaxDepth)
-                return fail(QCoreApplication::translate("DataTreeNode",
-                                                        "nesting deeper than %1 levels")
-                                .arg(MaxDepth));
+                return fail(
+                    QCoreApplication::translate("DataTreeNode", "nesting deeper than %1 levels")
+                        .arg(MaxDepth));
             return c == '{' ? readObject(item, depth + 1) : readArray(item, depth + 1);
         }
         if (c == '"') {
@@ -219,8 +220,8 @@ private:
                 return true;
             }
             if (static_cast<unsigned char>(c) < 0x20)
-                return fail(QCoreApplication::translate("DataTreeNode",
-                                                        "control character in a string"));
+                return fail(
+                    QCoreApplication::translate("DataTreeNode", "control character in a string"));
             if (c != '\\') {
                 ++m_pos;
                 continue;
@@ -232,21 +233,37 @@ private:
             const char escape = peek();
             ++m_pos;
             switch (escape) {
-            case '"': text.append(QLatin1Char('"')); break;
-            case '\\': text.append(QLatin1Char('\\')); break;
-            case '/': text.append(QLatin1Char('/')); break;
-            case 'b': text.append(QLatin1Char('\b')); break;
-            case 'f': text.append(QLatin1Char('\f')); break;
-            case 'n': text.append(QLatin1Char('\n')); break;
-            case 'r': text.append(QLatin1Char('\r')); break;
-            case 't': text.append(QLatin1Char('\t')); break;
+            case '"':
+                text.append(QLatin1Char('"'));
+                break;
+            case '\\':
+                text.append(QLatin1Char('\\'));
+                break;
+            case '/':
+                text.append(QLatin1Char('/'));
+                break;
+            case 'b':
+                text.append(QLatin1Char('\b'));
+                break;
+            case 'f':
+                text.append(QLatin1Char('\f'));
+                break;
+            case 'n':
+                text.append(QLatin1Char('\n'));
+                break;
+            case 'r':
+                text.append(QLatin1Char('\r'));
+                break;
+            case 't':
+                text.append(QLatin1Char('\t'));
+                break;
             case 'u': {
                 int code = 0;
                 for (int i = 0; i < 4; ++i) {
                     const int digit = atEnd() ? -1 : hexDigit(peek());
                     if (digit < 0)
-                        return fail(QCoreApplication::translate("DataTreeNode",
-                                                                "invalid escape sequence"));
+                        return fail(
+                            QCoreApplication::translate("DataTreeNode", "invalid escape sequence"));
                     code = code * 16 + digit;
                     ++m_pos;
                 }
@@ -255,8 +272,7 @@ private:
             }
             default:
                 --m_pos;
-                return fail(QCoreApplication::translate("DataTreeNode",
-                                                        "invalid escape sequence"));
+                return fail(QCoreApplication::translate("DataTreeNode", "invalid escape sequence"));
             }
             runStart = m_pos;
         }

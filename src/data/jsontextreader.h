@@ -14,15 +14,13 @@ struct JsonMember;
 // A JSON value as the tree builder needs it: its type, the text of a scalar (a number as
 // written in the source, or as doubleText gives it for a QJsonValue) and, for arrays and
 // objects, the elements or members (objects already in QJsonObject key order).
-struct JsonItem
-{
+struct JsonItem {
     int type = QJsonValue::Null;
     QString text;
     std::vector<JsonMember> members;
 };
 
-struct JsonMember
-{
+struct JsonMember {
     QString key;
     JsonItem value;
 };

@@ -7,23 +7,24 @@
 #include <cmath>
 #include <vector>
 
-namespace {
-
-bool isRefusedNumberWord(const QString& trimmed)
+namespace
 {
-    return trimmed.compare(QLatin1String("nan"), Qt::CaseInsensitive) == 0
-        || trimmed.compare(QLatin1String("inf"), Qt::CaseInsensitive) == 0
-        || trimmed.compare(QLatin1String("-inf"), Qt::CaseInsensitive) == 0;
+
+bool isRefusedNumberWord(const QString &trimmed)
+{
+    return trimmed.compare(QLatin1String("nan"), Qt::CaseInsensitive) == 0 ||
+           trimmed.compare(QLatin1String("inf"), Qt::CaseInsensitive) == 0 ||
+           trimmed.compare(QLatin1String("-inf"), Qt::CaseInsensitive) == 0;
 }
 
-void setOk(bool* ok, bool value)
+void setOk(bool *ok, bool value)
 {
     if (ok)
         *ok = value;
 }
 
 // True when the format holds a two-digit year: a run of exactly two 'y' outside quotes.
-bool hasTwoDigitYear(const QString& format)
+bool hasTwoDigitYear(const QString &format)
 {
     bool quoted = false;
     for (int i = 0; i < format.size(); ++i) {
@@ -44,7 +45,7 @@ bool hasTwoDigitYear(const QString& format)
     return false;
 }
 
-QString removeGroupSeparators(QString text, const QLocale& locale)
+QString removeGroupSeparators(QString text, const QLocale &locale)
 {
     const QChar group = locale.groupSeparator();
     if (!group.isNull())
@@ -53,7 +54,7 @@ QString removeGroupSeparators(QString text, const QLocale& locale)
 }
 
 template <typename Integer, typename Convert>
-Integer textToInteger(const QString& text, bool emptyIsZero, bool removeCurrency, bool* ok,
+Integer textToInteger(const QString &text, bool emptyIsZero, bool removeCurrency, bool *ok,
                       Convert convert)
 {
     QString value = text.trimmed();
@@ -84,13 +85,13 @@ Integer textToInteger(const QString& text, bool emptyIsZero, bool removeCurrency
 
 } // namespace
 
-double textToDouble(const QString& text, bool emptyIsZero, bool removeCurrency, bool* ok)
+double textToDouble(const QString &text, bool emptyIsZero, bool removeCurrency, bool *ok)
 {
     return textToDoubleInLocale(QLocale(), text, emptyIsZero, removeCurrency, ok);
 }
 
-double textToDoubleInLocale(const QLocale& locale, const QString& text, bool emptyIsZero,
-                            bool removeCurrency, bool* ok)
+double textToDoubleInLocale(const QLocale &locale, const QString &text, bool emptyIsZero,
+                            bool removeCurrency, bool *ok)
 {
     QString value = text.trimmed();
     if (isRefusedNumberWord(value)) {
@@ -117,12 +118,12 @@ double textToDoubleInLocale(const QLocale& locale, const QString& text, bool emp
 CellNumberReader::CellNumberReader()
 {
     const QLocale locale;
-    m_plainDecimals = locale.decimalPoint() == QLatin1Char('.')
-                      && locale.negativeSign() == QLatin1Char('-')
-                      && locale.zeroDigit() == QLatin1Char('0');
+    m_plainDecimals = locale.decimalPoint() == QLatin1Char('.') &&
+                      locale.negativeSign() == QLatin1Char('-') &&
+                      locale.zeroDigit() == QLatin1Char('0');
 }
 
-double CellNumberReader::read(const QString& text, bool* ok) const
+double CellNumberReader::read(const QString &text, bool *ok) const
 {
     // Plain: an optional minus, digits, and optionally a point with digits; at most 30
     // characters. Everything else (blanks, signs, groups, exponents) takes the full path.
@@ -151,8 +152,7 @@ double CellNumberReader::read(const QString& text, bool* ok) const
         if (plain) {
             double value = 0;
             const auto result = std::from_chars(buffer, buffer + length, value);
-            if (result.ec == std::errc() && result.ptr == buffer + length
-                && std::isfinite(value)) {
+            if (result.ec == std::errc() && result.ptr == buffer + length && std::isfinite(value)) {
                 if (ok)
                     *ok = true;
                 return value;
@@ -162,11 +162,11 @@ double CellNumberReader::read(const QString& text, bool* ok) const
     return textToDouble(text, false, true, ok);
 }
 
-QList<double> textsToDoubles(const QStringList& texts, bool emptyIsZero, bool removeCurrency)
+QList<double> textsToDoubles(const QStringList &texts, bool emptyIsZero, bool removeCurrency)
 {
     QList<double> values;
     values.reserve(texts.size());
-    for (const QString& text : texts) {
+    for (const QString &text : texts) {
         bool ok = false;
         const double value = textToDouble(text, emptyIsZero, removeCurrency, &ok);
         if (ok)
@@ -175,23 +175,23 @@ QList<double> textsToDoubles(const QStringList& texts, bool emptyIsZero, bool re
     return values;
 }
 
-int textToInt(const QString& text, bool emptyIsZero, bool removeCurrency, bool* ok)
+int textToInt(const QString &text, bool emptyIsZero, bool removeCurrency, bool *ok)
 {
     return textToInteger<int>(text, emptyIsZero, removeCurrency, ok,
-                              [](const QLocale& locale, const QString& value, bool* done) {
+                              [](const QLocale &locale, const QString &value, bool *done) {
                                   return locale.toInt(value, done);
                               });
 }
 
-qint64 textToLongLong(const QString& text, bool emptyIsZero, bool removeCurrency, bool* ok)
+qint64 textToLongLong(const QString &text, bool emptyIsZero, bool removeCurrency, bool *ok)
 {
     return textToInteger<qint64>(text, emptyIsZero, removeCurrency, ok,
-                                 [](const QLocale& locale, const QString& value, bool* done) {
+                                 [](const QLocale &locale, const QString &value, bool *done) {
                                      return qint64(locale.toLongLong(value, done));
                                  });
 }
 
-bool textToBool(const QString& text, bool rejectEmpty, bool allowNumbers, bool* ok)
+bool textToBool(const QString &text, bool rejectEmpty, bool allowNumbers, bool *ok)
 {
     const QString value = text.trimmed().toLower();
     if (rejectEmpty && value.isEmpty()) {
@@ -218,7 +218,7 @@ bool textToBool(const QString& text, bool rejectEmpty, bool allowNumbers, bool* 
     return false;
 }
 
-void removeCurrencySymbols(QString& text)
+void removeCurrencySymbols(QString &text)
 {
     QString kept;
     kept.reserve(text.size());
@@ -230,14 +230,14 @@ void removeCurrencySymbols(QString& text)
         text = kept;
 }
 
-bool isPlainNumber(const QString& text)
+bool isPlainNumber(const QString &text)
 {
     static const QRegularExpression pattern(
         QStringLiteral("^-?(?:0|[1-9]\\d*)(?:\\.\\d+)?(?:[eE][+-]?\\d+)?$"));
     return pattern.match(text.trimmed()).hasMatch();
 }
 
-QDate textToDate(const QString& text, const QString& format)
+QDate textToDate(const QString &text, const QString &format)
 {
     QDate date = QDate::fromString(text.trimmed(), format);
     // Qt reads two-digit years as 1900-1999; use the usual spreadsheet window instead.
@@ -246,9 +246,9 @@ QDate textToDate(const QString& text, const QString& format)
     return date;
 }
 
-QDate textToDateAnyFormat(const QString& text, const QStringList& formats, QString* formatUsed)
+QDate textToDateAnyFormat(const QString &text, const QStringList &formats, QString *formatUsed)
 {
-    for (const QString& format : formats) {
+    for (const QString &format : formats) {
         const QDate date = textToDate(text, format);
         if (date.isValid()) {
             if (formatUsed)
@@ -259,7 +259,7 @@ QDate textToDateAnyFormat(const QString& text, const QStringList& formats, QStri
     return QDate();
 }
 
-QTime textToTime(const QString& text)
+QTime textToTime(const QString &text)
 {
     const QString value = text.trimmed();
     const QTime time = QTime::fromString(value, QStringLiteral("h:m:s"));
@@ -328,7 +328,7 @@ QString doubleText(double value, bool keepGrouping, int decimals, bool trimZeros
     return text;
 }
 
-QString doubleListText(const QList<double>& values)
+QString doubleListText(const QList<double> &values)
 {
     QStringList texts;
     texts.reserve(values.size());
@@ -341,8 +341,8 @@ QString percentText(double fraction, double minimumPercent, int decimals, bool t
 {
     const double percent = fraction * 100;
     if (minimumPercent > percent)
-        return QLatin1Char('<') + doubleText(minimumPercent, false, decimals, trimZeros)
-            + QLatin1Char('%');
+        return QLatin1Char('<') + doubleText(minimumPercent, false, decimals, trimZeros) +
+               QLatin1Char('%');
     return doubleText(percent, false, decimals, trimZeros) + QLatin1Char('%');
 }
 
@@ -354,17 +354,17 @@ QString elapsedText(qint64 milliseconds)
     return QStringLiteral("%1 second(s)").arg(locale.toString(milliseconds / 1000.0, 'g', 6));
 }
 
-QString longDateText(const QDate& date)
+QString longDateText(const QDate &date)
 {
     return QLocale().toString(date, QLocale::LongFormat);
 }
 
-QString dateText(const QDate& date, const QString& format)
+QString dateText(const QDate &date, const QString &format)
 {
     return QLocale().toString(date, format);
 }
 
-QString longDateTimeText(const QDateTime& dateTime)
+QString longDateTimeText(const QDateTime &dateTime)
 {
     return QLocale().toString(dateTime, QLocale::LongFormat);
 }
@@ -379,9 +379,9 @@ QStringList dateFormatHelpLines()
     const QDate example(QDate::currentDate().year(), 2, 1);
     QStringList lines;
     lines << QStringLiteral("Where, for %1:").arg(example.toString(Qt::TextDate));
-    const char* const formats[] = {"d", "dd", "ddd", "dddd", "M", "MM", "MMM", "MMMM", "yy",
-                                   "yyyy"};
-    for (const char* format : formats) {
+    const char *const formats[] = {"d",  "dd",  "ddd",  "dddd", "M",
+                                   "MM", "MMM", "MMMM", "yy",   "yyyy"};
+    for (const char *format : formats) {
         const QString f = QString::fromLatin1(format);
         lines << QStringLiteral("%1=%2").arg(f, example.toString(f));
     }
@@ -389,7 +389,7 @@ QStringList dateFormatHelpLines()
     return lines;
 }
 
-bool valueLessThan(const QString& dateFormat, const QString& a, const QString& b)
+bool valueLessThan(const QString &dateFormat, const QString &a, const QString &b)
 {
     bool aIsNumber = false;
     const double aNumber = textToDouble(a, false, false, &aIsNumber);
@@ -410,7 +410,7 @@ bool valueLessThan(const QString& dateFormat, const QString& a, const QString& b
     return a < b;
 }
 
-void sortValues(QStringList& values, const QString& dateFormat)
+void sortValues(QStringList &values, const QString &dateFormat)
 {
     // valueLessThan is not a strict weak ordering on mixed lists, and std::sort may then
     // read outside the range. A plain merge sort only ever compares elements within bounds.

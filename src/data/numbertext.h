@@ -21,11 +21,11 @@
 // The trimmed text as a double in the default locale. "nan", "inf", "-inf" (any case) and
 // any other text giving a non-finite value are refused. With removeCurrency, currency signs
 // are removed first; with emptyIsZero an empty text reads as 0 with ok true.
-double textToDouble(const QString& text, bool emptyIsZero = false, bool removeCurrency = false,
-                    bool* ok = nullptr);
+double textToDouble(const QString &text, bool emptyIsZero = false, bool removeCurrency = false,
+                    bool *ok = nullptr);
 // As textToDouble, in the given locale.
-double textToDoubleInLocale(const QLocale& locale, const QString& text, bool emptyIsZero = false,
-                            bool removeCurrency = false, bool* ok = nullptr);
+double textToDoubleInLocale(const QLocale &locale, const QString &text, bool emptyIsZero = false,
+                            bool removeCurrency = false, bool *ok = nullptr);
 // textToDouble(text, false, true) for many cells in one go: the same answers, with a quick
 // path for plain decimal texts ("12", "-0.25") while the default locale writes them that way.
 // The locale is looked at once, when the reader is made.
@@ -33,39 +33,39 @@ class CellNumberReader
 {
 public:
     CellNumberReader();
-    double read(const QString& text, bool* ok) const;
+    double read(const QString &text, bool *ok) const;
 
 private:
     bool m_plainDecimals = false;
 };
 
 // The values of the texts that read as textToDouble reads them, in order; others skipped.
-QList<double> textsToDoubles(const QStringList& texts, bool emptyIsZero = false,
+QList<double> textsToDoubles(const QStringList &texts, bool emptyIsZero = false,
                              bool removeCurrency = false);
 // The trimmed text as a 32-bit integer in the default locale; a decimal part of zeros only
 // ("12.000", "12.") is accepted and dropped, any other decimal part fails.
-int textToInt(const QString& text, bool emptyIsZero = false, bool removeCurrency = false,
-              bool* ok = nullptr);
+int textToInt(const QString &text, bool emptyIsZero = false, bool removeCurrency = false,
+              bool *ok = nullptr);
 // As textToInt, 64-bit.
-qint64 textToLongLong(const QString& text, bool emptyIsZero = false, bool removeCurrency = false,
-                      bool* ok = nullptr);
+qint64 textToLongLong(const QString &text, bool emptyIsZero = false, bool removeCurrency = false,
+                      bool *ok = nullptr);
 // "true"/"false" in any case (trimmed); with allowNumbers also any number (0 is false).
 // Anything else, the empty text included, fails.
-bool textToBool(const QString& text, bool rejectEmpty = true, bool allowNumbers = false,
-                bool* ok = nullptr);
+bool textToBool(const QString &text, bool rejectEmpty = true, bool allowNumbers = false,
+                bool *ok = nullptr);
 // Removes every character of Unicode category Symbol, currency, in place.
-void removeCurrencySymbols(QString& text);
+void removeCurrencySymbols(QString &text);
 // True when the trimmed text follows the JSON number grammar (locale-independent).
-bool isPlainNumber(const QString& text);
+bool isPlainNumber(const QString &text);
 // The trimmed text read with a Qt date format; a null date when it does not match.
 // Two-digit years ("yy") read as 2000-2029 for 00-29 and 1930-1999 for 30-99.
-QDate textToDate(const QString& text, const QString& format);
+QDate textToDate(const QString &text, const QString &format);
 // The first valid date the trimmed text gives with the formats in order; the format that
 // matched goes to formatUsed (untouched when none matches, which gives a null date).
-QDate textToDateAnyFormat(const QString& text, const QStringList& formats,
-                          QString* formatUsed = nullptr);
+QDate textToDateAnyFormat(const QString &text, const QStringList &formats,
+                          QString *formatUsed = nullptr);
 // The trimmed text read as "h:m:s", else "h:m"; an invalid time when neither matches.
-QTime textToTime(const QString& text);
+QTime textToTime(const QString &text);
 // Decimal point of the default locale.
 QChar localeDecimalPoint();
 
@@ -82,17 +82,17 @@ QString intText(qint64 value, bool keepGrouping = false);
 QString doubleText(double value, bool keepGrouping = false, int decimals = -1,
                    bool trimZeros = true);
 // Each value as doubleText(value, false, -1, true), joined with ",".
-QString doubleListText(const QList<double>& values);
+QString doubleListText(const QList<double> &values);
 // fraction * 100 as doubleText followed by "%"; "<minimum%" when below minimumPercent.
 QString percentText(double fraction, double minimumPercent, int decimals, bool trimZeros);
 // "%1 second(s)"; 0 ms gives "<0.001 second(s)".
 QString elapsedText(qint64 milliseconds);
 // The date in the default locale's long format.
-QString longDateText(const QDate& date);
+QString longDateText(const QDate &date);
 // The date written by the default locale with a Qt date format.
-QString dateText(const QDate& date, const QString& format);
+QString dateText(const QDate &date, const QString &format);
 // The date-time in the default locale's long format.
-QString longDateTimeText(const QDateTime& dateTime);
+QString longDateTimeText(const QDateTime &dateTime);
 // The current local date-time in Qt::TextDate form.
 QString currentDateTimeText();
 // Tool-tip lines explaining date format letters, with 1 February of this year as example.
@@ -102,6 +102,6 @@ QStringList dateFormatHelpLines();
 
 // Numbers by value, then (with a format) dates by day, else texts by QString ordering.
 // Different texts never compare equal. Not transitive on mixed lists.
-bool valueLessThan(const QString& dateFormat, const QString& a, const QString& b);
+bool valueLessThan(const QString &dateFormat, const QString &a, const QString &b);
 // Sorts in place by valueLessThan; safe on mixed lists (the order is then unspecified).
-void sortValues(QStringList& values, const QString& dateFormat);
+void sortValues(QStringList &values, const QString &dateFormat);

@@ -7,26 +7,27 @@
 
 #include <sys/stat.h>
 
-namespace {
+namespace
+{
 
 // How many numbered names uniqueFilePath tries before it gives up.
 constexpr int maxUniqueTries = 10000;
 
 // Where the "[" of a trailing "[...]" stands; -1 when the text does not end in one.
-int trailingBracketStart(const QString& path)
+int trailingBracketStart(const QString &path)
 {
     if (!path.endsWith(QLatin1Char(']')))
         return -1;
     return path.lastIndexOf(QLatin1Char('['), -2);
 }
 
-bool isWorkbookExtension(const QString& extension)
+bool isWorkbookExtension(const QString &extension)
 {
     return extension.startsWith(QLatin1String("xls"));
 }
 
 // Where the sheet suffix starts (see hasSheetSuffix); -1 when there is none.
-int sheetSuffixStart(const QString& path, bool requireWorkbookExtension)
+int sheetSuffixStart(const QString &path, bool requireWorkbookExtension)
 {
     const int open = trailingBracketStart(path);
     if (open < 0)
@@ -39,7 +40,7 @@ int sheetSuffixStart(const QString& path, bool requireWorkbookExtension)
 }
 
 // The text inside the sheet suffix, untrimmed.
-QString sheetText(const QString& path)
+QString sheetText(const QString &path)
 {
     const int open = sheetSuffixStart(path, true);
     if (open < 0)
@@ -47,7 +48,7 @@ QString sheetText(const QString& path)
     return path.mid(open + 1, path.size() - open - 2);
 }
 
-QString resolvedFolder(const QString& folder)
+QString resolvedFolder(const QString &folder)
 {
     const QString cleaned = QDir::cleanPath(folder);
     const QString canonical = QFileInfo(cleaned).canonicalFilePath();
@@ -55,14 +56,14 @@ QString resolvedFolder(const QString& folder)
 }
 
 // The folder part of a path (as QFileInfo::absolutePath sees it), cleaned, links resolved.
-QString comparableFolder(const QString& path)
+QString comparableFolder(const QString &path)
 {
     return resolvedFolder(QFileInfo(path).absolutePath());
 }
 
 // The form in which paths are compared: links resolved where the path exists; for a file not
 // yet written, its folder resolved and the name appended.
-QString comparablePath(const QString& path)
+QString comparablePath(const QString &path)
 {
     const QFileInfo info(path);
     const QString canonical = info.canonicalFilePath();
@@ -75,19 +76,19 @@ QString comparablePath(const QString& path)
     return folder + cleaned.fileName();
 }
 
-bool isNetworkPath(const QString& path)
+bool isNetworkPath(const QString &path)
 {
     return path.startsWith(QLatin1String("//")) || path.startsWith(QLatin1String("\\\\"));
 }
 
 } // namespace
 
-QString fileExtension(const QString& path)
+QString fileExtension(const QString &path)
 {
     return QFileInfo(path).suffix().trimmed().toLower();
 }
 
-QString extensionWildcard(const QString& extension)
+QString extensionWildcard(const QString &extension)
 {
     const QString ext = extension.trimmed();
     if (ext.isEmpty())
@@ -95,7 +96,7 @@ QString extensionWildcard(const QString& extension)
     return QStringLiteral("*.") + ext;
 }
 
-QString pathFolderPart(const QString& path)
+QString pathFolderPart(const QString &path)
 {
     int i = path.lastIndexOf(QLatin1Char('/'));
     if (i < 0)
@@ -105,7 +106,7 @@ QString pathFolderPart(const QString& path)
     return path.left(i + 1);
 }
 
-QString lastPathComponent(const QString& path)
+QString lastPathComponent(const QString &path)
 {
     QString p = path;
     while (p.endsWith(QLatin1Char('/')) || p.endsWith(QLatin1Char('\\')))
@@ -113,53 +114,53 @@ QString lastPathComponent(const QString& path)
     return QFileInfo(p).fileName();
 }
 
-void ensureTrailingSeparator(QString& path)
+void ensureTrailingSeparator(QString &path)
 {
     if (!path.isEmpty() && !path.endsWith(QLatin1Char('/')) && !path.endsWith(QLatin1Char('\\')))
         path += QDir::separator();
 }
 
-QString pathWithSheet(const QString& path, const QString& sheet)
+QString pathWithSheet(const QString &path, const QString &sheet)
 {
     if (sheet.isEmpty())
         return path;
     return path + QLatin1Char('[') + sheet + QLatin1Char(']');
 }
 
-QString pathWithSheets(const QString& path, const QStringList& sheets)
+QString pathWithSheets(const QString &path, const QStringList &sheets)
 {
     if (sheets.isEmpty())
         return path;
     return path + QLatin1Char('[') + sheets.join(QLatin1Char(',')) + QLatin1Char(']');
 }
 
-bool hasSheetSuffix(const QString& path)
+bool hasSheetSuffix(const QString &path)
 {
     return sheetSuffixStart(path, true) >= 0;
 }
 
-QString pathWithoutSheet(const QString& path)
+QString pathWithoutSheet(const QString &path)
 {
     const int open = sheetSuffixStart(path, true);
     return open < 0 ? path : path.left(open);
 }
 
-QString sheetOfPath(const QString& path)
+QString sheetOfPath(const QString &path)
 {
     return sheetText(path).trimmed();
 }
 
-QStringList sheetListOfPath(const QString& path)
+QStringList sheetListOfPath(const QString &path)
 {
     if (!hasSheetSuffix(path))
         return QStringList();
     QStringList sheets = sheetText(path).split(QLatin1Char(','));
-    for (QString& sheet : sheets)
+    for (QString &sheet : sheets)
         sheet = sheet.trimmed();
     return sheets;
 }
 
-void splitPathAndSheet(const QString& text, bool workbook, QString* path, QString* sheet)
+void splitPathAndSheet(const QString &text, bool workbook, QString *path, QString *sheet)
 {
     const int open = workbook ? sheetSuffixStart(text, false) : -1;
     if (path)
@@ -168,7 +169,7 @@ void splitPathAndSheet(const QString& text, bool workbook, QString* path, QStrin
         *sheet = open < 0 ? QString() : text.mid(open + 1, text.size() - open - 2).trimmed();
 }
 
-QString windowsPath(const QString& path)
+QString windowsPath(const QString &path)
 {
     const QString p = path.trimmed();
     if (p.isEmpty())
@@ -176,7 +177,7 @@ QString windowsPath(const QString& path)
     return QDir::cleanPath(p);
 }
 
-QString absolutePathFrom(const QString& path, const QString& baseFolder)
+QString absolutePathFrom(const QString &path, const QString &baseFolder)
 {
     const QString p = windowsPath(path);
     if (!QDir::isRelativePath(p))
@@ -187,7 +188,7 @@ QString absolutePathFrom(const QString& path, const QString& baseFolder)
     return windowsPath(QDir(base).absoluteFilePath(p));
 }
 
-QString relativePathFrom(const QString& path, const QString& baseFolder)
+QString relativePathFrom(const QString &path, const QString &baseFolder)
 {
     const QString p = windowsPath(path);
     if (QDir::isRelativePath(p))
@@ -198,7 +199,7 @@ QString relativePathFrom(const QString& path, const QString& baseFolder)
     return windowsPath(QDir(base).relativeFilePath(p));
 }
 
-QString rebasePath(const QString& path, const QString& oldFolder, const QString& newFolder)
+QString rebasePath(const QString &path, const QString &oldFolder, const QString &newFolder)
 {
     if (path.isEmpty())
         return QString();
@@ -207,7 +208,7 @@ QString rebasePath(const QString& path, const QString& oldFolder, const QString&
     return absolutePathFrom(relativePathFrom(path, oldFolder), newFolder);
 }
 
-bool isSameFile(const QString& a, const QString& b)
+bool isSameFile(const QString &a, const QString &b)
 {
     // Two empty paths name no file at all, so they are not "the same file".
     if (a.trimmed().isEmpty() || b.trimmed().isEmpty())
@@ -216,23 +217,23 @@ bool isSameFile(const QString& a, const QString& b)
         return true;
     struct stat first;
     struct stat second;
-    if (::stat(QFile::encodeName(a).constData(), &first) != 0
-        || ::stat(QFile::encodeName(b).constData(), &second) != 0)
+    if (::stat(QFile::encodeName(a).constData(), &first) != 0 ||
+        ::stat(QFile::encodeName(b).constData(), &second) != 0)
         return false;
     return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-bool isStillAt(const QFileDevice& file, const QString& path)
+bool isStillAt(const QFileDevice &file, const QString &path)
 {
     struct stat open;
     struct stat named;
-    if (file.handle() < 0 || ::fstat(file.handle(), &open) != 0
-        || ::stat(QFile::encodeName(path).constData(), &named) != 0)
+    if (file.handle() < 0 || ::fstat(file.handle(), &open) != 0 ||
+        ::stat(QFile::encodeName(path).constData(), &named) != 0)
         return false;
     return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
-bool isRegularFileOrNew(const QString& path)
+bool isRegularFileOrNew(const QString &path)
 {
     // A path that cannot be examined (missing, or a folder on the way that cannot be
     // searched) is left to the open, which reports why it fails.
@@ -242,7 +243,7 @@ bool isRegularFileOrNew(const QString& path)
     return S_ISREG(info.st_mode);
 }
 
-bool isInFolderOf(const QString& path, const QString& other)
+bool isInFolderOf(const QString &path, const QString &other)
 {
     if (path.trimmed().isEmpty() || other.trimmed().isEmpty())
         return false;
@@ -255,8 +256,8 @@ bool isInFolderOf(const QString& path, const QString& other)
     return folder.startsWith(parent);
 }
 
-QString uniqueFilePath(const QString& folder, const QString& baseName, const QString& extension,
-                       const QStringList& taken)
+QString uniqueFilePath(const QString &folder, const QString &baseName, const QString &extension,
+                       const QStringList &taken)
 {
     QString dir = QDir::cleanPath(QDir(folder).absolutePath());
     if (!dir.endsWith(QLatin1Char('/')))
@@ -264,7 +265,7 @@ QString uniqueFilePath(const QString& folder, const QString& baseName, const QSt
     const QString suffix = extension.isEmpty() ? QString() : QLatin1Char('.') + extension;
 
     QSet<QString> takenSet;
-    for (const QString& t : taken) {
+    for (const QString &t : taken) {
         if (!t.trimmed().isEmpty())
             takenSet.insert(comparablePath(t));
     }
@@ -283,14 +284,14 @@ QString uniqueFilePath(const QString& folder, const QString& baseName, const QSt
     return QString();
 }
 
-QString filterForPath(const QString& path, const QString& filters)
+QString filterForPath(const QString &path, const QString &filters)
 {
     const QString ext = fileExtension(path);
     if (ext.isEmpty())
         return QString();
     const QString pattern = QStringLiteral("(*.") + ext + QLatin1Char(')');
     const QStringList entries = filters.split(QStringLiteral(";;"));
-    for (const QString& entry : entries) {
+    for (const QString &entry : entries) {
         if (entry.contains(pattern, Qt::CaseInsensitive))
             return entry;
     }

@@ -9,7 +9,8 @@
 // A per-process seed, so that no file can be made to pile its texts into one chain.
 const quint64 StringPool::s_hashSeed = QRandomGenerator::system()->generate64() | 1;
 
-namespace {
+namespace
+{
 
 inline uint hashChars(const QChar *chars, qsizetype length)
 {
@@ -36,9 +37,9 @@ qsizetype StringPool::find(const QChar *chars, qsizetype length, uint hash) cons
         const Slot &slot = m_slots[size_t(i)];
         if (slot.length == 0)
             return i;
-        if (slot.hash == hash && slot.length == length
-            && (slot.text.constData() == chars
-                || memcmp(slot.text.constData(), chars, size_t(length) * sizeof(QChar)) == 0))
+        if (slot.hash == hash && slot.length == length &&
+            (slot.text.constData() == chars ||
+             memcmp(slot.text.constData(), chars, size_t(length) * sizeof(QChar)) == 0))
             return i;
         i = (i + 1) & m_mask;
     }

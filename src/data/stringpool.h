@@ -88,8 +88,8 @@ public:
                 const Slot &slot = m_slots[size_t(i)];
                 if (slot.length == 0)
                     break;
-                if (slot.hash == hash && slot.length == length
-                    && sameChars(slot.text.constData(), text.data(), length)) {
+                if (slot.hash == hash && slot.length == length &&
+                    sameChars(slot.text.constData(), text.data(), length)) {
                     QString pooled = slot.text;
                     if (++m_probed == adaptiveProbe)
                         decideProbe();

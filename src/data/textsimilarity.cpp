@@ -125,8 +125,8 @@ int similarityPercent(const QString &a, const QString &b, int minimum)
         static_cast<qint64>(std::floor((100 - minimum) * static_cast<double>(c) / 100));
     if (budget < 0)
         return -1;
-    const qint64 d = boundedLevenshteinDistance(a.constData(), a.size(), b.constData(),
-                                                b.size(), budget + 1);
+    const qint64 d =
+        boundedLevenshteinDistance(a.constData(), a.size(), b.constData(), b.size(), budget + 1);
     if (d >= budget + 1)
         return -1;
     return 100 - static_cast<int>(std::ceil(d * 100.0 / c));
@@ -144,8 +144,8 @@ int listSimilarityPercent(const QStringList &a, const QStringList &b, int minimu
     if (total == 0)
         return 100;
 
-    qint64 remaining = static_cast<qint64>(
-        std::floor((100 - minimum) * static_cast<double>(total) / 100));
+    qint64 remaining =
+        static_cast<qint64>(std::floor((100 - minimum) * static_cast<double>(total) / 100));
     if (remaining < 0)
         return -1;
     qint64 sum = 0;

@@ -6,10 +6,10 @@
 #include <QTextStream>
 #include <QUrl>
 
-namespace {
-
-struct EscapePair
+namespace
 {
+
+struct EscapePair {
     QString character;
     QString entity;
 };
@@ -157,8 +157,8 @@ QString colorToText(const QColor &color)
 {
     if (!color.isValid())
         return QString();
-    return QString::number(color.red()) + unitSeparator() + QString::number(color.green())
-           + unitSeparator() + QString::number(color.blue());
+    return QString::number(color.red()) + unitSeparator() + QString::number(color.green()) +
+           unitSeparator() + QString::number(color.blue());
 }
 
 QColor colorFromText(const QString &text)
@@ -212,8 +212,8 @@ QString titleCase(const QString &text, bool keepOthers)
         if (i > 0) {
             const QChar before = text.at(i - 1);
             afterLetter = isLetter(before);
-            wordStart = !afterLetter && before.category() != QChar::Mark_NonSpacing
-                        && before != QLatin1Char('\'');
+            wordStart = !afterLetter && before.category() != QChar::Mark_NonSpacing &&
+                        before != QLatin1Char('\'');
         }
         if (wordStart) {
             if (isLowerLetter(c))
@@ -287,12 +287,24 @@ void showInvisibleChars(QString &text)
 {
     for (QChar &c : text) {
         switch (c.unicode()) {
-        case 0x0000: c = symbolNull; break;
-        case 0x0020: c = symbolSpace; break;
-        case 0x0009: c = symbolTab; break;
-        case 0x000D: c = symbolCarriageReturn; break;
-        case 0x000A: c = symbolLineFeed; break;
-        case 0x00A0: c = symbolNoBreakSpace; break;
+        case 0x0000:
+            c = symbolNull;
+            break;
+        case 0x0020:
+            c = symbolSpace;
+            break;
+        case 0x0009:
+            c = symbolTab;
+            break;
+        case 0x000D:
+            c = symbolCarriageReturn;
+            break;
+        case 0x000A:
+            c = symbolLineFeed;
+            break;
+        case 0x00A0:
+            c = symbolNoBreakSpace;
+            break;
         default:
             if (c.isSpace())
                 c = symbolOtherWhitespace;

@@ -11,7 +11,10 @@ class QTextStream;
 // space, lines, shortening and a few counters. All are pure apart from randomIndex.
 
 // The unit separator U+001F that joins lists kept in one text.
-inline constexpr QChar unitSeparator() { return QChar(0x1F); }
+inline constexpr QChar unitSeparator()
+{
+    return QChar(0x1F);
+}
 // The one-character ellipsis "…" (U+2026).
 const QString &ellipsisText();
 

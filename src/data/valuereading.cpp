@@ -116,7 +116,8 @@ bool valueReadingCachesEmpty()
     return dateCache().isEmpty() && numberCache().isEmpty();
 }
 
-namespace {
+namespace
+{
 
 int s_zonePins = 0;
 bool s_zoneSet = false;

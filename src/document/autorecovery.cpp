@@ -14,22 +14,23 @@
 #include <cmath>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
-const QString& stem()
+const QString &stem()
 {
     static const QString text = QStringLiteral("QRWAutoRecovery");
     return text;
 }
 
-const QString& extension()
+const QString &extension()
 {
     static const QString text = QStringLiteral("transform");
     return text;
 }
 
 // "QRWAutoRecovery_<pid>.transform", or the single shared name of earlier versions.
-const QRegularExpression& fileNamePattern()
+const QRegularExpression &fileNamePattern()
 {
     static const QRegularExpression pattern(
         QStringLiteral("^%1(?:_(\\d{1,10}))?\\.%2$").arg(stem(), extension()));
@@ -43,7 +44,7 @@ QString temporaryFolder()
 
 // The program file of a process as the kernel reports it; empty when it cannot be read
 // (no such process, or a process of another user).
-QString processExecutable(const QString& pid)
+QString processExecutable(const QString &pid)
 {
     QString target = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
     // A program file replaced while the process runs is shown with this suffix.
@@ -67,7 +68,7 @@ bool isRunningInstance(qint64 pid)
     return !exe.isEmpty() && exe == ownExecutable();
 }
 
-std::function<QDateTime()>& recoveryClock()
+std::function<QDateTime()> &recoveryClock()
 {
     static std::function<QDateTime()> function;
     return function;
@@ -93,7 +94,7 @@ QString autoRecoveryFilePath()
         .arg(extension());
 }
 
-qint64 autoRecoveryFileAge(const QString& path)
+qint64 autoRecoveryFileAge(const QString &path)
 {
     const QFileInfo info(path.isEmpty() ? autoRecoveryFilePath() : path);
     if (!info.exists())
@@ -101,13 +102,13 @@ qint64 autoRecoveryFileAge(const QString& path)
     return info.lastModified().secsTo(now());
 }
 
-bool isAutoRecoveryFile(const QString& path)
+bool isAutoRecoveryFile(const QString &path)
 {
     if (path.isEmpty())
         return false;
     const QFileInfo info(path);
-    if (QDir::cleanPath(info.absolutePath()) != QDir::cleanPath(QFileInfo(temporaryFolder())
-                                                                    .absoluteFilePath()))
+    if (QDir::cleanPath(info.absolutePath()) !=
+        QDir::cleanPath(QFileInfo(temporaryFolder()).absoluteFilePath()))
         return false;
     return fileNamePattern().match(info.fileName()).hasMatch();
 }
@@ -124,7 +125,7 @@ int countRunningInstances()
         return 0;
     int count = 0;
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-    for (const QString& entry : entries) {
+    for (const QString &entry : entries) {
         bool numeric = false;
         entry.toLongLong(&numeric);
         if (numeric && processExecutable(entry) == own)
@@ -141,7 +142,7 @@ QStringList orphanedAutoRecoveryFiles()
     const QFileInfoList candidates =
         QDir(temporaryFolder())
             .entryInfoList({stem() + QStringLiteral("*.") + extension()}, QDir::Files);
-    for (const QFileInfo& info : candidates) {
+    for (const QFileInfo &info : candidates) {
         const QRegularExpressionMatch match = fileNamePattern().match(info.fileName());
         // Only files of this user: the temporary folder may be shared.
         if (!match.hasMatch() || info.ownerId() != owner || info.size() == 0)
@@ -149,21 +150,21 @@ QStringList orphanedAutoRecoveryFiles()
         if (info.absoluteFilePath() == QFileInfo(ownPath).absoluteFilePath())
             continue;
         const QString pid = match.captured(1);
-        const bool orphaned = pid.isEmpty() ? countRunningInstances() <= 1
-                                            : !isRunningInstance(pid.toLongLong());
+        const bool orphaned =
+            pid.isEmpty() ? countRunningInstances() <= 1 : !isRunningInstance(pid.toLongLong());
         if (orphaned)
             orphans.append(info);
     }
-    std::stable_sort(orphans.begin(), orphans.end(), [](const QFileInfo& a, const QFileInfo& b) {
+    std::stable_sort(orphans.begin(), orphans.end(), [](const QFileInfo &a, const QFileInfo &b) {
         return a.lastModified() > b.lastModified();
     });
     QStringList paths;
-    for (const QFileInfo& info : qAsConst(orphans))
+    for (const QFileInfo &info : qAsConst(orphans))
         paths.append(info.absoluteFilePath());
     return paths;
 }
 
-QString adoptAutoRecoveryFile(const QString& path, QString& errorText)
+QString adoptAutoRecoveryFile(const QString &path, QString &errorText)
 {
     const QString ownPath = autoRecoveryFilePath();
     if (QFileInfo(path).absoluteFilePath() == QFileInfo(ownPath).absoluteFilePath())
@@ -200,7 +201,7 @@ QString ageText(qint64 seconds)
     return QStringLiteral("%1 day(s)").arg(rounded(minutes / 60 / 24));
 }
 
-bool isAutoRecoverySaveDue(const GraphScene* scene, bool modified, qint64 minAgeSeconds)
+bool isAutoRecoverySaveDue(const GraphScene *scene, bool modified, qint64 minAgeSeconds)
 {
     if (!scene || !modified || scene->nodes(false).isEmpty())
         return false;
@@ -208,8 +209,8 @@ bool isAutoRecoverySaveDue(const GraphScene* scene, bool modified, qint64 minAge
     return age < 0 || age > minAgeSeconds;
 }
 
-bool saveAutoRecoveryFile(GraphScene* scene, const QString& notes, bool autoRunOn,
-                          const BatchSettings& batchSettings, QString& errorText)
+bool saveAutoRecoveryFile(GraphScene *scene, const QString &notes, bool autoRunOn,
+                          const BatchSettings &batchSettings, QString &errorText)
 {
     return saveDocument(nullptr, scene, autoRecoveryFilePath(), notes, autoRunOn, batchSettings,
                         errorText);

@@ -22,11 +22,11 @@ QString autoRecoveryFilePath();
 
 // Whole seconds since the file was last modified; -1 when it does not exist. Without a path,
 // this instance's file.
-qint64 autoRecoveryFileAge(const QString& path = QString());
+qint64 autoRecoveryFileAge(const QString &path = QString());
 
 // True when the path names an auto-recovery file of any instance (this one, an orphaned one,
 // or the single shared file of earlier versions) in the temporary folder.
-bool isAutoRecoveryFile(const QString& path);
+bool isAutoRecoveryFile(const QString &path);
 
 // The clock that file ages are measured against; the default reads the current time. Tests
 // install their own; an empty function restores the default.
@@ -46,7 +46,7 @@ QStringList orphanedAutoRecoveryFiles();
 
 // Moves an orphaned file onto this instance's path, so that the usual removal covers it after
 // it has been opened. Returns the new path, or the empty text with errorText set.
-QString adoptAutoRecoveryFile(const QString& path, QString& errorText);
+QString adoptAutoRecoveryFile(const QString &path, QString &errorText);
 
 // The age in words for the offer: "%1 second(s)", "%1 minute(s)", "%1 hour(s)" or "%1 day(s)",
 // every number rounded half up.
@@ -55,9 +55,9 @@ QString ageText(qint64 seconds);
 // Whether an auto-recovery save is due: the scene holds an item, the document has unsaved
 // changes, and this instance's file is missing or older than minAgeSeconds (60 for the
 // periodic save, 0 on the failure path).
-bool isAutoRecoverySaveDue(const GraphScene* scene, bool modified, qint64 minAgeSeconds);
+bool isAutoRecoverySaveDue(const GraphScene *scene, bool modified, qint64 minAgeSeconds);
 
 // Writes the document into this instance's file (atomically, no lock); false with errorText
 // on failure.
-bool saveAutoRecoveryFile(GraphScene* scene, const QString& notes, bool autoRunOn,
-                          const BatchSettings& batchSettings, QString& errorText);
+bool saveAutoRecoveryFile(GraphScene *scene, const QString &notes, bool autoRunOn,
+                          const BatchSettings &batchSettings, QString &errorText);

@@ -103,8 +103,8 @@ BatchCellFiles batchFileCellEntries(const QString &cellText, bool workbook, int 
         const QFileInfo info(path);
         const QDir folder(info.absolutePath());
         const QRegularExpression pattern = wildcardPattern(info.fileName());
-        const QFileInfoList entries = folder.entryInfoList(
-            QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
+        const QFileInfoList entries =
+            folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
         for (const QFileInfo &entry : entries) {
             if (pattern.match(entry.fileName()).hasMatch() && entry.exists())
                 files << QDir::toNativeSeparators(entry.absoluteFilePath());

@@ -10,8 +10,7 @@
 
 // The texts one input alias takes in a batch row (file paths, paths with a bracketed sheet,
 // or folders with their wildcards), in the order they were found.
-struct BatchAliasFiles
-{
+struct BatchAliasFiles {
     QString alias;
     QStringList texts;
 };
@@ -42,8 +41,7 @@ private:
 };
 
 // What an input cell of a batch row names.
-struct BatchCellFiles
-{
+struct BatchCellFiles {
     // Paths in native form, a sheet name in brackets appended where a sheet list applies.
     QStringList entries;
     // The line for the log when the cell named nothing usable (empty otherwise).

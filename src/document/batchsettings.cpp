@@ -5,7 +5,7 @@ void BatchSettings::clear()
     *this = BatchSettings();
 }
 
-void BatchSettings::addValue(int row, const QString& alias, const QString& value)
+void BatchSettings::addValue(int row, const QString &alias, const QString &value)
 {
     if (row < 0 || row >= MaximumRows)
         return;
@@ -14,12 +14,12 @@ void BatchSettings::addValue(int row, const QString& alias, const QString& value
         m_rowCount = row + 1;
 }
 
-QString BatchSettings::value(int row, const QString& alias) const
+QString BatchSettings::value(int row, const QString &alias) const
 {
     return m_values.value(qMakePair(row, alias));
 }
 
-bool BatchSettings::hasValue(int row, const QString& alias) const
+bool BatchSettings::hasValue(int row, const QString &alias) const
 {
     return m_values.contains(qMakePair(row, alias));
 }
@@ -29,7 +29,7 @@ QList<QPair<int, QString>> BatchSettings::keys() const
     return m_values.keys();
 }
 
-void BatchSettings::setLogging(int verbosity, bool enabled, const QString& path, bool append)
+void BatchSettings::setLogging(int verbosity, bool enabled, const QString &path, bool append)
 {
     m_verbosity = verbosity;
     m_loggingEnabled = enabled;
@@ -37,9 +37,9 @@ void BatchSettings::setLogging(int verbosity, bool enabled, const QString& path,
     m_appendLog = append;
 }
 
-bool BatchSettings::operator==(const BatchSettings& other) const
+bool BatchSettings::operator==(const BatchSettings &other) const
 {
-    return m_rowCount == other.m_rowCount && m_values == other.m_values
-           && m_verbosity == other.m_verbosity && m_loggingEnabled == other.m_loggingEnabled
-           && m_logPath == other.m_logPath && m_appendLog == other.m_appendLog;
+    return m_rowCount == other.m_rowCount && m_values == other.m_values &&
+           m_verbosity == other.m_verbosity && m_loggingEnabled == other.m_loggingEnabled &&
+           m_logPath == other.m_logPath && m_appendLog == other.m_appendLog;
 }

@@ -25,11 +25,11 @@ public:
     // Stores the value under (row, alias), replacing an earlier one, and raises rowCount()
     // to row + 1 when it was lower (it is never lowered). A row outside 0 .. MaximumRows - 1
     // is ignored.
-    void addValue(int row, const QString& alias, const QString& value);
+    void addValue(int row, const QString &alias, const QString &value);
     // The stored text, or "" when there is none.
-    QString value(int row, const QString& alias) const;
+    QString value(int row, const QString &alias) const;
     // Whether a value (possibly empty) is stored under (row, alias).
-    bool hasValue(int row, const QString& alias) const;
+    bool hasValue(int row, const QString &alias) const;
     // Every stored key once, ordered by row and then alias (so documents come out the same
     // every time).
     QList<QPair<int, QString>> keys() const;
@@ -37,7 +37,7 @@ public:
     bool hasNoRows() const { return m_rowCount == 0; }
 
     // Sets the four log options together.
-    void setLogging(int verbosity, bool enabled, const QString& path, bool append);
+    void setLogging(int verbosity, bool enabled, const QString &path, bool append);
     // A Verbosity code.
     int verbosity() const { return m_verbosity; }
     bool loggingEnabled() const { return m_loggingEnabled; }
@@ -46,8 +46,8 @@ public:
     // true appends to an existing log file, false overwrites it.
     bool appendLog() const { return m_appendLog; }
 
-    bool operator==(const BatchSettings& other) const;
-    bool operator!=(const BatchSettings& other) const { return !(*this == other); }
+    bool operator==(const BatchSettings &other) const;
+    bool operator!=(const BatchSettings &other) const { return !(*this == other); }
 
 private:
     int m_rowCount = 0;

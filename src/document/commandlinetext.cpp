@@ -84,8 +84,8 @@ QString commandLineText(const GraphScene *scene, const QString &programPath,
 
     // Inputs: every file or folder input that feeds an output gets one override.
     QSet<QString> inputAliases;
-    const QList<InputNode *> inputs = scene ? itemsOf<InputNode>(scene, InputItemType)
-                                            : QList<InputNode *>();
+    const QList<InputNode *> inputs =
+        scene ? itemsOf<InputNode>(scene, InputItemType) : QList<InputNode *>();
     for (InputNode *input : inputs) {
         if (!input->isFile() && !input->isFolder())
             continue;
@@ -105,8 +105,8 @@ QString commandLineText(const GraphScene *scene, const QString &programPath,
                 if (options.loop && alias == options.loopAlias) {
                     // The loop variable stays outside the quotes so the shell fills it in;
                     // the adjacent quoted pieces make one argument.
-                    QString value = shellQuoted(alias + QLatin1Char('=')) +
-                                    QStringLiteral("\"$f\"");
+                    QString value =
+                        shellQuoted(alias + QLatin1Char('=')) + QStringLiteral("\"$f\"");
                     if (!options.sheetSuffix.isEmpty())
                         value += shellQuoted(options.sheetSuffix);
                     parts << value;
@@ -126,8 +126,8 @@ QString commandLineText(const GraphScene *scene, const QString &programPath,
     // from a column and needs none.
     bool written = false;
     QSet<QString> outputAliases;
-    const QList<OutputNode *> outputs = scene ? itemsOf<OutputNode>(scene, OutputItemType)
-                                              : QList<OutputNode *>();
+    const QList<OutputNode *> outputs =
+        scene ? itemsOf<OutputNode>(scene, OutputItemType) : QList<OutputNode *>();
     for (OutputNode *output : outputs) {
         const QString alias = output->alias();
         if (output->upstreamOfType(InputItemType, false).isEmpty()) {
@@ -147,8 +147,8 @@ QString commandLineText(const GraphScene *scene, const QString &programPath,
             if (hasFilesColumn(output))
                 written = true;
             else
-                warnings << tr("Files column not set for multi-file output with alias '%1'.")
-                                .arg(alias);
+                warnings
+                    << tr("Files column not set for multi-file output with alias '%1'.").arg(alias);
         } else {
             parts << option("file")
                   << shellQuoted(alias + QLatin1Char('=') + output->nativePath(true));
@@ -158,8 +158,8 @@ QString commandLineText(const GraphScene *scene, const QString &programPath,
     }
 
     QSet<QString> chartAliases;
-    const QList<ChartNode *> charts = scene ? itemsOf<ChartNode>(scene, ChartItemType)
-                                            : QList<ChartNode *>();
+    const QList<ChartNode *> charts =
+        scene ? itemsOf<ChartNode>(scene, ChartItemType) : QList<ChartNode *>();
     for (ChartNode *chart : charts) {
         if (!chart->writesFile())
             continue;
@@ -207,8 +207,8 @@ QString commandLineText(const GraphScene *scene, const QString &programPath,
         QString body = text;
         if (options.pauseSeconds >= 1)
             body += QStringLiteral("; sleep %1").arg(options.pauseSeconds);
-        text = QStringLiteral("for f in %1; do [ -e \"$f\" ] || continue; %2; done")
-                   .arg(glob, body);
+        text =
+            QStringLiteral("for f in %1; do [ -e \"$f\" ] || continue; %2; done").arg(glob, body);
     }
     if (!options.terminal)
         text = QStringLiteral("#!/bin/sh\n") + text + QLatin1Char('\n');

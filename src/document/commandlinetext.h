@@ -9,8 +9,7 @@
 class GraphScene;
 
 // How the command is shaped (the Command Line dialog's controls).
-struct CommandLineTextOptions
-{
+struct CommandLineTextOptions {
     // Wrap the command in a loop over the files of loopFolder matching loopMatching; the
     // input whose alias is loopAlias takes each file in turn ("$f" plus sheetSuffix).
     bool loop = false;

@@ -25,11 +25,12 @@
 
 namespace K = DocumentKeys;
 
-namespace {
+namespace
+{
 
-DocumentHooks* s_hooks = nullptr;
+DocumentHooks *s_hooks = nullptr;
 
-QString nativePath(const QString& path)
+QString nativePath(const QString &path)
 {
     return QDir::toNativeSeparators(path);
 }
@@ -37,7 +38,7 @@ QString nativePath(const QString& path)
 // The prolog of the document (everything before the root element): where a document type
 // declaration would declare entities or name an external file. Documents never do either,
 // and an untrusted file that does could expand to huge texts or read other files.
-bool hasUnsafeDeclarations(const QByteArray& bytes)
+bool hasUnsafeDeclarations(const QByteArray &bytes)
 {
     if (bytes.contains("<!ENTITY"))
         return true;
@@ -46,8 +47,8 @@ bool hasUnsafeDeclarations(const QByteArray& bytes)
         return false;
     const int end = bytes.indexOf('>', doctype);
     const QByteArray declaration = bytes.mid(doctype, end < 0 ? -1 : end - doctype + 1);
-    return declaration.contains('[') || declaration.contains("SYSTEM")
-           || declaration.contains("PUBLIC");
+    return declaration.contains('[') || declaration.contains("SYSTEM") ||
+           declaration.contains("PUBLIC");
 }
 
 // Deepest element nesting a document may have. The format needs five levels (root, section,
@@ -57,7 +58,7 @@ constexpr int MaxDocumentDepth = 64;
 
 // A stream pass (which does not recurse) that tells whether the elements nest deeper than
 // MaxDocumentDepth. Malformed text is left for the tree parser to report.
-bool nestsTooDeep(const QByteArray& bytes)
+bool nestsTooDeep(const QByteArray &bytes)
 {
     QXmlStreamReader reader(bytes);
     int depth = 0;
@@ -73,7 +74,7 @@ bool nestsTooDeep(const QByteArray& bytes)
     return false;
 }
 
-void readBatchSections(const QDomElement& root, int version, BatchSettings& batchSettings)
+void readBatchSections(const QDomElement &root, int version, BatchSettings &batchSettings)
 {
     batchSettings.clear();
     const QDomElement values = childElementByTag(root, QString(K::BatchValues));
@@ -106,7 +107,7 @@ DocumentLock::~DocumentLock()
     release();
 }
 
-bool DocumentLock::acquire(const QString& path, QString* errorText)
+bool DocumentLock::acquire(const QString &path, QString *errorText)
 {
     release();
     const QByteArray encoded = QFile::encodeName(path);
@@ -138,7 +139,7 @@ void DocumentLock::release()
     m_path.clear();
 }
 
-bool DocumentLock::renew(QString* errorText)
+bool DocumentLock::renew(QString *errorText)
 {
     const QString path = m_path;
     if (path.isEmpty())
@@ -148,21 +149,21 @@ bool DocumentLock::renew(QString* errorText)
 
 // --- Hooks ---------------------------------------------------------------------------------
 
-void setDocumentHooks(DocumentHooks* hooks)
+void setDocumentHooks(DocumentHooks *hooks)
 {
     s_hooks = hooks;
 }
 
-DocumentHooks* documentHooks()
+DocumentHooks *documentHooks()
 {
     return s_hooks;
 }
 
 // --- Saving --------------------------------------------------------------------------------
 
-bool saveDocument(DocumentLock* heldFile, GraphScene* scene, const QString& path,
-                  const QString& notes, bool autoRunOn, const BatchSettings& batchSettings,
-                  QString& errorText)
+bool saveDocument(DocumentLock *heldFile, GraphScene *scene, const QString &path,
+                  const QString &notes, bool autoRunOn, const BatchSettings &batchSettings,
+                  QString &errorText)
 {
     const bool locked = heldFile && heldFile->isValid();
     const QString target = locked ? heldFile->path() : path;
@@ -195,7 +196,7 @@ bool saveDocument(DocumentLock* heldFile, GraphScene* scene, const QString& path
 
 // --- Loading -------------------------------------------------------------------------------
 
-bool parseDocument(const QByteArray& bytes, QDomDocument& document, QString& errorText)
+bool parseDocument(const QByteArray &bytes, QDomDocument &document, QString &errorText)
 {
     if (hasUnsafeDeclarations(bytes)) {
         errorText = QStringLiteral("The document declares entities or refers to external "
@@ -234,9 +235,9 @@ bool parseDocument(const QByteArray& bytes, QDomDocument& document, QString& err
     return true;
 }
 
-bool loadDocument(const QString& path, GraphScene* scene, QString& notes,
-                  BatchSettings& batchSettings, bool& autoRunOn, QString& errorText,
-                  QString& messages, bool& newerVersion, QString& locale, bool& pathsChanged)
+bool loadDocument(const QString &path, GraphScene *scene, QString &notes,
+                  BatchSettings &batchSettings, bool &autoRunOn, QString &errorText,
+                  QString &messages, bool &newerVersion, QString &locale, bool &pathsChanged)
 {
     newerVersion = false;
     pathsChanged = false;
@@ -253,8 +254,8 @@ bool loadDocument(const QString& path, GraphScene* scene, QString& notes,
     return true;
 }
 
-bool loadDocument(const QString& path, GraphScene* scene, BatchSettings& batchSettings,
-                  DocumentReadResult& result, QString& errorText)
+bool loadDocument(const QString &path, GraphScene *scene, BatchSettings &batchSettings,
+                  DocumentReadResult &result, QString &errorText)
 {
 
     QFile file(path);
@@ -287,7 +288,7 @@ bool loadDocument(const QString& path, GraphScene* scene, BatchSettings& batchSe
         return false;
 
     // The file is good: only now is the current document given up.
-    if (DocumentHooks* hooks = documentHooks())
+    if (DocumentHooks *hooks = documentHooks())
         hooks->clearDocument();
     else if (scene)
         scene->deleteAllItems();

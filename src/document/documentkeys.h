@@ -20,12 +20,12 @@
 
 #include <QLatin1String>
 
-namespace DocumentKeys {
+namespace DocumentKeys
+{
 
 // A key with its length counted at compile time: QLatin1String's one-argument constructor
 // calls strlen, which not every compiler evaluates in a constant expression.
-template <int N>
-constexpr QLatin1String key(const char (&text)[N])
+template <int N> constexpr QLatin1String key(const char (&text)[N])
 {
     return QLatin1String(text, N - 1);
 }

@@ -39,7 +39,8 @@
 
 namespace K = DocumentKeys;
 
-namespace {
+namespace
+{
 
 // Longest alias made from a file name.
 constexpr int MaxAliasLength = 30;
@@ -55,9 +56,9 @@ class StandalonePrototypes
 public:
     StandalonePrototypes() : m_prototypes(createTransformPrototypes()) {}
     ~StandalonePrototypes() { qDeleteAll(m_prototypes); }
-    Transform* find(const QString& name) const
+    Transform *find(const QString &name) const
     {
-        for (Transform* t : m_prototypes) {
+        for (Transform *t : m_prototypes) {
             if (t->name() == name)
                 return t;
         }
@@ -65,12 +66,12 @@ public:
     }
 
 private:
-    QList<Transform*> m_prototypes;
+    QList<Transform *> m_prototypes;
 };
 
-Transform* findTransformPrototype(const QString& name)
+Transform *findTransformPrototype(const QString &name)
 {
-    if (Application* app = application())
+    if (Application *app = application())
         return app->findTransform(name);
     static StandalonePrototypes prototypes;
     return prototypes.find(name);
@@ -82,31 +83,31 @@ int inRange(int value, int low, int high, int replacement)
     return value < low || value > high ? replacement : value;
 }
 
-QPointF readPosition(const QDomElement& element, bool oldFormAllowed)
+QPointF readPosition(const QDomElement &element, bool oldFormAllowed)
 {
     if (!oldFormAllowed || hasAttributeText(element, key(K::PosV12)))
         return readPointAttribute(element, key(K::PosV12), QPointF());
     return readPointAttribute(element, key(K::Pos), QPointF());
 }
 
-int inputFileTypeForPath(const QString& path)
+int inputFileTypeForPath(const QString &path)
 {
     return defaultInputExtensions().value(fileExtension(pathWithoutSheet(path)), FormatDelimited);
 }
 
-int outputFileTypeForPath(const QString& path)
+int outputFileTypeForPath(const QString &path)
 {
     const int type =
         defaultOutputExtensions().value(fileExtension(pathWithoutSheet(path)), FormatDelimited);
     return type == NoFileFormat ? FormatDelimited : type;
 }
 
-bool pathExists(const QString& path)
+bool pathExists(const QString &path)
 {
     return !path.isEmpty() && QFileInfo::exists(path);
 }
 
-bool folderPartExists(const QString& path)
+bool folderPartExists(const QString &path)
 {
     const QString folder = pathFolderPart(path);
     return !folder.isEmpty() && QFileInfo(folder).isDir();
@@ -115,23 +116,23 @@ bool folderPartExists(const QString& path)
 // The state shared by the steps of one read.
 struct ReadState {
     QDomElement root;
-    GraphScene* scene = nullptr;
-    DocumentReadResult* result = nullptr;
+    GraphScene *scene = nullptr;
+    DocumentReadResult *result = nullptr;
     QString storedDocumentPath;
     QString currentPath;
     // Document id -> the item that answers to it (the later one of two with the same id).
-    QMap<int, Node*> idMap;
+    QMap<int, Node *> idMap;
     // Every item created, in document order.
-    QList<Node*> created;
+    QList<Node *> created;
     QSet<int> usedIds;
     // Every item id the document holds, and the first candidate for a fresh one.
     QSet<int> documentIds;
     int nextFreeId = 0;
     // Items that were given a fresh id: item -> the id the document gave it.
-    QList<QPair<Node*, int>> renumbered;
-    QHash<TransformNode*, QList<QPair<QString, QString>>> pendingOptions;
+    QList<QPair<Node *, int>> renumbered;
+    QHash<TransformNode *, QList<QPair<QString, QString>>> pendingOptions;
     // Per item: option name -> the column names written beside its text.
-    QHash<TransformNode*, QHash<QString, QString>> pendingColumnNames;
+    QHash<TransformNode *, QHash<QString, QString>> pendingColumnNames;
     QMap<QString, int> deprecatedCounts;
     QMap<QString, int> unknownCounts;
     // Connections that would have formed a loop or exceeded an item's connections.
@@ -149,13 +150,13 @@ struct ReadState {
 
     bool relocates() const
     {
-        return !storedDocumentPath.isEmpty() && !currentPath.isEmpty()
-               && storedDocumentPath != currentPath;
+        return !storedDocumentPath.isEmpty() && !currentPath.isEmpty() &&
+               storedDocumentPath != currentPath;
     }
 
     // The id an item of this element gets: the document's, or a fresh one when an item
     // created earlier already has it.
-    int claimId(int documentId, bool& fresh)
+    int claimId(int documentId, bool &fresh)
     {
         fresh = usedIds.contains(documentId);
         const int id = fresh ? freshId() : documentId;
@@ -176,7 +177,7 @@ struct ReadState {
         return id;
     }
 
-    void addItem(Node* item, const QPointF& pos, int documentId, bool fresh)
+    void addItem(Node *item, const QPointF &pos, int documentId, bool fresh)
     {
         scene->addItem(item);
         item->setPos(pos);
@@ -188,7 +189,7 @@ struct ReadState {
     }
 };
 
-QList<QDomElement> sectionElements(const QDomElement& root, QLatin1String section,
+QList<QDomElement> sectionElements(const QDomElement &root, QLatin1String section,
                                    QLatin1String tag)
 {
     QList<QDomElement> elements;
@@ -200,12 +201,11 @@ QList<QDomElement> sectionElements(const QDomElement& root, QLatin1String sectio
     return elements;
 }
 
-QString inputPath(ReadState& state, const QDomElement& element)
+QString inputPath(ReadState &state, const QDomElement &element)
 {
     QString path = normalizeWindowsPath(readTextAttribute(element, key(K::Path)));
     if (!path.isEmpty() && state.relocates() && !pathExists(path)) {
-        const QString candidate =
-            relocatedPath(path, state.storedDocumentPath, state.currentPath);
+        const QString candidate = relocatedPath(path, state.storedDocumentPath, state.currentPath);
         if (candidate != path && pathExists(candidate)) {
             path = candidate;
             state.result->pathsChanged = true;
@@ -214,13 +214,12 @@ QString inputPath(ReadState& state, const QDomElement& element)
     return path;
 }
 
-QString outputPath(ReadState& state, const QDomElement& element)
+QString outputPath(ReadState &state, const QDomElement &element)
 {
     QString path = normalizeWindowsPath(readTextAttribute(element, key(K::Path)));
-    if (!path.isEmpty() && state.relocates() && QDir::isAbsolutePath(path)
-        && !folderPartExists(path)) {
-        const QString candidate =
-            relocatedPath(path, state.storedDocumentPath, state.currentPath);
+    if (!path.isEmpty() && state.relocates() && QDir::isAbsolutePath(path) &&
+        !folderPartExists(path)) {
+        const QString candidate = relocatedPath(path, state.storedDocumentPath, state.currentPath);
         if (candidate != path && folderPartExists(candidate)) {
             path = candidate;
             state.result->pathsChanged = true;
@@ -229,7 +228,7 @@ QString outputPath(ReadState& state, const QDomElement& element)
     return path;
 }
 
-void readInput(ReadState& state, const QDomElement& e)
+void readInput(ReadState &state, const QDomElement &e)
 {
     const int documentId = readIntAttribute(e, key(K::Id), -1);
     if (documentId < 0) {
@@ -240,16 +239,16 @@ void readInput(ReadState& state, const QDomElement& e)
     const QString path = inputPath(state, e);
     const QString text = readTextAttribute(e, key(K::Text));
 
-    const int medium = inRange(
-        readIntAttribute(e, key(K::Medium),
-                         path.isEmpty() && !text.isEmpty() ? MediumClipboard : MediumFile),
-        MediumFile, MediumFolder, MediumFile);
+    const int medium =
+        inRange(readIntAttribute(e, key(K::Medium),
+                                 path.isEmpty() && !text.isEmpty() ? MediumClipboard : MediumFile),
+                MediumFile, MediumFolder, MediumFile);
     int fileType = readIntAttribute(e, key(K::FileType), -1);
     if (fileType < 0 || fileType >= NoFileFormat)
         fileType = !path.isEmpty() ? inputFileTypeForPath(path) : sniffFileFormat(text);
 
     InputRecord record;
-    InputOptions& options = record.options;
+    InputOptions &options = record.options;
     options.clipboardText = text;
     options.folderSpec = FolderSpec(readTextAttribute(e, key(K::MultiFileFolder)),
                                     readTextAttribute(e, key(K::MultiFileMatch)),
@@ -270,21 +269,21 @@ void readInput(ReadState& state, const QDomElement& e)
     options.metaInfoColumnName =
         readTextAttribute(e, key(K::MetaColName), QStringLiteral("Meta Info"));
     options.watching = readBoolAttribute(e, key(K::Watching), false);
-    for (const InputOptionsGroup* group : inputOptionsGroups())
+    for (const InputOptionsGroup *group : inputOptionsGroups())
         group->read(e, version, record);
 
     const QString encoding = readTextAttribute(e, key(K::Encoding), QStringLiteral("Automatic"));
 
     bool fresh = false;
     const int id = state.claimId(documentId, fresh);
-    auto* item = new InputNode(medium, id, fileType, readTextAttribute(e, key(K::Comment)), path,
+    auto *item = new InputNode(medium, id, fileType, readTextAttribute(e, key(K::Comment)), path,
                                readTextAttribute(e, key(K::Worksheet)), record.delimiter,
                                record.customDelimiter, encoding, options,
                                readTextAttribute(e, key(K::Alias)));
     state.addItem(item, readPosition(e, true), documentId, fresh);
 }
 
-void readTransform(ReadState& state, const QDomElement& e)
+void readTransform(ReadState &state, const QDomElement &e)
 {
     const int documentId = readIntAttribute(e, key(K::Id), -1);
     if (documentId < 0) {
@@ -292,7 +291,7 @@ void readTransform(ReadState& state, const QDomElement& e)
         return;
     }
     const QString name = readTextAttribute(e, key(K::Name));
-    Transform* prototype = findTransformPrototype(name);
+    Transform *prototype = findTransformPrototype(name);
     if (!prototype) {
         static const QStringList deprecated = {QStringLiteral("Replace"), QStringLiteral("Trim"),
                                                QStringLiteral("Rename")};
@@ -322,14 +321,14 @@ void readTransform(ReadState& state, const QDomElement& e)
 
     bool fresh = false;
     const int id = state.claimId(documentId, fresh);
-    auto* item = new TransformNode(id, readTextAttribute(e, key(K::Comment)), prototype->clone());
+    auto *item = new TransformNode(id, readTextAttribute(e, key(K::Comment)), prototype->clone());
     state.pendingOptions.insert(item, pending);
     if (!columnNames.isEmpty())
         state.pendingColumnNames.insert(item, columnNames);
     state.addItem(item, readPosition(e, true), documentId, fresh);
 }
 
-void readOutput(ReadState& state, const QDomElement& e)
+void readOutput(ReadState &state, const QDomElement &e)
 {
     const int documentId = readIntAttribute(e, key(K::Id), -1);
     if (documentId < 0) {
@@ -343,14 +342,13 @@ void readOutput(ReadState& state, const QDomElement& e)
 
     OutputRecord record;
     record.path = path;
-    OutputOptions& o = record.options;
-    o.singleOrMulti =
-        inRange(readIntAttribute(e, key(K::SingleOrMulti), SingleFile), SingleFile,
-                MultipleFiles, SingleFile);
+    OutputOptions &o = record.options;
+    o.singleOrMulti = inRange(readIntAttribute(e, key(K::SingleOrMulti), SingleFile), SingleFile,
+                              MultipleFiles, SingleFile);
     o.confirmMultiFile = readBoolAttribute(e, key(K::MultiFileConfirm), true);
     o.byteOrderMark = readBoolAttribute(e, key(K::Bom), true);
-    o.writeMode = inRange(readIntAttribute(e, key(K::EnableOutput), WriteOverwrite),
-                          WriteDisabled, WriteNew, WriteOverwrite);
+    o.writeMode = inRange(readIntAttribute(e, key(K::EnableOutput), WriteOverwrite), WriteDisabled,
+                          WriteNew, WriteOverwrite);
     o.removeEmpty = readBoolAttribute(e, key(K::RemoveEmpty), true);
     o.lineEndings = inRange(readIntAttribute(e, key(K::LineEndings), LineEndingAutomatic),
                             LineEndingAutomatic, 4, LineEndingAutomatic);
@@ -361,36 +359,35 @@ void readOutput(ReadState& state, const QDomElement& e)
                                         QStringLiteral("{date}"), QStringLiteral("{time}"));
     o.fileComment = readTextAttribute(e, key(K::FileComment),
                                       state.result->version <= 60 ? oldComment : QString());
-    for (const OutputOptionsGroup* group : outputOptionsGroups())
+    for (const OutputOptionsGroup *group : outputOptionsGroups())
         group->read(e, state.result->version, record);
 
     bool fresh = false;
     const int id = state.claimId(documentId, fresh);
-    auto* item = new OutputNode(
+    auto *item = new OutputNode(
         id, fileType, readTextAttribute(e, key(K::Comment)), path,
         readTextAttribute(e, key(K::Worksheet)), record.delimiter, record.customDelimiter,
         readTextAttribute(e, key(K::Encoding), QStringLiteral("UTF-8")),
-        readTextAttribute(e, key(K::Alias)), o,
-        readRawAttribute(e, key(K::MultiFileColumn)), record.excelFormatsText,
-        record.jsonTypesText);
+        readTextAttribute(e, key(K::Alias)), o, readRawAttribute(e, key(K::MultiFileColumn)),
+        record.excelFormatsText, record.jsonTypesText);
     state.addItem(item, readPosition(e, true), documentId, fresh);
 }
 
-QString aliasBase(const QString& path);
-QSet<QString> aliasesOf(const GraphScene* scene);
-QString unusedAlias(const QString& base, const QSet<QString>& used,
-                    QHash<QString, int>& nextNumber);
+QString aliasBase(const QString &path);
+QSet<QString> aliasesOf(const GraphScene *scene);
+QString unusedAlias(const QString &base, const QSet<QString> &used,
+                    QHash<QString, int> &nextNumber);
 
 // uniqueAlias for every item of the kind without an alias, with the aliases in use gathered
 // once, so that many items without aliases do not make loading quadratic.
-void giveAliases(ReadState& state, int itemType)
+void giveAliases(ReadState &state, int itemType)
 {
     QSet<QString> used = aliasesOf(state.scene);
     QHash<QString, int> nextNumber;
-    for (Node* node : qAsConst(state.created)) {
+    for (Node *node : qAsConst(state.created)) {
         if (node->type() != itemType || !node->alias().isEmpty())
             continue;
-        auto* io = static_cast<IONode*>(node);
+        auto *io = static_cast<IONode *>(node);
         if (itemType == InputItemType && !io->isFile())
             continue;
         const QString path = io->nativePath(false);
@@ -401,10 +398,10 @@ void giveAliases(ReadState& state, int itemType)
     }
 }
 
-void appendMessages(ReadState& state)
+void appendMessages(ReadState &state)
 {
-    QString& messages = state.result->messages;
-    auto occurrences = [](const QString& name, int count) {
+    QString &messages = state.result->messages;
+    auto occurrences = [](const QString &name, int count) {
         return QStringLiteral("'%1' (%2 %3)")
             .arg(name)
             .arg(count)
@@ -423,9 +420,9 @@ void appendMessages(ReadState& state)
             {QStringLiteral("Rename"), QStringLiteral("Rename")}};
         QStringList lines{QStringLiteral("The following deprecated transforms were not added:")};
         for (auto it = state.deprecatedCounts.cbegin(); it != state.deprecatedCounts.cend(); ++it)
-            lines << occurrences(it.key(), it.value())
-                         + QStringLiteral(" - use the newer '%1' transform.")
-                               .arg(newer.value(it.key()));
+            lines << occurrences(it.key(), it.value()) +
+                         QStringLiteral(" - use the newer '%1' transform.")
+                             .arg(newer.value(it.key()));
         messages += lines.join(QLatin1Char('\n'));
     }
     if (!state.unknownCounts.isEmpty()) {
@@ -437,11 +434,11 @@ void appendMessages(ReadState& state)
     }
 }
 
-void appendRepairMessages(ReadState& state)
+void appendRepairMessages(ReadState &state)
 {
-    QString& messages = state.result->messages;
+    QString &messages = state.result->messages;
     QStringList lines;
-    for (const auto& entry : qAsConst(state.renumbered)) {
+    for (const auto &entry : qAsConst(state.renumbered)) {
         lines << QStringLiteral("The id %1 was used by more than one item; the later %2 item "
                                 "was given the id %3.")
                      .arg(entry.second)
@@ -462,8 +459,7 @@ void appendRepairMessages(ReadState& state)
     if (state.repeatedConnections > 0)
         lines << QStringLiteral("%1 connection(s) repeating another connection were not added.")
                      .arg(state.repeatedConnections);
-    if (state.itemsWithoutId > 0 || state.unusableConnections > 0
-        || state.droppedConnections > 0) {
+    if (state.itemsWithoutId > 0 || state.unusableConnections > 0 || state.droppedConnections > 0) {
         state.result->resultsLost = true;
     }
     if (state.unsupportedNotes > 0)
@@ -480,14 +476,14 @@ void appendRepairMessages(ReadState& state)
 // Whether a connection from start to end would close a loop: end reaches start downstream,
 // or (the same) start reaches end upstream. Both searches advance in turns and the first to
 // finish decides, so adding a chain's connections in either order stays linear overall.
-bool closesLoop(Node* start, Node* end)
+bool closesLoop(Node *start, Node *end)
 {
-    QSet<Node*> seenDown{end};
-    QSet<Node*> seenUp{start};
-    QList<Node*> down{end};
-    QList<Node*> up{start};
+    QSet<Node *> seenDown{end};
+    QSet<Node *> seenUp{start};
+    QList<Node *> down{end};
+    QList<Node *> up{start};
     while (!down.isEmpty() && !up.isEmpty()) {
-        for (Node* n : down.takeLast()->downstreamNodes(false)) {
+        for (Node *n : down.takeLast()->downstreamNodes(false)) {
             if (n == start)
                 return true;
             if (!seenDown.contains(n)) {
@@ -495,7 +491,7 @@ bool closesLoop(Node* start, Node* end)
                 down.append(n);
             }
         }
-        for (Node* n : up.takeLast()->upstreamNodes(false)) {
+        for (Node *n : up.takeLast()->upstreamNodes(false)) {
             if (n == end)
                 return true;
             if (!seenUp.contains(n)) {
@@ -507,28 +503,28 @@ bool closesLoop(Node* start, Node* end)
     return false;
 }
 
-void readConnections(ReadState& state)
+void readConnections(ReadState &state)
 {
-    for (const QDomElement& e : sectionElements(state.root, K::Connections, K::Connection)) {
+    for (const QDomElement &e : sectionElements(state.root, K::Connections, K::Connection)) {
         const int startId = readIntAttribute(e, key(K::StartId), -1);
         const int endId = readIntAttribute(e, key(K::EndId), -1);
-        if (startId == -1 || endId == -1 || startId == endId || !state.idMap.contains(startId)
-            || !state.idMap.contains(endId)) {
+        if (startId == -1 || endId == -1 || startId == endId || !state.idMap.contains(startId) ||
+            !state.idMap.contains(endId)) {
             if (!state.reportedIds.contains(startId) && !state.reportedIds.contains(endId))
                 ++state.unusableConnections;
             continue;
         }
-        Node* start = state.idMap.value(startId);
-        Node* end = state.idMap.value(endId);
+        Node *start = state.idMap.value(startId);
+        Node *end = state.idMap.value(endId);
         // A damaged document must not give a loop (the run would never end), a doubled
         // connection or more connections than an item takes.
         if (start != end && end->hasDirectUpstream(start)) {
             ++state.repeatedConnections;
             continue;
         }
-        if (start == end || start->connections(ConnectionOutgoing).size() >= start->maxOutputs()
-            || end->connections(ConnectionIncoming).size() >= end->maxInputs()
-            || closesLoop(start, end)) {
+        if (start == end || start->connections(ConnectionOutgoing).size() >= start->maxOutputs() ||
+            end->connections(ConnectionIncoming).size() >= end->maxInputs() ||
+            closesLoop(start, end)) {
             ++state.droppedConnections;
             continue;
         }
@@ -536,27 +532,25 @@ void readConnections(ReadState& state)
     }
 }
 
-void applyPendingOptions(ReadState& state)
+void applyPendingOptions(ReadState &state)
 {
-    for (Node* node : qAsConst(state.created)) {
+    for (Node *node : qAsConst(state.created)) {
         if (node->type() != TransformItemType)
             continue;
-        auto* item = static_cast<TransformNode*>(node);
-        Transform* transform = item->transform();
+        auto *item = static_cast<TransformNode *>(node);
+        Transform *transform = item->transform();
         if (!transform)
             continue;
         transform->createParameters(item->upstreamNodes(true), false);
         const auto pending = state.pendingOptions.value(item);
-        for (const auto& pair : pending) {
-            Parameter* option = transform->parameter(pair.first);
+        for (const auto &pair : pending) {
+            Parameter *option = transform->parameter(pair.first);
             if (!option)
                 continue;
             QString text = pair.second;
-            migrateOptionOnApply(state.result->version, transform->displayName(), pair.first,
-                                 text);
+            migrateOptionOnApply(state.result->version, transform->displayName(), pair.first, text);
             option->setPendingText(text, state.result->version);
-            option->setPendingColumnNames(
-                state.pendingColumnNames.value(item).value(pair.first));
+            option->setPendingColumnNames(state.pendingColumnNames.value(item).value(pair.first));
         }
     }
 }
@@ -564,24 +558,26 @@ void applyPendingOptions(ReadState& state)
 // Column references in options name the item a column came from. The item that was given a
 // fresh id is the one the document's connections reach, so the references downstream of it
 // follow it to its new id.
-void remapRenumbered(ReadState& state)
+void remapRenumbered(ReadState &state)
 {
-    for (const auto& entry : qAsConst(state.renumbered)) {
+    for (const auto &entry : qAsConst(state.renumbered)) {
         QMap<int, int> map;
         map.insert(entry.second, entry.first->id());
-        for (Node* node : entry.first->downstreamClosure(false))
+        for (Node *node : entry.first->downstreamClosure(false))
             node->remapSourceIds(map);
     }
 }
 
-QSet<int> documentItemIds(const QDomElement& root)
+QSet<int> documentItemIds(const QDomElement &root)
 {
     QSet<int> ids;
-    const QList<QPair<QLatin1String, QLatin1String>> sections = {
-        {K::Inputs, K::Input}, {K::Transforms, K::Transform}, {K::Outputs, K::Output},
-        {K::Charts, K::Chart}, {K::Notes, K::Note}};
-    for (const auto& section : sections) {
-        for (const QDomElement& e : sectionElements(root, section.first, section.second)) {
+    const QList<QPair<QLatin1String, QLatin1String>> sections = {{K::Inputs, K::Input},
+                                                                 {K::Transforms, K::Transform},
+                                                                 {K::Outputs, K::Output},
+                                                                 {K::Charts, K::Chart},
+                                                                 {K::Notes, K::Note}};
+    for (const auto &section : sections) {
+        for (const QDomElement &e : sectionElements(root, section.first, section.second)) {
             const int id = readIntAttribute(e, key(K::Id), -1);
             if (id >= 0)
                 ids.insert(id);
@@ -594,7 +590,7 @@ QSet<int> documentItemIds(const QDomElement& root)
 
 // --- Paths ---------------------------------------------------------------------------------
 
-QString normalizeWindowsPath(const QString& path)
+QString normalizeWindowsPath(const QString &path)
 {
     QString p = path.trimmed();
     // A name that exists as it stands (a backslash is a valid character here) is kept.
@@ -612,8 +608,8 @@ QString normalizeWindowsPath(const QString& path)
     return p;
 }
 
-QString relocatedPath(const QString& path, const QString& oldDocumentPath,
-                      const QString& newDocumentPath)
+QString relocatedPath(const QString &path, const QString &oldDocumentPath,
+                      const QString &newDocumentPath)
 {
     if (path.isEmpty())
         return QString();
@@ -622,15 +618,16 @@ QString relocatedPath(const QString& path, const QString& oldDocumentPath,
     return rebasePath(path, QFileInfo(oldDocumentPath).path(), QFileInfo(newDocumentPath).path());
 }
 
-namespace {
+namespace
+{
 
 // The alias a path suggests: the file name up to its first dot (a folder's last name), cut
 // to length.
-QString aliasBase(const QString& path)
+QString aliasBase(const QString &path)
 {
     QString trimmed = path.trimmed();
-    while (trimmed.size() > 1
-           && (trimmed.endsWith(QLatin1Char('/')) || trimmed.endsWith(QLatin1Char('\\')))) {
+    while (trimmed.size() > 1 &&
+           (trimmed.endsWith(QLatin1Char('/')) || trimmed.endsWith(QLatin1Char('\\')))) {
         trimmed.chop(1);
     }
     const QString withSlashes = QString(trimmed).replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -641,11 +638,11 @@ QString aliasBase(const QString& path)
     return base.left(MaxAliasLength);
 }
 
-QSet<QString> aliasesOf(const GraphScene* scene)
+QSet<QString> aliasesOf(const GraphScene *scene)
 {
     QSet<QString> used;
     if (scene) {
-        for (Node* node : scene->nodes(false))
+        for (Node *node : scene->nodes(false))
             used.insert(node->alias());
     }
     return used;
@@ -654,8 +651,7 @@ QSet<QString> aliasesOf(const GraphScene* scene)
 // The base, or the base followed by the first number from nextNumber[base] on (1 when
 // absent) that is not in used. Numbers below nextNumber[base] were found used before, so a
 // caller that only adds to used may keep the map between calls.
-QString unusedAlias(const QString& base, const QSet<QString>& used,
-                    QHash<QString, int>& nextNumber)
+QString unusedAlias(const QString &base, const QSet<QString> &used, QHash<QString, int> &nextNumber)
 {
     if (!used.contains(base))
         return base;
@@ -668,7 +664,7 @@ QString unusedAlias(const QString& base, const QSet<QString>& used,
 
 } // namespace
 
-QString uniqueAlias(const GraphScene* scene, const QString& path)
+QString uniqueAlias(const GraphScene *scene, const QString &path)
 {
     QHash<QString, int> nextNumber;
     return unusedAlias(aliasBase(path), aliasesOf(scene), nextNumber);
@@ -676,8 +672,8 @@ QString uniqueAlias(const GraphScene* scene, const QString& path)
 
 // --- The reader ----------------------------------------------------------------------------
 
-void domToScene(const QDomDocument& document, const QString& currentPath, GraphScene* scene,
-                DocumentReadResult& result)
+void domToScene(const QDomDocument &document, const QString &currentPath, GraphScene *scene,
+                DocumentReadResult &result)
 {
     if (!scene)
         return;
@@ -705,23 +701,23 @@ void domToScene(const QDomDocument& document, const QString& currentPath, GraphS
         state.nextFreeId = qMax(state.nextFreeId, id < INT_MAX ? id + 1 : id);
 
     // 2-3. Inputs and their aliases.
-    for (const QDomElement& e : sectionElements(state.root, K::Inputs, K::Input))
+    for (const QDomElement &e : sectionElements(state.root, K::Inputs, K::Input))
         readInput(state, e);
     giveAliases(state, InputItemType);
 
     // 4-5. Transforms and the report on the ones that are gone.
-    for (const QDomElement& e : sectionElements(state.root, K::Transforms, K::Transform))
+    for (const QDomElement &e : sectionElements(state.root, K::Transforms, K::Transform))
         readTransform(state, e);
     appendMessages(state);
 
     // 6-7. Outputs and their aliases.
-    for (const QDomElement& e : sectionElements(state.root, K::Outputs, K::Output))
+    for (const QDomElement &e : sectionElements(state.root, K::Outputs, K::Output))
         readOutput(state, e);
     giveAliases(state, OutputItemType);
 
     // 8. Charts, with a line for every setting brought back inside its range.
     QStringList chartRepairs;
-    for (const QDomElement& e : sectionElements(state.root, K::Charts, K::Chart)) {
+    for (const QDomElement &e : sectionElements(state.root, K::Charts, K::Chart)) {
         const int documentId = readIntAttribute(e, key(K::Id), -1);
         if (documentId < 0) {
             ++state.itemsWithoutId;
@@ -733,10 +729,10 @@ void domToScene(const QDomDocument& document, const QString& currentPath, GraphS
                       readPosition(e, false), documentId, fresh);
     }
     if (!chartRepairs.isEmpty())
-        result.messages += (result.messages.isEmpty() ? QString() : QStringLiteral("\n\n"))
-                           + chartRepairs.join(QLatin1Char('\n'));
+        result.messages += (result.messages.isEmpty() ? QString() : QStringLiteral("\n\n")) +
+                           chartRepairs.join(QLatin1Char('\n'));
     // 9. Notes.
-    for (const QDomElement& e : sectionElements(state.root, K::Notes, K::Note)) {
+    for (const QDomElement &e : sectionElements(state.root, K::Notes, K::Note)) {
         const int documentId = readIntAttribute(e, key(K::Id), -1);
         if (documentId < 0) {
             ++state.itemsWithoutId;
@@ -744,7 +740,7 @@ void domToScene(const QDomDocument& document, const QString& currentPath, GraphS
         }
         bool fresh = false;
         const int id = state.claimId(documentId, fresh);
-        auto* note = new NoteNode(id, readTextAttribute(e, key(K::Comment)),
+        auto *note = new NoteNode(id, readTextAttribute(e, key(K::Comment)),
                                   readIntAttribute(e, key(K::Arrow), 0),
                                   readColorAttribute(e, key(K::Color), QColor(Qt::white)));
         state.addItem(note, readPosition(e, false), documentId, fresh);
@@ -762,7 +758,7 @@ void domToScene(const QDomDocument& document, const QString& currentPath, GraphS
 
     // 12. Ids.
     QList<int> ids;
-    for (Node* node : qAsConst(state.created))
+    for (Node *node : qAsConst(state.created))
         ids.append(node->id());
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());

@@ -22,69 +22,68 @@ class QDomElement;
 // its text is not a number. Texts are percent-decoded.
 
 // The attribute percent-decoded; the default (decoded too) when it is missing.
-QString readTextAttribute(const QDomElement& element, const QString& name,
-                          const QString& defaultText = QString());
+QString readTextAttribute(const QDomElement &element, const QString &name,
+                          const QString &defaultText = QString());
 // The attribute exactly as stored (option texts and column references).
-QString readRawAttribute(const QDomElement& element, const QString& name,
-                         const QString& defaultText = QString());
-int readIntAttribute(const QDomElement& element, const QString& name, int defaultValue);
+QString readRawAttribute(const QDomElement &element, const QString &name,
+                         const QString &defaultText = QString());
+int readIntAttribute(const QDomElement &element, const QString &name, int defaultValue);
 // True for any number other than 0.
-bool readBoolAttribute(const QDomElement& element, const QString& name, bool defaultValue);
+bool readBoolAttribute(const QDomElement &element, const QString &name, bool defaultValue);
 // Non-finite numbers (nan, inf) read as the default.
-double readDoubleAttribute(const QDomElement& element, const QString& name,
-                           double defaultValue);
+double readDoubleAttribute(const QDomElement &element, const QString &name, double defaultValue);
 // The first character of the decoded text; the default when empty.
-QChar readCharAttribute(const QDomElement& element, const QString& name, QChar defaultChar);
+QChar readCharAttribute(const QDomElement &element, const QString &name, QChar defaultChar);
 // An opaque colour; fewer than three parts give an invalid colour, a missing attribute the
 // default.
-QColor readColorAttribute(const QDomElement& element, const QString& name,
-                          const QColor& defaultColor);
+QColor readColorAttribute(const QDomElement &element, const QString &name,
+                          const QColor &defaultColor);
 // Split on U+001F (or "^" when the value holds none), every item decoded; a missing or empty
 // value gives an empty list.
-QStringList readTextListAttribute(const QDomElement& element, const QString& name);
+QStringList readTextListAttribute(const QDomElement &element, const QString &name);
 // As a text list; items that are not numbers are dropped.
-QList<int> readIntListAttribute(const QDomElement& element, const QString& name);
+QList<int> readIntListAttribute(const QDomElement &element, const QString &name);
 // Exactly two finite numbers (U+001F or "^" between them); otherwise the default.
-QPointF readPointAttribute(const QDomElement& element, const QString& name,
-                           const QPointF& defaultPoint);
+QPointF readPointAttribute(const QDomElement &element, const QString &name,
+                           const QPointF &defaultPoint);
 // The attribute is there with a non-empty value.
-bool hasAttributeText(const QDomElement& element, const QString& name);
+bool hasAttributeText(const QDomElement &element, const QString &name);
 // The first child element with the tag; a null element when there is none.
-QDomElement childElementByTag(const QDomElement& parent, const QString& tag);
+QDomElement childElementByTag(const QDomElement &parent, const QString &tag);
 // The child's "value" decoded; the default when the child or its attribute is missing.
-QString readChildValue(const QDomElement& parent, const QString& tag,
-                       const QString& defaultText = QString());
+QString readChildValue(const QDomElement &parent, const QString &tag,
+                       const QString &defaultText = QString());
 // The child's "value" as an int: the default when missing, 0 when not a number.
-int readChildIntValue(const QDomElement& parent, const QString& tag, int defaultValue);
+int readChildIntValue(const QDomElement &parent, const QString &tag, int defaultValue);
 
 // Paths stored in documents, turned into this platform's form: trimmed, backslashes become
 // "/", a drive letter before the first separator ("C:\data") is dropped, and a network path
 // ("\\host\share") keeps its two leading separators. Never fails.
-QString normalizeWindowsPath(const QString& path);
+QString normalizeWindowsPath(const QString &path);
 // A path that lay beside (or below) the document at oldDocumentPath, moved along to the
 // document at newDocumentPath. An empty path gives ""; an empty document path or a network
 // path ("//host") leaves the path unchanged.
-QString relocatedPath(const QString& path, const QString& oldDocumentPath,
-                      const QString& newDocumentPath);
+QString relocatedPath(const QString &path, const QString &oldDocumentPath,
+                      const QString &newDocumentPath);
 // The file's base name (a folder's last name), cut to 30 characters, with 1, 2, ... appended
 // until no item of the scene has it as alias.
-QString uniqueAlias(const GraphScene* scene, const QString& path);
+QString uniqueAlias(const GraphScene *scene, const QString &path);
 
 // The chart item of a "chart" element with the given id and (relocated) path; a missing key
 // gives the default, a value outside its option's range is brought inside it with a line
 // in repairs.
-ChartNode* readChartRecord(const QDomElement& element, int id, const QString& path,
-                           QStringList& repairs);
+ChartNode *readChartRecord(const QDomElement &element, int id, const QString &path,
+                           QStringList &repairs);
 
 // --- Version migrations of option texts --------------------------------------------------
 // Changes of options made while a transform element is read: transformName is the element's
 // stored "name", optionName and value the "parameter" attributes (the value as stored).
-void migrateOptionOnRead(int version, const QString& transformName, QString& optionName,
-                         QString& value);
+void migrateOptionOnRead(int version, const QString &transformName, QString &optionName,
+                         QString &value);
 // Changes made when the texts are handed to the created options: displayName is the created
 // transform's display name.
-void migrateOptionOnApply(int version, const QString& displayName, const QString& optionName,
-                          QString& value);
+void migrateOptionOnApply(int version, const QString &displayName, const QString &optionName,
+                          QString &value);
 
 // --- The reader ----------------------------------------------------------------------------
 
@@ -117,5 +116,5 @@ constexpr int CurrentDocumentFormatVersion = DocumentKeys::CurrentVersion;
 // should hold no items. currentPath is the path the document is read from (the document file,
 // or the current document's path for a paste); it relocates data paths of a moved document.
 // Never fails: unusable elements are skipped; what the user should hear of is in messages.
-void domToScene(const QDomDocument& document, const QString& currentPath, GraphScene* scene,
-                DocumentReadResult& result);
+void domToScene(const QDomDocument &document, const QString &currentPath, GraphScene *scene,
+                DocumentReadResult &result);

@@ -12,7 +12,8 @@
 
 namespace K = DocumentKeys;
 
-namespace {
+namespace
+{
 
 // Positions further out than this are taken as damage, not as a place on the canvas.
 constexpr double MaxCoordinate = 1.0e7;
@@ -22,7 +23,7 @@ QString key(QLatin1String name)
     return QString(name);
 }
 
-bool parseInt(const QString& text, int& value)
+bool parseInt(const QString &text, int &value)
 {
     bool ok = false;
     const int v = text.trimmed().toInt(&ok);
@@ -33,16 +34,16 @@ bool parseInt(const QString& text, int& value)
 
 } // namespace
 
-QString readTextAttribute(const QDomElement& element, const QString& name,
-                          const QString& defaultText)
+QString readTextAttribute(const QDomElement &element, const QString &name,
+                          const QString &defaultText)
 {
     if (!element.hasAttribute(name))
         return percentDecode(defaultText);
     return percentDecode(element.attribute(name));
 }
 
-QString readRawAttribute(const QDomElement& element, const QString& name,
-                         const QString& defaultText)
+QString readRawAttribute(const QDomElement &element, const QString &name,
+                         const QString &defaultText)
 {
     if (!element.hasAttribute(name))
         return defaultText;
@@ -51,7 +52,7 @@ QString readRawAttribute(const QDomElement& element, const QString& name,
     return value.isNull() ? QString(QLatin1String("")) : value;
 }
 
-int readIntAttribute(const QDomElement& element, const QString& name, int defaultValue)
+int readIntAttribute(const QDomElement &element, const QString &name, int defaultValue)
 {
     int value = defaultValue;
     if (element.hasAttribute(name))
@@ -59,12 +60,12 @@ int readIntAttribute(const QDomElement& element, const QString& name, int defaul
     return value;
 }
 
-bool readBoolAttribute(const QDomElement& element, const QString& name, bool defaultValue)
+bool readBoolAttribute(const QDomElement &element, const QString &name, bool defaultValue)
 {
     return readIntAttribute(element, name, defaultValue ? 1 : 0) != 0;
 }
 
-double readDoubleAttribute(const QDomElement& element, const QString& name, double defaultValue)
+double readDoubleAttribute(const QDomElement &element, const QString &name, double defaultValue)
 {
     if (!element.hasAttribute(name))
         return defaultValue;
@@ -73,21 +74,21 @@ double readDoubleAttribute(const QDomElement& element, const QString& name, doub
     return ok && std::isfinite(value) ? value : defaultValue;
 }
 
-QChar readCharAttribute(const QDomElement& element, const QString& name, QChar defaultChar)
+QChar readCharAttribute(const QDomElement &element, const QString &name, QChar defaultChar)
 {
     const QString text = readTextAttribute(element, name);
     return text.isEmpty() ? defaultChar : text.at(0);
 }
 
-QColor readColorAttribute(const QDomElement& element, const QString& name,
-                          const QColor& defaultColor)
+QColor readColorAttribute(const QDomElement &element, const QString &name,
+                          const QColor &defaultColor)
 {
     if (!element.hasAttribute(name))
         return defaultColor;
     return colorFromText(percentDecode(element.attribute(name)));
 }
 
-QStringList readTextListAttribute(const QDomElement& element, const QString& name)
+QStringList readTextListAttribute(const QDomElement &element, const QString &name)
 {
     const QString value = element.attribute(name);
     if (value.isEmpty())
@@ -95,10 +96,10 @@ QStringList readTextListAttribute(const QDomElement& element, const QString& nam
     return percentDecodeList(splitUnitSeparated(value));
 }
 
-QList<int> readIntListAttribute(const QDomElement& element, const QString& name)
+QList<int> readIntListAttribute(const QDomElement &element, const QString &name)
 {
     QList<int> numbers;
-    for (const QString& item : readTextListAttribute(element, name)) {
+    for (const QString &item : readTextListAttribute(element, name)) {
         int value = 0;
         if (parseInt(item, value))
             numbers.append(value);
@@ -106,8 +107,8 @@ QList<int> readIntListAttribute(const QDomElement& element, const QString& name)
     return numbers;
 }
 
-QPointF readPointAttribute(const QDomElement& element, const QString& name,
-                           const QPointF& defaultPoint)
+QPointF readPointAttribute(const QDomElement &element, const QString &name,
+                           const QPointF &defaultPoint)
 {
     const QStringList parts = readTextListAttribute(element, name);
     if (parts.size() != 2)
@@ -116,26 +117,26 @@ QPointF readPointAttribute(const QDomElement& element, const QString& name,
     bool okY = false;
     const double x = parts.at(0).trimmed().toDouble(&okX);
     const double y = parts.at(1).trimmed().toDouble(&okY);
-    if (!okX || !okY || !std::isfinite(x) || !std::isfinite(y) || std::abs(x) > MaxCoordinate
-        || std::abs(y) > MaxCoordinate) {
+    if (!okX || !okY || !std::isfinite(x) || !std::isfinite(y) || std::abs(x) > MaxCoordinate ||
+        std::abs(y) > MaxCoordinate) {
         return defaultPoint;
     }
     return QPointF(x, y);
 }
 
-bool hasAttributeText(const QDomElement& element, const QString& name)
+bool hasAttributeText(const QDomElement &element, const QString &name)
 {
     return !element.attribute(name).isEmpty();
 }
 
-QDomElement childElementByTag(const QDomElement& parent, const QString& tag)
+QDomElement childElementByTag(const QDomElement &parent, const QString &tag)
 {
     if (parent.isNull())
         return QDomElement();
     return parent.firstChildElement(tag);
 }
 
-QString readChildValue(const QDomElement& parent, const QString& tag, const QString& defaultText)
+QString readChildValue(const QDomElement &parent, const QString &tag, const QString &defaultText)
 {
     const QDomElement child = childElementByTag(parent, tag);
     if (child.isNull())
@@ -143,7 +144,7 @@ QString readChildValue(const QDomElement& parent, const QString& tag, const QStr
     return readTextAttribute(child, key(K::Value), defaultText);
 }
 
-int readChildIntValue(const QDomElement& parent, const QString& tag, int defaultValue)
+int readChildIntValue(const QDomElement &parent, const QString &tag, int defaultValue)
 {
     const QDomElement child = childElementByTag(parent, tag);
     if (child.isNull() || !child.hasAttribute(key(K::Value)))

@@ -29,12 +29,13 @@
 
 namespace K = DocumentKeys;
 
-namespace {
+namespace
+{
 
-QList<Node*> sortedById(QList<Node*> nodes)
+QList<Node *> sortedById(QList<Node *> nodes)
 {
     std::sort(nodes.begin(), nodes.end(),
-              [](const Node* a, const Node* b) { return a->id() < b->id(); });
+              [](const Node *a, const Node *b) { return a->id() < b->id(); });
     return nodes;
 }
 
@@ -45,11 +46,11 @@ QString pointPart(double value)
 
 // The schema's six values. The input item gains its Schema in a later step; until then the
 // defaults (not in use, nothing listed, every handling 0) are what every input holds.
-template<typename Item>
-auto writeSchema(QDomElement& element, const Item& item, int)
+template <typename Item>
+auto writeSchema(QDomElement &element, const Item &item, int)
     -> decltype(item.schema().inUse, item.schema().columnNames, item.schema().missingValues,
-                item.schema().missingColumns, item.schema().outOfOrder,
-                item.schema().extraColumns, void())
+                item.schema().missingColumns, item.schema().outOfOrder, item.schema().extraColumns,
+                void())
 {
     const auto schema = item.schema();
     writeBoolAttribute(element, K::SchemaInUse, schema.inUse);
@@ -60,8 +61,7 @@ auto writeSchema(QDomElement& element, const Item& item, int)
     writeIntAttribute(element, K::SchemaExtraCols, schema.extraColumns);
 }
 
-template<typename Item>
-void writeSchema(QDomElement& element, const Item&, long)
+template <typename Item> void writeSchema(QDomElement &element, const Item &, long)
 {
     writeBoolAttribute(element, K::SchemaInUse, false);
     writeIntAttribute(element, K::SchemaMissingCols, 0);
@@ -69,13 +69,13 @@ void writeSchema(QDomElement& element, const Item&, long)
     writeIntAttribute(element, K::SchemaExtraCols, 0);
 }
 
-void writePositions(QDomElement& element, const Node* node)
+void writePositions(QDomElement &element, const Node *node)
 {
     writePointAttribute(element, K::PosV12, node->pos());
     writeCaretPointAttribute(element, K::Pos, node->pos());
 }
 
-QDomElement inputRecord(QDomDocument& document, const InputNode* input)
+QDomElement inputRecord(QDomDocument &document, const InputNode *input)
 {
     QDomElement e = document.createElement(K::Input);
     writeIntAttribute(e, K::Medium, input->medium());
@@ -109,23 +109,23 @@ QDomElement inputRecord(QDomDocument& document, const InputNode* input)
     writeTextAttribute(e, K::Encoding, input->encoding());
     writeTextAttribute(e, K::Worksheet, input->sheet());
     writeTextAttribute(e, K::Text, input->clipboardText());
-    for (const InputOptionsGroup* group : inputOptionsGroups())
+    for (const InputOptionsGroup *group : inputOptionsGroups())
         group->write(e, *input);
     writePositions(e, input);
     return e;
 }
 
-QDomElement transformRecord(QDomDocument& document, const TransformNode* item)
+QDomElement transformRecord(QDomDocument &document, const TransformNode *item)
 {
     QDomElement e = document.createElement(K::Transform);
     writeIntAttribute(e, K::Id, item->id());
     writeTextAttribute(e, K::Name, item->name());
     writeTextAttribute(e, K::Comment, item->comment());
     writePositions(e, item);
-    if (const Transform* transform = item->transform()) {
+    if (const Transform *transform = item->transform()) {
         QDomElement parameters = document.createElement(K::Parameters);
-        const QList<Parameter*> options = transform->parameters();
-        for (const Parameter* option : options) {
+        const QList<Parameter *> options = transform->parameters();
+        for (const Parameter *option : options) {
             QDomElement p = document.createElement(K::Parameter);
             writeTextAttribute(p, K::Name, option->name());
             writeIntAttribute(p, K::Type, option->type());
@@ -140,15 +140,14 @@ QDomElement transformRecord(QDomDocument& document, const TransformNode* item)
     return e;
 }
 
-QDomElement outputRecord(QDomDocument& document, const OutputNode* output)
+QDomElement outputRecord(QDomDocument &document, const OutputNode *output)
 {
     QDomElement e = document.createElement(K::Output);
     const bool pending = output->hasPendingOptions();
     writeIntAttribute(e, K::Id, output->id());
     writeIntAttribute(e, K::SingleOrMulti, output->singleOrMulti());
     if (pending)
-        writeTextAttribute(e, K::MultiFileColumn, output->pendingFilesColumnText(), false,
-                           false);
+        writeTextAttribute(e, K::MultiFileColumn, output->pendingFilesColumnText(), false, false);
     else
         writeIntAttribute(e, K::MultiFileColumn, output->filesColumnNumber().value());
     writeBoolAttribute(e, K::MultiFileConfirm, output->confirmMultiFile());
@@ -167,30 +166,30 @@ QDomElement outputRecord(QDomDocument& document, const OutputNode* output)
     writeBoolAttribute(e, K::WriteHeaderFirstAppendOnly, output->writeHeaderOnlyIfEmpty());
     writeBoolAttribute(e, K::RemoveEmpty, output->removeEmpty());
     writeTextAttribute(e, K::FileComment, output->fileComment(false));
-    for (const OutputOptionsGroup* group : outputOptionsGroups())
+    for (const OutputOptionsGroup *group : outputOptionsGroups())
         group->write(e, *output);
     return e;
 }
 
-QDomElement chartRecord(QDomDocument& document, const Node* chart)
+QDomElement chartRecord(QDomDocument &document, const Node *chart)
 {
     QDomElement e = document.createElement(K::Chart);
     writeIntAttribute(e, K::Id, chart->id());
     writeTextAttribute(e, K::Comment, chart->comment());
     writePointAttribute(e, K::PosV12, chart->pos());
     writeTextAttribute(e, K::Alias, chart->alias());
-    if (const auto* settings = qobject_cast<const ChartNode*>(chart))
+    if (const auto *settings = qobject_cast<const ChartNode *>(chart))
         writeChartSettings(e, settings);
     return e;
 }
 
-QDomElement noteRecord(QDomDocument& document, const Node* note)
+QDomElement noteRecord(QDomDocument &document, const Node *note)
 {
     QDomElement e = document.createElement(K::Note);
     writeIntAttribute(e, K::Id, note->id());
     writeTextAttribute(e, K::Comment, note->comment());
     writePointAttribute(e, K::PosV12, note->pos());
-    if (const auto* n = qobject_cast<const NoteNode*>(note)) {
+    if (const auto *n = qobject_cast<const NoteNode *>(note)) {
         if (n->color().isValid())
             writeColorAttribute(e, K::Color, n->color());
         writeIntAttribute(e, K::Arrow, n->arrow());
@@ -198,24 +197,24 @@ QDomElement noteRecord(QDomDocument& document, const Node* note)
     return e;
 }
 
-QDomElement itemSection(QDomDocument& document, const GraphScene* scene, bool selectedOnly,
-                        const QString& tag, int itemType)
+QDomElement itemSection(QDomDocument &document, const GraphScene *scene, bool selectedOnly,
+                        const QString &tag, int itemType)
 {
     QDomElement section = document.createElement(tag);
     if (!scene)
         return section;
-    const QList<Node*> items = sortedById(scene->nodesOfType(itemType, selectedOnly));
-    for (const Node* item : items) {
+    const QList<Node *> items = sortedById(scene->nodesOfType(itemType, selectedOnly));
+    for (const Node *item : items) {
         switch (itemType) {
         case InputItemType:
-            section.appendChild(inputRecord(document, static_cast<const InputNode*>(item)));
+            section.appendChild(inputRecord(document, static_cast<const InputNode *>(item)));
             break;
         case TransformItemType:
             section.appendChild(
-                transformRecord(document, static_cast<const TransformNode*>(item)));
+                transformRecord(document, static_cast<const TransformNode *>(item)));
             break;
         case OutputItemType:
-            section.appendChild(outputRecord(document, static_cast<const OutputNode*>(item)));
+            section.appendChild(outputRecord(document, static_cast<const OutputNode *>(item)));
             break;
         case ChartItemType:
             section.appendChild(chartRecord(document, item));
@@ -230,23 +229,21 @@ QDomElement itemSection(QDomDocument& document, const GraphScene* scene, bool se
     return section;
 }
 
-QDomElement connectionSection(QDomDocument& document, const GraphScene* scene,
-                              bool selectedOnly)
+QDomElement connectionSection(QDomDocument &document, const GraphScene *scene, bool selectedOnly)
 {
     QDomElement section = document.createElement(K::Connections);
     if (!scene)
         return section;
-    const QList<Node*> items = sortedById(scene->nodes(false));
-    for (const Node* item : items) {
-        QList<Connection*> outgoing = item->connections(ConnectionOutgoing);
+    const QList<Node *> items = sortedById(scene->nodes(false));
+    for (const Node *item : items) {
+        QList<Connection *> outgoing = item->connections(ConnectionOutgoing);
         // Grouped under their start item; within a group by end id, so saves repeat exactly.
-        std::sort(outgoing.begin(), outgoing.end(), [](const Connection* a, const Connection* b) {
-            return a->endId() < b->endId();
-        });
-        for (const Connection* connection : qAsConst(outgoing)) {
-            if (selectedOnly
-                && !(connection->isSelected() && connection->startNode()->isSelected()
-                     && connection->endNode()->isSelected()))
+        std::sort(outgoing.begin(), outgoing.end(),
+                  [](const Connection *a, const Connection *b) { return a->endId() < b->endId(); });
+        for (const Connection *connection : qAsConst(outgoing)) {
+            if (selectedOnly &&
+                !(connection->isSelected() && connection->startNode()->isSelected() &&
+                  connection->endNode()->isSelected()))
                 continue;
             QDomElement e = document.createElement(K::Connection);
             writeIntAttribute(e, K::StartId, connection->startId());
@@ -264,21 +261,21 @@ QString realToText(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
-QDomDocument newDomDocument(const QString& doctypeName)
+QDomDocument newDomDocument(const QString &doctypeName)
 {
     QDomImplementation implementation;
     return QDomDocument(implementation.createDocumentType(doctypeName, QString(), QString()));
 }
 
-void appendValueElement(QDomDocument& document, QDomElement& parent, const QString& name,
-                        const QString& text)
+void appendValueElement(QDomDocument &document, QDomElement &parent, const QString &name,
+                        const QString &text)
 {
     QDomElement e = document.createElement(name);
     writeTextAttribute(e, K::Value, text);
     parent.appendChild(e);
 }
 
-void appendIntValueElement(QDomDocument& document, QDomElement& parent, const QString& name,
+void appendIntValueElement(QDomDocument &document, QDomElement &parent, const QString &name,
                            int number)
 {
     QDomElement e = document.createElement(name);
@@ -286,7 +283,7 @@ void appendIntValueElement(QDomDocument& document, QDomElement& parent, const QS
     parent.appendChild(e);
 }
 
-void writeTextAttribute(QDomElement& element, const QString& name, const QString& text,
+void writeTextAttribute(QDomElement &element, const QString &name, const QString &text,
                         bool skipIfEmpty, bool encode)
 {
     if (skipIfEmpty && text.isEmpty())
@@ -294,34 +291,33 @@ void writeTextAttribute(QDomElement& element, const QString& name, const QString
     element.setAttribute(name, encode ? percentEncode(text) : text);
 }
 
-void writeIntAttribute(QDomElement& element, const QString& name, int value)
+void writeIntAttribute(QDomElement &element, const QString &name, int value)
 {
     element.setAttribute(name, QString::number(value));
 }
 
-void writeBoolAttribute(QDomElement& element, const QString& name, bool value)
+void writeBoolAttribute(QDomElement &element, const QString &name, bool value)
 {
     writeIntAttribute(element, name, value ? 1 : 0);
 }
 
-void writeDoubleAttribute(QDomElement& element, const QString& name, double value)
+void writeDoubleAttribute(QDomElement &element, const QString &name, double value)
 {
     element.setAttribute(name, percentEncode(realToText(value)));
 }
 
-void writeColorAttribute(QDomElement& element, const QString& name, const QColor& color)
+void writeColorAttribute(QDomElement &element, const QString &name, const QColor &color)
 {
     if (color.isValid())
         element.setAttribute(name, percentEncode(colorToText(color)));
 }
 
-void writeTextListAttribute(QDomElement& element, const QString& name,
-                            const QStringList& list)
+void writeTextListAttribute(QDomElement &element, const QString &name, const QStringList &list)
 {
     writeTextAttribute(element, name, joinUnitSeparated(percentEncodeList(list)), true, false);
 }
 
-void writeIntListAttribute(QDomElement& element, const QString& name, const QList<int>& list)
+void writeIntListAttribute(QDomElement &element, const QString &name, const QList<int> &list)
 {
     QStringList numbers;
     numbers.reserve(list.size());
@@ -330,18 +326,17 @@ void writeIntListAttribute(QDomElement& element, const QString& name, const QLis
     writeTextAttribute(element, name, joinUnitSeparated(numbers), true, false);
 }
 
-void writePointAttribute(QDomElement& element, const QString& name, const QPointF& point)
+void writePointAttribute(QDomElement &element, const QString &name, const QPointF &point)
 {
     element.setAttribute(name, pointPart(point.x()) + unitSeparator() + pointPart(point.y()));
 }
 
-void writeCaretPointAttribute(QDomElement& element, const QString& name,
-                              const QPointF& point)
+void writeCaretPointAttribute(QDomElement &element, const QString &name, const QPointF &point)
 {
     element.setAttribute(name, pointPart(point.x()) + QLatin1Char('^') + pointPart(point.y()));
 }
 
-void writeCharAttribute(QDomElement& element, const QString& name, QChar c)
+void writeCharAttribute(QDomElement &element, const QString &name, QChar c)
 {
     element.setAttribute(name, percentEncode(QString(c)));
 }
@@ -350,18 +345,17 @@ QString lastSavedByText()
 {
     QString system = QSysInfo::prettyProductName();
     system.remove(QLatin1Char('(')).remove(QLatin1Char(')'));
-    QString text = QStringLiteral("Quarrow_v2_14_2_on_") + system + QLatin1Char('_')
-                   + QSysInfo::currentCpuArchitecture() + QStringLiteral("_at_")
-                   + QDate::currentDate().toString(Qt::ISODate) + QLatin1Char('_')
-                   + QTime::currentTime().toString(Qt::TextDate);
+    QString text = QStringLiteral("Quarrow_v2_14_2_on_") + system + QLatin1Char('_') +
+                   QSysInfo::currentCpuArchitecture() + QStringLiteral("_at_") +
+                   QDate::currentDate().toString(Qt::ISODate) + QLatin1Char('_') +
+                   QTime::currentTime().toString(Qt::TextDate);
     for (const char c : {' ', ':', '.', '-'})
         text.replace(QLatin1Char(c), QLatin1Char('_'));
     return text;
 }
 
-void sceneToDom(const GraphScene* scene, bool selectedOnly, const QString& documentPath,
-                const QString& notes, bool autoRunOn, QDomDocument& document,
-                QDomElement& root)
+void sceneToDom(const GraphScene *scene, bool selectedOnly, const QString &documentPath,
+                const QString &notes, bool autoRunOn, QDomDocument &document, QDomElement &root)
 {
     root = document.createElement(K::Root);
     document.appendChild(root);
@@ -371,27 +365,25 @@ void sceneToDom(const GraphScene* scene, bool selectedOnly, const QString& docum
     appendIntValueElement(document, meta, K::MetaVersion, K::CurrentVersion);
     appendValueElement(document, meta, K::MetaLastSavedBy, lastSavedByText());
     appendValueElement(document, meta, K::MetaLocale, QLocale().name());
-    appendIntValueElement(document, meta, K::MetaSnapToGrid,
-                          scene && scene->snapToGrid() ? 1 : 0);
+    appendIntValueElement(document, meta, K::MetaSnapToGrid, scene && scene->snapToGrid() ? 1 : 0);
     appendValueElement(document, meta, K::MetaNotes, notes);
     appendValueElement(document, meta, K::MetaDocPath, documentPath);
     appendIntValueElement(document, meta, K::MetaAutoRunOn, autoRunOn ? 1 : 0);
 
     root.appendChild(itemSection(document, scene, selectedOnly, K::Inputs, InputItemType));
-    root.appendChild(
-        itemSection(document, scene, selectedOnly, K::Transforms, TransformItemType));
+    root.appendChild(itemSection(document, scene, selectedOnly, K::Transforms, TransformItemType));
     root.appendChild(itemSection(document, scene, selectedOnly, K::Outputs, OutputItemType));
     root.appendChild(itemSection(document, scene, selectedOnly, K::Charts, ChartItemType));
     root.appendChild(itemSection(document, scene, selectedOnly, K::Notes, NoteItemType));
     root.appendChild(connectionSection(document, scene, selectedOnly));
 }
 
-void appendBatchSections(QDomDocument& document, QDomElement& root,
-                         const BatchSettings& batchSettings)
+void appendBatchSections(QDomDocument &document, QDomElement &root,
+                         const BatchSettings &batchSettings)
 {
     QDomElement values = document.createElement(K::BatchValues);
     const QList<QPair<int, QString>> keys = batchSettings.keys();
-    for (const auto& key : keys) {
+    for (const auto &key : keys) {
         QDomElement e = document.createElement(K::BatchValue);
         writeIntAttribute(e, K::Row, key.first);
         writeTextAttribute(e, K::Alias, key.second);
@@ -408,13 +400,13 @@ void appendBatchSections(QDomDocument& document, QDomElement& root,
     root.appendChild(logging);
 }
 
-QString documentToText(const QDomDocument& document)
+QString documentToText(const QDomDocument &document)
 {
     return document.toString(4);
 }
 
-QString documentText(const GraphScene* scene, const QString& documentPath,
-                     const QString& notes, bool autoRunOn, const BatchSettings& batchSettings)
+QString documentText(const GraphScene *scene, const QString &documentPath, const QString &notes,
+                     bool autoRunOn, const BatchSettings &batchSettings)
 {
     QDomDocument document = newDomDocument(K::DocType);
     QDomElement root;
@@ -423,7 +415,7 @@ QString documentText(const GraphScene* scene, const QString& documentPath,
     return documentToText(document);
 }
 
-QString clipboardText(const GraphScene* scene, const QString& documentPath)
+QString clipboardText(const GraphScene *scene, const QString &documentPath)
 {
     QDomDocument document = newDomDocument(K::DocType);
     QDomElement root;
@@ -431,11 +423,11 @@ QString clipboardText(const GraphScene* scene, const QString& documentPath)
     return documentToText(document);
 }
 
-bool writeDocument(QIODevice* device, const GraphScene* scene, const QString& documentPath,
-                   const QString& notes, bool autoRunOn, const BatchSettings& batchSettings,
-                   QString* errorText)
+bool writeDocument(QIODevice *device, const GraphScene *scene, const QString &documentPath,
+                   const QString &notes, bool autoRunOn, const BatchSettings &batchSettings,
+                   QString *errorText)
 {
-    const auto fail = [errorText](const QString& message) {
+    const auto fail = [errorText](const QString &message) {
         if (errorText)
             *errorText = message;
         return false;

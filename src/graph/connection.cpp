@@ -1,9 +1,9 @@
 #include "graph/connection.h"
 
 #include "app/colors.h"
-#include "widgets/widgetutils.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
+#include "widgets/widgetutils.h"
 
 #include <QPainter>
 #include <QPainterPathStroker>
@@ -11,7 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+namespace
+{
 
 // The routing uses this value for pi; stored layouts depend on it.
 constexpr double Pi = 3.1412;
@@ -26,33 +27,31 @@ double normaliseAngle(double a)
     return a;
 }
 
-GraphScene* sceneOf(const QGraphicsItem* item)
+GraphScene *sceneOf(const QGraphicsItem *item)
 {
-    return item ? qobject_cast<GraphScene*>(item->scene()) : nullptr;
+    return item ? qobject_cast<GraphScene *>(item->scene()) : nullptr;
 }
 
-QColor arrowColour(const QGraphicsItem* item, bool strong)
+QColor arrowColour(const QGraphicsItem *item, bool strong)
 {
-    if (GraphScene* s = sceneOf(item))
+    if (GraphScene *s = sceneOf(item))
         return s->themeColor(RoleArrow, strong);
     const QColor c = applicationColors()->color(RoleArrow);
     return strong ? c : lightenColor(c);
 }
 
-double thickness(const QGraphicsItem* item)
+double thickness(const QGraphicsItem *item)
 {
-    GraphScene* s = sceneOf(item);
+    GraphScene *s = sceneOf(item);
     return s ? s->connectionThickness() : applicationColors()->connectionThickness();
 }
 
 } // namespace
 
-Connection::Connection(Node* startNode, Node* endNode)
-    : m_startNode(startNode), m_endNode(endNode)
+Connection::Connection(Node *startNode, Node *endNode) : m_startNode(startNode), m_endNode(endNode)
 {
     setFlags(ItemIsSelectable);
-    setZValue(std::max(startNode ? startNode->zValue() : 0.0,
-                       endNode ? endNode->zValue() : 0.0));
+    setZValue(std::max(startNode ? startNode->zValue() : 0.0, endNode ? endNode->zValue() : 0.0));
     setAcceptHoverEvents(true);
     if (startNode)
         startNode->addConnection(this);
@@ -71,7 +70,7 @@ void Connection::detachAndDelete()
     delete this;
 }
 
-Node* Connection::node(int side) const
+Node *Connection::node(int side) const
 {
     if (side == 0)
         return m_startNode;
@@ -95,41 +94,41 @@ void Connection::setHovered(bool hovered)
     m_hovered = hovered;
 }
 
-void Connection::updatePaths(Node* node)
+void Connection::updatePaths(Node *node)
 {
-    updatePaths(QList<Node*>{node});
+    updatePaths(QList<Node *>{node});
 }
 
-void Connection::updatePaths(const QList<Node*>& nodes)
+void Connection::updatePaths(const QList<Node *> &nodes)
 {
-    QList<Node*> affected;
-    for (Node* n : nodes) {
+    QList<Node *> affected;
+    for (Node *n : nodes) {
         if (!n)
             continue;
-        for (Connection* c : n->connections(ConnectionAll)) {
-            for (Node* end : {c->startNode(), c->endNode()}) {
+        for (Connection *c : n->connections(ConnectionAll)) {
+            for (Node *end : {c->startNode(), c->endNode()}) {
                 if (end && !affected.contains(end))
                     affected.append(end);
             }
         }
     }
-    QList<Connection*> connections;
-    for (Node* n : qAsConst(affected)) {
-        for (Connection* c : n->connections(ConnectionAll)) {
+    QList<Connection *> connections;
+    for (Node *n : qAsConst(affected)) {
+        for (Connection *c : n->connections(ConnectionAll)) {
             if (!connections.contains(c))
                 connections.append(c);
         }
     }
-    for (Node* o : qAsConst(affected)) {
+    for (Node *o : qAsConst(affected)) {
         for (int side = 0; side <= 1; ++side) {
             struct Entry {
-                Connection* c;
+                Connection *c;
                 double angle;
             };
             std::vector<Entry> entries;
             const QPointF p = o->connectionPoint(side, 0, 0);
-            for (Connection* c : o->connections(side)) {
-                Node* other = side == 0 ? c->endNode() : c->startNode();
+            for (Connection *c : o->connections(side)) {
+                Node *other = side == 0 ? c->endNode() : c->startNode();
                 if (!other)
                     continue;
                 const QPointF q = o->mapFromItem(other, other->connectionPoint(1 - side, 0, 0));
@@ -138,10 +137,10 @@ void Connection::updatePaths(const QList<Node*>& nodes)
                               : normaliseAngle(FullTurn - std::atan2(q.y() - p.y(), q.x() - p.x()));
                 entries.push_back({c, angle});
             }
-            std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+            std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
                 if (a.angle != b.angle)
                     return a.angle < b.angle;
-                return std::less<const Connection*>()(a.c, b.c);
+                return std::less<const Connection *>()(a.c, b.c);
             });
             const int n = int(entries.size());
             const double h = o->boundingRect().height();
@@ -149,7 +148,7 @@ void Connection::updatePaths(const QList<Node*>& nodes)
             if ((n - 1) * 16.0 > 0.75 * h && n > 1)
                 spacing = 0.75 * h / (n - 1);
             for (int j = 0; j < n; ++j) {
-                Connection* c = entries[size_t(j)].c;
+                Connection *c = entries[size_t(j)].c;
                 const double offset = (j - (n - 1) * 0.5) * spacing;
                 const double lead = 75 + 50 * (n - 1 - j);
                 if (c->m_startNode == o && side == 0) {
@@ -162,7 +161,7 @@ void Connection::updatePaths(const QList<Node*>& nodes)
             }
         }
     }
-    for (Connection* c : qAsConst(connections)) {
+    for (Connection *c : qAsConst(connections)) {
         if (c->isVisible())
             c->updatePath();
     }
@@ -172,8 +171,7 @@ void Connection::updatePath()
 {
     if (!m_startNode || !m_endNode)
         return;
-    setPen(QPen(QBrush(arrowColour(this, true)), 15, Qt::SolidLine, Qt::RoundCap,
-                Qt::MiterJoin));
+    setPen(QPen(QBrush(arrowColour(this, true)), 15, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
     const QPointF p1 = mapFromItem(m_startNode, m_startNode->connectionPoint(0, m_startOffset, 0));
     QPointF p2 = mapFromItem(m_endNode, m_endNode->connectionPoint(1, m_endOffset, 0));
     p2.setX(p2.x() - thickness(this));
@@ -203,8 +201,7 @@ void Connection::updatePath()
     setPath(path);
 }
 
-QPolygonF Connection::arrowHead(const QLineF& line, double angle, double size,
-                                QPointF* baseCentre)
+QPolygonF Connection::arrowHead(const QLineF &line, double angle, double size, QPointF *baseCentre)
 {
     const double x1 = line.x1(), y1 = line.y1(), x2 = line.x2(), y2 = line.y2();
     double t = std::atan2(x2 - x1, y2 - y1) + (Pi - angle * 0.5);
@@ -223,13 +220,13 @@ QPainterPath Connection::shape() const
     return stroker.createStroke(path());
 }
 
-void Connection::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+void Connection::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setRenderHint(QPainter::TextAntialiasing, true);
     QColor colour;
-    GraphScene* s = sceneOf(this);
+    GraphScene *s = sceneOf(this);
     if (isSelected() && s)
         colour = s->selectionColor();
     else
@@ -245,11 +242,11 @@ void Connection::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
     painter->restore();
 }
 
-void Connection::hoverEnterEvent(QGraphicsSceneHoverEvent*)
+void Connection::hoverEnterEvent(QGraphicsSceneHoverEvent *)
 {
     m_hovered = true;
     update();
-    for (Node* n : {m_startNode, m_endNode}) {
+    for (Node *n : {m_startNode, m_endNode}) {
         if (n) {
             n->setHighlighted(true);
             n->update();
@@ -257,11 +254,11 @@ void Connection::hoverEnterEvent(QGraphicsSceneHoverEvent*)
     }
 }
 
-void Connection::hoverLeaveEvent(QGraphicsSceneHoverEvent*)
+void Connection::hoverLeaveEvent(QGraphicsSceneHoverEvent *)
 {
     m_hovered = false;
     update();
-    for (Node* n : {m_startNode, m_endNode}) {
+    for (Node *n : {m_startNode, m_endNode}) {
         if (n) {
             n->setHighlighted(false);
             n->update();

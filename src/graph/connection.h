@@ -13,16 +13,16 @@ class Connection : public QGraphicsPathItem
 public:
     // Selectable, z above both items; registers itself with the start item, then the end
     // item. The path stays empty until updatePaths() runs for the items.
-    Connection(Node* startNode, Node* endNode);
+    Connection(Node *startNode, Node *endNode);
     ~Connection() override;
 
     // Removes the connection from both items' lists (when both are set) and deletes it.
     virtual void detachAndDelete();
 
-    Node* startNode() const { return m_startNode; }
-    Node* endNode() const { return m_endNode; }
+    Node *startNode() const { return m_startNode; }
+    Node *endNode() const { return m_endNode; }
     // 0 start item, 1 end item, else null.
-    Node* node(int side) const;
+    Node *node(int side) const;
     int startId() const;
     int endId() const;
     bool isHovered() const { return m_hovered; }
@@ -35,27 +35,26 @@ public:
 
     // Spreads the anchors of every connection touching the items (and their neighbours)
     // and rebuilds the paths of the visible ones.
-    static void updatePaths(const QList<Node*>& nodes);
-    static void updatePaths(Node* node);
+    static void updatePaths(const QList<Node *> &nodes);
+    static void updatePaths(Node *node);
     // Rebuilds this connection's path and arrow from its offsets and leads.
     void updatePath();
     // Arrow head polygon (tip, B1, B2, tip) at the end of line; baseCentre receives the
     // midpoint of its base when given.
-    static QPolygonF arrowHead(const QLineF& line, double angle, double size,
-                               QPointF* baseCentre = nullptr);
+    static QPolygonF arrowHead(const QLineF &line, double angle, double size,
+                               QPointF *baseCentre = nullptr);
 
     QPainterPath shape() const override;
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
-               QWidget* widget) override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
 protected:
-    void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
-    void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
+    void hoverEnterEvent(QGraphicsSceneHoverEvent *event) override;
+    void hoverLeaveEvent(QGraphicsSceneHoverEvent *event) override;
 
 private:
     bool m_hovered = false;
-    Node* m_startNode = nullptr;
-    Node* m_endNode = nullptr;
+    Node *m_startNode = nullptr;
+    Node *m_endNode = nullptr;
     QPolygonF m_arrow;
     double m_startOffset = 0.0;
     double m_endOffset = 0.0;

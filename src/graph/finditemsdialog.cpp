@@ -22,8 +22,7 @@ namespace
 
 const char *const GeometryKey = "find_items_window_geometry";
 
-struct CheckBoxEntry
-{
+struct CheckBoxEntry {
     const char *objectName;
     const char *text;
     const char *toolTip;
@@ -33,15 +32,14 @@ struct CheckBoxEntry
 
 const CheckBoxEntry PlaceBoxes[] = {
     {"m_inNamesCheckBox", QT_TRANSLATE_NOOP("FindItemsDialog", "names"),
-     QT_TRANSLATE_NOOP("FindItemsDialog", "Check to match in item names."), "find_in_names",
-     true},
+     QT_TRANSLATE_NOOP("FindItemsDialog", "Check to match in item names."), "find_in_names", true},
     {"m_inIdsCheckBox", QT_TRANSLATE_NOOP("FindItemsDialog", "ids"),
      QT_TRANSLATE_NOOP("FindItemsDialog", "Check to match in item ids. Matches as text.\n"
                                           "E.g. '7' matches '7', '17' and '71'."),
      "find_in_ids", false},
     {"m_inCommentsCheckBox", QT_TRANSLATE_NOOP("FindItemsDialog", "comments"),
-     QT_TRANSLATE_NOOP("FindItemsDialog", "Check to match in item comments."),
-     "find_in_comments", false},
+     QT_TRANSLATE_NOOP("FindItemsDialog", "Check to match in item comments."), "find_in_comments",
+     false},
     {"m_inOptionsCheckBox", QT_TRANSLATE_NOOP("FindItemsDialog", "option values"),
      QT_TRANSLATE_NOOP("FindItemsDialog",
                        "Check to match in item option values. \nOptions are matched using the "
@@ -67,14 +65,13 @@ const CheckBoxEntry KindBoxes[] = {
      QT_TRANSLATE_NOOP("FindItemsDialog", "Check to match in Transform items."),
      "find_of_transforms", true},
     {"m_outputsCheckBox", QT_TRANSLATE_NOOP("FindItemsDialog", "Outputs"),
-     QT_TRANSLATE_NOOP("FindItemsDialog", "Check to match in Output items."),
-     "find_of_outputs", true},
+     QT_TRANSLATE_NOOP("FindItemsDialog", "Check to match in Output items."), "find_of_outputs",
+     true},
     {"m_chartsCheckBox", QT_TRANSLATE_NOOP("FindItemsDialog", "Charts"),
      QT_TRANSLATE_NOOP("FindItemsDialog", "Check to match in Chart items."), "find_of_charts",
      true},
     {"m_notesCheckBox", QT_TRANSLATE_NOOP("FindItemsDialog", "Notes"),
-     QT_TRANSLATE_NOOP("FindItemsDialog", "Check to match in Note items."), "find_of_notes",
-     true},
+     QT_TRANSLATE_NOOP("FindItemsDialog", "Check to match in Note items."), "find_of_notes", true},
 };
 
 QCheckBox *makeBox(QWidget *parent, const CheckBoxEntry &entry)
@@ -88,8 +85,8 @@ QCheckBox *makeBox(QWidget *parent, const CheckBoxEntry &entry)
 } // namespace
 
 FindItemsDialog::FindItemsDialog(QWidget *parent, GraphScene *scene)
-    : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint),
+    : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
       m_scene(scene)
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -99,8 +96,8 @@ FindItemsDialog::FindItemsDialog(QWidget *parent, GraphScene *scene)
     connect(m_findLineEdit, &QLineEdit::textChanged, this, &FindItemsDialog::onUpdateButtons);
     connect(m_matchingComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &FindItemsDialog::onUpdateButtons);
-    for (QCheckBox *box : m_places + m_kinds + QList<QCheckBox *>{m_zoomSelectedCheckBox,
-                                                                  m_caseSensitiveCheckBox})
+    for (QCheckBox *box :
+         m_places + m_kinds + QList<QCheckBox *>{m_zoomSelectedCheckBox, m_caseSensitiveCheckBox})
         connect(box, &QCheckBox::toggled, this, &FindItemsDialog::onUpdateButtons);
     connect(m_selectAllButton, &QPushButton::clicked, this, &FindItemsDialog::onSelectAll);
     connect(m_selectNextButton, &QPushButton::clicked, this, &FindItemsDialog::onSelectNext);
@@ -181,8 +178,7 @@ void FindItemsDialog::buildForm()
     m_buttonBox->setFocusPolicy(Qt::TabFocus);
     m_selectAllButton = m_buttonBox->addButton(tr("Select &All"), QDialogButtonBox::ActionRole);
     m_selectAllButton->setToolTip(tr("Select all matching items in the Center pane."));
-    m_selectNextButton =
-        m_buttonBox->addButton(tr("Select &Next"), QDialogButtonBox::ActionRole);
+    m_selectNextButton = m_buttonBox->addButton(tr("Select &Next"), QDialogButtonBox::ActionRole);
     m_selectNextButton->setToolTip(tr("Select the next matching item in the Center pane."));
     m_selectPrevButton =
         m_buttonBox->addButton(tr("Select &Previous"), QDialogButtonBox::ActionRole);
@@ -202,9 +198,8 @@ void FindItemsDialog::readSettings()
     const int any = store->cachedValue(QStringLiteral("find_all_any"), 0).toInt();
     m_matchingComboBox->setCurrentIndex(any == 1 ? 1 : 0);
     for (int i = 0; i < m_places.size(); ++i)
-        m_places[i]->setChecked(store->cachedValue(QLatin1String(PlaceBoxes[i].key),
-                                                   PlaceBoxes[i].byDefault)
-                                    .toBool());
+        m_places[i]->setChecked(
+            store->cachedValue(QLatin1String(PlaceBoxes[i].key), PlaceBoxes[i].byDefault).toBool());
     for (int i = 0; i < m_kinds.size(); ++i)
         m_kinds[i]->setChecked(
             store->cachedValue(QLatin1String(KindBoxes[i].key), KindBoxes[i].byDefault).toBool());
@@ -251,9 +246,8 @@ QString FindItemsDialog::searchDescription() const
     QStringList quoted;
     for (const QString &word : searchWords())
         quoted.append(QStringLiteral("\"%1\"").arg(word));
-    QString description = quoted.join(m_matchingComboBox->currentIndex() == 0
-                                          ? QStringLiteral(" AND ")
-                                          : QStringLiteral(" OR "));
+    QString description = quoted.join(
+        m_matchingComboBox->currentIndex() == 0 ? QStringLiteral(" AND ") : QStringLiteral(" OR "));
     QStringList places;
     for (QCheckBox *box : m_places)
         if (box->isChecked())
@@ -281,8 +275,8 @@ void FindItemsDialog::onUpdateButtons()
     const QStringList words = searchWords();
     const bool anyPlace = std::any_of(m_places.cbegin(), m_places.cend(),
                                       [](QCheckBox *b) { return b->isChecked(); });
-    const bool anyKind = std::any_of(m_kinds.cbegin(), m_kinds.cend(),
-                                     [](QCheckBox *b) { return b->isChecked(); });
+    const bool anyKind =
+        std::any_of(m_kinds.cbegin(), m_kinds.cend(), [](QCheckBox *b) { return b->isChecked(); });
     const bool ready = !words.isEmpty() && anyPlace && anyKind;
     m_selectAllButton->setEnabled(ready);
     m_selectNextButton->setEnabled(ready);

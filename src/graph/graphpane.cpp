@@ -181,8 +181,8 @@ void GraphPane::onNodesDeleted()
 
 void GraphPane::zoomSelected()
 {
-    const QList<QGraphicsItem *> selected = scene() ? scene()->selectedItems()
-                                                    : QList<QGraphicsItem *>();
+    const QList<QGraphicsItem *> selected =
+        scene() ? scene()->selectedItems() : QList<QGraphicsItem *>();
     if (selected.isEmpty())
         return;
     m_autoZoom = false;
@@ -195,8 +195,8 @@ void GraphPane::zoomSelected()
 
 void GraphPane::showSelected()
 {
-    const QList<QGraphicsItem *> selected = scene() ? scene()->selectedItems()
-                                                    : QList<QGraphicsItem *>();
+    const QList<QGraphicsItem *> selected =
+        scene() ? scene()->selectedItems() : QList<QGraphicsItem *>();
     QRectF united;
     for (QGraphicsItem *item : selected)
         united |= item->sceneBoundingRect();
@@ -230,10 +230,17 @@ void GraphPane::wheelEvent(QWheelEvent *event)
         (event->modifiers() & Qt::ControlModifier) || (event->buttons() & Qt::MiddleButton);
     int zoomAs = -1; // -1 scrolls, 1 forward zooms in, 2 forward zooms out
     switch (behaviour) {
-    case 0: zoomAs = inverted ? 1 : -1; break;
-    case 1: zoomAs = inverted ? -1 : 1; break;
-    case 2: zoomAs = inverted ? -1 : 2; break;
-    default: return;
+    case 0:
+        zoomAs = inverted ? 1 : -1;
+        break;
+    case 1:
+        zoomAs = inverted ? -1 : 1;
+        break;
+    case 2:
+        zoomAs = inverted ? -1 : 2;
+        break;
+    default:
+        return;
     }
     if (zoomAs < 0) {
         QGraphicsView::wheelEvent(event);
@@ -253,10 +260,9 @@ void GraphPane::wheelEvent(QWheelEvent *event)
 
 void GraphPane::updateMagnifierArea(const QPoint &centre)
 {
-    viewport()->update(QRect(QPoint(centre.x() - MagnifierHalfWidth - 1,
-                                    centre.y() - MagnifierHalfHeight),
-                             QPoint(centre.x() + MagnifierHalfWidth,
-                                    centre.y() + MagnifierHalfHeight)));
+    viewport()->update(
+        QRect(QPoint(centre.x() - MagnifierHalfWidth - 1, centre.y() - MagnifierHalfHeight),
+              QPoint(centre.x() + MagnifierHalfWidth, centre.y() + MagnifierHalfHeight)));
 }
 
 void GraphPane::mousePressEvent(QMouseEvent *event)
@@ -344,8 +350,7 @@ void GraphPane::keyPressEvent(QKeyEvent *event)
     }
     GraphScene *s = graphScene();
     const int key = event->key();
-    if (s && s->nodesOfType(NoteItemType, true).size() == 1
-        && s->nodes(true).size() == 1) {
+    if (s && s->nodesOfType(NoteItemType, true).size() == 1 && s->nodes(true).size() == 1) {
         // The character as the keyboard layout made it; without a text, the key code
         // (cased by Shift). Codes beyond 16 bits are keys such as Shift or F2, not characters.
         QChar c;
@@ -366,14 +371,14 @@ void GraphPane::keyPressEvent(QKeyEvent *event)
             const QRectF visible = visibleSceneRect();
             if (!visible.contains(point))
                 point = visible.center();
-            const QString typed = key == Qt::Key_Space ? QStringLiteral(" ")
-                                                       : QString(QChar(key)).toLower();
+            const QString typed =
+                key == Qt::Key_Space ? QStringLiteral(" ") : QString(QChar(key)).toLower();
             showTransformMenu(typed, viewport()->mapToGlobal(mapFromScene(point)));
         }
     } else if (key == Qt::Key_Shift) {
         const bool scrollable =
-            horizontalScrollBar()->maximum() != horizontalScrollBar()->minimum()
-            || verticalScrollBar()->maximum() != verticalScrollBar()->minimum();
+            horizontalScrollBar()->maximum() != horizontalScrollBar()->minimum() ||
+            verticalScrollBar()->maximum() != verticalScrollBar()->minimum();
         if (scrollable && QApplication::mouseButtons() == Qt::NoButton) {
             setInteractive(false);
             setDragMode(QGraphicsView::ScrollHandDrag);
@@ -480,14 +485,13 @@ void GraphPane::onCopyDataSelected()
     const Dataset *data = selected.first()->dataset();
     const qint64 rows = data->rowCount();
     const qint64 columns = data->columnCount();
-    if (copyNeedsQuestion(rows, columns)
-        && warningMessageBox(this,
-                             tr("Are you sure you want to copy %1 rows x %2 cols into the "
-                                "clipboard?")
-                                 .arg(rows)
-                                 .arg(columns),
-                             QMessageBox::Ok | QMessageBox::Cancel)
-               != QMessageBox::Ok)
+    if (copyNeedsQuestion(rows, columns) &&
+        warningMessageBox(this,
+                          tr("Are you sure you want to copy %1 rows x %2 cols into the "
+                             "clipboard?")
+                              .arg(rows)
+                              .arg(columns),
+                          QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
         return;
     Settings *store = settings();
     QApplication::clipboard()->setMimeData(data->toMimeData(store ? store->copyDataAs() : 0));
@@ -524,9 +528,8 @@ void GraphPane::dropEvent(QDropEvent *event)
         event->acceptProposedAction();
         const QList<QUrl> urls = data->urls();
         // After the drop has returned to the system: opening a document may show dialogs.
-        QTimer::singleShot(0, this, [this, urls, scenePos]() {
-            onProcessDroppedPaths(urls, scenePos);
-        });
+        QTimer::singleShot(0, this,
+                           [this, urls, scenePos]() { onProcessDroppedPaths(urls, scenePos); });
     } else if (data->hasText()) {
         event->acceptProposedAction();
         emit textDropped(mimeDataText(data), scenePos);
@@ -624,7 +627,7 @@ void GraphPane::paintMagnifier()
     if (m_magnifierPixmap.isNull() || m_magnifierPixmap.size() != lens.size())
         m_magnifierPixmap = QPixmap(lens.size());
     m_magnifierPixmap.fill(backgroundBrush().color().isValid() ? backgroundBrush().color()
-                                                                : QColor(Qt::white));
+                                                               : QColor(Qt::white));
     {
         QPainter pixmapPainter(&m_magnifierPixmap);
         pixmapPainter.setRenderHint(QPainter::Antialiasing);

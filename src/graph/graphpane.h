@@ -26,8 +26,7 @@ class QGestureEvent;
 // What the canvas menus call beyond the view and the scene. The main window fills it; an
 // entry left null (an action, a function) leaves its menu entry out, so that a command that
 // is not built never shows.
-struct CanvasCommands
-{
+struct CanvasCommands {
     // Window actions added as they are.
     QAction *help = nullptr;
     QAction *runChanged = nullptr;

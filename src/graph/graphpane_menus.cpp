@@ -22,8 +22,7 @@ namespace
 {
 
 // Counts of the selection that decide which entries are enabled.
-struct SelectionCounts
-{
+struct SelectionCounts {
     int inputs = 0;
     int transforms = 0;
     int outputs = 0;
@@ -42,12 +41,23 @@ SelectionCounts countSelection(GraphScene *scene)
     const QList<Node *> selected = scene->nodes(true);
     for (Node *node : selected) {
         switch (node->type()) {
-        case InputItemType: ++counts.inputs; break;
-        case TransformItemType: ++counts.transforms; break;
-        case OutputItemType: ++counts.outputs; break;
-        case NoteItemType: ++counts.notes; break;
-        case ChartItemType: ++counts.charts; break;
-        default: break;
+        case InputItemType:
+            ++counts.inputs;
+            break;
+        case TransformItemType:
+            ++counts.transforms;
+            break;
+        case OutputItemType:
+            ++counts.outputs;
+            break;
+        case NoteItemType:
+            ++counts.notes;
+            break;
+        case ChartItemType:
+            ++counts.charts;
+            break;
+        default:
+            break;
         }
         counts.anyIncoming = counts.anyIncoming || !node->connections(1).isEmpty();
         counts.anyOutgoing = counts.anyOutgoing || !node->connections(0).isEmpty();
@@ -102,8 +112,9 @@ QMenu *GraphPane::buildContextMenu(const QPointF &scenePos)
         menu->addSeparator();
     }
     if (k.help) {
-        QAction *help = addEntry(menu, tr("Help"), QStringLiteral("F1"), QString(),
-                                 [a = k.help]() { a->trigger(); }, true);
+        QAction *help = addEntry(
+            menu, tr("Help"), QStringLiteral("F1"), QString(), [a = k.help]() { a->trigger(); },
+            true);
         help->setIcon(themedIcon(QStringLiteral("help-button@2x.png")));
         menu->addSeparator();
     }
@@ -111,23 +122,26 @@ QMenu *GraphPane::buildContextMenu(const QPointF &scenePos)
     if (k.inputFromFile || k.inputFromFolder || k.inputFromClipboard) {
         QMenu *inputs = menu->addMenu(itemTypeName(InputItemType, true));
         if (k.inputFromFile)
-            addEntry(inputs, tr("From File"), QStringLiteral("Alt+I"),
-                     tr("Input a dataset from a single file. (%1)<br>CSV/Excel/fixed width/"
-                        "JSON/plain text/TSV/vCard/XML formats are supported.")
-                         .arg(QStringLiteral("Alt+I")),
-                     [f = k.inputFromFile, scenePos]() { f(scenePos); }, true);
+            addEntry(
+                inputs, tr("From File"), QStringLiteral("Alt+I"),
+                tr("Input a dataset from a single file. (%1)<br>CSV/Excel/fixed width/"
+                   "JSON/plain text/TSV/vCard/XML formats are supported.")
+                    .arg(QStringLiteral("Alt+I")),
+                [f = k.inputFromFile, scenePos]() { f(scenePos); }, true);
         if (k.inputFromFolder)
-            addEntry(inputs, tr("From Folder"), QStringLiteral("Alt+Ctrl+I"),
-                     tr("Input a dataset from multiple files in a folder. (%1)<br>Can include "
-                        "sub-folders. All files must be in the same format (e.g. all CSV).")
-                         .arg(QStringLiteral("Alt+Ctrl+I")),
-                     [f = k.inputFromFolder, scenePos]() { f(scenePos); }, true);
+            addEntry(
+                inputs, tr("From Folder"), QStringLiteral("Alt+Ctrl+I"),
+                tr("Input a dataset from multiple files in a folder. (%1)<br>Can include "
+                   "sub-folders. All files must be in the same format (e.g. all CSV).")
+                    .arg(QStringLiteral("Alt+Ctrl+I")),
+                [f = k.inputFromFolder, scenePos]() { f(scenePos); }, true);
         if (k.inputFromClipboard)
-            addEntry(inputs, tr("From Clipboard"), QStringLiteral("Alt+Shift+I"),
-                     tr("Input a dataset from the clipboard. (%1)<br>CSV/Excel/fixed width/"
-                        "JSON/plain text/TSV/vCard/XML formats are supported.")
-                         .arg(QStringLiteral("Alt+Shift+I")),
-                     [f = k.inputFromClipboard, scenePos]() { f(scenePos); }, true);
+            addEntry(
+                inputs, tr("From Clipboard"), QStringLiteral("Alt+Shift+I"),
+                tr("Input a dataset from the clipboard. (%1)<br>CSV/Excel/fixed width/"
+                   "JSON/plain text/TSV/vCard/XML formats are supported.")
+                    .arg(QStringLiteral("Alt+Shift+I")),
+                [f = k.inputFromClipboard, scenePos]() { f(scenePos); }, true);
     }
 
     if (k.addTransform) {
@@ -142,10 +156,9 @@ QMenu *GraphPane::buildContextMenu(const QPointF &scenePos)
                 if (category != 0 && prototype->category() != category)
                     continue;
                 const bool fits = transformFits(prototype, c);
-                QAction *entry = addEntry(sub, prototype->displayName(), QString(),
-                                          prototype->description(),
-                                          [f = k.addTransform, prototype]() { f(prototype); },
-                                          fits);
+                QAction *entry = addEntry(
+                    sub, prototype->displayName(), QString(), prototype->description(),
+                    [f = k.addTransform, prototype]() { f(prototype); }, fits);
                 entry->setData(QVariant::fromValue<void *>(prototype));
                 subEnabled = subEnabled || fits;
             }
@@ -157,8 +170,7 @@ QMenu *GraphPane::buildContextMenu(const QPointF &scenePos)
 
     if (k.outputToFile || k.outputToChart) {
         QMenu *outputs = menu->addMenu(itemTypeName(OutputItemType, true));
-        outputs->setEnabled(
-            isSingleSourceSelection(c.inputs, c.transforms, c.outputs, c.charts));
+        outputs->setEnabled(isSingleSourceSelection(c.inputs, c.transforms, c.outputs, c.charts));
         if (k.outputToFile)
             addEntry(outputs, tr("To File"), QStringLiteral("Alt+O"),
                      tr("Output a dataset to a file. (%1)<br>CSV/Excel/HTML/JSON/Markdown/"
@@ -177,8 +189,7 @@ QMenu *GraphPane::buildContextMenu(const QPointF &scenePos)
 
     if (k.addNote) {
         QMenu *notes = menu->addMenu(itemTypeName(NoteItemType, true));
-        const struct
-        {
+        const struct {
             const char *text;
             const char *tip;
         } entries[] = {
@@ -190,8 +201,9 @@ QMenu *GraphPane::buildContextMenu(const QPointF &scenePos)
             {QT_TR_NOOP("&Left"), QT_TR_NOOP("Add a Note item left of the current position.")},
         };
         for (int i = 0; i < 5; ++i)
-            addEntry(notes, tr(entries[i].text), QString(), tr(entries[i].tip),
-                     [f = k.addNote, i, scenePos]() { f(i, scenePos); }, true);
+            addEntry(
+                notes, tr(entries[i].text), QString(), tr(entries[i].tip),
+                [f = k.addNote, i, scenePos]() { f(i, scenePos); }, true);
     }
 
     const bool autoRun = k.isAutoRunOn && k.isAutoRunOn();
@@ -210,19 +222,21 @@ QMenu *GraphPane::buildContextMenu(const QPointF &scenePos)
             menu->addAction(k.copy);
     }
     if (k.pasteAt) {
-        QAction *paste = addEntry(menu, tr("&Paste"), QStringLiteral("Ctrl+V"), QString(),
-                                  [f = k.pasteAt, scenePos]() { f(scenePos); },
-                                  !k.paste || k.paste->isEnabled());
+        QAction *paste = addEntry(
+            menu, tr("&Paste"), QStringLiteral("Ctrl+V"), QString(),
+            [f = k.pasteAt, scenePos]() { f(scenePos); }, !k.paste || k.paste->isEnabled());
         paste->setIcon(themedIcon(QStringLiteral("paste@2x.png")));
     }
 
     menu->addSeparator();
     const Node *only = items == 1 ? selected.first() : nullptr;
-    const bool copyable = only && only->isDataItem() && only->isFinished() && only->dataset()
-                          && only->dataset()->columnCount() > 0;
-    addEntry(menu, tr("Cop&y Data"), QString(), tr("Copy data from selected item to the "
-                                                   "clipboard."),
-             [this]() { onCopyDataSelected(); }, copyable);
+    const bool copyable = only && only->isDataItem() && only->isFinished() && only->dataset() &&
+                          only->dataset()->columnCount() > 0;
+    addEntry(
+        menu, tr("Cop&y Data"), QString(),
+        tr("Copy data from selected item to the "
+           "clipboard."),
+        [this]() { onCopyDataSelected(); }, copyable);
 
     if (k.duplicateBranch) {
         menu->addSeparator();
@@ -247,14 +261,17 @@ QMenu *GraphPane::buildContextMenu(const QPointF &scenePos)
             addEntry(menu, tr("&Connect..."), QString(), tr("Connect from the selected item."),
                      k.connectFromSelected, only && only->canStartConnection());
         if (k.disconnect) {
-            addEntry(menu, tr("Di&sconnect"), QString(), tr("Disconnect selected items."),
-                     [f = k.disconnect]() { f(2); }, c.anyIncoming || c.anyOutgoing);
-            addEntry(menu, tr("Disconnect &Upstream"), QString(),
-                     tr("Disconnect connections to selected items."),
-                     [f = k.disconnect]() { f(1); }, c.anyIncoming);
-            addEntry(menu, tr("Disconnect Do&wnstream"), QString(),
-                     tr("Disconnect connections from selected items."),
-                     [f = k.disconnect]() { f(0); }, c.anyOutgoing);
+            addEntry(
+                menu, tr("Di&sconnect"), QString(), tr("Disconnect selected items."),
+                [f = k.disconnect]() { f(2); }, c.anyIncoming || c.anyOutgoing);
+            addEntry(
+                menu, tr("Disconnect &Upstream"), QString(),
+                tr("Disconnect connections to selected items."), [f = k.disconnect]() { f(1); },
+                c.anyIncoming);
+            addEntry(
+                menu, tr("Disconnect Do&wnstream"), QString(),
+                tr("Disconnect connections from selected items."), [f = k.disconnect]() { f(0); },
+                c.anyOutgoing);
         }
     }
     if (k.deleteItems) {

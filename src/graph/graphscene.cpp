@@ -1,11 +1,11 @@
 #include "graph/graphscene.h"
 
-#include "data/numbertext.h"
 #include "app/colors.h"
-#include "widgets/widgetutils.h"
+#include "data/numbertext.h"
 #include "graph/connection.h"
 #include "graph/node.h"
 #include "graph/overlayitems.h"
+#include "widgets/widgetutils.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-GraphScene::GraphScene(QObject* parent) : QGraphicsScene(parent) {}
+GraphScene::GraphScene(QObject *parent) : QGraphicsScene(parent) {}
 
 GraphScene::~GraphScene()
 {
@@ -32,19 +32,19 @@ void GraphScene::deleteAllItems()
     cancelConnecting();
     // Nodes delete their own child items (markers, timing bar); connections belong to the
     // scene. Top-level items only, so that nothing is deleted twice.
-    QList<Connection*> links;
-    QList<QGraphicsItem*> others;
-    for (QGraphicsItem* item : items(Qt::DescendingOrder)) {
+    QList<Connection *> links;
+    QList<QGraphicsItem *> others;
+    for (QGraphicsItem *item : items(Qt::DescendingOrder)) {
         if (item->parentItem())
             continue;
-        if (auto* c = dynamic_cast<Connection*>(item))
+        if (auto *c = dynamic_cast<Connection *>(item))
             links.append(c);
         else
             others.append(item);
     }
     // Connections first: a deleted node must not leave dangling entries in another node's
     // connection list while that node still exists.
-    for (Connection* c : qAsConst(links)) {
+    for (Connection *c : qAsConst(links)) {
         if (c->startNode())
             c->startNode()->removeConnection(c);
         if (c->endNode())
@@ -55,12 +55,12 @@ void GraphScene::deleteAllItems()
     update();
 }
 
-void GraphScene::setColors(Colors* colors)
+void GraphScene::setColors(Colors *colors)
 {
     m_colors = colors;
 }
 
-Colors* GraphScene::colors() const
+Colors *GraphScene::colors() const
 {
     return m_colors ? m_colors : applicationColors();
 }
@@ -72,63 +72,63 @@ void GraphScene::updateSceneRect()
 
 // --- Queries ------------------------------------------------------------------------------
 
-QList<Node*> GraphScene::nodes(bool selectedOnly) const
+QList<Node *> GraphScene::nodes(bool selectedOnly) const
 {
-    QList<Node*> result;
-    for (QGraphicsItem* item : items(Qt::DescendingOrder)) {
+    QList<Node *> result;
+    for (QGraphicsItem *item : items(Qt::DescendingOrder)) {
         if (selectedOnly && !item->isSelected())
             continue;
-        if (auto* n = dynamic_cast<Node*>(item))
+        if (auto *n = dynamic_cast<Node *>(item))
             result.append(n);
     }
     return result;
 }
 
-QList<Connection*> GraphScene::connections(bool selectedOnly) const
+QList<Connection *> GraphScene::connections(bool selectedOnly) const
 {
-    QList<Connection*> result;
-    for (QGraphicsItem* item : items(Qt::DescendingOrder)) {
+    QList<Connection *> result;
+    for (QGraphicsItem *item : items(Qt::DescendingOrder)) {
         if (selectedOnly && !item->isSelected())
             continue;
-        if (auto* c = dynamic_cast<Connection*>(item))
+        if (auto *c = dynamic_cast<Connection *>(item))
             result.append(c);
     }
     return result;
 }
 
-QList<Node*> GraphScene::nodesOfType(int type, bool selectedOnly) const
+QList<Node *> GraphScene::nodesOfType(int type, bool selectedOnly) const
 {
-    QList<Node*> result;
-    for (Node* n : nodes(selectedOnly)) {
+    QList<Node *> result;
+    for (Node *n : nodes(selectedOnly)) {
         if (n->type() == type)
             result.append(n);
     }
     return result;
 }
 
-Node* GraphScene::nodeById(int id) const
+Node *GraphScene::nodeById(int id) const
 {
-    for (Node* n : nodes(false)) {
+    for (Node *n : nodes(false)) {
         if (n->id() == id)
             return n;
     }
     return nullptr;
 }
 
-QList<Node*> GraphScene::nodesWithStatus(int status, bool selectedOnly) const
+QList<Node *> GraphScene::nodesWithStatus(int status, bool selectedOnly) const
 {
-    QList<Node*> result;
-    for (Node* n : nodes(selectedOnly)) {
+    QList<Node *> result;
+    for (Node *n : nodes(selectedOnly)) {
         if (n->status() == status)
             result.append(n);
     }
     return result;
 }
 
-QList<Node*> GraphScene::rootNodes() const
+QList<Node *> GraphScene::rootNodes() const
 {
-    QList<Node*> result;
-    for (Node* n : nodes(false)) {
+    QList<Node *> result;
+    for (Node *n : nodes(false)) {
         if (n->upstreamNodes(false).isEmpty())
             result.append(n);
     }
@@ -138,46 +138,46 @@ QList<Node*> GraphScene::rootNodes() const
 QRectF GraphScene::itemsRect() const
 {
     QRectF rect;
-    for (Node* n : nodes(false))
+    for (Node *n : nodes(false))
         rect |= n->mapRectToScene(n->boundingRect());
     return rect;
 }
 
-QList<Node*> GraphScene::collidingNodes(Node* node) const
+QList<Node *> GraphScene::collidingNodes(Node *node) const
 {
-    QList<Node*> result;
+    QList<Node *> result;
     if (!node)
         return result;
-    for (QGraphicsItem* item : collidingItems(node, Qt::IntersectsItemShape)) {
-        if (auto* n = dynamic_cast<Node*>(item))
+    for (QGraphicsItem *item : collidingItems(node, Qt::IntersectsItemShape)) {
+        if (auto *n = dynamic_cast<Node *>(item))
             result.append(n);
     }
     return result;
 }
 
-bool GraphScene::overlapsOtherNode(Node* node, const QList<Node*>& ignore) const
+bool GraphScene::overlapsOtherNode(Node *node, const QList<Node *> &ignore) const
 {
-    const QList<Node*> hits = collidingNodes(node);
+    const QList<Node *> hits = collidingNodes(node);
     return std::any_of(hits.begin(), hits.end(),
-                       [&ignore](Node* n) { return !ignore.contains(n); });
+                       [&ignore](Node *n) { return !ignore.contains(n); });
 }
 
-QList<Node*> GraphScene::connectTargets(Node* from) const
+QList<Node *> GraphScene::connectTargets(Node *from) const
 {
-    QList<Node*> result;
+    QList<Node *> result;
     if (!from)
         return result;
-    const QSet<Node*> upstream = from->upstreamClosure(false);
-    for (Node* t : nodes(false)) {
-        if (t == from || t->connections(ConnectionIncoming).size() >= t->maxInputs()
-            || t->hasDirectUpstream(from) || upstream.contains(t))
+    const QSet<Node *> upstream = from->upstreamClosure(false);
+    for (Node *t : nodes(false)) {
+        if (t == from || t->connections(ConnectionIncoming).size() >= t->maxInputs() ||
+            t->hasDirectUpstream(from) || upstream.contains(t))
             continue;
         result.append(t);
     }
     return result;
 }
 
-void GraphScene::startConnecting(Node* from)
+void GraphScene::startConnecting(Node *from)
 {
     if (!from)
         return;
@@ -190,7 +190,7 @@ void GraphScene::startConnecting(Node* from)
     m_connectFrom = from;
     from->setFlag(QGraphicsItem::ItemIsMovable, false);
     clearSelection();
-    for (Node* t : connectTargets(from))
+    for (Node *t : connectTargets(from))
         t->showConnectToMarker();
     update();
 }
@@ -200,7 +200,7 @@ void GraphScene::cancelConnecting()
     if (m_connectionGuide) {
         delete m_connectionGuide;
         m_connectionGuide = nullptr;
-        for (Node* n : nodes(false))
+        for (Node *n : nodes(false))
             n->hideConnectToMarker();
     }
     if (m_connectFrom) {
@@ -209,25 +209,24 @@ void GraphScene::cancelConnecting()
     }
 }
 
-QList<Node*> GraphScene::findItems(const QStringList& words, bool matchAll, bool inNames,
-                                   bool inComments, bool inOptions, bool inIds,
-                                   bool inColumnNames, bool inData, bool inputs,
-                                   bool transforms, bool outputs, bool charts, bool notes,
-                                   Qt::CaseSensitivity cs) const
+QList<Node *> GraphScene::findItems(const QStringList &words, bool matchAll, bool inNames,
+                                    bool inComments, bool inOptions, bool inIds, bool inColumnNames,
+                                    bool inData, bool inputs, bool transforms, bool outputs,
+                                    bool charts, bool notes, Qt::CaseSensitivity cs) const
 {
-    QList<Node*> found;
-    for (Node* n : nodes(false)) {
+    QList<Node *> found;
+    for (Node *n : nodes(false)) {
         const int t = n->type();
-        const bool kindAsked = (t == InputItemType && inputs)
-                               || (t == TransformItemType && transforms)
-                               || (t == OutputItemType && outputs)
-                               || (t == ChartItemType && charts) || (t == NoteItemType && notes);
+        const bool kindAsked = (t == InputItemType && inputs) ||
+                               (t == TransformItemType && transforms) ||
+                               (t == OutputItemType && outputs) || (t == ChartItemType && charts) ||
+                               (t == NoteItemType && notes);
         if (!kindAsked)
             continue;
         // The option rows as Details shows them: each label with its value as plain text.
         QStringList optionTexts;
         bool optionTextsRead = false;
-        auto matches = [&](const QString& word) {
+        auto matches = [&](const QString &word) {
             if (inNames && n->label().contains(word, cs))
                 return true;
             if (inIds && intText(n->id(), false).contains(word, Qt::CaseSensitive))
@@ -236,25 +235,25 @@ QList<Node*> GraphScene::findItems(const QStringList& words, bool matchAll, bool
                 return true;
             if (inOptions) {
                 if (!optionTextsRead) {
-                    for (const PropertyRow& row : n->propertyRows(false)) {
+                    for (const PropertyRow &row : n->propertyRows(false)) {
                         optionTexts.append(row.name);
                         optionTexts.append(
                             QTextDocumentFragment::fromHtml(row.value).toPlainText());
                     }
                     optionTextsRead = true;
                 }
-                for (const QString& text : qAsConst(optionTexts)) {
+                for (const QString &text : qAsConst(optionTexts)) {
                     if (text.contains(word, cs))
                         return true;
                 }
             }
-            const Dataset* data = n->dataset();
+            const Dataset *data = n->dataset();
             if (inColumnNames && data && data->headerContains(word, cs))
                 return true;
             return inData && data && data->contains(word, cs);
         };
         bool isFound = matchAll;
-        for (const QString& word : words) {
+        for (const QString &word : words) {
             const bool m = matches(word);
             if (matchAll && !m) {
                 isFound = false;
@@ -298,7 +297,7 @@ QColor GraphScene::selectionColor() const
 
 // --- Slots --------------------------------------------------------------------------------
 
-void GraphScene::onPosChanged(const QList<Node*>& nodes)
+void GraphScene::onPosChanged(const QList<Node *> &nodes)
 {
     onNodesMoved(nodes);
 }

@@ -31,15 +31,15 @@ class GraphScene : public QGraphicsScene
     Q_OBJECT
 
 public:
-    explicit GraphScene(QObject* parent = nullptr);
+    explicit GraphScene(QObject *parent = nullptr);
     ~GraphScene() override;
 
     // Empties the scene without undo step or signals; a connection being drawn is cancelled
     // first.
     void deleteAllItems();
     // Colours of this scene only (not owned); null means the program-wide colours.
-    void setColors(Colors* colors);
-    Colors* colors() const;
+    void setColors(Colors *colors);
+    Colors *colors() const;
     bool isBusy() const { return m_busy; }
     bool snapToGrid() const { return m_snapToGrid; }
     // Sets the flag; turning it on snaps every item (busy cursor) and repaints the grid.
@@ -47,51 +47,51 @@ public:
     // Sets the flag only, moving nothing (a document being read restores it).
     void restoreSnapToGrid(bool on) { m_snapToGrid = on; }
     QString undoHint() const { return m_undoHint; }
-    void setUndoHint(const QString& hint) { m_undoHint = hint; }
+    void setUndoHint(const QString &hint) { m_undoHint = hint; }
     int todoCount() const { return m_todoCount; }
     int doneCount() const { return m_doneCount; }
     // Scene rectangle = itemsRect() grown by 45 on every side.
     void updateSceneRect();
 
     // --- Queries (topmost first unless said otherwise) --------------------------------
-    QList<Node*> nodes(bool selectedOnly) const;
-    QList<Connection*> connections(bool selectedOnly) const;
+    QList<Node *> nodes(bool selectedOnly) const;
+    QList<Connection *> connections(bool selectedOnly) const;
     // The items of nodes(selectedOnly) whose type() is the item type.
-    QList<Node*> nodesOfType(int type, bool selectedOnly) const;
-    Node* nodeById(int id) const;
-    QList<Node*> nodesWithStatus(int status, bool selectedOnly) const;
+    QList<Node *> nodesOfType(int type, bool selectedOnly) const;
+    Node *nodeById(int id) const;
+    QList<Node *> nodesWithStatus(int status, bool selectedOnly) const;
     // Items without upstream items.
-    QList<Node*> rootNodes() const;
+    QList<Node *> rootNodes() const;
     // Union of the items' scene rectangles; connections and auxiliary items ignored.
     QRectF itemsRect() const;
-    QList<Node*> collidingNodes(Node* node) const;
-    bool overlapsOtherNode(Node* node, const QList<Node*>& ignore) const;
+    QList<Node *> collidingNodes(Node *node) const;
+    bool overlapsOtherNode(Node *node, const QList<Node *> &ignore) const;
     bool isConnecting() const { return m_connectionGuide != nullptr; }
-    Node* connectFrom() const { return m_connectFrom; }
+    Node *connectFrom() const { return m_connectFrom; }
     // Starts drawing a connection from the item: guide line and connect-to markers.
-    void startConnecting(Node* from);
+    void startConnecting(Node *from);
     // Ends drawing: removes the guide and every connect-to marker.
     void cancelConnecting();
     // Ends drawing with a connection from the item drawn from to `to`, in the undo step
     // "add connection"; `to` and everything below it need updating.
-    void finishConnecting(Node* to);
+    void finishConnecting(Node *to);
     // Items connectable from the item: data items with room for one more input, not the
     // item, not upstream of it and not already fed by it.
-    QList<Node*> connectTargets(Node* from) const;
+    QList<Node *> connectTargets(Node *from) const;
     // Item search; the result is in canvas order top to bottom.
-    QList<Node*> findItems(const QStringList& words, bool matchAll, bool inNames,
-                           bool inComments, bool inOptions, bool inIds, bool inColumnNames,
-                           bool inData, bool inputs, bool transforms, bool outputs,
-                           bool charts, bool notes, Qt::CaseSensitivity cs) const;
+    QList<Node *> findItems(const QStringList &words, bool matchAll, bool inNames, bool inComments,
+                            bool inOptions, bool inIds, bool inColumnNames, bool inData,
+                            bool inputs, bool transforms, bool outputs, bool charts, bool notes,
+                            Qt::CaseSensitivity cs) const;
 
     // --- Snapshot (graphscene_snapshot.cpp) -------------------------------------------
     // A deep copy that no view shows, owned by the caller: every item cloned with its id
     // and position, options referring to copied items re-pointed to the copies, the
     // connections between copied items, snap to grid; input watchers switched off.
-    GraphScene* clone() const;
+    GraphScene *clone() const;
     // True when both scenes hold items with the same ids, at the same places (within
     // 1e-12), with the same state values apart from the status.
-    static bool sameItems(const GraphScene* a, const GraphScene* b);
+    static bool sameItems(const GraphScene *a, const GraphScene *b);
     // Switches the file watchers of every input item on or off.
     void setWatchersActive(bool on);
 
@@ -126,30 +126,30 @@ public:
     // (the null point: newInputPosition()); blocked extensions are reported in one message,
     // output-only formats and files of no known format are passed over. Returns the number
     // of inputs added.
-    int addInputFiles(const QStringList& paths, QPointF point);
+    int addInputFiles(const QStringList &paths, QPointF point);
     // One folder input per folder, each after the folder dialog; a cancelled dialog ends the
     // loop. Returns the number added.
-    int addFolderInputs(const QStringList& folders, QPointF point);
+    int addFolderInputs(const QStringList &folders, QPointF point);
     // A folder input for the folder after the folder dialog, in the undo step "add folder".
-    void addFolderInput(const QString& folder);
+    void addFolderInput(const QString &folder);
     // An input of the pasted text in the format it looks like.
-    void addClipboardInput(const QString& text, QPointF point);
+    void addClipboardInput(const QString &text, QPointF point);
     // An output after the one selected item, in the undo step "add output"; nothing unless
     // exactly one item is selected. Warns when an Excel output exceeds the format's size.
-    void addOutput(const QString& path, int fileType);
+    void addOutput(const QString &path, int fileType);
     // A chart after the one selected item, in the undo step "add chart".
     void addChart();
     // A note whose arrow (a NoteArrowType) points at point, in the undo step "add note".
     // Without an arrow a note covering an item moves beside it. Returns the note.
-    NoteNode* addNote(QPointF point, int arrow);
+    NoteNode *addNote(QPointF point, int arrow);
     // A transform item of a clone of the prototype (not changed) after the selected items,
     // or inside the one selected connection, in the undo step "add '<name>'". A selection
     // it does not fit gets the refusal message and changes nothing. Returns the new item or
     // null.
-    TransformNode* addTransform(const Transform* prototype);
+    TransformNode *addTransform(const Transform *prototype);
     // The refusal message of addTransform for the selection counts.
-    QString addTransformRefusal(const Transform* prototype, int inputs, int transforms,
-                                int outputs, int connections) const;
+    QString addTransformRefusal(const Transform *prototype, int inputs, int transforms, int outputs,
+                                int connections) const;
     // Centre for an item added after the selection: right of the selected items (or of the
     // starts of the selected connections); with Ctrl held, a new row below everything.
     QPointF downstreamPosition() const;
@@ -157,65 +157,65 @@ public:
     QPointF newInputPosition() const;
     // The file wildcard and format proposed for a folder input: the most common allowed
     // extension of the folder's own files, "*.csv" and delimited text without any.
-    static QPair<QString, int> folderInputDefaults(const QString& folder);
+    static QPair<QString, int> folderInputDefaults(const QString &folder);
     // Whether an input reading one file reads this one (the same file, links resolved).
-    bool isInputFile(const QString& path) const;
+    bool isInputFile(const QString &path) const;
     // Whether a folder input would read this file: its wildcard matches the name (letter
     // case ignored, as the folder listing does) and the file lies in the input's folder, or
     // below it when the input searches sub-folders; folders compare by whole names, keeping
     // letter case.
-    bool isFolderInputFile(const QString& path) const;
+    bool isFolderInputFile(const QString &path) const;
     // The input items behind the two checks above; null when there is none.
-    Node* fileInputReading(const QString& path) const;
-    Node* folderInputReading(const QString& path) const;
+    Node *fileInputReading(const QString &path) const;
+    Node *folderInputReading(const QString &path) const;
     // Adds the input at point (snapped when snapToGrid), selects it and sets its tip flag.
-    void placeNewInput(Node* input, const QPointF& point);
+    void placeNewInput(Node *input, const QPointF &point);
     // One file input at (point.x, point.y + offset); offset grows by one row of inputs.
     // False, and nothing added, when the file's format is not known.
-    bool addInputFile(const QString& path, const QString& sheet, const QPointF& point,
-                      double& offset);
+    bool addInputFile(const QString &path, const QString &sheet, const QPointF &point,
+                      double &offset);
     // Moves the item, centred at a proposed point, to the first place near it that covers
     // no item outside `ignored` (alternately lower and higher, then further right).
-    void placeInFreeSpace(Node* item, const QList<Node*>& ignored);
+    void placeInFreeSpace(Node *item, const QList<Node *> &ignored);
     // A new note lying on an item moves beside it with its arrow pointing at it, trying the
     // sides in an order that suits the item's kind; it stays when no side is free.
-    void placeNoteNextToItem(NoteNode* note);
+    void placeNoteNextToItem(NoteNode *note);
     // The first view showing the scene, or null.
-    QGraphicsView* view() const;
+    QGraphicsView *view() const;
 
     // --- Grid and moves (graphscene_grid.cpp) -----------------------------------------
     // Snaps the items to the grid (239.4 x 119.7), staggering items that land on one
     // another, and returns the ones that moved.
-    QList<Node*> snapNodes(const QList<Node*>& nodes);
-    void snapNode(Node* node);
+    QList<Node *> snapNodes(const QList<Node *> &nodes);
+    void snapNode(Node *node);
     // After items moved: snap everything when snapToGrid, mark transforms whose input order
     // changed, re-route, run when needed and Auto run is on, emit nodesPosChanged.
-    void onNodesMoved(const QList<Node*>& moved);
+    void onNodesMoved(const QList<Node *> &moved);
 
     // --- Paste (graphscene_paste.cpp) -------------------------------------------------
     // An alias made from the path or name that no item of the scene has: the base name (a
     // folder's last name) cut to 30 characters, then with 1, 2, ... appended.
-    QString uniqueAlias(const QString& text) const;
+    QString uniqueAlias(const QString &text) const;
     // A copied item (already on this scene) takes a new id and, for files, folders, outputs
     // and charts, a unique alias; outputs stop writing and charts forget their file.
-    void prepareCopiedItem(Node* item);
+    void prepareCopiedItem(Node *item);
     // Adds copies of every item and connection of source with their top-left corner at
     // point; the null point puts them below a wide graph, else to its right. The copies are
     // selected; emits nodesAdded and runs the changes when Auto run is on.
-    void paste(const GraphScene* source, const QPointF& point);
+    void paste(const GraphScene *source, const QPointF &point);
     // The item from which the selected items (and the ends of selected connections) all
     // descend; null when there is none or some selected item is not below it.
-    Node* branchRoot() const;
+    Node *branchRoot() const;
     // Copies the items and, depth first, everything downstream of them (each once) into
     // copies; makes no connections.
-    void duplicateNodes(const QList<Node*>& items, QHash<Node*, Node*>& copies);
+    void duplicateNodes(const QList<Node *> &items, QHash<Node *, Node *> &copies);
 
     // --- Keyboard neighbours (graphscene_navigation.cpp) -------------------------------
     // The item's previous or next sibling when it has upstream items; otherwise the root
     // item before or after it in canvas order (by y, then x). Null at either end, for an
     // item that is not a root, and with fewer than two roots.
-    virtual Node* previousNode(Node* item) const;
-    virtual Node* nextNode(Node* item) const;
+    virtual Node *previousNode(Node *item) const;
+    virtual Node *nextNode(Node *item) const;
 
     // --- Colours ----------------------------------------------------------------------
     // A role's colour; lightened unless strong.
@@ -244,8 +244,8 @@ signals:
     void nodesAdded();
     void nodesDeleted();
     void nodesPosChanged();
-    void nodeDataChanged(Node* node);
-    void nodeParametersChanged(TransformNode* node);
+    void nodeDataChanged(Node *node);
+    void nodeParametersChanged(TransformNode *node);
     void completedTransforms();
     void fileOpen(QString path);
     void showStatusBarMessage(QString text);
@@ -253,7 +253,7 @@ signals:
     void showCriticalMessage(QString text);
     void showTempMessage(QString text);
     void showLogMessage(QString text);
-    void nodeProcessed(Node* node);
+    void nodeProcessed(Node *node);
     void showProgress(int percent);
     void showProgressBusyStart();
     void showProgressBusyEnd();
@@ -268,33 +268,33 @@ public slots:
     // Highlights (or clears) the transform items whose transform has the type id, while the
     // mouse is over that transform's button in the action pane.
     void onHighlightTransformNodes(bool on, int transformType);
-    void onPosChanged(const QList<Node*>& nodes);
-    void onSourceChanged(Node* node);
-    void onProcessingStart(Node* node);
-    void onProcessed(Node* node, qreal fractionProcessed);
-    void onProcessingEnd(Node* node);
+    void onPosChanged(const QList<Node *> &nodes);
+    void onSourceChanged(Node *node);
+    void onProcessingStart(Node *node);
+    void onProcessed(Node *node, qreal fractionProcessed);
+    void onProcessingEnd(Node *node);
 
 protected:
     // Draws the grid points behind the items while snapToGrid is on.
-    void drawBackground(QPainter* painter, const QRectF& rect) override;
+    void drawBackground(QPainter *painter, const QRectF &rect) override;
     // Drawing a connection (graphscene_mouse.cpp): a press on a connect-from marker starts
     // it, the guide follows the mouse, the next press ends it (with a connection when it hits
     // a connect-to marker), Escape cancels it; a double click on an item reports it.
-    void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
-    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
-    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
-    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
 
 private:
     // --- Folder inputs and worksheet choice (graphscene_folders.cpp) ------------------
     // The sheets of a workbook the user chose to read (several allowed); empty when
     // cancelled or unreadable (the chooser says why).
-    QStringList chooseWorkbookSheets(int format, const QString& path);
+    QStringList chooseWorkbookSheets(int format, const QString &path);
     // Shows the folder dialog for the proposal (file type choice shown); on OK the format
     // and source are the user's and true comes back. False when cancelled or without a
     // window to ask in.
-    bool editFolderInput(int& format, FolderSpec& source);
+    bool editFolderInput(int &format, FolderSpec &source);
 
     void selectByIndex(int type, int index);
     void runSelected();
@@ -302,17 +302,17 @@ private:
     // Processes the start item and, depth first in canvas order, everything downstream that
     // becomes ready, with an explicit stack (a long chain must not nest calls per item).
     // passedOn holds the items that already handed on in this run.
-    void processFrom(Node* start, bool releaseUpstreamData, QSet<Node*>& passedOn);
+    void processFrom(Node *start, bool releaseUpstreamData, QSet<Node *> &passedOn);
     void logSummary(qint64 elapsedMs);
 
     bool m_busy = false;
-    ConnectionGuide* m_connectionGuide = nullptr;
-    Node* m_connectFrom = nullptr;
+    ConnectionGuide *m_connectionGuide = nullptr;
+    Node *m_connectFrom = nullptr;
     int m_todoCount = 0;
     int m_doneCount = 0;
     bool m_snapToGrid = true;
     QString m_undoHint;
-    Colors* m_colors = nullptr;
+    Colors *m_colors = nullptr;
     bool m_doubleClickPending = false;
     bool m_requiresInputs = false;
 };
@@ -324,5 +324,5 @@ bool isSingleSourceSelection(int inputs, int transforms, int outputs, int charts
 // note, output or chart selected; into one selected connection when nothing else is
 // selected and it takes an input; otherwise when the inputs and transforms selected are as
 // many as it takes.
-bool canAddTransform(const Transform* transform, int inputs, int transforms, int outputs,
+bool canAddTransform(const Transform *transform, int inputs, int transforms, int outputs,
                      int charts, int notes, int connections);

@@ -148,8 +148,7 @@ int GraphScene::addInputFiles(const QStringList &paths, QPointF point)
             blocked << path;
             continue;
         }
-        const int format =
-            optionDefaults().inputFileTypeForPath(view(), path, NoFileFormat, true);
+        const int format = optionDefaults().inputFileTypeForPath(view(), path, NoFileFormat, true);
         if (format == FormatExcelXlsx || format == FormatExcelXls) {
             const QStringList sheets = chooseWorkbookSheets(format, path);
             if (sheets.isEmpty())
@@ -160,8 +159,8 @@ int GraphScene::addInputFiles(const QStringList &paths, QPointF point)
                     ++added;
                 pulseOnce();
             }
-        } else if (format == FormatYaml || format == FormatHtml || format == FormatMarkdown
-                   || format < 0 || format >= NoFileFormat) {
+        } else if (format == FormatYaml || format == FormatHtml || format == FormatMarkdown ||
+                   format < 0 || format >= NoFileFormat) {
             // Output-only formats, or no format known or given: passed over.
             continue;
         } else {
@@ -315,11 +314,11 @@ QString GraphScene::addTransformRefusal(const Transform *prototype, int inputs, 
     QString requirement;
     if (minimum == maximum) {
         if (minimum == 1) {
-            requirement = tr("just %1 %2 %3")
-                              .arg(1)
-                              .arg(hasTransforms ? tr("Input, Transform or Connection")
-                                                 : tr("Input"))
-                              .arg(tr("item"));
+            requirement =
+                tr("just %1 %2 %3")
+                    .arg(1)
+                    .arg(hasTransforms ? tr("Input, Transform or Connection") : tr("Input"))
+                    .arg(tr("item"));
         } else {
             requirement = tr("just %1 %2 %3").arg(minimum).arg(kind).arg(tr("items"));
         }
@@ -346,9 +345,9 @@ QString GraphScene::addTransformRefusal(const Transform *prototype, int inputs, 
             parts << countText(outputs, tr("Output"), tr("Outputs"));
         selection = tr("Selected: ") + parts.join(QStringLiteral(", ")) + QLatin1Char('.');
     }
-    return selection
-           + tr("\nTo add a '%1' transform you need to first select %2 in the Center pane.")
-                 .arg(prototype->displayName(), requirement);
+    return selection +
+           tr("\nTo add a '%1' transform you need to first select %2 in the Center pane.")
+               .arg(prototype->displayName(), requirement);
 }
 
 TransformNode *GraphScene::addTransform(const Transform *prototype)
@@ -392,8 +391,8 @@ TransformNode *GraphScene::addTransform(const Transform *prototype)
         bool taken = false;
         const QList<QGraphicsItem *> here = items(centre, Qt::IntersectsItemShape);
         for (QGraphicsItem *item : here) {
-            if (item->type() != NoteItemType && (dynamic_cast<Node *>(item)
-                                                 || dynamic_cast<Connection *>(item))) {
+            if (item->type() != NoteItemType &&
+                (dynamic_cast<Node *>(item) || dynamic_cast<Connection *>(item))) {
                 taken = true;
                 break;
             }

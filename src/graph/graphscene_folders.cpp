@@ -120,8 +120,8 @@ bool GraphScene::editFolderInput(int &format, FolderSpec &source)
 {
     // Only a window asks; a run without one (the command line) adds no folder input.
     const Application *app = application();
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance())
-        || (app && app->isCommandLineRun()))
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()) ||
+        (app && app->isCommandLineRun()))
         return false;
     InputFromFolderDialog dialog(view(), format, source, true);
     if (dialog.exec() != QDialog::Accepted)
@@ -169,8 +169,8 @@ Node *GraphScene::fileInputReading(const QString &path) const
         auto *input = qobject_cast<InputNode *>(node);
         // The same test as the run's refusal to write over an input's file: a workbook
         // input reads the file before its sheet suffix.
-        if (input && input->isFile() && !input->path().isEmpty()
-            && isSameFile(pathWithoutSheet(input->path()), path))
+        if (input && input->isFile() && !input->path().isEmpty() &&
+            isSameFile(pathWithoutSheet(input->path()), path))
             return input;
     }
     return nullptr;
@@ -190,15 +190,13 @@ Node *GraphScene::folderInputReading(const QString &path) const
         if (source.folder.trimmed().isEmpty())
             continue;
         // The file names are matched as the folder listing matches them when it reads.
-        const QString wildcard = source.fileMatch.trimmed().isEmpty()
-                                     ? QStringLiteral("*")
-                                     : source.fileMatch.trimmed();
+        const QString wildcard =
+            source.fileMatch.trimmed().isEmpty() ? QStringLiteral("*") : source.fileMatch.trimmed();
         const QRegularExpression names(QRegularExpression::wildcardToRegularExpression(wildcard),
                                        QRegularExpression::CaseInsensitiveOption);
         if (!names.match(file.fileName()).hasMatch())
             continue;
-        if (folderWithin(fileFolder, folderComponents(source.dir().absolutePath()),
-                         source.recurse))
+        if (folderWithin(fileFolder, folderComponents(source.dir().absolutePath()), source.recurse))
             return input;
     }
     return nullptr;

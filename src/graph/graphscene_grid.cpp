@@ -67,7 +67,8 @@ QList<Node *> GraphScene::snapNodes(const QList<Node *> &items)
             const QList<Node *> hits = collidingNodes(node);
             for (Node *other : hits) {
                 const QPointF o = other->center();
-                if (std::abs(o.x() - c.x()) < OnOneAnother && std::abs(o.y() - c.y()) < OnOneAnother) {
+                if (std::abs(o.x() - c.x()) < OnOneAnother &&
+                    std::abs(o.y() - c.y()) < OnOneAnother) {
                     onAnother = true;
                     break;
                 }
@@ -121,8 +122,8 @@ void GraphScene::drawBackground(QPainter *painter, const QRectF &rect)
     if (!m_snapToGrid || nodes(false).isEmpty())
         return;
     painter->save();
-    const QColor colour = isLightBackground(backgroundBrush().color()) ? QColor(Qt::lightGray)
-                                                                  : QColor(Qt::darkGray);
+    const QColor colour =
+        isLightBackground(backgroundBrush().color()) ? QColor(Qt::lightGray) : QColor(Qt::darkGray);
     painter->setPen(QPen(colour, 1));
     painter->setBrush(QBrush(colour));
     double x0 = qRound(rect.left() / ColumnStep) * ColumnStep;

@@ -17,11 +17,10 @@ namespace
 {
 
 // The first marker of type T among the items at the scene position, topmost first.
-template<typename T>
-T* markerAt(const QGraphicsScene* scene, const QPointF& position)
+template <typename T> T *markerAt(const QGraphicsScene *scene, const QPointF &position)
 {
-    for (QGraphicsItem* item : scene->items(position)) {
-        if (auto* marker = dynamic_cast<T*>(item))
+    for (QGraphicsItem *item : scene->items(position)) {
+        if (auto *marker = dynamic_cast<T *>(item))
             return marker;
     }
     return nullptr;
@@ -29,9 +28,9 @@ T* markerAt(const QGraphicsScene* scene, const QPointF& position)
 
 } // namespace
 
-void GraphScene::finishConnecting(Node* to)
+void GraphScene::finishConnecting(Node *to)
 {
-    Node* from = m_connectFrom;
+    Node *from = m_connectFrom;
     if (!from || !to)
         return;
     {
@@ -40,8 +39,8 @@ void GraphScene::finishConnecting(Node* to)
             m_connectionGuide->hide();
         UndoStep step(QStringLiteral("add connection"));
         addItem(new Connection(from, to));
-        Connection::updatePaths(QList<Node*>{from, to});
-        if (auto* transformItem = dynamic_cast<TransformNode*>(to)) {
+        Connection::updatePaths(QList<Node *>{from, to});
+        if (auto *transformItem = dynamic_cast<TransformNode *>(to)) {
             transformItem->setUpstream(true);
             emit nodeParametersChanged(transformItem);
         }
@@ -53,31 +52,31 @@ void GraphScene::finishConnecting(Node* to)
     }
 }
 
-void GraphScene::keyPressEvent(QKeyEvent* event)
+void GraphScene::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape)
         cancelConnecting();
     QGraphicsScene::keyPressEvent(event);
 }
 
-void GraphScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
+void GraphScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
     QGraphicsScene::mousePressEvent(event);
     const QPointF position = event->scenePos();
     if (isConnecting()) {
         // The press ends the drawing: with a connection when it hits a connect-to marker.
-        if (auto* marker = markerAt<ConnectToNodeOverlayItem>(this, position))
+        if (auto *marker = markerAt<ConnectToNodeOverlayItem>(this, position))
             finishConnecting(marker->node());
         cancelConnecting();
         return;
     }
     if (event->button() != Qt::LeftButton)
         return;
-    if (auto* marker = markerAt<ConnectFromNodeOverlayItem>(this, position))
+    if (auto *marker = markerAt<ConnectFromNodeOverlayItem>(this, position))
         startConnecting(marker->node());
 }
 
-void GraphScene::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
+void GraphScene::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
 {
     if (m_connectionGuide) {
         const QPointF start = m_connectionGuide->line().p1();
@@ -86,13 +85,13 @@ void GraphScene::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
     QGraphicsScene::mouseMoveEvent(event);
 }
 
-void GraphScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
+void GraphScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
 {
     QGraphicsScene::mouseDoubleClickEvent(event);
     m_doubleClickPending = true;
 }
 
-void GraphScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
+void GraphScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 {
     QGraphicsScene::mouseReleaseEvent(event);
     if (!m_doubleClickPending)

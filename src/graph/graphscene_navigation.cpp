@@ -7,9 +7,9 @@
 namespace
 {
 
-Node* rootNeighbour(const GraphScene* scene, Node* item, int step)
+Node *rootNeighbour(const GraphScene *scene, Node *item, int step)
 {
-    QList<Node*> roots = scene->rootNodes();
+    QList<Node *> roots = scene->rootNodes();
     if (roots.size() < 2)
         return nullptr;
     sortByYThenX(roots);
@@ -22,7 +22,7 @@ Node* rootNeighbour(const GraphScene* scene, Node* item, int step)
 
 } // namespace
 
-Node* GraphScene::previousNode(Node* item) const
+Node *GraphScene::previousNode(Node *item) const
 {
     if (!item)
         return nullptr;
@@ -31,7 +31,7 @@ Node* GraphScene::previousNode(Node* item) const
     return rootNeighbour(this, item, -1);
 }
 
-Node* GraphScene::nextNode(Node* item) const
+Node *GraphScene::nextNode(Node *item) const
 {
     if (!item)
         return nullptr;

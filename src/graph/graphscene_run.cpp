@@ -17,7 +17,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
-namespace {
+namespace
+{
 
 // Time of the last hand-over to the event loop, shared by all scenes.
 QElapsedTimer s_lastPulse;
@@ -30,7 +31,7 @@ constexpr qint64 ItemPulseIntervalMs = 40;
 
 void pulse()
 {
-    if (Application* app = application())
+    if (Application *app = application())
         app->pulse();
     else
         QCoreApplication::processEvents();
@@ -55,10 +56,10 @@ struct RunEpoch {
 
 // A run without a window: an output (or chart) without an upstream item fails rather than
 // ending up to date with nothing written.
-bool lacksInputs(const Node* node)
+bool lacksInputs(const Node *node)
 {
-    return (node->type() == OutputItemType || node->type() == ChartItemType)
-           && node->upstreamNodes(false).isEmpty();
+    return (node->type() == OutputItemType || node->type() == ChartItemType) &&
+           node->upstreamNodes(false).isEmpty();
 }
 
 } // namespace
@@ -80,8 +81,8 @@ void GraphScene::run(int mode, bool noBeep)
         return;
     // Whatever ends the run (an exception included), the scene is not left busy.
     struct BusyState {
-        bool& busy;
-        explicit BusyState(bool& flag) : busy(flag) { busy = true; }
+        bool &busy;
+        explicit BusyState(bool &flag) : busy(flag) { busy = true; }
         ~BusyState() { busy = false; }
     } busyState(m_busy);
     emit allowUserInteraction(false);
@@ -109,8 +110,8 @@ void GraphScene::run(int mode, bool noBeep)
         logSummary(elapsedMs);
     update();
 
-    Settings* s = settings();
-    if (!noBeep && s && s->beepAfterProcessing() && qobject_cast<QApplication*>(qApp))
+    Settings *s = settings();
+    if (!noBeep && s && s->beepAfterProcessing() && qobject_cast<QApplication *>(qApp))
         QApplication::beep();
     emit allowUserInteraction(true);
     m_busy = false;
@@ -119,15 +120,15 @@ void GraphScene::run(int mode, bool noBeep)
 
 void GraphScene::runSelected()
 {
-    const QList<Node*> selected = nodes(true);
-    for (Node* n : selected)
+    const QList<Node *> selected = nodes(true);
+    for (Node *n : selected)
         n->setStatus(StatusToDo, true);
 
-    QList<Node*> pending;
-    for (Node* s : selected) {
+    QList<Node *> pending;
+    for (Node *s : selected) {
         if (!pending.contains(s))
             pending.append(s);
-        for (Node* u : s->upstreamClosure(false)) {
+        for (Node *u : s->upstreamClosure(false)) {
             if (u->status() == StatusError)
                 u->setStatus(StatusToDo, false);
             if (u->status() == StatusToDo && !pending.contains(u))
@@ -143,12 +144,11 @@ void GraphScene::runSelected()
             break;
         }
         bool processedAny = false;
-        const QList<Node*> pass = pending;
-        for (Node* n : pass) {
-            const QList<Node*> up = n->upstreamNodes(false);
-            const bool waiting = std::any_of(up.begin(), up.end(), [](const Node* u) {
-                return u->status() == StatusToDo;
-            });
+        const QList<Node *> pass = pending;
+        for (Node *n : pass) {
+            const QList<Node *> up = n->upstreamNodes(false);
+            const bool waiting = std::any_of(
+                up.begin(), up.end(), [](const Node *u) { return u->status() == StatusToDo; });
             if (waiting)
                 continue;
             n->process(false, false);
@@ -164,23 +164,22 @@ void GraphScene::runSelected()
 
 void GraphScene::runFromRoots(int mode)
 {
-    QList<Node*> all = nodes(false);
+    QList<Node *> all = nodes(false);
     if (mode == RunEverything || mode == RunForceAll) {
-        for (Node* n : qAsConst(all))
+        for (Node *n : qAsConst(all))
             n->setStatus(StatusToDo, false);
     } else {
-        for (Node* n : qAsConst(all)) {
+        for (Node *n : qAsConst(all)) {
             if (n->status() == StatusError)
                 n->setStatus(StatusToDo, false);
         }
     }
-    m_todoCount = int(std::count_if(all.begin(), all.end(), [](const Node* n) {
-        return n->status() != StatusDone;
-    }));
+    m_todoCount = int(std::count_if(all.begin(), all.end(),
+                                    [](const Node *n) { return n->status() != StatusDone; }));
     sortByXThenY(all);
     const bool release = mode == RunForceAll;
-    QSet<Node*> passedOn;
-    for (Node* n : qAsConst(all)) {
+    QSet<Node *> passedOn;
+    for (Node *n : qAsConst(all)) {
         if (m_requiresInputs && n->status() != StatusDone && lacksInputs(n)) {
             const QString line = QStringLiteral("1 upstream connection expected");
             if (!n->warnings().contains(line))
@@ -196,20 +195,20 @@ void GraphScene::runFromRoots(int mode)
     }
 }
 
-void GraphScene::processFrom(Node* start, bool releaseUpstreamData, QSet<Node*>& passedOn)
+void GraphScene::processFrom(Node *start, bool releaseUpstreamData, QSet<Node *> &passedOn)
 {
     // The order of the nested form: an item, then each of its downstream items (top to
     // bottom) with everything below it before the next one.
-    QList<Node*> stack{start};
+    QList<Node *> stack{start};
     while (!stack.isEmpty() && !stopRequested) {
-        Node* n = stack.takeLast();
+        Node *n = stack.takeLast();
         n->process(false, releaseUpstreamData);
         const bool passes =
             n->status() == StatusDone || (n->status() == StatusError && n->passesOutputOnError());
         if (!passes || passedOn.contains(n))
             continue;
         passedOn.insert(n);
-        const QList<Node*> next = n->downstreamNodes(true);
+        const QList<Node *> next = n->downstreamNodes(true);
         for (int i = next.size() - 1; i >= 0; --i)
             stack.append(next.at(i));
     }
@@ -217,15 +216,14 @@ void GraphScene::processFrom(Node* start, bool releaseUpstreamData, QSet<Node*>&
 
 void GraphScene::logSummary(qint64 elapsedMs)
 {
-    const QString processedLine = QStringLiteral("%1 item(s) processed in %2")
-                                      .arg(m_doneCount)
-                                      .arg(elapsedText(elapsedMs));
+    const QString processedLine =
+        QStringLiteral("%1 item(s) processed in %2").arg(m_doneCount).arg(elapsedText(elapsedMs));
     emit showTempMessage(processedLine);
     emit showLogMessage(processedLine);
 
-    const QList<Node*> all = nodes(false);
-    const int withWarnings = int(
-        std::count_if(all.begin(), all.end(), [](const Node* n) { return n->hasWarnings(); }));
+    const QList<Node *> all = nodes(false);
+    const int withWarnings =
+        int(std::count_if(all.begin(), all.end(), [](const Node *n) { return n->hasWarnings(); }));
     emit showLogMessage(QStringLiteral("%1 item(s) with warnings").arg(withWarnings));
 
     QStringList counts;
@@ -237,7 +235,7 @@ void GraphScene::logSummary(qint64 elapsedMs)
     emit showLogMessage(QStringLiteral("%1\n").arg(counts.join(QStringLiteral(", "))));
 }
 
-void GraphScene::onProcessingStart(Node* node)
+void GraphScene::onProcessingStart(Node *node)
 {
     if (!node)
         return;
@@ -245,7 +243,7 @@ void GraphScene::onProcessingStart(Node* node)
     emit showStatusBarMessage(QStringLiteral("Processing '%1'").arg(node->label()));
 }
 
-void GraphScene::onProcessed(Node*, qreal fractionProcessed)
+void GraphScene::onProcessed(Node *, qreal fractionProcessed)
 {
     if (s_lastPulse.isValid()) {
         const bool itemEdge = fractionProcessed >= 1.0 || fractionProcessed == 0.0;
@@ -256,7 +254,7 @@ void GraphScene::onProcessed(Node*, qreal fractionProcessed)
     s_lastPulse.start();
 }
 
-void GraphScene::onProcessingEnd(Node* node)
+void GraphScene::onProcessingEnd(Node *node)
 {
     if (!node)
         return;
@@ -270,7 +268,7 @@ void GraphScene::onProcessingEnd(Node* node)
     emit nodeProcessed(node);
 }
 
-void GraphScene::onSourceChanged(Node* node)
+void GraphScene::onSourceChanged(Node *node)
 {
     if (!node || m_busy)
         return;

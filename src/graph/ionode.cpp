@@ -8,23 +8,18 @@
 
 #include <algorithm>
 
-IONode::IONode(int medium, int id, int fileType, const QString& comment, const QString& alias,
-               const QString& path, const QString& sheet, int delimiter,
-               QChar customDelimiter, const QString& encoding)
-    : Node(id, comment, alias),
-      m_medium(medium),
-      m_fileType(fileType),
-      m_path(path),
-      m_sheet(sheet),
-      m_delimiter(delimiter),
-      m_customDelimiter(customDelimiter),
+IONode::IONode(int medium, int id, int fileType, const QString &comment, const QString &alias,
+               const QString &path, const QString &sheet, int delimiter, QChar customDelimiter,
+               const QString &encoding)
+    : Node(id, comment, alias), m_medium(medium), m_fileType(fileType), m_path(path),
+      m_sheet(sheet), m_delimiter(delimiter), m_customDelimiter(customDelimiter),
       m_encoding(encoding)
 {
 }
 
 IONode::~IONode() = default;
 
-void IONode::setPathAndSheet(const QString& path, const QString& sheet)
+void IONode::setPathAndSheet(const QString &path, const QString &sheet)
 {
     m_path = path;
     m_sheet = sheet;
@@ -101,7 +96,7 @@ void IONode::warnDuplicateHeaders()
         return;
     // QMap keeps the names in code-unit order, which is the order the lines are reported in.
     QMap<QString, int> counts;
-    for (const QString& name : m_dataset.headerNames())
+    for (const QString &name : m_dataset.headerNames())
         ++counts[name];
     QStringList lines;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {

@@ -15,9 +15,9 @@ class IONode : public Node
 
 public:
     // medium is an IOMedium and fixed for the item's life; id -1 takes the next free id.
-    IONode(int medium, int id, int fileType, const QString& comment, const QString& alias,
-           const QString& path, const QString& sheet, int delimiter, QChar customDelimiter,
-           const QString& encoding);
+    IONode(int medium, int id, int fileType, const QString &comment, const QString &alias,
+           const QString &path, const QString &sheet, int delimiter, QChar customDelimiter,
+           const QString &encoding);
     ~IONode() override;
 
     int medium() const { return m_medium; }
@@ -37,9 +37,9 @@ public:
     void setFileType(int fileType) { m_fileType = fileType; }
     void setDelimiter(int delimiter) { m_delimiter = delimiter; }
     void setCustomDelimiter(QChar c) { m_customDelimiter = c; }
-    void setEncoding(const QString& encoding) { m_encoding = encoding; }
+    void setEncoding(const QString &encoding) { m_encoding = encoding; }
     // Stores both texts; input items override it to react to a new source.
-    virtual void setPathAndSheet(const QString& path, const QString& sheet);
+    virtual void setPathAndSheet(const QString &path, const QString &sheet);
 
     bool isFile() const { return m_medium == MediumFile; }
     bool isClipboard() const { return m_medium == MediumClipboard; }

@@ -31,8 +31,8 @@ bool handleMemoryLimitExceeded(double usedGB, double limitGB);
 // True after the run was asked to stop at the memory limit.
 bool memoryLimitReached();
 // Called when a run has ended: after a stop at the memory limit, hands over to the handler's
-// endAtMemoryLimit() (once, however many runs follow). Without a handler the flag stays set for the caller of the run (the
-// command-line run turns it into its exit code).
+// endAtMemoryLimit() (once, however many runs follow). Without a handler the flag stays set for the
+// caller of the run (the command-line run turns it into its exit code).
 void finishRunAtMemoryLimit();
 // Clears the flag (part of resetting the graph's program-wide state).
 void resetMemoryLimitStop();

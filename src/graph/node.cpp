@@ -1,7 +1,7 @@
 #include "graph/node.h"
 
-#include "app/settings.h"
 #include "app/colors.h"
+#include "app/settings.h"
 #include "graph/connection.h"
 #include "graph/graphscene.h"
 #include "graph/memorylimit.h"
@@ -21,17 +21,18 @@
 int Node::nextId = 0;
 double Node::topZValue = 0.0;
 
-namespace {
+namespace
+{
 
 bool settingAutoMoveNotes()
 {
-    Settings* s = settings();
+    Settings *s = settings();
     return s ? s->autoMoveNotes() : true;
 }
 
 } // namespace
 
-Node::Node(int id, const QString& comment, const QString& alias)
+Node::Node(int id, const QString &comment, const QString &alias)
     : QGraphicsObject(nullptr), m_alias(alias.trimmed()), m_comment(comment)
 {
     setZValue(0.0);
@@ -72,7 +73,7 @@ QString Node::comment() const
     return m_comment;
 }
 
-void Node::setComment(const QString& comment)
+void Node::setComment(const QString &comment)
 {
     m_comment = comment;
 }
@@ -82,7 +83,7 @@ QPointF Node::center() const
     return pos() + boundingRect().center();
 }
 
-void Node::setCenter(const QPointF& point)
+void Node::setCenter(const QPointF &point)
 {
     setPos(point - boundingRect().center());
 }
@@ -107,7 +108,7 @@ QString Node::alias() const
     return m_alias;
 }
 
-void Node::setAlias(const QString& alias)
+void Node::setAlias(const QString &alias)
 {
     m_alias = alias.trimmed();
 }
@@ -120,13 +121,13 @@ void Node::setMoveRecorded(bool recorded)
 bool Node::isDataItem() const
 {
     const int t = type();
-    return t == InputItemType || t == TransformItemType || t == OutputItemType
-           || t == ChartItemType;
+    return t == InputItemType || t == TransformItemType || t == OutputItemType ||
+           t == ChartItemType;
 }
 
-GraphScene* Node::graphScene() const
+GraphScene *Node::graphScene() const
 {
-    return qobject_cast<GraphScene*>(scene());
+    return qobject_cast<GraphScene *>(scene());
 }
 
 bool Node::isProcessingItem() const
@@ -136,12 +137,12 @@ bool Node::isProcessingItem() const
 
 // --- Dataset ------------------------------------------------------------------------------
 
-Dataset* Node::dataset()
+Dataset *Node::dataset()
 {
     return &m_dataset;
 }
 
-const Dataset* Node::dataset() const
+const Dataset *Node::dataset() const
 {
     return &m_dataset;
 }
@@ -195,17 +196,17 @@ void Node::reconnectColumns() {}
 
 // --- Messages -----------------------------------------------------------------------------
 
-void Node::addWarning(const QString& line)
+void Node::addWarning(const QString &line)
 {
     m_warnings.append(line);
 }
 
-void Node::addWarnings(const QStringList& lines)
+void Node::addWarnings(const QStringList &lines)
 {
     m_warnings.append(lines);
 }
 
-void Node::addInfo(const QStringList& lines)
+void Node::addInfo(const QStringList &lines)
 {
     m_info.append(lines);
 }
@@ -240,12 +241,11 @@ QVariantList Node::stateValues() const
     return {id(), alias(), comment(), m_connectionList.size(), status()};
 }
 
-
 // --- Scene wiring and Qt overrides --------------------------------------------------------
 
-void Node::connectToScene(QObject* scene)
+void Node::connectToScene(QObject *scene)
 {
-    auto* graph = qobject_cast<GraphScene*>(scene);
+    auto *graph = qobject_cast<GraphScene *>(scene);
     if (!graph)
         return;
     connect(this, &Node::nodePosChanged, graph, &GraphScene::onPosChanged);
@@ -254,12 +254,12 @@ void Node::connectToScene(QObject* scene)
     connect(this, &Node::processingEnd, graph, &GraphScene::onProcessingEnd);
 }
 
-QVariant Node::itemChange(GraphicsItemChange change, const QVariant& value)
+QVariant Node::itemChange(GraphicsItemChange change, const QVariant &value)
 {
     if (change == ItemSelectedChange && value.toBool() && scene()) {
         topZValue += 0.001;
         setZValue(topZValue);
-        for (Connection* c : qAsConst(m_connectionList))
+        for (Connection *c : qAsConst(m_connectionList))
             c->setZValue(topZValue);
         m_attachedNotes.clear();
     } else if (change == ItemPositionChange && scene()) {
@@ -275,7 +275,7 @@ QVariant Node::itemChange(GraphicsItemChange change, const QVariant& value)
         const QPointF here = pos();
         for (auto it = m_attachedNotes.constBegin(); it != m_attachedNotes.constEnd(); ++it) {
             // A note is a QGraphicsItem through Node; its class is only forward-declared.
-            QGraphicsItem* note = reinterpret_cast<Node*>(it.key());
+            QGraphicsItem *note = reinterpret_cast<Node *>(it.key());
             note->setPos(here - it.value());
         }
         if (dragged)
@@ -287,27 +287,26 @@ QVariant Node::itemChange(GraphicsItemChange change, const QVariant& value)
     return QGraphicsObject::itemChange(change, value);
 }
 
-QHash<NoteNode*, QPointF> Node::collectAttachedNotes(bool includeSelected) const
+QHash<NoteNode *, QPointF> Node::collectAttachedNotes(bool includeSelected) const
 {
-    QHash<NoteNode*, QPointF> result;
+    QHash<NoteNode *, QPointF> result;
     if (type() == NoteItemType || !scene())
         return result;
     const QPointF c = center();
     const QRectF area(c.x() - 239.4, c.y() - 119.7, 478.8, 239.4);
-    const QList<QGraphicsItem*> candidates = scene()->items(area, Qt::IntersectsItemShape);
-    for (QGraphicsItem* item : candidates) {
+    const QList<QGraphicsItem *> candidates = scene()->items(area, Qt::IntersectsItemShape);
+    for (QGraphicsItem *item : candidates) {
         if (item->type() != NoteItemType || (item->isSelected() && !includeSelected))
             continue;
-        Node* note = static_cast<Node*>(static_cast<QGraphicsObject*>(item));
+        Node *note = static_cast<Node *>(static_cast<QGraphicsObject *>(item));
         const QPointF n = note->center();
         const int arrow = note->noteArrowType();
-        const bool attached =
-            (n.x() <= c.x() && std::abs(n.y() - c.y()) <= 59.85 && arrow == 2)
-            || (n.x() >= c.x() && std::abs(n.y() - c.y()) <= 59.85 && arrow == 4)
-            || (n.y() <= c.y() && std::abs(n.x() - c.x()) <= 119.7 && arrow == 3)
-            || (n.y() >= c.y() && std::abs(n.x() - c.x()) <= 119.7 && arrow == 1);
+        const bool attached = (n.x() <= c.x() && std::abs(n.y() - c.y()) <= 59.85 && arrow == 2) ||
+                              (n.x() >= c.x() && std::abs(n.y() - c.y()) <= 59.85 && arrow == 4) ||
+                              (n.y() <= c.y() && std::abs(n.x() - c.x()) <= 119.7 && arrow == 3) ||
+                              (n.y() >= c.y() && std::abs(n.x() - c.x()) <= 119.7 && arrow == 1);
         if (attached)
-            result.insert(reinterpret_cast<NoteNode*>(note), pos() - note->pos());
+            result.insert(reinterpret_cast<NoteNode *>(note), pos() - note->pos());
     }
     return result;
 }
@@ -324,11 +323,11 @@ void Node::refreshAttachedNotes()
         m_attachedNotes = collectAttachedNotes(true);
 }
 
-void Node::hoverEnterEvent(QGraphicsSceneHoverEvent*)
+void Node::hoverEnterEvent(QGraphicsSceneHoverEvent *)
 {
     m_guideTimer.stop();
     m_hovered = true;
-    for (Connection* c : qAsConst(m_connectionList)) {
+    for (Connection *c : qAsConst(m_connectionList)) {
         c->setHovered(true);
         c->update();
     }
@@ -336,35 +335,35 @@ void Node::hoverEnterEvent(QGraphicsSceneHoverEvent*)
     m_guideTimer.start(250);
 }
 
-void Node::hoverLeaveEvent(QGraphicsSceneHoverEvent*)
+void Node::hoverLeaveEvent(QGraphicsSceneHoverEvent *)
 {
     m_guideTimer.stop();
     hideConnectFromMarker();
     m_hovered = false;
-    for (Connection* c : qAsConst(m_connectionList)) {
+    for (Connection *c : qAsConst(m_connectionList)) {
         c->setHovered(false);
         c->update();
     }
     update();
 }
 
-void Node::mousePressEvent(QGraphicsSceneMouseEvent* event)
+void Node::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
     QGraphicsObject::mousePressEvent(event);
     hideConnectFromMarker();
 }
 
-void Node::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
+void Node::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 {
     QGraphicsObject::mouseReleaseEvent(event);
     if (m_moveRecorded) {
         // The scene snaps and re-routes first, so that the snap belongs to the drag's one
         // undo step; the step closes after it.
-        GraphScene* s = graphScene();
-        emit nodePosChanged(s ? s->nodes(true) : QList<Node*>());
+        GraphScene *s = graphScene();
+        emit nodePosChanged(s ? s->nodes(true) : QList<Node *>());
         m_moveRecorded = false;
         if (s) {
-            for (Node* other : s->nodes(true))
+            for (Node *other : s->nodes(true))
                 other->setMoveRecorded(false);
         }
         if (isMoveUndoPending())

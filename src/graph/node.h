@@ -63,14 +63,14 @@ struct PropertyRow {
 
 // A row whose value is escaped (line breaks become "<br>") when asked, then put in a red
 // span when asked.
-PropertyRow propertyRow(const QString& name, const QString& value, bool red = false,
+PropertyRow propertyRow(const QString &name, const QString &value, bool red = false,
                         bool escape = true);
 
 // n shortened with the suffix "k", "m" or "g" by powers of base (1000 or 1024).
 QString abbreviatedNumber(qint64 n, int base);
 
 // The lines (without empty ones when skipEmpty), each after prefix, joined by line breaks.
-QString linesText(const QStringList& lines, bool skipEmpty, const QString& prefix);
+QString linesText(const QStringList &lines, bool skipEmpty, const QString &prefix);
 
 // "Input", "Transform", "Output", "Note", "Chart" for an item type; "&" first for menus.
 QString itemTypeName(int type, bool accelerator = false);
@@ -83,13 +83,13 @@ QString createdByComment();
 // stable so equal items keep their list order.
 // Draws a NodeStatusIcon into the rectangle: a coloured disc with a white glyph. An unknown
 // icon draws nothing. The painter's state is kept.
-void statusIconPainter(QPainter* painter, const QRectF& rect, int icon);
+void statusIconPainter(QPainter *painter, const QRectF &rect, int icon);
 // A size by size pixmap, transparent, with the icon drawn over all of it.
 QPixmap nodeStatusPixmap(int icon, int size);
 
-void sortByXThenY(QList<Node*>& nodes);
-void sortByY(QList<Node*>& nodes);
-void sortByYThenX(QList<Node*>& nodes);
+void sortByXThenY(QList<Node *> &nodes);
+void sortByY(QList<Node *> &nodes);
+void sortByYThenX(QList<Node *> &nodes);
 
 class Node : public QGraphicsObject
 {
@@ -97,7 +97,7 @@ class Node : public QGraphicsObject
 
 public:
     // id -1 takes the next program-wide id. The alias is stored trimmed.
-    Node(int id, const QString& comment, const QString& alias);
+    Node(int id, const QString &comment, const QString &alias);
     ~Node() override;
 
     // Program-wide counter of item ids; never lowered by the program (tests reset it).
@@ -108,7 +108,7 @@ public:
     // --- Identity ---------------------------------------------------------------------
     // A new item of the same class, id, comment and settings at the same position; no
     // connections.
-    virtual Node* clone() = 0;
+    virtual Node *clone() = 0;
     // Tool tip table; empty for a preview item.
     virtual QString toolTipHtml(bool wide);
     // -1 takes the next id.
@@ -116,9 +116,9 @@ public:
     virtual int id() const;
     virtual bool hasNoRows() const;
     virtual QString comment() const;
-    virtual void setComment(const QString& comment);
+    virtual void setComment(const QString &comment);
     virtual QPointF center() const;
-    virtual void setCenter(const QPointF& point);
+    virtual void setCenter(const QPointF &point);
     // Name shown on the box.
     virtual QString label() const = 0;
     virtual QString locationText() const;
@@ -145,11 +145,11 @@ public:
 
     // --- Connections (the item lists them; the scene owns them) -----------------------
     // Appends without a duplicate check; null is ignored.
-    virtual void addConnection(Connection* connection);
+    virtual void addConnection(Connection *connection);
     // Connections of a direction (0 outgoing, 1 incoming, 2 all), in the order added.
-    virtual QList<Connection*> connections(int direction) const;
+    virtual QList<Connection *> connections(int direction) const;
     // Removes every occurrence; null is ignored.
-    virtual void removeConnection(Connection* connection);
+    virtual void removeConnection(Connection *connection);
     // Detaches the matching connections from both items, removes them from the scene and
     // deletes them.
     virtual void deleteConnections(int direction);
@@ -179,12 +179,12 @@ public:
     virtual int boxStyle() const;
 
     // --- Dataset ----------------------------------------------------------------------
-    virtual Dataset* dataset();
-    virtual const Dataset* dataset() const;
+    virtual Dataset *dataset();
+    virtual const Dataset *dataset() const;
     virtual QStringList columnNames() const;
     virtual QStringList columnValuesText(int rows, int length) const;
     // "2 columns (a,b)"; at most max names, then "...".
-    virtual QString columnListText(const QList<ColumnRef>& columns, int max) const;
+    virtual QString columnListText(const QList<ColumnRef> &columns, int max) const;
     virtual int columnCount() const;
     virtual int rowCount() const;
     virtual QList<ColumnNumber> columnNumbers() const;
@@ -194,23 +194,23 @@ public:
 
     // --- Relations --------------------------------------------------------------------
     // Direct upstream items, null ends skipped; sorted by y then x when asked.
-    virtual QList<Node*> upstreamNodes(bool sorted) const;
-    virtual QList<Node*> downstreamNodes(bool sorted) const;
+    virtual QList<Node *> upstreamNodes(bool sorted) const;
+    virtual QList<Node *> downstreamNodes(bool sorted) const;
     // Downstream items of every upstream item, each once; this item only with includeSelf.
-    virtual QList<Node*> siblings(bool includeSelf) const;
-    virtual Node* previousSibling() const;
-    virtual Node* nextSibling() const;
-    virtual QSet<Node*> upstreamSet() const;
-    virtual QSet<Node*> upstreamClosure(bool includeSelf) const;
-    virtual QSet<Node*> upstreamOfType(int type, bool includeSelf) const;
-    virtual QSet<Node*> downstreamClosure(bool includeSelf) const;
-    virtual QSet<Node*> downstreamOfType(int type, bool includeSelf) const;
+    virtual QList<Node *> siblings(bool includeSelf) const;
+    virtual Node *previousSibling() const;
+    virtual Node *nextSibling() const;
+    virtual QSet<Node *> upstreamSet() const;
+    virtual QSet<Node *> upstreamClosure(bool includeSelf) const;
+    virtual QSet<Node *> upstreamOfType(int type, bool includeSelf) const;
+    virtual QSet<Node *> downstreamClosure(bool includeSelf) const;
+    virtual QSet<Node *> downstreamOfType(int type, bool includeSelf) const;
     // Transform items downstream: all of them, or only the direct ones.
-    virtual QSet<TransformNode*> downstreamTransforms(bool all) const;
+    virtual QSet<TransformNode *> downstreamTransforms(bool all) const;
     // This item is reachable from other along incoming connections.
-    virtual bool isUpstreamOf(const Node* other) const;
+    virtual bool isUpstreamOf(const Node *other) const;
     // One of other's outgoing connections ends here.
-    virtual bool hasDirectUpstream(const Node* other) const;
+    virtual bool hasDirectUpstream(const Node *other) const;
 
     // --- Overlay markers and timing bar ------------------------------------------------
     virtual void showConnectToMarker();
@@ -227,9 +227,9 @@ public:
     virtual void process(bool propagate, bool releaseUpstreamData) = 0;
     virtual QString alias() const;
     // Stored trimmed.
-    virtual void setAlias(const QString& alias);
+    virtual void setAlias(const QString &alias);
     // Connects the processing signals to the scene's slots of the same meaning.
-    virtual void connectToScene(QObject* scene);
+    virtual void connectToScene(QObject *scene);
     // Fewer outgoing connections than maxOutputs() and some item may receive one.
     virtual bool canStartConnection() const;
     // 0 without upstream items, else 1 + the greatest depth upstream.
@@ -242,10 +242,10 @@ public:
     virtual int warningCount() const;
     virtual bool hasWarnings() const;
     virtual QStringList warnings() const;
-    virtual QString warningsText(bool skipEmpty, const QString& prefix) const;
+    virtual QString warningsText(bool skipEmpty, const QString &prefix) const;
     virtual bool hasInfo() const;
     virtual QStringList info() const;
-    virtual QString infoText(bool skipEmpty, const QString& prefix) const;
+    virtual QString infoText(bool skipEmpty, const QString &prefix) const;
     // Id, alias, comment, connection count and status; subclasses append theirs. Compared
     // by the scene to detect whether an edit changed anything.
     virtual QVariantList stateValues() const;
@@ -254,7 +254,7 @@ public:
     virtual QString description() const = 0;
     virtual QString helpTopic() const = 0;
     // The item's scene, or null.
-    virtual GraphScene* graphScene() const;
+    virtual GraphScene *graphScene() const;
     virtual bool isProcessingItem() const;
     virtual void showTimingBar(double fraction);
     virtual void hideTimingBar();
@@ -264,7 +264,7 @@ public:
     // Resolve option values held as text once their source item is done.
     virtual void resolvePendingOptions() = 0;
     // Replace item ids held in options after a paste.
-    virtual void remapSourceIds(const QMap<int, int>& idMap) = 0;
+    virtual void remapSourceIds(const QMap<int, int> &idMap) = 0;
     // Passes the call on to the direct downstream items.
     virtual void markOptionsNeedUpdating();
 
@@ -281,8 +281,8 @@ public:
     virtual QList<PropertyRow> summaryRows(bool toolTip);
     virtual QList<PropertyRow> typeRows(bool toolTip, bool wide) = 0;
     virtual QList<PropertyRow> notesRows(bool toolTip, bool wide);
-    virtual QList<PropertyRow> fileRows(const QString& path, bool readable, bool writable);
-    virtual QList<PropertyRow> folderRows(const FolderSpec& location);
+    virtual QList<PropertyRow> fileRows(const QString &path, bool readable, bool writable);
+    virtual QList<PropertyRow> folderRows(const FolderSpec &location);
     virtual QList<PropertyRow> propertyRows(bool toolTip) = 0;
     virtual QString statusText() const = 0;
     // Reconnect column options by remembered names; nothing here.
@@ -290,19 +290,18 @@ public:
 
     // The vertical box gradient of a fill colour at an effect strength (1 to 10): lighter
     // upper half, darker lower half, a sharp step in the middle.
-    static QLinearGradient boxGradient(const QColor& fill, int effect, const QRectF& box);
+    static QLinearGradient boxGradient(const QColor &fill, int effect, const QRectF &box);
     // The title's lines: split before the first "[" (not at the start), else one line.
-    static QStringList titleLines(const QString& label);
+    static QStringList titleLines(const QString &label);
 
     // --- Qt overrides -----------------------------------------------------------------
     QRectF boundingRect() const override;
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
-               QWidget* widget) override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
     // --- Non-virtual helpers ----------------------------------------------------------
-    void addWarning(const QString& line);
-    void addWarnings(const QStringList& lines);
-    void addInfo(const QStringList& lines);
+    void addWarning(const QString &line);
+    void addWarnings(const QStringList &lines);
+    void addInfo(const QStringList &lines);
     bool isPreview() const { return m_preview; }
     void setPreview(bool preview) { m_preview = preview; }
     bool isHighlighted() const { return m_highlighted; }
@@ -313,7 +312,7 @@ public:
     // Input, transform, output or chart item.
     bool isDataItem() const;
     // The only upstream item, else null.
-    Node* singleUpstreamNode() const;
+    Node *singleUpstreamNode() const;
     // Gives columns without a reference this item's id and a running number from 1.
     void stampColumnRefs();
     void clearDataset();
@@ -321,19 +320,19 @@ public:
     // needs updating.
     void releaseUpstreamData();
     // Notes near the item whose arrow points at it, with their offsets.
-    QHash<NoteNode*, QPointF> collectAttachedNotes(bool includeSelected) const;
+    QHash<NoteNode *, QPointF> collectAttachedNotes(bool includeSelected) const;
     void refreshAttachedNotes();
     // A note's arrow direction (1 up, 2 right, 3 down, 4 left); 0 for other items.
     virtual int noteArrowType() const;
-    TimingBar* timingBar() const { return m_timingBar; }
-    ConnectFromNodeOverlayItem* connectFromMarker() const { return m_connectFromMarker; }
-    ConnectToNodeOverlayItem* connectToMarker() const { return m_connectToMarker; }
+    TimingBar *timingBar() const { return m_timingBar; }
+    ConnectFromNodeOverlayItem *connectFromMarker() const { return m_connectFromMarker; }
+    ConnectToNodeOverlayItem *connectToMarker() const { return m_connectToMarker; }
 
 signals:
-    void nodePosChanged(QList<Node*> nodes);
-    void processingStart(Node* node);
-    void processingEnd(Node* node);
-    void processed(Node* node, qreal fractionProcessed);
+    void nodePosChanged(QList<Node *> nodes);
+    void processingStart(Node *node);
+    void processingEnd(Node *node);
+    void processed(Node *node, qreal fractionProcessed);
 
 public slots:
     // Memory check, then a throttled progress report (at most every 250 ms, changes of at
@@ -358,11 +357,11 @@ protected:
     // stopping when stopRequested; once per item per run.
     void passOnProcessing(bool releaseUpstreamData);
 
-    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
-    void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
-    void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
-    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
-    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+    QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
+    void hoverEnterEvent(QGraphicsSceneHoverEvent *event) override;
+    void hoverLeaveEvent(QGraphicsSceneHoverEvent *event) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
 
     // Fields, in the documented order; subclasses set them while processing.
     Dataset m_dataset;
@@ -371,21 +370,21 @@ protected:
     QDateTime m_lastProcessed;
     QStringList m_warnings;
     QStringList m_info;
-    QGraphicsDropShadowEffect* m_shadowEffect = nullptr;
+    QGraphicsDropShadowEffect *m_shadowEffect = nullptr;
     bool m_hovered = false;
     bool m_highlighted = false;
     QString m_alias;
-    QList<Connection*> m_connectionList;
+    QList<Connection *> m_connectionList;
     int m_id = -1;
     bool m_moveRecorded = false;
-    ConnectFromNodeOverlayItem* m_connectFromMarker = nullptr;
-    ConnectToNodeOverlayItem* m_connectToMarker = nullptr;
+    ConnectFromNodeOverlayItem *m_connectFromMarker = nullptr;
+    ConnectToNodeOverlayItem *m_connectToMarker = nullptr;
     QString m_comment;
     double m_progress = 0.0;
     bool m_preview = false;
     QDateTime m_lastProgress;
-    TimingBar* m_timingBar = nullptr;
-    QHash<NoteNode*, QPointF> m_attachedNotes;
+    TimingBar *m_timingBar = nullptr;
+    QHash<NoteNode *, QPointF> m_attachedNotes;
     QTimer m_guideTimer;
 
 private:

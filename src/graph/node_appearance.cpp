@@ -3,8 +3,8 @@
 #include "graph/node.h"
 
 #include "app/application.h"
-#include "app/settings.h"
 #include "app/colors.h"
+#include "app/settings.h"
 #include "graph/connection.h"
 #include "graph/graphscene.h"
 #include "graph/memorylimit.h"
@@ -16,13 +16,13 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QFontMetricsF>
-#include <QGuiApplication>
-#include <QLinearGradient>
-#include <QPixmap>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsSceneMouseEvent>
+#include <QGuiApplication>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 
 #include <algorithm>
 #include <cmath>
@@ -31,7 +31,7 @@
 
 int Node::gradientEffect() const
 {
-    GraphScene* s = graphScene();
+    GraphScene *s = graphScene();
     return s ? s->gradientEffect() : applicationColors()->gradientEffect();
 }
 
@@ -151,14 +151,14 @@ int nearest(double x)
 // The application's interface font; the widget default without an application object.
 QFont itemFont()
 {
-    if (auto* app = qobject_cast<Application*>(QCoreApplication::instance()))
+    if (auto *app = qobject_cast<Application *>(QCoreApplication::instance()))
         return app->defaultFont();
     return QGuiApplication::font();
 }
 
 } // namespace
 
-QLinearGradient Node::boxGradient(const QColor& c, int effect, const QRectF& box)
+QLinearGradient Node::boxGradient(const QColor &c, int effect, const QRectF &box)
 {
     QLinearGradient gradient(QPointF(box.center().x(), box.top()),
                              QPointF(box.center().x(), box.bottom()));
@@ -178,7 +178,7 @@ QLinearGradient Node::boxGradient(const QColor& c, int effect, const QRectF& box
     return gradient;
 }
 
-QStringList Node::titleLines(const QString& label)
+QStringList Node::titleLines(const QString &label)
 {
     const int split = label.indexOf(QLatin1Char('['));
     if (split <= 0)
@@ -186,13 +186,13 @@ QStringList Node::titleLines(const QString& label)
     return {label.left(split), label.mid(split)};
 }
 
-void Node::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+void Node::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setRenderHint(QPainter::TextAntialiasing, true);
-    GraphScene* s = graphScene();
-    Colors* colours = s ? s->colors() : applicationColors();
+    GraphScene *s = graphScene();
+    Colors *colours = s ? s->colors() : applicationColors();
 
     // Shadow: the scheme's shadow colour, none when the scheme has none. The effect repaints
     // on a change only, so setting it here does not loop.
@@ -276,7 +276,7 @@ void Node::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
     painter->setFont(font);
     QStringList lines = titleLines(text);
     const QFontMetrics metrics(font);
-    for (QString& line : lines)
+    for (QString &line : lines)
         line = metrics.elidedText(line, Qt::ElideRight, int(title.width()));
     painter->drawText(title, Qt::AlignCenter, lines.join(QLatin1Char('\n')));
 
@@ -284,7 +284,7 @@ void Node::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
     bool commentShown = false;
     const QString note = comment().trimmed();
     if (!note.isEmpty()) {
-        Settings* store = settings();
+        Settings *store = settings();
         if (!store || store->showComments()) {
             const QRectF sub = subtitleRect();
             font.setPixelSize(std::max(1, int(sub.height() / 1.5)));
@@ -292,9 +292,9 @@ void Node::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
             QString line = comment();
             line.remove(QLatin1Char('\r'));
             line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-            painter->drawText(sub, Qt::AlignCenter,
-                              QFontMetrics(font).elidedText(line, Qt::ElideRight,
-                                                            int(sub.width())));
+            painter->drawText(
+                sub, Qt::AlignCenter,
+                QFontMetrics(font).elidedText(line, Qt::ElideRight, int(sub.width())));
             commentShown = true;
         } else {
             const QRectF b = boundingRect();
@@ -334,7 +334,7 @@ void Node::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
     painter->restore();
 }
 
-void statusIconPainter(QPainter* painter, const QRectF& rect, int icon)
+void statusIconPainter(QPainter *painter, const QRectF &rect, int icon)
 {
     if (!painter)
         return;
@@ -342,13 +342,27 @@ void statusIconPainter(QPainter* painter, const QRectF& rect, int icon)
     painter->setRenderHint(QPainter::Antialiasing, true);
     QColor disc;
     switch (icon) {
-    case StatusIconEmpty: disc = QColor(Qt::gray); break;
-    case StatusIconProcessing: disc = QColor(Qt::lightGray); break;
-    case StatusIconUpToDate: disc = QColor(0x00, 0xAA, 0x00); break;
-    case StatusIconWarnings: disc = QColor(0xFD, 0x9A, 0x00); break;
-    case StatusIconError: disc = QColor(0xAA, 0x00, 0x00); break;
-    case StatusIconNeedsUpdate: disc = QColor(Qt::lightGray); break;
-    default: painter->restore(); return;
+    case StatusIconEmpty:
+        disc = QColor(Qt::gray);
+        break;
+    case StatusIconProcessing:
+        disc = QColor(Qt::lightGray);
+        break;
+    case StatusIconUpToDate:
+        disc = QColor(0x00, 0xAA, 0x00);
+        break;
+    case StatusIconWarnings:
+        disc = QColor(0xFD, 0x9A, 0x00);
+        break;
+    case StatusIconError:
+        disc = QColor(0xAA, 0x00, 0x00);
+        break;
+    case StatusIconNeedsUpdate:
+        disc = QColor(Qt::lightGray);
+        break;
+    default:
+        painter->restore();
+        return;
     }
     painter->setPen(Qt::NoPen);
     painter->setBrush(disc);
@@ -460,7 +474,7 @@ void Node::hideConnectToMarker()
 
 void Node::onUpdateConnectionGuide()
 {
-    GraphScene* s = graphScene();
+    GraphScene *s = graphScene();
     if ((s && s->isConnecting()) || !canStartConnection() || m_connectFromMarker)
         return;
     m_connectFromMarker = new ConnectFromNodeOverlayItem(this);

@@ -2,8 +2,8 @@
 
 #include "graph/node.h"
 
-#include "app/settings.h"
 #include "app/colors.h"
+#include "app/settings.h"
 #include "graph/connection.h"
 #include "graph/graphscene.h"
 #include "graph/memorylimit.h"
@@ -20,10 +20,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+namespace
+{
 
 struct PosRecord {
-    Node* node;
+    Node *node;
     double main;
     double other;
 };
@@ -31,28 +32,27 @@ struct PosRecord {
 // Stable sort by the main coordinate; then runs of neighbours whose main coordinate
 // differs by less than 1 are ordered by the other coordinate. Unlike a comparator with a
 // tolerance, this is a strict weak ordering in each step.
-void sortGrouped(QList<Node*>& nodes, bool xMain)
+void sortGrouped(QList<Node *> &nodes, bool xMain)
 {
     if (nodes.size() < 2)
         return;
     std::vector<PosRecord> records;
     records.reserve(size_t(nodes.size()));
-    for (Node* n : qAsConst(nodes)) {
+    for (Node *n : qAsConst(nodes)) {
         const QPointF p = n ? n->pos() : QPointF();
         records.push_back({n, xMain ? p.x() : p.y(), xMain ? p.y() : p.x()});
     }
     std::stable_sort(records.begin(), records.end(),
-                     [](const PosRecord& a, const PosRecord& b) { return a.main < b.main; });
+                     [](const PosRecord &a, const PosRecord &b) { return a.main < b.main; });
     size_t start = 0;
     while (start < records.size()) {
         size_t end = start + 1;
         while (end < records.size() && records[end].main - records[end - 1].main < 1.0)
             ++end;
         if (end - start > 1) {
-            std::stable_sort(records.begin() + long(start), records.begin() + long(end),
-                             [](const PosRecord& a, const PosRecord& b) {
-                                 return a.other < b.other;
-                             });
+            std::stable_sort(
+                records.begin() + long(start), records.begin() + long(end),
+                [](const PosRecord &a, const PosRecord &b) { return a.other < b.other; });
         }
         start = end;
     }
@@ -62,14 +62,13 @@ void sortGrouped(QList<Node*>& nodes, bool xMain)
 
 // Every node reached from start by following next (upstreamNodes or downstreamNodes)
 // again and again, each once; start itself only with includeSelf.
-QSet<Node*> closure(const Node* start, QList<Node*> (Node::*next)(bool) const,
-                    bool includeSelf)
+QSet<Node *> closure(const Node *start, QList<Node *> (Node::*next)(bool) const, bool includeSelf)
 {
-    QSet<Node*> result;
-    QList<const Node*> work{start};
+    QSet<Node *> result;
+    QList<const Node *> work{start};
     while (!work.isEmpty()) {
-        const Node* q = work.takeLast();
-        for (Node* n : (q->*next)(false)) {
+        const Node *q = work.takeLast();
+        for (Node *n : (q->*next)(false)) {
             if (!result.contains(n)) {
                 result.insert(n);
                 work.append(n);
@@ -77,50 +76,50 @@ QSet<Node*> closure(const Node* start, QList<Node*> (Node::*next)(bool) const,
         }
     }
     if (includeSelf)
-        result.insert(const_cast<Node*>(start));
+        result.insert(const_cast<Node *>(start));
     return result;
 }
 
 } // namespace
 
-void sortByXThenY(QList<Node*>& nodes)
+void sortByXThenY(QList<Node *> &nodes)
 {
     sortGrouped(nodes, true);
 }
 
-void sortByYThenX(QList<Node*>& nodes)
+void sortByYThenX(QList<Node *> &nodes)
 {
     sortGrouped(nodes, false);
 }
 
-void sortByY(QList<Node*>& nodes)
+void sortByY(QList<Node *> &nodes)
 {
     std::stable_sort(nodes.begin(), nodes.end(),
-                     [](const Node* a, const Node* b) { return a->pos().y() < b->pos().y(); });
+                     [](const Node *a, const Node *b) { return a->pos().y() < b->pos().y(); });
 }
 
 // --- Connections --------------------------------------------------------------------------
 
-void Node::addConnection(Connection* connection)
+void Node::addConnection(Connection *connection)
 {
     if (connection)
         m_connectionList.append(connection);
 }
 
-QList<Connection*> Node::connections(int direction) const
+QList<Connection *> Node::connections(int direction) const
 {
-    QList<Connection*> result;
-    for (Connection* c : m_connectionList) {
+    QList<Connection *> result;
+    for (Connection *c : m_connectionList) {
         const bool out = c->startNode() == this;
         const bool in = c->endNode() == this;
-        if ((direction == ConnectionOutgoing && out) || (direction == ConnectionIncoming && in)
-            || direction == ConnectionAll)
+        if ((direction == ConnectionOutgoing && out) || (direction == ConnectionIncoming && in) ||
+            direction == ConnectionAll)
             result.append(c);
     }
     return result;
 }
 
-void Node::removeConnection(Connection* connection)
+void Node::removeConnection(Connection *connection)
 {
     if (connection)
         m_connectionList.removeAll(connection);
@@ -128,8 +127,8 @@ void Node::removeConnection(Connection* connection)
 
 void Node::deleteConnections(int direction)
 {
-    const QList<Connection*> list = connections(direction);
-    for (Connection* c : list) {
+    const QList<Connection *> list = connections(direction);
+    for (Connection *c : list) {
         if (c->startNode())
             c->startNode()->removeConnection(c);
         if (c->endNode())
@@ -142,9 +141,9 @@ void Node::deleteConnections(int direction)
 
 void Node::deleteWithConnections()
 {
-    const QList<Connection*> out = connections(ConnectionOutgoing);
-    for (Connection* c : out) {
-        Node* end = c->endNode();
+    const QList<Connection *> out = connections(ConnectionOutgoing);
+    for (Connection *c : out) {
+        Node *end = c->endNode();
         if (end) {
             end->setStatus(StatusToDo, true);
             end->removeConnection(c);
@@ -152,8 +151,8 @@ void Node::deleteWithConnections()
         removeConnection(c);
         delete c;
     }
-    const QList<Connection*> in = connections(ConnectionIncoming);
-    for (Connection* c : in) {
+    const QList<Connection *> in = connections(ConnectionIncoming);
+    for (Connection *c : in) {
         if (c->startNode())
             c->startNode()->removeConnection(c);
         removeConnection(c);
@@ -164,10 +163,10 @@ void Node::deleteWithConnections()
 
 // --- Relations ----------------------------------------------------------------------------
 
-QList<Node*> Node::upstreamNodes(bool sorted) const
+QList<Node *> Node::upstreamNodes(bool sorted) const
 {
-    QList<Node*> result;
-    for (Connection* c : m_connectionList) {
+    QList<Node *> result;
+    for (Connection *c : m_connectionList) {
         if (c->endNode() == this && c->startNode())
             result.append(c->startNode());
     }
@@ -176,10 +175,10 @@ QList<Node*> Node::upstreamNodes(bool sorted) const
     return result;
 }
 
-QList<Node*> Node::downstreamNodes(bool sorted) const
+QList<Node *> Node::downstreamNodes(bool sorted) const
 {
-    QList<Node*> result;
-    for (Connection* c : m_connectionList) {
+    QList<Node *> result;
+    for (Connection *c : m_connectionList) {
         if (c->startNode() == this && c->endNode())
             result.append(c->endNode());
     }
@@ -188,27 +187,27 @@ QList<Node*> Node::downstreamNodes(bool sorted) const
     return result;
 }
 
-Node* Node::singleUpstreamNode() const
+Node *Node::singleUpstreamNode() const
 {
-    const QList<Node*> up = upstreamNodes(false);
+    const QList<Node *> up = upstreamNodes(false);
     return up.size() == 1 ? up.first() : nullptr;
 }
 
-bool Node::hasDirectUpstream(const Node* other) const
+bool Node::hasDirectUpstream(const Node *other) const
 {
     if (!other)
         return false;
-    const QList<Connection*> out = other->connections(ConnectionOutgoing);
+    const QList<Connection *> out = other->connections(ConnectionOutgoing);
     return std::any_of(out.begin(), out.end(),
-                       [this](const Connection* c) { return c->endNode() == this; });
+                       [this](const Connection *c) { return c->endNode() == this; });
 }
 
-QList<Node*> Node::siblings(bool includeSelf) const
+QList<Node *> Node::siblings(bool includeSelf) const
 {
-    QList<Node*> result;
-    QSet<Node*> seen;
-    for (Node* u : upstreamNodes(false)) {
-        for (Node* d : u->downstreamNodes(false)) {
+    QList<Node *> result;
+    QSet<Node *> seen;
+    for (Node *u : upstreamNodes(false)) {
+        for (Node *d : u->downstreamNodes(false)) {
             if (d == this && !includeSelf)
                 continue;
             if (!seen.contains(d)) {
@@ -220,79 +219,79 @@ QList<Node*> Node::siblings(bool includeSelf) const
     return result;
 }
 
-Node* Node::previousSibling() const
+Node *Node::previousSibling() const
 {
-    QList<Node*> list = siblings(true);
+    QList<Node *> list = siblings(true);
     sortByYThenX(list);
-    const int i = list.indexOf(const_cast<Node*>(this));
+    const int i = list.indexOf(const_cast<Node *>(this));
     return i > 0 ? list.at(i - 1) : nullptr;
 }
 
-Node* Node::nextSibling() const
+Node *Node::nextSibling() const
 {
-    QList<Node*> list = siblings(true);
+    QList<Node *> list = siblings(true);
     sortByYThenX(list);
-    const int i = list.indexOf(const_cast<Node*>(this));
+    const int i = list.indexOf(const_cast<Node *>(this));
     return i >= 0 && i + 1 < list.size() ? list.at(i + 1) : nullptr;
 }
 
-QSet<Node*> Node::upstreamClosure(bool includeSelf) const
+QSet<Node *> Node::upstreamClosure(bool includeSelf) const
 {
     return closure(this, &Node::upstreamNodes, includeSelf);
 }
 
-QSet<Node*> Node::downstreamClosure(bool includeSelf) const
+QSet<Node *> Node::downstreamClosure(bool includeSelf) const
 {
     return closure(this, &Node::downstreamNodes, includeSelf);
 }
 
-QSet<Node*> Node::upstreamSet() const
+QSet<Node *> Node::upstreamSet() const
 {
     return upstreamClosure(false);
 }
 
-QSet<Node*> Node::upstreamOfType(int type, bool includeSelf) const
+QSet<Node *> Node::upstreamOfType(int type, bool includeSelf) const
 {
-    QSet<Node*> result;
-    for (Node* n : upstreamClosure(includeSelf)) {
+    QSet<Node *> result;
+    for (Node *n : upstreamClosure(includeSelf)) {
         if (n->type() == type)
             result.insert(n);
     }
     return result;
 }
 
-QSet<Node*> Node::downstreamOfType(int type, bool includeSelf) const
+QSet<Node *> Node::downstreamOfType(int type, bool includeSelf) const
 {
-    QSet<Node*> result;
-    for (Node* n : downstreamClosure(includeSelf)) {
+    QSet<Node *> result;
+    for (Node *n : downstreamClosure(includeSelf)) {
         if (n->type() == type)
             result.insert(n);
     }
     return result;
 }
 
-QSet<TransformNode*> Node::downstreamTransforms(bool all) const
+QSet<TransformNode *> Node::downstreamTransforms(bool all) const
 {
-    QSet<TransformNode*> result;
-    const QList<Node*> candidates =
+    QSet<TransformNode *> result;
+    const QList<Node *> candidates =
         all ? downstreamClosure(false).values() : downstreamNodes(false);
-    for (Node* n : candidates) {
+    for (Node *n : candidates) {
         // TransformNode derives from Node alone, so the pointer value is the same.
         if (n->type() == TransformItemType)
-            result.insert(reinterpret_cast<TransformNode*>(n));
+            result.insert(reinterpret_cast<TransformNode *>(n));
     }
     return result;
 }
 
-bool Node::isUpstreamOf(const Node* other) const
+bool Node::isUpstreamOf(const Node *other) const
 {
     if (!other)
         return false;
-    QSet<const Node*> seen;
-    QList<const Node*> work{other};
+    QSet<const Node *> seen;
+    QList<const Node *> work{other};
     while (!work.isEmpty()) {
-        const Node* q = work.takeLast();
-        for (Node* n : q->upstreamNodes(false)) {
+        const Node *q = work.takeLast();
+        for (Node *n : q->upstreamNodes(false)) {
             if (n == this)
                 return true;
             if (!seen.contains(n)) {
@@ -304,15 +303,16 @@ bool Node::isUpstreamOf(const Node* other) const
     return false;
 }
 
-namespace {
+namespace
+{
 
-int depthOf(const Node* node, QHash<const Node*, int>& memo)
+int depthOf(const Node *node, QHash<const Node *, int> &memo)
 {
     const auto it = memo.constFind(node);
     if (it != memo.constEnd())
         return it.value();
     int depth = 0;
-    for (Node* u : node->upstreamNodes(false))
+    for (Node *u : node->upstreamNodes(false))
         depth = std::max(depth, depthOf(u, memo) + 1);
     memo.insert(node, depth);
     return depth;
@@ -322,16 +322,16 @@ int depthOf(const Node* node, QHash<const Node*, int>& memo)
 
 int Node::depth() const
 {
-    QHash<const Node*, int> memo;
+    QHash<const Node *, int> memo;
     return depthOf(this, memo);
 }
 
 bool Node::allUpstreamDone() const
 {
-    const QList<Node*> up = upstreamNodes(false);
-    return std::all_of(up.begin(), up.end(), [](const Node* n) {
-        return n->status() == StatusDone
-            || (n->status() == StatusError && n->passesOutputOnError());
+    const QList<Node *> up = upstreamNodes(false);
+    return std::all_of(up.begin(), up.end(), [](const Node *n) {
+        return n->status() == StatusDone ||
+               (n->status() == StatusError && n->passesOutputOnError());
     });
 }
 
@@ -344,6 +344,6 @@ bool Node::canStartConnection() const
 {
     if (connections(ConnectionOutgoing).size() >= maxOutputs())
         return false;
-    GraphScene* s = graphScene();
-    return s && !s->connectTargets(const_cast<Node*>(this)).isEmpty();
+    GraphScene *s = graphScene();
+    return s && !s->connectTargets(const_cast<Node *>(this)).isEmpty();
 }

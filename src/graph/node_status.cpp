@@ -2,8 +2,8 @@
 
 #include "graph/node.h"
 
-#include "app/settings.h"
 #include "app/colors.h"
+#include "app/settings.h"
 #include "graph/connection.h"
 #include "graph/graphscene.h"
 #include "graph/memorylimit.h"
@@ -23,21 +23,22 @@
 int Node::s_runEpoch = 0;
 int Node::s_epochCounter = 0;
 
-namespace {
+namespace
+{
 
 // Item ids of markOptionsNeedUpdating calls already made in the outermost call, so an
 // item reached along several paths is marked once.
-QSet<Node*>* s_markVisited = nullptr;
+QSet<Node *> *s_markVisited = nullptr;
 
 bool settingShowWarnings()
 {
-    Settings* s = settings();
+    Settings *s = settings();
     return s ? s->showWarnings() : true;
 }
 
 double settingMaxMemory()
 {
-    Settings* s = settings();
+    Settings *s = settings();
     return s ? s->maxMemoryUsage() : 4.0;
 }
 
@@ -64,22 +65,22 @@ void Node::setStatus(int status, bool propagate)
     }
     if (propagate) {
         // Each downstream item once, depth first in canvas order.
-        QSet<Node*> seen;
-        QList<Node*> stack = downstreamNodes(true);
+        QSet<Node *> seen;
+        QList<Node *> stack = downstreamNodes(true);
         std::reverse(stack.begin(), stack.end());
         while (!stack.isEmpty()) {
-            Node* n = stack.takeLast();
+            Node *n = stack.takeLast();
             if (seen.contains(n))
                 continue;
             seen.insert(n);
             n->setStatus(status, false);
-            QList<Node*> next = n->downstreamNodes(true);
+            QList<Node *> next = n->downstreamNodes(true);
             for (int i = next.size() - 1; i >= 0; --i)
                 stack.append(next.at(i));
         }
     }
     if (changed) {
-        for (Connection* c : connections(ConnectionOutgoing))
+        for (Connection *c : connections(ConnectionOutgoing))
             c->update();
     }
 }
@@ -148,13 +149,12 @@ QDateTime Node::lastProcessed() const
 
 void Node::releaseUpstreamData()
 {
-    for (Node* u : upstreamNodes(false)) {
+    for (Node *u : upstreamNodes(false)) {
         if (u->dataset()->hasNoColumns())
             continue;
-        const QList<Node*> users = u->downstreamNodes(false);
-        const bool needed = std::any_of(users.begin(), users.end(), [](const Node* d) {
-            return d->status() == StatusToDo;
-        });
+        const QList<Node *> users = u->downstreamNodes(false);
+        const bool needed = std::any_of(users.begin(), users.end(),
+                                        [](const Node *d) { return d->status() == StatusToDo; });
         if (!needed)
             u->clearDataset();
     }
@@ -163,10 +163,10 @@ void Node::releaseUpstreamData()
 void Node::markOptionsNeedUpdating()
 {
     const bool outermost = s_markVisited == nullptr;
-    QSet<Node*> visited;
+    QSet<Node *> visited;
     if (outermost)
         s_markVisited = &visited;
-    for (Node* d : downstreamNodes(false)) {
+    for (Node *d : downstreamNodes(false)) {
         if (s_markVisited->contains(d))
             continue;
         s_markVisited->insert(d);
@@ -204,7 +204,7 @@ void Node::endProcessing(bool ok)
     m_lastProcessed = QDateTime::currentDateTime();
     setStatus(ok ? StatusDone : StatusError, false);
     emit processingEnd(this);
-    for (Node* d : downstreamNodes(false))
+    for (Node *d : downstreamNodes(false))
         d->resolvePendingOptions();
     update();
 }
@@ -220,7 +220,7 @@ void Node::passOnProcessing(bool releaseUpstreamData)
             return;
         m_passedOnEpoch = s_runEpoch;
     }
-    for (Node* d : downstreamNodes(true)) {
+    for (Node *d : downstreamNodes(true)) {
         if (stopRequested)
             return;
         d->process(true, releaseUpstreamData);

@@ -15,9 +15,10 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
-QString plural(qint64 n, const QString& one, const QString& many)
+QString plural(qint64 n, const QString &one, const QString &many)
 {
     return n == 1 ? one : many;
 }
@@ -27,7 +28,7 @@ QString yesNo(bool on)
     return on ? QStringLiteral("Yes") : QStringLiteral("No");
 }
 
-QString escapedLines(const QString& text)
+QString escapedLines(const QString &text)
 {
     QString escaped = text.toHtmlEscaped();
     escaped.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
@@ -37,7 +38,7 @@ QString escapedLines(const QString& text)
 
 } // namespace
 
-PropertyRow propertyRow(const QString& name, const QString& value, bool red, bool escape)
+PropertyRow propertyRow(const QString &name, const QString &value, bool red, bool escape)
 {
     QString v = escape ? escapedLines(value) : value;
     if (red)
@@ -72,10 +73,10 @@ QString abbreviatedNumber(qint64 n, int base)
     return text + suffix;
 }
 
-QString linesText(const QStringList& lines, bool skipEmpty, const QString& prefix)
+QString linesText(const QStringList &lines, bool skipEmpty, const QString &prefix)
 {
     QStringList parts;
-    for (const QString& line : lines) {
+    for (const QString &line : lines) {
         if (skipEmpty && line.isEmpty())
             continue;
         parts.append(prefix.isEmpty() ? line : prefix + line);
@@ -87,12 +88,23 @@ QString itemTypeName(int type, bool accelerator)
 {
     QString name;
     switch (type) {
-    case InputItemType: name = QStringLiteral("Input"); break;
-    case TransformItemType: name = QStringLiteral("Transform"); break;
-    case OutputItemType: name = QStringLiteral("Output"); break;
-    case NoteItemType: name = QStringLiteral("Note"); break;
-    case ChartItemType: name = QStringLiteral("Chart"); break;
-    default: return QString();
+    case InputItemType:
+        name = QStringLiteral("Input");
+        break;
+    case TransformItemType:
+        name = QStringLiteral("Transform");
+        break;
+    case OutputItemType:
+        name = QStringLiteral("Output");
+        break;
+    case NoteItemType:
+        name = QStringLiteral("Note");
+        break;
+    case ChartItemType:
+        name = QStringLiteral("Chart");
+        break;
+    default:
+        return QString();
     }
     return accelerator ? QLatin1Char('&') + name : name;
 }
@@ -100,8 +112,7 @@ QString itemTypeName(int type, bool accelerator)
 QString createdByComment()
 {
     return QStringLiteral("File created by %1 %2 at %3 %4.")
-        .arg(QStringLiteral("Quarrow"), versionText(),
-             QDate::currentDate().toString(Qt::ISODate),
+        .arg(QStringLiteral("Quarrow"), versionText(), QDate::currentDate().toString(Qt::ISODate),
              QTime::currentTime().toString(Qt::TextDate));
 }
 
@@ -147,12 +158,12 @@ QString Node::summarySizeText() const
     return sizeText();
 }
 
-QString Node::warningsText(bool skipEmpty, const QString& prefix) const
+QString Node::warningsText(bool skipEmpty, const QString &prefix) const
 {
     return linesText(warnings(), skipEmpty, prefix);
 }
 
-QString Node::infoText(bool skipEmpty, const QString& prefix) const
+QString Node::infoText(bool skipEmpty, const QString &prefix) const
 {
     return linesText(info(), skipEmpty, prefix);
 }
@@ -182,10 +193,10 @@ QString Node::summaryLine(bool detailed)
     return QStringLiteral("  %1: %2").arg(typeName(), parts.join(QStringLiteral(", ")));
 }
 
-QString Node::columnListText(const QList<ColumnRef>& columns, int max) const
+QString Node::columnListText(const QList<ColumnRef> &columns, int max) const
 {
     QList<int> indexes;
-    for (const ColumnRef& ref : columns) {
+    for (const ColumnRef &ref : columns) {
         const ColumnIndex index = dataset()->columnIndexForRef(ref);
         if (index.isValid())
             indexes.append(index.value());
@@ -205,8 +216,10 @@ QString Node::columnListText(const QList<ColumnRef>& columns, int max) const
         }
         names.append(name);
     }
-    QString text = QStringLiteral("%1 %2").arg(indexes.size()).arg(
-        plural(indexes.size(), QStringLiteral("column"), QStringLiteral("columns")));
+    QString text =
+        QStringLiteral("%1 %2")
+            .arg(indexes.size())
+            .arg(plural(indexes.size(), QStringLiteral("column"), QStringLiteral("columns")));
     if (!names.isEmpty()) {
         if (cut)
             names.append(QStringLiteral("..."));
@@ -218,7 +231,7 @@ QString Node::columnListText(const QList<ColumnRef>& columns, int max) const
 QStringList Node::propertyNames()
 {
     QStringList names;
-    for (const PropertyRow& row : propertyRows(false))
+    for (const PropertyRow &row : propertyRows(false))
         names.append(row.name);
     return names;
 }
@@ -257,8 +270,7 @@ QList<PropertyRow> Node::notesRows(bool toolTip, bool wide)
         if (isFinished()) {
             if (hasWarnings()) {
                 rows << propertyRow(QStringLiteral("Warnings"),
-                                    elideText(warningsText(true, QString()), limit, true)
-                                        .trimmed(),
+                                    elideText(warningsText(true, QString()), limit, true).trimmed(),
                                     true);
             }
             if (hasInfo()) {
@@ -274,7 +286,7 @@ QList<PropertyRow> Node::notesRows(bool toolTip, bool wide)
     return rows;
 }
 
-QList<PropertyRow> Node::fileRows(const QString& path, bool readable, bool writable)
+QList<PropertyRow> Node::fileRows(const QString &path, bool readable, bool writable)
 {
     QList<PropertyRow> rows;
     rows << propertyRow(QStringLiteral("File location"), path);
@@ -299,11 +311,12 @@ QList<PropertyRow> Node::fileRows(const QString& path, bool readable, bool writa
     return rows;
 }
 
-QList<PropertyRow> Node::folderRows(const FolderSpec& location)
+QList<PropertyRow> Node::folderRows(const FolderSpec &location)
 {
     QList<PropertyRow> rows;
     const QDir dir = location.dir();
-    rows << propertyRow(QStringLiteral("Folder location"), QDir::toNativeSeparators(location.folder));
+    rows << propertyRow(QStringLiteral("Folder location"),
+                        QDir::toNativeSeparators(location.folder));
     QFileInfo folder(dir.path());
     folder.setCaching(false);
     QString created, modified;
@@ -329,15 +342,16 @@ QString Node::dataHtmlTable(bool toolTip, bool wide, int wrap, int elide, int ma
     rows += notesRows(toolTip, wide);
     QString html;
     qint64 total = 0;
-    for (const PropertyRow& row : qAsConst(rows)) {
+    for (const PropertyRow &row : qAsConst(rows)) {
         QString name = row.name.trimmed();
         if (!name.isEmpty() && name.at(0).isLetter())
             name[0] = name.at(0).toUpper();
-        auto fit = [&](const QString& text) {
+        auto fit = [&](const QString &text) {
             const QString wrapped = wrap < 0 ? text : wrapText(text, wrap, true);
             return elide < 0 ? wrapped : elideText(wrapped, elide, true);
         };
-        const QString nameCell = htmlTag(QStringLiteral("td"), fit(QStringLiteral("%1: ").arg(name)));
+        const QString nameCell =
+            htmlTag(QStringLiteral("td"), fit(QStringLiteral("%1: ").arg(name)));
         const QString valueCell = htmlTag(QStringLiteral("td"), fit(row.value));
         total += nameCell.size() + valueCell.size();
         if (maxLength < 0 || maxLength >= total) {

@@ -1,25 +1,25 @@
 #include "graph/notenode.h"
 
 #include "app/application.h"
+#include "app/colors.h"
 #include "app/globals.h"
 #include "data/enumerationsui.h"
 #include "data/textutils.h"
-#include "app/colors.h"
 #include "graph/graphscene.h"
 #include "widgets/widgetutils.h"
 
 #include <QApplication>
-#include <QPalette>
 #include <QFontMetricsF>
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
+#include <QPalette>
 
 namespace
 {
 
-QColor noteRoleColor(const NoteNode* note, int role)
+QColor noteRoleColor(const NoteNode *note, int role)
 {
-    if (GraphScene* s = note->graphScene())
+    if (GraphScene *s = note->graphScene())
         return s->themeColor(role, true);
     return applicationColors()->color(role);
 }
@@ -35,7 +35,7 @@ QFont noteFont()
 
 } // namespace
 
-NoteNode::NoteNode(int id, const QString& comment, int arrow, QColor color)
+NoteNode::NoteNode(int id, const QString &comment, int arrow, QColor color)
     : Node(id, comment, QString()), m_arrow(arrow), m_color(color)
 {
     m_status = StatusDone;
@@ -71,26 +71,27 @@ void NoteNode::setArrow(int arrow)
     update();
 }
 
-void NoteNode::setColor(const QColor& color)
+void NoteNode::setColor(const QColor &color)
 {
     m_color = color;
     update();
 }
 
-Node* NoteNode::clone()
+Node *NoteNode::clone()
 {
-    auto* copy = new NoteNode(id(), comment(), m_arrow, m_color);
+    auto *copy = new NoteNode(id(), comment(), m_arrow, m_color);
     copy->setPos(pos());
     return copy;
 }
 
 QString NoteNode::toolTipHtml(bool wide)
 {
-    return elideText(comment(), wide ? 512 : 256).toHtmlEscaped().replace(
-        QLatin1Char('\n'), QLatin1String("<br>"));
+    return elideText(comment(), wide ? 512 : 256)
+        .toHtmlEscaped()
+        .replace(QLatin1Char('\n'), QLatin1String("<br>"));
 }
 
-void NoteNode::setComment(const QString& comment)
+void NoteNode::setComment(const QString &comment)
 {
     dropTextSize();
     Node::setComment(comment);
@@ -177,7 +178,7 @@ QString NoteNode::statusText() const
     return QString();
 }
 
-QPolygonF NoteNode::shapePolygon(const QRectF& rect) const
+QPolygonF NoteNode::shapePolygon(const QRectF &rect) const
 {
     QRectF r = rect;
     if (m_arrow < ArrowUp || m_arrow > ArrowLeft)
@@ -218,7 +219,7 @@ QString NoteNode::drawnText() const
     return elideText(comment().trimmed(), m_arrow >= ArrowUp && m_arrow <= ArrowLeft ? 100 : 128);
 }
 
-int NoteNode::fittedPixelSize(const QRectF& textRect)
+int NoteNode::fittedPixelSize(const QRectF &textRect)
 {
     if (m_textPixelSize)
         return *m_textPixelSize;
@@ -228,8 +229,7 @@ int NoteNode::fittedPixelSize(const QRectF& textRect)
     const int flags = Qt::TextWordWrap | Qt::AlignCenter;
     while (size > 7) {
         font.setPixelSize(size);
-        const QRectF needed =
-            QFontMetricsF(font).boundingRect(textRect, flags, text);
+        const QRectF needed = QFontMetricsF(font).boundingRect(textRect, flags, text);
         if (needed.width() <= textRect.width() && needed.height() <= textRect.height())
             break;
         size = int(size * 0.85);
@@ -238,7 +238,7 @@ int NoteNode::fittedPixelSize(const QRectF& textRect)
     return size;
 }
 
-void NoteNode::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+void NoteNode::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
     painter->save();
     painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
@@ -257,14 +257,15 @@ void NoteNode::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget
 
     QPen pen = painter->pen();
     pen.setJoinStyle(Qt::MiterJoin);
-    GraphScene* s = graphScene();
+    GraphScene *s = graphScene();
     if (isSelected()) {
         pen.setColor(s ? s->selectionColor() : QApplication::palette().highlight().color());
         pen.setWidthF(selectedBorderWidth());
     } else {
         pen.setColor(borderColor(true));
         pen.setWidthF(isHighlighted() ? highlightBorderWidth()
-                                      : isHovered() ? hoverBorderWidth() : borderWidth());
+                      : isHovered()   ? hoverBorderWidth()
+                                      : borderWidth());
     }
     painter->setPen(pen);
     const double half = pen.widthF() / 2;

@@ -18,7 +18,7 @@ class NoteNode : public Node
 
 public:
     // A note read from a document; the arrow is a NoteArrowType (other values draw no tip).
-    NoteNode(int id, const QString& comment, int arrow, QColor color);
+    NoteNode(int id, const QString &comment, int arrow, QColor color);
     // A new note: next id, empty comment, no arrow, white.
     NoteNode();
     ~NoteNode() override;
@@ -32,21 +32,21 @@ public:
     // Also forgets the fitted text size.
     void setArrow(int arrow);
     QColor color() const { return m_color; }
-    void setColor(const QColor& color);
+    void setColor(const QColor &color);
     // The font pixel size the last paint fitted to the box; 0 while none is known.
     int textPixelSize() const { return m_textPixelSize ? *m_textPixelSize : 0; }
     // The box outline: a rectangle, or a polygon with the arrow's tip on its side.
-    QPolygonF shapePolygon(const QRectF& rect) const;
+    QPolygonF shapePolygon(const QRectF &rect) const;
     // The comment as drawn: trimmed, cut to 100 characters with an arrow, 128 without.
     QString drawnText() const;
     // The pixel size at which the text fits the rectangle (from half its height, shrinking
     // by 0.85 while above 7 and too big); computed once and kept until comment or arrow change.
-    int fittedPixelSize(const QRectF& textRect);
+    int fittedPixelSize(const QRectF &textRect);
 
     // --- Node -------------------------------------------------------------------------
-    Node* clone() override;
+    Node *clone() override;
     QString toolTipHtml(bool wide) override;
-    void setComment(const QString& comment) override;
+    void setComment(const QString &comment) override;
     QString label() const override;
     QColor borderColor(bool active) const override;
     QColor boxColor(bool active) const override;
@@ -63,15 +63,14 @@ public:
     QString helpTopic() const override;
     bool isProcessingItem() const override;
     void resolvePendingOptions() override {}
-    void remapSourceIds(const QMap<int, int>&) override {}
+    void remapSourceIds(const QMap<int, int> &) override {}
     void reconnectColumns() override {}
     QList<PropertyRow> typeRows(bool toolTip, bool wide) override;
     QList<PropertyRow> propertyRows(bool toolTip) override;
     QString statusText() const override;
     int noteArrowType() const override { return m_arrow; }
 
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
-               QWidget* widget) override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
 private:
     void dropTextSize() { m_textPixelSize.reset(); }

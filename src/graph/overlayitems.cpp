@@ -12,7 +12,7 @@
 
 #include <cmath>
 
-TimingBar::TimingBar(Node* node) : QGraphicsObject(node), m_node(node)
+TimingBar::TimingBar(Node *node) : QGraphicsObject(node), m_node(node)
 {
     setPos((node->boundingRect().width() - 171) / 2, -19.125);
 }
@@ -22,20 +22,19 @@ QRectF TimingBar::boundingRect() const
     return QRectF(0, 0, 171, 15.3);
 }
 
-void TimingBar::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+void TimingBar::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
-    GraphScene* s = m_node->graphScene();
-    Colors* colours = applicationColors();
+    GraphScene *s = m_node->graphScene();
+    Colors *colours = applicationColors();
     QPen pen = painter->pen();
     pen.setJoinStyle(Qt::MiterJoin);
     pen.setColor(s ? s->themeColor(RoleArrow, true) : colours->color(RoleArrow));
     pen.setWidthF(0);
     painter->setPen(pen);
     const QRectF r = boundingRect();
-    painter->setBrush(s ? s->themeColor(RoleBackground, true)
-                        : colours->color(RoleBackground));
+    painter->setBrush(s ? s->themeColor(RoleBackground, true) : colours->color(RoleBackground));
     painter->drawRect(r);
     QRectF bar = r;
     bar.setWidth(r.width() * m_fraction);
@@ -45,7 +44,7 @@ void TimingBar::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidge
     painter->restore();
 }
 
-NodeOverlayItem::NodeOverlayItem(Node* node) : QGraphicsObject(node), m_node(node)
+NodeOverlayItem::NodeOverlayItem(Node *node) : QGraphicsObject(node), m_node(node)
 {
     setZValue(9999);
     setAcceptHoverEvents(true);
@@ -63,7 +62,7 @@ QRectF NodeOverlayItem::boundingRect() const
     return QRectF(0, 0, 40, 40);
 }
 
-void NodeOverlayItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+void NodeOverlayItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
@@ -91,7 +90,7 @@ void NodeOverlayItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, 
     painter->restore();
 }
 
-void NodeOverlayItem::hoverEnterEvent(QGraphicsSceneHoverEvent*)
+void NodeOverlayItem::hoverEnterEvent(QGraphicsSceneHoverEvent *)
 {
     if (!QApplication::overrideCursor()) {
         QApplication::setOverrideCursor(Qt::PointingHandCursor);
@@ -99,24 +98,24 @@ void NodeOverlayItem::hoverEnterEvent(QGraphicsSceneHoverEvent*)
     }
 }
 
-void NodeOverlayItem::hoverLeaveEvent(QGraphicsSceneHoverEvent*)
+void NodeOverlayItem::hoverLeaveEvent(QGraphicsSceneHoverEvent *)
 {
     if (m_cursorSet && QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
     m_cursorSet = false;
 }
 
-void NodeOverlayItem::mousePressEvent(QGraphicsSceneMouseEvent*)
+void NodeOverlayItem::mousePressEvent(QGraphicsSceneMouseEvent *)
 {
     // Accepting the press makes the release come here.
 }
 
-void NodeOverlayItem::mouseReleaseEvent(QGraphicsSceneMouseEvent*)
+void NodeOverlayItem::mouseReleaseEvent(QGraphicsSceneMouseEvent *)
 {
     emit clicked(m_node);
 }
 
-ConnectionGuide::ConnectionGuide(const QLineF& line, const QColor& colour, double width)
+ConnectionGuide::ConnectionGuide(const QLineF &line, const QColor &colour, double width)
     : m_line(line)
 {
     setZValue(99999);
@@ -125,12 +124,12 @@ ConnectionGuide::ConnectionGuide(const QLineF& line, const QColor& colour, doubl
     buildPath(line);
 }
 
-void ConnectionGuide::setLine(const QLineF& line)
+void ConnectionGuide::setLine(const QLineF &line)
 {
     buildPath(line);
 }
 
-void ConnectionGuide::buildPath(const QLineF& line)
+void ConnectionGuide::buildPath(const QLineF &line)
 {
     QPainterPath path(line.p1());
     path.lineTo(line.p2());

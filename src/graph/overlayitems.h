@@ -16,15 +16,14 @@ class TimingBar : public QGraphicsObject
 
 public:
     // A child of node, centred above it.
-    explicit TimingBar(Node* node);
+    explicit TimingBar(Node *node);
     void setFraction(double fraction) { m_fraction = fraction; }
     double fraction() const { return m_fraction; }
     QRectF boundingRect() const override;
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
-               QWidget* widget) override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
 private:
-    Node* m_node;
+    Node *m_node;
     double m_fraction = 0.0;
 };
 
@@ -35,24 +34,23 @@ class NodeOverlayItem : public QGraphicsObject
 
 public:
     // A child of node, Z 9999, invisible until shown.
-    explicit NodeOverlayItem(Node* node);
+    explicit NodeOverlayItem(Node *node);
     ~NodeOverlayItem() override;
-    Node* node() const { return m_node; }
+    Node *node() const { return m_node; }
     QRectF boundingRect() const override;
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
-               QWidget* widget) override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
 signals:
-    void clicked(Node* node);
+    void clicked(Node *node);
 
 protected:
-    void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
-    void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
-    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
-    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+    void hoverEnterEvent(QGraphicsSceneHoverEvent *event) override;
+    void hoverLeaveEvent(QGraphicsSceneHoverEvent *event) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
 
 private:
-    Node* m_node;
+    Node *m_node;
     bool m_cursorSet = false;
 };
 
@@ -78,12 +76,12 @@ public:
 class ConnectionGuide : public QGraphicsPathItem
 {
 public:
-    ConnectionGuide(const QLineF& line, const QColor& colour, double width);
+    ConnectionGuide(const QLineF &line, const QColor &colour, double width);
     // Redraws to the new line; the stored line (its start) stays.
-    void setLine(const QLineF& line);
+    void setLine(const QLineF &line);
     QLineF line() const { return m_line; }
 
 private:
-    void buildPath(const QLineF& line);
+    void buildPath(const QLineF &line);
     QLineF m_line;
 };

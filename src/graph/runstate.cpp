@@ -10,7 +10,8 @@
 
 bool stopRequested = false;
 
-namespace {
+namespace
+{
 
 std::function<double()> s_memoryReader;
 QElapsedTimer s_memoryReadTimer;

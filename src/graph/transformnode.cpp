@@ -1,31 +1,32 @@
 #include "graph/transformnode.h"
 
+#include "app/colors.h"
 #include "app/settings.h"
 #include "data/numbertext.h"
-#include "app/colors.h"
-#include "widgets/widgetutils.h"
 #include "graph/connection.h"
 #include "graph/graphscene.h"
 #include "graph/runstate.h"
 #include "transform/optioncheck.h"
 #include "transform/parameter.h"
 #include "transform/transform.h"
+#include "widgets/widgetutils.h"
 
 #include <QPainter>
 #include <QPen>
 #include <QSet>
 
-namespace {
-
-QColor roleColor(const Node* node, int role, bool active)
+namespace
 {
-    if (GraphScene* s = node->graphScene())
+
+QColor roleColor(const Node *node, int role, bool active)
+{
+    if (GraphScene *s = node->graphScene())
         return s->themeColor(role, active);
     const QColor c = applicationColors()->color(role);
     return active ? c : lightenColor(c);
 }
 
-bool isLight(const QColor& color)
+bool isLight(const QColor &color)
 {
     // Perceived brightness (ITU-R BT.601 weights) on the 0..255 scale.
     return 0.299 * color.red() + 0.587 * color.green() + 0.114 * color.blue() > 127.5;
@@ -33,7 +34,7 @@ bool isLight(const QColor& color)
 
 enum class Arrow { MoreRows, FewerRows, MoreColumns, FewerColumns };
 
-void drawArrow(QPainter* painter, const QRectF& badge, Arrow arrow, bool lightBox)
+void drawArrow(QPainter *painter, const QRectF &badge, Arrow arrow, bool lightBox)
 {
     const double w0 = badge.width();
     const double h0 = badge.height();
@@ -89,18 +90,18 @@ void TransformNode::releaseRowTotals()
     s_holdingRows = false;
     if (s_heldRows == 0)
         return;
-    if (Settings* store = settings())
+    if (Settings *store = settings())
         store->setTotalRowsProcessed(store->totalRowsProcessed() + s_heldRows);
     s_heldRows = 0;
 }
 
-TransformNode::TransformNode(int id, const QString& comment, Transform* transform)
+TransformNode::TransformNode(int id, const QString &comment, Transform *transform)
     : Node(id, comment, QString()), m_transform(transform)
 {
     connectTransform();
 }
 
-TransformNode::TransformNode(Transform* transform) : TransformNode(-1, QString(), transform) {}
+TransformNode::TransformNode(Transform *transform) : TransformNode(-1, QString(), transform) {}
 
 TransformNode::~TransformNode()
 {
@@ -113,9 +114,9 @@ void TransformNode::connectTransform()
         connect(m_transform, &Transform::processed, this, &Node::onProcessed);
 }
 
-Node* TransformNode::clone()
+Node *TransformNode::clone()
 {
-    auto* copy = new TransformNode(id(), comment(), m_transform ? m_transform->clone() : nullptr);
+    auto *copy = new TransformNode(id(), comment(), m_transform ? m_transform->clone() : nullptr);
     copy->setPos(pos());
     return copy;
 }
@@ -145,14 +146,14 @@ QColor TransformNode::textColor(bool active) const
     return roleColor(this, RoleTransformText, active);
 }
 
-void TransformNode::removeConnection(Connection* connection)
+void TransformNode::removeConnection(Connection *connection)
 {
     // The options are re-pointed before the connection is detached: afterwards the start
     // item could no longer be told from the other inputs.
     if (connection && m_transform && connection->endNode() == this) {
-        Node* source = connection->startNode();
-        const QList<Parameter*> options = m_transform->parameters();
-        for (Parameter* option : options) {
+        Node *source = connection->startNode();
+        const QList<Parameter *> options = m_transform->parameters();
+        for (Parameter *option : options) {
             if (source && option->sourceNode() == source)
                 option->clearSourceNode();
         }
@@ -202,10 +203,10 @@ void TransformNode::checkInputCount(int inputCount)
     if (inputCount >= minimum)
         return;
     if (maxInputs() == minimum) {
-        addWarning(QStringLiteral("%1 upstream %2 expected")
-                           .arg(minimum)
-                           .arg(minimum > 1 ? QStringLiteral("connections")
-                                            : QStringLiteral("connection")));
+        addWarning(
+            QStringLiteral("%1 upstream %2 expected")
+                .arg(minimum)
+                .arg(minimum > 1 ? QStringLiteral("connections") : QStringLiteral("connection")));
     } else {
         addWarning(QStringLiteral("At least %1 upstream connections expected").arg(minimum));
     }
@@ -213,14 +214,14 @@ void TransformNode::checkInputCount(int inputCount)
 
 bool TransformNode::checkBeforeExecute(int inputCount)
 {
-    GraphScene* scene = graphScene();
+    GraphScene *scene = graphScene();
     if (scene && scene->requiresInputs() && inputCount < minInputs())
         return false;
     QHash<QString, QStringList> lost;
     for (auto it = m_lostColumns.cbegin(); it != m_lostColumns.cend(); ++it) {
-        const Parameter* option = m_transform->parameter(it.key());
-        if (option && option->value() == it.value().value
-            && option->sourceNode() == it.value().source) {
+        const Parameter *option = m_transform->parameter(it.key());
+        if (option && option->value() == it.value().value &&
+            option->sourceNode() == it.value().source) {
             lost.insert(it.key(), it.value().columns);
         }
     }
@@ -240,9 +241,9 @@ void TransformNode::process(bool propagate, bool releaseUpstreamData)
         reconnectColumns();
         // Messages of option texts resolved since the last run (possibly before this one
         // began) belong to this run.
-        for (Parameter* option : m_transform->parameters())
+        for (Parameter *option : m_transform->parameters())
             option->takeResolveMessages(m_warnings, m_info);
-        const QList<Node*> inputs = upstreamNodes(true);
+        const QList<Node *> inputs = upstreamNodes(true);
         m_transform->clearMessages();
         bool failed = false;
         const bool runnable = checkBeforeExecute(inputs.size());
@@ -292,8 +293,8 @@ QVariantList TransformNode::stateValues() const
 {
     QVariantList values = Node::stateValues();
     if (m_transform) {
-        const QList<Parameter*> options = m_transform->parameters();
-        for (const Parameter* option : options)
+        const QList<Parameter *> options = m_transform->parameters();
+        for (const Parameter *option : options)
             values << option->value();
     }
     return values;
@@ -319,14 +320,14 @@ void TransformNode::resolvePendingOptions()
     // Option texts read from a document wait until their source item is up to date.
     if (!m_transform)
         return;
-    const QList<Parameter*> options = m_transform->parameters();
-    for (Parameter* option : options) {
+    const QList<Parameter *> options = m_transform->parameters();
+    for (Parameter *option : options) {
         if (!option->hasPendingText())
             continue;
         // Column numbers beyond the source's columns are dropped by the parse: note them
         // first, so that a choice that was made does not pass for one never made.
         QStringList lost;
-        const Node* source = option->sourceNode();
+        const Node *source = option->sourceNode();
         // Entries found again by their column names are judged by the resolve itself.
         const bool byNames = !option->pendingColumnNames().isEmpty();
         if (option->isColumnRelated() && source && source->status() == StatusDone && !byNames) {
@@ -346,23 +347,23 @@ void TransformNode::resolvePendingOptions()
     }
 }
 
-void TransformNode::remapSourceIds(const QMap<int, int>& idMap)
+void TransformNode::remapSourceIds(const QMap<int, int> &idMap)
 {
     if (!m_transform)
         return;
     QHash<int, int> map;
     for (auto it = idMap.cbegin(); it != idMap.cend(); ++it)
         map.insert(it.key(), it.value());
-    const QList<Parameter*> options = m_transform->parameters();
-    for (Parameter* option : options)
+    const QList<Parameter *> options = m_transform->parameters();
+    for (Parameter *option : options)
         option->remapItemIds(map);
 }
 
 void TransformNode::markOptionsNeedUpdating()
 {
     if (m_transform) {
-        const QList<Parameter*> options = m_transform->parameters();
-        for (Parameter* option : options)
+        const QList<Parameter *> options = m_transform->parameters();
+        for (Parameter *option : options)
             option->setNeedsUpdating();
     }
     Node::markOptionsNeedUpdating();
@@ -397,13 +398,13 @@ QList<PropertyRow> TransformNode::propertyRows(bool /*toolTip*/)
     QSet<QString> hidden;
     if (m_transform->hidesDisabledParameters()) {
         const QList<QPair<QString, bool>> states = m_transform->parameterStates();
-        for (const auto& state : states) {
+        for (const auto &state : states) {
             if (!state.second)
                 hidden.insert(state.first);
         }
     }
-    const QList<Parameter*> options = m_transform->parameters();
-    for (const Parameter* option : options) {
+    const QList<Parameter *> options = m_transform->parameters();
+    for (const Parameter *option : options) {
         if (hidden.contains(option->name()) || !option->isShownInSummary())
             continue;
         rows << propertyRow(option->label(), option->summaryText());
@@ -427,8 +428,8 @@ void TransformNode::reconnectColumns()
 {
     if (!m_transform)
         return;
-    const QList<Parameter*> options = m_transform->parameters();
-    for (Parameter* option : options)
+    const QList<Parameter *> options = m_transform->parameters();
+    for (Parameter *option : options)
         option->reconnectColumns(m_warnings, m_info);
 }
 
@@ -447,8 +448,8 @@ int TransformNode::columnOptionCount() const
     if (!m_transform)
         return 0;
     int count = 0;
-    const QList<Parameter*> options = m_transform->parameters();
-    for (const Parameter* option : options) {
+    const QList<Parameter *> options = m_transform->parameters();
+    for (const Parameter *option : options) {
         if (option->isColumnRelated())
             ++count;
     }
@@ -465,19 +466,19 @@ bool TransformNode::inputOrderChanged()
     return m_transform && m_transform->swapInputsIfReordered(upstreamNodes(true));
 }
 
-void TransformNode::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
-                          QWidget* widget)
+void TransformNode::paint(QPainter *painter, const QStyleOptionGraphicsItem *option,
+                          QWidget *widget)
 {
     Node::paint(painter, option, widget);
     if (m_status != StatusDone || isPreview())
         return;
-    Settings* store = settings();
+    Settings *store = settings();
     if (!store || !store->showChanges())
         return;
-    const QList<Node*> upstream = upstreamNodes(true);
+    const QList<Node *> upstream = upstreamNodes(true);
     if (upstream.isEmpty())
         return;
-    const Node* first = upstream.first();
+    const Node *first = upstream.first();
     QList<Arrow> arrows;
     if (first->columnCount() < columnCount())
         arrows << Arrow::MoreColumns;

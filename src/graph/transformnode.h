@@ -14,8 +14,8 @@ class TransformNode : public Node
 public:
     // Takes ownership of transform (not null); id -1 takes the next free id. The
     // transform's progress becomes the item's.
-    TransformNode(int id, const QString& comment, Transform* transform);
-    explicit TransformNode(Transform* transform);
+    TransformNode(int id, const QString &comment, Transform *transform);
+    explicit TransformNode(Transform *transform);
     // Deletes the transform.
     ~TransformNode() override;
 
@@ -24,7 +24,7 @@ public:
     // --- Node ---------------------------------------------------------------------------
     // Same id and comment, empty alias, a clone of the transform (options, no messages), at
     // the same position; no dataset, status, messages or connections.
-    Node* clone() override;
+    Node *clone() override;
     QString label() const override;
     QString name() const override;
     QColor borderColor(bool active) const override;
@@ -32,7 +32,7 @@ public:
     QColor textColor(bool active) const override;
     // Options whose source was the connection's start item lose their source, then the
     // connection is detached as usual.
-    void removeConnection(Connection* connection) override;
+    void removeConnection(Connection *connection) override;
     bool isReadyToProcess() const override;
     bool passesOutputOnError() const override;
     int boxStyle() const override;
@@ -50,7 +50,7 @@ public:
     QString helpTopic() const override;
     bool isProcessingItem() const override;
     void resolvePendingOptions() override;
-    void remapSourceIds(const QMap<int, int>& idMap) override;
+    void remapSourceIds(const QMap<int, int> &idMap) override;
     void markOptionsNeedUpdating() override;
     QList<PropertyRow> typeRows(bool brief, bool withOptions) override;
     QList<PropertyRow> propertyRows(bool toolTip) override;
@@ -66,7 +66,7 @@ public:
     virtual void setUpstream(bool newConnection);
 
     // --- further operations --------------------------------------------------------------
-    Transform* transform() const { return m_transform; }
+    Transform *transform() const { return m_transform; }
     bool canCompareChanges() const;
     bool keepsVerifyMarks() const;
     // Options for which Parameter::isColumnRelated() holds.
@@ -81,8 +81,7 @@ public:
     static void holdRowTotals();
     static void releaseRowTotals();
 
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
-               QWidget* widget) override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
 private:
     void connectTransform();
@@ -98,12 +97,12 @@ private:
     // source the option took. It stands as long as the option keeps both.
     struct LostColumns {
         QVariant value;
-        const Node* source = nullptr;
+        const Node *source = nullptr;
         QStringList columns;
     };
 
     static bool s_holdingRows;
     static quint64 s_heldRows;
-    Transform* m_transform = nullptr;
+    Transform *m_transform = nullptr;
     QHash<QString, LostColumns> m_lostColumns;
 };

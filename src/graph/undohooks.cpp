@@ -1,8 +1,9 @@
 #include "graph/undohooks.h"
 
-namespace {
+namespace
+{
 
-UndoHooks* s_hooks = nullptr;
+UndoHooks *s_hooks = nullptr;
 bool s_stepOpen = false;
 bool s_movePending = false;
 // Whether the pending move opened the step itself (else an outer guard owns it).
@@ -10,17 +11,17 @@ bool s_moveOwnsStep = false;
 
 } // namespace
 
-void setUndoHooks(UndoHooks* hooks)
+void setUndoHooks(UndoHooks *hooks)
 {
     s_hooks = hooks;
 }
 
-UndoHooks* undoHooks()
+UndoHooks *undoHooks()
 {
     return s_hooks;
 }
 
-UndoStep::UndoStep(const QString& description)
+UndoStep::UndoStep(const QString &description)
 {
     if (s_stepOpen)
         return;
@@ -46,7 +47,7 @@ bool isUndoStepOpen()
 
 // A move spans many position changes and ends at the mouse release, so it cannot be a
 // scoped guard: the flags hold it open in between.
-void beginMoveUndo(const QString& name)
+void beginMoveUndo(const QString &name)
 {
     if (s_movePending)
         return;

@@ -10,24 +10,24 @@ class UndoHooks
 public:
     virtual ~UndoHooks() = default;
     // Take a snapshot of the current scene under the step description.
-    virtual void prepareUndo(const QString& hint) = 0;
+    virtual void prepareUndo(const QString &hint) = 0;
     // Close the step (dropping the snapshot when nothing changed).
     virtual void finishUndo() = 0;
 };
 
 // Installs the hooks (not owned); null removes them.
-void setUndoHooks(UndoHooks* hooks);
-UndoHooks* undoHooks();
+void setUndoHooks(UndoHooks *hooks);
+UndoHooks *undoHooks();
 
 // Guard around one editing operation. The outermost guard takes the snapshot; nested guards
 // do nothing.
 class UndoStep
 {
 public:
-    explicit UndoStep(const QString& description);
+    explicit UndoStep(const QString &description);
     ~UndoStep();
-    UndoStep(const UndoStep&) = delete;
-    UndoStep& operator=(const UndoStep&) = delete;
+    UndoStep(const UndoStep &) = delete;
+    UndoStep &operator=(const UndoStep &) = delete;
 
 private:
     bool m_opened = false;
@@ -36,7 +36,7 @@ private:
 // Whether an undo step is open.
 bool isUndoStepOpen();
 // Opens the move step unless one is already open.
-void beginMoveUndo(const QString& name);
+void beginMoveUndo(const QString &name);
 bool isMoveUndoPending();
 // Closes the move step when the move opened it; a step of an outer guard stays open.
 void endMoveUndo();

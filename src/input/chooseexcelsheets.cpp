@@ -13,16 +13,17 @@
 #include <QFileInfo>
 #include <QHash>
 
-namespace {
+namespace
+{
 
 bool mayAsk()
 {
-    const Application* app = application();
-    return qobject_cast<QApplication*>(QCoreApplication::instance()) &&
+    const Application *app = application();
+    return qobject_cast<QApplication *>(QCoreApplication::instance()) &&
            !(app && app->isCommandLineRun());
 }
 
-void warn(QWidget* parent, const QString& text)
+void warn(QWidget *parent, const QString &text)
 {
     if (mayAsk())
         warningMessageBox(parent, text);
@@ -32,9 +33,8 @@ void warn(QWidget* parent, const QString& text)
 
 } // namespace
 
-QStringList chooseExcelSheets(QWidget* parent, int fileType, const QString& path,
-                              bool oneSheet, const QString& labelSuffix,
-                              const QString& currentSheet)
+QStringList chooseExcelSheets(QWidget *parent, int fileType, const QString &path, bool oneSheet,
+                              const QString &labelSuffix, const QString &currentSheet)
 {
     const QString shown = QDir::toNativeSeparators(path);
     const QFileInfo info(path);
@@ -65,7 +65,7 @@ QStringList chooseExcelSheets(QWidget* parent, int fileType, const QString& path
 
     QStringList labels;
     QStringList names;
-    for (const WorkbookSheet& sheet : qAsConst(sheets)) {
+    for (const WorkbookSheet &sheet : qAsConst(sheets)) {
         if (!sheet.hasData())
             continue;
         labels << sheet.label();
@@ -96,7 +96,7 @@ QStringList chooseExcelSheets(QWidget* parent, int fileType, const QString& path
             chosen = dialog.checkedSheets();
     }
     QStringList result;
-    for (const QString& label : qAsConst(chosen)) {
+    for (const QString &label : qAsConst(chosen)) {
         const int index = labels.indexOf(label);
         if (index >= 0)
             result << names.at(index);

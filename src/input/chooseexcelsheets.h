@@ -14,6 +14,5 @@ class QWidget;
 // choose or the workbook cannot be read (each shown in a warning box). Never asks in a
 // command-line run: there it takes the current sheet when the workbook has it, else
 // nothing.
-QStringList chooseExcelSheets(QWidget* parent, int fileType, const QString& path,
-                              bool oneSheet, const QString& labelSuffix,
-                              const QString& currentSheet);
+QStringList chooseExcelSheets(QWidget *parent, int fileType, const QString &path, bool oneSheet,
+                              const QString &labelSuffix, const QString &currentSheet);

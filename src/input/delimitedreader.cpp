@@ -15,9 +15,11 @@
 
 // --- Parsers --------------------------------------------------------------------------------
 
-namespace DelimitedText {
+namespace DelimitedText
+{
 
-namespace {
+namespace
+{
 
 // Finds the first of four UTF-16 units (repeat one to look for fewer), eight units at a
 // time where the processor allows; plain is cleared when a unit outside printable ASCII
@@ -35,17 +37,17 @@ public:
 #endif
     }
 
-    const ushort* find(const ushort* p, const ushort* end, bool& plain) const
+    const ushort *find(const ushort *p, const ushort *end, bool &plain) const
     {
 #ifdef __SSE2__
         const __m128i zero = _mm_setzero_si128();
         const __m128i low = _mm_set1_epi16(0x20);
         const __m128i span = _mm_set1_epi16(0x7e - 0x20);
         while (end - p >= 8) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            const __m128i hit = _mm_or_si128(
-                    _mm_or_si128(_mm_cmpeq_epi16(v, m_va), _mm_cmpeq_epi16(v, m_vb)),
-                    _mm_or_si128(_mm_cmpeq_epi16(v, m_vc), _mm_cmpeq_epi16(v, m_vd)));
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            const __m128i hit =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, m_va), _mm_cmpeq_epi16(v, m_vb)),
+                             _mm_or_si128(_mm_cmpeq_epi16(v, m_vc), _mm_cmpeq_epi16(v, m_vd)));
             const int hits = _mm_movemask_epi8(hit);
             // Non-zero lanes hold units outside U+0020..U+007E.
             const __m128i outside = _mm_subs_epu16(_mm_sub_epi16(v, low), span);
@@ -80,7 +82,7 @@ private:
 
 // The line breaks in the characters: LF, CR LF and a lone CR each count one. lastWasCr
 // carries a CR at the end over to the next call.
-qint64 countLineBreaks(const QChar* chars, qsizetype length, bool& lastWasCr)
+qint64 countLineBreaks(const QChar *chars, qsizetype length, bool &lastWasCr)
 {
     qint64 breaks = 0;
     for (qsizetype i = 0; i < length; ++i) {
@@ -105,26 +107,26 @@ qint64 countLineBreaks(const QChar* chars, qsizetype length, bool& lastWasCr)
 class ParserBase
 {
 protected:
-    ParserBase(QChar delimiter, int ignoredRows, ReadRowCollector& rows)
+    ParserBase(QChar delimiter, int ignoredRows, ReadRowCollector &rows)
         : m_delimiter(delimiter.unicode()), m_ignoredRows(ignoredRows), m_rows(rows)
     {
         m_carry.reserve(256);
         m_rows.setSkipping(m_ignoredRows > 0);
     }
 
-    void carry(const ushort* begin, const ushort* end)
+    void carry(const ushort *begin, const ushort *end)
     {
         if (qint64(m_carry.size()) + (end - begin) > maxCellLength)
             throw std::bad_alloc();
-        m_carry.insert(m_carry.end(), reinterpret_cast<const QChar*>(begin),
-                       reinterpret_cast<const QChar*>(end));
+        m_carry.insert(m_carry.end(), reinterpret_cast<const QChar *>(begin),
+                       reinterpret_cast<const QChar *>(end));
     }
 
     // Adds the field made of the carried characters and [begin, end) to the row.
-    void addField(const ushort* begin, const ushort* end)
+    void addField(const ushort *begin, const ushort *end)
     {
         if (m_carry.empty()) {
-            m_rows.addCell(reinterpret_cast<const QChar*>(begin), end - begin, true, m_plain);
+            m_rows.addCell(reinterpret_cast<const QChar *>(begin), end - begin, true, m_plain);
         } else {
             carry(begin, end);
             m_rows.addCell(m_carry.data(), qsizetype(m_carry.size()), false, m_plain);
@@ -141,7 +143,7 @@ protected:
     }
 
     // Skips the LF of a CR LF pair whose CR ended a row, also across a block edge.
-    const ushort* afterCr(const ushort* p, const ushort* end)
+    const ushort *afterCr(const ushort *p, const ushort *end)
     {
         if (p == end)
             m_pendingCr = true;
@@ -152,7 +154,7 @@ protected:
 
     const ushort m_delimiter;
     const int m_ignoredRows;
-    ReadRowCollector& m_rows;
+    ReadRowCollector &m_rows;
     std::vector<QChar> m_carry;
     bool m_plain = true;
     bool m_pendingCr = false;
@@ -167,19 +169,19 @@ protected:
 class QuotedParser : private ParserBase
 {
 public:
-    QuotedParser(QChar delimiter, bool ignoreRepeated, int ignoredRows, ReadRowCollector& rows)
+    QuotedParser(QChar delimiter, bool ignoreRepeated, int ignoredRows, ReadRowCollector &rows)
         : ParserBase(delimiter, ignoredRows, rows), m_ignoreRepeated(ignoreRepeated),
           m_plainEnds(m_delimiter, '\n', '\r', m_delimiter), m_quoteEnds('"', '"', '"', '"')
     {
     }
 
     void feed(QStringView block);
-    void finish(UnclosedQuote* unclosed);
+    void finish(UnclosedQuote *unclosed);
 
 private:
     // Ends the field [begin, end) (with the carried characters); endedByDelimiter applies
     // the rule of ignored repeated delimiters.
-    void endField(const ushort* begin, const ushort* end, bool endedByDelimiter)
+    void endField(const ushort *begin, const ushort *end, bool endedByDelimiter)
     {
         if (m_quoted)
             countQuotedBreaks(begin, end);
@@ -188,12 +190,11 @@ private:
         addField(begin, end);
     }
 
-    void countQuotedBreaks(const ushort* begin, const ushort* end)
+    void countQuotedBreaks(const ushort *begin, const ushort *end)
     {
         bool lastWasCr = false;
         m_lines += countLineBreaks(m_carry.data(), qsizetype(m_carry.size()), lastWasCr);
-        m_lines += countLineBreaks(reinterpret_cast<const QChar*>(begin), end - begin,
-                                   lastWasCr);
+        m_lines += countLineBreaks(reinterpret_cast<const QChar *>(begin), end - begin, lastWasCr);
     }
 
     const bool m_ignoreRepeated;
@@ -207,8 +208,8 @@ private:
 
 void QuotedParser::feed(QStringView block)
 {
-    const ushort* p = reinterpret_cast<const ushort*>(block.utf16());
-    const ushort* const end = p + block.size();
+    const ushort *p = reinterpret_cast<const ushort *>(block.utf16());
+    const ushort *const end = p + block.size();
     if (m_pendingCr) {
         m_pendingCr = false;
         if (*p == '\n')
@@ -217,8 +218,8 @@ void QuotedParser::feed(QStringView block)
     const ushort delimiter = m_delimiter;
     // Start of the current field's characters in this block; for state 4 the closing
     // quote candidate ends them.
-    const ushort* field = p;
-    const ushort* quote = p;
+    const ushort *field = p;
+    const ushort *quote = p;
     while (p < end) {
         switch (m_state) {
         case 0:
@@ -253,7 +254,7 @@ void QuotedParser::feed(QStringView block)
             break;
         }
         case 1: {
-            const ushort* at = m_plainEnds.find(p, end, m_plain);
+            const ushort *at = m_plainEnds.find(p, end, m_plain);
             if (at == end) {
                 p = end;
                 break;
@@ -273,7 +274,7 @@ void QuotedParser::feed(QStringView block)
         }
         case 2:
         case 3: {
-            const ushort* at = m_quoteEnds.find(p, end, m_plain);
+            const ushort *at = m_quoteEnds.find(p, end, m_plain);
             if (at == end) {
                 p = end;
                 break;
@@ -321,14 +322,13 @@ void QuotedParser::feed(QStringView block)
     m_rows.endBlock();
 }
 
-void QuotedParser::finish(UnclosedQuote* unclosed)
+void QuotedParser::finish(UnclosedQuote *unclosed)
 {
     if ((m_state == 2 || m_state == 3) && unclosed) {
         bool lastWasCr = false;
-        const qint64 breaks =
-                countLineBreaks(m_carry.data(), qsizetype(m_carry.size()), lastWasCr);
+        const qint64 breaks = countLineBreaks(m_carry.data(), qsizetype(m_carry.size()), lastWasCr);
         const bool endsWithBreak =
-                !m_carry.empty() && (m_carry.back().unicode() == '\n' || lastWasCr);
+            !m_carry.empty() && (m_carry.back().unicode() == '\n' || lastWasCr);
         unclosed->found = true;
         unclosed->line = m_openedAt + 1;
         unclosed->lines = breaks + (endsWithBreak ? 0 : 1);
@@ -346,8 +346,7 @@ void QuotedParser::finish(UnclosedQuote* unclosed)
 class UnquotedParser : private ParserBase
 {
 public:
-    UnquotedParser(QChar delimiter, bool ignoreRepeated, int ignoredRows,
-                   ReadRowCollector& rows)
+    UnquotedParser(QChar delimiter, bool ignoreRepeated, int ignoredRows, ReadRowCollector &rows)
         : ParserBase(delimiter, ignoredRows, rows), m_ignoreRepeated(ignoreRepeated),
           m_ends(m_delimiter, '\n', '\r', m_delimiter)
     {
@@ -366,15 +365,15 @@ private:
 
 void UnquotedParser::feed(QStringView block)
 {
-    const ushort* p = reinterpret_cast<const ushort*>(block.utf16());
-    const ushort* const end = p + block.size();
+    const ushort *p = reinterpret_cast<const ushort *>(block.utf16());
+    const ushort *const end = p + block.size();
     if (m_pendingCr) {
         m_pendingCr = false;
         if (*p == '\n')
             ++p;
     }
     while (p < end) {
-        const ushort* at = m_ends.find(p, end, m_plain);
+        const ushort *at = m_ends.find(p, end, m_plain);
         if (at == end) {
             carry(p, end);
             m_lineOpen = true;
@@ -417,10 +416,10 @@ void UnquotedParser::finish()
 
 } // namespace
 
-QChar guessDelimiter(TextBlocks& text, QString& message)
+QChar guessDelimiter(TextBlocks &text, QString &message)
 {
     static const int candidates[] = {DelimiterComma, DelimiterSemicolon, DelimiterPipe,
-                                     DelimiterCaret, DelimiterTab, DelimiterUnitSeparator};
+                                     DelimiterCaret, DelimiterTab,       DelimiterUnitSeparator};
     constexpr int sampleSize = 4096;
     text.rewind();
     QString sample;
@@ -443,15 +442,14 @@ QChar guessDelimiter(TextBlocks& text, QString& message)
     }
     message = QStringLiteral("Delimiter=Automatic guesses '%1', set 'Delimiter' option to "
                              "change. First %2 characters contain: %3")
-                      .arg(delimiterName(best))
-                      .arg(sample.size())
-                      .arg(counts.join(QStringLiteral(", ")));
+                  .arg(delimiterName(best))
+                  .arg(sample.size())
+                  .arg(counts.join(QStringLiteral(", ")));
     return delimiterChar(best);
 }
 
-void parseQuoted(TextBlocks& text, QChar delimiter, bool ignoreRepeatedDelimiters,
-                 int ignoredRows, ReadRowCollector& rows, const Progress& progress,
-                 UnclosedQuote* unclosed)
+void parseQuoted(TextBlocks &text, QChar delimiter, bool ignoreRepeatedDelimiters, int ignoredRows,
+                 ReadRowCollector &rows, const Progress &progress, UnclosedQuote *unclosed)
 {
     text.rewind();
     QuotedParser parser(delimiter, ignoreRepeatedDelimiters, ignoredRows, rows);
@@ -463,8 +461,8 @@ void parseQuoted(TextBlocks& text, QChar delimiter, bool ignoreRepeatedDelimiter
     parser.finish(unclosed);
 }
 
-void parseUnquoted(TextBlocks& text, QChar delimiter, bool ignoreRepeatedDelimiters,
-                   int ignoredRows, ReadRowCollector& rows, const Progress& progress)
+void parseUnquoted(TextBlocks &text, QChar delimiter, bool ignoreRepeatedDelimiters,
+                   int ignoredRows, ReadRowCollector &rows, const Progress &progress)
 {
     text.rewind();
     UnquotedParser parser(delimiter, ignoreRepeatedDelimiters, ignoredRows, rows);
@@ -480,7 +478,7 @@ void parseUnquoted(TextBlocks& text, QChar delimiter, bool ignoreRepeatedDelimit
 
 // --- The reader of the table ----------------------------------------------------------------
 
-bool DelimitedReader::read(TextBlocks& text, const InputReadContext& context) const
+bool DelimitedReader::read(TextBlocks &text, const InputReadContext &context) const
 {
     QChar delimiter;
     if (context.delimiter != DelimiterAutomatic) {
@@ -490,27 +488,26 @@ bool DelimitedReader::read(TextBlocks& text, const InputReadContext& context) co
         delimiter = DelimitedText::guessDelimiter(text, message);
         context.info({message});
     }
-    const InputOptions& options = *context.options;
+    const InputOptions &options = *context.options;
     bool quoted = options.quoting != InputQuotingUnquoted;
     if (options.quoting == InputQuotingAutomatic) {
         quoted = delimiter != QLatin1Char('\t');
         context.info(
-                {QStringLiteral("Quoting=Automatic guesses '%1', set 'Quoting' option to change")
-                         .arg(inputQuotingName(quoted ? InputQuotingQuoted
-                                                      : InputQuotingUnquoted))});
+            {QStringLiteral("Quoting=Automatic guesses '%1', set 'Quoting' option to change")
+                 .arg(inputQuotingName(quoted ? InputQuotingQuoted : InputQuotingUnquoted))});
     }
     return readCollected(text, context, delimiter, quoted);
 }
 
-bool DelimitedReader::readCollected(TextBlocks& text, const InputReadContext& context,
+bool DelimitedReader::readCollected(TextBlocks &text, const InputReadContext &context,
                                     QChar delimiter, bool quoted) const
 {
-    const InputOptions& options = *context.options;
-    Dataset& dataset = *context.dataset;
+    const InputOptions &options = *context.options;
+    Dataset &dataset = *context.dataset;
     ReadRowCollector rows(dataset, options.trimWhitespace, options.simplifyWhitespace,
                           options.ignoreEmptyRows);
     DelimitedText::UnclosedQuote unclosed;
-    const QString& name = context.name;
+    const QString &name = context.name;
     try {
         if (quoted) {
             DelimitedText::parseQuoted(text, delimiter, options.ignoreRepeatedDelimiters,
@@ -523,8 +520,7 @@ bool DelimitedReader::readCollected(TextBlocks& text, const InputReadContext& co
             // Stopped by the user or at the memory limit: a part of the file is no result.
             rows.discard();
             dataset.clear();
-            context.warning(
-                    QStringLiteral("Stopped before '%1' was read completely").arg(name));
+            context.warning(QStringLiteral("Stopped before '%1' was read completely").arg(name));
             return false;
         }
         if (text.foundNul() || text.hasError()) {
@@ -534,19 +530,18 @@ bool DelimitedReader::readCollected(TextBlocks& text, const InputReadContext& co
             return false;
         }
         rows.finish();
-    } catch (const std::bad_alloc&) {
+    } catch (const std::bad_alloc &) {
         rows.discard();
         dataset.clear();
         context.warning(QStringLiteral("'%1' is too big for Quarrow to read").arg(name));
         return false;
-    } catch (const ReadRowCollector::TooManyColumns& tooMany) {
+    } catch (const ReadRowCollector::TooManyColumns &tooMany) {
         rows.discard();
         dataset.clear();
-        context.warning(
-                QStringLiteral("'%1' has more than %2 columns in input row %3: not read")
-                        .arg(name)
-                        .arg(ReadRowCollector::maxColumns)
-                        .arg(tooMany.inputRow + 1));
+        context.warning(QStringLiteral("'%1' has more than %2 columns in input row %3: not read")
+                            .arg(name)
+                            .arg(ReadRowCollector::maxColumns)
+                            .arg(tooMany.inputRow + 1));
         return false;
     }
     if (unclosed.found) {
@@ -554,8 +549,8 @@ bool DelimitedReader::readCollected(TextBlocks& text, const InputReadContext& co
         // pass unnoticed.
         context.warning(QStringLiteral("The quote opened on line %1 is never closed: the %2 "
                                        "line(s) from there to the end were read as one cell")
-                                .arg(unclosed.line)
-                                .arg(unclosed.lines));
+                            .arg(unclosed.line)
+                            .arg(unclosed.lines));
     }
     if (rows.emptyRowCount() > 0)
         context.info({QStringLiteral("%1 empty row(s) ignored").arg(rows.emptyRowCount())});
@@ -564,19 +559,18 @@ bool DelimitedReader::readCollected(TextBlocks& text, const InputReadContext& co
     return true;
 }
 
-void DelimitedReader::reportRaggedRows(const InputReadContext& context,
-                                       const QMap<int, QPair<qint64, qint64>>& widths)
+void DelimitedReader::reportRaggedRows(const InputReadContext &context,
+                                       const QMap<int, QPair<qint64, qint64>> &widths)
 {
     context.warning(QStringLiteral("Number of columns per row vary:"));
     for (auto it = widths.cbegin(); it != widths.cend(); ++it) {
         const qint64 count = it.value().first;
-        QString line = QStringLiteral("%1 input %2 %3 %4")
-                               .arg(count)
-                               .arg(count == 1 ? QStringLiteral("row has")
-                                               : QStringLiteral("rows have"))
-                               .arg(it.key())
-                               .arg(it.key() == 1 ? QStringLiteral("value")
-                                                  : QStringLiteral("values"));
+        QString line =
+            QStringLiteral("%1 input %2 %3 %4")
+                .arg(count)
+                .arg(count == 1 ? QStringLiteral("row has") : QStringLiteral("rows have"))
+                .arg(it.key())
+                .arg(it.key() == 1 ? QStringLiteral("value") : QStringLiteral("values"));
         line += QStringLiteral(": E.g. input row %1").arg(it.value().second + 1);
         context.warning(line);
     }

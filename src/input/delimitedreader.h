@@ -18,9 +18,10 @@ class TextBlocks;
 
 // Parsers of delimited text. Both read the text from its start; progress(done) is called
 // with the number of characters read after each block and returns false to stop reading
-// there (Stop, or the memory limit); the rows read so far are then incomplete. They throw std::bad_alloc when a
-// cell or the text is too big to hold, and ReadRowCollector::TooManyColumns.
-namespace DelimitedText {
+// there (Stop, or the memory limit); the rows read so far are then incomplete. They throw
+// std::bad_alloc when a cell or the text is too big to hold, and ReadRowCollector::TooManyColumns.
+namespace DelimitedText
+{
 
 using Progress = std::function<bool(qint64 charsRead)>;
 
@@ -30,7 +31,7 @@ constexpr qint64 maxCellLength = qint64(1) << 28;
 // The guess among comma, semicolon, pipe, caret, tab and unit separator over the first 4096
 // characters: the most frequent, the earlier candidate on ties, comma when none occurs.
 // message gets the information line naming the guess and the counts.
-QChar guessDelimiter(TextBlocks& text, QString& message);
+QChar guessDelimiter(TextBlocks &text, QString &message);
 
 // A quoted field still open at the end of the text, which took in the rest of the text.
 struct UnclosedQuote {
@@ -42,13 +43,13 @@ struct UnclosedQuote {
 // Double-quote quoting: a doubled quote inside quotes is one quote; delimiters and line
 // ends inside quotes are text; CR LF, LF and a lone CR end a row elsewhere. An unbalanced
 // quote makes the rest of the text one field, reported in unclosed (may be null).
-void parseQuoted(TextBlocks& text, QChar delimiter, bool ignoreRepeatedDelimiters,
-                 int ignoredRows, ReadRowCollector& rows, const Progress& progress,
-                 UnclosedQuote* unclosed = nullptr);
+void parseQuoted(TextBlocks &text, QChar delimiter, bool ignoreRepeatedDelimiters, int ignoredRows,
+                 ReadRowCollector &rows, const Progress &progress,
+                 UnclosedQuote *unclosed = nullptr);
 
 // Line by line, split on the delimiter; quotes are ordinary characters.
-void parseUnquoted(TextBlocks& text, QChar delimiter, bool ignoreRepeatedDelimiters,
-                   int ignoredRows, ReadRowCollector& rows, const Progress& progress);
+void parseUnquoted(TextBlocks &text, QChar delimiter, bool ignoreRepeatedDelimiters,
+                   int ignoredRows, ReadRowCollector &rows, const Progress &progress);
 
 } // namespace DelimitedText
 
@@ -58,14 +59,14 @@ void parseUnquoted(TextBlocks& text, QChar delimiter, bool ignoreRepeatedDelimit
 class DelimitedReader : public InputReader
 {
 public:
-    bool read(TextBlocks& text, const InputReadContext& context) const override;
+    bool read(TextBlocks &text, const InputReadContext &context) const override;
 
     // Warnings about rows of differing widths: widths maps a width to (row count, 0-based
     // input row of its first row).
-    static void reportRaggedRows(const InputReadContext& context,
-                                 const QMap<int, QPair<qint64, qint64>>& widths);
+    static void reportRaggedRows(const InputReadContext &context,
+                                 const QMap<int, QPair<qint64, qint64>> &widths);
 
 private:
-    bool readCollected(TextBlocks& text, const InputReadContext& context, QChar delimiter,
+    bool readCollected(TextBlocks &text, const InputReadContext &context, QChar delimiter,
                        bool quoted) const;
 };

@@ -22,7 +22,8 @@
 #include <charconv>
 #include <cmath>
 
-namespace {
+namespace
+{
 
 const QString unableToLoad = QStringLiteral("Unable to load Excel workbook '%1' information.");
 
@@ -58,8 +59,8 @@ public:
     QString text(double value) const
     {
         char buffer[400];
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                          std::chars_format::fixed);
+        const auto result =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
         QString out = QString::fromLatin1(buffer, int(result.ptr - buffer));
         if (m_point != QLatin1Char('.'))
             out.replace(QLatin1Char('.'), m_point);
@@ -84,15 +85,15 @@ QString cellText(const XlBook &book, const XlCell &cell, int precision, const Nu
     case XlCellNumber:
     case XlCellStrictDate: {
         const XlFormat *format = book.format(cell.format);
-        const bool date = cell.type == XlCellStrictDate
-                          || (format && isDateNumberFormat(format->numFormat, format->numFormatCode));
+        const bool date = cell.type == XlCellStrictDate ||
+                          (format && isDateNumberFormat(format->numFormat, format->numFormatCode));
         if (!date)
             return numbers.text(cell.number);
         int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
         if (!book.dateUnpack(cell.number, &y, &mo, &d, &h, &mi, &s, &ms))
             return QString();
-        QString out = QString::number(y).rightJustified(4, QLatin1Char('0')) + QLatin1Char('-')
-                      + twoDigits(mo) + QLatin1Char('-') + twoDigits(d);
+        QString out = QString::number(y).rightJustified(4, QLatin1Char('0')) + QLatin1Char('-') +
+                      twoDigits(mo) + QLatin1Char('-') + twoDigits(d);
         if (precision == 1)
             return out;
         out += QLatin1Char('T') + twoDigits(h) + QLatin1Char(':') + twoDigits(mi);
@@ -151,8 +152,8 @@ QMap<int, int> excelTimePrecisions(const XlBook &book, const XlSheet &sheet, int
             if (cell.type != XlCellNumber && cell.type != XlCellStrictDate)
                 continue;
             const XlFormat *format = book.format(cell.format);
-            if (cell.type == XlCellNumber
-                && !(format && isDateNumberFormat(format->numFormat, format->numFormatCode)))
+            if (cell.type == XlCellNumber &&
+                !(format && isDateNumberFormat(format->numFormat, format->numFormatCode)))
                 continue;
             int &count = seen[cell.column];
             if (count >= 20)
@@ -185,10 +186,9 @@ QString excelCellText(const XlBook &book, const XlSheet &sheet, int row, int col
 }
 
 bool readExcelSheet(int fileType, const QString &path, const QString &sheet, bool trim,
-                    bool simplify, bool ignoreEmptyRows, int ignoredRows,
-                    bool ignoreHiddenColumns, bool ignoreHiddenRows, Dataset &dataset,
-                    int *emptyRows, int *hiddenColumns, int *hiddenRows, QString *error,
-                    Node *item, double from, double to)
+                    bool simplify, bool ignoreEmptyRows, int ignoredRows, bool ignoreHiddenColumns,
+                    bool ignoreHiddenRows, Dataset &dataset, int *emptyRows, int *hiddenColumns,
+                    int *hiddenRows, QString *error, Node *item, double from, double to)
 {
     dataset.clear();
     *emptyRows = *hiddenColumns = *hiddenRows = 0;
@@ -227,18 +227,18 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheet, boo
     if (neededGB > 0.01 && currentMemoryUsageGB() + neededGB > limitGB) {
         *error = QStringLiteral("Sheet '%1' of '%2' holds %3 rows x %4 columns, about %5 GB, "
                                 "more than the memory limit of %6 GB allows.")
-                         .arg(xs->name(), path)
-                         .arg(rowCount)
-                         .arg(width)
-                         .arg(neededGB, 0, 'f', 1)
-                         .arg(limitGB, 0, 'f', 1);
+                     .arg(xs->name(), path)
+                     .arg(rowCount)
+                     .arg(width)
+                     .arg(neededGB, 0, 'f', 1)
+                     .arg(limitGB, 0, 'f', 1);
         return false;
     }
     if (rowCount * qMax(1, width) > XlBook::maxCells) {
         *error = QStringLiteral("Sheet '%1' of '%2' is too large to read (%3 rows x %4 columns).")
-                         .arg(xs->name(), path)
-                         .arg(rowCount)
-                         .arg(width);
+                     .arg(xs->name(), path)
+                     .arg(rowCount)
+                     .arg(width);
         return false;
     }
     if (rowCount > 0 && width > 0) {
@@ -304,16 +304,19 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheet, boo
         const int needCols = range.lastCol - firstCol + 1;
         if (range.firstCol < firstCol)
             continue;
-        if (qint64(qMax(needRows, dataset.rowCount())) * qMax(needCols, dataset.columnCount())
-            > XlBook::maxCells) {
-            *error = QStringLiteral("A hyperlink of sheet '%1' of '%2' covers too many cells "
-                                    "(%3).")
-                             .arg(xs->name(), path, QStringLiteral("%1:%2").arg(range.lastRow + 1).arg(range.lastCol + 1));
+        if (qint64(qMax(needRows, dataset.rowCount())) * qMax(needCols, dataset.columnCount()) >
+            XlBook::maxCells) {
+            *error =
+                QStringLiteral("A hyperlink of sheet '%1' of '%2' covers too many cells "
+                               "(%3).")
+                    .arg(xs->name(), path,
+                         QStringLiteral("%1:%2").arg(range.lastRow + 1).arg(range.lastCol + 1));
             dataset.clear();
             return false;
         }
         if (needRows > dataset.rowCount() || needCols > dataset.columnCount())
-            dataset.resize(qMax(needRows, dataset.rowCount()), qMax(needCols, dataset.columnCount()));
+            dataset.resize(qMax(needRows, dataset.rowCount()),
+                           qMax(needCols, dataset.columnCount()));
         for (int r = qMax(range.firstRow, firstRead); r <= range.lastRow; ++r) {
             for (int c = range.firstCol; c <= range.lastCol; ++c) {
                 const RowIndex ri(r - firstRead);
@@ -346,10 +349,10 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheet, boo
     return true;
 }
 
-bool writeExcelSheet(int fileType, const QString &path, const QString &sheetName,
-                     bool useExisting, bool append, const Dataset &dataset,
-                     const QMap<int, ExcelFormat> &formats, const QMap<int, QString> &dateFormats,
-                     bool writeHeader, QString *error, Node *item)
+bool writeExcelSheet(int fileType, const QString &path, const QString &sheetName, bool useExisting,
+                     bool append, const Dataset &dataset, const QMap<int, ExcelFormat> &formats,
+                     const QMap<int, QString> &dateFormats, bool writeHeader, QString *error,
+                     Node *item)
 {
     if (path.trimmed().isEmpty())
         return false;
@@ -392,8 +395,8 @@ bool writeExcelSheet(int fileType, const QString &path, const QString &sheetName
     if (!sheet) {
         sheet = book->addSheet(sheetName);
         if (!sheet) {
-            *error = QStringLiteral("Unable to add sheet to '%1'.").arg(path)
-                     + XlBook::sheetNameProblems(sheetName);
+            *error = QStringLiteral("Unable to add sheet to '%1'.").arg(path) +
+                     XlBook::sheetNameProblems(sheetName);
             if (XlBook::sheetNameProblems(sheetName).isEmpty())
                 *error += QStringLiteral("\n") + book->errorMessage();
             return false;
@@ -408,12 +411,12 @@ bool writeExcelSheet(int fileType, const QString &path, const QString &sheetName
     if (qint64(startRow) + (writeHeader ? 1 : 0) + rows > maxRows || columns > maxColumns) {
         *error = QStringLiteral("Sheet '%1' of '%2' cannot hold %3 more rows x %4 columns: an "
                                 "Excel %5 sheet holds at most %6 rows x %7 columns.")
-                         .arg(sheetName, path)
-                         .arg(rows + (writeHeader ? 1 : 0))
-                         .arg(columns)
-                         .arg(xls ? QStringLiteral(".xls") : QStringLiteral(".xlsx"))
-                         .arg(maxRows)
-                         .arg(maxColumns);
+                     .arg(sheetName, path)
+                     .arg(rows + (writeHeader ? 1 : 0))
+                     .arg(columns)
+                     .arg(xls ? QStringLiteral(".xls") : QStringLiteral(".xlsx"))
+                     .arg(maxRows)
+                     .arg(maxColumns);
         return false;
     }
 
@@ -527,7 +530,7 @@ bool writeExcelSheet(int fileType, const QString &path, const QString &sheetName
     if (!book->save(path)) {
         *error = QStringLiteral("Unable to save to '%1'. If this file is already open, close it "
                                 "and click the write to file button in the 'Data' tab.")
-                         .arg(path);
+                     .arg(path);
         if (!book->errorMessage().isEmpty())
             *error += QStringLiteral("\n") + book->errorMessage();
         return false;
@@ -554,7 +557,8 @@ bool copyExcelStyleTemplate(int templateType, const QString &templatePath,
     const int sourceIndex = findSheet(*source, templateSheet, false);
     XlSheet *from = sourceIndex >= 0 ? source->getSheet(sourceIndex) : nullptr;
     if (!from) {
-        *error = QStringLiteral("Unable to read sheet '%1' from '%2'.").arg(templateSheet, templatePath);
+        *error =
+            QStringLiteral("Unable to read sheet '%1' from '%2'.").arg(templateSheet, templatePath);
         return false;
     }
     std::unique_ptr<XlBook> target = createExcelBook(fileType, path);
@@ -584,7 +588,8 @@ bool copyExcelStyleTemplate(int templateType, const QString &templatePath,
     const int firstRow = qMin(from->firstRow(), to->firstRow());
     const int lastRow = qMax(from->lastRow(), to->lastRow());
     for (int r = firstRow; r < lastRow; ++r) {
-        if (from->rowHeight(r) >= 0 || from->rowHidden(r) || to->rowHeight(r) >= 0 || to->rowHidden(r))
+        if (from->rowHeight(r) >= 0 || from->rowHidden(r) || to->rowHeight(r) >= 0 ||
+            to->rowHidden(r))
             to->setRow(r, from->rowHeight(r), -1, from->rowHidden(r));
         for (int c = firstCol; c < lastCol; ++c) {
             const int format = from->cellFormat(r, c);
@@ -606,12 +611,12 @@ bool copyExcelStyleTemplate(int templateType, const QString &templatePath,
 bool copyExcelStyle(int templateType, const QString &templatePath, const QString &templateSheet,
                     int fileType, const QString &path, const QString &sheet, QString *error)
 {
-    return copyExcelStyleTemplate(templateType, templatePath, templateSheet, fileType, path,
-                                  sheet, error);
+    return copyExcelStyleTemplate(templateType, templatePath, templateSheet, fileType, path, sheet,
+                                  error);
 }
 
 QString libxlVersionText()
 {
     return QStringLiteral("libzip %1, FreeXL %2")
-            .arg(QString::fromLatin1(zip_libzip_version()), QString::fromLatin1(freexl_version()));
+        .arg(QString::fromLatin1(zip_libzip_version()), QString::fromLatin1(freexl_version()));
 }

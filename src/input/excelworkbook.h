@@ -25,10 +25,10 @@ std::unique_ptr<XlBook> createExcelBook(int fileType, const QString &path);
 // text) into the dataset. A missing file gives false without an error text. Progress goes to
 // the item (when given) between from and to.
 bool readExcelSheet(int fileType, const QString &path, const QString &sheet, bool trim,
-                    bool simplify, bool ignoreEmptyRows, int ignoredRows,
-                    bool ignoreHiddenColumns, bool ignoreHiddenRows, Dataset &dataset,
-                    int *emptyRows, int *hiddenColumns, int *hiddenRows, QString *error,
-                    Node *item = nullptr, double from = 0.0, double to = 1.0);
+                    bool simplify, bool ignoreEmptyRows, int ignoredRows, bool ignoreHiddenColumns,
+                    bool ignoreHiddenRows, Dataset &dataset, int *emptyRows, int *hiddenColumns,
+                    int *hiddenRows, QString *error, Node *item = nullptr, double from = 0.0,
+                    double to = 1.0);
 
 // Column index -> finest time part among the first 1000 rows' date cells (0 none, 1 date,
 // 2 minutes, 3 seconds, 4 milliseconds).
@@ -42,10 +42,10 @@ QString excelCellText(const XlBook &book, const XlSheet &sheet, int row, int col
 // Writes the dataset into a sheet. With useExisting an existing workbook is loaded and keeps
 // its other sheets (a workbook that cannot be loaded is an error and stays untouched); with
 // append the rows go below the sheet's last row, else the sheet is emptied first.
-bool writeExcelSheet(int fileType, const QString &path, const QString &sheetName,
-                     bool useExisting, bool append, const Dataset &dataset,
-                     const QMap<int, ExcelFormat> &formats, const QMap<int, QString> &dateFormats,
-                     bool writeHeader, QString *error, Node *item = nullptr);
+bool writeExcelSheet(int fileType, const QString &path, const QString &sheetName, bool useExisting,
+                     bool append, const Dataset &dataset, const QMap<int, ExcelFormat> &formats,
+                     const QMap<int, QString> &dateFormats, bool writeHeader, QString *error,
+                     Node *item = nullptr);
 
 // Copies column widths, row heights, hidden flags, merges and cell formats of the template
 // sheet onto the sheet of the workbook, and saves that workbook.

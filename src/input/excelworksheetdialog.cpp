@@ -4,10 +4,10 @@
 
 #include "ui_excelworksheetdialog.h"
 
-ExcelWorksheetDialog::ExcelWorksheetDialog(QWidget* parent, const QStringList& sheetLabels,
-                                           const QString& labelSuffix, int selectIndex)
-    : QDialog(parent, Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
-    , m_ui(std::make_unique<Ui::ExcelWorksheetDialog>())
+ExcelWorksheetDialog::ExcelWorksheetDialog(QWidget *parent, const QStringList &sheetLabels,
+                                           const QString &labelSuffix, int selectIndex)
+    : QDialog(parent, Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_ui(std::make_unique<Ui::ExcelWorksheetDialog>())
 {
     m_ui->setupUi(this);
     if (!labelSuffix.isEmpty())

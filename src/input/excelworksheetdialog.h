@@ -7,7 +7,8 @@
 
 #include <memory>
 
-namespace Ui {
+namespace Ui
+{
 class ExcelWorksheetDialog;
 }
 
@@ -16,8 +17,8 @@ class ExcelWorksheetDialog : public QDialog
 public:
     // The labels in the drop-down list; a non-empty suffix is appended to the label text;
     // the index is selected when it is a valid one.
-    ExcelWorksheetDialog(QWidget* parent, const QStringList& sheetLabels,
-                         const QString& labelSuffix, int selectIndex);
+    ExcelWorksheetDialog(QWidget *parent, const QStringList &sheetLabels,
+                         const QString &labelSuffix, int selectIndex);
     ~ExcelWorksheetDialog() override;
 
     // The chosen label.

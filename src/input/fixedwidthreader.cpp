@@ -13,7 +13,8 @@
 
 #include <new>
 
-namespace {
+namespace
+{
 
 // Lines read from the blocks; a line ends at LF, CR LF or a lone CR.
 QStringList splitIntoLines(TextBlocks &text, bool dropEmpty, int *dropped,
@@ -73,13 +74,12 @@ bool FixedWidthReader::readFixedWidth(TextBlocks &text, const InputReadContext &
     const InputOptions &options = *context.options;
     try {
         int dropped = 0;
-        const QStringList lines =
-            splitIntoLines(text, options.ignoreEmptyRows, &dropped, context);
+        const QStringList lines = splitIntoLines(text, options.ignoreEmptyRows, &dropped, context);
         if (stopRequested || text.foundNul() || text.hasError()) {
             context.dataset->clear();
             if (stopRequested) {
-                context.warning(QStringLiteral("Stopped before '%1' was read completely")
-                                    .arg(context.name));
+                context.warning(
+                    QStringLiteral("Stopped before '%1' was read completely").arg(context.name));
             }
             return false;
         }
@@ -95,8 +95,7 @@ bool FixedWidthReader::readFixedWidth(TextBlocks &text, const InputReadContext &
     return true;
 }
 
-bool FixedWidthReader::parseFixedWidth(const QStringList &lines,
-                                       const InputReadContext &context)
+bool FixedWidthReader::parseFixedWidth(const QStringList &lines, const InputReadContext &context)
 {
     const InputOptions &options = *context.options;
     QStringList sample;
@@ -124,12 +123,12 @@ bool FixedWidthReader::parseFixedWidth(const QStringList &lines,
     const int count = lines.size();
     try {
         for (int i = 0; i < count; ++i) {
-            if (i % 1000 == 0 && context.progress
-                && !context.progress(qint64(double(i) / count * context.expectedChars))) {
+            if (i % 1000 == 0 && context.progress &&
+                !context.progress(qint64(double(i) / count * context.expectedChars))) {
                 rows.discard();
                 dataset.clear();
-                context.warning(QStringLiteral("Stopped before '%1' was read completely")
-                                    .arg(context.name));
+                context.warning(
+                    QStringLiteral("Stopped before '%1' was read completely").arg(context.name));
                 return false;
             }
             if (i < options.ignoredRows)

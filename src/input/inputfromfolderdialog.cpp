@@ -23,7 +23,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 const char GeometryKey[] = "input_from_multiple_files_window_geometry";
 constexpr int ColumnCount = 7;
@@ -59,19 +60,18 @@ QString sizeText(qint64 bytes)
     return doubleText(kb, true, 1, true);
 }
 
-QString isoText(const QDateTime& time)
+QString isoText(const QDateTime &time)
 {
     return time.isValid() ? time.toString(Qt::ISODate) : QString();
 }
 
 } // namespace
 
-InputFromFolderDialog::InputFromFolderDialog(QWidget* parent, int fileType,
-                                             const FolderSpec& location, bool showFileType)
+InputFromFolderDialog::InputFromFolderDialog(QWidget *parent, int fileType,
+                                             const FolderSpec &location, bool showFileType)
     : QDialog(parent, Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                              Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint)
-    , m_givenFileType(fileType)
-    , m_showFileType(showFileType)
+                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
+      m_givenFileType(fileType), m_showFileType(showFileType)
 {
     setupUi(this);
     m_messageLabel->hide();
@@ -81,11 +81,11 @@ InputFromFolderDialog::InputFromFolderDialog(QWidget* parent, int fileType,
     for (int c = 0; c < ColumnCount; ++c)
         titles << matchesColumnTitle(c);
     m_matchesTableWidget->setHorizontalHeaderLabels(titles);
-    QHeaderView* header = m_matchesTableWidget->horizontalHeader();
+    QHeaderView *header = m_matchesTableWidget->horizontalHeader();
     header->setMinimumSectionSize(150);
     for (int c = 0; c < ColumnCount; ++c)
-        header->setSectionResizeMode(c, c < 2 ? QHeaderView::Stretch
-                                              : QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(c,
+                                     c < 2 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
 
     m_folderLineEdit->setText(QDir::toNativeSeparators(location.folder));
     m_filesMatchingLineEdit->setText(location.fileMatch);
@@ -96,26 +96,26 @@ InputFromFolderDialog::InputFromFolderDialog(QWidget* parent, int fileType,
     QString typeTip = tr("Choose a file type.");
     for (int format : inputFileFormatValues(false)) {
         m_fileTypeCombo->addItem(fileFormatName(format), format);
-        typeTip += QStringLiteral("\n%1: %2").arg(fileFormatName(format),
-                                                  fileFormatDescription(format));
+        typeTip +=
+            QStringLiteral("\n%1: %2").arg(fileFormatName(format), fileFormatDescription(format));
     }
     m_fileTypeCombo->setToolTip(typeTip);
     m_fileTypeCombo->setCurrentIndex(qMax(0, m_fileTypeCombo->findData(fileType)));
 
     if (location.fileMatch.trimmed().isEmpty()) {
-        const QString extension =
-                settings() ? optionDefaults().inputExtensionForFormat(this->fileType())
-                           : fileFormatExtension(this->fileType());
+        const QString extension = settings()
+                                      ? optionDefaults().inputExtensionForFormat(this->fileType())
+                                      : fileFormatExtension(this->fileType());
         m_filesMatchingLineEdit->setText(extensionWildcard(extension));
     }
     m_copyButton->setIcon(themedIcon(QStringLiteral("clipboard-arrow-right-circle_2@2x.png")));
     m_copyButton->setEnabled(false);
     onFileTypeChanged();
 
-    for (QLineEdit* edit : {static_cast<QLineEdit*>(m_folderLineEdit),
-                            static_cast<QLineEdit*>(m_filesMatchingLineEdit),
-                            static_cast<QLineEdit*>(m_sheetsMatchingLineEdit)})
-        connect(edit, &QLineEdit::textEdited, this, [this](const QString&) { onResetList(); });
+    for (QLineEdit *edit : {static_cast<QLineEdit *>(m_folderLineEdit),
+                            static_cast<QLineEdit *>(m_filesMatchingLineEdit),
+                            static_cast<QLineEdit *>(m_sheetsMatchingLineEdit)})
+        connect(edit, &QLineEdit::textEdited, this, [this](const QString &) { onResetList(); });
     connect(m_recurseFolderCheckBox, &QCheckBox::toggled, this, [this](bool) { onResetList(); });
     connect(m_browseFolderButton, &QToolButton::clicked, this,
             &InputFromFolderDialog::onBrowseFolder);
@@ -143,13 +143,13 @@ InputFromFolderDialog::InputFromFolderDialog(QWidget* parent, int fileType,
         m_fileTypeCombo->hide();
     }
 
-    if (Settings* store = settings())
+    if (Settings *store = settings())
         restoreGeometry(store->cachedValue(QLatin1String(GeometryKey)).toByteArray());
 }
 
 InputFromFolderDialog::~InputFromFolderDialog()
 {
-    if (Settings* store = settings())
+    if (Settings *store = settings())
         store->setCachedValue(QLatin1String(GeometryKey), saveGeometry());
 }
 
@@ -157,9 +157,8 @@ FolderSpec InputFromFolderDialog::folderSpec() const
 {
     QString sheets = m_sheetsMatchingLineEdit->text().trimmed();
     sheets.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
-    return FolderSpec(m_folderLineEdit->text().trimmed(),
-                      m_filesMatchingLineEdit->text().trimmed(), sheets,
-                      m_recurseFolderCheckBox->isChecked());
+    return FolderSpec(m_folderLineEdit->text().trimmed(), m_filesMatchingLineEdit->text().trimmed(),
+                      sheets, m_recurseFolderCheckBox->isChecked());
 }
 
 int InputFromFolderDialog::fileType() const
@@ -201,10 +200,10 @@ void InputFromFolderDialog::onFileTypeChanged()
 {
     const bool excel = isExcelFormat(fileType());
     m_listMatchesButton->setToolTip(
-            excel ? tr("Click to list all currently matching Excel sheets.\nUseful for "
-                       "checking matches.\nDoes not input the files.")
-                  : tr("Click to list all currently matching files.\nUseful for checking "
-                       "matches.\nDoes not input the files."));
+        excel ? tr("Click to list all currently matching Excel sheets.\nUseful for "
+                   "checking matches.\nDoes not input the files.")
+              : tr("Click to list all currently matching files.\nUseful for checking "
+                   "matches.\nDoes not input the files."));
     m_matchesTableWidget->setColumnHidden(SheetNamesColumn, !excel);
     setSheetRowShown(excel);
 }
@@ -213,7 +212,7 @@ void InputFromFolderDialog::onBrowseFolder()
 {
     const QString current = m_folderLineEdit->text();
     const QString chosen = QDir::toNativeSeparators(QFileDialog::getExistingDirectory(
-            this, tr("Select folder"), current, fileDialogOptions(QFileDialog::ShowDirsOnly)));
+        this, tr("Select folder"), current, fileDialogOptions(QFileDialog::ShowDirsOnly)));
     if (!chosen.isEmpty() && chosen != current) {
         m_folderLineEdit->setText(chosen);
         onResetList();
@@ -240,14 +239,14 @@ void InputFromFolderDialog::onHelpRequested()
     showHelpTopic(QStringLiteral("Input_multiple_files_into_dataset"), this);
 }
 
-QString InputFromFolderDialog::labelText(const QLabel* label) const
+QString InputFromFolderDialog::labelText(const QLabel *label) const
 {
     QString text = label->text();
     text.remove(QLatin1Char(':'));
     return text;
 }
 
-void InputFromFolderDialog::addWarningLine(const QString& line)
+void InputFromFolderDialog::addWarningLine(const QString &line)
 {
     m_warningsTextEdit->appendPlainText(line);
     m_warningsTextEdit->show();
@@ -284,8 +283,8 @@ void InputFromFolderDialog::onListMatches()
         return;
     }
     if (folderText.contains(QLatin1Char('*')) || folderText.contains(QLatin1Char('?'))) {
-        addWarningLine(tr("'%1' should not contain '*' or '?' wildcards")
-                               .arg(labelText(m_folderLabel)));
+        addWarningLine(
+            tr("'%1' should not contain '*' or '?' wildcards").arg(labelText(m_folderLabel)));
         return;
     }
     if (fileWildcard.isEmpty()) {
@@ -294,22 +293,22 @@ void InputFromFolderDialog::onListMatches()
     }
     if (fileWildcard.contains(QLatin1Char('\\')) || fileWildcard.contains(QLatin1Char('/'))) {
         addWarningLine(tr("'%1' should not contain '\\' or '/' characters")
-                               .arg(labelText(m_filesMatchingLabel)));
+                           .arg(labelText(m_filesMatchingLabel)));
     } else {
         const QString extension = source.fileExtension().toLower();
         if (!extension.isEmpty() && settings()) {
             const int mapped =
-                    optionDefaults().inputFileExtensions().value(extension, NoFileFormat);
+                optionDefaults().inputFileExtensions().value(extension, NoFileFormat);
             if (mapped != NoFileFormat && mapped != fileType()) {
                 addWarningLine(tr("File type '%1' may be incorrect for extension '%2'")
-                                       .arg(fileFormatName(fileType()), extension));
+                                   .arg(fileFormatName(fileType()), extension));
             }
         }
         static const QString wildcardChars = QStringLiteral("*?[]");
         if (std::none_of(wildcardChars.cbegin(), wildcardChars.cend(),
                          [&](QChar c) { return fileWildcard.contains(c); })) {
             addWarningLine(tr("'%1' should usually contain '*' or '?' wildcards")
-                                   .arg(labelText(m_filesMatchingLabel)));
+                               .arg(labelText(m_filesMatchingLabel)));
         }
     }
 
@@ -322,7 +321,7 @@ void InputFromFolderDialog::onListMatches()
         addWarningLine(tr("Folder '%1' not found").arg(folderText));
     } else {
         const QSet<QString> blocked =
-                settings() ? optionDefaults().blockedInputExtensionSet() : QSet<QString>();
+            settings() ? optionDefaults().blockedInputExtensionSet() : QSet<QString>();
         QSet<QString> visited;
         listFolder(folder, {fileWildcard}, source.sheetMatch, source.recurse, blocked, counters,
                    visited);
@@ -335,10 +334,10 @@ void InputFromFolderDialog::onListMatches()
     m_matchesTableWidget->resizeRowsToContents();
 }
 
-void InputFromFolderDialog::listFolder(const QDir& folder, const QStringList& nameFilters,
-                                       const QString& sheetWildcard, bool recurse,
-                                       const QSet<QString>& blocked, Counters& counters,
-                                       QSet<QString>& visited)
+void InputFromFolderDialog::listFolder(const QDir &folder, const QStringList &nameFilters,
+                                       const QString &sheetWildcard, bool recurse,
+                                       const QSet<QString> &blocked, Counters &counters,
+                                       QSet<QString> &visited)
 {
     const QString shownFolder = QDir::toNativeSeparators(folder.absolutePath());
     if (!folder.exists()) {
@@ -358,7 +357,7 @@ void InputFromFolderDialog::listFolder(const QDir& folder, const QStringList& na
     const int type = fileType();
     const bool excel = isExcelFormat(type);
     const QFileInfoList files = folder.entryInfoList(nameFilters, QDir::Files, QDir::Name);
-    for (const QFileInfo& file : files) {
+    for (const QFileInfo &file : files) {
         const QString shownPath = QDir::toNativeSeparators(file.absoluteFilePath());
         const qint64 size = file.size();
         QStringList sheets;
@@ -366,7 +365,7 @@ void InputFromFolderDialog::listFolder(const QDir& folder, const QStringList& na
         if (excel) {
             QList<WorkbookSheet> all;
             if (readWorkbookSheets(type, file.absoluteFilePath(), &all, nullptr)) {
-                for (const WorkbookSheet& sheet : qAsConst(all)) {
+                for (const WorkbookSheet &sheet : qAsConst(all)) {
                     if (sheet.hasData() && sheetNameMatches(sheet.name, sheetWildcard))
                         sheets << sheet.name;
                 }
@@ -397,7 +396,7 @@ void InputFromFolderDialog::listFolder(const QDir& folder, const QStringList& na
         if (blocked.contains(file.suffix().toLower())) {
             addWarningLine(tr("File '%1' has extension blocked in 'Preferences>Input "
                               "Extensions'")
-                                   .arg(shownPath));
+                               .arg(shownPath));
             problem = true;
         }
         const QStringList texts{QDir::toNativeSeparators(file.absolutePath()),
@@ -408,7 +407,7 @@ void InputFromFolderDialog::listFolder(const QDir& folder, const QStringList& na
                                 isoText(file.lastModified()),
                                 readable ? tr("Yes") : tr("No")};
         for (int c = 0; c < ColumnCount; ++c) {
-            auto* item = new QTableWidgetItem(texts.at(c));
+            auto *item = new QTableWidgetItem(texts.at(c));
             item->setToolTip(texts.at(c));
             item->setTextAlignment(Qt::AlignTop |
                                    (c == SizeColumn ? Qt::AlignRight : Qt::AlignLeft));
@@ -432,8 +431,8 @@ void InputFromFolderDialog::listFolder(const QDir& folder, const QStringList& na
     if (m_stop || !recurse)
         return;
     const QFileInfoList folders =
-            folder.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo& sub : folders) {
+        folder.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &sub : folders) {
         if (m_stop)
             return;
         listFolder(QDir(sub.absoluteFilePath()), nameFilters, sheetWildcard, true, blocked,
@@ -441,7 +440,7 @@ void InputFromFolderDialog::listFolder(const QDir& folder, const QStringList& na
     }
 }
 
-void InputFromFolderDialog::showSummary(const Counters& counters)
+void InputFromFolderDialog::showSummary(const Counters &counters)
 {
     const qint64 bytes = counters.bytes;
     double number = double(bytes);
@@ -456,13 +455,13 @@ void InputFromFolderDialog::showSummary(const Counters& counters)
         number = double(bytes) / 1024.0;
         unit = QStringLiteral("KB");
     }
-    const QString sheets =
-            counters.sheets >= 1 ? tr(" and %1 sheet(s)").arg(intText(counters.sheets, true))
-                                 : QString();
-    QString text = tr("%1 file(s)%2 matched in %3 folder(s), total size %4%5")
-                           .arg(intText(m_matchesTableWidget->rowCount(), true), sheets,
-                                intText(counters.folders, true), doubleText(number, true, 1, true),
-                                unit);
+    const QString sheets = counters.sheets >= 1
+                               ? tr(" and %1 sheet(s)").arg(intText(counters.sheets, true))
+                               : QString();
+    QString text =
+        tr("%1 file(s)%2 matched in %3 folder(s), total size %4%5")
+            .arg(intText(m_matchesTableWidget->rowCount(), true), sheets,
+                 intText(counters.folders, true), doubleText(number, true, 1, true), unit);
     if (m_stop)
         text += tr(" (stopped by user)");
     m_messageLabel->setText(text);
@@ -482,7 +481,7 @@ void InputFromFolderDialog::onCopy()
     for (int r = 0; r < rows; ++r) {
         QStringList cells;
         for (int c = 0; c < ColumnCount; ++c) {
-            const QTableWidgetItem* item = m_matchesTableWidget->item(r, c);
+            const QTableWidgetItem *item = m_matchesTableWidget->item(r, c);
             cells << (item ? item->text() : QString());
         }
         data.appendRow(cells);

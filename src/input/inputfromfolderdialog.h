@@ -21,7 +21,7 @@ class InputFromFolderDialog : public QDialog, public Ui::InputFromFolderDialog
 public:
     // Filled from the location; showFileType false leaves out the type row and keeps the
     // given type. Restores the geometry stored by the last dialog.
-    InputFromFolderDialog(QWidget* parent, int fileType, const FolderSpec& location,
+    InputFromFolderDialog(QWidget *parent, int fileType, const FolderSpec &location,
                           bool showFileType);
     // Stores the geometry.
     ~InputFromFolderDialog() override;
@@ -52,14 +52,14 @@ private:
         int folders = 0;
     };
 
-    void listFolder(const QDir& folder, const QStringList& nameFilters,
-                    const QString& sheetWildcard, bool recurse, const QSet<QString>& blocked,
-                    Counters& counters, QSet<QString>& visited);
-    void showSummary(const Counters& counters);
-    void addWarningLine(const QString& line);
+    void listFolder(const QDir &folder, const QStringList &nameFilters,
+                    const QString &sheetWildcard, bool recurse, const QSet<QString> &blocked,
+                    Counters &counters, QSet<QString> &visited);
+    void showSummary(const Counters &counters);
+    void addWarningLine(const QString &line);
     void setListing(bool on);
     void setSheetRowShown(bool shown);
-    QString labelText(const QLabel* label) const;
+    QString labelText(const QLabel *label) const;
 
     bool m_stop = false;
     bool m_listing = false;

@@ -1,31 +1,32 @@
 #include "input/inputnode.h"
 
+#include "app/colors.h"
 #include "app/globals.h"
 #include "app/optiondefaults.h"
 #include "app/settings.h"
 #include "data/paths.h"
-#include "app/colors.h"
-#include "widgets/widgetutils.h"
 #include "graph/graphscene.h"
+#include "widgets/widgetutils.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QTimer>
 
-namespace {
+namespace
+{
 
 const QString automaticEncoding = QStringLiteral("Automatic");
 
-QColor roleColor(const Node* node, int role, bool active)
+QColor roleColor(const Node *node, int role, bool active)
 {
-    if (GraphScene* s = node->graphScene())
+    if (GraphScene *s = node->graphScene())
         return s->themeColor(role, active);
     const QColor c = applicationColors()->color(role);
     return active ? c : lightenColor(c);
 }
 
-InputOptions newInputOptions(int header, const QString& metaText)
+InputOptions newInputOptions(int header, const QString &metaText)
 {
     InputOptions options;
     options.header = header;
@@ -40,23 +41,22 @@ int newFileHeader()
 
 } // namespace
 
-InputNode::InputNode(int fileType, const FolderSpec& location, const QString& alias)
-    : IONode(MediumFolder, -1, fileType, QString(), alias, QString(), QString(),
-             DelimiterAutomatic, QLatin1Char('*'), automaticEncoding),
+InputNode::InputNode(int fileType, const FolderSpec &location, const QString &alias)
+    : IONode(MediumFolder, -1, fileType, QString(), alias, QString(), QString(), DelimiterAutomatic,
+             QLatin1Char('*'), automaticEncoding),
       m_options(newInputOptions(1, QStringLiteral("$(FilePath) $(CurrentDateTime)")))
 {
     m_options.folderSpec = location;
 }
 
-InputNode::InputNode(int fileType, const QString& path, const QString& sheet,
-                     const QString& alias)
+InputNode::InputNode(int fileType, const QString &path, const QString &sheet, const QString &alias)
     : IONode(MediumFile, -1, fileType, QString(), alias, path, sheet, DelimiterAutomatic,
              QLatin1Char('*'), automaticEncoding),
       m_options(newInputOptions(newFileHeader(), QStringLiteral("$(FilePath) $(CurrentDateTime)")))
 {
 }
 
-InputNode::InputNode(int fileType, const QString& clipboardText)
+InputNode::InputNode(int fileType, const QString &clipboardText)
     : IONode(MediumClipboard, -1, fileType, QString(), QString(), QString(), QString(),
              DelimiterAutomatic, QLatin1Char('*'), automaticEncoding),
       m_options(newInputOptions(newFileHeader(), QStringLiteral("$(CurrentDateTime)")))
@@ -64,10 +64,9 @@ InputNode::InputNode(int fileType, const QString& clipboardText)
     m_options.clipboardText = clipboardText;
 }
 
-InputNode::InputNode(int medium, int id, int fileType, const QString& comment,
-                     const QString& path, const QString& sheet, int delimiter,
-                     QChar customDelimiter, const QString& encoding,
-                     const InputOptions& options, const QString& alias)
+InputNode::InputNode(int medium, int id, int fileType, const QString &comment, const QString &path,
+                     const QString &sheet, int delimiter, QChar customDelimiter,
+                     const QString &encoding, const InputOptions &options, const QString &alias)
     : IONode(medium, id, fileType, comment, alias, path, sheet, delimiter, customDelimiter,
              encoding),
       m_options(options)
@@ -91,7 +90,7 @@ void InputNode::applyDefaultOptions()
         return;
     OptionDefaults defaults = optionDefaults();
     const QString extension = fileExtension();
-    auto stored = [&](const char* option, QVariant& value) {
+    auto stored = [&](const char *option, QVariant &value) {
         const QString name = QString::fromLatin1(option);
         if (!defaults.hasInputDefault(m_medium, m_fileType, extension, name))
             return false;
@@ -127,11 +126,11 @@ void InputNode::applyDefaultOptions()
         m_options.longOrWide = toLongOrWide(v.toInt());
 }
 
-Node* InputNode::clone()
+Node *InputNode::clone()
 {
     // The copy keeps a pending header guess: resolving it here would read a header line
     // as data once the copy is processed.
-    auto* copy = new InputNode(m_medium, id(), m_fileType, comment(),
+    auto *copy = new InputNode(m_medium, id(), m_fileType, comment(),
                                QDir::toNativeSeparators(pathWithoutSheet(m_path)), m_sheet,
                                m_delimiter, m_customDelimiter, m_encoding, m_options, alias());
     copy->m_inputColumnNames = m_inputColumnNames;
@@ -154,14 +153,14 @@ QColor InputNode::textColor(bool active) const
     return roleColor(this, RoleInputText, active);
 }
 
-void InputNode::connectToScene(QObject* scene)
+void InputNode::connectToScene(QObject *scene)
 {
     Node::connectToScene(scene);
-    if (auto* graph = qobject_cast<GraphScene*>(scene))
+    if (auto *graph = qobject_cast<GraphScene *>(scene))
         connect(this, &InputNode::sourceChanged, graph, &GraphScene::onSourceChanged);
 }
 
-void InputNode::setPathAndSheet(const QString& path, const QString& sheet)
+void InputNode::setPathAndSheet(const QString &path, const QString &sheet)
 {
     m_options.folderSpec.clear();
     m_options.clipboardText.clear();
@@ -169,7 +168,7 @@ void InputNode::setPathAndSheet(const QString& path, const QString& sheet)
     setStatus(StatusToDo, false);
 }
 
-void InputNode::setFolderSpec(const FolderSpec& location)
+void InputNode::setFolderSpec(const FolderSpec &location)
 {
     m_path.clear();
     m_options.clipboardText.clear();
@@ -177,7 +176,7 @@ void InputNode::setFolderSpec(const FolderSpec& location)
     setStatus(StatusToDo, false);
 }
 
-void InputNode::setClipboardText(const QString& text)
+void InputNode::setClipboardText(const QString &text)
 {
     m_path.clear();
     m_options.folderSpec.clear();
@@ -191,7 +190,7 @@ void InputNode::setHeader(bool on)
     m_dataset.setHasHeader(on);
 }
 
-void InputNode::setMetaInfo(int position, const QString& text, const QString& columnName)
+void InputNode::setMetaInfo(int position, const QString &text, const QString &columnName)
 {
     m_options.metaInfoPosition = position;
     m_options.metaInfoText = text;
@@ -221,7 +220,7 @@ bool InputNode::hasEncoding() const
 
 // --- Watching -------------------------------------------------------------------------------
 
-void InputNode::startWatching(const QString& path)
+void InputNode::startWatching(const QString &path)
 {
     stopWatching();
     const QString file = pathWithoutSheet(path);
@@ -277,7 +276,7 @@ void InputNode::onWatchedChanged()
 
 void InputNode::onDelayedImport()
 {
-    GraphScene* s = graphScene();
+    GraphScene *s = graphScene();
     if (s && s->isBusy()) {
         m_importTimer->start(2000);
         return;

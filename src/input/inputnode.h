@@ -26,16 +26,16 @@ class InputNode : public IONode
 
 public:
     // Folder input: header 1.
-    InputNode(int fileType, const FolderSpec& location, const QString& alias);
+    InputNode(int fileType, const FolderSpec &location, const QString &alias);
     // File input: header 2 (guess at the first read) when Auto run is on, else 1.
-    InputNode(int fileType, const QString& path, const QString& sheet, const QString& alias);
+    InputNode(int fileType, const QString &path, const QString &sheet, const QString &alias);
     // Clipboard input of pasted text; header as for a file input.
-    InputNode(int fileType, const QString& clipboardText);
+    InputNode(int fileType, const QString &clipboardText);
     // Every option as given (document reader, clone). Starts watching when asked and the
     // medium is a file.
-    InputNode(int medium, int id, int fileType, const QString& comment, const QString& path,
-              const QString& sheet, int delimiter, QChar customDelimiter,
-              const QString& encoding, const InputOptions& options, const QString& alias);
+    InputNode(int medium, int id, int fileType, const QString &comment, const QString &path,
+              const QString &sheet, int delimiter, QChar customDelimiter, const QString &encoding,
+              const InputOptions &options, const QString &alias);
     // Stops watching.
     ~InputNode() override;
 
@@ -48,7 +48,7 @@ public:
     // --- Node -------------------------------------------------------------------------
     // Same id and options (a pending header guess stays pending), path with native
     // separators; no dataset, status, messages or connections.
-    Node* clone() override;
+    Node *clone() override;
     QString label() const override;
     QString locationText() const override;
     QColor borderColor(bool active) const override;
@@ -61,21 +61,21 @@ public:
     // Reads the input when not up to date (status Up to date or Error), then hands on to
     // the downstream items when propagate is set and the read did not fail.
     void process(bool propagate, bool releaseUpstreamData) override;
-    void connectToScene(QObject* scene) override;
+    void connectToScene(QObject *scene) override;
     QVariantList stateValues() const override;
     QString description() const override;
     QString helpTopic() const override;
     void resolvePendingOptions() override {}
-    void remapSourceIds(const QMap<int, int>&) override {}
+    void remapSourceIds(const QMap<int, int> &) override {}
     QList<PropertyRow> typeRows(bool toolTip, bool wide) override;
     QList<PropertyRow> propertyRows(bool toolTip) override;
     QString statusText() const override;
     // Clears the folder location and clipboard text, stores both, status Needs updating (this
     // item only).
-    void setPathAndSheet(const QString& path, const QString& sheet) override;
+    void setPathAndSheet(const QString &path, const QString &sheet) override;
 
     // --- Options ------------------------------------------------------------------------
-    const InputOptions& options() const { return m_options; }
+    const InputOptions &options() const { return m_options; }
     QString clipboardText() const { return m_options.clipboardText; }
     FolderSpec folderSpec() const { return m_options.folderSpec; }
     int header() const { return m_options.header; }
@@ -97,7 +97,7 @@ public:
     int longOrWide() const { return m_options.longOrWide; }
     bool watching() const { return m_options.watching; }
     Schema schema() const { return m_options.schema; }
-    void setSchema(const Schema& schema) { m_options.schema = schema; }
+    void setSchema(const Schema &schema) { m_options.schema = schema; }
     int filesRead() const { return m_filesRead; }
     int sheetsRead() const { return m_sheetsRead; }
     QStringList inputColumnNames() const { return m_inputColumnNames; }
@@ -108,13 +108,13 @@ public:
     bool isFixedWidth() const { return m_fileType == FormatFixedWidth; }
 
     // Clears path and clipboard text, stores the location, status Needs updating.
-    void setFolderSpec(const FolderSpec& location);
+    void setFolderSpec(const FolderSpec &location);
     // Clears path and folder location, stores the text, status Needs updating.
-    void setClipboardText(const QString& text);
+    void setClipboardText(const QString &text);
     // Header 1 or 0; the current dataset's first row becomes the header or goes back.
     void setHeader(bool on);
-    void setMetaInfo(int position, const QString& text, const QString& columnName);
-    void setFixedWidths(const QList<int>& widths) { m_options.fixedWidths = widths; }
+    void setMetaInfo(int position, const QString &text, const QString &columnName);
+    void setFixedWidths(const QList<int> &widths) { m_options.fixedWidths = widths; }
     void setFixedWidthsMode(int mode) { m_options.fixedWidthsMode = mode; }
     void setQuoting(int quoting) { m_options.quoting = quoting; }
     void setIgnoreRepeatedDelimiters(bool on) { m_options.ignoreRepeatedDelimiters = on; }
@@ -129,7 +129,7 @@ public:
 
     // --- Watching the file ----------------------------------------------------------------
     // Replaces any watcher by one on path when the file exists.
-    void startWatching(const QString& path);
+    void startWatching(const QString &path);
     void stopWatching();
     // Stores the option; on watches a file input's path, off stops.
     void setWatching(bool on);
@@ -146,15 +146,15 @@ public:
     bool firstRowIsHeader() const;
     // Opens the file, chooses the decoding and reads it with the reader of the file type.
     // Messages go to the item; false after a failure (dataset emptied).
-    bool readFile(const QString& path, Dataset& dataset, double from, double to);
+    bool readFile(const QString &path, Dataset &dataset, double from, double to);
     // Reads one sheet of a workbook with the item's options (inputnode_excel.cpp): the
     // information lines on success, the reason as a warning on failure.
-    bool readExcel(const QString& path, const QString& sheet, Dataset& dataset, double from,
+    bool readExcel(const QString &path, const QString &sheet, Dataset &dataset, double from,
                    double to);
     // Helpers of the fixed-width guess: starts of non-blank stretches (first set to 0), and
     // groups of n lines (a short last group dropped unless it is the only one).
-    static QList<int> columnBoundaries(const QStringList& lines, int width);
-    static QList<QStringList> groupLines(const QStringList& lines, int n);
+    static QList<int> columnBoundaries(const QStringList &lines, int width);
+    static QList<QStringList> groupLines(const QStringList &lines, int n);
 
     // --- Folder inputs (inputnode_folder.cpp) ---------------------------------------------
     // Reads every matching file (every matching sheet of a workbook) of the folder location
@@ -164,19 +164,19 @@ public:
     // when recurse is set) matching the wildcards, in name order; files with a blocked
     // extension left out. Problems become warnings; a folder reached again through a link
     // is listed once.
-    QStringList folderFiles(const QDir& folder, const QStringList& wildcards, bool recurse,
-                            const QSet<QString>& blocked);
+    QStringList folderFiles(const QDir &folder, const QStringList &wildcards, bool recurse,
+                            const QSet<QString> &blocked);
 
     // --- Schema and meta information (inputnode_schema.cpp) ---------------------------------
     // Checks the dataset just read against the schema: true when it may be used (it may
     // have been rebuilt to follow the schema), false on a schema error (left as read).
-    bool applySchema(Dataset& dataset);
+    bool applySchema(Dataset &dataset);
     // Places the expanded meta information text into a freshly read dataset; path is empty
     // for pasted text.
-    void addMetaInfo(const QString& path, const QString& sheet, Dataset& dataset);
+    void addMetaInfo(const QString &path, const QString &sheet, Dataset &dataset);
 
 signals:
-    void sourceChanged(Node* node);
+    void sourceChanged(Node *node);
 
 public slots:
     void onWatchedChanged();
@@ -184,24 +184,23 @@ public slots:
 
 private:
     // Reads the text with the reader, messages and progress going to this item.
-    bool readWith(const InputReader& reader, Dataset& dataset, TextBlocks& text,
-                  const QString& name, qint64 expectedChars, double from, double to);
+    bool readWith(const InputReader &reader, Dataset &dataset, TextBlocks &text,
+                  const QString &name, qint64 expectedChars, double from, double to);
     // One file or workbook sheet of a folder input, read with the item's options.
-    bool readFolderPart(const QString& path, const QString& sheet, Dataset& dataset,
-                        double from, double to);
-    void listFolderFiles(const QDir& folder, const QStringList& wildcards, bool recurse,
-                         const QSet<QString>& blocked, QSet<QString>& visited,
-                         QStringList& files);
+    bool readFolderPart(const QString &path, const QString &sheet, Dataset &dataset, double from,
+                        double to);
+    void listFolderFiles(const QDir &folder, const QStringList &wildcards, bool recurse,
+                         const QSet<QString> &blocked, QSet<QString> &visited, QStringList &files);
     // Stacks one further part of a folder read below the dataset, reporting header
     // differences and keeping a meta column last.
-    void stackFolderPart(Dataset& part, const QString& label);
-    QString absoluteNativePath(const QString& path) const;
+    void stackFolderPart(Dataset &part, const QString &label);
+    QString absoluteNativePath(const QString &path) const;
 
     InputOptions m_options;
     int m_filesRead = 0;
     int m_sheetsRead = 0;
     QStringList m_fixedWidthLines;
-    QFileSystemWatcher* m_watcher = nullptr;
-    QTimer* m_importTimer = nullptr;
+    QFileSystemWatcher *m_watcher = nullptr;
+    QTimer *m_importTimer = nullptr;
     QStringList m_inputColumnNames;
 };

@@ -8,8 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 
-bool InputNode::readExcel(const QString& path, const QString& sheet, Dataset& dataset,
-                          double from, double to)
+bool InputNode::readExcel(const QString &path, const QString &sheet, Dataset &dataset, double from,
+                          double to)
 {
     int emptyRows = 0;
     int hiddenColumns = 0;
@@ -27,8 +27,8 @@ bool InputNode::readExcel(const QString& path, const QString& sheet, Dataset& da
     }
     QStringList lines;
     lines << QStringLiteral("Read sheet '%1'")
-                     .arg(pathWithSheet(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()),
-                                        sheet));
+                 .arg(pathWithSheet(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()),
+                                    sheet));
     if (hiddenRows > 0)
         lines << QStringLiteral("%1 hidden row(s) ignored").arg(hiddenRows);
     if (hiddenColumns > 0)

@@ -14,21 +14,23 @@
 
 #include <vector>
 
-namespace {
+namespace
+{
 
-QString nativeAbsolute(const QString& path)
+QString nativeAbsolute(const QString &path)
 {
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
 }
 
 // Lines of one group of a header-mismatch report: at most five, then "+ n other(s)".
-void appendLimited(QStringList& lines, const QStringList& group)
+void appendLimited(QStringList &lines, const QStringList &group)
 {
     for (int i = 0; i < group.size(); ++i) {
         if (i == 5) {
             const int rest = group.size() - 5;
-            lines << QStringLiteral("  + %1 %2").arg(rest).arg(
-                    rest == 1 ? QStringLiteral("other") : QStringLiteral("others"));
+            lines << QStringLiteral("  + %1 %2")
+                         .arg(rest)
+                         .arg(rest == 1 ? QStringLiteral("other") : QStringLiteral("others"));
             return;
         }
         lines << group.at(i);
@@ -37,8 +39,8 @@ void appendLimited(QStringList& lines, const QStringList& group)
 
 } // namespace
 
-QStringList InputNode::folderFiles(const QDir& folder, const QStringList& wildcards,
-                                   bool recurse, const QSet<QString>& blocked)
+QStringList InputNode::folderFiles(const QDir &folder, const QStringList &wildcards, bool recurse,
+                                   const QSet<QString> &blocked)
 {
     QSet<QString> visited;
     QStringList files;
@@ -46,9 +48,9 @@ QStringList InputNode::folderFiles(const QDir& folder, const QStringList& wildca
     return files;
 }
 
-void InputNode::listFolderFiles(const QDir& folder, const QStringList& wildcards, bool recurse,
-                                const QSet<QString>& blocked, QSet<QString>& visited,
-                                QStringList& files)
+void InputNode::listFolderFiles(const QDir &folder, const QStringList &wildcards, bool recurse,
+                                const QSet<QString> &blocked, QSet<QString> &visited,
+                                QStringList &files)
 {
     const QString shown = QDir::toNativeSeparators(folder.absolutePath());
     if (!folder.exists()) {
@@ -67,7 +69,7 @@ void InputNode::listFolderFiles(const QDir& folder, const QStringList& wildcards
     visited.insert(canonical);
 
     const QFileInfoList entries = folder.entryInfoList(wildcards, QDir::Files, QDir::Name);
-    for (const QFileInfo& file : entries) {
+    for (const QFileInfo &file : entries) {
         const QString path = nativeAbsolute(file.absoluteFilePath());
         if (!file.isReadable())
             addWarning(QStringLiteral("File '%1' is not readable").arg(path));
@@ -76,22 +78,22 @@ void InputNode::listFolderFiles(const QDir& folder, const QStringList& wildcards
         else if (blocked.contains(file.suffix().toLower()))
             addWarning(QStringLiteral("File '%1' extension blocked in 'Preferences>Input "
                                       "Extensions'")
-                               .arg(path));
+                           .arg(path));
         else
             files << file.absoluteFilePath();
     }
     if (!recurse)
         return;
     const QFileInfoList folders =
-            folder.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo& sub : folders) {
+        folder.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &sub : folders) {
         if (stopRequested)
             return;
         listFolderFiles(QDir(sub.absoluteFilePath()), wildcards, true, blocked, visited, files);
     }
 }
 
-bool InputNode::readFolderPart(const QString& path, const QString& sheet, Dataset& dataset,
+bool InputNode::readFolderPart(const QString &path, const QString &sheet, Dataset &dataset,
                                double from, double to)
 {
     if (isExcel())
@@ -109,15 +111,15 @@ void InputNode::readFolder()
     const QDir folder = source.dir();
     if (source.folder.trimmed().isEmpty() || !folder.exists()) {
         addWarning(QStringLiteral("Folder '%1' not found")
-                           .arg(QDir::toNativeSeparators(folder.absolutePath())));
+                       .arg(QDir::toNativeSeparators(folder.absolutePath())));
         m_status = StatusError;
         return;
     }
 
     const QSet<QString> blocked =
-            settings() ? optionDefaults().blockedInputExtensionSet() : QSet<QString>();
+        settings() ? optionDefaults().blockedInputExtensionSet() : QSet<QString>();
     const QString fileMatch =
-            source.fileMatch.trimmed().isEmpty() ? QStringLiteral("*") : source.fileMatch.trimmed();
+        source.fileMatch.trimmed().isEmpty() ? QStringLiteral("*") : source.fileMatch.trimmed();
     const QStringList files = folderFiles(folder, {fileMatch}, source.recurse, blocked);
     onProcessed(0.0);
 
@@ -132,14 +134,14 @@ void InputNode::readFolder()
     int failedParts = 0;
     const QLocale locale;
     for (int i = 0; i < n && !stopRequested; ++i) {
-        const QString& path = files.at(i);
+        const QString &path = files.at(i);
         const QString shown = nativeAbsolute(path);
         if (!QFileInfo::exists(path))
             continue;
         if (blocked.contains(QFileInfo(path).suffix().toLower())) {
             addWarning(QStringLiteral("The extension for '%1' is blocked in "
                                       "'Preferences>Input Extensions'")
-                               .arg(shown));
+                           .arg(shown));
             continue;
         }
         QStringList sheets{QString()};
@@ -153,7 +155,7 @@ void InputNode::readFolder()
                 continue;
             }
             sheets.clear();
-            for (const WorkbookSheet& sheet : qAsConst(all)) {
+            for (const WorkbookSheet &sheet : qAsConst(all)) {
                 if (sheet.hasData() && sheetNameMatches(sheet.name, source.sheetMatch))
                     sheets << sheet.name;
             }
@@ -162,11 +164,11 @@ void InputNode::readFolder()
         }
         const double from = double(i) / n;
         const double to = double(i + 1) / n;
-        for (const QString& sheet : qAsConst(sheets)) {
+        for (const QString &sheet : qAsConst(sheets)) {
             if (stopRequested)
                 break;
             const QString label =
-                    sheet.isEmpty() ? shown : QStringLiteral("%1[%2]").arg(shown, sheet);
+                sheet.isEmpty() ? shown : QStringLiteral("%1[%2]").arg(shown, sheet);
             const int warningsBefore = m_warnings.size();
             Dataset data;
             if (!readFolderPart(path, sheet, data, from, to)) {
@@ -178,9 +180,9 @@ void InputNode::readFolder()
                 addWarning(QStringLiteral("'%1' has no data").arg(label));
                 continue;
             }
-            addInfo({QStringLiteral("Read %1 column(s) x %2 row(s)")
-                             .arg(locale.toString(data.columnCount()),
-                                  locale.toString(data.rowCount()))});
+            addInfo(
+                {QStringLiteral("Read %1 column(s) x %2 row(s)")
+                     .arg(locale.toString(data.columnCount()), locale.toString(data.rowCount()))});
             data.setHasHeader(m_options.header != 0);
             if (parts.empty()) {
                 if (m_options.header != 1 && m_options.schema.inUse)
@@ -216,8 +218,8 @@ void InputNode::readFolder()
         m_filesRead = filesCounted;
         m_sheetsRead = int(parts.size());
         addInfo({QStringLiteral("%1 sheet(s) read from %2 file(s)")
-                         .arg(m_sheetsRead)
-                         .arg(m_filesRead)});
+                     .arg(m_sheetsRead)
+                     .arg(m_filesRead)});
     } else {
         m_filesRead = int(parts.size());
         addInfo({QStringLiteral("%1 file(s) read").arg(m_filesRead)});
@@ -231,20 +233,20 @@ void InputNode::readFolder()
     const QString extension = source.fileExtension();
     if (!extension.isEmpty() && settings()) {
         const int mapped =
-                optionDefaults().inputFileExtensions().value(extension.toLower(), NoFileFormat);
+            optionDefaults().inputFileExtensions().value(extension.toLower(), NoFileFormat);
         if (mapped != NoFileFormat && mapped != m_fileType) {
             addWarning(QStringLiteral("File match filter '%1' may not match data type: %2")
-                               .arg(source.fileMatch, fileFormatName(m_fileType)));
+                           .arg(source.fileMatch, fileFormatName(m_fileType)));
         }
     }
     m_status = StatusDone;
 }
 
-void InputNode::stackFolderPart(Dataset& part, const QString& label)
+void InputNode::stackFolderPart(Dataset &part, const QString &label)
 {
-    Dataset& stacked = m_dataset;
+    Dataset &stacked = m_dataset;
     const bool meta = m_options.metaInfoPosition == MetaEveryRow;
-    const Schema& schema = m_options.schema;
+    const Schema &schema = m_options.schema;
 
     if (!schema.inUse) {
         const QStringList a = stacked.columnNames();
@@ -257,8 +259,8 @@ void InputNode::stackFolderPart(Dataset& part, const QString& label)
                 if (a.at(i) != b.at(i)) {
                     renamed << QStringLiteral("  Column name difference at column %1: '%2' -> "
                                               "'%3'")
-                                       .arg(i + 1)
-                                       .arg(a.at(i), b.at(i));
+                                   .arg(i + 1)
+                                   .arg(a.at(i), b.at(i));
                 }
             } else if (i < a.size()) {
                 missing << QStringLiteral("  Missing column %1: '%2'").arg(i + 1).arg(a.at(i));

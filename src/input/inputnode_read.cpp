@@ -18,14 +18,15 @@
 
 #include <new>
 
-namespace {
+namespace
+{
 
 const QString automaticEncoding = QStringLiteral("Automatic");
 
 // UTF-16 without a byte order mark, told by where the NUL bytes of the first characters
 // fall: text of mostly Latin letters has a zero high byte in most characters, and NUL
 // characters have no place in text. Null when the bytes show no such pattern.
-QTextCodec* utf16WithoutMark(const QByteArray& head)
+QTextCodec *utf16WithoutMark(const QByteArray &head)
 {
     const int pairs = head.size() / 2;
     if (pairs == 0)
@@ -45,7 +46,7 @@ QTextCodec* utf16WithoutMark(const QByteArray& head)
 
 } // namespace
 
-QString InputNode::absoluteNativePath(const QString& path) const
+QString InputNode::absoluteNativePath(const QString &path) const
 {
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
 }
@@ -87,7 +88,7 @@ void InputNode::readFileOrClipboard()
         } else if (settings() && optionDefaults().isInputExtensionBlocked(file)) {
             addWarning(QStringLiteral("The extension for this file is blocked in "
                                       "'Preferences>Input Extensions':\n%1")
-                               .arg(m_path));
+                           .arg(m_path));
             ok = false;
         } else if (isExcel()) {
             ok = readExcel(file, m_sheet, m_dataset, 0.0, 1.0);
@@ -103,10 +104,10 @@ void InputNode::readFileOrClipboard()
         if (settings()) {
             const QString extension = ::fileExtension(pathWithoutSheet(m_path));
             const int mapped =
-                    optionDefaults().inputFileExtensions().value(extension, NoFileFormat);
+                optionDefaults().inputFileExtensions().value(extension, NoFileFormat);
             if (mapped != NoFileFormat && mapped != m_fileType) {
                 addWarning(QStringLiteral("File extension '%1' may not match data type: %2")
-                                   .arg(m_path, fileFormatName(m_fileType)));
+                               .arg(m_path, fileFormatName(m_fileType)));
             }
         }
     } else if (isClipboard() && !m_options.clipboardText.isEmpty()) {
@@ -135,7 +136,7 @@ void InputNode::readFileOrClipboard()
 
 bool InputNode::readText()
 {
-    const InputReader* reader = inputReaderFor(m_fileType, true);
+    const InputReader *reader = inputReaderFor(m_fileType, true);
     if (!reader) {
         addWarning(readerNotSupportedMessage(m_fileType));
         return false;
@@ -153,8 +154,8 @@ bool InputNode::firstRowIsHeader() const
     if (m_dataset.rowCount() < 2)
         return false;
     const QStringList formats = settings() ? optionDefaults().dateFormatList() : QStringList();
-    const QStringList& first = m_dataset.row(RowIndex(0));
-    for (const QString& cell : first) {
+    const QStringList &first = m_dataset.row(RowIndex(0));
+    for (const QString &cell : first) {
         if (cell.trimmed().isEmpty())
             continue;
         bool number = false;
@@ -167,7 +168,7 @@ bool InputNode::firstRowIsHeader() const
     return true;
 }
 
-bool InputNode::readFile(const QString& path, Dataset& dataset, double from, double to)
+bool InputNode::readFile(const QString &path, Dataset &dataset, double from, double to)
 {
     QFile file(path);
     const QString shownPath = absoluteNativePath(path);
@@ -184,11 +185,11 @@ bool InputNode::readFile(const QString& path, Dataset& dataset, double from, dou
     // The first bytes decide the decoding: a byte order mark, else the NUL pattern of
     // UTF-16, else UTF-8 (decoded by the reader's own fast path: a null codec).
     const bool automatic = m_encoding == automaticEncoding || m_fileType == FormatJson;
-    QTextCodec* codec = nullptr;
+    QTextCodec *codec = nullptr;
     QString codecName = QStringLiteral("UTF-8");
     if (automatic) {
         const QByteArray head = file.peek(4096);
-        QTextCodec* detected = QTextCodec::codecForUtfText(head, nullptr);
+        QTextCodec *detected = QTextCodec::codecForUtfText(head, nullptr);
         if (!detected)
             detected = utf16WithoutMark(head);
         if (detected && detected->mibEnum() != 106) {
@@ -199,7 +200,7 @@ bool InputNode::readFile(const QString& path, Dataset& dataset, double from, dou
         codec = QTextCodec::codecForName(m_encoding.toLatin1());
         if (!codec) {
             addWarning(QStringLiteral("Unknown encoding '%1', unable to read '%2'")
-                               .arg(m_encoding, shownPath));
+                           .arg(m_encoding, shownPath));
             return false;
         }
         codecName = QString::fromLatin1(codec->name());
@@ -210,10 +211,10 @@ bool InputNode::readFile(const QString& path, Dataset& dataset, double from, dou
     if (automatic && m_encoding == automaticEncoding && hasEncoding()) {
         addInfo({QStringLiteral("Encoding=Automatic guesses '%1', set 'Encoding' option to "
                                 "change")
-                         .arg(codecName)});
+                     .arg(codecName)});
     }
 
-    const InputReader* reader = inputReaderFor(m_fileType, false);
+    const InputReader *reader = inputReaderFor(m_fileType, false);
     if (!reader) {
         addWarning(readerNotSupportedMessage(m_fileType));
         return false;
@@ -245,8 +246,8 @@ bool InputNode::readFile(const QString& path, Dataset& dataset, double from, dou
     return ok;
 }
 
-bool InputNode::readWith(const InputReader& reader, Dataset& dataset, TextBlocks& text,
-                         const QString& name, qint64 expectedChars, double from, double to)
+bool InputNode::readWith(const InputReader &reader, Dataset &dataset, TextBlocks &text,
+                         const QString &name, qint64 expectedChars, double from, double to)
 {
     InputReadContext context;
     context.dataset = &dataset;
@@ -259,22 +260,22 @@ bool InputNode::readWith(const InputReader& reader, Dataset& dataset, TextBlocks
         reportProgress(qMin(done, expectedChars), expectedChars, 1, from, to);
         return !stopRequested;
     };
-    context.warning = [this](const QString& line) { addWarning(line); };
-    context.info = [this](const QStringList& lines) { addInfo(lines); };
+    context.warning = [this](const QString &line) { addWarning(line); };
+    context.info = [this](const QStringList &lines) { addInfo(lines); };
     context.fixedWidths = &m_options.fixedWidths;
     context.fixedWidthLines = &m_fixedWidthLines;
     return reader.read(text, context);
 }
 
-QList<int> InputNode::columnBoundaries(const QStringList& lines, int width)
+QList<int> InputNode::columnBoundaries(const QStringList &lines, int width)
 {
     QList<int> starts;
     bool previousBlank = true;
     for (int pos = 0; pos < width; ++pos) {
         bool blank = true;
-        for (const QString& line : lines) {
-            if (pos < line.size() && line.at(pos) != QLatin1Char(' ')
-                && line.at(pos) != QLatin1Char('\t')) {
+        for (const QString &line : lines) {
+            if (pos < line.size() && line.at(pos) != QLatin1Char(' ') &&
+                line.at(pos) != QLatin1Char('\t')) {
                 blank = false;
                 break;
             }
@@ -288,7 +289,7 @@ QList<int> InputNode::columnBoundaries(const QStringList& lines, int width)
     return starts;
 }
 
-QList<QStringList> InputNode::groupLines(const QStringList& lines, int n)
+QList<QStringList> InputNode::groupLines(const QStringList &lines, int n)
 {
     n = qMax(1, n);
     QList<QStringList> groups;

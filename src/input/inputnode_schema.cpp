@@ -8,9 +8,9 @@
 #include <QHash>
 #include <QVector>
 
-bool InputNode::applySchema(Dataset& dataset)
+bool InputNode::applySchema(Dataset &dataset)
 {
-    const Schema& schema = m_options.schema;
+    const Schema &schema = m_options.schema;
     if (!schema.inUse)
         return true;
     const QStringList names = dataset.columnNames();
@@ -35,7 +35,7 @@ bool InputNode::applySchema(Dataset& dataset)
     bool ok = true;
 
     for (int i = 0; i < schema.columnNames.size(); ++i) {
-        const QString& name = schema.columnNames.at(i);
+        const QString &name = schema.columnNames.at(i);
         const QString fill = schema.missingValues.value(i);
         int j = -1;
         for (int k = 0; k < names.size(); ++k) {
@@ -83,7 +83,7 @@ bool InputNode::applySchema(Dataset& dataset)
     for (int j = 0; j < names.size(); ++j) {
         if (matched.at(j))
             continue;
-        const QString& name = names.at(j);
+        const QString &name = names.at(j);
         if (schema.extraColumns == 0) {
             result.append({name, j, QString()});
             const int position = result.size();
@@ -108,7 +108,7 @@ bool InputNode::applySchema(Dataset& dataset)
         }
     }
 
-    auto listing = [](int position, const QString& name, const QString& note) {
+    auto listing = [](int position, const QString &name, const QString &note) {
         QString line = QStringLiteral("Column position=%1 name='%2'").arg(position).arg(name);
         if (!note.isEmpty())
             line += QStringLiteral(" [%1]").arg(note);
@@ -135,10 +135,10 @@ bool InputNode::applySchema(Dataset& dataset)
     QList<QStringList> rows;
     rows.reserve(rowCount);
     for (int r = 0; r < rowCount; ++r) {
-        const QStringList& source = dataset.row(RowIndex(r));
+        const QStringList &source = dataset.row(RowIndex(r));
         QStringList row;
         row.reserve(result.size());
-        for (const ResultColumn& column : qAsConst(result))
+        for (const ResultColumn &column : qAsConst(result))
             row.append(column.input < 0 ? column.fill : source.value(column.input));
         rows.append(row);
     }
@@ -152,7 +152,7 @@ bool InputNode::applySchema(Dataset& dataset)
     return true;
 }
 
-void InputNode::addMetaInfo(const QString& path, const QString& sheet, Dataset& dataset)
+void InputNode::addMetaInfo(const QString &path, const QString &sheet, Dataset &dataset)
 {
     const int position = m_options.metaInfoPosition;
     if (dataset.hasNoColumns() || position == MetaNotAdded)

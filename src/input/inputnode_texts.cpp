@@ -9,14 +9,15 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace {
+namespace
+{
 
 QString yesNo(bool on)
 {
     return on ? QStringLiteral("Yes") : QStringLiteral("No");
 }
 
-QString charactersText(const QString& text)
+QString charactersText(const QString &text)
 {
     return QStringLiteral("%1 characters").arg(intText(text.size(), true));
 }
@@ -31,7 +32,7 @@ QString InputNode::label() const
         return QStringLiteral("Clipboard");
     const QString unset = QStringLiteral("<unset>");
     if (isFolder()) {
-        const FolderSpec& location = m_options.folderSpec;
+        const FolderSpec &location = m_options.folderSpec;
         if (location.folder.isEmpty() || location.fileMatch.isEmpty())
             return unset;
         const QString folderName = location.lastFolderName();
@@ -84,14 +85,12 @@ QVariantList InputNode::stateValues() const
     // A hash stands for the pasted text: comparing whole texts after every edit would be
     // slow for large pastes, and the length alone misses an edit that keeps it.
     values << qHash(m_options.clipboardText) << folderSpecText() << m_options.header
-           << m_options.quoting << m_options.fixedWidthsMode
-           << widths.join(QLatin1Char(';')) << m_options.trimWhitespace
-           << m_options.simplifyWhitespace << m_options.ignoreEmptyRows
+           << m_options.quoting << m_options.fixedWidthsMode << widths.join(QLatin1Char(';'))
+           << m_options.trimWhitespace << m_options.simplifyWhitespace << m_options.ignoreEmptyRows
            << m_options.ignoredRows << m_options.ignoreEmptyColumns
            << m_options.ignoreExcelHiddenColumns << m_options.ignoreExcelHiddenRows
-           << m_options.metaInfoPosition << m_options.metaInfoText
-           << m_options.metaInfoColumnName << m_options.longOrWide << m_options.watching
-           << m_options.ignoreRepeatedDelimiters;
+           << m_options.metaInfoPosition << m_options.metaInfoText << m_options.metaInfoColumnName
+           << m_options.longOrWide << m_options.watching << m_options.ignoreRepeatedDelimiters;
     return values;
 }
 
@@ -119,8 +118,8 @@ QList<PropertyRow> InputNode::typeRows(bool toolTip, bool wide)
             if (isExcel())
                 rows << propertyRow(QStringLiteral("Read"),
                                     QStringLiteral("Read %1 sheet(s) from %2 file(s)")
-                                            .arg(m_sheetsRead)
-                                            .arg(m_filesRead));
+                                        .arg(m_sheetsRead)
+                                        .arg(m_filesRead));
             else
                 rows << propertyRow(QStringLiteral("Read"),
                                     QStringLiteral("Read %1 file(s)").arg(m_filesRead));
@@ -155,8 +154,7 @@ QList<PropertyRow> InputNode::propertyRows(bool /*toolTip*/)
     if (fileTypeHasHeader())
         rows << propertyRow(QStringLiteral("Has header"), yesNo(hasHeader()));
     rows << propertyRow(QStringLiteral("Trim whitespace"), yesNo(m_options.trimWhitespace));
-    rows << propertyRow(QStringLiteral("Simplify whitespace"),
-                        yesNo(m_options.simplifyWhitespace));
+    rows << propertyRow(QStringLiteral("Simplify whitespace"), yesNo(m_options.simplifyWhitespace));
     rows << propertyRow(QStringLiteral("Ignore empty rows"), yesNo(m_options.ignoreEmptyRows));
     rows << propertyRow(QStringLiteral("Ignore empty columns"),
                         yesNo(m_options.ignoreEmptyColumns));

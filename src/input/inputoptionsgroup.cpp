@@ -13,7 +13,7 @@ const QList<const InputOptionsGroup *> &inputOptionsGroups()
     static const ExcelInputOptions excel;
     static const JsonInputOptions json;
     static const SchemaInputOptions schema;
-    static const QList<const InputOptionsGroup *> groups = {&delimited, &fixedWidth, &excel,
-                                                            &json, &schema};
+    static const QList<const InputOptionsGroup *> groups = {&delimited, &fixedWidth, &excel, &json,
+                                                            &schema};
     return groups;
 }

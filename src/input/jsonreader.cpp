@@ -18,7 +18,8 @@
 #include <new>
 #include <vector>
 
-namespace {
+namespace
+{
 
 using DataTreeRoot = std::unique_ptr<DataTreeNode>;
 
@@ -75,8 +76,8 @@ struct JsonRows {
         if (item.type != QJsonValue::Object)
             return false;
         for (const JsonMember &member : item.members) {
-            if (member.value.type == QJsonValue::Array || member.value.type == QJsonValue::Object
-                || member.value.type == QJsonValue::Undefined)
+            if (member.value.type == QJsonValue::Array || member.value.type == QJsonValue::Object ||
+                member.value.type == QJsonValue::Undefined)
                 return false;
         }
         static const QString null = QStringLiteral("null");
@@ -111,9 +112,8 @@ struct JsonRows {
     void flatten(const DataTreeNode *node, double base, double step)
     {
         const bool holderOfRecord =
-            node->hasParent() && node->type() == DataTreeNode::NoSourceType
-            && node->children().size() == 1
-            && node->children().first()->type() == QJsonValue::Object;
+            node->hasParent() && node->type() == DataTreeNode::NoSourceType &&
+            node->children().size() == 1 && node->children().first()->type() == QJsonValue::Object;
         QList<QStringList> record;
         if (!holderOfRecord)
             record.append(QStringList());
@@ -121,8 +121,7 @@ struct JsonRows {
         const DataTreeNode::ProgressHook hook = [&readContext](double fraction) {
             StructuredRows::progressOrStop(readContext, fraction);
         };
-        DataTreeNode::flattenToRows(hook, node, header, record, longLayout, base, step, 0.0,
-                                    1.0);
+        DataTreeNode::flattenToRows(hook, node, header, record, longLayout, base, step, 0.0, 1.0);
         syncColumns();
         for (const QStringList &row : qAsConst(record))
             collector.appendRow(row, records++);
@@ -312,8 +311,8 @@ bool JsonReader::readJson(const QByteArray &json, const InputReadContext &contex
     // a value followed by more text is taken as JSON lines.
     QJsonParseError error;
     QJsonDocument::fromJson(json, &error);
-    if (error.error == QJsonParseError::GarbageAtEnd
-        || error.error == QJsonParseError::IllegalValue)
+    if (error.error == QJsonParseError::GarbageAtEnd ||
+        error.error == QJsonParseError::IllegalValue)
         return readJsonLines(json, context, header, rows);
     QString warning = QStringLiteral("Error parsing JSON: %1").arg(error.errorString());
     if (error.error == QJsonParseError::NoError)
@@ -360,9 +359,9 @@ bool JsonReader::readJsonLines(const QByteArray &json, const InputReadContext &c
             context.warning(QStringLiteral("Error parsing JSON lines: at line %1 offset %2: %3")
                                 .arg(i + 1)
                                 .arg(failed ? error.offset : 0)
-                                .arg(failed ? error.errorString()
-                                            : parsed ? QStringLiteral("object expected")
-                                                     : message));
+                                .arg(failed   ? error.errorString()
+                                     : parsed ? QStringLiteral("object expected")
+                                              : message));
             header.clear();
             return false;
         }

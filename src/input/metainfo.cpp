@@ -9,19 +9,20 @@
 #include <QHash>
 #include <QLocale>
 
-namespace {
+namespace
+{
 
 const QStringList &variableNames()
 {
     static const QStringList names = {
-        QStringLiteral("ComputerName"),        QStringLiteral("CurrentDate"),
-        QStringLiteral("CurrentDateTime"),     QStringLiteral("DataColumns"),
-        QStringLiteral("DataRows"),            QStringLiteral("DataValues"),
-        QStringLiteral("FileCreatedDate"),     QStringLiteral("FileCreatedDateTime"),
-        QStringLiteral("FileName"),            QStringLiteral("FilePath"),
-        QStringLiteral("FileSheetName"),       QStringLiteral("FileSizeBytes"),
-        QStringLiteral("FileUpdatedDate"),     QStringLiteral("FileUpdatedDateTime"),
-        QStringLiteral("FolderPath"),          QStringLiteral("UserName")};
+        QStringLiteral("ComputerName"),    QStringLiteral("CurrentDate"),
+        QStringLiteral("CurrentDateTime"), QStringLiteral("DataColumns"),
+        QStringLiteral("DataRows"),        QStringLiteral("DataValues"),
+        QStringLiteral("FileCreatedDate"), QStringLiteral("FileCreatedDateTime"),
+        QStringLiteral("FileName"),        QStringLiteral("FilePath"),
+        QStringLiteral("FileSheetName"),   QStringLiteral("FileSizeBytes"),
+        QStringLiteral("FileUpdatedDate"), QStringLiteral("FileUpdatedDateTime"),
+        QStringLiteral("FolderPath"),      QStringLiteral("UserName")};
     return names;
 }
 
@@ -129,8 +130,8 @@ QString expandMetaInfo(const QString &text, const QString &path, const QString &
         result.append(QStringView(text).mid(position, start - position));
         const int end = text.indexOf(QLatin1Char(')'), start + 2);
         const QString name = end < 0 ? QString() : text.mid(start + 2, end - start - 2);
-        const bool known = end >= 0 && variableNames().contains(name)
-                           && (!name.startsWith(QLatin1String("File")) || !path.isEmpty());
+        const bool known = end >= 0 && variableNames().contains(name) &&
+                           (!name.startsWith(QLatin1String("File")) || !path.isEmpty());
         if (!known) {
             result.append(QLatin1String("$("));
             position = start + 2;

@@ -19,10 +19,9 @@ struct Schema {
 
     bool operator==(const Schema &other) const
     {
-        return inUse == other.inUse && columnNames == other.columnNames
-               && missingValues == other.missingValues
-               && missingColumns == other.missingColumns && outOfOrder == other.outOfOrder
-               && extraColumns == other.extraColumns;
+        return inUse == other.inUse && columnNames == other.columnNames &&
+               missingValues == other.missingValues && missingColumns == other.missingColumns &&
+               outOfOrder == other.outOfOrder && extraColumns == other.extraColumns;
     }
     bool operator!=(const Schema &other) const { return !(*this == other); }
 };

@@ -5,7 +5,8 @@
 #include "input/inputreader.h"
 #include "input/textblocks.h"
 
-namespace StructuredRows {
+namespace StructuredRows
+{
 
 QString gatherText(TextBlocks &text, const InputReadContext &context, bool *stopped)
 {

@@ -12,7 +12,8 @@ class Dataset;
 class TextBlocks;
 struct InputReadContext;
 
-namespace StructuredRows {
+namespace StructuredRows
+{
 
 // Thrown by a progress hook when the read is to stop (Stop, or the memory limit).
 struct Stopped {

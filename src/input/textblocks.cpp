@@ -10,7 +10,8 @@
 #include <emmintrin.h>
 #endif
 
-namespace {
+namespace
+{
 
 // Blocks small enough that a decoded block is still in the cache when it is parsed.
 constexpr int defaultSize = 64 * 1024;
@@ -133,8 +134,8 @@ bool TextBlocks::decodeNext()
             if (m_bytesRead < m_expectedBytes) {
                 m_error = QStringLiteral("the file was cut short while it was read (%1 of %2 "
                                          "bytes)")
-                                  .arg(m_bytesRead)
-                                  .arg(m_expectedBytes);
+                              .arg(m_bytesRead)
+                              .arg(m_expectedBytes);
                 return false;
             }
         }
@@ -146,8 +147,8 @@ bool TextBlocks::decodeNext()
         m_carried = 0;
         // (The decoder's overload with a target appends for some codecs.)
         m_chars = m_decoder->toUnicode(m_bytes.data(), int(n));
-        if (m_refuseNul
-            && std::find(m_chars.cbegin(), m_chars.cend(), QChar(0)) != m_chars.cend()) {
+        if (m_refuseNul &&
+            std::find(m_chars.cbegin(), m_chars.cend(), QChar(0)) != m_chars.cend()) {
             m_foundNul = true;
             return false;
         }

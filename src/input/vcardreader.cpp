@@ -50,8 +50,8 @@ bool VCardReader::readVCard(const QString &text, const InputReadContext &context
     const int size = text.size();
     for (int i = 0; i < size; ++i) {
         const QChar c = text.at(i);
-        if (c == QLatin1Char('\n') && i + 1 < size
-            && (text.at(i + 1) == QLatin1Char(' ') || text.at(i + 1) == QLatin1Char('\t'))) {
+        if (c == QLatin1Char('\n') && i + 1 < size &&
+            (text.at(i + 1) == QLatin1Char(' ') || text.at(i + 1) == QLatin1Char('\t'))) {
             if (unfolded.endsWith(QLatin1Char('\r')))
                 unfolded.chop(1);
             ++i;
@@ -128,8 +128,7 @@ QString VCardReader::decodeValue(const QString &value)
         const QChar next = value.at(++i);
         if (next == QLatin1Char('n') || next == QLatin1Char('N'))
             decoded.append(QLatin1Char('\n'));
-        else if (next == QLatin1Char('\\') || next == QLatin1Char(',')
-                 || next == QLatin1Char(';'))
+        else if (next == QLatin1Char('\\') || next == QLatin1Char(',') || next == QLatin1Char(';'))
             decoded.append(next);
         else
             decoded.append(c).append(next);

@@ -4,11 +4,11 @@
 #include "data/datatree.h"
 #include "data/stringpool.h"
 #include "data/textutils.h"
+#include "graph/runstate.h"
 #include "input/inputoptions.h"
 #include "input/readrowcollector.h"
 #include "input/structuredrows.h"
 #include "input/textblocks.h"
-#include "graph/runstate.h"
 
 #include <QDomNode>
 #include <QVarLengthArray>
@@ -18,7 +18,8 @@
 #include <memory>
 #include <new>
 
-namespace {
+namespace
+{
 
 // Rows copied for repeated elements between two progress reports.
 constexpr qint64 copyReportInterval = 4096;
@@ -45,8 +46,8 @@ QXmlStreamReader::TokenType nextToken(QXmlStreamReader &xml, const XmlReader::Mo
 {
     for (;;) {
         const QXmlStreamReader::TokenType token = xml.readNext();
-        if (token != QXmlStreamReader::Invalid
-            || xml.error() != QXmlStreamReader::PrematureEndOfDocumentError || !more())
+        if (token != QXmlStreamReader::Invalid ||
+            xml.error() != QXmlStreamReader::PrematureEndOfDocumentError || !more())
             return token;
     }
 }
@@ -276,8 +277,8 @@ bool XmlReader::readXml(TextBlocks &text, const InputReadContext &context, Rows 
         // A child element of the root: one record.
         std::unique_ptr<DataTreeNode> top(
             new DataTreeNode(nullptr, QString(), QString(), DataTreeNode::NoSourceType));
-        if (!xmlToTree(xml, more, top.get(), options.trimWhitespace,
-                       options.simplifyWhitespace, maxDepth)) {
+        if (!xmlToTree(xml, more, top.get(), options.trimWhitespace, options.simplifyWhitespace,
+                       maxDepth)) {
             tooDeep = !xml.hasError();
             break;
         }

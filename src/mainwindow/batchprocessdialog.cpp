@@ -19,7 +19,6 @@
 #include "widgets/logresultswidget.h"
 #include "widgets/tablewidget.h"
 #include "widgets/widgetutils.h"
-#include "widgets/widgetutils.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -78,8 +77,7 @@ QStringList sortedUnique(QStringList list)
 } // namespace
 
 BatchProcessDialog::BatchProcessDialog(QWidget *parent, GraphScene *scene,
-                                       BatchSettings *batchSettings,
-                                       const QString &documentPath)
+                                       BatchSettings *batchSettings, const QString &documentPath)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       m_documentPath(documentPath), m_scene(scene), m_batchSettings(batchSettings)
@@ -92,9 +90,8 @@ BatchProcessDialog::BatchProcessDialog(QWidget *parent, GraphScene *scene,
     m_tipsCheckBox->setChecked(storedFlag(ShowTipsKey, true));
     m_clearAppendCheckBox->setChecked(storedFlag(ClearBeforeAppendKey, false));
     m_soundCheckBox->setChecked(storedFlag(CompletionSoundKey, false));
-    const bool anyAppend =
-        std::any_of(m_outputWriteModes.cbegin(), m_outputWriteModes.cend(),
-                    [](int mode) { return mode == WriteAppend; });
+    const bool anyAppend = std::any_of(m_outputWriteModes.cbegin(), m_outputWriteModes.cend(),
+                                       [](int mode) { return mode == WriteAppend; });
     m_clearAppendCheckBox->setVisible(anyAppend);
 
     // Tips: where files may hold wildcards and which variables output paths may use.
@@ -220,8 +217,7 @@ void BatchProcessDialog::buildForm()
         button->setAutoDefault(false);
         buttons->addWidget(button);
     }
-    m_clearAppendCheckBox =
-        new QCheckBox(tr("clear 'Append' outputs before first append"), this);
+    m_clearAppendCheckBox = new QCheckBox(tr("clear 'Append' outputs before first append"), this);
     m_clearAppendCheckBox->setToolTip(tr("Check if you want to clear any ouytput files with "
                                          "'Write mode'=Append before the first append."));
     buttons->addWidget(m_clearAppendCheckBox);
@@ -382,10 +378,8 @@ void BatchProcessDialog::setFileCell(int row, int column, const QString &path, i
 {
     clearCell(row, column);
     const bool read = mode == 0;
-    auto *chooser = new BrowseFileWidget(m_tableWidget, path,
-                                         read ? BrowseFileWidget::ReadMode
-                                              : BrowseFileWidget::WriteMode,
-                                         read);
+    auto *chooser = new BrowseFileWidget(
+        m_tableWidget, path, read ? BrowseFileWidget::ReadMode : BrowseFileWidget::WriteMode, read);
     chooser->setPath(path);
     connect(chooser, &BrowseFileWidget::pathChanged, this, &BatchProcessDialog::onPathModified);
     m_tableWidget->setCellWidget(row, column, chooser);
@@ -404,8 +398,8 @@ void BatchProcessDialog::setMultipleFilesCell(int row, int column)
 {
     clearCell(row, column);
     auto *item = new QTableWidgetItem(tr("Multiple files"));
-    item->setFlags(item->flags() & ~(Qt::ItemIsEditable | Qt::ItemIsSelectable |
-                                     Qt::ItemIsEnabled));
+    item->setFlags(item->flags() &
+                   ~(Qt::ItemIsEditable | Qt::ItemIsSelectable | Qt::ItemIsEnabled));
     m_tableWidget->setItem(row, column, item);
 }
 

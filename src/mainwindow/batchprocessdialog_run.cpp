@@ -21,8 +21,8 @@
 #include "widgets/tablewidget.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -160,11 +160,10 @@ void BatchProcessDialog::onProcess()
     m_logTextEdit->clear();
     QElapsedTimer batchTimer;
     batchTimer.start();
-    for (QWidget *widget : {static_cast<QWidget *>(m_processButton),
-                            static_cast<QWidget *>(m_addButton),
-                            static_cast<QWidget *>(m_removeButton),
-                            static_cast<QWidget *>(m_clearButton),
-                            static_cast<QWidget *>(m_buttonBox)})
+    for (QWidget *widget :
+         {static_cast<QWidget *>(m_processButton), static_cast<QWidget *>(m_addButton),
+          static_cast<QWidget *>(m_removeButton), static_cast<QWidget *>(m_clearButton),
+          static_cast<QWidget *>(m_buttonBox)})
         widget->setEnabled(false);
     m_stopButton->setEnabled(true);
     m_stopRequested = false;
@@ -176,8 +175,7 @@ void BatchProcessDialog::onProcess()
 
     const int progressColumn = m_tableWidget->columnCount();
     m_tableWidget->insertColumn(progressColumn);
-    m_tableWidget->setHorizontalHeaderItem(progressColumn,
-                                           new QTableWidgetItem(tr("Progress")));
+    m_tableWidget->setHorizontalHeaderItem(progressColumn, new QTableWidgetItem(tr("Progress")));
     // The progress stays in view: a narrow fixed column beside the stretching alias columns.
     QHeaderView *header = m_tableWidget->horizontalHeader();
     header->setMinimumSectionSize(120);
@@ -240,8 +238,7 @@ void BatchProcessDialog::onProcess()
         const qint64 count = combinations.count();
         QStringList texts;
         for (qint64 index = 0; combinations.next(&texts); ++index) {
-            if (!runCombination(row, table, texts, index, count, verbosity,
-                                clearBeforeAppend)) {
+            if (!runCombination(row, table, texts, index, count, verbosity, clearBeforeAppend)) {
                 stopped = true;
                 break;
             }
@@ -273,9 +270,8 @@ void BatchProcessDialog::onProcess()
         }
     }
     logLine(m_logStream, tr("Total elapsed: %1 second(s)").arg(batchSeconds(batchTimer.elapsed())));
-    logLine(m_logStream, tr("Total .transform runs: %1, %2 with errors")
-                             .arg(m_runs)
-                             .arg(m_runsWithErrors),
+    logLine(m_logStream,
+            tr("Total .transform runs: %1, %2 with errors").arg(m_runs).arg(m_runsWithErrors),
             m_runsWithErrors > 0);
     QStringList totals{tr("%1 error(s)").arg(m_totalErrors)};
     if (verbosity >= VerbosityNormal)
@@ -362,8 +358,7 @@ bool BatchProcessDialog::runCombination(int row, const BatchAliasTable &table,
             logLine(m_logStream, tr("'%1' already exists, cleared before first append").arg(path));
         } else {
             logLine(m_logStream,
-                    tr("'%1' already exists, unable to clear before first append").arg(path),
-                    true);
+                    tr("'%1' already exists, unable to clear before first append").arg(path), true);
         }
     }
 
@@ -371,8 +366,8 @@ bool BatchProcessDialog::runCombination(int row, const BatchAliasTable &table,
         logLine(m_logStream, tr("Processing:"));
     ++m_runs;
     emit runStarting(m_runs);
-    const auto connection = connect(copy.get(), &GraphScene::nodeProcessed, this,
-                                    &BatchProcessDialog::onNodeProcessed);
+    const auto connection =
+        connect(copy.get(), &GraphScene::nodeProcessed, this, &BatchProcessDialog::onNodeProcessed);
     copy->run(RunForceAll, true);
     disconnect(connection);
 

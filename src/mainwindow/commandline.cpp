@@ -44,10 +44,9 @@ CommandLineOptions parseCommandLine(const QStringList &arguments)
 
         // Only the first dash is removed, so "--cli" is no option and is reported below.
         const QString option = argument.mid(1).toLower();
-        const bool takesValue = option == QLatin1String("log")
-                                || option == QLatin1String("verbosity")
-                                || option == QLatin1String("file")
-                                || option == QLatin1String("folder");
+        const bool takesValue =
+            option == QLatin1String("log") || option == QLatin1String("verbosity") ||
+            option == QLatin1String("file") || option == QLatin1String("folder");
         QString value;
         if (takesValue) {
             if (i + 1 >= arguments.size()) {

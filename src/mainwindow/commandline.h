@@ -4,8 +4,7 @@
 #include <QStringList>
 
 // The program's command-line arguments after parsing.
-struct CommandLineOptions
-{
+struct CommandLineOptions {
     // "-cli": run the document without a window.
     bool commandLineMode = false;
     // "-log": the log file path as given (file-name variables not yet expanded).

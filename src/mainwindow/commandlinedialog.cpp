@@ -47,8 +47,7 @@ CommandLineDialog::CommandLineDialog(QWidget *parent, const QMap<QString, QStrin
     m_verbosityComboBox->setCurrentIndex(m_verbosityComboBox->findData(VerbosityNormal));
     m_verbosityComboBox->setToolTip(verbosityDescription(true));
     MainWindow *window = mainWindow();
-    m_logResultsWidget->setup(false, QString(), window ? window->documentPath() : QString(),
-                              true);
+    m_logResultsWidget->setup(false, QString(), window ? window->documentPath() : QString(), true);
 
     updateLoopRows();
     updateLogVisibility();
@@ -69,8 +68,7 @@ CommandLineDialog::CommandLineDialog(QWidget *parent, const QMap<QString, QStrin
             &CommandLineDialog::onPauseChanged);
     connect(m_formatComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &CommandLineDialog::onFormatChanged);
-    connect(m_logResultsWidget, &LogResultsWidget::changed, this,
-            &CommandLineDialog::onLogChanged);
+    connect(m_logResultsWidget, &LogResultsWidget::changed, this, &CommandLineDialog::onLogChanged);
     connect(m_buttonBox, &QDialogButtonBox::helpRequested, this,
             &CommandLineDialog::onHelpRequested);
     connect(m_buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -117,8 +115,9 @@ void CommandLineDialog::buildForm()
     m_loopFolderLineEdit->setMinimumWidth(240);
     m_loopMatchingLineEdit->setMinimumWidth(80);
     loopRow->addWidget(m_loopCheckBox);
-    QWidget *loopWidgets[] = {label1, m_loopAliasComboBox, label2, m_loopFolderLineEdit,
-                              m_loopFolderBrowseButton, label3, m_loopMatchingLineEdit};
+    QWidget *loopWidgets[] = {
+        label1, m_loopAliasComboBox,   label2, m_loopFolderLineEdit, m_loopFolderBrowseButton,
+        label3, m_loopMatchingLineEdit};
     for (int i = 0; i < 7; ++i) {
         m_loopWidgets[i] = loopWidgets[i];
         loopRow->addWidget(loopWidgets[i], i == 3 ? 1 : 0);
@@ -229,18 +228,16 @@ void CommandLineDialog::updateLoopRows()
             delete taken.fieldItem;
         }
     } else if (!on) {
-        for (QWidget *widget : {static_cast<QWidget *>(m_pauseLabel),
-                                static_cast<QWidget *>(m_pauseSpinBox),
-                                static_cast<QWidget *>(m_formatLabel),
-                                static_cast<QWidget *>(m_formatComboBox)})
+        for (QWidget *widget :
+             {static_cast<QWidget *>(m_pauseLabel), static_cast<QWidget *>(m_pauseSpinBox),
+              static_cast<QWidget *>(m_formatLabel), static_cast<QWidget *>(m_formatComboBox)})
             widget->hide();
     }
 }
 
 void CommandLineDialog::updateLogVisibility()
 {
-    m_logResultsWidget->setVisible(m_verbosityComboBox->currentData().toInt() !=
-                                   VerbositySilent);
+    m_logResultsWidget->setVisible(m_verbosityComboBox->currentData().toInt() != VerbositySilent);
 }
 
 void CommandLineDialog::onLoopChanged()
@@ -304,9 +301,9 @@ void CommandLineDialog::onLogChanged()
 
 void CommandLineDialog::onLoopFolderBrowse()
 {
-    const QString folder = QFileDialog::getExistingDirectory(
-        this, tr("Folder"), m_loopFolderLineEdit->text(),
-        fileDialogOptions(QFileDialog::ShowDirsOnly));
+    const QString folder =
+        QFileDialog::getExistingDirectory(this, tr("Folder"), m_loopFolderLineEdit->text(),
+                                          fileDialogOptions(QFileDialog::ShowDirsOnly));
     if (!folder.isEmpty())
         m_loopFolderLineEdit->setText(QDir::toNativeSeparators(folder));
 }

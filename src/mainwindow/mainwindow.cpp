@@ -162,8 +162,8 @@ void MainWindow::construct(const QStringList &arguments)
         if (store && store->storeKind() == Settings::IniFile && application()) {
             const QString iniPath = application()->iniFilePath();
             const QFileInfo ini(iniPath);
-            const bool writable = ini.exists() ? ini.isWritable()
-                                               : QFileInfo(ini.absolutePath()).isWritable();
+            const bool writable =
+                ini.exists() ? ini.isWritable() : QFileInfo(ini.absolutePath()).isWritable();
             if (!writable) {
                 criticalMessageBox(
                     this, tr("Cannot write preferences to '%1'.\nMake sure the file and folder "
@@ -460,14 +460,12 @@ void MainWindow::connectSceneSignals()
     connect(scene, &GraphScene::doubleClickNode, this, &MainWindow::onShowNodeFullscreen);
     connect(scene, &GraphScene::nodesAdded, this, &MainWindow::onNodesChanged);
     connect(scene, &GraphScene::nodeDataChanged, this, &MainWindow::onNodeDataChanged);
-    connect(scene, &GraphScene::nodeParametersChanged, this,
-            &MainWindow::onNodeParameterChanged);
+    connect(scene, &GraphScene::nodeParametersChanged, this, &MainWindow::onNodeParameterChanged);
     connect(scene, &GraphScene::nodesDeleted, this, &MainWindow::onNodesChanged);
     connect(scene, &GraphScene::nodesPosChanged, this, &MainWindow::onNodesPosChanged);
     connect(scene, &GraphScene::completedTransforms, this, &MainWindow::onCompletedTransforms);
     connect(scene, &GraphScene::fileOpen, this, &MainWindow::onFileOpen);
-    connect(scene, &GraphScene::showStatusBarMessage, this,
-            &MainWindow::onShowStatusBarMessage);
+    connect(scene, &GraphScene::showStatusBarMessage, this, &MainWindow::onShowStatusBarMessage);
     connect(scene, &GraphScene::showWarningMessage, this, &MainWindow::onShowWarningMessage);
     connect(scene, &GraphScene::showCriticalMessage, this, &MainWindow::onShowCriticalMessage);
     connect(scene, &GraphScene::showTempMessage, this, &MainWindow::onShowTempMessage);
@@ -476,8 +474,7 @@ void MainWindow::connectSceneSignals()
     connect(scene, &GraphScene::nodeProcessed, this,
             qOverload<Node *>(&MainWindow::onShowLogMessage));
     connect(scene, &GraphScene::showProgress, this, &MainWindow::onShowProgress);
-    connect(scene, &GraphScene::allowUserInteraction, this,
-            &MainWindow::onAllowUserInteraction);
+    connect(scene, &GraphScene::allowUserInteraction, this, &MainWindow::onAllowUserInteraction);
     connect(scene, &GraphScene::nodesAdded, m_graphPane, &GraphPane::onNodesAdded);
     connect(scene, &GraphScene::nodesDeleted, m_graphPane, &GraphPane::onNodesDeleted);
     if (m_actionPane) {

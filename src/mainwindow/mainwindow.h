@@ -1,7 +1,7 @@
 #pragma once
 
-#include "document/batchsettings.h"
 #include "app/windowhooks.h"
+#include "document/batchsettings.h"
 #include "document/documentfile.h"
 #include "graph/memorylimit.h"
 #include "graph/undohooks.h"
@@ -9,7 +9,6 @@
 #include "mainwindow/statusbar.h"
 #include "ui_mainwindow.h"
 
-#include <QUrl>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
@@ -17,6 +16,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QTransform>
+#include <QUrl>
 
 #include <memory>
 
@@ -382,9 +382,9 @@ public:
     // warnings about items it leaves out (see commandLineText in document/commandlinetext.h);
     // empty texts when the program has no argument list.
     QString commandLineText(bool loop, const QString &loopAlias, const QString &loopFolder,
-                            const QString &loopMatching, const QString &sheetSuffix,
-                            int verbosity, bool logging, const QString &logPath, bool append,
-                            int pauseSeconds, bool terminal, QString &warnings) const;
+                            const QString &loopMatching, const QString &sheetSuffix, int verbosity,
+                            bool logging, const QString &logPath, bool append, int pauseSeconds,
+                            bool terminal, QString &warnings) const;
     // The Batch Process and Command Line commands' enabling from the document's state.
     void updateBatchActions();
     // Shows the Open Recent window (startup: with no current document); opens the chosen
@@ -552,8 +552,7 @@ private:
     void selectInputByIndex(int index);
     void selectOutputByIndex(int index);
     // Zoom and visible centre of the canvas, kept across undo and redo.
-    struct ViewState
-    {
+    struct ViewState {
         bool autoFit = true;
         QTransform transform;
         QPointF centre;

@@ -113,8 +113,8 @@ void MainWindow::addInputUrls(const QList<QUrl> &urls, const QPointF &scenePos)
         m_scene->addInputFiles(files, scenePos);
     }
     if (!folders.isEmpty()) {
-        if (folders.size() > 1
-            && !askOkCancel(tr("Add %1 folders as multiple file Inputs?").arg(folders.size())))
+        if (folders.size() > 1 &&
+            !askOkCancel(tr("Add %1 folders as multiple file Inputs?").arg(folders.size())))
             return;
         // Each folder gets the folder dialog; a cancel there ends the adding, and the
         // folders added before it stay, in this one step.
@@ -149,10 +149,10 @@ void MainWindow::onInputDataFromFolder()
     if (start.isEmpty() || !QFileInfo(start).isDir())
         start = QDir::homePath();
     const QString folder =
-        s_folderChooser ? s_folderChooser(start)
-                        : QFileDialog::getExistingDirectory(
-                              this, tr("Folder To Input"), start,
-                              fileDialogOptions(QFileDialog::ShowDirsOnly));
+        s_folderChooser
+            ? s_folderChooser(start)
+            : QFileDialog::getExistingDirectory(this, tr("Folder To Input"), start,
+                                                fileDialogOptions(QFileDialog::ShowDirsOnly));
     if (folder.isEmpty() || !m_scene || m_scene->isBusy())
         return;
     // The scene shows the folder dialog and, on OK, adds the item in the step "add folder".

@@ -78,11 +78,11 @@ void MainWindow::onCommandLineAction()
     dialog.exec();
 }
 
-QString MainWindow::commandLineText(bool loop, const QString &loopAlias,
-                                    const QString &loopFolder, const QString &loopMatching,
-                                    const QString &sheetSuffix, int verbosity, bool logging,
-                                    const QString &logPath, bool append, int pauseSeconds,
-                                    bool terminal, QString &warnings) const
+QString MainWindow::commandLineText(bool loop, const QString &loopAlias, const QString &loopFolder,
+                                    const QString &loopMatching, const QString &sheetSuffix,
+                                    int verbosity, bool logging, const QString &logPath,
+                                    bool append, int pauseSeconds, bool terminal,
+                                    QString &warnings) const
 {
     warnings.clear();
     if (QCoreApplication::arguments().isEmpty())

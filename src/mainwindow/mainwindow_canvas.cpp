@@ -9,10 +9,10 @@
 #include "graph/graphpane.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
-#include "widgets/busycursor.h"
 #include "graph/undohooks.h"
 #include "panes/itempane.h"
 #include "panes/itemwidget.h"
+#include "widgets/busycursor.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -58,8 +58,8 @@ void MainWindow::keyPressEvent(QKeyEvent *event)
 {
     QMainWindow::keyPressEvent(event);
     const QString text = event->text();
-    if (m_graphPane && m_graphPane->isVisible()
-        && (text == QLatin1String("#") || text == QLatin1String("=")))
+    if (m_graphPane && m_graphPane->isVisible() &&
+        (text == QLatin1String("#") || text == QLatin1String("=")))
         m_graphPane->previewDataUnderCursor();
 }
 

@@ -62,8 +62,8 @@ void MainWindow::closeLogFile()
 void MainWindow::openLogFile(const QString &path, bool overwrite)
 {
     auto file = std::make_unique<QFile>(path);
-    const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Text
-                                     | (overwrite ? QIODevice::Truncate : QIODevice::Append);
+    const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Text |
+                                     (overwrite ? QIODevice::Truncate : QIODevice::Append);
     // A run whose report cannot be kept is refused before anything is processed.
     if (!file->open(mode))
         abortProcessing(tr("Could not open log file at '%1'").arg(path));

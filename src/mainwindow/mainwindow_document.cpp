@@ -8,7 +8,6 @@
 
 #include "app/application.h"
 #include "app/disableautorundialog.h"
-#include "widgets/texteditdlg.h"
 #include "app/filedialogs.h"
 #include "app/globals.h"
 #include "app/optiondefaults.h"
@@ -20,12 +19,13 @@
 #include "data/paths.h"
 #include "document/autorecovery.h"
 #include "document/commandlinerun.h"
+#include "graph/graphpane.h"
 #include "graph/graphscene.h"
 #include "input/chooseexcelsheets.h"
 #include "input/inputnode.h"
 #include "output/outputnode.h"
 #include "widgets/busycursor.h"
-#include "graph/graphpane.h"
+#include "widgets/texteditdlg.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -513,8 +513,8 @@ bool MainWindow::applyOpenAutoRun(const QString &path, bool &autoRunOn)
         const QStringList files = outputFilesList(MaxOutputFileLines);
         if (files.isEmpty())
             return false;
-        if (policy == OpenAutoRunPromptDisableOutputs && !s_documentMessageHandler
-            && !askToDisableOutputs(path, files))
+        if (policy == OpenAutoRunPromptDisableOutputs && !s_documentMessageHandler &&
+            !askToDisableOutputs(path, files))
             return false;
         bool changed = false;
         for (Node *node : m_scene->nodesOfType(OutputItemType, false)) {

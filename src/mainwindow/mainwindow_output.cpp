@@ -79,8 +79,7 @@ void MainWindow::onOutputDataToFile()
         if (kind >= 0 && kind < 5)
             ++counts[kind];
     }
-    if (!isSingleSourceSelection(counts[0], counts[1], counts[2], counts[4])
-        || counts[3] != 0) {
+    if (!isSingleSourceSelection(counts[0], counts[1], counts[2], counts[4]) || counts[3] != 0) {
         showDocumentMessage(tr("To add an output you need to first select a single transform "
                                "or input item in the Center pane."),
                             false);
@@ -89,9 +88,8 @@ void MainWindow::onOutputDataToFile()
 
     Application *app = application();
     Settings *store = settings();
-    const QString folder = app && !app->lastOutputDataDir().isEmpty()
-                               ? app->lastOutputDataDir()
-                               : QDir::homePath();
+    const QString folder =
+        app && !app->lastOutputDataDir().isEmpty() ? app->lastOutputDataDir() : QDir::homePath();
     QString extension = store ? store->defaultOutputExtension() : QString();
     if (extension.isEmpty())
         extension = QStringLiteral("csv");
@@ -135,11 +133,11 @@ void MainWindow::onOutputDataToFile()
         return;
     }
     if (check == OutputFileReadByFolderInput) {
-        const bool ok = s_outputQuestionAnswer
-                            ? s_outputQuestionAnswer(message)
-                            : warningMessageBox(this, message,
-                                                QMessageBox::Ok | QMessageBox::Cancel,
-                                                QMessageBox::Cancel) == QMessageBox::Ok;
+        const bool ok =
+            s_outputQuestionAnswer
+                ? s_outputQuestionAnswer(message)
+                : warningMessageBox(this, message, QMessageBox::Ok | QMessageBox::Cancel,
+                                    QMessageBox::Cancel) == QMessageBox::Ok;
         if (!ok)
             return;
     }

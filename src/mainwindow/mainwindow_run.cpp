@@ -103,8 +103,8 @@ void MainWindow::onRunStopAction()
     if (QWidget *button = visibleToolBarButton(m_mainToolBar, m_runAutoAction)) {
         // The button is disabled while the run is still ending.
         showTipOnce(button, nullptr, QStringLiteral("tip_restart_auto_run"), tr("Auto run"),
-                    tr("Click here to go back to auto running changes."), QString(), RunTipMs,
-                    true, true, true);
+                    tr("Click here to go back to auto running changes."), QString(), RunTipMs, true,
+                    true, true);
     }
 }
 
@@ -204,8 +204,8 @@ void MainWindow::onAllowUserInteraction(bool allow)
                 }
             }
             for (QAction *action : qAsConst(actions)) {
-                if (action->isSeparator() || action == m_runStopAction ||
-                    !action->isEnabled() || m_lockedActions.contains(action))
+                if (action->isSeparator() || action == m_runStopAction || !action->isEnabled() ||
+                    m_lockedActions.contains(action))
                     continue;
                 m_lockedActions.append(action);
                 action->setEnabled(false);
@@ -233,10 +233,10 @@ void MainWindow::onAllowUserInteraction(bool allow)
             }
             m_lockedShortcuts.clear();
         }
-        for (QWidget *pane : {static_cast<QWidget *>(m_actionPane), static_cast<QWidget *>(m_graphPane),
-                              static_cast<QWidget *>(m_itemPane),
-                              static_cast<QWidget *>(m_logPane),
-                              static_cast<QWidget *>(m_statusBar)}) {
+        for (QWidget *pane :
+             {static_cast<QWidget *>(m_actionPane), static_cast<QWidget *>(m_graphPane),
+              static_cast<QWidget *>(m_itemPane), static_cast<QWidget *>(m_logPane),
+              static_cast<QWidget *>(m_statusBar)}) {
             if (pane)
                 pane->setEnabled(allow);
         }

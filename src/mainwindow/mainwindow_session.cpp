@@ -184,9 +184,9 @@ bool MainWindow::offerAutoRecovery()
 {
     // Nobody can answer a question on a platform without a screen (test runs): no offer
     // unless a test answers it.
-    if (m_commandLineMode || (!s_recoveryOfferAnswer &&
-                              (QGuiApplication::platformName() == QLatin1String("offscreen") ||
-                               QGuiApplication::platformName() == QLatin1String("minimal"))))
+    if (m_commandLineMode ||
+        (!s_recoveryOfferAnswer && (QGuiApplication::platformName() == QLatin1String("offscreen") ||
+                                    QGuiApplication::platformName() == QLatin1String("minimal"))))
         return false;
     // Newest first; the first one accepted and opened ends the offer.
     const QStringList orphans = orphanedAutoRecoveryFiles();
@@ -229,10 +229,10 @@ void MainWindow::buildStatusBar()
     const bool video = !isPlaceholderAddress(webPageAddress(WebPage::IntroVideo)) && store &&
                        !store->value(QStringLiteral("intro_video_clicked"), false).toBool() &&
                        store->sessions() <= 3;
-    m_statusBar = new StatusBar({m_editLocaleAction, m_viewActionPaneAction, m_viewLogAction,
-                                 m_viewItemPaneAction, m_viewTwoScreensAction,
-                                 m_viewToggleThemeAction},
-                                feedback, video, this);
+    m_statusBar =
+        new StatusBar({m_editLocaleAction, m_viewActionPaneAction, m_viewLogAction,
+                       m_viewItemPaneAction, m_viewTwoScreensAction, m_viewToggleThemeAction},
+                      feedback, video, this);
     setStatusBar(m_statusBar);
     if (!m_commandLineMode)
         QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/QRW_128.png")));

@@ -42,8 +42,7 @@ void MainWindow::onToggleUITheme()
             store->setUiTheme(UiThemeDark);
     }
     applyTheme();
-    showTipOnce(this, nullptr, QStringLiteral("top_center_pane_colors"),
-                tr("Center pane colors"),
+    showTipOnce(this, nullptr, QStringLiteral("top_center_pane_colors"), tr("Center pane colors"),
                 tr("You can change the Center pane colors in the 'Colors' tab of the "
                    "'Preferences' window."),
                 QString(), 20000);

@@ -12,9 +12,9 @@
 #include "app/settings.h"
 #include "data/enumerationsio.h"
 #include "document/autorecovery.h"
+#include "graph/graphpane.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
-#include "graph/graphpane.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -20,8 +20,7 @@ NodeStatusWidget::NodeStatusWidget(QWidget *parent) : QWidget(parent)
         Slot slot;
     };
     const Pair pairs[] = {
-        {&upToDateButton, &upToDateLabel, StatusIconUpToDate,
-         &NodeStatusWidget::onUpToDateClicked},
+        {&upToDateButton, &upToDateLabel, StatusIconUpToDate, &NodeStatusWidget::onUpToDateClicked},
         {&needsUpdateButton, &needsUpdateLabel, StatusIconNeedsUpdate,
          &NodeStatusWidget::onNeedsUpdateClicked},
         {&warningButton, &warningLabel, StatusIconWarnings, &NodeStatusWidget::onWarningClicked},
@@ -69,8 +68,7 @@ QString NodeStatusWidget::toolTipText(int upToDate, int needsUpdate, int warning
         .arg(parts.join(QStringLiteral(", ")));
 }
 
-void NodeStatusWidget::setCounts(int upToDate, int needsUpdate, int warnings, int errors,
-                                 int empty)
+void NodeStatusWidget::setCounts(int upToDate, int needsUpdate, int warnings, int errors, int empty)
 {
     const std::pair<int, std::pair<QPushButton *, QLabel *>> rows[] = {
         {upToDate, {upToDateButton, upToDateLabel}},

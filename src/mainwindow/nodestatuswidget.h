@@ -12,7 +12,6 @@
 class QLabel;
 class QPushButton;
 
-
 class NodeStatusWidget : public QWidget
 {
     Q_OBJECT
@@ -26,8 +25,7 @@ public:
     // setCounts with five zeros, which hides the widget.
     void clear();
     // "Item status: ...\nClick an icon ..." for the counts above 0.
-    static QString toolTipText(int upToDate, int needsUpdate, int warnings, int errors,
-                               int empty);
+    static QString toolTipText(int upToDate, int needsUpdate, int warnings, int errors, int empty);
 
     QPushButton *upToDateButton = nullptr;
     QLabel *upToDateLabel = nullptr;

@@ -90,9 +90,9 @@ QString headerToolTip(int column)
     };
     if (column < 0 || column >= NodeSummaryDialog::ColumnCount)
         return QString();
-    return QCoreApplication::translate("NodeSummaryDialog", tips[column])
-           + QCoreApplication::translate("NodeSummaryDialog",
-                                         "\nClick header to sort by this column.");
+    return QCoreApplication::translate("NodeSummaryDialog", tips[column]) +
+           QCoreApplication::translate("NodeSummaryDialog",
+                                       "\nClick header to sort by this column.");
 }
 
 QIcon statusIcon(const QStyle *style, int code)
@@ -142,8 +142,8 @@ bool SortableWidgetItem::operator<(const QTableWidgetItem &other) const
 }
 
 NodeSummaryDialog::NodeSummaryDialog(QWidget *parent, GraphScene *scene)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       scene(scene)
 {
     setObjectName(QStringLiteral("NodeSummaryDialog"));
@@ -163,7 +163,8 @@ NodeSummaryDialog::NodeSummaryDialog(QWidget *parent, GraphScene *scene)
     m_clipboardButton->setText(QStringLiteral("..."));
     horizontalLayout->addWidget(m_exportButton);
     horizontalLayout->addWidget(m_clipboardButton);
-    horizontalLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    horizontalLayout->addItem(
+        new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     verticalLayout->addLayout(horizontalLayout);
 
     m_tableWidget = new QTableWidget(this);
@@ -186,13 +187,13 @@ NodeSummaryDialog::NodeSummaryDialog(QWidget *parent, GraphScene *scene)
     setTabOrder(m_exportButton, m_clipboardButton);
     setTabOrder(m_clipboardButton, m_tableWidget);
 
-    m_exportButton->setIcon(themedIcon(QStringLiteral("document-corner-arrow-right-circle@2x.png")));
+    m_exportButton->setIcon(
+        themedIcon(QStringLiteral("document-corner-arrow-right-circle@2x.png")));
     m_exportButton->setToolTip(tr("Export the summary data to a file."));
     connect(m_exportButton, &QToolButton::clicked, this, &NodeSummaryDialog::onClickedExport);
     m_clipboardButton->setIcon(themedIcon(QStringLiteral("clipboard-arrow-right-circle_2@2x.png")));
     m_clipboardButton->setToolTip(tr("Copy the summary data to the clipboard."));
-    connect(m_clipboardButton, &QToolButton::clicked, this,
-            &NodeSummaryDialog::onClickedClipboard);
+    connect(m_clipboardButton, &QToolButton::clicked, this, &NodeSummaryDialog::onClickedClipboard);
     m_tableWidget->setAttribute(Qt::WA_MouseTracking);
     m_tableWidget->setMouseTracking(true);
     m_tableWidget->horizontalHeader()->setSectionsMovable(true);
@@ -230,9 +231,10 @@ NodeSummaryDialog::~NodeSummaryDialog()
 QString NodeSummaryDialog::columnName(int column)
 {
     static const char *const names[ColumnCount] = {
-        "Id",      "Type",   "Name",   "Upstream", "Upstream Ids", "Downstream",
-        "Downstream Ids", "Columns", "Rows",  "Status", "Processing", "Result",
-        "Warnings", "Info",  "Last Processed", "Comment"};
+        "Id",           "Type",       "Name",           "Upstream",
+        "Upstream Ids", "Downstream", "Downstream Ids", "Columns",
+        "Rows",         "Status",     "Processing",     "Result",
+        "Warnings",     "Info",       "Last Processed", "Comment"};
     if (column < 0 || column >= ColumnCount)
         return QString();
     return tr(names[column]);
@@ -269,8 +271,7 @@ void NodeSummaryDialog::populate()
     const QList<int> widths =
         store ? intList(store->cachedValue(QLatin1String(ColumnWidthsKey))) : QList<int>();
     const int defaultWidth =
-        int(m_tableWidget->fontMetrics().horizontalAdvance(QStringLiteral("Downstream Ids"))
-            * 1.1);
+        int(m_tableWidget->fontMetrics().horizontalAdvance(QStringLiteral("Downstream Ids")) * 1.1);
     for (int column = 0; column < ColumnCount; ++column) {
         const int width = widths.value(column, -1);
         m_tableWidget->setColumnWidth(column, width >= 0 ? width : defaultWidth);
@@ -315,8 +316,8 @@ void NodeSummaryDialog::populate()
     for (int row = 0; row < items.size(); ++row) {
         Node *item = items.at(row);
         const int kind = item->type();
-        const bool dataItem = kind == InputItemType || kind == TransformItemType
-                              || kind == OutputItemType || kind == ChartItemType;
+        const bool dataItem = kind == InputItemType || kind == TransformItemType ||
+                              kind == OutputItemType || kind == ChartItemType;
         setInt(row, 0, item->id(), false);
         setText(row, 1, item->typeName());
         setText(row, 11, item->statusMessage());
@@ -361,8 +362,7 @@ void NodeSummaryDialog::populate()
             ++counts[kind - InputItemType];
     }
 
-    const int sortColumn =
-        store ? store->cachedValue(QLatin1String(SortColumnKey), 1).toInt() : 1;
+    const int sortColumn = store ? store->cachedValue(QLatin1String(SortColumnKey), 1).toInt() : 1;
     const int sortOrder = store ? store->cachedValue(QLatin1String(SortOrderKey), 1).toInt() : 1;
     m_tableWidget->sortItems(sortColumn >= 0 && sortColumn < ColumnCount ? sortColumn : 1,
                              sortOrder == 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
@@ -370,10 +370,11 @@ void NodeSummaryDialog::populate()
     m_tableWidget->setCurrentItem(nullptr);
 
     QStringList parts;
-    const std::pair<int, const char *> labels[] = {
-        {InputItemType, "Inputs: %1"},      {TransformItemType, "Transforms: %1"},
-        {OutputItemType, "Outputs: %1"},    {ChartItemType, "Charts: %1"},
-        {NoteItemType, "Notes: %1"}};
+    const std::pair<int, const char *> labels[] = {{InputItemType, "Inputs: %1"},
+                                                   {TransformItemType, "Transforms: %1"},
+                                                   {OutputItemType, "Outputs: %1"},
+                                                   {ChartItemType, "Charts: %1"},
+                                                   {NoteItemType, "Notes: %1"}};
     for (const auto &label : labels) {
         const int count = counts[label.first - InputItemType];
         if (count > 0)
@@ -452,8 +453,8 @@ Dataset NodeSummaryDialog::tableToDataset() const
 void NodeSummaryDialog::onClickedClipboard()
 {
     Settings *store = settings();
-    QApplication::clipboard()->setMimeData(tableToDataset().toMimeData(store ? store->copyDataAs()
-                                                                             : 0));
+    QApplication::clipboard()->setMimeData(
+        tableToDataset().toMimeData(store ? store->copyDataAs() : 0));
 }
 
 bool NodeSummaryDialog::exportTo(const QString &path, QString *error) const
@@ -466,10 +467,9 @@ bool NodeSummaryDialog::exportTo(const QString &path, QString *error) const
     }
     QTextStream stream(&file);
     QString writeError;
-    const bool written =
-        writeDelimited(stream, tableToDataset(), true, QStringLiteral("UTF-8"), DelimiterComma,
-                       QChar(), OutputQuotingAsNeeded, LineEndingAutomatic, true, nullptr,
-                       nullptr, &writeError);
+    const bool written = writeDelimited(stream, tableToDataset(), true, QStringLiteral("UTF-8"),
+                                        DelimiterComma, QChar(), OutputQuotingAsNeeded,
+                                        LineEndingAutomatic, true, nullptr, nullptr, &writeError);
     stream.flush();
     if (!written || stream.status() != QTextStream::Ok || !file.commit()) {
         file.cancelWriting();
@@ -490,9 +490,8 @@ void NodeSummaryDialog::onClickedExport()
     Application *app = application();
     const QString start =
         QDir(app ? app->lastDocDir() : QDir::homePath()).filePath(QStringLiteral("summary.csv"));
-    QString path = QFileDialog::getSaveFileName(this, tr("Save"), start,
-                                                tr("Summary data (*.csv)"), nullptr,
-                                                fileDialogOptions());
+    QString path = QFileDialog::getSaveFileName(this, tr("Save"), start, tr("Summary data (*.csv)"),
+                                                nullptr, fileDialogOptions());
     path = QDir::toNativeSeparators(path);
     if (path.isEmpty())
         return;

@@ -44,14 +44,12 @@ StatusBar::StatusBar(const QList<QAction *> &viewActions, bool feedbackButton,
     m_progressBar->setMaximumWidth(300);
     m_progressBar->setVisible(false);
     m_summaryLabel = new QLabel(this);
-    m_summaryLabel->setToolTip(
-        tr("Simple statistics on up to %1 selected cells in the data table.")
-            .arg(QLocale::system().toString(100000)));
+    m_summaryLabel->setToolTip(tr("Simple statistics on up to %1 selected cells in the data table.")
+                                   .arg(QLocale::system().toString(100000)));
     m_summaryLabel->setVisible(false);
     m_statusCounts = new NodeStatusWidget(this);
     m_localeLabel = new QLabel(this);
-    m_localeLabel->setToolTip(
-        tr("The current locale. You can change locale in 'Preferences'."));
+    m_localeLabel->setToolTip(tr("The current locale. You can change locale in 'Preferences'."));
     m_spacer = makeSpacer();
     m_memoryLabel = new QLabel(this);
     m_memoryLabel->setObjectName(QStringLiteral("memoryLabel"));
@@ -117,8 +115,7 @@ void StatusBar::showIdleLabels()
     m_memoryLabel->setVisible(true);
 }
 
-void StatusBar::setStatusCounts(int upToDate, int needsUpdate, int warnings, int errors,
-                                int empty)
+void StatusBar::setStatusCounts(int upToDate, int needsUpdate, int warnings, int errors, int empty)
 {
     m_statusCounts->setCounts(upToDate, needsUpdate, warnings, errors, empty);
 }

@@ -1,12 +1,12 @@
 #include "output/outputnode.h"
 
+#include "app/colors.h"
 #include "app/optiondefaults.h"
 #include "app/settings.h"
 #include "data/fileformat.h"
 #include "data/paths.h"
-#include "app/colors.h"
-#include "widgets/widgetutils.h"
 #include "graph/graphscene.h"
+#include "widgets/widgetutils.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -37,7 +37,7 @@ QColor roleColor(const Node *node, int role, bool active)
 // Hash keys in a fixed order, so that equal hashes give equal state values.
 QList<ColumnRef> sortedRefs(QList<ColumnRef> refs)
 {
-    std::sort(refs.begin(), refs.end(), [](const ColumnRef& a, const ColumnRef& b) {
+    std::sort(refs.begin(), refs.end(), [](const ColumnRef &a, const ColumnRef &b) {
         return a.itemId() != b.itemId() ? a.itemId() < b.itemId() : a.serial() < b.serial();
     });
     return refs;
@@ -296,10 +296,10 @@ QVariantList OutputNode::stateValues() const
 {
     QVariantList values = IONode::stateValues();
     values << m_singleOrMulti << m_filesColumn.toVariant() << m_excelFormatsMode;
-    for (const ColumnRef& ref : sortedRefs(m_excelFormatByColumn.keys()))
+    for (const ColumnRef &ref : sortedRefs(m_excelFormatByColumn.keys()))
         values << QString::number(int(m_excelFormatByColumn.value(ref)));
     values << m_jsonTypesMode;
-    for (const ColumnRef& ref : sortedRefs(m_jsonTypeByColumn.keys()))
+    for (const ColumnRef &ref : sortedRefs(m_jsonTypeByColumn.keys()))
         values << QString::number(int(m_jsonTypeByColumn.value(ref)));
     values << m_byteOrderMark << m_writeMode << m_overwriteSheet << m_xmlAboveRoot << m_xmlRootName
            << m_xmlBelowRoot << m_xmlRowName << m_escapeHtml << m_removeEmpty << m_quote

@@ -11,7 +11,8 @@
 
 #include <QFileInfo>
 
-namespace {
+namespace
+{
 
 const int xlsxMaxRows = 1048576;
 const int xlsxMaxColumns = 16384;
@@ -65,8 +66,8 @@ bool OutputNode::excelSheetHasColumns(const QString &path, const QString &sheet)
     Dataset data;
     int empty = 0, hiddenColumns = 0, hiddenRows = 0;
     QString error;
-    if (!readExcelSheet(m_fileType, path, sheet, false, false, false, 0, false, false, data,
-                        &empty, &hiddenColumns, &hiddenRows, &error))
+    if (!readExcelSheet(m_fileType, path, sheet, false, false, false, 0, false, false, data, &empty,
+                        &hiddenColumns, &hiddenRows, &error))
         return false;
     return data.columnCount() > 0;
 }
@@ -86,7 +87,7 @@ bool OutputNode::writeExcelFile(const QString &path, const QString &sheet, const
         sheetScope = append = true;
     } else if (m_writeMode == WriteNew && existed) {
         addInfo({QStringLiteral("Write mode='%1' and '%2' already exists")
-                         .arg(writeModeName(WriteNew), path)});
+                     .arg(writeModeName(WriteNew), path)});
         return false;
     }
     const QString sheetName = sheet.isEmpty() ? QStringLiteral("Quarrow") : sheet;
@@ -102,19 +103,19 @@ bool OutputNode::writeExcelFile(const QString &path, const QString &sheet, const
         addWarning(xls ? QStringLiteral("The output dataset exceeds the maximum size for an Excel "
                                         ".xls file of %1 rows x %2 columns, it may be truncated "
                                         "by Excel (the Excel .xlsx format supports larger files)")
-                                 .arg(maxRows)
-                                 .arg(maxColumns)
+                             .arg(maxRows)
+                             .arg(maxColumns)
                        : QStringLiteral("The output dataset exceeds the maximum size for an Excel "
                                         ".xlsx file of %1 rows x %2 columns, it may be truncated "
                                         "by Excel")
-                                 .arg(maxRows)
-                                 .arg(maxColumns));
+                             .arg(maxRows)
+                             .arg(maxColumns));
         addWarning(QStringLiteral("Nothing was written to '%1'").arg(path));
     } else {
         const bool header = writesHeaderNow(path, sheetName);
         QString error;
-        ok = writeExcelSheet(m_fileType, path, sheetName, sheetScope, append, dataset,
-                             excelFormats, dateFormats, header, &error, this);
+        ok = writeExcelSheet(m_fileType, path, sheetName, sheetScope, append, dataset, excelFormats,
+                             dateFormats, header, &error, this);
         if (ok) {
             if (!existed)
                 addInfo({QStringLiteral("Created file '%1'").arg(path)});
@@ -155,27 +156,28 @@ bool OutputNode::writeExcelFile(const QString &path, const QString &sheet, const
                 if (document.isEmpty()) {
                     addWarning(QStringLiteral("Relative file path for '%1', but .transform not "
                                               "saved for it to be relative to")
-                                       .arg(text));
+                                   .arg(text));
                     go = false;
                 } else {
-                    templatePath = absolutePathFrom(templatePath,
-                                                    QFileInfo(document).absolutePath());
+                    templatePath =
+                        absolutePathFrom(templatePath, QFileInfo(document).absolutePath());
                 }
             }
             if (go) {
                 const int templateType =
-                        QFileInfo(templatePath).suffix().compare(QLatin1String("xls"),
-                                                                 Qt::CaseInsensitive) == 0
-                                ? FormatExcelXls
-                                : FormatExcelXlsx;
+                    QFileInfo(templatePath)
+                                .suffix()
+                                .compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0
+                        ? FormatExcelXls
+                        : FormatExcelXlsx;
                 QString error;
                 if (copyExcelStyle(templateType, templatePath, templateSheet, m_fileType, path,
                                    sheetName, &error)) {
                     addInfo({QStringLiteral("Copied styling from '%1[%2]'")
-                                     .arg(templatePath, templateSheet)});
+                                 .arg(templatePath, templateSheet)});
                 } else {
                     addWarning(QStringLiteral("Unable to copy styling from '%1[%2]: %3")
-                                       .arg(templatePath, templateSheet, error));
+                                   .arg(templatePath, templateSheet, error));
                 }
             }
         }

@@ -26,14 +26,10 @@ const PlainTextWriter plainTextWriter;
 // One row per text format. Fixed width is written as delimited text until it has a writer of
 // its own.
 const WriterRow writers[] = {
-    {FormatDelimited, &delimitedWriter},
-    {FormatFixedWidth, &delimitedWriter},
-    {FormatJson, &jsonWriter},
-    {FormatXml, &xmlWriter},
-    {FormatVCard, &vCardWriter},
-    {FormatYaml, &yamlWriter},
-    {FormatHtml, &htmlWriter},
-    {FormatMarkdown, &markdownWriter},
+    {FormatDelimited, &delimitedWriter}, {FormatFixedWidth, &delimitedWriter},
+    {FormatJson, &jsonWriter},           {FormatXml, &xmlWriter},
+    {FormatVCard, &vCardWriter},         {FormatYaml, &yamlWriter},
+    {FormatHtml, &htmlWriter},           {FormatMarkdown, &markdownWriter},
     {FormatPlainText, &plainTextWriter},
 };
 

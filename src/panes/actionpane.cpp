@@ -33,14 +33,12 @@ ActionPane::ActionPane(QWidget *parent) : QScrollArea(parent), m_content(nullptr
     m_content->updateForSelection({}, {});
 
     connect(m_content, &ActionPaneWidgets::addedTransform, this, &ActionPane::addedTransform);
-    connect(m_content, &ActionPaneWidgets::inputFileClicked, this,
-            &ActionPane::inputFileClicked);
+    connect(m_content, &ActionPaneWidgets::inputFileClicked, this, &ActionPane::inputFileClicked);
     connect(m_content, &ActionPaneWidgets::inputFolderClicked, this,
             &ActionPane::inputFolderClicked);
     connect(m_content, &ActionPaneWidgets::inputClipboardClicked, this,
             &ActionPane::inputClipboardClicked);
-    connect(m_content, &ActionPaneWidgets::outputFileClicked, this,
-            &ActionPane::outputFileClicked);
+    connect(m_content, &ActionPaneWidgets::outputFileClicked, this, &ActionPane::outputFileClicked);
     connect(m_content, &ActionPaneWidgets::outputChartClicked, this,
             &ActionPane::outputChartClicked);
     connect(m_content, &ActionPaneWidgets::highlightTransformNodes, this,

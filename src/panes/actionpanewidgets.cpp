@@ -2,11 +2,11 @@
 
 #include "panes/transformbutton.h"
 
+#include "app/colors.h"
 #include "app/optiondefaults.h"
 #include "app/settings.h"
-#include "app/colors.h"
-#include "graph/node.h"
 #include "graph/graphscene.h"
+#include "graph/node.h"
 #include "graph/transformnode.h"
 #include "transform/transform.h"
 #include "widgets/actionbutton.h"
@@ -66,8 +66,8 @@ ActionPaneWidgets::ActionPaneWidgets(QWidget *parent) : QWidget(parent)
 
     // The history is read straight from the store: it is written once, at destruction.
     if (Settings *store = settings()) {
-        m_recentTransforms = store->QSettings::value(QLatin1String(RecentTransformsKey))
-                                 .toStringList();
+        m_recentTransforms =
+            store->QSettings::value(QLatin1String(RecentTransformsKey)).toStringList();
         const QStringList counts =
             store->QSettings::value(QLatin1String(UseCountsKey)).toStringList();
         for (const QString &entry : counts) {
@@ -98,8 +98,7 @@ ActionPaneWidgets::~ActionPaneWidgets()
 }
 
 CollapsibleHeaderLabel *ActionPaneWidgets::addHeader(const QString &text, const QColor &box,
-                                                     const QColor &textColor,
-                                                     const QColor &border)
+                                                     const QColor &textColor, const QColor &border)
 {
     auto *header = new CollapsibleHeaderLabel(text, box, textColor, border, this);
     header->setAlignment(Qt::AlignCenter);
@@ -134,12 +133,12 @@ void ActionPaneWidgets::addInputSection()
         tr("Input a dataset from multiple files in a folder. (%1)<br>Can include sub-folders. "
            "All files must be in the same format (e.g. all CSV)."),
         &ActionPaneWidgets::inputFolderClicked);
-    m_fromClipboardButton = addButton(
-        m_inputHeader, tr("From Clipboard"), QStringLiteral("Alt+Shift+I"),
-        QStringLiteral("Input_data"),
-        tr("Input a dataset from the clipboard. (%1)<br>CSV/Excel/fixed width/JSON/plain "
-           "text/TSV/vCard/XML formats are supported."),
-        &ActionPaneWidgets::inputClipboardClicked);
+    m_fromClipboardButton =
+        addButton(m_inputHeader, tr("From Clipboard"), QStringLiteral("Alt+Shift+I"),
+                  QStringLiteral("Input_data"),
+                  tr("Input a dataset from the clipboard. (%1)<br>CSV/Excel/fixed width/JSON/plain "
+                     "text/TSV/vCard/XML formats are supported."),
+                  &ActionPaneWidgets::inputClipboardClicked);
 }
 
 void ActionPaneWidgets::addOutputSection()
@@ -169,9 +168,8 @@ void ActionPaneWidgets::createCategoryCombo()
     m_categoryCombo->setToolTip(tr("Filter the type of transforms to display."));
     installWheelFocusFilter(m_categoryCombo);
     for (int code = CategoryAll; code <= CategoryOther; ++code) {
-        m_categoryCombo->addItem(QIcon(),
-                                 tr("%1 transforms").arg(Transform::categoryName(code, false)),
-                                 code);
+        m_categoryCombo->addItem(
+            QIcon(), tr("%1 transforms").arg(Transform::categoryName(code, false)), code);
     }
     updateHistoryItems(m_categoryCombo);
     m_transformControlsLayout->addWidget(m_categoryCombo);
@@ -197,9 +195,8 @@ void ActionPaneWidgets::createFilterRow()
 
 void ActionPaneWidgets::addTransformSection(const QList<Transform *> &prototypes)
 {
-    m_transformHeader =
-        addHeader(itemTypeName(TransformItemType), canvasColor(RoleTransformBox),
-                  canvasColor(RoleTransformText), canvasColor(RoleTransformBorder));
+    m_transformHeader = addHeader(itemTypeName(TransformItemType), canvasColor(RoleTransformBox),
+                                  canvasColor(RoleTransformText), canvasColor(RoleTransformBorder));
     m_transformControlsLayout = new QVBoxLayout;
     m_transformControlsLayout->setContentsMargins(0, 0, 0, 0);
     createCategoryCombo();
@@ -223,8 +220,7 @@ void ActionPaneWidgets::addTransformSection(const QList<Transform *> &prototypes
             continue;
         auto *button = new TransformButton(this, prototype);
         m_mainLayout->addWidget(button);
-        connect(button, &ActionButton::clicked, this,
-                &ActionPaneWidgets::onTransformButtonClicked);
+        connect(button, &ActionButton::clicked, this, &ActionPaneWidgets::onTransformButtonClicked);
         connect(button, &ActionButton::hoverStatusChange, this,
                 &ActionPaneWidgets::onHoverStatusChange);
         m_transformButtons.append(button);
@@ -306,15 +302,16 @@ void ActionPaneWidgets::refresh()
             else if (code >= -5 && code <= -1)
                 visible = m_lastUsedSet.contains(transform->name());
             else if (code >= CategoryAll && code <= CategoryOther)
-                visible = (code == CategoryAll || transform->category() == code)
-                          && (advanced || !transform->isAdvanced());
+                visible = (code == CategoryAll || transform->category() == code) &&
+                          (advanced || !transform->isAdvanced());
             button->setVisible(visible);
         }
     }
     if (m_categoryCombo)
         m_categoryCombo->setEnabled(!ranking);
     if (m_showAdvancedCheckBox)
-        m_showAdvancedCheckBox->setEnabled(!ranking && code >= CategoryAll && code <= CategoryOther);
+        m_showAdvancedCheckBox->setEnabled(!ranking && code >= CategoryAll &&
+                                           code <= CategoryOther);
 
     if (m_outputHeader) {
         m_outputHeader->setVisible(present);
@@ -338,8 +335,8 @@ void ActionPaneWidgets::updateItemCounts(const QList<Node *> &items)
             ++m_transformCount;
     }
     refresh();
-    if (isVisible() && m_inputCount >= 1 && m_transformCount == 0
-        && !tipShown("tip_transform_button")) {
+    if (isVisible() && m_inputCount >= 1 && m_transformCount == 0 &&
+        !tipShown("tip_transform_button")) {
         setTipFlag(QStringLiteral("tip_transform_button"));
         // Modal to the window without a nested event loop: the count update that shows it
         // may come from inside an edit that is still unwinding.
@@ -378,10 +375,8 @@ void ActionPaneWidgets::updateForSelection(const QList<Node *> &items,
     Settings *store = settings();
     const bool gray = store && store->grayLeftPaneButtons();
     for (TransformButton *button : qAsConst(m_transformButtons)) {
-        button->setButtonEnabled(!gray
-                                 || canAddTransform(button->transform(), inputs,
-                                                                 transforms, outputs, charts,
-                                                                 notes, connectionCount));
+        button->setButtonEnabled(!gray || canAddTransform(button->transform(), inputs, transforms,
+                                                          outputs, charts, notes, connectionCount));
     }
     const bool single = isSingleSourceSelection(inputs, transforms, outputs, charts);
     if (m_toFileButton)
@@ -393,13 +388,13 @@ void ActionPaneWidgets::updateForSelection(const QList<Node *> &items,
         return;
     if (!tipShown("tip_edit_transform") || !tipShown("tip_help_transform"))
         return;
-    auto *scrollArea = qobject_cast<QScrollArea *>(parentWidget() ? parentWidget()->parentWidget()
-                                                                   : nullptr);
+    auto *scrollArea =
+        qobject_cast<QScrollArea *>(parentWidget() ? parentWidget()->parentWidget() : nullptr);
     if (m_showAdvancedCheckBox && !m_showAdvancedCheckBox->isChecked()) {
         showTipOnce(m_showAdvancedCheckBox, scrollArea, QStringLiteral("tip_advanced_transform"),
                     tr("Advanced transforms"),
-                    tr("Check to show all transforms, including advanced."), QString(), 20000,
-                    true, true, false);
+                    tr("Check to show all transforms, including advanced."), QString(), 20000, true,
+                    true, false);
     }
     if (m_filterEdit) {
         showTipOnce(m_filterEdit, scrollArea, QStringLiteral("tip_filter_transform"),
@@ -415,8 +410,8 @@ void ActionPaneWidgets::showInputTip()
 {
     if (!isVisible() || !m_fromFileButton)
         return;
-    auto *scrollArea = qobject_cast<QScrollArea *>(parentWidget() ? parentWidget()->parentWidget()
-                                                                   : nullptr);
+    auto *scrollArea =
+        qobject_cast<QScrollArea *>(parentWidget() ? parentWidget()->parentWidget() : nullptr);
     showTipOnce(m_fromFileButton, scrollArea, QStringLiteral("tip_input_button"),
                 tr("Add datasets to transform"),
                 tr("Click an input button to add your dataset (or drag the file(s) onto the "
@@ -431,8 +426,7 @@ void ActionPaneWidgets::updateColors()
         m_inputHeader->setColors(canvasColor(RoleInputBox), canvasColor(RoleInputText),
                                  canvasColor(RoleInputBorder));
     if (m_transformHeader)
-        m_transformHeader->setColors(canvasColor(RoleTransformBox),
-                                     canvasColor(RoleTransformText),
+        m_transformHeader->setColors(canvasColor(RoleTransformBox), canvasColor(RoleTransformText),
                                      canvasColor(RoleTransformBorder));
     if (m_outputHeader)
         m_outputHeader->setColors(canvasColor(RoleOutputBox), canvasColor(RoleOutputText),

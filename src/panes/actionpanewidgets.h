@@ -108,8 +108,8 @@ private:
     void createFilterRow();
     int currentCode() const;
     ActionButton *addButton(CollapsibleHeaderLabel *header, const QString &label,
-                            const QString &shortcut, const QString &topic,
-                            const QString &toolTip, void (ActionPaneWidgets::*signal)());
+                            const QString &shortcut, const QString &topic, const QString &toolTip,
+                            void (ActionPaneWidgets::*signal)());
 
     QVBoxLayout *m_mainLayout = nullptr;
     CollapsibleHeaderLabel *m_inputHeader = nullptr;

@@ -32,7 +32,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 // Files that the desktop would run rather than open in an editor.
 bool isRunnableFile(const QString &path)
@@ -75,8 +76,7 @@ void ItemWidget::addWhitespaceButton(QBoxLayout *layout)
 {
     m_whitespaceButton = addToolButton(QStringLiteral("eye@2x.png"), invisibleCharsToolTip());
     m_whitespaceButton->setCheckable(true);
-    connect(m_whitespaceButton, &QToolButton::clicked, this,
-            &ItemWidget::onClickedShowWhitespace);
+    connect(m_whitespaceButton, &QToolButton::clicked, this, &ItemWidget::onClickedShowWhitespace);
     layout->addWidget(m_whitespaceButton);
 }
 
@@ -97,8 +97,7 @@ void ItemWidget::addColumnValuesButton(QBoxLayout *layout)
         tr("Show column values in the selected column (or column 1, if no column "
            "selected).\nYou can also double click the column header.\nNot affected by "
            "filtering of the data table."));
-    connect(m_columnValuesButton, &QToolButton::clicked, this,
-            &ItemWidget::onShowSelectedColData);
+    connect(m_columnValuesButton, &QToolButton::clicked, this, &ItemWidget::onShowSelectedColData);
     layout->addWidget(m_columnValuesButton);
 }
 
@@ -142,8 +141,8 @@ void ItemWidget::onUpdateRowValuesButtonStatus()
 
 void ItemWidget::addFilterControls(QBoxLayout *layout)
 {
-    m_filterButton =
-        addToolButton(QStringLiteral("filter@2x.png"), tr("Show a filter control for the data table."));
+    m_filterButton = addToolButton(QStringLiteral("filter@2x.png"),
+                                   tr("Show a filter control for the data table."));
     m_filterButton->setCheckable(true);
     connect(m_filterButton, &QToolButton::clicked, this, &ItemWidget::onToggledDataFilterButton);
     layout->addWidget(m_filterButton);
@@ -216,10 +215,9 @@ QList<QToolButton *> ItemWidget::scrollButtons() const
 bool ItemWidget::updateDataTools(const QList<QToolButton *> &extra)
 {
     const Dataset *data = m_item ? m_item->dataset() : nullptr;
-    const bool ready = m_dataView && m_item && m_item->isFinished() && data
-                       && data->hasColumns();
-    for (QToolButton *button : extra + QList<QToolButton *>{m_clipboardButton,
-                                                            m_whitespaceButton, m_filterButton}) {
+    const bool ready = m_dataView && m_item && m_item->isFinished() && data && data->hasColumns();
+    for (QToolButton *button :
+         extra + QList<QToolButton *>{m_clipboardButton, m_whitespaceButton, m_filterButton}) {
         if (button)
             button->setEnabled(ready);
     }
@@ -418,12 +416,13 @@ void ItemWidget::onClickedClipboard()
             tr("Are you sure you want to copy %1 rows x %2 cols into the clipboard?")
                 .arg(data->rowCount())
                 .arg(data->columnCount());
-        if (warningMessageBox(this, question, QMessageBox::Ok | QMessageBox::Cancel)
-            != QMessageBox::Ok)
+        if (warningMessageBox(this, question, QMessageBox::Ok | QMessageBox::Cancel) !=
+            QMessageBox::Ok)
             return;
     }
     BusyCursor busy;
-    QApplication::clipboard()->setMimeData(data->toMimeData(settings() ? settings()->copyDataAs() : 0));
+    QApplication::clipboard()->setMimeData(
+        data->toMimeData(settings() ? settings()->copyDataAs() : 0));
 }
 
 bool ItemWidget::writeDatasetToFile(const QString &path, QString *error)
@@ -434,9 +433,9 @@ bool ItemWidget::writeDatasetToFile(const QString &path, QString *error)
             *error = unable;
         return false;
     }
-    const int format =
-        settings() ? optionDefaults().outputFileTypeForPath(this, path, NoFileFormat, true)
-                   : NoFileFormat;
+    const int format = settings()
+                           ? optionDefaults().outputFileTypeForPath(this, path, NoFileFormat, true)
+                           : NoFileFormat;
     if (format == NoFileFormat) {
         if (error)
             *error = tr("No file format is set for the extension of '%1'.")
@@ -464,7 +463,8 @@ void ItemWidget::openFile(const QString &path)
         return;
     }
     if (isRunnableFile(absolute)) {
-        criticalMessageBox(this, tr("'%1' is a program or script and is not opened.").arg(absolute));
+        criticalMessageBox(this,
+                           tr("'%1' is a program or script and is not opened.").arg(absolute));
         return;
     }
     BusyCursor busy;
@@ -497,7 +497,8 @@ void ItemWidget::onClickedEditTemp()
     const QString path = app ? app->newTempFilePath(QStringLiteral("csv")) : QString();
     QString error;
     if (path.isEmpty() || !writeDatasetToFile(path, &error)) {
-        criticalMessageBox(this, error.isEmpty() ? tr("Unable to write to '%1'.").arg(path) : error);
+        criticalMessageBox(this,
+                           error.isEmpty() ? tr("Unable to write to '%1'.").arg(path) : error);
         return;
     }
     openFile(path);

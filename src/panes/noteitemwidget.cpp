@@ -19,8 +19,7 @@
 
 NoteItemWidget::NoteItemWidget(QWidget *pane, NoteNode *note) : ItemWidget(pane, note)
 {
-    for (QToolButton *button : {m_showOptionsAndDataButton, m_showOptionsButton,
-                                m_showDataButton})
+    for (QToolButton *button : {m_showOptionsAndDataButton, m_showOptionsButton, m_showDataButton})
         button->setEnabled(false);
 
     m_noteEdit = new DelayedEditPlainTextEdit(m_optionsArea, note ? note->comment() : QString());

@@ -69,13 +69,13 @@ void TransformItemWidget::addCompareRow()
     row->addWidget(m_compareCheck);
     auto *navigation = new QHBoxLayout();
     navigation->setSpacing(4);
-    m_nextChangeButton = addToolButton(
-        QStringLiteral("arrow-down@2x.png"),
-        tr("Next change. Skips changes hidden by data table filtering."));
+    m_nextChangeButton =
+        addToolButton(QStringLiteral("arrow-down@2x.png"),
+                      tr("Next change. Skips changes hidden by data table filtering."));
     connect(m_nextChangeButton, &QToolButton::clicked, this, &TransformItemWidget::onNextChange);
-    m_prevChangeButton = addToolButton(
-        QStringLiteral("arrow-up@2x.png"),
-        tr("Previous change. Skips changes hidden by data table filtering."));
+    m_prevChangeButton =
+        addToolButton(QStringLiteral("arrow-up@2x.png"),
+                      tr("Previous change. Skips changes hidden by data table filtering."));
     connect(m_prevChangeButton, &QToolButton::clicked, this, &TransformItemWidget::onPrevChange);
     navigation->addWidget(m_nextChangeButton);
     navigation->addWidget(m_prevChangeButton);
@@ -92,8 +92,7 @@ void TransformItemWidget::addCompareRow()
             &TransformItemWidget::onChangeColorChanged);
     row->addWidget(m_changesColorButton);
     m_dataTabLayout->addLayout(row);
-    connect(m_dataView, &DataTableView::changeMessage, this,
-            &TransformItemWidget::onChangeMessage);
+    connect(m_dataView, &DataTableView::changeMessage, this, &TransformItemWidget::onChangeMessage);
     onCompareToggled();
 }
 
@@ -208,8 +207,8 @@ void TransformItemWidget::onClickedExport()
     const QString filters = optionDefaults().outputFileDialogFilter();
     QString selectedFilter;
     for (const QString &filter : filters.split(QStringLiteral(";;"))) {
-        if (!extension.isEmpty()
-            && extensionOfFilter(filter).compare(extension, Qt::CaseInsensitive) == 0) {
+        if (!extension.isEmpty() &&
+            extensionOfFilter(filter).compare(extension, Qt::CaseInsensitive) == 0) {
             selectedFilter = filter;
             break;
         }
@@ -229,8 +228,8 @@ bool TransformItemWidget::exportToPath(const QString &path)
     QString error;
     if (writeDatasetToFile(path, &error))
         return true;
-    criticalMessageBox(this, error.isEmpty()
-                                 ? tr("Unable to write to '%1'.").arg(QDir::toNativeSeparators(path))
-                                 : error);
+    criticalMessageBox(
+        this, error.isEmpty() ? tr("Unable to write to '%1'.").arg(QDir::toNativeSeparators(path))
+                              : error);
     return false;
 }

@@ -6,10 +6,10 @@
 #include "transform/parameter.h"
 #include "transform/transform.h"
 
-InPlaceRewrite::InPlaceRewrite(const QList<ColumnNumber>& chosen, int columnCount)
+InPlaceRewrite::InPlaceRewrite(const QList<ColumnNumber> &chosen, int columnCount)
     : m_mask(qMax(0, columnCount), false)
 {
-    for (const ColumnNumber& number : chosen) {
+    for (const ColumnNumber &number : chosen) {
         const int c = number.value() - 1;
         if (c >= 0 && c < m_mask.size())
             m_mask[c] = true;
@@ -25,8 +25,8 @@ bool InPlaceRewrite::isChosen(ColumnIndex column) const
     return column.isValid() && column.value() < m_mask.size() && m_mask.at(column.value());
 }
 
-InPlaceCounts InPlaceRewrite::run(Dataset& data, Transform& progress,
-                                  const CellRewrite& rewrite) const
+InPlaceCounts InPlaceRewrite::run(Dataset &data, Transform &progress,
+                                  const CellRewrite &rewrite) const
 {
     InPlaceCounts counts;
     if (m_columns.isEmpty())
@@ -40,7 +40,7 @@ InPlaceCounts InPlaceRewrite::run(Dataset& data, Transform& progress,
             // A short row lacks the cell; there is nothing to rewrite.
             if (column.value() >= data.row(row).size())
                 continue;
-            const QString& text = data.cell(row, column);
+            const QString &text = data.cell(row, column);
             QString changed = rewrite(text, row, column);
             if (changed == text) {
                 ++counts.unchanged;
@@ -53,22 +53,21 @@ InPlaceCounts InPlaceRewrite::run(Dataset& data, Transform& progress,
     return counts;
 }
 
-const Dataset* InPlaceRewrite::singleInput(const QList<Node*>& inputs)
+const Dataset *InPlaceRewrite::singleInput(const QList<Node *> &inputs)
 {
     if (inputs.size() != 1 || !inputs.first())
         return nullptr;
     return inputs.first()->dataset();
 }
 
-Parameter* InPlaceRewrite::newColumnsOption(Node* source, const QString& name,
-                                            const QString& label)
+Parameter *InPlaceRewrite::newColumnsOption(Node *source, const QString &name, const QString &label)
 {
-    auto* option = new Parameter(ParameterType::MultipleColumns, name, label, source);
+    auto *option = new Parameter(ParameterType::MultipleColumns, name, label, source);
     option->preselectSingleColumn();
     return option;
 }
 
-QString InPlaceRewrite::summary(const InPlaceCounts& counts)
+QString InPlaceRewrite::summary(const InPlaceCounts &counts)
 {
     if (counts.changed <= 0)
         return QStringLiteral("No changes");

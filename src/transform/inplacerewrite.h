@@ -34,11 +34,11 @@ class InPlaceRewrite
 public:
     // The new text of one cell, given its text and place. Called once per chosen cell.
     using CellRewrite =
-        std::function<QString(const QString& text, RowIndex row, ColumnIndex column)>;
+        std::function<QString(const QString &text, RowIndex row, ColumnIndex column)>;
 
     // The mask of the chosen 1-based column numbers among `columnCount` columns; numbers
     // that name no column (0, negative, beyond the last) are dropped, repeats count once.
-    InPlaceRewrite(const QList<ColumnNumber>& chosen, int columnCount);
+    InPlaceRewrite(const QList<ColumnNumber> &chosen, int columnCount);
 
     // True when at least one chosen column exists.
     bool hasColumns() const { return !m_columns.isEmpty(); }
@@ -53,20 +53,20 @@ public:
     // cells are visited and counted too. Before row r, when r is a multiple of 1000, emits
     // progress.processed(r / rowCount). Without chosen columns nothing is visited and no
     // progress is reported.
-    InPlaceCounts run(Dataset& data, Transform& progress, const CellRewrite& rewrite) const;
+    InPlaceCounts run(Dataset &data, Transform &progress, const CellRewrite &rewrite) const;
 
     // The dataset of the one upstream item; null unless `inputs` holds exactly one item.
-    static const Dataset* singleInput(const QList<Node*>& inputs);
+    static const Dataset *singleInput(const QList<Node *> &inputs);
     // A new "several columns" option (no tool tip set) whose source is `source` and that
     // holds the source's only column when it has exactly one. The caller hands it to
     // Transform::addOption.
-    static Parameter* newColumnsOption(Node* source,
-                                       const QString& name = QStringLiteral("Columns"),
-                                       const QString& label = QStringLiteral("Columns"));
+    static Parameter *newColumnsOption(Node *source,
+                                       const QString &name = QStringLiteral("Columns"),
+                                       const QString &label = QStringLiteral("Columns"));
 
     // "%1 changed, %2 unchanged" with both counts grouped in the default locale when
     // something changed, else "No changes".
-    static QString summary(const InPlaceCounts& counts);
+    static QString summary(const InPlaceCounts &counts);
 
 private:
     QVector<bool> m_mask;

@@ -13,7 +13,8 @@
 #include <algorithm>
 #include <limits>
 
-namespace {
+namespace
+{
 
 const int MaxGuessRows = 10000;
 const int SampleRows = 1000;
@@ -23,13 +24,13 @@ const int ListedLines = 5;
 
 using ColumnPair = QPair<ColumnIndex, ColumnIndex>;
 
-QString plural(qint64 count, const QString& one, const QString& many)
+QString plural(qint64 count, const QString &one, const QString &many)
 {
     return count == 1 ? one : many;
 }
 
 // The sample of a column, computed once per column and call.
-const QSet<QString>& cachedSample(QHash<int, QSet<QString>>& cache, const Dataset& data,
+const QSet<QString> &cachedSample(QHash<int, QSet<QString>> &cache, const Dataset &data,
                                   ColumnIndex column)
 {
     auto it = cache.find(column.value());
@@ -39,7 +40,7 @@ const QSet<QString>& cachedSample(QHash<int, QSet<QString>>& cache, const Datase
     return it.value();
 }
 
-const Dataset* sourceData(const Parameter* option)
+const Dataset *sourceData(const Parameter *option)
 {
     return option->sourceNode() ? option->sourceNode()->dataset() : nullptr;
 }
@@ -56,8 +57,8 @@ double keyGuessThreshold(int rows1, int rows2, bool scaleByRows)
     return std::max(10.0, 150.0 * std::min(ratio1, ratio2));
 }
 
-KeyColumnGuess scoreKeyColumns(const Dataset& d1, const Dataset& d2, bool scaleByRows,
-                               const QStringList& dateFormats)
+KeyColumnGuess scoreKeyColumns(const Dataset &d1, const Dataset &d2, bool scaleByRows,
+                               const QStringList &dateFormats)
 {
     KeyColumnGuess guess;
     guess.threshold = keyGuessThreshold(d1.rowCount(), d2.rowCount(), scaleByRows);
@@ -73,17 +74,17 @@ KeyColumnGuess scoreKeyColumns(const Dataset& d1, const Dataset& d2, bool scaleB
     const bool withNames = d1.hasHeader() && d2.hasHeader();
     QHash<int, QSet<QString>> samples1;
     QHash<int, QSet<QString>> samples2;
-    for (const ColumnPair& pair : qAsConst(pairs)) {
-        const QSet<QString>& sample1 = cachedSample(samples1, d1, pair.first);
-        const QSet<QString>& sample2 = cachedSample(samples2, d2, pair.second);
+    for (const ColumnPair &pair : qAsConst(pairs)) {
+        const QSet<QString> &sample1 = cachedSample(samples1, d1, pair.first);
+        const QSet<QString> &sample2 = cachedSample(samples2, d2, pair.second);
         double score = countCommonValues(sample1, sample2, false);
         if (withNames) {
             const QString name1 = d1.columnName(pair.first).toLower();
             const QString name2 = d2.columnName(pair.second).toLower();
             if (name1 == name2)
                 score = (score + 2) * 1.5;
-            else if ((name1.size() >= 3 && name2.contains(name1))
-                     || (name2.size() >= 3 && name1.contains(name2)))
+            else if ((name1.size() >= 3 && name2.contains(name1)) ||
+                     (name2.size() >= 3 && name1.contains(name2)))
                 score = (score + 1) * 1.25;
         }
         if (score > guess.score) {
@@ -95,18 +96,18 @@ KeyColumnGuess scoreKeyColumns(const Dataset& d1, const Dataset& d2, bool scaleB
     return guess;
 }
 
-bool guessKeyColumns(Parameter* key1, Parameter* key2, bool scaleThresholdByRows)
+bool guessKeyColumns(Parameter *key1, Parameter *key2, bool scaleThresholdByRows)
 {
-    if (!key1 || !key2 || key1->type() != ParameterType::SingleColumn
-        || key2->type() != ParameterType::SingleColumn)
+    if (!key1 || !key2 || key1->type() != ParameterType::SingleColumn ||
+        key2->type() != ParameterType::SingleColumn)
         return false;
-    const Dataset* d1 = sourceData(key1);
-    const Dataset* d2 = sourceData(key2);
+    const Dataset *d1 = sourceData(key1);
+    const Dataset *d2 = sourceData(key2);
     if (!d1 || !d2)
         return false;
 
     QStringList dateFormats;
-    if (Settings* store = settings())
+    if (Settings *store = settings())
         dateFormats = OptionDefaults(*store).dateFormatList();
     const KeyColumnGuess guess = scoreKeyColumns(*d1, *d2, scaleThresholdByRows, dateFormats);
     if (!guess.accepted())
@@ -116,12 +117,12 @@ bool guessKeyColumns(Parameter* key1, Parameter* key2, bool scaleThresholdByRows
     return true;
 }
 
-bool swapKeyOptionsIfReordered(Parameter* key1, Parameter* key2)
+bool swapKeyOptionsIfReordered(Parameter *key1, Parameter *key2)
 {
     if (!key1 || !key2)
         return false;
-    Node* source1 = key1->sourceNode();
-    Node* source2 = key2->sourceNode();
+    Node *source1 = key1->sourceNode();
+    Node *source2 = key2->sourceNode();
     if (!source1 || !source2)
         return false;
     if (!(source1->pos().y() > source2->pos().y()))
@@ -135,7 +136,7 @@ bool swapKeyOptionsIfReordered(Parameter* key1, Parameter* key2)
     return true;
 }
 
-QSet<QString> sampleDistinctValues(const Dataset& data, ColumnIndex column, int maxRows,
+QSet<QString> sampleDistinctValues(const Dataset &data, ColumnIndex column, int maxRows,
                                    int maxValues)
 {
     QSet<QString> values;
@@ -153,10 +154,10 @@ QSet<QString> sampleDistinctValues(const Dataset& data, ColumnIndex column, int 
     return values;
 }
 
-int countCommonValues(const QSet<QString>& a, const QSet<QString>& b, bool includeEmpty)
+int countCommonValues(const QSet<QString> &a, const QSet<QString> &b, bool includeEmpty)
 {
     int count = 0;
-    for (const QString& value : a) {
+    for (const QString &value : a) {
         if (!includeEmpty && value.isEmpty())
             continue;
         if (b.contains(value))
@@ -165,23 +166,23 @@ int countCommonValues(const QSet<QString>& a, const QSet<QString>& b, bool inclu
     return count;
 }
 
-QSet<QString> lowerCaseSet(const QSet<QString>& values)
+QSet<QString> lowerCaseSet(const QSet<QString> &values)
 {
     QSet<QString> lower;
     lower.reserve(values.size());
-    for (const QString& value : values)
+    for (const QString &value : values)
         lower.insert(value.toLower());
     return lower;
 }
 
-void reportDuplicateKeys(QStringList& warnings, const QString& columnLabel,
-                         const Dataset& data, ColumnIndex column, bool caseSensitive)
+void reportDuplicateKeys(QStringList &warnings, const QString &columnLabel, const Dataset &data,
+                         ColumnIndex column, bool caseSensitive)
 {
     if (!column.isValid() || column.value() >= data.columnCount())
         return;
     QMap<QString, int> counts;
     for (int r = 0; r < data.rowCount(); ++r) {
-        const QString& text = data.cell(RowIndex(r), column);
+        const QString &text = data.cell(RowIndex(r), column);
         ++counts[caseSensitive ? text : text.toLower()];
     }
     const QString suffix = caseSensitive ? QString() : QStringLiteral(" (case insensitive)");
@@ -199,9 +200,8 @@ void reportDuplicateKeys(QStringList& warnings, const QString& columnLabel,
     if (duplicated > ListedLines) {
         const int rest = duplicated - ListedLines;
         lines.append(QStringLiteral("+ %1 other %2")
-                         .arg(intText(rest, true),
-                              plural(rest, QStringLiteral("duplicate"),
-                                     QStringLiteral("duplicates"))));
+                         .arg(intText(rest, true), plural(rest, QStringLiteral("duplicate"),
+                                                          QStringLiteral("duplicates"))));
     }
     warnings.append(QStringLiteral("%1 duplicated %2 in the %3:")
                         .arg(intText(duplicated, true),
@@ -210,7 +210,7 @@ void reportDuplicateKeys(QStringList& warnings, const QString& columnLabel,
     warnings.append(lines);
 }
 
-void reportWhitespaceKeys(QStringList& info, const QString& columnLabel, const Dataset& data,
+void reportWhitespaceKeys(QStringList &info, const QString &columnLabel, const Dataset &data,
                           ColumnIndex column)
 {
     if (!column.isValid() || column.value() >= data.columnCount())
@@ -218,9 +218,9 @@ void reportWhitespaceKeys(QStringList& info, const QString& columnLabel, const D
     QStringList lines;
     int found = 0;
     for (int r = 0; r < data.rowCount(); ++r) {
-        const QString& text = data.cell(RowIndex(r), column);
-        const bool spaced = (!text.isEmpty() && text.at(0).isSpace())
-                            || (text.size() >= 2 && text.at(text.size() - 1).isSpace());
+        const QString &text = data.cell(RowIndex(r), column);
+        const bool spaced = (!text.isEmpty() && text.at(0).isSpace()) ||
+                            (text.size() >= 2 && text.at(text.size() - 1).isSpace());
         if (!spaced)
             continue;
         if (++found <= ListedLines)
@@ -240,9 +240,8 @@ void reportWhitespaceKeys(QStringList& info, const QString& columnLabel, const D
     info.append(QStringLiteral("(keys are whitespace and case sensitive)"));
 }
 
-int reportUnmatchedKeys(QStringList& info, const QString& columnLabel, const Dataset& data,
-                        ColumnIndex column, const QSet<QString>& otherKeys,
-                        bool caseSensitive)
+int reportUnmatchedKeys(QStringList &info, const QString &columnLabel, const Dataset &data,
+                        ColumnIndex column, const QSet<QString> &otherKeys, bool caseSensitive)
 {
     if (!column.isValid() || column.value() >= data.columnCount())
         return 0;
@@ -250,7 +249,7 @@ int reportUnmatchedKeys(QStringList& info, const QString& columnLabel, const Dat
     QStringList lines;
     int misses = 0;
     for (int r = 0; r < data.rowCount(); ++r) {
-        const QString& text = data.cell(RowIndex(r), column);
+        const QString &text = data.cell(RowIndex(r), column);
         if (keys.contains(caseSensitive ? text : text.toLower()))
             continue;
         if (++misses <= ListedLines)

@@ -17,9 +17,9 @@ class Parameter;
 
 // The outcome of scoring the candidate key pairs of two datasets.
 struct KeyColumnGuess {
-    ColumnIndex first;   // column of the first dataset; invalid when no pair was scored
-    ColumnIndex second;  // column of the second dataset
-    double score = 0.0;  // best score found (0 when none)
+    ColumnIndex first;  // column of the first dataset; invalid when no pair was scored
+    ColumnIndex second; // column of the second dataset
+    double score = 0.0; // best score found (0 when none)
     double threshold = 0.0;
     // True when the best score beats the threshold.
     bool accepted() const { return first.isValid() && score > threshold; }
@@ -33,44 +33,43 @@ double keyGuessThreshold(int rows1, int rows2, bool scaleByRows);
 // Scores the candidate column pairs of d1 and d2 by their shared sampled values, with a
 // bonus for equal or contained header names. Pairs are scored in column order, so among
 // equal scores the leftmost pair wins. Datasets over 10000 rows give an empty guess.
-KeyColumnGuess scoreKeyColumns(const Dataset& d1, const Dataset& d2, bool scaleByRows,
-                               const QStringList& dateFormats);
+KeyColumnGuess scoreKeyColumns(const Dataset &d1, const Dataset &d2, bool scaleByRows,
+                               const QStringList &dateFormats);
 
 // Sets both single-column options to the best pair of their source datasets and returns
 // true; false (options unchanged) when either option is missing, is not a one-column
 // option, has no source item, or no pair beats the threshold. Uses the preferred date
 // formats of the settings when a settings store exists.
-bool guessKeyColumns(Parameter* key1, Parameter* key2, bool scaleThresholdByRows);
+bool guessKeyColumns(Parameter *key1, Parameter *key2, bool scaleThresholdByRows);
 
 // Keeps two key options with their datasets after upstream items moved: when the source
 // item of key1 now stands strictly lower on the canvas than that of key2, the options
 // exchange their source items and values and the result is true. False when either option
 // is missing or has no source item, or nothing changed places.
-bool swapKeyOptionsIfReordered(Parameter* key1, Parameter* key2);
+bool swapKeyOptionsIfReordered(Parameter *key1, Parameter *key2);
 
 // The distinct texts of the column in its first maxRows rows (the empty text included);
 // when there are more than maxValues, only the maxValues smallest in text order are kept.
-QSet<QString> sampleDistinctValues(const Dataset& data, ColumnIndex column, int maxRows,
+QSet<QString> sampleDistinctValues(const Dataset &data, ColumnIndex column, int maxRows,
                                    int maxValues);
 
 // How many values of a are also in b; empty values of a count only with includeEmpty.
-int countCommonValues(const QSet<QString>& a, const QSet<QString>& b, bool includeEmpty);
+int countCommonValues(const QSet<QString> &a, const QSet<QString> &b, bool includeEmpty);
 
 // The set with every value in lower case.
-QSet<QString> lowerCaseSet(const QSet<QString>& values);
+QSet<QString> lowerCaseSet(const QSet<QString> &values);
 
 // Appends to `warnings` a block on the keys that occur more than once in the column (keys
 // compared in lower case unless caseSensitive); nothing when no key repeats.
-void reportDuplicateKeys(QStringList& warnings, const QString& columnLabel,
-                         const Dataset& data, ColumnIndex column, bool caseSensitive);
+void reportDuplicateKeys(QStringList &warnings, const QString &columnLabel, const Dataset &data,
+                         ColumnIndex column, bool caseSensitive);
 
 // Appends to `info` a block on the key cells with white space at the start, or at the end
 // of a text of two or more characters; nothing when there are none.
-void reportWhitespaceKeys(QStringList& info, const QString& columnLabel, const Dataset& data,
+void reportWhitespaceKeys(QStringList &info, const QString &columnLabel, const Dataset &data,
                           ColumnIndex column);
 
 // Appends to `info` a block on the rows whose key (lower case unless caseSensitive) is not
 // in otherKeys, and returns their number (0 adds nothing).
-int reportUnmatchedKeys(QStringList& info, const QString& columnLabel, const Dataset& data,
-                        ColumnIndex column, const QSet<QString>& otherKeys,
-                        bool caseSensitive);
+int reportUnmatchedKeys(QStringList &info, const QString &columnLabel, const Dataset &data,
+                        ColumnIndex column, const QSet<QString> &otherKeys, bool caseSensitive);

@@ -16,31 +16,32 @@
 
 #include <cstdlib>
 
-namespace {
+namespace
+{
 
 const QLatin1String StartIfMarker("*StartIf*");
 const QLatin1String EndIfMarker("*EndIf*");
 
-void appendOnce(QList<int>& numbers, int number)
+void appendOnce(QList<int> &numbers, int number)
 {
     if (number != 0 && !numbers.contains(std::abs(number)))
         numbers.append(std::abs(number));
 }
 
-void appendOnce(QList<ColumnRef>& refs, const ColumnRef& ref)
+void appendOnce(QList<ColumnRef> &refs, const ColumnRef &ref)
 {
     if (!ref.isNull() && !refs.contains(ref))
         refs.append(ref);
 }
 
-QString joinedNames(const QStringList& names)
+QString joinedNames(const QStringList &names)
 {
     return names.join(QStringLiteral(", "));
 }
 
 } // namespace
 
-QList<int> documentTextColumnNumbers(int type, const QString& text)
+QList<int> documentTextColumnNumbers(int type, const QString &text)
 {
     QList<int> numbers;
     if (text.isEmpty())
@@ -55,7 +56,7 @@ QList<int> documentTextColumnNumbers(int type, const QString& text)
     case ParameterType::OptionalColumns:
     case ParameterType::SortColumns:
     case ParameterType::PivotColumns:
-        for (const QString& field : fields)
+        for (const QString &field : fields)
             appendOnce(numbers, field.toInt());
         break;
     case ParameterType::FilterColumns:
@@ -100,7 +101,7 @@ QList<int> documentTextColumnNumbers(int type, const QString& text)
     return numbers;
 }
 
-QList<ColumnRef> optionColumnRefs(const Parameter& option)
+QList<ColumnRef> optionColumnRefs(const Parameter &option)
 {
     QList<ColumnRef> refs;
     switch (option.type()) {
@@ -110,34 +111,34 @@ QList<ColumnRef> optionColumnRefs(const Parameter& option)
     case ParameterType::MultipleColumns:
     case ParameterType::ReorderColumns:
     case ParameterType::OptionalColumns:
-        for (const ColumnRef& ref : option.columnRefs())
+        for (const ColumnRef &ref : option.columnRefs())
             appendOnce(refs, ref);
         break;
     case ParameterType::SortColumns:
     case ParameterType::PivotColumns:
-        for (const SortColumn& level : option.sortColumns())
+        for (const SortColumn &level : option.sortColumns())
             appendOnce(refs, level.column);
         break;
     case ParameterType::FilterColumns:
-        for (const ColumnCondition& term : option.filterTerms().terms)
+        for (const ColumnCondition &term : option.filterTerms().terms)
             appendOnce(refs, term.column());
         break;
     case ParameterType::If:
-        for (const IfClause& clause : option.ifRules().clauses) {
-            for (const ColumnCondition& condition : clause.conditions)
+        for (const IfClause &clause : option.ifRules().clauses) {
+            for (const ColumnCondition &condition : clause.conditions)
                 appendOnce(refs, condition.column());
         }
         break;
     case ParameterType::RenameColumns:
-        for (const ColumnRename& rename : option.columnRenames())
+        for (const ColumnRename &rename : option.columnRenames())
             appendOnce(refs, rename.column);
         break;
     case ParameterType::Unique:
-        for (const UniqueColumnOption& entry : option.uniqueColumnOptions())
+        for (const UniqueColumnOption &entry : option.uniqueColumnOptions())
             appendOnce(refs, entry.column);
         break;
     case ParameterType::VerifyRules:
-        for (const ColumnRef& ref : option.verifyRules().listedColumns())
+        for (const ColumnRef &ref : option.verifyRules().listedColumns())
             appendOnce(refs, ref);
         break;
     case ParameterType::SplitRows: {
@@ -152,26 +153,26 @@ QList<ColumnRef> optionColumnRefs(const Parameter& option)
     return refs;
 }
 
-ColumnOptionProblems checkColumnOptions(const Transform& transform,
-                                        const QHash<QString, QStringList>& lostOnResolve)
+ColumnOptionProblems checkColumnOptions(const Transform &transform,
+                                        const QHash<QString, QStringList> &lostOnResolve)
 {
     ColumnOptionProblems problems;
     QSet<QString> disabled;
-    for (const auto& state : transform.parameterStates()) {
+    for (const auto &state : transform.parameterStates()) {
         if (!state.second)
             disabled.insert(state.first);
     }
-    for (const Parameter* option : transform.parameters()) {
+    for (const Parameter *option : transform.parameters()) {
         if (!option->isColumnRelated() || disabled.contains(option->name()))
             continue;
-        const Node* source = option->sourceNode();
+        const Node *source = option->sourceNode();
         if (!source || source->status() != StatusDone || source->dataset()->columnCount() == 0)
             continue;
-        const Dataset& data = *source->dataset();
+        const Dataset &data = *source->dataset();
         QStringList missing = lostOnResolve.value(option->name());
         int remaining = 0;
         const QHash<ColumnRef, QString> names = option->columnNames();
-        for (const ColumnRef& ref : optionColumnRefs(*option)) {
+        for (const ColumnRef &ref : optionColumnRefs(*option)) {
             if (data.columnIndexForRef(ref).isValid()) {
                 ++remaining;
                 continue;
@@ -188,8 +189,8 @@ ColumnOptionProblems checkColumnOptions(const Transform& transform,
         // Every If condition and Filter term needs its own column: one gone leaves a term
         // that can never hold (or, read from a document, a term on every column), which
         // changes which rows pass.
-        if (remaining == 0 || option->type() == ParameterType::If
-            || option->type() == ParameterType::FilterColumns)
+        if (remaining == 0 || option->type() == ParameterType::If ||
+            option->type() == ParameterType::FilterColumns)
             problems.errors << line;
         else
             problems.warnings << line;

@@ -19,10 +19,10 @@ class Transform;
 // text names; a sort level's sign is dropped. Fields that name no column (0, empty, the
 // "keeps its name" marker, the default operation) are left out. Kinds whose text names no
 // columns by number give an empty list.
-QList<int> documentTextColumnNumbers(int type, const QString& text);
+QList<int> documentTextColumnNumbers(int type, const QString &text);
 
 // Every non-null column reference held in the option's value, each once, in value order.
-QList<ColumnRef> optionColumnRefs(const Parameter& option);
+QList<ColumnRef> optionColumnRefs(const Parameter &option);
 
 // What the check found for one transform.
 struct ColumnOptionProblems {
@@ -37,5 +37,5 @@ struct ColumnOptionProblems {
 // were dropped when the option's document text was resolved; references in the values that
 // do not resolve are added to them. Options whose source is missing, not up to date or
 // without columns are not judged.
-ColumnOptionProblems checkColumnOptions(const Transform& transform,
-                                        const QHash<QString, QStringList>& lostOnResolve);
+ColumnOptionProblems checkColumnOptions(const Transform &transform,
+                                        const QHash<QString, QStringList> &lostOnResolve);

@@ -15,7 +15,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+namespace
+{
 
 QString defaultNoneText()
 {
@@ -24,21 +25,21 @@ QString defaultNoneText()
 
 } // namespace
 
-Parameter::Parameter(int type, const QString& name, const QString& label, const QVariant& value,
-                     const QVariant& choices)
+Parameter::Parameter(int type, const QString &name, const QString &label, const QVariant &value,
+                     const QVariant &choices)
     : m_type(type), m_name(name), m_label(label), m_value(value), m_choices(choices),
       m_noneText(defaultNoneText())
 {
 }
 
-Parameter::Parameter(int type, const QString& name, const QString& label, Node* sourceNode)
+Parameter::Parameter(int type, const QString &name, const QString &label, Node *sourceNode)
     : m_type(type), m_name(name), m_label(label), m_sourceNode(sourceNode),
       m_noneText(defaultNoneText())
 {
     resetForSource();
 }
 
-Parameter* Parameter::clone() const
+Parameter *Parameter::clone() const
 {
     return new Parameter(*this);
 }
@@ -180,7 +181,7 @@ double Parameter::boundedReal(double value) const
     return value;
 }
 
-void Parameter::setPendingText(const QString& text, int version)
+void Parameter::setPendingText(const QString &text, int version)
 {
     m_pendingText = text;
     m_hasPendingText = true;

@@ -25,7 +25,8 @@ struct ReplaceTerm;
 class VerifyRuleSet;
 
 // Kind of a transform option and the shape of its value. Stored in documents as the int.
-namespace ParameterType {
+namespace ParameterType
+{
 enum Type : int {
     SingleColumn = 0,
     MultipleColumns = 1,
@@ -56,7 +57,8 @@ enum Type : int {
 }
 
 // Where the transform panel puts an option's label.
-namespace LabelPlacement {
+namespace LabelPlacement
+{
 enum Placement : int {
     BesideEditor = 0, // "%1:" in the form row, nothing for an empty label
     CheckBoxText = 1, // the check box's own text; a one-blank label in the form row
@@ -75,38 +77,38 @@ public:
     static const int DefaultMaximumInt = 999999999;
 
     // An option whose value does not depend on a source item.
-    Parameter(int type, const QString& name, const QString& label,
-              const QVariant& value = QVariant(), const QVariant& choices = QVariant());
+    Parameter(int type, const QString &name, const QString &label,
+              const QVariant &value = QVariant(), const QVariant &choices = QVariant());
     // An integer-valued option; keeps a literal 0 from choosing the source constructor.
-    Parameter(int type, const QString& name, const QString& label, int value)
+    Parameter(int type, const QString &name, const QString &label, int value)
         : Parameter(type, name, label, QVariant(value))
     {
     }
     // A real-valued option; keeps a real literal from being narrowed by the int overload.
-    Parameter(int type, const QString& name, const QString& label, double value)
+    Parameter(int type, const QString &name, const QString &label, double value)
         : Parameter(type, name, label, QVariant(value))
     {
     }
     // Texts and booleans go through QVariant too, not through the int overload.
-    Parameter(int type, const QString& name, const QString& label, bool value)
+    Parameter(int type, const QString &name, const QString &label, bool value)
         : Parameter(type, name, label, QVariant(value))
     {
     }
-    Parameter(int type, const QString& name, const QString& label, const char* value)
+    Parameter(int type, const QString &name, const QString &label, const char *value)
         : Parameter(type, name, label, QVariant(QString::fromUtf8(value)))
     {
     }
     // A column-related option; the value starts from the default for `sourceNode`.
-    Parameter(int type, const QString& name, const QString& label, Node* sourceNode);
-    Parameter(int type, const QString& name, const QString& label, std::nullptr_t)
-        : Parameter(type, name, label, static_cast<Node*>(nullptr))
+    Parameter(int type, const QString &name, const QString &label, Node *sourceNode);
+    Parameter(int type, const QString &name, const QString &label, std::nullptr_t)
+        : Parameter(type, name, label, static_cast<Node *>(nullptr))
     {
     }
-    Parameter(const Parameter& other) = default;
-    Parameter& operator=(const Parameter& other) = default;
+    Parameter(const Parameter &other) = default;
+    Parameter &operator=(const Parameter &other) = default;
 
     // New copy of this option; the caller owns it.
-    Parameter* clone() const;
+    Parameter *clone() const;
 
     int type() const { return m_type; }
     QString name() const { return m_name; }
@@ -114,13 +116,13 @@ public:
 
     // Raw value; the setter stores it as given.
     QVariant value() const { return m_value; }
-    void setValue(const QVariant& value)
+    void setValue(const QVariant &value)
     {
         m_value = value;
         m_rejectedChoice.clear();
     }
     QVariant choices() const { return m_choices; }
-    void setChoices(const QVariant& choices) { m_choices = choices; }
+    void setChoices(const QVariant &choices) { m_choices = choices; }
 
     // Typed reads of the value.
     bool boolValue() const;
@@ -160,15 +162,15 @@ public:
     // one gives its empty result (0, null reference, empty list or hash).
     ColumnNumber columnNumber() const;
     QList<ColumnNumber> columnNumbers(bool sorted = false) const;
-    ColumnNumber columnNumberOf(const ColumnRef& ref) const;
+    ColumnNumber columnNumberOf(const ColumnRef &ref) const;
     // Reference of column `number` (1-based); null when out of range.
     ColumnRef columnRefAt(int number) const;
     QVariant columnRefVariantAt(int number) const;
     QHash<ColumnRef, ColumnNumber> columnNumbersByRef() const;
     // References of the given numbers in order; numbers out of range are left out.
-    QVariant columnNumbersToVariant(const QList<ColumnNumber>& numbers) const;
-    QList<ColumnNumber> columnNumbersFromVariant(const QVariant& value) const;
-    ColumnNumber columnNumberFromVariant(const QVariant& value) const;
+    QVariant columnNumbersToVariant(const QList<ColumnNumber> &numbers) const;
+    QList<ColumnNumber> columnNumbersFromVariant(const QVariant &value) const;
+    ColumnNumber columnNumberFromVariant(const QVariant &value) const;
     // Every source column's name after the renames of this option, in column order.
     QStringList renamedColumnNames() const;
     // Name of a source column as summaries show it: header name or 1-based number.
@@ -181,8 +183,8 @@ public:
     // Gives composite column options their default value for the source item.
     void resetForSource();
 
-    Node* sourceNode() const { return m_sourceNode; }
-    void setSourceNode(Node* node, bool reset);
+    Node *sourceNode() const { return m_sourceNode; }
+    void setSourceNode(Node *node, bool reset);
     void clearSourceNode() { m_sourceNode = nullptr; }
 
     int minimumInt() const { return m_minimumInt; }
@@ -199,13 +201,13 @@ public:
     double boundedReal(double value) const;
 
     QString specialValueText() const { return m_specialValueText; }
-    void setSpecialValueText(const QString& text) { m_specialValueText = text; }
+    void setSpecialValueText(const QString &text) { m_specialValueText = text; }
     QString suffix() const { return m_suffix; }
-    void setSuffix(const QString& text) { m_suffix = text; }
+    void setSuffix(const QString &text) { m_suffix = text; }
     QString toolTip() const { return m_toolTip; }
-    void setToolTip(const QString& text) { m_toolTip = text; }
+    void setToolTip(const QString &text) { m_toolTip = text; }
     QString noneText() const { return m_noneText; }
-    void setNoneText(const QString& text) { m_noneText = text; }
+    void setNoneText(const QString &text) { m_noneText = text; }
 
     bool warnWhenChecked() const { return m_warnWhenChecked; }
     void setWarnWhenChecked(bool on) { m_warnWhenChecked = on; }
@@ -227,23 +229,23 @@ public:
     QString pendingText() const { return m_pendingText; }
     int pendingVersion() const { return m_pendingVersion; }
     // Also forgets pending column names: a text from elsewhere carries none.
-    void setPendingText(const QString& text, int version);
+    void setPendingText(const QString &text, int version);
     void clearPendingText();
     // The column names (document text form) the pending text of a Unique option was
     // written for; when given, each positional entry follows its column's name.
     QString pendingColumnNames() const { return m_pendingColumnNames; }
-    void setPendingColumnNames(const QString& text) { m_pendingColumnNames = text; }
+    void setPendingColumnNames(const QString &text) { m_pendingColumnNames = text; }
     // Unique options: the names of the columns the document text names by position, in the
     // same document text form, for a reader to find the columns again after they moved.
     // Empty for other kinds and when the source has no header.
     QString documentColumnNames() const;
     // Moves the warnings and information lines of the last resolve of the pending text into
     // the caller's lists.
-    void takeResolveMessages(QStringList& warnings, QStringList& info);
+    void takeResolveMessages(QStringList &warnings, QStringList &info);
 
     // Remembered column names for reconnection by name.
     QHash<ColumnRef, QString> columnNames() const { return m_columnNames; }
-    void setColumnNames(const QHash<ColumnRef, QString>& names) { m_columnNames = names; }
+    void setColumnNames(const QHash<ColumnRef, QString> &names) { m_columnNames = names; }
     bool needsUpdating() const { return m_needsUpdating; }
     void setNeedsUpdating() { m_needsUpdating = true; }
     void clearNeedsUpdating() { m_needsUpdating = false; }
@@ -253,14 +255,14 @@ public:
     // the remembered name (only while needsUpdating()), refreshes the remembered names and
     // clears needsUpdating(). Messages are appended to the caller's lists. Nothing happens
     // without a source item.
-    void reconnectColumns(QStringList& warnings, QStringList& info);
+    void reconnectColumns(QStringList &warnings, QStringList &info);
     // One reference of reconnectColumns(): true when it was re-bound to newRef. currentName
     // gets the column's present name, or the remembered one when it does not resolve.
-    bool reconnectColumn(const ColumnRef& ref, const QString& rememberedName, ColumnRef& newRef,
-                         QString& currentName, QStringList& warnings, QStringList& info);
+    bool reconnectColumn(const ColumnRef &ref, const QString &rememberedName, ColumnRef &newRef,
+                         QString &currentName, QStringList &warnings, QStringList &info);
     // Rewrites the item ids of the references in the value through the map (old id to new
     // id), keeping serial numbers; references to ids not in the map are left alone.
-    void remapItemIds(const QHash<int, int>& idMap);
+    void remapItemIds(const QHash<int, int> &idMap);
 
     // --- document text form (parameter_text.cpp) ---
     // The option's text for documents and the clipboard: fields percent-encoded one by one
@@ -272,13 +274,13 @@ public:
     QString documentText() const { return toString(); }
     // Parses a document text (the attribute as it stands, fields still percent-encoded)
     // into the value; version is the document's format version. Changes only the value.
-    void fromString(const QString& text, int version);
+    void fromString(const QString &text, int version);
     // Parses the pending text once it can be: column options wait for a source item that is
     // up to date; other options parse at once. Ends the pending state when it parses.
     void resolvePendingText();
     // The fields of a document text: split at U+001F (at "^" when the text holds none),
     // then each field percent-decoded, so a field may hold either character itself.
-    static QStringList documentTextFields(const QString& text);
+    static QStringList documentTextFields(const QString &text);
     // --- end of document text form ---
 
     // Short text for property rows and summaries.
@@ -300,12 +302,12 @@ private:
     // The entries of a positional Unique text whose fields were written for the columns
     // `names`: an entry whose name now stands at another place follows it (information
     // line); one whose name is nowhere keeps its place (warning).
-    QList<UniqueColumnOption> uniqueOptionsByName(const QStringList& fields,
-                                                  const QStringList& names);
+    QList<UniqueColumnOption> uniqueOptionsByName(const QStringList &fields,
+                                                  const QStringList &names);
     QString sortSummary() const;
     QString columnListSummary() const;
     // Source dataset, or null when there is no source item.
-    const Dataset* sourceDataset() const;
+    const Dataset *sourceDataset() const;
 
     int m_type;
     QString m_name;
@@ -321,7 +323,7 @@ private:
     double m_minimumReal = 0.0;
     double m_maximumReal = 100.0;
     QString m_suffix;
-    Node* m_sourceNode = nullptr;
+    Node *m_sourceNode = nullptr;
     QHash<ColumnRef, QString> m_columnNames;
     bool m_needsUpdating = false;
     QString m_toolTip;
@@ -338,7 +340,7 @@ private:
     // Last column text written while the source resolved, with the source and the value it
     // was written for; it stands in only while both are unchanged.
     mutable QString m_lastResolvedText;
-    mutable Node* m_lastResolvedSource = nullptr;
+    mutable Node *m_lastResolvedSource = nullptr;
     mutable QVariant m_lastResolvedValue;
     mutable bool m_hasLastResolvedText = false;
     QString m_pendingColumnNames;

@@ -16,15 +16,16 @@
 #include <algorithm>
 #include <functional>
 
-namespace {
+namespace
+{
 
 // Gets a reference and returns true when it replaced it.
-using RefVisitor = std::function<bool(ColumnRef&)>;
+using RefVisitor = std::function<bool(ColumnRef &)>;
 
 // Calls visit on every reference of a value of the given type, in value order. Returns
 // true when a reference was replaced; the rewritten value is then in value. Types without
 // references (and VerifyRules, which is keyed by reference) are not visited.
-bool visitColumnRefs(int type, QVariant& value, const RefVisitor& visit)
+bool visitColumnRefs(int type, QVariant &value, const RefVisitor &visit)
 {
     bool changed = false;
     switch (type) {
@@ -39,7 +40,7 @@ bool visitColumnRefs(int type, QVariant& value, const RefVisitor& visit)
     case ParameterType::ReorderColumns:
     case ParameterType::OptionalColumns: {
         QList<ColumnRef> refs = ColumnRef::listFromVariant(value);
-        for (ColumnRef& ref : refs)
+        for (ColumnRef &ref : refs)
             changed |= visit(ref);
         if (changed)
             value = ColumnRef::listToVariant(refs);
@@ -48,7 +49,7 @@ bool visitColumnRefs(int type, QVariant& value, const RefVisitor& visit)
     case ParameterType::SortColumns:
     case ParameterType::PivotColumns: {
         QList<SortColumn> columns = sortColumnsFromVariant(value);
-        for (SortColumn& column : columns)
+        for (SortColumn &column : columns)
             changed |= visit(column.column);
         if (changed)
             value = sortColumnsToVariant(columns);
@@ -56,7 +57,7 @@ bool visitColumnRefs(int type, QVariant& value, const RefVisitor& visit)
     }
     case ParameterType::FilterColumns: {
         FilterTerms terms = filterTermsFromVariant(value);
-        for (ColumnCondition& term : terms.terms) {
+        for (ColumnCondition &term : terms.terms) {
             ColumnRef ref = term.column();
             if (visit(ref)) {
                 term.setColumn(ref);
@@ -69,8 +70,8 @@ bool visitColumnRefs(int type, QVariant& value, const RefVisitor& visit)
     }
     case ParameterType::If: {
         IfRules rules = ifRulesFromVariant(value);
-        for (IfClause& clause : rules.clauses) {
-            for (ColumnCondition& condition : clause.conditions) {
+        for (IfClause &clause : rules.clauses) {
+            for (ColumnCondition &condition : clause.conditions) {
                 ColumnRef ref = condition.column();
                 if (visit(ref)) {
                     condition.setColumn(ref);
@@ -84,7 +85,7 @@ bool visitColumnRefs(int type, QVariant& value, const RefVisitor& visit)
     }
     case ParameterType::RenameColumns: {
         QList<ColumnRename> renames = columnRenamesFromVariant(value);
-        for (ColumnRename& rename : renames)
+        for (ColumnRename &rename : renames)
             changed |= visit(rename.column);
         if (changed)
             value = columnRenamesToVariant(renames);
@@ -99,7 +100,7 @@ bool visitColumnRefs(int type, QVariant& value, const RefVisitor& visit)
     }
     case ParameterType::Unique: {
         QList<UniqueColumnOption> options = uniqueColumnOptionsFromVariant(value);
-        for (UniqueColumnOption& option : options)
+        for (UniqueColumnOption &option : options)
             changed |= visit(option.column);
         if (changed)
             value = uniqueColumnOptionsToVariant(options);
@@ -121,7 +122,7 @@ bool holdsColumnRefs(int type)
 // way every run.
 QList<ColumnRef> sortedRefs(QList<ColumnRef> refs)
 {
-    std::sort(refs.begin(), refs.end(), [](const ColumnRef& a, const ColumnRef& b) {
+    std::sort(refs.begin(), refs.end(), [](const ColumnRef &a, const ColumnRef &b) {
         return a.itemId() != b.itemId() ? a.itemId() < b.itemId() : a.serial() < b.serial();
     });
     return refs;
@@ -129,25 +130,25 @@ QList<ColumnRef> sortedRefs(QList<ColumnRef> refs)
 
 } // namespace
 
-bool Parameter::reconnectColumn(const ColumnRef& ref, const QString& rememberedName,
-                                ColumnRef& newRef, QString& currentName,
-                                QStringList& warnings, QStringList& info)
+bool Parameter::reconnectColumn(const ColumnRef &ref, const QString &rememberedName,
+                                ColumnRef &newRef, QString &currentName, QStringList &warnings,
+                                QStringList &info)
 {
     currentName = rememberedName;
     if (ref.isNull() || !m_sourceNode)
         return false;
-    const Dataset* data = m_sourceNode->dataset();
+    const Dataset *data = m_sourceNode->dataset();
     const ColumnIndex found = data->columnIndexForRef(ref);
     if (m_needsUpdating && !found.isValid() && !rememberedName.isEmpty()) {
         const ColumnIndex byName = data->columnIndexForName(rememberedName);
         if (byName.isValid()) {
             newRef = data->columnRef(byName);
-            info.append(QStringLiteral("Reconnected to column '%1' for '%2'")
-                                .arg(rememberedName, m_name));
+            info.append(
+                QStringLiteral("Reconnected to column '%1' for '%2'").arg(rememberedName, m_name));
             return true;
         }
-        warnings.append(QStringLiteral("Cannot reconnect to column '%1' for '%2'")
-                                .arg(rememberedName, m_name));
+        warnings.append(
+            QStringLiteral("Cannot reconnect to column '%1' for '%2'").arg(rememberedName, m_name));
         return false;
     }
     if (found.isValid())
@@ -155,18 +156,18 @@ bool Parameter::reconnectColumn(const ColumnRef& ref, const QString& rememberedN
     return false;
 }
 
-void Parameter::reconnectColumns(QStringList& warnings, QStringList& info)
+void Parameter::reconnectColumns(QStringList &warnings, QStringList &info)
 {
     if (!m_sourceNode)
         return;
     QHash<ColumnRef, QString> names;
     // One reference: re-bind it when it was lost, and note its current name under the
     // reference the value holds from now on.
-    auto reconnectOne = [&](ColumnRef& ref, QStringList& warns, QStringList& infos) {
+    auto reconnectOne = [&](ColumnRef &ref, QStringList &warns, QStringList &infos) {
         ColumnRef newRef;
         QString currentName;
-        const bool rebound = reconnectColumn(ref, m_columnNames.value(ref), newRef,
-                                             currentName, warns, infos);
+        const bool rebound =
+            reconnectColumn(ref, m_columnNames.value(ref), newRef, currentName, warns, infos);
         if (rebound)
             ref = newRef;
         if (!ref.isNull())
@@ -178,7 +179,7 @@ void Parameter::reconnectColumns(QStringList& warnings, QStringList& info)
         VerifyRuleSet rules = verifyRulesFromVariant(m_value);
         bool changed = false;
         const QHash<ColumnRef, int> types = rules.columnTypes();
-        for (const ColumnRef& key : sortedRefs(types.keys())) {
+        for (const ColumnRef &key : sortedRefs(types.keys())) {
             ColumnRef ref = key;
             if (reconnectOne(ref, warnings, info)) {
                 const int type = types.value(key, 0);
@@ -197,7 +198,7 @@ void Parameter::reconnectColumns(QStringList& warnings, QStringList& info)
         QStringList quietWarnings;
         QStringList quietInfo;
         const QHash<ColumnRef, QList<VerifyRule>> ruleTable = rules.allColumnRules();
-        for (const ColumnRef& key : sortedRefs(ruleTable.keys())) {
+        for (const ColumnRef &key : sortedRefs(ruleTable.keys())) {
             ColumnRef ref = key;
             if (reconnectOne(ref, quietWarnings, quietInfo)) {
                 const QList<VerifyRule> moved = ruleTable.value(key);
@@ -214,9 +215,8 @@ void Parameter::reconnectColumns(QStringList& warnings, QStringList& info)
             m_value = verifyRulesToVariant(rules);
     } else {
         QVariant value = m_value;
-        const bool changed = visitColumnRefs(m_type, value, [&](ColumnRef& ref) {
-            return reconnectOne(ref, warnings, info);
-        });
+        const bool changed = visitColumnRefs(
+            m_type, value, [&](ColumnRef &ref) { return reconnectOne(ref, warnings, info); });
         if (changed)
             m_value = value;
     }
@@ -225,11 +225,11 @@ void Parameter::reconnectColumns(QStringList& warnings, QStringList& info)
     m_needsUpdating = false;
 }
 
-void Parameter::remapItemIds(const QHash<int, int>& idMap)
+void Parameter::remapItemIds(const QHash<int, int> &idMap)
 {
     if (idMap.isEmpty())
         return;
-    auto remap = [&idMap](ColumnRef& ref) {
+    auto remap = [&idMap](ColumnRef &ref) {
         if (ref.isNull())
             return false;
         const auto it = idMap.constFind(ref.itemId());
@@ -245,21 +245,21 @@ void Parameter::remapItemIds(const QHash<int, int>& idMap)
         const QHash<ColumnRef, int> types = rules.columnTypes();
         const QHash<ColumnRef, QList<VerifyRule>> ruleTable = rules.allColumnRules();
         QList<ColumnRef> keys = types.keys();
-        for (const ColumnRef& key : ruleTable.keys()) {
+        for (const ColumnRef &key : ruleTable.keys()) {
             if (!keys.contains(key))
                 keys.append(key);
         }
         // Remove every old key first, so that a new id that equals another old id is not
         // overwritten by the later removal.
         QList<QPair<ColumnRef, ColumnRef>> moves;
-        for (const ColumnRef& key : keys) {
+        for (const ColumnRef &key : keys) {
             ColumnRef ref = key;
             if (remap(ref))
                 moves.append({key, ref});
         }
-        for (const auto& move : moves)
+        for (const auto &move : moves)
             remapped.removeColumn(move.first);
-        for (const auto& move : moves) {
+        for (const auto &move : moves) {
             if (types.contains(move.first))
                 remapped.setColumnType(move.second, types.value(move.first));
             if (ruleTable.contains(move.first))

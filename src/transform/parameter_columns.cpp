@@ -13,14 +13,14 @@
 
 #include <algorithm>
 
-const Dataset* Parameter::sourceDataset() const
+const Dataset *Parameter::sourceDataset() const
 {
     return m_sourceNode ? m_sourceNode->dataset() : nullptr;
 }
 
 QString Parameter::sourceColumnName(int index) const
 {
-    const Dataset* data = sourceDataset();
+    const Dataset *data = sourceDataset();
     return data ? data->columnName(ColumnIndex(index)) : QString();
 }
 
@@ -37,9 +37,9 @@ QList<ColumnNumber> Parameter::columnNumbers(bool sorted) const
     return numbers;
 }
 
-ColumnNumber Parameter::columnNumberOf(const ColumnRef& ref) const
+ColumnNumber Parameter::columnNumberOf(const ColumnRef &ref) const
 {
-    const Dataset* data = sourceDataset();
+    const Dataset *data = sourceDataset();
     if (!data || ref.isNull())
         return ColumnNumber();
     return ColumnNumber(data->columnIndexForRef(ref));
@@ -47,7 +47,7 @@ ColumnNumber Parameter::columnNumberOf(const ColumnRef& ref) const
 
 ColumnRef Parameter::columnRefAt(int number) const
 {
-    const Dataset* data = sourceDataset();
+    const Dataset *data = sourceDataset();
     if (!data || number < 1 || number > data->columnCount())
         return ColumnRef();
     return data->columnRef(ColumnIndex(number - 1));
@@ -61,7 +61,7 @@ QVariant Parameter::columnRefVariantAt(int number) const
 QHash<ColumnRef, ColumnNumber> Parameter::columnNumbersByRef() const
 {
     QHash<ColumnRef, ColumnNumber> numbers;
-    const Dataset* data = sourceDataset();
+    const Dataset *data = sourceDataset();
     if (!data)
         return numbers;
     for (int c = 0; c < data->columnCount(); ++c)
@@ -69,7 +69,7 @@ QHash<ColumnRef, ColumnNumber> Parameter::columnNumbersByRef() const
     return numbers;
 }
 
-QVariant Parameter::columnNumbersToVariant(const QList<ColumnNumber>& numbers) const
+QVariant Parameter::columnNumbersToVariant(const QList<ColumnNumber> &numbers) const
 {
     QVariantList list;
     for (ColumnNumber number : numbers) {
@@ -80,14 +80,14 @@ QVariant Parameter::columnNumbersToVariant(const QList<ColumnNumber>& numbers) c
     return list;
 }
 
-QList<ColumnNumber> Parameter::columnNumbersFromVariant(const QVariant& value) const
+QList<ColumnNumber> Parameter::columnNumbersFromVariant(const QVariant &value) const
 {
     QList<ColumnNumber> numbers;
-    const Dataset* data = sourceDataset();
+    const Dataset *data = sourceDataset();
     if (!data)
         return numbers;
     const QList<ColumnRef> refs = ColumnRef::listFromVariant(value);
-    for (const ColumnRef& ref : refs) {
+    for (const ColumnRef &ref : refs) {
         if (ref.isNull())
             continue;
         const ColumnIndex index = data->columnIndexForRef(ref);
@@ -97,7 +97,7 @@ QList<ColumnNumber> Parameter::columnNumbersFromVariant(const QVariant& value) c
     return numbers;
 }
 
-ColumnNumber Parameter::columnNumberFromVariant(const QVariant& value) const
+ColumnNumber Parameter::columnNumberFromVariant(const QVariant &value) const
 {
     return columnNumberOf(ColumnRef::fromVariant(value));
 }
@@ -105,12 +105,12 @@ ColumnNumber Parameter::columnNumberFromVariant(const QVariant& value) const
 QStringList Parameter::renamedColumnNames() const
 {
     QStringList names;
-    const Dataset* data = sourceDataset();
+    const Dataset *data = sourceDataset();
     if (!data)
         return names;
     QHash<ColumnRef, QString> newNames;
     const QList<ColumnRename> renames = columnRenames();
-    for (const ColumnRename& rename : renames)
+    for (const ColumnRename &rename : renames)
         newNames.insert(rename.column, rename.newName);
     for (int c = 0; c < data->columnCount(); ++c) {
         const ColumnIndex index(c);
@@ -124,7 +124,7 @@ void Parameter::selectAllColumns()
 {
     if (m_type != ParameterType::MultipleColumns && m_type != ParameterType::OptionalColumns)
         return;
-    const Dataset* data = sourceDataset();
+    const Dataset *data = sourceDataset();
     if (!data || data->columnCount() < 1)
         return;
     QVariantList list;
@@ -135,7 +135,7 @@ void Parameter::selectAllColumns()
 
 void Parameter::preselectSingleColumn()
 {
-    const Dataset* data = sourceDataset();
+    const Dataset *data = sourceDataset();
     if (!data || data->columnCount() != 1)
         return;
     const QVariant ref = data->columnRef(ColumnIndex(0)).toVariant();
@@ -160,7 +160,7 @@ void Parameter::resetForSource()
         m_value = splitRowsSpecToVariant(SplitRowsSpec());
         break;
     case ParameterType::Unique: {
-        const Dataset* data = sourceDataset();
+        const Dataset *data = sourceDataset();
         m_value = uniqueColumnOptionsToVariant(data ? defaultUniqueColumnOptions(*data)
                                                     : QList<UniqueColumnOption>());
         break;
@@ -173,7 +173,7 @@ void Parameter::resetForSource()
     }
 }
 
-void Parameter::setSourceNode(Node* node, bool reset)
+void Parameter::setSourceNode(Node *node, bool reset)
 {
     m_sourceNode = node;
     if (reset)

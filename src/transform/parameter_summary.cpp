@@ -9,13 +9,13 @@
 
 QString Parameter::sortSummary() const
 {
-    const Dataset* data = sourceDataset();
+    const Dataset *data = sourceDataset();
     if (!data)
         return QString();
     const QList<SortColumn> columns = sortColumns();
     QString text = QStringLiteral("%1 column(s)").arg(columns.size());
     QStringList items;
-    for (const SortColumn& column : columns) {
+    for (const SortColumn &column : columns) {
         if (items.size() >= 3) {
             items.append(QStringLiteral("..."));
             break;

@@ -25,10 +25,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+namespace
+{
 
-const char* const StartIfMarker = "*StartIf*";
-const char* const EndIfMarker = "*EndIf*";
+const char *const StartIfMarker = "*StartIf*";
+const char *const EndIfMarker = "*EndIf*";
 // Before this format version the operators 14 and 15 meant what 19 and 20 mean now.
 const int OperatorMigrationVersion = 57;
 
@@ -39,13 +40,13 @@ bool isSingleFieldType(int type)
 }
 
 // The raw (still encoded) fields; empty fields are kept.
-QStringList rawFields(const QString& text)
+QStringList rawFields(const QString &text)
 {
     return splitUnitSeparated(text);
 }
 
 // The integer of a field; ok false when it is not one.
-int fieldInt(const QString& field, bool* ok = nullptr)
+int fieldInt(const QString &field, bool *ok = nullptr)
 {
     return field.toInt(ok, 10);
 }
@@ -72,14 +73,14 @@ QString flagText(bool on)
     return on ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-QString verifyRuleValueText(const VerifyRule& rule, int kind)
+QString verifyRuleValueText(const VerifyRule &rule, int kind)
 {
     if (kind == VerifyValueReal)
         return realText(rule.realValue());
     return verifyValueText(rule.value, kind);
 }
 
-void appendVerifyRule(QStringList& fields, const VerifyRule& rule, int kind)
+void appendVerifyRule(QStringList &fields, const VerifyRule &rule, int kind)
 {
     fields << QStringLiteral("4") << QString::number(rule.code)
            << percentEncode(verifyRuleValueText(rule, kind)) << QString::number(rule.severity)
@@ -88,7 +89,7 @@ void appendVerifyRule(QStringList& fields, const VerifyRule& rule, int kind)
 
 } // namespace
 
-QStringList Parameter::documentTextFields(const QString& text)
+QStringList Parameter::documentTextFields(const QString &text)
 {
     return percentDecodeList(rawFields(text));
 }
@@ -102,12 +103,12 @@ QString Parameter::toString() const
         return joinUnitSeparated(percentEncodeList(documentTextFields(m_pendingText)));
     }
 
-    const Dataset* source = sourceDataset();
+    const Dataset *source = sourceDataset();
     const bool columnOption = isColumnRelated() && m_sourceNode;
-    const bool resolvable = columnOption && m_sourceNode->status() == StatusDone && source
-                            && source->hasColumns();
-    if (columnOption && !resolvable && m_hasLastResolvedText
-        && m_lastResolvedSource == m_sourceNode && m_lastResolvedValue == m_value)
+    const bool resolvable =
+        columnOption && m_sourceNode->status() == StatusDone && source && source->hasColumns();
+    if (columnOption && !resolvable && m_hasLastResolvedText &&
+        m_lastResolvedSource == m_sourceNode && m_lastResolvedValue == m_value)
         return m_lastResolvedText;
 
     QStringList fields;
@@ -119,7 +120,7 @@ QString Parameter::toString() const
     case ParameterType::ReorderColumns:
     case ParameterType::OptionalColumns: {
         const QList<ColumnRef> refs = columnRefs();
-        for (const ColumnRef& ref : refs) {
+        for (const ColumnRef &ref : refs) {
             const ColumnNumber number = columnNumberOf(ref);
             if (number.isValid())
                 fields << QString::number(number.value());
@@ -131,7 +132,7 @@ QString Parameter::toString() const
         if (!m_sourceNode)
             break;
         const QList<SortColumn> levels = sortColumns();
-        for (const SortColumn& level : levels) {
+        for (const SortColumn &level : levels) {
             const int number = columnNumberOf(level.column).value();
             if (number > 0)
                 fields << QString::number(level.ascending ? number : -number);
@@ -143,7 +144,7 @@ QString Parameter::toString() const
             break;
         const FilterTerms terms = filterTerms();
         fields << flagText(terms.keep) << flagText(terms.matchAny);
-        for (const ColumnCondition& term : terms.terms)
+        for (const ColumnCondition &term : terms.terms)
             fields << QString::number(columnNumberOf(term.column()).value())
                    << QString::number(int(term.compareOperator())) << percentEncode(term.value());
         break;
@@ -154,8 +155,7 @@ QString Parameter::toString() const
     case ParameterType::Selection:
         // A document's choice that named nothing is written back as it was read, so that
         // saving does not turn it into a valid choice nobody made.
-        fields << percentEncode(m_rejectedChoice.isEmpty() ? selectionText()
-                                                           : m_rejectedChoice);
+        fields << percentEncode(m_rejectedChoice.isEmpty() ? selectionText() : m_rejectedChoice);
         break;
     case ParameterType::Text:
     case ParameterType::Script:
@@ -172,9 +172,9 @@ QString Parameter::toString() const
         if (!m_sourceNode)
             break;
         const IfRules rules = ifRules();
-        for (const IfClause& clause : rules.clauses) {
+        for (const IfClause &clause : rules.clauses) {
             fields << QLatin1String(StartIfMarker);
-            for (const ColumnCondition& condition : clause.conditions)
+            for (const ColumnCondition &condition : clause.conditions)
                 fields << QString::number(columnNumberOf(condition.column()).value())
                        << QString::number(int(condition.compareOperator()))
                        << percentEncode(condition.value());
@@ -188,7 +188,7 @@ QString Parameter::toString() const
             break;
         QHash<ColumnRef, QString> newNames;
         const QList<ColumnRename> renames = columnRenames();
-        for (const ColumnRename& rename : renames) {
+        for (const ColumnRename &rename : renames) {
             if (!newNames.contains(rename.column))
                 newNames.insert(rename.column, rename.newName);
         }
@@ -216,7 +216,7 @@ QString Parameter::toString() const
     }
     case ParameterType::ReplaceTerms: {
         const QList<ReplaceTerm> terms = replaceTerms();
-        for (const ReplaceTerm& term : terms)
+        for (const ReplaceTerm &term : terms)
             fields << QString::number(term.matchType) << percentEncode(term.find)
                    << percentEncode(term.replace);
         break;
@@ -230,26 +230,26 @@ QString Parameter::toString() const
         const VerifyRuleSet rules = verifyRules();
         const QList<VerifyRule> datasetRules = rules.datasetRules();
         fields << QString::number(datasetRules.size());
-        for (const VerifyRule& rule : datasetRules)
+        for (const VerifyRule &rule : datasetRules)
             appendVerifyRule(fields, rule, verifyDatasetRuleValueKind(rule.code));
         // The rule table is a hash: write its columns in column order so the text is stable.
         QList<QPair<int, ColumnRef>> columns;
         const QList<ColumnRef> listed = rules.listedColumns();
-        for (const ColumnRef& ref : listed) {
+        for (const ColumnRef &ref : listed) {
             const int number = columnNumberOf(ref).value();
             if (number > 0 && !rules.storedColumnRules(ref).isEmpty())
                 columns.append(qMakePair(number, ref));
         }
         std::sort(columns.begin(), columns.end(),
-                  [](const QPair<int, ColumnRef>& a, const QPair<int, ColumnRef>& b) {
+                  [](const QPair<int, ColumnRef> &a, const QPair<int, ColumnRef> &b) {
                       return a.first < b.first;
                   });
-        for (const auto& column : qAsConst(columns)) {
+        for (const auto &column : qAsConst(columns)) {
             const QList<VerifyRule> columnRules = rules.storedColumnRules(column.second);
             fields << QString::number(column.first)
                    << QString::number(rules.columnType(column.second))
                    << QString::number(columnRules.size());
-            for (const VerifyRule& rule : columnRules)
+            for (const VerifyRule &rule : columnRules)
                 appendVerifyRule(fields, rule, verifyColumnRuleValueKind(rule.code));
         }
         break;
@@ -275,7 +275,7 @@ QString Parameter::toString() const
     return text;
 }
 
-void Parameter::fromString(const QString& text, int version)
+void Parameter::fromString(const QString &text, int version)
 {
     if (isSingleFieldType(m_type)) {
         const QString field = percentDecode(text);
@@ -332,9 +332,9 @@ void Parameter::fromString(const QString& text, int version)
             m_value = QVariant::fromValue(locale);
             // A text that names no locale reads as the C locale; it is kept so that a
             // transform can refuse it rather than quietly use another locale.
-            const bool named = field.isEmpty() || locale.language() != QLocale::C
-                               || field.compare(QLatin1String("C"), Qt::CaseInsensitive) == 0
-                               || field == QLatin1String("POSIX");
+            const bool named = field.isEmpty() || locale.language() != QLocale::C ||
+                               field.compare(QLatin1String("C"), Qt::CaseInsensitive) == 0 ||
+                               field == QLatin1String("POSIX");
             if (named)
                 m_rejectedChoice.clear();
             else
@@ -348,7 +348,7 @@ void Parameter::fromString(const QString& text, int version)
     }
 
     QStringList fields = documentTextFields(text);
-    const Dataset* source = sourceDataset();
+    const Dataset *source = sourceDataset();
     const bool empty = text.isEmpty();
 
     switch (m_type) {
@@ -357,7 +357,7 @@ void Parameter::fromString(const QString& text, int version)
     case ParameterType::OptionalColumns: {
         QList<ColumnRef> refs;
         if (!empty) {
-            for (const QString& field : qAsConst(fields)) {
+            for (const QString &field : qAsConst(fields)) {
                 bool ok = false;
                 const ColumnRef ref = columnRefAt(fieldInt(field, &ok));
                 if (ok && !ref.isNull())
@@ -371,7 +371,7 @@ void Parameter::fromString(const QString& text, int version)
     case ParameterType::PivotColumns: {
         QList<SortColumn> levels;
         if (!empty && m_sourceNode) {
-            for (const QString& field : qAsConst(fields)) {
+            for (const QString &field : qAsConst(fields)) {
                 bool ok = false;
                 const int number = fieldInt(field, &ok);
                 if (!ok || number == 0)
@@ -398,8 +398,8 @@ void Parameter::fromString(const QString& text, int version)
                     const int op = migratedOperator(fieldInt(fields.at(first + 1)), version);
                     if (op < 0 || op > 20)
                         continue;
-                    terms.terms.append(ColumnCondition(columnRefAt(fieldInt(fields.at(first))),
-                                                       op, fields.at(first + 2)));
+                    terms.terms.append(ColumnCondition(columnRefAt(fieldInt(fields.at(first))), op,
+                                                       fields.at(first + 2)));
                 }
             }
         }
@@ -472,8 +472,8 @@ void Parameter::fromString(const QString& text, int version)
                 // would turn the column into a key.
                 bool ok = false;
                 const int code = fieldInt(fields.at(i), &ok);
-                options.append(UniqueColumnOption{columnRefAt(i + 1),
-                                                  ok ? code : UniqueUnreadableOperation});
+                options.append(
+                    UniqueColumnOption{columnRefAt(i + 1), ok ? code : UniqueUnreadableOperation});
             }
         }
         m_value = uniqueColumnOptionsToVariant(options);
@@ -494,8 +494,8 @@ void Parameter::fromString(const QString& text, int version)
         if (!empty && m_sourceNode) {
             // Each rule carries its own field count, so longer rules of newer versions are
             // read by their first four fields and the rest skipped.
-            const auto takeRule = [&fields](int& code, QString& value, int& severity,
-                                            bool& active) {
+            const auto takeRule = [&fields](int &code, QString &value, int &severity,
+                                            bool &active) {
                 const int count = fieldInt(fields.takeFirst());
                 if (fields.size() < count) {
                     fields.clear();
@@ -539,8 +539,8 @@ void Parameter::fromString(const QString& text, int version)
                         break;
                     if (code >= 0 && code <= 53)
                         rules.addColumnRule(column, code,
-                                            verifyColumnRuleValueFromText(code, value),
-                                            severity, active);
+                                            verifyColumnRuleValueFromText(code, value), severity,
+                                            active);
                 }
             }
         }
@@ -552,24 +552,24 @@ void Parameter::fromString(const QString& text, int version)
     }
 }
 
-QList<UniqueColumnOption> Parameter::uniqueOptionsByName(const QStringList& fields,
-                                                         const QStringList& names)
+QList<UniqueColumnOption> Parameter::uniqueOptionsByName(const QStringList &fields,
+                                                         const QStringList &names)
 {
-    const Dataset* source = sourceDataset();
+    const Dataset *source = sourceDataset();
     QList<UniqueColumnOption> options;
     for (int i = 0; i < fields.size(); ++i) {
         bool ok = false;
         const int code = fieldInt(fields.at(i), &ok);
         UniqueColumnOption entry{columnRefAt(i + 1), ok ? code : UniqueUnreadableOperation};
         const QString name = names.value(i);
-        const bool samePlace = i < source->columnCount()
-                               && source->columnName(ColumnIndex(i)) == name;
+        const bool samePlace =
+            i < source->columnCount() && source->columnName(ColumnIndex(i)) == name;
         if (!name.isEmpty() && !samePlace) {
             const ColumnIndex found = source->columnIndexForName(name);
             if (found.isValid()) {
                 entry.column = source->columnRef(found);
-                m_resolveInfo.append(QStringLiteral("Reconnected to column '%1' for '%2'")
-                                         .arg(name, m_name));
+                m_resolveInfo.append(
+                    QStringLiteral("Reconnected to column '%1' for '%2'").arg(name, m_name));
             } else {
                 m_resolveWarnings.append(
                     QStringLiteral("Cannot reconnect to column '%1' for '%2'").arg(name, m_name));
@@ -591,13 +591,13 @@ QString Parameter::documentColumnNames() const
                    ? QString()
                    : joinUnitSeparated(percentEncodeList(documentTextFields(m_pendingColumnNames)));
     }
-    const Dataset* source = sourceDataset();
-    const bool resolvable = m_sourceNode && m_sourceNode->status() == StatusDone && source
-                            && source->hasColumns();
+    const Dataset *source = sourceDataset();
+    const bool resolvable =
+        m_sourceNode && m_sourceNode->status() == StatusDone && source && source->hasColumns();
     if (!resolvable) {
         // toString() then writes the last text that resolved: the names it was written for.
-        return m_hasLastResolvedText && m_lastResolvedSource == m_sourceNode
-                       && m_lastResolvedValue == m_value
+        return m_hasLastResolvedText && m_lastResolvedSource == m_sourceNode &&
+                       m_lastResolvedValue == m_value
                    ? m_lastResolvedColumnNames
                    : QString();
     }
@@ -606,7 +606,7 @@ QString Parameter::documentColumnNames() const
     return joinUnitSeparated(percentEncodeList(source->headerNames()));
 }
 
-void Parameter::takeResolveMessages(QStringList& warnings, QStringList& info)
+void Parameter::takeResolveMessages(QStringList &warnings, QStringList &info)
 {
     warnings += m_resolveWarnings;
     info += m_resolveInfo;

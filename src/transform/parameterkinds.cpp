@@ -16,7 +16,8 @@
 
 #include <QDate>
 
-namespace {
+namespace
+{
 
 const QString needsUpdatingText()
 {
@@ -32,7 +33,7 @@ QString charSummary(QChar c)
     return QString(c);
 }
 
-QString splitRowsSummary(const SplitRowsSpec& split)
+QString splitRowsSummary(const SplitRowsSpec &split)
 {
     switch (split.mode) {
     case SplitRowsSpec::MatchingNames:
@@ -48,45 +49,45 @@ QString splitRowsSummary(const SplitRowsSpec& split)
     }
 }
 
-QVariant readBool(const Parameter& /*option*/, const QVariant& stored)
+QVariant readBool(const Parameter & /*option*/, const QVariant &stored)
 {
     return stored.toBool();
 }
 
 // Settings files hold plain text, and a hand-edited file may hold numbers beyond the
 // option's limits.
-QVariant readInt(const Parameter& option, const QVariant& stored)
+QVariant readInt(const Parameter &option, const QVariant &stored)
 {
     bool ok = false;
     const qint64 number = stored.toLongLong(&ok);
     return ok ? QVariant(option.boundedInt(number)) : QVariant();
 }
 
-QVariant readReal(const Parameter& option, const QVariant& stored)
+QVariant readReal(const Parameter &option, const QVariant &stored)
 {
     bool ok = false;
     const double number = stored.toDouble(&ok);
     return ok ? QVariant(option.boundedReal(number)) : QVariant();
 }
 
-QVariant readSelection(const Parameter& option, const QVariant& stored)
+QVariant readSelection(const Parameter &option, const QVariant &stored)
 {
     const QString text = stored.toString();
     return option.choices().toStringList().contains(text) ? QVariant(text) : QVariant();
 }
 
-QVariant readText(const Parameter& /*option*/, const QVariant& stored)
+QVariant readText(const Parameter & /*option*/, const QVariant &stored)
 {
     return stored.toString();
 }
 
-QVariant readChar(const Parameter& /*option*/, const QVariant& stored)
+QVariant readChar(const Parameter & /*option*/, const QVariant &stored)
 {
     const QString text = stored.toString();
     return text.isEmpty() ? QVariant(QChar()) : QVariant(text.at(0));
 }
 
-QVariant readDate(const Parameter& /*option*/, const QVariant& stored)
+QVariant readDate(const Parameter & /*option*/, const QVariant &stored)
 {
     const QDate date = stored.toDate();
     return date.isValid() ? QVariant(date) : QVariant();
@@ -96,13 +97,12 @@ QVariant readDate(const Parameter& /*option*/, const QVariant& stored)
 
 // The summary and unset handlers of the kinds; a friend of Parameter for its source dataset
 // and summary helpers.
-struct ParameterKindHandlers
-{
-    static QString singleColumnSummary(const Parameter& o)
+struct ParameterKindHandlers {
+    static QString singleColumnSummary(const Parameter &o)
     {
         if (o.m_hasPendingText)
             return needsUpdatingText();
-        const Dataset* data = o.sourceDataset();
+        const Dataset *data = o.sourceDataset();
         if (data) {
             const ColumnRef ref = o.columnRef();
             const ColumnIndex index = ref.isNull() ? ColumnIndex() : data->columnIndexForRef(ref);
@@ -111,77 +111,74 @@ struct ParameterKindHandlers
         }
         return o.m_noneText;
     }
-    static QString columnListSummary(const Parameter& o)
+    static QString columnListSummary(const Parameter &o)
     {
         return o.m_hasPendingText ? needsUpdatingText() : o.columnListSummary();
     }
-    static QString sortSummary(const Parameter& o)
+    static QString sortSummary(const Parameter &o)
     {
         return o.m_hasPendingText ? needsUpdatingText() : o.sortSummary();
     }
-    static QString filterSummary(const Parameter& o)
+    static QString filterSummary(const Parameter &o)
     {
         return QStringLiteral("%1 term(s)").arg(o.filterTerms().terms.size());
     }
-    static QString boolSummary(const Parameter& o)
+    static QString boolSummary(const Parameter &o)
     {
         return o.boolValue() ? QStringLiteral("Yes") : QStringLiteral("No");
     }
-    static QString selectionSummary(const Parameter& o) { return o.selectionText(); }
-    static QString textSummary(const Parameter& o) { return o.stringValue(); }
-    static QString intSummary(const Parameter& o) { return intText(o.intValue(), true); }
-    static QString charSummaryOf(const Parameter& o) { return charSummary(o.charValue()); }
-    static QString ifSummary(const Parameter& o)
+    static QString selectionSummary(const Parameter &o) { return o.selectionText(); }
+    static QString textSummary(const Parameter &o) { return o.stringValue(); }
+    static QString intSummary(const Parameter &o) { return intText(o.intValue(), true); }
+    static QString charSummaryOf(const Parameter &o) { return charSummary(o.charValue()); }
+    static QString ifSummary(const Parameter &o)
     {
         return QStringLiteral("%1 if/elseif + else").arg(o.ifRules().clauses.size());
     }
-    static QString renameSummary(const Parameter& o)
+    static QString renameSummary(const Parameter &o)
     {
         return QStringLiteral("%1 column(s) renamed").arg(o.columnRenames().size());
     }
-    static QString splitRowsSummaryOf(const Parameter& o)
+    static QString splitRowsSummaryOf(const Parameter &o)
     {
         return splitRowsSummary(o.splitRowsSpec());
     }
-    static QString uniqueSummary(const Parameter& o)
+    static QString uniqueSummary(const Parameter &o)
     {
         return QStringLiteral("%1 unique column(s)").arg(o.uniqueColumnOptions().size());
     }
-    static QString replaceSummary(const Parameter& o)
+    static QString replaceSummary(const Parameter &o)
     {
         return QStringLiteral("%1 term(s)").arg(o.replaceTerms().size());
     }
-    static QString realSummary(const Parameter& o)
+    static QString realSummary(const Parameter &o)
     {
         return doubleText(o.realValue(), true, -1, true);
     }
-    static QString verifySummary(const Parameter& o) { return o.verifyRules().summaryText(); }
-    static QString dateSummary(const Parameter& o) { return longDateText(o.dateValue()); }
-    static QString localeSummary(const Parameter& o)
-    {
-        return localeDisplayName(o.localeValue());
-    }
+    static QString verifySummary(const Parameter &o) { return o.verifyRules().summaryText(); }
+    static QString dateSummary(const Parameter &o) { return longDateText(o.dateValue()); }
+    static QString localeSummary(const Parameter &o) { return localeDisplayName(o.localeValue()); }
 
-    static bool singleColumnUnset(const Parameter& o)
+    static bool singleColumnUnset(const Parameter &o)
     {
         return o.m_warnWhenNoneSelected && !o.columnNumber().isValid();
     }
-    static bool multipleColumnsUnset(const Parameter& o) { return o.columnNumbers().isEmpty(); }
-    static bool sortUnset(const Parameter& o) { return o.sortColumns().isEmpty(); }
-    static bool filterUnset(const Parameter& o) { return o.filterTerms().terms.isEmpty(); }
-    static bool selectionUnset(const Parameter& o)
+    static bool multipleColumnsUnset(const Parameter &o) { return o.columnNumbers().isEmpty(); }
+    static bool sortUnset(const Parameter &o) { return o.sortColumns().isEmpty(); }
+    static bool filterUnset(const Parameter &o) { return o.filterTerms().terms.isEmpty(); }
+    static bool selectionUnset(const Parameter &o)
     {
         return o.m_warnWhenFirstChoice && o.selectionIndex() == 0;
     }
-    static bool textUnset(const Parameter& o)
+    static bool textUnset(const Parameter &o)
     {
         return o.m_warnWhenEmpty && o.stringValue().isEmpty();
     }
-    static bool intUnset(const Parameter& o) { return o.m_warnWhenZero && o.intValue() == 0; }
-    static bool charUnset(const Parameter& o) { return o.charValue().isNull(); }
-    static bool ifUnset(const Parameter& o) { return o.ifRules().clauses.isEmpty(); }
-    static bool scriptUnset(const Parameter& o) { return o.stringValue().trimmed().isEmpty(); }
-    static bool splitRowsUnset(const Parameter& o)
+    static bool intUnset(const Parameter &o) { return o.m_warnWhenZero && o.intValue() == 0; }
+    static bool charUnset(const Parameter &o) { return o.charValue().isNull(); }
+    static bool ifUnset(const Parameter &o) { return o.ifRules().clauses.isEmpty(); }
+    static bool scriptUnset(const Parameter &o) { return o.stringValue().trimmed().isEmpty(); }
+    static bool splitRowsUnset(const Parameter &o)
     {
         const SplitRowsSpec split = o.splitRowsSpec();
         if (split.mode == SplitRowsSpec::MatchingNames)
@@ -190,14 +187,15 @@ struct ParameterKindHandlers
             return split.startColumn.isNull();
         return false;
     }
-    static bool uniqueUnset(const Parameter& o)
+    static bool uniqueUnset(const Parameter &o)
     {
         return uniqueOperationCount(o.uniqueColumnOptions(), 0) == 0;
     }
-    static bool replaceUnset(const Parameter& o) { return o.replaceTerms().isEmpty(); }
+    static bool replaceUnset(const Parameter &o) { return o.replaceTerms().isEmpty(); }
 };
 
-namespace {
+namespace
+{
 
 namespace T = ParameterType;
 namespace L = LabelPlacement;
@@ -213,33 +211,33 @@ constexpr ParameterKind Kinds[T::Count] = {
      H::columnListSummary, H::multipleColumnsUnset, nullptr},
     {T::SortColumns, "SortColumns", true, true, L::NoLabel, true, nullptr, H::sortSummary,
      H::sortUnset, nullptr},
-    {T::FilterColumns, "FilterColumns", true, true, L::NoLabel, true, nullptr,
-     H::filterSummary, H::filterUnset, nullptr},
+    {T::FilterColumns, "FilterColumns", true, true, L::NoLabel, true, nullptr, H::filterSummary,
+     H::filterUnset, nullptr},
     {T::ReorderColumns, "ReorderColumns", true, true, L::NoLabel, true, nullptr,
      H::columnListSummary, nullptr, nullptr},
     {T::Bool, "Bool", false, false, L::CheckBoxText, true, readBool, H::boolSummary, nullptr,
      createBoolEditor},
     {T::Selection, "Selection", false, false, L::BesideEditor, true, readSelection,
      H::selectionSummary, H::selectionUnset, createSelectionEditor},
-    {T::Text, "Text", false, false, L::BesideEditor, true, readText, H::textSummary,
-     H::textUnset, createTextEditor},
+    {T::Text, "Text", false, false, L::BesideEditor, true, readText, H::textSummary, H::textUnset,
+     createTextEditor},
     {T::Int, "Int", false, false, L::BesideEditor, true, readInt, H::intSummary, H::intUnset,
      createIntEditor},
-    {T::Char, "Char", false, false, L::BesideEditor, true, readChar, H::charSummaryOf,
-     H::charUnset, createCharEditor},
+    {T::Char, "Char", false, false, L::BesideEditor, true, readChar, H::charSummaryOf, H::charUnset,
+     createCharEditor},
     {T::If, "If", true, true, L::NoLabel, true, nullptr, H::ifSummary, H::ifUnset, nullptr},
     {T::OptionalColumns, "OptionalColumns", true, true, L::NoLabel, true, nullptr,
      H::columnListSummary, nullptr, nullptr},
-    {T::Script, "Script", true, false, L::NoLabel, true, readText, H::textSummary,
-     H::scriptUnset, nullptr},
-    {T::RenameColumns, "RenameColumns", true, true, L::NoLabel, true, nullptr,
-     H::renameSummary, nullptr, nullptr},
+    {T::Script, "Script", true, false, L::NoLabel, true, readText, H::textSummary, H::scriptUnset,
+     nullptr},
+    {T::RenameColumns, "RenameColumns", true, true, L::NoLabel, true, nullptr, H::renameSummary,
+     nullptr, nullptr},
     {T::SplitRows, "SplitRows", true, true, L::NoLabel, true, nullptr, H::splitRowsSummaryOf,
      H::splitRowsUnset, nullptr},
-    {T::Unique, "Unique", true, true, L::NoLabel, true, nullptr, H::uniqueSummary,
-     H::uniqueUnset, nullptr},
-    {T::ReplaceTerms, "ReplaceTerms", false, true, L::NoLabel, true, nullptr,
-     H::replaceSummary, H::replaceUnset, nullptr},
+    {T::Unique, "Unique", true, true, L::NoLabel, true, nullptr, H::uniqueSummary, H::uniqueUnset,
+     nullptr},
+    {T::ReplaceTerms, "ReplaceTerms", false, true, L::NoLabel, true, nullptr, H::replaceSummary,
+     H::replaceUnset, nullptr},
     {T::Real, "Real", false, false, L::BesideEditor, true, readReal, H::realSummary, nullptr,
      createRealEditor},
     {T::LongText, "LongText", false, false, L::BesideEditor, true, readText, H::textSummary,
@@ -250,10 +248,10 @@ constexpr ParameterKind Kinds[T::Count] = {
      createLabelEditor},
     {T::Date, "Date", false, false, L::BesideEditor, true, readDate, H::dateSummary, nullptr,
      createDateEditor},
-    {T::PivotColumns, "PivotColumns", true, true, L::BesideEditor, true, nullptr,
-     H::sortSummary, H::sortUnset, nullptr},
-    {T::Locale, "Locale", false, false, L::BesideEditor, true, nullptr, H::localeSummary,
-     nullptr, createLocaleEditor},
+    {T::PivotColumns, "PivotColumns", true, true, L::BesideEditor, true, nullptr, H::sortSummary,
+     H::sortUnset, nullptr},
+    {T::Locale, "Locale", false, false, L::BesideEditor, true, nullptr, H::localeSummary, nullptr,
+     createLocaleEditor},
 };
 
 constexpr bool rowsInTypeOrder()
@@ -266,12 +264,12 @@ constexpr bool rowsInTypeOrder()
 }
 static_assert(rowsInTypeOrder(), "one row per ParameterType, in type order");
 
-const ParameterKind UnknownKind = {
-    -1, "Unknown", false, false, L::BesideEditor, true, nullptr, nullptr, nullptr, nullptr};
+const ParameterKind UnknownKind = {-1,   "Unknown", false,   false,   L::BesideEditor,
+                                   true, nullptr,   nullptr, nullptr, nullptr};
 
 } // namespace
 
-const ParameterKind& parameterKind(int type)
+const ParameterKind &parameterKind(int type)
 {
     if (type < 0 || type >= T::Count)
         return UnknownKind;

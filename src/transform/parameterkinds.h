@@ -7,22 +7,21 @@ class Parameter;
 class QWidget;
 
 // Builds the editor of one option inside `parent`; the editor belongs to `parent`.
-using OptionEditorFactory = QWidget* (*)(Parameter& option, QWidget* parent);
+using OptionEditorFactory = QWidget *(*)(Parameter &option, QWidget *parent);
 // A stored user default turned into the option's value shape; invalid when it is unusable.
-using StoredDefaultReader = QVariant (*)(const Parameter& option, const QVariant& stored);
+using StoredDefaultReader = QVariant (*)(const Parameter &option, const QVariant &stored);
 // Short text of the option's value for property rows and summaries.
-using ParameterSummary = QString (*)(const Parameter& option);
+using ParameterSummary = QString (*)(const Parameter &option);
 // True when the option counts as not set (its editor warns, the transform lists it).
-using ParameterUnsetTest = bool (*)(const Parameter& option);
+using ParameterUnsetTest = bool (*)(const Parameter &option);
 
 // What the code needs to know about one option kind (ParameterType). Code that would switch
 // over the kinds for one of these properties asks parameterKind() instead, so a new kind is
 // one row of the table in parameterkinds.cpp.
-struct ParameterKind
-{
+struct ParameterKind {
     int type;
     // Name of the kind for messages and tests ("SingleColumn", ...).
-    const char* name;
+    const char *name;
     // The option takes a source item whose columns its value refers to.
     bool columnRelated;
     // The document text form has several fields (joined by U+001F); single-field kinds are
@@ -46,4 +45,4 @@ struct ParameterKind
 
 // The row of `type`; an unknown type gets a row of an inert kind (no source, one field,
 // label beside the editor, shown, no default reader, empty summary, never unset, no editor).
-const ParameterKind& parameterKind(int type);
+const ParameterKind &parameterKind(int type);

@@ -1,7 +1,7 @@
 #include "transform/patterncheck.h"
 
-bool compileCheckedPattern(const QString& pattern, QRegularExpression::PatternOptions options,
-                           QRegularExpression* expression, QString* error)
+bool compileCheckedPattern(const QString &pattern, QRegularExpression::PatternOptions options,
+                           QRegularExpression *expression, QString *error)
 {
     QRegularExpression compiled(pattern, options);
     if (!compiled.isValid()) {

@@ -6,7 +6,7 @@
 #include "transform/parameter.h"
 #include "transform/parameterkinds.h"
 
-Transform::Transform(const TransformDescriptor& descriptor) : m_descriptor(descriptor) {}
+Transform::Transform(const TransformDescriptor &descriptor) : m_descriptor(descriptor) {}
 
 Transform::~Transform()
 {
@@ -17,7 +17,7 @@ QSet<QString> Transform::keywords() const
 {
     QSet<QString> words;
     const QStringList parts = displayName().toLower().split(QLatin1Char(' '), Qt::KeepEmptyParts);
-    for (const QString& part : parts)
+    for (const QString &part : parts)
         words.insert(part);
     switch (category()) {
     case CategoryMerge:
@@ -39,7 +39,7 @@ QSet<QString> Transform::keywords() const
     default:
         break;
     }
-    for (const QString& word : m_descriptor.m_keywords)
+    for (const QString &word : m_descriptor.m_keywords)
         words.insert(word);
     return words;
 }
@@ -104,45 +104,45 @@ bool Transform::usesDateFormats() const
     return m_descriptor.has(TransformTrait::UsesDateFormats);
 }
 
-void Transform::createParameters(const QList<Node*>& /*upstream*/, bool /*useUserDefaults*/)
+void Transform::createParameters(const QList<Node *> & /*upstream*/, bool /*useUserDefaults*/)
 {
     deleteParameters();
 }
 
-QList<Parameter*> Transform::parameters() const
+QList<Parameter *> Transform::parameters() const
 {
     return m_parameters;
 }
 
-Parameter* Transform::parameter(const QString& name) const
+Parameter *Transform::parameter(const QString &name) const
 {
-    for (Parameter* option : m_parameters) {
+    for (Parameter *option : m_parameters) {
         if (option->name() == name)
             return option;
     }
     return nullptr;
 }
 
-Parameter* Transform::parameterForSource(Node* item) const
+Parameter *Transform::parameterForSource(Node *item) const
 {
-    for (Parameter* option : m_parameters) {
+    for (Parameter *option : m_parameters) {
         if (option->sourceNode() == item)
             return option;
     }
     return nullptr;
 }
 
-QList<Parameter*> Transform::parametersForSource(Node* item) const
+QList<Parameter *> Transform::parametersForSource(Node *item) const
 {
-    QList<Parameter*> options;
-    for (Parameter* option : m_parameters) {
+    QList<Parameter *> options;
+    for (Parameter *option : m_parameters) {
         if (option->sourceNode() == item)
             options.append(option);
     }
     return options;
 }
 
-bool Transform::swapInputsIfReordered(const QList<Node*>& /*inputs*/)
+bool Transform::swapInputsIfReordered(const QList<Node *> & /*inputs*/)
 {
     return false;
 }
@@ -178,23 +178,22 @@ QString Transform::inputsHelpText() const
         text = QStringLiteral("<b>%1 to %2</b> Input/Transform items").arg(n).arg(m);
     if (text.isEmpty())
         return text;
-    return QStringLiteral(
-               "Select %1 in the Center pane and then click the button to perform this "
-               "transform.")
+    return QStringLiteral("Select %1 in the Center pane and then click the button to perform this "
+                          "transform.")
         .arg(text);
 }
 
-void Transform::setParameters(const QList<Parameter*>& options)
+void Transform::setParameters(const QList<Parameter *> &options)
 {
     if (options == m_parameters)
         return;
     m_parameters = options;
 }
 
-void Transform::setUpstream(const QList<Node*>& upstream, bool /*newConnection*/)
+void Transform::setUpstream(const QList<Node *> &upstream, bool /*newConnection*/)
 {
-    QList<Node*> remaining = upstream;
-    for (Parameter* option : qAsConst(m_parameters)) {
+    QList<Node *> remaining = upstream;
+    for (Parameter *option : qAsConst(m_parameters)) {
         if (!option->isColumnRelated())
             continue;
         if (remaining.isEmpty())
@@ -280,31 +279,31 @@ void Transform::addUnsetWarnings()
 {
     QSet<QString> disabled;
     const QList<QPair<QString, bool>> states = parameterStates();
-    for (const auto& state : states) {
+    for (const auto &state : states) {
         if (!state.second)
             disabled.insert(state.first);
     }
     QStringList labels;
-    for (const Parameter* option : qAsConst(m_parameters)) {
+    for (const Parameter *option : qAsConst(m_parameters)) {
         if (option->isUnset() && !disabled.contains(option->name()))
             labels.append(QStringLiteral("'%1'").arg(option->label()));
     }
     if (labels.isEmpty())
         return;
-    m_warnings.append(QStringLiteral("%1 %2 not set (%3)")
-                          .arg(labels.size())
-                          .arg(labels.size() == 1 ? QStringLiteral("option")
-                                                  : QStringLiteral("options"))
-                          .arg(labels.join(QLatin1Char(','))));
+    m_warnings.append(
+        QStringLiteral("%1 %2 not set (%3)")
+            .arg(labels.size())
+            .arg(labels.size() == 1 ? QStringLiteral("option") : QStringLiteral("options"))
+            .arg(labels.join(QLatin1Char(','))));
 }
 
-void Transform::addParameter(Parameter* option)
+void Transform::addParameter(Parameter *option)
 {
     m_parameters.append(option);
 }
 
-Parameter* Transform::addOption(Parameter* option, const QString& toolTip, bool useUserDefaults,
-                                const std::function<void(Parameter&)>& configure)
+Parameter *Transform::addOption(Parameter *option, const QString &toolTip, bool useUserDefaults,
+                                const std::function<void(Parameter &)> &configure)
 {
     option->setToolTip(toolTip);
     if (configure)
@@ -314,12 +313,12 @@ Parameter* Transform::addOption(Parameter* option, const QString& toolTip, bool 
     return option;
 }
 
-void Transform::applyUserDefault(bool useUserDefaults, Parameter* option)
+void Transform::applyUserDefault(bool useUserDefaults, Parameter *option)
 {
     if (!useUserDefaults || !option)
         return;
     option->setRememberDefault(true);
-    Settings* store = settings();
+    Settings *store = settings();
     if (!store)
         return;
     const OptionDefaults defaults(*store);
@@ -333,9 +332,9 @@ void Transform::applyUserDefault(bool useUserDefaults, Parameter* option)
         option->setValue(value);
 }
 
-void Transform::saveParameterDefault(Parameter* option)
+void Transform::saveParameterDefault(Parameter *option)
 {
-    Settings* store = settings();
+    Settings *store = settings();
     if (!option || !store)
         return;
     OptionDefaults(*store).setTransformDefault(name(), option->name(), option->value());
@@ -349,12 +348,12 @@ void Transform::clearMessages()
     m_outputPassesOnFailure = false;
 }
 
-int Transform::matchScore(const QStringList& words) const
+int Transform::matchScore(const QStringList &words) const
 {
     const QSet<QString> keys = keywords();
     int count = 0;
-    for (const QString& word : words) {
-        for (const QString& key : keys) {
+    for (const QString &word : words) {
+        for (const QString &key : keys) {
             if (key.startsWith(word, Qt::CaseSensitive)) {
                 ++count;
                 break;
@@ -384,15 +383,15 @@ QString Transform::categoryName(int category, bool withMnemonic)
     }
 }
 
-QMap<ColumnIndex, QString> Transform::detectDateColumns(const Dataset& data,
-                                                        const QSet<ColumnIndex>& columns)
+QMap<ColumnIndex, QString> Transform::detectDateColumns(const Dataset &data,
+                                                        const QSet<ColumnIndex> &columns)
 {
     QMap<ColumnIndex, QString> formats;
-    Settings* store = settings();
+    Settings *store = settings();
     if (!store)
         return formats;
     const QStringList dateFormats = OptionDefaults(*store).dateFormatList();
-    for (const ColumnIndex& column : columns) {
+    for (const ColumnIndex &column : columns) {
         QString format;
         if (data.guessDateFormat(column, dateFormats, &format, 50))
             formats.insert(column, format);
@@ -400,10 +399,10 @@ QMap<ColumnIndex, QString> Transform::detectDateColumns(const Dataset& data,
     return formats;
 }
 
-void Transform::cloneParametersFrom(const Transform& other)
+void Transform::cloneParametersFrom(const Transform &other)
 {
     deleteParameters();
-    for (const Parameter* option : other.m_parameters)
+    for (const Parameter *option : other.m_parameters)
         m_parameters.append(option->clone());
 }
 

@@ -48,12 +48,12 @@ public:
 
     // `descriptor` holds everything fixed about the subclass; the metadata virtuals below
     // answer from it unless a subclass overrides them.
-    explicit Transform(const TransformDescriptor& descriptor);
+    explicit Transform(const TransformDescriptor &descriptor);
     // Deletes every option.
     ~Transform() override;
 
     // The class's fixed metadata as given to the constructor.
-    const TransformDescriptor& descriptor() const { return m_descriptor; }
+    const TransformDescriptor &descriptor() const { return m_descriptor; }
 
     // Number of the class (0 to 76), fixed per subclass.
     virtual int typeId() const;
@@ -72,18 +72,18 @@ public:
     virtual bool keepsVerifyMarks() const;
     // Deletes every option; subclasses call the base first and then build their options
     // with addOption(), column options taking their source items from `upstream`.
-    virtual void createParameters(const QList<Node*>& upstream, bool useUserDefaults);
+    virtual void createParameters(const QList<Node *> &upstream, bool useUserDefaults);
     // New object of the same class with a copy of every option in order (no messages).
     // The caller owns the clone. Subclasses usually return cloneAs<TheirClass>().
-    virtual Transform* clone() const = 0;
+    virtual Transform *clone() const = 0;
     // Copy of the option list; the options themselves stay owned by the transform.
-    virtual QList<Parameter*> parameters() const;
+    virtual QList<Parameter *> parameters() const;
     // First option named `name` (case-sensitive), or null.
-    virtual Parameter* parameter(const QString& name) const;
+    virtual Parameter *parameter(const QString &name) const;
     // First option whose source item is `item`, or null.
-    virtual Parameter* parameterForSource(Node* item) const;
+    virtual Parameter *parameterForSource(Node *item) const;
     // Every option whose source item is `item`, in order.
-    virtual QList<Parameter*> parametersForSource(Node* item) const;
+    virtual QList<Parameter *> parametersForSource(Node *item) const;
     // Name shown to the user.
     virtual QString displayName() const;
     // Key of the transform in documents and settings; never translated.
@@ -91,9 +91,9 @@ public:
     // Builds the result from the upstream items' datasets (canvas order, top to bottom).
     // Sets `failed` when no result can be produced; appends to warnings and info, may
     // set the summary, and reports progress through processed(). Never throws.
-    virtual Dataset execute(const QList<Node*>& inputs, bool& failed) = 0;
+    virtual Dataset execute(const QList<Node *> &inputs, bool &failed) = 0;
     // Called after upstream items moved; true when the options followed the new order.
-    virtual bool swapInputsIfReordered(const QList<Node*>& inputs);
+    virtual bool swapInputsIfReordered(const QList<Node *> &inputs);
     // One paragraph saying what the transform does.
     virtual QString description() const;
     // Further help text (HTML), empty by default.
@@ -110,10 +110,10 @@ public:
     virtual int maxInputs() const;
     // Replaces the option list; the transform owns the new options and the previous
     // ones become the caller's to delete. Does nothing for the same list.
-    virtual void setParameters(const QList<Parameter*>& options);
+    virtual void setParameters(const QList<Parameter *> &options);
     // Gives the column options their source items; `newConnection` is true after a new
     // connection into the item. The base keeps the option values.
-    virtual void setUpstream(const QList<Node*>& upstream, bool newConnection);
+    virtual void setUpstream(const QList<Node *> &upstream, bool newConnection);
     // The result depends on the preferred date formats under the current options.
     virtual bool usesDateFormats() const;
     virtual bool isKeyBased() const;
@@ -138,12 +138,12 @@ public:
 
     // Appends an option; the transform owns it from then on. Transforms build their
     // options with addOption(), which ends here.
-    void addParameter(Parameter* option);
+    void addParameter(Parameter *option);
     // When `useUserDefaults`: marks the option to remember its default and loads the
     // user's stored default for it, if any.
-    void applyUserDefault(bool useUserDefaults, Parameter* option);
+    void applyUserDefault(bool useUserDefaults, Parameter *option);
     // Stores the option's current value as the user's default for this transform.
-    void saveParameterDefault(Parameter* option);
+    void saveParameterDefault(Parameter *option);
     // Empties warnings, info and summary, and clears outputPassesOnFailure.
     void clearMessages();
     // The last execute failed only because the data broke the transform's own checks: its
@@ -153,12 +153,12 @@ public:
     QStringList info() const { return m_info; }
     QString summary() const { return m_summary; }
     // Number of `words` that start at least one keyword (case-sensitive).
-    int matchScore(const QStringList& words) const;
+    int matchScore(const QStringList &words) const;
     // Text of a TransformCategory; any unknown value is "Other".
     static QString categoryName(int category, bool withMnemonic);
     // Date format of each of `columns` whose sampled values parse with a preferred format.
-    static QMap<ColumnIndex, QString> detectDateColumns(const Dataset& data,
-                                                        const QSet<ColumnIndex>& columns);
+    static QMap<ColumnIndex, QString> detectDateColumns(const Dataset &data,
+                                                        const QSet<ColumnIndex> &columns);
 
 signals:
     // Fraction (0 to 1) of the current execution that is done.
@@ -170,24 +170,23 @@ protected:
     // loaded, so stored values are clamped to them), applies the user's stored default
     // when `useUserDefaults` is true (pass the createParameters flag for remembered options,
     // NotRemembered otherwise) and appends it. Returns the option, owned by this transform.
-    Parameter* addOption(Parameter* option, const QString& toolTip, bool useUserDefaults,
-                         const std::function<void(Parameter&)>& configure = {});
+    Parameter *addOption(Parameter *option, const QString &toolTip, bool useUserDefaults,
+                         const std::function<void(Parameter &)> &configure = {});
     // A new T (default-constructed) holding copies of this transform's options.
-    template <class T>
-    Transform* cloneAs() const
+    template <class T> Transform *cloneAs() const
     {
-        auto* copy = new T;
+        auto *copy = new T;
         copy->cloneParametersFrom(*this);
         return copy;
     }
     // Copies every option of `other` into this (empty) transform, for clone().
-    void cloneParametersFrom(const Transform& other);
+    void cloneParametersFrom(const Transform &other);
     // Deletes every option and empties the list.
     void deleteParameters();
     // Set by an execute that fails while its result is complete (see outputPassesOnFailure).
     void setOutputPassesOnFailure(bool passes) { m_outputPassesOnFailure = passes; }
 
-    QList<Parameter*> m_parameters;
+    QList<Parameter *> m_parameters;
     QStringList m_warnings;
     QStringList m_info;
     QString m_summary;

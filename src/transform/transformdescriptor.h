@@ -5,7 +5,8 @@
 #include <QStringList>
 
 // Yes/no traits of a transform class; the Transform virtuals of the same names answer them.
-namespace TransformTrait {
+namespace TransformTrait
+{
 enum Trait : int {
     None = 0,
     Advanced = 1 << 0,                // isAdvanced()
@@ -30,51 +31,49 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TransformTrait::Traits)
 //         .traits(TransformTrait::UsesDateFormats)
 //         .description(QStringLiteral("Sort rows by ..."))
 //         .keywords({"sorts", "sorting"})
-struct TransformDescriptor
-{
+struct TransformDescriptor {
     // Inputs of a transform that takes any number (the largest maxInputs()).
     static const int UnlimitedInputs = 2147483647;
 
     TransformDescriptor() = default;
     // typeId: the class number; name: the document and settings key (never translated);
     // displayName: the name users read; category: a TransformCategory.
-    TransformDescriptor(int typeId, const QString& name, const QString& displayName,
-                        int category)
+    TransformDescriptor(int typeId, const QString &name, const QString &displayName, int category)
         : m_typeId(typeId), m_name(name), m_displayName(displayName), m_category(category)
     {
     }
 
-    TransformDescriptor& traits(TransformTrait::Traits value)
+    TransformDescriptor &traits(TransformTrait::Traits value)
     {
         m_traits = value;
         return *this;
     }
     // Fewest and most upstream items; 1 and 1 unless set.
-    TransformDescriptor& inputs(int minimum, int maximum)
+    TransformDescriptor &inputs(int minimum, int maximum)
     {
         m_minInputs = minimum;
         m_maxInputs = maximum;
         return *this;
     }
-    TransformDescriptor& description(const QString& text)
+    TransformDescriptor &description(const QString &text)
     {
         m_description = text;
         return *this;
     }
     // Search words added to those of the display name and the category (lower case).
-    TransformDescriptor& keywords(const QStringList& words)
+    TransformDescriptor &keywords(const QStringList &words)
     {
         m_keywords = words;
         return *this;
     }
     // Further help (HTML) shown under the description.
-    TransformDescriptor& extraHelpText(const QString& html)
+    TransformDescriptor &extraHelpText(const QString &html)
     {
         m_extraHelpText = html;
         return *this;
     }
     // Help picture under ":/images/".
-    TransformDescriptor& imageName(const QString& fileName)
+    TransformDescriptor &imageName(const QString &fileName)
     {
         m_imageName = fileName;
         return *this;

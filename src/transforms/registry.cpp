@@ -80,9 +80,9 @@
 // its include above), in class-name order within its category's block. Static
 // self-registration is avoided on purpose: the linker drops unreferenced objects of static
 // libraries.
-QList<Transform*> createTransformPrototypes()
+QList<Transform *> createTransformPrototypes()
 {
-    QList<Transform*> prototypes;
+    QList<Transform *> prototypes;
 
     // Merge
     prototypes << new TransformCross;

@@ -31,7 +31,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 const char ShowBarsKey[] = "show_bars_in_chars_table";
 
@@ -181,8 +182,8 @@ QString CharsWidget::countToolTip(qint64 count, const QString &className, qint64
 {
     QString tip = tr("%1 %2 character(s) out of %3 character(s)\nsampled from %4 row(s) in "
                      "column '%5' (%6 of all).")
-                      .arg(intText(count, true), className, intText(characters, true),
-                           sampledRows, columnName, percentText(share, 0.01, 2, true));
+                      .arg(intText(count, true), className, intText(characters, true), sampledRows,
+                           columnName, percentText(share, 0.01, 2, true));
     if (!examples.isEmpty()) {
         tip += tr("\nExample(s):");
         for (const QString &example : examples)
@@ -255,17 +256,17 @@ void CharsWidget::fillTable()
                     item->setData(Qt::UserRole + 1, share);
                     QStringList examples;
                     for (RowIndex row : stats.examples(c, code)) {
-                        const QString cell = row.value() < data->rowCount() &&
-                                                     c < data->row(row).size()
-                                                 ? data->cell(row, ColumnIndex(c))
-                                                 : QString();
+                        const QString cell =
+                            row.value() < data->rowCount() && c < data->row(row).size()
+                                ? data->cell(row, ColumnIndex(c))
+                                : QString();
                         examples << tr("\nRow %1: %2")
                                         .arg(row.value() + 1)
                                         .arg(elideText(cell, ExampleTextLength));
                     }
-                    item->setToolTip(plainTextToolTip(countToolTip(
-                        count, classNames.at(r), all, sampledText, headers.at(c), share,
-                        examples)));
+                    item->setToolTip(
+                        plainTextToolTip(countToolTip(count, classNames.at(r), all, sampledText,
+                                                      headers.at(c), share, examples)));
                     m_table->setItem(r, c, item);
                 }
             }
@@ -302,8 +303,8 @@ void CharsWidget::onColumnsFilterTextChanged()
     for (int c = 0; c < m_table->columnCount(); ++c) {
         const QTableWidgetItem *header = m_table->horizontalHeaderItem(c);
         const QString name = header ? header->text() : QString();
-        m_table->setColumnHidden(c, !filter.isEmpty() &&
-                                        !name.contains(filter, Qt::CaseInsensitive));
+        m_table->setColumnHidden(c,
+                                 !filter.isEmpty() && !name.contains(filter, Qt::CaseInsensitive));
     }
 }
 
@@ -385,8 +386,8 @@ void CharsWidget::onClickedClipboard()
             tr("Are you sure you want to copy %1 rows x %2 cols into the clipboard?")
                 .arg(copy.rowCount())
                 .arg(columns);
-        if (warningMessageBox(this, question, QMessageBox::Ok | QMessageBox::Cancel)
-            != QMessageBox::Ok)
+        if (warningMessageBox(this, question, QMessageBox::Ok | QMessageBox::Cancel) !=
+            QMessageBox::Ok)
             return;
     }
     QApplication::clipboard()->setMimeData(

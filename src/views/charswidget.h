@@ -37,8 +37,8 @@ public:
     static bool isLargeCopy(qint64 rows, qint64 columns) { return rows * columns >= 1000000; }
     // Text of a count's tool tip, before it is made safe for display.
     static QString countToolTip(qint64 count, const QString &className, qint64 characters,
-                                const QString &sampledRows, const QString &columnName,
-                                double share, const QStringList &examples);
+                                const QString &sampledRows, const QString &columnName, double share,
+                                const QStringList &examples);
 
     // Parts for tests.
     QTableWidget *table() const { return m_table; }

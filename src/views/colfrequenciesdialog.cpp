@@ -29,7 +29,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 const char NumFrequenciesKey[] = "num_col_frequences";
 const char ShowBarsKey[] = "show_bars_in_col_frequencies";
@@ -155,8 +156,7 @@ void ColFrequenciesDialog::buildForm()
     m_colsComboBox->setSizePolicy(chooserPolicy);
     m_colsComboBox->setFocusPolicy(Qt::StrongFocus);
     top->addWidget(m_colsComboBox);
-    auto navigationButton = [this, top](const char *name, const QString &icon,
-                                        const QString &tip) {
+    auto navigationButton = [this, top](const char *name, const QString &icon, const QString &tip) {
         auto *button = new QToolButton(this);
         button->setObjectName(QLatin1String(name));
         button->setText(QStringLiteral("..."));
@@ -248,8 +248,8 @@ void ColFrequenciesDialog::buildForm()
         grid->addLayout(layout, 2, column);
         return table;
     };
-    m_frequencyTableWidget = makeTable("m_frequencyTableWidget", "verticalLayout_2",
-                                       {tr("Value"), tr("Frequency")}, 0);
+    m_frequencyTableWidget =
+        makeTable("m_frequencyTableWidget", "verticalLayout_2", {tr("Value"), tr("Frequency")}, 0);
     m_metricTableWidget =
         makeTable("m_metricTableWidget", "verticalLayout", {tr("Metric"), tr("Value")}, 1);
     grid->setRowStretch(2, 1);
@@ -334,8 +334,7 @@ void ColFrequenciesDialog::fillFrequencyTable()
         }
         // Cells of megabytes are shown and measured cut, as in the data table; the raw
         // value travels whole for the drill-down and the copy.
-        auto *valueItem =
-            new QTableWidgetItem(elideText(shown, DataTableModel::MaxShownLength));
+        auto *valueItem = new QTableWidgetItem(elideText(shown, DataTableModel::MaxShownLength));
         if (!summary)
             valueItem->setData(RawValueRole, raw);
         valueItem->setData(SummaryRowRole, summary);
@@ -349,8 +348,8 @@ void ColFrequenciesDialog::fillFrequencyTable()
             countItem->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             const double share = sampled > 0 ? count / sampled : 0;
             if (percentages)
-                countText += QStringLiteral(" / %1")
-                                 .arg(percentText(share, 0.01, 2, false), 6, QLatin1Char(' '));
+                countText += QStringLiteral(" / %1").arg(percentText(share, 0.01, 2, false), 6,
+                                                         QLatin1Char(' '));
             if (m_model->rowCount() > 0 && sampled > 0)
                 countItem->setData(Qt::UserRole + 1, share);
         }
@@ -416,9 +415,8 @@ void ColFrequenciesDialog::onColChanged(int /*col*/)
 {
     compute();
     updateNavigationButtons();
-    showTipOnce(m_metricTableWidget, nullptr, QStringLiteral("tip_col_metrics"),
-                tr("See examples"), tr("Hover over the 'Value' column to see examples."),
-                QString(), 20000);
+    showTipOnce(m_metricTableWidget, nullptr, QStringLiteral("tip_col_metrics"), tr("See examples"),
+                tr("Hover over the 'Value' column to see examples."), QString(), 20000);
 }
 
 void ColFrequenciesDialog::onSamplingChanged(int /*index*/)

@@ -29,8 +29,8 @@ class ColFrequenciesDialog : public QDialog
 public:
     // Data roles of the value items of the frequency table.
     enum {
-        RawValueRole = Qt::UserRole,        // the unaltered value ("" for "(empty)")
-        SummaryRowRole = Qt::UserRole + 2   // true on the "(%1 other %2)" row
+        RawValueRole = Qt::UserRole,      // the unaltered value ("" for "(empty)")
+        SummaryRowRole = Qt::UserRole + 2 // true on the "(%1 other %2)" row
     };
 
     ColFrequenciesDialog(QWidget *parent, DataTableModel *model, ColumnIndex column);

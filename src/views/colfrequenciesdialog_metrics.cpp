@@ -15,7 +15,8 @@
 #include <QCheckBox>
 #include <QFont>
 
-namespace {
+namespace
+{
 
 // Metric codes without an entry in ColumnStatistics::Metric.
 enum {
@@ -54,8 +55,7 @@ QString modesText(const QList<double> &modes)
 {
     if (modes.size() < 6)
         return doubleListText(modes);
-    return doubleListText(modes.mid(0, 5)) +
-           QStringLiteral(" + %1 more").arg(modes.size() - 5);
+    return doubleListText(modes.mid(0, 5)) + QStringLiteral(" + %1 more").arg(modes.size() - 5);
 }
 
 } // namespace
@@ -67,15 +67,14 @@ QString ColFrequenciesDialog::metricExamplesToolTip(int code) const
     QStringList lines;
     for (RowIndex row : rows.mid(0, 5)) {
         QString text;
-        if (column >= 0 && row.value() >= 0 && row.value() < m_model->dataset()->rowCount()
-            && column < m_model->dataset()->columnCount())
+        if (column >= 0 && row.value() >= 0 && row.value() < m_model->dataset()->rowCount() &&
+            column < m_model->dataset()->columnCount())
             text = elideText(m_model->cellText(row.value(), column), ExampleTextLength);
         lines << tr("row %1: '%2'").arg(row.value() + 1).arg(text);
     }
     if (lines.isEmpty())
         return QString();
-    return tr("Example(s):\n") + lines.join(QLatin1Char('\n')) +
-           tr("\nDouble click to drilldown.");
+    return tr("Example(s):\n") + lines.join(QLatin1Char('\n')) + tr("\nDouble click to drilldown.");
 }
 
 int ColFrequenciesDialog::currentColumn() const
@@ -84,9 +83,9 @@ int ColFrequenciesDialog::currentColumn() const
     return column;
 }
 
-void ColFrequenciesDialog::setMetricRow(int row, const QString &label,
-                                        const QString &labelToolTip, const QString &value,
-                                        const QString &valueToolTip, bool highlighted, int code)
+void ColFrequenciesDialog::setMetricRow(int row, const QString &label, const QString &labelToolTip,
+                                        const QString &value, const QString &valueToolTip,
+                                        bool highlighted, int code)
 {
     auto *labelItem = new QTableWidgetItem(label);
     labelItem->setToolTip(labelToolTip);
@@ -184,8 +183,8 @@ void ColFrequenciesDialog::fillMetricTable()
              s.uniqueValues, false, M::UniqueValuesMetric);
     {
         QStringList lines;
-        for (auto it = s.duplicates.constBegin();
-             it != s.duplicates.constEnd() && lines.size() < 5; ++it)
+        for (auto it = s.duplicates.constBegin(); it != s.duplicates.constEnd() && lines.size() < 5;
+             ++it)
             lines << tr("'%1' occurs %2 times")
                          .arg(elideText(it.key(), ExampleTextLength))
                          .arg(integerText(it.value().size()));
@@ -218,8 +217,7 @@ void ColFrequenciesDialog::fillMetricTable()
     add(tr("Average length inc empty"),
         tr("The arithmetic mean of the number of characters of values in the column.\n"
            "Whitespace is counted.Date, numeric and boolean values are treated as text."),
-        sampled < 1 ? NotAvailable : realText(s.averageLengthIncEmpty), QString(), false,
-        NoCode);
+        sampled < 1 ? NotAvailable : realText(s.averageLengthIncEmpty), QString(), false, NoCode);
     add(tr("Average length ex empty"),
         tr("The arithmetic mean of the number of characters of non-empty values in the "
            "column.\nWhitespace is counted.Date, numeric and boolean values are treated as "
@@ -251,8 +249,8 @@ void ColFrequenciesDialog::fillMetricTable()
     if (statistics) {
         borderRows << row;
         auto statRow = [&](const QString &label, const QString &tip, bool valid, double value) {
-            add(label, tip, valid && !noNumbers ? realText(value) : NotAvailable, QString(),
-                false, NoCode);
+            add(label, tip, valid && !noNumbers ? realText(value) : NotAvailable, QString(), false,
+                NoCode);
         };
         statRow(tr("Sum numeric"),
                 tr("The sum of numeric values in the column. Non-numeric and empty values are "

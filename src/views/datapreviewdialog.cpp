@@ -8,14 +8,15 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 const char GeometryKey[] = "preview_data_window_geometry";
 }
 
-DataPreviewDialog::DataPreviewDialog(QWidget *parent, const QPoint &position,
-                                     const QString &title, const Dataset *dataset)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint)
+DataPreviewDialog::DataPreviewDialog(QWidget *parent, const QPoint &position, const QString &title,
+                                     const Dataset *dataset)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint)
 {
     BusyCursor busy;
     setObjectName(QStringLiteral("DataPreviewDialog"));

@@ -12,7 +12,8 @@
 #include <QSaveFile>
 #include <QTextStream>
 
-namespace {
+namespace
+{
 
 QString unableToWrite(const QString &path)
 {
@@ -32,8 +33,8 @@ bool exportDataset(const Dataset &dataset, const QString &path, int format, QStr
     };
     if (path.isEmpty())
         return fail(unableToWrite(path));
-    if (format < 0 || format >= NoFileFormat || format == FormatExcelXlsx
-        || format == FormatExcelXls)
+    if (format < 0 || format >= NoFileFormat || format == FormatExcelXlsx ||
+        format == FormatExcelXls)
         return fail(writerNotSupportedMessage(format));
 
     TextWriteOptions options;
@@ -65,8 +66,8 @@ bool exportDataset(const Dataset &dataset, const QString &path, int format, QStr
         delimitedType ? writeDelimited(stream, dataset, options, &message, WriteProgress(), &reason)
                       : writer->write(stream, dataset, options, WriteProgress(), &message, &reason);
     stream.flush();
-    if (!written || stream.status() != QTextStream::Ok || file.error() != QFileDevice::NoError
-        || !file.commit()) {
+    if (!written || stream.status() != QTextStream::Ok || file.error() != QFileDevice::NoError ||
+        !file.commit()) {
         file.cancelWriting();
         return fail(unableToWrite(path));
     }

@@ -14,7 +14,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 // Cell text reaches tool tips, which Qt renders as rich text when the text looks like
 // markup: always hand over escaped rich text so that a cell such as "<b>" shows as typed.
@@ -38,8 +39,7 @@ bool isNumberText(const QString &text)
 
 DataTableModel::DataTableModel(QObject *parent, const Dataset *dataset, Node *node,
                                const Dataset *inputDataset)
-    : QAbstractTableModel(parent), m_dataset(dataset), m_node(node),
-      m_inputDataset(inputDataset)
+    : QAbstractTableModel(parent), m_dataset(dataset), m_node(node), m_inputDataset(inputDataset)
 {
     Settings *store = settings();
     const QColor changed = store ? store->changedDataColor() : QColor(Qt::yellow);
@@ -81,14 +81,20 @@ QString DataTableModel::tooLargeText() const
         text += tr("\n\nUse a 'Remove Cols' transform to reduce to <=%1 columns")
                     .arg(intText(MaxColumns, true));
     else if (rows > MaxRows)
-        text += tr("\n\nUse a 'Sample' transform to reduce to <=%1 rows")
-                    .arg(intText(MaxRows, true));
+        text +=
+            tr("\n\nUse a 'Sample' transform to reduce to <=%1 rows").arg(intText(MaxRows, true));
     return text;
 }
 
-bool DataTableModel::hasNoColumns() const { return m_dataset->hasNoColumns(); }
+bool DataTableModel::hasNoColumns() const
+{
+    return m_dataset->hasNoColumns();
+}
 
-int DataTableModel::nodeStatus() const { return m_node ? m_node->status() : 2; }
+int DataTableModel::nodeStatus() const
+{
+    return m_node ? m_node->status() : 2;
+}
 
 QString DataTableModel::cellText(int row, int column) const
 {
@@ -100,7 +106,10 @@ QString DataTableModel::columnName(int column) const
     return m_dataset->columnName(ColumnIndex(column));
 }
 
-QStringList DataTableModel::columnNames() const { return m_dataset->columnNames(); }
+QStringList DataTableModel::columnNames() const
+{
+    return m_dataset->columnNames();
+}
 
 bool DataTableModel::rowContains(int row, const QString &text, bool caseSensitive) const
 {
@@ -119,10 +128,12 @@ QStringList DataTableModel::columnExamples(int rows, int maxLength) const
     return m_dataset->columnExamples(rows, maxLength);
 }
 
-ColumnStatistics DataTableModel::columnStatistics(
-    ColumnIndex column, const QList<RowIndex> &rows, int maxFrequencies,
-    bool mostFrequentFirst, bool withMostFrequentText, bool includeDates,
-    bool includeStatistics, const QStringList &dateFormats, int exampleCap) const
+ColumnStatistics DataTableModel::columnStatistics(ColumnIndex column, const QList<RowIndex> &rows,
+                                                  int maxFrequencies, bool mostFrequentFirst,
+                                                  bool withMostFrequentText, bool includeDates,
+                                                  bool includeStatistics,
+                                                  const QStringList &dateFormats,
+                                                  int exampleCap) const
 {
     return m_dataset->columnStatistics(column, rows, maxFrequencies, mostFrequentFirst,
                                        withMostFrequentText, includeDates, includeStatistics,
@@ -144,15 +155,14 @@ QString DataTableModel::shownText(const Dataset *dataset, int row, int column) c
 
 bool DataTableModel::insideInput(int row, int column) const
 {
-    return m_inputDataset && row < m_inputDataset->rowCount()
-           && column < m_inputDataset->columnCount();
+    return m_inputDataset && row < m_inputDataset->rowCount() &&
+           column < m_inputDataset->columnCount();
 }
 
 bool DataTableModel::inputDiffers(int row, int column) const
 {
-    return insideInput(row, column)
-           && m_dataset->cell(RowIndex(row), ColumnIndex(column))
-                  != m_inputDataset->cell(RowIndex(row), ColumnIndex(column));
+    return insideInput(row, column) && m_dataset->cell(RowIndex(row), ColumnIndex(column)) !=
+                                           m_inputDataset->cell(RowIndex(row), ColumnIndex(column));
 }
 
 QBrush DataTableModel::verifyBrush(int status) const
@@ -188,8 +198,7 @@ QVariant DataTableModel::data(const QModelIndex &index, int role) const
     }
     case Qt::ToolTipRole: {
         if (verifyShown())
-            return plainToolTip(
-                m_dataset->ruleFailText(RowIndex(row), ColumnIndex(column), 256));
+            return plainToolTip(m_dataset->ruleFailText(RowIndex(row), ColumnIndex(column), 256));
         const QString shown = shownText(m_dataset, row, column);
         if (m_showChanges) {
             if (!insideInput(row, column))
@@ -263,13 +272,12 @@ QVariant DataTableModel::headerData(int section, Qt::Orientation orientation, in
             return QVariant();
         if (!insideColumns)
             return QString();
-        return plainToolTip(
-            tr("%1 (column %2)").arg(columnName(section)).arg(section + 1));
+        return plainToolTip(tr("%1 (column %2)").arg(columnName(section)).arg(section + 1));
     case Qt::BackgroundRole: {
         if (verifyShown()) {
-            const int status =
-                horizontal ? m_dataset->ruleStatus(RowIndex(-1), ColumnIndex(section))
-                           : m_dataset->ruleStatus(RowIndex(section), ColumnIndex(-1));
+            const int status = horizontal
+                                   ? m_dataset->ruleStatus(RowIndex(-1), ColumnIndex(section))
+                                   : m_dataset->ruleStatus(RowIndex(section), ColumnIndex(-1));
             const QBrush brush = verifyBrush(status);
             return brush.style() == Qt::NoBrush ? QVariant() : QVariant(brush);
         }
@@ -282,10 +290,10 @@ QVariant DataTableModel::headerData(int section, Qt::Orientation orientation, in
         if (m_showChanges && m_inputDataset) {
             bool marked;
             if (horizontal)
-                marked = section >= m_dataset->columnCount()
-                         || section >= m_inputDataset->columnCount()
-                         || !Dataset::columnsEqual(m_dataset, ColumnIndex(section),
-                                                   m_inputDataset, ColumnIndex(section));
+                marked = section >= m_dataset->columnCount() ||
+                         section >= m_inputDataset->columnCount() ||
+                         !Dataset::columnsEqual(m_dataset, ColumnIndex(section), m_inputDataset,
+                                                ColumnIndex(section));
             else
                 marked = !Dataset::rowsEqual(m_dataset, RowIndex(section), m_inputDataset,
                                              RowIndex(section));
@@ -367,7 +375,10 @@ void DataTableModel::markChanged(int row, int column)
     m_changedColumns.insert(column);
 }
 
-void DataTableModel::markColumnChanged(int column) { m_changedColumns.insert(column); }
+void DataTableModel::markColumnChanged(int column)
+{
+    m_changedColumns.insert(column);
+}
 
 void DataTableModel::clearChanges()
 {
@@ -504,22 +515,21 @@ QModelIndex DataTableModel::previousInputDifference(const QModelIndex &index) co
 bool DataTableModel::supportsDrilldown() const
 {
     auto *transformNode = dynamic_cast<TransformNode *>(m_node);
-    return transformNode && transformNode->transform()
-           && transformNode->transform()->keepsDrilldown();
+    return transformNode && transformNode->transform() &&
+           transformNode->transform()->keepsDrilldown();
 }
 
 bool DataTableModel::isVerifyItem() const
 {
     auto *transformNode = dynamic_cast<TransformNode *>(m_node);
-    return transformNode && transformNode->transform()
-           && transformNode->transform()->keepsVerifyMarks();
+    return transformNode && transformNode->transform() &&
+           transformNode->transform()->keepsVerifyMarks();
 }
 
 bool DataTableModel::canDrilldown(const QModelIndex &index) const
 {
-    return supportsDrilldown() && index.isValid() && m_inputDataset
-           && !m_dataset->drilldownRows(RowIndex(index.row()), ColumnIndex(index.column()))
-                   .isEmpty();
+    return supportsDrilldown() && index.isValid() && m_inputDataset &&
+           !m_dataset->drilldownRows(RowIndex(index.row()), ColumnIndex(index.column())).isEmpty();
 }
 
 void DataTableModel::drilldown(const QModelIndex &index, QWidget *parent)

@@ -24,7 +24,8 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace
+{
 
 constexpr int MaxFittedColumns = 1000;
 constexpr int FittedWidthCap = 300;
@@ -138,8 +139,11 @@ void DataTableView::resizeColumns()
     UpdateBlocker blocker(this);
     const QHash<int, int> userWidths = m_userColumnWidths;
 
-    int samples = columns < 10 ? 100 : columns < 50 ? 50 : columns < 250 ? 25
-                                     : columns < 1000 ? 10 : 5;
+    int samples = columns < 10     ? 100
+                  : columns < 50   ? 50
+                  : columns < 250  ? 25
+                  : columns < 1000 ? 10
+                                   : 5;
     samples = std::min(samples, rows);
     const int firstRows = std::min(10, rows);
     const QStringList names = m_model->columnNames();
@@ -205,11 +209,26 @@ void DataTableView::setShowWhitespace(bool on)
     resizeColumns();
 }
 
-QColor DataTableView::changedDataColor() const { return m_model->changedColor(); }
-void DataTableView::setChangedDataColor(const QColor &color) { m_model->setChangedColor(color); }
-QColor DataTableView::verifyFailErrorColor() const { return m_model->verifyFailErrorColor(); }
-QColor DataTableView::verifyFailWarningColor() const { return m_model->verifyFailWarningColor(); }
-QColor DataTableView::verifyFailInfoColor() const { return m_model->verifyFailInfoColor(); }
+QColor DataTableView::changedDataColor() const
+{
+    return m_model->changedColor();
+}
+void DataTableView::setChangedDataColor(const QColor &color)
+{
+    m_model->setChangedColor(color);
+}
+QColor DataTableView::verifyFailErrorColor() const
+{
+    return m_model->verifyFailErrorColor();
+}
+QColor DataTableView::verifyFailWarningColor() const
+{
+    return m_model->verifyFailWarningColor();
+}
+QColor DataTableView::verifyFailInfoColor() const
+{
+    return m_model->verifyFailInfoColor();
+}
 
 void DataTableView::setVerifyFailErrorColor(const QColor &color)
 {
@@ -242,8 +261,8 @@ QString DataTableView::selectionSummary() const
 {
     if (!m_model || !selectionModel() || !selectionModel()->hasSelection())
         return QString();
-    if (m_model->rowCount() > SummaryCellLimit
-        && !selectionModel()->selectedColumns(currentIndex().row()).isEmpty())
+    if (m_model->rowCount() > SummaryCellLimit &&
+        !selectionModel()->selectedColumns(currentIndex().row()).isEmpty())
         return QString();
 
     // Counted from the selection ranges, never from a list of indexes.
@@ -260,8 +279,8 @@ QString DataTableView::selectionSummary() const
     };
     qint64 selected = 0;
     for (const QItemSelectionRange &range : selection)
-        selected += visibleInRange(range.top(), range.bottom(), true)
-                    * visibleInRange(range.left(), range.right(), false);
+        selected += visibleInRange(range.top(), range.bottom(), true) *
+                    visibleInRange(range.left(), range.right(), false);
     QStringList items;
     if (selected > SummaryCellLimit) {
         items << tr("Selected: %1").arg(intText(selected, true));
@@ -332,9 +351,9 @@ void DataTableView::applyFilter(const QString &text, int mode)
             const QStringList names = m_model->columnNames();
             const int columns = m_model->columnCount();
             for (int column = 0; column < columns; ++column) {
-                const bool shown =
-                    mode == 0 ? names.value(column).contains(text, Qt::CaseInsensitive)
-                              : m_model->columnContains(column, text, false);
+                const bool shown = mode == 0
+                                       ? names.value(column).contains(text, Qt::CaseInsensitive)
+                                       : m_model->columnContains(column, text, false);
                 setColumnHidden(column, !shown);
                 if (!shown)
                     m_columnsFiltered = true;
@@ -415,9 +434,15 @@ static void selectHighlighted(DataTableView *view, DataTableModel *model, bool n
     view->setFocus();
 }
 
-void DataTableView::selectNextHighlightedRow() { selectHighlighted(this, m_model, true); }
+void DataTableView::selectNextHighlightedRow()
+{
+    selectHighlighted(this, m_model, true);
+}
 
-void DataTableView::selectPreviousHighlightedRow() { selectHighlighted(this, m_model, false); }
+void DataTableView::selectPreviousHighlightedRow()
+{
+    selectHighlighted(this, m_model, false);
+}
 
 int DataTableView::firstVisibleColumn() const
 {
@@ -435,8 +460,8 @@ void DataTableView::onHeaderSectionResized(int logicalIndex, int, int newSize)
 
 bool DataTableView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonRelease
-        || event->type() == QEvent::NonClientAreaMouseButtonRelease) {
+    if (event->type() == QEvent::MouseButtonRelease ||
+        event->type() == QEvent::NonClientAreaMouseButtonRelease) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton && m_resizePending) {
             m_resizePending = false;
@@ -512,8 +537,8 @@ void DataTableView::hideEvent(QHideEvent *event)
 
 bool DataTableView::viewportEvent(QEvent *event)
 {
-    if (event->type() == QEvent::ToolTip && m_model && !m_model->isVerifyItem()
-        && !m_model->showChanges()) {
+    if (event->type() == QEvent::ToolTip && m_model && !m_model->isVerifyItem() &&
+        !m_model->showChanges()) {
         const auto *help = static_cast<QHelpEvent *>(event);
         const QModelIndex index = indexAt(help->pos());
         if (index.isValid() && sizeHintForIndex(index).width() <= visualRect(index).width()) {
@@ -534,16 +559,15 @@ void DataTableView::currentChanged(const QModelIndex &current, const QModelIndex
     if (current.isValid()) {
         QString shown = m_model->cellText(current.row(), current.column());
         const Dataset *input = m_model->inputDataset();
-        if (input && current.row() < input->rowCount()
-            && current.column() < input->columnCount()) {
+        if (input && current.row() < input->rowCount() && current.column() < input->columnCount()) {
             QString old = input->cell(RowIndex(current.row()), ColumnIndex(current.column()));
             if (m_model->showWhitespace()) {
                 showInvisibleChars(shown);
                 showInvisibleChars(old);
             }
             if (old != shown)
-                message = QStringLiteral("'%1'->'%2'").arg(elideText(old, 75),
-                                                          elideText(shown, 75));
+                message =
+                    QStringLiteral("'%1'->'%2'").arg(elideText(old, 75), elideText(shown, 75));
         }
     }
     emit changeMessage(message);

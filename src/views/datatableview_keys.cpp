@@ -63,8 +63,7 @@ QModelIndex DataTableView::singleSelectedCell() const
     if (!selectionModel())
         return QModelIndex();
     const QItemSelection selection = selectionModel()->selection();
-    if (selection.size() != 1 || selection.first().width() != 1
-        || selection.first().height() != 1)
+    if (selection.size() != 1 || selection.first().width() != 1 || selection.first().height() != 1)
         return QModelIndex();
     return selection.first().topLeft();
 }
@@ -92,8 +91,7 @@ void DataTableView::mouseReleaseEvent(QMouseEvent *event)
         return;
     QMenu menu(this);
     if (m_model->supportsDrilldown()) {
-        QAction *drilldown =
-            menu.addAction(tr("&Drilldown..."), this, &DataTableView::onDrilldown);
+        QAction *drilldown = menu.addAction(tr("&Drilldown..."), this, &DataTableView::onDrilldown);
         drilldown->setEnabled(m_model->canDrilldown(currentIndex()));
     }
     addCopyActions(&menu, false);
@@ -242,8 +240,8 @@ void DataTableView::copySelected(bool withHeader, bool withRows)
             tr("Are you sure you want to copy %1 rows x %2 cols into the clipboard?")
                 .arg(rows.size())
                 .arg(columns.size());
-        if (warningMessageBox(this, question, QMessageBox::Ok | QMessageBox::Cancel)
-            != QMessageBox::Ok)
+        if (warningMessageBox(this, question, QMessageBox::Ok | QMessageBox::Cancel) !=
+            QMessageBox::Ok)
             return;
     }
     Dataset block;

@@ -14,14 +14,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 const char GeometryKey[] = "drilldown_window_geometry";
 }
 
 DrilldownDialog::DrilldownDialog(QWidget *parent, const Dataset *source,
                                  const QList<RowIndex> &rows)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("DrilldownDialog"));
     setWindowTitle(tr("Drilldown"));
@@ -43,8 +44,7 @@ DrilldownDialog::DrilldownDialog(QWidget *parent, const Dataset *source,
     BusyCursor busy;
     m_clipboardButton->setIcon(themedIcon(QStringLiteral("clipboard-arrow-right-circle_2@2x.png")));
     m_clipboardButton->setToolTip(tr("Copy the drilldown dataset to the clipboard."));
-    connect(m_clipboardButton, &QToolButton::clicked, this,
-            &DrilldownDialog::onClickedClipboard);
+    connect(m_clipboardButton, &QToolButton::clicked, this, &DrilldownDialog::onClickedClipboard);
 
     m_dataset.setColumnCount(source->columnCount());
     if (source->hasHeader())
@@ -82,8 +82,8 @@ void DrilldownDialog::onClickedClipboard()
             tr("Are you sure you want to copy %1 rows x %2 cols into the clipboard?")
                 .arg(m_dataset.rowCount())
                 .arg(m_dataset.columnCount());
-        if (warningMessageBox(this, question, QMessageBox::Ok | QMessageBox::Cancel)
-            != QMessageBox::Ok)
+        if (warningMessageBox(this, question, QMessageBox::Ok | QMessageBox::Cancel) !=
+            QMessageBox::Ok)
             return;
     }
     BusyCursor busy;

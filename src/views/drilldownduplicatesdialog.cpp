@@ -18,7 +18,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 const char GeometryKey[] = "drilldown_duplicates_window_geometry";
 
@@ -47,8 +48,8 @@ private:
 
 DrilldownDuplicatesDialog::DrilldownDuplicatesDialog(
     QWidget *parent, const Dataset *source, const QMap<QString, QList<RowIndex>> &duplicates)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       m_sourceDataset(source), m_duplicates(duplicates)
 {
     setObjectName(QStringLiteral("DrilldownDuplicatesDialog"));
@@ -136,8 +137,8 @@ void DrilldownDuplicatesDialog::onClickedClipboard()
             tr("Are you sure you want to copy %1 rows x %2 cols into the clipboard?")
                 .arg(m_dataset.rowCount())
                 .arg(m_dataset.columnCount());
-        if (warningMessageBox(this, question, QMessageBox::Ok | QMessageBox::Cancel)
-            != QMessageBox::Ok)
+        if (warningMessageBox(this, question, QMessageBox::Ok | QMessageBox::Cancel) !=
+            QMessageBox::Ok)
             return;
     }
     BusyCursor busy;

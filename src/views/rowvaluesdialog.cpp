@@ -16,8 +16,8 @@
 #include <QVBoxLayout>
 
 RowValuesDialog::RowValuesDialog(QWidget *parent, DataTableModel *model, int row)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
       m_model(model)
 {
     setObjectName(QStringLiteral("RowValuesDialog"));
@@ -119,7 +119,19 @@ void RowValuesDialog::onRowChanged(int)
     updateButtons();
 }
 
-void RowValuesDialog::onFirstClicked() { m_rowSpinBox->setValue(1); }
-void RowValuesDialog::onUpClicked() { m_rowSpinBox->setValue(m_rowSpinBox->value() - 1); }
-void RowValuesDialog::onDownClicked() { m_rowSpinBox->setValue(m_rowSpinBox->value() + 1); }
-void RowValuesDialog::onLastClicked() { m_rowSpinBox->setValue(m_model->rowCount()); }
+void RowValuesDialog::onFirstClicked()
+{
+    m_rowSpinBox->setValue(1);
+}
+void RowValuesDialog::onUpClicked()
+{
+    m_rowSpinBox->setValue(m_rowSpinBox->value() - 1);
+}
+void RowValuesDialog::onDownClicked()
+{
+    m_rowSpinBox->setValue(m_rowSpinBox->value() + 1);
+}
+void RowValuesDialog::onLastClicked()
+{
+    m_rowSpinBox->setValue(m_model->rowCount());
+}

@@ -13,14 +13,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 const char WhitespaceKey[] = "show_whitespace_value_window";
 const char GeometryKey[] = "value_setting_window_geometry";
 } // namespace
 
 ValueDialog::ValueDialog(QWidget *parent, DataTableModel *model, const QModelIndex &index)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       m_model(model), m_index(index)
 {
     setObjectName(QStringLiteral("ValueDialog"));
@@ -136,14 +137,38 @@ void ValueDialog::moveTo(int row, int column)
     onPopulateText();
 }
 
-void ValueDialog::onScrollXLeft() { moveTo(m_index.row(), 0); }
-void ValueDialog::onScrollLeft() { moveTo(m_index.row(), m_index.column() - 1); }
-void ValueDialog::onScrollRight() { moveTo(m_index.row(), m_index.column() + 1); }
-void ValueDialog::onScrollXRight() { moveTo(m_index.row(), m_model->columnCount() - 1); }
-void ValueDialog::onScrollTop() { moveTo(0, m_index.column()); }
-void ValueDialog::onScrollUp() { moveTo(m_index.row() - 1, m_index.column()); }
-void ValueDialog::onScrollDown() { moveTo(m_index.row() + 1, m_index.column()); }
-void ValueDialog::onScrollBottom() { moveTo(m_model->rowCount() - 1, m_index.column()); }
+void ValueDialog::onScrollXLeft()
+{
+    moveTo(m_index.row(), 0);
+}
+void ValueDialog::onScrollLeft()
+{
+    moveTo(m_index.row(), m_index.column() - 1);
+}
+void ValueDialog::onScrollRight()
+{
+    moveTo(m_index.row(), m_index.column() + 1);
+}
+void ValueDialog::onScrollXRight()
+{
+    moveTo(m_index.row(), m_model->columnCount() - 1);
+}
+void ValueDialog::onScrollTop()
+{
+    moveTo(0, m_index.column());
+}
+void ValueDialog::onScrollUp()
+{
+    moveTo(m_index.row() - 1, m_index.column());
+}
+void ValueDialog::onScrollDown()
+{
+    moveTo(m_index.row() + 1, m_index.column());
+}
+void ValueDialog::onScrollBottom()
+{
+    moveTo(m_model->rowCount() - 1, m_index.column());
+}
 
 void ValueDialog::onCopy()
 {

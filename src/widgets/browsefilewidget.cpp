@@ -46,8 +46,7 @@ QString writeTip()
 
 } // namespace
 
-BrowseFileWidget::BrowseFileWidget(QWidget *parent, const QString &path, int mode,
-                                   bool multiSheet)
+BrowseFileWidget::BrowseFileWidget(QWidget *parent, const QString &path, int mode, bool multiSheet)
     : QWidget(parent), m_mode(mode), m_multiSheet(multiSheet)
 {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -98,16 +97,15 @@ void BrowseFileWidget::onBrowseClicked()
     QString chosen;
     const bool haveSettings = settings() != nullptr;
     if (m_mode == WriteMode) {
-        const QString filters = haveSettings ? optionDefaults().outputFileDialogFilter()
-                                             : QString();
+        const QString filters =
+            haveSettings ? optionDefaults().outputFileDialogFilter() : QString();
         QString selected = filterForPath(current, filters);
         chosen = chooseSaveFileName(this, tr("Save"), current, filters, &selected);
     } else {
-        const QString filters = haveSettings ? optionDefaults().inputFileDialogFilter()
-                                             : QString();
+        const QString filters = haveSettings ? optionDefaults().inputFileDialogFilter() : QString();
         QString selected = filterForPath(current, filters);
-        QString file = QFileDialog::getOpenFileName(this, tr("Open"), current, filters,
-                                                    &selected, fileDialogOptions());
+        QString file = QFileDialog::getOpenFileName(this, tr("Open"), current, filters, &selected,
+                                                    fileDialogOptions());
         file = QDir::toNativeSeparators(file);
         if (file.isEmpty())
             return;
@@ -145,7 +143,8 @@ void BrowseFileWidget::onPathEdited()
     // A named file (no variables) that exists would be replaced by the next write.
     if (m_mode == WriteMode && !file.contains(QLatin1Char('{')) && QFileInfo(file).isFile()) {
         const auto answer = warningMessageBox(
-            this, tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(file).fileName()),
+            this,
+            tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(file).fileName()),
             QMessageBox::Ok | QMessageBox::Cancel);
         if (answer != QMessageBox::Ok) {
             m_lineEdit->setText(m_path);

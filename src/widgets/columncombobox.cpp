@@ -57,10 +57,13 @@ void ColumnComboDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
     painter->setClipRect(opt.rect);
     painter->setFont(opt.font);
-    const bool selected = (opt.state & QStyle::State_Selected) && (opt.state & QStyle::State_HasFocus);
+    const bool selected =
+        (opt.state & QStyle::State_Selected) && (opt.state & QStyle::State_HasFocus);
     const QPalette &palette = opt.palette;
-    const QColor first = selected ? palette.color(QPalette::BrightText) : palette.color(QPalette::Text);
-    const QColor second = selected ? palette.color(QPalette::BrightText) : palette.color(QPalette::Mid);
+    const QColor first =
+        selected ? palette.color(QPalette::BrightText) : palette.color(QPalette::Text);
+    const QColor second =
+        selected ? palette.color(QPalette::BrightText) : palette.color(QPalette::Mid);
     const int half = opt.rect.height() / 2;
     painter->setPen(first);
     painter->drawText(opt.rect.adjusted(10, 0, 0, -half), Qt::AlignBottom | Qt::TextSingleLine,

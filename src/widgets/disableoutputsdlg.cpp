@@ -8,8 +8,8 @@
 
 DisableOutputsDlg::DisableOutputsDlg(QWidget *parent, const QString &documentPath,
                                      const QStringList &outputFiles)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("DisableOutputsDlg"));
     setWindowTitle(tr("Disable outputs"));

@@ -15,8 +15,7 @@ class DisableOutputsDlg : public QDialog
 
 public:
     // `documentPath` is shown in native separators; `outputFiles` one line per file.
-    DisableOutputsDlg(QWidget *parent, const QString &documentPath,
-                      const QStringList &outputFiles);
+    DisableOutputsDlg(QWidget *parent, const QString &documentPath, const QStringList &outputFiles);
 
     QString messageText() const;
     QPushButton *disableButton() const { return m_disableButton; }

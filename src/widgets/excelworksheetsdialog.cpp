@@ -7,10 +7,10 @@
 
 #include <QPushButton>
 
-ExcelWorksheetsDialog::ExcelWorksheetsDialog(QWidget* parent, const QStringList& sheetEntries,
-                                             const QString& labelSuffix)
-    : QDialog(parent, Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
-    , m_ui(std::make_unique<Ui::ExcelWorksheetsDialog>())
+ExcelWorksheetsDialog::ExcelWorksheetsDialog(QWidget *parent, const QStringList &sheetEntries,
+                                             const QString &labelSuffix)
+    : QDialog(parent, Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_ui(std::make_unique<Ui::ExcelWorksheetsDialog>())
 {
     m_ui->setupUi(this);
     if (!labelSuffix.isEmpty())
@@ -26,8 +26,8 @@ ExcelWorksheetsDialog::ExcelWorksheetsDialog(QWidget* parent, const QStringList&
         m_ui->m_unselectAllButton->setText(tr("None"));
     else
         m_ui->m_unselectAllButton->setIcon(unselectIcon);
-    for (const QString& entry : sheetEntries) {
-        auto* item = new QListWidgetItem(entry, m_ui->m_listWidget);
+    for (const QString &entry : sheetEntries) {
+        auto *item = new QListWidgetItem(entry, m_ui->m_listWidget);
         item->setData(Qt::UserRole, entry);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Checked);
@@ -35,7 +35,7 @@ ExcelWorksheetsDialog::ExcelWorksheetsDialog(QWidget* parent, const QStringList&
     setMinimumSize(400, 400);
     onChanged();
     connect(m_ui->m_listWidget, &QListWidget::itemChanged, this,
-            [this](QListWidgetItem*) { onChanged(); });
+            [this](QListWidgetItem *) { onChanged(); });
     connect(m_ui->m_selectAllButton, &QToolButton::clicked, this,
             &ExcelWorksheetsDialog::onSelectAll);
     connect(m_ui->m_unselectAllButton, &QToolButton::clicked, this,
@@ -50,7 +50,7 @@ QStringList ExcelWorksheetsDialog::selectedSheets() const
 {
     QStringList sheets;
     for (int i = 0; i < m_ui->m_listWidget->count(); ++i) {
-        const QListWidgetItem* item = m_ui->m_listWidget->item(i);
+        const QListWidgetItem *item = m_ui->m_listWidget->item(i);
         if (item->checkState() == Qt::Checked)
             sheets << item->data(Qt::UserRole).toString();
     }
@@ -65,7 +65,7 @@ void ExcelWorksheetsDialog::onChanged()
         checked += m_ui->m_listWidget->item(i)->checkState() == Qt::Checked;
     m_ui->m_selectAllButton->setEnabled(n - checked > 0);
     m_ui->m_unselectAllButton->setEnabled(checked > 0);
-    if (QPushButton* ok = m_ui->m_buttonBox->button(QDialogButtonBox::Ok))
+    if (QPushButton *ok = m_ui->m_buttonBox->button(QDialogButtonBox::Ok))
         ok->setEnabled(checked > 0);
 }
 
@@ -86,7 +86,7 @@ void ExcelWorksheetsDialog::setAllChecked(bool checked)
         blocker.block(m_ui->m_listWidget);
         const Qt::CheckState state = checked ? Qt::Checked : Qt::Unchecked;
         for (int i = 0; i < m_ui->m_listWidget->count(); ++i) {
-            QListWidgetItem* item = m_ui->m_listWidget->item(i);
+            QListWidgetItem *item = m_ui->m_listWidget->item(i);
             if (!item->isHidden() && item->checkState() != state)
                 item->setCheckState(state);
         }

@@ -7,7 +7,8 @@
 
 #include <memory>
 
-namespace Ui {
+namespace Ui
+{
 class ExcelWorksheetsDialog;
 }
 
@@ -17,8 +18,8 @@ class ExcelWorksheetsDialog : public QDialog
 
 public:
     // One checkable item per sheet entry; a non-empty suffix is appended to the label.
-    ExcelWorksheetsDialog(QWidget* parent, const QStringList& sheetEntries,
-                          const QString& labelSuffix);
+    ExcelWorksheetsDialog(QWidget *parent, const QStringList &sheetEntries,
+                          const QString &labelSuffix);
     ~ExcelWorksheetsDialog() override;
 
     // The entries of the checked items, in list order.

@@ -12,8 +12,8 @@ static void initImageResources()
 }
 
 GettingStartedDialog::GettingStartedDialog(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint)
 {
     initImageResources();
     setObjectName(QStringLiteral("GettingStartedDialog"));

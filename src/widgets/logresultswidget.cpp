@@ -57,24 +57,23 @@ void LogResultsWidget::setup(bool enabled, const QString &logPath, const QString
     m_logCheckBox->setChecked(enabled);
     QString path = logPath;
     if (path.isEmpty()) {
-        const QString suffix = QStringLiteral("_log_") + dateTimeVariable() +
-                               QStringLiteral(".txt");
+        const QString suffix =
+            QStringLiteral("_log_") + dateTimeVariable() + QStringLiteral(".txt");
         if (!documentPath.isEmpty()) {
             const QFileInfo info(documentPath);
             path = QDir::toNativeSeparators(info.absolutePath()) + QDir::separator() +
                    info.fileName().section(QLatin1Char('.'), 0, 0) + suffix;
         } else {
-            const QString folder = application() ? application()->lastDocDir()
-                                                 : QDir::homePath();
+            const QString folder = application() ? application()->lastDocDir() : QDir::homePath();
             path = QDir::toNativeSeparators(QDir(folder).absolutePath()) + QDir::separator() +
                    QStringLiteral("QRW") + suffix;
         }
     }
     m_logLineEdit->setText(path);
     m_logLineEdit->setToolTip(
-        m_baseToolTip + tr("\nYou can use file name variables such as: %1, %2, %3 and %4.")
-                            .arg(transformFileNameVariable(), dateTimeVariable(), dateVariable(),
-                                 timeVariable()));
+        m_baseToolTip +
+        tr("\nYou can use file name variables such as: %1, %2, %3 and %4.")
+            .arg(transformFileNameVariable(), dateTimeVariable(), dateVariable(), timeVariable()));
     m_logModeComboBox->setCurrentIndex(append ? 1 : 0);
     updateEnabled();
 }

@@ -18,8 +18,8 @@ static void initImageResources()
 
 MovieDialog::MovieDialog(QWidget *parent, const QString &objectName, const QString &title,
                          const QString &text1, const QString &text2, const QString &moviePath)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint)
 {
     QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
     initImageResources();
@@ -58,13 +58,13 @@ MovieDialog::~MovieDialog()
 
 ConnectionMovieDlg::ConnectionMovieDlg(QWidget *parent)
     : MovieDialog(
-        parent, QStringLiteral("ConnectionMovieDlg"), tr("How To Reconnect Items"),
-        tr("To connect existing items:<br> &bull; Hover over the item you want to connect "
-           "from.<br> &bull; Click the <b>+</b> icon than appears.<br> &bull; Click on the "
-           "<b>+</b> icon for the item you want to connect to."),
-        tr("You can delete/insert transforms without deleting connections.<br>See "
-           "'Reference>Connections' in the help."),
-        QStringLiteral(":/images/add-connection.gif"))
+          parent, QStringLiteral("ConnectionMovieDlg"), tr("How To Reconnect Items"),
+          tr("To connect existing items:<br> &bull; Hover over the item you want to connect "
+             "from.<br> &bull; Click the <b>+</b> icon than appears.<br> &bull; Click on the "
+             "<b>+</b> icon for the item you want to connect to."),
+          tr("You can delete/insert transforms without deleting connections.<br>See "
+             "'Reference>Connections' in the help."),
+          QStringLiteral(":/images/add-connection.gif"))
 {
 }
 
@@ -81,16 +81,16 @@ int prototypeCount()
 
 TransformMovieDlg::TransformMovieDlg(QWidget *parent)
     : MovieDialog(
-        parent, QStringLiteral("TransformMovieDlg"), tr("How To Add Transforms"),
-        tr("Click a transform button to transform data in the selected item(s). For "
-           "example:<br> &bull; To change text case (e.g. upper case to lower case) in one or "
-           "more columns, select one<br>  input/transform item and click the <b>Case</b> "
-           "transform button.<br> &bull; To stack multiple datasets, one on top of the other, "
-           "select two or more input/transform<br>  items and click the <b>Stack</b> "
-           "transform button."),
-        tr("Check %1 to see all %2 transforms available.")
-            .arg(coloredHtml(tr("show advanced"), highlightColor()))
-            .arg(prototypeCount()),
-        QStringLiteral(":/images/add-transform-w.gif"))
+          parent, QStringLiteral("TransformMovieDlg"), tr("How To Add Transforms"),
+          tr("Click a transform button to transform data in the selected item(s). For "
+             "example:<br> &bull; To change text case (e.g. upper case to lower case) in one or "
+             "more columns, select one<br>  input/transform item and click the <b>Case</b> "
+             "transform button.<br> &bull; To stack multiple datasets, one on top of the other, "
+             "select two or more input/transform<br>  items and click the <b>Stack</b> "
+             "transform button."),
+          tr("Check %1 to see all %2 transforms available.")
+              .arg(coloredHtml(tr("show advanced"), highlightColor()))
+              .arg(prototypeCount()),
+          QStringLiteral(":/images/add-transform-w.gif"))
 {
 }

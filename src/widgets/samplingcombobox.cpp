@@ -7,7 +7,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 const char IndexKey[] = "sample_combo_index";
 

@@ -18,8 +18,7 @@ SingleColumnFilteredWidget::SingleColumnFilteredWidget(QWidget *parent, bool com
     layout->setContentsMargins(1, 1, 1, 1);
     m_filterButton = new QToolButton(this);
     m_filterButton->setCheckable(true);
-    m_filterButton->setToolTip(
-        tr("Click this button and start typing to filter by column name."));
+    m_filterButton->setToolTip(tr("Click this button and start typing to filter by column name."));
     layout->addWidget(m_filterButton);
     m_columnBox = new ColumnComboBox(this);
     installWheelFocusFilter(m_columnBox);
@@ -42,8 +41,8 @@ SingleColumnFilteredWidget::SingleColumnFilteredWidget(QWidget *parent, bool com
     connect(m_filterButton, &QToolButton::toggled, this, &SingleColumnFilteredWidget::onToggled);
 }
 
-void SingleColumnFilteredWidget::setColumns(const QStringList &names,
-                                            const QStringList &examples, int index)
+void SingleColumnFilteredWidget::setColumns(const QStringList &names, const QStringList &examples,
+                                            int index)
 {
     SignalBlocker blocker;
     blocker.block(this);

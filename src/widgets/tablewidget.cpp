@@ -11,8 +11,8 @@ TableWidget::TableWidget(QWidget *parent) : TableWidgetWithBorders(parent) {}
 QList<int> TableWidget::selectedRows() const
 {
     QList<int> rows;
-    const QModelIndexList indexes = selectionModel() ? selectionModel()->selectedRows()
-                                                     : QModelIndexList();
+    const QModelIndexList indexes =
+        selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
     for (const QModelIndex &index : indexes)
         rows << index.row();
     std::sort(rows.begin(), rows.end());

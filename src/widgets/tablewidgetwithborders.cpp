@@ -11,8 +11,8 @@ void TableWidgetWithBorders::paintEvent(QPaintEvent *event)
     if (m_borderRows.isEmpty())
         return;
     QPainter painter(viewport());
-    painter.setPen(QPen(palette().brush(QPalette::Dark), 2, Qt::SolidLine, Qt::SquareCap,
-                        Qt::BevelJoin));
+    painter.setPen(
+        QPen(palette().brush(QPalette::Dark), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     for (int row : qAsConst(m_borderRows)) {
         if (row < 0 || row >= rowCount() || isRowHidden(row))
             continue;

@@ -5,10 +5,9 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-TextEditDlg::TextEditDlg(QWidget *parent, const QString &title, const QString &text,
-                         bool readOnly)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint)
+TextEditDlg::TextEditDlg(QWidget *parent, const QString &title, const QString &text, bool readOnly)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("TextEditDlg"));
     setWindowTitle(title);
@@ -25,8 +24,8 @@ TextEditDlg::TextEditDlg(QWidget *parent, const QString &title, const QString &t
     m_plainTextEdit->setPlainText(text);
     m_plainTextEdit->setReadOnly(readOnly);
     layout->addWidget(m_plainTextEdit);
-    m_buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel,
-                                       Qt::Horizontal, this);
+    m_buttonBox =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
     m_buttonBox->setObjectName(QStringLiteral("m_buttonBox"));
     connect(m_buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);

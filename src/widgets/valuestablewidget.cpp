@@ -102,8 +102,7 @@ QSize ValuesTableWidget::sizeHint() const
     const int rowHeight = verticalHeader()->defaultSectionSize();
     const int header = horizontalHeader()->height();
     int content = rowCount() * rowHeight + header;
-    if (horizontalScrollBar()->isVisible()
-        && horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+    if (horizontalScrollBar()->isVisible() && horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
         content += horizontalScrollBar()->height();
     int height = std::max(content + 2, 2 * rowHeight + header);
     if (const QScreen *screen = this->screen())

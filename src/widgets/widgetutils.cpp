@@ -10,9 +10,9 @@
 #include <QHeaderView>
 #include <QMimeData>
 #include <QPainter>
-#include <QTextDocument>
 #include <QScreen>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QWidget>
 
 #include <algorithm>
@@ -79,8 +79,7 @@ QIcon themedIcon(const QString &fileName)
         QPixmap disabled = pixmap;
         QPainter painter(&disabled);
         painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-        painter.fillRect(QRectF(QPointF(0, 0), QSizeF(disabled.size())),
-                         QColor(48, 47, 47, 128));
+        painter.fillRect(QRectF(QPointF(0, 0), QSizeF(disabled.size())), QColor(48, 47, 47, 128));
         painter.end();
         icon.addPixmap(disabled, QIcon::Disabled, QIcon::Off);
     }
@@ -225,15 +224,13 @@ void paintPlaceholderText(QWidget *widget, const QString &text, bool box)
         fill.setAlpha(200);
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
-        painter.drawRoundedRect(QRect(centre.x() - w / 2, centre.y() - boxHeight / 2, w,
-                                      boxHeight),
+        painter.drawRoundedRect(QRect(centre.x() - w / 2, centre.y() - boxHeight / 2, w, boxHeight),
                                 boxHeight / 3, boxHeight / 3, Qt::AbsoluteSize);
     }
     painter.setPen(QColor(Qt::darkGray));
     const int dx = int(0.1 * rect.width());
     const int dy = int(0.1 * rect.height());
-    painter.drawText(rect.adjusted(dx, dy, -dx, -dy),
-                     Qt::AlignCenter | Qt::TextWordWrap, text);
+    painter.drawText(rect.adjusted(dx, dy, -dx, -dy), Qt::AlignCenter | Qt::TextWordWrap, text);
 }
 
 void paintHighlightBorder(QWidget *widget)

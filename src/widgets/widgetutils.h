@@ -3,11 +3,11 @@
 // Helpers shared by the small widgets: themed icons, the red mark of unfinished input and
 // the wheel guard of combo and spin boxes.
 
-#include <QColor>
 #include <QByteArray>
+#include <QColor>
+#include <QFont>
 #include <QIcon>
 #include <QPixmap>
-#include <QFont>
 #include <QString>
 
 class QMimeData;

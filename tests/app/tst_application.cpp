@@ -94,16 +94,12 @@ void TestApplication::accessorsWithoutWindow()
 
 void TestApplication::registryOrderAndLookup()
 {
-    QList<Transform *> transforms = {namedTransform("Stats", "Stats"),
-                                     namedTransform("Split Rows", "SplitRows"),
-                                     namedTransform("Spread", "Spread"),
-                                     namedTransform("Stamp", "Stamp"),
-                                     namedTransform("Split Col", "Split"),
-                                     namedTransform("UUID", "UUID"),
-                                     namedTransform("Units", "Units"),
-                                     namedTransform("Split Name", "SplitName"),
-                                     namedTransform("DateTime Format", "Date"),
-                                     namedTransform("Dedupe", "Dedupe")};
+    QList<Transform *> transforms = {
+        namedTransform("Stats", "Stats"),          namedTransform("Split Rows", "SplitRows"),
+        namedTransform("Spread", "Spread"),        namedTransform("Stamp", "Stamp"),
+        namedTransform("Split Col", "Split"),      namedTransform("UUID", "UUID"),
+        namedTransform("Units", "Units"),          namedTransform("Split Name", "SplitName"),
+        namedTransform("DateTime Format", "Date"), namedTransform("Dedupe", "Dedupe")};
     Application::sortByDisplayName(transforms);
     QStringList order;
     for (const Transform *t : transforms)
@@ -115,8 +111,8 @@ void TestApplication::registryOrderAndLookup()
     // The registry itself: sorted the same way, each prototype found by its exact name.
     const QList<Transform *> prototypes = application()->transformPrototypes();
     for (int i = 1; i < prototypes.size(); ++i)
-        QVERIFY2(prototypes.at(i - 1)->displayName().toLower()
-                     < prototypes.at(i)->displayName().toLower(),
+        QVERIFY2(prototypes.at(i - 1)->displayName().toLower() <
+                     prototypes.at(i)->displayName().toLower(),
                  qPrintable(prototypes.at(i)->displayName()));
     for (const Transform *t : prototypes) {
         QCOMPARE(application()->findTransform(t->name()), t);

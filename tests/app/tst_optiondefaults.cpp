@@ -1,5 +1,5 @@
-#include "app/fileextensiontypedialog.h"
 #include "app/filedialogs.h"
+#include "app/fileextensiontypedialog.h"
 #include "app/optiondefaults.h"
 #include "app/settings.h"
 #include "data/enumerationsio.h"
@@ -19,7 +19,8 @@ struct ScriptedQuestion {
     QList<int> offered;
 };
 
-class TestOptionDefaults : public QObject {
+class TestOptionDefaults : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -62,7 +63,7 @@ void TestOptionDefaults::init()
     m_store = std::make_unique<Settings>(m_dir->filePath("quarrow.ini"));
     m_question = std::make_shared<ScriptedQuestion>();
     std::shared_ptr<ScriptedQuestion> q = m_question;
-    setFileTypeQuestion([q](QWidget*, const QString& extension, const QList<int>& formats) {
+    setFileTypeQuestion([q](QWidget *, const QString &extension, const QList<int> &formats) {
         q->asked << extension;
         q->offered = formats;
         return q->answer;
@@ -86,15 +87,13 @@ void TestOptionDefaults::keys_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("json output")
-        << outputDefaultsKey(MediumFile, FormatJson, "json", "bom")
-        << "defaults/outputs/JSON/json/bom";
+    QTest::newRow("json output") << outputDefaultsKey(MediumFile, FormatJson, "json", "bom")
+                                 << "defaults/outputs/JSON/json/bom";
     QTest::newRow("clipboard input ignores extension")
         << inputDefaultsKey(MediumClipboard, FormatDelimited, "csv", "delimiter")
         << "defaults/inputs/Delimited text/clipboard/delimiter";
-    QTest::newRow("no extension")
-        << inputDefaultsKey(MediumFile, FormatExcelXlsx, "", "encoding")
-        << "defaults/inputs/Excel XLSX/(Empty)/encoding";
+    QTest::newRow("no extension") << inputDefaultsKey(MediumFile, FormatExcelXlsx, "", "encoding")
+                                  << "defaults/inputs/Excel XLSX/(Empty)/encoding";
     QTest::newRow("parts are not placeholders")
         << inputDefaultsKey(MediumFile, FormatDelimited, "%4", "x")
         << "defaults/inputs/Delimited text/%4/x";
@@ -168,8 +167,7 @@ void TestOptionDefaults::askForUnknownExtension()
 
     // Outputs ask with the output formats and remember the answer.
     m_question->answer = FormatJson;
-    QCOMPARE(d.outputFileTypeForPath(nullptr, "/d/out.jsn", NoFileFormat, true),
-             int(FormatJson));
+    QCOMPARE(d.outputFileTypeForPath(nullptr, "/d/out.jsn", NoFileFormat, true), int(FormatJson));
     QCOMPARE(m_question->offered, outputFileFormatValues());
     QCOMPARE(d.extensionMap("output_file_extensions").value("jsn"), int(FormatJson));
 }
@@ -193,8 +191,7 @@ void TestOptionDefaults::fallbackWithoutAsking()
 void TestOptionDefaults::cancelledQuestionStoresNothing()
 {
     OptionDefaults d = defaults();
-    QCOMPARE(d.inputFileTypeForPath(nullptr, "/d/data.dat", NoFileFormat, true),
-             int(NoFileFormat));
+    QCOMPARE(d.inputFileTypeForPath(nullptr, "/d/data.dat", NoFileFormat, true), int(NoFileFormat));
     QCOMPARE(d.outputFileTypeForPath(nullptr, "/d/data.dat", NoFileFormat, true),
              int(NoFileFormat));
     QCOMPARE(m_question->asked.size(), 2);
@@ -275,8 +272,8 @@ void TestOptionDefaults::dialogFilters()
              QStringList({"Delimited text file (*.csv)", "Delimited text file (*.tsv)",
                           "Excel XLSX file (*.xlsx)", "Excel XLS file (*.xls)",
                           "HTML file (*.html)", "JSON file (*.json)", "Markdown file (*.md)",
-                          "Plain text file (*.log)", "Plain text file (*.txt)",
-                          "XML file (*.xml)", "YAML file (*.yaml)", "vCard file (*.vcf)"}));
+                          "Plain text file (*.log)", "Plain text file (*.txt)", "XML file (*.xml)",
+                          "YAML file (*.yaml)", "vCard file (*.vcf)"}));
 }
 
 void TestOptionDefaults::blockedExtensions_data()
@@ -286,10 +283,14 @@ void TestOptionDefaults::blockedExtensions_data()
     QTest::addColumn<bool>("blocked");
     QTest::newRow("default, upper case") << QString() << "/d/run.EXE" << true;
     QTest::newRow("default, csv") << QString() << "/d/report.csv" << false;
-    QTest::newRow("spaces and case") << " Exe ,.BAT" << "/d/x.exe" << true;
-    QTest::newRow("dot removed") << " Exe ,.BAT" << "/d/y.bat" << true;
-    QTest::newRow("no extension, normal list") << " Exe ,.BAT" << "/d/README" << false;
-    QTest::newRow("blank part blocks no extension") << "exe, ,bat" << "/d/README" << true;
+    QTest::newRow("spaces and case") << " Exe ,.BAT"
+                                     << "/d/x.exe" << true;
+    QTest::newRow("dot removed") << " Exe ,.BAT"
+                                 << "/d/y.bat" << true;
+    QTest::newRow("no extension, normal list") << " Exe ,.BAT"
+                                               << "/d/README" << false;
+    QTest::newRow("blank part blocks no extension") << "exe, ,bat"
+                                                    << "/d/README" << true;
 }
 
 void TestOptionDefaults::blockedExtensions()
@@ -342,10 +343,10 @@ void TestOptionDefaults::extensionTypeDialog()
 {
     FileExtensionTypeDialog dialog(nullptr, "dat", inputFileFormatValues(false));
     QCOMPARE(dialog.windowTitle(), QString("Set Default File Type"));
-    auto* label = dialog.findChild<QLabel*>("m_label");
+    auto *label = dialog.findChild<QLabel *>("m_label");
     QVERIFY(label);
     QCOMPARE(label->text(), QString("Select a default file type for extension 'dat'."));
-    auto* combo = dialog.findChild<QComboBox*>("m_comboBox");
+    auto *combo = dialog.findChild<QComboBox *>("m_comboBox");
     QVERIFY(combo);
     QCOMPARE(combo->count(), 8);
     QCOMPARE(dialog.fileFormat(), int(FormatDelimited));
@@ -362,13 +363,24 @@ void TestOptionDefaults::filterExtension_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("added") << "/d/report" << "CSV files (*.csv)" << "/d/report.csv";
-    QTest::newRow("trailing dot") << "/d/report." << "CSV files (*.csv)" << "/d/report.csv";
-    QTest::newRow("own extension kept") << "/d/report.txt" << "CSV files (*.csv)"
+    QTest::newRow("added") << "/d/report"
+                           << "CSV files (*.csv)"
+                           << "/d/report.csv";
+    QTest::newRow("trailing dot") << "/d/report."
+                                  << "CSV files (*.csv)"
+                                  << "/d/report.csv";
+    QTest::newRow("own extension kept") << "/d/report.txt"
+                                        << "CSV files (*.csv)"
                                         << "/d/report.txt";
-    QTest::newRow("all files") << "/d/report" << "All Files (*.*)" << "/d/report";
-    QTest::newRow("several patterns") << "/d/r" << "Text (*.txt *.log)" << "/d/r.txt";
-    QTest::newRow("no pattern") << "/d/r" << "Whatever" << "/d/r";
+    QTest::newRow("all files") << "/d/report"
+                               << "All Files (*.*)"
+                               << "/d/report";
+    QTest::newRow("several patterns") << "/d/r"
+                                      << "Text (*.txt *.log)"
+                                      << "/d/r.txt";
+    QTest::newRow("no pattern") << "/d/r"
+                                << "Whatever"
+                                << "/d/r";
 }
 
 void TestOptionDefaults::filterExtension()

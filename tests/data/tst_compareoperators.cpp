@@ -104,8 +104,7 @@ void TestCompareOperators::compare()
              expected);
     // The cached form must agree, also when the texts are already in the caches.
     for (int round = 0; round < 2; ++round)
-        QCOMPARE(compareValuesCached(op, value, operand, valueFormat, operandFormat,
-                                     caseSensitive),
+        QCOMPARE(compareValuesCached(op, value, operand, valueFormat, operandFormat, caseSensitive),
                  expected);
     Dataset::clearValueCaches();
 }
@@ -119,8 +118,8 @@ void TestCompareOperators::regexCacheKeepsCaseApart()
     }
     // Many distinct patterns (as column variables produce) keep working past the cache size.
     for (int i = 0; i < 600; ++i)
-        QVERIFY(compareValues(CompareMatchesRegex, QString("x%1y").arg(i),
-                              QString("^x%1y$").arg(i), "", "", true));
+        QVERIFY(compareValues(CompareMatchesRegex, QString("x%1y").arg(i), QString("^x%1y$").arg(i),
+                              "", "", true));
 }
 
 void TestCompareOperators::conditionSubstitutesVariables()

@@ -2,7 +2,8 @@
 
 #include <QTest>
 
-namespace {
+namespace
+{
 
 // A dataset with the given column count and rows (each fitted), optionally with a header.
 Dataset makeDataset(int columns, const QList<QStringList> &rows,
@@ -163,8 +164,9 @@ void TestDataset::rowsFromPooledDatasetsStayApart()
     target.appendRow({roomy, QString(QStringLiteral("")), QStringLiteral("7")}, false);
 
     QCOMPARE(rowsOf(source), (QList<QStringList>{{"east", "7", "x"}, {"west", "7", "y"}}));
-    QCOMPARE(rowsOf(target), (QList<QStringList>{{"east", "7", "x"}, {"west", "7", "y"},
-                                                 {"west", QString(), "7"}}));
+    QCOMPARE(
+        rowsOf(target),
+        (QList<QStringList>{{"east", "7", "x"}, {"west", "7", "y"}, {"west", QString(), "7"}}));
     QCOMPARE(target.cell(RowIndex(0), ColumnIndex(0)).constData(),
              source.cell(RowIndex(0), ColumnIndex(0)).constData());
     QCOMPARE(target.cell(RowIndex(2), ColumnIndex(0)).constData(),
@@ -258,8 +260,7 @@ void TestDataset::appendAndPrepend_data()
         << 5 << QList<QStringList>{} << false << true
         << QStringList{"1", "2", "3", "4", "5", "6", "7"} << QList<QStringList>{five};
     QTest::newRow("append other width without fit dropped")
-        << 5 << QList<QStringList>{five} << false << false << three
-        << QList<QStringList>{five};
+        << 5 << QList<QStringList>{five} << false << false << three << QList<QStringList>{five};
     QTest::newRow("append same width without fit")
         << 3 << QList<QStringList>{three} << false << false << QStringList{"x", "y", "z"}
         << QList<QStringList>{three, {"x", "y", "z"}};
@@ -344,8 +345,8 @@ void TestDataset::setColumnCountAndResize()
     d.setColumnRefs({ColumnRef(1, 1), ColumnRef(1, 2), ColumnRef(1, 3)});
     d.setColumnCount(5);
     QCOMPARE(d.headerNames(), (QStringList{"a", "b", "c", "3", "4"}));
-    QCOMPARE(d.columnRefs(), (QList<ColumnRef>{ColumnRef(1, 1), ColumnRef(1, 2),
-                                              ColumnRef(1, 3), ColumnRef(), ColumnRef()}));
+    QCOMPARE(d.columnRefs(), (QList<ColumnRef>{ColumnRef(1, 1), ColumnRef(1, 2), ColumnRef(1, 3),
+                                               ColumnRef(), ColumnRef()}));
     QCOMPARE(d.row(RowIndex(0)), (QStringList{"a", "b", "c", "", ""}));
     // The variable $(3) now names the fourth column, whose header name is "3".
     QCOMPARE(d.columnIndexByName().value("3"), ColumnIndex(3));
@@ -427,8 +428,7 @@ void TestDataset::columnInsertMoveRemove()
     d.moveColumn(ColumnIndex(0), ColumnIndex(2));
     QCOMPARE(d.row(RowIndex(0)), (QStringList{"b", "c", "a"}));
     QCOMPARE(d.headerNames(), (QStringList{"B", "C", "A"}));
-    QCOMPARE(d.columnRefs(), (QList<ColumnRef>{ColumnRef(1, 1), ColumnRef(1, 2),
-                                              ColumnRef(1, 3)}));
+    QCOMPARE(d.columnRefs(), (QList<ColumnRef>{ColumnRef(1, 1), ColumnRef(1, 2), ColumnRef(1, 3)}));
     d.moveColumn(ColumnIndex(0), ColumnIndex(3));
     QCOMPARE(d.row(RowIndex(0)), (QStringList{"b", "c", "a"}));
 
@@ -452,17 +452,17 @@ void TestDataset::references()
     Dataset d = makeDataset(3, {});
     d.setColumnRefs({ColumnRef(), ColumnRef(5, 1), ColumnRef()});
     d.assignColumnRefs(12);
-    QCOMPARE(d.columnRefs(), (QList<ColumnRef>{ColumnRef(12, 1), ColumnRef(5, 1),
-                                              ColumnRef(12, 2)}));
+    QCOMPARE(d.columnRefs(),
+             (QList<ColumnRef>{ColumnRef(12, 1), ColumnRef(5, 1), ColumnRef(12, 2)}));
     QCOMPARE(d.columnIndexForRef(ColumnRef(12, 2)), ColumnIndex(2));
 
     Dataset dup = makeDataset(5, {});
-    dup.setColumnRefs({ColumnRef(5, 1), ColumnRef(5, 2), ColumnRef(5, 1), ColumnRef(),
-                       ColumnRef()});
+    dup.setColumnRefs(
+        {ColumnRef(5, 1), ColumnRef(5, 2), ColumnRef(5, 1), ColumnRef(), ColumnRef()});
     QCOMPARE(dup.columnIndexForRef(ColumnRef(5, 1)), ColumnIndex(2));
     dup.clearDuplicateColumnRefs();
     QCOMPARE(dup.columnRefs(), (QList<ColumnRef>{ColumnRef(5, 1), ColumnRef(5, 2), ColumnRef(),
-                                                ColumnRef(), ColumnRef()}));
+                                                 ColumnRef(), ColumnRef()}));
     QCOMPARE(dup.columnIndexForRef(ColumnRef(5, 1)), ColumnIndex(0));
 
     dup.setColumnRef(ColumnIndex(3), ColumnRef(7, 7));
@@ -547,16 +547,18 @@ void TestDataset::substitute_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("no variables") << QStringList{"A"} << QStringList{"x"} << "plain $ (A)"
                                   << "plain $ (A)";
-    QTest::newRow("longest name first") << QStringList{"A", "AB"} << QStringList{"1", "2"}
-                                        << "$(AB)-$(A)" << "2-1";
+    QTest::newRow("longest name first")
+        << QStringList{"A", "AB"} << QStringList{"1", "2"} << "$(AB)-$(A)"
+        << "2-1";
     QTest::newRow("unknown stays") << QStringList{"A"} << QStringList{"x"} << "$(B)$(A)$("
                                    << "$(B)x$(";
     QTest::newRow("number") << QStringList{"A", "B"} << QStringList{"x", "y"} << "$(2)$(1)"
                             << "yx";
-    QTest::newRow("name with parenthesis") << QStringList{"P (x)", "P"}
-                                           << QStringList{"1", "2"} << "$(P (x))/$(P)" << "1/2";
-    QTest::newRow("dollar before variable") << QStringList{"A"} << QStringList{"x"}
-                                            << "$$(A)" << "$x";
+    QTest::newRow("name with parenthesis")
+        << QStringList{"P (x)", "P"} << QStringList{"1", "2"} << "$(P (x))/$(P)"
+        << "1/2";
+    QTest::newRow("dollar before variable") << QStringList{"A"} << QStringList{"x"} << "$$(A)"
+                                            << "$x";
 }
 
 void TestDataset::substitute()
@@ -632,13 +634,11 @@ void TestDataset::columnExamples()
     const Dataset d = makeDataset(2, rows);
     const QString ellipsis(QChar(0x2026));
     const QStringList examples = d.columnExamples(3, 4);
-    QCOMPARE(examples.at(0),
-             QStringLiteral("( val%1, val%1, val%1, %1 )").arg(ellipsis));
+    QCOMPARE(examples.at(0), QStringLiteral("( val%1, val%1, val%1, %1 )").arg(ellipsis));
     QCOMPARE(d.columnExamples(10, 10).at(1), QStringLiteral("( b, b, b, b, b )"));
 
     const Dataset noRows = makeDataset(2, {});
-    QCOMPARE(noRows.columnExamples(3, 4),
-             (QStringList{"( No values )", "( No values )"}));
+    QCOMPARE(noRows.columnExamples(3, 4), (QStringList{"( No values )", "( No values )"}));
 }
 
 void TestDataset::emptyColumns()

@@ -7,7 +7,8 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 Dataset makeDataset(const QStringList &header, const QList<QStringList> &rows)
 {
@@ -48,14 +49,12 @@ void TestDatasetExport::delimitedLine_data()
     QTest::newRow("never") << cells << "," << 2 << "a b,say \"hi\",plain";
     QTest::newRow("always") << QStringList{"x", ""} << "," << 1 << "\"x\",\"\"";
     QTest::newRow("always doubles quotes") << QStringList{"\""} << "," << 1 << "\"\"\"\"";
-    QTest::newRow("as needed line breaks") << QStringList{"a\nb", "c\rd"} << ";" << 0
-                                           << "\"a\nb\";\"c\rd\"";
-    QTest::newRow("never with space delimiter") << QStringList{"a b\r\nc", "d"} << " " << 2
-                                                << "a_b__c d";
-    QTest::newRow("never with tab") << QStringList{"a\tb", "c\nd"} << "\t" << 2
-                                    << "a b\tc d";
-    QTest::newRow("unknown quoting acts as needed") << QStringList{"a,b"} << "," << 7
-                                                    << "\"a,b\"";
+    QTest::newRow("as needed line breaks")
+        << QStringList{"a\nb", "c\rd"} << ";" << 0 << "\"a\nb\";\"c\rd\"";
+    QTest::newRow("never with space delimiter")
+        << QStringList{"a b\r\nc", "d"} << " " << 2 << "a_b__c d";
+    QTest::newRow("never with tab") << QStringList{"a\tb", "c\nd"} << "\t" << 2 << "a b\tc d";
+    QTest::newRow("unknown quoting acts as needed") << QStringList{"a,b"} << "," << 7 << "\"a,b\"";
     QTest::newRow("no cells") << QStringList{} << "," << 0 << "";
 }
 
@@ -86,12 +85,11 @@ void TestDatasetExport::toText_data()
     QTest::addColumn<QString>("text");
     const QStringList header{"A", ""};
     const QList<QStringList> rows{{"1", "x,y"}, {"2\t3", "q\""}};
-    QTest::newRow("comma") << header << rows << 0
-                           << "A,\r\n1,\"x,y\"\r\n2\t3,\"q\"\"\"";
+    QTest::newRow("comma") << header << rows << 0 << "A,\r\n1,\"x,y\"\r\n2\t3,\"q\"\"\"";
     QTest::newRow("tab") << header << rows << 1 << "A\t\r\n1\tx,y\r\n2 3\tq\"";
     QTest::newRow("plain") << header << rows << 2 << "A2\r\n1x,y\r\n2\t3q\"";
-    QTest::newRow("other format is comma") << header << rows << 7
-                                           << "A,\r\n1,\"x,y\"\r\n2\t3,\"q\"\"\"";
+    QTest::newRow("other format is comma")
+        << header << rows << 7 << "A,\r\n1,\"x,y\"\r\n2\t3,\"q\"\"\"";
     QTest::newRow("no header") << QStringList{} << QList<QStringList>{{"a", "b"}} << 0 << "a,b";
 }
 

@@ -2,7 +2,8 @@
 
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 QString testColumnRuleName(int code, bool withColon)
 {

@@ -7,10 +7,10 @@
 #include <memory>
 #include <stdexcept>
 
-namespace {
-
-struct Flattened
+namespace
 {
+
+struct Flattened {
     QStringList columns;
     QStringList rows; // cells joined with "|", padded to the columns, empty rows left out
     QString error;
@@ -119,11 +119,16 @@ void TestDataTree::fromJsonScalars_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<int>("type");
 
-    QTest::newRow("null") << QByteArray(R"({"k": null})") << "k" << "null" << 0;
-    QTest::newRow("true") << QByteArray(R"({"k": true})") << "k" << "true" << 1;
-    QTest::newRow("integer") << QByteArray(R"({"k": 3})") << "k" << "3" << 2;
-    QTest::newRow("string") << QByteArray(R"({"k": "x"})") << "k" << "x" << 3;
-    QTest::newRow("dotted key") << QByteArray(R"({"a.b": 1})") << "a-b" << "1" << 2;
+    QTest::newRow("null") << QByteArray(R"({"k": null})") << "k"
+                          << "null" << 0;
+    QTest::newRow("true") << QByteArray(R"({"k": true})") << "k"
+                          << "true" << 1;
+    QTest::newRow("integer") << QByteArray(R"({"k": 3})") << "k"
+                             << "3" << 2;
+    QTest::newRow("string") << QByteArray(R"({"k": "x"})") << "k"
+                            << "x" << 3;
+    QTest::newRow("dotted key") << QByteArray(R"({"a.b": 1})") << "a-b"
+                                << "1" << 2;
 }
 
 // The Qt value and the text reader build the same node for plain values.
@@ -159,18 +164,16 @@ void TestDataTree::flatten_data()
                                    {"id": 2}])";
     QTest::newRow("records long") << example << true << QStringList{"id", "addr.city", "tags"}
                                   << QStringList{"1|Oslo|x", "1|Oslo|y", "2||"};
-    QTest::newRow("records wide")
-        << example << false << QStringList{"id", "addr.city", "tags.0", "tags.1"}
-        << QStringList{"1|Oslo|x|y", "2|||"};
+    QTest::newRow("records wide") << example << false
+                                  << QStringList{"id", "addr.city", "tags.0", "tags.1"}
+                                  << QStringList{"1|Oslo|x|y", "2|||"};
     QTest::newRow("named objects")
         << QByteArray(R"({"name": "x", "a": {"b": 1}, "c": {"b": 2}})") << true
         << QStringList{"name", "_ObjectName_", "b"} << QStringList{"x||", "|a|1", "|c|2"};
-    QTest::newRow("empty array long")
-        << QByteArray(R"([{"id": 1, "tags": []}])") << true << QStringList{"id"}
-        << QStringList{"1"};
-    QTest::newRow("empty array wide")
-        << QByteArray(R"([{"id": 1, "tags": []}])") << false << QStringList{"id"}
-        << QStringList{"1"};
+    QTest::newRow("empty array long") << QByteArray(R"([{"id": 1, "tags": []}])") << true
+                                      << QStringList{"id"} << QStringList{"1"};
+    QTest::newRow("empty array wide") << QByteArray(R"([{"id": 1, "tags": []}])") << false
+                                      << QStringList{"id"} << QStringList{"1"};
     QTest::newRow("scalars long") << QByteArray("[1, 2, 3]") << true << QStringList{""}
                                   << QStringList{"1", "2", "3"};
     QTest::newRow("two arrays long")
@@ -179,9 +182,8 @@ void TestDataTree::flatten_data()
     QTest::newRow("two arrays wide")
         << QByteArray(R"([{"a": [1, 2], "b": [3, 4, 5]}])") << false
         << QStringList{"a.0", "a.1", "b.0", "b.1", "b.2"} << QStringList{"1|2|3|4|5"};
-    QTest::newRow("missing column")
-        << QByteArray(R"([{"a": 1, "b": 2}, {"b": 3}])") << true << QStringList{"a", "b"}
-        << QStringList{"1|2", "|3"};
+    QTest::newRow("missing column") << QByteArray(R"([{"a": 1, "b": 2}, {"b": 3}])") << true
+                                    << QStringList{"a", "b"} << QStringList{"1|2", "|3"};
     QTest::newRow("nested objects in array long")
         << QByteArray(R"([{"id": 7, "items": [{"n": "p"}, {"n": "q", "m": 1}]}])") << true
         << QStringList{"id", "items.n", "items.m"} << QStringList{"7|p|", "7|q|1"};
@@ -220,14 +222,14 @@ void TestDataTree::textAgreesWithQJson()
                                "b": "2", "B": [true, null, "s\"\\/"], "é": "x"})";
     for (bool longLayout : {false, true}) {
         DataTreeNode fromValue(nullptr, "", "", -1);
-        DataTreeNode::fromJson(QJsonDocument::fromJson(json).object(), "", &fromValue,
-                               longLayout, true, true);
+        DataTreeNode::fromJson(QJsonDocument::fromJson(json).object(), "", &fromValue, longLayout,
+                               true, true);
         DataTreeNode fromText(nullptr, "", "", -1);
         QVERIFY(DataTreeNode::fromJsonText(json, &fromText, longLayout, true, true));
 
         std::function<QString(const DataTreeNode *)> dump = [&](const DataTreeNode *node) {
-            QString text = node->name() + '=' + node->value() + ':'
-                           + QString::number(node->type()) + '(';
+            QString text =
+                node->name() + '=' + node->value() + ':' + QString::number(node->type()) + '(';
             for (const DataTreeNode *child : node->children())
                 text += dump(child) + ',';
             return text + ')';

@@ -7,7 +7,8 @@
 using Rows = QList<QStringList>;
 Q_DECLARE_METATYPE(Rows)
 
-namespace {
+namespace
+{
 
 Rows rowsOf(const Dataset &dataset)
 {
@@ -17,8 +18,8 @@ Rows rowsOf(const Dataset &dataset)
     return rows;
 }
 
-Dataset parse(QString text, QChar delimiter = QLatin1Char(','), int skipRows = 0,
-              bool trim = false, bool flatten = false, bool ignoreEmpty = false)
+Dataset parse(QString text, QChar delimiter = QLatin1Char(','), int skipRows = 0, bool trim = false,
+              bool flatten = false, bool ignoreEmpty = false)
 {
     QTextStream stream(&text, QIODevice::ReadOnly);
     return Dataset(stream, delimiter, skipRows, trim, flatten, ignoreEmpty);
@@ -46,32 +47,43 @@ void TestDelimitedText::parse_data()
     QTest::addColumn<QString>("delimiter");
     QTest::addColumn<Rows>("rows");
     const Rows abcd{{"a", "b"}, {"c", "d"}};
-    QTest::newRow("CR LF") << "a,b\r\nc,d" << "," << abcd;
-    QTest::newRow("LF") << "a,b\nc,d\n" << "," << abcd;
-    QTest::newRow("lone CR") << "a,b\rc,d\r" << "," << abcd;
-    QTest::newRow("empty record kept") << "a,b\n\nc,d" << ","
-                                       << Rows{{"a", "b"}, {"", ""}, {"c", "d"}};
+    QTest::newRow("CR LF") << "a,b\r\nc,d"
+                           << "," << abcd;
+    QTest::newRow("LF") << "a,b\nc,d\n"
+                        << "," << abcd;
+    QTest::newRow("lone CR") << "a,b\rc,d\r"
+                             << "," << abcd;
+    QTest::newRow("empty record kept") << "a,b\n\nc,d"
+                                       << "," << Rows{{"a", "b"}, {"", ""}, {"c", "d"}};
     QTest::newRow("quoted delimiter, line break, doubled quote")
-        << "\"x,y\r\nz \"\"q\"\"\",2" << "," << Rows{{"x,y\nz \"q\"", "2"}};
-    QTest::newRow("quote inside unquoted field") << "ab\"c,d" << ","
-                                                 << Rows{{"ab\"c", "d"}};
-    QTest::newRow("text after closing quote stays quoted")
-        << "\"a\"b,c\nd\",e" << "," << Rows{{"ab,c\nd", "e"}};
-    QTest::newRow("ragged records padded") << "a,b\n1,2,3,4\nx,y,z" << ","
-                                           << Rows{{"a", "b", "", ""},
-                                                   {"1", "2", "3", "4"},
-                                                   {"x", "y", "z", ""}};
+        << "\"x,y\r\nz \"\"q\"\"\",2"
+        << "," << Rows{{"x,y\nz \"q\"", "2"}};
+    QTest::newRow("quote inside unquoted field") << "ab\"c,d"
+                                                 << "," << Rows{{"ab\"c", "d"}};
+    QTest::newRow("text after closing quote stays quoted") << "\"a\"b,c\nd\",e"
+                                                           << "," << Rows{{"ab,c\nd", "e"}};
+    QTest::newRow("ragged records padded")
+        << "a,b\n1,2,3,4\nx,y,z"
+        << "," << Rows{{"a", "b", "", ""}, {"1", "2", "3", "4"}, {"x", "y", "z", ""}};
     // A trailing delimiter at the end of input still ends a (last, empty) field.
-    QTest::newRow("trailing delimiter at end") << "a,b," << "," << Rows{{"a", "b", ""}};
-    QTest::newRow("trailing delimiter then line end") << "a,b,\n" << ","
-                                                      << Rows{{"a", "b", ""}};
-    QTest::newRow("empty quoted field at end") << "a,\"\"" << "," << Rows{{"a", ""}};
-    QTest::newRow("unterminated quote") << "a,\"b\nc" << "," << Rows{{"a", "b\nc"}};
-    QTest::newRow("lone quote at end") << "a,\"" << "," << Rows{{"a", ""}};
-    QTest::newRow("empty input") << "" << "," << Rows{};
-    QTest::newRow("single line break") << "\n" << "," << Rows{{""}};
-    QTest::newRow("tab delimiter") << "a\tb,c" << "\t" << Rows{{"a", "b,c"}};
-    QTest::newRow("delimiter equal to quote") << "a\"b" << "\"" << Rows{{"a", "b"}};
+    QTest::newRow("trailing delimiter at end") << "a,b,"
+                                               << "," << Rows{{"a", "b", ""}};
+    QTest::newRow("trailing delimiter then line end") << "a,b,\n"
+                                                      << "," << Rows{{"a", "b", ""}};
+    QTest::newRow("empty quoted field at end") << "a,\"\""
+                                               << "," << Rows{{"a", ""}};
+    QTest::newRow("unterminated quote") << "a,\"b\nc"
+                                        << "," << Rows{{"a", "b\nc"}};
+    QTest::newRow("lone quote at end") << "a,\""
+                                       << "," << Rows{{"a", ""}};
+    QTest::newRow("empty input") << ""
+                                 << "," << Rows{};
+    QTest::newRow("single line break") << "\n"
+                                       << "," << Rows{{""}};
+    QTest::newRow("tab delimiter") << "a\tb,c"
+                                   << "\t" << Rows{{"a", "b,c"}};
+    QTest::newRow("delimiter equal to quote") << "a\"b"
+                                              << "\"" << Rows{{"a", "b"}};
 }
 
 void TestDelimitedText::parse()
@@ -94,16 +106,15 @@ void TestDelimitedText::flags_data()
     QTest::addColumn<Rows>("rows");
     QTest::newRow("ignore empty records") << "a,b\n\n , \nc,d" << 0 << false << false << true
                                           << Rows{{"a", "b"}, {" ", " "}, {"c", "d"}};
-    QTest::newRow("trim makes a record empty") << "a,b\n , \nc,d" << 0 << true << false << true
-                                               << Rows{{"a", "b"}, {"c", "d"}};
+    QTest::newRow("trim makes a record empty")
+        << "a,b\n , \nc,d" << 0 << true << false << true << Rows{{"a", "b"}, {"c", "d"}};
     QTest::newRow("trim") << " a ,\tb\n" << 0 << true << false << false << Rows{{"a", "b"}};
-    QTest::newRow("flatten") << "\"a\tb\r\nc\"" << 0 << false << true << false
-                             << Rows{{"a b c"}};
-    QTest::newRow("skip empty records too") << "\n\nc,d\ne,f" << 2 << false << false << false
-                                            << Rows{{"c", "d"}, {"e", "f"}};
+    QTest::newRow("flatten") << "\"a\tb\r\nc\"" << 0 << false << true << false << Rows{{"a b c"}};
+    QTest::newRow("skip empty records too")
+        << "\n\nc,d\ne,f" << 2 << false << false << false << Rows{{"c", "d"}, {"e", "f"}};
     // Records are counted by line ends outside quotes, not by lines of text.
-    QTest::newRow("skip counts records") << "\"a\nb\",1\nc,2\nd,3" << 1 << false << false
-                                         << false << Rows{{"c", "2"}, {"d", "3"}};
+    QTest::newRow("skip counts records")
+        << "\"a\nb\",1\nc,2\nd,3" << 1 << false << false << false << Rows{{"c", "2"}, {"d", "3"}};
     QTest::newRow("skip everything") << "a\nb" << 5 << false << false << false << Rows{};
 }
 
@@ -115,8 +126,7 @@ void TestDelimitedText::flags()
     QFETCH(bool, flatten);
     QFETCH(bool, ignoreEmpty);
     QFETCH(Rows, rows);
-    QCOMPARE(rowsOf(::parse(text, QLatin1Char(','), skipRows, trim, flatten, ignoreEmpty)),
-             rows);
+    QCOMPARE(rowsOf(::parse(text, QLatin1Char(','), skipRows, trim, flatten, ignoreEmpty)), rows);
 }
 
 void TestDelimitedText::chunkBoundary()

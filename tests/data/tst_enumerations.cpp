@@ -108,8 +108,7 @@ void TestEnumerations::orderedValueLists()
     QCOMPARE(charClassName(26), QString());
     QCOMPARE(charClassName(25), QStringLiteral("Punctuation"));
 
-    QCOMPARE(colorSchemeValues(),
-             (QList<int>{1, 2, 3, 7, 5, 4, 6, 8, 10, 9, 0}));
+    QCOMPARE(colorSchemeValues(), (QList<int>{1, 2, 3, 7, 5, 4, 6, 8, 10, 9, 0}));
     QCOMPARE(openAutoRunValues(), (QList<int>{0, 1, 4, 2, 3}));
     QCOMPARE(chartXAsValues(), (QList<int>{0, 1, 3, 2}));
     QCOMPARE(chartAxisScaleValues(), (QList<int>{0, 1, 3, 2}));

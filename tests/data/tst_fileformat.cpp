@@ -3,7 +3,8 @@
 
 #include <QtTest>
 
-class TestFileFormat : public QObject {
+class TestFileFormat : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -70,8 +71,8 @@ void TestFileFormat::defaultsForPath_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("delimiter");
     QTest::addColumn<int>("quoting");
-    QTest::newRow("tsv upper case") << "/out/data.TSV" << int(DelimiterTab)
-                                    << int(OutputQuotingNever);
+    QTest::newRow("tsv upper case")
+        << "/out/data.TSV" << int(DelimiterTab) << int(OutputQuotingNever);
     QTest::newRow("txt") << "/out/data.txt" << int(DelimiterTab) << int(OutputQuotingNever);
     QTest::newRow("tab") << "data.tab" << int(DelimiterTab) << int(OutputQuotingNever);
     QTest::newRow("csv") << "data.csv" << int(DelimiterComma) << int(OutputQuotingAsNeeded);

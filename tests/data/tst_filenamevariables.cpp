@@ -3,7 +3,8 @@
 
 #include <QtTest>
 
-class TestFileNameVariables : public QObject {
+class TestFileNameVariables : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -24,19 +25,33 @@ void TestFileNameVariables::globalVariables_data()
     QTest::addColumn<QString>("documentPath");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("no braces") << "/d/a.transform" << "/out/plain.csv" << "/out/plain.csv";
-    QTest::newRow("date twice")
-        << "" << "/out/{date}/{date}.csv" << "/out/2024_03_07/2024_03_07.csv";
-    QTest::newRow("capitals stay") << "" << "{Date}_{DATE}" << "{Date}_{DATE}";
-    QTest::newRow("time and datetime")
-        << "" << "{time}|{datetime}" << "09_05_04_032|2024_03_07_09_05_04_032";
-    QTest::newRow("parts") << "" << "{year}-{month}-{day} {hour}:{minute}:{second}"
+    QTest::newRow("no braces") << "/d/a.transform"
+                               << "/out/plain.csv"
+                               << "/out/plain.csv";
+    QTest::newRow("date twice") << ""
+                                << "/out/{date}/{date}.csv"
+                                << "/out/2024_03_07/2024_03_07.csv";
+    QTest::newRow("capitals stay") << ""
+                                   << "{Date}_{DATE}"
+                                   << "{Date}_{DATE}";
+    QTest::newRow("time and datetime") << ""
+                                       << "{time}|{datetime}"
+                                       << "09_05_04_032|2024_03_07_09_05_04_032";
+    QTest::newRow("parts") << ""
+                           << "{year}-{month}-{day} {hour}:{minute}:{second}"
                            << "2024-03-07 09:05:04";
-    QTest::newRow("version") << "" << "{version}" << "v2_14_2";
-    QTest::newRow("document stem cuts at the first dot")
-        << "/docs/sales.2024.transform" << "{transformfname}.csv" << "sales.csv";
-    QTest::newRow("unsaved document") << "" << "x{transformfname}.csv" << "x.csv";
-    QTest::newRow("stray braces") << "" << "{{date}}{nodate}{" << "{2024_03_07}{nodate}{";
+    QTest::newRow("version") << ""
+                             << "{version}"
+                             << "v2_14_2";
+    QTest::newRow("document stem cuts at the first dot") << "/docs/sales.2024.transform"
+                                                         << "{transformfname}.csv"
+                                                         << "sales.csv";
+    QTest::newRow("unsaved document") << ""
+                                      << "x{transformfname}.csv"
+                                      << "x.csv";
+    QTest::newRow("stray braces") << ""
+                                  << "{{date}}{nodate}{"
+                                  << "{2024_03_07}{nodate}{";
 }
 
 void TestFileNameVariables::globalVariables()
@@ -54,17 +69,26 @@ void TestFileNameVariables::aliasVariables_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
     const QString in = "/data/in/sales.2024.xlsx[Q1]";
-    QTest::newRow("alias with sheet") << in << "{in}" << "sales.2024_Q1";
-    QTest::newRow("fname") << in << "{in.fname}" << "sales.2024";
-    QTest::newRow("folder") << in << "{in.folder}" << "/data/in";
-    QTest::newRow("lastfolder") << in << "{in.lastfolder}" << "in";
-    QTest::newRow("ext keeps case") << "/data/in/a.CSV" << "{in.ext}" << "CSV";
-    QTest::newRow("sheet") << in << "{in.sheet}" << "Q1";
-    QTest::newRow("alias without sheet") << "/data/in/a.csv" << "{in}" << "a";
-    QTest::newRow("together")
-        << in << "/out/{in.lastfolder}/{in}_{date}.{in.ext}"
-        << "/out/in/sales.2024_Q1_2024_03_07.xlsx";
-    QTest::newRow("other alias untouched") << in << "{other}" << "{other}";
+    QTest::newRow("alias with sheet") << in << "{in}"
+                                      << "sales.2024_Q1";
+    QTest::newRow("fname") << in << "{in.fname}"
+                           << "sales.2024";
+    QTest::newRow("folder") << in << "{in.folder}"
+                            << "/data/in";
+    QTest::newRow("lastfolder") << in << "{in.lastfolder}"
+                                << "in";
+    QTest::newRow("ext keeps case") << "/data/in/a.CSV"
+                                    << "{in.ext}"
+                                    << "CSV";
+    QTest::newRow("sheet") << in << "{in.sheet}"
+                           << "Q1";
+    QTest::newRow("alias without sheet") << "/data/in/a.csv"
+                                         << "{in}"
+                                         << "a";
+    QTest::newRow("together") << in << "/out/{in.lastfolder}/{in}_{date}.{in.ext}"
+                              << "/out/in/sales.2024_Q1_2024_03_07.xlsx";
+    QTest::newRow("other alias untouched") << in << "{other}"
+                                           << "{other}";
 }
 
 void TestFileNameVariables::aliasVariables()

@@ -3,7 +3,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-class TestFolderSpec : public QObject {
+class TestFolderSpec : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -24,23 +25,46 @@ void TestFolderSpec::fromText_data()
     QTest::addColumn<QString>("sheetMatch");
     QTest::addColumn<bool>("recurse");
     QTest::addColumn<bool>("workbook");
-    QTest::newRow("plain") << "/in/*.csv" << "/in" << "*.csv" << "" << false << true;
-    QTest::newRow("windows form from a document")
-        << "C:\\in\\*.csv" << "C:\\in" << "*.csv" << "" << false << true;
-    QTest::newRow("later separator wins")
-        << "/in/sub\\*.csv" << "/in/sub" << "*.csv" << "" << false << true;
-    QTest::newRow("no separator") << "*.csv" << "" << "*.csv" << "" << false << true;
-    QTest::newRow("sheet and recursion, trimmed")
-        << "  /data/*.xlsx[Sheet*]+ " << "/data" << "*.xlsx" << "Sheet*" << true << true;
-    QTest::newRow("text after bracket dropped")
-        << "/data/*.xlsx[S]x" << "/data" << "*.xlsx" << "S" << false << true;
-    QTest::newRow("closing before opening")
-        << "/data/a]b[c" << "/data" << "a]b[c" << "" << false << true;
-    QTest::newRow("text files: brackets are a wildcard class")
-        << "/data/day[0-9].csv" << "/data" << "day[0-9].csv" << "" << false << false;
-    QTest::newRow("text files: brackets at the end")
-        << "/data/report[2024]+" << "/data" << "report[2024]" << "" << true << false;
-    QTest::newRow("empty") << "" << "" << "" << "" << false << true;
+    QTest::newRow("plain") << "/in/*.csv"
+                           << "/in"
+                           << "*.csv"
+                           << "" << false << true;
+    QTest::newRow("windows form from a document") << "C:\\in\\*.csv"
+                                                  << "C:\\in"
+                                                  << "*.csv"
+                                                  << "" << false << true;
+    QTest::newRow("later separator wins") << "/in/sub\\*.csv"
+                                          << "/in/sub"
+                                          << "*.csv"
+                                          << "" << false << true;
+    QTest::newRow("no separator") << "*.csv"
+                                  << ""
+                                  << "*.csv"
+                                  << "" << false << true;
+    QTest::newRow("sheet and recursion, trimmed") << "  /data/*.xlsx[Sheet*]+ "
+                                                  << "/data"
+                                                  << "*.xlsx"
+                                                  << "Sheet*" << true << true;
+    QTest::newRow("text after bracket dropped") << "/data/*.xlsx[S]x"
+                                                << "/data"
+                                                << "*.xlsx"
+                                                << "S" << false << true;
+    QTest::newRow("closing before opening") << "/data/a]b[c"
+                                            << "/data"
+                                            << "a]b[c"
+                                            << "" << false << true;
+    QTest::newRow("text files: brackets are a wildcard class") << "/data/day[0-9].csv"
+                                                               << "/data"
+                                                               << "day[0-9].csv"
+                                                               << "" << false << false;
+    QTest::newRow("text files: brackets at the end") << "/data/report[2024]+"
+                                                     << "/data"
+                                                     << "report[2024]"
+                                                     << "" << true << false;
+    QTest::newRow("empty") << ""
+                           << ""
+                           << ""
+                           << "" << false << true;
 }
 
 void TestFolderSpec::fromText()
@@ -65,12 +89,18 @@ void TestFolderSpec::toText_data()
     QTest::addColumn<bool>("recurse");
     QTest::addColumn<bool>("includeSheet");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("separator added") << "/data" << "" << false << false << "/data/*.csv";
-    QTest::newRow("separator kept") << "/data/" << "" << false << false << "/data/*.csv";
-    QTest::newRow("no folder, no separator") << "" << "" << false << false << "*.csv";
-    QTest::newRow("sheet left out") << "/d" << "S*" << true << false << "/d/*.csv+";
-    QTest::newRow("sheet written") << "/d" << " S* " << true << true << "/d/*.csv[S*]+";
-    QTest::newRow("empty sheet, no brackets") << "/d" << "" << false << true << "/d/*.csv";
+    QTest::newRow("separator added") << "/data"
+                                     << "" << false << false << "/data/*.csv";
+    QTest::newRow("separator kept") << "/data/"
+                                    << "" << false << false << "/data/*.csv";
+    QTest::newRow("no folder, no separator") << ""
+                                             << "" << false << false << "*.csv";
+    QTest::newRow("sheet left out") << "/d"
+                                    << "S*" << true << false << "/d/*.csv+";
+    QTest::newRow("sheet written") << "/d"
+                                   << " S* " << true << true << "/d/*.csv[S*]+";
+    QTest::newRow("empty sheet, no brackets") << "/d"
+                                              << "" << false << true << "/d/*.csv";
 }
 
 void TestFolderSpec::toText()

@@ -2,7 +2,8 @@
 
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 // The text with its ASCII digits replaced by Arabic-Indic digits.
 QString arabicIndic(const QString &text)
@@ -34,7 +35,13 @@ void TestIdentifierChecks::checks_data()
     QTest::addColumn<int>("expected");
 
     const QString gb = "GB82 WEST 1234 5698 7654 32";
-    struct Case { const char *name; const char *check; QString text; bool flag; int expected; };
+    struct Case {
+        const char *name;
+        const char *check;
+        QString text;
+        bool flag;
+        int expected;
+    };
     const Case cases[] = {
         {"ean13 valid", "ean13", "4006381333931", false, 0},
         {"ean13 check digit", "ean13", "4006381333932", false, 2},

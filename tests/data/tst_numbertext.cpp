@@ -5,7 +5,8 @@
 
 #include <limits>
 
-namespace {
+namespace
+{
 
 QLocale english()
 {
@@ -79,10 +80,9 @@ void TestNumberText::textToDouble_data()
     QTest::newRow("empty is zero") << en << "" << true << false << 0.0 << true;
     QTest::newRow("currency") << en << "$1,234.50" << false << true << 1234.5 << true;
     QTest::newRow("currency kept") << en << "$1,234.50" << false << false << 0.0 << false;
-    QTest::newRow("currency alone") << en << QString::fromUtf8("€") << true << true << 0.0
-                                    << true;
-    QTest::newRow("space after currency") << en << QString::fromUtf8("€ 5") << false << true
-                                          << 5.0 << true;
+    QTest::newRow("currency alone") << en << QString::fromUtf8("€") << true << true << 0.0 << true;
+    QTest::newRow("space after currency")
+        << en << QString::fromUtf8("€ 5") << false << true << 5.0 << true;
     QTest::newRow("comma decimal in English") << en << "1,5" << false << false << 0.0 << false;
     QTest::newRow("grouped English") << en << "1,234" << false << false << 1234.0 << true;
     QTest::newRow("German decimal") << german() << "1,5" << false << false << 1.5 << true;
@@ -114,14 +114,30 @@ void TestNumberText::cellNumberReader_data()
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QString>("text");
     const QLocale en = english();
-    const QStringList texts{"12",   "-0.25", "007",   "1.",     ".5",    "-",       "-.5",
-                            "1.2.3", "1,000", " 3",    "3 ",     "$4",    "1e3",     "",
-                            "nan",   "x1",    "+2",    "0.1",    "123456789012345678901234567",
+    const QStringList texts{"12",
+                            "-0.25",
+                            "007",
+                            "1.",
+                            ".5",
+                            "-",
+                            "-.5",
+                            "1.2.3",
+                            "1,000",
+                            " 3",
+                            "3 ",
+                            "$4",
+                            "1e3",
+                            "",
+                            "nan",
+                            "x1",
+                            "+2",
+                            "0.1",
+                            "123456789012345678901234567",
                             "9.99999999999999999999999"};
-    for (const QString& text : texts)
+    for (const QString &text : texts)
         QTest::newRow(qPrintable("en " + text)) << en << text;
     // The quick path stands aside where the locale reads these texts otherwise.
-    for (const char* text : {"1.5", "1,5", "-2"})
+    for (const char *text : {"1.5", "1,5", "-2"})
         QTest::newRow(qPrintable(QStringLiteral("de %1").arg(QLatin1String(text))))
             << german() << QString::fromLatin1(text);
 }
@@ -241,8 +257,8 @@ void TestNumberText::doubleText_data()
     QTest::newRow("minus zero untrimmed") << en << -0.0001 << false << 2 << false << "0.00";
     QTest::newRow("infinity") << en << inf << false << -1 << true << "NaN";
     QTest::newRow("minus infinity") << en << -inf << false << -1 << true << "NaN";
-    QTest::newRow("nan") << en << std::numeric_limits<double>::quiet_NaN() << false << -1
-                         << true << "NaN";
+    QTest::newRow("nan") << en << std::numeric_limits<double>::quiet_NaN() << false << -1 << true
+                         << "NaN";
     QTest::newRow("fixed decimals") << en << 5.0 << false << 3 << false << "5.000";
     QTest::newRow("trailing point dropped") << en << 3.0 << false << 3 << true << "3";
     QTest::newRow("half") << en << 2.5 << false << 5 << true << "2.5";
@@ -251,13 +267,12 @@ void TestNumberText::doubleText_data()
     QTest::newRow("integer keeps zeros") << en << 1000.0 << false << -1 << true << "1000";
     // Automatic decimals keep 15 significant digits, so tiny values never collapse to 0.
     QTest::newRow("tiny") << en << 1e-20 << false << -1 << true << "0.00000000000000000001";
-    QTest::newRow("tiny negative") << en << -1e-20 << false << -1 << true
-                                   << "-0.00000000000000000001";
-    QTest::newRow("small significant") << en << 1.23456789012345e-7 << false << -1 << true
-                                       << "0.000000123456789012345";
+    QTest::newRow("tiny negative")
+        << en << -1e-20 << false << -1 << true << "-0.00000000000000000001";
+    QTest::newRow("small significant")
+        << en << 1.23456789012345e-7 << false << -1 << true << "0.000000123456789012345";
     QTest::newRow("German") << german() << 1234.5 << true << 1 << false << "1.234,5";
-    QTest::newRow("German ungrouped") << german() << -1234.5 << false << -1 << true
-                                      << "-1234,5";
+    QTest::newRow("German ungrouped") << german() << -1234.5 << false << -1 << true << "-1234,5";
 }
 
 void TestNumberText::doubleText()
@@ -294,15 +309,24 @@ void TestNumberText::textToDate_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("format");
     QTest::addColumn<QDate>("date");
-    QTest::newRow("padded") << " 02.01.2024 " << "dd.MM.yyyy" << QDate(2024, 1, 2);
-    QTest::newRow("no match") << "2024-01-02" << "dd.MM.yyyy" << QDate();
-    QTest::newRow("two digits 24") << "1/2/24" << "d/M/yy" << QDate(2024, 2, 1);
-    QTest::newRow("two digits 00") << "1/2/00" << "d/M/yy" << QDate(2000, 2, 1);
-    QTest::newRow("two digits 29") << "1/2/29" << "d/M/yy" << QDate(2029, 2, 1);
-    QTest::newRow("two digits 30") << "1/2/30" << "d/M/yy" << QDate(1930, 2, 1);
-    QTest::newRow("two digits 99") << "1/2/99" << "d/M/yy" << QDate(1999, 2, 1);
-    QTest::newRow("four digits 1924") << "1/2/1924" << "d/M/yyyy" << QDate(1924, 2, 1);
-    QTest::newRow("quoted yy") << "yy 1924" << "'yy' yyyy" << QDate(1924, 1, 1);
+    QTest::newRow("padded") << " 02.01.2024 "
+                            << "dd.MM.yyyy" << QDate(2024, 1, 2);
+    QTest::newRow("no match") << "2024-01-02"
+                              << "dd.MM.yyyy" << QDate();
+    QTest::newRow("two digits 24") << "1/2/24"
+                                   << "d/M/yy" << QDate(2024, 2, 1);
+    QTest::newRow("two digits 00") << "1/2/00"
+                                   << "d/M/yy" << QDate(2000, 2, 1);
+    QTest::newRow("two digits 29") << "1/2/29"
+                                   << "d/M/yy" << QDate(2029, 2, 1);
+    QTest::newRow("two digits 30") << "1/2/30"
+                                   << "d/M/yy" << QDate(1930, 2, 1);
+    QTest::newRow("two digits 99") << "1/2/99"
+                                   << "d/M/yy" << QDate(1999, 2, 1);
+    QTest::newRow("four digits 1924") << "1/2/1924"
+                                      << "d/M/yyyy" << QDate(1924, 2, 1);
+    QTest::newRow("quoted yy") << "yy 1924"
+                               << "'yy' yyyy" << QDate(1924, 1, 1);
 }
 
 void TestNumberText::textToDate()
@@ -336,15 +360,33 @@ void TestNumberText::valueLessThan_data()
     QTest::addColumn<QString>("a");
     QTest::addColumn<QString>("b");
     QTest::addColumn<bool>("less");
-    QTest::newRow("numbers") << "" << "9" << "10" << true;
-    QTest::newRow("numbers reversed") << "" << "10" << "9" << false;
-    QTest::newRow("number and text") << "" << "10" << "a" << true;
-    QTest::newRow("equal values fall to text") << "" << "1.0" << "1" << false;
-    QTest::newRow("equal values fall to text reversed") << "" << "1" << "1.0" << true;
-    QTest::newRow("dates") << "dd.MM.yyyy" << "02.01.2024" << "01.02.2024" << true;
-    QTest::newRow("dates without format") << "" << "02.01.2024" << "01.02.2024" << false;
-    QTest::newRow("same text") << "" << "x" << "x" << false;
-    QTest::newRow("case sensitive") << "" << "B" << "a" << true;
+    QTest::newRow("numbers") << ""
+                             << "9"
+                             << "10" << true;
+    QTest::newRow("numbers reversed") << ""
+                                      << "10"
+                                      << "9" << false;
+    QTest::newRow("number and text") << ""
+                                     << "10"
+                                     << "a" << true;
+    QTest::newRow("equal values fall to text") << ""
+                                               << "1.0"
+                                               << "1" << false;
+    QTest::newRow("equal values fall to text reversed") << ""
+                                                        << "1"
+                                                        << "1.0" << true;
+    QTest::newRow("dates") << "dd.MM.yyyy"
+                           << "02.01.2024"
+                           << "01.02.2024" << true;
+    QTest::newRow("dates without format") << ""
+                                          << "02.01.2024"
+                                          << "01.02.2024" << false;
+    QTest::newRow("same text") << ""
+                               << "x"
+                               << "x" << false;
+    QTest::newRow("case sensitive") << ""
+                                    << "B"
+                                    << "a" << true;
 }
 
 void TestNumberText::valueLessThan()

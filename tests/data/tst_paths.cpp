@@ -8,7 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-class TestPaths : public QObject {
+class TestPaths : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -41,11 +42,16 @@ void TestPaths::fileExtension_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("upper case") << "/x/Data.CSV" << "csv";
-    QTest::newRow("last dot") << "archive.tar.gz" << "gz";
-    QTest::newRow("dot in folder only") << "/x.y/file" << "";
-    QTest::newRow("sheet suffix counts") << "book.xlsx[Sheet1]" << "xlsx[sheet1]";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("upper case") << "/x/Data.CSV"
+                                << "csv";
+    QTest::newRow("last dot") << "archive.tar.gz"
+                              << "gz";
+    QTest::newRow("dot in folder only") << "/x.y/file"
+                                        << "";
+    QTest::newRow("sheet suffix counts") << "book.xlsx[Sheet1]"
+                                         << "xlsx[sheet1]";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestPaths::fileExtension()
@@ -60,15 +66,28 @@ void TestPaths::folderAndComponent_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("folderPart");
     QTest::addColumn<QString>("lastComponent");
-    QTest::newRow("slashes") << "/a/b.csv" << "/a/" << "b.csv";
+    QTest::newRow("slashes") << "/a/b.csv"
+                             << "/a/"
+                             << "b.csv";
     // Backslashes are file-name characters here: only the folder part splits at them.
-    QTest::newRow("backslashes") << "C:\\a\\b.csv" << "C:\\a\\" << "C:\\a\\b.csv";
-    QTest::newRow("no separator") << "b.csv" << "b.csv" << "b.csv";
-    QTest::newRow("mixed: last slash wins") << "/a/b\\c.csv" << "/a/" << "b\\c.csv";
-    QTest::newRow("trailing separators") << "/data/in//" << "/data/in//" << "in";
-    QTest::newRow("trailing backslashes")
-        << "C:\\data\\in\\\\" << "C:\\data\\in\\\\" << "C:\\data\\in";
-    QTest::newRow("root") << "/" << "/" << "";
+    QTest::newRow("backslashes") << "C:\\a\\b.csv"
+                                 << "C:\\a\\"
+                                 << "C:\\a\\b.csv";
+    QTest::newRow("no separator") << "b.csv"
+                                  << "b.csv"
+                                  << "b.csv";
+    QTest::newRow("mixed: last slash wins") << "/a/b\\c.csv"
+                                            << "/a/"
+                                            << "b\\c.csv";
+    QTest::newRow("trailing separators") << "/data/in//"
+                                         << "/data/in//"
+                                         << "in";
+    QTest::newRow("trailing backslashes") << "C:\\data\\in\\\\"
+                                          << "C:\\data\\in\\\\"
+                                          << "C:\\data\\in";
+    QTest::newRow("root") << "/"
+                          << "/"
+                          << "";
 }
 
 void TestPaths::folderAndComponent()
@@ -86,22 +105,37 @@ void TestPaths::sheets_data()
     QTest::addColumn<QString>("withoutSheet");
     QTest::addColumn<QString>("sheet");
     QTest::addColumn<QStringList>("sheetList");
-    QTest::newRow("one sheet") << "/b.xlsx[S1]" << "/b.xlsx" << "S1" << QStringList{"S1"};
-    QTest::newRow("no closing bracket") << "/b[1.xlsx" << "/b[1.xlsx" << "" << QStringList();
-    QTest::newRow("trimmed") << "/b.xlsx[ S1 ]" << "/b.xlsx" << "S1" << QStringList{"S1"};
-    QTest::newRow("list keeps empty parts")
-        << "/b.xlsx[S1, ,S2]" << "/b.xlsx" << "S1, ,S2" << QStringList{"S1", "", "S2"};
-    QTest::newRow("closing before opening") << "/a]b[c" << "/a]b[c" << "" << QStringList();
-    QTest::newRow("no brackets") << "/b.xlsx" << "/b.xlsx" << "" << QStringList();
+    QTest::newRow("one sheet") << "/b.xlsx[S1]"
+                               << "/b.xlsx"
+                               << "S1" << QStringList{"S1"};
+    QTest::newRow("no closing bracket") << "/b[1.xlsx"
+                                        << "/b[1.xlsx"
+                                        << "" << QStringList();
+    QTest::newRow("trimmed") << "/b.xlsx[ S1 ]"
+                             << "/b.xlsx"
+                             << "S1" << QStringList{"S1"};
+    QTest::newRow("list keeps empty parts") << "/b.xlsx[S1, ,S2]"
+                                            << "/b.xlsx"
+                                            << "S1, ,S2" << QStringList{"S1", "", "S2"};
+    QTest::newRow("closing before opening") << "/a]b[c"
+                                            << "/a]b[c"
+                                            << "" << QStringList();
+    QTest::newRow("no brackets") << "/b.xlsx"
+                                 << "/b.xlsx"
+                                 << "" << QStringList();
     // Brackets belong to the name unless they end a workbook path.
-    QTest::newRow("brackets in a text file name")
-        << "/r[2024].csv" << "/r[2024].csv" << "" << QStringList();
-    QTest::newRow("brackets ending a text file name")
-        << "/r.csv[2024]" << "/r.csv[2024]" << "" << QStringList();
-    QTest::newRow("workbook with brackets in its name")
-        << "/r[1].xlsx[S]" << "/r[1].xlsx" << "S" << QStringList{"S"};
-    QTest::newRow("workbook name with brackets, no sheet")
-        << "/r[1].xlsx" << "/r[1].xlsx" << "" << QStringList();
+    QTest::newRow("brackets in a text file name") << "/r[2024].csv"
+                                                  << "/r[2024].csv"
+                                                  << "" << QStringList();
+    QTest::newRow("brackets ending a text file name") << "/r.csv[2024]"
+                                                      << "/r.csv[2024]"
+                                                      << "" << QStringList();
+    QTest::newRow("workbook with brackets in its name") << "/r[1].xlsx[S]"
+                                                        << "/r[1].xlsx"
+                                                        << "S" << QStringList{"S"};
+    QTest::newRow("workbook name with brackets, no sheet") << "/r[1].xlsx"
+                                                           << "/r[1].xlsx"
+                                                           << "" << QStringList();
 }
 
 void TestPaths::sheets()
@@ -133,19 +167,38 @@ void TestPaths::conversions_data()
     QTest::addColumn<QString>("base");
     QTest::addColumn<QString>("absolute");
     QTest::addColumn<QString>("relative");
-    QTest::newRow("sibling folder")
-        << "../in/a.csv" << "/docs/work" << "/docs/in/a.csv" << "../in/a.csv";
-    QTest::newRow("absolute inside base")
-        << "/docs/work/in/a.csv" << "/docs/work" << "/docs/work/in/a.csv" << "in/a.csv";
-    QTest::newRow("absolute outside base")
-        << "/docs/in/a.csv" << "/docs/work" << "/docs/in/a.csv" << "../in/a.csv";
-    QTest::newRow("trimmed and cleaned")
-        << " /tmp//x/../a.csv " << "/docs" << "/tmp/a.csv" << "../tmp/a.csv";
-    QTest::newRow("relative base") << "a.csv" << "docs" << "a.csv" << "a.csv";
-    QTest::newRow("empty base") << "/x/a.csv" << "" << "/x/a.csv" << "/x/a.csv";
-    QTest::newRow("empty path") << "" << "/docs" << "" << "";
-    QTest::newRow("backslash kept in a file name")
-        << "a\\b.csv" << "/docs" << "/docs/a\\b.csv" << "a\\b.csv";
+    QTest::newRow("sibling folder") << "../in/a.csv"
+                                    << "/docs/work"
+                                    << "/docs/in/a.csv"
+                                    << "../in/a.csv";
+    QTest::newRow("absolute inside base") << "/docs/work/in/a.csv"
+                                          << "/docs/work"
+                                          << "/docs/work/in/a.csv"
+                                          << "in/a.csv";
+    QTest::newRow("absolute outside base") << "/docs/in/a.csv"
+                                           << "/docs/work"
+                                           << "/docs/in/a.csv"
+                                           << "../in/a.csv";
+    QTest::newRow("trimmed and cleaned") << " /tmp//x/../a.csv "
+                                         << "/docs"
+                                         << "/tmp/a.csv"
+                                         << "../tmp/a.csv";
+    QTest::newRow("relative base") << "a.csv"
+                                   << "docs"
+                                   << "a.csv"
+                                   << "a.csv";
+    QTest::newRow("empty base") << "/x/a.csv"
+                                << ""
+                                << "/x/a.csv"
+                                << "/x/a.csv";
+    QTest::newRow("empty path") << ""
+                                << "/docs"
+                                << ""
+                                << "";
+    QTest::newRow("backslash kept in a file name") << "a\\b.csv"
+                                                   << "/docs"
+                                                   << "/docs/a\\b.csv"
+                                                   << "a\\b.csv";
 }
 
 void TestPaths::conversions()
@@ -164,12 +217,25 @@ void TestPaths::rebasePath_data()
     QTest::addColumn<QString>("oldFolder");
     QTest::addColumn<QString>("newFolder");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("moved document") << "/old/in/a.csv" << "/old" << "/new" << "/new/in/a.csv";
-    QTest::newRow("outside old folder")
-        << "/old/data/a.csv" << "/old/docs" << "/new/docs" << "/new/data/a.csv";
-    QTest::newRow("empty path") << "" << "/old" << "/new" << "";
-    QTest::newRow("empty folder") << "/old/a.csv" << "" << "/new" << "/old/a.csv";
-    QTest::newRow("network path") << "//host/share/a.csv" << "/old" << "/new"
+    QTest::newRow("moved document") << "/old/in/a.csv"
+                                    << "/old"
+                                    << "/new"
+                                    << "/new/in/a.csv";
+    QTest::newRow("outside old folder") << "/old/data/a.csv"
+                                        << "/old/docs"
+                                        << "/new/docs"
+                                        << "/new/data/a.csv";
+    QTest::newRow("empty path") << ""
+                                << "/old"
+                                << "/new"
+                                << "";
+    QTest::newRow("empty folder") << "/old/a.csv"
+                                  << ""
+                                  << "/new"
+                                  << "/old/a.csv";
+    QTest::newRow("network path") << "//host/share/a.csv"
+                                  << "/old"
+                                  << "/new"
                                   << "//host/share/a.csv";
 }
 
@@ -264,13 +330,16 @@ void TestPaths::splitPathAndSheet_data()
     QTest::addColumn<bool>("workbook");
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("sheet");
-    QTest::newRow("workbook sheet trimmed") << "/d/b.xlsx[ S1 ]" << true << "/d/b.xlsx" << "S1";
-    QTest::newRow("workbook of any extension") << "/d/b.dat[S1]" << true << "/d/b.dat" << "S1";
-    QTest::newRow("workbook, brackets inside the name")
-        << "/d/r[1].xlsx" << true << "/d/r[1].xlsx" << "";
-    QTest::newRow("text file keeps a sheet-like end")
-        << "/d/b.xlsx[S1]" << false << "/d/b.xlsx[S1]" << "";
-    QTest::newRow("text file with brackets") << "r[2024].csv" << false << "r[2024].csv" << "";
+    QTest::newRow("workbook sheet trimmed") << "/d/b.xlsx[ S1 ]" << true << "/d/b.xlsx"
+                                            << "S1";
+    QTest::newRow("workbook of any extension") << "/d/b.dat[S1]" << true << "/d/b.dat"
+                                               << "S1";
+    QTest::newRow("workbook, brackets inside the name") << "/d/r[1].xlsx" << true << "/d/r[1].xlsx"
+                                                        << "";
+    QTest::newRow("text file keeps a sheet-like end") << "/d/b.xlsx[S1]" << false << "/d/b.xlsx[S1]"
+                                                      << "";
+    QTest::newRow("text file with brackets") << "r[2024].csv" << false << "r[2024].csv"
+                                             << "";
 }
 
 void TestPaths::splitPathAndSheet()
@@ -311,12 +380,18 @@ void TestPaths::isInFolderOf_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("other");
     QTest::addColumn<bool>("expected");
-    QTest::newRow("same folder") << "/data/x.csv" << "/data/y.csv" << true;
-    QTest::newRow("sub-folder") << "/data/in/x.csv" << "/data/y.csv" << true;
-    QTest::newRow("name prefix is not a folder") << "/data2/x.csv" << "/data/y.csv" << false;
-    QTest::newRow("parent folder") << "/data/x.csv" << "/data/in/y.csv" << false;
-    QTest::newRow("root") << "/data/x.csv" << "/y.csv" << true;
-    QTest::newRow("cleaned") << "/data/in/../x.csv" << "/data/in/y.csv" << false;
+    QTest::newRow("same folder") << "/data/x.csv"
+                                 << "/data/y.csv" << true;
+    QTest::newRow("sub-folder") << "/data/in/x.csv"
+                                << "/data/y.csv" << true;
+    QTest::newRow("name prefix is not a folder") << "/data2/x.csv"
+                                                 << "/data/y.csv" << false;
+    QTest::newRow("parent folder") << "/data/x.csv"
+                                   << "/data/in/y.csv" << false;
+    QTest::newRow("root") << "/data/x.csv"
+                          << "/y.csv" << true;
+    QTest::newRow("cleaned") << "/data/in/../x.csv"
+                             << "/data/in/y.csv" << false;
 }
 
 void TestPaths::isInFolderOf()
@@ -331,17 +406,19 @@ void TestPaths::filterForPath_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("case ignored, first entry") << "x.CSV" << "CSV files (*.csv)";
-    QTest::newRow("no extension") << "x" << "";
-    QTest::newRow("unknown") << "x.json" << "";
+    QTest::newRow("case ignored, first entry") << "x.CSV"
+                                               << "CSV files (*.csv)";
+    QTest::newRow("no extension") << "x"
+                                  << "";
+    QTest::newRow("unknown") << "x.json"
+                             << "";
 }
 
 void TestPaths::filterForPath()
 {
     QFETCH(QString, path);
     QFETCH(QString, expected);
-    QCOMPARE(::filterForPath(path, "Text (*.txt);;CSV files (*.csv);;Other CSV (*.csv)"),
-             expected);
+    QCOMPARE(::filterForPath(path, "Text (*.txt);;CSV files (*.csv);;Other CSV (*.csv)"), expected);
 }
 
 void TestPaths::smallHelpers()

@@ -54,9 +54,9 @@ void TstStringPool::nearTextsStayApart_data()
     QTest::newRow("prefixes") << QStringList{"a", "aa", "aaa", "aaaa", "aaaaa", "aaaaaaaaa"};
     QTest::newRow("case") << QStringList{"Name", "name", "NAME"};
     QTest::newRow("high byte of a unit")
-            << QStringList{QString(QChar(0x0141)), QString(QChar(0x0041)), QString(QChar(0x4100))};
+        << QStringList{QString(QChar(0x0141)), QString(QChar(0x0041)), QString(QChar(0x4100))};
     QTest::newRow("embedded zero units")
-            << QStringList{QString(2, QChar(0)), QString(3, QChar(0)), QStringLiteral("0")};
+        << QStringList{QString(2, QChar(0)), QString(3, QChar(0)), QStringLiteral("0")};
 }
 
 void TstStringPool::nearTextsStayApart()

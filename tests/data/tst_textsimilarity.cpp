@@ -25,16 +25,26 @@ void TestTextSimilarity::distance_data()
     QTest::addColumn<int>("plain");
     QTest::addColumn<int>("bounded");
 
-    QTest::newRow("saturday/sunday limit 2") << "saturday" << "sunday" << 2 << 3 << 2;
-    QTest::newRow("saturday/sunday limit 3") << "saturday" << "sunday" << 3 << 3 << 3;
-    QTest::newRow("saturday/sunday limit 9") << "sunday" << "saturday" << 9 << 3 << 3;
-    QTest::newRow("limit 0") << "abc" << "xyz" << 0 << 3 << 0;
-    QTest::newRow("empty and abc") << "" << "abc" << 10 << 3 << 3;
-    QTest::newRow("both empty") << "" << "" << 5 << 0 << 0;
-    QTest::newRow("case counts") << "Abc" << "abc" << 5 << 1 << 1;
-    QTest::newRow("common ends") << "xxabcyy" << "xxadcyy" << 5 << 1 << 1;
-    QTest::newRow("only length differs") << "abc" << "abcdef" << 2 << 3 << 2;
-    QTest::newRow("negative limit") << "abc" << "abd" << -4 << 1 << 0;
+    QTest::newRow("saturday/sunday limit 2") << "saturday"
+                                             << "sunday" << 2 << 3 << 2;
+    QTest::newRow("saturday/sunday limit 3") << "saturday"
+                                             << "sunday" << 3 << 3 << 3;
+    QTest::newRow("saturday/sunday limit 9") << "sunday"
+                                             << "saturday" << 9 << 3 << 3;
+    QTest::newRow("limit 0") << "abc"
+                             << "xyz" << 0 << 3 << 0;
+    QTest::newRow("empty and abc") << ""
+                                   << "abc" << 10 << 3 << 3;
+    QTest::newRow("both empty") << ""
+                                << "" << 5 << 0 << 0;
+    QTest::newRow("case counts") << "Abc"
+                                 << "abc" << 5 << 1 << 1;
+    QTest::newRow("common ends") << "xxabcyy"
+                                 << "xxadcyy" << 5 << 1 << 1;
+    QTest::newRow("only length differs") << "abc"
+                                         << "abcdef" << 2 << 3 << 2;
+    QTest::newRow("negative limit") << "abc"
+                                    << "abd" << -4 << 1 << 0;
 }
 
 void TestTextSimilarity::distance()
@@ -71,7 +81,10 @@ void TestTextSimilarity::boundedAgreesWithPlain()
             const qint64 bounded = boundedLevenshteinDistance(a, b, limit);
             if (bounded != std::min(plain, limit))
                 QFAIL(qPrintable(QString("%1 / %2 limit %3: %4, plain %5")
-                                     .arg(a, b).arg(limit).arg(bounded).arg(plain)));
+                                     .arg(a, b)
+                                     .arg(limit)
+                                     .arg(bounded)
+                                     .arg(plain)));
         }
     }
 }
@@ -83,16 +96,26 @@ void TestTextSimilarity::similarity_data()
     QTest::addColumn<int>("minimum");
     QTest::addColumn<int>("expected");
 
-    QTest::newRow("saturday min 60") << "saturday" << "sunday" << 60 << 62;
-    QTest::newRow("saturday min 70") << "saturday" << "sunday" << 70 << -1;
-    QTest::newRow("smith min 80") << "smith" << "smyth" << 80 << 80;
-    QTest::newRow("smith min 90") << "smith" << "smyth" << 90 << -1;
-    QTest::newRow("abc/abd rounds down") << "abc" << "abd" << 0 << 66;
-    QTest::newRow("both empty") << "" << "" << 100 << 100;
-    QTest::newRow("empty min 0") << "" << "abc" << 0 << 0;
-    QTest::newRow("empty min 1") << "" << "abc" << 1 << -1;
-    QTest::newRow("identical min 100") << "same" << "same" << 100 << 100;
-    QTest::newRow("minimum over 100") << "a" << "a" << 101 << -1;
+    QTest::newRow("saturday min 60") << "saturday"
+                                     << "sunday" << 60 << 62;
+    QTest::newRow("saturday min 70") << "saturday"
+                                     << "sunday" << 70 << -1;
+    QTest::newRow("smith min 80") << "smith"
+                                  << "smyth" << 80 << 80;
+    QTest::newRow("smith min 90") << "smith"
+                                  << "smyth" << 90 << -1;
+    QTest::newRow("abc/abd rounds down") << "abc"
+                                         << "abd" << 0 << 66;
+    QTest::newRow("both empty") << ""
+                                << "" << 100 << 100;
+    QTest::newRow("empty min 0") << ""
+                                 << "abc" << 0 << 0;
+    QTest::newRow("empty min 1") << ""
+                                 << "abc" << 1 << -1;
+    QTest::newRow("identical min 100") << "same"
+                                       << "same" << 100 << 100;
+    QTest::newRow("minimum over 100") << "a"
+                                      << "a" << 101 << -1;
 }
 
 void TestTextSimilarity::similarity()

@@ -64,8 +64,7 @@ void TestTextUtils::percentEncoding()
     const QString text = QStringLiteral("a b/\u00FC~-._");
     QCOMPARE(percentEncode(text), QStringLiteral("a%20b%2F%C3%BC~-._"));
     QCOMPARE(percentDecode(percentEncode(text)), text);
-    QCOMPARE(percentDecodeList(percentEncodeList({text, "%", ""})),
-             (QStringList{text, "%", ""}));
+    QCOMPARE(percentDecodeList(percentEncodeList({text, "%", ""})), (QStringList{text, "%", ""}));
 }
 
 void TestTextUtils::colorText_data()
@@ -93,7 +92,9 @@ void TestTextUtils::colorText()
         QCOMPARE(read, color);
         QCOMPARE(read.alpha(), 255);
     }
-    QCOMPARE(colorToText(QColor(77, 138, 255, 10)), QString("77\x1F" "138\x1F" "255"));
+    QCOMPARE(colorToText(QColor(77, 138, 255, 10)), QString("77\x1F"
+                                                            "138\x1F"
+                                                            "255"));
     QCOMPARE(colorToText(QColor()), QString());
 }
 
@@ -102,20 +103,44 @@ void TestTextUtils::caseChanges_data()
     QTest::addColumn<QString>("function");
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("title") << "title" << "hello WORLD" << "Hello World";
-    QTest::newRow("title keep") << "titleKeep" << "hello WORLD" << "Hello WORLD";
-    QTest::newRow("title apostrophe upper") << "title" << "o'NEIL" << "O'Neil";
-    QTest::newRow("title apostrophe lower") << "title" << "o'neil" << "O'neil";
-    QTest::newRow("title don't") << "title" << "don't" << "Don't";
-    QTest::newRow("title digit") << "title" << "3d" << "3D";
-    QTest::newRow("title accents") << "title" << QString::fromUtf8("élan ÉTÉ")
-                                   << QString::fromUtf8("Élan Été");
-    QTest::newRow("title hyphen") << "title" << "ALL-CAPS TEXT" << "All-Caps Text";
-    QTest::newRow("sentence") << "sentence" << "  hELLO World" << "  Hello world";
-    QTest::newRow("sentence keep") << "sentenceKeep" << "hELLO World" << "HELLO World";
-    QTest::newRow("camel") << "camel" << " hello   big World " << "helloBigWorld";
-    QTest::newRow("pascal") << "pascal" << " hello   big World " << "HelloBigWorld";
-    QTest::newRow("swap") << "swap" << "Hello 1" << "hELLO 1";
+    QTest::newRow("title") << "title"
+                           << "hello WORLD"
+                           << "Hello World";
+    QTest::newRow("title keep") << "titleKeep"
+                                << "hello WORLD"
+                                << "Hello WORLD";
+    QTest::newRow("title apostrophe upper") << "title"
+                                            << "o'NEIL"
+                                            << "O'Neil";
+    QTest::newRow("title apostrophe lower") << "title"
+                                            << "o'neil"
+                                            << "O'neil";
+    QTest::newRow("title don't") << "title"
+                                 << "don't"
+                                 << "Don't";
+    QTest::newRow("title digit") << "title"
+                                 << "3d"
+                                 << "3D";
+    QTest::newRow("title accents")
+        << "title" << QString::fromUtf8("élan ÉTÉ") << QString::fromUtf8("Élan Été");
+    QTest::newRow("title hyphen") << "title"
+                                  << "ALL-CAPS TEXT"
+                                  << "All-Caps Text";
+    QTest::newRow("sentence") << "sentence"
+                              << "  hELLO World"
+                              << "  Hello world";
+    QTest::newRow("sentence keep") << "sentenceKeep"
+                                   << "hELLO World"
+                                   << "HELLO World";
+    QTest::newRow("camel") << "camel"
+                           << " hello   big World "
+                           << "helloBigWorld";
+    QTest::newRow("pascal") << "pascal"
+                            << " hello   big World "
+                            << "HelloBigWorld";
+    QTest::newRow("swap") << "swap"
+                          << "Hello 1"
+                          << "hELLO 1";
 }
 
 void TestTextUtils::caseChanges()
@@ -233,8 +258,8 @@ void TestTextUtils::whitespace()
     QString invisible = QString(QChar(0)) + QStringLiteral(" \t\r\n\u00A0\u2003x");
     showInvisibleChars(invisible);
     QCOMPARE(invisible, QStringLiteral("\u2205\u00B7\u2192\u2190\u21B5\u237D\u25A1x"));
-    QVERIFY(invisibleCharsToolTip().contains(
-        QStringLiteral("Other non-printable: </td><td>\u2203")));
+    QVERIFY(
+        invisibleCharsToolTip().contains(QStringLiteral("Other non-printable: </td><td>\u2203")));
 }
 
 void TestTextUtils::counters()
@@ -349,18 +374,21 @@ void TestTextUtils::hmacMd5_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("rfc 2104 case 1") << "Hi There" << QString(16, QChar(0x0b))
-                                     << "9294727a3638bb1c13f48ef8158bfc9d";
-    QTest::newRow("rfc 2104 case 2") << "what do ya want for nothing?" << "Jefe"
+    QTest::newRow("rfc 2104 case 1")
+        << "Hi There" << QString(16, QChar(0x0b)) << "9294727a3638bb1c13f48ef8158bfc9d";
+    QTest::newRow("rfc 2104 case 2") << "what do ya want for nothing?"
+                                     << "Jefe"
                                      << "750c783e6ab0b503eaa86e310a5db738";
-    QTest::newRow("64-character key used directly") << "message" << QString(64, 'k')
-                                                    << "5b3e99b172f3c3b5aed9a324c65ba911";
-    QTest::newRow("65-character key hashed first") << "message" << QString(65, 'k')
-                                                   << "dc23d5d92d6f1feb3502b61d7102376b";
+    QTest::newRow("64-character key used directly")
+        << "message" << QString(64, 'k') << "5b3e99b172f3c3b5aed9a324c65ba911";
+    QTest::newRow("65-character key hashed first")
+        << "message" << QString(65, 'k') << "dc23d5d92d6f1feb3502b61d7102376b";
     QTest::newRow("non-ASCII key and message as UTF-8")
         << QString::fromUtf8("données") << QString::fromUtf8("clé")
         << "13f7dcf5da8c7bea415b6d11b413eec8";
-    QTest::newRow("empty key and message") << "" << "" << "74e6f7298a9c2d168935f58c001bad88";
+    QTest::newRow("empty key and message") << ""
+                                           << ""
+                                           << "74e6f7298a9c2d168935f58c001bad88";
 }
 
 void TestTextUtils::hmacMd5()

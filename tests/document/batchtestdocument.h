@@ -15,8 +15,7 @@
 #include <QString>
 #include <QUrl>
 
-struct TestItem
-{
+struct TestItem {
     enum Kind { File, Folder, Pasted, Output, Chart };
     Kind kind = File;
     int id = 1;
@@ -76,8 +75,8 @@ inline QString testDocumentText(const QList<TestItem> &items,
         case TestItem::Chart:
             charts += QStringLiteral("<chart id=\"%1\" chart_type=\"1\" write_file=\"%2\" "
                                      "path=\"%3\" alias=\"%4\" %5/>\n")
-                          .arg(id, item.mode != 0 ? QStringLiteral("1") : QStringLiteral("0"),
-                               path, alias, pos);
+                          .arg(id, item.mode != 0 ? QStringLiteral("1") : QStringLiteral("0"), path,
+                               alias, pos);
             break;
         }
     }
@@ -121,8 +120,8 @@ inline QString loadTestDocument(const QString &path, GraphScene *scene,
     QString notes, error, messages, locale;
     bool autoRun = false, newer = false, moved = false;
     BatchSettings local;
-    if (!loadDocument(path, scene, notes, batch ? *batch : local, autoRun, error, messages,
-                      newer, locale, moved))
+    if (!loadDocument(path, scene, notes, batch ? *batch : local, autoRun, error, messages, newer,
+                      locale, moved))
         return error.isEmpty() ? QStringLiteral("load failed") : error;
     return QString();
 }

@@ -25,8 +25,7 @@ private:
     std::unique_ptr<Settings> m_settings;
     QByteArray m_oldTmpDir;
 
-    QString tmpFile(const QString& name, const QByteArray& bytes = "x",
-                    int secondsOld = 0) const
+    QString tmpFile(const QString &name, const QByteArray &bytes = "x", int secondsOld = 0) const
     {
         const QString p = m_tmp->filePath(name);
         QFile f(p);
@@ -67,8 +66,7 @@ private slots:
 
     void cleanup()
     {
-        for (const QString& name :
-             QDir(m_tmp->path()).entryList({"QRWAutoRecovery*"}, QDir::Files))
+        for (const QString &name : QDir(m_tmp->path()).entryList({"QRWAutoRecovery*"}, QDir::Files))
             QFile::remove(m_tmp->filePath(name));
     }
 
@@ -124,7 +122,7 @@ private slots:
         // A running process of another program does not keep its file either.
         const QString otherProgram = tmpFile("QRWAutoRecovery_1.transform", "newer", 60);
         const QString legacy = tmpFile("QRWAutoRecovery.transform", "oldest", 900);
-        tmpFile("QRWAutoRecovery_2.transform", "");  // empty: nothing to recover
+        tmpFile("QRWAutoRecovery_2.transform", ""); // empty: nothing to recover
         tmpFile("QRWAutoRecovery_3.txt");
 
         const QStringList orphans = orphanedAutoRecoveryFiles();

@@ -65,8 +65,7 @@ void TestBatchRun::checks_data()
         << QList<TestItem>{in, {TestItem::Output, 10, "", "/d/o.csv"}} << L{{1, 10}}
         << "All Output items must have an alias for batch processing.";
     QTest::newRow("5 two outputs one alias")
-        << QList<TestItem>{in, out, {TestItem::Output, 11, "o", "/d/p.csv"}}
-        << L{{1, 10}, {1, 11}}
+        << QList<TestItem>{in, out, {TestItem::Output, 11, "o", "/d/p.csv"}} << L{{1, 10}, {1, 11}}
         << "Cannot have more than 1 Output item with the same alias ('o').";
     QTest::newRow("5 writing chart without alias")
         << QList<TestItem>{in, out, {TestItem::Chart, 12, "", "/d/c.png"}} << L{{1, 10}, {1, 12}}
@@ -109,8 +108,7 @@ void TestBatchRun::combinationsFirstAliasSlowest_data()
     QTest::addColumn<QStringList>("combinations");
     QTest::newRow("2 x 3") << QList<QStringList>{{"a1", "a2"}, {"b1", "b2", "b3"}}
                            << QStringList{"a1 b1", "a1 b2", "a1 b3", "a2 b1", "a2 b2", "a2 b3"};
-    QTest::newRow("one alias") << QList<QStringList>{{"x", "y", "z"}}
-                               << QStringList{"x", "y", "z"};
+    QTest::newRow("one alias") << QList<QStringList>{{"x", "y", "z"}} << QStringList{"x", "y", "z"};
     QTest::newRow("an alias without texts") << QList<QStringList>{{"a1"}, {}} << QStringList();
     QTest::newRow("empty table") << QList<QStringList>() << QStringList();
 }
@@ -159,14 +157,14 @@ void TestBatchRun::fileCellEntries_data()
     QTest::addColumn<QString>("error");
     QTest::addColumn<bool>("countsAsError");
     QTest::newRow("wildcard, name order, any case")
-        << "files/*.CSV" << false << QStringList{"files/a.csv", "files/b.csv", "files/c.csv"}
-        << "" << false;
+        << "files/*.CSV" << false << QStringList{"files/a.csv", "files/b.csv", "files/c.csv"} << ""
+        << false;
     QTest::newRow("wildcard matching nothing")
         << "files/*.txt" << false << QStringList() << "No files match wildcard '%1'." << false;
     QTest::newRow("missing file") << "files/none.csv" << false << QStringList()
                                   << "Input file '%1' not found." << true;
-    QTest::newRow("existing file") << "files/b.csv" << false << QStringList{"files/b.csv"} << ""
-                                   << false;
+    QTest::newRow("existing file")
+        << "files/b.csv" << false << QStringList{"files/b.csv"} << "" << false;
     QTest::newRow("two sheet names, workbook not opened")
         << "files/book.xlsx[ Q1 , Q2 ]" << true
         << QStringList{"files/book.xlsx[Q1]", "files/book.xlsx[Q2]"} << "" << false;
@@ -187,8 +185,7 @@ void TestBatchRun::fileCellEntries()
     for (const QString &entry : entries)
         expected << path(entry);
     QCOMPARE(found.entries, expected);
-    QCOMPARE(found.errorLine,
-             error.isEmpty() ? QString() : error.arg(path(cell)));
+    QCOMPARE(found.errorLine, error.isEmpty() ? QString() : error.arg(path(cell)));
     QCOMPARE(found.countsAsError, countsAsError);
 }
 

@@ -451,19 +451,46 @@ void TestCommandLineRun::brokenGraphs_data()
     };
     const QList<Case> cases = {
         {"plain sort", "sort", 0, true, {}, {QStringLiteral("  Transform: 'Sort'")}},
-        {"connection to a missing id", "connection-to-missing-id", 1, false, {notAdded},
+        {"connection to a missing id",
+         "connection-to-missing-id",
+         1,
+         false,
+         {notAdded},
          {QStringLiteral(" Output: "), QStringLiteral("Results: 2 error(s)")}},
-        {"transform without input", "transform-without-input", 1, false, {},
+        {"transform without input",
+         "transform-without-input",
+         1,
+         false,
+         {},
          {QStringLiteral("[1 upstream connection expected], Error")}},
-        {"join with one input", "join-one-input", 1, false, {},
+        {"join with one input",
+         "join-one-input",
+         1,
+         false,
+         {},
          {QStringLiteral("[2 upstream connections expected], Error")}},
-        {"sort key gone", "sort-column-99", 1, false, {},
+        {"sort key gone",
+         "sort-column-99",
+         1,
+         false,
+         {},
          {QStringLiteral("[Option 'Sorting': column 99 not found in the input], Error")}},
-        {"one of two sort keys gone", "sort-some-columns-missing", 0, true, {},
+        {"one of two sort keys gone",
+         "sort-some-columns-missing",
+         0,
+         true,
+         {},
          {QStringLiteral("  Transform: 'Sort'"), QStringLiteral("Results: 0 error(s), 1 warning")}},
-        {"invalid regular expression", "filter-bad-regex", 1, false, {},
+        {"invalid regular expression",
+         "filter-bad-regex",
+         1,
+         false,
+         {},
          {QStringLiteral("[Invalid regular expression '[': ")}},
-        {"nested too deep", "deep", 255, false,
+        {"nested too deep",
+         "deep",
+         255,
+         false,
          {QStringLiteral("more than 64 levels deep"), QStringLiteral("Aborted processing")},
          {}},
     };
@@ -473,8 +500,7 @@ void TestCommandLineRun::brokenGraphs_data()
             if (verbosity >= 2)
                 texts += c.normal;
             QTest::addRow("%s, verbosity %d", c.name, verbosity)
-                << QString::fromLatin1(c.document) << verbosity << c.exitCode << c.written
-                << texts;
+                << QString::fromLatin1(c.document) << verbosity << c.exitCode << c.written << texts;
         }
     }
 }
@@ -494,8 +520,8 @@ void TestCommandLineRun::brokenGraphs()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("<!DOCTYPE Quarrow>\n<root>" + QByteArray("<a>").repeated(30000) + "\n");
     } else {
-        QVERIFY(QFile::copy(fixtures.filePath(document + QStringLiteral(".transform")),
-                            documentPath));
+        QVERIFY(
+            QFile::copy(fixtures.filePath(document + QStringLiteral(".transform")), documentPath));
     }
     QVERIFY(QFile::copy(fixtures.filePath(QStringLiteral("sales.csv")),
                         path(QStringLiteral("sales.csv"))));
@@ -508,12 +534,12 @@ void TestCommandLineRun::brokenGraphs()
     }
 
     QStringList lines;
-    QCOMPARE(run({QStringLiteral("-cli"), documentPath, QStringLiteral("-verbosity"),
-                  QString::number(verbosity), QStringLiteral("-file"),
-                  QStringLiteral("sales=sales.csv"), QStringLiteral("-file"),
-                  QStringLiteral("result=result.csv")},
-                 &lines),
-             exitCode);
+    QCOMPARE(
+        run({QStringLiteral("-cli"), documentPath, QStringLiteral("-verbosity"),
+             QString::number(verbosity), QStringLiteral("-file"), QStringLiteral("sales=sales.csv"),
+             QStringLiteral("-file"), QStringLiteral("result=result.csv")},
+            &lines),
+        exitCode);
     const QString output = lines.join(QLatin1Char('\n'));
     for (const QString &text : texts)
         QVERIFY2(output.contains(text), qPrintable(text + "\n---\n" + output));

@@ -42,8 +42,7 @@ private:
     QTemporaryDir m_dir;
 };
 
-QString TestCommandLineText::textFor(const QList<TestItem> &items,
-                                     const TestLinks &links,
+QString TestCommandLineText::textFor(const QList<TestItem> &items, const TestLinks &links,
                                      const CommandLineTextOptions &options, QString *warnings,
                                      bool modified)
 {
@@ -64,12 +63,21 @@ void TestCommandLineText::shellQuoting_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("quoted");
     QTest::addColumn<QString>("wildcard");
-    QTest::newRow("plain") << "a.csv" << "'a.csv'" << "'a.csv'";
-    QTest::newRow("single quote") << "it's" << "'it'\\''s'" << "'it'\\''s'";
-    QTest::newRow("shell characters") << "$x `y` \"z\";" << "'$x `y` \"z\";'"
+    QTest::newRow("plain") << "a.csv"
+                           << "'a.csv'"
+                           << "'a.csv'";
+    QTest::newRow("single quote") << "it's"
+                                  << "'it'\\''s'"
+                                  << "'it'\\''s'";
+    QTest::newRow("shell characters") << "$x `y` \"z\";"
+                                      << "'$x `y` \"z\";'"
                                       << "'$x `y` \"z\";'";
-    QTest::newRow("wildcards stay bare") << "*.c?v" << "'*.c?v'" << "*'.c'?'v'";
-    QTest::newRow("empty") << "" << "''" << "";
+    QTest::newRow("wildcards stay bare") << "*.c?v"
+                                         << "'*.c?v'"
+                                         << "*'.c'?'v'";
+    QTest::newRow("empty") << ""
+                           << "''"
+                           << "";
 }
 
 void TestCommandLineText::shellQuoting()
@@ -132,9 +140,9 @@ void TestCommandLineText::commandParts()
     QFETCH(CommandLineTextOptions, options);
     QFETCH(QString, tail);
     QString warnings;
-    const QString text = textFor({{TestItem::File, 1, "in1", "/d/in.csv"},
-                                  {TestItem::Output, 2, "out1", "/d/out.csv"}},
-                                 {{1, 2}}, options, &warnings);
+    const QString text = textFor(
+        {{TestItem::File, 1, "in1", "/d/in.csv"}, {TestItem::Output, 2, "out1", "/d/out.csv"}},
+        {{1, 2}}, options, &warnings);
     const QString document = shellQuoted(path(QStringLiteral("doc.transform")));
     QString expected = tail;
     expected.replace(QStringLiteral("'DOC'"), document);
@@ -163,8 +171,7 @@ void TestCommandLineText::warnings_data()
                            {TestItem::File, 2, "a", "/d/2.csv"},
                            {TestItem::Output, 3, "a", "/d/o.csv"},
                            {TestItem::Output, 4, "z", "/d/z.csv"}}
-        << TestLinks{{1, 3}, {2, 4}} << true
-        << QStringList{"-file 'a=/d/", "-file 'z=/d/z.csv'"}
+        << TestLinks{{1, 3}, {2, 4}} << true << QStringList{"-file 'a=/d/", "-file 'z=/d/z.csv'"}
         << QStringList{"Input alias 'a' occurs more than once.",
                        "Alias 'a' occurs for both input and output.",
                        "This .transform file has unsaved changes."};
@@ -198,9 +205,9 @@ void TestCommandLineText::quotedAliasStaysOneArgument()
 {
     const QString alias = QStringLiteral("it's \"$HOME\" `x`");
     QString warnings;
-    const QString command = textFor({{TestItem::File, 1, alias, "/d/a b's.csv"},
-                                     {TestItem::Output, 2, "out", "/d/o.csv"}},
-                                    {{1, 2}}, CommandLineTextOptions(), &warnings);
+    const QString command = textFor(
+        {{TestItem::File, 1, alias, "/d/a b's.csv"}, {TestItem::Output, 2, "out", "/d/o.csv"}},
+        {{1, 2}}, CommandLineTextOptions(), &warnings);
     // sh prints every argument of the command on its own line.
     QString script = command;
     script.replace(QStringLiteral("'/opt/q/quarrow'"), QStringLiteral("printf '%s\\n'"));
@@ -235,8 +242,7 @@ void TestCommandLineText::loopRunBySh()
                               {TestItem::Output, 2, "out", path("out/{in.fname}_copy.csv")}},
                              {{1, 2}}, options, &warnings);
     QCOMPARE(warnings, QString());
-    script.replace(shellQuoted(QStringLiteral("/opt/q/quarrow")),
-                   shellQuoted(quarrowExecutable()));
+    script.replace(shellQuoted(QStringLiteral("/opt/q/quarrow")), shellQuoted(quarrowExecutable()));
     QVERIFY(script.startsWith(QStringLiteral("#!/bin/sh\nfor f in ")));
     const QString scriptPath = path(QStringLiteral("run.sh"));
     QFile file(scriptPath);

@@ -2,7 +2,6 @@
 // document alone when they fail; atomic saves with the document lock; batch sections; the id
 // counter after a load.
 
-#include "support/scratchsettings.h"
 #include "app/settings.h"
 #include "data/enumerationsio.h"
 #include "document/batchsettings.h"
@@ -11,6 +10,7 @@
 #include "graph/runstate.h"
 #include "input/inputnode.h"
 #include "output/outputnode.h"
+#include "support/scratchsettings.h"
 
 #include <QDomDocument>
 #include <QtTest>
@@ -18,12 +18,13 @@
 #include <memory>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 class CountingHooks : public DocumentHooks
 {
 public:
-    explicit CountingHooks(GraphScene* scene) : m_scene(scene) {}
+    explicit CountingHooks(GraphScene *scene) : m_scene(scene) {}
     void clearDocument() override
     {
         ++calls;
@@ -32,7 +33,7 @@ public:
     int calls = 0;
 
 private:
-    GraphScene* m_scene;
+    GraphScene *m_scene;
 };
 
 } // namespace
@@ -43,11 +44,11 @@ class TstDocumentFile : public QObject
 
 private:
     std::unique_ptr<ScratchSettings> m_scratch;
-    GraphScene* m_scene = nullptr;
+    GraphScene *m_scene = nullptr;
 
-    QString path(const QString& name) const { return m_scratch->filePath(name); }
+    QString path(const QString &name) const { return m_scratch->filePath(name); }
 
-    QString writeFile(const QString& name, const QByteArray& bytes)
+    QString writeFile(const QString &name, const QByteArray &bytes)
     {
         QFile file(path(name));
         file.open(QIODevice::WriteOnly);
@@ -55,18 +56,18 @@ private:
         return file.fileName();
     }
 
-    QByteArray contents(const QString& file)
+    QByteArray contents(const QString &file)
     {
         QFile f(file);
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     }
 
-    InputNode* addInput(int id, const QString& text)
+    InputNode *addInput(int id, const QString &text)
     {
         InputOptions options;
         options.clipboardText = text;
-        auto* in = new InputNode(MediumClipboard, id, 0, QString(), QString(), QString(),
+        auto *in = new InputNode(MediumClipboard, id, 0, QString(), QString(), QString(),
                                  DelimiterComma, QChar('*'), "Automatic", options, QString());
         m_scene->addItem(in);
         return in;
@@ -84,7 +85,7 @@ private:
         bool pathsChanged = true;
     };
 
-    Loaded load(const QString& file)
+    Loaded load(const QString &file)
     {
         Loaded l;
         l.ok = loadDocument(file, m_scene, l.notes, l.batch, l.autoRunOn, l.error, l.messages,
@@ -93,10 +94,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        m_scratch = std::make_unique<ScratchSettings>();
-    }
+    void initTestCase() { m_scratch = std::make_unique<ScratchSettings>(); }
 
     void cleanupTestCase() { m_scratch.reset(); }
 
@@ -121,13 +119,13 @@ private slots:
         QTest::newRow("not xml") << QByteArray("a,b\n1,2\n")
                                  << "Format error '%2' detected at line 1 column 1.\nContact "
                                     "support if you are sure this a Quarrow file.";
-        QTest::newRow("truncated") << QByteArray("<!DOCTYPE Quarrow>\n<root>\n    <meta>")
-                                   << "Format error";
-        QTest::newRow("other doctype") << QByteArray("<!DOCTYPE html><root/>")
-                                       << "Incorrect document type.";
+        QTest::newRow("truncated")
+            << QByteArray("<!DOCTYPE Quarrow>\n<root>\n    <meta>") << "Format error";
+        QTest::newRow("other doctype")
+            << QByteArray("<!DOCTYPE html><root/>") << "Incorrect document type.";
         QTest::newRow("no doctype") << QByteArray("<root/>") << "Incorrect document type.";
-        QTest::newRow("other root") << QByteArray("<!DOCTYPE Quarrow><doc/>")
-                                    << "Document root not found.";
+        QTest::newRow("other root")
+            << QByteArray("<!DOCTYPE Quarrow><doc/>") << "Document root not found.";
         QTest::newRow("entities") << QByteArray("<!DOCTYPE Quarrow [<!ENTITY a \"aaaa\">]>"
                                                 "<root><meta><notes value=\"&a;\"/></meta>"
                                                 "</root>")
@@ -194,13 +192,13 @@ private slots:
         // Ids 3, 7 and 12 were read: new items start above them.
         QCOMPARE(Node::nextId, 13);
 
-        auto* in = static_cast<InputNode*>(m_scene->nodeById(3));
+        auto *in = static_cast<InputNode *>(m_scene->nodeById(3));
         QCOMPARE(in->path(), QStringLiteral("/work/data/sales.xlsx"));
         QCOMPARE(in->sheet(), QStringLiteral("Sheet1"));
         QVERIFY(in->ignoreExcelHiddenColumns() && in->ignoreExcelHiddenRows());
         QCOMPARE(in->alias(), QStringLiteral("sales"));
         QCOMPARE(in->pos(), QPointF(100, 50));
-        auto* out = static_cast<OutputNode*>(m_scene->nodeById(12));
+        auto *out = static_cast<OutputNode *>(m_scene->nodeById(12));
         QVERIFY(out->fileComment().isEmpty());
 
         // Batch sections of a version before "verbosity": "verbose" 1 gives Normal.
@@ -271,10 +269,10 @@ private slots:
         addInput(1, "x");
         QString error;
         const QString file = path("missing/folder/a.transform");
-        QVERIFY(!saveDocument(nullptr, m_scene, file, QString(), false, BatchSettings(),
-                              error));
-        QCOMPARE(error, QStringLiteral("Can't open file '%1' to write.")
-                            .arg(QDir::toNativeSeparators(file)));
+        QVERIFY(!saveDocument(nullptr, m_scene, file, QString(), false, BatchSettings(), error));
+        QCOMPARE(
+            error,
+            QStringLiteral("Can't open file '%1' to write.").arg(QDir::toNativeSeparators(file)));
         QVERIFY(!QFileInfo::exists(path("missing")));
     }
 
@@ -286,8 +284,8 @@ private slots:
         addInput(1, QString(5000, QChar('x')));
         QString error;
         QVERIFY(saveDocument(nullptr, m_scene, file, QString(), false, BatchSettings(), error));
-        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                        | QFileDevice::ReadGroup);
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                        QFileDevice::ReadGroup);
         DocumentLock lock;
         QVERIFY2(lock.acquire(file, &error), qPrintable(error));
         DocumentLock other;

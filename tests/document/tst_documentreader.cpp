@@ -2,7 +2,6 @@
 // migrations, reports on transforms that are gone, repaired ids and connections, aliases,
 // moved documents, and write-then-read round trips.
 
-#include "support/scratchsettings.h"
 #include "app/settings.h"
 #include "data/enumerationsio.h"
 #include "data/fileformat.h"
@@ -16,6 +15,7 @@
 #include "graph/transformnode.h"
 #include "input/inputnode.h"
 #include "output/outputnode.h"
+#include "support/scratchsettings.h"
 #include "transform/parameter.h"
 #include "transform/transform.h"
 
@@ -24,12 +24,13 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 const QChar US(0x1F);
 
 // A document of the given version around the sections; version < 0 writes no version.
-QByteArray documentBytes(const QString& sections, int version = 86, const QString& meta = {})
+QByteArray documentBytes(const QString &sections, int version = 86, const QString &meta = {})
 {
     QString text = QStringLiteral("<!DOCTYPE Quarrow>\n<root>\n<meta>");
     if (version >= 0)
@@ -38,7 +39,7 @@ QByteArray documentBytes(const QString& sections, int version = 86, const QStrin
     return text.toUtf8();
 }
 
-QDomElement element(const QString& attributes)
+QDomElement element(const QString &attributes)
 {
     static QDomDocument holder;
     QDomDocument d;
@@ -49,10 +50,10 @@ QDomElement element(const QString& attributes)
     return holder.documentElement();
 }
 
-QList<Node*> ofType(GraphScene* scene, int type)
+QList<Node *> ofType(GraphScene *scene, int type)
 {
-    QList<Node*> items = scene->nodesOfType(type, false);
-    std::sort(items.begin(), items.end(), [](Node* a, Node* b) { return a->id() < b->id(); });
+    QList<Node *> items = scene->nodesOfType(type, false);
+    std::sort(items.begin(), items.end(), [](Node *a, Node *b) { return a->id() < b->id(); });
     return items;
 }
 
@@ -64,9 +65,9 @@ class TstDocumentReader : public QObject
 
 private:
     std::unique_ptr<ScratchSettings> m_scratch;
-    GraphScene* m_scene = nullptr;
+    GraphScene *m_scene = nullptr;
 
-    DocumentReadResult read(const QByteArray& bytes, const QString& currentPath = QString())
+    DocumentReadResult read(const QByteArray &bytes, const QString &currentPath = QString())
     {
         QDomDocument document;
         QString error;
@@ -79,13 +80,13 @@ private:
         return result;
     }
 
-    Parameter* option(Node* item, const QString& name)
+    Parameter *option(Node *item, const QString &name)
     {
-        auto* t = static_cast<TransformNode*>(item)->transform();
+        auto *t = static_cast<TransformNode *>(item)->transform();
         return t ? t->parameter(name) : nullptr;
     }
 
-    QString makeFile(const QString& relative)
+    QString makeFile(const QString &relative)
     {
         const QString path = m_scratch->filePath(relative);
         QDir().mkpath(QFileInfo(path).path());
@@ -96,10 +97,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        m_scratch = std::make_unique<ScratchSettings>();
-    }
+    void initTestCase() { m_scratch = std::make_unique<ScratchSettings>(); }
 
     void cleanupTestCase() { m_scratch.reset(); }
 
@@ -186,13 +184,20 @@ private slots:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("drive letter") << "C:\\data\\may.csv" << "/data/may.csv";
-        QTest::newRow("forward drive") << "D:/x/y.csv" << "/x/y.csv";
-        QTest::newRow("network") << "\\\\server\\share\\a.csv" << "//server/share/a.csv";
-        QTest::newRow("relative") << "data\\a.csv" << "data/a.csv";
-        QTest::newRow("unix kept, trimmed") << "  /home/u/a.csv " << "/home/u/a.csv";
-        QTest::newRow("variables kept") << "out_{date}.csv" << "out_{date}.csv";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("drive letter") << "C:\\data\\may.csv"
+                                      << "/data/may.csv";
+        QTest::newRow("forward drive") << "D:/x/y.csv"
+                                       << "/x/y.csv";
+        QTest::newRow("network") << "\\\\server\\share\\a.csv"
+                                 << "//server/share/a.csv";
+        QTest::newRow("relative") << "data\\a.csv"
+                                  << "data/a.csv";
+        QTest::newRow("unix kept, trimmed") << "  /home/u/a.csv "
+                                            << "/home/u/a.csv";
+        QTest::newRow("variables kept") << "out_{date}.csv"
+                                        << "out_{date}.csv";
+        QTest::newRow("empty") << ""
+                               << "";
     }
 
     void normalizedPaths()
@@ -223,27 +228,56 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("newName");
         QTest::addColumn<QString>("newValue");
-        QTest::newRow("random 77") << 77 << "Random" << "Maximum_Int" << "100"
-                                   << "Maximum_Int" << "99";
-        QTest::newRow("random 78 kept") << 78 << "Random" << "Maximum_Int" << "100"
-                                        << "Maximum_Int" << "100";
-        QTest::newRow("random text kept") << 77 << "Random" << "Maximum_Int" << "abc"
-                                          << "Maximum_Int" << "abc";
-        QTest::newRow("sequence date") << 78 << "Sequence" << "User_Define_Minimum_Missing"
-                                       << "2020-3-7" << "User_Define_Minimum_Missing_Date"
+        QTest::newRow("random 77") << 77 << "Random"
+                                   << "Maximum_Int"
+                                   << "100"
+                                   << "Maximum_Int"
+                                   << "99";
+        QTest::newRow("random 78 kept") << 78 << "Random"
+                                        << "Maximum_Int"
+                                        << "100"
+                                        << "Maximum_Int"
+                                        << "100";
+        QTest::newRow("random text kept") << 77 << "Random"
+                                          << "Maximum_Int"
+                                          << "abc"
+                                          << "Maximum_Int"
+                                          << "abc";
+        QTest::newRow("sequence date") << 78 << "Sequence"
+                                       << "User_Define_Minimum_Missing"
+                                       << "2020-3-7"
+                                       << "User_Define_Minimum_Missing_Date"
                                        << "2020-03-07";
-        QTest::newRow("sequence int") << 78 << "Sequence" << "User_Define_Maximum_Missing"
-                                      << "12" << "User_Define_Maximum_Missing_Int" << "12";
-        QTest::newRow("sequence junk") << 78 << "Sequence" << "User_Define_Minimum_Missing"
-                                       << "x" << "User_Define_Minimum_Missing_Int" << "0";
-        QTest::newRow("sequence 79 kept") << 79 << "Sequence" << "User_Define_Minimum_Missing"
-                                          << "x" << "User_Define_Minimum_Missing" << "x";
-        QTest::newRow("split 85") << 85 << "Split" << "Into" << "One%20hot%20encoding"
-                                  << "Into" << "Multi%20hot%20encoding";
-        QTest::newRow("split 86 kept") << 86 << "Split" << "Into" << "One%20hot%20encoding"
-                                       << "Into" << "One%20hot%20encoding";
-        QTest::newRow("other transform") << 10 << "Sort" << "Maximum_Int" << "100"
-                                         << "Maximum_Int" << "100";
+        QTest::newRow("sequence int") << 78 << "Sequence"
+                                      << "User_Define_Maximum_Missing"
+                                      << "12"
+                                      << "User_Define_Maximum_Missing_Int"
+                                      << "12";
+        QTest::newRow("sequence junk") << 78 << "Sequence"
+                                       << "User_Define_Minimum_Missing"
+                                       << "x"
+                                       << "User_Define_Minimum_Missing_Int"
+                                       << "0";
+        QTest::newRow("sequence 79 kept") << 79 << "Sequence"
+                                          << "User_Define_Minimum_Missing"
+                                          << "x"
+                                          << "User_Define_Minimum_Missing"
+                                          << "x";
+        QTest::newRow("split 85") << 85 << "Split"
+                                  << "Into"
+                                  << "One%20hot%20encoding"
+                                  << "Into"
+                                  << "Multi%20hot%20encoding";
+        QTest::newRow("split 86 kept") << 86 << "Split"
+                                       << "Into"
+                                       << "One%20hot%20encoding"
+                                       << "Into"
+                                       << "One%20hot%20encoding";
+        QTest::newRow("other transform") << 10 << "Sort"
+                                         << "Maximum_Int"
+                                         << "100"
+                                         << "Maximum_Int"
+                                         << "100";
     }
 
     void migrationsOnRead()
@@ -264,15 +298,25 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("split col text") << 58 << "Split Col" << "Delimiter_Type" << "Text%20"
+        QTest::newRow("split col text") << 58 << "Split Col"
+                                        << "Delimiter_Type"
+                                        << "Text%20"
                                         << "Text%20delimiter";
-        QTest::newRow("split col regex") << 58 << "Split Col" << "Delimiter_Type" << "Regex%20"
+        QTest::newRow("split col regex") << 58 << "Split Col"
+                                         << "Delimiter_Type"
+                                         << "Regex%20"
                                          << "Regex%20delimiter";
-        QTest::newRow("split col 59") << 59 << "Split Col" << "Delimiter_Type" << "Text%20"
+        QTest::newRow("split col 59") << 59 << "Split Col"
+                                      << "Delimiter_Type"
+                                      << "Text%20"
                                       << "Text%20";
-        QTest::newRow("calculate") << 67 << "Calculate" << "Operation" << "JulianDay"
+        QTest::newRow("calculate") << 67 << "Calculate"
+                                   << "Operation"
+                                   << "JulianDay"
                                    << "DateToJulianDay";
-        QTest::newRow("calculate 68") << 68 << "Calculate" << "Operation" << "JulianDay"
+        QTest::newRow("calculate 68") << 68 << "Calculate"
+                                      << "Operation"
+                                      << "JulianDay"
                                       << "JulianDay";
     }
 
@@ -303,10 +347,10 @@ private slots:
     void metaValues()
     {
         QFETCH(QString, meta);
-        const DocumentReadResult r = read(documentBytes(
-            QString(), -1,
-            meta + "<notes value=\"Check%20totals\"/><snap_to_grid value=\"1\"/>"
-                   "<locale value=\"en_GB\"/>"));
+        const DocumentReadResult r =
+            read(documentBytes(QString(), -1,
+                               meta + "<notes value=\"Check%20totals\"/><snap_to_grid value=\"1\"/>"
+                                      "<locale value=\"en_GB\"/>"));
         QTEST(r.version, "version");
         QTEST(r.newerVersion, "newer");
         QTEST(r.autoRunOn, "autoRun");
@@ -353,28 +397,27 @@ private slots:
         // Option values go on as stored (fields are split before they are decoded); an
         // option the transform does not have is dropped.
         read(documentBytes(
-            QStringLiteral(
-                "<inputs><input id=\"1\" text=\"a,b\" pos_v12=\"0&#x1F;0\"/></inputs>"
-                "<transforms><transform id=\"2\" name=\"Sort\" comment=\"by%20b\" "
-                "pos_v12=\"200&#x1F;10\"><parameters>"
-                "<parameter name=\"Case_Sensitive\" type=\"5\" value=\"1\"/>"
-                "<parameter name=\"Columns\" type=\"3\" value=\"2&#x1F;a%5E1\"/>"
-                "<parameter name=\"No_Such_Option\" type=\"5\" value=\"1\"/>"
-                "</parameters></transform></transforms>"
-                "<connections><connection start_id=\"1\" end_id=\"2\"/></connections>"),
+            QStringLiteral("<inputs><input id=\"1\" text=\"a,b\" pos_v12=\"0&#x1F;0\"/></inputs>"
+                           "<transforms><transform id=\"2\" name=\"Sort\" comment=\"by%20b\" "
+                           "pos_v12=\"200&#x1F;10\"><parameters>"
+                           "<parameter name=\"Case_Sensitive\" type=\"5\" value=\"1\"/>"
+                           "<parameter name=\"Columns\" type=\"3\" value=\"2&#x1F;a%5E1\"/>"
+                           "<parameter name=\"No_Such_Option\" type=\"5\" value=\"1\"/>"
+                           "</parameters></transform></transforms>"
+                           "<connections><connection start_id=\"1\" end_id=\"2\"/></connections>"),
             77));
-        const QList<Node*> transforms = ofType(m_scene, TransformItemType);
+        const QList<Node *> transforms = ofType(m_scene, TransformItemType);
         QCOMPARE(transforms.size(), 1);
-        Node* sort = transforms.first();
+        Node *sort = transforms.first();
         QCOMPARE(sort->id(), 2);
         QCOMPARE(sort->comment(), QStringLiteral("by b"));
         QCOMPARE(sort->pos(), QPointF(200, 10));
         QCOMPARE(sort->upstreamNodes(false).size(), 1);
-        Parameter* caseSensitive = option(sort, "Case_Sensitive");
+        Parameter *caseSensitive = option(sort, "Case_Sensitive");
         QVERIFY(caseSensitive && caseSensitive->hasPendingText());
         QCOMPARE(caseSensitive->pendingText(), QStringLiteral("1"));
         QCOMPARE(caseSensitive->pendingVersion(), 77);
-        Parameter* sortColumns = option(sort, "Columns");
+        Parameter *sortColumns = option(sort, "Columns");
         QVERIFY(sortColumns && sortColumns->hasPendingText());
         QCOMPARE(sortColumns->pendingText(), QStringLiteral("2") + US + "a%5E1");
     }
@@ -385,9 +428,9 @@ private slots:
     {
         read(documentBytes("<inputs><input id=\"5\" text=\"a%2Cb%0A1%2C2\" "
                            "pos=\"10^20\"/></inputs>"));
-        const QList<Node*> inputs = ofType(m_scene, InputItemType);
+        const QList<Node *> inputs = ofType(m_scene, InputItemType);
         QCOMPARE(inputs.size(), 1);
-        auto* in = static_cast<InputNode*>(inputs.first());
+        auto *in = static_cast<InputNode *>(inputs.first());
         QCOMPARE(in->medium(), int(MediumClipboard));
         QCOMPARE(in->clipboardText(), QStringLiteral("a,b\n1,2"));
         QCOMPARE(in->fileType(), sniffFileFormat("a,b\n1,2"));
@@ -423,7 +466,7 @@ private slots:
             "header=\"0\" header_pending=\"1\" ignore_excel_hidden=\"1\" "
             "ignore_excel_hidden_rows=\"0\"/></inputs>",
             version));
-        auto* in = static_cast<InputNode*>(ofType(m_scene, InputItemType).first());
+        auto *in = static_cast<InputNode *>(ofType(m_scene, InputItemType).first());
         QCOMPARE(in->path(), QStringLiteral("/in/a.csv"));
         QCOMPARE(in->medium(), int(MediumFile));
         QCOMPARE(in->delimiter(), int(DelimiterAutomatic));
@@ -456,7 +499,7 @@ private slots:
                            "overwrite_sheet=\"5\" enable_output=\"7\" line_endings=\"9\"/>"
                            "</outputs>",
                            version));
-        auto* out = static_cast<OutputNode*>(ofType(m_scene, OutputItemType).first());
+        auto *out = static_cast<OutputNode *>(ofType(m_scene, OutputItemType).first());
         QTEST(out->fileComment(), "comment");
         // An unknown sheet scope reads as the safe default, not as "whole file".
         QCOMPARE(out->overwriteSheet(), 1);
@@ -477,12 +520,12 @@ private slots:
     void repeatedIdsRenumbered()
     {
         Node::nextId = 4;
-        const DocumentReadResult r = read(documentBytes(
-            "<inputs><input id=\"3\" text=\"a\" comment=\"first\"/>"
-            "<input id=\"3\" text=\"b\" comment=\"second\"/></inputs>"
-            "<transforms><transform id=\"8\" name=\"Sort\"/></transforms>"
-            "<connections><connection start_id=\"3\" end_id=\"8\"/></connections>"));
-        const QList<Node*> inputs = ofType(m_scene, InputItemType);
+        const DocumentReadResult r = read(
+            documentBytes("<inputs><input id=\"3\" text=\"a\" comment=\"first\"/>"
+                          "<input id=\"3\" text=\"b\" comment=\"second\"/></inputs>"
+                          "<transforms><transform id=\"8\" name=\"Sort\"/></transforms>"
+                          "<connections><connection start_id=\"3\" end_id=\"8\"/></connections>"));
+        const QList<Node *> inputs = ofType(m_scene, InputItemType);
         QCOMPARE(inputs.size(), 2);
         QCOMPARE(inputs.at(0)->id(), 3);
         QCOMPARE(inputs.at(0)->comment(), QStringLiteral("first"));
@@ -517,7 +560,7 @@ private slots:
             "<inputs><input id=\"1\" text=\"a\"/></inputs>"
             "<transforms><transform id=\"2\" name=\"Sort\"/><transform id=\"3\" name=\"Sort\"/>"
             "</transforms>");
-        auto with = [&](const QString& connections) {
+        auto with = [&](const QString &connections) {
             return items + QStringLiteral("<connections><connection start_id=\"1\" end_id=\"2\"/>"
                                           "<connection start_id=\"2\" end_id=\"3\"/>%1"
                                           "</connections>")
@@ -532,22 +575,24 @@ private slots:
         QTest::newRow("to itself")
             << with(QStringLiteral("<connection start_id=\"3\" end_id=\"3\"/>")) << 2
             << QStringLiteral("1 connection(s) without two different items") << true;
-        QTest::newRow("loop")
-            << with(QStringLiteral("<connection start_id=\"3\" end_id=\"2\"/>")) << 2
-            << QStringLiteral("1 connection(s) that would form a loop") << true;
+        QTest::newRow("loop") << with(QStringLiteral("<connection start_id=\"3\" end_id=\"2\"/>"))
+                              << 2 << QStringLiteral("1 connection(s) that would form a loop")
+                              << true;
         QTest::newRow("into an input")
             << with(QStringLiteral("<connection start_id=\"2\" end_id=\"1\"/>")) << 2
             << QStringLiteral("1 connection(s) that would form a loop or exceed") << true;
-        QTest::newRow("repeat")
-            << with(QStringLiteral("<connection start_id=\"1\" end_id=\"2\"/>")) << 2
-            << QStringLiteral("1 connection(s) repeating another connection") << false;
+        QTest::newRow("repeat") << with(QStringLiteral("<connection start_id=\"1\" end_id=\"2\"/>"))
+                                << 2
+                                << QStringLiteral("1 connection(s) repeating another connection")
+                                << false;
         QTest::newRow("item without id")
-            << QString(items).replace(QStringLiteral("id=\"3\""), QStringLiteral("id=\"x\""))
-            << 0 << QStringLiteral("1 item(s) without a usable id were not added.") << true;
+            << QString(items).replace(QStringLiteral("id=\"3\""), QStringLiteral("id=\"x\"")) << 0
+            << QStringLiteral("1 item(s) without a usable id were not added.") << true;
         // Reported once, by the transform's own message.
         QTest::newRow("unknown transform")
-            << QString(with(QString())).replace(QStringLiteral("id=\"3\" name=\"Sort\""),
-                                                 QStringLiteral("id=\"3\" name=\"Bogus\""))
+            << QString(with(QString()))
+                   .replace(QStringLiteral("id=\"3\" name=\"Sort\""),
+                            QStringLiteral("id=\"3\" name=\"Bogus\""))
             << 1 << QStringLiteral("The following unknown transforms were not added:\n'Bogus'")
             << true;
     }
@@ -637,7 +682,7 @@ private slots:
                            "<input id=\"2\" path=\"/y/data.csv\"/>"
                            "<input id=\"3\" path=\"/z/data.csv\" alias=\"mine\"/></inputs>"
                            "<outputs><output id=\"4\" path=\"/o/data.csv\"/></outputs>"));
-        const QList<Node*> inputs = ofType(m_scene, InputItemType);
+        const QList<Node *> inputs = ofType(m_scene, InputItemType);
         QCOMPARE(inputs.at(0)->alias(), QStringLiteral("data"));
         QCOMPARE(inputs.at(1)->alias(), QStringLiteral("data1"));
         QCOMPARE(inputs.at(2)->alias(), QStringLiteral("mine"));
@@ -656,19 +701,19 @@ private slots:
         const QString oldDoc = m_scratch->filePath("old/sales.transform");
         const QString newDoc = m_scratch->filePath("new/sales.transform");
         QDir().mkpath(m_scratch->filePath("new/out"));
-        const DocumentReadResult r = read(
-            documentBytes(QStringLiteral("<inputs><input id=\"1\" path=\"%1\"/>"
-                                         "<input id=\"2\" path=\"%2\"/></inputs>"
-                                         "<outputs><output id=\"3\" path=\"%3\"/></outputs>")
-                              .arg(m_scratch->filePath("old/data/may.csv"), stays,
-                                   m_scratch->filePath("old/out/r.csv")),
-                          86, QStringLiteral("<doc_path value=\"%1\"/>").arg(oldDoc)),
-            newDoc);
+        const DocumentReadResult r =
+            read(documentBytes(QStringLiteral("<inputs><input id=\"1\" path=\"%1\"/>"
+                                              "<input id=\"2\" path=\"%2\"/></inputs>"
+                                              "<outputs><output id=\"3\" path=\"%3\"/></outputs>")
+                                   .arg(m_scratch->filePath("old/data/may.csv"), stays,
+                                        m_scratch->filePath("old/out/r.csv")),
+                               86, QStringLiteral("<doc_path value=\"%1\"/>").arg(oldDoc)),
+                 newDoc);
         QVERIFY(r.pathsChanged);
-        const QList<Node*> inputs = ofType(m_scene, InputItemType);
-        QCOMPARE(static_cast<IONode*>(inputs.at(0))->path(), moved);
-        QCOMPARE(static_cast<IONode*>(inputs.at(1))->path(), stays);
-        QCOMPARE(static_cast<IONode*>(ofType(m_scene, OutputItemType).first())->path(),
+        const QList<Node *> inputs = ofType(m_scene, InputItemType);
+        QCOMPARE(static_cast<IONode *>(inputs.at(0))->path(), moved);
+        QCOMPARE(static_cast<IONode *>(inputs.at(1))->path(), stays);
+        QCOMPARE(static_cast<IONode *>(ofType(m_scene, OutputItemType).first())->path(),
                  m_scratch->filePath("new/out/r.csv"));
     }
 
@@ -683,14 +728,14 @@ private slots:
         inOptions.fixedWidths = {10, 5, 20};
         inOptions.header = 2;
         inOptions.metaInfoText = QStringLiteral("$(FilePath)");
-        auto* in = new InputNode(MediumClipboard, 4, FormatDelimited, QString::fromUtf8("Grüße"),
-                                 QString(), QString(), DelimiterCustom, QChar(';'),
-                                 "UTF-8", inOptions, "pasted");
+        auto *in = new InputNode(MediumClipboard, 4, FormatDelimited, QString::fromUtf8("Grüße"),
+                                 QString(), QString(), DelimiterCustom, QChar(';'), "UTF-8",
+                                 inOptions, "pasted");
         m_scene->addItem(in);
         in->setPos(12.5, -30);
-        auto* fileIn = new InputNode(MediumFile, 7, FormatDelimited, QString(),
-                                     "/data/in.csv", QString(), DelimiterComma, QChar('*'),
-                                     "Automatic", InputOptions(), "in");
+        auto *fileIn =
+            new InputNode(MediumFile, 7, FormatDelimited, QString(), "/data/in.csv", QString(),
+                          DelimiterComma, QChar('*'), "Automatic", InputOptions(), "in");
         m_scene->addItem(fileIn);
         QDomDocument first;
         QString error;
@@ -704,20 +749,20 @@ private slots:
                               first, error));
         DocumentReadResult ignored;
         domToScene(first, QString(), m_scene, ignored);
-        Node* transform = ofType(m_scene, TransformItemType).first();
+        Node *transform = ofType(m_scene, TransformItemType).first();
         m_scene->addItem(new Connection(in, transform));
         OutputOptions outOptions;
         outOptions.fileComment = QString::fromUtf8("made by ü & <me>");
         outOptions.writeMode = WriteAppend;
         outOptions.overwriteSheet = 0;
-        auto* out = new OutputNode(20, FormatDelimited, "out", "/tmp/r {date}.csv", QString(),
-                                   DelimiterTab, QChar('\t'), "UTF-16", "result", outOptions,
-                                   "2", "1" + QString(US) + "4", QString());
+        auto *out = new OutputNode(20, FormatDelimited, "out", "/tmp/r {date}.csv", QString(),
+                                   DelimiterTab, QChar('\t'), "UTF-16", "result", outOptions, "2",
+                                   "1" + QString(US) + "4", QString());
         m_scene->addItem(out);
         m_scene->addItem(new Connection(transform, out));
 
-        const QString text = documentText(m_scene, "/docs/a.transform", "notes ^ 100%", false,
-                                          batch);
+        const QString text =
+            documentText(m_scene, "/docs/a.transform", "notes ^ 100%", false, batch);
         QDomDocument document;
         QVERIFY2(parseDocument(text.toUtf8(), document, error), qPrintable(error));
         GraphScene copy;
@@ -728,21 +773,21 @@ private slots:
         QCOMPARE(r.ids, QList<int>({4, 7, 12, 20}));
         QVERIFY(r.messages.isEmpty());
 
-        const QString again = documentText(&copy, "/docs/a.transform", "notes ^ 100%", false,
-                                           batch);
+        const QString again =
+            documentText(&copy, "/docs/a.transform", "notes ^ 100%", false, batch);
         auto withoutStamp = [](QString t) {
             return t.remove(QRegularExpression("<last_saved_by value=\"[^\"]*\"/>"));
         };
         QCOMPARE(withoutStamp(again), withoutStamp(text));
 
-        auto* readIn = static_cast<InputNode*>(copy.nodeById(4));
+        auto *readIn = static_cast<InputNode *>(copy.nodeById(4));
         QCOMPARE(readIn->clipboardText(), inOptions.clipboardText);
         QCOMPARE(readIn->comment(), QString::fromUtf8("Grüße"));
         QCOMPARE(readIn->header(), 2);
         QCOMPARE(readIn->fixedWidths(), inOptions.fixedWidths);
         QCOMPARE(readIn->customDelimiter(), QChar(';'));
         QCOMPARE(readIn->pos(), QPointF(12.5, -30));
-        auto* readOut = static_cast<OutputNode*>(copy.nodeById(20));
+        auto *readOut = static_cast<OutputNode *>(copy.nodeById(20));
         QCOMPARE(readOut->fileComment(), outOptions.fileComment);
         QCOMPARE(readOut->writeMode(), int(WriteAppend));
         QCOMPARE(readOut->overwriteSheet(), 0);

@@ -23,7 +23,8 @@
 
 #include <csignal>
 
-namespace {
+namespace
+{
 
 constexpr int inputCount = 40;
 constexpr int textLength = 50000;
@@ -36,7 +37,7 @@ QString inputText(int i)
 }
 
 // Fills the scene with inputCount pasted inputs of textLength characters each.
-void fillScene(GraphScene* scene)
+void fillScene(GraphScene *scene)
 {
     for (int i = 0; i < inputCount; ++i) {
         InputOptions options;
@@ -56,7 +57,7 @@ void killAtSizeLimit(int)
 // The child: saves the large document to path until it is killed; it ends by itself with the
 // test process, and after a minute at most. With a size limit, the first save is killed
 // (SIGKILL) in the middle of writing, once the limit's byte is reached.
-int saveRepeatedly(const QString& path, qint64 sizeLimit)
+int saveRepeatedly(const QString &path, qint64 sizeLimit)
 {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     QElapsedTimer lifetime;
@@ -93,7 +94,7 @@ private:
 
     // Loads the document and checks that every input and its whole text came back; the
     // notes name the save that wrote it.
-    void verifyWhole(const QString& file)
+    void verifyWhole(const QString &file)
     {
         resetGraphGlobals();
         GraphScene scene;
@@ -105,15 +106,15 @@ private:
         bool newer = false;
         QString locale;
         bool moved = false;
-        QVERIFY2(loadDocument(file, &scene, notes, batch, autoRunOn, error, messages, newer,
-                              locale, moved),
+        QVERIFY2(loadDocument(file, &scene, notes, batch, autoRunOn, error, messages, newer, locale,
+                              moved),
                  qPrintable(error));
         QVERIFY2(notes.startsWith(QStringLiteral("round ")), qPrintable(notes));
-        const QList<Node*> nodes = scene.nodes(false);
+        const QList<Node *> nodes = scene.nodes(false);
         QCOMPARE(nodes.size(), inputCount);
         QList<int> seen;
-        for (const Node* node : nodes) {
-            const auto* input = qobject_cast<const InputNode*>(node);
+        for (const Node *node : nodes) {
+            const auto *input = qobject_cast<const InputNode *>(node);
             QVERIFY(input);
             const int index = input->id() - 1;
             QVERIFY(index >= 0 && index < inputCount && !seen.contains(index));
@@ -173,7 +174,7 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     if (argc == 4 && qstrcmp(argv[1], saveOption) == 0) {
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -19,7 +19,8 @@
 
 namespace K = DocumentKeys;
 
-namespace {
+namespace
+{
 
 const QString US(QChar(0x1F));
 
@@ -33,27 +34,25 @@ public:
                         .description(QStringLiteral("Test.")))
     {
     }
-    Transform* clone() const override
+    Transform *clone() const override
     {
-        auto* copy = new OptionsTransform;
+        auto *copy = new OptionsTransform;
         copy->cloneParametersFrom(*this);
         return copy;
     }
-    Dataset execute(const QList<Node*>& inputs, bool& failed) override
+    Dataset execute(const QList<Node *> &inputs, bool &failed) override
     {
         failed = inputs.isEmpty();
         return failed ? Dataset() : *inputs.first()->dataset();
     }
 
-    void createParameters(const QList<Node*>& upstream, bool useUserDefaults) override
+    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override
     {
         Transform::createParameters(upstream, useUserDefaults);
-        Node* source = upstream.value(0);
+        Node *source = upstream.value(0);
         addParameter(new Parameter(ParameterType::Text, "Find", "Find", QString()));
-        addParameter(new Parameter(ParameterType::Real, "Factor", "Factor",
-                                   QVariant(1234567.89)));
-        addParameter(new Parameter(ParameterType::MultipleColumns, "Columns", "Columns",
-                                   source));
+        addParameter(new Parameter(ParameterType::Real, "Factor", "Factor", QVariant(1234567.89)));
+        addParameter(new Parameter(ParameterType::MultipleColumns, "Columns", "Columns", source));
     }
 };
 
@@ -125,8 +124,7 @@ void TstDocumentWriter::emptyScene()
 {
     GraphScene scene;
     QDomDocument document;
-    QVERIFY(document.setContent(documentText(&scene, QString(), QString(), true,
-                                             BatchSettings())));
+    QVERIFY(document.setContent(documentText(&scene, QString(), QString(), true, BatchSettings())));
     const QDomElement root = document.documentElement();
     QStringList sections;
     for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
@@ -149,16 +147,16 @@ void TstDocumentWriter::emptyScene()
     QVERIFY(!meta.firstChildElement("doc_path").hasAttribute("value"));
 }
 
-namespace {
-
-struct SmallScene
+namespace
 {
+
+struct SmallScene {
     GraphScene scene;
-    InputNode* input = nullptr;
-    TransformNode* transform = nullptr;
-    OutputNode* output = nullptr;
-    Connection* inToTransform = nullptr;
-    Connection* transformToOut = nullptr;
+    InputNode *input = nullptr;
+    TransformNode *transform = nullptr;
+    OutputNode *output = nullptr;
+    Connection *inToTransform = nullptr;
+    Connection *transformToOut = nullptr;
 
     SmallScene()
     {
@@ -171,15 +169,14 @@ struct SmallScene
         input->setPos(120, -35.5);
         scene.addItem(input);
 
-        auto* t = new OptionsTransform;
+        auto *t = new OptionsTransform;
         t->createParameters({input}, false);
         transform = new TransformNode(5, QString(), t);
         transform->setPos(300, 0);
         scene.addItem(transform);
 
-        output = new OutputNode(3, FormatDelimited, QString(), "/tmp/out {date}.csv", QString(),
-                                0, QChar(), "UTF-8", "out", OutputOptions(), "2",
-                                "0" + US + "5", "");
+        output = new OutputNode(3, FormatDelimited, QString(), "/tmp/out {date}.csv", QString(), 0,
+                                QChar(), "UTF-8", "out", OutputOptions(), "2", "0" + US + "5", "");
         output->setPos(500, 0);
         scene.addItem(output);
 
@@ -190,7 +187,7 @@ struct SmallScene
     }
 };
 
-QDomDocument parsed(const QString& text)
+QDomDocument parsed(const QString &text)
 {
     QDomDocument document;
     QString error;
@@ -266,7 +263,7 @@ void TstDocumentWriter::sceneStructure()
 void TstDocumentWriter::rawSeparatorRoundTrip()
 {
     SmallScene s;
-    Parameter* find = s.transform->transform()->parameter("Find");
+    Parameter *find = s.transform->transform()->parameter("Find");
     const QString awkward = "a" + US + "b^c";
     find->setValue(awkward);
     s.transform->transform()->parameter("Columns")->setPendingText("2" + US + "1", 86);
@@ -363,7 +360,7 @@ void TstDocumentWriter::batchSections()
     const QDomElement section = root.firstChildElement(K::BatchValues);
     for (QDomElement e = section.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         QStringList attributes;
-        for (const char* key : {"row", "alias", "value"})
+        for (const char *key : {"row", "alias", "value"})
             attributes << (e.hasAttribute(key) ? e.attribute(key) : QStringLiteral("-"));
         values << attributes.join(",");
     }

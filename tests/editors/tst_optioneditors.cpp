@@ -58,7 +58,7 @@ private:
 };
 
 // Builds the editor of the option's kind through the kind table, as panels do.
-static QWidget* buildEditor(Parameter& option, QWidget* parent = nullptr)
+static QWidget *buildEditor(Parameter &option, QWidget *parent = nullptr)
 {
     const OptionEditorFactory factory = parameterKind(option.type()).editorFactory;
     return factory ? factory(option, parent) : nullptr;
@@ -75,13 +75,10 @@ void TstOptionEditors::loadingWritesNothing_data()
     QTest::newRow("int") << int(T::Int) << QVariant(7) << "IntParameterWidget";
     QTest::newRow("char") << int(T::Char) << QVariant(QChar('x')) << "CharParameterWidget";
     QTest::newRow("real") << int(T::Real) << QVariant(1.25) << "RealParameterWidget";
-    QTest::newRow("long text") << int(T::LongText) << QVariant("a\nb")
-                               << "LongTextParameterWidget";
+    QTest::newRow("long text") << int(T::LongText) << QVariant("a\nb") << "LongTextParameterWidget";
     QTest::newRow("label") << int(T::Label) << QVariant("note") << "LabelParameterWidget";
-    QTest::newRow("date") << int(T::Date) << QVariant(QDate(2020, 2, 29))
-                          << "DateParameterWidget";
-    QTest::newRow("locale") << int(T::Locale)
-                            << QVariant(QLocale(QLocale::French, QLocale::Canada))
+    QTest::newRow("date") << int(T::Date) << QVariant(QDate(2020, 2, 29)) << "DateParameterWidget";
+    QTest::newRow("locale") << int(T::Locale) << QVariant(QLocale(QLocale::French, QLocale::Canada))
                             << "LocaleParameterWidget";
 }
 
@@ -96,7 +93,7 @@ void TstOptionEditors::loadingWritesNothing()
     std::unique_ptr<QWidget> editor(buildEditor(option));
     QVERIFY(editor);
     QCOMPARE(QString::fromLatin1(editor->metaObject()->className()), editorClass);
-    auto* parameterWidget = dynamic_cast<ParameterWidget*>(editor.get());
+    auto *parameterWidget = dynamic_cast<ParameterWidget *>(editor.get());
     QVERIFY(parameterWidget);
     QCOMPARE(parameterWidget->parameterKey(), QStringLiteral("Key"));
     QSignalSpy spy(editor.get(), SIGNAL(parameterValueChanged(bool)));
@@ -113,8 +110,10 @@ void TstOptionEditors::changeIsOneNamedUndoStep_data()
 {
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("step");
-    QTest::newRow("labelled") << "Case sensitive" << "'Case sensitive' change";
-    QTest::newRow("no label") << "" << "";
+    QTest::newRow("labelled") << "Case sensitive"
+                              << "'Case sensitive' change";
+    QTest::newRow("no label") << ""
+                              << "";
 }
 
 void TstOptionEditors::changeIsOneNamedUndoStep()
@@ -206,7 +205,7 @@ void TstOptionEditors::selectionFrameFollowsFirstChoice()
 
 void TstOptionEditors::textFrameWhileEnabledAndEmpty()
 {
-    auto grabFor = [](bool warn, const QString& text, bool enabled) {
+    auto grabFor = [](bool warn, const QString &text, bool enabled) {
         Parameter option(T::Text, QStringLiteral("Name"), QStringLiteral("Name"), text);
         option.setWarnWhenEmpty(warn);
         TextParameterWidget editor(nullptr, &option);
@@ -334,8 +333,7 @@ void TstOptionEditors::localeLanguageSelectsOwnCountry()
     Parameter option(T::Locale, QStringLiteral("Locale"), QStringLiteral("Locale"),
                      QVariant(QLocale(QLocale::Dutch, QLocale::Belgium)));
     LocaleParameterWidget editor(nullptr, &option);
-    editor.languageBox()->setCurrentText(
-        QLocale::languageToString(QLocale::Language(language)));
+    editor.languageBox()->setCurrentText(QLocale::languageToString(QLocale::Language(language)));
     const QLocale chosen = option.localeValue();
     QCOMPARE(int(chosen.language()), language);
     QCOMPARE(int(chosen.country()), country);
@@ -364,8 +362,7 @@ void TstOptionEditors::localeUnknownLanguageKeepsStored()
     Parameter option(T::Locale, QStringLiteral("Locale"), QStringLiteral("Locale"),
                      QVariant(QStringLiteral("xx_YY")));
     LocaleParameterWidget editor(nullptr, &option);
-    QCOMPARE(editor.languageBox()->currentText(),
-             QLocale::languageToString(QLocale().language()));
+    QCOMPARE(editor.languageBox()->currentText(), QLocale::languageToString(QLocale().language()));
     QCOMPARE(option.value(), QVariant(QStringLiteral("xx_YY")));
     QVERIFY(undo.steps.isEmpty());
 }

@@ -28,8 +28,8 @@ private slots:
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<bool>("choiceVisible");
         QTest::addColumn<QString>("line");
-        QTest::newRow("only spaces") << "   " << 0 << QList<int>{0} << false << false
-                                     << "Type one or more search terms";
+        QTest::newRow("only spaces")
+            << "   " << 0 << QList<int>{0} << false << false << "Type one or more search terms";
         QTest::newRow("no place") << "a" << 0 << QList<int>{} << false << false
                                   << "Choose what to search in";
         QTest::newRow("one word") << " a " << 0 << QList<int>{0} << true << false

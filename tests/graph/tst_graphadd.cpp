@@ -3,11 +3,11 @@
 
 #include "charts/chartnode.h"
 #include "data/enumerationsui.h"
+#include "data/fileformat.h"
 #include "document/batchsettings.h"
 #include "document/documentfile.h"
 #include "document/documentreader.h"
 #include "document/documentwriter.h"
-#include "data/fileformat.h"
 #include "graph/connection.h"
 #include "graph/graphscene.h"
 #include "graph/notenode.h"
@@ -24,9 +24,9 @@
 #include <QApplication>
 #include <QDomDocument>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QSignalSpy>
 #include <QtTest>
 
 #include <functional>
@@ -106,8 +106,8 @@ private:
                 modal->close();
                 return;
             }
-            *shown << dialog->m_folderLineEdit->text() + QLatin1Char('|')
-                          + dialog->m_filesMatchingLineEdit->text();
+            *shown << dialog->m_folderLineEdit->text() + QLatin1Char('|') +
+                          dialog->m_filesMatchingLineEdit->text();
             const int i = (*next)++;
             const FolderSpec answer = answers.value(i);
             if (answer.fileMatch.isEmpty()) {
@@ -147,8 +147,8 @@ private slots:
         QTest::newRow("same name in three folders")
             << QStringList{"/a/data.csv", "/b/data.csv", "/c/data.csv"}
             << QStringList{"data", "data1", "data2"};
-        QTest::newRow("up to the first dot") << QStringList{"/a/report.2024.csv"}
-                                             << QStringList{"report"};
+        QTest::newRow("up to the first dot")
+            << QStringList{"/a/report.2024.csv"} << QStringList{"report"};
         QTest::newRow("cut to 30 characters")
             << QStringList{"/a/abcdefghijklmnopqrstuvwxyz0123456789ABCD.csv"}
             << QStringList{"abcdefghijklmnopqrstuvwxyz0123"};
@@ -212,8 +212,8 @@ private slots:
                               "'Preferences>Input Extensions':\n/x/tool.exe");
         QTest::newRow("output-only format") << QStringList{"/x/page.html"} << 0 << QString();
         // The sheet chooser itself says that the workbook is missing.
-        QTest::newRow("missing workbook") << QStringList{"/x/book.xlsx", "/x/a.csv"} << 1
-                                          << QString();
+        QTest::newRow("missing workbook")
+            << QStringList{"/x/book.xlsx", "/x/a.csv"} << 1 << QString();
     }
     void passedOverAndBlockedFilesAreReported()
     {
@@ -260,8 +260,7 @@ private slots:
         QSignalSpy added(scene(), &GraphScene::nodesAdded);
         QCOMPARE(scene()->addFolderInputs({first, second, third}, QPointF(300, 200)), 1);
         stopAnswering();
-        QCOMPARE(*m_shownFolders,
-                 (QStringList{first + "|*.tsv", second + "|*.csv"}));
+        QCOMPARE(*m_shownFolders, (QStringList{first + "|*.tsv", second + "|*.csv"}));
         auto *input = dynamic_cast<InputNode *>(scene()->nodes(false).value(0));
         QVERIFY(input);
         QCOMPARE(scene()->nodes(false).size(), 1);
@@ -314,22 +313,28 @@ private slots:
         QTest::addColumn<bool>("recurse");
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("reads");
-        QTest::newRow("in the folder") << "sales" << "*.csv" << false << "sales/a.csv" << true;
+        QTest::newRow("in the folder") << "sales"
+                                       << "*.csv" << false << "sales/a.csv" << true;
         QTest::newRow("name case ignored as the listing does")
-            << "sales" << "*.csv" << false << "sales/A.CSV" << true;
-        QTest::newRow("other wildcard") << "sales" << "*.tsv" << false << "sales/a.csv" << false;
-        QTest::newRow("sub-folder, searched") << "sales" << "*" << true << "sales/in/a.csv" << true;
-        QTest::newRow("sub-folder, not searched")
-            << "sales" << "*" << false << "sales/in/a.csv" << false;
+            << "sales"
+            << "*.csv" << false << "sales/A.CSV" << true;
+        QTest::newRow("other wildcard") << "sales"
+                                        << "*.tsv" << false << "sales/a.csv" << false;
+        QTest::newRow("sub-folder, searched") << "sales"
+                                              << "*" << true << "sales/in/a.csv" << true;
+        QTest::newRow("sub-folder, not searched") << "sales"
+                                                  << "*" << false << "sales/in/a.csv" << false;
         QTest::newRow("sibling with the folder's name as prefix")
-            << "sales" << "*" << true << "sales2/a.csv" << false;
-        QTest::newRow("folder name in other case")
-            << "sales" << "*" << true << "Sales/a.csv" << false;
-        QTest::newRow("parent folder") << "sales/in" << "*" << true << "sales/a.csv" << false;
-        QTest::newRow("trailing separator") << "sales/" << "*.csv" << false << "sales/a.csv"
-                                            << true;
-        QTest::newRow("through a link to the folder")
-            << "link" << "*.csv" << false << "sales/a.csv" << true;
+            << "sales"
+            << "*" << true << "sales2/a.csv" << false;
+        QTest::newRow("folder name in other case") << "sales"
+                                                   << "*" << true << "Sales/a.csv" << false;
+        QTest::newRow("parent folder") << "sales/in"
+                                       << "*" << true << "sales/a.csv" << false;
+        QTest::newRow("trailing separator") << "sales/"
+                                            << "*.csv" << false << "sales/a.csv" << true;
+        QTest::newRow("through a link to the folder") << "link"
+                                                      << "*.csv" << false << "sales/a.csv" << true;
     }
     void folderInputReadsFile()
     {
@@ -430,10 +435,10 @@ private slots:
         QTest::addColumn<bool>("inputItem");
         QTest::addColumn<int>("arrow");
         QTest::addColumn<QPointF>("centre");
-        QTest::newRow("input: left of it, pointing right") << true << int(ArrowRight)
-                                                           << QPointF(-239.4, 0);
-        QTest::newRow("transform: above it, pointing down") << false << int(ArrowDown)
-                                                            << QPointF(239.4, -119.7);
+        QTest::newRow("input: left of it, pointing right")
+            << true << int(ArrowRight) << QPointF(-239.4, 0);
+        QTest::newRow("transform: above it, pointing down")
+            << false << int(ArrowDown) << QPointF(239.4, -119.7);
     }
     void noteOnAnItemMovesBesideIt()
     {
@@ -497,15 +502,13 @@ private slots:
         if (selection == QLatin1String("input+note"))
             in->setSelected(true);
         if (selection == QLatin1String("output")) {
-            auto *out = m_fixture->add(
-                new OutputNode(FormatDelimited, "/o/x.csv", QString(), "x"));
+            auto *out = m_fixture->add(new OutputNode(FormatDelimited, "/o/x.csv", QString(), "x"));
             out->setSelected(true);
         }
         const int before = scene()->nodes(false).size();
         hooks.steps.clear();
         QSignalSpy warnings(scene(), &GraphScene::showWarningMessage);
-        TestTransform prototype(QStringLiteral("Concat Rows"), CategoryRow, minInputs,
-                                maxInputs);
+        TestTransform prototype(QStringLiteral("Concat Rows"), CategoryRow, minInputs, maxInputs);
         QVERIFY(!scene()->addTransform(&prototype));
         QCOMPARE(warnings.size(), 1);
         QCOMPARE(warnings.first().first().toString(), expected);
@@ -593,8 +596,8 @@ private slots:
         QTest::newRow("near a grid point") << QPointF(240, 120) << QPointF(239.4, 119.7);
         QTest::newRow("within tolerance stays") << QPointF(239.5, 119.8) << QPointF(239.5, 119.8);
         QTest::newRow("halves round up, negative") << QPointF(-119.7, -59.85) << QPointF(0, 0);
-        QTest::newRow("halves round up, positive") << QPointF(119.7, 59.85)
-                                                   << QPointF(239.4, 119.7);
+        QTest::newRow("halves round up, positive")
+            << QPointF(119.7, 59.85) << QPointF(239.4, 119.7);
     }
     void snapping()
     {
@@ -635,8 +638,7 @@ private slots:
         NoteNode *note = scene()->addNote(QPointF(500, 300), ArrowLeft);
         note->setComment(QStringLiteral("Check totals"));
         note->setColor(NoteNode::noteColors().at(1).second);
-        const QString text =
-            documentText(scene(), QString(), QString(), false, BatchSettings());
+        const QString text = documentText(scene(), QString(), QString(), false, BatchSettings());
         QDomDocument document;
         QString error;
         QVERIFY2(parseDocument(text.toUtf8(), document, error), qPrintable(error));

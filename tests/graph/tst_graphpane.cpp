@@ -71,9 +71,8 @@ private:
     void sendWheel(GraphPane *pane, int delta, Qt::KeyboardModifiers modifiers)
     {
         const QPoint centre = pane->viewport()->rect().center();
-        QWheelEvent event(QPointF(centre), QPointF(pane->viewport()->mapToGlobal(centre)),
-                          QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
-                          Qt::NoScrollPhase, false);
+        QWheelEvent event(QPointF(centre), QPointF(pane->viewport()->mapToGlobal(centre)), QPoint(),
+                          QPoint(0, delta), Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
         QApplication::sendEvent(pane->viewport(), &event);
     }
 
@@ -110,12 +109,9 @@ private slots:
     {
         QTest::addColumn<QRectF>("scene");
         QTest::addColumn<QRectF>("fitted");
-        QTest::newRow("100 x 50") << QRectF(0, 0, 100, 50)
-                                  << QRectF(-279.4, -139.7, 658.8, 329.4);
-        QTest::newRow("wide, low") << QRectF(0, 0, 1000, 50)
-                                   << QRectF(0, -139.7, 1000, 329.4);
-        QTest::newRow("large kept") << QRectF(10, 20, 1000, 600)
-                                    << QRectF(10, 20, 1000, 600);
+        QTest::newRow("100 x 50") << QRectF(0, 0, 100, 50) << QRectF(-279.4, -139.7, 658.8, 329.4);
+        QTest::newRow("wide, low") << QRectF(0, 0, 1000, 50) << QRectF(0, -139.7, 1000, 329.4);
+        QTest::newRow("large kept") << QRectF(10, 20, 1000, 600) << QRectF(10, 20, 1000, 600);
     }
 
     void fitRectangle()
@@ -343,8 +339,7 @@ private slots:
         QTest::addColumn<bool>("disconnectEnabled");
         QTest::newRow("nothing") << "" << false << false << false << false;
         QTest::newRow("one input") << "input" << true << true << true << true;
-        QTest::newRow("input and transform") << "input+transform" << true << false << false
-                                             << true;
+        QTest::newRow("input and transform") << "input+transform" << true << false << false << true;
         QTest::newRow("connection") << "connection" << true << false << false << false;
     }
 

@@ -23,28 +23,28 @@ class TstNode : public QObject
 
 private:
     std::unique_ptr<SceneFixture> m_fixture;
-    GraphScene* m_scene = nullptr;
+    GraphScene *m_scene = nullptr;
 
-    StubItem* add(const QString& label, bool source, double x = 0, double y = 0)
+    StubItem *add(const QString &label, bool source, double x = 0, double y = 0)
     {
-        auto* n = new StubItem(label, source);
+        auto *n = new StubItem(label, source);
         n->setPos(x, y);
         m_scene->addItem(n);
         return n;
     }
 
-    Connection* link(Node* from, Node* to)
+    Connection *link(Node *from, Node *to)
     {
-        auto* c = new Connection(from, to);
+        auto *c = new Connection(from, to);
         m_scene->addItem(c);
         Connection::updatePaths({from, to});
         return c;
     }
 
-    static QStringList labels(const QList<Node*>& nodes)
+    static QStringList labels(const QList<Node *> &nodes)
     {
         QStringList result;
-        for (Node* n : nodes)
+        for (Node *n : nodes)
             result << n->label();
         return result;
     }
@@ -83,9 +83,9 @@ private slots:
 
     void connectionLists()
     {
-        StubItem* a = add("a", true);
-        StubItem* b = add("b", false, 240);
-        Connection* c = link(a, b);
+        StubItem *a = add("a", true);
+        StubItem *b = add("b", false, 240);
+        Connection *c = link(a, b);
         QVERIFY(a->connections(5).isEmpty());
         QCOMPARE(a->connections(ConnectionAll).size(), 1);
         QCOMPARE(b->connections(ConnectionIncoming).size(), 1);
@@ -102,11 +102,11 @@ private slots:
     void relations()
     {
         // u1, u2 both feed x and y; x feeds z.
-        StubItem* u1 = add("u1", true, 0, 0);
-        StubItem* u2 = add("u2", true, 0, 120);
-        StubItem* x = add("x", false, 240, 0);
-        StubItem* y = add("y", false, 240, 120);
-        StubItem* z = add("z", false, 480, 0);
+        StubItem *u1 = add("u1", true, 0, 0);
+        StubItem *u2 = add("u2", true, 0, 120);
+        StubItem *x = add("x", false, 240, 0);
+        StubItem *y = add("y", false, 240, 120);
+        StubItem *z = add("z", false, 480, 0);
         link(u1, x);
         link(u1, y);
         link(u2, x);
@@ -117,10 +117,10 @@ private slots:
         QCOMPARE(x->nextSibling(), y);
         QCOMPARE(y->previousSibling(), x);
         QCOMPARE(x->previousSibling(), nullptr);
-        QCOMPARE(z->upstreamClosure(false), QSet<Node*>({x, u1, u2}));
+        QCOMPARE(z->upstreamClosure(false), QSet<Node *>({x, u1, u2}));
         QCOMPARE(z->upstreamSet(), z->upstreamClosure(false));
-        QCOMPARE(u1->downstreamClosure(true), QSet<Node*>({u1, x, y, z}));
-        QCOMPARE(z->upstreamOfType(InputItemType, false), QSet<Node*>({u1, u2}));
+        QCOMPARE(u1->downstreamClosure(true), QSet<Node *>({u1, x, y, z}));
+        QCOMPARE(z->upstreamOfType(InputItemType, false), QSet<Node *>({u1, u2}));
         QVERIFY(u1->isUpstreamOf(z));
         QVERIFY(!z->isUpstreamOf(u1));
         QVERIFY(!y->isUpstreamOf(z));
@@ -136,10 +136,10 @@ private slots:
 
     void depthTakesLongestChain()
     {
-        StubItem* a = add("a", true);
-        StubItem* b = add("b", false);
-        StubItem* c = add("c", true);
-        StubItem* t = add("t", false);
+        StubItem *a = add("a", true);
+        StubItem *b = add("b", false);
+        StubItem *c = add("c", true);
+        StubItem *t = add("t", false);
         link(a, b);
         link(b, t);
         link(c, t);
@@ -166,7 +166,7 @@ private slots:
         QFETCH(QList<QPointF>, points);
         QFETCH(bool, xFirst);
         QFETCH(QList<int>, expected);
-        QList<Node*> nodes;
+        QList<Node *> nodes;
         for (int i = 0; i < points.size(); ++i)
             nodes << add(QString::number(i), true, points[i].x(), points[i].y());
         QStringList want;
@@ -175,7 +175,7 @@ private slots:
         // The result must not depend on the order of the input list.
         std::sort(nodes.begin(), nodes.end());
         do {
-            QList<Node*> sorted = nodes;
+            QList<Node *> sorted = nodes;
             xFirst ? sortByXThenY(sorted) : sortByYThenX(sorted);
             QCOMPARE(labels(sorted), want);
         } while (std::next_permutation(nodes.begin(), nodes.end()));
@@ -183,9 +183,9 @@ private slots:
 
     void statusPropagation()
     {
-        StubItem* a = add("a", true);
-        StubItem* b = add("b", false);
-        StubItem* c = add("c", false);
+        StubItem *a = add("a", true);
+        StubItem *b = add("b", false);
+        StubItem *c = add("c", false);
         link(a, b);
         link(b, c);
         m_scene->run(RunEverything, true);
@@ -217,7 +217,7 @@ private slots:
 
     void statusIcons()
     {
-        StubItem* a = add("a", true);
+        StubItem *a = add("a", true);
         QCOMPARE(a->statusIcon(), int(StatusIconNeedsUpdate));
         a->rows = 0;
         m_scene->run(RunEverything, true);
@@ -281,12 +281,12 @@ private slots:
         QFETCH(int, answer);
         QFETCH(bool, stopped);
         struct Handler : MemoryLimitHandler {
-            GraphScene* scene = nullptr;
+            GraphScene *scene = nullptr;
             int answer = 0;
             int asked = 0;
             int ended = 0;
             bool busyAtEnd = true;
-            bool askToRaiseMemoryLimit(double, double, double* newLimitGB) override
+            bool askToRaiseMemoryLimit(double, double, double *newLimitGB) override
             {
                 ++asked;
                 *newLimitGB = 5.0;
@@ -306,8 +306,8 @@ private slots:
         store.setMaxMemoryUsage(4.0);
         setStandaloneSettings(&store);
 
-        StubItem* a = add("a", true);
-        StubItem* b = add("b", false, 10);
+        StubItem *a = add("a", true);
+        StubItem *b = add("b", false, 10);
         link(a, b);
         setMemoryUsageReader([] { return 4.0; }); // at the limit: no stop
         a->onProcessed(0.1);
@@ -333,9 +333,9 @@ private slots:
 
     void releaseUpstreamData()
     {
-        StubItem* in = add("in", true);
-        StubItem* t1 = add("t1", false);
-        StubItem* t2 = add("t2", false);
+        StubItem *in = add("in", true);
+        StubItem *t1 = add("t1", false);
+        StubItem *t2 = add("t2", false);
         link(in, t1);
         link(in, t2);
         in->process(false, false);
@@ -429,36 +429,37 @@ private slots:
         QVERIFY(m_scene->itemsRect().isEmpty());
         m_scene->updateSceneRect();
         QCOMPARE(m_scene->sceneRect(), QRectF(-45, -45, 90, 90));
-        StubItem* a = add("a", true, 0, 0);
+        StubItem *a = add("a", true, 0, 0);
         for (int i = 0; i < 21; ++i)
             add(QString("n%1").arg(i), false, 0, 120.0 * (i + 1));
-        StubItem* b = add("b", false, 240, 0);
-        Connection* c = link(a, b);
+        StubItem *b = add("b", false, 240, 0);
+        Connection *c = link(a, b);
         c->setSelected(true);
         QVERIFY(m_scene->nodes(true).isEmpty());
         a->setSelected(true);
-        QCOMPARE(m_scene->nodes(true), QList<Node*>({a}));
-        QCOMPARE(m_scene->connections(true), QList<Connection*>({c}));
+        QCOMPARE(m_scene->nodes(true), QList<Node *>({a}));
+        QCOMPARE(m_scene->connections(true), QList<Connection *>({c}));
         QCOMPARE(m_scene->nodeById(b->id()), b);
         QCOMPARE(m_scene->nodeById(999), nullptr);
         QCOMPARE(m_scene->rootNodes().size(), 22);
         QCOMPARE(m_scene->itemsRect(), QRectF(0, 0, 420, 120 * 21 + 90));
         // An id search for "1" finds 1, 10 to 19 and 21, in canvas order.
-        const QList<Node*> found = m_scene->findItems({"1"}, false, false, false, false, true,
-                                                      false, false, true, true, true, true,
-                                                      true, Qt::CaseSensitive);
+        const QList<Node *> found =
+            m_scene->findItems({"1"}, false, false, false, false, true, false, false, true, true,
+                               true, true, true, Qt::CaseSensitive);
         QCOMPARE(found.size(), 12);
-        QCOMPARE(m_scene->findItems({"n1", "option"}, true, true, false, true, false, false,
-                                    false, true, true, true, true, true, Qt::CaseInsensitive)
+        QCOMPARE(m_scene
+                     ->findItems({"n1", "option"}, true, true, false, true, false, false, false,
+                                 true, true, true, true, true, Qt::CaseInsensitive)
                      .size(),
                  11);
     }
 
     void connectTargetsAndCancel()
     {
-        StubItem* a = add("a", true);
-        StubItem* b = add("b", false, 240);
-        StubItem* c = add("c", false, 480);
+        StubItem *a = add("a", true);
+        StubItem *b = add("b", false, 240);
+        StubItem *c = add("c", false, 480);
         link(a, b);
         link(b, c);
         QVERIFY(!m_scene->connectTargets(c).contains(a)); // input: no inputs allowed
@@ -478,11 +479,11 @@ private slots:
 
     void connectionRouting()
     {
-        StubItem* a = add("a", true, 0, 0);
-        StubItem* t1 = add("t1", false, 300, -100);
-        StubItem* t2 = add("t2", false, 300, 100);
-        Connection* c1 = link(a, t1);
-        Connection* c2 = link(a, t2);
+        StubItem *a = add("a", true, 0, 0);
+        StubItem *t1 = add("t1", false, 300, -100);
+        StubItem *t2 = add("t2", false, 300, 100);
+        Connection *c1 = link(a, t1);
+        Connection *c2 = link(a, t2);
         QCOMPARE(c1->startOffset(), -8.0);
         QCOMPARE(c2->startOffset(), 8.0);
         QCOMPARE(c1->startLead(), 125.0);
@@ -492,12 +493,12 @@ private slots:
         QVERIFY(!c1->path().isEmpty());
 
         // Ten connections on one side keep within three quarters of the height (90).
-        StubItem* hub = add("hub", false, 600, 0);
-        QList<Connection*> in;
+        StubItem *hub = add("hub", false, 600, 0);
+        QList<Connection *> in;
         for (int i = 0; i < 10; ++i)
             in << link(add(QString("s%1").arg(i), true, 300, 400.0 + 120 * i), hub);
         QList<double> offsets;
-        for (Connection* c : qAsConst(in))
+        for (Connection *c : qAsConst(in))
             offsets << c->endOffset();
         std::sort(offsets.begin(), offsets.end());
         QCOMPARE(offsets.first(), -33.75);
@@ -509,25 +510,25 @@ private slots:
         struct Hooks : UndoHooks {
             QStringList prepared;
             int finished = 0;
-            void prepareUndo(const QString& hint) override { prepared << hint; }
+            void prepareUndo(const QString &hint) override { prepared << hint; }
             void finishUndo() override { ++finished; }
         } hooks;
         setUndoHooks(&hooks);
-        QList<StubItem*> items{add("a", true), add("b", true, 0, 120), add("c", true, 0, 240)};
-        StubItem* loose = add("loose", true, 240, 0);
+        QList<StubItem *> items{add("a", true), add("b", true, 0, 120), add("c", true, 0, 240)};
+        StubItem *loose = add("loose", true, 240, 0);
         loose->setPos(300, 0); // not selected: no step
         QVERIFY(hooks.prepared.isEmpty());
-        for (StubItem* n : items)
+        for (StubItem *n : items)
             n->setSelected(true);
         // The program placing selected items (adding, pasting, snapping) is no drag.
-        for (StubItem* n : items)
+        for (StubItem *n : items)
             n->setPos(n->pos() + QPointF(5, 0));
         QVERIFY(hooks.prepared.isEmpty());
         QVERIFY(!isMoveUndoPending());
         // While the mouse holds an item, moving the selection is the user's drag.
         items.first()->grabMouse();
         QCOMPARE(items.first()->scene()->mouseGrabberItem(), items.first());
-        for (StubItem* n : items)
+        for (StubItem *n : items)
             n->setPos(n->pos() + QPointF(10, 0));
         items.first()->ungrabMouse();
         QCOMPARE(hooks.prepared, QStringList({"move item(s)"}));
@@ -546,8 +547,8 @@ private slots:
     void arrowHead()
     {
         QPointF base;
-        const QPolygonF head = Connection::arrowHead(QLineF(0, 0, 100, 0), 1.0470666666666666,
-                                                     8, &base);
+        const QPolygonF head =
+            Connection::arrowHead(QLineF(0, 0, 100, 0), 1.0470666666666666, 8, &base);
         QCOMPARE(head.size(), 4);
         QCOMPARE(head.first(), QPointF(100, 0));
         QVERIFY(qAbs(base.x() - (100 - 8 * std::sqrt(3.0) / 2)) < 0.01);

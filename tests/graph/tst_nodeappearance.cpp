@@ -26,15 +26,13 @@ private slots:
         QTest::newRow("title") << item.titleRect() << QRectF(22.2, 6, 135.6, 46.8);
         QTest::newRow("subtitle") << item.subtitleRect() << QRectF(22.2, 52.8, 135.6, 15.6);
         QTest::newRow("lower") << item.lowerRect(false) << QRectF(22.2, 52.8, 135.6, 31.2);
-        QTest::newRow("lower, comment")
-            << item.lowerRect(true) << QRectF(22.2, 68.4, 135.6, 15.6);
+        QTest::newRow("lower, comment") << item.lowerRect(true) << QRectF(22.2, 68.4, 135.6, 15.6);
         QTest::newRow("progress bar")
             << item.progressBarRect(false) << QRectF(35.76, 65.28, 108.48, 6.24);
         QTest::newRow("badge base") << item.badgeRect(7) << QRectF(160.848, 30.6, 14.4, 28.8);
         QTest::newRow("badge top") << item.badgeRect(0) << QRectF(160.848, 27.72, 14.4, 14.4);
         QTest::newRow("badge middle") << item.badgeRect(1) << QRectF(160.848, 37.8, 14.4, 14.4);
-        QTest::newRow("badge bottom")
-            << item.badgeRect(2) << QRectF(160.848, 47.88, 14.4, 14.4);
+        QTest::newRow("badge bottom") << item.badgeRect(2) << QRectF(160.848, 47.88, 14.4, 14.4);
     }
 
     void boxRectangles()
@@ -42,9 +40,9 @@ private slots:
         QFETCH(QRectF, actual);
         QFETCH(QRectF, expected);
         const auto near = [](double a, double b) { return qAbs(a - b) < 1e-9; };
-        QVERIFY2(near(actual.x(), expected.x()) && near(actual.y(), expected.y())
-                     && near(actual.width(), expected.width())
-                     && near(actual.height(), expected.height()),
+        QVERIFY2(near(actual.x(), expected.x()) && near(actual.y(), expected.y()) &&
+                     near(actual.width(), expected.width()) &&
+                     near(actual.height(), expected.height()),
                  qPrintable(QString("%1 %2 %3 %4")
                                 .arg(actual.x())
                                 .arg(actual.y())
@@ -79,9 +77,9 @@ private slots:
         bool white = false;
         for (int y = 4; y < 12; ++y)
             for (int x = 4; x < 12; ++x)
-                white = white
-                        || (qRed(image.pixel(x, y)) > 230 && qGreen(image.pixel(x, y)) > 230
-                            && qBlue(image.pixel(x, y)) > 230);
+                white =
+                    white || (qRed(image.pixel(x, y)) > 230 && qGreen(image.pixel(x, y)) > 230 &&
+                              qBlue(image.pixel(x, y)) > 230);
         QVERIFY(white);
     }
 
@@ -100,8 +98,7 @@ private slots:
         QTest::addColumn<QList<int>>("values"); // HSV values at the four stops
         // v = 255: f = 2, up1 = min(255, 200) = 200, up2 = 160, down1 = min(102, 80) = 80,
         // down2 = 40.
-        QTest::newRow("10 white") << 10 << QColor(255, 255, 255)
-                                  << QList<int>{255, 255, 215, 175};
+        QTest::newRow("10 white") << 10 << QColor(255, 255, 255) << QList<int>{255, 255, 215, 175};
         // v = 100: f = 1, up1 = min(50, 100) = 50, up2 = 20, down1 = min(20, 40) = 20,
         // down2 = 5.
         QTest::newRow("5 dark") << 5 << QColor(100, 50, 50) << QList<int>{150, 120, 95, 80};
@@ -163,7 +160,8 @@ private slots:
         const QRectF icon = item->statusIconRect();
         const QColor disc(plain.pixel(int(icon.center().x()), int(icon.top() + 2)));
         const QColor expected(nodeStatusPixmap(item->statusIcon(), 16).toImage().pixel(8, 2));
-        QVERIFY2(qAbs(disc.red() - expected.red()) < 40 && qAbs(disc.green() - expected.green()) < 40,
+        QVERIFY2(qAbs(disc.red() - expected.red()) < 40 &&
+                     qAbs(disc.green() - expected.green()) < 40,
                  qPrintable(disc.name() + " " + expected.name()));
         item->setSelected(true);
         QImage selected = render();

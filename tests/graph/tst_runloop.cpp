@@ -20,21 +20,21 @@ class TstRunLoop : public QObject
 
 private:
     std::unique_ptr<SceneFixture> m_fixture;
-    GraphScene* m_scene = nullptr;
+    GraphScene *m_scene = nullptr;
     QStringList m_log;
 
-    StubItem* add(const QString& label, bool source, double x, double y)
+    StubItem *add(const QString &label, bool source, double x, double y)
     {
-        auto* n = new StubItem(label, source);
+        auto *n = new StubItem(label, source);
         n->setPos(x, y);
         m_scene->addItem(n);
         n->connectToScene(m_scene);
         return n;
     }
 
-    void link(Node* from, Node* to)
+    void link(Node *from, Node *to)
     {
-        auto* c = new Connection(from, to);
+        auto *c = new Connection(from, to);
         m_scene->addItem(c);
         Connection::updatePaths({from, to});
     }
@@ -50,7 +50,7 @@ private slots:
         m_scene = m_fixture->scene();
         m_log.clear();
         connect(m_scene, &GraphScene::showLogMessage, this,
-                [this](const QString& line) { m_log.append(line); });
+                [this](const QString &line) { m_log.append(line); });
     }
 
     void cleanup()
@@ -74,9 +74,9 @@ private slots:
 
     void chainRunsInOrderAndLogsSummary()
     {
-        StubItem* in = add("in", true, 0, 0);
-        StubItem* t = add("t", false, 240, 0);
-        StubItem* out = add("out", false, 480, 0);
+        StubItem *in = add("in", true, 0, 0);
+        StubItem *t = add("t", false, 240, 0);
+        StubItem *out = add("out", false, 480, 0);
         link(in, t);
         link(t, out);
         m_scene->run(RunEverything, true);
@@ -107,27 +107,27 @@ private slots:
     {
         QFETCH(double, firstY);
         QFETCH(double, secondY);
-        StubItem* a = add("a", true, 0, firstY);
-        StubItem* b = add("b", true, 0.5, secondY); // same column as a
-        StubItem* join = add("join", false, 240, 60);
+        StubItem *a = add("a", true, 0, firstY);
+        StubItem *b = add("b", true, 0.5, secondY); // same column as a
+        StubItem *join = add("join", false, 240, 60);
         link(a, join);
         link(b, join);
         m_scene->run(RunEverything, true);
         QCOMPARE(join->workCount, 1);
         QCOMPARE(StubItem::processedOrder().last(), QString("join"));
         // Items in one column start from the top.
-        QCOMPARE(StubItem::processedOrder().first(), firstY < secondY ? QString("a")
-                                                                       : QString("b"));
+        QCOMPARE(StubItem::processedOrder().first(),
+                 firstY < secondY ? QString("a") : QString("b"));
     }
 
     void repeatedDiamondsStayLinear()
     {
         // 20 diamonds in a row: once per path would be 2^20 calls.
-        StubItem* prev = add("s", true, 0, 0);
+        StubItem *prev = add("s", true, 0, 0);
         for (int i = 0; i < 20; ++i) {
-            StubItem* up = add(QString("u%1").arg(i), false, 240.0 * (2 * i + 1), 0);
-            StubItem* down = add(QString("d%1").arg(i), false, 240.0 * (2 * i + 1), 120);
-            StubItem* join = add(QString("j%1").arg(i), false, 240.0 * (2 * i + 2), 60);
+            StubItem *up = add(QString("u%1").arg(i), false, 240.0 * (2 * i + 1), 0);
+            StubItem *down = add(QString("d%1").arg(i), false, 240.0 * (2 * i + 1), 120);
+            StubItem *join = add(QString("j%1").arg(i), false, 240.0 * (2 * i + 2), 60);
             link(prev, up);
             link(prev, down);
             link(up, join);
@@ -157,11 +157,11 @@ private slots:
         QFETCH(bool, commandLine);
         QFETCH(int, status);
         QTemporaryDir dir;
-        auto* output = new OutputNode(FormatDelimited, dir.filePath("out.csv"), QString(),
+        auto *output = new OutputNode(FormatDelimited, dir.filePath("out.csv"), QString(),
                                       QStringLiteral("out"));
         m_scene->addItem(output);
         output->connectToScene(m_scene);
-        StubItem* in = add("in", true, 0, 0);
+        StubItem *in = add("in", true, 0, 0);
         m_scene->setRequiresInputs(commandLine);
         m_scene->run(RunEverything, true);
         QCOMPARE(in->status(), int(StatusDone));
@@ -197,10 +197,10 @@ private slots:
 
     void errorStopsDownstreamOnly()
     {
-        StubItem* bad = add("bad", true, 0, 0);
-        StubItem* t = add("t", false, 240, 0);
-        StubItem* good = add("good", true, 0, 120);
-        StubItem* t2 = add("t2", false, 240, 120);
+        StubItem *bad = add("bad", true, 0, 0);
+        StubItem *t = add("t", false, 240, 0);
+        StubItem *good = add("good", true, 0, 120);
+        StubItem *t2 = add("t2", false, 240, 120);
         link(bad, t);
         link(good, t2);
         bad->failNext = true;
@@ -224,9 +224,9 @@ private slots:
 
     void stopEndsRunAfterCurrentItem()
     {
-        StubItem* a = add("a", true, 0, 0);
-        StubItem* t = add("t", false, 240, 0);
-        StubItem* b = add("b", true, 0, 120);
+        StubItem *a = add("a", true, 0, 0);
+        StubItem *t = add("t", false, 240, 0);
+        StubItem *b = add("b", true, 0, 120);
         link(a, t);
         a->stopDuringWork = true;
         m_scene->run(RunEverything, true);
@@ -253,9 +253,9 @@ private slots:
     {
         QFETCH(bool, inputFailsAgain);
         // The transform lies left of its input: the passes still respect the dependency.
-        StubItem* in = add("in", true, 480, 0);
-        StubItem* t = add("t", false, 0, 0);
-        StubItem* after = add("after", false, 720, 0);
+        StubItem *in = add("in", true, 480, 0);
+        StubItem *t = add("t", false, 0, 0);
+        StubItem *after = add("after", false, 720, 0);
         link(in, t);
         link(t, after);
         in->failNext = true;
@@ -277,9 +277,9 @@ private slots:
     {
         // a (fails) -> b -> s, s selected: b stays Needs updating after its turn and s would
         // wait for it in every pass.
-        StubItem* a = add("a", true, 0, 0);
-        StubItem* b = add("b", false, 240, 0);
-        StubItem* s = add("s", false, 480, 0);
+        StubItem *a = add("a", true, 0, 0);
+        StubItem *b = add("b", false, 240, 0);
+        StubItem *s = add("s", false, 480, 0);
         link(a, b);
         link(b, s);
         a->failNext = true;
@@ -294,8 +294,8 @@ private slots:
 
     void runSelectedReprocessesOnlyTheSelection()
     {
-        StubItem* in = add("in", true, 0, 0);
-        StubItem* t = add("t", false, 240, 0);
+        StubItem *in = add("in", true, 0, 0);
+        StubItem *t = add("t", false, 240, 0);
         link(in, t);
         m_scene->run(RunEverything, true);
         t->setSelected(true);
@@ -307,8 +307,8 @@ private slots:
 
     void forceAllReleasesUpstreamData()
     {
-        StubItem* in = add("in", true, 0, 0);
-        StubItem* t = add("t", false, 240, 0);
+        StubItem *in = add("in", true, 0, 0);
+        StubItem *t = add("t", false, 240, 0);
         link(in, t);
         m_scene->run(RunForceAll, true);
         QCOMPARE(t->rowCount(), 2);
@@ -318,9 +318,9 @@ private slots:
 
     void runIsIgnoredWhileBusy()
     {
-        StubItem* in = add("in", true, 0, 0);
+        StubItem *in = add("in", true, 0, 0);
         int nestedLines = -1;
-        connect(m_scene, &GraphScene::nodeProcessed, this, [&](Node*) {
+        connect(m_scene, &GraphScene::nodeProcessed, this, [&](Node *) {
             const int before = m_log.size();
             m_scene->run(RunEverything, true);
             nestedLines = m_log.size() - before;

@@ -1,7 +1,6 @@
 // Transform items in a scene: a headless run input -> transform -> sink, input-count
 // warnings, clones, option sources when connections go, and column reconnection by name.
 
-#include "support/scratchsettings.h"
 #include "app/settings.h"
 #include "graph/connection.h"
 #include "graph/graphscene.h"
@@ -9,6 +8,7 @@
 #include "graph/transformnode.h"
 #include "input/inputnode.h"
 #include "support/scenefixture.h"
+#include "support/scratchsettings.h"
 #include "support/stubitem.h"
 #include "transform/parameter.h"
 #include "transform/transform.h"
@@ -17,7 +17,8 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 // Copies its first input without the last row; one column option, "Columns".
 class DropLastRow : public Transform
@@ -32,13 +33,13 @@ public:
     {
     }
 
-    Transform* clone() const override
+    Transform *clone() const override
     {
-        auto* copy = new DropLastRow(m_min, m_max);
+        auto *copy = new DropLastRow(m_min, m_max);
         copy->cloneParametersFrom(*this);
         return copy;
     }
-    Dataset execute(const QList<Node*>& inputs, bool& failed) override
+    Dataset execute(const QList<Node *> &inputs, bool &failed) override
     {
         failed = inputs.isEmpty();
         if (failed)
@@ -48,7 +49,7 @@ public:
         m_summary = QStringLiteral("dropped one");
         return result;
     }
-    void createParameters(const QList<Node*>& upstream, bool useUserDefaults) override
+    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override
     {
         Transform::createParameters(upstream, useUserDefaults);
         addParameter(new Parameter(ParameterType::MultipleColumns, QStringLiteral("Columns"),
@@ -69,10 +70,9 @@ class TstTransformNode : public QObject
 private:
     std::unique_ptr<ScratchSettings> m_scratch;
     std::unique_ptr<SceneFixture> m_fixture;
-    GraphScene* m_scene = nullptr;
+    GraphScene *m_scene = nullptr;
 
-    template <typename T>
-    T* add(T* node, double x, double y)
+    template <typename T> T *add(T *node, double x, double y)
     {
         node->setPos(x, y);
         m_scene->addItem(node);
@@ -80,38 +80,35 @@ private:
         return node;
     }
 
-    InputNode* addInput(const QString& text, double y = 0)
+    InputNode *addInput(const QString &text, double y = 0)
     {
-        auto* input = new InputNode(FormatDelimited, text);
+        auto *input = new InputNode(FormatDelimited, text);
         input->setHeader(true);
         return add(input, 0, y);
     }
 
-    TransformNode* addTransform(int minInputs = 1, int maxInputs = 1)
+    TransformNode *addTransform(int minInputs = 1, int maxInputs = 1)
     {
-        auto* transform = new DropLastRow(minInputs, maxInputs);
+        auto *transform = new DropLastRow(minInputs, maxInputs);
         transform->createParameters({}, false);
         return add(new TransformNode(transform), 240, 0);
     }
 
-    Connection* link(Node* from, Node* to)
+    Connection *link(Node *from, Node *to)
     {
-        auto* c = new Connection(from, to);
+        auto *c = new Connection(from, to);
         m_scene->addItem(c);
-        if (auto* t = dynamic_cast<TransformNode*>(to)) {
+        if (auto *t = dynamic_cast<TransformNode *>(to)) {
             t->setUpstream(true);
             t->markOptionsNeedUpdating();
         }
         return c;
     }
 
-    Parameter* columns(TransformNode* node) { return node->transform()->parameter("Columns"); }
+    Parameter *columns(TransformNode *node) { return node->transform()->parameter("Columns"); }
 
 private slots:
-    void initTestCase()
-    {
-        m_scratch = std::make_unique<ScratchSettings>();
-    }
+    void initTestCase() { m_scratch = std::make_unique<ScratchSettings>(); }
 
     void cleanupTestCase() { m_scratch.reset(); }
 
@@ -129,9 +126,9 @@ private slots:
 
     void inputTransformSinkRunsHeadless()
     {
-        InputNode* input = addInput(QStringLiteral("City,n\nOslo,1\nRome,2\nLima,3\n"));
-        TransformNode* transform = addTransform();
-        auto* sink = add(new StubItem(QStringLiteral("sink"), false), 480, 0);
+        InputNode *input = addInput(QStringLiteral("City,n\nOslo,1\nRome,2\nLima,3\n"));
+        TransformNode *transform = addTransform();
+        auto *sink = add(new StubItem(QStringLiteral("sink"), false), 480, 0);
         link(input, transform);
         link(transform, sink);
         const quint64 rowsBefore = m_scratch->settings().totalRowsProcessed();
@@ -159,16 +156,16 @@ private slots:
         QTest::addColumn<bool>("commandLine");
         QTest::addColumn<int>("status");
         QTest::newRow("two expected, one given")
-                << 2 << 2 << 1 << "2 upstream connections expected" << false << int(StatusDone);
+            << 2 << 2 << 1 << "2 upstream connections expected" << false << int(StatusDone);
         QTest::newRow("one expected, none given")
-                << 1 << 1 << 0 << "1 upstream connection expected" << false << int(StatusError);
+            << 1 << 1 << 0 << "1 upstream connection expected" << false << int(StatusError);
         QTest::newRow("at least one, none given")
-                << 1 << int(Transform::UnlimitedInputs) << 0
-                << "At least 1 upstream connections expected" << false << int(StatusError);
+            << 1 << int(Transform::UnlimitedInputs) << 0
+            << "At least 1 upstream connections expected" << false << int(StatusError);
         QTest::newRow("enough") << 1 << 1 << 1 << "" << false << int(StatusDone);
         // Without a window the transform is not run on what it has: it fails.
         QTest::newRow("two expected, one given, command line")
-                << 2 << 2 << 1 << "2 upstream connections expected" << true << int(StatusError);
+            << 2 << 2 << 1 << "2 upstream connections expected" << true << int(StatusError);
         QTest::newRow("enough, command line") << 1 << 1 << 1 << "" << true << int(StatusDone);
     }
 
@@ -180,7 +177,7 @@ private slots:
         QFETCH(QString, warning);
         QFETCH(bool, commandLine);
         QFETCH(int, status);
-        TransformNode* transform = addTransform(minInputs, maxInputs);
+        TransformNode *transform = addTransform(minInputs, maxInputs);
         if (inputs > 0)
             link(addInput(QStringLiteral("a\n1\n2\n")), transform);
         m_scene->setRequiresInputs(commandLine);
@@ -201,18 +198,21 @@ private slots:
         QTest::addColumn<QList<int>>("serials");   // of the input's columns; 0 = a lost one
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("warning");
-        const QString lost = QStringLiteral("Option 'Columns': a column of item 99 not found in the input");
+        const QString lost =
+            QStringLiteral("Option 'Columns': a column of item 99 not found in the input");
         QTest::newRow("never set") << QString() << QList<int>() << int(StatusDone) << QString();
         QTest::newRow("all there") << QString() << QList<int>{2} << int(StatusDone) << QString();
-        QTest::newRow("one of two gone") << QString() << QList<int>{2, 0} << int(StatusDone)
-                                         << lost;
+        QTest::newRow("one of two gone")
+            << QString() << QList<int>{2, 0} << int(StatusDone) << lost;
         QTest::newRow("all gone") << QString() << QList<int>{0} << int(StatusError) << lost;
         QTest::newRow("document text, one of two gone")
-                << QStringLiteral("1\x1f" "9") << QList<int>() << int(StatusDone)
-                << QStringLiteral("Option 'Columns': column 9 not found in the input");
+            << QStringLiteral("1\x1f"
+                              "9")
+            << QList<int>() << int(StatusDone)
+            << QStringLiteral("Option 'Columns': column 9 not found in the input");
         QTest::newRow("document text, all gone")
-                << QStringLiteral("9") << QList<int>() << int(StatusError)
-                << QStringLiteral("Option 'Columns': column 9 not found in the input");
+            << QStringLiteral("9") << QList<int>() << int(StatusError)
+            << QStringLiteral("Option 'Columns': column 9 not found in the input");
     }
 
     void columnChoicesThatAreGone()
@@ -221,8 +221,8 @@ private slots:
         QFETCH(QList<int>, serials);
         QFETCH(int, status);
         QFETCH(QString, warning);
-        InputNode* input = addInput(QStringLiteral("City,n\nOslo,1\nRome,2\nLima,3\n"));
-        TransformNode* node = addTransform();
+        InputNode *input = addInput(QStringLiteral("City,n\nOslo,1\nRome,2\nLima,3\n"));
+        TransformNode *node = addTransform();
         link(input, node);
         if (!documentText.isEmpty()) {
             columns(node)->setPendingText(documentText, 86);
@@ -247,10 +247,10 @@ private slots:
 
     void notProcessedAfterUpstreamError()
     {
-        auto* input = add(new InputNode(FormatDelimited, m_scratch->filePath("missing.csv"),
+        auto *input = add(new InputNode(FormatDelimited, m_scratch->filePath("missing.csv"),
                                         QString(), QString()),
                           0, 0);
-        TransformNode* transform = addTransform();
+        TransformNode *transform = addTransform();
         link(input, transform);
         m_scene->run(RunEverything, true);
         QCOMPARE(input->status(), int(StatusError));
@@ -259,12 +259,12 @@ private slots:
 
     void cloneKeepsIdAndOptionsOnly()
     {
-        InputNode* input = addInput(QStringLiteral("a\n1\n2\n"));
-        TransformNode* transform = addTransform();
+        InputNode *input = addInput(QStringLiteral("a\n1\n2\n"));
+        TransformNode *transform = addTransform();
         link(input, transform);
         m_scene->run(RunEverything, true);
         std::unique_ptr<Node> copy(transform->clone());
-        auto* clone = static_cast<TransformNode*>(copy.get());
+        auto *clone = static_cast<TransformNode *>(copy.get());
         QCOMPARE(clone->id(), transform->id());
         QCOMPARE(clone->status(), int(StatusToDo));
         QCOMPARE(clone->rowCount(), 0);
@@ -275,15 +275,14 @@ private slots:
 
     void removingAConnectionClearsOnlyItsSources()
     {
-        InputNode* top = addInput(QStringLiteral("a\n1\n"), 0);
-        InputNode* bottom = addInput(QStringLiteral("b\n2\n"), 120);
-        auto* transform = new DropLastRow(2, 2);
+        InputNode *top = addInput(QStringLiteral("a\n1\n"), 0);
+        InputNode *bottom = addInput(QStringLiteral("b\n2\n"), 120);
+        auto *transform = new DropLastRow(2, 2);
         transform->createParameters({}, false);
-        transform->addParameter(new Parameter(ParameterType::SingleColumn,
-                                              QStringLiteral("Second"),
+        transform->addParameter(new Parameter(ParameterType::SingleColumn, QStringLiteral("Second"),
                                               QStringLiteral("Second"), nullptr));
-        TransformNode* node = add(new TransformNode(transform), 240, 60);
-        Connection* first = link(top, node);
+        TransformNode *node = add(new TransformNode(transform), 240, 60);
+        Connection *first = link(top, node);
         link(bottom, node);
         QCOMPARE(columns(node)->sourceNode(), top);
         QCOMPARE(transform->parameter("Second")->sourceNode(), bottom);
@@ -305,9 +304,9 @@ private slots:
     {
         QFETCH(QString, newText);
         QFETCH(bool, rebound);
-        InputNode* oldInput = addInput(QStringLiteral("City,n\nOslo,1\nRome,2\n"));
-        TransformNode* node = addTransform();
-        Connection* oldLink = link(oldInput, node);
+        InputNode *oldInput = addInput(QStringLiteral("City,n\nOslo,1\nRome,2\n"));
+        TransformNode *node = addTransform();
+        Connection *oldLink = link(oldInput, node);
         m_scene->run(RunEverything, true);
         columns(node)->setValue(ColumnRef::listToVariant({ColumnRef(oldInput->id(), 1)}));
         node->setStatus(StatusToDo, false);
@@ -316,13 +315,13 @@ private slots:
                  QStringLiteral("City"));
 
         oldLink->detachAndDelete();
-        InputNode* newInput = addInput(newText, 120);
+        InputNode *newInput = addInput(newText, 120);
         link(newInput, node);
         node->setStatus(StatusToDo, false);
         m_scene->run(RunChanges, true);
 
         const QString line = QStringLiteral("%1 to column 'City' for 'Columns'")
-                                     .arg(rebound ? "Reconnected" : "Cannot reconnect");
+                                 .arg(rebound ? "Reconnected" : "Cannot reconnect");
         QCOMPARE((rebound ? node->info() : node->warnings()).contains(line), true);
         const QList<ColumnRef> refs = columns(node)->columnRefs();
         QCOMPARE(refs, QList<ColumnRef>({rebound ? ColumnRef(newInput->id(), 2)
@@ -338,7 +337,7 @@ private slots:
 
     void remapSourceIdsRewritesCopiedItemsOnly()
     {
-        TransformNode* node = addTransform();
+        TransformNode *node = addTransform();
         columns(node)->setValue(ColumnRef::listToVariant({ColumnRef(7, 1), ColumnRef(9, 2)}));
         node->remapSourceIds({{7, 70}});
         QCOMPARE(columns(node)->columnRefs(),

@@ -14,18 +14,19 @@
 #include <cstdio>
 #include <memory>
 
-namespace {
+namespace
+{
 
-QString fixture(const QString& name)
+QString fixture(const QString &name)
 {
     return QStringLiteral(QUARROW_FIXTURES "/input/") + name;
 }
 
 // The rows of the item's dataset, cells joined with "|", rows with "/".
-QString rowsText(const Node& node)
+QString rowsText(const Node &node)
 {
     QStringList rows;
-    const Dataset* data = node.dataset();
+    const Dataset *data = node.dataset();
     for (int r = 0; r < data->rowCount(); ++r)
         rows << data->row(RowIndex(r)).join(QLatin1Char('|'));
     return rows.join(QLatin1Char('/'));
@@ -42,7 +43,7 @@ private:
     std::unique_ptr<Settings> m_settings;
 
     // A clipboard input of delimited text without header, as plain as the options allow.
-    std::unique_ptr<InputNode> pasted(const QString& text, int delimiter = DelimiterComma)
+    std::unique_ptr<InputNode> pasted(const QString &text, int delimiter = DelimiterComma)
     {
         auto node = std::make_unique<InputNode>(FormatDelimited, text);
         node->setHeader(false);
@@ -50,7 +51,7 @@ private:
         return node;
     }
 
-    std::unique_ptr<InputNode> fileInput(const QString& path)
+    std::unique_ptr<InputNode> fileInput(const QString &path)
     {
         auto node = std::make_unique<InputNode>(FormatDelimited, path, QString(), QString());
         return node;
@@ -64,10 +65,7 @@ private slots:
         setStandaloneSettings(m_settings.get());
     }
 
-    void cleanupTestCase()
-    {
-        setStandaloneSettings(nullptr);
-    }
+    void cleanupTestCase() { setStandaloneSettings(nullptr); }
 
     void init() { resetGraphGlobals(); }
 
@@ -86,7 +84,7 @@ private slots:
         QTest::newRow("comma inside quotes") << "\"a,b\",c" << false << "a,b|c";
         QTest::newRow("quote inside unquoted field") << "ab\"c,d" << false << "ab\"c|d";
         QTest::newRow("text after closing quote stays quoted")
-                << "\"ab\"cd,e\nf\"\ng" << false << "abcd,e\nf/g";
+            << "\"ab\"cd,e\nf\"\ng" << false << "abcd,e\nf/g";
         QTest::newRow("CR LF inside quotes kept") << "\"a\r\nb\",c" << false << "a\r\nb|c";
         QTest::newRow("row ends: CR LF, LF, lone CR") << "a\r\nb\nc\rd" << false << "a/b/c/d";
         QTest::newRow("final line end adds no row") << "a,b\n" << false << "a|b";
@@ -177,7 +175,7 @@ private slots:
         node->process(false, false);
         QCOMPARE(node->status(), int(StatusDone));
         QCOMPARE(rowsText(*node), expected.join(QLatin1Char('/')));
-        const Dataset* data = node->dataset();
+        const Dataset *data = node->dataset();
         QCOMPARE(data->cell(RowIndex(0), ColumnIndex(0)).constData(),
                  data->cell(RowIndex(2996), ColumnIndex(0)).constData());
     }
@@ -191,15 +189,15 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("quoted");
         QTest::addColumn<QString>("rows");
-        QTest::newRow("cell spanning blocks") << "abcdefghij,klmnopq\nr,stuvwxyz" << true
-                                              << "abcdefghij|klmnopq/r|stuvwxyz";
+        QTest::newRow("cell spanning blocks")
+            << "abcdefghij,klmnopq\nr,stuvwxyz" << true << "abcdefghij|klmnopq/r|stuvwxyz";
         QTest::newRow("quotes at block edges")
-                << "\"ab\",\"c\"\"d\"\n\"e,f\",\"\"" << true << "ab|c\"d/e,f|";
+            << "\"ab\",\"c\"\"d\"\n\"e,f\",\"\"" << true << "ab|c\"d/e,f|";
         QTest::newRow("quoted line break and doubled quote")
-                << "\"a\r\nb\"\"\",c\r\nd,e" << true << "a\r\nb\"|c/d|e";
+            << "\"a\r\nb\"\"\",c\r\nd,e" << true << "a\r\nb\"|c/d|e";
         QTest::newRow("multi-byte characters")
-                << QString::fromUtf8("Zoë,Köln\n€,\xF0\x9D\x84\x9E!\n") << true
-                << QString::fromUtf8("Zoë|Köln/€|\xF0\x9D\x84\x9E!");
+            << QString::fromUtf8("Zoë,Köln\n€,\xF0\x9D\x84\x9E!\n") << true
+            << QString::fromUtf8("Zoë|Köln/€|\xF0\x9D\x84\x9E!");
         QTest::newRow("lone CR") << "a,b\rc,d\re" << true << "a|b/c|d/e|";
         QTest::newRow("CR LF") << "a,b\r\nc,d\r\n\r\ne,f\r\n" << true << "a|b/c|d/e|f";
         QTest::newRow("CR LF unquoted") << "a,\"b\r\nc,d\r\re" << false << "a|\"b/c|d/e|";
@@ -219,7 +217,7 @@ private slots:
         file.close();
         for (const int size : {1, 2, 3, 5, 7, 4096}) {
             TextBlocks::setDefaultBlockSize(size);
-            for (const QString& source : {"pasted", "Automatic", "UTF-8"}) {
+            for (const QString &source : {"pasted", "Automatic", "UTF-8"}) {
                 const bool fromFile = source != QLatin1String("pasted");
                 auto node = fromFile ? fileInput(path) : pasted(text);
                 if (fromFile)
@@ -248,20 +246,22 @@ private slots:
         QTest::addColumn<QString>("rows");
         QTest::addColumn<QString>("message");
         QTest::newRow("unterminated quote")
-                << "unterminated-quote.csv" << int(StatusDone) << "id|name|note"
-                << "1|n1|ok/2|n2|ok/3|n3|ok/4|n4|ok/5|n5|oops 6,n6,ok"
-                << "The quote opened on line 6 is never closed: the 96 line(s) from there "
-                   "to the end were read as one cell";
+            << "unterminated-quote.csv" << int(StatusDone) << "id|name|note"
+            << "1|n1|ok/2|n2|ok/3|n3|ok/4|n4|ok/5|n5|oops 6,n6,ok"
+            << "The quote opened on line 6 is never closed: the 96 line(s) from there "
+               "to the end were read as one cell";
         QTest::newRow("NUL after the first block") << "late-nul.csv" << int(StatusError) << ""
-                                                   << "" << "is not a text file";
-        QTest::newRow("two byte order marks") << "double-bom.csv" << int(StatusDone)
-                                              << "id|name" << "1|a" << "guesses 'UTF-8'";
+                                                   << ""
+                                                   << "is not a text file";
+        QTest::newRow("two byte order marks") << "double-bom.csv" << int(StatusDone) << "id|name"
+                                              << "1|a"
+                                              << "guesses 'UTF-8'";
         QTest::newRow("UTF-16 LE without mark")
-                << "utf16le_nobom.csv" << int(StatusDone) << "name|city"
-                << QString::fromUtf8("Zoë|Köln") << "guesses 'UTF-16LE'";
+            << "utf16le_nobom.csv" << int(StatusDone) << "name|city"
+            << QString::fromUtf8("Zoë|Köln") << "guesses 'UTF-16LE'";
         QTest::newRow("UTF-16 BE without mark")
-                << "utf16be_nobom.csv" << int(StatusDone) << "name|city"
-                << QString::fromUtf8("Zoë|Köln") << "guesses 'UTF-16BE'";
+            << "utf16be_nobom.csv" << int(StatusDone) << "name|city"
+            << QString::fromUtf8("Zoë|Köln") << "guesses 'UTF-16BE'";
     }
 
     void hostileFiles()
@@ -291,7 +291,7 @@ private slots:
         QCOMPARE(node->status(), int(StatusError));
         QCOMPARE(node->rowCount(), 0);
         QVERIFY2(node->warnings().join('\n').contains(
-                         QStringLiteral("has more than 100000 columns in input row 2")),
+                     QStringLiteral("has more than 100000 columns in input row 2")),
                  qPrintable(node->warnings().join('\n')));
     }
 
@@ -318,12 +318,12 @@ private slots:
         QTest::addColumn<QString>("change");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("message");
-        QTest::newRow("cut short") << "truncate" << int(StatusError)
-                                   << "the file was cut short while it was read";
+        QTest::newRow("cut short")
+            << "truncate" << int(StatusError) << "the file was cut short while it was read";
         QTest::newRow("deleted") << "delete" << int(StatusError)
                                  << "was deleted or replaced while it was read";
         QTest::newRow("replaced by another file")
-                << "replace" << int(StatusError) << "was deleted or replaced while it was read";
+            << "replace" << int(StatusError) << "was deleted or replaced while it was read";
         // A file that only grows (a log being written) is read up to where it ends.
         QTest::newRow("appended to") << "append" << int(StatusDone) << "Read file";
     }
@@ -422,20 +422,23 @@ private slots:
         QTest::addColumn<QString>("cell");
         QTest::addColumn<QString>("message");
         QTest::newRow("tie goes to comma")
-                << "a,b;c\nd,e;f" << "a"
-                << "Delimiter=Automatic guesses 'Comma (,)', set 'Delimiter' option to change. "
-                   "First 11 characters contain: 2 Comma (,), 2 Semi-colon (;), 0 Pipe (|), "
-                   "0 Caret (^), 0 Tab (\\t), 0 Unit separator (0x1F)";
+            << "a,b;c\nd,e;f"
+            << "a"
+            << "Delimiter=Automatic guesses 'Comma (,)', set 'Delimiter' option to change. "
+               "First 11 characters contain: 2 Comma (,), 2 Semi-colon (;), 0 Pipe (|), "
+               "0 Caret (^), 0 Tab (\\t), 0 Unit separator (0x1F)";
         QTest::newRow("no candidate gives comma")
-                << "abc" << "abc"
-                << "Delimiter=Automatic guesses 'Comma (,)', set 'Delimiter' option to change. "
-                   "First 3 characters contain: 0 Comma (,), 0 Semi-colon (;), 0 Pipe (|), "
-                   "0 Caret (^), 0 Tab (\\t), 0 Unit separator (0x1F)";
+            << "abc"
+            << "abc"
+            << "Delimiter=Automatic guesses 'Comma (,)', set 'Delimiter' option to change. "
+               "First 3 characters contain: 0 Comma (,), 0 Semi-colon (;), 0 Pipe (|), "
+               "0 Caret (^), 0 Tab (\\t), 0 Unit separator (0x1F)";
         QTest::newRow("pipe wins")
-                << "a|b|c,d" << "a"
-                << "Delimiter=Automatic guesses 'Pipe (|)', set 'Delimiter' option to change. "
-                   "First 7 characters contain: 1 Comma (,), 0 Semi-colon (;), 2 Pipe (|), "
-                   "0 Caret (^), 0 Tab (\\t), 0 Unit separator (0x1F)";
+            << "a|b|c,d"
+            << "a"
+            << "Delimiter=Automatic guesses 'Pipe (|)', set 'Delimiter' option to change. "
+               "First 7 characters contain: 1 Comma (,), 0 Semi-colon (;), 2 Pipe (|), "
+               "0 Caret (^), 0 Tab (\\t), 0 Unit separator (0x1F)";
     }
 
     void delimiterGuess()
@@ -457,8 +460,12 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("encoding");
         QTest::addColumn<QString>("guessed");
-        QTest::newRow("UTF-16 BE with BOM") << "utf16be_bom.csv" << "Automatic" << "UTF-16BE";
-        QTest::newRow("named Latin-1") << "latin1.csv" << "ISO-8859-1" << "";
+        QTest::newRow("UTF-16 BE with BOM") << "utf16be_bom.csv"
+                                            << "Automatic"
+                                            << "UTF-16BE";
+        QTest::newRow("named Latin-1") << "latin1.csv"
+                                       << "ISO-8859-1"
+                                       << "";
     }
 
     void encodings()
@@ -475,7 +482,7 @@ private slots:
         QCOMPARE(rowsText(*node), QString::fromUtf8("Zoë|Köln"));
         const QString line = QStringLiteral("Encoding=Automatic guesses '%1', set 'Encoding' "
                                             "option to change")
-                                     .arg(guessed);
+                                 .arg(guessed);
         QCOMPARE(node->info().contains(line), !guessed.isEmpty());
     }
 
@@ -484,11 +491,14 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("encoding");
         QTest::addColumn<QString>("warning");
-        QTest::newRow("missing") << fixture("nothing here.csv") << "Automatic" << "not found";
-        QTest::newRow("empty") << fixture("empty.csv") << "Automatic" << "is empty";
-        QTest::newRow("binary") << fixture("binary.csv") << "Automatic" << "is not a text file";
-        QTest::newRow("unknown encoding")
-                << fixture("latin1.csv") << "No-Such-Codec" << "Unknown encoding 'No-Such-Codec'";
+        QTest::newRow("missing") << fixture("nothing here.csv") << "Automatic"
+                                 << "not found";
+        QTest::newRow("empty") << fixture("empty.csv") << "Automatic"
+                               << "is empty";
+        QTest::newRow("binary") << fixture("binary.csv") << "Automatic"
+                                << "is not a text file";
+        QTest::newRow("unknown encoding") << fixture("latin1.csv") << "No-Such-Codec"
+                                          << "Unknown encoding 'No-Such-Codec'";
         QTest::newRow("folder") << QStringLiteral(QUARROW_FIXTURES "/input") << "Automatic"
                                 << "Unable to read";
     }
@@ -528,8 +538,8 @@ private slots:
         InputOptions options = node.options();
         options.header = 2;
         InputNode pending(MediumClipboard, -1, FormatDelimited, QString(), QString(), QString(),
-                          DelimiterComma, QLatin1Char('*'), QStringLiteral("Automatic"),
-                          options, QString());
+                          DelimiterComma, QLatin1Char('*'), QStringLiteral("Automatic"), options,
+                          QString());
         pending.process(false, false);
         QCOMPARE(pending.hasHeader(), header);
         QCOMPARE(pending.header(), header ? 1 : 0);
@@ -543,13 +553,13 @@ private slots:
         InputOptions options;
         options.header = 2;
         InputNode node(MediumFile, -1, FormatDelimited, QString(), path, QString(),
-                       DelimiterAutomatic, QLatin1Char('*'), QStringLiteral("Automatic"),
-                       options, QString());
+                       DelimiterAutomatic, QLatin1Char('*'), QStringLiteral("Automatic"), options,
+                       QString());
         node.process(false, false);
         QCOMPARE(node.status(), int(StatusError));
         QCOMPARE(node.header(), 2);
 
-        std::unique_ptr<InputNode> copy(static_cast<InputNode*>(node.clone()));
+        std::unique_ptr<InputNode> copy(static_cast<InputNode *>(node.clone()));
         QCOMPARE(copy->header(), 2);
         QCOMPARE(copy->id(), node.id());
 

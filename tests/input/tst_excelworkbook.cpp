@@ -16,10 +16,10 @@
 
 using namespace xlsxfixture;
 
-namespace {
-
-struct ReadResult
+namespace
 {
+
+struct ReadResult {
     bool ok = false;
     QString error;
     QStringList rows; // cells joined by ","
@@ -27,7 +27,7 @@ struct ReadResult
 };
 
 ReadResult readBack(const QString &path, const QString &sheet, int ignoredRows = 0,
-                     bool hidden = false, bool ignoreEmpty = true)
+                    bool hidden = false, bool ignoreEmpty = true)
 {
     ReadResult r;
     Dataset d;
@@ -38,9 +38,10 @@ ReadResult readBack(const QString &path, const QString &sheet, int ignoredRows =
     return r;
 }
 
-const QByteArray linkRel = "<Relationship Id=\"rIdL\" Type=\"http://schemas.openxmlformats.org/"
-                           "officeDocument/2006/relationships/hyperlink\" Target=\"http://x.org/a\" "
-                           "TargetMode=\"External\"/>";
+const QByteArray linkRel =
+    "<Relationship Id=\"rIdL\" Type=\"http://schemas.openxmlformats.org/"
+    "officeDocument/2006/relationships/hyperlink\" Target=\"http://x.org/a\" "
+    "TargetMode=\"External\"/>";
 
 Dataset table(const QStringList &header, const QList<QStringList> &rows)
 {
@@ -98,54 +99,67 @@ void TstExcelWorkbook::readSheet_data()
     QTest::addColumn<bool>("ignoreHidden");
     QTest::addColumn<QStringList>("expected");
 
-    const QList<QByteArray> two = {
-            "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>first</t></is></c></row></sheetData>",
-            "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>second</t></is></c></row></sheetData>"};
+    const QList<QByteArray> two = {"<sheetData><row r=\"1\"><c r=\"A1\" "
+                                   "t=\"inlineStr\"><is><t>first</t></is></c></row></sheetData>",
+                                   "<sheetData><row r=\"1\"><c r=\"A1\" "
+                                   "t=\"inlineStr\"><is><t>second</t></is></c></row></sheetData>"};
     QTest::newRow("strings, numbers, booleans, formula results")
-            << QList<QByteArray>{"<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
-                                 "<c r=\"B1\" t=\"inlineStr\"><is><r><t>in</t></r><r><t>line</t></r></is></c>"
-                                 "<c r=\"C1\"><v>1234.5</v></c><c r=\"D1\" t=\"b\"><v>1</v></c>"
-                                 "<c r=\"E1\"><f>1+1</f><v>2</v></c><c r=\"F1\" t=\"str\"><f>\"a\"</f><v>ab</v></c>"
-                                 "<c r=\"G1\" t=\"e\"><v>#DIV/0!</v></c><c r=\"H1\"><v>-0.000125</v></c></row>"
-                                 "<row><c t=\"s\"><v>1</v></c><c><v>1E+21</v></c></row></sheetData>"}
-            << QStringList{"alpha & beta", "second"} << false << QString() << 0 << false
-            << QStringList{"alpha & beta,inline,1234.5,true,2,ab,,-0.000125",
-                           "second,1000000000000000000000,,,,,,"};
+        << QList<QByteArray>{"<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
+                             "<c r=\"B1\" "
+                             "t=\"inlineStr\"><is><r><t>in</t></r><r><t>line</t></r></is></c>"
+                             "<c r=\"C1\"><v>1234.5</v></c><c r=\"D1\" t=\"b\"><v>1</v></c>"
+                             "<c r=\"E1\"><f>1+1</f><v>2</v></c><c r=\"F1\" "
+                             "t=\"str\"><f>\"a\"</f><v>ab</v></c>"
+                             "<c r=\"G1\" t=\"e\"><v>#DIV/0!</v></c><c "
+                             "r=\"H1\"><v>-0.000125</v></c></row>"
+                             "<row><c t=\"s\"><v>1</v></c><c><v>1E+21</v></c></row></sheetData>"}
+        << QStringList{"alpha & beta", "second"} << false << QString() << 0 << false
+        << QStringList{"alpha & beta,inline,1234.5,true,2,ab,,-0.000125",
+                       "second,1000000000000000000000,,,,,,"};
     QTest::newRow("dates by style, precision per column")
-            << QList<QByteArray>{"<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>45000</v></c>"
-                                 "<c r=\"B1\" s=\"2\"><v>45000.5</v></c><c r=\"C1\" s=\"1\"><v>60</v></c></row>"
-                                 "<row r=\"2\"><c r=\"A2\" s=\"1\"><v>45000.25</v></c>"
-                                 "<c r=\"B2\" s=\"2\"><v>45001.000011574</v></c><c r=\"C2\" s=\"1\"><v>61</v></c></row></sheetData>"}
-            << QStringList() << false << QString() << 0 << false
-            << QStringList{"2023-03-15T00:00,2023-03-15T12:00:00,1900-02-28",
-                           "2023-03-15T06:00,2023-03-16T00:00:01,1900-03-01"};
+        << QList<QByteArray>{"<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>45000</v></c>"
+                             "<c r=\"B1\" s=\"2\"><v>45000.5</v></c><c r=\"C1\" "
+                             "s=\"1\"><v>60</v></c></row>"
+                             "<row r=\"2\"><c r=\"A2\" s=\"1\"><v>45000.25</v></c>"
+                             "<c r=\"B2\" s=\"2\"><v>45001.000011574</v></c><c r=\"C2\" "
+                             "s=\"1\"><v>61</v></c></row></sheetData>"}
+        << QStringList() << false << QString() << 0 << false
+        << QStringList{"2023-03-15T00:00,2023-03-15T12:00:00,1900-02-28",
+                       "2023-03-15T06:00,2023-03-16T00:00:01,1900-03-01"};
     QTest::newRow("1904 date system")
-            << QList<QByteArray>{"<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>1</v></c></row></sheetData>"}
-            << QStringList() << true << QString() << 0 << false << QStringList{"1904-01-02"};
+        << QList<QByteArray>{"<sheetData><row r=\"1\"><c r=\"A1\" "
+                             "s=\"1\"><v>1</v></c></row></sheetData>"}
+        << QStringList() << true << QString() << 0 << false << QStringList{"1904-01-02"};
     QTest::newRow("data from column C with a hyperlink")
-            << QList<QByteArray>{"<sheetData><row r=\"2\"><c r=\"C2\" t=\"inlineStr\"><is><t>v</t></is></c>"
-                                 "<c r=\"D2\" t=\"inlineStr\"><is><t>w</t></is></c></row></sheetData>"
-                                 "<hyperlinks><hyperlink ref=\"C2\" r:id=\"rIdL\"/>"
-                                 "<hyperlink ref=\"D2\" location=\"Other!A1\"/></hyperlinks>"}
-            << QStringList() << false << QString() << 0 << false
-            << QStringList{"v|http://x.org/a,w|#Other!A1"};
-    QTest::newRow("sheet \"2\" by position") << two << QStringList() << false << "2" << 0 << false
-                                            << QStringList{"second"};
+        << QList<QByteArray>{"<sheetData><row r=\"2\"><c r=\"C2\" "
+                             "t=\"inlineStr\"><is><t>v</t></is></c>"
+                             "<c r=\"D2\" t=\"inlineStr\"><is><t>w</t></is></c></row></sheetData>"
+                             "<hyperlinks><hyperlink ref=\"C2\" r:id=\"rIdL\"/>"
+                             "<hyperlink ref=\"D2\" location=\"Other!A1\"/></hyperlinks>"}
+        << QStringList() << false << QString() << 0 << false
+        << QStringList{"v|http://x.org/a,w|#Other!A1"};
+    QTest::newRow("sheet \"2\" by position")
+        << two << QStringList() << false << "2" << 0 << false << QStringList{"second"};
     QTest::newRow("sheet name in another case")
-            << two << QStringList() << false << "SHEET2" << 0 << false << QStringList{"second"};
+        << two << QStringList() << false << "SHEET2" << 0 << false << QStringList{"second"};
     QTest::newRow("hidden rows and columns ignored")
-            << QList<QByteArray>{"<cols><col min=\"2\" max=\"2\" width=\"0\" hidden=\"1\"/></cols><sheetData>"
-                                 "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><v>2</v></c><c r=\"C1\"><v>3</v></c></row>"
-                                 "<row r=\"2\" hidden=\"1\"><c r=\"A2\"><v>4</v></c></row>"
-                                 "<row r=\"3\"><c r=\"A3\"><v>5</v></c><c r=\"C3\"><v>6</v></c></row></sheetData>"}
-            << QStringList() << false << QString() << 0 << true << QStringList{"1,3", "5,6"};
+        << QList<QByteArray>{"<cols><col min=\"2\" max=\"2\" width=\"0\" "
+                             "hidden=\"1\"/></cols><sheetData>"
+                             "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><v>2</v></c><c "
+                             "r=\"C1\"><v>3</v></c></row>"
+                             "<row r=\"2\" hidden=\"1\"><c r=\"A2\"><v>4</v></c></row>"
+                             "<row r=\"3\"><c r=\"A3\"><v>5</v></c><c "
+                             "r=\"C3\"><v>6</v></c></row></sheetData>"}
+        << QStringList() << false << QString() << 0 << true << QStringList{"1,3", "5,6"};
     QTest::newRow("ignored rows 3 whatever the first row")
-            << QList<QByteArray>{"<sheetData><row r=\"2\"><c r=\"A2\"><v>2</v></c></row>"
-                                 "<row r=\"4\"><c r=\"A4\"><v>4</v></c></row><row r=\"5\"><c r=\"A5\"><v>5</v></c></row></sheetData>"}
-            << QStringList() << false << QString() << 3 << false << QStringList{"4", "5"};
+        << QList<QByteArray>{"<sheetData><row r=\"2\"><c r=\"A2\"><v>2</v></c></row>"
+                             "<row r=\"4\"><c r=\"A4\"><v>4</v></c></row><row r=\"5\"><c "
+                             "r=\"A5\"><v>5</v></c></row></sheetData>"}
+        << QStringList() << false << QString() << 3 << false << QStringList{"4", "5"};
     QTest::newRow("characters XML cannot hold")
-            << QList<QByteArray>{"<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a_x0009_b</t></is></c></row></sheetData>"}
-            << QStringList() << false << QString() << 0 << false << QStringList{"a b"};
+        << QList<QByteArray>{"<sheetData><row r=\"1\"><c r=\"A1\" "
+                             "t=\"inlineStr\"><is><t>a_x0009_b</t></is></c></row></sheetData>"}
+        << QStringList() << false << QString() << 0 << false << QStringList{"a b"};
 }
 
 void TstExcelWorkbook::readSheet()
@@ -178,8 +192,10 @@ void TstExcelWorkbook::numberInLocale_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("English") << "en_US" << "1234.5,-1000000";
-    QTest::newRow("German") << "de_DE" << "1234,5,-1000000";
+    QTest::newRow("English") << "en_US"
+                             << "1234.5,-1000000";
+    QTest::newRow("German") << "de_DE"
+                            << "1234,5,-1000000";
 }
 
 void TstExcelWorkbook::numberInLocale()
@@ -187,14 +203,15 @@ void TstExcelWorkbook::numberInLocale()
     QFETCH(QString, locale);
     QFETCH(QString, expected);
     const QString file = path("n.xlsx");
-    QVERIFY(writeZip(file, workbookParts({"S"}, {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1234.5</v></c>"
-                                                 "<c r=\"B1\"><v>-1000000</v></c></row></sheetData>"})));
+    QVERIFY(writeZip(file,
+                     workbookParts({"S"}, {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1234.5</v></c>"
+                                           "<c r=\"B1\"><v>-1000000</v></c></row></sheetData>"})));
     QLocale::setDefault(QLocale(locale));
     Dataset d;
     int a = 0, b = 0, c = 0;
     QString error;
-    QVERIFY(readExcelSheet(FormatExcelXlsx, file, QString(), false, false, false, 0, false,
-                           false, d, &a, &b, &c, &error));
+    QVERIFY(readExcelSheet(FormatExcelXlsx, file, QString(), false, false, false, 0, false, false,
+                           d, &a, &b, &c, &error));
     QCOMPARE(d.row(RowIndex(0)).join(','), expected);
 }
 
@@ -209,10 +226,11 @@ void TstExcelWorkbook::badPackage_data()
     QTest::newRow("zip bomb") << QByteArray("bomb") << "zip bomb";
     QTest::newRow("huge shared string table") << QByteArray("strings") << "shared string table";
     QTest::newRow("row past the last one") << QByteArray("row") << "row numbered '1048577'";
-    QTest::newRow("hyperlink over the whole sheet") << QByteArray("link") << "covers too many cells";
+    QTest::newRow("hyperlink over the whole sheet")
+        << QByteArray("link") << "covers too many cells";
     QTest::newRow("shared string out of range") << QByteArray("sstindex") << "shared string 5";
     QTest::newRow("used range to the last row, near the memory limit")
-            << QByteArray("range") << "more than the memory limit";
+        << QByteArray("range") << "more than the memory limit";
     QTest::newRow("sheet not found") << QByteArray("nosheet") << "Sheet 'nope' not found.";
     QTest::newRow("sheet part failing its checksum") << QByteArray("crc") << "is damaged";
 }
@@ -238,21 +256,25 @@ void TstExcelWorkbook::badPackage()
         out.write(in.readAll().left(int(in.size() / 2)));
     } else if (kind == "dtd") {
         Parts parts = workbookParts({"S"}, {cell});
-        parts[0].second = "<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY a \"aaaa\"><!ENTITY b \"&a;&a;&a;\">]>"
-                          "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-                          "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&b;</t></is></c></row></sheetData></worksheet>";
+        parts[0].second =
+            "<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY a \"aaaa\"><!ENTITY b \"&a;&a;&a;\">]>"
+            "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+            "<sheetData><row r=\"1\"><c r=\"A1\" "
+            "t=\"inlineStr\"><is><t>&b;</t></is></c></row></sheetData></worksheet>";
         QVERIFY(writeZip(file, parts));
     } else if (kind == "crc") {
         // The sheet part stored as it is, then one digit changed behind libzip's back: only
         // the checksum at the end of the part tells.
-        const Parts parts = workbookParts({"S"}, {"<sheetData><row r=\"1\"><c r=\"A1\"><v>424242</v></c></row></sheetData>"});
+        const Parts parts = workbookParts(
+            {"S"}, {"<sheetData><row r=\"1\"><c r=\"A1\"><v>424242</v></c></row></sheetData>"});
         int code = 0;
         zip_t *z = zip_open(QFile::encodeName(file).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
         QVERIFY(z);
         for (const auto &part : parts) {
-            zip_source_t *src = zip_source_buffer(z, part.second.constData(),
-                                                  zip_uint64_t(part.second.size()), 0);
-            const zip_int64_t i = zip_file_add(z, part.first.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8);
+            zip_source_t *src =
+                zip_source_buffer(z, part.second.constData(), zip_uint64_t(part.second.size()), 0);
+            const zip_int64_t i =
+                zip_file_add(z, part.first.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8);
             QVERIFY(i >= 0);
             zip_set_file_compression(z, zip_uint64_t(i), ZIP_CM_STORE, 0);
         }
@@ -274,15 +296,29 @@ void TstExcelWorkbook::badPackage()
         }
         QVERIFY(writeZip(file, parts));
     } else if (kind == "row") {
-        QVERIFY(writeZip(file, workbookParts({"S"}, {"<sheetData><row r=\"1048577\"><c><v>1</v></c></row></sheetData>"})));
+        QVERIFY(writeZip(
+            file, workbookParts(
+                      {"S"}, {"<sheetData><row r=\"1048577\"><c><v>1</v></c></row></sheetData>"})));
     } else if (kind == "link") {
-        QVERIFY(writeZip(file, workbookParts({"S"}, {cell + "<hyperlinks><hyperlink ref=\"A1:XFD1048576\" r:id=\"rIdL\"/></hyperlinks>"},
-                                             {}, false, {{0, linkRel}})));
+        QVERIFY(writeZip(
+            file, workbookParts(
+                      {"S"},
+                      {cell +
+                       "<hyperlinks><hyperlink ref=\"A1:XFD1048576\" r:id=\"rIdL\"/></hyperlinks>"},
+                      {}, false, {{0, linkRel}})));
     } else if (kind == "sstindex") {
-        QVERIFY(writeZip(file, workbookParts({"S"}, {"<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>5</v></c></row></sheetData>"}, {"x"})));
+        QVERIFY(writeZip(
+            file,
+            workbookParts(
+                {"S"},
+                {"<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>5</v></c></row></sheetData>"},
+                {"x"})));
     } else if (kind == "range") {
-        QVERIFY(writeZip(file, workbookParts({"S"}, {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
-                                                     "<row r=\"1048576\"><c r=\"Z1048576\"><v>1</v></c></row></sheetData>"})));
+        QVERIFY(writeZip(
+            file,
+            workbookParts(
+                {"S"}, {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                        "<row r=\"1048576\"><c r=\"Z1048576\"><v>1</v></c></row></sheetData>"})));
         resetGraphGlobals();
         setMemoryUsageReader([] { return 3.9; });
     } else if (kind == "nosheet") {
@@ -302,10 +338,11 @@ void TstExcelWorkbook::badPackage()
 void TstExcelWorkbook::writeNewWorkbook()
 {
     const QString file = path("new.xlsx");
-    const Dataset d = table({"n", "d", "b", "t", "link", "f", "time", ""},
-                            {{"1234.5", "2024-02-29", "TRUE", "007", "http://q.org/x", " =1+2", "13:45:10", "x"},
-                             {"abc", "not a date", "maybe", "<&>", "", "plain", "25:99", ""}});
-    const QMap<int, ExcelFormat> formats{{0, ExcelNumber}, {1, ExcelDate},     {2, ExcelBoolean},
+    const Dataset d =
+        table({"n", "d", "b", "t", "link", "f", "time", ""},
+              {{"1234.5", "2024-02-29", "TRUE", "007", "http://q.org/x", " =1+2", "13:45:10", "x"},
+               {"abc", "not a date", "maybe", "<&>", "", "plain", "25:99", ""}});
+    const QMap<int, ExcelFormat> formats{{0, ExcelNumber}, {1, ExcelDate},      {2, ExcelBoolean},
                                          {3, ExcelText},   {4, ExcelHyperlink}, {5, ExcelFormula},
                                          {6, ExcelTime}};
     QString error;
@@ -323,20 +360,26 @@ void TstExcelWorkbook::writeNewWorkbook()
 
     const ReadResult r = readBack(file, "out");
     QVERIFY2(r.ok, qPrintable(r.error));
-    QCOMPARE(r.rows, (QStringList{"n,d,b,t,link,f,time,8",
-                                  "1234.5,2024-02-29,true,007,http://q.org/x|http://q.org/x,,1899-12-31T13:45:10,x",
-                                  "abc,not a date,maybe,<&>,,plain,25:99,"}));
+    QCOMPARE(r.rows,
+             (QStringList{
+                 "n,d,b,t,link,f,time,8",
+                 "1234.5,2024-02-29,true,007,http://q.org/x|http://q.org/x,,1899-12-31T13:45:10,x",
+                 "abc,not a date,maybe,<&>,,plain,25:99,"}));
 }
 
 void TstExcelWorkbook::writeIntoExistingKeepsOtherParts()
 {
     const QString file = path("book.xlsx");
-    QVERIFY(writeZip(file, workbookParts({"Alpha", "Target", "Omega"},
-                                         {"<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row></sheetData>",
-                                          "<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>1</v></c><c r=\"B1\"><v>9</v></c></row></sheetData>"
-                                          "<hyperlinks><hyperlink ref=\"B1\" r:id=\"rIdL\"/></hyperlinks><pageMargins left=\"1\" right=\"1\" top=\"1\" bottom=\"1\" header=\"0\" footer=\"0\"/>",
-                                          "<sheetData><row r=\"1\"><c r=\"A1\"><v>3</v></c></row></sheetData>"},
-                                         {"a", "old"}, false, {{1, linkRel}})));
+    QVERIFY(writeZip(
+        file,
+        workbookParts({"Alpha", "Target", "Omega"},
+                      {"<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row></sheetData>",
+                       "<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>1</v></c><c "
+                       "r=\"B1\"><v>9</v></c></row></sheetData>"
+                       "<hyperlinks><hyperlink ref=\"B1\" r:id=\"rIdL\"/></hyperlinks><pageMargins "
+                       "left=\"1\" right=\"1\" top=\"1\" bottom=\"1\" header=\"0\" footer=\"0\"/>",
+                       "<sheetData><row r=\"1\"><c r=\"A1\"><v>3</v></c></row></sheetData>"},
+                      {"a", "old"}, false, {{1, linkRel}})));
     {
         // A calculation chain naming a formula of the sheet that is rewritten.
         Parts parts;
@@ -345,19 +388,30 @@ void TstExcelWorkbook::writeIntoExistingKeepsOtherParts()
             addPart(parts, it.key(), it.value().data);
         for (auto &p : parts) {
             if (p.first == "xl/_rels/workbook.xml.rels")
-                p.second.replace("</Relationships>", "<Relationship Id=\"rIdCalc\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/calcChain\" Target=\"calcChain.xml\"/></Relationships>");
+                p.second.replace(
+                    "</Relationships>",
+                    "<Relationship Id=\"rIdCalc\" "
+                    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+                    "calcChain\" Target=\"calcChain.xml\"/></Relationships>");
             if (p.first == "[Content_Types].xml")
-                p.second.replace("</Types>", "<Override PartName=\"/xl/calcChain.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml\"/></Types>");
+                p.second.replace(
+                    "</Types>",
+                    "<Override PartName=\"/xl/calcChain.xml\" "
+                    "ContentType=\"application/"
+                    "vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml\"/></Types>");
         }
-        addPart(parts, "xl/calcChain.xml", "<?xml version=\"1.0\"?><calcChain xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><c r=\"B1\" i=\"2\"/></calcChain>");
+        addPart(parts, "xl/calcChain.xml",
+                "<?xml version=\"1.0\"?><calcChain "
+                "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><c r=\"B1\" "
+                "i=\"2\"/></calcChain>");
         QVERIFY(writeZip(file, parts));
     }
     const QMap<QString, Entry> before = readZip(file);
     const Dataset d = table({"x", "y"}, {{"1", "new"}});
     QString error;
     // Overwrite the sheet, then add one.
-    QVERIFY2(writeExcelSheet(FormatExcelXlsx, file, "Target", true, false, d,
-                             {{0, ExcelNumber}}, {}, true, &error),
+    QVERIFY2(writeExcelSheet(FormatExcelXlsx, file, "Target", true, false, d, {{0, ExcelNumber}},
+                             {}, true, &error),
              qPrintable(error));
     QVERIFY2(writeExcelSheet(FormatExcelXlsx, file, "Added", true, false, d, {}, {}, false, &error),
              qPrintable(error));
@@ -398,8 +452,8 @@ void TstExcelWorkbook::appendBelowLastRow()
     const QString file = path("append.xlsx");
     QByteArray rows = "<sheetData>";
     for (int r = 1; r <= 10; ++r)
-        rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r)
-                + "\"><f>ROW()</f><v>" + QByteArray::number(r) + "</v></c></row>";
+        rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) +
+                "\"><f>ROW()</f><v>" + QByteArray::number(r) + "</v></c></row>";
     QVERIFY(writeZip(file, workbookParts({"S"}, {rows + "</sheetData>"})));
     QString error;
     QVERIFY2(writeExcelSheet(FormatExcelXlsx, file, "S", true, true, table({"h"}, {{"11"}, {"12"}}),
@@ -421,9 +475,10 @@ void TstExcelWorkbook::unloadableWorkbookStaysUntouched()
     f.write("PK\x03\x04 this is not a workbook");
     f.close();
     QString error;
-    QVERIFY(!writeExcelSheet(FormatExcelXlsx, file, "S", true, false, table({"a"}, {{"1"}}), {},
-                             {}, true, &error));
-    QVERIFY2(error.startsWith(QStringLiteral("Unable to load Excel workbook '%1' information.").arg(file)),
+    QVERIFY(!writeExcelSheet(FormatExcelXlsx, file, "S", true, false, table({"a"}, {{"1"}}), {}, {},
+                             true, &error));
+    QVERIFY2(error.startsWith(
+                 QStringLiteral("Unable to load Excel workbook '%1' information.").arg(file)),
              qPrintable(error));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("PK\x03\x04 this is not a workbook"));
@@ -440,23 +495,29 @@ void TstExcelWorkbook::refusedSheetName()
     QCOMPARE(error, QStringLiteral("Unable to add sheet to '%1'.\nSheet name length is 32 "
                                    "characters. Excel maximum sheet name length is 31 "
                                    "characters.\n'/' is not allowed in Excel sheet names.")
-                            .arg(file));
+                        .arg(file));
     QVERIFY(!QFile::exists(file));
-    QCOMPARE(XlBook::sheetNameProblems("'History"),
-             QString("\nApostrophes (') are not allowed at the start or end of Excel sheet names."));
-    QCOMPARE(XlBook::sheetNameProblems("HISTORY"), QString("\n'History' is a reserved Excel sheet name."));
+    QCOMPARE(
+        XlBook::sheetNameProblems("'History"),
+        QString("\nApostrophes (') are not allowed at the start or end of Excel sheet names."));
+    QCOMPARE(XlBook::sheetNameProblems("HISTORY"),
+             QString("\n'History' is a reserved Excel sheet name."));
 }
 
 void TstExcelWorkbook::styleTemplate()
 {
     const QString templ = path("template.xlsx");
-    QVERIFY(writeZip(templ, workbookParts({"Look"}, {"<cols><col min=\"1\" max=\"1\" width=\"30\" customWidth=\"1\"/></cols>"
-                                                     "<sheetData><row r=\"1\"><c r=\"A1\" s=\"3\" t=\"inlineStr\"><is><t>h</t></is></c></row></sheetData>"
-                                                     "<mergeCells count=\"1\"><mergeCell ref=\"A3:B3\"/></mergeCells>"})));
+    QVERIFY(writeZip(
+        templ,
+        workbookParts({"Look"},
+                      {"<cols><col min=\"1\" max=\"1\" width=\"30\" customWidth=\"1\"/></cols>"
+                       "<sheetData><row r=\"1\"><c r=\"A1\" s=\"3\" "
+                       "t=\"inlineStr\"><is><t>h</t></is></c></row></sheetData>"
+                       "<mergeCells count=\"1\"><mergeCell ref=\"A3:B3\"/></mergeCells>"})));
     const QString file = path("styled.xlsx");
     QString error;
-    QVERIFY(writeExcelSheet(FormatExcelXlsx, file, "Data", false, false, table({"a", "b"}, {{"1", "2"}}),
-                            {}, {}, true, &error));
+    QVERIFY(writeExcelSheet(FormatExcelXlsx, file, "Data", false, false,
+                            table({"a", "b"}, {{"1", "2"}}), {}, {}, true, &error));
     QVERIFY(!copyExcelStyle(FormatExcelXlsx, file, "data", FormatExcelXlsx, file, "Data", &error));
     QCOMPARE(error, QString("Cannot use a sheet as it's own style template."));
     QVERIFY(!copyExcelStyle(FormatExcelXlsx, templ, "Nope", FormatExcelXlsx, file, "Data", &error));
@@ -486,8 +547,8 @@ void TstExcelWorkbook::xlsWorkbook()
         Dataset d;
         int a = 0, b = 0, c = 0;
         QStringList rows;
-        if (!readExcelSheet(FormatExcelXls, file, sheet, true, true, true, 0, true, true, d, &a,
-                            &b, &c, error))
+        if (!readExcelSheet(FormatExcelXls, file, sheet, true, true, true, 0, true, true, d, &a, &b,
+                            &c, error))
             return rows;
         for (int i = 0; i < d.rowCount(); ++i)
             rows << d.row(RowIndex(i)).join(',');
@@ -507,7 +568,8 @@ void TstExcelWorkbook::xlsWorkbook()
     out.write(in.readAll().left(1500));
     out.close();
     QVERIFY(read(truncated, "Alpha", &error).isEmpty());
-    QVERIFY2(error.startsWith(QStringLiteral("Unable to load Excel workbook '%1' information.").arg(truncated)),
+    QVERIFY2(error.startsWith(
+                 QStringLiteral("Unable to load Excel workbook '%1' information.").arg(truncated)),
              qPrintable(error));
 }
 
@@ -517,7 +579,7 @@ void TstExcelWorkbook::writtenTextReadsBack_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("markup") << QStringLiteral("a<b>&\"c\"");
     QTest::newRow("two, three and four byte characters")
-            << QStringLiteral("\u00e9\u65e5") + QString::fromUcs4(U"\U0001F600");
+        << QStringLiteral("\u00e9\u65e5") + QString::fromUcs4(U"\U0001F600");
     QTest::newRow("control character") << QStringLiteral("a") + QChar(0x01) + QStringLiteral("b");
     QTest::newRow("escape lookalike") << QStringLiteral("_x0041_");
     QTest::newRow("line breaks and tab") << QStringLiteral("a\tb\nc");

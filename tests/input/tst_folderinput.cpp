@@ -20,16 +20,17 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
-bool writeFile(const QString& path, const QByteArray& bytes)
+bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-QString rowsText(const Dataset& data)
+QString rowsText(const Dataset &data)
 {
     QStringList rows{data.columnNames().join('|')};
     for (int r = 0; r < data.rowCount(); ++r)
@@ -37,7 +38,7 @@ QString rowsText(const Dataset& data)
     return rows.join(QLatin1Char('/'));
 }
 
-QString native(const QString& path)
+QString native(const QString &path)
 {
     return QDir::toNativeSeparators(path);
 }
@@ -57,20 +58,20 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 
     // A folder input of the given type over a fresh sub-folder holding the files.
-    std::unique_ptr<InputNode> folderInput(const QMap<QString, QByteArray>& files,
-                                           const QString& match = "*.csv",
+    std::unique_ptr<InputNode> folderInput(const QMap<QString, QByteArray> &files,
+                                           const QString &match = "*.csv",
                                            int type = FormatDelimited, bool recurse = false)
     {
         const QString folder = m_dir->filePath(QString::number(++m_folders));
         QDir().mkpath(folder);
         for (auto it = files.cbegin(); it != files.cend(); ++it)
             writeFile(folder + '/' + it.key(), it.value());
-        auto node = std::make_unique<InputNode>(type, FolderSpec(folder, match, "*", recurse),
-                                                "in");
+        auto node =
+            std::make_unique<InputNode>(type, FolderSpec(folder, match, "*", recurse), "in");
         node->setDelimiter(DelimiterComma);
         return node;
     }
-    QString folderOf(const InputNode& node) const { return node.folderSpec().folder; }
+    QString folderOf(const InputNode &node) const { return node.folderSpec().folder; }
     int m_folders = 0;
 
 private slots:
@@ -84,7 +85,8 @@ private slots:
 
     void stacksFilesWithHeaderMismatch()
     {
-        auto node = folderInput({{"a.csv", "A,B,C\n1,2,3\n"}, {"b.csv", "A,B,C,X\n4,5,6,7\n"},
+        auto node = folderInput({{"a.csv", "A,B,C\n1,2,3\n"},
+                                 {"b.csv", "A,B,C,X\n4,5,6,7\n"},
                                  {"c.txt", "not,matched\n"}});
         node->process(false, false);
         QCOMPARE(node->status(), int(StatusDone));
@@ -115,7 +117,8 @@ private slots:
                            "  Column name difference at column 3: 'C' -> 'c'",
                            "  Column name difference at column 4: 'D' -> 'd'",
                            "  Column name difference at column 5: 'E' -> 'e'",
-                           "  + 2 others", "  Extra column 8: 'h'"};
+                           "  + 2 others",
+                           "  Extra column 8: 'h'"};
     }
 
     void mismatchReport()
@@ -136,8 +139,8 @@ private slots:
 
     void metaColumnStaysLast()
     {
-        auto node = folderInput({{"a.csv", "A,B\n1,2\n"}, {"b.csv", "A,B,C\n3,4,5\n"},
-                                 {"c.csv", "A\n6\n"}});
+        auto node = folderInput(
+            {{"a.csv", "A,B\n1,2\n"}, {"b.csv", "A,B,C\n3,4,5\n"}, {"c.csv", "A\n6\n"}});
         node->setMetaInfo(MetaEveryRow, "$(FileName)", "Meta Info");
         node->process(false, false);
         QCOMPARE(node->status(), int(StatusDone));
@@ -190,10 +193,10 @@ private slots:
         QTest::addColumn<QString>("match");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("lastWarning");
-        QTest::newRow("nothing matched: up to date") << "*.json" << int(StatusDone)
-                                                     << "No files read";
-        QTest::newRow("every matching file failed: error") << "*.csv" << int(StatusError)
-                                                           << "No files read";
+        QTest::newRow("nothing matched: up to date")
+            << "*.json" << int(StatusDone) << "No files read";
+        QTest::newRow("every matching file failed: error")
+            << "*.csv" << int(StatusError) << "No files read";
     }
 
     void endStates()
@@ -203,7 +206,8 @@ private slots:
         QFETCH(QString, lastWarning);
         // Binary data in a text file fails its read.
         auto node = folderInput({{"a.csv", QByteArray(6, '\0') + "x"},
-                                 {"b.csv", QByteArray("\0\0\0", 3)}, {"empty.csv", ""}},
+                                 {"b.csv", QByteArray("\0\0\0", 3)},
+                                 {"empty.csv", ""}},
                                 match);
         node->process(false, false);
         QCOMPARE(node->status(), status);
@@ -211,11 +215,10 @@ private slots:
         QVERIFY(node->dataset()->hasNoColumns());
         if (status == StatusError) {
             const QString folder = native(folderOf(*node));
-            QVERIFY(node->warnings().contains(QString("File '%1' is 0 bytes")
-                                                      .arg(folder + QDir::separator() +
-                                                           "empty.csv")));
             QVERIFY(node->warnings().contains(
-                    QString("'%1' cannot be read").arg(folder + QDir::separator() + "a.csv")));
+                QString("File '%1' is 0 bytes").arg(folder + QDir::separator() + "empty.csv")));
+            QVERIFY(node->warnings().contains(
+                QString("'%1' cannot be read").arg(folder + QDir::separator() + "a.csv")));
         }
     }
 
@@ -225,8 +228,9 @@ private slots:
                           "in");
         missing.process(false, false);
         QCOMPARE(missing.status(), int(StatusError));
-        QCOMPARE(missing.warnings(),
-                 QStringList{QString("Folder '%1' not found").arg(native(m_dir->filePath("none")))});
+        QCOMPARE(
+            missing.warnings(),
+            QStringList{QString("Folder '%1' not found").arg(native(m_dir->filePath("none")))});
 
         auto node = folderInput({{"a.csv", "A\n1\n"}});
         stopRequested = true;
@@ -255,7 +259,7 @@ private slots:
         QCOMPARE(node.warnings(),
                  QStringList{QString("File '%1' extension blocked in 'Preferences>Input "
                                      "Extensions'")
-                                     .arg(native(root + "/c.exe"))});
+                                 .arg(native(root + "/c.exe"))});
 
         node.process(false, false);
         QCOMPARE(node.status(), int(StatusDone));
@@ -268,13 +272,13 @@ private slots:
     {
         const QString path = m_dir->filePath("book.xlsx");
         QVERIFY(xlsxfixture::write(
-                path, {{"Data", xlsxfixture::worksheet("B2:D11", "")},
-                       {"Chart", ""},
-                       {"Empty", xlsxfixture::worksheet("A1", "")},
-                       {"Cells", xlsxfixture::worksheet(
-                                         "", "<row r=\"3\"><c r=\"C3\"><v>1</v></c></row>"
-                                             "<row r=\"5\"><c r=\"B5\"/><c><v>2</v></c></row>")},
-                       {"2", xlsxfixture::worksheet("A1:A2", "")}}));
+            path, {{"Data", xlsxfixture::worksheet("B2:D11", "")},
+                   {"Chart", ""},
+                   {"Empty", xlsxfixture::worksheet("A1", "")},
+                   {"Cells",
+                    xlsxfixture::worksheet("", "<row r=\"3\"><c r=\"C3\"><v>1</v></c></row>"
+                                               "<row r=\"5\"><c r=\"B5\"/><c><v>2</v></c></row>")},
+                   {"2", xlsxfixture::worksheet("A1:A2", "")}}));
         QList<WorkbookSheet> sheets;
         QString error;
         QVERIFY2(readWorkbookSheets(FormatExcelXlsx, path, &sheets, &error), qPrintable(error));
@@ -283,8 +287,7 @@ private slots:
         QVERIFY(!sheets.at(1).worksheet);
         QVERIFY(!sheets.at(2).hasData());
         QCOMPARE(sheets.at(3).label(), QString("Cells (2 cols x 3 rows)"));
-        QCOMPARE(workbookSheetNames(FormatExcelXlsx, path),
-                 (QStringList{"Data", "Cells", "2"}));
+        QCOMPARE(workbookSheetNames(FormatExcelXlsx, path), (QStringList{"Data", "Cells", "2"}));
         QCOMPARE(matchingSheetNames(FormatExcelXlsx, path, "c*"), QStringList{"Cells"});
         QCOMPARE(matchingSheetNames(FormatExcelXlsx, path, "?"), QStringList{"2"});
 
@@ -319,8 +322,8 @@ private slots:
         QTest::addColumn<QByteArray>("xml");
         QTest::newRow("not a zip") << QByteArray("PK\3\4 garbage") << "" << QByteArray();
         QTest::newRow("zero bytes") << QByteArray() << "" << QByteArray();
-        QTest::newRow("workbook not well-formed") << QByteArray() << "xl/workbook.xml"
-                                                  << QByteArray("<workbook><sheets>");
+        QTest::newRow("workbook not well-formed")
+            << QByteArray() << "xl/workbook.xml" << QByteArray("<workbook><sheets>");
         QTest::newRow("DTD in a part")
             << QByteArray() << "xl/workbook.xml"
             << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY a \"aaaa\">]>"
@@ -369,15 +372,15 @@ private slots:
         const QString folder = m_dir->filePath("stackbooks");
         const auto sheet = [](const QByteArray &a, const QByteArray &b) {
             return xlsxfixture::worksheet(
-                    "A1:B2", "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>K</t></is></c>"
-                             "<c r=\"B1\" t=\"inlineStr\"><is><t>V</t></is></c></row>"
-                             "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>" + a
-                             + "</t></is></c><c r=\"B2\"><v>" + b + "</v></c></row>");
+                "A1:B2", "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>K</t></is></c>"
+                         "<c r=\"B1\" t=\"inlineStr\"><is><t>V</t></is></c></row>"
+                         "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>" +
+                             a + "</t></is></c><c r=\"B2\"><v>" + b + "</v></c></row>");
         };
         QVERIFY(QDir().mkpath(folder));
-        QVERIFY(xlsxfixture::write(folder + "/a.xlsx",
-                                   {{"Sales", sheet("a1", "1")}, {"Notes", sheet("x", "0")},
-                                    {"Sales 2", sheet("a2", "2")}}));
+        QVERIFY(xlsxfixture::write(folder + "/a.xlsx", {{"Sales", sheet("a1", "1")},
+                                                        {"Notes", sheet("x", "0")},
+                                                        {"Sales 2", sheet("a2", "2")}}));
         QVERIFY(xlsxfixture::write(folder + "/b.xlsx", {{"sales", sheet("b1", "3")}}));
         InputNode node(FormatExcelXlsx, FolderSpec(folder, "*.xlsx", "sales*", false), "in");
         node.process(false, false);
@@ -393,10 +396,10 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("expected");
         QTest::newRow("stacked") << FileMap{{"a.csv", "Name,Qty\nx,1\n"},
-                                                              {"b.csv", "Name,Qty,Note\ny,2,late\n"}}
+                                            {"b.csv", "Name,Qty,Note\ny,2,late\n"}}
                                  << 0 << "Name,Qty,Note\nx,1,\ny,2,late\n";
-        QTest::newRow("every file failed") << FileMap{{"a.csv", QByteArray("\0\0", 2)}}
-                                           << 1 << QString();
+        QTest::newRow("every file failed")
+            << FileMap{{"a.csv", QByteArray("\0\0", 2)}} << 1 << QString();
     }
 
     void commandLine()

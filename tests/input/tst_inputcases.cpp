@@ -16,27 +16,31 @@
 #include <functional>
 #include <memory>
 
-namespace {
+namespace
+{
 
 // The file format whose name, lower case with "_" for blanks, is `folder`; -1 for none.
-int formatOfFolder(const QString& folder)
+int formatOfFolder(const QString &folder)
 {
     for (int format = 0; format < NoFileFormat; ++format) {
-        if (fileFormatName(format).toLower().replace(QLatin1Char(' '), QLatin1Char('_'))
-            == folder)
+        if (fileFormatName(format).toLower().replace(QLatin1Char(' '), QLatin1Char('_')) == folder)
             return format;
     }
     return -1;
 }
 
 // A Delimiter code from its name ("comma", "tab", ..., "auto") or a single character.
-bool delimiterOption(InputNode& input, const QString& value)
+bool delimiterOption(InputNode &input, const QString &value)
 {
-    static const QHash<QString, int> names = {
-        {"auto", DelimiterAutomatic}, {"comma", DelimiterComma},
-        {"semicolon", DelimiterSemicolon}, {"colon", DelimiterColon},
-        {"tab", DelimiterTab}, {"pipe", DelimiterPipe}, {"caret", DelimiterCaret},
-        {"space", DelimiterSpace}, {"unit_separator", DelimiterUnitSeparator}};
+    static const QHash<QString, int> names = {{"auto", DelimiterAutomatic},
+                                              {"comma", DelimiterComma},
+                                              {"semicolon", DelimiterSemicolon},
+                                              {"colon", DelimiterColon},
+                                              {"tab", DelimiterTab},
+                                              {"pipe", DelimiterPipe},
+                                              {"caret", DelimiterCaret},
+                                              {"space", DelimiterSpace},
+                                              {"unit_separator", DelimiterUnitSeparator}};
     if (names.contains(value)) {
         input.setDelimiter(names.value(value));
         return true;
@@ -49,22 +53,22 @@ bool delimiterOption(InputNode& input, const QString& value)
 }
 
 // Applies one "name=value" option to the input item; false for an unknown name or value.
-bool applyOption(InputNode& input, const QString& name, const QString& value)
+bool applyOption(InputNode &input, const QString &name, const QString &value)
 {
     bool ok = true;
     const int number = value.toInt(&ok);
-    using Setter = std::function<void(InputNode&, int)>;
+    using Setter = std::function<void(InputNode &, int)>;
     static const QHash<QString, Setter> numeric = {
-        {"header", [](InputNode& i, int v) { i.setHeader(v != 0); }},
-        {"quoting", [](InputNode& i, int v) { i.setQuoting(v); }},
-        {"ignored_rows", [](InputNode& i, int v) { i.setIgnoredRows(v); }},
-        {"trim", [](InputNode& i, int v) { i.setTrimWhitespace(v != 0); }},
-        {"simplify", [](InputNode& i, int v) { i.setSimplifyWhitespace(v != 0); }},
-        {"ignore_empty_rows", [](InputNode& i, int v) { i.setIgnoreEmptyRows(v != 0); }},
-        {"ignore_empty_columns", [](InputNode& i, int v) { i.setIgnoreEmptyColumns(v != 0); }},
+        {"header", [](InputNode &i, int v) { i.setHeader(v != 0); }},
+        {"quoting", [](InputNode &i, int v) { i.setQuoting(v); }},
+        {"ignored_rows", [](InputNode &i, int v) { i.setIgnoredRows(v); }},
+        {"trim", [](InputNode &i, int v) { i.setTrimWhitespace(v != 0); }},
+        {"simplify", [](InputNode &i, int v) { i.setSimplifyWhitespace(v != 0); }},
+        {"ignore_empty_rows", [](InputNode &i, int v) { i.setIgnoreEmptyRows(v != 0); }},
+        {"ignore_empty_columns", [](InputNode &i, int v) { i.setIgnoreEmptyColumns(v != 0); }},
         {"ignore_repeated_delimiters",
-         [](InputNode& i, int v) { i.setIgnoreRepeatedDelimiters(v != 0); }},
-        {"long", [](InputNode& i, int v) { i.setLongOrWide(v); }}};
+         [](InputNode &i, int v) { i.setIgnoreRepeatedDelimiters(v != 0); }},
+        {"long", [](InputNode &i, int v) { i.setLongOrWide(v); }}};
     if (name == QLatin1String("encoding")) {
         input.setEncoding(value);
         return true;
@@ -74,7 +78,7 @@ bool applyOption(InputNode& input, const QString& name, const QString& value)
     if (name == QLatin1String("fixed_widths")) {
         // Manual widths, comma-separated.
         QList<int> widths;
-        for (const QString& width : value.split(QLatin1Char(',')))
+        for (const QString &width : value.split(QLatin1Char(',')))
             widths.append(width.toInt());
         input.setFixedWidthsMode(FixedWidthManual);
         input.setFixedWidths(widths);
@@ -86,10 +90,10 @@ bool applyOption(InputNode& input, const QString& name, const QString& value)
     return true;
 }
 
-QStringList missingLines(const QStringList& expected, const QStringList& actual)
+QStringList missingLines(const QStringList &expected, const QStringList &actual)
 {
     QStringList missing;
-    for (const QString& line : expected) {
+    for (const QString &line : expected) {
         if (!actual.contains(line))
             missing.append(line);
     }
@@ -122,7 +126,7 @@ void TstInputCases::cases_data()
     QTest::addColumn<QString>("folder");
     const QList<GoldenCase> cases = goldenCases(QStringLiteral("inputs"));
     QVERIFY(!cases.isEmpty());
-    for (const GoldenCase& c : cases)
+    for (const GoldenCase &c : cases)
         QTest::newRow(qPrintable(c.name)) << c.group << c.path;
 }
 
@@ -137,13 +141,13 @@ void TstInputCases::cases()
     QCOMPARE(files.size(), 1);
 
     SceneFixture scene;
-    auto* input = scene.add(
-        new InputNode(fileFormat, dir.filePath(files.first()), QString(), QString()));
+    auto *input =
+        scene.add(new InputNode(fileFormat, dir.filePath(files.first()), QString(), QString()));
     QString error;
     GoldenOptions options;
     QVERIFY2(readGoldenOptions(dir.filePath(QStringLiteral("options.txt")), &options, &error),
              qPrintable(error));
-    for (const auto& option : qAsConst(options)) {
+    for (const auto &option : qAsConst(options)) {
         QVERIFY2(applyOption(*input, option.first, option.second),
                  qPrintable(QStringLiteral("bad option %1=%2").arg(option.first, option.second)));
     }
@@ -159,9 +163,8 @@ void TstInputCases::cases()
     if (dir.exists(QStringLiteral("expected_warnings.txt")))
         QCOMPARE(input->warnings(), readGoldenLines(dir.filePath("expected_warnings.txt")));
     // Information lines name the file and its size: each expected line must be among them.
-    const QStringList missing =
-        missingLines(readGoldenLines(dir.filePath(QStringLiteral("expected_info.txt"))),
-                     input->info());
+    const QStringList missing = missingLines(
+        readGoldenLines(dir.filePath(QStringLiteral("expected_info.txt"))), input->info());
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(" | "))));
 }
 

@@ -28,9 +28,10 @@
 #include <functional>
 #include <memory>
 
-namespace {
+namespace
+{
 
-bool writeFile(const QString& path, const QByteArray& bytes)
+bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
@@ -39,12 +40,12 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 
 // Waits for the next modal window and hands it to `act`, which must close it. Polls from
 // the event loop, so it does not depend on how long the window takes to appear.
-void onNextModal(const std::function<void(QWidget*)>& act)
+void onNextModal(const std::function<void(QWidget *)> &act)
 {
-    auto* timer = new QTimer;
+    auto *timer = new QTimer;
     timer->setInterval(0);
     QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
             timer->stop();
             timer->deleteLater();
             act(modal);
@@ -53,7 +54,7 @@ void onNextModal(const std::function<void(QWidget*)>& act)
     timer->start();
 }
 
-QStringList column(const QTableWidget* table, int c)
+QStringList column(const QTableWidget *table, int c)
 {
     QStringList texts;
     for (int r = 0; r < table->rowCount(); ++r)
@@ -71,7 +72,7 @@ private:
     std::unique_ptr<ScratchSettings> m_settings;
     std::unique_ptr<QTemporaryDir> m_dir;
 
-    QString book(const QString& name, const QList<xlsxfixture::Sheet>& sheets)
+    QString book(const QString &name, const QList<xlsxfixture::Sheet> &sheets)
     {
         const QString path = m_dir->filePath(name);
         xlsxfixture::write(path, sheets);
@@ -92,15 +93,15 @@ private slots:
         ExcelWorksheetDialog dialog(nullptr, {"A (1 cols x 1 rows)", "B (2 cols x 2 rows)"},
                                     " (previously 'B')", 1);
         QCOMPARE(dialog.windowTitle(), QString("Choose Excel sheets"));
-        QCOMPARE(dialog.findChild<QLabel*>("m_label")->text(),
+        QCOMPARE(dialog.findChild<QLabel *>("m_label")->text(),
                  QString("Select Excel sheet to input (previously 'B')"));
         QCOMPARE(dialog.selectedSheet(), QString("B (2 cols x 2 rows)"));
-        QCOMPARE(dialog.findChild<QComboBox*>("m_comboBox")->focusPolicy(), Qt::StrongFocus);
+        QCOMPARE(dialog.findChild<QComboBox *>("m_comboBox")->focusPolicy(), Qt::StrongFocus);
         QVERIFY(!(dialog.windowFlags() & Qt::WindowContextHelpButtonHint));
 
         ExcelWorksheetDialog outOfRange(nullptr, {"A", "B"}, QString(), 5);
         QCOMPARE(outOfRange.selectedSheet(), QString("A"));
-        QCOMPARE(outOfRange.findChild<QLabel*>("m_label")->text(),
+        QCOMPARE(outOfRange.findChild<QLabel *>("m_label")->text(),
                  QString("Select Excel sheet to input"));
     }
 
@@ -108,14 +109,16 @@ private slots:
     {
         ExcelWorksheetsDialog dialog(nullptr, {"A (1 cols x 1 rows)", "B (1 cols x 1 rows)"},
                                      " more");
-        QCOMPARE(dialog.findChild<QLabel*>("m_label")->text(),
+        QCOMPARE(dialog.findChild<QLabel *>("m_label")->text(),
                  QString("Check Excel sheets to input more"));
         QVERIFY(dialog.minimumWidth() >= 400 && dialog.minimumHeight() >= 400);
-        auto* list = dialog.findChild<QListWidget*>("m_listWidget");
-        auto* ok = dialog.findChild<QDialogButtonBox*>("m_buttonBox")->button(QDialogButtonBox::Ok);
-        auto* selectAll = dialog.findChild<QToolButton*>("m_selectAllButton");
-        auto* unselectAll = dialog.findChild<QToolButton*>("m_unselectAllButton");
-        QCOMPARE(dialog.checkedSheets(), (QStringList{"A (1 cols x 1 rows)", "B (1 cols x 1 rows)"}));
+        auto *list = dialog.findChild<QListWidget *>("m_listWidget");
+        auto *ok =
+            dialog.findChild<QDialogButtonBox *>("m_buttonBox")->button(QDialogButtonBox::Ok);
+        auto *selectAll = dialog.findChild<QToolButton *>("m_selectAllButton");
+        auto *unselectAll = dialog.findChild<QToolButton *>("m_unselectAllButton");
+        QCOMPARE(dialog.checkedSheets(),
+                 (QStringList{"A (1 cols x 1 rows)", "B (1 cols x 1 rows)"}));
         QVERIFY(ok->isEnabled() && !selectAll->isEnabled() && unselectAll->isEnabled());
 
         unselectAll->click();
@@ -136,40 +139,40 @@ private slots:
     void chooseSheets()
     {
         const QString one = book("one.xlsx", {{"Empty", xlsxfixture::worksheet("A1", "")},
-                                             {"Data", xlsxfixture::worksheet("B2:D11", "")},
-                                             {"Chart", ""}});
+                                              {"Data", xlsxfixture::worksheet("B2:D11", "")},
+                                              {"Chart", ""}});
         QCOMPARE(chooseExcelSheets(nullptr, FormatExcelXlsx, one, true, QString(), QString()),
                  QStringList{"Data"});
 
         const QString three = book("three.xlsx", {{"Jan", xlsxfixture::worksheet("A1:B2", "")},
-                                                 {"Feb", xlsxfixture::worksheet("A1:C3", "")},
-                                                 {"Mar", xlsxfixture::worksheet("A1:D4", "")}});
+                                                  {"Feb", xlsxfixture::worksheet("A1:C3", "")},
+                                                  {"Mar", xlsxfixture::worksheet("A1:D4", "")}});
         QString label;
         QString preselected;
-        onNextModal([&](QWidget* modal) {
-            auto* dialog = qobject_cast<QDialog*>(modal);
-            label = modal->findChild<QLabel*>("m_label")->text();
-            auto* combo = modal->findChild<QComboBox*>("m_comboBox");
+        onNextModal([&](QWidget *modal) {
+            auto *dialog = qobject_cast<QDialog *>(modal);
+            label = modal->findChild<QLabel *>("m_label")->text();
+            auto *combo = modal->findChild<QComboBox *>("m_comboBox");
             preselected = combo->currentText();
             combo->setCurrentIndex(2);
             dialog->accept();
         });
-        QCOMPARE(chooseExcelSheets(nullptr, FormatExcelXlsx, three, true,
-                                   " (previously 'Feb')", "Feb"),
-                 QStringList{"Mar"});
+        QCOMPARE(
+            chooseExcelSheets(nullptr, FormatExcelXlsx, three, true, " (previously 'Feb')", "Feb"),
+            QStringList{"Mar"});
         QCOMPARE(label, QString("Select Excel sheet to input (previously 'Feb')"));
         QCOMPARE(preselected, QString("Feb (3 cols x 3 rows)"));
 
-        onNextModal([](QWidget* modal) {
-            modal->findChild<QListWidget*>("m_listWidget")->item(1)->setCheckState(Qt::Unchecked);
-            qobject_cast<QDialog*>(modal)->accept();
+        onNextModal([](QWidget *modal) {
+            modal->findChild<QListWidget *>("m_listWidget")->item(1)->setCheckState(Qt::Unchecked);
+            qobject_cast<QDialog *>(modal)->accept();
         });
         QCOMPARE(chooseExcelSheets(nullptr, FormatExcelXlsx, three, false, QString(), QString()),
                  (QStringList{"Jan", "Mar"}));
 
-        onNextModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+        onNextModal([](QWidget *modal) { qobject_cast<QDialog *>(modal)->reject(); });
         QVERIFY(chooseExcelSheets(nullptr, FormatExcelXlsx, three, false, QString(), QString())
-                        .isEmpty());
+                    .isEmpty());
     }
 
     void chooseSheetsFailures_data()
@@ -178,12 +181,14 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("zero bytes") << "zero.xlsx"
                                     << "Unable to open Excel document '%1' as size is 0.";
-        QTest::newRow("not a workbook") << "text.xlsx" << "Unable to get sheets from '%1'.\nError:";
+        QTest::newRow("not a workbook") << "text.xlsx"
+                                        << "Unable to get sheets from '%1'.\nError:";
         QTest::newRow("only charts and empty sheets")
             << "charts.xlsx"
             << "Can't import any sheets. The spreadsheet may be empty or the sheets might be "
                "too large to import - check you don't have thousands of empty rows or columns.";
-        QTest::newRow("missing") << "none.xlsx" << "File '%1' not found.";
+        QTest::newRow("missing") << "none.xlsx"
+                                 << "File '%1' not found.";
     }
 
     void chooseSheetsFailures()
@@ -198,13 +203,13 @@ private slots:
         else if (name == "charts.xlsx")
             book(name, {{"Chart", ""}, {"Empty", xlsxfixture::worksheet("", "")}});
         QString shown;
-        onNextModal([&](QWidget* modal) {
-            auto* box = qobject_cast<QMessageBox*>(modal);
+        onNextModal([&](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
             shown = box ? box->text() : QString();
-            qobject_cast<QDialog*>(modal)->accept();
+            qobject_cast<QDialog *>(modal)->accept();
         });
         QVERIFY(chooseExcelSheets(nullptr, FormatExcelXlsx, path, true, QString(), QString())
-                        .isEmpty());
+                    .isEmpty());
         if (message.contains("%1"))
             message = message.arg(QDir::toNativeSeparators(path));
         QVERIFY2(shown.startsWith(message), qPrintable(shown));
@@ -217,8 +222,7 @@ private slots:
         InputFromFolderDialog dialog(nullptr, FormatDelimited,
                                      FolderSpec(m_dir->path() + "/x/y", "", "", true), true);
         QCOMPARE(dialog.windowTitle(), QString("Folder To Input"));
-        QCOMPARE(dialog.m_folderLineEdit->text(),
-                 QDir::toNativeSeparators(m_dir->path() + "/x/y"));
+        QCOMPARE(dialog.m_folderLineEdit->text(), QDir::toNativeSeparators(m_dir->path() + "/x/y"));
         QCOMPARE(dialog.m_filesMatchingLineEdit->text(), QString("*.csv"));
         QCOMPARE(dialog.m_sheetsMatchingLineEdit->text(), QString("*"));
         QVERIFY(dialog.m_messageLabel->isHidden() && dialog.m_warningsTextEdit->isHidden());
@@ -244,9 +248,8 @@ private slots:
 
         dialog.m_sheetsMatchingLineEdit->setText(" [Sheet*] ");
         dialog.m_filesMatchingLineEdit->setText(" *.json ");
-        QCOMPARE(dialog.folderSpec(),
-                 FolderSpec(QDir::toNativeSeparators(m_dir->path() + "/x/y"), "*.json", "Sheet*",
-                            true));
+        QCOMPARE(dialog.folderSpec(), FolderSpec(QDir::toNativeSeparators(m_dir->path() + "/x/y"),
+                                                 "*.json", "Sheet*", true));
         QCOMPARE(dialog.fileType(), int(FormatJson));
 
         InputFromFolderDialog fixed(nullptr, FormatExcelXls, FolderSpec(), false);
@@ -265,24 +268,31 @@ private slots:
         QTest::addColumn<QString>("files");
         QTest::addColumn<int>("type");
         QTest::addColumn<QStringList>("warnings");
-        QTest::newRow("folder unset") << "" << "*.csv" << int(FormatDelimited)
-                                      << QStringList{"'Folder' is unset"};
+        QTest::newRow("folder unset")
+            << ""
+            << "*.csv" << int(FormatDelimited) << QStringList{"'Folder' is unset"};
         QTest::newRow("wildcard in folder")
-            << "/tmp/*" << "*.csv" << int(FormatDelimited)
+            << "/tmp/*"
+            << "*.csv" << int(FormatDelimited)
             << QStringList{"'Folder' should not contain '*' or '?' wildcards"};
-        QTest::newRow("files unset") << "@" << "" << int(FormatDelimited)
-                                     << QStringList{"'Matching files' is unset"};
+        QTest::newRow("files unset")
+            << "@"
+            << "" << int(FormatDelimited) << QStringList{"'Matching files' is unset"};
         QTest::newRow("separator in wildcard, still listed")
-            << "@" << "sub/*.csv" << int(FormatDelimited)
+            << "@"
+            << "sub/*.csv" << int(FormatDelimited)
             << QStringList{"'Matching files' should not contain '\\' or '/' characters"};
         QTest::newRow("no wildcard; txt is fixed width")
-            << "@" << "a.txt" << int(FormatDelimited)
+            << "@"
+            << "a.txt" << int(FormatDelimited)
             << QStringList{"File type 'Delimited text' may be incorrect for extension 'txt'",
                            "'Matching files' should usually contain '*' or '?' wildcards"};
         QTest::newRow("unknown extension: no type warning")
-            << "@" << "*.qqq" << int(FormatDelimited) << QStringList();
-        QTest::newRow("folder not found") << "@/none" << "*.csv" << int(FormatDelimited)
-                                          << QStringList{"Folder '@/none' not found"};
+            << "@"
+            << "*.qqq" << int(FormatDelimited) << QStringList();
+        QTest::newRow("folder not found")
+            << "@/none"
+            << "*.csv" << int(FormatDelimited) << QStringList{"Folder '@/none' not found"};
     }
 
     void folderDialogWarnings()
@@ -314,10 +324,10 @@ private slots:
         optionDefaults().setBlockedInputExtensions("csv2,exe");
         QVERIFY(writeFile(root + "/blocked.csv2", "x"));
 
-        InputFromFolderDialog dialog(nullptr, FormatDelimited,
-                                     FolderSpec(root, "*.csv*", "", true), true);
+        InputFromFolderDialog dialog(nullptr, FormatDelimited, FolderSpec(root, "*.csv*", "", true),
+                                     true);
         dialog.onListMatches();
-        QTableWidget* table = dialog.m_matchesTableWidget;
+        QTableWidget *table = dialog.m_matchesTableWidget;
         QCOMPARE(column(table, 1), (QStringList{"a.csv", "blocked.csv2", "empty.csv", "big.csv"}));
         QCOMPARE(column(table, 3), (QStringList{"<0.1", "<0.1", "0", "2"}));
         QCOMPARE(column(table, 6), (QStringList{"Yes", "Yes", "Yes", "Yes"}));
@@ -330,9 +340,9 @@ private slots:
         QCOMPARE(dialog.m_warningsTextEdit->toPlainText().split('\n'),
                  (QStringList{QString("File '%1' has extension blocked in 'Preferences>Input "
                                       "Extensions'")
-                                      .arg(QDir::toNativeSeparators(root + "/blocked.csv2")),
+                                  .arg(QDir::toNativeSeparators(root + "/blocked.csv2")),
                               QString("File '%1' is 0 bytes")
-                                      .arg(QDir::toNativeSeparators(root + "/empty.csv"))}));
+                                  .arg(QDir::toNativeSeparators(root + "/empty.csv"))}));
         // The loop back to the root is not listed again.
         QCOMPARE(dialog.m_messageLabel->text(),
                  QString("4 file(s) matched in 2 folder(s), total size 2KB"));
@@ -359,11 +369,10 @@ private slots:
                                               {"Summary", xlsxfixture::worksheet("A1", "")}});
         xlsxfixture::write(root + "/b.xlsx", {{"Other", xlsxfixture::worksheet("A1:B3", "")}});
         QVERIFY(writeFile(root + "/c.xlsx", "not a workbook"));
-        InputFromFolderDialog dialog(nullptr, FormatExcelXlsx, FolderSpec(root, "*.xlsx", "s*",
-                                                                           false),
-                                     true);
+        InputFromFolderDialog dialog(nullptr, FormatExcelXlsx,
+                                     FolderSpec(root, "*.xlsx", "s*", false), true);
         dialog.onListMatches();
-        QTableWidget* table = dialog.m_matchesTableWidget;
+        QTableWidget *table = dialog.m_matchesTableWidget;
         QCOMPARE(column(table, 1), (QStringList{"a.xlsx", "c.xlsx"}));
         QCOMPARE(column(table, 2), (QStringList{"Sales", ""}));
         QCOMPARE(table->item(1, 1)->foreground().color(), QColor(0xAA0000));
@@ -382,7 +391,7 @@ private slots:
         InputFromFolderDialog dialog(nullptr, FormatDelimited, FolderSpec(root, "*.csv", "", true),
                                      true);
         QList<bool> enabled;
-        auto* poll = new QTimer(&dialog);
+        auto *poll = new QTimer(&dialog);
         poll->setInterval(0);
         connect(poll, &QTimer::timeout, [&] {
             if (!dialog.isListing())
@@ -392,7 +401,8 @@ private slots:
                        dialog.m_folderLineEdit->isEnabled(),
                        dialog.m_filesMatchingLineEdit->isEnabled(),
                        dialog.m_sheetsMatchingLineEdit->isEnabled(),
-                       dialog.m_fileTypeCombo->isEnabled(), dialog.m_stopButton->isEnabled()};
+                       dialog.m_fileTypeCombo->isEnabled(),
+                       dialog.m_stopButton->isEnabled()};
             dialog.m_stopButton->click();
         });
         poll->start();

@@ -22,19 +22,20 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
-QString rowsText(const Node& node)
+QString rowsText(const Node &node)
 {
     QStringList rows{node.dataset()->columnNames().join('|')};
-    const Dataset* data = node.dataset();
+    const Dataset *data = node.dataset();
     for (int r = 0; r < data->rowCount(); ++r)
         rows << data->row(RowIndex(r)).join(QLatin1Char('|'));
     return rows.join(QLatin1Char('/'));
 }
 
-Schema schemaOf(const QString& names, int missing, int order, int extra,
-                const QStringList& fills = {})
+Schema schemaOf(const QString &names, int missing, int order, int extra,
+                const QStringList &fills = {})
 {
     Schema schema;
     schema.inUse = true;
@@ -46,7 +47,7 @@ Schema schemaOf(const QString& names, int missing, int order, int extra,
     return schema;
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes)
+bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
@@ -64,7 +65,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<Settings> m_settings;
 
-    std::unique_ptr<InputNode> pasted(const QString& text)
+    std::unique_ptr<InputNode> pasted(const QString &text)
     {
         auto node = std::make_unique<InputNode>(FormatDelimited, text);
         node->setHeader(true);
@@ -146,8 +147,8 @@ private slots:
         node->setSchema(schemaOf("A,B,C", 0, 0, 0));
         node->process(false, false);
         QCOMPARE(node->info().mid(node->info().indexOf("Input does not match schema")),
-                 (QStringList{"Input does not match schema", "Before schema:",
-                              "Column position=1 name='A' [No change]",
+                 (QStringList{"Input does not match schema",
+                              "Before schema:", "Column position=1 name='A' [No change]",
                               "Column position=2 name='C' [Out of order, moved to position 3]",
                               "After schema:", "Column position=1 name='A' [No change]",
                               "Column position=2 name='B' [Added missing]",
@@ -157,8 +158,7 @@ private slots:
         plain->setHeader(false);
         plain->setSchema(schemaOf("1,2", 0, 0, 0));
         plain->process(false, false);
-        QCOMPARE(plain->warnings(),
-                 QStringList{"Using a schema, but 'has header' not checked"});
+        QCOMPARE(plain->warnings(), QStringList{"Using a schema, but 'has header' not checked"});
         QVERIFY(plain->info().contains("Input matches schema"));
     }
 
@@ -170,11 +170,9 @@ private slots:
         const QString today = QDate::currentDate().toString(Qt::ISODate);
         QTest::newRow("no variable") << "plain (text)" << true << "plain (text)";
         QTest::newRow("rows before the meta row, lower case kept")
-            << "$(DataRows) rows, $(datarows), $(DataColumns)" << false
-            << "3 rows, $(datarows), 2";
+            << "$(DataRows) rows, $(datarows), $(DataColumns)" << false << "3 rows, $(datarows), 2";
         QTest::newRow("pasted text: File variables kept, FolderPath empty")
-            << "$(CurrentDate) $(FileName) [$(FolderPath)]" << false
-            << today + " $(FileName) []";
+            << "$(CurrentDate) $(FileName) [$(FolderPath)]" << false << today + " $(FileName) []";
         QTest::newRow("inserted text is not expanded again")
             << "$(FileName)" << true << "report $(UserName).csv";
         QTest::newRow("unclosed form") << "$(DataRows" << true << "$(DataRows";
@@ -247,26 +245,26 @@ private slots:
     void schemaInDocuments()
     {
         SceneFixture fixture;
-        auto* input = fixture.add(new InputNode(FormatDelimited, QStringLiteral("A\n1")));
+        auto *input = fixture.add(new InputNode(FormatDelimited, QStringLiteral("A\n1")));
         Schema schema = schemaOf("A,B C,D", 1, 1, 2, {"", "", ""});
         input->setSchema(schema);
         const QString text =
             documentText(fixture.scene(), "/docs/a.transform", QString(), false, BatchSettings());
-        QVERIFY(text.contains(QStringLiteral("schema_missing_value=\"") + QChar(0x1f)
-                              + QChar(0x1f) + '"'));
+        QVERIFY(text.contains(QStringLiteral("schema_missing_value=\"") + QChar(0x1f) +
+                              QChar(0x1f) + '"'));
         QDomDocument document;
         QString error;
         QVERIFY2(parseDocument(text.toUtf8(), document, error), qPrintable(error));
         GraphScene copy;
         DocumentReadResult result;
         domToScene(document, "/docs/a.transform", &copy, result);
-        auto* read = static_cast<InputNode*>(copy.nodeById(input->id()));
+        auto *read = static_cast<InputNode *>(copy.nodeById(input->id()));
         QVERIFY(read);
         QVERIFY(read->schema() == schema);
         std::unique_ptr<Node> clone(read->clone());
-        QVERIFY(static_cast<InputNode*>(clone.get())->schema() == schema);
+        QVERIFY(static_cast<InputNode *>(clone.get())->schema() == schema);
         const QList<PropertyRow> rows = read->propertyRows(false);
-        const auto uses = std::find_if(rows.cbegin(), rows.cend(), [](const PropertyRow& row) {
+        const auto uses = std::find_if(rows.cbegin(), rows.cend(), [](const PropertyRow &row) {
             return row.name == QLatin1String("Uses schema");
         });
         QVERIFY(uses != rows.cend());
@@ -283,16 +281,14 @@ private slots:
         QTest::addColumn<QString>("expected");
         const QByteArray lines = "{\"name\": \"Cy\", \"age\": 29}\n\n{\"age\": 36, \"name\": "
                                  "\"Ada\"}\n{\"name\": \"Bob\", \"age\": 41}\n";
-        QTest::newRow("json lines sorted")
-            << "in.json" << lines << int(FormatJson) << QString() << 0
-            << "age,name\n36,Ada\n41,Bob\n29,Cy\n";
+        QTest::newRow("json lines sorted") << "in.json" << lines << int(FormatJson) << QString()
+                                           << 0 << "age,name\n36,Ada\n41,Bob\n29,Cy\n";
         QTest::newRow("schema refuses out-of-order columns")
             << "in.json" << lines << int(FormatJson)
-            << "schema_in_use=\"1\" schema_col_name=\"name&#31;age\" schema_reorder_cols=\"1\""
-            << 1 << QString();
-        QTest::newRow("malformed xml")
-            << "in.xml" << QByteArray("<r><x><a>1</a></y></r>") << int(FormatXml) << QString()
-            << 1 << QString();
+            << "schema_in_use=\"1\" schema_col_name=\"name&#31;age\" schema_reorder_cols=\"1\"" << 1
+            << QString();
+        QTest::newRow("malformed xml") << "in.xml" << QByteArray("<r><x><a>1</a></y></r>")
+                                       << int(FormatXml) << QString() << 1 << QString();
     }
 
     void commandLine()

@@ -15,13 +15,14 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 // The rows of the item's dataset, cells joined with "|", rows with "/".
-QString rowsText(const Node& node)
+QString rowsText(const Node &node)
 {
     QStringList rows;
-    const Dataset* data = node.dataset();
+    const Dataset *data = node.dataset();
     for (int r = 0; r < data->rowCount(); ++r)
         rows << data->row(RowIndex(r)).join(QLatin1Char('|'));
     return rows.join(QLatin1Char('/'));
@@ -46,7 +47,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<Settings> m_settings;
 
-    std::unique_ptr<InputNode> pasted(int format, const QString& text)
+    std::unique_ptr<InputNode> pasted(int format, const QString &text)
     {
         auto node = std::make_unique<InputNode>(format, text);
         node->setHeader(false);
@@ -75,8 +76,7 @@ private slots:
         QTest::addColumn<QString>("rows");
         QTest::newRow("fixed width") << int(FormatFixedWidth) << "ab|c/de|f/gh|i";
         QTest::newRow("plain text") << int(FormatPlainText) << "ab c/de f/gh i";
-        QTest::newRow("xml, one record per line")
-            << int(FormatXml) << "v/ab c/de f/gh i";
+        QTest::newRow("xml, one record per line") << int(FormatXml) << "v/ab c/de f/gh i";
     }
 
     void lineEndsAcrossBlocks()
@@ -195,30 +195,28 @@ private slots:
         QTest::addColumn<int>("longOrWide");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("rows");
-        QTest::newRow("json object") << int(FormatJson) << "{\"a\": 1, \"b\": [2, 3]}"
-                                     << int(WideMoreColumns) << int(StatusDone)
-                                     << "a|b.0|b.1/1|2|3";
+        QTest::newRow("json object")
+            << int(FormatJson) << "{\"a\": 1, \"b\": [2, 3]}" << int(WideMoreColumns)
+            << int(StatusDone) << "a|b.0|b.1/1|2|3";
         QTest::newRow("json object, long") << int(FormatJson) << "{\"a\": 1, \"b\": [2, 3]}"
-                                           << int(LongMoreRows) << int(StatusDone)
-                                           << "a|b/1|2/1|3";
-        QTest::newRow("json blank text") << int(FormatJson) << "  \n " << 0
-                                         << int(StatusError) << "";
+                                           << int(LongMoreRows) << int(StatusDone) << "a|b/1|2/1|3";
+        QTest::newRow("json blank text")
+            << int(FormatJson) << "  \n " << 0 << int(StatusError) << "";
         QTest::newRow("json too deep")
             << int(FormatJson) << QString(5000, QLatin1Char('[')) + QString(5000, ']') << 0
             << int(StatusError) << "";
         QTest::newRow("xml") << int(FormatXml) << "<r><x><a>1</a><b>2</b></x><x><a>3</a></x></r>"
                              << 0 << int(StatusDone) << "a|b/1|2/3|";
-        QTest::newRow("xml nested too deeply")
-            << int(FormatXml)
-            << "<r><x>" + QString("<y>").repeated(2000) + QString("</y>").repeated(2000)
-                   + "</x></r>"
-            << 0 << int(StatusError) << "";
-        QTest::newRow("vcard blank text") << int(FormatVCard) << " \n" << 0 << int(StatusError)
-                                          << "";
-        QTest::newRow("plain text") << int(FormatPlainText) << "x\n\ny" << 0 << int(StatusDone)
-                                    << "x/y";
-        QTest::newRow("fixed width") << int(FormatFixedWidth) << "ab cd\r\nef gh\r\n" << 0
-                                     << int(StatusDone) << "ab|cd/ef|gh";
+        QTest::newRow("xml nested too deeply") << int(FormatXml)
+                                               << "<r><x>" + QString("<y>").repeated(2000) +
+                                                      QString("</y>").repeated(2000) + "</x></r>"
+                                               << 0 << int(StatusError) << "";
+        QTest::newRow("vcard blank text") << int(FormatVCard) << " \n"
+                                          << 0 << int(StatusError) << "";
+        QTest::newRow("plain text")
+            << int(FormatPlainText) << "x\n\ny" << 0 << int(StatusDone) << "x/y";
+        QTest::newRow("fixed width") << int(FormatFixedWidth) << "ab cd\r\nef gh\r\n"
+                                     << 0 << int(StatusDone) << "ab|cd/ef|gh";
     }
 
     void pastedText()
@@ -269,11 +267,16 @@ private slots:
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("decoded");
-        QTest::newRow("comma") << "Main St\\, 5" << "Main St, 5";
-        QTest::newRow("semicolon and backslash") << "a\\;b\\\\c" << "a;b\\c";
-        QTest::newRow("line break") << "a\\nb\\Nc" << "a\nb\nc";
-        QTest::newRow("other escape kept") << "a\\tb" << "a\\tb";
-        QTest::newRow("trailing backslash") << "a\\" << "a\\";
+        QTest::newRow("comma") << "Main St\\, 5"
+                               << "Main St, 5";
+        QTest::newRow("semicolon and backslash") << "a\\;b\\\\c"
+                                                 << "a;b\\c";
+        QTest::newRow("line break") << "a\\nb\\Nc"
+                                    << "a\nb\nc";
+        QTest::newRow("other escape kept") << "a\\tb"
+                                           << "a\\tb";
+        QTest::newRow("trailing backslash") << "a\\"
+                                            << "a\\";
     }
 
     void vCardEscapes()

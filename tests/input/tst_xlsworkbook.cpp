@@ -18,7 +18,8 @@
 #include <QtEndian>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 Dataset table(const QStringList &header, const QList<QStringList> &rows)
 {
@@ -143,26 +144,26 @@ void TstXlsWorkbook::writeAndReadBack()
     // one in two-byte ones, each crossing a record boundary.
     const QString longLatin = QString(9000, QLatin1Char('a')) + QStringLiteral("é-end");
     const QString longWide = QString(5000, QChar(0x65E5)) + QStringLiteral("-end");
-    const Dataset d = table({"text", "number", "date", "flag"},
-                            {{"Zoë", "1234.5", "2023-03-15", "true"},
-                             {"", "-0.000125", "", "false"},
-                             {longLatin, "1e21", "1900-03-01", ""},
-                             {longWide, "7", "2024-02-29", "true"}});
+    const Dataset d =
+        table({"text", "number", "date", "flag"}, {{"Zoë", "1234.5", "2023-03-15", "true"},
+                                                   {"", "-0.000125", "", "false"},
+                                                   {longLatin, "1e21", "1900-03-01", ""},
+                                                   {longWide, "7", "2024-02-29", "true"}});
     const QMap<int, ExcelFormat> formats{
-            {0, ExcelText}, {1, ExcelNumber}, {2, ExcelDate}, {3, ExcelBoolean}};
+        {0, ExcelText}, {1, ExcelNumber}, {2, ExcelDate}, {3, ExcelBoolean}};
     const QMap<int, QString> dates{{2, "yyyy-MM-dd"}};
     QString error;
     QVERIFY2(writeExcelSheet(FormatExcelXls, file, "Data", false, false, d, formats, dates, true,
                              &error),
              qPrintable(error));
-    QVERIFY2(writeExcelSheet(FormatExcelXls, file, "Second", true, false,
-                             table({"a"}, {{"x"}}), {}, {}, false, &error),
+    QVERIFY2(writeExcelSheet(FormatExcelXls, file, "Second", true, false, table({"a"}, {{"x"}}), {},
+                             {}, false, &error),
              qPrintable(error));
 
     // freexl gives booleans as the numbers 1 and 0.
     QCOMPARE(readRows(file, "Data", &error),
-             (QStringList{"text,number,date,flag", "Zoë,1234.5,2023-03-15,1",
-                          ",-0.000125,,0", longLatin + ",1000000000000000000000,1900-03-01,",
+             (QStringList{"text,number,date,flag", "Zoë,1234.5,2023-03-15,1", ",-0.000125,,0",
+                          longLatin + ",1000000000000000000000,1900-03-01,",
                           longWide + ",7,2024-02-29,1"}));
     QCOMPARE(readRows(file, "2", &error), QStringList{"x"});
     XlBook book(XlBook::Xls);
@@ -210,8 +211,12 @@ void TstXlsWorkbook::beyondTheFormatWritesNothing()
     for (int c = 0; c < columns; ++c)
         header << QStringLiteral("c%1").arg(c);
     d.setHeader(header);
-    for (int r = 0; r < rows; ++r)
-        { QStringList cells; for (int c = 0; c < columns; ++c) cells << QStringLiteral("1"); d.appendRow(cells); }
+    for (int r = 0; r < rows; ++r) {
+        QStringList cells;
+        for (int c = 0; c < columns; ++c)
+            cells << QStringLiteral("1");
+        d.appendRow(cells);
+    }
     const QString file = path("big.xls");
     QString error;
     QVERIFY(!writeExcelSheet(FormatExcelXls, file, "S", false, false, d, {}, {}, true, &error));
@@ -232,8 +237,8 @@ void TstXlsWorkbook::sheetIntoExistingWorkbook()
     QVERIFY2(writeExcelSheet(FormatExcelXls, file, "Second", true, false,
                              table({"new"}, {{"1"}, {"two"}}), {}, {}, true, &error),
              qPrintable(error));
-    QVERIFY2(writeExcelSheet(FormatExcelXls, file, "Added", true, false, table({"z"}, {{"9"}}),
-                             {}, {}, false, &error),
+    QVERIFY2(writeExcelSheet(FormatExcelXls, file, "Added", true, false, table({"z"}, {{"9"}}), {},
+                             {}, false, &error),
              qPrintable(error));
     const QMap<QString, QByteArray> after = sheetRecords(file);
     QCOMPARE(after.keys(), (QStringList{"Added", "Alpha", "Second"}));
@@ -249,9 +254,10 @@ void TstXlsWorkbook::sheetIntoExistingWorkbook()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("not a workbook");
     f.close();
-    QVERIFY(!writeExcelSheet(FormatExcelXls, junk, "S", true, false, table({"a"}, {{"1"}}), {},
-                             {}, true, &error));
-    QVERIFY2(error.startsWith(QStringLiteral("Unable to load Excel workbook '%1' information.").arg(junk)),
+    QVERIFY(!writeExcelSheet(FormatExcelXls, junk, "S", true, false, table({"a"}, {{"1"}}), {}, {},
+                             true, &error));
+    QVERIFY2(error.startsWith(
+                 QStringLiteral("Unable to load Excel workbook '%1' information.").arg(junk)),
              qPrintable(error));
     QCOMPARE(fileBytes(junk), QByteArray("not a workbook"));
 }
@@ -260,8 +266,8 @@ void TstXlsWorkbook::appendKeepsOldRows()
 {
     const QString file = path("append.xls");
     QString error;
-    QVERIFY(writeExcelSheet(FormatExcelXls, file, "S", false, false,
-                            table({"h"}, {{"a"}, {"10"}}), {}, {}, true, &error));
+    QVERIFY(writeExcelSheet(FormatExcelXls, file, "S", false, false, table({"h"}, {{"a"}, {"10"}}),
+                            {}, {}, true, &error));
     QVERIFY2(writeExcelSheet(FormatExcelXls, file, "S", true, true, table({"h"}, {{"b"}, {"11"}}),
                              {}, {}, false, &error),
              qPrintable(error));
@@ -343,7 +349,8 @@ void TstXlsWorkbook::compoundFileRoundTrip()
     XlCompoundEntry storage{"_VBA_PROJECT_CUR", true, QByteArray(16, '\x07'), 0, {}, {inner}};
     root.children = {big, small, storage};
     for (int i = 0; i < 40; ++i)
-        root.children.push_back({QStringLiteral("s%1").arg(i), false, {}, 0, QByteArray(i * 150, char(i)), {}});
+        root.children.push_back(
+            {QStringLiteral("s%1").arg(i), false, {}, 0, QByteArray(i * 150, char(i)), {}});
     const QByteArray bytes = writeCompoundFile(root);
     XlCompoundEntry back;
     QString error;
@@ -427,10 +434,13 @@ void TstXlsWorkbook::damagedWorkbookIsRefused()
     } else {
         // A BOF record, then a record declaring 0x1000 bytes where 8 follow.
         XlCompoundEntry root;
-        root.children.push_back({"Workbook", false, {}, 0,
+        root.children.push_back({"Workbook",
+                                 false,
+                                 {},
+                                 0,
                                  QByteArray::fromHex("0908100000060500000000000000000000000000"
-                                                     "0A000010")
-                                         + QByteArray(8, 0),
+                                                     "0A000010") +
+                                     QByteArray(8, 0),
                                  {}});
         bytes = writeCompoundFile(root);
     }

@@ -19,17 +19,17 @@
 
 #include "document/batchtestdocument.h"
 
-#include <QComboBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSpinBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
@@ -150,7 +150,9 @@ void TestBatchDialogs::columnsHeadersAndFirstRow()
     QVERIFY(writeTestDocument(document,
                               {{TestItem::File, 1, "b", "/d/b.csv"},
                                {TestItem::File, 2, "a", "/d/a.csv"},
-                               {TestItem::Output, 10, "z", "/d/z.csv"}, append, disabled},
+                               {TestItem::Output, 10, "z", "/d/z.csv"},
+                               append,
+                               disabled},
                               {{1, 10}, {2, 11}, {2, 12}}));
     QCOMPARE(loadTestDocument(document, m_scene.get()), QString());
     auto dialog = makeDialog();
@@ -251,8 +253,8 @@ void TestBatchDialogs::twoAliasesGiveSixRunsFirstSlowest()
             written << QFileInfo(line.trimmed()).fileName();
     }
     written.removeDuplicates();
-    QCOMPARE(written, (QStringList{"x1-1.csv", "x1-2.csv", "x1-3.csv", "x2-1.csv", "x2-2.csv",
-                                   "x2-3.csv"}));
+    QCOMPARE(written,
+             (QStringList{"x1-1.csv", "x1-2.csv", "x1-3.csv", "x2-1.csv", "x2-2.csv", "x2-3.csv"}));
     // r.csv was overwritten six times.
     QVERIFY(dialog->resultsText().contains(QStringLiteral("Overwritten multiple times: 1")));
     QVERIFY(dialog->resultsText().contains(
@@ -264,8 +266,9 @@ void TestBatchDialogs::linesByVerbosity_data()
     QTest::addColumn<int>("verbosity");
     QTest::addColumn<QStringList>("present");
     QTest::addColumn<QStringList>("absent");
-    const QStringList always{"Processed: 1 Input(s), 0 Transform(s), 1 Output(s), 0 Chart(s)",
-                             "Elapsed: ", "Total elapsed: ", "Total .transform runs: 1, 0 with errors"};
+    const QStringList always{
+        "Processed: 1 Input(s), 0 Transform(s), 1 Output(s), 0 Chart(s)",
+        "Elapsed: ", "Total elapsed: ", "Total .transform runs: 1, 0 with errors"};
     QTest::newRow("silent (stored, not in the list)")
         << 0 << always + QStringList{"Results: 0 error(s)", "Total results: 0 error(s)"}
         << QStringList{"Batch row:", "File:", "Processing:", "Outputs written:", "warning(s)"};
@@ -273,9 +276,10 @@ void TestBatchDialogs::linesByVerbosity_data()
                              << QStringList{"Started:", "  Input:", "warning(s)"};
     QTest::newRow("normal")
         << 2
-        << always + QStringList{"File: ", "Started: ", "Processing:", "  Input: ",
-                                "Outputs written: 1", "Results: 0 error(s), 0 warning(s)",
-                                "Finished: "}
+        << always +
+               QStringList{"File: ",    "Started: ",          "Processing:",
+                           "  Input: ", "Outputs written: 1", "Results: 0 error(s), 0 warning(s)",
+                           "Finished: "}
         << QStringList{"    Info:"};
     QTest::newRow("maximum") << 4 << always + QStringList{"    Info: ", "  /"} << QStringList();
 }
@@ -313,8 +317,8 @@ void TestBatchDialogs::logFileMarksErrorsInUtf8()
     QFile log(path(QStringLiteral("log.txt")));
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(log.readAll());
-    QVERIFY2(text.contains(QStringLiteral("** Input file '%1' not found. **\r\n")
-                               .arg(path("missing_é.csv"))),
+    QVERIFY2(text.contains(
+                 QStringLiteral("** Input file '%1' not found. **\r\n").arg(path("missing_é.csv"))),
              qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("** Total results: 1 error(s), 0 warning(s) **")));
     QVERIFY(!text.contains(QStringLiteral("Writing to log file")));
@@ -335,8 +339,10 @@ void TestBatchDialogs::missingInputRowRunsNothing_data()
 {
     QTest::addColumn<QString>("cell");
     QTest::addColumn<QString>("line");
-    QTest::newRow("missing file") << "gone.csv" << "Input file '%1' not found.";
-    QTest::newRow("wildcard matching nothing") << "*.none" << "No files match wildcard '%1'.";
+    QTest::newRow("missing file") << "gone.csv"
+                                  << "Input file '%1' not found.";
+    QTest::newRow("wildcard matching nothing") << "*.none"
+                                               << "No files match wildcard '%1'.";
 }
 
 void TestBatchDialogs::missingInputRowRunsNothing()
@@ -421,8 +427,7 @@ void TestBatchDialogs::clearBeforeAppendOncePerBatch()
     fileCell(stopping.get(), 0, 0)->setPath(path("in/1.csv"));
     fileCell(stopping.get(), 1, 0)->setPath(path("in/2.csv"));
     fileCell(stopping.get(), 1, 1)->setPath(path("b.csv"));
-    connect(stopping.get(), &BatchProcessDialog::runStarting, this,
-            [&]() { stopping->onStop(); });
+    connect(stopping.get(), &BatchProcessDialog::runStarting, this, [&]() { stopping->onStop(); });
     stopping->onProcess();
     QCOMPARE(stopping->runCount(), 1);
     QFile kept(path("b.csv"));
@@ -435,23 +440,25 @@ void TestBatchDialogs::batchActionChecksAndMarksModified()
     MainWindow::setDocumentMessageHandler(recordMessage);
     MainWindow window(QStringList{"quarrow"});
     const QString document = path(QStringLiteral("doc.transform"));
-    QVERIFY(writeTestDocument(document, {{TestItem::Pasted, 1, "p", ""},
-                                         {TestItem::Output, 10, "o", path("o.csv")}},
-                              {{1, 10}}));
+    QVERIFY(writeTestDocument(
+        document, {{TestItem::Pasted, 1, "p", ""}, {TestItem::Output, 10, "o", path("o.csv")}},
+        {{1, 10}}));
     QVERIFY(window.openDocument(document));
     QVERIFY(window.m_fileBatchProcessAction->isVisible());
     QCOMPARE(window.m_fileBatchProcessAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+B")));
     // Only a pasted input: refused, and the Command Line has no input it could override but
     // still enables (the document is saved and has an input).
     window.m_fileBatchProcessAction->trigger();
-    QCOMPARE(s_messages, (QStringList{"There must be at least 1 file input for batch processing."}));
+    QCOMPARE(s_messages,
+             (QStringList{"There must be at least 1 file input for batch processing."}));
     QVERIFY(window.m_fileCommandLineAction->isEnabled());
 
     writeCsv(QStringLiteral("in.csv"));
     const QString second = path(QStringLiteral("doc2.transform"));
-    QVERIFY(writeTestDocument(second, {{TestItem::File, 1, "in", path("in.csv")},
-                                       {TestItem::Output, 10, "o", path("o.csv")}},
-                              {{1, 10}}));
+    QVERIFY(writeTestDocument(
+        second,
+        {{TestItem::File, 1, "in", path("in.csv")}, {TestItem::Output, 10, "o", path("o.csv")}},
+        {{1, 10}}));
     QVERIFY(window.openDocument(second));
     window.setWindowModified(false);
     static bool addRow;
@@ -481,8 +488,9 @@ void TestBatchDialogs::commandLineDialogLoopRows()
     MainWindow window(QStringList{"quarrow"});
     const QString document = path(QStringLiteral("doc.transform"));
     writeCsv(QStringLiteral("in.2024.csv"));
-    QVERIFY(writeTestDocument(document, {{TestItem::File, 1, "in", path("in.2024.csv")},
-                                         {TestItem::Output, 10, "o", path("o.csv")}},
+    QVERIFY(writeTestDocument(document,
+                              {{TestItem::File, 1, "in", path("in.2024.csv")},
+                               {TestItem::Output, 10, "o", path("o.csv")}},
                               {{1, 10}}));
     QVERIFY(window.openDocument(document));
     QMap<QString, QString> aliases{{"in", path("in.2024.csv")}, {"xl", "/w/sales.xlsx[Q1]"}};
@@ -527,8 +535,7 @@ void TestBatchDialogs::openRecentFilterDuplicatesAndCancel()
             out.write("x");
         out.close();
         if (out.open(QIODevice::ReadOnly)) {
-            out.setFileTime(now.addDays(-daysOld).addSecs(60),
-                            QFileDevice::FileModificationTime);
+            out.setFileTime(now.addDays(-daysOld).addSecs(60), QFileDevice::FileModificationTime);
         }
         return file;
     };
@@ -542,8 +549,7 @@ void TestBatchDialogs::openRecentFilterDuplicatesAndCancel()
     const QStringList recent{week, upper, week, gone, open, older, month};
     QCOMPARE(OpenRecentDialog::listedPaths(recent, open, RecentAll, now),
              (QStringList{week, older, month}));
-    QCOMPARE(OpenRecentDialog::listedPaths(recent, open, RecentLast7Days, now),
-             QStringList{week});
+    QCOMPARE(OpenRecentDialog::listedPaths(recent, open, RecentLast7Days, now), QStringList{week});
     QCOMPARE(OpenRecentDialog::listedPaths(recent, open, RecentLast30Days, now),
              (QStringList{week, older, month}));
     // A path relative to the program folder is listed absolute.
@@ -563,8 +569,7 @@ void TestBatchDialogs::openRecentFilterDuplicatesAndCancel()
         dialog.startOpenComboBox()->setCurrentIndex(1);
         dialog.reject();
     }
-    QCOMPARE(settings()->cachedValue(QStringLiteral("open_recent_filter")).toInt(),
-             int(RecentAll));
+    QCOMPARE(settings()->cachedValue(QStringLiteral("open_recent_filter")).toInt(), int(RecentAll));
     QCOMPARE(settings()->openPreviousAtStart(), 1);
     OpenRecentDialog none(nullptr, {gone}, QString());
     QVERIFY(!none.buttonBox()->button(QDialogButtonBox::Ok)->isEnabled());
@@ -595,9 +600,10 @@ void TestBatchDialogs::openRecentEnablingAndStartupChoice()
     // Start-up choice 2 shows the window; its choice is opened.
     const QString document = path(QStringLiteral("doc.transform"));
     writeCsv(QStringLiteral("in.csv"));
-    QVERIFY(writeTestDocument(document, {{TestItem::File, 1, "in", path("in.csv")},
-                                         {TestItem::Output, 10, "o", path("o.csv")}},
-                              {{1, 10}}));
+    QVERIFY(writeTestDocument(
+        document,
+        {{TestItem::File, 1, "in", path("in.csv")}, {TestItem::Output, 10, "o", path("o.csv")}},
+        {{1, 10}}));
     settings()->setCachedValue(QStringLiteral("recent_docs_window"), QStringList{document});
     settings()->setOpenPreviousAtStart(2);
     s_choice = document;

@@ -69,64 +69,91 @@ void TestCommandLine::parse_data()
     QTest::addColumn<QString>("flags"); // o overwrite, n new_window, v version, b build
 
     const QStringList none;
-    QTest::newRow("no arguments") << none << "" << false << 0 << none << "" << "" << "";
-    QTest::newRow("everything")
-        << QStringList{"-cli", "-log", "run.log", "-overwrite", "-verbosity", "3",
-                       "-new_window", "-version", "-build", "-file", "in=/a.csv",
-                       "-folder", "dir=/b", "-file", "out=/c.csv", "{doc}"}
-        << "" << true << 3 << QStringList{"in=/a.csv", "dir=/b", "out=/c.csv"} << "{doc}"
-        << "run.log" << "onvb";
+    QTest::newRow("no arguments") << none << "" << false << 0 << none << ""
+                                  << ""
+                                  << "";
+    QTest::newRow("everything") << QStringList{"-cli",       "-log",  "run.log",     "-overwrite",
+                                               "-verbosity", "3",     "-new_window", "-version",
+                                               "-build",     "-file", "in=/a.csv",   "-folder",
+                                               "dir=/b",     "-file", "out=/c.csv",  "{doc}"}
+                                << "" << true << 3
+                                << QStringList{"in=/a.csv", "dir=/b", "out=/c.csv"} << "{doc}"
+                                << "run.log"
+                                << "onvb";
     QTest::newRow("options in capitals")
         << QStringList{"-CLI", "-Verbosity", "3", "-LOG", "x"} << "" << true << 3 << none << ""
-        << "x" << "";
+        << "x"
+        << "";
     QTest::newRow("verbose then verbosity 1")
-        << QStringList{"-verbose", "-verbosity", "1"} << "" << false << 1 << none << "" << ""
+        << QStringList{"-verbose", "-verbosity", "1"} << "" << false << 1 << none << ""
+        << ""
         << "";
     QTest::newRow("verbosity 1 then verbose")
-        << QStringList{"-verbosity", "1", "-verbose"} << "" << false << 2 << none << "" << ""
+        << QStringList{"-verbosity", "1", "-verbose"} << "" << false << 2 << none << ""
+        << ""
         << "";
     QTest::newRow("later log wins")
-        << QStringList{"-log", "a", "-log", "b"} << "" << false << 0 << none << "" << "b" << "";
+        << QStringList{"-log", "a", "-log", "b"} << "" << false << 0 << none << ""
+        << "b"
+        << "";
     QTest::newRow("document suffix in capitals")
-        << QStringList{"{doc2}"} << "" << false << 0 << none << "{doc2}" << "" << "";
+        << QStringList{"{doc2}"} << "" << false << 0 << none << "{doc2}"
+        << ""
+        << "";
     QTest::newRow("second document is not checked")
         << QStringList{"{doc}", "{missing}", "{csv}"} << "" << false << 0 << none << "{doc}"
-        << "" << "";
-    QTest::newRow("option value may start with a dash")
-        << QStringList{"-log", "-cli"} << "" << false << 0 << none << "" << "-cli" << "";
-
-    QTest::newRow("verbosity 5")
-        << QStringList{"-verbosity", "5"} << "Verbosity value '5' not recognised, 0-4 expected"
-        << false << 0 << none << "" << "" << "";
-    QTest::newRow("verbosity -1")
-        << QStringList{"-cli", "-verbosity", "-1"}
-        << "Verbosity value '-1' not recognised, 0-4 expected" << true << 0 << none << "" << ""
+        << ""
         << "";
+    QTest::newRow("option value may start with a dash")
+        << QStringList{"-log", "-cli"} << "" << false << 0 << none << ""
+        << "-cli"
+        << "";
+
+    QTest::newRow("verbosity 5") << QStringList{"-verbosity", "5"}
+                                 << "Verbosity value '5' not recognised, 0-4 expected" << false << 0
+                                 << none << ""
+                                 << ""
+                                 << "";
+    QTest::newRow("verbosity -1") << QStringList{"-cli", "-verbosity", "-1"}
+                                  << "Verbosity value '-1' not recognised, 0-4 expected" << true
+                                  << 0 << none << ""
+                                  << ""
+                                  << "";
     QTest::newRow("verbosity not a number")
         << QStringList{"-verbosity", "loud"}
         << "Verbosity value 'loud' not recognised, 0-4 expected" << false << 0 << none << ""
-        << "" << "";
+        << ""
+        << "";
     QTest::newRow("log without value")
-        << QStringList{"-cli", "-LOG"} << "No value following -LOG argument" << true << 0
-        << none << "" << "" << "";
+        << QStringList{"-cli", "-LOG"} << "No value following -LOG argument" << true << 0 << none
+        << ""
+        << ""
+        << "";
     QTest::newRow("file without value")
-        << QStringList{"-file"} << "No value following -file argument" << false << 0 << none
-        << "" << "" << "";
+        << QStringList{"-file"} << "No value following -file argument" << false << 0 << none << ""
+        << ""
+        << "";
     QTest::newRow("unknown option")
-        << QStringList{"-colour"} << "Unrecognized argument: -colour" << false << 0 << none
-        << "" << "" << "";
+        << QStringList{"-colour"} << "Unrecognized argument: -colour" << false << 0 << none << ""
+        << ""
+        << "";
     QTest::newRow("two dashes are reported")
         << QStringList{"--cli"} << "Unrecognized argument: --cli" << false << 0 << none << ""
-        << "" << "";
-    QTest::newRow("a lone dash")
-        << QStringList{"-"} << "Unrecognized argument: -" << false << 0 << none << "" << ""
+        << ""
         << "";
+    QTest::newRow("a lone dash") << QStringList{"-"} << "Unrecognized argument: -" << false << 0
+                                 << none << ""
+                                 << ""
+                                 << "";
     QTest::newRow("missing document")
-        << QStringList{"{missing}"} << "'{missing}' not found" << false << 0 << none << "" << ""
+        << QStringList{"{missing}"} << "'{missing}' not found" << false << 0 << none << ""
+        << ""
         << "";
-    QTest::newRow("wrong suffix")
-        << QStringList{"{csv}"} << "Unrecognized file suffix 'csv' in '{csv}'" << false << 0
-        << none << "" << "" << "";
+    QTest::newRow("wrong suffix") << QStringList{"{csv}"}
+                                  << "Unrecognized file suffix 'csv' in '{csv}'" << false << 0
+                                  << none << ""
+                                  << ""
+                                  << "";
 }
 
 void TestCommandLine::parse()

@@ -76,9 +76,9 @@ void TestMainWindow::menusAndToolbar()
     run.removeAll("-");
     QCOMPARE(run, (QStringList{"&Auto Run", "S&top Run"}));
     QCOMPARE(entries(window.m_menuFile),
-             (QStringList{"&New", "&Open...", "Open &Recent...", "&Recent", "-", "New &Window",
-                          "-", "No&tes...", "-", "&Save", "Save &As...", "-",
-                          "&Batch Process...", "&Command Line...", "-", "E&xit"}));
+             (QStringList{"&New", "&Open...", "Open &Recent...", "&Recent", "-", "New &Window", "-",
+                          "No&tes...", "-", "&Save", "Save &As...", "-", "&Batch Process...",
+                          "&Command Line...", "-", "E&xit"}));
     QCOMPARE(entries(window.menuShowToolTips), (QStringList{"&Off", "&Brief", "&Detailed"}));
 
     // The form's toolbar entries, then a separator, the "How Do I?" button and Help.
@@ -126,11 +126,10 @@ void TestMainWindow::shortcuts()
 {
     MainWindow window(QStringList{"quarrow"});
     const QList<QPair<QAction *, QString>> expected = {
-        {window.m_editUndoAction, "Ctrl+Z"},        {window.m_editRedoAction, "Ctrl+Y"},
-        {window.m_editLocaleAction, "Ctrl+Alt+L"},  {window.m_viewZoomMagnifyAction, "Ctrl+M"},
-        {window.m_runStopAction, "Ctrl+\\"},        {window.m_runEverythingAction, "F5"},
-        {window.m_viewZoomInAction, "Ctrl++"},
-        {window.m_editDeleteAction, "Del"},
+        {window.m_editUndoAction, "Ctrl+Z"},       {window.m_editRedoAction, "Ctrl+Y"},
+        {window.m_editLocaleAction, "Ctrl+Alt+L"}, {window.m_viewZoomMagnifyAction, "Ctrl+M"},
+        {window.m_runStopAction, "Ctrl+\\"},       {window.m_runEverythingAction, "F5"},
+        {window.m_viewZoomInAction, "Ctrl++"},     {window.m_editDeleteAction, "Del"},
     };
     for (const auto &pair : expected)
         QCOMPARE(pair.first->shortcut(), QKeySequence(pair.second));
@@ -162,10 +161,9 @@ void TestMainWindow::everyCommandIsWired()
     MainWindow::setDocumentMessageHandler(nullptr);
     QCOMPARE(message, QStringLiteral("There must be at least 1 file input for batch processing."));
 
-    const QList<QAction *> absent = {window.m_editPreferencesAction,
-                                     window.m_helpCheckForUpdatesAction,
-                                     window.m_viewCompareHeadersAction,
-                                     window.m_viewCompareDataAction};
+    const QList<QAction *> absent = {
+        window.m_editPreferencesAction, window.m_helpCheckForUpdatesAction,
+        window.m_viewCompareHeadersAction, window.m_viewCompareDataAction};
     int checked = 0;
     const QList<QAction *> actions = window.findChildren<QAction *>();
     for (QAction *action : actions) {

@@ -138,8 +138,7 @@ void TestMainWindowCanvas::contextMenuEntries_data()
     QTest::addColumn<bool>("disconnect");
     QTest::newRow("nothing") << "" << false << false << false << false;
     QTest::newRow("input") << "source" << true << false << true << true;
-    QTest::newRow("input and transform") << "source,transform" << false << true << true
-                                         << true;
+    QTest::newRow("input and transform") << "source,transform" << false << true << true << true;
     // Into a connection any transform fits, a two-input one too.
     QTest::newRow("connection") << "connection" << true << true << true << false;
     QTest::newRow("note") << "note" << false << false << true << false;
@@ -175,8 +174,8 @@ void TestMainWindowCanvas::contextMenuEntries()
     QCOMPARE(entryAt(menu.get(), {"Duplicate Branch"})->isEnabled(), duplicate);
     QCOMPARE(entryAt(menu.get(), {"Disconnect"})->isEnabled(), disconnect);
     // The window's actions in the menu follow the selection, also before any change of it.
-    const bool anyItem = chosen.contains("source") || chosen.contains("transform")
-                         || chosen.contains("note");
+    const bool anyItem =
+        chosen.contains("source") || chosen.contains("transform") || chosen.contains("note");
     for (const char *action : {"Cut", "Copy", "Zoom Selected"})
         QVERIFY2(entryAt(menu.get(), {QLatin1String(action)})->isEnabled() == anyItem, action);
     QVERIFY(!entryAt(menu.get(), {"Help"})->icon().isNull());
@@ -189,10 +188,9 @@ void TestMainWindowCanvas::contextMenuAddsAtThePoint_data()
     QTest::addColumn<QStringList>("path");
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("undo");
-    QTest::newRow("note right") << QStringList{"Note", "Right"} << int(NoteItemType)
-                                << "add note";
-    QTest::newRow("clipboard input") << QStringList{"Input", "From Clipboard"}
-                                     << int(InputItemType) << "add clipboard";
+    QTest::newRow("note right") << QStringList{"Note", "Right"} << int(NoteItemType) << "add note";
+    QTest::newRow("clipboard input")
+        << QStringList{"Input", "From Clipboard"} << int(InputItemType) << "add clipboard";
 }
 
 void TestMainWindowCanvas::contextMenuAddsAtThePoint()
@@ -231,8 +229,8 @@ void TestMainWindowCanvas::transformFromContextMenu()
 
     // Inserted into the selected connection, in one step.
     QCOMPARE(window.scene()->nodesOfType(TransformItemType, false).size(), 2);
-    QVERIFY(items.source->downstreamNodes(false).size() == 1
-            && items.source->downstreamNodes(false).first() != items.transform);
+    QVERIFY(items.source->downstreamNodes(false).size() == 1 &&
+            items.source->downstreamNodes(false).first() != items.transform);
     QCOMPARE(window.m_editUndoAction->text(), QStringLiteral("&Undo add 'Sort'"));
     window.m_editUndoAction->trigger();
     QCOMPARE(window.scene()->nodesOfType(TransformItemType, false).size(), 1);
@@ -314,8 +312,10 @@ void TestMainWindowCanvas::noteChangesAreOneUndoStep_data()
 {
     QTest::addColumn<QString>("chooser");
     QTest::addColumn<QString>("undo");
-    QTest::newRow("colour") << "color" << "'Color' change";
-    QTest::newRow("arrow") << "arrow" << "'Arrow' change";
+    QTest::newRow("colour") << "color"
+                            << "'Color' change";
+    QTest::newRow("arrow") << "arrow"
+                           << "'Arrow' change";
 }
 
 void TestMainWindowCanvas::noteChangesAreOneUndoStep()

@@ -192,8 +192,7 @@ void TestMainWindowEdit::click(GraphScene *scene, const QPointF &at)
     for (QEvent::Type type : {QEvent::GraphicsSceneMousePress, QEvent::GraphicsSceneMouseRelease}) {
         QGraphicsSceneMouseEvent event(type);
         event.setButton(Qt::LeftButton);
-        event.setButtons(type == QEvent::GraphicsSceneMousePress ? Qt::LeftButton
-                                                                  : Qt::NoButton);
+        event.setButtons(type == QEvent::GraphicsSceneMousePress ? Qt::LeftButton : Qt::NoButton);
         event.setScenePos(at);
         event.setButtonDownScenePos(Qt::LeftButton, at);
         QApplication::sendEvent(scene, &event);

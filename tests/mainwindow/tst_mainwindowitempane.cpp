@@ -16,11 +16,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QSignalSpy>
+#include <QFormLayout>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QFormLayout>
 #include <QtTest>
 
 namespace
@@ -114,8 +114,8 @@ void TestMainWindowItemPane::altRightFocusesFirstOption()
     if (!first)
         first = panel->optionsForm()->itemAt(0, QFormLayout::SpanningRole);
     QVERIFY(first && first->widget());
-    QVERIFY(window.focusWidget() == first->widget()
-            || first->widget()->isAncestorOf(window.focusWidget()));
+    QVERIFY(window.focusWidget() == first->widget() ||
+            first->widget()->isAncestorOf(window.focusWidget()));
 }
 
 void TestMainWindowItemPane::localeCommandSetsDocumentLocale()

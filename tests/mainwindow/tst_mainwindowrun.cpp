@@ -21,16 +21,16 @@
 
 #include <QClipboard>
 #include <QFile>
-#include <QMimeData>
 #include <QLabel>
 #include <QMenu>
-#include <QPushButton>
+#include <QMimeData>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScrollBar>
-#include <QTextBlock>
-#include <QToolButton>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 namespace
@@ -107,9 +107,9 @@ private:
 void TestMainWindowRun::init()
 {
     settings()->clear();
-    for (const char *key : {"tip_edit_transform", "tip_help_transform", "tip_select_multiple",
-                            "tip_how_do_I", "tip_connection_movie", "tip_run_unprocessed",
-                            "tip_transform_button"})
+    for (const char *key :
+         {"tip_edit_transform", "tip_help_transform", "tip_select_multiple", "tip_how_do_I",
+          "tip_connection_movie", "tip_run_unprocessed", "tip_transform_button"})
         settings()->setCachedValue(QLatin1String(key), true);
     // The first-start dialog would take the keys the tests press.
     settings()->setCachedValue(QStringLiteral("show_getting_started"), false);
@@ -121,8 +121,7 @@ void TestMainWindowRun::init()
     MainWindow::setDocumentMessageHandler(&recordDocumentMessage);
     MainWindow::setRecoveryOfferAnswer(&answerOffer);
     const QDir temp(QDir::tempPath());
-    for (const QString &name :
-         temp.entryList({QStringLiteral("QRWAutoRecovery*")}, QDir::Files))
+    for (const QString &name : temp.entryList({QStringLiteral("QRWAutoRecovery*")}, QDir::Files))
         QFile::remove(temp.filePath(name));
 }
 
@@ -251,8 +250,7 @@ void TestMainWindowRun::stopLocksAndEndsRun()
         addInput(&copied);
         const QString path = folder.filePath(QStringLiteral("copy.transform"));
         QString errorText;
-        QVERIFY(saveDocument(nullptr, &copied, path, QString(), true, BatchSettings(),
-                             errorText));
+        QVERIFY(saveDocument(nullptr, &copied, path, QString(), true, BatchSettings(), errorText));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         auto *mime = new QMimeData;
@@ -271,9 +269,9 @@ void TestMainWindowRun::stopLocksAndEndsRun()
         checked = true;
         QVERIFY(window.scene()->isBusy());
         QVERIFY(window.m_runStopAction->isEnabled());
-        for (QAction *action : {window.m_editCutAction, window.m_editPasteAction,
-                                window.m_editDeleteAction, window.m_runEverythingAction,
-                                window.m_runChangedAction, window.m_fileSaveAction})
+        for (QAction *action :
+             {window.m_editCutAction, window.m_editPasteAction, window.m_editDeleteAction,
+              window.m_runEverythingAction, window.m_runChangedAction, window.m_fileSaveAction})
             QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
         QVERIFY(!window.m_menuEdit->menuAction()->isEnabled());
         QVERIFY(window.m_menuRun->menuAction()->isEnabled());
@@ -425,13 +423,14 @@ void TestMainWindowRun::statusCounts_data()
     QTest::addColumn<QList<int>>("counts");
     QTest::addColumn<QString>("toolTip");
     QTest::addColumn<QString>("shown");
-    const QString tail = QStringLiteral(".\nClick an icon to select and zoom to items with that status.");
-    QTest::newRow("ok, needs, errors") << QList<int>{3, 1, 0, 2, 0}
-                                       << "Item status: 3 ok, 1 needs update, 2 errors" + tail
-                                       << QStringLiteral("11010");
-    QTest::newRow("need, warning") << QList<int>{0, 2, 1, 0, 0}
-                                   << "Item status: 2 need update, 1 warning" + tail
-                                   << QStringLiteral("01100");
+    const QString tail =
+        QStringLiteral(".\nClick an icon to select and zoom to items with that status.");
+    QTest::newRow("ok, needs, errors")
+        << QList<int>{3, 1, 0, 2, 0} << "Item status: 3 ok, 1 needs update, 2 errors" + tail
+        << QStringLiteral("11010");
+    QTest::newRow("need, warning")
+        << QList<int>{0, 2, 1, 0, 0} << "Item status: 2 need update, 1 warning" + tail
+        << QStringLiteral("01100");
     QTest::newRow("warnings, error, empty")
         << QList<int>{0, 0, 2, 1, 4} << "Item status: 2 warnings, 1 error, 4 empty" + tail
         << QStringLiteral("00111");
@@ -484,14 +483,13 @@ void TestMainWindowRun::memoryLabel_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("red");
     QTest::newRow("75 %") << QVariant(4.0) << 3.0 << " Memory usage: 75.0% of 4GB" << true;
-    QTest::newRow("below 75 %") << QVariant(4.0) << 2.9 << " Memory usage: 72.5% of 4GB"
-                                << false;
+    QTest::newRow("below 75 %") << QVariant(4.0) << 2.9 << " Memory usage: 72.5% of 4GB" << false;
     QTest::newRow("tiny") << QVariant(4.0) << 0.001 << " Memory usage: <0.1% of 4GB" << false;
-    QTest::newRow("fractional limit") << QVariant(2.5) << 0.5 << " Memory usage: 20.0% of 2.5GB"
-                                      << false;
+    QTest::newRow("fractional limit")
+        << QVariant(2.5) << 0.5 << " Memory usage: 20.0% of 2.5GB" << false;
     QTest::newRow("zero limit") << QVariant(0) << 1.0 << " Memory usage: 25.0% of 4GB" << false;
-    QTest::newRow("negative limit") << QVariant(-2) << 1.0 << " Memory usage: 25.0% of 4GB"
-                                    << false;
+    QTest::newRow("negative limit")
+        << QVariant(-2) << 1.0 << " Memory usage: 25.0% of 4GB" << false;
     QTest::newRow("text limit") << QVariant(QStringLiteral("lots")) << 1.0
                                 << " Memory usage: 25.0% of 4GB" << false;
 }
@@ -592,7 +590,9 @@ void TestMainWindowRun::recoverySaveWhenDue()
     window.setWindowModified(true);
     const QString path = autoRecoveryFilePath();
     QVERIFY(!QFile::exists(path));
-    { UndoStep step(QStringLiteral("edit")); }
+    {
+        UndoStep step(QStringLiteral("edit"));
+    }
     QVERIFY(QFile::exists(path));
 
     auto overwrite = [&path]() {
@@ -607,16 +607,22 @@ void TestMainWindowRun::recoverySaveWhenDue()
     overwrite();
     const QDateTime start = QDateTime::currentDateTime();
     setAutoRecoveryClock([start]() { return start.addSecs(59); });
-    { UndoStep step(QStringLiteral("edit")); }
+    {
+        UndoStep step(QStringLiteral("edit"));
+    }
     QCOMPARE(content(), QByteArray("stale"));
     setAutoRecoveryClock([start]() { return start.addSecs(62); });
-    { UndoStep step(QStringLiteral("edit")); }
+    {
+        UndoStep step(QStringLiteral("edit"));
+    }
     QVERIFY(content().contains("<"));
 
     // Nothing is written for a document without changes.
     QFile::remove(path);
     window.setWindowModified(false);
-    { UndoStep step(QStringLiteral("edit")); }
+    {
+        UndoStep step(QStringLiteral("edit"));
+    }
     QVERIFY(!QFile::exists(path) || window.isWindowModified());
 }
 
@@ -658,10 +664,10 @@ QString TestMainWindowRun::writeOrphan(const QString &name, const QDateTime &mod
 void TestMainWindowRun::orphanOfferedNewestFirst()
 {
     const QDateTime now = QDateTime::currentDateTime();
-    const QString older = writeOrphan(QStringLiteral("QRWAutoRecovery_999999991.transform"),
-                                      now.addSecs(-7200));
-    const QString newer = writeOrphan(QStringLiteral("QRWAutoRecovery_999999992.transform"),
-                                      now.addSecs(-120));
+    const QString older =
+        writeOrphan(QStringLiteral("QRWAutoRecovery_999999991.transform"), now.addSecs(-7200));
+    const QString newer =
+        writeOrphan(QStringLiteral("QRWAutoRecovery_999999992.transform"), now.addSecs(-120));
     QVERIFY(!older.isEmpty() && !newer.isEmpty());
     s_offerAnswers = {false, true};
     MainWindow window;

@@ -11,8 +11,8 @@
 #include "data/enumerationsui.h"
 #include "graph/connection.h"
 #include "graph/finditemsdialog.h"
-#include "graph/overlayitems.h"
 #include "graph/graphscene.h"
+#include "graph/overlayitems.h"
 #include "input/inputnode.h"
 #include "output/outputnode.h"
 #include "support/scenefixture.h"
@@ -20,8 +20,8 @@
 #include "support/testdatasets.h"
 #include "widgets/aboutdialog.h"
 #include "widgets/disableoutputsdlg.h"
-#include "widgets/texteditdlg.h"
 #include "widgets/filteredit.h"
+#include "widgets/texteditdlg.h"
 #include "widgets/widgetutils.h"
 
 #include <QDialogButtonBox>
@@ -31,9 +31,9 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QToolButton>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace
@@ -116,17 +116,16 @@ void TestMainWindowView::paneSizes_data()
                               << QList<int>{0, 1000, 300};
     QTest::newRow("left on") << 0 << true << QList<int>{0, 1000, 300} << 200
                              << QList<int>{200, 800, 300};
-    QTest::newRow("left already on") << 0 << true << QList<int>{150, 850, 300} << 200
-                                     << QList<int>{150, 850, 300};
+    QTest::newRow("left already on")
+        << 0 << true << QList<int>{150, 850, 300} << 200 << QList<int>{150, 850, 300};
     QTest::newRow("right off") << 1 << false << QList<int>{200, 800, 300} << 300
                                << QList<int>{200, 1100, 0};
     QTest::newRow("right on") << 1 << true << QList<int>{200, 1100, 0} << 300
                               << QList<int>{200, 800, 300};
-    QTest::newRow("right, pane elsewhere") << 1 << true << QList<int>{200, 1100} << 300
-                                           << QList<int>{200, 1100};
+    QTest::newRow("right, pane elsewhere")
+        << 1 << true << QList<int>{200, 1100} << 300 << QList<int>{200, 1100};
     QTest::newRow("log 50") << 2 << true << QList<int>{650, 50} << 0 << QList<int>{500, 200};
-    QTest::newRow("log 250") << 2 << true << QList<int>{450, 250} << 0
-                             << QList<int>{450, 250};
+    QTest::newRow("log 250") << 2 << true << QList<int>{450, 250} << 0 << QList<int>{450, 250};
 }
 
 void TestMainWindowView::paneSizes()
@@ -302,8 +301,7 @@ void TestMainWindowView::summaryBadStoredLayoutSkipped()
 {
     settings()->setCachedValue(QStringLiteral("item_summary_col_order"),
                                QVariantList{15, 99, 15, -3, 2, "x"});
-    settings()->setCachedValue(QStringLiteral("item_summary_col_widths"),
-                               QVariantList{-5, 80});
+    settings()->setCachedValue(QStringLiteral("item_summary_col_widths"), QVariantList{-5, 80});
     SceneFixture fixture;
     fixture.add(new StubItem(QStringLiteral("in"), true));
     {
@@ -326,9 +324,9 @@ void TestMainWindowView::summaryBadStoredLayoutSkipped()
 
 void TestMainWindowView::disableOutputsDialog()
 {
-    DisableOutputsDlg dialog(nullptr, QStringLiteral("/data/doc.transform"),
-                             {QStringLiteral("/out/a.csv (Overwrite)"),
-                              QStringLiteral("chart.png")});
+    DisableOutputsDlg dialog(
+        nullptr, QStringLiteral("/data/doc.transform"),
+        {QStringLiteral("/out/a.csv (Overwrite)"), QStringLiteral("chart.png")});
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Disable outputs"));
     QVERIFY(dialog.messageText().startsWith(
         QStringLiteral("Output/Chart items in '/data/doc.transform' write to these file(s):\n\n"
@@ -378,10 +376,9 @@ void TestMainWindowView::outputProposals_data()
     QTest::newRow("output taken") << QStringList{"output.csv"} << QStringList{} << "output1.csv";
     QTest::newRow("output and output1 taken")
         << QStringList{"output.csv", "output1.csv"} << QStringList{} << "output2.csv";
-    QTest::newRow("other extension free") << QStringList{"output.tsv"} << QStringList{}
-                                          << "output.csv";
-    QTest::newRow("file on disk") << QStringList{} << QStringList{"output.csv"}
-                                  << "output1.csv";
+    QTest::newRow("other extension free")
+        << QStringList{"output.tsv"} << QStringList{} << "output.csv";
+    QTest::newRow("file on disk") << QStringList{} << QStringList{"output.csv"} << "output1.csv";
 }
 
 void TestMainWindowView::outputProposals()
@@ -408,12 +405,24 @@ void TestMainWindowView::inputsReadingOutputFile_data()
     QTest::addColumn<QString>("output");
     QTest::addColumn<bool>("fileClash");
     QTest::addColumn<bool>("folderClash");
-    QTest::newRow("same file") << "a.csv" << "" << "a.csv" << true << false;
-    QTest::newRow("other file") << "a.csv" << "" << "b.csv" << false << false;
-    QTest::newRow("folder match") << "" << "*.csv" << "b.csv" << false << true;
-    QTest::newRow("folder, other wildcard") << "" << "*.tsv" << "b.csv" << false << false;
-    QTest::newRow("below, not recursing") << "" << "*.csv" << "sub/b.csv" << false << false;
-    QTest::newRow("below, recursing") << "" << "*.csv+" << "sub/b.csv" << false << true;
+    QTest::newRow("same file") << "a.csv"
+                               << ""
+                               << "a.csv" << true << false;
+    QTest::newRow("other file") << "a.csv"
+                                << ""
+                                << "b.csv" << false << false;
+    QTest::newRow("folder match") << ""
+                                  << "*.csv"
+                                  << "b.csv" << false << true;
+    QTest::newRow("folder, other wildcard") << ""
+                                            << "*.tsv"
+                                            << "b.csv" << false << false;
+    QTest::newRow("below, not recursing") << ""
+                                          << "*.csv"
+                                          << "sub/b.csv" << false << false;
+    QTest::newRow("below, recursing") << ""
+                                      << "*.csv+"
+                                      << "sub/b.csv" << false << true;
 }
 
 void TestMainWindowView::inputsReadingOutputFile()
@@ -432,8 +441,8 @@ void TestMainWindowView::inputsReadingOutputFile()
         const bool recurse = folderSpec.endsWith(QLatin1Char('+'));
         QString match = folderSpec;
         match.remove(QLatin1Char('+'));
-        fixture.add(new InputNode(FormatDelimited, FolderSpec(dir.path(), match, QString(),
-                                                              recurse),
+        fixture.add(new InputNode(FormatDelimited,
+                                  FolderSpec(dir.path(), match, QString(), recurse),
                                   QStringLiteral("folder")));
     }
     const QString path = dir.filePath(output);
@@ -448,21 +457,37 @@ void TestMainWindowView::outputFileChecks_data()
     QTest::addColumn<QString>("blocked");
     QTest::addColumn<QString>("output");
     QTest::addColumn<int>("expected");
-    QTest::newRow("free file") << "a.csv" << "" << "" << "out.csv"
-                               << int(MainWindow::OutputFileAccepted);
-    QTest::newRow("blocked extension") << "" << "" << "exe,bat" << "out.BAT"
-                                       << int(MainWindow::OutputFileBlocked);
+    QTest::newRow("free file") << "a.csv"
+                               << ""
+                               << ""
+                               << "out.csv" << int(MainWindow::OutputFileAccepted);
+    QTest::newRow("blocked extension") << ""
+                                       << ""
+                                       << "exe,bat"
+                                       << "out.BAT" << int(MainWindow::OutputFileBlocked);
     // The blocked extension is refused before anything else is looked at.
-    QTest::newRow("blocked and read") << "a.csv" << "" << "csv" << "a.csv"
-                                      << int(MainWindow::OutputFileBlocked);
-    QTest::newRow("input's own file") << "a.csv" << "" << "" << "a.csv"
-                                      << int(MainWindow::OutputFileReadByInput);
-    QTest::newRow("input's file by another path") << "a.csv" << "" << "" << "sub/../a.csv"
-                                                  << int(MainWindow::OutputFileReadByInput);
-    QTest::newRow("folder input reads it") << "" << "*.csv" << "" << "out.csv"
-                                           << int(MainWindow::OutputFileReadByFolderInput);
-    QTest::newRow("folder input reads others") << "" << "*.txt" << "" << "out.csv"
-                                               << int(MainWindow::OutputFileAccepted);
+    QTest::newRow("blocked and read") << "a.csv"
+                                      << ""
+                                      << "csv"
+                                      << "a.csv" << int(MainWindow::OutputFileBlocked);
+    QTest::newRow("input's own file") << "a.csv"
+                                      << ""
+                                      << ""
+                                      << "a.csv" << int(MainWindow::OutputFileReadByInput);
+    QTest::newRow("input's file by another path")
+        << "a.csv"
+        << ""
+        << ""
+        << "sub/../a.csv" << int(MainWindow::OutputFileReadByInput);
+    QTest::newRow("folder input reads it")
+        << ""
+        << "*.csv"
+        << ""
+        << "out.csv" << int(MainWindow::OutputFileReadByFolderInput);
+    QTest::newRow("folder input reads others") << ""
+                                               << "*.txt"
+                                               << ""
+                                               << "out.csv" << int(MainWindow::OutputFileAccepted);
 }
 
 void TestMainWindowView::outputFileChecks()
@@ -478,10 +503,11 @@ void TestMainWindowView::outputFileChecks()
     if (!input.isEmpty())
         fixture.add(new InputNode(FormatDelimited, dir.filePath(input), QString(), input));
     if (!folderMatch.isEmpty())
-        fixture.add(new InputNode(FormatDelimited, FolderSpec(dir.path(), folderMatch, QString(), false), "f"));
+        fixture.add(new InputNode(FormatDelimited,
+                                  FolderSpec(dir.path(), folderMatch, QString(), false), "f"));
     QString message;
-    const int check = MainWindow::checkOutputFile(fixture.scene(), dir.filePath(output), blocked,
-                                                  &message);
+    const int check =
+        MainWindow::checkOutputFile(fixture.scene(), dir.filePath(output), blocked, &message);
     QCOMPARE(check, expected);
     QCOMPARE(message.isEmpty(), expected == MainWindow::OutputFileAccepted);
     if (expected == MainWindow::OutputFileReadByInput)
@@ -521,7 +547,8 @@ void TestMainWindowView::toFileAddsConnectedOutput()
     window.scene()->addItem(input);
     input->connectToScene(window.scene());
     if (folderInput) {
-        auto *folder = new InputNode(FormatDelimited, FolderSpec(dir.path(), "*.csv", QString(), false), "f");
+        auto *folder =
+            new InputNode(FormatDelimited, FolderSpec(dir.path(), "*.csv", QString(), false), "f");
         folder->setPos(0, 200);
         window.scene()->addItem(folder);
         folder->connectToScene(window.scene());

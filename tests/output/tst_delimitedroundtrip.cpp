@@ -22,13 +22,14 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 using Rows = QList<QStringList>;
 
 // Reads argv[1] (ours) with csv.reader and saves its rows as JSON in argv[2]; writes the rows
 // of the JSON file argv[3] with csv.writer (CR LF) to argv[4].
-const char* const PythonScript = R"(
+const char *const PythonScript = R"(
 import csv, json, sys
 ours, read_json, rows_json, theirs = sys.argv[1:5]
 with open(ours, newline='', encoding='utf-8') as f:
@@ -44,7 +45,7 @@ with open(theirs, 'w', newline='', encoding='utf-8') as f:
 // Cells made of pieces that matter to quoting and to trimming; about one in four is empty.
 Rows randomRows(quint32 seed, int rowCount, int columns)
 {
-    const QStringList pieces{"a",  "Z",  "7",  " ",      "\t",     ",",          "\"",
+    const QStringList pieces{"a",  "Z",  "7",    " ",      "\t",     ",",          "\"",
                              "\r", "\n", "\r\n", "\u00E9", "\u20AC", "\U0001F600", "\"\""};
     QRandomGenerator random(seed);
     Rows rows;
@@ -64,28 +65,28 @@ Rows randomRows(quint32 seed, int rowCount, int columns)
     return rows;
 }
 
-QByteArray rowsJson(const Rows& rows)
+QByteArray rowsJson(const Rows &rows)
 {
     QJsonArray array;
-    for (const QStringList& row : rows)
+    for (const QStringList &row : rows)
         array.append(QJsonArray::fromStringList(row));
     return QJsonDocument(array).toJson(QJsonDocument::Compact);
 }
 
-Rows rowsFromJson(const QByteArray& json)
+Rows rowsFromJson(const QByteArray &json)
 {
     Rows rows;
     const QJsonArray array = QJsonDocument::fromJson(json).array();
-    for (const QJsonValue& row : array) {
+    for (const QJsonValue &row : array) {
         QStringList cells;
-        for (const QJsonValue& cell : row.toArray())
+        for (const QJsonValue &cell : row.toArray())
             cells << cell.toString();
         rows << cells;
     }
     return rows;
 }
 
-Rows datasetRows(const Dataset& data)
+Rows datasetRows(const Dataset &data)
 {
     Rows rows;
     for (int r = 0; r < data.rowCount(); ++r)
@@ -93,13 +94,13 @@ Rows datasetRows(const Dataset& data)
     return rows;
 }
 
-QByteArray fileBytes(const QString& path)
+QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-bool writeBytes(const QString& path, const QByteArray& bytes)
+bool writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
@@ -116,7 +117,7 @@ private:
     std::unique_ptr<Settings> m_settings;
 
     // The rows our reader takes from the file: comma, quoted, nothing trimmed or skipped.
-    Rows readBack(const QString& path)
+    Rows readBack(const QString &path)
     {
         InputNode node(FormatDelimited, path, QString(), QString());
         node.setHeader(false);
@@ -171,7 +172,7 @@ private slots:
         const Rows rows = randomRows(seed, 300, columns);
         Dataset data;
         data.setColumnCount(columns);
-        for (const QStringList& row : rows)
+        for (const QStringList &row : rows)
             data.appendRow(row);
         QCOMPARE(datasetRows(data), rows);
 

@@ -161,8 +161,8 @@ void TstDelimitedWriter::bytes_data()
         << int(OutputQuotingAsNeeded) << int(LineEndingWindows) << false
         << QByteArray("\"\"\r\na\r\n\"\"\r\n");
     QTest::newRow("one column, never: an empty cell stays an empty line")
-        << QStringList() << loneEmpty << int(DelimiterComma) << QString()
-        << int(OutputQuotingNever) << int(LineEndingUnix) << false << QByteArray("\na\n\n");
+        << QStringList() << loneEmpty << int(DelimiterComma) << QString() << int(OutputQuotingNever)
+        << int(LineEndingUnix) << false << QByteArray("\na\n\n");
     QTest::newRow("two empty cells need no quotes")
         << QStringList() << QList<QStringList>{{"", ""}} << int(DelimiterComma) << QString()
         << int(OutputQuotingAsNeeded) << int(LineEndingUnix) << false << QByteArray(",\n");
@@ -170,9 +170,8 @@ void TstDelimitedWriter::bytes_data()
         << QStringList()
         << QList<QStringList>{{QString(QChar(0xD800)) + "a" + QChar(0xDC00),
                                QStringLiteral("\U0001F600\u20AC,")}}
-        << int(DelimiterComma) << QString() << int(OutputQuotingAsNeeded)
-        << int(LineEndingUnix) << false
-        << QByteArray("?a?,\"\xF0\x9F\x98\x80\xE2\x82\xAC,\"\n");
+        << int(DelimiterComma) << QString() << int(OutputQuotingAsNeeded) << int(LineEndingUnix)
+        << false << QByteArray("?a?,\"\xF0\x9F\x98\x80\xE2\x82\xAC,\"\n");
     QTest::newRow("no rows, no header: nothing")
         << QStringList{"a"} << QList<QStringList>() << int(DelimiterComma) << QString()
         << int(OutputQuotingAsNeeded) << int(LineEndingUnix) << false << QByteArray();
@@ -284,8 +283,8 @@ void TstDelimitedWriter::manyRowsAcrossBlocks()
         d.appendRow({first, QString::number(r)});
         expected += "\"" + first.toUtf8() + "\"," + QByteArray::number(r) + "\r\n";
     }
-    const WriteResult r = write(d, DelimiterComma, QChar(), OutputQuotingAsNeeded,
-                                LineEndingWindows, false, true);
+    const WriteResult r =
+        write(d, DelimiterComma, QChar(), OutputQuotingAsNeeded, LineEndingWindows, false, true);
     QVERIFY(r.ok);
     QCOMPARE(r.bytes.size(), expected.size() + 3);
     QVERIFY(r.bytes == "\xEF\xBB\xBF" + expected);
@@ -304,8 +303,7 @@ void TstDelimitedWriter::fullDiskFails()
     QTextStream stream(&full);
     QString error;
     QVERIFY(!writeDelimited(stream, d, false, QStringLiteral("UTF-8"), DelimiterComma, QChar(),
-                            OutputQuotingAsNeeded, LineEndingUnix, true, nullptr, nullptr,
-                            &error));
+                            OutputQuotingAsNeeded, LineEndingUnix, true, nullptr, nullptr, &error));
     QCOMPARE(error, QStringLiteral("Write error"));
 }
 

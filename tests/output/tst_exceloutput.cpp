@@ -24,7 +24,8 @@
 
 using namespace xlsxfixture;
 
-namespace {
+namespace
+{
 
 QByteArray fileBytes(const QString &path)
 {
@@ -114,7 +115,10 @@ private slots:
     void sheetScopeKeepsOtherSheets()
     {
         const QString file = path("book.xlsx");
-        QVERIFY(writeZip(file, workbookParts({"Keep"}, {"<sheetData><row r=\"1\"><c r=\"A1\"><v>7</v></c></row></sheetData>"})));
+        QVERIFY(writeZip(
+            file,
+            workbookParts({"Keep"},
+                          {"<sheetData><row r=\"1\"><c r=\"A1\"><v>7</v></c></row></sheetData>"})));
         OutputNode *out = addOutput(peopleData(), file, FormatExcelXlsx);
         out->setOverwriteSheet(1);
         run();
@@ -123,7 +127,8 @@ private slots:
                  (QStringList{"Overwrote sheet '" + file + "[Quarrow]'",
                               "Formatting=Automatic sets Excel column formats as:", "id: Number",
                               "flag: Boolean", "name: Text", "Set 'Formatting' option to change"}));
-        QCOMPARE(sheetRows(file, "Quarrow"), (QStringList{"id,flag,name", "1,true,n0", "2,false,n1"}));
+        QCOMPARE(sheetRows(file, "Quarrow"),
+                 (QStringList{"id,flag,name", "1,true,n0", "2,false,n1"}));
         QCOMPARE(sheetRows(file, "Keep"), QStringList{"7"});
 
         // Scope File: only the written sheet is left.
@@ -187,20 +192,23 @@ private slots:
         out->setExcelFormatsMode(ExcelFormatsGeneral);
         run();
         QCOMPARE(out->status(), int(StatusError));
-        QVERIFY(out->warnings().value(0).startsWith(
-                "Unable to load Excel workbook '" + file + "' information."));
+        QVERIFY(out->warnings().value(0).startsWith("Unable to load Excel workbook '" + file +
+                                                    "' information."));
         QCOMPARE(fileBytes(file), QByteArray("junk"));
     }
 
     void commandLineXlsxToCsv()
     {
         QVERIFY(copyFixture("xlsx-to-csv.transform"));
-        QVERIFY(writeZip(path("in.xlsx"),
-                         workbookParts({"Other", "Data"},
-                                       {"<sheetData><row r=\"1\"><c r=\"A1\"><v>0</v></c></row></sheetData>",
-                                        "<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>"
-                                        "<row r=\"2\"><c r=\"A2\"><v>1.5</v></c><c r=\"B2\" s=\"1\"><v>45000</v></c></row></sheetData>"},
-                                       {"id", "when"})));
+        QVERIFY(writeZip(
+            path("in.xlsx"),
+            workbookParts({"Other", "Data"},
+                          {"<sheetData><row r=\"1\"><c r=\"A1\"><v>0</v></c></row></sheetData>",
+                           "<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" "
+                           "t=\"s\"><v>1</v></c></row>"
+                           "<row r=\"2\"><c r=\"A2\"><v>1.5</v></c><c r=\"B2\" "
+                           "s=\"1\"><v>45000</v></c></row></sheetData>"},
+                          {"id", "when"})));
         const QuarrowRunResult result = runCli("xlsx-to-csv.transform");
         QVERIFY2(result.exitCode == 0, qPrintable(result.lines().join('\n')));
         QCOMPARE(fileBytes(path("result.csv")), QByteArray("id,when\n1.5,2023-03-15\n"));
@@ -211,10 +219,12 @@ private slots:
         QVERIFY(copyFixture("csv-to-xlsx.transform"));
         QVERIFY(copyFixture("people.csv"));
         const QString file = path("book.xlsx");
-        QVERIFY(writeZip(file, workbookParts({"First", "Middle", "Last"},
-                                             {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>",
-                                              "<sheetData><row r=\"1\"><c r=\"A1\"><v>2</v></c></row></sheetData>",
-                                              "<sheetData><row r=\"1\"><c r=\"A1\"><v>3</v></c></row></sheetData>"})));
+        QVERIFY(writeZip(
+            file,
+            workbookParts({"First", "Middle", "Last"},
+                          {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>",
+                           "<sheetData><row r=\"1\"><c r=\"A1\"><v>2</v></c></row></sheetData>",
+                           "<sheetData><row r=\"1\"><c r=\"A1\"><v>3</v></c></row></sheetData>"})));
         const QMap<QString, Entry> before = readZip(file);
         const QuarrowRunResult result = runCli("csv-to-xlsx.transform");
         QVERIFY2(result.exitCode == 0, qPrintable(result.lines().join('\n')));

@@ -133,8 +133,7 @@ void TstMultiFileOutput::groupsRowsByTarget()
 void TstMultiFileOutput::sheetsAreTargets()
 {
     // Two sheets of one workbook are two targets; both end up in the workbook.
-    OutputNode *output =
-        setUp({file("w.xlsx") + "[S2]", file("w.xlsx") + "[S1]"}, FormatExcelXlsx);
+    OutputNode *output = setUp({file("w.xlsx") + "[S2]", file("w.xlsx") + "[S1]"}, FormatExcelXlsx);
     m_scene->runAll();
     QCOMPARE(m_confirmTexts.size(), 1);
     QCOMPARE(m_confirmTexts.first(),
@@ -237,20 +236,20 @@ void TstMultiFileOutput::refusedAndFailingTargets()
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("folder.csv")));
     OutputNode *output = setUp({QStringLiteral("doc.transform"), file("source.csv"),
                                 file("folder.csv"), file("good.csv")});
-    auto *reader = m_scene->add(new StubItem(file("source.csv"), QStringLiteral("src"),
-                                             Dataset()),
-                                0, 300);
+    auto *reader =
+        m_scene->add(new StubItem(file("source.csv"), QStringLiteral("src"), Dataset()), 0, 300);
     Q_UNUSED(reader);
     output->setConfirmMultiFile(false);
     m_scene->runAll();
     const QStringList warnings = output->warnings();
-    QVERIFY2(warnings.contains(QStringLiteral("'%1' at row 1 is the open document: not written")
-                                   .arg(m_window.path)),
-             qPrintable(warnings.join(" | ")));
+    QVERIFY2(
+        warnings.contains(
+            QStringLiteral("'%1' at row 1 is the open document: not written").arg(m_window.path)),
+        qPrintable(warnings.join(" | ")));
     QVERIFY(warnings.contains(QStringLiteral("'%1' at row 2 is a file an input reads: not written")
                                   .arg(file("source.csv"))));
-    QVERIFY(warnings.contains(
-        QStringLiteral("'%1' is not a regular file").arg(file("folder.csv"))));
+    QVERIFY(
+        warnings.contains(QStringLiteral("'%1' is not a regular file").arg(file("folder.csv"))));
     QCOMPARE(fileBytes(m_window.path), QByteArray("<doc/>"));
     QCOMPARE(fileBytes(file("source.csv")), QByteArray("a\n1\n"));
     QCOMPARE(fileBytes(file("good.csv")), QByteArray("v\n4\n"));

@@ -17,36 +17,38 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 // The file format whose name, lower case with "_" for blanks, is `folder`; -1 for none.
-int formatOfFolder(const QString& folder)
+int formatOfFolder(const QString &folder)
 {
     for (int format = 0; format < NoFileFormat; ++format) {
-        if (fileFormatName(format).toLower().replace(QLatin1Char(' '), QLatin1Char('_'))
-            == folder)
+        if (fileFormatName(format).toLower().replace(QLatin1Char(' '), QLatin1Char('_')) == folder)
             return format;
     }
     return -1;
 }
 
-QByteArray fileBytes(const QString& path)
+QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Applies one "name=value" option to the output item; false for an unknown name or value.
-bool applyOption(OutputNode& output, const QString& name, const QString& value)
+bool applyOption(OutputNode &output, const QString &name, const QString &value)
 {
     static const QHash<QString, int> delimiters = {
         {"comma", DelimiterComma}, {"semicolon", DelimiterSemicolon},
-        {"colon", DelimiterColon}, {"tab", DelimiterTab}, {"pipe", DelimiterPipe},
-        {"caret", DelimiterCaret}, {"space", DelimiterSpace},
-        {"unit_separator", DelimiterUnitSeparator}};
+        {"colon", DelimiterColon}, {"tab", DelimiterTab},
+        {"pipe", DelimiterPipe},   {"caret", DelimiterCaret},
+        {"space", DelimiterSpace}, {"unit_separator", DelimiterUnitSeparator}};
     static const QHash<QString, int> lineEndings = {
-        {"automatic", LineEndingAutomatic}, {"windows", LineEndingWindows},
-        {"unix", LineEndingUnix}, {"old_mac", LineEndingOldMac},
+        {"automatic", LineEndingAutomatic},
+        {"windows", LineEndingWindows},
+        {"unix", LineEndingUnix},
+        {"old_mac", LineEndingOldMac},
         {"record_separator", LineEndingRecordSeparator}};
     static const QHash<QString, int> quoting = {{"as_needed", OutputQuotingAsNeeded},
                                                 {"always", OutputQuotingAlways},
@@ -109,7 +111,7 @@ void TstOutputCases::cases_data()
     QTest::addColumn<QString>("folder");
     const QList<GoldenCase> cases = goldenCases(QStringLiteral("outputs"));
     QVERIFY(!cases.isEmpty());
-    for (const GoldenCase& c : cases)
+    for (const GoldenCase &c : cases)
         QTest::newRow(qPrintable(c.name)) << c.group << c.path;
 }
 
@@ -128,14 +130,14 @@ void TstOutputCases::cases()
     Dataset data;
     QVERIFY2(readGoldenCsv(dir.filePath(QStringLiteral("input.csv")), &data, &error),
              qPrintable(error));
-    const QString written = m_scratch->filePath(
-        QStringLiteral("output.") + QFileInfo(expectedFile).suffix());
+    const QString written =
+        m_scratch->filePath(QStringLiteral("output.") + QFileInfo(expectedFile).suffix());
     QFile::remove(written);
 
     SceneFixture scene;
-    auto* input = scene.add(new StubItem(QStringLiteral("input.csv"), QStringLiteral("input"),
-                                         data));
-    auto* output = scene.add(new OutputNode(fileFormat, written, QString(), QString()), 300, 0);
+    auto *input =
+        scene.add(new StubItem(QStringLiteral("input.csv"), QStringLiteral("input"), data));
+    auto *output = scene.add(new OutputNode(fileFormat, written, QString(), QString()), 300, 0);
     // Unless the case says otherwise: LF line ends, no byte order mark and no comment.
     output->setLineEndings(LineEndingUnix);
     output->setByteOrderMark(false);
@@ -143,7 +145,7 @@ void TstOutputCases::cases()
     GoldenOptions options;
     QVERIFY2(readGoldenOptions(dir.filePath(QStringLiteral("options.txt")), &options, &error),
              qPrintable(error));
-    for (const auto& option : qAsConst(options)) {
+    for (const auto &option : qAsConst(options)) {
         QVERIFY2(applyOption(*output, option.first, option.second),
                  qPrintable(QStringLiteral("bad option %1=%2").arg(option.first, option.second)));
     }
@@ -159,7 +161,7 @@ void TstOutputCases::cases()
         QCOMPARE(output->warnings(), readGoldenLines(dir.filePath("expected_warnings.txt")));
     if (dir.exists(QStringLiteral("expected_info.txt"))) {
         const QStringList info = output->info();
-        for (const QString& line : readGoldenLines(dir.filePath("expected_info.txt")))
+        for (const QString &line : readGoldenLines(dir.filePath("expected_info.txt")))
             QVERIFY2(info.contains(line), qPrintable(line + " | " + info.join(" | ")));
     }
 }

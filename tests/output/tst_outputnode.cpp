@@ -1,7 +1,6 @@
 // The output item: its defaults and texts, the options bound to upstream columns, and
 // headless runs of a source -> output scene that check the bytes and messages of a write.
 
-#include "support/scratchsettings.h"
 #include "app/optiondefaults.h"
 #include "app/settings.h"
 #include "data/fileformat.h"
@@ -11,6 +10,7 @@
 #include "input/inputnode.h"
 #include "output/outputnode.h"
 #include "support/scenefixture.h"
+#include "support/scratchsettings.h"
 #include "support/stubitem.h"
 
 #include <QFile>
@@ -57,7 +57,7 @@ private:
     QString path(const QString &name) const { return m_scratch->filePath(name); }
 
     StubItem *addInput(const Dataset &data, const QString &inputPath = "in.csv",
-                        const QString &alias = "in")
+                       const QString &alias = "in")
     {
         auto *input = new StubItem(inputPath, alias, data);
         m_scene->addItem(input);

@@ -122,16 +122,18 @@ void TstTextWriters::bytes_data()
 
     QTest::newRow("json escapes, trimmed number, raw")
         << int(FormatJson) << QStringList{"s", "n", "r", "q"}
-        << QStringList{QStringLiteral("a\x01" "b\"/\t") + "^ 42 ^^[1,2]"} << QString() << lf
-        << false
+        << QStringList{QStringLiteral("a\x01"
+                                      "b\"/\t") +
+                       "^ 42 ^^[1,2]"}
+        << QString() << lf << false
         << b("[\n  {\n    \"s\": \"a\\u0001b\\\"\\/\\t\",\n    \"n\": 42,\n    \"r\": null,\n"
              "    \"q\": [1,2]\n  }\n]\n");
     QTest::newRow("json empty last row removed: no comma before it")
         << int(FormatJson) << QStringList{"a", "b"} << QStringList{"1^", "^"} << QString() << lf
         << true << b("[\n  {\n    \"a\": \"1\"\n  }\n]\n");
     QTest::newRow("json empty middle row removed")
-        << int(FormatJson) << QStringList{"a", "g.b"} << QStringList{"1^", "^", "2^x"}
-        << QString() << lf << true
+        << int(FormatJson) << QStringList{"a", "g.b"} << QStringList{"1^", "^", "2^x"} << QString()
+        << lf << true
         << b("[\n  {\n    \"a\": \"1\"\n  },\n  {\n    \"a\": \"2\",\n    \"g\": {\n"
              "      \"b\": \"x\"\n    }\n  }\n]\n");
     QTest::newRow("json without header, empty kept")
@@ -142,14 +144,13 @@ void TstTextWriters::bytes_data()
         << true << b("[\n  {\n    \"a\": {\n      \"b\": \"w\"\n    }\n  }\n]\n");
 
     QTest::newRow("xml root and row paths, comment")
-        << int(FormatXml) << QStringList{"v", "w"} << QStringList{"1^"}
-        << QStringLiteral("a--b-") << lf << false
+        << int(FormatXml) << QStringList{"v", "w"} << QStringList{"1^"} << QStringLiteral("a--b-")
+        << lf << false
         << b("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!--a- -b- -->\n<a>\n  <b>\n"
              "    <r>\n      <s>\n        <v>1</v>\n        <w></w>\n      </s>\n    </r>\n"
              "  </b>\n</a>\n");
-    QTest::newRow("xml no rows")
-        << int(FormatXml) << QStringList{"v"} << QStringList() << QString() << lf << true
-        << b("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    QTest::newRow("xml no rows") << int(FormatXml) << QStringList{"v"} << QStringList() << QString()
+                                 << lf << true << b("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     QTest::newRow("xml attributes, markup escaped, group value")
         << int(FormatXml) << QStringList{"_id", "_e", "a", "a.b", "t"}
         << QStringList{"7^^x^<y>^\"&'"} << QString() << lf << true
@@ -159,8 +160,9 @@ void TstTextWriters::bytes_data()
 
     QTest::newRow("yaml quoting")
         << int(FormatYaml) << QStringList{"a:b", "v"}
-        << QStringList{"a: b^#x", "- x^[x", "true^no", "null^~", "007^O'Neil",
-                       QStringLiteral("l1\nl2 'q' \\ \"^  padded  "), "-2.5^30", "^x"}
+        << QStringList{"a: b^#x", "- x^[x",     "true^no",
+                       "null^~",  "007^O'Neil", QStringLiteral("l1\nl2 'q' \\ \"^  padded  "),
+                       "-2.5^30", "^x"}
         << QStringLiteral("c1\nc2") << lf << true
         << b("#c1\n#c2\n---\n-\n  \"a:b\": 'a: b'\n  v: '#x'\n-\n  \"a:b\": '- x'\n  v: '[x'\n"
              "-\n  \"a:b\": 'true'\n  v: 'no'\n-\n  \"a:b\": 'null'\n  v: '~'\n"
@@ -175,7 +177,8 @@ void TstTextWriters::bytes_data()
         << int(FormatVCard) << QStringList() << QStringList{" a;b,c\\d^10:30\r\nx\ry\nz "}
         << QString() << int(LineEndingRecordSeparator) << true
         << QStringLiteral("BEGIN:VCARD\x1EVERSION:3.0\x1Evalue1:a\\;b\\,c\\\\d\x1E"
-                          "value2:10:30\\nx\\ny\\nz\x1E" "END:VCARD\x1E")
+                          "value2:10:30\\nx\\ny\\nz\x1E"
+                          "END:VCARD\x1E")
                .toUtf8();
 }
 
@@ -196,8 +199,7 @@ void TstTextWriters::bytes()
     for (int c = 0; c < header.size(); ++c)
         options.jsonTypes.insert(c, JsonString);
     if (QByteArray(QTest::currentDataTag()).contains("trimmed number")) {
-        options.jsonTypes = {{0, JsonString}, {1, JsonNumber}, {2, JsonRawData},
-                             {3, JsonRawData}};
+        options.jsonTypes = {{0, JsonString}, {1, JsonNumber}, {2, JsonRawData}, {3, JsonRawData}};
     }
     OutputOptions item;
     item.removeEmpty = removeEmpty;
@@ -280,7 +282,9 @@ void TstTextWriters::jsonTypeIssues()
 
 void TstTextWriters::xmlForbiddenCharacters()
 {
-    const Dataset data = makeDataset({"v"}, {QStringLiteral("a\x01" "b\x0B" "c\td\x1E")});
+    const Dataset data = makeDataset({"v"}, {QStringLiteral("a\x01"
+                                                            "b\x0B"
+                                                            "c\td\x1E")});
     const Written written = writeFormat(FormatXml, data, unixOptions());
     QVERIFY(written.ok);
     QVERIFY(written.bytes.contains("<v>abc\td</v>"));
@@ -316,8 +320,8 @@ void TstTextWriters::unknownEncoding()
 void TstTextWriters::treeShape()
 {
     // Group nodes take the position of the last column through them; empty groups vanish.
-    const Dataset data = makeDataset({"id", "address.city", "address.zip", "tags", "e.x"},
-                                     {"1^Paris^75^t^"});
+    const Dataset data =
+        makeDataset({"id", "address.city", "address.zip", "tags", "e.x"}, {"1^Paris^75^t^"});
     std::unique_ptr<DataTreeNode> root(datasetToTree(data, true));
     QCOMPARE(root->children().size(), 1);
     const QList<DataTreeNode *> members = root->children().first()->children();
@@ -361,8 +365,7 @@ void TstTextWriters::sameBytesAsWholeTree()
     QFETCH(bool, removeEmpty);
     const Dataset data = makeDataset(header, rows);
     const QString t = QStringLiteral("\n");
-    QMap<int, JsonType> types{{0, JsonNumber}, {1, JsonString}, {2, JsonBoolean},
-                              {3, JsonString}};
+    QMap<int, JsonType> types{{0, JsonNumber}, {1, JsonString}, {2, JsonBoolean}, {3, JsonString}};
     TextWriteOptions options = unixOptions();
     options.jsonTypes = types;
     OutputOptions item;

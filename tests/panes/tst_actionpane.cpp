@@ -30,8 +30,7 @@ namespace
 // category plus the extra words.
 std::unique_ptr<Transform> makePrototype(int id, const QString &name, int category,
                                          const QStringList &words = {}, bool advanced = false,
-                                         bool hidden = false, int minInputs = 1,
-                                         int maxInputs = 1)
+                                         bool hidden = false, int minInputs = 1, int maxInputs = 1)
 {
     TransformTrait::Traits traits = TransformTrait::None;
     if (advanced)
@@ -137,19 +136,21 @@ void TestActionPane::keywordRanking_data()
     QTest::addColumn<bool>("advancedEnabled");
     // "split" begins a keyword of both Split transforms, "col" of Split Col ("col", "column")
     // and Rename Cols ("cols", "column"), "names" only of Rename Cols: the two that score 2.
-    QTest::newRow("Split, col-names") << "Split, col-names" << "Rename_Cols Split_Col" << false
-                                      << false;
+    QTest::newRow("Split, col-names") << "Split, col-names"
+                                      << "Rename_Cols Split_Col" << false << false;
     // A lone letter does not filter: the category rule holds (Sort is advanced).
     QTest::newRow("lone letter") << "s"
                                  << "Rename_Cols Split_Col Split_Rows Stack Sequence" << true
                                  << true;
     // Two one-letter words rank, the advanced Sort too.
-    QTest::newRow("two letters") << "s r" << "Sort Split_Rows Sequence" << false << false;
-    QTest::newRow("no match") << "zzz" << "" << false << false;
-    QTest::newRow("punctuation and case") << "SPLIT!" << "Split_Col Split_Rows" << false
-                                          << false;
-    QTest::newRow("empty") << "  " << "Rename_Cols Split_Col Split_Rows Stack Sequence" << true
-                           << true;
+    QTest::newRow("two letters") << "s r"
+                                 << "Sort Split_Rows Sequence" << false << false;
+    QTest::newRow("no match") << "zzz"
+                              << "" << false << false;
+    QTest::newRow("punctuation and case") << "SPLIT!"
+                                          << "Split_Col Split_Rows" << false << false;
+    QTest::newRow("empty") << "  "
+                           << "Rename_Cols Split_Col Split_Rows Stack Sequence" << true << true;
 }
 
 void TestActionPane::keywordRanking()
@@ -176,8 +177,7 @@ void TestActionPane::visibilityByCategory_data()
     QTest::newRow("all, advanced shown")
         << int(CategoryAll) << true << "Rename_Cols Sort Split_Col Split_Rows Stack Sequence";
     QTest::newRow("row, advanced hidden") << int(CategoryRow) << false << "Split_Rows Sequence";
-    QTest::newRow("row, advanced shown") << int(CategoryRow) << true
-                                         << "Sort Split_Rows Sequence";
+    QTest::newRow("row, advanced shown") << int(CategoryRow) << true << "Sort Split_Rows Sequence";
     QTest::newRow("merge") << int(CategoryMerge) << false << "Stack";
     QTest::newRow("other: only a hidden one") << int(CategoryOther) << true << "";
 }
@@ -244,8 +244,7 @@ void TestActionPane::historyComboEntries_data()
     QTest::newRow("9") << 9 << QList<int>{};
     QTest::newRow("12") << 12 << QList<int>{-1, -6};
     QTest::newRow("15") << 15 << QList<int>{-1, -2, -6, -7};
-    QTest::newRow("31") << 31
-                        << QList<int>{-1, -2, -3, -4, -5, -6, -7, -8, -9, -10};
+    QTest::newRow("31") << 31 << QList<int>{-1, -2, -3, -4, -5, -6, -7, -8, -9, -10};
 }
 
 void TestActionPane::historyComboEntries()
@@ -334,8 +333,8 @@ void TestActionPane::grayRules_data()
     QTest::addColumn<QString>("enabled");
     QTest::addColumn<bool>("toFile");
     QTest::newRow("nothing") << 0 << 0 << 0 << 0 << 0 << "Sequence" << false;
-    QTest::newRow("one input") << 1 << 0 << 0 << 0 << 0
-                               << "Rename_Cols Sort Split_Col Split_Rows" << true;
+    QTest::newRow("one input") << 1 << 0 << 0 << 0 << 0 << "Rename_Cols Sort Split_Col Split_Rows"
+                               << true;
     QTest::newRow("two items") << 1 << 1 << 0 << 0 << 0 << "Stack" << false;
     QTest::newRow("connection alone")
         << 0 << 0 << 0 << 0 << 1 << "Rename_Cols Sort Split_Col Split_Rows Stack" << false;
@@ -354,9 +353,8 @@ void TestActionPane::grayRules()
     QFETCH(bool, toFile);
     QStringList names;
     for (const auto &prototype : m_prototypes) {
-        if (!prototype->isHidden()
-            && canAddTransform(prototype.get(), inputs, transforms, outputs, 0,
-                                            notes, connections))
+        if (!prototype->isHidden() &&
+            canAddTransform(prototype.get(), inputs, transforms, outputs, 0, notes, connections))
             names << prototype->name();
     }
     QCOMPARE(names.join(QLatin1Char(' ')), enabled);
@@ -374,7 +372,8 @@ void TestActionPane::buttonClickEmitsOnceAndSetsTipFlag()
     QTest::mouseClick(button->button(), Qt::LeftButton);
     QCOMPARE(added.size(), 1);
     QCOMPARE(added.first()->name(), QStringLiteral("Sort"));
-    QVERIFY(OptionDefaults(m_settings->settings()).tipShown(QStringLiteral("tip_transform_button")));
+    QVERIFY(
+        OptionDefaults(m_settings->settings()).tipShown(QStringLiteral("tip_transform_button")));
     // The tool tip hints at the check box only while it is unchecked.
     QVERIFY(!button->toolTipText().contains(QStringLiteral("(above)")));
     m_pane->advancedCheckBox()->setChecked(false);

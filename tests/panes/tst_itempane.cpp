@@ -20,11 +20,11 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -39,30 +39,29 @@ struct PaneFixture {
         scene.runAll();
         pane.resize(600, 700);
     }
-    TransformNode* addTransform(double y)
+    TransformNode *addTransform(double y)
     {
-        auto* transform = new TestTransform();
+        auto *transform = new TestTransform();
         transform->createParameters({source}, false);
-        TransformNode* item = scene.add(new TransformNode(transform), 240, y);
+        TransformNode *item = scene.add(new TransformNode(transform), 240, y);
         scene.link(source, item);
         return item;
     }
-    TransformItemWidget* show(Node* item)
+    TransformItemWidget *show(Node *item)
     {
         pane.setSelectedItems({item});
-        return qobject_cast<TransformItemWidget*>(pane.itemWidget());
+        return qobject_cast<TransformItemWidget *>(pane.itemWidget());
     }
-    template <class Editor>
-    Editor* editor(const QString& key)
+    template <class Editor> Editor *editor(const QString &key)
     {
-        auto* panel = qobject_cast<TransformItemWidget*>(pane.itemWidget());
-        return panel ? qobject_cast<Editor*>(panel->findEditor(key)) : nullptr;
+        auto *panel = qobject_cast<TransformItemWidget *>(pane.itemWidget());
+        return panel ? qobject_cast<Editor *>(panel->findEditor(key)) : nullptr;
     }
 
     SceneFixture scene;
-    StubItem* source = nullptr;
-    TransformNode* first = nullptr;
-    TransformNode* second = nullptr;
+    StubItem *source = nullptr;
+    TransformNode *first = nullptr;
+    TransformNode *second = nullptr;
     ItemPane pane;
 };
 
@@ -99,7 +98,7 @@ void TstItemPane::init()
     m_settings.reset();
     m_settings = std::make_unique<ScratchSettings>();
     // No balloon tips in the way of the tests.
-    for (const char* key : {"tip_edit_transform", "tip_help_transform"})
+    for (const char *key : {"tip_edit_transform", "tip_help_transform"})
         m_settings->settings().setCachedValue(QLatin1String(key), true);
     m_settings->settings().setProcessingDelay(0.05);
 }
@@ -113,18 +112,28 @@ void TstItemPane::editorAndLabelPerType_data()
     const QString summary = QStringLiteral("QLabel");
     QTest::newRow("0 one column") << 0 << summary << "Column:";
     QTest::newRow("1 columns") << 1 << summary << "";
-    QTest::newRow("5 bool") << 5 << "BoolParameterWidget" << " ";
-    QTest::newRow("6 selection") << 6 << "SelectionParameterWidget" << "Mode:";
-    QTest::newRow("7 text") << 7 << "TextParameterWidget" << "New name:";
-    QTest::newRow("8 int") << 8 << "IntParameterWidget" << "Count:";
-    QTest::newRow("9 char") << 9 << "CharParameterWidget" << "Delimiter:";
+    QTest::newRow("5 bool") << 5 << "BoolParameterWidget"
+                            << " ";
+    QTest::newRow("6 selection") << 6 << "SelectionParameterWidget"
+                                 << "Mode:";
+    QTest::newRow("7 text") << 7 << "TextParameterWidget"
+                            << "New name:";
+    QTest::newRow("8 int") << 8 << "IntParameterWidget"
+                           << "Count:";
+    QTest::newRow("9 char") << 9 << "CharParameterWidget"
+                            << "Delimiter:";
     QTest::newRow("12 script") << 12 << summary << "";
-    QTest::newRow("17 real") << 17 << "RealParameterWidget" << "Scale:";
-    QTest::newRow("18 long text") << 18 << "LongTextParameterWidget" << "Notes:";
-    QTest::newRow("20 label") << 20 << "LabelParameterWidget" << "Heading:";
-    QTest::newRow("21 date") << 21 << "DateParameterWidget" << "Date:";
+    QTest::newRow("17 real") << 17 << "RealParameterWidget"
+                             << "Scale:";
+    QTest::newRow("18 long text") << 18 << "LongTextParameterWidget"
+                                  << "Notes:";
+    QTest::newRow("20 label") << 20 << "LabelParameterWidget"
+                              << "Heading:";
+    QTest::newRow("21 date") << 21 << "DateParameterWidget"
+                             << "Date:";
     QTest::newRow("22 pivot") << 22 << summary << "Rows:";
-    QTest::newRow("23 locale") << 23 << "LocaleParameterWidget" << "Locale:";
+    QTest::newRow("23 locale") << 23 << "LocaleParameterWidget"
+                               << "Locale:";
 }
 
 void TstItemPane::editorAndLabelPerType()
@@ -134,19 +143,19 @@ void TstItemPane::editorAndLabelPerType()
     QFETCH(QString, label);
     AutoRunHooks hooks;
     PaneFixture f;
-    TransformItemWidget* panel = f.show(f.first);
+    TransformItemWidget *panel = f.show(f.first);
     QVERIFY(panel);
     QCOMPARE(panel->editors().size(), int(ParameterType::Count));
-    QWidget* editor = panel->editors().at(position);
+    QWidget *editor = panel->editors().at(position);
     QCOMPARE(QString::fromLatin1(editor->metaObject()->className()), editorClass);
-    QFormLayout* form = panel->optionsForm();
+    QFormLayout *form = panel->optionsForm();
     int row = -1;
     QFormLayout::ItemRole role;
     form->getWidgetPosition(editor, &row, &role);
     QVERIFY(row >= 0);
-    auto* labelWidget = qobject_cast<QLabel*>(form->labelForField(editor));
+    auto *labelWidget = qobject_cast<QLabel *>(form->labelForField(editor));
     QCOMPARE(labelWidget ? labelWidget->text() : QString(), label);
-    if (auto* box = qobject_cast<QCheckBox*>(editor))
+    if (auto *box = qobject_cast<QCheckBox *>(editor))
         QCOMPARE(box->text(), QStringLiteral("case sensitive"));
 }
 
@@ -154,9 +163,9 @@ void TstItemPane::optionStatesDisableButKeepToolTip()
 {
     AutoRunHooks hooks;
     PaneFixture f;
-    static_cast<TestTransform*>(f.first->transform())->setStates({{"New_Name", false}});
+    static_cast<TestTransform *>(f.first->transform())->setStates({{"New_Name", false}});
     f.show(f.first);
-    QWidget* name = f.editor<QWidget>(QStringLiteral("New_Name"));
+    QWidget *name = f.editor<QWidget>(QStringLiteral("New_Name"));
     QVERIFY(name);
     QVERIFY(!name->isEnabled());
     QCOMPARE(name->toolTip(), QStringLiteral("Tip of New_Name"));
@@ -172,7 +181,7 @@ void TstItemPane::paneShowsPanelOnlyForOneItem()
     QVERIFY(!f.pane.itemWidget());
     f.pane.setSelectedItems({f.source});
     QVERIFY(f.pane.itemWidget());
-    QCOMPARE(f.pane.itemWidget()->item(), static_cast<Node*>(f.source));
+    QCOMPARE(f.pane.itemWidget()->item(), static_cast<Node *>(f.source));
     f.pane.setSelectedItems({});
     QVERIFY(!f.pane.itemWidget());
     // The hint is painted over an empty pane only.
@@ -228,7 +237,7 @@ void TstItemPane::notProcessedWhileComboListOpen()
     f.show(f.first);
     f.pane.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.pane));
-    auto* mode = f.editor<SelectionParameterWidget>(QStringLiteral("Mode"));
+    auto *mode = f.editor<SelectionParameterWidget>(QStringLiteral("Mode"));
     mode->showPopup();
     QVERIFY(mode->interactionInProgress());
     f.editor<IntParameterWidget>(QStringLiteral("Count"))->stepUp();
@@ -243,7 +252,7 @@ void TstItemPane::autoRunOffOnlyMarksTheItem()
 {
     AutoRunHooks hooks(false);
     PaneFixture f;
-    TransformItemWidget* panel = f.show(f.first);
+    TransformItemWidget *panel = f.show(f.first);
     f.first->setSelected(true);
     f.pane.show();
     QSignalSpy saves(&f.pane, &ItemPane::changeNeedsSave);
@@ -267,7 +276,7 @@ void TstItemPane::focusOutProcessesAtOnce()
     AutoRunHooks hooks;
     PaneFixture f;
     m_settings->settings().setProcessingDelay(100);
-    TransformItemWidget* panel = f.show(f.first);
+    TransformItemWidget *panel = f.show(f.first);
     f.editor<BoolParameterWidget>(QStringLiteral("Case_Sensitive"))->click();
     QVERIFY(f.pane.processingTimer()->isActive());
     QFocusEvent focusOut(QEvent::FocusOut);
@@ -282,8 +291,8 @@ void TstItemPane::focusLeavingAnEditorProcessesAtOnce()
     PaneFixture f;
     m_settings->settings().setProcessingDelay(100);
     QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* outside = new QLineEdit(&window);
+    auto *layout = new QVBoxLayout(&window);
+    auto *outside = new QLineEdit(&window);
     layout->addWidget(outside);
     f.pane.setParent(&window);
     layout->addWidget(&f.pane);
@@ -291,7 +300,7 @@ void TstItemPane::focusLeavingAnEditorProcessesAtOnce()
     window.show();
     QApplication::setActiveWindow(&window);
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    auto* count = f.editor<IntParameterWidget>(QStringLiteral("Count"));
+    auto *count = f.editor<IntParameterWidget>(QStringLiteral("Count"));
     count->setFocus();
     QVERIFY(count->hasFocus());
     count->stepUp();
@@ -316,7 +325,7 @@ void TstItemPane::selectingAnotherItemProcessesTheFirst()
     QCOMPARE(f.first->status(), 0);
     f.show(f.second);
     QCOMPARE(f.first->status(), 2);
-    QCOMPARE(f.pane.itemWidget()->item(), static_cast<Node*>(f.second));
+    QCOMPARE(f.pane.itemWidget()->item(), static_cast<Node *>(f.second));
 }
 
 void TstItemPane::waitingCommentIsKeptWhenPanelGoes()
@@ -324,7 +333,7 @@ void TstItemPane::waitingCommentIsKeptWhenPanelGoes()
     AutoRunHooks hooks;
     RecordingUndoHooks undo;
     PaneFixture f;
-    TransformItemWidget* panel = f.show(f.first);
+    TransformItemWidget *panel = f.show(f.first);
     panel->commentEdit()->setPlainText(QStringLiteral("check totals"));
     QVERIFY(panel->commentEdit()->isPending());
     f.pane.flushPendingEdits();
@@ -343,7 +352,7 @@ void TstItemPane::tabKeptAcrossItems()
 {
     AutoRunHooks hooks;
     PaneFixture f;
-    TransformItemWidget* panel = f.show(f.first);
+    TransformItemWidget *panel = f.show(f.first);
     QCOMPARE(panel->currentTabText(), QStringLiteral("Data"));
     panel->selectTabByText(QStringLiteral("Details"));
     QCOMPARE(f.pane.lastTabName(), QStringLiteral("Details"));
@@ -359,7 +368,7 @@ void TstItemPane::escapeLeavesFullScreen()
     AutoRunHooks hooks;
     PaneFixture f;
     m_settings->settings().setProcessingDelay(100);
-    ItemWidget* panel = f.show(f.first);
+    ItemWidget *panel = f.show(f.first);
     f.pane.show();
     // Escape in a docked panel only restarts a running timer.
     f.editor<BoolParameterWidget>(QStringLiteral("Case_Sensitive"))->click();
@@ -398,14 +407,14 @@ void TstItemPane::changeDescriptionOfRows()
 {
     AutoRunHooks hooks;
     PaneFixture f;
-    TransformItemWidget* panel = f.show(f.first);
+    TransformItemWidget *panel = f.show(f.first);
     QCOMPARE(panel->changeDescription(panel->findEditor(QStringLiteral("Case_Sensitive"))),
              QStringLiteral("'case sensitive' change"));
     QCOMPARE(panel->changeDescription(panel->findEditor(QStringLiteral("Count"))),
              QStringLiteral("'Count' change"));
     QCOMPARE(panel->changeDescription(&f.pane), QString());
     // Hiding the rows of disabled editors, then showing them all again in their order.
-    for (QWidget* editor : panel->editors())
+    for (QWidget *editor : panel->editors())
         editor->setEnabled(false);
     panel->layoutOptionRows(true);
     QCOMPARE(panel->optionsForm()->rowCount(), 0);

@@ -1,5 +1,5 @@
-#include "panes/itempane.h"
 #include "panes/commonitemwidget.h"
+#include "panes/itempane.h"
 #include "panes/transformitemwidget.h"
 
 #include "data/dataset.h"
@@ -7,10 +7,10 @@
 #include "graph/transformnode.h"
 #include "input/inputnode.h"
 #include "output/outputnode.h"
-#include "views/datasetexport.h"
-#include "views/datatablemodel.h"
 #include "views/charswidget.h"
 #include "views/colfrequenciesdialog.h"
+#include "views/datasetexport.h"
+#include "views/datatablemodel.h"
 #include "views/datatableview.h"
 #include "widgets/colorbutton.h"
 #include "widgets/delayedfilteredit.h"
@@ -30,16 +30,17 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
-#include <QTest>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 // A source item feeding one transform item, and a pane showing the transform's panel.
 struct DataFixture {
@@ -49,12 +50,12 @@ struct DataFixture {
         source->setData({"name", "value"},
                         {{"apple", "1"}, {"banana", "2"}, {"cherry", "3"}, {"apple pie", "4"}});
         // A transform that can compare its result with its input.
-        auto *transform = new TestTransform(
-            TransformDescriptor(999, QStringLiteral("Test_Transform"), QStringLiteral("Copy"),
-                                CategoryRow)
-                .inputs(1, 1)
-                .traits(TransformTrait::CanCompareChanges)
-                .description(QStringLiteral("Test.")));
+        auto *transform =
+            new TestTransform(TransformDescriptor(999, QStringLiteral("Test_Transform"),
+                                                  QStringLiteral("Copy"), CategoryRow)
+                                  .inputs(1, 1)
+                                  .traits(TransformTrait::CanCompareChanges)
+                                  .description(QStringLiteral("Test.")));
         transform->createParameters({source}, false);
         item = scene.add(new TransformNode(transform), 240, 0);
         scene.link(source, item);
@@ -159,11 +160,10 @@ void TstItemWidgetData::inputAndOutputPanelsShowTheirData()
     QTemporaryDir dir;
     SceneFixture scene;
     auto *input = scene.add(
-            new InputNode(FormatDelimited, QStringLiteral("name,value\napple,1\npear,2\n")), 0,
-            0);
-    auto *output = scene.add(new OutputNode(FormatDelimited, dir.filePath("out.csv"), QString(),
-                                            QStringLiteral("out")),
-                             240, 0);
+        new InputNode(FormatDelimited, QStringLiteral("name,value\napple,1\npear,2\n")), 0, 0);
+    auto *output = scene.add(
+        new OutputNode(FormatDelimited, dir.filePath("out.csv"), QString(), QStringLiteral("out")),
+        240, 0);
     scene.link(input, output);
     scene.runAll();
     ItemPane pane;
@@ -280,8 +280,12 @@ void TstItemWidgetData::exportHeaderOnly_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("expected");
-    QTest::newRow("csv") << "export.csv" << QByteArray("\xEF\xBB\xBF" "a,b c\r\n");
-    QTest::newRow("tsv") << "x.tsv" << QByteArray("\xEF\xBB\xBF" "a\tb c\r\n");
+    QTest::newRow("csv") << "export.csv"
+                         << QByteArray("\xEF\xBB\xBF"
+                                       "a,b c\r\n");
+    QTest::newRow("tsv") << "x.tsv"
+                         << QByteArray("\xEF\xBB\xBF"
+                                       "a\tb c\r\n");
 }
 
 void TstItemWidgetData::exportHeaderOnly()
@@ -362,8 +366,10 @@ void TstItemWidgetData::colorButtonText()
     ColorButton button(nullptr, color);
     QCOMPARE(button.color(), color);
     QCOMPARE(ColorButton::contrastingTextColor(color), text);
-    QVERIFY(button.styleSheet().contains(
-        QStringLiteral("color: rgb(%1, %2, %3)").arg(text.red()).arg(text.green()).arg(text.blue())));
+    QVERIFY(button.styleSheet().contains(QStringLiteral("color: rgb(%1, %2, %3)")
+                                             .arg(text.red())
+                                             .arg(text.green())
+                                             .arg(text.blue())));
 }
 
 void TstItemWidgetData::columnValuesButton()

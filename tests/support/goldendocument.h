@@ -10,5 +10,5 @@
 
 // Writes the document to `path`; false (error set) for an option the transform lacks or a
 // file that cannot be written.
-bool writeGoldenDocument(const QString& path, const QString& transformName,
-                         const GoldenOptions& options, QString* error);
+bool writeGoldenDocument(const QString &path, const QString &transformName,
+                         const GoldenOptions &options, QString *error);

@@ -12,20 +12,20 @@
 
 #include <new>
 
-QList<GoldenCase> goldenCases(const QString& area)
+QList<GoldenCase> goldenCases(const QString &area)
 {
     QList<GoldenCase> cases;
     const QDir root(QStringLiteral(QUARROW_FIXTURES "/") + area);
     const QDir::Filters folders = QDir::Dirs | QDir::NoDotAndDotDot;
-    for (const QString& group : root.entryList(folders, QDir::Name)) {
+    for (const QString &group : root.entryList(folders, QDir::Name)) {
         const QDir groupDir(root.filePath(group));
-        for (const QString& name : groupDir.entryList(folders, QDir::Name))
+        for (const QString &name : groupDir.entryList(folders, QDir::Name))
             cases.append({group, group + QLatin1Char('/') + name, groupDir.filePath(name)});
     }
     return cases;
 }
 
-bool readGoldenOptions(const QString& path, GoldenOptions* options, QString* error)
+bool readGoldenOptions(const QString &path, GoldenOptions *options, QString *error)
 {
     options->clear();
     const QString text = readGoldenText(path);
@@ -33,7 +33,7 @@ bool readGoldenOptions(const QString& path, GoldenOptions* options, QString* err
         return true;
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (int i = 0; i < lines.size(); ++i) {
-        const QString& line = lines.at(i);
+        const QString &line = lines.at(i);
         if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
         const int equals = line.indexOf(QLatin1Char('='));
@@ -46,7 +46,7 @@ bool readGoldenOptions(const QString& path, GoldenOptions* options, QString* err
     return true;
 }
 
-QString readGoldenText(const QString& path)
+QString readGoldenText(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -59,13 +59,13 @@ QString readGoldenText(const QString& path)
     return text.isNull() ? QStringLiteral("") : text;
 }
 
-QStringList readGoldenLines(const QString& path)
+QStringList readGoldenLines(const QString &path)
 {
     const QString text = readGoldenText(path);
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
 }
 
-bool readGoldenCsv(const QString& path, Dataset* data, QString* error)
+bool readGoldenCsv(const QString &path, Dataset *data, QString *error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -78,7 +78,7 @@ bool readGoldenCsv(const QString& path, Dataset* data, QString* error)
     try {
         DelimitedText::parseQuoted(text, QLatin1Char(','), false, 0, rows,
                                    DelimitedText::Progress());
-    } catch (const std::bad_alloc&) {
+    } catch (const std::bad_alloc &) {
         *error = QStringLiteral("%1 is too big").arg(path);
         return false;
     }
@@ -92,19 +92,18 @@ bool readGoldenCsv(const QString& path, Dataset* data, QString* error)
     return true;
 }
 
-QString goldenCsvText(const Dataset& data)
+QString goldenCsvText(const Dataset &data)
 {
     QString text;
     QTextStream stream(&text);
-    writeDelimited(stream, data, false, QStringLiteral("UTF-8"), DelimiterComma,
-                   QLatin1Char(','), OutputQuotingAsNeeded, LineEndingUnix, data.hasHeader(),
-                   nullptr, nullptr);
+    writeDelimited(stream, data, false, QStringLiteral("UTF-8"), DelimiterComma, QLatin1Char(','),
+                   OutputQuotingAsNeeded, LineEndingUnix, data.hasHeader(), nullptr, nullptr);
     while (text.endsWith(QLatin1Char('\n')))
         text.chop(1);
     return text;
 }
 
-int goldenStatus(const QString& text)
+int goldenStatus(const QString &text)
 {
     if (text == QLatin1String("Done"))
         return StatusDone;

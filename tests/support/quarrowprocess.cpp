@@ -5,14 +5,15 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 // Console noise of the platform plugins is not the program's output.
-QStringList withoutPlatformNotices(const QString& text)
+QStringList withoutPlatformNotices(const QString &text)
 {
     QStringList lines = text.split(QLatin1Char('\n'));
     lines.erase(std::remove_if(lines.begin(), lines.end(),
-                               [](const QString& line) {
+                               [](const QString &line) {
                                    return line.startsWith(QLatin1String("QStandardPaths"));
                                }),
                 lines.end());
@@ -39,7 +40,7 @@ QString quarrowExecutable()
     return QStringLiteral(QUARROW_EXECUTABLE);
 }
 
-QuarrowRunResult runQuarrow(const QStringList& arguments, const QuarrowRunOptions& options)
+QuarrowRunResult runQuarrow(const QStringList &arguments, const QuarrowRunOptions &options)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -65,9 +66,8 @@ QuarrowRunResult runQuarrow(const QStringList& arguments, const QuarrowRunOption
         process.waitForFinished();
         result.exitCode = QuarrowRunResult::TimedOut;
     } else {
-        result.exitCode = process.exitStatus() == QProcess::NormalExit
-                              ? process.exitCode()
-                              : QuarrowRunResult::Crashed;
+        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode()
+                                                                       : QuarrowRunResult::Crashed;
     }
     result.standardOutput = QString::fromUtf8(process.readAllStandardOutput());
     result.standardError = QString::fromUtf8(process.readAllStandardError());

@@ -5,8 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-struct QuarrowRunOptions
-{
+struct QuarrowRunOptions {
     // Working folder of the child; the test's current folder when empty.
     QString workingDirectory;
     // HOME and XDG_CONFIG_HOME of the child, so that it never touches the user's settings;
@@ -19,8 +18,7 @@ struct QuarrowRunOptions
     int timeoutMs = 60000;
 };
 
-struct QuarrowRunResult
-{
+struct QuarrowRunResult {
     static const int TimedOut = -100;
     static const int Crashed = -101;
 
@@ -40,5 +38,5 @@ struct QuarrowRunResult
 QString quarrowExecutable();
 
 // Starts quarrow with `arguments`, waits for its end and collects its output.
-QuarrowRunResult runQuarrow(const QStringList& arguments,
-                            const QuarrowRunOptions& options = QuarrowRunOptions());
+QuarrowRunResult runQuarrow(const QStringList &arguments,
+                            const QuarrowRunOptions &options = QuarrowRunOptions());

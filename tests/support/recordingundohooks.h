@@ -15,10 +15,10 @@ public:
         setUndoHooks(this);
     }
     ~RecordingUndoHooks() override { setUndoHooks(nullptr); }
-    RecordingUndoHooks(const RecordingUndoHooks&) = delete;
-    RecordingUndoHooks& operator=(const RecordingUndoHooks&) = delete;
+    RecordingUndoHooks(const RecordingUndoHooks &) = delete;
+    RecordingUndoHooks &operator=(const RecordingUndoHooks &) = delete;
 
-    void prepareUndo(const QString& hint) override { steps.append(hint); }
+    void prepareUndo(const QString &hint) override { steps.append(hint); }
     void finishUndo() override { ++finished; }
 
     // Names of the steps opened, in order.

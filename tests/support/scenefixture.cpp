@@ -18,7 +18,7 @@ SceneFixture::~SceneFixture()
     resetGraphGlobals();
 }
 
-void SceneFixture::place(Node* item, double x, double y, bool connectSignals)
+void SceneFixture::place(Node *item, double x, double y, bool connectSignals)
 {
     item->setPos(x, y);
     m_scene->addItem(item);
@@ -26,12 +26,12 @@ void SceneFixture::place(Node* item, double x, double y, bool connectSignals)
         item->connectToScene(m_scene);
 }
 
-Connection* SceneFixture::link(Node* from, Node* to)
+Connection *SceneFixture::link(Node *from, Node *to)
 {
-    auto* connection = new Connection(from, to);
+    auto *connection = new Connection(from, to);
     m_scene->addItem(connection);
     Connection::updatePaths({from, to});
-    if (auto* transform = dynamic_cast<TransformNode*>(to)) {
+    if (auto *transform = dynamic_cast<TransformNode *>(to)) {
         transform->setUpstream(true);
         transform->markOptionsNeedUpdating();
     }

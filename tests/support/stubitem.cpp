@@ -6,7 +6,8 @@
 
 #include <QColor>
 
-namespace {
+namespace
+{
 
 const QString StubLabel = QStringLiteral("stub");
 
@@ -19,7 +20,7 @@ StubItem::StubItem(int id)
 {
 }
 
-StubItem::StubItem(const Dataset& data, int id)
+StubItem::StubItem(const Dataset &data, int id)
     : IONode(MediumFile, id, FormatDelimited, QString(), QString(), QString(), QString(),
              DelimiterComma, QLatin1Char(','), QStringLiteral("UTF-8")),
       m_label(StubLabel)
@@ -27,14 +28,14 @@ StubItem::StubItem(const Dataset& data, int id)
     setData(data);
 }
 
-StubItem::StubItem(const QString& label, bool source, int id)
+StubItem::StubItem(const QString &label, bool source, int id)
     : IONode(MediumFile, id, FormatDelimited, QString(), label, QString(), QString(),
              DelimiterComma, QLatin1Char(','), QStringLiteral("UTF-8")),
       m_label(label), m_source(source)
 {
 }
 
-StubItem::StubItem(const QString& path, const QString& alias, const Dataset& data)
+StubItem::StubItem(const QString &path, const QString &alias, const Dataset &data)
     : IONode(MediumFile, -1, FormatDelimited, QString(), alias, path, QString(), DelimiterComma,
              QLatin1Char(','), QStringLiteral("UTF-8")),
       m_label(path)
@@ -43,19 +44,19 @@ StubItem::StubItem(const QString& path, const QString& alias, const Dataset& dat
     m_hasData = true;
 }
 
-QStringList& StubItem::processedOrder()
+QStringList &StubItem::processedOrder()
 {
     static QStringList order;
     return order;
 }
 
-int& StubItem::processCalls()
+int &StubItem::processCalls()
 {
     static int calls = 0;
     return calls;
 }
 
-void StubItem::setData(const Dataset& data)
+void StubItem::setData(const Dataset &data)
 {
     m_data = data;
     m_hasData = true;
@@ -63,12 +64,11 @@ void StubItem::setData(const Dataset& data)
     stampColumnRefs();
 }
 
-void StubItem::setData(const QStringList& header, const QList<QStringList>& rows)
+void StubItem::setData(const QStringList &header, const QList<QStringList> &rows)
 {
     Dataset data;
-    data.setColumnCount(header.isEmpty() && !rows.isEmpty() ? rows.first().size()
-                                                            : header.size());
-    for (const QStringList& row : rows)
+    data.setColumnCount(header.isEmpty() && !rows.isEmpty() ? rows.first().size() : header.size());
+    for (const QStringList &row : rows)
         data.appendRow(row, true);
     if (!header.isEmpty())
         data.setHeader(header);
@@ -85,9 +85,9 @@ int StubItem::type() const
     return m_source ? InputItemType : TransformItemType;
 }
 
-Node* StubItem::clone()
+Node *StubItem::clone()
 {
-    auto* copy = new StubItem(m_label, m_source, id());
+    auto *copy = new StubItem(m_label, m_source, id());
     copy->m_hasData = m_hasData;
     copy->m_data = m_data;
     copy->rows = rows;

@@ -19,24 +19,24 @@ public:
     explicit StubItem(int id = -1);
     // A source holding `data` now (columns stamped with the item's id); processing
     // produces the same data again.
-    explicit StubItem(const Dataset& data, int id = -1);
+    explicit StubItem(const Dataset &data, int id = -1);
     // A source (`source` true: an input item that produces `rows` rows of numbers, or the
     // data given to setData()) or a step (a transform item with any number of inputs that
     // copies its top upstream dataset). `label` is its label and alias.
-    StubItem(const QString& label, bool source, int id = -1);
+    StubItem(const QString &label, bool source, int id = -1);
     // A source with a file path (its label) and alias that produces `data`, for output
     // items that name their files after their upstream item.
-    StubItem(const QString& path, const QString& alias, const Dataset& data);
+    StubItem(const QString &path, const QString &alias, const Dataset &data);
 
     // Labels of the items in the order their work ran, over every stub item.
-    static QStringList& processedOrder();
+    static QStringList &processedOrder();
     // Calls of process() on any stub item.
-    static int& processCalls();
+    static int &processCalls();
 
     // Holds `data` now and produces it from the next processing on; stamps its columns.
-    void setData(const Dataset& data);
+    void setData(const Dataset &data);
     // The same from texts: `rows` under `header` (no header when empty).
-    void setData(const QStringList& header, const QList<QStringList>& rows = {});
+    void setData(const QStringList &header, const QList<QStringList> &rows = {});
     // The reference of the 0-based column of the held dataset.
     ColumnRef ref(int index) const;
 
@@ -46,10 +46,10 @@ public:
     int workCount = 0;           // times the work ran
     // Called in the middle of the work: a slow item during which a test acts as the user
     // would (presses Stop, types shortcuts, closes the window).
-    std::function<void(StubItem*)> duringWork;
+    std::function<void(StubItem *)> duringWork;
 
     int type() const override;
-    Node* clone() override;
+    Node *clone() override;
     QString label() const override { return m_label; }
     QColor borderColor(bool active) const override;
     QColor boxColor(bool active) const override;
@@ -60,7 +60,7 @@ public:
     QString description() const override { return QStringLiteral("Test item."); }
     QString helpTopic() const override { return QString(); }
     void resolvePendingOptions() override {}
-    void remapSourceIds(const QMap<int, int>&) override {}
+    void remapSourceIds(const QMap<int, int> &) override {}
     QList<PropertyRow> typeRows(bool, bool) override { return {}; }
     QList<PropertyRow> propertyRows(bool toolTip) override;
     QString statusText() const override;

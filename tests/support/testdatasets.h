@@ -8,11 +8,11 @@
 
 // A dataset of the rows (appended as they are) under the header; without a header the
 // first row gives the number of columns.
-inline Dataset makeDataset(const QList<QStringList>& rows, const QStringList& header = {})
+inline Dataset makeDataset(const QList<QStringList> &rows, const QStringList &header = {})
 {
     Dataset data;
     data.setColumnCount(header.isEmpty() ? rows.value(0).size() : header.size());
-    for (const QStringList& row : rows)
+    for (const QStringList &row : rows)
         data.appendRow(row);
     if (!header.isEmpty())
         data.setHeader(header);
@@ -20,7 +20,7 @@ inline Dataset makeDataset(const QList<QStringList>& rows, const QStringList& he
 }
 
 // Every row with its cells joined by "|".
-inline QStringList rowTexts(const Dataset& data)
+inline QStringList rowTexts(const Dataset &data)
 {
     QStringList rows;
     for (int r = 0; r < data.rowCount(); ++r)
@@ -29,7 +29,7 @@ inline QStringList rowTexts(const Dataset& data)
 }
 
 // The cells of the 0-based column, top to bottom.
-inline QStringList columnOf(const Dataset& data, int column)
+inline QStringList columnOf(const Dataset &data, int column)
 {
     QStringList values;
     for (int r = 0; r < data.rowCount(); ++r)

@@ -13,44 +13,43 @@
 class TestTransform : public Transform
 {
 public:
-    TestTransform(const QString& displayName = QStringLiteral("Concat Rows"),
+    TestTransform(const QString &displayName = QStringLiteral("Concat Rows"),
                   int category = CategoryRow, int minInputs = 1, int maxInputs = 1)
-        : TestTransform(TransformDescriptor(999, QStringLiteral("Test_Transform"), displayName,
-                                            category)
-                            .inputs(minInputs, maxInputs)
-                            .description(QStringLiteral("Test.")))
+        : TestTransform(
+              TransformDescriptor(999, QStringLiteral("Test_Transform"), displayName, category)
+                  .inputs(minInputs, maxInputs)
+                  .description(QStringLiteral("Test.")))
     {
     }
     // Any identity, for code that looks transforms up or orders them by name.
-    explicit TestTransform(const TransformDescriptor& descriptor) : Transform(descriptor) {}
+    explicit TestTransform(const TransformDescriptor &descriptor) : Transform(descriptor) {}
 
-    Transform* clone() const override
+    Transform *clone() const override
     {
-        auto* copy = new TestTransform(descriptor());
+        auto *copy = new TestTransform(descriptor());
         copy->cloneParametersFrom(*this);
         copy->m_states = m_states;
         return copy;
     }
-    Dataset execute(const QList<Node*>& inputs, bool& failed) override
+    Dataset execute(const QList<Node *> &inputs, bool &failed) override
     {
         failed = inputs.isEmpty();
         return failed ? Dataset() : *inputs.first()->dataset();
     }
     QList<QPair<QString, bool>> parameterStates() const override { return m_states; }
 
-    void createParameters(const QList<Node*>& upstream, bool useUserDefaults) override
+    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override
     {
         Transform::createParameters(upstream, useUserDefaults);
-        Node* first = upstream.value(0);
-        Node* second = upstream.value(1, first);
+        Node *first = upstream.value(0);
+        Node *second = upstream.value(1, first);
         namespace T = ParameterType;
-        const QList<Parameter*> options = {
+        const QList<Parameter *> options = {
             new Parameter(T::SingleColumn, QStringLiteral("Column"), QStringLiteral("Column"),
                           first),
-            new Parameter(T::MultipleColumns, QStringLiteral("Columns"),
-                          QStringLiteral("Columns"), second),
-            new Parameter(T::SortColumns, QStringLiteral("Sort"), QStringLiteral("Sort"),
-                          first),
+            new Parameter(T::MultipleColumns, QStringLiteral("Columns"), QStringLiteral("Columns"),
+                          second),
+            new Parameter(T::SortColumns, QStringLiteral("Sort"), QStringLiteral("Sort"), first),
             new Parameter(T::FilterColumns, QStringLiteral("Filter"), QStringLiteral("Filter"),
                           first),
             new Parameter(T::ReorderColumns, QStringLiteral("Order"), QStringLiteral("Order"),
@@ -79,20 +78,18 @@ public:
             new Parameter(T::Real, QStringLiteral("Scale"), QStringLiteral("Scale"), 2.5),
             new Parameter(T::LongText, QStringLiteral("Notes"), QStringLiteral("Notes"),
                           QStringLiteral("x")),
-            new Parameter(T::VerifyRules, QStringLiteral("Rules"), QStringLiteral("Rules"),
-                          first),
+            new Parameter(T::VerifyRules, QStringLiteral("Rules"), QStringLiteral("Rules"), first),
             new Parameter(T::Label, QStringLiteral("Heading"), QStringLiteral("Heading")),
             new Parameter(T::Date, QStringLiteral("Date"), QStringLiteral("Date"),
                           QDate(2021, 3, 4)),
-            new Parameter(T::PivotColumns, QStringLiteral("Rows"), QStringLiteral("Rows"),
-                          first),
+            new Parameter(T::PivotColumns, QStringLiteral("Rows"), QStringLiteral("Rows"), first),
             new Parameter(T::Locale, QStringLiteral("Locale"), QStringLiteral("Locale"),
                           QLocale(QLocale::German, QLocale::Germany)),
         };
         // Every option is remembered; the limits are set before a stored default is loaded.
-        for (Parameter* option : options) {
+        for (Parameter *option : options) {
             addOption(option, QStringLiteral("Tip of ") + option->name(), useUserDefaults,
-                      [](Parameter& added) {
+                      [](Parameter &added) {
                           if (added.type() == T::Int)
                               added.setMaximumInt(10);
                           if (added.type() == T::Real)
@@ -101,8 +98,8 @@ public:
         }
     }
 
-    void setStates(const QList<QPair<QString, bool>>& states) { m_states = states; }
-    void addWarning(const QString& line) { m_warnings.append(line); }
+    void setStates(const QList<QPair<QString, bool>> &states) { m_states = states; }
+    void addWarning(const QString &line) { m_warnings.append(line); }
 
 private:
     QList<QPair<QString, bool>> m_states;

@@ -8,16 +8,17 @@
 #include "transform/transform.h"
 #include "transforms/registry.h"
 
-namespace {
+namespace
+{
 
 const double InputSpacing = 100;
 
 // A new transform of the registered class `name`, or null.
-Transform* createRegistered(const QString& name)
+Transform *createRegistered(const QString &name)
 {
-    Transform* created = nullptr;
-    const QList<Transform*> prototypes = createTransformPrototypes();
-    for (Transform* prototype : prototypes) {
+    Transform *created = nullptr;
+    const QList<Transform *> prototypes = createTransformPrototypes();
+    for (Transform *prototype : prototypes) {
         if (!created && prototype->name() == name)
             created = prototype->clone();
     }
@@ -31,40 +32,40 @@ TransformFixture::TransformFixture() = default;
 
 TransformFixture::~TransformFixture() = default;
 
-StubItem* TransformFixture::addInput(const Dataset& data)
+StubItem *TransformFixture::addInput(const Dataset &data)
 {
-    auto* input = new StubItem(data);
+    auto *input = new StubItem(data);
     m_scene.add(input, 0, InputSpacing * m_inputs.size());
     m_inputs.append(input);
     return input;
 }
 
-bool TransformFixture::create(const QString& name, QString* error)
+bool TransformFixture::create(const QString &name, QString *error)
 {
     if (m_item) {
         if (error)
             *error = QStringLiteral("The transform was created already");
         return false;
     }
-    Transform* transform = createRegistered(name);
+    Transform *transform = createRegistered(name);
     if (!transform) {
         if (error)
             *error = QStringLiteral("No transform is registered as '%1'").arg(name);
         return false;
     }
-    QList<Node*> upstream;
-    for (StubItem* input : qAsConst(m_inputs))
+    QList<Node *> upstream;
+    for (StubItem *input : qAsConst(m_inputs))
         upstream.append(input);
     transform->createParameters(upstream, false);
     m_item = m_scene.add(new TransformNode(transform), 240, 0);
-    for (StubItem* input : qAsConst(m_inputs))
+    for (StubItem *input : qAsConst(m_inputs))
         m_scene.link(input, m_item);
     return true;
 }
 
-bool TransformFixture::setOption(const QString& name, const QString& text, QString* error)
+bool TransformFixture::setOption(const QString &name, const QString &text, QString *error)
 {
-    Parameter* option = transform() ? transform()->parameter(name) : nullptr;
+    Parameter *option = transform() ? transform()->parameter(name) : nullptr;
     if (!option) {
         if (error)
             *error = QStringLiteral("The transform has no option '%1'").arg(name);
@@ -88,7 +89,7 @@ TransformRunResult TransformFixture::run()
     return result;
 }
 
-Transform* TransformFixture::transform() const
+Transform *TransformFixture::transform() const
 {
     return m_item ? m_item->transform() : nullptr;
 }

@@ -19,8 +19,7 @@ class Transform;
 class TransformNode;
 
 // What one run of the transform item gave.
-struct TransformRunResult
-{
+struct TransformRunResult {
     Dataset data;
     // The item's RunStatus after the run (StatusDone, StatusError, ...).
     int status = -1;
@@ -37,24 +36,24 @@ public:
     ~TransformFixture();
 
     // Adds a source item holding `data` below the previous ones.
-    StubItem* addInput(const Dataset& data);
+    StubItem *addInput(const Dataset &data);
     // Creates the registered transform `name` with its options for the inputs added so far
     // (no user defaults) and connects every input into it. False (error set) for a name
     // the registry does not know or a second call.
-    bool create(const QString& name, QString* error = nullptr);
+    bool create(const QString &name, QString *error = nullptr);
     // Gives option `name` its document text (columns as 1-based numbers, fields joined by
     // U+001F or "^"); it is read when the item runs, as a loaded document's options are.
     // False (error set) when the transform has no such option.
-    bool setOption(const QString& name, const QString& text, QString* error = nullptr);
+    bool setOption(const QString &name, const QString &text, QString *error = nullptr);
     // Runs the canvas and collects the transform item's result.
     TransformRunResult run();
 
-    TransformNode* item() const { return m_item; }
-    Transform* transform() const;
-    SceneFixture& scene() { return m_scene; }
+    TransformNode *item() const { return m_item; }
+    Transform *transform() const;
+    SceneFixture &scene() { return m_scene; }
 
 private:
     SceneFixture m_scene;
-    QList<StubItem*> m_inputs;
-    TransformNode* m_item = nullptr;
+    QList<StubItem *> m_inputs;
+    TransformNode *m_item = nullptr;
 };

@@ -69,7 +69,7 @@ void TstInPlaceRewrite::countsAndWrites()
     QList<QPair<int, int>> visited;
     const InPlaceRewrite rewrite({ColumnNumber(1), ColumnNumber(2)}, data.columnCount());
     const InPlaceCounts counts =
-        rewrite.run(data, progress, [&](const QString& text, RowIndex row, ColumnIndex column) {
+        rewrite.run(data, progress, [&](const QString &text, RowIndex row, ColumnIndex column) {
             visited << qMakePair(row.value(), column.value());
             return text.toUpper();
         });
@@ -92,7 +92,7 @@ void TstInPlaceRewrite::progressEvery1000Rows()
     QSignalSpy spy(&progress, &Transform::processed);
     const InPlaceRewrite rewrite({ColumnNumber(1)}, 1);
     const InPlaceCounts counts = rewrite.run(
-        data, progress, [](const QString&, RowIndex, ColumnIndex) { return QStringLiteral("w"); });
+        data, progress, [](const QString &, RowIndex, ColumnIndex) { return QStringLiteral("w"); });
     QCOMPARE(spy.count(), 3);
     QCOMPARE(spy.at(0).at(0).toDouble(), 0.0);
     QCOMPARE(spy.at(1).at(0).toDouble(), 0.4);
@@ -107,7 +107,7 @@ void TstInPlaceRewrite::noColumnsVisitsNothing()
     TestTransform progress;
     QSignalSpy spy(&progress, &Transform::processed);
     int calls = 0;
-    const auto count = [&](const QString& text, RowIndex, ColumnIndex) {
+    const auto count = [&](const QString &text, RowIndex, ColumnIndex) {
         ++calls;
         return text;
     };

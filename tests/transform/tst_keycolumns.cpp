@@ -1,5 +1,5 @@
-#include "support/testdatasets.h"
 #include "support/stubitem.h"
+#include "support/testdatasets.h"
 
 #include "data/dataset.h"
 #include "transform/keycolumns.h"
@@ -9,18 +9,19 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
-Dataset singleColumn(const QStringList& values, const QString& name = QString())
+Dataset singleColumn(const QStringList &values, const QString &name = QString())
 {
     QList<QStringList> rows;
-    for (const QString& value : values)
+    for (const QString &value : values)
         rows.append({value});
     return makeDataset(rows, name.isEmpty() ? QStringList() : QStringList{name});
 }
 
 // n rows of (prefix + i) in one column, named when a name is given.
-QStringList numbered(const QString& prefix, int n)
+QStringList numbered(const QString &prefix, int n)
 {
     QStringList values;
     for (int i = 0; i < n; ++i)
@@ -85,15 +86,16 @@ void TstKeyColumns::scoring_data()
     QTest::addColumn<double>("score");
     QTest::addColumn<bool>("accepted");
 
-    QTest::newRow("equal names, 50 shared") << "ID" << "id" << 50 << 50 << false << 78.0 << true;
-    QTest::newRow("same, row-scaled bar of 600") << "ID" << "ID" << 50 << 50 << true << 78.0
-                                                 << false;
-    QTest::newRow("contained name") << "customer_id" << "Customer" << 10 << 10 << false
-                                    << 13.75 << true;
-    QTest::newRow("short names are not contained") << "id" << "uid" << 10 << 4 << false << 4.0
-                                                   << false;
-    QTest::newRow("over 10000 rows: no guess") << "ID" << "ID" << 10001 << 50 << false << 0.0
-                                               << false;
+    QTest::newRow("equal names, 50 shared") << "ID"
+                                            << "id" << 50 << 50 << false << 78.0 << true;
+    QTest::newRow("same, row-scaled bar of 600") << "ID"
+                                                 << "ID" << 50 << 50 << true << 78.0 << false;
+    QTest::newRow("contained name") << "customer_id"
+                                    << "Customer" << 10 << 10 << false << 13.75 << true;
+    QTest::newRow("short names are not contained") << "id"
+                                                   << "uid" << 10 << 4 << false << 4.0 << false;
+    QTest::newRow("over 10000 rows: no guess") << "ID"
+                                               << "ID" << 10001 << 50 << false << 0.0 << false;
 }
 
 void TstKeyColumns::scoring()
@@ -144,7 +146,7 @@ void TstKeyColumns::guessSetsOptions()
     QCOMPARE(fresh1.columnNumber().value(), 0);
 
     Parameter unbound(ParameterType::SingleColumn, QStringLiteral("Column_2"), QString(),
-                      static_cast<Node*>(nullptr));
+                      static_cast<Node *>(nullptr));
     QVERIFY(!guessKeyColumns(&fresh1, &unbound, false));
     QVERIFY(!guessKeyColumns(&fresh1, nullptr, false));
 }
@@ -173,7 +175,7 @@ void TstKeyColumns::duplicateKeys()
 {
     // Seven keys repeat; the five smallest are listed in text order.
     QStringList values;
-    for (const QString& key : {"g", "f", "e", "d", "c", "b", "a"})
+    for (const QString &key : {"g", "f", "e", "d", "c", "b", "a"})
         values << key << key;
     values << "z";
     QStringList warnings;
@@ -192,8 +194,8 @@ void TstKeyColumns::duplicateKeys()
                           "'b' occurs 2 times (case insensitive)"}));
 
     warnings.clear();
-    reportDuplicateKeys(warnings, QStringLiteral("Key"), singleColumn({"a", "A"}),
-                        ColumnIndex(0), true);
+    reportDuplicateKeys(warnings, QStringLiteral("Key"), singleColumn({"a", "A"}), ColumnIndex(0),
+                        true);
     QVERIFY(warnings.isEmpty());
 }
 
@@ -221,9 +223,8 @@ void TstKeyColumns::unmatchedKeys()
     QCOMPARE(reportUnmatchedKeys(info, QStringLiteral("Top key column"), data, ColumnIndex(0),
                                  {"a"}, true),
              6);
-    QCOMPARE(info, (QStringList{"6 misses in the Top key column:", "'B' at row 2",
-                                "'c' at row 3", "'d' at row 4", "'e' at row 5", "'f' at row 6",
-                                "+ 1 other miss"}));
+    QCOMPARE(info, (QStringList{"6 misses in the Top key column:", "'B' at row 2", "'c' at row 3",
+                                "'d' at row 4", "'e' at row 5", "'f' at row 6", "+ 1 other miss"}));
 
     // Case-insensitive: the other keys are lowered too; the cell text is shown as it stands.
     info.clear();
@@ -233,8 +234,8 @@ void TstKeyColumns::unmatchedKeys()
     QCOMPARE(info, (QStringList{"1 miss in the K:", "'B' at row 2"}));
 
     info.clear();
-    QCOMPARE(reportUnmatchedKeys(info, QStringLiteral("K"), singleColumn({"a"}),
-                                 ColumnIndex(0), {"a"}, true),
+    QCOMPARE(reportUnmatchedKeys(info, QStringLiteral("K"), singleColumn({"a"}), ColumnIndex(0),
+                                 {"a"}, true),
              0);
     QVERIFY(info.isEmpty());
 }

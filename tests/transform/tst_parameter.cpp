@@ -220,10 +220,10 @@ void TstParameter::columnNumbersFollowDataset()
     const QVariant stored = ColumnRef::listToVariant(
         {m_source->ref(3), m_source->ref(0), ColumnRef(), m_source->ref(3)});
     option.setValue(stored);
-    QCOMPARE(option.columnNumbers(), (QList<ColumnNumber>{ColumnNumber(4), ColumnNumber(1),
-                                                          ColumnNumber(4)}));
-    QCOMPARE(option.columnNumbers(true), (QList<ColumnNumber>{ColumnNumber(1), ColumnNumber(4),
-                                                              ColumnNumber(4)}));
+    QCOMPARE(option.columnNumbers(),
+             (QList<ColumnNumber>{ColumnNumber(4), ColumnNumber(1), ColumnNumber(4)}));
+    QCOMPARE(option.columnNumbers(true),
+             (QList<ColumnNumber>{ColumnNumber(1), ColumnNumber(4), ColumnNumber(4)}));
 
     // The first column goes away upstream: its reference no longer resolves, the stored
     // list is left as it was.
@@ -318,8 +318,7 @@ void TstParameter::summary_data()
     QTest::newRow("split mode 1") << int(T::SplitRows) << splitRowsSpecToVariant(split)
                                   << "Automatically by column names";
     split.mode = 2;
-    QTest::newRow("split once") << int(T::SplitRows) << splitRowsSpecToVariant(split)
-                                << "1 time";
+    QTest::newRow("split once") << int(T::SplitRows) << splitRowsSpecToVariant(split) << "1 time";
     split.times = 3;
     split.every = 2;
     QTest::newRow("split every") << int(T::SplitRows) << splitRowsSpecToVariant(split)
@@ -328,8 +327,7 @@ void TstParameter::summary_data()
     QTest::newRow("split unknown") << int(T::SplitRows) << splitRowsSpecToVariant(split) << "";
     QTest::newRow("unique") << int(T::Unique) << uniqueColumnOptionsToVariant({{}, {}})
                             << "2 unique column(s)";
-    QTest::newRow("replace") << int(T::ReplaceTerms) << replaceTermsToVariant({})
-                             << "0 term(s)";
+    QTest::newRow("replace") << int(T::ReplaceTerms) << replaceTermsToVariant({}) << "0 term(s)";
     QTest::newRow("verify") << int(T::VerifyRules) << verifyRulesToVariant(VerifyRuleSet())
                             << "0 dataset rule(s) and 0 column rule(s).";
     QTest::newRow("label") << int(T::Label) << QVariant("x") << "";
@@ -363,12 +361,13 @@ void TstParameter::summaryOfColumns()
     QCOMPARE(pivot.summaryText(), QStringLiteral("1 column(s) (B)"));
 
     // Columns A, B, D remain; the third entry no longer resolves.
-    sort.setValue(sortColumnsToVariant({{m_source->ref(0), true},
-                                        {m_source->ref(1), true},
-                                        {ColumnRef(99, 1), true}}));
+    sort.setValue(sortColumnsToVariant(
+        {{m_source->ref(0), true}, {m_source->ref(1), true}, {ColumnRef(99, 1), true}}));
     QCOMPARE(sort.summaryText(), QStringLiteral("3 column(s) (\u25B2,A,\u25B2,B,...)"));
-    pivot.setValue(sortColumnsToVariant({{m_source->ref(0), true}, {m_source->ref(1), true},
-                                         {m_source->ref(2), true}, {m_source->ref(3), true}}));
+    pivot.setValue(sortColumnsToVariant({{m_source->ref(0), true},
+                                         {m_source->ref(1), true},
+                                         {m_source->ref(2), true},
+                                         {m_source->ref(3), true}}));
     QCOMPARE(pivot.summaryText(), QStringLiteral("4 column(s) (A,B,D,...)"));
     pivot.setValue(sortColumnsToVariant({{ColumnRef(99, 1), true}}));
     QCOMPARE(pivot.summaryText(), QStringLiteral("1 column(s)"));
@@ -388,7 +387,9 @@ void TstParameter::pendingSummary()
     list.setPendingText("1", 86);
     QCOMPARE(list.summaryText(), QStringLiteral("Needs updating"));
     Parameter filter(T::FilterColumns, "F", "f", nullptr);
-    filter.setPendingText("1\x1f" "1", 86);
+    filter.setPendingText("1\x1f"
+                          "1",
+                          86);
     QCOMPARE(filter.summaryText(), QStringLiteral("0 term(s)"));
     single.clearPendingText();
     QVERIFY(!single.hasPendingText());
@@ -414,31 +415,28 @@ void TstParameter::unset_data()
     QTest::newRow("selection first") << int(T::Selection) << QVariant("a") << true << true;
     QTest::newRow("selection absent") << int(T::Selection) << QVariant("q") << true << true;
     QTest::newRow("selection second") << int(T::Selection) << QVariant("b") << true << false;
-    QTest::newRow("selection, no warning") << int(T::Selection) << QVariant("a") << false
-                                           << false;
-    QTest::newRow("filter none") << int(T::FilterColumns)
-                                 << filterTermsToVariant(FilterTerms()) << true << true;
+    QTest::newRow("selection, no warning") << int(T::Selection) << QVariant("a") << false << false;
+    QTest::newRow("filter none") << int(T::FilterColumns) << filterTermsToVariant(FilterTerms())
+                                 << true << true;
     QTest::newRow("if none") << int(T::If) << ifRulesToVariant(IfRules()) << true << true;
     QTest::newRow("if default") << int(T::If) << QVariant() << true << false;
     SplitRowsSpec split;
-    QTest::newRow("split 0 empty") << int(T::SplitRows) << splitRowsSpecToVariant(split) << true
-                                   << true;
+    QTest::newRow("split 0 empty")
+        << int(T::SplitRows) << splitRowsSpecToVariant(split) << true << true;
     split.matchValue = "x";
-    QTest::newRow("split 0 value") << int(T::SplitRows) << splitRowsSpecToVariant(split) << true
-                                   << false;
+    QTest::newRow("split 0 value")
+        << int(T::SplitRows) << splitRowsSpecToVariant(split) << true << false;
     split.mode = 1;
     split.matchValue.clear();
-    QTest::newRow("split 1") << int(T::SplitRows) << splitRowsSpecToVariant(split) << true
-                             << false;
+    QTest::newRow("split 1") << int(T::SplitRows) << splitRowsSpecToVariant(split) << true << false;
     split.mode = 2;
-    QTest::newRow("split 2 no start") << int(T::SplitRows) << splitRowsSpecToVariant(split)
-                                      << true << true;
+    QTest::newRow("split 2 no start")
+        << int(T::SplitRows) << splitRowsSpecToVariant(split) << true << true;
     split.startColumn = ColumnRef(1, 1);
-    QTest::newRow("split 2 start") << int(T::SplitRows) << splitRowsSpecToVariant(split) << true
-                                   << false;
+    QTest::newRow("split 2 start")
+        << int(T::SplitRows) << splitRowsSpecToVariant(split) << true << false;
     QTest::newRow("unique all keep first")
-        << int(T::Unique) << uniqueColumnOptionsToVariant({{ColumnRef(1, 1), 1}}) << true
-        << true;
+        << int(T::Unique) << uniqueColumnOptionsToVariant({{ColumnRef(1, 1), 1}}) << true << true;
     QTest::newRow("unique key") << int(T::Unique)
                                 << uniqueColumnOptionsToVariant({{ColumnRef(1, 1), 0}}) << true
                                 << false;

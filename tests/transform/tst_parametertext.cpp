@@ -1,5 +1,5 @@
-#include "support/stubitem.h"
 #include "data/enumerationsio.h"
+#include "support/stubitem.h"
 #include "transform/parameter.h"
 #include "transform/records/columnrename.h"
 #include "transform/records/filterterms.h"
@@ -17,7 +17,8 @@
 
 namespace T = ParameterType;
 
-namespace {
+namespace
+{
 const QString US(QChar(0x1F));
 }
 
@@ -39,7 +40,7 @@ private slots:
     void lastResolvedTextKept();
 
 private:
-    Parameter option(int type, const QVariant& value) const;
+    Parameter option(int type, const QVariant &value) const;
     std::unique_ptr<StubItem> m_source; // columns A, B, C, D, up to date
 };
 
@@ -57,7 +58,7 @@ void TstParameterText::init()
     m_source->setStatus(StatusDone, false);
 }
 
-Parameter TstParameterText::option(int type, const QVariant& value) const
+Parameter TstParameterText::option(int type, const QVariant &value) const
 {
     Parameter p(type, QStringLiteral("Option"), QStringLiteral("Option"), m_source.get());
     p.setChoices(QStringList{"first", "second", "a^b"});
@@ -81,8 +82,7 @@ void TstParameterText::writtenText_data()
         << int(T::MultipleColumns) << ColumnRef::listToVariant({c, ColumnRef(999, 1), a})
         << "3" + US + "1";
     QTest::newRow("sort directions")
-        << int(T::SortColumns) << sortColumnsToVariant({{c, true}, {a, false}})
-        << "3" + US + "-1";
+        << int(T::SortColumns) << sortColumnsToVariant({{c, true}, {a, false}}) << "3" + US + "-1";
 
     FilterTerms filter;
     filter.terms.append(ColumnCondition(b, CompareEqual, "a b"));
@@ -95,9 +95,9 @@ void TstParameterText::writtenText_data()
     clause.thenValue = "y y";
     rules.clauses.append(clause);
     rules.elseValue = "z";
-    QTest::newRow("if rules") << int(T::If) << ifRulesToVariant(rules)
-                              << QStringList{"*StartIf*", "2", "1", "x", "*EndIf*", "y%20y", "z"}
-                                     .join(US);
+    QTest::newRow("if rules")
+        << int(T::If) << ifRulesToVariant(rules)
+        << QStringList{"*StartIf*", "2", "1", "x", "*EndIf*", "y%20y", "z"}.join(US);
 
     QTest::newRow("rename second of four")
         << int(T::RenameColumns) << columnRenamesToVariant({{b, "New B"}})
@@ -164,18 +164,18 @@ void TstParameterText::readText_data()
     QTest::addColumn<QVariant>("after");
 
     const ColumnRef a = m_source->ref(0), c = m_source->ref(2);
-    QTest::newRow("single column 0 clears") << int(T::SingleColumn) << c.toVariant() << "0" << 86
-                                            << QVariant();
+    QTest::newRow("single column 0 clears")
+        << int(T::SingleColumn) << c.toVariant() << "0" << 86 << QVariant();
     QTest::newRow("single column empty keeps")
         << int(T::SingleColumn) << c.toVariant() << "" << 86 << c.toVariant();
     QTest::newRow("bool 2") << int(T::Bool) << QVariant(0) << "2" << 86 << QVariant(1);
     QTest::newRow("bool text keeps") << int(T::Bool) << QVariant(0) << "yes" << 86 << QVariant(0);
     QTest::newRow("int not clamped") << int(T::Int) << QVariant(1) << "-7" << 86 << QVariant(-7);
     QTest::newRow("int text keeps") << int(T::Int) << QVariant(1) << "abc" << 86 << QVariant(1);
-    QTest::newRow("real six digits") << int(T::Real) << QVariant(0.0) << "1.23457e%2B06" << 86
-                                     << QVariant(1234570.0);
-    QTest::newRow("real nan keeps") << int(T::Real) << QVariant(2.0) << "nan" << 86
-                                    << QVariant(2.0);
+    QTest::newRow("real six digits")
+        << int(T::Real) << QVariant(0.0) << "1.23457e%2B06" << 86 << QVariant(1234570.0);
+    QTest::newRow("real nan keeps")
+        << int(T::Real) << QVariant(2.0) << "nan" << 86 << QVariant(2.0);
     QTest::newRow("date bad keeps") << int(T::Date) << QVariant(QDate(2020, 1, 2)) << "2020-13-01"
                                     << 86 << QVariant(QDate(2020, 1, 2));
     QTest::newRow("date trimmed") << int(T::Date) << QVariant() << "%202021-05-06%20" << 86
@@ -183,11 +183,10 @@ void TstParameterText::readText_data()
     QTest::newRow("char empty") << int(T::Char) << QVariant(QChar('x')) << "" << 86
                                 << QVariant(QChar(0));
     // One-field texts are never split, so an unencoded "^" stays in the value.
-    QTest::newRow("text keeps caret") << int(T::Text) << QVariant() << "a^b" << 86
-                                      << QVariant("a^b");
+    QTest::newRow("text keeps caret")
+        << int(T::Text) << QVariant() << "a^b" << 86 << QVariant("a^b");
     QTest::newRow("columns, older caret form")
-        << int(T::MultipleColumns) << QVariant() << "3^1" << 40
-        << ColumnRef::listToVariant({c, a});
+        << int(T::MultipleColumns) << QVariant() << "3^1" << 40 << ColumnRef::listToVariant({c, a});
     QTest::newRow("columns out of range dropped")
         << int(T::MultipleColumns) << QVariant() << "9" + US + "x" + US + "1" << 86
         << ColumnRef::listToVariant({a});
@@ -197,16 +196,15 @@ void TstParameterText::readText_data()
     FilterTerms kept;
     kept.terms.append(ColumnCondition(a, 14, "v"));
     const QString filterText = QStringList{"1", "1", "1", "14", "v"}.join(US);
-    QTest::newRow("filter operator before 57")
-        << int(T::FilterColumns) << QVariant() << filterText << 56
-        << filterTermsToVariant(migrated);
+    QTest::newRow("filter operator before 57") << int(T::FilterColumns) << QVariant() << filterText
+                                               << 56 << filterTermsToVariant(migrated);
     QTest::newRow("filter operator from 57")
         << int(T::FilterColumns) << QVariant() << filterText << 57 << filterTermsToVariant(kept);
     FilterTerms dropped;
     dropped.keep = false;
     QTest::newRow("filter unknown operator dropped")
-        << int(T::FilterColumns) << QVariant()
-        << QStringList{"0", "1", "1", "25", "v"}.join(US) << 86 << filterTermsToVariant(dropped);
+        << int(T::FilterColumns) << QVariant() << QStringList{"0", "1", "1", "25", "v"}.join(US)
+        << 86 << filterTermsToVariant(dropped);
 
     // A clause without its "*EndIf*" is dropped; re-encoded markers read the same.
     IfRules ifRules;
@@ -215,12 +213,20 @@ void TstParameterText::readText_data()
     clause.thenValue = "t";
     ifRules.clauses.append(clause);
     ifRules.elseValue = "e";
-    QTest::newRow("if encoded markers, broken clause")
-        << int(T::If) << QVariant()
-        << QStringList{"%2AStartIf%2A", "1", "15", "p", "%2AEndIf%2A", "t", "*StartIf*", "1",
-                       "1", "q", "e"}
-               .join(US)
-        << 50 << ifRulesToVariant(ifRules);
+    QTest::newRow("if encoded markers, broken clause") << int(T::If) << QVariant()
+                                                       << QStringList{"%2AStartIf%2A",
+                                                                      "1",
+                                                                      "15",
+                                                                      "p",
+                                                                      "%2AEndIf%2A",
+                                                                      "t",
+                                                                      "*StartIf*",
+                                                                      "1",
+                                                                      "1",
+                                                                      "q",
+                                                                      "e"}
+                                                              .join(US)
+                                                       << 50 << ifRulesToVariant(ifRules);
 
     QTest::newRow("split rows short gives default")
         << int(T::SplitRows) << QVariant() << "2" + US + "3" << 86
@@ -295,9 +301,8 @@ void TstParameterText::pendingTextWrittenBack()
 {
     // Pending fields are written in today's form: each re-encoded, joined by U+001F.
     Parameter ifOption = option(T::If, QVariant());
-    ifOption.setPendingText(QStringList{"*StartIf*", "1", "1", "a%20b", "*EndIf*", "t", "e"}
-                                .join(US),
-                            86);
+    ifOption.setPendingText(
+        QStringList{"*StartIf*", "1", "1", "a%20b", "*EndIf*", "t", "e"}.join(US), 86);
     const QStringList reencoded{"%2AStartIf%2A", "1", "1", "a%20b", "%2AEndIf%2A", "t", "e"};
     QCOMPARE(ifOption.toString(), reencoded.join(US));
 

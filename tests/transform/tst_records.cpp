@@ -1,6 +1,6 @@
-#include "support/scratchsettings.h"
 #include "app/settings.h"
 #include "data/dataset.h"
+#include "support/scratchsettings.h"
 #include "transform/records/columnrename.h"
 #include "transform/records/filterterms.h"
 #include "transform/records/ifrules.h"
@@ -18,14 +18,15 @@
 Q_DECLARE_METATYPE(QList<ReplaceTerm>)
 Q_DECLARE_METATYPE(QList<ColumnCondition>)
 
-namespace {
+namespace
+{
 
 // A dataset with the given header whose columns carry references (1, 1), (1, 2), ...
-Dataset makeData(const QStringList& header, const QList<QStringList>& rows = {})
+Dataset makeData(const QStringList &header, const QList<QStringList> &rows = {})
 {
     Dataset data;
     data.setColumnCount(header.size());
-    for (const QStringList& row : rows)
+    for (const QStringList &row : rows)
         data.appendRow(row, true);
     if (!header.isEmpty())
         data.setHeader(header);
@@ -169,8 +170,7 @@ void TstRecords::ifRulesFromVariant()
     const IfRules rules = ::ifRulesFromVariant(QVariantList{
         QVariantList{a.toVariant(), 1, "x", QVariant(), 2, "then"}, QVariantList{}, "else"});
     QCOMPARE(rules.clauses.size(), 2);
-    QCOMPARE(rules.clauses.at(0).conditions,
-             QList<ColumnCondition>{ColumnCondition(a, 1, "x")});
+    QCOMPARE(rules.clauses.at(0).conditions, QList<ColumnCondition>{ColumnCondition(a, 1, "x")});
     QCOMPARE(rules.clauses.at(0).thenValue, QStringLiteral("then"));
     QVERIFY(rules.clauses.at(1).conditions.isEmpty());
     QCOMPARE(rules.elseValue, QStringLiteral("else"));
@@ -231,23 +231,20 @@ void TstRecords::splitPositions_data()
                                   << "" << true << QList<int>{1, 3} << 2;
     QTest::newRow("auto none") << QStringList{"x", "y", "z"} << 1 << -1 << 1 << 1 << "" << true
                                << QList<int>() << -1;
-    QTest::newRow("auto case-insensitive") << QStringList{"A", "x", "a"} << 1 << -1 << 1 << 1
-                                           << "" << false << QList<int>{2} << 2;
-    QTest::newRow("auto case-sensitive") << QStringList{"A", "x", "a"} << 1 << -1 << 1 << 1
-                                         << "" << true << QList<int>() << -1;
-    QTest::newRow("auto without header") << QStringList() << 1 << -1 << 1 << 1 << "" << true
-                                         << QList<int>() << -1;
-    QTest::newRow("every 2") << six << 2 << 1 << 3 << 2 << "" << true << QList<int>{1, 3, 5}
-                             << 2;
-    QTest::newRow("beyond the end dropped") << six << 2 << 1 << 5 << 2 << "" << true
-                                            << QList<int>{1, 3, 5} << 2;
-    QTest::newRow("from index 0") << six << 2 << 0 << 2 << 3 << "" << true << QList<int>{0, 3}
-                                  << 3;
+    QTest::newRow("auto case-insensitive")
+        << QStringList{"A", "x", "a"} << 1 << -1 << 1 << 1 << "" << false << QList<int>{2} << 2;
+    QTest::newRow("auto case-sensitive")
+        << QStringList{"A", "x", "a"} << 1 << -1 << 1 << 1 << "" << true << QList<int>() << -1;
+    QTest::newRow("auto without header")
+        << QStringList() << 1 << -1 << 1 << 1 << "" << true << QList<int>() << -1;
+    QTest::newRow("every 2") << six << 2 << 1 << 3 << 2 << "" << true << QList<int>{1, 3, 5} << 2;
+    QTest::newRow("beyond the end dropped")
+        << six << 2 << 1 << 5 << 2 << "" << true << QList<int>{1, 3, 5} << 2;
+    QTest::newRow("from index 0") << six << 2 << 0 << 2 << 3 << "" << true << QList<int>{0, 3} << 3;
     QTest::newRow("no start") << six << 2 << -1 << 2 << 1 << "" << true << QList<int>() << -1;
-    QTest::newRow("step 0 from a document") << six << 2 << 4 << 1000000000 << 0 << "" << true
-                                            << QList<int>{4, 5} << 4;
-    QTest::newRow("unknown mode") << six << 5 << 1 << 2 << 1 << "" << true << QList<int>()
-                                  << -1;
+    QTest::newRow("step 0 from a document")
+        << six << 2 << 4 << 1000000000 << 0 << "" << true << QList<int>{4, 5} << 4;
+    QTest::newRow("unknown mode") << six << 5 << 1 << 2 << 1 << "" << true << QList<int>() << -1;
 }
 
 void TstRecords::splitPositions()
@@ -286,9 +283,9 @@ void TstRecords::filterEvaluation_data()
     const ColumnRef first(1, 1), second(1, 2), gone(9, 9);
     QTest::newRow("no terms") << true << true << QList<ColumnCondition>()
                               << QList<bool>{true, true, true};
-    QTest::newRow("inactive only, remove") << false << true
-                                           << QList<ColumnCondition>{ColumnCondition()}
-                                           << QList<bool>{true, true, true};
+    QTest::newRow("inactive only, remove")
+        << false << true << QList<ColumnCondition>{ColumnCondition()}
+        << QList<bool>{true, true, true};
     QTest::newRow("equal empty is active")
         << true << true << QList<ColumnCondition>{ColumnCondition(second, 1, "")}
         << QList<bool>{true, false, false};
@@ -403,7 +400,7 @@ void TstRecords::verifyRuleSet()
 
     const QList<VerifyRule> rules = set.columnRules(a);
     QCOMPARE(rules.size(), 54);
-    QVERIFY(std::none_of(rules.begin(), rules.end(), [](const VerifyRule& r) { return r.active; }));
+    QVERIFY(std::none_of(rules.begin(), rules.end(), [](const VerifyRule &r) { return r.active; }));
     QCOMPARE(rules.at(3).value.toString(), QStringLiteral("dd/MM/yyyy"));
     QCOMPARE(set.listedColumns(), QList<ColumnRef>{a});
     QCOMPARE(set.columnRules(a), rules);

@@ -1,5 +1,5 @@
-#include "support/scratchsettings.h"
 #include "app/settings.h"
+#include "support/scratchsettings.h"
 #include "support/stubitem.h"
 #include "support/testtransform.h"
 #include "transform/parameter.h"
@@ -51,8 +51,7 @@ void TstTransform::keywords_data()
     QTest::addColumn<QString>("displayName");
     QTest::addColumn<int>("category");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("row") << "Concat Rows" << int(CategoryRow)
-                         << QStringList{"concat", "rows"};
+    QTest::newRow("row") << "Concat Rows" << int(CategoryRow) << QStringList{"concat", "rows"};
     QTest::newRow("format") << "DateTime Format" << int(CategoryFormat)
                             << QStringList{"datetime", "format", "formatting", "formats"};
     QTest::newRow("merge") << "Join" << int(CategoryMerge)
@@ -80,12 +79,11 @@ void TstTransform::matchScore_data()
     QTest::addColumn<int>("category");
     QTest::addColumn<QStringList>("words");
     QTest::addColumn<int>("expected");
-    QTest::newRow("two words") << "Concat Rows" << int(CategoryRow)
-                               << QStringList{"conc", "row"} << 2;
+    QTest::newRow("two words") << "Concat Rows" << int(CategoryRow) << QStringList{"conc", "row"}
+                               << 2;
     QTest::newRow("category word") << "Sort" << int(CategoryRow) << QStringList{"rows"} << 1;
     QTest::newRow("empty list") << "Sort" << int(CategoryRow) << QStringList() << 0;
-    QTest::newRow("word counts once") << "Concat Rows" << int(CategoryRow)
-                                      << QStringList{"r"} << 1;
+    QTest::newRow("word counts once") << "Concat Rows" << int(CategoryRow) << QStringList{"r"} << 1;
     QTest::newRow("case-sensitive") << "Sort" << int(CategoryRow) << QStringList{"Sort"} << 0;
     QTest::newRow("no match") << "Sort" << int(CategoryRow) << QStringList{"xyz", "so"} << 1;
 }
@@ -160,9 +158,14 @@ void TstTransform::unsetWarnings()
                          "'Split','Terms','Rows')"});
 
     transform.clearMessages();
-    transform.setStates({{"Column", false}, {"Columns", false}, {"Sort", false},
-                         {"New_Name", true}, {"Script", false}, {"Split_Rows", false},
-                         {"Terms", false}, {"Rows", false}});
+    transform.setStates({{"Column", false},
+                         {"Columns", false},
+                         {"Sort", false},
+                         {"New_Name", true},
+                         {"Script", false},
+                         {"Split_Rows", false},
+                         {"Terms", false},
+                         {"Rows", false}});
     transform.addUnsetWarnings();
     QCOMPARE(transform.warnings(), QStringList{"1 option not set ('New name')"});
 
@@ -183,7 +186,7 @@ void TstTransform::setUpstream()
     TestTransform single;
     single.createParameters({&upper}, false);
     single.setUpstream({&upper, &lower}, false);
-    for (Parameter* option : single.parameters())
+    for (Parameter *option : single.parameters())
         QCOMPARE(option->sourceNode(), option->isColumnRelated() ? &upper : nullptr);
 
     // With two inputs, successive column options take successive inputs, then none.
@@ -199,7 +202,7 @@ void TstTransform::setUpstream()
     QCOMPARE(pair.parameter("Terms")->sourceNode(), nullptr);
 
     single.setUpstream({}, false);
-    for (Parameter* option : single.parameters())
+    for (Parameter *option : single.parameters())
         QCOMPARE(option->sourceNode(), nullptr);
 }
 
@@ -217,8 +220,8 @@ void TstTransform::cloneCopiesOptionsNotMessages()
     QCOMPARE(copy->parameters().size(), transform.parameters().size());
     QVERIFY(copy->warnings().isEmpty());
     for (int i = 0; i < copy->parameters().size(); ++i) {
-        const Parameter* original = transform.parameters().at(i);
-        const Parameter* cloned = copy->parameters().at(i);
+        const Parameter *original = transform.parameters().at(i);
+        const Parameter *cloned = copy->parameters().at(i);
         QVERIFY(original != cloned);
         QCOMPARE(cloned->name(), original->name());
         QCOMPARE(cloned->value(), original->value());
@@ -235,13 +238,14 @@ void TstTransform::userDefaults()
 {
     TestTransform transform;
     transform.createParameters({}, true);
-    Parameter* text = transform.parameter("New_Name");
+    Parameter *text = transform.parameter("New_Name");
     QVERIFY(text->rememberDefault());
     QCOMPARE(text->toolTip(), QStringLiteral("Tip of New_Name"));
     text->setValue(QStringLiteral("Total"));
     transform.saveParameterDefault(text);
-    QCOMPARE(m_scratch->settings().cachedValue("defaults/transforms/Test_Transform/New_Name").toString(),
-             QStringLiteral("Total"));
+    QCOMPARE(
+        m_scratch->settings().cachedValue("defaults/transforms/Test_Transform/New_Name").toString(),
+        QStringLiteral("Total"));
 
     TestTransform fresh;
     fresh.createParameters({}, true);
@@ -259,7 +263,8 @@ void TstTransform::userDefaultsClampedAndChecked()
     m_scratch->settings().setCachedValue("defaults/transforms/Test_Transform/Count", "5000");
     m_scratch->settings().setCachedValue("defaults/transforms/Test_Transform/Scale", "-3");
     m_scratch->settings().setCachedValue("defaults/transforms/Test_Transform/Mode", "zzz");
-    m_scratch->settings().setCachedValue("defaults/transforms/Test_Transform/Case_Sensitive", "false");
+    m_scratch->settings().setCachedValue("defaults/transforms/Test_Transform/Case_Sensitive",
+                                         "false");
     TestTransform transform;
     transform.createParameters({}, true);
     QCOMPARE(transform.parameter("Count")->value(), QVariant(10));
@@ -272,10 +277,10 @@ void TstTransform::setParametersTakesList()
 {
     TestTransform transform;
     transform.createParameters({}, false);
-    QList<Parameter*> previous = transform.parameters();
-    auto* only = new Parameter(ParameterType::Bool, "B", "b", true);
+    QList<Parameter *> previous = transform.parameters();
+    auto *only = new Parameter(ParameterType::Bool, "B", "b", true);
     transform.setParameters({only});
-    QCOMPARE(transform.parameters(), QList<Parameter*>{only});
+    QCOMPARE(transform.parameters(), QList<Parameter *>{only});
     qDeleteAll(previous);
 }
 

@@ -11,7 +11,8 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace
+{
 
 namespace Tr = TransformTrait;
 
@@ -22,12 +23,12 @@ struct Prototypes {
     std::vector<std::unique_ptr<Transform>> all;
     Prototypes()
     {
-        for (Transform* prototype : createTransformPrototypes())
+        for (Transform *prototype : createTransformPrototypes())
             all.emplace_back(prototype);
     }
-    Transform* find(const QString& name) const
+    Transform *find(const QString &name) const
     {
-        for (const auto& prototype : all) {
+        for (const auto &prototype : all) {
             if (prototype->name() == name)
                 return prototype.get();
         }
@@ -37,8 +38,8 @@ struct Prototypes {
 
 // What is fixed about one registered transform.
 struct Row {
-    const char* name;
-    const char* displayName;
+    const char *name;
+    const char *displayName;
     int typeId;
     int category;
     int minInputs;
@@ -47,7 +48,7 @@ struct Row {
 };
 
 // One row per registered transform, by name: add the row with the transform's registry line.
-const QList<Row>& registryRows()
+const QList<Row> &registryRows()
 {
     static const QList<Row> rows = {
         {"Clone", "Clone", 4, CategoryOther, 1, 1, Tr::Advanced},
@@ -94,32 +95,26 @@ const QList<Row>& registryRows()
         {"Intersect", "Intersect", 26, CategoryMerge, 2, 2, Tr::Advanced | Tr::KeyBased},
         {"Javascript", "Javascript", 28, CategoryOther, 1, 1, Tr::Advanced},
         {"Join", "Join", 29, CategoryMerge, 2, 2, Tr::KeyBased | Tr::HidesDisabledParameters},
-        {"Lookup", "Lookup", 31, CategoryMerge, 2, 2,
-         Tr::KeyBased | Tr::HidesDisabledParameters},
-        {"Moving", "Moving", 32, CategoryColumn, 1, 1,
-         Tr::Advanced | Tr::HidesDisabledParameters},
+        {"Lookup", "Lookup", 31, CategoryMerge, 2, 2, Tr::KeyBased | Tr::HidesDisabledParameters},
+        {"Moving", "Moving", 32, CategoryColumn, 1, 1, Tr::Advanced | Tr::HidesDisabledParameters},
         {"Num_Base", "Num Base", 36, CategoryFormat, 1, 1, Tr::Advanced | Tr::CanCompareChanges},
         {"Num_Format", "Num Format", 37, CategoryFormat, 1, 1,
          Tr::CanCompareChanges | Tr::HidesDisabledParameters},
         {"Offset", "Offset", 38, CategoryColumn, 1, 1,
          Tr::Advanced | Tr::CanCompareChanges | Tr::HidesDisabledParameters},
         {"Insert", "Insert", 25, CategoryFormat, 1, 1, Tr::CanCompareChanges},
-        {"List", "List", 30, CategoryFormat, 1, 1,
-         Tr::Advanced | Tr::HidesDisabledParameters},
+        {"List", "List", 30, CategoryFormat, 1, 1, Tr::Advanced | Tr::HidesDisabledParameters},
         {"Ngram", "Ngram", 35, CategoryAnalysis, 1, 1, Tr::Advanced | Tr::KeepsDrilldown},
         {"Outliers", "Outliers", 39, CategoryOther, 1, 1,
          Tr::Advanced | Tr::CanCompareChanges | Tr::HidesDisabledParameters},
         {"Pad", "Pad", 40, CategoryFormat, 1, 1, Tr::CanCompareChanges},
         {"Pseudonym", "Pseudonym", 42, CategoryColumn, 1, 1,
          Tr::Advanced | Tr::HidesDisabledParameters},
-        {"Random", "Random", 43, CategoryOther, 1, 1,
-         Tr::Advanced | Tr::HidesDisabledParameters},
+        {"Random", "Random", 43, CategoryOther, 1, 1, Tr::Advanced | Tr::HidesDisabledParameters},
         {"Replace_Multi", "Replace", 49, CategoryFormat, 1, 1, Tr::CanCompareChanges},
-        {"New_Rows", "New Rows", 34, CategoryRow, 1, 1,
-         Tr::Advanced | Tr::HidesDisabledParameters},
+        {"New_Rows", "New Rows", 34, CategoryRow, 1, 1, Tr::Advanced | Tr::HidesDisabledParameters},
         {"Sample", "Sample", 52, CategoryRow, 1, 1, Tr::None},
-        {"Sequence", "Sequence", 54, CategoryRow, 1, 1,
-         Tr::Advanced | Tr::HidesDisabledParameters},
+        {"Sequence", "Sequence", 54, CategoryRow, 1, 1, Tr::Advanced | Tr::HidesDisabledParameters},
         {"Slice", "Slice", 55, CategoryRow, 1, 1, Tr::Advanced | Tr::HidesDisabledParameters},
         {"Pivot", "Pivot", 41, CategoryAnalysis, 1, 1,
          Tr::Advanced | Tr::KeepsDrilldown | Tr::HidesDisabledParameters},
@@ -133,15 +128,12 @@ const QList<Row>& registryRows()
          Tr::Advanced | Tr::CanCompareChanges | Tr::HidesDisabledParameters},
         {"Slide", "Slide", 56, CategoryFormat, 1, 1,
          Tr::Advanced | Tr::CanCompareChanges | Tr::HidesDisabledParameters},
-        {"Sort", "Sort", 57, CategoryRow, 1, 1,
-         Tr::UsesDateFormats | Tr::HidesDisabledParameters},
+        {"Sort", "Sort", 57, CategoryRow, 1, 1, Tr::UsesDateFormats | Tr::HidesDisabledParameters},
         {"Split", "Split Col", 58, CategoryColumn, 1, 1, Tr::HidesDisabledParameters},
         {"Spread", "Spread", 61, CategoryColumn, 1, 1, Tr::Advanced},
-        {"Stats", "Stats", 64, CategoryAnalysis, 1, 1,
-         Tr::Advanced | Tr::HidesDisabledParameters},
+        {"Stats", "Stats", 64, CategoryAnalysis, 1, 1, Tr::Advanced | Tr::HidesDisabledParameters},
         {"Stack", "Stack", 62, CategoryMerge, 1, Unlimited, Tr::HidesDisabledParameters},
-        {"Split_Rows", "Split Rows", 60, CategoryRow, 1, 1,
-         Tr::Advanced | Tr::UsesDateFormats},
+        {"Split_Rows", "Split Rows", 60, CategoryRow, 1, 1, Tr::Advanced | Tr::UsesDateFormats},
         {"Split_Name", "Split Name", 59, CategoryColumn, 1, 1,
          Tr::Advanced | Tr::HidesDisabledParameters},
         {"Summary", "Summary", 67, CategoryAnalysis, 1, 1, Tr::UsesDateFormats},
@@ -152,13 +144,11 @@ const QList<Row>& registryRows()
         {"Verify", "Verify", 75, CategoryOther, 1, 1,
          Tr::Advanced | Tr::KeepsVerifyMarks | Tr::HidesDisabledParameters},
         {"Whitespace", "Whitespace", 76, CategoryFormat, 1, 1, Tr::CanCompareChanges},
-        {"Total", "Total", 68, CategoryAnalysis, 1, 1,
-         Tr::Advanced | Tr::HidesDisabledParameters},
+        {"Total", "Total", 68, CategoryAnalysis, 1, 1, Tr::Advanced | Tr::HidesDisabledParameters},
         {"Units", "Units", 73, CategoryOther, 1, 1,
          Tr::Advanced | Tr::CanCompareChanges | Tr::HidesDisabledParameters},
         {"Unique", "Unique", 72, CategoryRow, 1, 1, Tr::Advanced | Tr::KeepsDrilldown},
-        {"Stamp", "Stamp", 63, CategoryOther, 1, 1,
-         Tr::Advanced | Tr::HidesDisabledParameters},
+        {"Stamp", "Stamp", 63, CategoryOther, 1, 1, Tr::Advanced | Tr::HidesDisabledParameters},
         {"Transpose", "Transpose", 69, CategoryOther, 1, 1, Tr::None},
         {"UUID", "UUID", 74, CategoryOther, 1, 1, Tr::Advanced | Tr::HidesDisabledParameters},
     };
@@ -187,7 +177,7 @@ void TstRegistry::registered_data()
     QTest::addColumn<int>("minInputs");
     QTest::addColumn<int>("maxInputs");
     QTest::addColumn<int>("traits");
-    for (const Row& row : registryRows()) {
+    for (const Row &row : registryRows()) {
         QTest::newRow(row.name) << QString::fromLatin1(row.displayName) << row.typeId
                                 << row.category << row.minInputs << row.maxInputs
                                 << int(row.traits);
@@ -203,7 +193,7 @@ void TstRegistry::registered()
     QFETCH(int, maxInputs);
     QFETCH(int, traits);
     const Prototypes prototypes;
-    const Transform* t = prototypes.find(QString::fromLatin1(QTest::currentDataTag()));
+    const Transform *t = prototypes.find(QString::fromLatin1(QTest::currentDataTag()));
     QVERIFY2(t, "not registered");
 
     QCOMPARE(t->displayName(), displayName);
@@ -230,14 +220,14 @@ void TstRegistry::everyPrototypeHasARow()
     const Prototypes prototypes;
     QSet<QString> names;
     QSet<int> ids;
-    for (const auto& prototype : prototypes.all) {
+    for (const auto &prototype : prototypes.all) {
         QVERIFY2(!names.contains(prototype->name()), qPrintable(prototype->name()));
         QVERIFY2(!ids.contains(prototype->typeId()), qPrintable(prototype->name()));
         names.insert(prototype->name());
         ids.insert(prototype->typeId());
     }
     QSet<QString> rowNames;
-    for (const Row& row : registryRows())
+    for (const Row &row : registryRows())
         rowNames.insert(QString::fromLatin1(row.name));
     QCOMPARE(names, rowNames);
 }
@@ -246,7 +236,7 @@ void TstRegistry::everyPrototype_data()
 {
     QTest::addColumn<QString>("name");
     const Prototypes prototypes;
-    for (const auto& prototype : prototypes.all)
+    for (const auto &prototype : prototypes.all)
         QTest::newRow(qPrintable(prototype->name())) << prototype->name();
 }
 
@@ -254,7 +244,7 @@ void TstRegistry::everyPrototype()
 {
     QFETCH(QString, name);
     const Prototypes prototypes;
-    const Transform* prototype = prototypes.find(name);
+    const Transform *prototype = prototypes.find(name);
     QVERIFY(prototype);
     // A prototype is built by its constructor alone: no options, no messages.
     QVERIFY(prototype->parameters().isEmpty());
@@ -268,12 +258,12 @@ void TstRegistry::everyPrototype()
     QCOMPARE(item->typeId(), prototype->typeId());
     item->createParameters({}, false);
     QStringList optionNames;
-    for (const Parameter* option : item->parameters())
+    for (const Parameter *option : item->parameters())
         optionNames.append(option->name());
     QCOMPARE(QSet<QString>(optionNames.begin(), optionNames.end()).size(), optionNames.size());
     std::unique_ptr<Transform> copy(item->clone());
     QStringList copyNames;
-    for (const Parameter* option : copy->parameters())
+    for (const Parameter *option : copy->parameters())
         copyNames.append(option->name());
     QCOMPARE(copyNames, optionNames);
 }

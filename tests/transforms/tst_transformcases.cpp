@@ -13,10 +13,11 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 // Message entries as file lines: an entry holding line breaks spans several lines.
-QStringList messageLines(const QStringList& entries)
+QStringList messageLines(const QStringList &entries)
 {
     return entries.isEmpty() ? QStringList() : entries.join(QLatin1Char('\n')).split('\n');
 }
@@ -55,7 +56,7 @@ void TstTransformCases::cases_data()
     QTest::addColumn<QString>("folder");
     const QList<GoldenCase> cases = goldenCases(QStringLiteral("transforms"));
     QVERIFY(!cases.isEmpty());
-    for (const GoldenCase& c : cases)
+    for (const GoldenCase &c : cases)
         QTest::newRow(qPrintable(c.name)) << c.group << c.path;
 }
 
@@ -70,7 +71,7 @@ void TstTransformCases::cases()
     const QStringList inputs =
         dir.entryList({QStringLiteral("input*.csv")}, QDir::Files, QDir::Name);
     QVERIFY2(!inputs.isEmpty(), "no input*.csv");
-    for (const QString& input : inputs) {
+    for (const QString &input : inputs) {
         Dataset data;
         QVERIFY2(readGoldenCsv(dir.filePath(input), &data, &error), qPrintable(error));
         fixture.addInput(data);
@@ -80,7 +81,7 @@ void TstTransformCases::cases()
     GoldenOptions options;
     QVERIFY2(readGoldenOptions(dir.filePath(QStringLiteral("options.txt")), &options, &error),
              qPrintable(error));
-    for (const auto& option : qAsConst(options))
+    for (const auto &option : qAsConst(options))
         QVERIFY2(fixture.setOption(option.first, option.second, &error), qPrintable(error));
 
     const TransformRunResult result = fixture.run();

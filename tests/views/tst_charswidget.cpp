@@ -17,15 +17,16 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QTabWidget>
-#include <QTextDocument>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 // The counts of the shown class rows of one column, as "Class count".
 QStringList shownCounts(QTableWidget *table, int column)
@@ -80,9 +81,8 @@ void TestCharsWidget::countsExample()
     QTableWidget *table = widget.table();
     QCOMPARE(table->columnCount(), 1);
     QCOMPARE(table->horizontalHeaderItem(0)->text(), QStringLiteral("text"));
-    QCOMPARE(shownCounts(table, 0),
-             QStringList({"Uppercase 1", "Lowercase 3", "Punctuation 1", "Comma 1",
-                          "Whitespace 1", "Space 1"}));
+    QCOMPARE(shownCounts(table, 0), QStringList({"Uppercase 1", "Lowercase 3", "Punctuation 1",
+                                                 "Comma 1", "Whitespace 1", "Space 1"}));
     const QTableWidgetItem *lower = table->item(classRow(table, QStringLiteral("Lowercase")), 0);
     QCOMPARE(lower->data(Qt::UserRole + 1).toDouble(), 0.5);
     QCOMPARE(lower->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));

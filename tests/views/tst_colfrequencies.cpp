@@ -27,12 +27,12 @@
 #include <functional>
 #include <memory>
 
-namespace {
+namespace
+{
 
 // Runs `check` on the next modal widget of type T once it is shown, then closes it.
 // `seen` tells whether one came.
-template<typename T>
-void onNextModal(bool *seen, std::function<void(T *)> check = {})
+template <typename T> void onNextModal(bool *seen, std::function<void(T *)> check = {})
 {
     QTimer::singleShot(0, [seen, check] {
         auto *widget = qobject_cast<T *>(QApplication::activeModalWidget());
@@ -150,7 +150,9 @@ void TestColFrequencies::frequencyList()
     const QStringList texts = frequencyTexts(dialog, 0);
     QCOMPARE(texts.first(), QStringLiteral("v00"));
     QCOMPARE(texts.last(), last);
-    QCOMPARE(dialog.frequencyTable()->item(rows - 1, 0)->data(ColFrequenciesDialog::SummaryRowRole)
+    QCOMPARE(dialog.frequencyTable()
+                 ->item(rows - 1, 0)
+                 ->data(ColFrequenciesDialog::SummaryRowRole)
                  .toBool(),
              distinct == 30);
     if (distinct == 30) {
@@ -185,7 +187,8 @@ void TestColFrequencies::percentagesAndBars()
     QVERIFY(qAbs(dialog.frequencyTable()->item(1, 1)->data(Qt::UserRole + 1).toDouble() -
                  1.0 / 20001) < 1e-12);
     dialog.frequenciesPercentageCheckBox()->setChecked(false);
-    QCOMPARE(frequencyTexts(dialog, 1), QStringList({QStringLiteral("20,000"), QStringLiteral("1")}));
+    QCOMPARE(frequencyTexts(dialog, 1),
+             QStringList({QStringLiteral("20,000"), QStringLiteral("1")}));
 }
 
 void TestColFrequencies::metricRowCount_data()
@@ -313,9 +316,8 @@ void TestColFrequencies::drilldownFromValues()
                 !item->data(ColFrequenciesDialog::SummaryRowRole).toBool()) {
                 QStringList labels;
                 bool seen = false;
-                onNextModal<DrilldownDialog>(&seen, [&labels](DrilldownDialog *drill) {
-                    labels = drilledRows(drill);
-                });
+                onNextModal<DrilldownDialog>(
+                    &seen, [&labels](DrilldownDialog *drill) { labels = drilledRows(drill); });
                 dialog.onFrequencyTableCellDoubleClicked(r, 1);
                 return seen ? labels : QStringList{"no dialog"};
             }
@@ -338,17 +340,15 @@ void TestColFrequencies::drilldownFromMetric()
     const int minLength = metricRow(dialog, QStringLiteral("Min length inc empty"));
     QStringList labels;
     bool seen = false;
-    onNextModal<DrilldownDialog>(&seen, [&labels](DrilldownDialog *drill) {
-        labels = drilledRows(drill);
-    });
+    onNextModal<DrilldownDialog>(
+        &seen, [&labels](DrilldownDialog *drill) { labels = drilledRows(drill); });
     dialog.onMetricTableCellDoubleClicked(minLength, 1);
     QVERIFY(seen);
     QCOMPARE(labels, QStringList({"2", "3", "4", "5"}));
     // The label column, "Distinct values" and "Range numeric" open nothing.
-    for (const auto &[label, column] :
-         {std::pair{QStringLiteral("Min length inc empty"), 0},
-          std::pair{QStringLiteral("Distinct values"), 1},
-          std::pair{QStringLiteral("Range numeric"), 1}}) {
+    for (const auto &[label, column] : {std::pair{QStringLiteral("Min length inc empty"), 0},
+                                        std::pair{QStringLiteral("Distinct values"), 1},
+                                        std::pair{QStringLiteral("Range numeric"), 1}}) {
         seen = false;
         onNextModal<QDialog>(&seen);
         dialog.onMetricTableCellDoubleClicked(metricRow(dialog, label), column);
@@ -357,7 +357,8 @@ void TestColFrequencies::drilldownFromMetric()
     }
     seen = false;
     onNextModal<DrilldownDuplicatesDialog>(&seen);
-    dialog.onMetricTableCellDoubleClicked(metricRow(dialog, QStringLiteral("Duplicated values")), 1);
+    dialog.onMetricTableCellDoubleClicked(metricRow(dialog, QStringLiteral("Duplicated values")),
+                                          1);
     QVERIFY(seen);
 }
 
@@ -417,7 +418,7 @@ void TestColFrequencies::storedSettingsOutOfRange()
 {
     m_settings.settings().setCachedValue(QStringLiteral("num_col_frequences"), 100000);
     m_settings.settings().setCachedValue(QStringLiteral("sample_combo_index"),
-                                          QStringLiteral("many"));
+                                         QStringLiteral("many"));
     QStringList many;
     for (int i = 0; i < 1500; ++i)
         many << QStringLiteral("a");
@@ -430,7 +431,7 @@ void TestColFrequencies::storedSettingsOutOfRange()
         QCOMPARE(dialog.sampleComboBox()->currentIndex(), 1);
     }
     m_settings.settings().setCachedValue(QStringLiteral("num_col_frequences"),
-                                          QStringLiteral("lots"));
+                                         QStringLiteral("lots"));
     ColFrequenciesDialog dialog(nullptr, &model, ColumnIndex(0));
     QCOMPARE(dialog.numFrequenciesSpinBox()->value(), 20);
 }

@@ -1,6 +1,6 @@
+#include "views/datapreviewdialog.h"
 #include "views/datatablemodel.h"
 #include "views/datatableview.h"
-#include "views/datapreviewdialog.h"
 #include "views/drilldowndialog.h"
 #include "views/drilldownduplicatesdialog.h"
 
@@ -17,17 +17,18 @@
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <QPointer>
 #include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 QModelIndex cell(DataTableView &view, int row, int column)
 {
@@ -37,9 +38,8 @@ QModelIndex cell(DataTableView &view, int row, int column)
 void selectBlock(DataTableView &view, int top, int left, int bottom, int right)
 {
     view.selectionModel()->setCurrentIndex(cell(view, top, left), QItemSelectionModel::NoUpdate);
-    view.selectionModel()->select(
-        QItemSelection(cell(view, top, left), cell(view, bottom, right)),
-        QItemSelectionModel::ClearAndSelect);
+    view.selectionModel()->select(QItemSelection(cell(view, top, left), cell(view, bottom, right)),
+                                  QItemSelectionModel::ClearAndSelect);
 }
 
 // Presses the given button of the next modal message box.
@@ -145,14 +145,19 @@ void TestDataTableView::toolTips_data()
     QTest::addColumn<bool>("showChanges");
     QTest::addColumn<QString>("expected");
     const QString longText(120, QLatin1Char('x'));
-    QTest::newRow("plain") << "" << "abc" << false << "abc";
-    QTest::newRow("long cut to 100") << "" << longText << false
-                                     << QString(99, QLatin1Char('x')) + QChar(0x2026);
-    QTest::newRow("markup escaped") << "" << "<b>bold</b>" << false << "<b>bold</b>";
-    QTest::newRow("changed") << "abc" << "ABC" << true << "'abc' -> 'ABC'";
-    QTest::newRow("unchanged has none") << "abc" << "abc" << true << "";
+    QTest::newRow("plain") << ""
+                           << "abc" << false << "abc";
+    QTest::newRow("long cut to 100")
+        << "" << longText << false << QString(99, QLatin1Char('x')) + QChar(0x2026);
+    QTest::newRow("markup escaped") << ""
+                                    << "<b>bold</b>" << false << "<b>bold</b>";
+    QTest::newRow("changed") << "abc"
+                             << "ABC" << true << "'abc' -> 'ABC'";
+    QTest::newRow("unchanged has none") << "abc"
+                                        << "abc" << true << "";
     QTest::newRow("change sides cut to 50")
-        << longText << "y" << true << "'" + QString(49, QLatin1Char('x')) + QChar(0x2026) + "' -> 'y'";
+        << longText << "y" << true
+        << "'" + QString(49, QLatin1Char('x')) + QChar(0x2026) + "' -> 'y'";
 }
 
 void TestDataTableView::toolTips()
@@ -352,8 +357,8 @@ void TestDataTableView::resizeColumnsCapsAndSpreadsSpare()
     DataTableView view(nullptr, true);
     view.setDataset(&data, nullptr, nullptr);
     const QFontMetrics metrics(view.font());
-    const int needed = int((metrics.horizontalAdvance(data.cell(RowIndex(0), ColumnIndex(0)))
-                            + 16) * 1.1);
+    const int needed =
+        int((metrics.horizontalAdvance(data.cell(RowIndex(0), ColumnIndex(0))) + 16) * 1.1);
     QVERIFY(needed > 300);
     view.resize(200, 200);
     view.show();
@@ -476,8 +481,8 @@ void TestDataTableView::filter()
     QFETCH(QString, text);
     QFETCH(int, mode);
     QFETCH(QString, shown);
-    const Dataset data = makeDataset(
-        {{"xABx", "1"}, {"ab", "2"}, {"a*b", "3"}, {"[\\]", "4"}}, {"first", "second"});
+    const Dataset data =
+        makeDataset({{"xABx", "1"}, {"ab", "2"}, {"a*b", "3"}, {"[\\]", "4"}}, {"first", "second"});
     DataTableView view(nullptr, true);
     view.setDataset(&data, nullptr, nullptr);
     QSignalSpy changed(&view, &DataTableView::selectedDataCellsChanged);
@@ -553,7 +558,8 @@ void TestDataTableView::drilldownDialogLabelsSourceRows()
     for (int r = 0; r < 20; ++r)
         source.appendRow({QString::number(r)});
     source.setHeader({"n"});
-    DrilldownDialog dialog(nullptr, &source, {RowIndex(4), RowIndex(9), RowIndex(17), RowIndex(20)});
+    DrilldownDialog dialog(nullptr, &source,
+                           {RowIndex(4), RowIndex(9), RowIndex(17), RowIndex(20)});
     QCOMPARE(rowTexts(dialog.dataset()), (QStringList{"4", "9", "17"}));
     DataTableModel *model = dialog.tableView()->dataTableModel();
     QCOMPARE(model->headerData(2, Qt::Vertical).toString(), QStringLiteral("18"));

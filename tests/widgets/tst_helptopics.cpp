@@ -6,13 +6,13 @@
 #include "app/application.h"
 #include "app/globals.h"
 #include "app/settings.h"
-#include "transforms/registry.h"
 #include "data/fileformat.h"
 #include "graph/transformnode.h"
 #include "input/inputnode.h"
 #include "mainwindow/mainwindow.h"
 #include "output/outputnode.h"
 #include "transform/transform.h"
+#include "transforms/registry.h"
 
 #include <QMessageBox>
 #include <QTemporaryDir>

@@ -48,8 +48,7 @@ void TestSmallChoosers::setRowCount_data()
     QTest::addColumn<QStringList>("items");
     QTest::newRow("999") << 999 << QStringList{"All 999 rows"};
     QTest::newRow("1000") << 1000 << QStringList{"All 1,000 rows"};
-    QTest::newRow("25000") << 25000
-                           << QStringList{"1,000 rows", "10,000 rows", "All 25,000 rows"};
+    QTest::newRow("25000") << 25000 << QStringList{"1,000 rows", "10,000 rows", "All 25,000 rows"};
     QTest::newRow("none") << 0 << QStringList{"All 0 rows"};
 }
 
@@ -136,8 +135,8 @@ void TestSmallChoosers::delimWidget_data()
     QTest::addColumn<int>("value");
     QTest::newRow("tab") << int(DelimiterTab) << false << QStringLiteral("Tab (\\t)")
                          << int(DelimiterTab);
-    QTest::newRow("automatic not offered") << int(DelimiterAutomatic) << false
-                                           << QStringLiteral("Comma (,)") << int(DelimiterComma);
+    QTest::newRow("automatic not offered")
+        << int(DelimiterAutomatic) << false << QStringLiteral("Comma (,)") << int(DelimiterComma);
     QTest::newRow("out of range") << 42 << true << QStringLiteral("Automatic")
                                   << int(DelimiterAutomatic);
     QTest::newRow("custom") << int(DelimiterCustom) << false << QStringLiteral("Custom")

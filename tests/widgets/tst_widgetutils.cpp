@@ -38,16 +38,15 @@ void TestWidgetUtils::lightAndContrast_data()
     QTest::addColumn<QColor>("text");
     QTest::addColumn<QColor>("greyText");
 
-    QTest::newRow("yellow") << QColor(255, 255, 0) << true << QColor(0, 0, 0)
-                            << QColor(64, 64, 64);
+    QTest::newRow("yellow") << QColor(255, 255, 0) << true << QColor(0, 0, 0) << QColor(64, 64, 64);
     QTest::newRow("blue") << QColor(0, 0, 255) << false << QColor(255, 255, 255)
                           << QColor(208, 208, 208);
-    QTest::newRow("128 grey is light") << QColor(128, 128, 128) << true << QColor(0, 0, 0)
-                                       << QColor(64, 64, 64);
-    QTest::newRow("127 red is dark") << QColor(127, 128, 128) << false
-                                     << QColor(255, 255, 255) << QColor(208, 208, 208);
-    QTest::newRow("transparent white") << QColor(255, 255, 255, 0) << true << QColor(0, 0, 0)
-                                       << QColor(64, 64, 64);
+    QTest::newRow("128 grey is light")
+        << QColor(128, 128, 128) << true << QColor(0, 0, 0) << QColor(64, 64, 64);
+    QTest::newRow("127 red is dark")
+        << QColor(127, 128, 128) << false << QColor(255, 255, 255) << QColor(208, 208, 208);
+    QTest::newRow("transparent white")
+        << QColor(255, 255, 255, 0) << true << QColor(0, 0, 0) << QColor(64, 64, 64);
 }
 
 void TestWidgetUtils::lightAndContrast()
@@ -110,11 +109,12 @@ void TestWidgetUtils::columnWidths_data()
     QTest::addColumn<int>("rowsMeasured");
     QTest::addColumn<QString>("widthOf"); // the text that sets the width; "30" or "300"
 
-    QTest::newRow("empty texts") << "" << "" << 5 << "30";
+    QTest::newRow("empty texts") << ""
+                                 << "" << 5 << "30";
     QTest::newRow("long text") << "h" << QString(400, 'W') << 5 << "300";
-    QTest::newRow("cell measured") << "h" << "a medium text" << 5 << "a medium text";
-    QTest::newRow("cell not measured") << "header text" << QString(400, 'W') << 0
-                                       << "header text";
+    QTest::newRow("cell measured") << "h"
+                                   << "a medium text" << 5 << "a medium text";
+    QTest::newRow("cell not measured") << "header text" << QString(400, 'W') << 0 << "header text";
 }
 
 void TestWidgetUtils::columnWidths()
@@ -133,8 +133,8 @@ void TestWidgetUtils::columnWidths()
     else if (widthOf == "300")
         expected = 300;
     else
-        expected = qMax(30, int((QFontMetrics(table.font()).horizontalAdvance(widthOf) + 16)
-                                * 1.1));
+        expected =
+            qMax(30, int((QFontMetrics(table.font()).horizontalAdvance(widthOf) + 16) * 1.1));
     // The header never makes a section narrower than its own minimum.
     expected = qMax(expected, table.horizontalHeader()->minimumSectionSize());
     QCOMPARE(table.horizontalHeader()->sectionSize(0), expected);

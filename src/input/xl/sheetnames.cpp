@@ -22,12 +22,13 @@
 #include <algorithm>
 #include <memory>
 
-namespace {
+namespace
+{
 
 constexpr int maxRows = 1048576;
 constexpr int maxCols = 16384;
 struct ZipFileCloser {
-    void operator()(zip_file_t* file) const { zip_fclose(file); }
+    void operator()(zip_file_t *file) const { zip_fclose(file); }
 };
 
 // One package part parsed as a stream: the inflated bytes are handed to the XML reader a
@@ -35,7 +36,7 @@ struct ZipFileCloser {
 class PartStream
 {
 public:
-    PartStream(zip_t* zip, const QString& name) : m_name(name)
+    PartStream(zip_t *zip, const QString &name) : m_name(name)
     {
         const QByteArray entry = name.toUtf8();
         zip_stat_t stat;
@@ -53,7 +54,7 @@ public:
     bool isOpen() const { return m_file != nullptr; }
     zip_uint64_t size() const { return m_size; }
     QString error() const { return m_error; }
-    QXmlStreamReader& xml() { return m_xml; }
+    QXmlStreamReader &xml() { return m_xml; }
 
     // The next token; Invalid at the end of input with error() set, or at a DTD (no part
     // of a workbook has one, and entity declarations could expand without bound).
@@ -71,7 +72,7 @@ public:
                 return token;
             if (m_xml.error() != QXmlStreamReader::PrematureEndOfDocumentError || m_atEnd) {
                 m_error = QStringLiteral("the part '%1' is not well-formed: %2")
-                                  .arg(m_name, m_xml.errorString());
+                              .arg(m_name, m_xml.errorString());
                 return QXmlStreamReader::Invalid;
             }
             char buffer[65536];
@@ -109,7 +110,7 @@ private:
 };
 
 // "B2" into 1-based column 2 and row 2; false for anything else or beyond the sheet limits.
-bool parseCellRef(QStringView ref, int* row, int* col)
+bool parseCellRef(QStringView ref, int *row, int *col)
 {
     int i = 0;
     int c = 0;
@@ -134,7 +135,7 @@ bool parseCellRef(QStringView ref, int* row, int* col)
 // The used range of one worksheet part: its dimension element when that names a range,
 // else the extent of the cells (a sheet saved without dimension, or with "A1" alone, which
 // is also what an empty sheet declares).
-bool readUsedRange(zip_t* zip, const QString& part, WorkbookSheet* sheet, QString* error)
+bool readUsedRange(zip_t *zip, const QString &part, WorkbookSheet *sheet, QString *error)
 {
     PartStream stream(zip, part);
     if (!stream.isOpen()) {
@@ -164,8 +165,7 @@ bool readUsedRange(zip_t* zip, const QString& part, WorkbookSheet* sheet, QStrin
             const int colon = ref.indexOf(QLatin1Char(':'));
             int r1, c1, r2, c2;
             if (colon > 0 && parseCellRef(QStringView(ref).left(colon), &r1, &c1) &&
-                parseCellRef(QStringView(ref).mid(colon + 1), &r2, &c2) &&
-                (r1 != r2 || c1 != c2)) {
+                parseCellRef(QStringView(ref).mid(colon + 1), &r2, &c2) && (r1 != r2 || c1 != c2)) {
                 sheet->firstRow = std::min(r1, r2) - 1;
                 sheet->lastRow = std::max(r1, r2);
                 sheet->firstCol = std::min(c1, c2) - 1;
@@ -205,7 +205,7 @@ bool readUsedRange(zip_t* zip, const QString& part, WorkbookSheet* sheet, QStrin
     return true;
 }
 
-bool readXlsxSheets(const QString& path, QList<WorkbookSheet>* sheets, QString* error)
+bool readXlsxSheets(const QString &path, QList<WorkbookSheet> *sheets, QString *error)
 {
     // The sheet list is the workbook layer's own reading of the workbook part.
     XlZipReader zip;
@@ -214,7 +214,7 @@ bool readXlsxSheets(const QString& path, QList<WorkbookSheet>* sheets, QString* 
     XlSheetList list;
     if (!xlReadSheetList(zip, path, &list, error))
         return false;
-    for (const XlSheetListEntry& entry : qAsConst(list.sheets)) {
+    for (const XlSheetListEntry &entry : qAsConst(list.sheets)) {
         WorkbookSheet sheet;
         sheet.name = entry.name;
         sheet.worksheet = entry.worksheet;
@@ -225,12 +225,12 @@ bool readXlsxSheets(const QString& path, QList<WorkbookSheet>* sheets, QString* 
     return true;
 }
 
-bool readXlsSheets(const QString& path, QList<WorkbookSheet>* sheets, QString* error)
+bool readXlsSheets(const QString &path, QList<WorkbookSheet> *sheets, QString *error)
 {
-    const void* handle = nullptr;
+    const void *handle = nullptr;
     const int opened = freexl_open_info(QFile::encodeName(path).constData(), &handle);
     struct Closer {
-        const void* handle;
+        const void *handle;
         ~Closer()
         {
             if (handle)
@@ -254,15 +254,13 @@ bool readXlsSheets(const QString& path, QList<WorkbookSheet>* sheets, QString* e
     }
     for (unsigned int i = 0; i < count && i < 65535; ++i) {
         WorkbookSheet sheet;
-        const char* name = nullptr;
-        if (freexl_get_worksheet_name(handle, static_cast<unsigned short>(i), &name) ==
-                    FREEXL_OK &&
+        const char *name = nullptr;
+        if (freexl_get_worksheet_name(handle, static_cast<unsigned short>(i), &name) == FREEXL_OK &&
             name)
             sheet.name = QString::fromUtf8(name);
         unsigned int rows = 0;
         unsigned short cols = 0;
-        if (freexl_select_active_worksheet(handle, static_cast<unsigned short>(i)) ==
-                    FREEXL_OK &&
+        if (freexl_select_active_worksheet(handle, static_cast<unsigned short>(i)) == FREEXL_OK &&
             freexl_worksheet_dimensions(handle, &rows, &cols) == FREEXL_OK) {
             // freexl gives the extent from the top-left corner; the first used row and
             // column are not kept by its metadata pass.
@@ -279,13 +277,13 @@ bool readXlsSheets(const QString& path, QList<WorkbookSheet>* sheets, QString* e
 QString WorkbookSheet::label() const
 {
     return QStringLiteral("%1 (%2 cols x %3 rows)")
-            .arg(name)
-            .arg(lastCol - firstCol)
-            .arg(lastRow - firstRow);
+        .arg(name)
+        .arg(lastCol - firstCol)
+        .arg(lastRow - firstRow);
 }
 
-bool readWorkbookSheets(int fileType, const QString& path, QList<WorkbookSheet>* sheets,
-                        QString* error)
+bool readWorkbookSheets(int fileType, const QString &path, QList<WorkbookSheet> *sheets,
+                        QString *error)
 {
     QString reason;
     QList<WorkbookSheet> result;
@@ -305,12 +303,12 @@ bool readWorkbookSheets(int fileType, const QString& path, QList<WorkbookSheet>*
     return ok;
 }
 
-QStringList workbookSheetNames(int fileType, const QString& path)
+QStringList workbookSheetNames(int fileType, const QString &path)
 {
     return matchingSheetNames(fileType, path, QString());
 }
 
-bool sheetNameMatches(const QString& name, const QString& wildcard)
+bool sheetNameMatches(const QString &name, const QString &wildcard)
 {
     if (wildcard.isEmpty() || wildcard == QLatin1String("*"))
         return true;
@@ -319,21 +317,21 @@ bool sheetNameMatches(const QString& name, const QString& wildcard)
     return pattern.match(name).hasMatch();
 }
 
-QStringList matchingSheetNames(int fileType, const QString& path, const QString& wildcard)
+QStringList matchingSheetNames(int fileType, const QString &path, const QString &wildcard)
 {
     BusyCursor busy;
     QList<WorkbookSheet> sheets;
     if (!readWorkbookSheets(fileType, path, &sheets, nullptr))
         return {};
     QStringList names;
-    for (const WorkbookSheet& sheet : qAsConst(sheets)) {
+    for (const WorkbookSheet &sheet : qAsConst(sheets)) {
         if (sheet.hasData() && sheetNameMatches(sheet.name, wildcard))
             names << sheet.name;
     }
     return names;
 }
 
-int sheetIndexForText(const QList<WorkbookSheet>& sheets, const QString& text)
+int sheetIndexForText(const QList<WorkbookSheet> &sheets, const QString &text)
 {
     if (sheets.isEmpty())
         return -1;

@@ -28,20 +28,20 @@ struct WorkbookSheet {
 // Every sheet of the .xlsx (FormatExcelXlsx) or .xls (FormatExcelXls) workbook at path.
 // False with a reason in *error when the file is no readable workbook of that type (not a
 // package, a damaged or encrypted file, a part that is not well-formed or holds a DTD).
-bool readWorkbookSheets(int fileType, const QString& path, QList<WorkbookSheet>* sheets,
-                        QString* error);
+bool readWorkbookSheets(int fileType, const QString &path, QList<WorkbookSheet> *sheets,
+                        QString *error);
 
 // The names of the sheets with data, in book order; empty when the workbook cannot be read.
-QStringList workbookSheetNames(int fileType, const QString& path);
+QStringList workbookSheetNames(int fileType, const QString &path);
 
 // The names of the sheets with data that match the wildcard as a whole, ignoring case (every
 // sheet for an empty wildcard or "*"), in book order; empty when the workbook cannot be read.
-QStringList matchingSheetNames(int fileType, const QString& path, const QString& wildcard);
+QStringList matchingSheetNames(int fileType, const QString &path, const QString &wildcard);
 
 // Whether the name matches the sheet wildcard as matchingSheetNames() matches it.
-bool sheetNameMatches(const QString& name, const QString& wildcard);
+bool sheetNameMatches(const QString &name, const QString &wildcard);
 
 // The index of the sheet that a sheet text names: the first sheet for an empty text, else
 // the first sheet of that name in any case, else the sheet whose 1-based position the text
 // gives ("2" reads the second sheet unless a sheet is named "2"); -1 when none.
-int sheetIndexForText(const QList<WorkbookSheet>& sheets, const QString& text);
+int sheetIndexForText(const QList<WorkbookSheet> &sheets, const QString &text);

@@ -11,7 +11,8 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace
+{
 
 enum RecordType : quint16 {
     recBof = 0x0809,
@@ -61,8 +62,7 @@ const QByteArray hlinkClsid = QByteArray::fromHex("d0c9ea79f9bace118c8200aa004ba
 const QByteArray urlMonikerClsid = QByteArray::fromHex("e0c9ea79f9bace118c8200aa004ba90b");
 const QByteArray fileMonikerClsid = QByteArray::fromHex("0303000000000000c000000000000046");
 
-struct Record
-{
+struct Record {
     quint16 type = 0;
     QByteArray data;
 };
@@ -169,8 +169,7 @@ bool isCellTableRecord(quint16 type)
 
 // The records of the substream whose BOF is at `at`, up to and including its own EOF
 // (substreams nested in it, such as embedded charts, are kept whole).
-bool readSubstream(const QByteArray &stream, qint64 at, std::vector<Record> *records,
-                   qint64 *end)
+bool readSubstream(const QByteArray &stream, qint64 at, std::vector<Record> *records, qint64 *end)
 {
     int depth = 0;
     while (at >= 0 && at + 4 <= stream.size()) {
@@ -331,8 +330,8 @@ bool readHyperlink(const QByteArray &data, XlHyperlink *link)
             target += QLatin1Char('#') + location;
     }
     link->target = target;
-    return in.ok() && !target.isEmpty() && link->range.firstRow <= link->range.lastRow
-           && link->range.firstCol <= link->range.lastCol;
+    return in.ok() && !target.isEmpty() && link->range.firstRow <= link->range.lastRow &&
+           link->range.firstCol <= link->range.lastCol;
 }
 
 QByteArray hyperlinkRecord(const XlHyperlink &link)
@@ -399,7 +398,8 @@ public:
             }
             const char *p = m_parts[m_part].constData() + m_at;
             for (int i = 0; i < n; ++i)
-                out.append(high ? QChar(qFromLittleEndian<quint16>(p + 2 * i)) : QChar(quint8(p[i])));
+                out.append(high ? QChar(qFromLittleEndian<quint16>(p + 2 * i))
+                                : QChar(quint8(p[i])));
             m_at += n * width;
             count -= n;
         }
@@ -427,8 +427,7 @@ private:
 class SharedStrings
 {
 public:
-    struct Entry
-    {
+    struct Entry {
         QString text;
         quint8 flags = 0; // 0x04 phonetic data, 0x08 rich text runs
         quint16 runCount = 0;
@@ -767,9 +766,9 @@ QString tooLargeText(const XlSheet &sheet)
 {
     return QStringLiteral("Sheet '%1' is too large for an .xls workbook, which holds at most "
                           "%2 rows x %3 columns.")
-            .arg(sheet.name())
-            .arg(xlsMaxRows)
-            .arg(xlsMaxColumns);
+        .arg(sheet.name())
+        .arg(xlsMaxRows)
+        .arg(xlsMaxColumns);
 }
 
 // ROW records and cells of the rows from `fromRow` on, in blocks of 32 rows (each block's
@@ -794,8 +793,8 @@ bool cellTable(XlBook &book, XlSheet &sheet, int fromRow, StyleTable &styles,
         while (blockStop != rows.end() && blockStop->index < blockEnd)
             ++blockStop;
         for (auto r = it; r != blockStop; ++r) {
-            if (r->index >= xlsMaxRows
-                || (!r->cells.empty() && r->cells.back().column >= xlsMaxColumns)) {
+            if (r->index >= xlsMaxRows ||
+                (!r->cells.empty() && r->cells.back().column >= xlsMaxColumns)) {
                 *error = tooLargeText(sheet);
                 return false;
             }
@@ -858,9 +857,9 @@ QByteArray columnRecords(const XlSheet &sheet)
     for (int c = 0; c < columns.size() && c < xlsMaxColumns;) {
         const XlColumnInfo info = columns.at(c);
         int last = c;
-        while (last + 1 < columns.size() && last + 1 < xlsMaxColumns
-               && columns.at(last + 1).width == info.width
-               && columns.at(last + 1).hidden == info.hidden)
+        while (last + 1 < columns.size() && last + 1 < xlsMaxColumns &&
+               columns.at(last + 1).width == info.width &&
+               columns.at(last + 1).hidden == info.hidden)
             ++last;
         if (info.width >= 0 || info.hidden) {
             QByteArray b;
@@ -902,8 +901,8 @@ QByteArray hyperlinkRecords(XlSheet &sheet, int fromRow)
     QByteArray out;
     for (const XlHyperlink &link : sheet.hyperlinks()) {
         // A link too long for one record, or outside the sheet, is left out.
-        if (link.range.firstRow < fromRow || link.range.lastRow >= xlsMaxRows
-            || link.range.lastCol >= xlsMaxColumns || link.target.size() > 2000)
+        if (link.range.firstRow < fromRow || link.range.lastRow >= xlsMaxRows ||
+            link.range.lastCol >= xlsMaxColumns || link.target.size() > 2000)
             continue;
         appendRecord(out, recHlink, hyperlinkRecord(link));
     }
@@ -944,11 +943,11 @@ bool newSheetStream(XlBook &book, XlSheet &sheet, bool first, StyleTable &styles
 // rewrite replaces (all of them when the sheet was cleared; none when rows were only added
 // below) and the row index, whose stream positions would be stale.
 bool changedSheetStream(XlBook &book, XlSheet &sheet, const std::vector<Record> &old,
-                        StyleTable &styles, SharedStrings &strings, QByteArray *out,
-                        QString *error)
+                        StyleTable &styles, SharedStrings &strings, QByteArray *out, QString *error)
 {
     const bool cleared = sheet.wasCleared();
-    const int fromRow = cleared ? 0 : qMax(0, sheet.appendedFrom() >= 0 ? sheet.appendedFrom() : sheet.lastRow());
+    const int fromRow =
+        cleared ? 0 : qMax(0, sheet.appendedFrom() >= 0 ? sheet.appendedFrom() : sheet.lastRow());
     QByteArray cells;
     if (!cellTable(book, sheet, fromRow, styles, strings, &cells, error))
         return false;
@@ -972,7 +971,8 @@ bool changedSheetStream(XlBook &book, XlSheet &sheet, const std::vector<Record> 
         const bool top = depth == 1 && r.type != recBof;
         if (top) {
             const bool last = r.type == recEof;
-            if (!cellsPlaced && (r.type == recWindow2 || last || (cleared && isCellTableRecord(r.type)))) {
+            if (!cellsPlaced &&
+                (r.type == recWindow2 || last || (cleared && isCellTableRecord(r.type)))) {
                 if (!dimensionsPlaced)
                     appendRecord(*out, recDimensions, dimensionsData(sheet));
                 dimensionsPlaced = cellsPlaced = true;
@@ -1021,7 +1021,8 @@ void moveIndexPositions(QByteArray &sheetBytes, qint64 delta)
             ++depth;
         else if (type == recEof)
             --depth;
-        if (type == recIndex && depth == 1 && length >= 16 && at + 4 + length <= sheetBytes.size()) {
+        if (type == recIndex && depth == 1 && length >= 16 &&
+            at + 4 + length <= sheetBytes.size()) {
             char *data = sheetBytes.data() + at + 4;
             for (int p = 12; p + 4 <= length; p += 4) {
                 const quint32 v = qFromLittleEndian<quint32>(data + p);
@@ -1033,8 +1034,7 @@ void moveIndexPositions(QByteArray &sheetBytes, qint64 delta)
     }
 }
 
-struct OldSheet
-{
+struct OldSheet {
     QString name;
     quint8 kind = 0; // 0 worksheet, 2 chart, 1 macro sheet, 6 module
     qint64 start = 0;
@@ -1097,8 +1097,8 @@ bool readXlsSheetExtras(const QByteArray &stream, XlBook &book, QString *error)
                 const int count = u16(d, 0);
                 for (int m = 0; m < count && 2 + 8 * m + 8 <= d.size(); ++m) {
                     const int at = 2 + 8 * m;
-                    sheet->merges().append(XlRange{u16(d, at), u16(d, at + 2), u16(d, at + 4),
-                                                   u16(d, at + 6)});
+                    sheet->merges().append(
+                        XlRange{u16(d, at), u16(d, at + 2), u16(d, at + 4), u16(d, at + 6)});
                 }
             }
         }
@@ -1117,7 +1117,8 @@ bool writeXlsWorkbookStream(XlBook &book, const QByteArray &oldStream, QByteArra
         globals = newGlobals(book.isDate1904());
     } else {
         qint64 end = 0;
-        if (!readSubstream(oldStream, 0, &globals, &end) || u16(globals.front().data, 0) != 0x0600) {
+        if (!readSubstream(oldStream, 0, &globals, &end) ||
+            u16(globals.front().data, 0) != 0x0600) {
             *error = QStringLiteral("only Excel 97 and later .xls workbooks can be changed");
             return false;
         }
@@ -1187,8 +1188,8 @@ bool writeXlsWorkbookStream(XlBook &book, const QByteArray &oldStream, QByteArra
             return false;
         }
         QByteArray b;
-        if (!newSheetStream(book, *sheet, oldSheets.empty() && added.isEmpty(), styles, strings,
-                            &b, error))
+        if (!newSheetStream(book, *sheet, oldSheets.empty() && added.isEmpty(), styles, strings, &b,
+                            error))
             return false;
         sheetBytes.push_back(b);
         oldStarts.push_back(-1);

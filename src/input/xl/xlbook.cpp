@@ -75,8 +75,8 @@ QString XlBook::sheetNameProblems(const QString &name)
     if (name.size() > 31) {
         problems += QStringLiteral("\nSheet name length is %1 characters. Excel maximum sheet "
                                    "name length is %2 characters.")
-                            .arg(name.size())
-                            .arg(31);
+                        .arg(name.size())
+                        .arg(31);
     }
     for (const QChar c : QStringLiteral("\\/*?:[]")) {
         if (name.contains(c)) {
@@ -86,7 +86,7 @@ QString XlBook::sheetNameProblems(const QString &name)
     }
     if (name.startsWith(QLatin1Char('\'')) || name.endsWith(QLatin1Char('\''))) {
         problems += QStringLiteral(
-                "\nApostrophes (') are not allowed at the start or end of Excel sheet names.");
+            "\nApostrophes (') are not allowed at the start or end of Excel sheet names.");
     }
     if (name.toLower() == QLatin1String("history"))
         problems += QStringLiteral("\n'History' is a reserved Excel sheet name.");
@@ -139,9 +139,9 @@ int XlBook::findOrAddFormat(const XlFormat &format)
 {
     for (int i = 0; i < m_formats.size(); ++i) {
         const XlFormat &f = m_formats.at(i);
-        if (f.numFormat == format.numFormat && f.numFormatCode == format.numFormatCode
-            && f.font == format.font && f.fillXml == format.fillXml
-            && f.borderXml == format.borderXml && f.alignmentXml == format.alignmentXml)
+        if (f.numFormat == format.numFormat && f.numFormatCode == format.numFormatCode &&
+            f.font == format.font && f.fillXml == format.fillXml &&
+            f.borderXml == format.borderXml && f.alignmentXml == format.alignmentXml)
             return i;
     }
     return addFormat(&format);

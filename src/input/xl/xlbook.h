@@ -4,8 +4,8 @@
 // .xlsx package is read and written over libzip and the Qt XML stream classes; saving a
 // loaded package keeps every part it did not change byte for byte (as stored in the zip).
 // An .xls file's values are read through freexl; its hidden rows and columns, hyperlinks and
-// merges, and writing .xls, use the program's own compound-file and BIFF8 record code. Failures are values: load and save
-// return false and leave the reason in errorMessage().
+// merges, and writing .xls, use the program's own compound-file and BIFF8 record code. Failures are
+// values: load and save return false and leave the reason in errorMessage().
 
 #include "input/xl/xlformat.h"
 #include "input/xl/xlsheet.h"
@@ -27,10 +27,10 @@ public:
     enum Kind { Xlsx, Xls };
 
     // Limits checked before anything is allocated for a part or a sheet.
-    static constexpr qint64 maxPartBytes = qint64(1) << 30;      // one uncompressed part
-    static constexpr qint64 maxPackageBytes = qint64(3) << 30;   // all parts together
-    static constexpr qint64 maxCompressionRatio = 250;           // for parts above 1 MB
-    static constexpr qint64 maxCells = 200000000;                // cells of one read sheet
+    static constexpr qint64 maxPartBytes = qint64(1) << 30;    // one uncompressed part
+    static constexpr qint64 maxPackageBytes = qint64(3) << 30; // all parts together
+    static constexpr qint64 maxCompressionRatio = 250;         // for parts above 1 MB
+    static constexpr qint64 maxCells = 200000000;              // cells of one read sheet
     static constexpr int maxSharedStrings = 50000000;
 
     explicit XlBook(Kind kind);

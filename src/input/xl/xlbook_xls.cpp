@@ -12,7 +12,8 @@
 
 #include <freexl.h>
 
-namespace {
+namespace
+{
 
 class FreeXlHandle
 {
@@ -39,8 +40,8 @@ QString freexlError(int code)
 
 // The workbook stream of an .xls file; *biff5 is set when only the older "Book" stream is
 // there.
-bool readWorkbookStream(const QString &path, XlCompoundEntry *root, QByteArray *stream,
-                        bool *biff5, QString *error)
+bool readWorkbookStream(const QString &path, XlCompoundEntry *root, QByteArray *stream, bool *biff5,
+                        QString *error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -98,7 +99,7 @@ bool XlBook::loadXls(const QString &path)
         if (!biff5 && !isWholeRecordStream(stream)) {
             m_error = QStringLiteral("'%1': not a readable .xls workbook (its records are "
                                      "damaged)")
-                              .arg(path);
+                          .arg(path);
             return false;
         }
     }
@@ -110,8 +111,8 @@ bool XlBook::loadXls(const QString &path)
         return false;
     }
     unsigned int value = 0;
-    if (freexl_get_info(xls.handle, FREEXL_BIFF_PASSWORD, &value) == FREEXL_OK
-        && value == FREEXL_BIFF_OBFUSCATED) {
+    if (freexl_get_info(xls.handle, FREEXL_BIFF_PASSWORD, &value) == FREEXL_OK &&
+        value == FREEXL_BIFF_OBFUSCATED) {
         m_error = QStringLiteral("'%1': the workbook is protected by a password").arg(path);
         return false;
     }
@@ -137,25 +138,24 @@ bool XlBook::loadXls(const QString &path)
         rc = freexl_select_active_worksheet(xls.handle, (unsigned short)s);
         unsigned int rows = 0;
         unsigned short cols = 0;
-        if (rc != FREEXL_OK
-            || freexl_worksheet_dimensions(xls.handle, &rows, &cols) != FREEXL_OK) {
+        if (rc != FREEXL_OK || freexl_worksheet_dimensions(xls.handle, &rows, &cols) != FREEXL_OK) {
             m_error = QStringLiteral("'%1': sheet '%2' cannot be read: %3")
-                              .arg(path, sheet->name(), freexlError(rc));
+                          .arg(path, sheet->name(), freexlError(rc));
             return false;
         }
         if (qint64(rows) * cols + cellsHeld > maxCells) {
             m_error = QStringLiteral("'%1': sheet '%2' is too large (%3 x %4 cells)")
-                              .arg(path, sheet->name())
-                              .arg(rows)
-                              .arg(cols);
+                          .arg(path, sheet->name())
+                          .arg(rows)
+                          .arg(cols);
             return false;
         }
         for (unsigned int r = 0; r < rows; ++r) {
             XlRow *row = nullptr;
             for (unsigned short c = 0; c < cols; ++c) {
                 FreeXL_CellValue v;
-                if (freexl_get_cell_value(xls.handle, r, c, &v) != FREEXL_OK
-                    || v.type == FREEXL_CELL_NULL)
+                if (freexl_get_cell_value(xls.handle, r, c, &v) != FREEXL_OK ||
+                    v.type == FREEXL_CELL_NULL)
                     continue;
                 XlCell cell;
                 cell.column = c;
@@ -179,9 +179,11 @@ bool XlBook::loadXls(const QString &path)
                     const QString text = QString::fromUtf8(v.value.text_value);
                     QDateTime when;
                     if (v.type == FREEXL_CELL_TIME)
-                        when = QDateTime(QDate(1899, 12, 31), QTime::fromString(text, QStringLiteral("HH:mm:ss")));
+                        when = QDateTime(QDate(1899, 12, 31),
+                                         QTime::fromString(text, QStringLiteral("HH:mm:ss")));
                     else if (v.type == FREEXL_CELL_DATE)
-                        when = QDateTime(QDate::fromString(text, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+                        when = QDateTime(QDate::fromString(text, QStringLiteral("yyyy-MM-dd")),
+                                         QTime(0, 0));
                     else
                         when = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
                     if (!when.isValid()) {

@@ -15,20 +15,20 @@
 #include <climits>
 #include <map>
 
-namespace {
+namespace
+{
 
 const QString mainNs = QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
 const QString relNs =
-        QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+    QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
 const QString pkgRelNs =
-        QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships");
+    QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships");
 const QString worksheetType = relNs + QStringLiteral("/worksheet");
 const QString hyperlinkType = relNs + QStringLiteral("/hyperlink");
-const QString worksheetContentType = QStringLiteral(
-        "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml");
+const QString worksheetContentType =
+    QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml");
 
-struct Relationship
-{
+struct Relationship {
     QString id;
     QString type;
     QString target; // resolved part name, or the link itself when external
@@ -44,8 +44,8 @@ QString partFolder(const QString &part)
 QString relsPartOf(const QString &part)
 {
     const int slash = part.lastIndexOf(QLatin1Char('/'));
-    return part.left(slash + 1) + QStringLiteral("_rels/") + part.mid(slash + 1)
-           + QStringLiteral(".rels");
+    return part.left(slash + 1) + QStringLiteral("_rels/") + part.mid(slash + 1) +
+           QStringLiteral(".rels");
 }
 
 QString resolveTarget(const QString &folder, const QString &target)
@@ -102,8 +102,8 @@ QString decodeEscapes(const QString &text)
     QString out;
     out.reserve(text.size());
     for (int i = 0; i < text.size(); ++i) {
-        if (text.at(i) == QLatin1Char('_') && i + 6 < text.size()
-            && text.at(i + 1) == QLatin1Char('x') && text.at(i + 6) == QLatin1Char('_')) {
+        if (text.at(i) == QLatin1Char('_') && i + 6 < text.size() &&
+            text.at(i + 1) == QLatin1Char('x') && text.at(i + 6) == QLatin1Char('_')) {
             bool ok = false;
             const uint code = text.mid(i + 2, 4).toUInt(&ok, 16);
             if (ok) {
@@ -146,17 +146,15 @@ bool readRels(XlZipReader &zip, const QString &part, QVector<Relationship> *rels
 }
 
 // Where each top-level element of a part starts and ends (character offsets in the text).
-struct Span
-{
+struct Span {
     QString name;
     int start = 0;
     int end = 0;
 };
 
-struct PartLayout
-{
-    QString prefix;      // "x:" when the root element is written with a prefix
-    int rootEnd = -1;    // start of the root's end tag
+struct PartLayout {
+    QString prefix;   // "x:" when the root element is written with a prefix
+    int rootEnd = -1; // start of the root's end tag
     QVector<Span> children;
     const Span *find(const QString &name) const
     {
@@ -181,8 +179,8 @@ bool layoutOf(const QString &text, const QString &part, PartLayout *layout, QStr
         if (xml.isStartElement()) {
             ++depth;
             if (depth == 1) {
-                layout->prefix = xml.prefix().isEmpty() ? QString()
-                                                         : xml.prefix().toString() + QLatin1Char(':');
+                layout->prefix =
+                    xml.prefix().isEmpty() ? QString() : xml.prefix().toString() + QLatin1Char(':');
             } else if (depth == 2) {
                 current.name = xml.name().toString();
                 current.start = int(before);
@@ -201,8 +199,7 @@ bool layoutOf(const QString &text, const QString &part, PartLayout *layout, QStr
     return layout->rootEnd >= 0;
 }
 
-struct Edit
-{
+struct Edit {
     int start;
     int end;
     QString text;
@@ -252,7 +249,8 @@ void appendToContainer(const QString &text, const PartLayout &layout, const QStr
     if (const Span *s = layout.find(name)) {
         const QString element = text.mid(s->start, s->end - s->start);
         const int tagEnd = element.indexOf(QLatin1Char('>'));
-        const bool selfClosing = element.endsWith(QLatin1String("/>")) && tagEnd == element.size() - 1;
+        const bool selfClosing =
+            element.endsWith(QLatin1String("/>")) && tagEnd == element.size() - 1;
         QString startTag = element.left(tagEnd + 1);
         if (selfClosing)
             startTag = startTag.left(startTag.size() - 2) + QLatin1Char('>');
@@ -261,14 +259,18 @@ void appendToContainer(const QString &text, const PartLayout &layout, const QStr
             startTag.replace(count, QStringLiteral(" count=\"%1\"").arg(total));
         else
             startTag.insert(startTag.size() - 1, QStringLiteral(" count=\"%1\"").arg(total));
-        QString inner = selfClosing ? QString() : element.mid(tagEnd + 1, element.lastIndexOf(QLatin1String("</")) - tagEnd - 1);
+        QString inner =
+            selfClosing
+                ? QString()
+                : element.mid(tagEnd + 1, element.lastIndexOf(QLatin1String("</")) - tagEnd - 1);
         edits->append(Edit{s->start, s->end,
                            startTag + inner + children + QStringLiteral("</%1%2>").arg(p, name)});
         return;
     }
-    spliceElement(layout, name,
-                  QStringLiteral("<%1%2 count=\"%3\">%4</%1%2>").arg(p, name).arg(total).arg(children),
-                  followers, edits);
+    spliceElement(
+        layout, name,
+        QStringLiteral("<%1%2 count=\"%3\">%4</%1%2>").arg(p, name).arg(total).arg(children),
+        followers, edits);
 }
 
 void appendEscaped(QByteArray &out, const QString &text, bool attribute)
@@ -288,7 +290,8 @@ void appendEscaped(QByteArray &out, const QString &text, bool attribute)
         const char16_t u = chars[i].unicode();
         if (u >= 0x80) {
             uint code = u;
-            if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(chars[i + 1].unicode())) {
+            if (QChar::isHighSurrogate(u) && i + 1 < n &&
+                QChar::isLowSurrogate(chars[i + 1].unicode())) {
                 code = QChar::surrogateToUcs4(u, chars[i + 1].unicode());
                 ++i;
             } else if (QChar::isSurrogate(u)) {
@@ -318,9 +321,15 @@ void appendEscaped(QByteArray &out, const QString &text, bool attribute)
         }
         const char ch = char(u);
         switch (ch) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
         case '"':
             if (attribute)
                 out += "&quot;";
@@ -373,7 +382,8 @@ void appendInt(QByteArray &out, qint64 value)
 void reserveMore(QByteArray &out, int more)
 {
     if (out.capacity() - out.size() < more)
-        out.reserve(qMax(out.size() + more, int(qMin<qint64>(qint64(out.size()) * 2, INT_MAX - 1024))));
+        out.reserve(
+            qMax(out.size() + more, int(qMin<qint64>(qint64(out.size()) * 2, INT_MAX - 1024))));
 }
 
 // The <row> elements of the sheet from fromRow on.
@@ -385,7 +395,8 @@ void appendRowsXml(QByteArray &out, const XlBook &book, const XlSheet &sheet, in
     const QByteArray cOpen = '<' + p + "c r=\"";
     const QByteArray vOpen = "><" + p + "v>";
     const QByteArray vClose = "</" + p + "v></" + p + "c>";
-    const QByteArray inlineOpen = " t=\"inlineStr\"><" + p + "is><" + p + "t xml:space=\"preserve\">";
+    const QByteArray inlineOpen =
+        " t=\"inlineStr\"><" + p + "is><" + p + "t xml:space=\"preserve\">";
     const QByteArray inlineClose = "</" + p + "t></" + p + "is></" + p + "c>";
     const QByteArray rowClose = "</" + p + "row>";
     for (const XlRow &row : sheet.rows()) {
@@ -474,8 +485,8 @@ QString dimensionXml(const XlSheet &sheet, const QString &p)
     if (sheet.lastRow() == 0)
         return QStringLiteral("<%1dimension ref=\"A1\"/>").arg(p);
     return QStringLiteral("<%1dimension ref=\"%2:%3\"/>")
-            .arg(p, xlCellRef(sheet.firstRow(), sheet.firstCol()),
-                 xlCellRef(sheet.lastRow() - 1, sheet.lastCol() - 1));
+        .arg(p, xlCellRef(sheet.firstRow(), sheet.firstCol()),
+             xlCellRef(sheet.lastRow() - 1, sheet.lastCol() - 1));
 }
 
 QString colsXml(const XlSheet &sheet, const QString &p)
@@ -487,7 +498,8 @@ QString colsXml(const XlSheet &sheet, const QString &p)
         if (info.width < 0 && !info.hidden && info.format < 0)
             continue;
         out += QStringLiteral("<%1col min=\"%2\" max=\"%2\"").arg(p).arg(c + 1);
-        out += QStringLiteral(" width=\"%1\"").arg(QString::fromLatin1(xlNumberText(info.width < 0 ? 8.43 : info.width)));
+        out += QStringLiteral(" width=\"%1\"")
+                   .arg(QString::fromLatin1(xlNumberText(info.width < 0 ? 8.43 : info.width)));
         if (info.width >= 0)
             out += QStringLiteral(" customWidth=\"1\"");
         if (info.hidden)
@@ -526,7 +538,7 @@ QString hyperlinksXml(XlSheet &sheet, const QString &p, QStringList *rels, QSet<
     for (const XlHyperlink &link : sheet.hyperlinks()) {
         if (link.target.startsWith(QLatin1Char('#'))) {
             out += QStringLiteral("<%1hyperlink ref=\"%2\" location=\"%3\"/>")
-                           .arg(p, rangeText(link.range), escaped(link.target.mid(1)));
+                       .arg(p, rangeText(link.range), escaped(link.target.mid(1)));
             continue;
         }
         QString id;
@@ -536,29 +548,46 @@ QString hyperlinksXml(XlSheet &sheet, const QString &p, QStringList *rels, QSet<
         usedIds->insert(id);
         rels->append(QStringLiteral("<Relationship Id=\"%1\" Type=\"%2\" Target=\"%3\" "
                                     "TargetMode=\"External\"/>")
-                             .arg(id, hyperlinkType, escaped(link.target)));
+                         .arg(id, hyperlinkType, escaped(link.target)));
         out += QStringLiteral("<%1hyperlink ref=\"%2\" xmlns:r=\"%3\" r:id=\"%4\"/>")
-                       .arg(p, rangeText(link.range), relNs, id);
+                   .arg(p, rangeText(link.range), relNs, id);
     }
     return out + QStringLiteral("</%1hyperlinks>").arg(p);
 }
 
-const QStringList afterSheetData = {
-        QStringLiteral("sheetCalcPr"), QStringLiteral("sheetProtection"),
-        QStringLiteral("protectedRanges"), QStringLiteral("scenarios"),
-        QStringLiteral("autoFilter"), QStringLiteral("sortState"),
-        QStringLiteral("dataConsolidate"), QStringLiteral("customSheetViews"),
-        QStringLiteral("mergeCells"), QStringLiteral("phoneticPr"),
-        QStringLiteral("conditionalFormatting"), QStringLiteral("dataValidations"),
-        QStringLiteral("hyperlinks"), QStringLiteral("printOptions"),
-        QStringLiteral("pageMargins"), QStringLiteral("pageSetup"),
-        QStringLiteral("headerFooter"), QStringLiteral("rowBreaks"), QStringLiteral("colBreaks"),
-        QStringLiteral("customProperties"), QStringLiteral("cellWatches"),
-        QStringLiteral("ignoredErrors"), QStringLiteral("smartTags"), QStringLiteral("drawing"),
-        QStringLiteral("legacyDrawing"), QStringLiteral("legacyDrawingHF"),
-        QStringLiteral("drawingHF"), QStringLiteral("picture"), QStringLiteral("oleObjects"),
-        QStringLiteral("controls"), QStringLiteral("webPublishItems"),
-        QStringLiteral("tableParts"), QStringLiteral("extLst")};
+const QStringList afterSheetData = {QStringLiteral("sheetCalcPr"),
+                                    QStringLiteral("sheetProtection"),
+                                    QStringLiteral("protectedRanges"),
+                                    QStringLiteral("scenarios"),
+                                    QStringLiteral("autoFilter"),
+                                    QStringLiteral("sortState"),
+                                    QStringLiteral("dataConsolidate"),
+                                    QStringLiteral("customSheetViews"),
+                                    QStringLiteral("mergeCells"),
+                                    QStringLiteral("phoneticPr"),
+                                    QStringLiteral("conditionalFormatting"),
+                                    QStringLiteral("dataValidations"),
+                                    QStringLiteral("hyperlinks"),
+                                    QStringLiteral("printOptions"),
+                                    QStringLiteral("pageMargins"),
+                                    QStringLiteral("pageSetup"),
+                                    QStringLiteral("headerFooter"),
+                                    QStringLiteral("rowBreaks"),
+                                    QStringLiteral("colBreaks"),
+                                    QStringLiteral("customProperties"),
+                                    QStringLiteral("cellWatches"),
+                                    QStringLiteral("ignoredErrors"),
+                                    QStringLiteral("smartTags"),
+                                    QStringLiteral("drawing"),
+                                    QStringLiteral("legacyDrawing"),
+                                    QStringLiteral("legacyDrawingHF"),
+                                    QStringLiteral("drawingHF"),
+                                    QStringLiteral("picture"),
+                                    QStringLiteral("oleObjects"),
+                                    QStringLiteral("controls"),
+                                    QStringLiteral("webPublishItems"),
+                                    QStringLiteral("tableParts"),
+                                    QStringLiteral("extLst")};
 
 QStringList followersOf(const QString &name)
 {
@@ -584,13 +613,14 @@ QString fontXml(const XlFont &font, const QString &p)
 
 QString xfXml(const XlFormat &f, int numFmt, int font, int fill, int border, const QString &p)
 {
-    QString out = QStringLiteral("<%1xf numFmtId=\"%2\" fontId=\"%3\" fillId=\"%4\" borderId=\"%5\" "
-                                 "xfId=\"0\" applyNumberFormat=\"1\" applyFont=\"1\"")
-                          .arg(p)
-                          .arg(numFmt)
-                          .arg(qMax(0, font))
-                          .arg(fill)
-                          .arg(border);
+    QString out =
+        QStringLiteral("<%1xf numFmtId=\"%2\" fontId=\"%3\" fillId=\"%4\" borderId=\"%5\" "
+                       "xfId=\"0\" applyNumberFormat=\"1\" applyFont=\"1\"")
+            .arg(p)
+            .arg(numFmt)
+            .arg(qMax(0, font))
+            .arg(fill)
+            .arg(border);
     if (fill > 0)
         out += QStringLiteral(" applyFill=\"1\"");
     if (border > 0)
@@ -603,8 +633,7 @@ QString xfXml(const XlFormat &f, int numFmt, int font, int fill, int border, con
 }
 
 // The new fonts, fills, borders, number formats and cell formats from the given indexes on.
-struct StyleAdditions
-{
+struct StyleAdditions {
     QString numFmts, fonts, fills, borders, xfs;
     int numFmtCount = 0, fontCount = 0, fillCount = 0, borderCount = 0, xfCount = 0;
 };
@@ -630,9 +659,9 @@ StyleAdditions styleAdditions(XlBook &book, int firstFont, int firstFormat, int 
                 numFmt = ++maxNumFmtId;
                 codes.insert(f.numFormatCode, numFmt);
                 a.numFmts += QStringLiteral("<%1numFmt numFmtId=\"%2\" formatCode=\"%3\"/>")
-                                     .arg(p)
-                                     .arg(numFmt)
-                                     .arg(escaped(f.numFormatCode));
+                                 .arg(p)
+                                 .arg(numFmt)
+                                 .arg(escaped(f.numFormatCode));
                 ++a.numFmtCount;
             }
         }
@@ -676,8 +705,8 @@ QByteArray newSheetXml(XlBook &book, XlSheet &sheet, QStringList *rels)
 
 QByteArray relsXml(const QStringList &relationships)
 {
-    return xmlHead() + "<Relationships xmlns=\"" + pkgRelNs.toUtf8() + "\">"
-           + relationships.join(QString()).toUtf8() + "</Relationships>";
+    return xmlHead() + "<Relationships xmlns=\"" + pkgRelNs.toUtf8() + "\">" +
+           relationships.join(QString()).toUtf8() + "</Relationships>";
 }
 
 } // namespace
@@ -715,8 +744,8 @@ bool xlReadSheetList(XlZipReader &zip, const QString &path, XlSheetList *list, Q
     }
     if (!zip.contains(list->workbookPart)) {
         *error = zip.contains(QStringLiteral("EncryptedPackage"))
-                         ? QStringLiteral("'%1' is encrypted").arg(path)
-                         : QStringLiteral("'%1' holds no workbook").arg(path);
+                     ? QStringLiteral("'%1' is encrypted").arg(path)
+                     : QStringLiteral("'%1' holds no workbook").arg(path);
         return false;
     }
     QVector<Relationship> bookRels;
@@ -752,8 +781,8 @@ bool xlReadSheetList(XlZipReader &zip, const QString &path, XlSheetList *list, Q
             entry.part = rel.target;
             entry.relationshipId = rel.id;
             entry.sheetId = attr(a, QLatin1String("sheetId")).toInt();
-            entry.worksheet = rel.type == worksheetType
-                              || rel.type.endsWith(QLatin1String("/worksheet"));
+            entry.worksheet =
+                rel.type == worksheetType || rel.type.endsWith(QLatin1String("/worksheet"));
             list->sheets.append(entry);
         }
     }
@@ -805,12 +834,12 @@ bool XlBook::loadXlsx(const QString &path)
             if (xml.isStartElement()) {
                 if (xml.name() == QLatin1String("sst")) {
                     const qint64 unique =
-                            attr(xml.attributes(), QLatin1String("uniqueCount")).toLongLong();
+                        attr(xml.attributes(), QLatin1String("uniqueCount")).toLongLong();
                     if (unique > maxSharedStrings || unique > data.size() / 4 + 16) {
                         m_error = QStringLiteral("the shared string table of '%1' declares %2 "
                                                  "strings, more than it can hold")
-                                          .arg(path)
-                                          .arg(unique);
+                                      .arg(path)
+                                      .arg(unique);
                         return false;
                     }
                     m_strings.reserve(int(unique));
@@ -885,7 +914,8 @@ bool XlBook::loadXlsx(const QString &path)
                     }
                 } else if (depth == 4 && section == QLatin1String("fonts") && !fonts.isEmpty()) {
                     if (xml.name() == QLatin1String("b"))
-                        fonts.last().bold = attr(xml.attributes(), QLatin1String("val")) != QLatin1String("0");
+                        fonts.last().bold =
+                            attr(xml.attributes(), QLatin1String("val")) != QLatin1String("0");
                 }
             } else if (xml.isEndElement()) {
                 if (depth == 3) {
@@ -896,10 +926,10 @@ bool XlBook::loadXlsx(const QString &path)
                         fills << raw;
                     else if (section == QLatin1String("borders"))
                         borders << raw;
-                    else if (section == QLatin1String("cellXfs") && !xfs.isEmpty()
-                             && xfChildStart >= 0 && !raw.endsWith(QLatin1String("/>"))) {
+                    else if (section == QLatin1String("cellXfs") && !xfs.isEmpty() &&
+                             xfChildStart >= 0 && !raw.endsWith(QLatin1String("/>"))) {
                         xfs.last().alignmentXml =
-                                text.mid(xfChildStart, int(before) - xfChildStart).trimmed();
+                            text.mid(xfChildStart, int(before) - xfChildStart).trimmed();
                     }
                     xfChildStart = -1;
                 }
@@ -976,11 +1006,13 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
             return fail(error);
         if (xml.isEndElement() && xml.name() == QLatin1String("row")) {
             if (row && unordered) {
-                std::stable_sort(row->cells.begin(), row->cells.end(),
-                                 [](const XlCell &a, const XlCell &b) { return a.column < b.column; });
+                std::stable_sort(
+                    row->cells.begin(), row->cells.end(),
+                    [](const XlCell &a, const XlCell &b) { return a.column < b.column; });
                 // Repeated cells: the last one holds.
-                auto last = std::unique(row->cells.rbegin(), row->cells.rend(),
-                                        [](const XlCell &a, const XlCell &b) { return a.column == b.column; });
+                auto last = std::unique(
+                    row->cells.rbegin(), row->cells.rend(),
+                    [](const XlCell &a, const XlCell &b) { return a.column == b.column; });
                 row->cells.erase(row->cells.begin(), last.base());
             }
             row = nullptr;
@@ -998,11 +1030,12 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
                 index = r.toString().toInt(&ok) - 1;
                 if (!ok || index < 0 || index >= XlSheet::maxRows)
                     return fail(QStringLiteral("the part '%1' has a row numbered '%2'")
-                                        .arg(part, r.toString()));
+                                    .arg(part, r.toString()));
             }
             if (index >= XlSheet::maxRows)
                 return fail(QStringLiteral("the part '%1' has more than %2 rows")
-                                    .arg(part).arg(XlSheet::maxRows));
+                                .arg(part)
+                                .arg(XlSheet::maxRows));
             row = &sheet.appendRow(index);
             row->hidden = truthy(attrView(a, QLatin1String("hidden")));
             if (truthy(attrView(a, QLatin1String("customHeight"))))
@@ -1025,15 +1058,16 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
             if (!r.isEmpty()) {
                 int cellRow = 0;
                 if (!xlParseCellRef(r, &cellRow, &col))
-                    return fail(QStringLiteral("the part '%1' has a cell at '%2'")
-                                        .arg(part, r.toString()));
+                    return fail(
+                        QStringLiteral("the part '%1' has a cell at '%2'").arg(part, r.toString()));
             }
             if (col >= XlSheet::maxColumns)
                 return fail(QStringLiteral("the part '%1' has more than %2 columns")
-                                    .arg(part).arg(XlSheet::maxColumns));
+                                .arg(part)
+                                .arg(XlSheet::maxColumns));
             if (++cells > maxCells)
-                return fail(QStringLiteral("the part '%1' has more than %2 cells")
-                                    .arg(part).arg(maxCells));
+                return fail(
+                    QStringLiteral("the part '%1' has more than %2 cells").arg(part).arg(maxCells));
             cell.column = quint16(col);
             nextCol = col + 1;
             const QStringView s = attrView(a, QLatin1String("s"));
@@ -1042,14 +1076,14 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
             const QStringView type = attrView(a, QLatin1String("t"));
             // The type as one letter; the attributes are let go before the value is read, so
             // the reader's buffer is not copied for them.
-            const char t = type.isEmpty() ? 0
-                           : type == QLatin1String("s") ? 's'
+            const char t = type.isEmpty()                       ? 0
+                           : type == QLatin1String("s")         ? 's'
                            : type == QLatin1String("inlineStr") ? 'i'
-                           : type == QLatin1String("str") ? 'S'
-                           : type == QLatin1String("b") ? 'b'
-                           : type == QLatin1String("e") ? 'e'
-                           : type == QLatin1String("d") ? 'd'
-                                                        : '?';
+                           : type == QLatin1String("str")       ? 'S'
+                           : type == QLatin1String("b")         ? 'b'
+                           : type == QLatin1String("e")         ? 'e'
+                           : type == QLatin1String("d")         ? 'd'
+                                                                : '?';
             a = QXmlStreamAttributes();
             QString value;
             QString inlineText;
@@ -1088,7 +1122,8 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
                     continue;
                 if (!ok || index < 0 || index >= m_loadedStrings)
                     return fail(QStringLiteral("the part '%1' refers to shared string %2 of %3")
-                                        .arg(part, value).arg(m_loadedStrings));
+                                    .arg(part, value)
+                                    .arg(m_loadedStrings));
                 cell.type = XlCellString;
                 cell.string = index;
             } else if (t == 'i' || (hasInline && t == 0)) {
@@ -1131,8 +1166,8 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
                 continue;
             const bool hidden = truthy(attrView(a, QLatin1String("hidden")));
             const double width = truthy(attrView(a, QLatin1String("customWidth")))
-                                         ? attr(a, QLatin1String("width")).toDouble()
-                                         : -1;
+                                     ? attr(a, QLatin1String("width")).toDouble()
+                                     : -1;
             const QString style = attr(a, QLatin1String("style"));
             // A run to the last column with nothing to say is common: no need to hold it.
             if (!hidden && width < 0 && style.isEmpty())
@@ -1180,8 +1215,9 @@ int XlBook::findOrAddFont(const XlFont &font)
     const QString wanted = fontXml(font, QString());
     for (int i = 0; i < m_fonts.size(); ++i) {
         const XlFont &f = m_fonts.at(i);
-        if ((f.xml.isEmpty() && font.xml.isEmpty() && f.bold == font.bold && f.color == font.color)
-            || (!f.xml.isEmpty() && fontXml(f, QString()) == wanted))
+        if ((f.xml.isEmpty() && font.xml.isEmpty() && f.bold == font.bold &&
+             f.color == font.color) ||
+            (!f.xml.isEmpty() && fontXml(f, QString()) == wanted))
             return i;
     }
     return addFont(&font);
@@ -1210,66 +1246,72 @@ bool XlBook::saveXlsx(const QString &path)
                 out.add(relsPartOf(part), relsXml(links));
             bookRels << QStringLiteral("<Relationship Id=\"rId%1\" Type=\"%2\" "
                                        "Target=\"worksheets/sheet%1.xml\"/>")
-                                .arg(i + 1)
-                                .arg(worksheetType);
+                            .arg(i + 1)
+                            .arg(worksheetType);
             contentOverrides << QStringLiteral("<Override PartName=\"/%1\" ContentType=\"%2\"/>")
-                                        .arg(part, worksheetContentType);
+                                    .arg(part, worksheetContentType);
             sheetsXml += QStringLiteral("<sheet name=\"%1\" sheetId=\"%2\" r:id=\"rId%2\"/>")
-                                 .arg(escaped(sheet.name()))
-                                 .arg(i + 1)
-                                 .toUtf8();
+                             .arg(escaped(sheet.name()))
+                             .arg(i + 1)
+                             .toUtf8();
         }
         const int n = sheetCount();
         bookRels << QStringLiteral("<Relationship Id=\"rId%1\" Type=\"%2/styles\" "
                                    "Target=\"styles.xml\"/>")
-                            .arg(n + 1)
-                            .arg(relNs);
+                        .arg(n + 1)
+                        .arg(relNs);
         out.add(QStringLiteral("xl/_rels/workbook.xml.rels"), relsXml(bookRels));
         out.add(QStringLiteral("xl/workbook.xml"),
-                xmlHead() + "<workbook xmlns=\"" + mainNs.toUtf8() + "\" xmlns:r=\""
-                        + relNs.toUtf8() + "\"><workbookPr"
-                        + (m_date1904 ? " date1904=\"1\"" : "") + "/><sheets>" + sheetsXml
-                        + "</sheets></workbook>");
+                xmlHead() + "<workbook xmlns=\"" + mainNs.toUtf8() + "\" xmlns:r=\"" +
+                    relNs.toUtf8() + "\"><workbookPr" + (m_date1904 ? " date1904=\"1\"" : "") +
+                    "/><sheets>" + sheetsXml + "</sheets></workbook>");
         const StyleAdditions a = styleAdditions(*this, 0, 1, 0, 2, 1, 0, 163, QString());
         QByteArray styles = xmlHead() + "<styleSheet xmlns=\"" + mainNs.toUtf8() + "\">";
         if (!a.numFmts.isEmpty())
-            styles += QStringLiteral("<numFmts count=\"%1\">%2</numFmts>").arg(a.numFmtCount).arg(a.numFmts).toUtf8();
-        styles += QStringLiteral("<fonts count=\"%1\">%2</fonts>").arg(a.fontCount).arg(a.fonts).toUtf8();
-        styles += QStringLiteral("<fills count=\"%1\"><fill><patternFill patternType=\"none\"/></fill>"
-                                 "<fill><patternFill patternType=\"gray125\"/></fill>%2</fills>")
-                          .arg(a.fillCount)
-                          .arg(a.fills)
+            styles += QStringLiteral("<numFmts count=\"%1\">%2</numFmts>")
+                          .arg(a.numFmtCount)
+                          .arg(a.numFmts)
                           .toUtf8();
+        styles +=
+            QStringLiteral("<fonts count=\"%1\">%2</fonts>").arg(a.fontCount).arg(a.fonts).toUtf8();
+        styles +=
+            QStringLiteral("<fills count=\"%1\"><fill><patternFill patternType=\"none\"/></fill>"
+                           "<fill><patternFill patternType=\"gray125\"/></fill>%2</fills>")
+                .arg(a.fillCount)
+                .arg(a.fills)
+                .toUtf8();
         styles += QStringLiteral("<borders count=\"%1\"><border><left/><right/><top/><bottom/>"
                                  "<diagonal/></border>%2</borders>")
-                          .arg(a.borderCount)
-                          .arg(a.borders)
-                          .toUtf8();
+                      .arg(a.borderCount)
+                      .arg(a.borders)
+                      .toUtf8();
         styles += "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
                   "borderId=\"0\"/></cellStyleXfs>";
-        styles += QStringLiteral("<cellXfs count=\"%1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
-                                 "borderId=\"0\" xfId=\"0\"/>%2</cellXfs>")
-                          .arg(a.xfCount)
-                          .arg(a.xfs)
-                          .toUtf8();
+        styles +=
+            QStringLiteral("<cellXfs count=\"%1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
+                           "borderId=\"0\" xfId=\"0\"/>%2</cellXfs>")
+                .arg(a.xfCount)
+                .arg(a.xfs)
+                .toUtf8();
         styles += "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/>"
                   "</cellStyles></styleSheet>";
         out.add(QStringLiteral("xl/styles.xml"), styles);
         out.add(QStringLiteral("_rels/.rels"),
                 relsXml({QStringLiteral("<Relationship Id=\"rId1\" Type=\"%1/officeDocument\" "
                                         "Target=\"xl/workbook.xml\"/>")
-                                 .arg(relNs)}));
+                             .arg(relNs)}));
         out.add(QStringLiteral("[Content_Types].xml"),
-                xmlHead() + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/"
-                            "content-types\"><Default Extension=\"rels\" ContentType=\""
-                            "application/vnd.openxmlformats-package.relationships+xml\"/>"
-                            "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-                            "<Override PartName=\"/xl/workbook.xml\" ContentType=\""
-                            "application/vnd.openxmlformats-officedocument.spreadsheetml."
-                            "sheet.main+xml\"/><Override PartName=\"/xl/styles.xml\" "
-                            "ContentType=\"application/vnd.openxmlformats-officedocument."
-                            "spreadsheetml.styles+xml\"/>"
-                        + contentOverrides.join(QString()).toUtf8() + "</Types>");
+                xmlHead() +
+                    "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+                    "content-types\"><Default Extension=\"rels\" ContentType=\""
+                    "application/vnd.openxmlformats-package.relationships+xml\"/>"
+                    "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                    "<Override PartName=\"/xl/workbook.xml\" ContentType=\""
+                    "application/vnd.openxmlformats-officedocument.spreadsheetml."
+                    "sheet.main+xml\"/><Override PartName=\"/xl/styles.xml\" "
+                    "ContentType=\"application/vnd.openxmlformats-officedocument."
+                    "spreadsheetml.styles+xml\"/>" +
+                    contentOverrides.join(QString()).toUtf8() + "</Types>");
         QByteArray bytes;
         if (!out.finish(&bytes, &error))
             return failed(error);
@@ -1305,7 +1347,9 @@ bool XlBook::saveXlsx(const QString &path)
             QString id;
             do {
                 id = QStringLiteral("rIdSheet%1").arg(relCounter++);
-            } while (m_sheets.end() != std::find_if(m_sheets.begin(), m_sheets.end(), [&](const auto &o) { return o->relationshipId == id; }));
+            } while (m_sheets.end() !=
+                     std::find_if(m_sheets.begin(), m_sheets.end(),
+                                  [&](const auto &o) { return o->relationshipId == id; }));
             sheet.relationshipId = id;
             sheet.sheetId = nextSheetId++;
             QStringList links;
@@ -1313,15 +1357,17 @@ bool XlBook::saveXlsx(const QString &path)
             if (!links.isEmpty())
                 replaced.insert(relsPartOf(sheet.partName), relsXml(links));
             newSheetParts << sheet.partName << relsPartOf(sheet.partName);
-            newWorkbookSheets << QStringLiteral("<%1sheet xmlns:r=\"%2\" name=\"%3\" sheetId=\"%4\" r:id=\"%5\"/>")
-                                         .arg(QStringLiteral("%PREFIX%"), relNs, escaped(sheet.name()))
-                                         .arg(sheet.sheetId)
-                                         .arg(id);
+            newWorkbookSheets
+                << QStringLiteral(
+                       "<%1sheet xmlns:r=\"%2\" name=\"%3\" sheetId=\"%4\" r:id=\"%5\"/>")
+                       .arg(QStringLiteral("%PREFIX%"), relNs, escaped(sheet.name()))
+                       .arg(sheet.sheetId)
+                       .arg(id);
             newWorkbookRels << QStringLiteral("<Relationship Id=\"%1\" Type=\"%2\" Target=\"%3\"/>")
-                                       .arg(id, worksheetType,
-                                            sheet.partName.mid(partFolder(m_workbookPart).size()));
+                                   .arg(id, worksheetType,
+                                        sheet.partName.mid(partFolder(m_workbookPart).size()));
             newOverrides << QStringLiteral("<Override PartName=\"/%1\" ContentType=\"%2\"/>")
-                                    .arg(sheet.partName, worksheetContentType);
+                                .arg(sheet.partName, worksheetContentType);
             continue;
         }
         QByteArray data;
@@ -1344,8 +1390,8 @@ bool XlBook::saveXlsx(const QString &path)
         if (sheet.appendedFrom() >= 0 && !sheet.wasCleared() && close > 0) {
             QByteArray rows;
             appendRowsXml(rows, *this, sheet, sheet.appendedFrom(), m_loadedStrings, pb);
-            const int collision = oldData.indexOf(
-                    QStringLiteral("r=\"%1\"").arg(sheet.appendedFrom() + 1));
+            const int collision =
+                oldData.indexOf(QStringLiteral("r=\"%1\"").arg(sheet.appendedFrom() + 1));
             if (collision < 0) {
                 edits.append(Edit{sheetData->start + close, sheetData->start + close,
                                   QString::fromUtf8(rows)});
@@ -1375,7 +1421,8 @@ bool XlBook::saveXlsx(const QString &path)
             for (const Relationship &r : rels)
                 used.insert(r.id);
             QStringList links;
-            spliceElement(layout, QStringLiteral("hyperlinks"), hyperlinksXml(sheet, p, &links, &used),
+            spliceElement(layout, QStringLiteral("hyperlinks"),
+                          hyperlinksXml(sheet, p, &links, &used),
                           followersOf(QStringLiteral("hyperlinks")), &edits);
             if (!links.isEmpty()) {
                 const QString relsPart = relsPartOf(sheet.partName);
@@ -1387,7 +1434,10 @@ bool XlBook::saveXlsx(const QString &path)
                     PartLayout relsLayout;
                     if (!layoutOf(relsText, relsPart, &relsLayout, &error))
                         return failed(error);
-                    replaced.insert(relsPart, applyEdits(relsText, {Edit{relsLayout.rootEnd, relsLayout.rootEnd, links.join(QString())}}).toUtf8());
+                    replaced.insert(
+                        relsPart, applyEdits(relsText, {Edit{relsLayout.rootEnd, relsLayout.rootEnd,
+                                                             links.join(QString())}})
+                                      .toUtf8());
                 } else {
                     replaced.insert(relsPart, relsXml(links));
                     newSheetParts << relsPart;
@@ -1410,15 +1460,18 @@ bool XlBook::saveXlsx(const QString &path)
         if (!sheets)
             return failed(QStringLiteral("the workbook lists no sheets"));
         const QString element = text.mid(sheets->start, sheets->end - sheets->start);
-        const QString added = newWorkbookSheets.join(QString()).replace(QStringLiteral("%PREFIX%"), layout.prefix);
+        const QString added =
+            newWorkbookSheets.join(QString()).replace(QStringLiteral("%PREFIX%"), layout.prefix);
         QString newElement;
-        if (element.endsWith(QLatin1String("/>")) && element.indexOf(QLatin1Char('>')) == element.size() - 1)
-            newElement = element.left(element.size() - 2) + QLatin1Char('>') + added
-                         + QStringLiteral("</%1sheets>").arg(layout.prefix);
+        if (element.endsWith(QLatin1String("/>")) &&
+            element.indexOf(QLatin1Char('>')) == element.size() - 1)
+            newElement = element.left(element.size() - 2) + QLatin1Char('>') + added +
+                         QStringLiteral("</%1sheets>").arg(layout.prefix);
         else
-            newElement = element.left(element.lastIndexOf(QLatin1String("</"))) + added
-                         + element.mid(element.lastIndexOf(QLatin1String("</")));
-        replaced.insert(m_workbookPart, applyEdits(text, {Edit{sheets->start, sheets->end, newElement}}).toUtf8());
+            newElement = element.left(element.lastIndexOf(QLatin1String("</"))) + added +
+                         element.mid(element.lastIndexOf(QLatin1String("</")));
+        replaced.insert(m_workbookPart,
+                        applyEdits(text, {Edit{sheets->start, sheets->end, newElement}}).toUtf8());
 
         const QString relsPart = relsPartOf(m_workbookPart);
         if (!m_zip->read(relsPart, &data, &error))
@@ -1427,7 +1480,9 @@ bool XlBook::saveXlsx(const QString &path)
         PartLayout relsLayout;
         if (!layoutOf(text, relsPart, &relsLayout, &error))
             return failed(error);
-        replaced.insert(relsPart, applyEdits(text, {Edit{relsLayout.rootEnd, relsLayout.rootEnd, newWorkbookRels.join(QString())}}).toUtf8());
+        replaced.insert(relsPart, applyEdits(text, {Edit{relsLayout.rootEnd, relsLayout.rootEnd,
+                                                         newWorkbookRels.join(QString())}})
+                                      .toUtf8());
 
         const QString typesPart = QStringLiteral("[Content_Types].xml");
         if (!m_zip->read(typesPart, &data, &error))
@@ -1436,7 +1491,9 @@ bool XlBook::saveXlsx(const QString &path)
         PartLayout typesLayout;
         if (!layoutOf(text, typesPart, &typesLayout, &error))
             return failed(error);
-        replaced.insert(typesPart, applyEdits(text, {Edit{typesLayout.rootEnd, typesLayout.rootEnd, newOverrides.join(QString())}}).toUtf8());
+        replaced.insert(typesPart, applyEdits(text, {Edit{typesLayout.rootEnd, typesLayout.rootEnd,
+                                                          newOverrides.join(QString())}})
+                                       .toUtf8());
     }
 
     // Styles: new fonts and formats are added after the old ones, which keep their indexes.
@@ -1468,7 +1525,8 @@ bool XlBook::saveXlsx(const QString &path)
                         ++borders;
                     else if (depth == 3 && section == QLatin1String("numFmts")) {
                         ++numFmts;
-                        maxId = qMax(maxId, attr(xml.attributes(), QLatin1String("numFmtId")).toInt());
+                        maxId =
+                            qMax(maxId, attr(xml.attributes(), QLatin1String("numFmtId")).toInt());
                     }
                 } else if (xml.isEndElement()) {
                     --depth;
@@ -1480,18 +1538,23 @@ bool XlBook::saveXlsx(const QString &path)
         StyleAdditions a = styleAdditions(*this, m_loadedFonts, m_loadedFormats, m_loadedFonts,
                                           fills, borders, numFmts, maxId, p);
         QVector<Edit> edits;
-        const QStringList order = {QStringLiteral("numFmts"), QStringLiteral("fonts"),
-                                   QStringLiteral("fills"), QStringLiteral("borders"),
+        const QStringList order = {QStringLiteral("numFmts"),      QStringLiteral("fonts"),
+                                   QStringLiteral("fills"),        QStringLiteral("borders"),
                                    QStringLiteral("cellStyleXfs"), QStringLiteral("cellXfs"),
-                                   QStringLiteral("cellStyles"), QStringLiteral("dxfs"),
-                                   QStringLiteral("tableStyles"), QStringLiteral("colors"),
+                                   QStringLiteral("cellStyles"),   QStringLiteral("dxfs"),
+                                   QStringLiteral("tableStyles"),  QStringLiteral("colors"),
                                    QStringLiteral("extLst")};
         auto followers = [&](const QString &name) { return order.mid(order.indexOf(name) + 1); };
-        appendToContainer(text, layout, QStringLiteral("numFmts"), a.numFmts, a.numFmtCount, followers(QStringLiteral("numFmts")), &edits);
-        appendToContainer(text, layout, QStringLiteral("fonts"), a.fonts, a.fontCount, followers(QStringLiteral("fonts")), &edits);
-        appendToContainer(text, layout, QStringLiteral("fills"), a.fills, a.fillCount, followers(QStringLiteral("fills")), &edits);
-        appendToContainer(text, layout, QStringLiteral("borders"), a.borders, a.borderCount, followers(QStringLiteral("borders")), &edits);
-        appendToContainer(text, layout, QStringLiteral("cellXfs"), a.xfs, a.xfCount, followers(QStringLiteral("cellXfs")), &edits);
+        appendToContainer(text, layout, QStringLiteral("numFmts"), a.numFmts, a.numFmtCount,
+                          followers(QStringLiteral("numFmts")), &edits);
+        appendToContainer(text, layout, QStringLiteral("fonts"), a.fonts, a.fontCount,
+                          followers(QStringLiteral("fonts")), &edits);
+        appendToContainer(text, layout, QStringLiteral("fills"), a.fills, a.fillCount,
+                          followers(QStringLiteral("fills")), &edits);
+        appendToContainer(text, layout, QStringLiteral("borders"), a.borders, a.borderCount,
+                          followers(QStringLiteral("borders")), &edits);
+        appendToContainer(text, layout, QStringLiteral("cellXfs"), a.xfs, a.xfCount,
+                          followers(QStringLiteral("cellXfs")), &edits);
         replaced.insert(m_stylesPart, applyEdits(text, edits).toUtf8());
     }
 
@@ -1506,7 +1569,8 @@ bool XlBook::saveXlsx(const QString &path)
             if (data.isEmpty() && !m_zip->read(part, &data, &error))
                 return failed(error);
             QString text = QString::fromUtf8(data);
-            text.remove(QRegularExpression(QStringLiteral("<(Relationship|Override)\\s[^>]*calcChain[^>]*/>")));
+            text.remove(QRegularExpression(
+                QStringLiteral("<(Relationship|Override)\\s[^>]*calcChain[^>]*/>")));
             replaced.insert(part, text.toUtf8());
         }
         skipped.insert(calcChain);

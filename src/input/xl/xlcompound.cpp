@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <functional>
 
-namespace {
+namespace
+{
 
 const quint32 freeSector = 0xFFFFFFFF;
 const quint32 endOfChain = 0xFFFFFFFE;
@@ -173,8 +174,7 @@ private:
     }
 
     // Adds the storage's children: the entries of the tree hanging from childId.
-    bool readChildren(quint32 childId, XlCompoundEntry *parent, std::vector<bool> *seen,
-                      int depth)
+    bool readChildren(quint32 childId, XlCompoundEntry *parent, std::vector<bool> *seen, int depth)
     {
         if (depth > 64)
             return fail(QStringLiteral("storages are nested too deep"));
@@ -213,17 +213,17 @@ private:
             } else {
                 const qint64 size = entrySize(int(id));
                 const bool small = size < m_cutoff;
-                if (size > 0
-                    && !chain(entryStart(int(id)), small ? m_miniFat : m_fat,
-                              small ? miniSectorSize : m_sectorSize, size, &child.data))
+                if (size > 0 && !chain(entryStart(int(id)), small ? m_miniFat : m_fat,
+                                       small ? miniSectorSize : m_sectorSize, size, &child.data))
                     return fail(QStringLiteral("the stream '%1' is cut or broken").arg(child.name));
             }
             parent->children.push_back(std::move(child));
         }
         // Directory trees are sorted by name; keep the file's own order of creation out of
         // it and list children by name for a stable result.
-        std::sort(parent->children.begin(), parent->children.end(),
-                  [](const XlCompoundEntry &a, const XlCompoundEntry &b) { return a.name < b.name; });
+        std::sort(
+            parent->children.begin(), parent->children.end(),
+            [](const XlCompoundEntry &a, const XlCompoundEntry &b) { return a.name < b.name; });
         return true;
     }
 
@@ -257,8 +257,7 @@ bool nameLess(const QString &a, const QString &b)
     return a.toUpper() < b.toUpper();
 }
 
-struct FlatEntry
-{
+struct FlatEntry {
     const XlCompoundEntry *entry = nullptr;
     quint32 left = noStream, right = noStream, child = noStream;
     quint32 start = endOfChain;
@@ -348,7 +347,8 @@ QByteArray writeCompoundFile(const XlCompoundEntry &root)
         if (e.data.isEmpty())
             continue;
         if (e.data.size() < miniCutoff) {
-            flat[i].start = addChain(miniFat, (e.data.size() + miniSectorSize - 1) / miniSectorSize);
+            flat[i].start =
+                addChain(miniFat, (e.data.size() + miniSectorSize - 1) / miniSectorSize);
             mini.append(e.data);
             padTo(mini, miniSectorSize);
         } else {

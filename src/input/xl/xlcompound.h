@@ -11,13 +11,12 @@
 
 #include <vector>
 
-struct XlCompoundEntry
-{
+struct XlCompoundEntry {
     QString name;
     bool storage = false;
-    QByteArray clsid;  // 16 bytes, or empty for zeros
+    QByteArray clsid; // 16 bytes, or empty for zeros
     quint32 stateBits = 0;
-    QByteArray data;   // streams only
+    QByteArray data;                       // streams only
     std::vector<XlCompoundEntry> children; // storages only
 
     // The direct child stream or storage by name (compared without case), or null.

@@ -6,8 +6,7 @@
 
 // A font as the writer and the style copy use it. The raw XML of a font read from a package
 // is kept so that a copy into another workbook loses nothing.
-struct XlFont
-{
+struct XlFont {
     bool bold = false;
     int color = 0; // 0 automatic, 12 blue (the indexed colours the writer uses)
     QString xml;   // the <font> element as read; empty for fonts made by the program
@@ -15,16 +14,19 @@ struct XlFont
 
 // A cell format: a number format (built-in id, or a custom code) and a font, plus the
 // package's own fill, border and alignment kept as read for the style copy.
-struct XlFormat
-{
-    int numFormat = 0;      // built-in id, or a custom id whose code is numFormatCode
-    QString numFormatCode;  // the code of a custom number format (ids 164 and up)
-    int font = -1;          // index into the book's fonts, -1 for the default font
-    QString fillXml;        // <fill> element as read, empty for none
-    QString borderXml;      // <border> element as read, empty for none
-    QString alignmentXml;   // children of the <xf> element as read (alignment, protection)
+struct XlFormat {
+    int numFormat = 0;     // built-in id, or a custom id whose code is numFormatCode
+    QString numFormatCode; // the code of a custom number format (ids 164 and up)
+    int font = -1;         // index into the book's fonts, -1 for the default font
+    QString fillXml;       // <fill> element as read, empty for none
+    QString borderXml;     // <border> element as read, empty for none
+    QString alignmentXml;  // children of the <xf> element as read (alignment, protection)
 
-    void setNumFormat(int id) { numFormat = id; numFormatCode.clear(); }
+    void setNumFormat(int id)
+    {
+        numFormat = id;
+        numFormatCode.clear();
+    }
     void setFont(int index) { font = index; }
 };
 

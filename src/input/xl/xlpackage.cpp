@@ -25,7 +25,7 @@ bool XlZipReader::open(const QString &path, QString *error)
         zip_error_t ze;
         zip_error_init_with_code(&ze, code);
         *error = QStringLiteral("'%1' is not a readable .xlsx package (%2)")
-                         .arg(path, QString::fromUtf8(zip_error_strerror(&ze)));
+                     .arg(path, QString::fromUtf8(zip_error_strerror(&ze)));
         zip_error_fini(&ze);
         return false;
     }
@@ -68,8 +68,8 @@ bool XlZipReader::check(const QString &name, qint64 *index, qint64 *size, QStrin
     }
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat_index(m_zip, zip_uint64_t(i), 0, &st) != 0
-        || !(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_COMP_SIZE)) {
+    if (zip_stat_index(m_zip, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
+        !(st.valid & ZIP_STAT_COMP_SIZE)) {
         *error = QStringLiteral("the part '%1' cannot be read").arg(name);
         return false;
     }
@@ -82,8 +82,8 @@ bool XlZipReader::check(const QString &name, qint64 *index, qint64 *size, QStrin
     if (bytes > (1 << 20) && (packed <= 0 || bytes / packed > XlBook::maxCompressionRatio)) {
         *error = QStringLiteral("the part '%1' is compressed %2 times, far beyond any "
                                 "workbook (a zip bomb?)")
-                         .arg(name)
-                         .arg(packed > 0 ? bytes / packed : bytes);
+                     .arg(name)
+                     .arg(packed > 0 ? bytes / packed : bytes);
         return false;
     }
     *index = i;
@@ -101,7 +101,7 @@ bool XlZipReader::read(const QString &name, QByteArray *data, QString *error)
     zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(i), 0);
     if (!file) {
         *error = QStringLiteral("the part '%1' cannot be opened (%2)")
-                         .arg(name, QString::fromUtf8(zip_strerror(m_zip)));
+                     .arg(name, QString::fromUtf8(zip_strerror(m_zip)));
         return false;
     }
     data->resize(int(size));
@@ -135,7 +135,7 @@ std::unique_ptr<XlZipPartDevice> XlZipReader::openPart(const QString &name, QStr
     zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(i), 0);
     if (!file) {
         *error = QStringLiteral("the part '%1' cannot be opened (%2)")
-                         .arg(name, QString::fromUtf8(zip_strerror(m_zip)));
+                     .arg(name, QString::fromUtf8(zip_strerror(m_zip)));
         return nullptr;
     }
     m_bytesRead += size;
@@ -164,7 +164,7 @@ void XlZipPartDevice::fail()
 {
     m_damaged = true;
     m_damage = QStringLiteral("the part '%1' is damaged (%2)")
-                       .arg(m_name, QString::fromUtf8(zip_file_strerror(m_file)));
+                   .arg(m_name, QString::fromUtf8(zip_file_strerror(m_file)));
 }
 
 qint64 XlZipPartDevice::readData(char *data, qint64 maxSize)
@@ -191,8 +191,7 @@ qint64 XlZipPartDevice::readData(char *data, qint64 maxSize)
     return n;
 }
 
-struct XlZipWriter::Impl
-{
+struct XlZipWriter::Impl {
     zip_source_t *source = nullptr;
     zip_t *archive = nullptr;
     std::vector<QByteArray> buffers; // kept until the archive is closed
@@ -231,9 +230,10 @@ bool XlZipWriter::add(const QString &name, const QByteArray &data)
         return false;
     d->buffers.push_back(data);
     const QByteArray &kept = d->buffers.back();
-    zip_source_t *src = zip_source_buffer(d->archive, kept.constData(), zip_uint64_t(kept.size()), 0);
+    zip_source_t *src =
+        zip_source_buffer(d->archive, kept.constData(), zip_uint64_t(kept.size()), 0);
     const zip_int64_t index =
-            src ? zip_file_add(d->archive, name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8) : -1;
+        src ? zip_file_add(d->archive, name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8) : -1;
     if (index < 0) {
         if (src)
             zip_source_free(src);
@@ -298,14 +298,14 @@ bool xlXmlTokenOk(QXmlStreamReader &xml, const QString &part, QString *error)
     if (xml.tokenType() == QXmlStreamReader::DTD) {
         *error = QStringLiteral("the part '%1' holds a document type declaration, which "
                                 "workbooks never do")
-                         .arg(part);
+                     .arg(part);
         return false;
     }
     if (xml.hasError()) {
         *error = QStringLiteral("the part '%1' is not well-formed XML (line %2: %3)")
-                         .arg(part)
-                         .arg(xml.lineNumber())
-                         .arg(xml.errorString());
+                     .arg(part)
+                     .arg(xml.lineNumber())
+                     .arg(xml.errorString());
         return false;
     }
     return true;

@@ -5,9 +5,9 @@
 // package as they are stored.
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
-#include <QIODevice>
 #include <QVector>
 
 #include <memory>
@@ -92,17 +92,15 @@ private:
 
 // The sheets a package's workbook part lists, in book order, with the parts the workbook
 // relates to: the one reading of the workbook part, for the book and for sheet lists.
-struct XlSheetListEntry
-{
+struct XlSheetListEntry {
     QString name;
-    QString part;           // the sheet's part name
+    QString part; // the sheet's part name
     QString relationshipId;
     int sheetId = 0;
-    bool worksheet = true;  // false for chart, dialog and macro sheets
+    bool worksheet = true; // false for chart, dialog and macro sheets
 };
 
-struct XlSheetList
-{
+struct XlSheetList {
     QString workbookPart;
     QString sharedStringsPart;
     QString stylesPart;

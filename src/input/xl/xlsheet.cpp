@@ -6,8 +6,8 @@
 
 bool isDateNumberFormat(int id, const QString &code)
 {
-    if ((id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47)
-        || (id >= 50 && id <= 58))
+    if ((id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) ||
+        (id >= 50 && id <= 58))
         return true;
     if (code.isEmpty())
         return false;
@@ -40,8 +40,8 @@ bool isDateNumberFormat(int id, const QString &code)
             break; // the first section decides
         } else {
             const QChar l = c.toLower();
-            if (l == QLatin1Char('d') || l == QLatin1Char('m') || l == QLatin1Char('y')
-                || l == QLatin1Char('h') || l == QLatin1Char('s'))
+            if (l == QLatin1Char('d') || l == QLatin1Char('m') || l == QLatin1Char('y') ||
+                l == QLatin1Char('h') || l == QLatin1Char('s'))
                 return true;
         }
     }

@@ -22,44 +22,39 @@ enum XlCellType : unsigned char {
 };
 
 // 16 bytes a cell: sheets of millions of cells are held whole.
-struct XlCell
-{
+struct XlCell {
     quint16 column = 0;
     XlCellType type = XlCellEmpty;
-    bool formula = false;  // the string is a formula text (written cells only)
-    qint32 format = -1;    // index into the book's formats, -1 for none
+    bool formula = false; // the string is a formula text (written cells only)
+    qint32 format = -1;   // index into the book's formats, -1 for none
     union {
         double number = 0; // number, boolean (0/1) or serial date
         qint64 string;     // string cells: index into the book's strings
     };
 };
 
-struct XlRow
-{
+struct XlRow {
     int index = 0;
     bool hidden = false;
-    double height = -1;    // points, -1 for the default
+    double height = -1; // points, -1 for the default
     int format = -1;
     std::vector<XlCell> cells; // in column order
 };
 
-struct XlColumnInfo
-{
-    double width = -1;     // characters, -1 for the default
+struct XlColumnInfo {
+    double width = -1; // characters, -1 for the default
     bool hidden = false;
     int format = -1;
 };
 
-struct XlRange
-{
+struct XlRange {
     int firstRow = 0;
     int lastRow = 0;
     int firstCol = 0;
     int lastCol = 0;
 };
 
-struct XlHyperlink
-{
+struct XlHyperlink {
     QString target;
     XlRange range;
 };
@@ -100,8 +95,7 @@ public:
     int hyperlinkSize() const { return m_hyperlinks.size(); }
     XlHyperlink hyperlink(int index) const { return m_hyperlinks.value(index); }
     void delHyperlink(int index);
-    void addHyperlink(const QString &target, int firstRow, int lastRow, int firstCol,
-                      int lastCol);
+    void addHyperlink(const QString &target, int firstRow, int lastRow, int firstCol, int lastCol);
 
     int mergeSize() const { return m_merges.size(); }
     XlRange merge(int index) const { return m_merges.value(index); }

@@ -7,22 +7,21 @@
 #include <QVariant>
 
 // A column that gets a new name. Rename lists hold only the columns whose name changes.
-struct ColumnRename
-{
+struct ColumnRename {
     ColumnRef column;
     QString newName;
 
-    bool operator==(const ColumnRename& other) const
+    bool operator==(const ColumnRename &other) const
     {
         return column == other.column && newName == other.newName;
     }
-    bool operator!=(const ColumnRename& other) const { return !(*this == other); }
+    bool operator!=(const ColumnRename &other) const { return !(*this == other); }
 };
 
 // Marker for "this column keeps its name" in lists of new names parallel to the columns.
 QString noRenameMarker();
 
 // [[ref, new name], ...]
-QVariant columnRenamesToVariant(const QList<ColumnRename>& renames);
+QVariant columnRenamesToVariant(const QList<ColumnRename> &renames);
 // Reads the list form; items that are not lists of two or more are skipped.
-QList<ColumnRename> columnRenamesFromVariant(const QVariant& value);
+QList<ColumnRename> columnRenamesFromVariant(const QVariant &value);

@@ -14,10 +14,10 @@ bool FilterTerms::isDefault() const
     return *this == defaultTerms();
 }
 
-QSet<ColumnIndex> FilterTerms::referencedColumns(const Dataset& data) const
+QSet<ColumnIndex> FilterTerms::referencedColumns(const Dataset &data) const
 {
     QSet<ColumnIndex> columns;
-    for (const ColumnCondition& term : terms) {
+    for (const ColumnCondition &term : terms) {
         if (term.column().isNull()) {
             for (int c = 0; c < data.columnCount(); ++c)
                 columns.insert(ColumnIndex(c));
@@ -30,13 +30,13 @@ QSet<ColumnIndex> FilterTerms::referencedColumns(const Dataset& data) const
     return columns;
 }
 
-template<typename Test>
-bool FilterTerms::evaluate(const Dataset& data, RowIndex row,
-                           const QMap<ColumnIndex, QString>& dateFormats, Test test) const
+template <typename Test>
+bool FilterTerms::evaluate(const Dataset &data, RowIndex row,
+                           const QMap<ColumnIndex, QString> &dateFormats, Test test) const
 {
     bool anyActive = false;
     bool result = false;
-    for (const ColumnCondition& term : terms) {
+    for (const ColumnCondition &term : terms) {
         if (term.value().isEmpty() && !compareOperatorAllowsEmptyValue(term.compareOperator()))
             continue;
         anyActive = true;
@@ -70,40 +70,39 @@ bool FilterTerms::evaluate(const Dataset& data, RowIndex row,
     return keep ? result : !result;
 }
 
-bool FilterTerms::rowPasses(const Dataset& data,
-                            const QHash<QString, ColumnIndex>& columnIndexByName, RowIndex row,
-                            const QMap<ColumnIndex, QString>& dateFormats,
-                            bool caseSensitive) const
+bool FilterTerms::rowPasses(const Dataset &data,
+                            const QHash<QString, ColumnIndex> &columnIndexByName, RowIndex row,
+                            const QMap<ColumnIndex, QString> &dateFormats, bool caseSensitive) const
 {
     return evaluate(data, row, dateFormats,
-                    [&](const ColumnCondition& term, const QString& cell, const QString& format) {
+                    [&](const ColumnCondition &term, const QString &cell, const QString &format) {
                         return term.matches(data, columnIndexByName, row, cell, format,
                                             caseSensitive);
                     });
 }
 
-bool FilterTerms::rowPassesCached(const Dataset& data,
-                                  const QHash<QString, ColumnIndex>& columnIndexByName,
-                                  RowIndex row, const QMap<ColumnIndex, QString>& dateFormats,
+bool FilterTerms::rowPassesCached(const Dataset &data,
+                                  const QHash<QString, ColumnIndex> &columnIndexByName,
+                                  RowIndex row, const QMap<ColumnIndex, QString> &dateFormats,
                                   bool caseSensitive) const
 {
     return evaluate(data, row, dateFormats,
-                    [&](const ColumnCondition& term, const QString& cell, const QString& format) {
+                    [&](const ColumnCondition &term, const QString &cell, const QString &format) {
                         return term.matchesCached(data, columnIndexByName, row, cell, format,
                                                   caseSensitive);
                     });
 }
 
-QVariant filterTermsToVariant(const FilterTerms& terms)
+QVariant filterTermsToVariant(const FilterTerms &terms)
 {
     QVariantList list{terms.keep, terms.matchAny};
-    for (const ColumnCondition& term : terms.terms)
-        list.append(QVariant(QVariantList{term.column().toVariant(),
-                                          int(term.compareOperator()), term.value()}));
+    for (const ColumnCondition &term : terms.terms)
+        list.append(QVariant(
+            QVariantList{term.column().toVariant(), int(term.compareOperator()), term.value()}));
     return list;
 }
 
-FilterTerms filterTermsFromVariant(const QVariant& value)
+FilterTerms filterTermsFromVariant(const QVariant &value)
 {
     FilterTerms terms;
     const QVariantList items = value.toList();
@@ -115,8 +114,8 @@ FilterTerms filterTermsFromVariant(const QVariant& value)
         const QVariantList parts = items.at(i).toList();
         if (parts.size() < 3)
             continue;
-        terms.terms.append(ColumnCondition(ColumnRef::fromVariant(parts.at(0)),
-                                           parts.at(1).toInt(), parts.at(2).toString()));
+        terms.terms.append(ColumnCondition(ColumnRef::fromVariant(parts.at(0)), parts.at(1).toInt(),
+                                           parts.at(2).toString()));
     }
     return terms;
 }

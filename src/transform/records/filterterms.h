@@ -14,8 +14,7 @@ class Dataset;
 
 // Which rows a row transform acts on: conditions (terms), whether one satisfied term is
 // enough, and whether the rows that satisfy the selection pass or fail.
-struct FilterTerms
-{
+struct FilterTerms {
     bool keep = true;
     bool matchAny = true;
     QList<ColumnCondition> terms;
@@ -25,31 +24,30 @@ struct FilterTerms
     // Equal to defaultTerms().
     bool isDefault() const;
     // Columns the terms name; a term on every column adds them all.
-    QSet<ColumnIndex> referencedColumns(const Dataset& data) const;
+    QSet<ColumnIndex> referencedColumns(const Dataset &data) const;
     // Whether a row passes. Terms whose empty operand makes no sense are ignored, and
     // without any active term every row passes.
-    bool rowPasses(const Dataset& data, const QHash<QString, ColumnIndex>& columnIndexByName,
-                   RowIndex row, const QMap<ColumnIndex, QString>& dateFormats,
+    bool rowPasses(const Dataset &data, const QHash<QString, ColumnIndex> &columnIndexByName,
+                   RowIndex row, const QMap<ColumnIndex, QString> &dateFormats,
                    bool caseSensitive) const;
     // As rowPasses, keeping parsed numbers and dates in the process-wide caches.
-    bool rowPassesCached(const Dataset& data,
-                         const QHash<QString, ColumnIndex>& columnIndexByName, RowIndex row,
-                         const QMap<ColumnIndex, QString>& dateFormats,
+    bool rowPassesCached(const Dataset &data, const QHash<QString, ColumnIndex> &columnIndexByName,
+                         RowIndex row, const QMap<ColumnIndex, QString> &dateFormats,
                          bool caseSensitive) const;
 
-    bool operator==(const FilterTerms& other) const
+    bool operator==(const FilterTerms &other) const
     {
         return keep == other.keep && matchAny == other.matchAny && terms == other.terms;
     }
-    bool operator!=(const FilterTerms& other) const { return !(*this == other); }
+    bool operator!=(const FilterTerms &other) const { return !(*this == other); }
 
 private:
-    template<typename Test>
-    bool evaluate(const Dataset& data, RowIndex row,
-                  const QMap<ColumnIndex, QString>& dateFormats, Test test) const;
+    template <typename Test>
+    bool evaluate(const Dataset &data, RowIndex row, const QMap<ColumnIndex, QString> &dateFormats,
+                  Test test) const;
 };
 
 // [keep, match any, [ref, operator, value], ...]
-QVariant filterTermsToVariant(const FilterTerms& terms);
+QVariant filterTermsToVariant(const FilterTerms &terms);
 // Starts from keep, match any and no terms; term items shorter than three are skipped.
-FilterTerms filterTermsFromVariant(const QVariant& value);
+FilterTerms filterTermsFromVariant(const QVariant &value);

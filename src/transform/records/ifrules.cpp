@@ -15,13 +15,13 @@ void IfClause::clear()
     thenValue.clear();
 }
 
-bool IfClause::matches(const Dataset& data, const QHash<QString, ColumnIndex>& columnIndexByName,
-                       RowIndex row, const QMap<ColumnIndex, QString>& dateFormats,
+bool IfClause::matches(const Dataset &data, const QHash<QString, ColumnIndex> &columnIndexByName,
+                       RowIndex row, const QMap<ColumnIndex, QString> &dateFormats,
                        bool caseSensitive) const
 {
     if (conditions.isEmpty())
         return false;
-    for (const ColumnCondition& condition : conditions) {
+    for (const ColumnCondition &condition : conditions) {
         int first = 0;
         int last = -1;
         if (condition.column().isNull()) {
@@ -55,11 +55,11 @@ bool IfRules::isDefault() const
     return *this == defaultRules();
 }
 
-QSet<ColumnIndex> IfRules::conditionColumns(const Dataset& data) const
+QSet<ColumnIndex> IfRules::conditionColumns(const Dataset &data) const
 {
     QSet<ColumnIndex> columns;
-    for (const IfClause& clause : clauses) {
-        for (const ColumnCondition& condition : clause.conditions) {
+    for (const IfClause &clause : clauses) {
+        for (const ColumnCondition &condition : clause.conditions) {
             if (condition.column().isNull()) {
                 for (int c = 0; c < data.columnCount(); ++c)
                     columns.insert(ColumnIndex(c));
@@ -75,12 +75,12 @@ QSet<ColumnIndex> IfRules::conditionColumns(const Dataset& data) const
     return columns;
 }
 
-QVariant ifRulesToVariant(const IfRules& rules)
+QVariant ifRulesToVariant(const IfRules &rules)
 {
     QVariantList list;
-    for (const IfClause& clause : rules.clauses) {
+    for (const IfClause &clause : rules.clauses) {
         QVariantList items;
-        for (const ColumnCondition& condition : clause.conditions) {
+        for (const ColumnCondition &condition : clause.conditions) {
             items.append(condition.column().toVariant());
             items.append(condition.storedOperator());
             items.append(condition.value());
@@ -92,7 +92,7 @@ QVariant ifRulesToVariant(const IfRules& rules)
     return list;
 }
 
-IfRules ifRulesFromVariant(const QVariant& value)
+IfRules ifRulesFromVariant(const QVariant &value)
 {
     const QVariantList items = value.toList();
     if (items.isEmpty())

@@ -13,8 +13,7 @@
 class Dataset;
 
 // One IF or ELSE IF clause: conditions that must all hold, and the value a row then gets.
-struct IfClause
-{
+struct IfClause {
     QList<ColumnCondition> conditions;
     QString thenValue;
 
@@ -23,20 +22,19 @@ struct IfClause
     void clear();
     // True when every condition holds for the row; a clause without conditions never holds.
     // A condition on every column holds when any cell satisfies it.
-    bool matches(const Dataset& data, const QHash<QString, ColumnIndex>& columnIndexByName,
-                 RowIndex row, const QMap<ColumnIndex, QString>& dateFormats,
+    bool matches(const Dataset &data, const QHash<QString, ColumnIndex> &columnIndexByName,
+                 RowIndex row, const QMap<ColumnIndex, QString> &dateFormats,
                  bool caseSensitive) const;
 
-    bool operator==(const IfClause& other) const
+    bool operator==(const IfClause &other) const
     {
         return conditions == other.conditions && thenValue == other.thenValue;
     }
-    bool operator!=(const IfClause& other) const { return !(*this == other); }
+    bool operator!=(const IfClause &other) const { return !(*this == other); }
 };
 
 // The rules of the If transform: clauses in evaluation order and the ELSE value.
-struct IfRules
-{
+struct IfRules {
     QList<IfClause> clauses;
     QString elseValue;
 
@@ -44,16 +42,16 @@ struct IfRules
     static IfRules defaultRules();
     bool isDefault() const;
     // Columns of `data` that the conditions test.
-    QSet<ColumnIndex> conditionColumns(const Dataset& data) const;
+    QSet<ColumnIndex> conditionColumns(const Dataset &data) const;
 
-    bool operator==(const IfRules& other) const
+    bool operator==(const IfRules &other) const
     {
         return clauses == other.clauses && elseValue == other.elseValue;
     }
-    bool operator!=(const IfRules& other) const { return !(*this == other); }
+    bool operator!=(const IfRules &other) const { return !(*this == other); }
 };
 
 // [clause, ..., ELSE], a clause being [ref, operator, value, ..., THEN].
-QVariant ifRulesToVariant(const IfRules& rules);
+QVariant ifRulesToVariant(const IfRules &rules);
 // An empty list gives defaultRules(); otherwise the last item is the ELSE value.
-IfRules ifRulesFromVariant(const QVariant& value);
+IfRules ifRulesFromVariant(const QVariant &value);

@@ -7,9 +7,9 @@ QList<ReplaceTerm> defaultReplaceTerms()
     return {ReplaceTerm()};
 }
 
-bool replaceTermsChangeNothing(const QList<ReplaceTerm>& terms)
+bool replaceTermsChangeNothing(const QList<ReplaceTerm> &terms)
 {
-    for (const ReplaceTerm& term : terms) {
+    for (const ReplaceTerm &term : terms) {
         switch (term.matchType) {
         case ReplaceText:
         case ReplaceExactText:
@@ -27,20 +27,20 @@ bool replaceTermsChangeNothing(const QList<ReplaceTerm>& terms)
     return true;
 }
 
-QVariant replaceTermsToVariant(const QList<ReplaceTerm>& terms)
+QVariant replaceTermsToVariant(const QList<ReplaceTerm> &terms)
 {
     QVariantList list;
     list.reserve(terms.size());
-    for (const ReplaceTerm& term : terms)
+    for (const ReplaceTerm &term : terms)
         list.append(QVariant(QVariantList{term.matchType, term.find, term.replace}));
     return list;
 }
 
-QList<ReplaceTerm> replaceTermsFromVariant(const QVariant& value)
+QList<ReplaceTerm> replaceTermsFromVariant(const QVariant &value)
 {
     QList<ReplaceTerm> terms;
     const QVariantList items = value.toList();
-    for (const QVariant& item : items) {
+    for (const QVariant &item : items) {
         const QVariantList parts = item.toList();
         if (parts.size() < 3)
             continue;

@@ -7,19 +7,18 @@
 
 // One sort or pivot level: a column and its direction. Lists of levels are in priority
 // order (the first level sorts first, or is the outermost grouping).
-struct SortColumn
-{
+struct SortColumn {
     ColumnRef column;
     bool ascending = true;
 
-    bool operator==(const SortColumn& other) const
+    bool operator==(const SortColumn &other) const
     {
         return column == other.column && ascending == other.ascending;
     }
-    bool operator!=(const SortColumn& other) const { return !(*this == other); }
+    bool operator!=(const SortColumn &other) const { return !(*this == other); }
 };
 
 // [[ref, ascending], ...]: every level, null columns included.
-QVariant sortColumnsToVariant(const QList<SortColumn>& columns);
+QVariant sortColumnsToVariant(const QList<SortColumn> &columns);
 // Reads the list form; items that are not lists of two or more are skipped.
-QList<SortColumn> sortColumnsFromVariant(const QVariant& value);
+QList<SortColumn> sortColumnsFromVariant(const QVariant &value);

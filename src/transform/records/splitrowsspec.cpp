@@ -10,9 +10,10 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
-QList<int> matchingNamePositions(const SplitRowsSpec& split, const Dataset& data,
+QList<int> matchingNamePositions(const SplitRowsSpec &split, const Dataset &data,
                                  bool caseSensitive)
 {
     QList<int> positions;
@@ -20,7 +21,7 @@ QList<int> matchingNamePositions(const SplitRowsSpec& split, const Dataset& data
     QString dateFormat;
     const QStringList formats =
         settings() ? OptionDefaults(*settings()).dateFormatList() : QStringList();
-    for (const QString& format : formats) {
+    for (const QString &format : formats) {
         if (textToDate(split.matchValue, format).isValid())
             dateFormat = format;
     }
@@ -32,19 +33,19 @@ QList<int> matchingNamePositions(const SplitRowsSpec& split, const Dataset& data
     return positions;
 }
 
-QList<int> repeatedNamePositions(const Dataset& data, bool caseSensitive)
+QList<int> repeatedNamePositions(const Dataset &data, bool caseSensitive)
 {
     QList<int> positions;
     if (!data.hasHeader())
         return positions;
     const QStringList names = data.headerNames();
-    const auto keyOf = [caseSensitive](const QString& name) {
+    const auto keyOf = [caseSensitive](const QString &name) {
         return caseSensitive ? name : name.toLower();
     };
     QHash<QString, int> counts;
-    for (const QString& name : names)
+    for (const QString &name : names)
         ++counts[keyOf(name)];
-    for (const QString& name : names) {
+    for (const QString &name : names) {
         const QString key = keyOf(name);
         if (counts.value(key) < 2)
             continue;
@@ -57,7 +58,7 @@ QList<int> repeatedNamePositions(const Dataset& data, bool caseSensitive)
     return positions;
 }
 
-QList<int> everyNPositions(const SplitRowsSpec& split, const Dataset& data)
+QList<int> everyNPositions(const SplitRowsSpec &split, const Dataset &data)
 {
     QList<int> positions;
     if (split.startColumn.isNull())
@@ -76,7 +77,7 @@ QList<int> everyNPositions(const SplitRowsSpec& split, const Dataset& data)
 
 } // namespace
 
-QList<ColumnIndex> SplitRowsSpec::splitPositions(const Dataset& data, int& width,
+QList<ColumnIndex> SplitRowsSpec::splitPositions(const Dataset &data, int &width,
                                                  bool caseSensitive) const
 {
     QList<int> positions;
@@ -107,20 +108,21 @@ QList<ColumnIndex> SplitRowsSpec::splitPositions(const Dataset& data, int& width
     return result;
 }
 
-bool SplitRowsSpec::operator==(const SplitRowsSpec& other) const
+bool SplitRowsSpec::operator==(const SplitRowsSpec &other) const
 {
-    return mode == other.mode && times == other.times && every == other.every
-           && startColumn == other.startColumn && matchOperator == other.matchOperator
-           && matchValue == other.matchValue;
+    return mode == other.mode && times == other.times && every == other.every &&
+           startColumn == other.startColumn && matchOperator == other.matchOperator &&
+           matchValue == other.matchValue;
 }
 
-QVariant splitRowsSpecToVariant(const SplitRowsSpec& split)
+QVariant splitRowsSpecToVariant(const SplitRowsSpec &split)
 {
-    return QVariantList{split.mode,          split.times,         split.every,
-                        split.startColumn.toVariant(), split.matchOperator, split.matchValue};
+    return QVariantList{split.mode,          split.times,
+                        split.every,         split.startColumn.toVariant(),
+                        split.matchOperator, split.matchValue};
 }
 
-SplitRowsSpec splitRowsSpecFromVariant(const QVariant& value)
+SplitRowsSpec splitRowsSpecFromVariant(const QVariant &value)
 {
     SplitRowsSpec split;
     const QVariantList parts = value.toList();

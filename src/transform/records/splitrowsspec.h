@@ -10,8 +10,7 @@
 class Dataset;
 
 // How Split Rows cuts each row into several rows.
-struct SplitRowsSpec
-{
+struct SplitRowsSpec {
     enum Mode : int {
         MatchingNames = 0, // before each column whose name matches
         Automatic = 1,     // at the repeats of the first repeated column name
@@ -27,14 +26,13 @@ struct SplitRowsSpec
 
     // Ascending 0-based indexes of the first column of each new part. When there is at
     // least one, `width` becomes the width of the widest part; otherwise it is untouched.
-    QList<ColumnIndex> splitPositions(const Dataset& data, int& width,
-                                      bool caseSensitive) const;
+    QList<ColumnIndex> splitPositions(const Dataset &data, int &width, bool caseSensitive) const;
 
-    bool operator==(const SplitRowsSpec& other) const;
-    bool operator!=(const SplitRowsSpec& other) const { return !(*this == other); }
+    bool operator==(const SplitRowsSpec &other) const;
+    bool operator!=(const SplitRowsSpec &other) const { return !(*this == other); }
 };
 
 // [mode, times, every, start ref, match operator, match value]
-QVariant splitRowsSpecToVariant(const SplitRowsSpec& split);
+QVariant splitRowsSpecToVariant(const SplitRowsSpec &split);
 // Lists shorter than six give the default record.
-SplitRowsSpec splitRowsSpecFromVariant(const QVariant& value);
+SplitRowsSpec splitRowsSpecFromVariant(const QVariant &value);

@@ -10,11 +10,11 @@
 
 #include <initializer_list>
 
-namespace {
-
-struct ColumnRuleInfo
+namespace
 {
-    const char* name;
+
+struct ColumnRuleInfo {
+    const char *name;
     int kind;
 };
 
@@ -78,11 +78,11 @@ const ColumnRuleInfo columnRules[] = {
 static_assert(sizeof(columnRules) / sizeof(columnRules[0]) == VerifyNoColumnRule,
               "one entry per column rule code");
 
-const char* const datasetRuleNames[] = {
-    "No duplicate col names", "Minimum number of cols", "Maximum number of cols",
-    "Minimum number of rows", "Maximum number of rows", "No empty rows"};
+const char *const datasetRuleNames[] = {"No duplicate col names", "Minimum number of cols",
+                                        "Maximum number of cols", "Minimum number of rows",
+                                        "Maximum number of rows", "No empty rows"};
 
-const char* const datasetRuleDescriptions[] = {
+const char *const datasetRuleDescriptions[] = {
     "Verify that no 2 column names in the dataset are the same.\nMatching is sensitive to "
     "whitespace (and case, if 'case sensitive' is checked).",
     "Verify the minimum number of columns in the dataset.",
@@ -165,8 +165,7 @@ QString verifyDatasetRuleName(int code, bool withColon)
 
 QString verifyDatasetRuleDescription(int code)
 {
-    return isDatasetRuleCode(code) ? QString::fromLatin1(datasetRuleDescriptions[code])
-                                   : QString();
+    return isDatasetRuleCode(code) ? QString::fromLatin1(datasetRuleDescriptions[code]) : QString();
 }
 
 int verifyColumnRuleValueKind(int code)
@@ -242,9 +241,8 @@ QList<int> verifyRuleCodesForColumnType(int type)
     case VerifyColumnDate:
         return {0, 3, 48, 6, 7, 8, 53, 13, 14, 15, 16, 37};
     default:
-        return {0,  4,  7,  8,  53, 24, 25, 26, 27, 15, 16, 18, 19, 20,
-                21, 22, 23, 28, 29, 30, 31, 32, 33, 49, 50, 51, 52, 34,
-                35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46};
+        return {0,  4,  7,  8,  53, 24, 25, 26, 27, 15, 16, 18, 19, 20, 21, 22, 23, 28, 29, 30,
+                31, 32, 33, 49, 50, 51, 52, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46};
     }
 }
 
@@ -252,7 +250,7 @@ QList<int> verifyRuleExclusions(int code)
 {
     if (!isColumnRuleCode(code))
         return {};
-    const auto othersOf = [code](const QList<int>& group) {
+    const auto othersOf = [code](const QList<int> &group) {
         QList<int> others;
         for (int member : group) {
             if (member != code)
@@ -315,7 +313,7 @@ bool isColumnLevelVerifyRule(int code)
     return code == 0 || code == 5 || code == 6 || code == 8 || code == 19;
 }
 
-QString verifyValueText(const QVariant& value, int kind)
+QString verifyValueText(const QVariant &value, int kind)
 {
     switch (kind) {
     case VerifyValueReal:
@@ -333,7 +331,7 @@ QString verifyValueText(const QVariant& value, int kind)
     }
 }
 
-QVariant verifyValueFromText(int kind, const QString& text)
+QVariant verifyValueFromText(int kind, const QString &text)
 {
     switch (kind) {
     case VerifyValueReal: {
@@ -357,27 +355,28 @@ QVariant verifyValueFromText(int kind, const QString& text)
     }
 }
 
-QVariant verifyColumnRuleValueFromText(int code, const QString& text)
+QVariant verifyColumnRuleValueFromText(int code, const QString &text)
 {
     return verifyValueFromText(verifyColumnRuleValueKind(code), text);
 }
 
-QVariant verifyDatasetRuleValueFromText(int code, const QString& text)
+QVariant verifyDatasetRuleValueFromText(int code, const QString &text)
 {
     return verifyValueFromText(verifyDatasetRuleValueKind(code), text);
 }
 
-namespace {
+namespace
+{
 
-const char* const CaseNote =
+const char *const CaseNote =
     "Matching is sensitive to whitespace (and case, if 'case sensitive' is checked).";
-const char* const EmptyNote = "A value containing whitespace is not considered empty.";
-const char* const CommasNote = "Separate multiple values by Commas.";
+const char *const EmptyNote = "A value containing whitespace is not considered empty.";
+const char *const CommasNote = "Separate multiple values by Commas.";
 
-QString lines(std::initializer_list<const char*> parts)
+QString lines(std::initializer_list<const char *> parts)
 {
     QStringList texts;
-    for (const char* part : parts)
+    for (const char *part : parts)
         texts << QString::fromUtf8(part);
     return texts.join(QLatin1Char('\n'));
 }
@@ -442,11 +441,11 @@ QString verifyColumnRuleDescription(int code)
         return lines({"Verify the maximum number of characters in each value in the column.",
                       "Whitespace characters are counted."});
     case 17:
-        return lines({"Verify that all values in the column belong to this list.", CommasNote,
-                      CaseNote});
+        return lines(
+            {"Verify that all values in the column belong to this list.", CommasNote, CaseNote});
     case 18:
-        return lines({"Verify that no values in the column belong to this list.", CommasNote,
-                      CaseNote});
+        return lines(
+            {"Verify that no values in the column belong to this list.", CommasNote, CaseNote});
     case 19:
         return lines({"Verify that every listed value appears at least once in the column, "
                       "matching as text.",
@@ -457,14 +456,14 @@ QString verifyColumnRuleDescription(int code)
                       "E.g. '^[A-Z]{2}[0-9]+$' for two capital letters followed by digits.",
                       CaseNote});
     case 21:
-        return lines({"Verify that every value in the column starts with the text supplied.",
-                      CaseNote});
+        return lines(
+            {"Verify that every value in the column starts with the text supplied.", CaseNote});
     case 22:
-        return lines({"Verify that every value in the column ends with the text supplied.",
-                      CaseNote});
+        return lines(
+            {"Verify that every value in the column ends with the text supplied.", CaseNote});
     case 23:
-        return lines({"Verify that every value in the column contains the text supplied.",
-                      CaseNote});
+        return lines(
+            {"Verify that every value in the column contains the text supplied.", CaseNote});
     case 24:
         return lines({"Verify that any letters are lower case."});
     case 25:
@@ -492,8 +491,8 @@ QString verifyColumnRuleDescription(int code)
         return lines({"Verify that every value in the column is a valid UPC-A barcode number",
                       "(12 digits, including a valid checksum digit).", "Whitespace is ignored."});
     case 34:
-        return lines({"Verify that values do not contain punctuation characters.",
-                      "E.g. '!', ';' or '.'."});
+        return lines(
+            {"Verify that values do not contain punctuation characters.", "E.g. '!', ';' or '.'."});
     case 35:
         return lines({"Verify that values do not contain digit characters", "E.g. '0' or '9'."});
     case 36:
@@ -516,16 +515,15 @@ QString verifyColumnRuleDescription(int code)
     case 43:
         return lines({"Verify that no value is all whitespace characters."});
     case 44:
-        return lines({"Verify that values do not contain symbol characters.",
-                      "E.g. '$', '+', '=' or '>'."});
+        return lines(
+            {"Verify that values do not contain symbol characters.", "E.g. '$', '+', '=' or '>'."});
     case 45:
         return lines({"Verify that values do not contain non-ASCII characters."});
     case 46:
         return lines({"Verify that values do not contain non-printable characters."});
     case 47:
         return lines({"Verify that no value in the column appears more than once.",
-                      "Matches as integers.",
-                      "E.g. '1', '+1', ' 1' and '01' are duplicates."});
+                      "Matches as integers.", "E.g. '1', '+1', ' 1' and '01' are duplicates."});
     case 48:
         return lines({"Verify that no value in the column appears more than once.",
                       "Matches as dates.", "E.g. '01/01/2000' and '1/1/2000' are duplicates."});

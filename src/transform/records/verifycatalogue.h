@@ -64,12 +64,12 @@ bool isColumnLevelVerifyRule(int code);
 
 // Display text of a rule value by kind: reals 'g' with 6 digits, ints in decimal,
 // dates "yyyy-MM-dd", texts as they are, none empty.
-QString verifyValueText(const QVariant& value, int kind);
+QString verifyValueText(const QVariant &value, int kind);
 // Inverse of verifyValueText: reals and ints read as 0 when they are no number, dates
 // invalid when they do not parse, none gives a null value.
-QVariant verifyValueFromText(int kind, const QString& text);
-QVariant verifyColumnRuleValueFromText(int code, const QString& text);
-QVariant verifyDatasetRuleValueFromText(int code, const QString& text);
+QVariant verifyValueFromText(int kind, const QString &text);
+QVariant verifyColumnRuleValueFromText(int code, const QString &text);
+QVariant verifyDatasetRuleValueFromText(int code, const QString &text);
 
 // Help text of a column rule for the rule editor's tool tips; empty outside 0..53. The text
 // of code 3 carries the date format help lines.

@@ -4,7 +4,7 @@
 
 VerifyRule::VerifyRule() : severity(VerifyWarning), active(false), code(VerifyNoColumnRule) {}
 
-VerifyRule::VerifyRule(int code, const QVariant& value, int severity, bool active)
+VerifyRule::VerifyRule(int code, const QVariant &value, int severity, bool active)
     : value(value), severity(severity), active(active), code(code)
 {
 }
@@ -39,7 +39,7 @@ QVariant VerifyRule::toVariant() const
     return QVariantList{code, value, severity, active};
 }
 
-static VerifyRule ruleFromVariant(const QVariant& value, int noRuleCode)
+static VerifyRule ruleFromVariant(const QVariant &value, int noRuleCode)
 {
     const QVariantList parts = value.toList();
     VerifyRule rule;
@@ -53,20 +53,20 @@ static VerifyRule ruleFromVariant(const QVariant& value, int noRuleCode)
     return rule;
 }
 
-VerifyRule VerifyRule::columnRuleFromVariant(const QVariant& value)
+VerifyRule VerifyRule::columnRuleFromVariant(const QVariant &value)
 {
     return ruleFromVariant(value, VerifyNoColumnRule);
 }
 
-VerifyRule VerifyRule::datasetRuleFromVariant(const QVariant& value)
+VerifyRule VerifyRule::datasetRuleFromVariant(const QVariant &value)
 {
     return ruleFromVariant(value, VerifyNoDatasetRule);
 }
 
-bool VerifyRule::operator==(const VerifyRule& other) const
+bool VerifyRule::operator==(const VerifyRule &other) const
 {
-    return code == other.code && value == other.value && severity == other.severity
-           && active == other.active;
+    return code == other.code && value == other.value && severity == other.severity &&
+           active == other.active;
 }
 
 VerifyRuleSet::VerifyRuleSet()
@@ -76,9 +76,9 @@ VerifyRuleSet::VerifyRuleSet()
             VerifyRule(code, verifyDatasetRuleDefaultValue(code), VerifyWarning, false));
 }
 
-void VerifyRuleSet::setDatasetRule(int code, const QVariant& value, int severity, bool active)
+void VerifyRuleSet::setDatasetRule(int code, const QVariant &value, int severity, bool active)
 {
-    for (VerifyRule& rule : m_datasetRules) {
+    for (VerifyRule &rule : m_datasetRules) {
         if (rule.code == code) {
             rule.value = value;
             rule.severity = severity;
@@ -91,24 +91,24 @@ void VerifyRuleSet::setDatasetRule(int code, const QVariant& value, int severity
 QList<VerifyRule> VerifyRuleSet::activeDatasetRules() const
 {
     QList<VerifyRule> rules;
-    for (const VerifyRule& rule : m_datasetRules) {
+    for (const VerifyRule &rule : m_datasetRules) {
         if (rule.active)
             rules.append(rule);
     }
     return rules;
 }
 
-int VerifyRuleSet::columnType(const ColumnRef& column) const
+int VerifyRuleSet::columnType(const ColumnRef &column) const
 {
     return m_columnTypes.value(column, VerifyColumnText);
 }
 
-void VerifyRuleSet::setColumnType(const ColumnRef& column, int type)
+void VerifyRuleSet::setColumnType(const ColumnRef &column, int type)
 {
     m_columnTypes.insert(column, type);
 }
 
-QList<VerifyRule> VerifyRuleSet::columnRules(const ColumnRef& column)
+QList<VerifyRule> VerifyRuleSet::columnRules(const ColumnRef &column)
 {
     auto it = m_columnRules.find(column);
     if (it == m_columnRules.end())
@@ -116,29 +116,29 @@ QList<VerifyRule> VerifyRuleSet::columnRules(const ColumnRef& column)
     return it.value();
 }
 
-QList<VerifyRule> VerifyRuleSet::storedColumnRules(const ColumnRef& column) const
+QList<VerifyRule> VerifyRuleSet::storedColumnRules(const ColumnRef &column) const
 {
     return m_columnRules.value(column);
 }
 
-void VerifyRuleSet::setColumnRules(const ColumnRef& column, const QList<VerifyRule>& rules)
+void VerifyRuleSet::setColumnRules(const ColumnRef &column, const QList<VerifyRule> &rules)
 {
     m_columnRules.insert(column, rules);
 }
 
-void VerifyRuleSet::addColumnRule(const ColumnRef& column, int code, const QVariant& value,
+void VerifyRuleSet::addColumnRule(const ColumnRef &column, int code, const QVariant &value,
                                   int severity, bool active)
 {
     m_columnRules[column].append(VerifyRule(code, value, severity, active));
 }
 
-QList<VerifyRule> VerifyRuleSet::activeColumnRules(const ColumnRef& column) const
+QList<VerifyRule> VerifyRuleSet::activeColumnRules(const ColumnRef &column) const
 {
     QList<VerifyRule> rules;
     const auto it = m_columnRules.constFind(column);
     if (it == m_columnRules.constEnd())
         return rules;
-    for (const VerifyRule& rule : it.value()) {
+    for (const VerifyRule &rule : it.value()) {
         if (rule.active)
             rules.append(rule);
     }
@@ -149,7 +149,7 @@ QHash<QPair<ColumnRef, int>, int> VerifyRuleSet::columnRuleSeverities(bool activ
 {
     QHash<QPair<ColumnRef, int>, int> severities;
     for (auto it = m_columnRules.constBegin(); it != m_columnRules.constEnd(); ++it) {
-        for (const VerifyRule& rule : it.value()) {
+        for (const VerifyRule &rule : it.value()) {
             if (!activeOnly || rule.active)
                 severities.insert(qMakePair(it.key(), rule.code), rule.severity);
         }
@@ -160,7 +160,7 @@ QHash<QPair<ColumnRef, int>, int> VerifyRuleSet::columnRuleSeverities(bool activ
 QHash<int, int> VerifyRuleSet::datasetRuleSeverities(bool activeOnly) const
 {
     QHash<int, int> severities;
-    for (const VerifyRule& rule : m_datasetRules) {
+    for (const VerifyRule &rule : m_datasetRules) {
         if (!activeOnly || rule.active)
             severities.insert(rule.code, rule.severity);
     }
@@ -170,8 +170,8 @@ QHash<int, int> VerifyRuleSet::datasetRuleSeverities(bool activeOnly) const
 QString VerifyRuleSet::summaryText() const
 {
     int columnCount = 0;
-    for (const QList<VerifyRule>& rules : m_columnRules) {
-        for (const VerifyRule& rule : rules) {
+    for (const QList<VerifyRule> &rules : m_columnRules) {
+        for (const VerifyRule &rule : rules) {
             if (rule.active)
                 ++columnCount;
         }
@@ -181,7 +181,7 @@ QString VerifyRuleSet::summaryText() const
         .arg(columnCount);
 }
 
-void VerifyRuleSet::removeColumn(const ColumnRef& column)
+void VerifyRuleSet::removeColumn(const ColumnRef &column)
 {
     m_columnTypes.remove(column);
     m_columnRules.remove(column);
@@ -196,7 +196,7 @@ QList<VerifyRule> VerifyRuleSet::defaultColumnRules()
     return rules;
 }
 
-bool VerifyRuleSet::operator==(const VerifyRuleSet& other) const
+bool VerifyRuleSet::operator==(const VerifyRuleSet &other) const
 {
     if (m_datasetRules != other.m_datasetRules || m_columnRules != other.m_columnRules)
         return false;
@@ -212,37 +212,37 @@ bool VerifyRuleSet::operator==(const VerifyRuleSet& other) const
     return true;
 }
 
-QVariant verifyRulesToVariant(const VerifyRuleSet& rules)
+QVariant verifyRulesToVariant(const VerifyRuleSet &rules)
 {
     QVariantList datasetRules;
-    for (const VerifyRule& rule : rules.datasetRules())
+    for (const VerifyRule &rule : rules.datasetRules())
         datasetRules.append(rule.toVariant());
     QVariantList columns;
     const QHash<ColumnRef, QList<VerifyRule>> columnRules = rules.allColumnRules();
     for (auto it = columnRules.constBegin(); it != columnRules.constEnd(); ++it) {
         QVariantList ruleForms;
-        for (const VerifyRule& rule : it.value())
+        for (const VerifyRule &rule : it.value())
             ruleForms.append(rule.toVariant());
-        columns.append(QVariant(
-            QVariantList{it.key().toVariant(), rules.columnType(it.key()), ruleForms}));
+        columns.append(
+            QVariant(QVariantList{it.key().toVariant(), rules.columnType(it.key()), ruleForms}));
     }
     return QVariantList{datasetRules, columns};
 }
 
-VerifyRuleSet verifyRulesFromVariant(const QVariant& value)
+VerifyRuleSet verifyRulesFromVariant(const QVariant &value)
 {
     VerifyRuleSet rules;
     const QVariantList top = value.toList();
     if (top.size() < 2)
         return rules;
     const QVariantList datasetRules = top.at(0).toList();
-    for (const QVariant& item : datasetRules) {
+    for (const QVariant &item : datasetRules) {
         const VerifyRule rule = VerifyRule::datasetRuleFromVariant(item);
         if (rule.isValidDatasetRule())
             rules.setDatasetRule(rule.code, rule.value, rule.severity, rule.active);
     }
     const QVariantList columns = top.at(1).toList();
-    for (const QVariant& item : columns) {
+    for (const QVariant &item : columns) {
         const QVariantList parts = item.toList();
         if (parts.size() < 3)
             continue;
@@ -251,7 +251,7 @@ VerifyRuleSet verifyRulesFromVariant(const QVariant& value)
         // A column stored with no rules is still listed, as it was when written.
         rules.setColumnRules(column, rules.storedColumnRules(column));
         const QVariantList ruleForms = parts.at(2).toList();
-        for (const QVariant& form : ruleForms) {
+        for (const QVariant &form : ruleForms) {
             const VerifyRule rule = VerifyRule::columnRuleFromVariant(form);
             if (rule.isValidColumnRule())
                 rules.addColumnRule(column, rule.code, rule.value, rule.severity, rule.active);

@@ -13,7 +13,8 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace
+{
 
 const QString AutoNewName = QStringLiteral("Auto_New_Name");
 const QString NewName = QStringLiteral("New_Name");
@@ -30,9 +31,9 @@ const QString UpperIntName = QStringLiteral("Upper_Threshold_Int");
 const QString DelimiterName = QStringLiteral("Range_Delimiter");
 const QString DrilldownName = QStringLiteral("Drilldown");
 
-const QStringList AllNames = {AutoNewName,  NewName,       ColumnName,  TypeName,
-                              SizeRealName, SizeIntName,   UseLowerName, LowerRealName,
-                              LowerIntName, UseUpperName,  UpperRealName, UpperIntName,
+const QStringList AllNames = {AutoNewName,   NewName,      ColumnName,    TypeName,
+                              SizeRealName,  SizeIntName,  UseLowerName,  LowerRealName,
+                              LowerIntName,  UseUpperName, UpperRealName, UpperIntName,
                               DelimiterName, DrilldownName};
 
 const qint64 MaximumBins = 10000;
@@ -80,17 +81,16 @@ struct BinCount {
 
 TransformBin::TransformBin()
     : Transform(
-        TransformDescriptor(0, QStringLiteral("Bin"), QStringLiteral("Bin"), CategoryAnalysis)
-            .traits(TransformTrait::Advanced | TransformTrait::KeepsDrilldown
-                    | TransformTrait::HidesDisabledParameters)
-            .description(
-                QStringLiteral("Count the number of numeric values in discrete ranges."))
-            .keywords({"binning", "buckets", "group", "classify", "discrete", "discretizes",
-                       "intervals", "ranges", "histograms"}))
+          TransformDescriptor(0, QStringLiteral("Bin"), QStringLiteral("Bin"), CategoryAnalysis)
+              .traits(TransformTrait::Advanced | TransformTrait::KeepsDrilldown |
+                      TransformTrait::HidesDisabledParameters)
+              .description(QStringLiteral("Count the number of numeric values in discrete ranges."))
+              .keywords({"binning", "buckets", "group", "classify", "discrete", "discretizes",
+                         "intervals", "ranges", "histograms"}))
 {
 }
 
-void TransformBin::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformBin::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -99,34 +99,34 @@ void TransformBin::createParameters(const QList<Node*>& upstream, bool useUserDe
                                             "bin.");
     const QString upperTip = QStringLiteral("Values equal to or above this are put in the upper "
                                             "threshold bin.");
-    const auto realThreshold = [](Parameter& option) {
+    const auto realThreshold = [](Parameter &option) {
         option.setMinimumReal(-999999999999999.0);
         option.setMaximumReal(999999999999999.0);
     };
-    const auto intThreshold = [](Parameter& option) {
+    const auto intThreshold = [](Parameter &option) {
         option.setMinimumInt(std::numeric_limits<int>::min());
         option.setMaximumInt(std::numeric_limits<int>::max());
     };
-    addOption(new Parameter(T::Bool, AutoNewName, QStringLiteral("automatic new column name"),
-                            true),
-              QStringLiteral("Uncheck to manually set the new column name."), useUserDefaults);
-    addOption(new Parameter(T::Text, NewName, QStringLiteral("New column name"),
-                            QStringLiteral("Count")),
-              QStringLiteral("The name for the new column."), NotRemembered);
-    addOption(new Parameter(T::SingleColumn, ColumnName, QStringLiteral("Column"),
-                            upstream.value(0)),
-              QStringLiteral("The column in the upstream dataset to bin."), NotRemembered,
-              [](Parameter& option) { option.preselectSingleColumn(); });
-    addOption(new Parameter(T::Selection, TypeName, QStringLiteral("Type"),
-                            QStringLiteral("Real"), QStringList{"Real", "Integer"}),
+    addOption(
+        new Parameter(T::Bool, AutoNewName, QStringLiteral("automatic new column name"), true),
+        QStringLiteral("Uncheck to manually set the new column name."), useUserDefaults);
+    addOption(
+        new Parameter(T::Text, NewName, QStringLiteral("New column name"), QStringLiteral("Count")),
+        QStringLiteral("The name for the new column."), NotRemembered);
+    addOption(
+        new Parameter(T::SingleColumn, ColumnName, QStringLiteral("Column"), upstream.value(0)),
+        QStringLiteral("The column in the upstream dataset to bin."), NotRemembered,
+        [](Parameter &option) { option.preselectSingleColumn(); });
+    addOption(new Parameter(T::Selection, TypeName, QStringLiteral("Type"), QStringLiteral("Real"),
+                            QStringList{"Real", "Integer"}),
               QStringLiteral("The type of values to bin."), useUserDefaults);
     addOption(new Parameter(T::Real, SizeRealName, QStringLiteral("Bin size"), 10.0), sizeTip,
-              useUserDefaults, [](Parameter& option) {
+              useUserDefaults, [](Parameter &option) {
                   option.setMinimumReal(0.01);
                   option.setMaximumReal(99999999999999.9);
               });
     addOption(new Parameter(T::Int, SizeIntName, QStringLiteral("Bin size"), 10), sizeTip,
-              useUserDefaults, [](Parameter& option) {
+              useUserDefaults, [](Parameter &option) {
                   option.setMinimumInt(1);
                   option.setMaximumInt(214748364);
               });
@@ -134,14 +134,14 @@ void TransformBin::createParameters(const QList<Node*>& upstream, bool useUserDe
               QStringLiteral("Check to set a lower threshold bin."), useUserDefaults);
     addOption(new Parameter(T::Real, LowerRealName, QStringLiteral("Lower threshold"), 0.0),
               lowerTip, useUserDefaults, realThreshold);
-    addOption(new Parameter(T::Int, LowerIntName, QStringLiteral("Lower threshold"), 0),
-              lowerTip, useUserDefaults, intThreshold);
+    addOption(new Parameter(T::Int, LowerIntName, QStringLiteral("Lower threshold"), 0), lowerTip,
+              useUserDefaults, intThreshold);
     addOption(new Parameter(T::Bool, UseUpperName, QStringLiteral("set upper threshold"), false),
               QStringLiteral("Check to set an upper threshold bin."), useUserDefaults);
     addOption(new Parameter(T::Real, UpperRealName, QStringLiteral("Upper threshold"), 100.0),
               upperTip, useUserDefaults, realThreshold);
-    addOption(new Parameter(T::Int, UpperIntName, QStringLiteral("Upper threshold"), 100),
-              upperTip, useUserDefaults, intThreshold);
+    addOption(new Parameter(T::Int, UpperIntName, QStringLiteral("Upper threshold"), 100), upperTip,
+              useUserDefaults, intThreshold);
     addOption(new Parameter(T::Text, DelimiterName, QStringLiteral("Range delimiter"),
                             QStringLiteral("-")),
               QStringLiteral("Delimiter to use in the range text."), useUserDefaults);
@@ -152,7 +152,7 @@ void TransformBin::createParameters(const QList<Node*>& upstream, bool useUserDe
 
 QList<QPair<QString, bool>> TransformBin::parameterStates() const
 {
-    for (const QString& name : {AutoNewName, NewName, TypeName, UseLowerName, UseUpperName}) {
+    for (const QString &name : {AutoNewName, NewName, TypeName, UseLowerName, UseUpperName}) {
         if (!parameter(name))
             return {};
     }
@@ -170,9 +170,8 @@ QList<QPair<QString, bool>> TransformBin::parameterStates() const
 
 QString TransformBin::integerBinLabel(qint64 value, qint64 origin, qint64 size, bool useLower,
                                       qint64 lower, bool useUpper, qint64 upper,
-                                      const QString& delimiter, qint64* smallest,
-                                      qint64* largest, qint64* smallestStart,
-                                      qint64* largestStart, qint64* regular)
+                                      const QString &delimiter, qint64 *smallest, qint64 *largest,
+                                      qint64 *smallestStart, qint64 *largestStart, qint64 *regular)
 {
     if (smallest)
         *smallest = std::min(*smallest, value);
@@ -198,9 +197,9 @@ QString TransformBin::integerBinLabel(qint64 value, qint64 origin, qint64 size, 
 
 QString TransformBin::realBinLabel(double value, double origin, double size, bool useLower,
                                    double lower, bool useUpper, double upper,
-                                   const QString& delimiter, double* smallest, double* largest,
-                                   double* smallestMidpoint, double* largestMidpoint,
-                                   qint64* regular, int precision)
+                                   const QString &delimiter, double *smallest, double *largest,
+                                   double *smallestMidpoint, double *largestMidpoint,
+                                   qint64 *regular, int precision)
 {
     if (smallest)
         *smallest = std::min(*smallest, value);
@@ -224,12 +223,12 @@ QString TransformBin::realBinLabel(double value, double origin, double size, boo
     return realText(start, precision) + delimiter + QLatin1Char('<') + realText(end, precision);
 }
 
-Dataset TransformBin::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformBin::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
     if (inputs.size() != 1 || !inputs.first())
         return Dataset();
-    const Dataset& data = *inputs.first()->dataset();
+    const Dataset &data = *inputs.first()->dataset();
     qint64 numeric = 0;
     Dataset result;
     const auto finish = [&]() {
@@ -237,25 +236,24 @@ Dataset TransformBin::execute(const QList<Node*>& inputs, bool& failed)
                         .arg(intText(result.rowCount(), true), intText(numeric, true));
         return result;
     };
-    for (const QString& name : AllNames) {
+    for (const QString &name : AllNames) {
         if (!parameter(name))
             return finish();
     }
     result.resize(0, 2);
-    const Parameter& columnOption = *parameter(ColumnName);
+    const Parameter &columnOption = *parameter(ColumnName);
     const bool autoName = parameter(AutoNewName)->boolValue();
     const int number = columnOption.columnNumber().value();
     QString error;
-    if (!checkChosenColumn(columnOption, data, &error)
-        || !checkSelection(*parameter(TypeName), &error)) {
+    if (!checkChosenColumn(columnOption, data, &error) ||
+        !checkSelection(*parameter(TypeName), &error)) {
         failed = true;
         m_warnings.append(error);
         return finish();
     }
     if (number < 1 || number > data.columnCount()) {
         result.setHeader({QStringLiteral("<None selected>"),
-                          autoName ? QStringLiteral("Count")
-                                   : parameter(NewName)->stringValue()});
+                          autoName ? QStringLiteral("Count") : parameter(NewName)->stringValue()});
         return finish();
     }
     const ColumnIndex column(number - 1);
@@ -265,7 +263,7 @@ Dataset TransformBin::execute(const QList<Node*>& inputs, bool& failed)
                                           ? QStringLiteral("Count %1").arg(columnName).trimmed()
                                           : parameter(NewName)->stringValue()});
     };
-    const auto failWith = [&](const QString& line) {
+    const auto failWith = [&](const QString &line) {
         failed = true;
         m_warnings.append(line);
         result.resize(0, 2);
@@ -281,16 +279,15 @@ Dataset TransformBin::execute(const QList<Node*>& inputs, bool& failed)
 
     // A size below its minimum (set by code; documents are clamped) would divide by zero
     // or turn the bins around.
-    const Parameter& sizeOption = *parameter(integer ? SizeIntName : SizeRealName);
+    const Parameter &sizeOption = *parameter(integer ? SizeIntName : SizeRealName);
     const double rawSize = integer ? double(sizeOption.intValue()) : sizeOption.realValue();
-    const double minimumSize =
-        integer ? double(sizeOption.minimumInt()) : sizeOption.minimumReal();
+    const double minimumSize = integer ? double(sizeOption.minimumInt()) : sizeOption.minimumReal();
     if (!(rawSize >= minimumSize))
         return failWith(QStringLiteral("Bin size %1 is below its minimum of %2")
                             .arg(doubleText(rawSize), doubleText(minimumSize)));
 
-    const Parameter& lowerOption = *parameter(integer ? LowerIntName : LowerRealName);
-    const Parameter& upperOption = *parameter(integer ? UpperIntName : UpperRealName);
+    const Parameter &lowerOption = *parameter(integer ? LowerIntName : LowerRealName);
+    const Parameter &upperOption = *parameter(integer ? UpperIntName : UpperRealName);
     const double lowerValue = integer ? double(lowerOption.intValue()) : lowerOption.realValue();
     const double upperValue = integer ? double(upperOption.intValue()) : upperOption.realValue();
     if (useLower && useUpper && lowerValue >= upperValue)
@@ -321,7 +318,7 @@ Dataset TransformBin::execute(const QList<Node*>& inputs, bool& failed)
     for (int r = 0; r < rows; ++r) {
         if (r % 1000 == 0)
             emit processed(double(r) / rows);
-        const QString& cell = data.cell(RowIndex(r), column);
+        const QString &cell = data.cell(RowIndex(r), column);
         bool ok = false;
         double value = 0.0;
         qint64 intValue = 0;
@@ -340,7 +337,7 @@ Dataset TransformBin::execute(const QList<Node*>& inputs, bool& failed)
         ++numeric;
         smallest = std::min(smallest, value);
         largest = std::max(largest, value);
-        BinCount* bin = nullptr;
+        BinCount *bin = nullptr;
         if (useLower && value < lowerValue) {
             bin = &below;
         } else if (useUpper && value >= upperValue) {
@@ -370,7 +367,7 @@ Dataset TransformBin::execute(const QList<Node*>& inputs, bool& failed)
                            intText(MaximumBins, true));
     } else {
         QStringList labels;
-        QList<const BinCount*> counts;
+        QList<const BinCount *> counts;
         if (useLower && numeric > 0 && smallest < lowerValue) {
             labels << (integer ? QStringLiteral("<%1").arg(intLower)
                                : QLatin1Char('<') + realText(lowerValue, 6));
@@ -380,8 +377,8 @@ Dataset TransformBin::execute(const QList<Node*>& inputs, bool& failed)
         if (integer) {
             for (qint64 k = 0; k < n; ++k) {
                 const qint64 index = binKey(first) + k;
-                labels << integerBinLabel(intOrigin + index * intSize, intOrigin, intSize,
-                                          useLower, intLower, useUpper, intUpper, delimiter);
+                labels << integerBinLabel(intOrigin + index * intSize, intOrigin, intSize, useLower,
+                                          intLower, useUpper, intUpper, delimiter);
                 counts << &bins[index];
             }
         } else {
@@ -392,16 +389,15 @@ Dataset TransformBin::execute(const QList<Node*>& inputs, bool& failed)
                 double end = start + rawSize;
                 if (useUpper && upperValue < end)
                     end = upperValue;
-                return realText(start, precision) + delimiter + QLatin1Char('<')
-                       + realText(end, precision);
+                return realText(start, precision) + delimiter + QLatin1Char('<') +
+                       realText(end, precision);
             };
             for (qint64 k = 0; k < n; ++k) {
                 const double index = first + double(k);
                 int precision = 6;
-                while (precision < 17
-                       && ((k > 0 && label(index, precision) == label(index - 1, precision))
-                           || (k + 1 < n
-                               && label(index, precision) == label(index + 1, precision))))
+                while (precision < 17 &&
+                       ((k > 0 && label(index, precision) == label(index - 1, precision)) ||
+                        (k + 1 < n && label(index, precision) == label(index + 1, precision))))
                     ++precision;
                 labels << label(index, precision);
                 counts << &bins[binKey(index)];
@@ -421,9 +417,8 @@ Dataset TransformBin::execute(const QList<Node*>& inputs, bool& failed)
     }
     if (nonNumeric > lines.size()) {
         const qint64 others = nonNumeric - lines.size();
-        lines << QStringLiteral("+ %1 %2").arg(intText(others),
-                                                others == 1 ? QStringLiteral("other")
-                                                            : QStringLiteral("others"));
+        lines << QStringLiteral("+ %1 %2").arg(
+            intText(others), others == 1 ? QStringLiteral("other") : QStringLiteral("others"));
     }
     if (!tooMany.isEmpty()) {
         m_warnings << tooMany << lines;

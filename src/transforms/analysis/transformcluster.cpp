@@ -15,13 +15,14 @@
 
 #include <algorithm>
 #include <climits>
-#include <map>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <map>
 #include <numeric>
 
-namespace {
+namespace
+{
 
 const QString ColumnName = QStringLiteral("Column");
 const QString ClusteringName = QStringLiteral("Clustering");
@@ -38,7 +39,7 @@ const QString NoCluster = QStringLiteral("<None>");
 
 // The similarity of a text and a term when it reaches the threshold, else -1. Texts whose
 // lengths alone put them outside the allowed distance are ruled out before any distance.
-int closenessOf(const QString& text, const QString& term, int threshold)
+int closenessOf(const QString &text, const QString &term, int threshold)
 {
     if (!lengthsCanReach({text.size()}, {term.size()}, threshold))
         return -1;
@@ -46,21 +47,21 @@ int closenessOf(const QString& text, const QString& term, int threshold)
     return similarity >= threshold ? similarity : -1;
 }
 
-bool timeIsUp(const QElapsedTimer* timer, qint64 limitMs)
+bool timeIsUp(const QElapsedTimer *timer, qint64 limitMs)
 {
     return timer && limitMs >= 0 && timer->elapsed() >= limitMs;
 }
 
 // The terms of a combination as one string; each text prefixed by its length.
-QString combinationKey(const QStringList& terms)
+QString combinationKey(const QStringList &terms)
 {
     QString key;
-    for (const QString& term : terms)
+    for (const QString &term : terms)
         key += QString::number(term.size()) + QLatin1Char(':') + term;
     return key;
 }
 
-QStringList termLines(const QString& text)
+QStringList termLines(const QString &text)
 {
     return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
@@ -68,22 +69,21 @@ QStringList termLines(const QString& text)
 } // namespace
 
 TransformCluster::TransformCluster()
-    : Transform(
-        TransformDescriptor(5, QStringLiteral("Cluster"), QStringLiteral("Cluster"),
-                            CategoryAnalysis)
-            .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
-            .description(QStringLiteral("Classify rows with related text into clusters."))
-            .keywords({"clustering", "classify", "classification", "categorize", "matching",
-                       "fuzzy"}))
+    : Transform(TransformDescriptor(5, QStringLiteral("Cluster"), QStringLiteral("Cluster"),
+                                    CategoryAnalysis)
+                    .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
+                    .description(QStringLiteral("Classify rows with related text into clusters."))
+                    .keywords({"clustering", "classify", "classification", "categorize", "matching",
+                               "fuzzy"}))
 {
 }
 
-void TransformCluster::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformCluster::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
 
-    Parameter* column = addOption(
+    Parameter *column = addOption(
         new Parameter(T::SingleColumn, ColumnName, QStringLiteral("Column"), upstream.value(0)),
         QStringLiteral("The column with text to cluster."), NotRemembered);
     column->preselectSingleColumn();
@@ -95,25 +95,25 @@ void TransformCluster::createParameters(const QList<Node*>& upstream, bool useUs
     addOption(new Parameter(T::LongText, TermsName, QStringLiteral("Terms"), QString()),
               QStringLiteral("A list of terms to cluster by, one per line.\nClick the ? button "
                              "for details."),
-              NotRemembered, [](Parameter& option) { option.setWarnWhenEmpty(true); });
+              NotRemembered, [](Parameter &option) { option.setWarnWhenEmpty(true); });
     addOption(new Parameter(T::Int, FuzzinessName, QStringLiteral("Closeness"), 50),
               QStringLiteral("How minimum closeness to be considered part of a cluster.\nSet to "
                              "0% to assign everything to the nearest cluster.\nClick the ? "
                              "button for details."),
-              useUserDefaults, [](Parameter& option) {
+              useUserDefaults, [](Parameter &option) {
                   option.setMinimumInt(0);
                   option.setMaximumInt(100);
                   option.setSuffix(QStringLiteral("%"));
               });
     addOption(new Parameter(T::Int, MaxClustersName, QStringLiteral("Max clusters"), 10),
               QStringLiteral("The maximum number of clusters to create."), useUserDefaults,
-              [](Parameter& option) {
+              [](Parameter &option) {
                   option.setMinimumInt(1);
                   option.setMaximumInt(1000);
               });
     addOption(new Parameter(T::Int, MaxTimeName, QStringLiteral("Max time"), 60),
               QStringLiteral("The maximum time to calculate clustering, in seconds."),
-              useUserDefaults, [](Parameter& option) {
+              useUserDefaults, [](Parameter &option) {
                   option.setMinimumInt(10);
                   option.setMaximumInt(10000);
                   option.setSuffix(QStringLiteral(" seconds"));
@@ -124,23 +124,22 @@ void TransformCluster::createParameters(const QList<Node*>& upstream, bool useUs
 
 QList<QPair<QString, bool>> TransformCluster::parameterStates() const
 {
-    const Parameter* clustering = parameter(ClusteringName);
+    const Parameter *clustering = parameter(ClusteringName);
     if (!clustering)
         return {};
     const int mode = clustering->selectionIndex();
     return {{MaxClustersName, mode != 0}, {MaxTimeName, mode != 0}, {TermsName, mode != 2}};
 }
 
-QString TransformCluster::normaliseClusterText(const QString& text, bool caseSensitive)
+QString TransformCluster::normaliseClusterText(const QString &text, bool caseSensitive)
 {
     const QString trimmed = text.trimmed();
     return caseSensitive ? trimmed : trimmed.toLower();
 }
 
-bool TransformCluster::assignDistinct(const Values& values, const QStringList& terms,
-                                      int threshold, QVector<int>& term,
-                                      QVector<int>& closeness, double progressAt,
-                                      const QElapsedTimer* timer, qint64 limitMs)
+bool TransformCluster::assignDistinct(const Values &values, const QStringList &terms, int threshold,
+                                      QVector<int> &term, QVector<int> &closeness,
+                                      double progressAt, const QElapsedTimer *timer, qint64 limitMs)
 {
     const int count = values.distinct.size();
     term.fill(-1, count);
@@ -151,7 +150,7 @@ bool TransformCluster::assignDistinct(const Values& values, const QStringList& t
             if (timeIsUp(timer, limitMs))
                 return false;
         }
-        const QString& text = values.distinct.at(i);
+        const QString &text = values.distinct.at(i);
         if (text.isEmpty())
             continue;
         int best = -1;
@@ -169,23 +168,23 @@ bool TransformCluster::assignDistinct(const Values& values, const QStringList& t
     return true;
 }
 
-Dataset TransformCluster::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformCluster::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
-    const Dataset* input = InPlaceRewrite::singleInput(inputs);
+    const Dataset *input = InPlaceRewrite::singleInput(inputs);
     if (!input)
         return Dataset();
-    const Parameter* column = parameter(ColumnName);
-    const Parameter* clustering = parameter(ClusteringName);
-    const Parameter* termsOption = parameter(TermsName);
-    const Parameter* fuzziness = parameter(FuzzinessName);
-    const Parameter* maxClusters = parameter(MaxClustersName);
-    const Parameter* maxTime = parameter(MaxTimeName);
-    const Parameter* caseSensitive = parameter(CaseSensitiveName);
+    const Parameter *column = parameter(ColumnName);
+    const Parameter *clustering = parameter(ClusteringName);
+    const Parameter *termsOption = parameter(TermsName);
+    const Parameter *fuzziness = parameter(FuzzinessName);
+    const Parameter *maxClusters = parameter(MaxClustersName);
+    const Parameter *maxTime = parameter(MaxTimeName);
+    const Parameter *caseSensitive = parameter(CaseSensitiveName);
     Dataset result;
     qint64 assigned = 0;
-    if (column && clustering && termsOption && fuzziness && maxClusters && maxTime
-        && caseSensitive) {
+    if (column && clustering && termsOption && fuzziness && maxClusters && maxTime &&
+        caseSensitive) {
         const QString badChoice = clustering->unknownChoiceMessage();
         if (!badChoice.isEmpty()) {
             failed = true;
@@ -196,8 +195,8 @@ Dataset TransformCluster::execute(const QList<Node*>& inputs, bool& failed)
         const QStringList names = input->columnNames();
         result.addColumn();
         result.addColumn();
-        result.setHeader(names + QStringList{QStringLiteral("Cluster"),
-                                             QStringLiteral("Closeness")});
+        result.setHeader(names +
+                         QStringList{QStringLiteral("Cluster"), QStringLiteral("Closeness")});
         const ColumnIndex clusterColumn(result.columnCount() - 2);
         const ColumnIndex closenessColumn(result.columnCount() - 1);
         const int number = column->columnNumber().value();
@@ -226,7 +225,7 @@ Dataset TransformCluster::execute(const QList<Node*>& inputs, bool& failed)
             bool ran = true;
             if (mode == 0) {
                 QStringList terms;
-                for (const QString& line : termLines(termsOption->stringValue())) {
+                for (const QString &line : termLines(termsOption->stringValue())) {
                     written << line.trimmed();
                     terms << normaliseClusterText(line, matchCase);
                 }
@@ -247,8 +246,8 @@ Dataset TransformCluster::execute(const QList<Node*>& inputs, bool& failed)
             } else {
                 const qint64 limit = qint64(maxTime->boundedInt(maxTime->intValue())) * 1000;
                 search(values, mode, termsOption->stringValue(), threshold,
-                       maxClusters->boundedInt(maxClusters->intValue()), limit, matchCase,
-                       written, rowTerm, rowCloseness);
+                       maxClusters->boundedInt(maxClusters->intValue()), limit, matchCase, written,
+                       rowTerm, rowCloseness);
             }
             for (int r = 0; r < rowCount; ++r) {
                 const RowIndex row(r);
@@ -278,20 +277,20 @@ Dataset TransformCluster::execute(const QList<Node*>& inputs, bool& failed)
                     QList<QPair<qint64, QString>> byCount;
                     for (auto it = clusters.cbegin(); it != clusters.cend(); ++it)
                         byCount << qMakePair(-it.value(), it.key());
-                    std::stable_sort(byCount.begin(), byCount.end(),
-                                     [](const QPair<qint64, QString>& a,
-                                        const QPair<qint64, QString>& b) {
-                                         return a.first < b.first;
-                                     });
+                    std::stable_sort(
+                        byCount.begin(), byCount.end(),
+                        [](const QPair<qint64, QString> &a, const QPair<qint64, QString> &b) {
+                            return a.first < b.first;
+                        });
                     m_info << QStringLiteral("Clustering term(s) by count:");
-                    for (const auto& entry : qAsConst(byCount))
+                    for (const auto &entry : qAsConst(byCount))
                         m_info << QStringLiteral("%1  - %2").arg(-entry.first).arg(entry.second);
                 }
                 if (!notClustered.isEmpty()) {
                     m_warnings << QStringLiteral("Values not clustered:");
                     int shown = 0;
-                    for (auto it = notClustered.cbegin();
-                         it != notClustered.cend() && shown < 20; ++it, ++shown)
+                    for (auto it = notClustered.cbegin(); it != notClustered.cend() && shown < 20;
+                         ++it, ++shown)
                         m_warnings << QStringLiteral("'%1'").arg(it.key());
                     if (notClustered.size() > 20) {
                         m_warnings << QStringLiteral("+ %1 more").arg(notClustered.size() - 20);
@@ -309,10 +308,10 @@ Dataset TransformCluster::execute(const QList<Node*>& inputs, bool& failed)
     return result;
 }
 
-qint64 TransformCluster::search(const Values& values, int mode, const QString& termsText,
+qint64 TransformCluster::search(const Values &values, int mode, const QString &termsText,
                                 int threshold, int maxTerms, qint64 limitMs, bool matchCase,
-                                QStringList& terms, QVector<int>& rowTerm,
-                                QVector<int>& rowCloseness)
+                                QStringList &terms, QVector<int> &rowTerm,
+                                QVector<int> &rowCloseness)
 {
     emit processed(0);
     QElapsedTimer timer;
@@ -321,12 +320,14 @@ qint64 TransformCluster::search(const Values& values, int mode, const QString& t
     QRandomGenerator random(&seed, 1);
     const int rowCount = values.rowText.size();
     const qint64 halfLimit = limitMs / 2;
-    auto textOf = [&](int r) -> const QString& { return values.distinct.at(values.rowText.at(r)); };
+    auto textOf = [&](int r) -> const QString & {
+        return values.distinct.at(values.rowText.at(r));
+    };
     bool timeLimit = false;
     terms.clear();
 
     if (mode == 1) {
-        for (const QString& line : termLines(termsText)) {
+        for (const QString &line : termLines(termsText)) {
             if (terms.size() >= maxTerms)
                 break;
             terms << normaliseClusterText(line, matchCase);
@@ -348,31 +349,30 @@ qint64 TransformCluster::search(const Values& values, int mode, const QString& t
     while (!remaining.isEmpty() && terms.size() < maxTerms && !timeLimit) {
         QHash<QString, QVector<int>> windows;
         for (int p = 0; p < remaining.size(); ++p) {
-            const QString& text = textOf(remaining.at(p));
+            const QString &text = textOf(remaining.at(p));
             if (text.isEmpty())
                 continue;
-            for (const QStringList& window : TransformNgram::wordNgrams(text, 1, 3, false))
+            for (const QStringList &window : TransformNgram::wordNgrams(text, 1, 3, false))
                 windows[window.join(QLatin1Char(' '))].append(p);
         }
         QVector<Candidate> candidates;
         candidates.reserve(windows.size());
         for (auto it = windows.cbegin(); it != windows.cend(); ++it)
             candidates.append({it.key(), it.value().size()});
-        std::sort(candidates.begin(), candidates.end(),
-                  [](const Candidate& a, const Candidate& b) {
-                      if (a.count != b.count)
-                          return a.count > b.count;
-                      if (a.text.size() != b.text.size())
-                          return a.text.size() > b.text.size();
-                      return a.text < b.text;
-                  });
+        std::sort(candidates.begin(), candidates.end(), [](const Candidate &a, const Candidate &b) {
+            if (a.count != b.count)
+                return a.count > b.count;
+            if (a.text.size() != b.text.size())
+                return a.text.size() > b.text.size();
+            return a.text < b.text;
+        });
         int accepted = -1;
         for (int k = 0; k < candidates.size() && accepted < 0 && !timeLimit; ++k) {
             if (timer.elapsed() >= halfLimit) {
                 timeLimit = true;
                 break;
             }
-            const QString& candidate = candidates.at(k).text;
+            const QString &candidate = candidates.at(k).text;
             if (rejected.contains(candidate))
                 continue;
             // Any row accepts the candidate, so only the texts whose length lies in the
@@ -424,7 +424,7 @@ qint64 TransformCluster::search(const Values& values, int mode, const QString& t
     }
 
     for (int attempt = 0; attempt < rowCount && terms.size() < maxTerms; ++attempt) {
-        const QString& text = textOf(int(random.bounded(quint32(rowCount))));
+        const QString &text = textOf(int(random.bounded(quint32(rowCount))));
         if (!text.isEmpty() && !terms.contains(text))
             terms << text;
     }
@@ -492,10 +492,10 @@ qint64 TransformCluster::search(const Values& values, int mode, const QString& t
                 break;
             const int r = (start + j) % rowCount;
             const int d = values.rowText.at(r);
-            const QString& cluster = bestTerm.at(d) >= 0 ? bestTerms.at(bestTerm.at(d)) : NoCluster;
+            const QString &cluster = bestTerm.at(d) >= 0 ? bestTerms.at(bestTerm.at(d)) : NoCluster;
             if (cluster != target)
                 continue;
-            const QString& text = values.distinct.at(d);
+            const QString &text = values.distinct.at(d);
             if (!text.isEmpty() && text != terms.at(i)) {
                 terms[i] = text;
                 break;
@@ -516,8 +516,8 @@ qint64 TransformCluster::search(const Values& values, int mode, const QString& t
         rowTerm[r] = bestTerm.at(d);
         rowCloseness[r] = bestCloseness.at(d);
     }
-    m_info << QStringLiteral("Tried %1 different combinations of clustering terms")
-                  .arg(evaluations);
+    m_info
+        << QStringLiteral("Tried %1 different combinations of clustering terms").arg(evaluations);
     if (timeLimit)
         m_warnings << QStringLiteral("Set '%1' longer for better results").arg(MaxTimeName);
     return bestAssigned;

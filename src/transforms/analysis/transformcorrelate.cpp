@@ -12,7 +12,8 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 const QString ColumnsName = QStringLiteral("Columns");
 const int ListedWarnings = 5;
@@ -27,30 +28,30 @@ struct ParsedColumn {
 
 TransformCorrelate::TransformCorrelate()
     : Transform(
-        TransformDescriptor(10, QStringLiteral("Correlate"), QStringLiteral("Correlate"),
-                            CategoryAnalysis)
-            .traits(TransformTrait::Advanced)
-            .description(QStringLiteral(
-                "Calculate the Pearson correlation of numerical values in selected columns."))
-            .keywords({"correlates", "pearson", "correlations", "rsquared", "squared",
-                       "covariances"}))
+          TransformDescriptor(10, QStringLiteral("Correlate"), QStringLiteral("Correlate"),
+                              CategoryAnalysis)
+              .traits(TransformTrait::Advanced)
+              .description(QStringLiteral(
+                  "Calculate the Pearson correlation of numerical values in selected columns."))
+              .keywords(
+                  {"correlates", "pearson", "correlations", "rsquared", "squared", "covariances"}))
 {
 }
 
-void TransformCorrelate::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformCorrelate::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     addOption(InPlaceRewrite::newColumnsOption(upstream.value(0)), QString(), NotRemembered);
 }
 
-Dataset TransformCorrelate::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformCorrelate::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
-    const Parameter* columnsOption = parameter(ColumnsName);
-    const Dataset* input = InPlaceRewrite::singleInput(inputs);
+    const Parameter *columnsOption = parameter(ColumnsName);
+    const Dataset *input = InPlaceRewrite::singleInput(inputs);
     if (!input || !columnsOption)
         return Dataset();
-    const Dataset& data = *input;
+    const Dataset &data = *input;
 
     QList<ColumnIndex> columns;
     for (ColumnNumber chosen : columnsOption->columnNumbers(true)) {
@@ -101,8 +102,8 @@ Dataset TransformCorrelate::execute(const QList<Node*>& inputs, bool& failed)
                 } else if (j > i) {
                     text = result.cell(RowIndex(j), ColumnIndex(i + 1));
                 } else {
-                    const ParsedColumn& a = parsed.at(j);
-                    const ParsedColumn& b = parsed.at(i);
+                    const ParsedColumn &a = parsed.at(j);
+                    const ParsedColumn &b = parsed.at(i);
                     const QString nameA = data.columnName(columns.at(j));
                     const QString nameB = data.columnName(columns.at(i));
                     QList<double> xs;
@@ -182,9 +183,8 @@ Dataset TransformCorrelate::execute(const QList<Node*>& inputs, bool& failed)
     }
     if (counted > 0 && counted > lines.size()) {
         const qint64 others = counted - lines.size();
-        lines << QStringLiteral("+ %1 %2").arg(intText(others),
-                                                others == 1 ? QStringLiteral("other")
-                                                            : QStringLiteral("others"));
+        lines << QStringLiteral("+ %1 %2").arg(
+            intText(others), others == 1 ? QStringLiteral("other") : QStringLiteral("others"));
     }
     m_warnings.append(lines);
     return result;

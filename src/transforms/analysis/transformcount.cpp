@@ -10,7 +10,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 const QString AutoNewNameName = QStringLiteral("Auto_New_Name");
 const QString NewNameName = QStringLiteral("New_Name");
@@ -29,29 +30,28 @@ const QString Descending = QStringLiteral("Descending");
 
 TransformCount::TransformCount()
     : Transform(
-        TransformDescriptor(11, QStringLiteral("Count"), QStringLiteral("Count"),
-                            CategoryAnalysis)
-            .traits(TransformTrait::KeepsDrilldown | TransformTrait::HidesDisabledParameters)
-            .description(QStringLiteral(
-                "Count the number of occurrences of each item of text in the selected column."))
-            .keywords({"counts", "occurrences", "sums", "totals", "frequency", "frequencies",
-                       "countif"}))
+          TransformDescriptor(11, QStringLiteral("Count"), QStringLiteral("Count"),
+                              CategoryAnalysis)
+              .traits(TransformTrait::KeepsDrilldown | TransformTrait::HidesDisabledParameters)
+              .description(QStringLiteral(
+                  "Count the number of occurrences of each item of text in the selected column."))
+              .keywords({"counts", "occurrences", "sums", "totals", "frequency", "frequencies",
+                         "countif"}))
 {
 }
 
-void TransformCount::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformCount::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
-    Node* source = upstream.value(0);
+    Node *source = upstream.value(0);
 
-    addOption(new Parameter(T::Bool, AutoNewNameName,
-                            QStringLiteral("automatic new column name"), true),
-              QStringLiteral("Uncheck to manually set the new column name."), useUserDefaults);
-    addOption(new Parameter(T::Text, NewNameName, QStringLiteral("New column name"),
-                            displayName()),
+    addOption(
+        new Parameter(T::Bool, AutoNewNameName, QStringLiteral("automatic new column name"), true),
+        QStringLiteral("Uncheck to manually set the new column name."), useUserDefaults);
+    addOption(new Parameter(T::Text, NewNameName, QStringLiteral("New column name"), displayName()),
               QStringLiteral("The name for the new column."), NotRemembered);
-    Parameter* column =
+    Parameter *column =
         addOption(new Parameter(T::SingleColumn, ColumnName, QStringLiteral("Column"), source),
                   QStringLiteral("The column in the upstream dataset to count occurrences in."),
                   NotRemembered);
@@ -74,28 +74,28 @@ void TransformCount::createParameters(const QList<Node*>& upstream, bool useUser
 
 QList<QPair<QString, bool>> TransformCount::parameterStates() const
 {
-    const Parameter* autoName = parameter(AutoNewNameName);
+    const Parameter *autoName = parameter(AutoNewNameName);
     if (!autoName || !parameter(NewNameName))
         return {};
     return {{NewNameName, !autoName->boolValue()}};
 }
 
-Dataset TransformCount::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformCount::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
     Dataset result;
     if (inputs.size() != 1 || !inputs.first())
         return result;
-    const Parameter* autoName = parameter(AutoNewNameName);
-    const Parameter* newName = parameter(NewNameName);
-    const Parameter* column = parameter(ColumnName);
-    const Parameter* sort = parameter(SortName);
-    const Parameter* order = parameter(OrderName);
-    const Parameter* caseSensitive = parameter(CaseSensitiveName);
-    const Parameter* drilldown = parameter(DrilldownName);
+    const Parameter *autoName = parameter(AutoNewNameName);
+    const Parameter *newName = parameter(NewNameName);
+    const Parameter *column = parameter(ColumnName);
+    const Parameter *sort = parameter(SortName);
+    const Parameter *order = parameter(OrderName);
+    const Parameter *caseSensitive = parameter(CaseSensitiveName);
+    const Parameter *drilldown = parameter(DrilldownName);
     qint64 counted = 0;
     if (autoName && newName && column && sort && order && caseSensitive && drilldown) {
-        const Dataset& data = *inputs.first()->dataset();
+        const Dataset &data = *inputs.first()->dataset();
         const int number = column->columnNumber().value();
         if (number < 1) {
             result.resize(0, 2);
@@ -142,18 +142,18 @@ Dataset TransformCount::execute(const QList<Node*>& inputs, bool& failed)
                 byCount.reserve(counts.size());
                 for (auto it = counts.cbegin(); it != counts.cend(); ++it)
                     byCount.append({it.value(), it.key()});
-                std::stable_sort(byCount.begin(), byCount.end(),
-                                 [descending](const QPair<qint64, QString>& a,
-                                              const QPair<qint64, QString>& b) {
-                                     return descending ? a.first > b.first : a.first < b.first;
-                                 });
-                for (const auto& entry : qAsConst(byCount))
+                std::stable_sort(
+                    byCount.begin(), byCount.end(),
+                    [descending](const QPair<qint64, QString> &a, const QPair<qint64, QString> &b) {
+                        return descending ? a.first > b.first : a.first < b.first;
+                    });
+                for (const auto &entry : qAsConst(byCount))
                     sorted.append(entry.second);
             }
 
             result.resize(sorted.size(), 2);
             for (int i = 0; i < sorted.size(); ++i) {
-                const QString& text = sorted.at(i);
+                const QString &text = sorted.at(i);
                 result.setCell(RowIndex(i), ColumnIndex(0), text);
                 result.setCell(RowIndex(i), ColumnIndex(1), intText(counts.value(text)));
                 if (withDrilldown)

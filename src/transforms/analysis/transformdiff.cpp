@@ -15,7 +15,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 const QString ByName = QStringLiteral("By");
 const QString TopKeyName = QStringLiteral("Top_Key_Column");
@@ -36,7 +37,7 @@ struct SortKey {
     QString text;
 };
 
-bool sortKeyLess(const SortKey& a, const SortKey& b)
+bool sortKeyLess(const SortKey &a, const SortKey &b)
 {
     if (a.kind != b.kind)
         return a.kind < b.kind;
@@ -49,7 +50,7 @@ bool sortKeyLess(const SortKey& a, const SortKey& b)
 class DiffWriter
 {
 public:
-    DiffWriter(Dataset& out, qint64 maximum, bool keyed)
+    DiffWriter(Dataset &out, qint64 maximum, bool keyed)
         : m_out(out), m_maximum(maximum), m_keyed(keyed)
     {
     }
@@ -57,9 +58,9 @@ public:
     bool stopped() const { return m_stopped; }
     qint64 count() const { return m_count; }
 
-    void add(const QString& change, const QString& column, const QString& topRow,
-             const QString& bottomRow, const QString& topValue, const QString& bottomValue,
-             const QString& key = NotApplicable)
+    void add(const QString &change, const QString &column, const QString &topRow,
+             const QString &bottomRow, const QString &topValue, const QString &bottomValue,
+             const QString &key = NotApplicable)
     {
         if (m_stopped)
             return;
@@ -73,7 +74,7 @@ public:
     }
 
 private:
-    Dataset& m_out;
+    Dataset &m_out;
     qint64 m_maximum;
     bool m_keyed;
     qint64 m_count = 0;
@@ -89,17 +90,16 @@ QString number(qint64 n)
 
 TransformDiff::TransformDiff()
     : Transform(
-        TransformDescriptor(16, QStringLiteral("Difference"), QStringLiteral("Difference"),
-                            CategoryAnalysis)
-            .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
-            .inputs(2, 2)
-            .description(QStringLiteral("Show the differences between 2 upstream datasets."))
-            .keywords({"deltas", "differences", "compares", "comparisons", "changes",
-                       "updates"}))
+          TransformDescriptor(16, QStringLiteral("Difference"), QStringLiteral("Difference"),
+                              CategoryAnalysis)
+              .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
+              .inputs(2, 2)
+              .description(QStringLiteral("Show the differences between 2 upstream datasets."))
+              .keywords({"deltas", "differences", "compares", "comparisons", "changes", "updates"}))
 {
 }
 
-void TransformDiff::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformDiff::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -109,8 +109,7 @@ void TransformDiff::createParameters(const QList<Node*>& upstream, bool useUserD
               QStringLiteral("Choose how to compare rows."), useUserDefaults);
     addOption(new Parameter(T::SingleColumn, TopKeyName, QStringLiteral("Top key column"),
                             upstream.value(0)),
-              QStringLiteral("Select the key column for the top upstream dataset."),
-              NotRemembered);
+              QStringLiteral("Select the key column for the top upstream dataset."), NotRemembered);
     addOption(new Parameter(T::SingleColumn, BottomKeyName, QStringLiteral("Bottom key column"),
                             upstream.value(1)),
               QStringLiteral("Select the key column for the bottom upstream dataset."),
@@ -124,7 +123,7 @@ void TransformDiff::createParameters(const QList<Node*>& upstream, bool useUserD
               QStringLiteral("Check for case sensitive matching of keys."), useUserDefaults);
     addOption(new Parameter(T::Int, MaxDiffsName, QStringLiteral("Max differences"), 9999999),
               QStringLiteral("The maximum number of differences to report."), useUserDefaults,
-              [](Parameter& option) {
+              [](Parameter &option) {
                   option.setMinimumInt(1);
                   option.setMaximumInt(999999999);
               });
@@ -132,7 +131,7 @@ void TransformDiff::createParameters(const QList<Node*>& upstream, bool useUserD
 
 QList<QPair<QString, bool>> TransformDiff::parameterStates() const
 {
-    const Parameter* by = parameter(ByName);
+    const Parameter *by = parameter(ByName);
     if (!by)
         return {};
     const bool keyed = by->selectionIndex() == 1;
@@ -142,21 +141,21 @@ QList<QPair<QString, bool>> TransformDiff::parameterStates() const
             {CaseSensitiveName, keyed}};
 }
 
-bool TransformDiff::swapInputsIfReordered(const QList<Node*>& inputs)
+bool TransformDiff::swapInputsIfReordered(const QList<Node *> &inputs)
 {
     if (inputs.isEmpty() || m_parameters.size() < 2)
         return false;
     return swapKeyOptionsIfReordered(parameter(TopKeyName), parameter(BottomKeyName));
 }
 
-Dataset TransformDiff::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformDiff::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
     Dataset out;
-    const Parameter* by = parameter(ByName);
-    const Parameter* sortByKey = parameter(SortByKeyName);
-    const Parameter* caseSensitive = parameter(CaseSensitiveName);
-    const Parameter* maxDiffs = parameter(MaxDiffsName);
+    const Parameter *by = parameter(ByName);
+    const Parameter *sortByKey = parameter(SortByKeyName);
+    const Parameter *caseSensitive = parameter(CaseSensitiveName);
+    const Parameter *maxDiffs = parameter(MaxDiffsName);
     if (!by || !sortByKey || !caseSensitive || !maxDiffs) {
         m_summary = QStringLiteral("No differences");
         return out;
@@ -181,15 +180,15 @@ Dataset TransformDiff::execute(const QList<Node*>& inputs, bool& failed)
         m_summary = QStringLiteral("Not compared");
         return out;
     }
-    const Dataset& top = *inputs.at(0)->dataset();
-    const Dataset& bottom = *inputs.at(1)->dataset();
+    const Dataset &top = *inputs.at(0)->dataset();
+    const Dataset &bottom = *inputs.at(1)->dataset();
     int topKey = 0;
     int bottomKey = 0;
     if (keyed) {
         // Each key option is found through the item that feeds it; an item that feeds no
         // option leaves its key unchosen.
-        const Parameter* topOption = parameterForSource(inputs.at(0));
-        const Parameter* bottomOption = parameterForSource(inputs.at(1));
+        const Parameter *topOption = parameterForSource(inputs.at(0));
+        const Parameter *bottomOption = parameterForSource(inputs.at(1));
         if (topOption)
             topKey = topOption->columnNumber().value();
         if (bottomOption)
@@ -228,8 +227,8 @@ Dataset TransformDiff::execute(const QList<Node*>& inputs, bool& failed)
         const QString topName = top.columnName(ColumnIndex(c));
         const QString bottomName = bottom.columnName(ColumnIndex(c));
         if (topName != bottomName) {
-            diffs.add(QStringLiteral("Column renamed"), number(c + 1), NotApplicable,
-                      NotApplicable, topName, bottomName);
+            diffs.add(QStringLiteral("Column renamed"), number(c + 1), NotApplicable, NotApplicable,
+                      topName, bottomName);
         }
     }
 
@@ -241,8 +240,8 @@ Dataset TransformDiff::execute(const QList<Node*>& inputs, bool& failed)
         for (int r = 0; r < commonRows && !diffs.stopped(); ++r) {
             if (r % 1000 == 0)
                 emit processed(double(r) / allRows);
-            const QStringList& t = top.row(RowIndex(r));
-            const QStringList& b = bottom.row(RowIndex(r));
+            const QStringList &t = top.row(RowIndex(r));
+            const QStringList &b = bottom.row(RowIndex(r));
             for (int c = 0; c < commonColumns && !diffs.stopped(); ++c) {
                 if (t.at(c) != b.at(c)) {
                     diffs.add(QStringLiteral("Value change"), number(c + 1), number(r + 1),
@@ -306,11 +305,11 @@ Dataset TransformDiff::execute(const QList<Node*>& inputs, bool& failed)
             const QStringList formats =
                 settings() ? OptionDefaults(*settings()).dateFormatList() : QStringList();
             QString dateFormat;
-            const bool dates = !formats.isEmpty()
-                               && top.guessDateFormat(topColumn, formats, &dateFormat);
+            const bool dates =
+                !formats.isEmpty() && top.guessDateFormat(topColumn, formats, &dateFormat);
             QVector<SortKey> sortKeys;
             sortKeys.reserve(keys.size());
-            for (const QString& key : qAsConst(keys)) {
+            for (const QString &key : qAsConst(keys)) {
                 SortKey sortKey;
                 sortKey.text = key;
                 bool ok = false;
@@ -331,13 +330,13 @@ Dataset TransformDiff::execute(const QList<Node*>& inputs, bool& failed)
             }
             std::stable_sort(sortKeys.begin(), sortKeys.end(), sortKeyLess);
             keys.clear();
-            for (const SortKey& sortKey : qAsConst(sortKeys))
+            for (const SortKey &sortKey : qAsConst(sortKeys))
                 keys << sortKey.text;
         }
 
         const QVector<int> none;
         qint64 paired = 0;
-        for (const QString& key : qAsConst(keys)) {
+        for (const QString &key : qAsConst(keys)) {
             if (diffs.stopped())
                 break;
             const QVector<int> topList = topByKey.value(key, none);
@@ -349,13 +348,12 @@ Dataset TransformDiff::execute(const QList<Node*>& inputs, bool& failed)
                 if (i < topList.size() && i < bottomList.size()) {
                     const int t = topList.at(i);
                     const int b = bottomList.at(i);
-                    const QStringList& topRow = top.row(RowIndex(t));
-                    const QStringList& bottomRow = bottom.row(RowIndex(b));
+                    const QStringList &topRow = top.row(RowIndex(t));
+                    const QStringList &bottomRow = bottom.row(RowIndex(b));
                     for (int c = 0; c < commonColumns && !diffs.stopped(); ++c) {
                         if (topRow.at(c) != bottomRow.at(c)) {
-                            diffs.add(QStringLiteral("Value change"), number(c + 1),
-                                      number(t + 1), number(b + 1), topRow.at(c),
-                                      bottomRow.at(c), key);
+                            diffs.add(QStringLiteral("Value change"), number(c + 1), number(t + 1),
+                                      number(b + 1), topRow.at(c), bottomRow.at(c), key);
                         }
                     }
                 } else if (i < topList.size()) {
@@ -365,8 +363,8 @@ Dataset TransformDiff::execute(const QList<Node*>& inputs, bool& failed)
                               NotApplicable, key);
                 } else {
                     const int b = bottomList.at(i);
-                    diffs.add(QStringLiteral("Row in bottom only"), NotApplicable,
-                              NotApplicable, number(b + 1), NotApplicable,
+                    diffs.add(QStringLiteral("Row in bottom only"), NotApplicable, NotApplicable,
+                              number(b + 1), NotApplicable,
                               bottom.cell(RowIndex(b), ColumnIndex(0)) + Ellipsis, key);
                 }
             }
@@ -374,8 +372,8 @@ Dataset TransformDiff::execute(const QList<Node*>& inputs, bool& failed)
     }
 
     if (diffs.stopped()) {
-        QStringList row{QStringLiteral("Stopped after %1 difference(s)")
-                            .arg(intText(diffs.count(), true))};
+        QStringList row{
+            QStringLiteral("Stopped after %1 difference(s)").arg(intText(diffs.count(), true))};
         out.appendRow(std::move(row));
     }
     m_summary = diffs.count() == 0

@@ -10,7 +10,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 const QString ColumnName = QStringLiteral("Column");
 const QString MinNName = QStringLiteral("Min_N");
@@ -41,38 +42,37 @@ struct Gram {
 
 TransformNgram::TransformNgram()
     : Transform(
-        TransformDescriptor(35, QStringLiteral("Ngram"), QStringLiteral("Ngram"),
-                            CategoryAnalysis)
-            .traits(TransformTrait::Advanced | TransformTrait::KeepsDrilldown)
-            .description(QStringLiteral(
-                "Count sequences of consecutive words in text values in the selected column."))
-            .keywords({"count", "sequences", "grams", "ngrams", "bigrams", "trigrams", "words",
-                       "frequency", "frequencies"}))
+          TransformDescriptor(35, QStringLiteral("Ngram"), QStringLiteral("Ngram"),
+                              CategoryAnalysis)
+              .traits(TransformTrait::Advanced | TransformTrait::KeepsDrilldown)
+              .description(QStringLiteral(
+                  "Count sequences of consecutive words in text values in the selected column."))
+              .keywords({"count", "sequences", "grams", "ngrams", "bigrams", "trigrams", "words",
+                         "frequency", "frequencies"}))
 {
 }
 
-void TransformNgram::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformNgram::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
-    Node* source = upstream.value(0);
+    Node *source = upstream.value(0);
 
-    Parameter* column =
-        addOption(new Parameter(T::SingleColumn, ColumnName, QStringLiteral("Column"), source),
-                  QStringLiteral("The column in the upstream dataset to count ngrams in."),
-                  NotRemembered);
+    Parameter *column = addOption(
+        new Parameter(T::SingleColumn, ColumnName, QStringLiteral("Column"), source),
+        QStringLiteral("The column in the upstream dataset to count ngrams in."), NotRemembered);
     column->preselectSingleColumn();
     addOption(new Parameter(T::Int, MinNName, QStringLiteral("Minimum N"), 1),
               QStringLiteral("The minimum number of words in the ngram.\nE.g. set to 2 if you "
                              "want to count sequences of 2 words or longer."),
-              useUserDefaults, [](Parameter& option) {
+              useUserDefaults, [](Parameter &option) {
                   option.setMinimumInt(1);
                   option.setMaximumInt(9);
               });
     addOption(new Parameter(T::Int, MaxNName, QStringLiteral("Maximum N"), 5),
               QStringLiteral("The maximum number of words in the ngram.\nE.g. set to 5 if you "
                              "want to count sequences of 5 words or less."),
-              useUserDefaults, [](Parameter& option) {
+              useUserDefaults, [](Parameter &option) {
                   option.setMinimumInt(1);
                   option.setMaximumInt(9);
               });
@@ -81,7 +81,7 @@ void TransformNgram::createParameters(const QList<Node*>& upstream, bool useUser
                              "Select a column to sum numeric values in that column for all "
                              "rows containing the ngram.")
                   .arg(RowsText),
-              NotRemembered, [](Parameter& option) {
+              NotRemembered, [](Parameter &option) {
                   option.setNoneText(RowsText);
                   option.setWarnWhenNoneSelected(false);
               });
@@ -92,7 +92,7 @@ void TransformNgram::createParameters(const QList<Node*>& upstream, bool useUser
               useUserDefaults);
 }
 
-QStringList TransformNgram::splitWords(const QString& text, bool caseSensitive)
+QStringList TransformNgram::splitWords(const QString &text, bool caseSensitive)
 {
     QStringList words;
     const int n = text.size();
@@ -110,7 +110,7 @@ QStringList TransformNgram::splitWords(const QString& text, bool caseSensitive)
     return words;
 }
 
-QList<QStringList> TransformNgram::wordNgrams(const QString& text, int minN, int maxN,
+QList<QStringList> TransformNgram::wordNgrams(const QString &text, int minN, int maxN,
                                               bool caseSensitive)
 {
     QList<QStringList> grams;
@@ -124,26 +124,26 @@ QList<QStringList> TransformNgram::wordNgrams(const QString& text, int minN, int
     return grams;
 }
 
-Dataset TransformNgram::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformNgram::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
-    const Dataset* input = InPlaceRewrite::singleInput(inputs);
+    const Dataset *input = InPlaceRewrite::singleInput(inputs);
     if (!input)
         return Dataset();
-    const Parameter* column = parameter(ColumnName);
-    const Parameter* minN = parameter(MinNName);
-    const Parameter* maxN = parameter(MaxNName);
-    const Parameter* sum = parameter(SumName);
-    const Parameter* caseSensitive = parameter(CaseSensitiveName);
-    const Parameter* drilldown = parameter(DrilldownName);
+    const Parameter *column = parameter(ColumnName);
+    const Parameter *minN = parameter(MinNName);
+    const Parameter *maxN = parameter(MaxNName);
+    const Parameter *sum = parameter(SumName);
+    const Parameter *caseSensitive = parameter(CaseSensitiveName);
+    const Parameter *drilldown = parameter(DrilldownName);
     Dataset result;
     qint64 scanned = 0;
     if (!column || !minN || !maxN || !sum || !caseSensitive || !drilldown) {
-        m_summary = QStringLiteral("%1 ngrams from %2 rows").arg(intText(0, true),
-                                                                intText(0, true));
+        m_summary =
+            QStringLiteral("%1 ngrams from %2 rows").arg(intText(0, true), intText(0, true));
         return result;
     }
-    const Dataset& data = *input;
+    const Dataset &data = *input;
     const int number = column->columnNumber().value();
     const int sumNumber = sum->columnNumber().value();
     const bool hasSum = sumNumber >= 1 && sumNumber <= data.columnCount();
@@ -152,8 +152,8 @@ Dataset TransformNgram::execute(const QList<Node*>& inputs, bool& failed)
     if (number < 1 || number > data.columnCount()) {
         result.resize(0, 3);
         result.setHeader({QStringLiteral("Ngrams"), QStringLiteral("Words"), totalName});
-        m_summary = QStringLiteral("%1 ngrams from %2 rows").arg(intText(0, true),
-                                                                intText(0, true));
+        m_summary =
+            QStringLiteral("%1 ngrams from %2 rows").arg(intText(0, true), intText(0, true));
         return result;
     }
     const int low = minN->intValue();
@@ -200,7 +200,7 @@ Dataset TransformNgram::execute(const QList<Node*>& inputs, bool& failed)
         if (weight == 0)
             continue;
         const QList<QStringList> windows = wordNgrams(text, low, high, matchCase);
-        for (const QStringList& window : windows) {
+        for (const QStringList &window : windows) {
             const QString key = window.join(QLatin1Char(' '));
             auto it = indexByText.find(key);
             if (it == indexByText.end()) {
@@ -210,7 +210,7 @@ Dataset TransformNgram::execute(const QList<Node*>& inputs, bool& failed)
                 gram.words = window.size();
                 grams.append(gram);
             }
-            Gram& gram = grams[it.value()];
+            Gram &gram = grams[it.value()];
             gram.total += weight;
             if (withDrilldown && (gram.rows.isEmpty() || gram.rows.last() != row))
                 gram.rows.append(row);
@@ -219,7 +219,7 @@ Dataset TransformNgram::execute(const QList<Node*>& inputs, bool& failed)
 
     // Longer n-grams first, then larger totals, then the text by code units: the texts are
     // distinct, so the order is total and strict.
-    std::sort(grams.begin(), grams.end(), [](const Gram& a, const Gram& b) {
+    std::sort(grams.begin(), grams.end(), [](const Gram &a, const Gram &b) {
         if (a.words != b.words)
             return a.words > b.words;
         if (a.total != b.total)
@@ -232,7 +232,7 @@ Dataset TransformNgram::execute(const QList<Node*>& inputs, bool& failed)
     for (int i = 0; i < count; ++i) {
         if (i % 1000 == 0)
             emit processed(0.4 + 0.4 * i / count);
-        const Gram& gram = grams.at(i);
+        const Gram &gram = grams.at(i);
         const RowIndex row(i);
         result.setCell(row, ColumnIndex(0), gram.text);
         result.setCell(row, ColumnIndex(1), QString::number(gram.words));
@@ -240,9 +240,8 @@ Dataset TransformNgram::execute(const QList<Node*>& inputs, bool& failed)
         if (withDrilldown)
             result.addDrilldownRows(row, ColumnIndex(), gram.rows);
     }
-    const QString first = data.hasHeader()
-                              ? QStringLiteral("%1 Ngrams").arg(data.columnName(c))
-                              : QStringLiteral("Ngrams");
+    const QString first = data.hasHeader() ? QStringLiteral("%1 Ngrams").arg(data.columnName(c))
+                                           : QStringLiteral("Ngrams");
     result.setHeader({first, QStringLiteral("Words"), totalName});
 
     if (nonNumeric > 0) {
@@ -258,7 +257,7 @@ Dataset TransformNgram::execute(const QList<Node*>& inputs, bool& failed)
         }
         m_warnings << lines;
     }
-    m_summary = QStringLiteral("%1 ngrams from %2 rows").arg(intText(count, true),
-                                                            intText(scanned, true));
+    m_summary =
+        QStringLiteral("%1 ngrams from %2 rows").arg(intText(count, true), intText(scanned, true));
     return result;
 }

@@ -14,7 +14,8 @@
 #include <cmath>
 #include <vector>
 
-namespace {
+namespace
+{
 
 const QString RowsName = QStringLiteral("Rows");
 const QString ColumnsName = QStringLiteral("Columns");
@@ -46,10 +47,14 @@ const int MaxNumberWarnings = 4;
 
 QStringList summaryChoices()
 {
-    return {QStringLiteral("Sum"),     QStringLiteral("Minimum"),
-            QStringLiteral("Maximum"), QStringLiteral("Average"),
-            QStringLiteral("Median"),  QStringLiteral("Mode"),
-            QStringLiteral("Standard deviation"), QStringLiteral("Count"),
+    return {QStringLiteral("Sum"),
+            QStringLiteral("Minimum"),
+            QStringLiteral("Maximum"),
+            QStringLiteral("Average"),
+            QStringLiteral("Median"),
+            QStringLiteral("Mode"),
+            QStringLiteral("Standard deviation"),
+            QStringLiteral("Count"),
             QStringLiteral("Count distinct")};
 }
 
@@ -59,7 +64,7 @@ QString numberText(double value)
 }
 
 // The summary of numbers for kinds 0-6; noNumberText where a statistic has no number.
-QString numbersSummary(int kind, const QList<double>& numbers, const QString& noNumberText)
+QString numbersSummary(int kind, const QList<double> &numbers, const QString &noNumberText)
 {
     bool ok = true;
     switch (kind) {
@@ -95,21 +100,20 @@ QString numbersSummary(int kind, const QList<double>& numbers, const QString& no
 }
 
 // Key texts with every empty text shown as "(Empty)", joined.
-QString keyText(const QStringList& key, const QString& delimiter)
+QString keyText(const QStringList &key, const QString &delimiter)
 {
     QStringList shown;
     shown.reserve(key.size());
-    for (const QString& text : key)
+    for (const QString &text : key)
         shown.append(text.isEmpty() ? EmptyLabel : text);
     const QString joined = shown.join(delimiter);
     return joined.isEmpty() ? EmptyLabel : joined;
 }
 
-bool allEmpty(const QStringList& key)
+bool allEmpty(const QStringList &key)
 {
-    return std::all_of(key.cbegin(), key.cend(), [](const QString& text) {
-        return text.isEmpty();
-    });
+    return std::all_of(key.cbegin(), key.cend(),
+                       [](const QString &text) { return text.isEmpty(); });
 }
 
 // Rows grouped by a key number: group k holds rows[start[k]] .. rows[start[k + 1] - 1],
@@ -118,7 +122,7 @@ struct Groups {
     std::vector<int> start;
     std::vector<int> rows;
 
-    Groups(const std::vector<int>& keyOfRow, const std::vector<int>& usedRows, int keyCount)
+    Groups(const std::vector<int> &keyOfRow, const std::vector<int> &usedRows, int keyCount)
         : start(size_t(keyCount) + 1, 0), rows(usedRows.size())
     {
         for (int r : usedRows)
@@ -142,12 +146,12 @@ struct Groups {
 
 } // namespace
 
-QString pivotSummaryText(int kind, const QStringList& texts, const QString& noNumberText)
+QString pivotSummaryText(int kind, const QStringList &texts, const QString &noNumberText)
 {
     if (kind == KindCount || kind == KindCountDistinct) {
         QSet<QString> distinct;
         qint64 count = 0;
-        for (const QString& text : texts) {
+        for (const QString &text : texts) {
             if (text.isEmpty())
                 continue;
             ++count;
@@ -160,23 +164,23 @@ QString pivotSummaryText(int kind, const QStringList& texts, const QString& noNu
 
 TransformPivot::TransformPivot()
     : Transform(
-        TransformDescriptor(41, QStringLiteral("Pivot"), QStringLiteral("Pivot"),
-                            CategoryAnalysis)
-            .traits(TransformTrait::Advanced | TransformTrait::KeepsDrilldown
-                    | TransformTrait::HidesDisabledParameters)
-            .description(QStringLiteral("Create a pivot table to summarize selected columns."))
-            .keywords({"pivots", "summarises", "tables", "totals", "minimum", "maximum",
-                       "averages", "mean", "median", "mode", "standard", "deviation",
-                       "crosstabs", "counts", "distinct", "sumif"}))
+          TransformDescriptor(41, QStringLiteral("Pivot"), QStringLiteral("Pivot"),
+                              CategoryAnalysis)
+              .traits(TransformTrait::Advanced | TransformTrait::KeepsDrilldown |
+                      TransformTrait::HidesDisabledParameters)
+              .description(QStringLiteral("Create a pivot table to summarize selected columns."))
+              .keywords({"pivots", "summarises", "tables", "totals", "minimum", "maximum",
+                         "averages", "mean", "median", "mode", "standard", "deviation", "crosstabs",
+                         "counts", "distinct", "sumif"}))
 {
 }
 
-void TransformPivot::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformPivot::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
-    Node* source = upstream.value(0);
-    auto warnWhenEmpty = [](Parameter& option) { option.setWarnWhenEmptyTable(true); };
+    Node *source = upstream.value(0);
+    auto warnWhenEmpty = [](Parameter &option) { option.setWarnWhenEmptyTable(true); };
 
     addOption(new Parameter(T::PivotColumns, RowsName, QStringLiteral("Pivot columns"), source),
               QStringLiteral("Column(s) in the upstream dataset that will be used to create "
@@ -202,8 +206,8 @@ void TransformPivot::createParameters(const QList<Node*>& upstream, bool useUser
               QStringLiteral("Check to add row and/or column totals."), useUserDefaults);
     addOption(new Parameter(T::Selection, TotalTypeName, QStringLiteral("Total by"),
                             QStringLiteral("Rows and columns"),
-                            QStringList{QStringLiteral("Rows and columns"),
-                                        QStringLiteral("Rows"), QStringLiteral("Columns")}),
+                            QStringList{QStringLiteral("Rows and columns"), QStringLiteral("Rows"),
+                                        QStringLiteral("Columns")}),
               QStringLiteral("Whether to total by rows, columns or both."), useUserDefaults);
     addOption(new Parameter(T::Text, DelimiterName, QStringLiteral("Delimiter"), "/"),
               QStringLiteral("Delimiter to separate column names."), useUserDefaults);
@@ -212,22 +216,22 @@ void TransformPivot::createParameters(const QList<Node*>& upstream, bool useUser
               useUserDefaults);
 }
 
-void TransformPivot::setUpstream(const QList<Node*>& upstream, bool newConnection)
+void TransformPivot::setUpstream(const QList<Node *> &upstream, bool newConnection)
 {
     Q_UNUSED(newConnection)
     if (upstream.isEmpty())
         return;
-    for (const QString& name : {RowsName, ColumnsName, SumName}) {
-        if (Parameter* option = parameter(name))
+    for (const QString &name : {RowsName, ColumnsName, SumName}) {
+        if (Parameter *option = parameter(name))
             option->setSourceNode(upstream.first(), true);
     }
 }
 
 QList<QPair<QString, bool>> TransformPivot::parameterStates() const
 {
-    const Parameter* rows = parameter(RowsName);
-    const Parameter* columns = parameter(ColumnsName);
-    const Parameter* totals = parameter(TotalsName);
+    const Parameter *rows = parameter(RowsName);
+    const Parameter *columns = parameter(ColumnsName);
+    const Parameter *totals = parameter(TotalsName);
     if (!rows || !columns || !totals)
         return {};
     const int rowEntries = rows->sortColumns().size();
@@ -236,32 +240,32 @@ QList<QPair<QString, bool>> TransformPivot::parameterStates() const
             {DelimiterName, rowEntries > 1 || columnEntries > 1}};
 }
 
-Dataset TransformPivot::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformPivot::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
     Dataset result;
-    const Parameter* rowsOption = parameter(RowsName);
-    const Parameter* columnsOption = parameter(ColumnsName);
-    const Parameter* sumOption = parameter(SumName);
-    const Parameter* summarizeOption = parameter(SummarizeAsName);
-    const Parameter* nonCalcOption = parameter(NonCalcName);
-    const Parameter* totalsOption = parameter(TotalsName);
-    const Parameter* totalTypeOption = parameter(TotalTypeName);
-    const Parameter* delimiterOption = parameter(DelimiterName);
-    const Parameter* drilldownOption = parameter(DrilldownName);
-    if (inputs.size() != 1 || !inputs.first() || !rowsOption || !columnsOption || !sumOption
-        || !summarizeOption || !nonCalcOption || !totalsOption || !totalTypeOption
-        || !delimiterOption || !drilldownOption)
+    const Parameter *rowsOption = parameter(RowsName);
+    const Parameter *columnsOption = parameter(ColumnsName);
+    const Parameter *sumOption = parameter(SumName);
+    const Parameter *summarizeOption = parameter(SummarizeAsName);
+    const Parameter *nonCalcOption = parameter(NonCalcName);
+    const Parameter *totalsOption = parameter(TotalsName);
+    const Parameter *totalTypeOption = parameter(TotalTypeName);
+    const Parameter *delimiterOption = parameter(DelimiterName);
+    const Parameter *drilldownOption = parameter(DrilldownName);
+    if (inputs.size() != 1 || !inputs.first() || !rowsOption || !columnsOption || !sumOption ||
+        !summarizeOption || !nonCalcOption || !totalsOption || !totalTypeOption ||
+        !delimiterOption || !drilldownOption)
         return result;
-    const Dataset& data = *inputs.first()->dataset();
+    const Dataset &data = *inputs.first()->dataset();
 
     // Key columns in their stored order. A chosen column that is gone would silently give
     // a table of other keys, so it fails the item.
     QStringList lost;
-    auto resolve = [&](const Parameter& option) {
+    auto resolve = [&](const Parameter &option) {
         QList<ColumnIndex> columns;
         const QHash<ColumnRef, QString> names = option.columnNames();
-        for (const SortColumn& level : option.sortColumns()) {
+        for (const SortColumn &level : option.sortColumns()) {
             if (level.column.isNull())
                 continue;
             const ColumnIndex index = data.columnIndexForRef(level.column);
@@ -269,9 +273,9 @@ Dataset TransformPivot::execute(const QList<Node*>& inputs, bool& failed)
                 columns.append(index);
             } else {
                 const QString name = names.value(level.column);
-                lost.append(QStringLiteral("Key column '%1' of '%2' not found in the input")
-                                .arg(name.isEmpty() ? level.column.toString() : name,
-                                     option.label()));
+                lost.append(
+                    QStringLiteral("Key column '%1' of '%2' not found in the input")
+                        .arg(name.isEmpty() ? level.column.toString() : name, option.label()));
             }
         }
         return columns;
@@ -300,10 +304,10 @@ Dataset TransformPivot::execute(const QList<Node*>& inputs, bool& failed)
 
     const QStringList names = data.columnNames();
     QStringList rowKeyNames;
-    for (const ColumnIndex& c : rowKeyColumns)
+    for (const ColumnIndex &c : rowKeyColumns)
         rowKeyNames.append(names.at(c.value()));
     QStringList columnKeyNames;
-    for (const ColumnIndex& c : columnKeyColumns)
+    for (const ColumnIndex &c : columnKeyColumns)
         columnKeyNames.append(names.at(c.value()));
 
     // One pass: the key numbers of every row with a value and its parsed number. Rows keep
@@ -319,8 +323,8 @@ Dataset TransformPivot::execute(const QList<Node*>& inputs, bool& failed)
     std::vector<int> usedRows;
     qint64 notNumbers = 0;
     const CellNumberReader numbers;
-    auto keyNumber = [](QHash<QStringList, int>& numbers, QList<QStringList>& keys,
-                        const QStringList& key) {
+    auto keyNumber = [](QHash<QStringList, int> &numbers, QList<QStringList> &keys,
+                        const QStringList &key) {
         auto it = numbers.constFind(key);
         if (it == numbers.constEnd()) {
             it = numbers.insert(key, keys.size());
@@ -340,7 +344,7 @@ Dataset TransformPivot::execute(const QList<Node*>& inputs, bool& failed)
         if (r % 1000 == 0)
             emit processed(0.5 * r / n);
         const RowIndex row(r);
-        const QString& value = data.cell(row, valueColumn);
+        const QString &value = data.cell(row, valueColumn);
         if (numeric) {
             bool ok = false;
             const double number = numbers.read(value, &ok);
@@ -374,7 +378,7 @@ Dataset TransformPivot::execute(const QList<Node*>& inputs, bool& failed)
 
     // Key numbers in sorted order: lists compare text by text (UTF-16 code units), a
     // prefix first. Keys are distinct, so the order is total.
-    auto sortedOrder = [](const QList<QStringList>& keys) {
+    auto sortedOrder = [](const QList<QStringList> &keys) {
         std::vector<int> order(size_t(keys.size()));
         for (int i = 0; i < keys.size(); ++i)
             order[size_t(i)] = i;
@@ -393,8 +397,8 @@ Dataset TransformPivot::execute(const QList<Node*>& inputs, bool& failed)
     QHash<quint64, int> cellNumbers;
     std::vector<int> cellOfRow(size_t(n), -1);
     for (int r : usedRows) {
-        const quint64 pair = (quint64(quint32(rowKeyOfRow[size_t(r)])) << 32)
-                             | quint32(columnKeyOfRow[size_t(r)]);
+        const quint64 pair =
+            (quint64(quint32(rowKeyOfRow[size_t(r)])) << 32) | quint32(columnKeyOfRow[size_t(r)]);
         auto it = cellNumbers.constFind(pair);
         if (it == cellNumbers.constEnd())
             it = cellNumbers.insert(pair, cellNumbers.size());
@@ -402,7 +406,7 @@ Dataset TransformPivot::execute(const QList<Node*>& inputs, bool& failed)
     }
     const Groups byCell(cellOfRow, usedRows, cellNumbers.size());
 
-    auto summary = [&](const std::vector<int>& rows, int from, int to) {
+    auto summary = [&](const std::vector<int> &rows, int from, int to) {
         if (numeric) {
             QList<double> numbers;
             numbers.reserve(to - from);
@@ -419,7 +423,7 @@ Dataset TransformPivot::execute(const QList<Node*>& inputs, bool& failed)
             texts.append(data.cell(RowIndex(rows[size_t(i)]), valueColumn));
         return pivotSummaryText(kind, texts);
     };
-    auto groupSummary = [&](const Groups& groups, int key) {
+    auto groupSummary = [&](const Groups &groups, int key) {
         return summary(groups.rows, groups.start[size_t(key)], groups.start[size_t(key) + 1]);
     };
 
@@ -430,7 +434,7 @@ Dataset TransformPivot::execute(const QList<Node*>& inputs, bool& failed)
     for (int i = 0; i < R; ++i) {
         const int rowKey = rowOrder[size_t(i)];
         const RowIndex outRow(i);
-        const QStringList& key = rowKeys.at(rowKey);
+        const QStringList &key = rowKeys.at(rowKey);
         QString label;
         if (rowKeyColumns.isEmpty())
             label = grandLabel;

@@ -9,8 +9,8 @@
 // 2 Maximum, 3 Average, 4 Median, 5 Mode, 6 Standard deviation, 7 Count, 8 Count distinct).
 // Kinds 0-6 read the texts as numbers and skip the others; with no number left (fewer than
 // two for the deviation) Sum gives "0", Mode the empty text and the others `noNumberText`.
-QString pivotSummaryText(int kind, const QStringList& texts,
-                         const QString& noNumberText = QStringLiteral("0"));
+QString pivotSummaryText(int kind, const QStringList &texts,
+                         const QString &noNumberText = QStringLiteral("0"));
 
 // Builds a cross table of one value column of its upstream dataset: the distinct texts of
 // the row-key columns ("Columns") become rows, those of the column-key columns ("Rows")
@@ -23,14 +23,14 @@ public:
 
     // "Rows", "Columns", "Sum", "Summarize_As", "Non_Calc", "Totals", "Total_Type",
     // "Delimiter", "Drilldown".
-    void createParameters(const QList<Node*>& upstream, bool useUserDefaults) override;
-    Transform* clone() const override { return cloneAs<TransformPivot>(); }
+    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    Transform *clone() const override { return cloneAs<TransformPivot>(); }
     // The cross table. Empty without exactly one upstream item, without a value column or
     // without any key column; a chosen key column the input no longer holds fails the item
     // naming it. Values that hold no number are reported (at most four lines, then one).
-    Dataset execute(const QList<Node*>& inputs, bool& failed) override;
+    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
     // "Rows", "Columns" and "Sum" follow the first upstream item.
-    void setUpstream(const QList<Node*>& upstream, bool newConnection) override;
+    void setUpstream(const QList<Node *> &upstream, bool newConnection) override;
     // "Total_Type" while totals are on and both key lists hold entries; "Delimiter" while a
     // key list holds more than one entry.
     QList<QPair<QString, bool>> parameterStates() const override;

@@ -13,7 +13,8 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace
+{
 
 const QString ColumnsName = QStringLiteral("Columns");
 const QString CalculationName = QStringLiteral("Calculation");
@@ -24,8 +25,20 @@ const QString InclusiveText = QStringLiteral("Percentile (inclusive)");
 const QString ExclusiveText = QStringLiteral("Percentile (exclusive)");
 
 enum Calculation {
-    Sum = 0, Minimum, Maximum, Average, Median, Mode, Deviation, Variance, Q1, Q3, Iqr, Skew,
-    PercentileInclusive, PercentileExclusive
+    Sum = 0,
+    Minimum,
+    Maximum,
+    Average,
+    Median,
+    Mode,
+    Deviation,
+    Variance,
+    Q1,
+    Q3,
+    Iqr,
+    Skew,
+    PercentileInclusive,
+    PercentileExclusive
 };
 enum On { OnColumns = 0, OnRows = 1, OnBoth = 2 };
 
@@ -42,7 +55,7 @@ struct NonNumeric {
     qint64 count = 0;
     QStringList lines;
 
-    void add(const Dataset& data, RowIndex row, ColumnIndex column)
+    void add(const Dataset &data, RowIndex row, ColumnIndex column)
     {
         ++count;
         if (count < ListedWarnings)
@@ -52,7 +65,7 @@ struct NonNumeric {
     }
 };
 
-QString countText(int count, const QString& one, const QString& many)
+QString countText(int count, const QString &one, const QString &many)
 {
     return QStringLiteral("Invalid results for %1 %2").arg(count).arg(count == 1 ? one : many);
 }
@@ -60,20 +73,20 @@ QString countText(int count, const QString& one, const QString& many)
 } // namespace
 
 TransformStats::TransformStats()
-    : Transform(
-        TransformDescriptor(64, QStringLiteral("Stats"), QStringLiteral("Stats"),
-                            CategoryAnalysis)
-            .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
-            .description(
-                QStringLiteral("Calculate statistics from selected columns. E.g. sum columns."))
-            .keywords({"stats", "calculate", "statistics", "sums", "minimum", "maximum",
-                       "averages", "mean", "median", "mode", "standard", "deviation",
-                       "variance", "q1", "q3", "quartiles", "inter", "iqr", "pearson", "skew",
-                       "skewness", "percentile", "inclusive", "exclusive"}))
+    : Transform(TransformDescriptor(64, QStringLiteral("Stats"), QStringLiteral("Stats"),
+                                    CategoryAnalysis)
+                    .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
+                    .description(QStringLiteral(
+                        "Calculate statistics from selected columns. E.g. sum columns."))
+                    .keywords({"stats",     "calculate",  "statistics", "sums",     "minimum",
+                               "maximum",   "averages",   "mean",       "median",   "mode",
+                               "standard",  "deviation",  "variance",   "q1",       "q3",
+                               "quartiles", "inter",      "iqr",        "pearson",  "skew",
+                               "skewness",  "percentile", "inclusive",  "exclusive"}))
 {
 }
 
-void TransformStats::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformStats::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -81,8 +94,8 @@ void TransformStats::createParameters(const QList<Node*>& upstream, bool useUser
     addOption(new Parameter(T::Selection, CalculationName, QStringLiteral("Calculation"),
                             QStringLiteral("Sum"),
                             QStringList{"Sum", "Minimum", "Maximum", "Average", "Median", "Mode",
-                                        "Standard deviation", "Variance", "Q1", "Q3", "IQR",
-                                        "Skew", InclusiveText, ExclusiveText}),
+                                        "Standard deviation", "Variance", "Q1", "Q3", "IQR", "Skew",
+                                        InclusiveText, ExclusiveText}),
               QStringLiteral("Choose the statistic to be calculated."), useUserDefaults);
     addOption(new Parameter(T::Int, PercentileName, QStringLiteral("Percentile"), 90),
               QStringLiteral("Interpolated percentile value. E.g. if the 'Percentile' value is "
@@ -90,7 +103,7 @@ void TransformStats::createParameters(const QList<Node*>& upstream, bool useUser
                              "less than or equal to.\n%2: show the interpolated value that 90% "
                              "of values are less than.")
                   .arg(InclusiveText, ExclusiveText),
-              useUserDefaults, [](Parameter& option) {
+              useUserDefaults, [](Parameter &option) {
                   option.setMinimumInt(1);
                   option.setMaximumInt(99);
                   option.setSuffix(QStringLiteral("%"));
@@ -102,14 +115,14 @@ void TransformStats::createParameters(const QList<Node*>& upstream, bool useUser
 
 QList<QPair<QString, bool>> TransformStats::parameterStates() const
 {
-    const Parameter* calculation = parameter(CalculationName);
+    const Parameter *calculation = parameter(CalculationName);
     if (!calculation)
         return {};
     const QString text = calculation->selectionText();
     return {{PercentileName, text == InclusiveText || text == ExclusiveText}};
 }
 
-QString TransformStats::statisticText(int calculation, const QList<double>& values) const
+QString TransformStats::statisticText(int calculation, const QList<double> &values) const
 {
     bool ok = false;
     switch (calculation) {
@@ -147,8 +160,9 @@ QString TransformStats::statisticText(int calculation, const QList<double>& valu
     case Q3:
     case Iqr: {
         const QPair<double, double> q = quartiles(values, &ok);
-        const double v = calculation == Q1 ? q.first : calculation == Q3 ? q.second
-                                                                          : q.second - q.first;
+        const double v = calculation == Q1   ? q.first
+                         : calculation == Q3 ? q.second
+                                             : q.second - q.first;
         return numberText(v, ok);
     }
     case Skew: {
@@ -160,10 +174,9 @@ QString TransformStats::statisticText(int calculation, const QList<double>& valu
     }
     case PercentileInclusive:
     case PercentileExclusive: {
-        const Parameter* percentile = parameter(PercentileName);
+        const Parameter *percentile = parameter(PercentileName);
         const int percent = percentile ? percentile->boundedInt(percentile->intValue()) : 90;
-        const double v =
-            percentileValue(values, percent, calculation == PercentileInclusive, &ok);
+        const double v = percentileValue(values, percent, calculation == PercentileInclusive, &ok);
         return numberText(v, ok);
     }
     default:
@@ -171,13 +184,13 @@ QString TransformStats::statisticText(int calculation, const QList<double>& valu
     }
 }
 
-Dataset TransformStats::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformStats::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
-    const Dataset* input = InPlaceRewrite::singleInput(inputs);
-    const Parameter* calculationOption = parameter(CalculationName);
-    const Parameter* columnsOption = parameter(ColumnsName);
-    const Parameter* onOption = parameter(OnName);
+    const Dataset *input = InPlaceRewrite::singleInput(inputs);
+    const Parameter *calculationOption = parameter(CalculationName);
+    const Parameter *columnsOption = parameter(ColumnsName);
+    const Parameter *onOption = parameter(OnName);
     if (!input || !calculationOption || !columnsOption || !onOption)
         return Dataset();
     QString error;
@@ -186,7 +199,7 @@ Dataset TransformStats::execute(const QList<Node*>& inputs, bool& failed)
         m_warnings.append(error);
         return Dataset();
     }
-    const Dataset& data = *input;
+    const Dataset &data = *input;
     Dataset result = data;
     const int calculation = calculationOption->selectionIndex();
     const QString calculationText = calculationOption->selectionText();
@@ -235,7 +248,7 @@ Dataset TransformStats::execute(const QList<Node*>& inputs, bool& failed)
                 resultRow << (c == 0 ? calculationText : QString());
                 continue;
             }
-            QVector<double>* kept = keepParsed ? &parsed[position++] : nullptr;
+            QVector<double> *kept = keepParsed ? &parsed[position++] : nullptr;
             if (kept)
                 kept->resize(rows);
             QList<double> values;
@@ -300,9 +313,8 @@ Dataset TransformStats::execute(const QList<Node*>& inputs, bool& failed)
     m_warnings << nonNumeric.lines;
     if (nonNumeric.count > nonNumeric.lines.size()) {
         const qint64 others = nonNumeric.count - nonNumeric.lines.size();
-        m_warnings << QStringLiteral("+ %1 %2").arg(intText(others),
-                                                    others == 1 ? QStringLiteral("other")
-                                                                : QStringLiteral("others"));
+        m_warnings << QStringLiteral("+ %1 %2").arg(
+            intText(others), others == 1 ? QStringLiteral("other") : QStringLiteral("others"));
     }
     const bool rowAdded = result.rowCount() != data.rowCount();
     const bool columnAdded = result.columnCount() != data.columnCount();

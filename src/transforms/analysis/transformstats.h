@@ -12,16 +12,16 @@ public:
     TransformStats();
 
     // "Columns", "Calculation", "Percentile", "On".
-    void createParameters(const QList<Node*>& upstream, bool useUserDefaults) override;
-    Transform* clone() const override { return cloneAs<TransformStats>(); }
+    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    Transform *clone() const override { return cloneAs<TransformStats>(); }
     // The upstream data with the result row and/or column; cells that are not numbers are
     // skipped and reported, results that cannot be computed read "N/A". A stored choice
     // that names nothing sets `failed`.
-    Dataset execute(const QList<Node*>& inputs, bool& failed) override;
+    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
     // "Percentile" only for the two percentile calculations.
     QList<QPair<QString, bool>> parameterStates() const override;
 
     // The text of statistic `calculation` (the index of "Calculation") of the values, or
     // "N/A" when it cannot be computed. The percentiles read the "Percentile" option.
-    QString statisticText(int calculation, const QList<double>& values) const;
+    QString statisticText(int calculation, const QList<double> &values) const;
 };

@@ -7,7 +7,8 @@
 
 #include <QHash>
 
-namespace {
+namespace
+{
 
 const QString AutoNewNameName = QStringLiteral("Auto_New_Name");
 const QString NewNameName = QStringLiteral("New_Name");
@@ -21,55 +22,54 @@ const int MaxNumberWarnings = 4;
 
 TransformTotal::TransformTotal()
     : Transform(
-        TransformDescriptor(68, QStringLiteral("Total"), QStringLiteral("Total"),
-                            CategoryAnalysis)
-            .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
-            .description(
-                QStringLiteral("Calculate a running (cumulative) total for the selected column."))
-            .keywords({"totals", "running", "cumulative", "by", "rows", "columns", "sumif"}))
+          TransformDescriptor(68, QStringLiteral("Total"), QStringLiteral("Total"),
+                              CategoryAnalysis)
+              .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
+              .description(
+                  QStringLiteral("Calculate a running (cumulative) total for the selected column."))
+              .keywords({"totals", "running", "cumulative", "by", "rows", "columns", "sumif"}))
 {
 }
 
-void TransformTotal::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformTotal::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
-    Node* source = upstream.value(0);
+    Node *source = upstream.value(0);
 
-    addOption(new Parameter(T::Bool, AutoNewNameName,
-                            QStringLiteral("automatic new column name"), true),
-              QStringLiteral("Uncheck to manually set the new column name."), useUserDefaults);
-    addOption(new Parameter(T::Text, NewNameName, QStringLiteral("New column name"),
-                            displayName()),
+    addOption(
+        new Parameter(T::Bool, AutoNewNameName, QStringLiteral("automatic new column name"), true),
+        QStringLiteral("Uncheck to manually set the new column name."), useUserDefaults);
+    addOption(new Parameter(T::Text, NewNameName, QStringLiteral("New column name"), displayName()),
               QStringLiteral("The name for the new column."), NotRemembered);
-    Parameter* column =
+    Parameter *column =
         addOption(new Parameter(T::SingleColumn, ColumnName, QStringLiteral("Column"), source),
                   QStringLiteral("Create a running total for this column."), NotRemembered);
     column->preselectSingleColumn();
-    auto* by = new Parameter(T::SingleColumn, ByName, QStringLiteral("By"), source);
+    auto *by = new Parameter(T::SingleColumn, ByName, QStringLiteral("By"), source);
     addOption(by,
               QStringLiteral("Maintain a separate running total for each value in this column.\n"
                              "Leave as %1 if you only want a single running total.")
                   .arg(QStringLiteral("<None selected>")),
-              NotRemembered, [](Parameter& option) { option.setWarnWhenNoneSelected(false); });
+              NotRemembered, [](Parameter &option) { option.setWarnWhenNoneSelected(false); });
 }
 
 QList<QPair<QString, bool>> TransformTotal::parameterStates() const
 {
-    const Parameter* autoName = parameter(AutoNewNameName);
+    const Parameter *autoName = parameter(AutoNewNameName);
     if (!autoName || !parameter(NewNameName))
         return {};
     return {{NewNameName, !autoName->boolValue()}};
 }
 
-Dataset TransformTotal::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformTotal::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
     Dataset result;
-    const Parameter* autoName = parameter(AutoNewNameName);
-    const Parameter* newName = parameter(NewNameName);
-    const Parameter* column = parameter(ColumnName);
-    const Parameter* by = parameter(ByName);
+    const Parameter *autoName = parameter(AutoNewNameName);
+    const Parameter *newName = parameter(NewNameName);
+    const Parameter *column = parameter(ColumnName);
+    const Parameter *by = parameter(ByName);
     if (inputs.size() != 1 || !inputs.first() || !autoName || !newName || !column || !by)
         return result;
     result = *inputs.first()->dataset();
@@ -92,19 +92,18 @@ Dataset TransformTotal::execute(const QList<Node*>& inputs, bool& failed)
             if (r % 1000 == 0)
                 emit processed(double(r) / n);
             const RowIndex row(r);
-            const QString& text = result.cell(row, c);
+            const QString &text = result.cell(row, c);
             bool ok = false;
             const double value = numbers.read(text, &ok);
-            double* running = &sum;
+            double *running = &sum;
             if (perBy)
                 running = &sums[result.cell(row, byColumn)];
             if (ok) {
                 *running += value;
                 ++totalled;
             } else if (++notNumbers <= MaxNumberWarnings) {
-                m_warnings.append(QStringLiteral("'%1' is not a numerical value in row %2")
-                                      .arg(text)
-                                      .arg(r + 1));
+                m_warnings.append(
+                    QStringLiteral("'%1' is not a numerical value in row %2").arg(text).arg(r + 1));
             }
             result.setCell(row, totalColumn, doubleText(*running));
         }

@@ -11,7 +11,8 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace
+{
 
 const QString NumberExpected = QStringLiteral("Error: number expected");
 const QString InvalidOperation = QStringLiteral("Error: invalid operation");
@@ -40,7 +41,7 @@ QString wholeNumberText(double value)
     return doubleText(value);
 }
 
-int occurrences(const QString& needle, const QString& haystack)
+int occurrences(const QString &needle, const QString &haystack)
 {
     int count = 0;
     for (int at = haystack.indexOf(needle); at >= 0; at = haystack.indexOf(needle, at + 1))
@@ -50,18 +51,15 @@ int occurrences(const QString& needle, const QString& haystack)
 
 } // namespace
 
-CalculateRun::CalculateRun(const Dataset& data, int operation, const CalculateValue& value1,
-                           const CalculateValue& value2, const QStringList& dateFormats)
-    : m_data(data),
-      m_operation(operation),
-      m_binary(TransformCalculate::isBinaryOperation(operation)),
-      m_value1(value1),
-      m_value2(value2)
+CalculateRun::CalculateRun(const Dataset &data, int operation, const CalculateValue &value1,
+                           const CalculateValue &value2, const QStringList &dateFormats)
+    : m_data(data), m_operation(operation),
+      m_binary(TransformCalculate::isBinaryOperation(operation)), m_value1(value1), m_value2(value2)
 {
     detectDates(dateFormats);
 }
 
-void CalculateRun::fail(QString& cell, const QString& cellText, const QString& message)
+void CalculateRun::fail(QString &cell, const QString &cellText, const QString &message)
 {
     cell = cellText;
     if (m_errors < MessageCap)
@@ -69,9 +67,8 @@ void CalculateRun::fail(QString& cell, const QString& cellText, const QString& m
     ++m_errors;
 }
 
-QString CalculateRun::valueMessage(const CalculateValue& value, const QString& columnForm,
-                                   const QString& shortForm, const QString& text,
-                                   int row) const
+QString CalculateRun::valueMessage(const CalculateValue &value, const QString &columnForm,
+                                   const QString &shortForm, const QString &text, int row) const
 {
     const QString rowText = QString::number(row + 1);
     // One pass, so that a cell text holding "%2" is quoted as it stands.
@@ -88,9 +85,9 @@ QStringList CalculateRun::warningLines() const
     lines = m_messages;
     const int others = m_errors - m_messages.size();
     if (others > 0) {
-        lines << QStringLiteral("+ %1 %2").arg(
-            QString::number(others), others == 1 ? QStringLiteral("other")
-                                                 : QStringLiteral("others"));
+        lines << QStringLiteral("+ %1 %2").arg(QString::number(others),
+                                               others == 1 ? QStringLiteral("other")
+                                                           : QStringLiteral("others"));
     }
     lines << QString();
     return lines;
@@ -99,10 +96,11 @@ QStringList CalculateRun::warningLines() const
 QString CalculateRun::evaluate(int row)
 {
     const RowIndex r(row);
-    const QString& text1 = m_value1.isColumn ? m_data.cell(r, m_value1.index) : m_value1.constant;
+    const QString &text1 = m_value1.isColumn ? m_data.cell(r, m_value1.index) : m_value1.constant;
     static const QString none;
-    const QString& text2 =
-        !m_binary ? none : m_value2.isColumn ? m_data.cell(r, m_value2.index) : m_value2.constant;
+    const QString &text2 = !m_binary           ? none
+                           : m_value2.isColumn ? m_data.cell(r, m_value2.index)
+                                               : m_value2.constant;
 
     QString cell;
     bool ok = false;
@@ -168,7 +166,7 @@ QString CalculateRun::evaluate(int row)
     return cell;
 }
 
-bool CalculateRun::textRule(const QString& text1, const QString& text2, QString& cell) const
+bool CalculateRun::textRule(const QString &text1, const QString &text2, QString &cell) const
 {
     switch (m_operation) {
     case CalcLevDistance:
@@ -203,8 +201,7 @@ bool CalculateRun::textRule(const QString& text1, const QString& text2, QString&
     return true;
 }
 
-bool CalculateRun::booleanRule(const QString& text1, const QString& text2, int row,
-                               QString& cell)
+bool CalculateRun::booleanRule(const QString &text1, const QString &text2, int row, QString &cell)
 {
     bool ok1 = false;
     bool ok2 = false;
@@ -228,8 +225,7 @@ bool CalculateRun::booleanRule(const QString& text1, const QString& text2, int r
     return true;
 }
 
-bool CalculateRun::integerRule(const QString& text1, const QString& text2, int row,
-                               QString& cell)
+bool CalculateRun::integerRule(const QString &text1, const QString &text2, int row, QString &cell)
 {
     bool ok = false;
     const int n1 = textToInt(text1, false, false, &ok);
@@ -250,10 +246,9 @@ bool CalculateRun::integerRule(const QString& text1, const QString& text2, int r
         if (n2 == 0) {
             const QString rowText = QString::number(row + 1);
             fail(cell, InvalidOperation,
-                 m_value2.isColumn
-                     ? QStringLiteral("Modulus by 0 in column '%1' at row %2")
-                           .arg(m_value2.columnName, rowText)
-                     : QStringLiteral("Modulus by 0 at row %1").arg(rowText));
+                 m_value2.isColumn ? QStringLiteral("Modulus by 0 in column '%1' at row %2")
+                                         .arg(m_value2.columnName, rowText)
+                                   : QStringLiteral("Modulus by 0 at row %1").arg(rowText));
             return false;
         }
         // The smallest int divided by -1 overflows (and traps); its remainder is 0.
@@ -273,8 +268,7 @@ bool CalculateRun::integerRule(const QString& text1, const QString& text2, int r
     return true;
 }
 
-bool CalculateRun::numberRule(const QString& text1, const QString& text2, int row,
-                              QString& cell)
+bool CalculateRun::numberRule(const QString &text1, const QString &text2, int row, QString &cell)
 {
     bool ok1 = false;
     bool ok2 = false;
@@ -331,7 +325,7 @@ bool CalculateRun::numberRule(const QString& text1, const QString& text2, int ro
     return true;
 }
 
-bool CalculateRun::unaryNumberRule(const QString& text, int row, QString& cell)
+bool CalculateRun::unaryNumberRule(const QString &text, int row, QString &cell)
 {
     bool ok = false;
     const double x = textToDouble(text, false, true, &ok);

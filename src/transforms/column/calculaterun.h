@@ -10,8 +10,7 @@
 class Dataset;
 
 // One value of a Calculate row: a column of the upstream dataset or a constant text.
-struct CalculateValue
-{
+struct CalculateValue {
     bool isColumn = true;
     // 1-based number of the chosen column; 0 when none is chosen or it is gone.
     int number = 0;
@@ -31,8 +30,8 @@ public:
 
     // `data` is the upstream dataset and must outlive the run. `dateFormats` are the
     // preferred date formats in order.
-    CalculateRun(const Dataset& data, int operation, const CalculateValue& value1,
-                 const CalculateValue& value2, const QStringList& dateFormats);
+    CalculateRun(const Dataset &data, int operation, const CalculateValue &value1,
+                 const CalculateValue &value2, const QStringList &dateFormats);
 
     // The cell of `row` (0-based); counts the row when it succeeds.
     QString evaluate(int row);
@@ -40,7 +39,7 @@ public:
     int successCount() const { return m_successes; }
     int errorCount() const { return m_errors; }
     // The messages written (at most MessageCap).
-    const QStringList& messages() const { return m_messages; }
+    const QStringList &messages() const { return m_messages; }
     // The messages, then "+ n other(s)" for the checks not written, then an empty line;
     // empty when nothing failed.
     QStringList warningLines() const;
@@ -52,33 +51,32 @@ public:
 
 private:
     // Records a failed check: the cell text, the message while under the cap, the count.
-    void fail(QString& cell, const QString& cellText, const QString& message);
+    void fail(QString &cell, const QString &cellText, const QString &message);
     // The column form of a message when the value is a column, else the short form, each
     // with the value text and the 1-based row filled in one pass.
-    QString valueMessage(const CalculateValue& value, const QString& columnForm,
-                         const QString& shortForm, const QString& text, int row) const;
-    void detectDates(const QStringList& dateFormats);
-    bool detectValue(const CalculateValue& value, const QStringList& formats,
-                     QString& format) const;
+    QString valueMessage(const CalculateValue &value, const QString &columnForm,
+                         const QString &shortForm, const QString &text, int row) const;
+    void detectDates(const QStringList &dateFormats);
+    bool detectValue(const CalculateValue &value, const QStringList &formats,
+                     QString &format) const;
 
-    bool textRule(const QString& text1, const QString& text2, QString& cell) const;
-    bool booleanRule(const QString& text1, const QString& text2, int row, QString& cell);
-    bool numberRule(const QString& text1, const QString& text2, int row, QString& cell);
-    bool integerRule(const QString& text1, const QString& text2, int row, QString& cell);
-    bool unaryNumberRule(const QString& text, int row, QString& cell);
+    bool textRule(const QString &text1, const QString &text2, QString &cell) const;
+    bool booleanRule(const QString &text1, const QString &text2, int row, QString &cell);
+    bool numberRule(const QString &text1, const QString &text2, int row, QString &cell);
+    bool integerRule(const QString &text1, const QString &text2, int row, QString &cell);
+    bool unaryNumberRule(const QString &text, int row, QString &cell);
 
     // Dates, date-times and times (calculaterun_dates.cpp).
-    bool dateArithmetic(const QString& text1, const QString& text2, int row, QString& cell);
-    bool dateTimeAddition(const QString& text1, const QString& text2, int row, QString& cell);
-    bool unaryDateRule(const QString& text, int row, QString& cell);
-    bool conversion(const QString& text, int row, QString& cell);
-    bool dateExpected(const QString& text, const CalculateValue& value, int row,
-                      QString& cell);
+    bool dateArithmetic(const QString &text1, const QString &text2, int row, QString &cell);
+    bool dateTimeAddition(const QString &text1, const QString &text2, int row, QString &cell);
+    bool unaryDateRule(const QString &text, int row, QString &cell);
+    bool conversion(const QString &text, int row, QString &cell);
+    bool dateExpected(const QString &text, const CalculateValue &value, int row, QString &cell);
     // textToDate with value 1's (or value 2's) format, remembering the texts already read:
     // a date column repeats its days, and reading a date with a format is slow.
-    QDate readDate(const QString& text, bool second);
+    QDate readDate(const QString &text, bool second);
 
-    const Dataset& m_data;
+    const Dataset &m_data;
     const int m_operation;
     const bool m_binary;
     const CalculateValue m_value1;

@@ -10,7 +10,8 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace {
+namespace
+{
 
 const QString DateExpected = QStringLiteral("Error: date expected");
 const QString InvalidOperation = QStringLiteral("Error: invalid operation");
@@ -29,12 +30,12 @@ const qint64 MSecsPerDay = Q_INT64_C(86400000);
 // Distinct texts remembered per value; beyond it dates are read each time.
 const int DateCacheSize = 100000;
 
-QDateTime isoDateTime(const QString& text)
+QDateTime isoDateTime(const QString &text)
 {
     return QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs);
 }
 
-QString zeroPadded(const QString& text, int width)
+QString zeroPadded(const QString &text, int width)
 {
     QString padded = text;
     while (padded.size() < width)
@@ -48,7 +49,7 @@ QString plainPadded(qint64 value, int width)
 }
 
 // The clock text h:m, h:m:s or h:m:s.z in milliseconds; false when it is not one.
-bool clockMSecs(const QString& text, qint64& msecs)
+bool clockMSecs(const QString &text, qint64 &msecs)
 {
     const QStringList pieces = text.split(QLatin1Char(':'));
     if (pieces.size() != 2 && pieces.size() != 3)
@@ -85,8 +86,8 @@ bool clockMSecs(const QString& text, qint64& msecs)
 
 } // namespace
 
-bool CalculateRun::detectValue(const CalculateValue& value, const QStringList& formats,
-                               QString& format) const
+bool CalculateRun::detectValue(const CalculateValue &value, const QStringList &formats,
+                               QString &format) const
 {
     if (value.isColumn) {
         QString found;
@@ -102,7 +103,7 @@ bool CalculateRun::detectValue(const CalculateValue& value, const QStringList& f
     return true;
 }
 
-void CalculateRun::detectDates(const QStringList& dateFormats)
+void CalculateRun::detectDates(const QStringList &dateFormats)
 {
     m_date1 = detectValue(m_value1, dateFormats, m_format1);
     if (!m_binary || !m_date1)
@@ -112,9 +113,9 @@ void CalculateRun::detectDates(const QStringList& dateFormats)
     m_date2 = detectValue(m_value2, formats, m_format2);
 }
 
-QDate CalculateRun::readDate(const QString& text, bool second)
+QDate CalculateRun::readDate(const QString &text, bool second)
 {
-    QHash<QString, QDate>& cache = second ? m_dates2 : m_dates1;
+    QHash<QString, QDate> &cache = second ? m_dates2 : m_dates1;
     const auto found = cache.constFind(text);
     if (found != cache.constEnd())
         return found.value();
@@ -124,15 +125,15 @@ QDate CalculateRun::readDate(const QString& text, bool second)
     return date;
 }
 
-bool CalculateRun::dateExpected(const QString& text, const CalculateValue& value, int row,
-                                QString& cell)
+bool CalculateRun::dateExpected(const QString &text, const CalculateValue &value, int row,
+                                QString &cell)
 {
     fail(cell, DateExpected, valueMessage(value, NotDateInColumn, NotDate, text, row));
     return false;
 }
 
-bool CalculateRun::dateArithmetic(const QString& text1, const QString& text2, int row,
-                                  QString& cell)
+bool CalculateRun::dateArithmetic(const QString &text1, const QString &text2, int row,
+                                  QString &cell)
 {
     const QDate d1 = readDate(text1, false);
     if (m_date2) {
@@ -171,8 +172,8 @@ bool CalculateRun::dateArithmetic(const QString& text1, const QString& text2, in
                               QStringLiteral("'%1' is not an integer at row %2"), text2, row));
             return false;
         }
-        cell = dateText(d1.addDays(m_operation == CalcAdd ? qint64(days) : -qint64(days)),
-                        m_format1);
+        cell =
+            dateText(d1.addDays(m_operation == CalcAdd ? qint64(days) : -qint64(days)), m_format1);
         return true;
     }
     const QString rowText = QString::number(row + 1);
@@ -184,8 +185,8 @@ bool CalculateRun::dateArithmetic(const QString& text1, const QString& text2, in
     return false;
 }
 
-bool CalculateRun::dateTimeAddition(const QString& text1, const QString& text2, int row,
-                                    QString& cell)
+bool CalculateRun::dateTimeAddition(const QString &text1, const QString &text2, int row,
+                                    QString &cell)
 {
     const QDateTime start = isoDateTime(text1);
     if (!start.isValid()) {
@@ -269,7 +270,7 @@ bool CalculateRun::dateTimeAddition(const QString& text1, const QString& text2, 
     return true;
 }
 
-bool CalculateRun::unaryDateRule(const QString& text, int row, QString& cell)
+bool CalculateRun::unaryDateRule(const QString &text, int row, QString &cell)
 {
     switch (m_operation) {
     case CalcAbs:
@@ -284,8 +285,7 @@ bool CalculateRun::unaryDateRule(const QString& text, int row, QString& cell)
              valueMessage(m_value1,
                           QStringLiteral("Operation not valid on date '%1' in column '%2' at "
                                          "row %3"),
-                          QStringLiteral("Operation not valid on date '%1' at row %2"), text,
-                          row));
+                          QStringLiteral("Operation not valid on date '%1' at row %2"), text, row));
         return false;
     default:
         break;
@@ -330,15 +330,15 @@ bool CalculateRun::unaryDateRule(const QString& text, int row, QString& cell)
     default: { // WeekOfYear
         int year = 0;
         const int week = d.weekNumber(&year);
-        cell = QStringLiteral("%1,%2").arg(zeroPadded(intText(year), 4),
-                                           zeroPadded(intText(week), 2));
+        cell =
+            QStringLiteral("%1,%2").arg(zeroPadded(intText(year), 4), zeroPadded(intText(week), 2));
         break;
     }
     }
     return true;
 }
 
-bool CalculateRun::conversion(const QString& text, int row, QString& cell)
+bool CalculateRun::conversion(const QString &text, int row, QString &cell)
 {
     bool ok = false;
     switch (m_operation) {
@@ -365,8 +365,8 @@ bool CalculateRun::conversion(const QString& text, int row, QString& cell)
                  valueMessage(m_value1,
                               QStringLiteral("'%1' is not valid msecs since epoch in column "
                                              "'%2' at row %3"),
-                              QStringLiteral("'%1' is not valid msecs since epoch at row %2"),
-                              text, row));
+                              QStringLiteral("'%1' is not valid msecs since epoch at row %2"), text,
+                              row));
             return false;
         }
         cell = iso;
@@ -428,8 +428,7 @@ bool CalculateRun::conversion(const QString& text, int row, QString& cell)
                  valueMessage(m_value1,
                               QStringLiteral("'%1' integer msecs expected in column '%2' at "
                                              "row %3"),
-                              QStringLiteral("'%1' integer msecs expected at row %2"), text,
-                              row));
+                              QStringLiteral("'%1' integer msecs expected at row %2"), text, row));
             return false;
         }
         if (n < 0 || n > Q_INT64_C(1000000000000000)) {
@@ -447,8 +446,8 @@ bool CalculateRun::conversion(const QString& text, int row, QString& cell)
         rest %= 60000;
         const qint64 seconds = rest / 1000;
         const qint64 millis = rest % 1000;
-        cell = plainPadded(hours, 2) + QLatin1Char(':') + plainPadded(minutes, 2)
-               + QLatin1Char(':') + plainPadded(seconds, 2);
+        cell = plainPadded(hours, 2) + QLatin1Char(':') + plainPadded(minutes, 2) +
+               QLatin1Char(':') + plainPadded(seconds, 2);
         if (millis > 0)
             cell += QLatin1Char('.') + plainPadded(millis, 3);
         return true;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-ColumnTemplate::ColumnTemplate(const QString& text,
-                               const QHash<QString, ColumnIndex>& columnIndexByName,
+ColumnTemplate::ColumnTemplate(const QString &text,
+                               const QHash<QString, ColumnIndex> &columnIndexByName,
                                int columnCount)
 {
     const QLatin1String opener("$(");
@@ -19,9 +19,9 @@ ColumnTemplate::ColumnTemplate(const QString& text,
     if (untrimmed) {
         QStringList names = columnIndexByName.keys();
         std::stable_sort(names.begin(), names.end(),
-                         [](const QString& a, const QString& b) { return a.size() > b.size(); });
+                         [](const QString &a, const QString &b) { return a.size() > b.size(); });
         keys.clear();
-        for (const QString& name : qAsConst(names)) {
+        for (const QString &name : qAsConst(names)) {
             const QString trimmed = name.trimmed();
             if (!keys.contains(trimmed))
                 keys.insert(trimmed, columnIndexByName.value(name));
@@ -68,14 +68,14 @@ ColumnTemplate::ColumnTemplate(const QString& text,
         m_parts.append(Part{literal, -1});
 }
 
-QString ColumnTemplate::fill(const QStringList& cells) const
+QString ColumnTemplate::fill(const QStringList &cells) const
 {
     if (m_parts.size() == 1) {
-        const Part& part = m_parts.first();
+        const Part &part = m_parts.first();
         return part.column < 0 ? part.literal : cells.value(part.column);
     }
     QString result;
-    for (const Part& part : m_parts)
+    for (const Part &part : m_parts)
         result.append(part.column < 0 ? part.literal : cells.value(part.column));
     return result;
 }

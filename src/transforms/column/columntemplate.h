@@ -17,17 +17,16 @@ class ColumnTemplate
 public:
     // Splits `text` by the variables whose names are keys of `columnIndexByName` and whose
     // columns lie below `columnCount`.
-    ColumnTemplate(const QString& text, const QHash<QString, ColumnIndex>& columnIndexByName,
+    ColumnTemplate(const QString &text, const QHash<QString, ColumnIndex> &columnIndexByName,
                    int columnCount);
 
     // The text with each variable replaced by its column's cell of `cells` (a row of the
     // dataset the template was made for). A template made of one variable gives the cell
     // itself, shared.
-    QString fill(const QStringList& cells) const;
+    QString fill(const QStringList &cells) const;
 
 private:
-    struct Part
-    {
+    struct Part {
         QString literal; // used when column < 0
         int column = -1;
     };

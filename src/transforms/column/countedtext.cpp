@@ -6,27 +6,26 @@
 
 #include <QStringList>
 
-QString countedText(qint64 count, const QString& singular, const QString& plural)
+QString countedText(qint64 count, const QString &singular, const QString &plural)
 {
     return QStringLiteral("%1 %2").arg(intText(count, true), count == 1 ? singular : plural);
 }
 
-QString sizeChangeText(const Dataset& before, const Dataset& after)
+QString sizeChangeText(const Dataset &before, const Dataset &after)
 {
     QStringList parts;
-    const auto part = [&parts](qint64 from, qint64 to, const QString& one, const QString& many) {
+    const auto part = [&parts](qint64 from, qint64 to, const QString &one, const QString &many) {
         if (from > to)
             parts << countedText(from - to, one, many) + QStringLiteral(" removed");
         else if (from < to)
             parts << countedText(to - from, one, many) + QStringLiteral(" added");
     };
-    part(before.columnCount(), after.columnCount(), QStringLiteral("col"),
-         QStringLiteral("cols"));
+    part(before.columnCount(), after.columnCount(), QStringLiteral("col"), QStringLiteral("cols"));
     part(before.rowCount(), after.rowCount(), QStringLiteral("row"), QStringLiteral("rows"));
     return parts.join(QStringLiteral(", "));
 }
 
-QString unknownChoiceText(const Parameter& option)
+QString unknownChoiceText(const Parameter &option)
 {
     QString text = option.rejectedChoiceText();
     if (text.isEmpty()) {
@@ -34,8 +33,7 @@ QString unknownChoiceText(const Parameter& option)
         if (option.choices().toStringList().contains(text))
             return QString();
     }
-    return QStringLiteral("Option '%1': '%2' is not one of its choices")
-        .arg(option.label(), text);
+    return QStringLiteral("Option '%1': '%2' is not one of its choices").arg(option.label(), text);
 }
 
 QString stoppedText()
@@ -43,7 +41,7 @@ QString stoppedText()
     return QStringLiteral("Stopped before the result was complete");
 }
 
-int boundedIntValue(const Parameter& option)
+int boundedIntValue(const Parameter &option)
 {
     bool ok = false;
     const qint64 value = option.value().toLongLong(&ok);

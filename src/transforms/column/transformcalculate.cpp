@@ -10,7 +10,8 @@
 
 #include <array>
 
-namespace {
+namespace
+{
 
 const QString AutoNewNameName = QStringLiteral("Auto_New_Name");
 const QString NewNameName = QStringLiteral("New_Name");
@@ -25,20 +26,58 @@ const QString Constant2Name = QStringLiteral("Constant2");
 const int OperationCount = 52;
 
 // Display texts by code.
-const std::array<const char*, OperationCount> DisplayTexts = {
-    "+ Add",           "- Subtract",       "* Multiply",        "/ Divide",
-    "^ Power",         "Abs",              "Ceiling",           "Floor",
-    "Round",           "Sign",             "Increment",         "Decrement",
-    "DayOfWeek",       "DayOfMonth",       "DayOfYear",         "Month",
-    "Year",            "MSecsToDateTime",  "DateTimeToMSecs",   "Length",
-    "Log10",           "Ln",               "% Modulus",         "WeekOfYear",
-    "DateToJulianDay", "LevDistance",      "Maximum",           "Minimum",
-    "Or",              "And",              "Xor",               "Log2",
-    "IndexOf",         "LastIndexOf",      "JulianDayToDate",   "Quarter",
-    "WordCount",       "DaysInMonth",      "DaysInYear",        "Occurrences",
-    "MSecsToTime",     "TimeToMSecs",      "AndBitwise",        "OrBitwise",
-    "XorBitwise",      "DateTimeAddMSecs", "DateTimeAddSecs",   "DateTimeAddHours",
-    "DateTimeAddDays", "DateTimeAddMonths", "DateTimeAddYears", "DateTimeToUTC"};
+const std::array<const char *, OperationCount> DisplayTexts = {"+ Add",
+                                                               "- Subtract",
+                                                               "* Multiply",
+                                                               "/ Divide",
+                                                               "^ Power",
+                                                               "Abs",
+                                                               "Ceiling",
+                                                               "Floor",
+                                                               "Round",
+                                                               "Sign",
+                                                               "Increment",
+                                                               "Decrement",
+                                                               "DayOfWeek",
+                                                               "DayOfMonth",
+                                                               "DayOfYear",
+                                                               "Month",
+                                                               "Year",
+                                                               "MSecsToDateTime",
+                                                               "DateTimeToMSecs",
+                                                               "Length",
+                                                               "Log10",
+                                                               "Ln",
+                                                               "% Modulus",
+                                                               "WeekOfYear",
+                                                               "DateToJulianDay",
+                                                               "LevDistance",
+                                                               "Maximum",
+                                                               "Minimum",
+                                                               "Or",
+                                                               "And",
+                                                               "Xor",
+                                                               "Log2",
+                                                               "IndexOf",
+                                                               "LastIndexOf",
+                                                               "JulianDayToDate",
+                                                               "Quarter",
+                                                               "WordCount",
+                                                               "DaysInMonth",
+                                                               "DaysInYear",
+                                                               "Occurrences",
+                                                               "MSecsToTime",
+                                                               "TimeToMSecs",
+                                                               "AndBitwise",
+                                                               "OrBitwise",
+                                                               "XorBitwise",
+                                                               "DateTimeAddMSecs",
+                                                               "DateTimeAddSecs",
+                                                               "DateTimeAddHours",
+                                                               "DateTimeAddDays",
+                                                               "DateTimeAddMonths",
+                                                               "DateTimeAddYears",
+                                                               "DateTimeToUTC"};
 
 // Codes in the order the choices list them.
 const std::array<int, OperationCount> CatalogueOrder = {
@@ -57,25 +96,25 @@ QStringList operationTexts()
 QStringList keywordList()
 {
     QStringList words = {
-        "1970",        "absolute",    "add",        "and",         "arithmetic", "binary",
-        "bitwise",     "boolean",     "calculate",  "calendar",    "ceiling",    "columns",
-        "compute",     "convert",     "conversions", "dates",      "datetime",   "days",
-        "decrement",   "difference",  "divide",     "epoch",       "exponent",   "find",
-        "floor",       "formula",     "hours",      "increment",   "indexof",    "julian",
-        "lastindexof", "leap",        "length",     "levenshtein", "logarithm",  "maximum",
-        "milli",       "milliseconds", "minimum",   "minus",       "minutes",    "modulus",
-        "months",      "multiply",    "msecs",      "or",          "plus",       "power",
-        "product",     "put",         "quarter",    "rounding",    "seconds",    "sign",
-        "substring",   "subtract",    "sum",        "times",       "timestamp",  "unary",
-        "unix",        "variables",   "weeks",      "words",       "xor",        "years"};
+        "1970",        "absolute",     "add",         "and",         "arithmetic", "binary",
+        "bitwise",     "boolean",      "calculate",   "calendar",    "ceiling",    "columns",
+        "compute",     "convert",      "conversions", "dates",       "datetime",   "days",
+        "decrement",   "difference",   "divide",      "epoch",       "exponent",   "find",
+        "floor",       "formula",      "hours",       "increment",   "indexof",    "julian",
+        "lastindexof", "leap",         "length",      "levenshtein", "logarithm",  "maximum",
+        "milli",       "milliseconds", "minimum",     "minus",       "minutes",    "modulus",
+        "months",      "multiply",     "msecs",       "or",          "plus",       "power",
+        "product",     "put",          "quarter",     "rounding",    "seconds",    "sign",
+        "substring",   "subtract",     "sum",         "times",       "timestamp",  "unary",
+        "unix",        "variables",    "weeks",       "words",       "xor",        "years"};
     for (int code : CatalogueOrder)
         words << TransformCalculate::operationName(code).split(QLatin1Char(' ')).last().toLower();
     return words;
 }
 
 // Column name as R names it for a value's column, or the constant text.
-QString valueName(const Parameter* type, const QStringList& names, int number,
-                  const QString& constant)
+QString valueName(const Parameter *type, const QStringList &names, int number,
+                  const QString &constant)
 {
     if (type->selectionIndex() == 0)
         return names.value(number - 1);
@@ -86,13 +125,13 @@ QString valueName(const Parameter* type, const QStringList& names, int number,
 
 TransformCalculate::TransformCalculate()
     : Transform(
-        TransformDescriptor(1, QStringLiteral("Calculate"), QStringLiteral("Calculate"),
-                            CategoryColumn)
-            .traits(TransformTrait::UsesDateFormats | TransformTrait::HidesDisabledParameters)
-            .description(QStringLiteral("Perform various calculations on selected columns to "
-                                        "create a new column. E.g. add values in 2 selected "
-                                        "columns."))
-            .keywords(keywordList()))
+          TransformDescriptor(1, QStringLiteral("Calculate"), QStringLiteral("Calculate"),
+                              CategoryColumn)
+              .traits(TransformTrait::UsesDateFormats | TransformTrait::HidesDisabledParameters)
+              .description(QStringLiteral("Perform various calculations on selected columns to "
+                                          "create a new column. E.g. add values in 2 selected "
+                                          "columns."))
+              .keywords(keywordList()))
 {
 }
 
@@ -108,7 +147,7 @@ QList<int> TransformCalculate::operationOrder()
     return QList<int>(CatalogueOrder.begin(), CatalogueOrder.end());
 }
 
-int TransformCalculate::operationFromName(const QString& text)
+int TransformCalculate::operationFromName(const QString &text)
 {
     for (int code : CatalogueOrder) {
         if (text == QLatin1String(DisplayTexts[size_t(code)]))
@@ -117,9 +156,9 @@ int TransformCalculate::operationFromName(const QString& text)
     return CalcAdd;
 }
 
-bool TransformCalculate::isOperationName(const QString& text)
+bool TransformCalculate::isOperationName(const QString &text)
 {
-    for (const char* name : DisplayTexts) {
+    for (const char *name : DisplayTexts) {
         if (text == QLatin1String(name))
             return true;
     }
@@ -128,10 +167,10 @@ bool TransformCalculate::isOperationName(const QString& text)
 
 bool TransformCalculate::isBinaryOperation(int code)
 {
-    return (code >= CalcAdd && code <= CalcPower) || code == CalcModulus
-           || (code >= CalcLevDistance && code <= CalcXor) || code == CalcIndexOf
-           || code == CalcLastIndexOf || code == CalcOccurrences
-           || (code >= CalcAndBitwise && code <= CalcDateTimeAddYears);
+    return (code >= CalcAdd && code <= CalcPower) || code == CalcModulus ||
+           (code >= CalcLevDistance && code <= CalcXor) || code == CalcIndexOf ||
+           code == CalcLastIndexOf || code == CalcOccurrences ||
+           (code >= CalcAndBitwise && code <= CalcDateTimeAddYears);
 }
 
 QString TransformCalculate::operationKey(int code)
@@ -142,15 +181,15 @@ QString TransformCalculate::operationKey(int code)
     return text;
 }
 
-void TransformCalculate::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformCalculate::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
     const QStringList valueTypes = {QStringLiteral("Column"), QStringLiteral("Constant")};
 
-    addOption(new Parameter(T::Bool, AutoNewNameName,
-                            QStringLiteral("automatic new column name"), true),
-              QStringLiteral("Uncheck to manually set the new column name."), useUserDefaults);
+    addOption(
+        new Parameter(T::Bool, AutoNewNameName, QStringLiteral("automatic new column name"), true),
+        QStringLiteral("Uncheck to manually set the new column name."), useUserDefaults);
     addOption(new Parameter(T::Text, NewNameName, QStringLiteral("New column name"),
                             QStringLiteral("Calculate")),
               QStringLiteral("The name for the new column."), NotRemembered);
@@ -161,17 +200,17 @@ void TransformCalculate::createParameters(const QList<Node*>& upstream, bool use
     addOption(new Parameter(T::Selection, Type1Name, QStringLiteral("Value 1 type"),
                             QStringLiteral("Column"), valueTypes),
               QString(), useUserDefaults);
-    addOption(new Parameter(T::SingleColumn, Column1Name, QStringLiteral("Value 1"),
-                            upstream.value(0)),
-              QString(), NotRemembered);
+    addOption(
+        new Parameter(T::SingleColumn, Column1Name, QStringLiteral("Value 1"), upstream.value(0)),
+        QString(), NotRemembered);
     addOption(new Parameter(T::Text, Constant1Name, QStringLiteral("Value 1"), QString()),
               QString(), NotRemembered);
     addOption(new Parameter(T::Selection, Type2Name, QStringLiteral("Value 2 type"),
                             QStringLiteral("Column"), valueTypes),
               QString(), useUserDefaults);
-    addOption(new Parameter(T::SingleColumn, Column2Name, QStringLiteral("Value 2"),
-                            upstream.value(0)),
-              QString(), NotRemembered);
+    addOption(
+        new Parameter(T::SingleColumn, Column2Name, QStringLiteral("Value 2"), upstream.value(0)),
+        QString(), NotRemembered);
     addOption(new Parameter(T::Text, Constant2Name, QStringLiteral("Value 2"), QString()),
               QString(), NotRemembered);
     // The value tool tips depend on the operation.
@@ -180,25 +219,23 @@ void TransformCalculate::createParameters(const QList<Node*>& upstream, bool use
 
 QList<QPair<QString, bool>> TransformCalculate::parameterStates() const
 {
-    Parameter* autoName = parameter(AutoNewNameName);
-    Parameter* operation = parameter(OperationName);
-    Parameter* type1 = parameter(Type1Name);
-    Parameter* column1 = parameter(Column1Name);
-    Parameter* constant1 = parameter(Constant1Name);
-    Parameter* type2 = parameter(Type2Name);
-    Parameter* column2 = parameter(Column2Name);
-    Parameter* constant2 = parameter(Constant2Name);
-    if (!autoName || !parameter(NewNameName) || !operation || !type1 || !column1 || !constant1
-        || !type2 || !column2 || !constant2) {
+    Parameter *autoName = parameter(AutoNewNameName);
+    Parameter *operation = parameter(OperationName);
+    Parameter *type1 = parameter(Type1Name);
+    Parameter *column1 = parameter(Column1Name);
+    Parameter *constant1 = parameter(Constant1Name);
+    Parameter *type2 = parameter(Type2Name);
+    Parameter *column2 = parameter(Column2Name);
+    Parameter *constant2 = parameter(Constant2Name);
+    if (!autoName || !parameter(NewNameName) || !operation || !type1 || !column1 || !constant1 ||
+        !type2 || !column2 || !constant2) {
         return {};
     }
-    QList<QPair<QString, bool>> states = {
-        {NewNameName, !autoName->boolValue()},
-        {Column1Name, type1->selectionIndex() == 0},
-        {Constant1Name, type1->selectionIndex() == 1}};
+    QList<QPair<QString, bool>> states = {{NewNameName, !autoName->boolValue()},
+                                          {Column1Name, type1->selectionIndex() == 0},
+                                          {Constant1Name, type1->selectionIndex() == 1}};
     if (isBinaryOperation(operationFromName(operation->selectionText()))) {
-        states << qMakePair(Type2Name, true)
-               << qMakePair(Column2Name, type2->selectionIndex() == 0)
+        states << qMakePair(Type2Name, true) << qMakePair(Column2Name, type2->selectionIndex() == 0)
                << qMakePair(Constant2Name, type2->selectionIndex() == 1);
         type1->setToolTip(
             QStringLiteral("Select whether the first value is a column or a constant."));
@@ -218,30 +255,30 @@ QList<QPair<QString, bool>> TransformCalculate::parameterStates() const
     return states;
 }
 
-Dataset TransformCalculate::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformCalculate::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
     if (inputs.size() != 1 || !inputs.first())
         return Dataset();
-    const Parameter* autoName = parameter(AutoNewNameName);
-    const Parameter* newName = parameter(NewNameName);
-    const Parameter* operationOption = parameter(OperationName);
-    const Parameter* type1 = parameter(Type1Name);
-    const Parameter* column1 = parameter(Column1Name);
-    const Parameter* constant1 = parameter(Constant1Name);
-    const Parameter* type2 = parameter(Type2Name);
-    const Parameter* column2 = parameter(Column2Name);
-    const Parameter* constant2 = parameter(Constant2Name);
+    const Parameter *autoName = parameter(AutoNewNameName);
+    const Parameter *newName = parameter(NewNameName);
+    const Parameter *operationOption = parameter(OperationName);
+    const Parameter *type1 = parameter(Type1Name);
+    const Parameter *column1 = parameter(Column1Name);
+    const Parameter *constant1 = parameter(Constant1Name);
+    const Parameter *type2 = parameter(Type2Name);
+    const Parameter *column2 = parameter(Column2Name);
+    const Parameter *constant2 = parameter(Constant2Name);
     const auto summary = [this](int succeeded, int rows) {
         m_summary = QStringLiteral("%1 calculations succeeded, %2 failed")
                         .arg(intText(succeeded, true), intText(qint64(rows) - succeeded, true));
     };
-    if (!autoName || !newName || !operationOption || !type1 || !column1 || !constant1 || !type2
-        || !column2 || !constant2) {
+    if (!autoName || !newName || !operationOption || !type1 || !column1 || !constant1 || !type2 ||
+        !column2 || !constant2) {
         summary(0, 0);
         return Dataset();
     }
-    const Dataset& upstream = *inputs.first()->dataset();
+    const Dataset &upstream = *inputs.first()->dataset();
 
     // A document naming no operation must not quietly run another one.
     const QString rejected = operationOption->rejectedChoiceText();
@@ -253,7 +290,7 @@ Dataset TransformCalculate::execute(const QList<Node*>& inputs, bool& failed)
     }
     const int operation = operationFromName(stored);
     const bool binary = isBinaryOperation(operation);
-    for (const Parameter* type : {type1, type2}) {
+    for (const Parameter *type : {type1, type2}) {
         if (type == type2 && !binary)
             break;
         const QString problem = type->unknownChoiceMessage();
@@ -278,7 +315,7 @@ Dataset TransformCalculate::execute(const QList<Node*>& inputs, bool& failed)
         value2.number = column2->columnNumber().value();
         value2.constant = constant2->stringValue();
     }
-    for (CalculateValue* value : {&value1, &value2}) {
+    for (CalculateValue *value : {&value1, &value2}) {
         // Numbers come from the option's source item: never read past this input's columns.
         if (value->number > upstream.columnCount())
             value->number = 0;
@@ -287,14 +324,14 @@ Dataset TransformCalculate::execute(const QList<Node*>& inputs, bool& failed)
             value->columnName = upstream.columnName(value->index);
         }
     }
-    if ((value1.isColumn && value1.number == 0)
-        || (binary && value2.isColumn && value2.number == 0)) {
+    if ((value1.isColumn && value1.number == 0) ||
+        (binary && value2.isColumn && value2.number == 0)) {
         summary(0, rowCount);
         return result;
     }
 
     QStringList dateFormats;
-    if (Settings* store = settings())
+    if (Settings *store = settings())
         dateFormats = OptionDefaults(*store).dateFormatList();
     CalculateRun run(upstream, operation, value1, value2, dateFormats);
     const ColumnIndex last = result.lastColumn();

@@ -71,11 +71,11 @@ public:
 
     // "Auto_New_Name", "New_Name", "Operation", "Type1", "Column1", "Constant1", "Type2",
     // "Column2", "Constant2".
-    void createParameters(const QList<Node*>& upstream, bool useUserDefaults) override;
-    Transform* clone() const override { return cloneAs<TransformCalculate>(); }
+    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    Transform *clone() const override { return cloneAs<TransformCalculate>(); }
     // The upstream dataset with the new last column. An "Operation" text that names no
     // operation fails the item with the input unchanged.
-    Dataset execute(const QList<Node*>& inputs, bool& failed) override;
+    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
     // The name option follows "Auto_New_Name", each value's column or constant its type, and
     // the second value is shown only for two-value operations. Also sets the value tool tips.
     QList<QPair<QString, bool>> parameterStates() const override;
@@ -85,9 +85,9 @@ public:
     // The 52 codes in the order the "Operation" choices list them.
     static QList<int> operationOrder();
     // The first code whose display text equals `text` exactly; 0 (Add) when none does.
-    static int operationFromName(const QString& text);
+    static int operationFromName(const QString &text);
     // True when `text` is exactly the display text of some operation.
-    static bool isOperationName(const QString& text);
+    static bool isOperationName(const QString &text);
     // True for the 24 operations that take two values.
     static bool isBinaryOperation(int code);
     // Short name in automatic column names: the symbol of the six symbol operations, else

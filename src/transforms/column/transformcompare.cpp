@@ -8,7 +8,8 @@
 #include "transform/parameter.h"
 #include "transforms/row/conditionchecks.h"
 
-namespace {
+namespace
+{
 
 const QString AutoNewNameName = QStringLiteral("Auto_New_Name");
 const QString NewNameName = QStringLiteral("New_Name");
@@ -28,18 +29,17 @@ QString countsSummary(qint64 trueRows, qint64 rows)
 } // namespace
 
 TransformCompare::TransformCompare()
-    : Transform(
-        TransformDescriptor(6, QStringLiteral("Compare_Cols"), QStringLiteral("Compare Cols"),
-                            CategoryColumn)
-            .traits(TransformTrait::Advanced | TransformTrait::UsesDateFormats
-                    | TransformTrait::HidesDisabledParameters)
-            .description(QStringLiteral("Compare the values of two columns."))
-            .keywords({"compares", "two", "2", "comparisons", "equals", "less", "greater",
-                       "than", "not"}))
+    : Transform(TransformDescriptor(6, QStringLiteral("Compare_Cols"),
+                                    QStringLiteral("Compare Cols"), CategoryColumn)
+                    .traits(TransformTrait::Advanced | TransformTrait::UsesDateFormats |
+                            TransformTrait::HidesDisabledParameters)
+                    .description(QStringLiteral("Compare the values of two columns."))
+                    .keywords({"compares", "two", "2", "comparisons", "equals", "less", "greater",
+                               "than", "not"}))
 {
 }
 
-void TransformCompare::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformCompare::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -48,57 +48,57 @@ void TransformCompare::createParameters(const QList<Node*>& upstream, bool useUs
     for (CompareOperator op : compareOperators(false))
         comparisons << compareOperatorName(op);
 
-    addOption(new Parameter(T::Bool, AutoNewNameName,
-                            QStringLiteral("automatic new column name"), true),
-              QStringLiteral("Uncheck to manually set the new column name."), useUserDefaults);
+    addOption(
+        new Parameter(T::Bool, AutoNewNameName, QStringLiteral("automatic new column name"), true),
+        QStringLiteral("Uncheck to manually set the new column name."), useUserDefaults);
     addOption(new Parameter(T::Text, NewNameName, QStringLiteral("New column name"),
                             QStringLiteral("Compare Cols")),
               QStringLiteral("The name for the new column."), NotRemembered);
-    addOption(new Parameter(T::SingleColumn, Column1Name, QStringLiteral("Column 1"),
-                            upstream.value(0)),
-              QStringLiteral("Select the first column to compare."), NotRemembered);
+    addOption(
+        new Parameter(T::SingleColumn, Column1Name, QStringLiteral("Column 1"), upstream.value(0)),
+        QStringLiteral("Select the first column to compare."), NotRemembered);
     addOption(new Parameter(T::Selection, ComparisonName, QStringLiteral("Comparison"),
                             compareOperatorName(CompareEqual), comparisons),
               QStringLiteral("The comparison operator."), useUserDefaults);
-    addOption(new Parameter(T::SingleColumn, Column2Name, QStringLiteral("Column 2"),
-                            upstream.value(0)),
-              QStringLiteral("Select the second column to compare."), NotRemembered);
+    addOption(
+        new Parameter(T::SingleColumn, Column2Name, QStringLiteral("Column 2"), upstream.value(0)),
+        QStringLiteral("Select the second column to compare."), NotRemembered);
     addOption(new Parameter(T::Bool, CaseSensitiveName, QStringLiteral("case sensitive"), true),
               QStringLiteral("Check for case sensitive text matching."), useUserDefaults);
 }
 
 QList<QPair<QString, bool>> TransformCompare::parameterStates() const
 {
-    const Parameter* autoName = parameter(AutoNewNameName);
+    const Parameter *autoName = parameter(AutoNewNameName);
     if (!autoName)
         return {};
-    return {{AutoNewNameName, true},   {NewNameName, !autoName->boolValue()},
-            {Column1Name, true},       {ComparisonName, true},
-            {Column2Name, true},       {CaseSensitiveName, true}};
+    return {{AutoNewNameName, true}, {NewNameName, !autoName->boolValue()},
+            {Column1Name, true},     {ComparisonName, true},
+            {Column2Name, true},     {CaseSensitiveName, true}};
 }
 
-Dataset TransformCompare::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformCompare::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
     if (inputs.size() != 1 || !inputs.first())
         return Dataset();
-    const Parameter* autoName = parameter(AutoNewNameName);
-    const Parameter* newName = parameter(NewNameName);
-    const Parameter* column1 = parameter(Column1Name);
-    const Parameter* comparison = parameter(ComparisonName);
-    const Parameter* column2 = parameter(Column2Name);
-    const Parameter* caseSensitive = parameter(CaseSensitiveName);
+    const Parameter *autoName = parameter(AutoNewNameName);
+    const Parameter *newName = parameter(NewNameName);
+    const Parameter *column1 = parameter(Column1Name);
+    const Parameter *comparison = parameter(ComparisonName);
+    const Parameter *column2 = parameter(Column2Name);
+    const Parameter *caseSensitive = parameter(CaseSensitiveName);
     if (!autoName || !newName || !column1 || !comparison || !column2 || !caseSensitive) {
         m_summary = countsSummary(0, 0);
         return Dataset();
     }
-    const Dataset& data = *inputs.first()->dataset();
+    const Dataset &data = *inputs.first()->dataset();
 
     // Choices that were made but cannot be honoured end the run: an empty column with
     // "0 true" would read as a comparison that found nothing.
     QString error;
-    if (!checkSelection(*comparison, &error) || !checkChosenColumn(*column1, data, &error)
-        || !checkChosenColumn(*column2, data, &error)) {
+    if (!checkSelection(*comparison, &error) || !checkChosenColumn(*column1, data, &error) ||
+        !checkChosenColumn(*column2, data, &error)) {
         failed = true;
         m_warnings.append(error);
         return Dataset();
@@ -142,12 +142,11 @@ Dataset TransformCompare::execute(const QList<Node*>& inputs, bool& failed)
             data.prefetchRowList(RowIndex(r + 2 * PrefetchRows));
         if (r + PrefetchRows < rowCount)
             data.prefetchRowCells(RowIndex(r + PrefetchRows));
-        const QString& operand = data.cell(row, second);
+        const QString &operand = data.cell(row, second);
         if (regex)
             patternProblems.check(operand, r);
         const bool holds =
-            compareValues(op, data.cell(row, first), operand, firstFormat, secondFormat,
-                          matchCase);
+            compareValues(op, data.cell(row, first), operand, firstFormat, secondFormat, matchCase);
         if (holds)
             ++trueRows;
         QStringList cells = data.row(row);
@@ -158,11 +157,10 @@ Dataset TransformCompare::execute(const QList<Node*>& inputs, bool& failed)
     const QStringList parts = operatorText.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     QStringList names = data.columnNames();
     if (!parts.isEmpty()) {
-        names.append(autoName->boolValue()
-                         ? QStringLiteral("%1 %2 %3")
-                               .arg(names.at(first.value()), parts.first(),
-                                    names.at(second.value()))
-                         : newName->stringValue());
+        names.append(autoName->boolValue() ? QStringLiteral("%1 %2 %3")
+                                                 .arg(names.at(first.value()), parts.first(),
+                                                      names.at(second.value()))
+                                           : newName->stringValue());
         result.setHeader(names);
     } else if (data.hasHeader()) {
         names.append(QString());

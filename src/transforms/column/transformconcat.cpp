@@ -5,7 +5,8 @@
 #include "transform/parameter.h"
 #include "transforms/column/countedtext.h"
 
-namespace {
+namespace
+{
 
 const QString AutoNameName = QStringLiteral("Auto_New_Name");
 const QString NewNameName = QStringLiteral("New_Name");
@@ -17,32 +18,32 @@ const QString KeepEmptyName = QStringLiteral("Keep_Empty");
 
 TransformConcat::TransformConcat()
     : Transform(
-        TransformDescriptor(7, QStringLiteral("Concat"), QStringLiteral("Concat Cols"),
-                            CategoryColumn)
-            .traits(TransformTrait::HidesDisabledParameters)
-            .description(QStringLiteral("Concatenate selected columns into a new column."))
-            .keywords({"concatenates", "merges", "joins", "unite", "delimiters", "combine"}))
+          TransformDescriptor(7, QStringLiteral("Concat"), QStringLiteral("Concat Cols"),
+                              CategoryColumn)
+              .traits(TransformTrait::HidesDisabledParameters)
+              .description(QStringLiteral("Concatenate selected columns into a new column."))
+              .keywords({"concatenates", "merges", "joins", "unite", "delimiters", "combine"}))
 {
 }
 
-void TransformConcat::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformConcat::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
-    addOption(new Parameter(T::Bool, AutoNameName, QStringLiteral("automatic new column name"),
-                            true),
-              QStringLiteral("Uncheck to manually set the new column name."), useUserDefaults);
+    addOption(
+        new Parameter(T::Bool, AutoNameName, QStringLiteral("automatic new column name"), true),
+        QStringLiteral("Uncheck to manually set the new column name."), useUserDefaults);
     addOption(new Parameter(T::Text, NewNameName, QStringLiteral("New column name"),
                             QStringLiteral("Concat Cols")),
               QStringLiteral("The name for the new column."), NotRemembered);
-    Parameter* columns = addOption(new Parameter(T::MultipleColumns, ColumnsName,
+    Parameter *columns = addOption(new Parameter(T::MultipleColumns, ColumnsName,
                                                  QStringLiteral("Columns"), upstream.value(0)),
                                    QString(), NotRemembered);
     columns->preselectSingleColumn();
     addOption(new Parameter(T::Text, DelimiterName, QStringLiteral("Delimiter"), ","),
               QStringLiteral("Choose the text to place between values concatenated in the new "
                              "column (optional), e.g. a Comma."),
-              useUserDefaults, [](Parameter& option) { option.setWarnWhenEmpty(false); });
+              useUserDefaults, [](Parameter &option) { option.setWarnWhenEmpty(false); });
     addOption(new Parameter(T::Bool, KeepEmptyName, QStringLiteral("keep empty values"), false),
               QStringLiteral("Check to concatenate empty values. NB/ Values containing "
                              "whitespace are not empty."),
@@ -51,28 +52,28 @@ void TransformConcat::createParameters(const QList<Node*>& upstream, bool useUse
 
 QList<QPair<QString, bool>> TransformConcat::parameterStates() const
 {
-    const Parameter* autoName = parameter(AutoNameName);
-    const Parameter* delimiter = parameter(DelimiterName);
+    const Parameter *autoName = parameter(AutoNameName);
+    const Parameter *delimiter = parameter(DelimiterName);
     if (!autoName || !parameter(NewNameName) || !delimiter || !parameter(KeepEmptyName))
         return {};
     return {{NewNameName, !autoName->boolValue()},
             {KeepEmptyName, !delimiter->stringValue().isEmpty()}};
 }
 
-Dataset TransformConcat::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformConcat::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
-    const Parameter* autoName = parameter(AutoNameName);
-    const Parameter* newName = parameter(NewNameName);
-    const Parameter* columns = parameter(ColumnsName);
-    const Parameter* delimiter = parameter(DelimiterName);
-    const Parameter* keepEmpty = parameter(KeepEmptyName);
-    if (inputs.size() != 1 || !inputs.first() || !autoName || !newName || !columns
-        || !delimiter || !keepEmpty)
+    const Parameter *autoName = parameter(AutoNameName);
+    const Parameter *newName = parameter(NewNameName);
+    const Parameter *columns = parameter(ColumnsName);
+    const Parameter *delimiter = parameter(DelimiterName);
+    const Parameter *keepEmpty = parameter(KeepEmptyName);
+    if (inputs.size() != 1 || !inputs.first() || !autoName || !newName || !columns || !delimiter ||
+        !keepEmpty)
         return Dataset();
-    const Dataset& data = *inputs.first()->dataset();
+    const Dataset &data = *inputs.first()->dataset();
     QList<int> selected;
-    for (const ColumnNumber& number : columns->columnNumbers(true)) {
+    for (const ColumnNumber &number : columns->columnNumbers(true)) {
         const int c = number.value() - 1;
         if (c >= 0 && c < data.columnCount() && !selected.contains(c))
             selected << c;
@@ -90,11 +91,11 @@ Dataset TransformConcat::execute(const QList<Node*>& inputs, bool& failed)
     for (int r = 0; r < rowCount; ++r) {
         if (r % 1000 == 0)
             emit processed(double(r) / rowCount);
-        QStringList& cells = result.rowRef(RowIndex(r));
+        QStringList &cells = result.rowRef(RowIndex(r));
         QString joined;
         bool first = true;
         for (int c : qAsConst(selected)) {
-            const QString& cell = cells.at(c);
+            const QString &cell = cells.at(c);
             if (!keep && cell.isEmpty())
                 continue;
             if (!first)
@@ -114,7 +115,7 @@ Dataset TransformConcat::execute(const QList<Node*>& inputs, bool& failed)
     }
     names[last] = name;
     result.setHeader(names);
-    m_summary = QStringLiteral("Concatenated ")
-                + countedText(selected.size(), QStringLiteral("col"), QStringLiteral("cols"));
+    m_summary = QStringLiteral("Concatenated ") +
+                countedText(selected.size(), QStringLiteral("col"), QStringLiteral("cols"));
     return result;
 }

@@ -8,7 +8,8 @@
 
 #include <limits>
 
-namespace {
+namespace
+{
 
 const QString ColumnsName = QStringLiteral("Columns");
 const QString CopiesName = QStringLiteral("Copies");
@@ -23,29 +24,29 @@ TransformCopy::TransformCopy()
 {
 }
 
-void TransformCopy::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformCopy::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
-    Parameter* columns = addOption(new Parameter(ParameterType::MultipleColumns, ColumnsName,
+    Parameter *columns = addOption(new Parameter(ParameterType::MultipleColumns, ColumnsName,
                                                  QStringLiteral("Columns"), upstream.value(0)),
                                    QString(), NotRemembered);
     columns->preselectSingleColumn();
     addOption(new Parameter(ParameterType::Int, CopiesName, QStringLiteral("Copies"), 1),
               QStringLiteral("The number of copies to make of each selected column."),
-              NotRemembered, [](Parameter& option) { option.setWarnWhenZero(true); });
+              NotRemembered, [](Parameter &option) { option.setWarnWhenZero(true); });
 }
 
-Dataset TransformCopy::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformCopy::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
-    const Parameter* columns = parameter(ColumnsName);
-    const Parameter* copiesOption = parameter(CopiesName);
+    const Parameter *columns = parameter(ColumnsName);
+    const Parameter *copiesOption = parameter(CopiesName);
     if (inputs.size() != 1 || !inputs.first() || !columns || !copiesOption)
         return Dataset();
-    const Dataset& data = *inputs.first()->dataset();
+    const Dataset &data = *inputs.first()->dataset();
     const int width = data.columnCount();
     QList<int> selected;
-    for (const ColumnNumber& number : columns->columnNumbers(true)) {
+    for (const ColumnNumber &number : columns->columnNumbers(true)) {
         const int c = number.value() - 1;
         if (c >= 0 && c < width && !selected.contains(c))
             selected << c;
@@ -83,7 +84,7 @@ Dataset TransformCopy::execute(const QList<Node*>& inputs, bool& failed)
     for (int r = 0; r < rowCount; ++r) {
         if (r % 1000 == 0)
             emit processed(double(r) / rowCount);
-        QStringList& cells = result.rowRef(RowIndex(r));
+        QStringList &cells = result.rowRef(RowIndex(r));
         for (int i = 0; i < sources.size(); ++i)
             cells[width + i] = cells.at(sources.at(i));
     }
@@ -95,7 +96,7 @@ Dataset TransformCopy::execute(const QList<Node*>& inputs, bool& failed)
             names << names.at(s);
         result.setHeader(names);
     }
-    m_summary = countedText(added, QStringLiteral("col"), QStringLiteral("cols"))
-                + QStringLiteral(" added");
+    m_summary = countedText(added, QStringLiteral("col"), QStringLiteral("cols")) +
+                QStringLiteral(" added");
     return result;
 }

@@ -7,7 +7,8 @@
 
 #include <QSet>
 
-namespace {
+namespace
+{
 
 const QString ColumnsName = QStringLiteral("Columns");
 const QString KeyName = QStringLiteral("Key_Column");
@@ -17,16 +18,16 @@ const QString ValueName = QStringLiteral("Value_Column");
 
 TransformGather::TransformGather()
     : Transform(
-        TransformDescriptor(20, QStringLiteral("Gather"), QStringLiteral("Gather"),
-                            CategoryColumn)
-            .traits(TransformTrait::Advanced)
-            .description(QStringLiteral("Unpivot selected columns into key and value columns."))
-            .keywords({"gathers", "unpivots", "longer", "tall", "pivots", "groups", "keys",
-                       "values", "normalize", "normalise", "molten", "melts", "pivot_longer"}))
+          TransformDescriptor(20, QStringLiteral("Gather"), QStringLiteral("Gather"),
+                              CategoryColumn)
+              .traits(TransformTrait::Advanced)
+              .description(QStringLiteral("Unpivot selected columns into key and value columns."))
+              .keywords({"gathers", "unpivots", "longer", "tall", "pivots", "groups", "keys",
+                         "values", "normalize", "normalise", "molten", "melts", "pivot_longer"}))
 {
 }
 
-void TransformGather::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformGather::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -39,20 +40,20 @@ void TransformGather::createParameters(const QList<Node*>& upstream, bool useUse
               QStringLiteral("The name for the new value column."), NotRemembered);
 }
 
-Dataset TransformGather::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformGather::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
-    const Parameter* columns = parameter(ColumnsName);
-    const Parameter* key = parameter(KeyName);
-    const Parameter* value = parameter(ValueName);
+    const Parameter *columns = parameter(ColumnsName);
+    const Parameter *key = parameter(KeyName);
+    const Parameter *value = parameter(ValueName);
     if (inputs.size() != 1 || !inputs.first() || !columns || !key || !value)
         return Dataset();
-    const Dataset& data = *inputs.first()->dataset();
+    const Dataset &data = *inputs.first()->dataset();
     Dataset result;
     if (data.hasRows()) {
         const int width = data.columnCount();
         QList<int> selected;
-        for (const ColumnNumber& number : columns->columnNumbers(true)) {
+        for (const ColumnNumber &number : columns->columnNumbers(true)) {
             const int c = number.value() - 1;
             if (c >= 0 && c < width && !selected.contains(c))
                 selected.append(c);
@@ -83,7 +84,7 @@ Dataset TransformGather::execute(const QList<Node*>& inputs, bool& failed)
             for (int r = 0; r < rowCount; ++r) {
                 if (r % 1000 == 0)
                     emit processed(double(r) / rowCount);
-                const QStringList& cells = data.row(RowIndex(r));
+                const QStringList &cells = data.row(RowIndex(r));
                 QStringList base;
                 base.reserve(kept.size() + 2);
                 for (int c : qAsConst(kept))

@@ -8,7 +8,8 @@
 #include "transforms/column/columntemplate.h"
 #include "transforms/row/conditionchecks.h"
 
-namespace {
+namespace
+{
 
 const QString NewNameName = QStringLiteral("New_Name");
 const QString IfName = QStringLiteral("If");
@@ -17,11 +18,11 @@ const QString CaseSensitiveName = QStringLiteral("Case_Sensitive");
 const int PrefetchRows = 4;
 
 // The first problem that keeps the rules from being evaluated as they were set, or empty.
-QString rulesProblem(const Parameter& option, const IfRules& rules, const Dataset& data)
+QString rulesProblem(const Parameter &option, const IfRules &rules, const Dataset &data)
 {
     QString error;
-    for (const IfClause& clause : rules.clauses) {
-        for (const ColumnCondition& condition : clause.conditions) {
+    for (const IfClause &clause : rules.clauses) {
+        for (const ColumnCondition &condition : clause.conditions) {
             if (!condition.hasKnownOperator())
                 return QStringLiteral("Option '%1': operator code %2 names no operator")
                     .arg(option.label())
@@ -41,17 +42,16 @@ QString rulesProblem(const Parameter& option, const IfRules& rules, const Datase
 
 TransformIf::TransformIf()
     : Transform(
-        TransformDescriptor(23, QStringLiteral("If"), QStringLiteral("If"), CategoryColumn)
-            .traits(TransformTrait::Advanced | TransformTrait::UsesDateFormats)
-            .description(
-                QStringLiteral("Create a new column with values conditional on other columns."))
-            .keywords({"if", "then", "else", "conditional", "branch", "and", "or", "equals",
-                       "less", "greater", "than", "not", "regular", "regex", "sumif",
-                       "countif"}))
+          TransformDescriptor(23, QStringLiteral("If"), QStringLiteral("If"), CategoryColumn)
+              .traits(TransformTrait::Advanced | TransformTrait::UsesDateFormats)
+              .description(
+                  QStringLiteral("Create a new column with values conditional on other columns."))
+              .keywords({"if", "then", "else", "conditional", "branch", "and", "or", "equals",
+                         "less", "greater", "than", "not", "regular", "regex", "sumif", "countif"}))
 {
 }
 
-void TransformIf::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformIf::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -65,16 +65,16 @@ void TransformIf::createParameters(const QList<Node*>& upstream, bool useUserDef
               QStringLiteral("Check for case sensitive text matching."), useUserDefaults);
 }
 
-Dataset TransformIf::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformIf::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
     if (inputs.size() != 1 || !inputs.first())
         return Dataset();
-    const Dataset& data = *inputs.first()->dataset();
+    const Dataset &data = *inputs.first()->dataset();
     Dataset result = data;
-    const Parameter* newName = parameter(NewNameName);
-    const Parameter* ifOption = parameter(IfName);
-    const Parameter* caseSensitive = parameter(CaseSensitiveName);
+    const Parameter *newName = parameter(NewNameName);
+    const Parameter *ifOption = parameter(IfName);
+    const Parameter *caseSensitive = parameter(CaseSensitiveName);
     if (!newName || !ifOption || !caseSensitive)
         return result;
 
@@ -100,9 +100,9 @@ Dataset TransformIf::execute(const QList<Node*>& inputs, bool& failed)
     const QMap<ColumnIndex, QString> dateFormats =
         detectDateColumns(data, rules.conditionColumns(data));
     const QHash<QString, ColumnIndex> names = data.columnIndexByName();
-    QList<const ColumnCondition*> rowPatterns;
-    for (const IfClause& clause : rules.clauses) {
-        for (const ColumnCondition& condition : clause.conditions) {
+    QList<const ColumnCondition *> rowPatterns;
+    for (const IfClause &clause : rules.clauses) {
+        for (const ColumnCondition &condition : clause.conditions) {
             if (hasRowPattern(condition))
                 rowPatterns.append(&condition);
         }
@@ -111,7 +111,7 @@ Dataset TransformIf::execute(const QList<Node*>& inputs, bool& failed)
     // The THEN and ELSE texts are split at their variables once, not for every row.
     QVector<ColumnTemplate> thenValues;
     thenValues.reserve(rules.clauses.size());
-    for (const IfClause& clause : rules.clauses)
+    for (const IfClause &clause : rules.clauses)
         thenValues.append(ColumnTemplate(clause.thenValue, names, data.columnCount()));
     const ColumnTemplate elseValue(rules.elseValue, names, data.columnCount());
 
@@ -133,10 +133,10 @@ Dataset TransformIf::execute(const QList<Node*>& inputs, bool& failed)
             data.prefetchRowList(RowIndex(r + 2 * PrefetchRows));
         if (r + PrefetchRows < rowCount)
             data.prefetchRowCells(RowIndex(r + PrefetchRows));
-        for (const ColumnCondition* condition : rowPatterns)
+        for (const ColumnCondition *condition : rowPatterns)
             patternProblems.check(data.substituteColumnVariables(names, row, condition->value()),
                                   r);
-        const ColumnTemplate* value = &elseValue;
+        const ColumnTemplate *value = &elseValue;
         for (int c = 0; c < rules.clauses.size(); ++c) {
             if (rules.clauses.at(c).matches(data, names, row, dateFormats, matchCase)) {
                 value = &thenValues.at(c);

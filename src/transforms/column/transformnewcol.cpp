@@ -4,7 +4,8 @@
 #include "graph/node.h"
 #include "transform/parameter.h"
 
-namespace {
+namespace
+{
 
 const QString NameName = QStringLiteral("New_Name");
 const QString ValueName = QStringLiteral("New_Value");
@@ -19,22 +20,22 @@ TransformNewCol::TransformNewCol()
 {
 }
 
-void TransformNewCol::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformNewCol::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
-    addOption(new Parameter(ParameterType::Text, NameName, QStringLiteral("New column name"),
-                            QString()),
-              QStringLiteral("The name for the new column."), NotRemembered);
+    addOption(
+        new Parameter(ParameterType::Text, NameName, QStringLiteral("New column name"), QString()),
+        QStringLiteral("The name for the new column."), NotRemembered);
     addOption(new Parameter(ParameterType::Text, ValueName, QStringLiteral("New column value"),
                             QString()),
               QStringLiteral("Value to populate the new column."), useUserDefaults);
 }
 
-Dataset TransformNewCol::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformNewCol::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
-    const Parameter* name = parameter(NameName);
-    const Parameter* value = parameter(ValueName);
+    const Parameter *name = parameter(NameName);
+    const Parameter *value = parameter(ValueName);
     if (inputs.size() != 1 || !inputs.first() || !name || !value)
         return Dataset();
     Dataset result = *inputs.first()->dataset();

@@ -8,7 +8,7 @@ class TransformNewCol : public Transform
 public:
     TransformNewCol();
 
-    void createParameters(const QList<Node*>& upstream, bool useUserDefaults) override;
-    Transform* clone() const override { return cloneAs<TransformNewCol>(); }
-    Dataset execute(const QList<Node*>& inputs, bool& failed) override;
+    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    Transform *clone() const override { return cloneAs<TransformNewCol>(); }
+    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
 };

@@ -13,7 +13,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 const QString AutoNewNameName = QStringLiteral("Auto_New_Name");
 const QString NewNameName = QStringLiteral("New_Name");
@@ -67,15 +68,14 @@ private:
 } // namespace
 
 TransformPseudonym::TransformPseudonym()
-    : Transform(
-        TransformDescriptor(42, QStringLiteral("Pseudonym"), QStringLiteral("Pseudonym"),
-                            CategoryColumn)
-            .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
-            .description(QStringLiteral("Pseudonymise values in the selected column."))
-            .keywords({"pseudonymise", "pseudonymize", "pseudonymisation", "pseudonymization",
-                       "anonymous", "anonymise", "anonymize", "anonymisation", "anonymization",
-                       "private", "privacy", "masking", "hashing", "encoding", "labelling",
-                       "psuedonym"}))
+    : Transform(TransformDescriptor(42, QStringLiteral("Pseudonym"), QStringLiteral("Pseudonym"),
+                                    CategoryColumn)
+                    .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
+                    .description(QStringLiteral("Pseudonymise values in the selected column."))
+                    .keywords({"pseudonymise", "pseudonymize", "pseudonymisation",
+                               "pseudonymization", "anonymous", "anonymise", "anonymize",
+                               "anonymisation", "anonymization", "private", "privacy", "masking",
+                               "hashing", "encoding", "labelling", "psuedonym"}))
 {
 }
 
@@ -90,27 +90,25 @@ int TransformPseudonym::fillWidth(qint64 rows)
     return width;
 }
 
-void TransformPseudonym::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformPseudonym::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
-    addOption(new Parameter(T::Bool, AutoNewNameName, QStringLiteral("automatic new column name"),
-                            true),
-              QStringLiteral("Uncheck to manually set the new column name."), useUserDefaults);
+    addOption(
+        new Parameter(T::Bool, AutoNewNameName, QStringLiteral("automatic new column name"), true),
+        QStringLiteral("Uncheck to manually set the new column name."), useUserDefaults);
     addOption(new Parameter(T::Text, NewNameName, QStringLiteral("New column name"),
                             QStringLiteral("Pseudonym")),
               QStringLiteral("The name for the new column."), NotRemembered);
-    auto* column = new Parameter(T::SingleColumn, ColumnName, QStringLiteral("Column"),
-                                 upstream.value(0));
+    auto *column =
+        new Parameter(T::SingleColumn, ColumnName, QStringLiteral("Column"), upstream.value(0));
     column->preselectSingleColumn();
-    addOption(column, QStringLiteral("The column in the dataset to pseudonymize."),
-              NotRemembered);
-    addOption(new Parameter(T::Text, PrefixName, QStringLiteral("Prefix"),
-                            QStringLiteral("ID-")),
+    addOption(column, QStringLiteral("The column in the dataset to pseudonymize."), NotRemembered);
+    addOption(new Parameter(T::Text, PrefixName, QStringLiteral("Prefix"), QStringLiteral("ID-")),
               QStringLiteral("Prefix for the pseudonym. Can be empty."), useUserDefaults);
     addOption(new Parameter(T::Int, StartAtName, QStringLiteral("Start at"), 1),
               QStringLiteral("Start pseudonym numbering at this value."), useUserDefaults,
-              [](Parameter& option) {
+              [](Parameter &option) {
                   option.setMinimumInt(0);
                   option.setMaximumInt(999999999);
               });
@@ -120,7 +118,7 @@ void TransformPseudonym::createParameters(const QList<Node*>& upstream, bool use
                              "and %2.\nUsed for randomizing the order pseudonyms are assigned.")
                   .arg(0)
                   .arg(SeedLimit),
-              NotRemembered, [](Parameter& option) {
+              NotRemembered, [](Parameter &option) {
                   option.setMinimumInt(0);
                   option.setMaximumInt(SeedLimit);
               });
@@ -128,24 +126,24 @@ void TransformPseudonym::createParameters(const QList<Node*>& upstream, bool use
 
 QList<QPair<QString, bool>> TransformPseudonym::parameterStates() const
 {
-    const Parameter* automatic = parameter(AutoNewNameName);
+    const Parameter *automatic = parameter(AutoNewNameName);
     if (!automatic || !parameter(NewNameName))
         return {};
     return {{NewNameName, !automatic->boolValue()}};
 }
 
-Dataset TransformPseudonym::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformPseudonym::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
-    const Dataset* input = InPlaceRewrite::singleInput(inputs);
+    const Dataset *input = InPlaceRewrite::singleInput(inputs);
     if (!input)
         return Dataset();
-    const Parameter* automatic = parameter(AutoNewNameName);
-    const Parameter* newName = parameter(NewNameName);
-    const Parameter* columnOption = parameter(ColumnName);
-    const Parameter* prefixOption = parameter(PrefixName);
-    const Parameter* startOption = parameter(StartAtName);
-    const Parameter* seedOption = parameter(SeedName);
+    const Parameter *automatic = parameter(AutoNewNameName);
+    const Parameter *newName = parameter(NewNameName);
+    const Parameter *columnOption = parameter(ColumnName);
+    const Parameter *prefixOption = parameter(PrefixName);
+    const Parameter *startOption = parameter(StartAtName);
+    const Parameter *seedOption = parameter(SeedName);
     if (!automatic || !newName || !columnOption || !prefixOption || !startOption || !seedOption)
         return Dataset();
 
@@ -193,24 +191,22 @@ Dataset TransformPseudonym::execute(const QList<Node*>& inputs, bool& failed)
         for (int r = 0; r < rowCount; ++r) {
             if (r % 1000 == 0)
                 emit processed(0.6 + 0.4 * r / rowCount);
-            result.setCell(RowIndex(r), target,
-                           pseudonyms.value(input->cell(RowIndex(r), column)));
+            result.setCell(RowIndex(r), target, pseudonyms.value(input->cell(RowIndex(r), column)));
             ++written;
         }
         m_info << QStringLiteral("%1 %2 pseudonymized with %3 %4 ")
                       .arg(intText(written, true))
                       .arg(written == 1 ? QStringLiteral("row") : QStringLiteral("rows"))
                       .arg(intText(count, true))
-                      .arg(count == 1 ? QStringLiteral("pseudonym")
-                                      : QStringLiteral("pseudonyms"));
+                      .arg(count == 1 ? QStringLiteral("pseudonym") : QStringLiteral("pseudonyms"));
     }
 
     QStringList names = result.columnNames();
     QString name = newName->stringValue();
     if (automatic->boolValue()) {
         name = number >= 1 && number <= input->columnCount()
-            ? QStringLiteral("%1-%2").arg(names.at(number - 1), displayName())
-            : displayName();
+                   ? QStringLiteral("%1-%2").arg(names.at(number - 1), displayName())
+                   : displayName();
     }
     names.last() = name;
     result.setHeader(names);

@@ -7,7 +7,8 @@
 
 #include <QSet>
 
-namespace {
+namespace
+{
 
 const QString ColumnsName = QStringLiteral("Columns");
 
@@ -17,40 +18,39 @@ TransformRemoveCols::TransformRemoveCols()
     : Transform(TransformDescriptor(44, QStringLiteral("Remove"), QStringLiteral("Remove Cols"),
                                     CategoryColumn)
                     .description(QStringLiteral("Uncheck the columns you wish to remove."))
-                    .keywords({"remove", "pull", "select", "deletes", "choosecols", "drop",
-                               "cut"}))
+                    .keywords({"remove", "pull", "select", "deletes", "choosecols", "drop", "cut"}))
 {
 }
 
-void TransformRemoveCols::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformRemoveCols::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
-    Parameter* columns = addOption(new Parameter(ParameterType::OptionalColumns, ColumnsName,
+    Parameter *columns = addOption(new Parameter(ParameterType::OptionalColumns, ColumnsName,
                                                  QStringLiteral("Columns"), upstream.value(0)),
                                    QString(), NotRemembered);
     columns->selectAllColumns();
 }
 
-void TransformRemoveCols::setUpstream(const QList<Node*>& upstream, bool newConnection)
+void TransformRemoveCols::setUpstream(const QList<Node *> &upstream, bool newConnection)
 {
     Transform::setUpstream(upstream, newConnection);
     if (!newConnection)
         return;
-    if (Parameter* columns = parameter(ColumnsName))
+    if (Parameter *columns = parameter(ColumnsName))
         columns->selectAllColumns();
 }
 
-Dataset TransformRemoveCols::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformRemoveCols::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
-    const Parameter* columns = parameter(ColumnsName);
+    const Parameter *columns = parameter(ColumnsName);
     if (inputs.size() != 1 || !inputs.first() || !columns)
         return Dataset();
-    const Dataset& data = *inputs.first()->dataset();
+    const Dataset &data = *inputs.first()->dataset();
     const int width = data.columnCount();
     QList<int> kept;
     QSet<int> seen;
-    for (const ColumnNumber& number : columns->columnNumbers(true)) {
+    for (const ColumnNumber &number : columns->columnNumbers(true)) {
         const int c = number.value() - 1;
         if (c >= 0 && c < width && !seen.contains(c)) {
             seen.insert(c);
@@ -77,7 +77,7 @@ Dataset TransformRemoveCols::execute(const QList<Node*>& inputs, bool& failed)
         for (int r = 0; r < rowCount; ++r) {
             if (r % 1000 == 0)
                 emit processed(double(r) / rowCount);
-            const QStringList& cells = data.row(RowIndex(r));
+            const QStringList &cells = data.row(RowIndex(r));
             QStringList row;
             row.reserve(kept.size());
             for (int c : qAsConst(kept))
@@ -89,7 +89,7 @@ Dataset TransformRemoveCols::execute(const QList<Node*>& inputs, bool& failed)
     }
     const int removed = width - kept.size();
     m_summary = removed == 0 ? QStringLiteral("No changes")
-                             : countedText(removed, QStringLiteral("col"), QStringLiteral("cols"))
-                                   + QStringLiteral(" removed");
+                             : countedText(removed, QStringLiteral("col"), QStringLiteral("cols")) +
+                                   QStringLiteral(" removed");
     return result;
 }

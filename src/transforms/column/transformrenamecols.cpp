@@ -8,7 +8,8 @@
 
 #include <QMap>
 
-namespace {
+namespace
+{
 
 const QString RenameName = QStringLiteral("RenameColumns");
 
@@ -22,7 +23,7 @@ TransformRenameCols::TransformRenameCols()
 {
 }
 
-void TransformRenameCols::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformRenameCols::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     addOption(new Parameter(ParameterType::RenameColumns, RenameName, QStringLiteral("Columns"),
@@ -30,17 +31,17 @@ void TransformRenameCols::createParameters(const QList<Node*>& upstream, bool us
               QStringLiteral("Columns to be renamed."), NotRemembered);
 }
 
-Dataset TransformRenameCols::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformRenameCols::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
     if (inputs.size() != 1 || !inputs.first())
         return Dataset();
-    const Parameter* renames = parameter(RenameName);
+    const Parameter *renames = parameter(RenameName);
     if (!renames) {
         m_summary = QStringLiteral("No changes");
         return Dataset();
     }
-    const Dataset& data = *inputs.first()->dataset();
+    const Dataset &data = *inputs.first()->dataset();
     Dataset result = data;
     QStringList names = result.columnNames();
     const QStringList wanted = renames->renamedColumnNames();
@@ -54,16 +55,16 @@ Dataset TransformRenameCols::execute(const QList<Node*>& inputs, bool& failed)
     if (!names.isEmpty())
         result.setHeader(names);
     QMap<QString, int> counts;
-    for (const QString& name : qAsConst(names))
+    for (const QString &name : qAsConst(names))
         ++counts[name];
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
         if (it.value() > 1) {
-            m_info.append(QStringLiteral("%1 columns named '%2'")
-                              .arg(intText(it.value(), true), it.key()));
+            m_info.append(
+                QStringLiteral("%1 columns named '%2'").arg(intText(it.value(), true), it.key()));
         }
     }
     m_summary = renamed == 0 ? QStringLiteral("No changes")
-                             : countedText(renamed, QStringLiteral("col"), QStringLiteral("cols"))
-                                   + QStringLiteral(" renamed");
+                             : countedText(renamed, QStringLiteral("col"), QStringLiteral("cols")) +
+                                   QStringLiteral(" renamed");
     return result;
 }

@@ -6,15 +6,14 @@
 #include "transform/parameter.h"
 
 TransformReorder::TransformReorder()
-    : Transform(TransformDescriptor(47, QStringLiteral("Reorder"),
-                                    QStringLiteral("Reorder Cols"), CategoryColumn)
+    : Transform(TransformDescriptor(47, QStringLiteral("Reorder"), QStringLiteral("Reorder Cols"),
+                                    CategoryColumn)
                     .description(QStringLiteral("Reorder columns."))
-                    .keywords({"reorders", "rearranges", "swaps", "moves", "orders",
-                               "relocate"}))
+                    .keywords({"reorders", "rearranges", "swaps", "moves", "orders", "relocate"}))
 {
 }
 
-void TransformReorder::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformReorder::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     addOption(new Parameter(ParameterType::ReorderColumns, QStringLiteral("Columns"),
@@ -22,13 +21,13 @@ void TransformReorder::createParameters(const QList<Node*>& upstream, bool useUs
               QString(), NotRemembered);
 }
 
-Dataset TransformReorder::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformReorder::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
-    const Parameter* columns = parameter(QStringLiteral("Columns"));
+    const Parameter *columns = parameter(QStringLiteral("Columns"));
     if (inputs.size() != 1 || !inputs.first() || !columns)
         return Dataset();
-    const Dataset& data = *inputs.first()->dataset();
+    const Dataset &data = *inputs.first()->dataset();
     const QList<ColumnRef> current = data.columnRefs();
     const QList<ColumnRef> order = reorderColumnRefs(current, columns->columnRefs());
     int moved = 0;
@@ -49,7 +48,7 @@ Dataset TransformReorder::execute(const QList<Node*>& inputs, bool& failed)
     for (int r = 0; r < rowCount; ++r) {
         if (r % 1000 == 0)
             emit processed(double(r) / rowCount);
-        const QStringList& cells = data.row(RowIndex(r));
+        const QStringList &cells = data.row(RowIndex(r));
         QStringList row;
         row.reserve(sources.size());
         for (int s : qAsConst(sources))

@@ -8,7 +8,8 @@
 
 #include <limits>
 
-namespace {
+namespace
+{
 
 const QString SizeName = QStringLiteral("New_Size");
 // Rows a dataset can index.
@@ -18,35 +19,34 @@ const qint64 MaxRows = std::numeric_limits<int>::max();
 
 TransformReshape::TransformReshape()
     : Transform(
-        TransformDescriptor(50, QStringLiteral("Reshape"), QStringLiteral("Reshape"),
-                            CategoryColumn)
-            .traits(TransformTrait::Advanced)
-            .description(QStringLiteral("Change the number of columns and rows. E.g. from 10 "
-                                        "columns x 10 rows to 5 columns x 20 rows"))
-            .keywords({"reshape", "shape", "resize", "size", "columns", "rows"}))
+          TransformDescriptor(50, QStringLiteral("Reshape"), QStringLiteral("Reshape"),
+                              CategoryColumn)
+              .traits(TransformTrait::Advanced)
+              .description(QStringLiteral("Change the number of columns and rows. E.g. from 10 "
+                                          "columns x 10 rows to 5 columns x 20 rows"))
+              .keywords({"reshape", "shape", "resize", "size", "columns", "rows"}))
 {
 }
 
-void TransformReshape::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformReshape::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
-    const int columns = upstream.size() == 1 && upstream.first()
-                            ? upstream.first()->dataset()->columnCount()
-                            : 2;
+    const int columns =
+        upstream.size() == 1 && upstream.first() ? upstream.first()->dataset()->columnCount() : 2;
     addOption(new Parameter(ParameterType::Int, SizeName, QStringLiteral("Number of columns"),
                             qMax(1, columns)),
               QStringLiteral("Change the dataset to have this many columns.\nThe new number of "
                              "rows will be calculated automatically."),
-              NotRemembered, [](Parameter& option) { option.setMinimumInt(1); });
+              NotRemembered, [](Parameter &option) { option.setMinimumInt(1); });
 }
 
-Dataset TransformReshape::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformReshape::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
-    const Parameter* size = parameter(SizeName);
+    const Parameter *size = parameter(SizeName);
     if (inputs.size() != 1 || !inputs.first() || !size)
         return Dataset();
-    const Dataset& data = *inputs.first()->dataset();
+    const Dataset &data = *inputs.first()->dataset();
     // A document may carry a size below 1: it is held to the option's limits.
     const int width = boundedIntValue(*size);
     const qint64 columns = data.columnCount();

@@ -15,7 +15,8 @@
 #include <algorithm>
 #include <limits>
 
-namespace {
+namespace
+{
 
 const QString ColumnsName = QStringLiteral("Columns");
 const QString IntoName = QStringLiteral("Into");
@@ -36,19 +37,17 @@ QString rowsWord(qint64 count)
     return count == 1 ? QStringLiteral("row") : QStringLiteral("rows");
 }
 
-
 // How one value is cut into parts, fixed for the run.
 } // namespace
 
-struct SplitCutter
-{
+struct SplitCutter {
     int type = TextDelimiter;
     QString delimiter;
     QRegularExpression pattern;
     SplitLengths lengths;
     bool keepEmpty = false;
 
-    QStringList split(const QString& value) const
+    QStringList split(const QString &value) const
     {
         const auto behavior = keepEmpty ? Qt::KeepEmptyParts : Qt::SkipEmptyParts;
         switch (type) {
@@ -62,26 +61,25 @@ struct SplitCutter
     }
 };
 
-
 TransformSplit::TransformSplit()
-    : Transform(
-        TransformDescriptor(58, QStringLiteral("Split"), QStringLiteral("Split Col"),
-                            CategoryColumn)
-            .traits(TransformTrait::HidesDisabledParameters)
-            .description(QStringLiteral("Split a column into multiple columns or rows."))
-            .keywords({"splits", "splitter", "splitting", "into", "delimiters", "rows",
-                       "multiple", "separate", "textsplit", "explode", "unflatten", "one", "hot",
-                       "onehot", "multihot", "encoding", "count", "vectorization", "bag",
-                       "words", "terms", "frequency"}))
+    : Transform(TransformDescriptor(58, QStringLiteral("Split"), QStringLiteral("Split Col"),
+                                    CategoryColumn)
+                    .traits(TransformTrait::HidesDisabledParameters)
+                    .description(QStringLiteral("Split a column into multiple columns or rows."))
+                    .keywords({"splits",    "splitter", "splitting",     "into",      "delimiters",
+                               "rows",      "multiple", "separate",      "textsplit", "explode",
+                               "unflatten", "one",      "hot",           "onehot",    "multihot",
+                               "encoding",  "count",    "vectorization", "bag",       "words",
+                               "terms",     "frequency"}))
 {
 }
 
-void TransformSplit::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformSplit::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
 
-    Parameter* column = addOption(
+    Parameter *column = addOption(
         new Parameter(T::SingleColumn, ColumnsName, QStringLiteral("Column"), upstream.value(0)),
         QStringLiteral("Select the column to split."), NotRemembered);
     column->preselectSingleColumn();
@@ -129,8 +127,8 @@ void TransformSplit::createParameters(const QList<Node*>& upstream, bool useUser
 
 QList<QPair<QString, bool>> TransformSplit::parameterStates() const
 {
-    const Parameter* type = parameter(DelimiterTypeName);
-    const Parameter* into = parameter(IntoName);
+    const Parameter *type = parameter(DelimiterTypeName);
+    const Parameter *into = parameter(IntoName);
     if (!type || !into)
         return {};
     const int intoIndex = into->selectionIndex();
@@ -146,13 +144,13 @@ QList<QPair<QString, bool>> TransformSplit::parameterStates() const
             {MaxName, delimited}};
 }
 
-SplitLengths TransformSplit::parseLengths(const QString& text, QString* error)
+SplitLengths TransformSplit::parseLengths(const QString &text, QString *error)
 {
     SplitLengths lengths;
     QStringList errors;
     bool starSeen = false;
     const QStringList tokens = text.split(QLatin1Char(','), Qt::KeepEmptyParts);
-    for (const QString& token : tokens) {
+    for (const QString &token : tokens) {
         const QString trimmed = token.trimmed();
         if (trimmed == QLatin1String("-*") || trimmed == QLatin1String("*")) {
             if (starSeen) {
@@ -178,7 +176,7 @@ SplitLengths TransformSplit::parseLengths(const QString& text, QString* error)
     return lengths;
 }
 
-QStringList TransformSplit::splitByLengths(const QString& value, const SplitLengths& lengths)
+QStringList TransformSplit::splitByLengths(const QString &value, const SplitLengths &lengths)
 {
     QStringView rest(value);
     QStringList front;
@@ -200,22 +198,22 @@ QStringList TransformSplit::splitByLengths(const QString& value, const SplitLeng
     return front + back;
 }
 
-Dataset TransformSplit::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformSplit::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
-    const Parameter* column = parameter(ColumnsName);
-    const Parameter* into = parameter(IntoName);
-    const Parameter* type = parameter(DelimiterTypeName);
-    const Parameter* delimiter = parameter(DelimiterName);
-    const Parameter* lengthsText = parameter(LengthsName);
-    const Parameter* order = parameter(OrderName);
-    const Parameter* keepEmpty = parameter(KeepEmptyName);
-    const Parameter* minimumOption = parameter(MinName);
-    const Parameter* maximumOption = parameter(MaxName);
-    if (inputs.size() != 1 || !inputs.first() || !column || !into || !type || !delimiter
-        || !lengthsText || !order || !keepEmpty || !minimumOption || !maximumOption)
+    const Parameter *column = parameter(ColumnsName);
+    const Parameter *into = parameter(IntoName);
+    const Parameter *type = parameter(DelimiterTypeName);
+    const Parameter *delimiter = parameter(DelimiterName);
+    const Parameter *lengthsText = parameter(LengthsName);
+    const Parameter *order = parameter(OrderName);
+    const Parameter *keepEmpty = parameter(KeepEmptyName);
+    const Parameter *minimumOption = parameter(MinName);
+    const Parameter *maximumOption = parameter(MaxName);
+    if (inputs.size() != 1 || !inputs.first() || !column || !into || !type || !delimiter ||
+        !lengthsText || !order || !keepEmpty || !minimumOption || !maximumOption)
         return Dataset();
-    for (const Parameter* choice : {into, type, order}) {
+    for (const Parameter *choice : {into, type, order}) {
         const QString problem = unknownChoiceText(*choice);
         if (!problem.isEmpty()) {
             m_warnings.append(problem);
@@ -223,11 +221,11 @@ Dataset TransformSplit::execute(const QList<Node*>& inputs, bool& failed)
             return Dataset();
         }
     }
-    const Dataset& data = *inputs.first()->dataset();
+    const Dataset &data = *inputs.first()->dataset();
     const ColumnNumber number = column->columnNumber();
-    const ColumnIndex chosen =
-        number.value() >= 1 && number.value() <= data.columnCount() ? number.index()
-                                                                    : ColumnIndex();
+    const ColumnIndex chosen = number.value() >= 1 && number.value() <= data.columnCount()
+                                   ? number.index()
+                                   : ColumnIndex();
     const int mode = into->selectionIndex();
     SplitCutter splitter;
     splitter.type = type->selectionIndex();
@@ -245,8 +243,8 @@ Dataset TransformSplit::execute(const QList<Node*>& inputs, bool& failed)
         splitter.lengths = parseLengths(lengthsText->stringValue(), &error);
         if (!error.isEmpty())
             m_warnings.append(error);
-        canSplit = !splitter.lengths.leading.isEmpty() || !splitter.lengths.trailing.isEmpty()
-                   || splitter.lengths.keepRest;
+        canSplit = !splitter.lengths.leading.isEmpty() || !splitter.lengths.trailing.isEmpty() ||
+                   splitter.lengths.keepRest;
     } else if (!oneHot) {
         canSplit = !splitter.delimiter.isEmpty();
         if (splitter.type == RegexDelimiter && canSplit) {
@@ -280,8 +278,7 @@ Dataset TransformSplit::execute(const QList<Node*>& inputs, bool& failed)
         }
         if (mode == IntoColumns || mode == IntoRows)
             result = splitIntoColumnsOrRows(data, chosen, splitter, mode == IntoRows,
-                                            order->selectionIndex(), delimited, minimum,
-                                            maximum);
+                                            order->selectionIndex(), delimited, minimum, maximum);
         else
             result = encode(data, chosen, splitter, mode, limited, minimum, maximum);
         if (m_stopped || m_tooManyRows) {
@@ -300,14 +297,13 @@ Dataset TransformSplit::execute(const QList<Node*>& inputs, bool& failed)
     }
     const qint64 added = qint64(result.columnCount()) - data.columnCount();
     m_summary = added == 0 ? QStringLiteral("No changes")
-                           : countedText(added, QStringLiteral("col"), QStringLiteral("cols"))
-                                 + QStringLiteral(" added");
+                           : countedText(added, QStringLiteral("col"), QStringLiteral("cols")) +
+                                 QStringLiteral(" added");
     return result;
 }
 
-QStringList TransformSplit::limitedParts(QStringList parts, int minimum, int maximum,
-                                         int order, bool delimited, qint64& padded,
-                                         qint64& truncated)
+QStringList TransformSplit::limitedParts(QStringList parts, int minimum, int maximum, int order,
+                                         bool delimited, qint64 &padded, qint64 &truncated)
 {
     if (delimited) {
         if (parts.size() < minimum) {
@@ -336,10 +332,9 @@ QStringList TransformSplit::limitedParts(QStringList parts, int minimum, int max
     return parts;
 }
 
-Dataset TransformSplit::splitIntoColumnsOrRows(const Dataset& data, ColumnIndex chosen,
-                                               const SplitCutter& splitter, bool intoRows,
-                                               int order, bool delimited, int minimum,
-                                               int maximum)
+Dataset TransformSplit::splitIntoColumnsOrRows(const Dataset &data, ColumnIndex chosen,
+                                               const SplitCutter &splitter, bool intoRows,
+                                               int order, bool delimited, int minimum, int maximum)
 {
     qint64 padded = 0;
     qint64 truncated = 0;
@@ -369,7 +364,7 @@ Dataset TransformSplit::splitIntoColumnsOrRows(const Dataset& data, ColumnIndex 
         if (intoRows) {
             if (rowParts.isEmpty())
                 ++dropped;
-            for (const QString& part : qAsConst(rowParts)) {
+            for (const QString &part : qAsConst(rowParts)) {
                 // Many parts per row grow the result for long: let Stop and the memory
                 // check act, and keep within the rows a dataset can index.
                 if (result.rowCount() % 100000 == 99999) {
@@ -411,10 +406,10 @@ Dataset TransformSplit::splitIntoColumnsOrRows(const Dataset& data, ColumnIndex 
             }
         }
         for (int r = 0; r < rowCount; ++r) {
-            const QStringList& rowParts = parts.at(r);
+            const QStringList &rowParts = parts.at(r);
             if (rowParts.isEmpty())
                 continue;
-            QStringList& cells = result.rowRef(RowIndex(r));
+            QStringList &cells = result.rowRef(RowIndex(r));
             for (int i = 0; i < rowParts.size(); ++i)
                 cells[width + i] = rowParts.at(i);
         }
@@ -442,9 +437,8 @@ Dataset TransformSplit::splitIntoColumnsOrRows(const Dataset& data, ColumnIndex 
     return result;
 }
 
-Dataset TransformSplit::encode(const Dataset& data, ColumnIndex chosen,
-                               const SplitCutter& splitter, int mode, bool delimited,
-                               int minimum, int maximum)
+Dataset TransformSplit::encode(const Dataset &data, ColumnIndex chosen, const SplitCutter &splitter,
+                               int mode, bool delimited, int minimum, int maximum)
 {
     const int rowCount = data.rowCount();
     QSet<QString> distinct;
@@ -453,10 +447,10 @@ Dataset TransformSplit::encode(const Dataset& data, ColumnIndex chosen,
     for (int r = 0; r < rowCount; ++r) {
         if (r % 1000 == 0)
             emit processed(0.5 * r / rowCount);
-        const QString& cell = data.cell(RowIndex(r), chosen);
+        const QString &cell = data.cell(RowIndex(r), chosen);
         const QStringList values = mode == IntoOneHot ? QStringList{cell} : splitter.split(cell);
         QHash<QString, int> rowCounts;
-        for (const QString& value : values) {
+        for (const QString &value : values) {
             ++rowCounts[value];
             distinct.insert(value);
         }
@@ -513,8 +507,8 @@ Dataset TransformSplit::encode(const Dataset& data, ColumnIndex chosen,
     for (int r = 0; r < rowCount; ++r) {
         if (r % 1000 == 0)
             emit processed(0.5 + 0.5 * r / rowCount);
-        const QHash<QString, int>& rowCounts = counts.at(r);
-        QStringList& cells = result.rowRef(RowIndex(r));
+        const QHash<QString, int> &rowCounts = counts.at(r);
+        QStringList &cells = result.rowRef(RowIndex(r));
         for (qint64 k = 0; k < newCount; ++k) {
             const int n = k < sorted.size() ? rowCounts.value(sorted.at(int(k))) : 0;
             QString text = zero;

@@ -9,7 +9,8 @@
 #include <QSet>
 #include <QStringList>
 
-namespace {
+namespace
+{
 
 const QString ColumnName = QStringLiteral("Column");
 const QString LabelName = QStringLiteral("Label");
@@ -24,22 +25,22 @@ const QString CustomSuffixName = QStringLiteral("Custom_Suffix");
 
 enum NamePart { Honorifics = 0, FirstNames, MiddleNames, LastNames, Suffixes, PartCount };
 
-const char* const PartColumns[PartCount] = {"Honorific", "First", "Middle", "Last", "Suffix"};
+const char *const PartColumns[PartCount] = {"Honorific", "First", "Middle", "Last", "Suffix"};
 
-QSet<QString> wordSet(const char* words)
+QSet<QString> wordSet(const char *words)
 {
     const QStringList list = QString::fromUtf8(words).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     return QSet<QString>(list.cbegin(), list.cend());
 }
 
-const QSet<QString>& particles()
+const QSet<QString> &particles()
 {
     static const QSet<QString> words =
         wordSet("auf da de del della dem den der di du la le ter van von");
     return words;
 }
 
-const QSet<QString>& suffixes()
+const QSet<QString> &suffixes()
 {
     static const QSet<QString> words = wordSet(
         "adc ae afc afm am aprn ara arrc ba bart bem beng bsc bt cb cbe cchem cd ceng cfa cgm "
@@ -53,7 +54,7 @@ const QSet<QString>& suffixes()
     return words;
 }
 
-const QSet<QString>& titles()
+const QSet<QString> &titles()
 {
     static const QSet<QString> words = wordSet(
         "admiral air airman alderman ambassador archbishop archchancellor archdeacon archduke "
@@ -74,23 +75,23 @@ const QSet<QString>& titles()
     return words;
 }
 
-const QRegularExpression& separator()
+const QRegularExpression &separator()
 {
     static const QRegularExpression expression(QStringLiteral("[\\s,]+"));
     return expression;
 }
 
-QStringList splitWords(const QString& text)
+QStringList splitWords(const QString &text)
 {
     return text.split(separator(), Qt::SkipEmptyParts);
 }
 
 // The custom words of an option, lower-cased for matching that ignores case.
-QSet<QString> customWords(const Parameter* option)
+QSet<QString> customWords(const Parameter *option)
 {
     QSet<QString> words;
     if (option) {
-        for (const QString& word : splitWords(option->stringValue()))
+        for (const QString &word : splitWords(option->stringValue()))
             words.insert(word.toLower());
     }
     return words;
@@ -98,17 +99,17 @@ QSet<QString> customWords(const Parameter* option)
 
 } // namespace
 
-bool isSurnameParticle(const QString& word)
+bool isSurnameParticle(const QString &word)
 {
     return particles().contains(word.toLower());
 }
 
-bool isNameSuffix(const QString& word)
+bool isNameSuffix(const QString &word)
 {
     return suffixes().contains(word.toLower().remove(QLatin1Char('.')));
 }
 
-bool isNameTitle(const QString& word)
+bool isNameTitle(const QString &word)
 {
     QString text = word;
     if (text.endsWith(QLatin1Char('.')))
@@ -122,34 +123,34 @@ QRegularExpression nameSeparator()
 }
 
 TransformSplitName::TransformSplitName()
-    : Transform(TransformDescriptor(59, QStringLiteral("Split_Name"), QStringLiteral("Split Name"),
-                                    CategoryColumn)
-                    .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
-                    .description(QStringLiteral("Split a column containing people's names into "
-                                                "separate columns for first name, last name "
-                                                "etc."))
-                    .keywords({"splits", "splitter", "splitting", "separate", "names", "titles",
-                               "first", "surname", "middle", "honorifics", "suffix", "people",
-                               "family", "last"}))
+    : Transform(
+          TransformDescriptor(59, QStringLiteral("Split_Name"), QStringLiteral("Split Name"),
+                              CategoryColumn)
+              .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
+              .description(QStringLiteral("Split a column containing people's names into "
+                                          "separate columns for first name, last name "
+                                          "etc."))
+              .keywords({"splits", "splitter", "splitting", "separate", "names", "titles", "first",
+                         "surname", "middle", "honorifics", "suffix", "people", "family", "last"}))
 {
 }
 
-void TransformSplitName::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformSplitName::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
-    const auto addSwitch = [&](const QString& name, const char* label, const char* toolTip) {
+    const auto addSwitch = [&](const QString &name, const char *label, const char *toolTip) {
         addOption(new Parameter(T::Bool, name, QString::fromUtf8(label), true),
                   QString::fromUtf8(toolTip), useUserDefaults);
     };
-    const auto addCustom = [&](const QString& name, const char* label, const char* toolTip) {
+    const auto addCustom = [&](const QString &name, const char *label, const char *toolTip) {
         addOption(new Parameter(T::Text, name, QString::fromUtf8(label), QString()),
                   QString::fromUtf8(toolTip), useUserDefaults,
-                  [](Parameter& option) { option.setWarnWhenEmpty(false); });
+                  [](Parameter &option) { option.setWarnWhenEmpty(false); });
     };
 
-    auto* column = new Parameter(T::SingleColumn, ColumnName, QStringLiteral("Column"),
-                                 upstream.value(0));
+    auto *column =
+        new Parameter(T::SingleColumn, ColumnName, QStringLiteral("Column"), upstream.value(0));
     column->preselectSingleColumn();
     addOption(column, QStringLiteral("Select the column containing names to split."),
               NotRemembered);
@@ -166,7 +167,7 @@ void TransformSplitName::createParameters(const QList<Node*>& upstream, bool use
     addOption(new Parameter(T::Int, NumLastName, QStringLiteral("Num last names"), 1),
               QStringLiteral("The number of last names expected. E.g 2 is common for Spanish "
                              "names."),
-              useUserDefaults, [](Parameter& option) {
+              useUserDefaults, [](Parameter &option) {
                   option.setMinimumInt(1);
                   option.setMaximumInt(2);
               });
@@ -178,9 +179,9 @@ void TransformSplitName::createParameters(const QList<Node*>& upstream, bool use
 
 QList<QPair<QString, bool>> TransformSplitName::parameterStates() const
 {
-    const Parameter* title = parameter(TitleName);
-    const Parameter* last = parameter(LastName);
-    const Parameter* suffix = parameter(SuffixName);
+    const Parameter *title = parameter(TitleName);
+    const Parameter *last = parameter(LastName);
+    const Parameter *suffix = parameter(SuffixName);
     if (!title || !last || !suffix)
         return {};
     return {{CustomTitleName, title->boolValue()},
@@ -188,15 +189,15 @@ QList<QPair<QString, bool>> TransformSplitName::parameterStates() const
             {CustomSuffixName, suffix->boolValue()}};
 }
 
-Dataset TransformSplitName::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformSplitName::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
-    const Dataset* input = InPlaceRewrite::singleInput(inputs);
+    const Dataset *input = InPlaceRewrite::singleInput(inputs);
     if (!input)
         return Dataset();
-    const Parameter* column = parameter(ColumnName);
-    const Parameter* numLast = parameter(NumLastName);
-    const Parameter* switches[PartCount] = {parameter(TitleName), parameter(FirstName),
+    const Parameter *column = parameter(ColumnName);
+    const Parameter *numLast = parameter(NumLastName);
+    const Parameter *switches[PartCount] = {parameter(TitleName), parameter(FirstName),
                                             parameter(MiddleName), parameter(LastName),
                                             parameter(SuffixName)};
     if (!column || !numLast)
@@ -244,7 +245,7 @@ Dataset TransformSplitName::execute(const QList<Node*>& inputs, bool& failed)
         QStringList parts[PartCount];
         if (on[Honorifics]) {
             while (begin < end) {
-                const QString& word = words.at(begin);
+                const QString &word = words.at(begin);
                 if (!customTitles.contains(word.toLower()) && !isNameTitle(word))
                     break;
                 parts[Honorifics] << word;
@@ -254,7 +255,7 @@ Dataset TransformSplitName::execute(const QList<Node*>& inputs, bool& failed)
         QStringList backwards[PartCount]; // suffixes and last names, taken from the end
         if (on[Suffixes]) {
             while (begin < end) {
-                const QString& word = words.at(end - 1);
+                const QString &word = words.at(end - 1);
                 if (!customSuffixes.contains(word.toLower()) && !isNameSuffix(word))
                     break;
                 backwards[Suffixes] << word;
@@ -300,7 +301,7 @@ Dataset TransformSplitName::execute(const QList<Node*>& inputs, bool& failed)
     const int added = result.columnCount() - input->columnCount();
     m_summary = added == 0 ? QStringLiteral("No changes")
                            : QStringLiteral("%1 %2 added")
-                                 .arg(intText(added, true), added == 1 ? QStringLiteral("col")
-                                                                       : QStringLiteral("cols"));
+                                 .arg(intText(added, true),
+                                      added == 1 ? QStringLiteral("col") : QStringLiteral("cols"));
     return result;
 }

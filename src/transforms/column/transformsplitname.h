@@ -6,11 +6,11 @@
 #include <QString>
 
 // True when the lower-cased word is a surname particle ("van", "de", ...).
-bool isSurnameParticle(const QString& word);
+bool isSurnameParticle(const QString &word);
 // True when the lower-cased word without its dots is a name suffix ("Jr.", "Ph.D.", ...).
-bool isNameSuffix(const QString& word);
+bool isNameSuffix(const QString &word);
 // True when the word, without one trailing dot and lower-cased, is an honorific ("Dr.").
-bool isNameTitle(const QString& word);
+bool isNameTitle(const QString &word);
 // A copy of the shared separator of name words: runs of white space and commas.
 QRegularExpression nameSeparator();
 
@@ -23,11 +23,11 @@ public:
 
     // "Column", "Label", "Title", "Custom_Title", "First", "Middle", "Last", "Num_Last",
     // "Suffix", "Custom_Suffix".
-    void createParameters(const QList<Node*>& upstream, bool useUserDefaults) override;
-    Transform* clone() const override { return cloneAs<TransformSplitName>(); }
+    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    Transform *clone() const override { return cloneAs<TransformSplitName>(); }
     // A copy of the upstream dataset with one new column per part switched on; information
     // lines count the rows in which a part came out empty.
-    Dataset execute(const QList<Node*>& inputs, bool& failed) override;
+    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
     // "Custom_Title", "Num_Last" and "Custom_Suffix" follow "Title", "Last" and "Suffix".
     QList<QPair<QString, bool>> parameterStates() const override;
 };

@@ -12,7 +12,8 @@
 
 #include <vector>
 
-namespace {
+namespace
+{
 
 const QString KeyName = QStringLiteral("Key_Column");
 const QString ValueName = QStringLiteral("Value_Column");
@@ -20,7 +21,7 @@ const QString MissingName = QStringLiteral("Missing_Value");
 const QString MinName = QStringLiteral("Min_New_Cols");
 const QString MaxName = QStringLiteral("Max_New_Cols");
 
-ColumnIndex columnIn(const Parameter& option, const Dataset& data)
+ColumnIndex columnIn(const Parameter &option, const Dataset &data)
 {
     const int number = option.columnNumber().value();
     return number >= 1 && number <= data.columnCount() ? ColumnIndex(number - 1) : ColumnIndex();
@@ -29,32 +30,31 @@ ColumnIndex columnIn(const Parameter& option, const Dataset& data)
 } // namespace
 
 TransformSpread::TransformSpread()
-    : Transform(
-        TransformDescriptor(61, QStringLiteral("Spread"), QStringLiteral("Spread"),
-                            CategoryColumn)
-            .traits(TransformTrait::Advanced)
-            .description(QStringLiteral(
-                "Pivot the selected key and value columns into multiple columns."))
-            .keywords({"spread", "multiple", "wider", "pivots", "crosstabs", "cast", "unstack",
-                       "keys", "values", "pairs", "unmelts", "pivot_wider", "denormalize",
-                       "denormalise"}))
+    : Transform(TransformDescriptor(61, QStringLiteral("Spread"), QStringLiteral("Spread"),
+                                    CategoryColumn)
+                    .traits(TransformTrait::Advanced)
+                    .description(QStringLiteral(
+                        "Pivot the selected key and value columns into multiple columns."))
+                    .keywords({"spread", "multiple", "wider", "pivots", "crosstabs", "cast",
+                               "unstack", "keys", "values", "pairs", "unmelts", "pivot_wider",
+                               "denormalize", "denormalise"}))
 {
 }
 
-void TransformSpread::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformSpread::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
-    addOption(new Parameter(T::SingleColumn, KeyName, QStringLiteral("Key column"),
-                            upstream.value(0)),
-              QStringLiteral("The column whose values are to be come new column headers."),
-              NotRemembered);
+    addOption(
+        new Parameter(T::SingleColumn, KeyName, QStringLiteral("Key column"), upstream.value(0)),
+        QStringLiteral("The column whose values are to be come new column headers."),
+        NotRemembered);
     addOption(new Parameter(T::SingleColumn, ValueName, QStringLiteral("Value column"),
                             upstream.value(0)),
               QStringLiteral("The column whose values will be spread."), NotRemembered);
     addOption(new Parameter(T::Text, MissingName, QStringLiteral("Missing value"), QString()),
               QStringLiteral("The value to set if no value found in the original dataset."),
-              useUserDefaults, [](Parameter& option) { option.setWarnWhenEmpty(false); });
+              useUserDefaults, [](Parameter &option) { option.setWarnWhenEmpty(false); });
     addOption(new Parameter(T::Int, MinName, QStringLiteral("Min. new cols"), 0),
               QStringLiteral("The minimum number of new columns to create."), useUserDefaults);
     addOption(new Parameter(T::Int, MaxName, QStringLiteral("Max. new cols"), 100),
@@ -63,28 +63,28 @@ void TransformSpread::createParameters(const QList<Node*>& upstream, bool useUse
               useUserDefaults);
 }
 
-void TransformSpread::setUpstream(const QList<Node*>& upstream, bool /*newConnection*/)
+void TransformSpread::setUpstream(const QList<Node *> &upstream, bool /*newConnection*/)
 {
     if (upstream.isEmpty())
         return;
-    for (const QString& name : {KeyName, ValueName}) {
-        if (Parameter* option = parameter(name))
+    for (const QString &name : {KeyName, ValueName}) {
+        if (Parameter *option = parameter(name))
             option->setSourceNode(upstream.first(), true);
     }
 }
 
-Dataset TransformSpread::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformSpread::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
-    const Parameter* keyOption = parameter(KeyName);
-    const Parameter* valueOption = parameter(ValueName);
-    const Parameter* missing = parameter(MissingName);
-    const Parameter* minOption = parameter(MinName);
-    const Parameter* maxOption = parameter(MaxName);
-    if (inputs.size() != 1 || !inputs.first() || !keyOption || !valueOption || !missing
-        || !minOption || !maxOption)
+    const Parameter *keyOption = parameter(KeyName);
+    const Parameter *valueOption = parameter(ValueName);
+    const Parameter *missing = parameter(MissingName);
+    const Parameter *minOption = parameter(MinName);
+    const Parameter *maxOption = parameter(MaxName);
+    if (inputs.size() != 1 || !inputs.first() || !keyOption || !valueOption || !missing ||
+        !minOption || !maxOption)
         return Dataset();
-    const Dataset& data = *inputs.first()->dataset();
+    const Dataset &data = *inputs.first()->dataset();
     const ColumnIndex keyColumn = columnIn(*keyOption, data);
     const ColumnIndex valueColumn = columnIn(*valueOption, data);
     Dataset result;
@@ -105,9 +105,8 @@ Dataset TransformSpread::execute(const QList<Node*>& inputs, bool& failed)
     return result;
 }
 
-Dataset TransformSpread::spread(const Dataset& data, ColumnIndex keyColumn,
-                                ColumnIndex valueColumn, const QString& missing, int minimum,
-                                int maximum)
+Dataset TransformSpread::spread(const Dataset &data, ColumnIndex keyColumn, ColumnIndex valueColumn,
+                                const QString &missing, int minimum, int maximum)
 {
     const int rowCount = data.rowCount();
     const int width = data.columnCount();
@@ -128,8 +127,8 @@ Dataset TransformSpread::spread(const Dataset& data, ColumnIndex keyColumn,
     QVector<int> nextGroupOfHash;
     QVector<int> rowGroup(rowCount);
     QVector<int> rowKey(rowCount);
-    const auto sameOthers = [&data, &others](const QStringList& cells, int row) {
-        const QStringList& earlier = data.row(RowIndex(row));
+    const auto sameOthers = [&data, &others](const QStringList &cells, int row) {
+        const QStringList &earlier = data.row(RowIndex(row));
         for (int c : others) {
             if (cells.at(c) != earlier.at(c))
                 return false;
@@ -145,8 +144,8 @@ Dataset TransformSpread::spread(const Dataset& data, ColumnIndex keyColumn,
             data.prefetchRowList(RowIndex(r + 2 * ahead));
         if (r + ahead < rowCount)
             data.prefetchRowCells(RowIndex(r + ahead));
-        const QStringList& cells = data.row(RowIndex(r));
-        const QString& key = cells.at(keyColumn.value());
+        const QStringList &cells = data.row(RowIndex(r));
+        const QString &key = cells.at(keyColumn.value());
         auto k = keyIndex.find(key);
         if (k == keyIndex.end()) {
             k = keyIndex.insert(key, keys.size());
@@ -177,14 +176,15 @@ Dataset TransformSpread::spread(const Dataset& data, ColumnIndex keyColumn,
 
     // Limits on the new columns only.
     if (maximum < minimum) {
-        m_warnings.append(QStringLiteral("'%1' < '%2'").arg(QStringLiteral("Max. new cols"),
-                                                            QStringLiteral("Min. new cols")));
+        m_warnings.append(
+            QStringLiteral("'%1' < '%2'")
+                .arg(QStringLiteral("Max. new cols"), QStringLiteral("Min. new cols")));
         maximum = minimum;
     }
     const qint64 kept = qMin<qint64>(keys.size(), maximum);
     if (kept < keys.size()) {
-        m_warnings.append(QStringLiteral("%1 key columns omitted")
-                              .arg(intText(keys.size() - kept, true)));
+        m_warnings.append(
+            QStringLiteral("%1 key columns omitted").arg(intText(keys.size() - kept, true)));
     }
     const qint64 extra = qMax<qint64>(0, minimum - kept);
 
@@ -203,7 +203,7 @@ Dataset TransformSpread::spread(const Dataset& data, ColumnIndex keyColumn,
         const int k = rowKey.at(r);
         if (k >= kept)
             continue;
-        int& at = source[size_t(rowGroup.at(r)) * size_t(kept) + size_t(k)];
+        int &at = source[size_t(rowGroup.at(r)) * size_t(kept) + size_t(k)];
         at = at == NoRow ? r : MultipleRows;
     }
     // Each result row is built once, in place.
@@ -213,12 +213,12 @@ Dataset TransformSpread::spread(const Dataset& data, ColumnIndex keyColumn,
             if (stopRequested)
                 return Dataset();
         }
-        const QStringList& cells = data.row(RowIndex(groupRow.at(g)));
+        const QStringList &cells = data.row(RowIndex(groupRow.at(g)));
         QStringList row;
         row.reserve(int(newWidth));
         for (int c : qAsConst(others))
             row << cells.at(c);
-        const int* sources = source.data() + size_t(g) * size_t(kept);
+        const int *sources = source.data() + size_t(g) * size_t(kept);
         for (qint64 k = 0; k < kept + extra; ++k) {
             // Very wide rows grow for long: let Stop and the memory check act.
             if (k > 0 && k % 1048576 == 0) {
@@ -240,8 +240,7 @@ Dataset TransformSpread::spread(const Dataset& data, ColumnIndex keyColumn,
 
     QStringList names;
     for (int i = 0; i < others.size(); ++i) {
-        const QString name = data.hasHeader() ? data.headerNames().value(others.at(i))
-                                              : QString();
+        const QString name = data.hasHeader() ? data.headerNames().value(others.at(i)) : QString();
         names << (name.isEmpty() ? QString::number(i + 1) : name);
     }
     for (qint64 k = 0; k < kept + extra; ++k)

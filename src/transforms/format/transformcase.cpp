@@ -6,7 +6,8 @@
 #include "transform/inplacerewrite.h"
 #include "transform/parameter.h"
 
-namespace {
+namespace
+{
 
 const QString ColumnsName = QStringLiteral("Columns");
 const QString CaseName = QStringLiteral("Case");
@@ -28,12 +29,12 @@ enum CaseIndex {
 
 TransformCase::TransformCase()
     : Transform(
-        TransformDescriptor(2, QStringLiteral("Case"), QStringLiteral("Case"), CategoryFormat)
-            .traits(TransformTrait::CanCompareChanges | TransformTrait::HidesDisabledParameters)
-            .description(
-                QStringLiteral("Changes the case of text in selected columns. E.g. to lower case."))
-            .keywords({"cases", "lower", "upper", "toupper", "tolower", "title", "sentence",
-                       "camel", "kebab", "snake", "inverted"}))
+          TransformDescriptor(2, QStringLiteral("Case"), QStringLiteral("Case"), CategoryFormat)
+              .traits(TransformTrait::CanCompareChanges | TransformTrait::HidesDisabledParameters)
+              .description(QStringLiteral(
+                  "Changes the case of text in selected columns. E.g. to lower case."))
+              .keywords({"cases", "lower", "upper", "toupper", "tolower", "title", "sentence",
+                         "camel", "kebab", "snake", "inverted"}))
 {
 }
 
@@ -46,7 +47,7 @@ QStringList TransformCase::caseChoices()
             QStringLiteral("Inverted case")};
 }
 
-QString TransformCase::convert(const QString& text, int index, bool keepUpper)
+QString TransformCase::convert(const QString &text, int index, bool keepUpper)
 {
     switch (index) {
     case UpperCase:
@@ -70,7 +71,7 @@ QString TransformCase::convert(const QString& text, int index, bool keepUpper)
     }
 }
 
-void TransformCase::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformCase::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -94,22 +95,22 @@ void TransformCase::createParameters(const QList<Node*>& upstream, bool useUserD
 
 QList<QPair<QString, bool>> TransformCase::parameterStates() const
 {
-    const Parameter* caseOption = parameter(CaseName);
+    const Parameter *caseOption = parameter(CaseName);
     if (!caseOption)
         return {};
     const int index = caseOption->selectionIndex();
     return {{KeepUpperName, index == TitleCase || index == SentenceCase}};
 }
 
-Dataset TransformCase::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformCase::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
-    const Dataset* input = InPlaceRewrite::singleInput(inputs);
+    const Dataset *input = InPlaceRewrite::singleInput(inputs);
     if (!input)
         return Dataset();
-    const Parameter* caseOption = parameter(CaseName);
-    const Parameter* columns = parameter(ColumnsName);
-    const Parameter* keepUpperOption = parameter(KeepUpperName);
+    const Parameter *caseOption = parameter(CaseName);
+    const Parameter *columns = parameter(ColumnsName);
+    const Parameter *keepUpperOption = parameter(KeepUpperName);
     if (!caseOption || !columns || !keepUpperOption) {
         m_summary = QStringLiteral("No changes");
         return Dataset();
@@ -119,7 +120,7 @@ Dataset TransformCase::execute(const QList<Node*>& inputs, bool& failed)
     const bool keepUpper = keepUpperOption->boolValue();
     const InPlaceRewrite rewrite(columns->columnNumbers(true), result.columnCount());
     const InPlaceCounts counts =
-        rewrite.run(result, *this, [index, keepUpper](const QString& text, RowIndex, ColumnIndex) {
+        rewrite.run(result, *this, [index, keepUpper](const QString &text, RowIndex, ColumnIndex) {
             return convert(text, index, keepUpper);
         });
     m_summary = InPlaceRewrite::summary(counts);

@@ -10,11 +10,11 @@ public:
     TransformCase();
 
     // "Columns", "Case", "Keep_Upper".
-    void createParameters(const QList<Node*>& upstream, bool useUserDefaults) override;
-    Transform* clone() const override { return cloneAs<TransformCase>(); }
+    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    Transform *clone() const override { return cloneAs<TransformCase>(); }
     // A copy of the upstream dataset with the chosen cells converted; the summary counts
     // the changed and unchanged cells.
-    Dataset execute(const QList<Node*>& inputs, bool& failed) override;
+    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
     // "Keep_Upper" is enabled for title and sentence case only.
     QList<QPair<QString, bool>> parameterStates() const override;
 
@@ -22,5 +22,5 @@ public:
     static QStringList caseChoices();
     // `text` converted by the case of choice `index` (0 to 8); keepUpper matters for title
     // and sentence case only.
-    static QString convert(const QString& text, int index, bool keepUpper);
+    static QString convert(const QString &text, int index, bool keepUpper);
 };

@@ -4,7 +4,8 @@
 #include "transform/inplacerewrite.h"
 #include "transform/parameter.h"
 
-namespace {
+namespace
+{
 
 const QString ColumnsName = QStringLiteral("Columns");
 const QString LengthName = QStringLiteral("Length");
@@ -14,15 +15,14 @@ const QString FromName = QStringLiteral("From");
 
 TransformChop::TransformChop()
     : Transform(
-        TransformDescriptor(3, QStringLiteral("Chop"), QStringLiteral("Chop"), CategoryFormat)
-            .traits(TransformTrait::CanCompareChanges)
-            .description(
-                QStringLiteral("Remove text from the start or end in selected columns."))
-            .keywords({"ends", "starts", "lengths", "characters", "removes", "chops"}))
+          TransformDescriptor(3, QStringLiteral("Chop"), QStringLiteral("Chop"), CategoryFormat)
+              .traits(TransformTrait::CanCompareChanges)
+              .description(QStringLiteral("Remove text from the start or end in selected columns."))
+              .keywords({"ends", "starts", "lengths", "characters", "removes", "chops"}))
 {
 }
 
-void TransformChop::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformChop::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -30,25 +30,24 @@ void TransformChop::createParameters(const QList<Node*>& upstream, bool useUserD
     addOption(InPlaceRewrite::newColumnsOption(upstream.value(0)), QString(), NotRemembered);
     addOption(new Parameter(T::Int, LengthName, QStringLiteral("Length"), 1),
               QStringLiteral("The number of characters to remove."), useUserDefaults,
-              [](Parameter& option) {
+              [](Parameter &option) {
                   option.setMinimumInt(0);
                   option.setMaximumInt(Parameter::DefaultMaximumInt);
               });
-    addOption(new Parameter(T::Selection, FromName, QStringLiteral("From"),
-                            QStringLiteral("Start"),
+    addOption(new Parameter(T::Selection, FromName, QStringLiteral("From"), QStringLiteral("Start"),
                             QStringList{QStringLiteral("Start"), QStringLiteral("End")}),
               QStringLiteral("Whether to remove from the start or end."), useUserDefaults);
 }
 
-Dataset TransformChop::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformChop::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
-    const Dataset* input = InPlaceRewrite::singleInput(inputs);
+    const Dataset *input = InPlaceRewrite::singleInput(inputs);
     if (!input)
         return Dataset();
-    const Parameter* columns = parameter(ColumnsName);
-    const Parameter* length = parameter(LengthName);
-    const Parameter* from = parameter(FromName);
+    const Parameter *columns = parameter(ColumnsName);
+    const Parameter *length = parameter(LengthName);
+    const Parameter *from = parameter(FromName);
     if (!columns || !length || !from) {
         m_summary = QStringLiteral("No changes");
         return Dataset();
@@ -59,7 +58,7 @@ Dataset TransformChop::execute(const QList<Node*>& inputs, bool& failed)
     InPlaceCounts counts;
     if (removed >= 1) {
         const InPlaceRewrite rewrite(columns->columnNumbers(true), result.columnCount());
-        counts = rewrite.run(result, *this, [=](const QString& text, RowIndex, ColumnIndex) {
+        counts = rewrite.run(result, *this, [=](const QString &text, RowIndex, ColumnIndex) {
             const int kept = qMax(0, int(text.size()) - removed);
             return fromEnd ? text.left(kept) : text.right(kept);
         });

@@ -9,7 +9,8 @@
 #include <QTextDocumentFragment>
 #include <QUrl>
 
-namespace {
+namespace
+{
 
 const QString ColumnsName = QStringLiteral("Columns");
 const QString DecodeName = QStringLiteral("Decode");
@@ -31,10 +32,10 @@ enum DecodeIndex {
 class NoResources : public QTextDocument
 {
 protected:
-    QVariant loadResource(int, const QUrl&) override { return QVariant(); }
+    QVariant loadResource(int, const QUrl &) override { return QVariant(); }
 };
 
-QString fromBase64(const QString& text)
+QString fromBase64(const QString &text)
 {
     const QByteArray bytes = QByteArray::fromBase64(text.toUtf8());
     const int zero = bytes.indexOf('\0');
@@ -51,7 +52,7 @@ QString fromEscapedXml(QString text)
     return text;
 }
 
-QString fromEscapedHtml(const QString& text)
+QString fromEscapedHtml(const QString &text)
 {
     // One per call: a document kept for the life of the process would outlive the
     // application object.
@@ -77,14 +78,14 @@ TransformDecode::TransformDecode()
 
 QStringList TransformDecode::decodeChoices()
 {
-    return {QStringLiteral("<select>"),          QStringLiteral("From Base64 encoding"),
+    return {QStringLiteral("<select>"),           QStringLiteral("From Base64 encoding"),
             QStringLiteral("To Base64 encoding"), QStringLiteral("From URL encoding"),
             QStringLiteral("To URL encoding"),    QStringLiteral("From escaped HTML"),
             QStringLiteral("To escaped HTML"),    QStringLiteral("From escaped XML"),
             QStringLiteral("To escaped XML")};
 }
 
-QString TransformDecode::convert(const QString& text, int index)
+QString TransformDecode::convert(const QString &text, int index)
 {
     switch (index) {
     case FromBase64:
@@ -108,7 +109,7 @@ QString TransformDecode::convert(const QString& text, int index)
     }
 }
 
-void TransformDecode::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformDecode::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     const QStringList choices = decodeChoices();
@@ -116,17 +117,17 @@ void TransformDecode::createParameters(const QList<Node*>& upstream, bool useUse
     addOption(new Parameter(ParameterType::Selection, DecodeName, QStringLiteral("Change"),
                             choices.first(), choices),
               QStringLiteral("Select how to decode/encode the data."), useUserDefaults,
-              [](Parameter& option) { option.setWarnWhenFirstChoice(true); });
+              [](Parameter &option) { option.setWarnWhenFirstChoice(true); });
 }
 
-Dataset TransformDecode::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformDecode::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
-    const Dataset* input = InPlaceRewrite::singleInput(inputs);
+    const Dataset *input = InPlaceRewrite::singleInput(inputs);
     if (!input)
         return Dataset();
-    const Parameter* columns = parameter(ColumnsName);
-    const Parameter* decode = parameter(DecodeName);
+    const Parameter *columns = parameter(ColumnsName);
+    const Parameter *decode = parameter(DecodeName);
     if (!columns || !decode) {
         m_summary = QStringLiteral("No changes");
         return Dataset();
@@ -136,7 +137,7 @@ Dataset TransformDecode::execute(const QList<Node*>& inputs, bool& failed)
     InPlaceCounts counts;
     if (index != NoConversion) {
         const InPlaceRewrite rewrite(columns->columnNumbers(true), result.columnCount());
-        counts = rewrite.run(result, *this, [index](const QString& text, RowIndex, ColumnIndex) {
+        counts = rewrite.run(result, *this, [index](const QString &text, RowIndex, ColumnIndex) {
             return convert(text, index);
         });
     }

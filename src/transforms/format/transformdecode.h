@@ -10,15 +10,15 @@ public:
     TransformDecode();
 
     // "Columns", "Decode".
-    void createParameters(const QList<Node*>& upstream, bool useUserDefaults) override;
-    Transform* clone() const override { return cloneAs<TransformDecode>(); }
+    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    Transform *clone() const override { return cloneAs<TransformDecode>(); }
     // A copy of the upstream dataset with the chosen cells converted; the summary counts changed
     // and unchanged cells.
-    Dataset execute(const QList<Node*>& inputs, bool& failed) override;
+    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
 
     // The choice texts of "Decode", in index order ("<select>" first).
     static QStringList decodeChoices();
     // `text` converted by the choice of `index` (1 to 8); 0 and others give it unchanged.
     // Markup never loads a file or network resource.
-    static QString convert(const QString& text, int index);
+    static QString convert(const QString &text, int index);
 };

@@ -7,7 +7,8 @@
 
 #include <QRegularExpression>
 
-namespace {
+namespace
+{
 
 const QString ColumnsName = QStringLiteral("Columns");
 const QString UsingName = QStringLiteral("Using");
@@ -17,7 +18,7 @@ const QString OffsetName = QStringLiteral("Offset");
 const QString MatchingName = QStringLiteral("Matching");
 const QString CaseSensitiveName = QStringLiteral("Case_Sensitive");
 
-QString matchedPart(const QRegularExpression& expression, const QString& text)
+QString matchedPart(const QRegularExpression &expression, const QString &text)
 {
     const QRegularExpressionMatch match = expression.match(text);
     if (!match.hasMatch())
@@ -31,35 +32,33 @@ QString matchedPart(const QRegularExpression& expression, const QString& text)
 } // namespace
 
 TransformExtract::TransformExtract()
-    : Transform(TransformDescriptor(17, QStringLiteral("Extract"), QStringLiteral("Extract"),
-                                    CategoryFormat)
-                    .traits(TransformTrait::CanCompareChanges
-                            | TransformTrait::HidesDisabledParameters)
-                    .description(QStringLiteral("Extract text from selected columns."))
-                    .keywords({"expression", "regular", "regex", "matches", "offsets", "ends",
-                               "starts", "text", "lengths", "extracts"}))
+    : Transform(
+          TransformDescriptor(17, QStringLiteral("Extract"), QStringLiteral("Extract"),
+                              CategoryFormat)
+              .traits(TransformTrait::CanCompareChanges | TransformTrait::HidesDisabledParameters)
+              .description(QStringLiteral("Extract text from selected columns."))
+              .keywords({"expression", "regular", "regex", "matches", "offsets", "ends", "starts",
+                         "text", "lengths", "extracts"}))
 {
 }
 
-void TransformExtract::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformExtract::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
-    const auto limits = [](Parameter& option) {
+    const auto limits = [](Parameter &option) {
         option.setMinimumInt(0);
         option.setMaximumInt(Parameter::DefaultMaximumInt);
     };
 
     addOption(InPlaceRewrite::newColumnsOption(upstream.value(0)), QString(), NotRemembered);
-    addOption(new Parameter(T::Selection, UsingName, QStringLiteral("Using"),
-                            QStringLiteral("Text"),
-                            QStringList{QStringLiteral("Text"), QStringLiteral("Regex")}),
-              QStringLiteral("Whether to extract as text or as a regular expression."),
-              useUserDefaults);
+    addOption(
+        new Parameter(T::Selection, UsingName, QStringLiteral("Using"), QStringLiteral("Text"),
+                      QStringList{QStringLiteral("Text"), QStringLiteral("Regex")}),
+        QStringLiteral("Whether to extract as text or as a regular expression."), useUserDefaults);
     addOption(new Parameter(T::Int, LengthName, QStringLiteral("Length"), 10),
               QStringLiteral("The number of characters to extract."), useUserDefaults, limits);
-    addOption(new Parameter(T::Selection, FromName, QStringLiteral("From"),
-                            QStringLiteral("Start"),
+    addOption(new Parameter(T::Selection, FromName, QStringLiteral("From"), QStringLiteral("Start"),
                             QStringList{QStringLiteral("Start"), QStringLiteral("End")}),
               QStringLiteral("Whether to extract from the start or end of value."),
               useUserDefaults);
@@ -68,35 +67,38 @@ void TransformExtract::createParameters(const QList<Node*>& upstream, bool useUs
                              "start.\nIf From=End, the offset of the last character from the "
                              "end."),
               useUserDefaults, limits);
-    addOption(new Parameter(T::Text, MatchingName, QStringLiteral("Matching"),
-                            QStringLiteral("^.*$")),
-              QStringLiteral("Data matching this regular expression will be extracted."),
-              useUserDefaults);
+    addOption(
+        new Parameter(T::Text, MatchingName, QStringLiteral("Matching"), QStringLiteral("^.*$")),
+        QStringLiteral("Data matching this regular expression will be extracted."),
+        useUserDefaults);
     addOption(new Parameter(T::Bool, CaseSensitiveName, QStringLiteral("case sensitive"), true),
               QStringLiteral("Check for case sensitive matching."), useUserDefaults);
 }
 
 QList<QPair<QString, bool>> TransformExtract::parameterStates() const
 {
-    const Parameter* usingOption = parameter(UsingName);
+    const Parameter *usingOption = parameter(UsingName);
     const bool regex = usingOption && usingOption->selectionIndex() == 1;
-    return {{LengthName, !regex},   {FromName, !regex},          {OffsetName, !regex},
-            {MatchingName, regex}, {CaseSensitiveName, regex}};
+    return {{LengthName, !regex},
+            {FromName, !regex},
+            {OffsetName, !regex},
+            {MatchingName, regex},
+            {CaseSensitiveName, regex}};
 }
 
-Dataset TransformExtract::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformExtract::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
-    const Dataset* input = InPlaceRewrite::singleInput(inputs);
+    const Dataset *input = InPlaceRewrite::singleInput(inputs);
     if (!input)
         return Dataset();
-    const Parameter* columns = parameter(ColumnsName);
-    const Parameter* usingOption = parameter(UsingName);
-    const Parameter* length = parameter(LengthName);
-    const Parameter* from = parameter(FromName);
-    const Parameter* offset = parameter(OffsetName);
-    const Parameter* matching = parameter(MatchingName);
-    const Parameter* caseSensitive = parameter(CaseSensitiveName);
+    const Parameter *columns = parameter(ColumnsName);
+    const Parameter *usingOption = parameter(UsingName);
+    const Parameter *length = parameter(LengthName);
+    const Parameter *from = parameter(FromName);
+    const Parameter *offset = parameter(OffsetName);
+    const Parameter *matching = parameter(MatchingName);
+    const Parameter *caseSensitive = parameter(CaseSensitiveName);
     if (!columns || !usingOption || !length || !from || !offset || !matching || !caseSensitive) {
         m_summary = QStringLiteral("No changes");
         return Dataset();
@@ -116,14 +118,14 @@ Dataset TransformExtract::execute(const QList<Node*>& inputs, bool& failed)
             m_warnings << error;
             return result;
         }
-        counts = rewrite.run(result, *this, [&](const QString& text, RowIndex, ColumnIndex) {
+        counts = rewrite.run(result, *this, [&](const QString &text, RowIndex, ColumnIndex) {
             return matchedPart(expression, text);
         });
     } else {
         const qint64 count = length->boundedInt(length->intValue());
         const qint64 skip = offset->boundedInt(offset->intValue());
         const bool fromEnd = from->selectionIndex() == 1;
-        counts = rewrite.run(result, *this, [=](const QString& text, RowIndex, ColumnIndex) {
+        counts = rewrite.run(result, *this, [=](const QString &text, RowIndex, ColumnIndex) {
             const qint64 n = text.size();
             if (skip >= n)
                 return QString();

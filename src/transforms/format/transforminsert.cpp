@@ -5,7 +5,8 @@
 #include "transform/inplacerewrite.h"
 #include "transform/parameter.h"
 
-namespace {
+namespace
+{
 
 const QString ColumnsName = QStringLiteral("Columns");
 const QString InsertName = QStringLiteral("Insert");
@@ -22,7 +23,7 @@ TransformInsert::TransformInsert()
 {
 }
 
-void TransformInsert::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformInsert::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -38,15 +39,15 @@ void TransformInsert::createParameters(const QList<Node*>& upstream, bool useUse
               QStringLiteral("Where to insert text."), useUserDefaults);
 }
 
-Dataset TransformInsert::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformInsert::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
-    const Dataset* input = InPlaceRewrite::singleInput(inputs);
+    const Dataset *input = InPlaceRewrite::singleInput(inputs);
     if (!input)
         return Dataset();
-    const Parameter* columns = parameter(ColumnsName);
-    const Parameter* insert = parameter(InsertName);
-    const Parameter* with = parameter(WithName);
+    const Parameter *columns = parameter(ColumnsName);
+    const Parameter *insert = parameter(InsertName);
+    const Parameter *with = parameter(WithName);
     if (!columns || !insert || !with) {
         m_summary = QStringLiteral("No changes");
         return Dataset();
@@ -60,7 +61,7 @@ Dataset TransformInsert::execute(const QList<Node*>& inputs, bool& failed)
         const bool hasVariables = text.contains(QLatin1String("$("));
         // Variables read the untouched input, never a cell this run already changed.
         const InPlaceRewrite rewrite(columns->columnNumbers(true), result.columnCount());
-        counts = rewrite.run(result, *this, [&](const QString& cell, RowIndex row, ColumnIndex) {
+        counts = rewrite.run(result, *this, [&](const QString &cell, RowIndex row, ColumnIndex) {
             const QString inserted =
                 hasVariables ? input->substituteColumnVariables(names, row, text) : text;
             return atEnd ? cell + inserted : inserted + cell;

@@ -13,7 +13,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 const QString AutoNewNameName = QStringLiteral("Auto_New_Name");
 const QString NewNameName = QStringLiteral("New_Name");
@@ -23,10 +24,10 @@ const QString DelimiterName = QStringLiteral("Delimiter");
 const QString OperationName = QStringLiteral("Operation");
 const QString OutputDelimiterName = QStringLiteral("Output_Delimiter");
 
-const char* const Keys[] = {"Average",      "Count",        "CountDistinct", "Dedupe",
-                            "First",        "Last",         "Maximum",       "Median",
-                            "Minimum",      "Product",      "RemoveEmpty",   "RemoveEven",
-                            "RemoveFirst",  "RemoveLast",   "RemoveOdd",     "ReverseItems",
+const char *const Keys[] = {"Average",      "Count",         "CountDistinct",  "Dedupe",
+                            "First",        "Last",          "Maximum",        "Median",
+                            "Minimum",      "Product",       "RemoveEmpty",    "RemoveEven",
+                            "RemoveFirst",  "RemoveLast",    "RemoveOdd",      "ReverseItems",
                             "ReverseOrder", "SortAscending", "SortDescending", "Sum",
                             "Tidy",         "Trim"};
 const int KeyCount = int(sizeof(Keys) / sizeof(Keys[0]));
@@ -36,11 +37,11 @@ QString numberOrNone(double value, bool ok)
     return ok ? doubleText(value) : QStringLiteral("N/A");
 }
 
-QStringList withoutRepeats(const QStringList& elements)
+QStringList withoutRepeats(const QStringList &elements)
 {
     QStringList kept;
     QSet<QString> seen;
-    for (const QString& element : elements) {
+    for (const QString &element : elements) {
         if (!seen.contains(element)) {
             seen.insert(element);
             kept << element;
@@ -49,7 +50,7 @@ QStringList withoutRepeats(const QStringList& elements)
     return kept;
 }
 
-QStringList everyOther(const QStringList& elements, int first)
+QStringList everyOther(const QStringList &elements, int first)
 {
     QStringList kept;
     for (int i = first; i < elements.size(); i += 2)
@@ -74,7 +75,7 @@ QString listOperationKey(int operation)
                                                   : QString();
 }
 
-int listOperationFromKey(const QString& key)
+int listOperationFromKey(const QString &key)
 {
     for (int op : listOperations()) {
         if (listOperationKey(op) == key)
@@ -85,12 +86,12 @@ int listOperationFromKey(const QString& key)
 
 bool listOperationGivesList(int operation)
 {
-    return operation == ListDedupe
-           || (operation >= ListRemoveEmpty && operation <= ListSortDescending)
-           || operation == ListTidy || operation == ListTrim;
+    return operation == ListDedupe ||
+           (operation >= ListRemoveEmpty && operation <= ListSortDescending) ||
+           operation == ListTidy || operation == ListTrim;
 }
 
-QString listOperationResult(int operation, const QStringList& elements, const QString& joiner)
+QString listOperationResult(int operation, const QStringList &elements, const QString &joiner)
 {
     bool ok = false;
     switch (operation) {
@@ -128,7 +129,7 @@ QString listOperationResult(int operation, const QStringList& elements, const QS
         return withoutRepeats(elements).join(joiner);
     case ListRemoveEmpty: {
         QStringList kept;
-        for (const QString& element : elements) {
+        for (const QString &element : elements) {
             if (!element.isEmpty())
                 kept << element;
         }
@@ -144,7 +145,7 @@ QString listOperationResult(int operation, const QStringList& elements, const QS
         return elements.mid(0, qMax(0, int(elements.size()) - 1)).join(joiner);
     case ListReverseItems: {
         QStringList reversed;
-        for (const QString& element : elements) {
+        for (const QString &element : elements) {
             QString text = element;
             std::reverse(text.begin(), text.end());
             reversed << text;
@@ -166,7 +167,7 @@ QString listOperationResult(int operation, const QStringList& elements, const QS
     }
     case ListTidy: {
         QStringList trimmed;
-        for (const QString& element : elements) {
+        for (const QString &element : elements) {
             const QString text = element.trimmed();
             if (!text.isEmpty())
                 trimmed << text;
@@ -177,7 +178,7 @@ QString listOperationResult(int operation, const QStringList& elements, const QS
     }
     case ListTrim: {
         QStringList trimmed;
-        for (const QString& element : elements)
+        for (const QString &element : elements)
             trimmed << element.trimmed();
         return trimmed.join(joiner);
     }
@@ -188,38 +189,37 @@ QString listOperationResult(int operation, const QStringList& elements, const QS
 
 TransformList::TransformList()
     : Transform(
-        TransformDescriptor(30, QStringLiteral("List"), QStringLiteral("List"), CategoryFormat)
-            .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
-            .description(
-                QStringLiteral("Perform various list operations on a column of delimited values."))
-            .keywords({"lists",    "set",     "reverse",   "dedupe",     "duplicates", "count",
-                       "first",    "last",    "remove",    "empty",      "order",      "reorder",
-                       "sort",     "ascending", "descending", "trim",     "tidy",       "elements",
-                       "odd",      "even",    "average",   "mean",       "sum",        "median",
-                       "product"}))
+          TransformDescriptor(30, QStringLiteral("List"), QStringLiteral("List"), CategoryFormat)
+              .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
+              .description(QStringLiteral(
+                  "Perform various list operations on a column of delimited values."))
+              .keywords({"lists",   "set",     "reverse",  "dedupe",    "duplicates",
+                         "count",   "first",   "last",     "remove",    "empty",
+                         "order",   "reorder", "sort",     "ascending", "descending",
+                         "trim",    "tidy",    "elements", "odd",       "even",
+                         "average", "mean",    "sum",      "median",    "product"}))
 {
 }
 
-void TransformList::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformList::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
 
-    addOption(new Parameter(T::Bool, AutoNewNameName, QStringLiteral("automatic new column name"),
-                            true),
-              QStringLiteral("Uncheck to manually set the new column name."), useUserDefaults);
-    addOption(new Parameter(T::Text, NewNameName, QStringLiteral("New column name"),
-                            displayName()),
+    addOption(
+        new Parameter(T::Bool, AutoNewNameName, QStringLiteral("automatic new column name"), true),
+        QStringLiteral("Uncheck to manually set the new column name."), useUserDefaults);
+    addOption(new Parameter(T::Text, NewNameName, QStringLiteral("New column name"), displayName()),
               QStringLiteral("The name for the new column."), NotRemembered);
-    auto* column = new Parameter(T::SingleColumn, ColumnName, QStringLiteral("Column"),
-                                 upstream.value(0));
+    auto *column =
+        new Parameter(T::SingleColumn, ColumnName, QStringLiteral("Column"), upstream.value(0));
     column->preselectSingleColumn();
     addOption(column, QStringLiteral("Select the column to perform a list operation on."),
               NotRemembered);
-    addOption(new Parameter(T::Selection, DelimiterTypeName, QStringLiteral("Using"),
-                            QStringLiteral("Text delimiter"),
-                            QStringList{QStringLiteral("Text delimiter"),
-                                        QStringLiteral("Regex delimiter")}),
+    addOption(new Parameter(
+                  T::Selection, DelimiterTypeName, QStringLiteral("Using"),
+                  QStringLiteral("Text delimiter"),
+                  QStringList{QStringLiteral("Text delimiter"), QStringLiteral("Regex delimiter")}),
               QStringLiteral("Choose whether to delimit list elements using a text or regex "
                              "delimiter."),
               useUserDefaults);
@@ -243,9 +243,9 @@ void TransformList::createParameters(const QList<Node*>& upstream, bool useUserD
 
 QList<QPair<QString, bool>> TransformList::parameterStates() const
 {
-    const Parameter* autoName = parameter(AutoNewNameName);
-    const Parameter* type = parameter(DelimiterTypeName);
-    const Parameter* operation = parameter(OperationName);
+    const Parameter *autoName = parameter(AutoNewNameName);
+    const Parameter *type = parameter(DelimiterTypeName);
+    const Parameter *operation = parameter(OperationName);
     if (!autoName || !type || !operation)
         return {};
     const bool listResult =
@@ -254,21 +254,20 @@ QList<QPair<QString, bool>> TransformList::parameterStates() const
             {OutputDelimiterName, type->selectionIndex() == 1 && listResult}};
 }
 
-Dataset TransformList::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformList::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
-    const Dataset* input = InPlaceRewrite::singleInput(inputs);
+    const Dataset *input = InPlaceRewrite::singleInput(inputs);
     if (!input)
         return Dataset();
-    const Parameter* autoName = parameter(AutoNewNameName);
-    const Parameter* newName = parameter(NewNameName);
-    const Parameter* column = parameter(ColumnName);
-    const Parameter* type = parameter(DelimiterTypeName);
-    const Parameter* delimiter = parameter(DelimiterName);
-    const Parameter* operation = parameter(OperationName);
-    const Parameter* outputDelimiter = parameter(OutputDelimiterName);
-    if (!autoName || !newName || !column || !type || !delimiter || !operation
-        || !outputDelimiter)
+    const Parameter *autoName = parameter(AutoNewNameName);
+    const Parameter *newName = parameter(NewNameName);
+    const Parameter *column = parameter(ColumnName);
+    const Parameter *type = parameter(DelimiterTypeName);
+    const Parameter *delimiter = parameter(DelimiterName);
+    const Parameter *operation = parameter(OperationName);
+    const Parameter *outputDelimiter = parameter(OutputDelimiterName);
+    if (!autoName || !newName || !column || !type || !delimiter || !operation || !outputDelimiter)
         return Dataset();
 
     const int op = listOperationFromKey(operation->selectionText());
@@ -283,8 +282,8 @@ Dataset TransformList::execute(const QList<Node*>& inputs, bool& failed)
     QRegularExpression expression;
     if (regex) {
         QString error;
-        if (!compileCheckedPattern(delimiterText, QRegularExpression::NoPatternOption,
-                                   &expression, &error)) {
+        if (!compileCheckedPattern(delimiterText, QRegularExpression::NoPatternOption, &expression,
+                                   &error)) {
             failed = true;
             m_warnings << error;
             return *input;
@@ -301,20 +300,19 @@ Dataset TransformList::execute(const QList<Node*>& inputs, bool& failed)
             emit processed(double(r) / rowCount);
         const RowIndex row(r);
         const QString cell = input->row(row).value(source.value());
-        const QStringList elements = regex ? cell.split(expression)
-                                           : cell.split(delimiterText, Qt::KeepEmptyParts);
+        const QStringList elements =
+            regex ? cell.split(expression) : cell.split(delimiterText, Qt::KeepEmptyParts);
         result.setCell(row, target, listOperationResult(op, elements, joiner));
     }
 
     QStringList names = result.columnNames();
-    names.last() = autoName->boolValue()
-                       ? QStringLiteral("%1(%2)").arg(listOperationKey(op),
-                                                      names.value(source.value()))
-                       : newName->stringValue();
+    names.last() = autoName->boolValue() ? QStringLiteral("%1(%2)").arg(listOperationKey(op),
+                                                                        names.value(source.value()))
+                                         : newName->stringValue();
     result.setHeader(names);
     const int added = result.columnCount() - input->columnCount();
-    m_summary = QStringLiteral("%1 %2 added")
-                    .arg(intText(added, true), added == 1 ? QStringLiteral("col")
-                                                          : QStringLiteral("cols"));
+    m_summary =
+        QStringLiteral("%1 %2 added")
+            .arg(intText(added, true), added == 1 ? QStringLiteral("col") : QStringLiteral("cols"));
     return result;
 }

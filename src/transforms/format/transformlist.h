@@ -37,12 +37,12 @@ QList<int> listOperations();
 // The key text of an operation ("Average", "CountDistinct", ...); "" for other values.
 QString listOperationKey(int operation);
 // The first operation whose key equals `key` exactly; Count when none does.
-int listOperationFromKey(const QString& key);
+int listOperationFromKey(const QString &key);
 // True for the operations whose result is a list of elements.
 bool listOperationGivesList(int operation);
 // The result of `operation` for the elements of one cell; list results are joined with
 // `joiner`.
-QString listOperationResult(int operation, const QStringList& elements, const QString& joiner);
+QString listOperationResult(int operation, const QStringList &elements, const QString &joiner);
 
 // Treats each cell of one chosen column as a list of elements (split at a text or a regular
 // expression), applies one list operation and writes the result into a new last column.
@@ -53,12 +53,12 @@ public:
 
     // "Auto_New_Name", "New_Name", "Column", "Delimiter_Type", "Delimiter", "Operation",
     // "Output_Delimiter".
-    void createParameters(const QList<Node*>& upstream, bool useUserDefaults) override;
-    Transform* clone() const override { return cloneAs<TransformList>(); }
+    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    Transform *clone() const override { return cloneAs<TransformList>(); }
     // A copy of the upstream dataset with the new column; without a column or a delimiter
     // an unchanged copy. A regex delimiter that does not compile fails the item with a
     // copy of its input.
-    Dataset execute(const QList<Node*>& inputs, bool& failed) override;
+    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
     // "New_Name" while the name is not automatic; "Output_Delimiter" for a regex delimiter
     // and an operation whose result is a list.
     QList<QPair<QString, bool>> parameterStates() const override;

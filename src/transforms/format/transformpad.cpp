@@ -4,7 +4,8 @@
 #include "transform/inplacerewrite.h"
 #include "transform/parameter.h"
 
-namespace {
+namespace
+{
 
 const QString ColumnsName = QStringLiteral("Columns");
 const QString LengthName = QStringLiteral("Length");
@@ -15,15 +16,15 @@ const QString PadWithName = QStringLiteral("Pad_With");
 
 TransformPad::TransformPad()
     : Transform(
-        TransformDescriptor(40, QStringLiteral("Pad"), QStringLiteral("Pad"), CategoryFormat)
-            .traits(TransformTrait::CanCompareChanges)
-            .description(
-                QStringLiteral("Pad selected columns to a minimum length. E.g. 123 to 000123"))
-            .keywords({"with", "lengths", "minimum", "text", "right", "left", "pads"}))
+          TransformDescriptor(40, QStringLiteral("Pad"), QStringLiteral("Pad"), CategoryFormat)
+              .traits(TransformTrait::CanCompareChanges)
+              .description(
+                  QStringLiteral("Pad selected columns to a minimum length. E.g. 123 to 000123"))
+              .keywords({"with", "lengths", "minimum", "text", "right", "left", "pads"}))
 {
 }
 
-void TransformPad::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformPad::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -32,7 +33,7 @@ void TransformPad::createParameters(const QList<Node*>& upstream, bool useUserDe
     addOption(new Parameter(T::Int, LengthName, QStringLiteral("Minimum length"), 10),
               QStringLiteral("Pad values shorter than this length. NB/ Use the 'Extract' "
                              "transform to shorten long values."),
-              useUserDefaults, [](Parameter& option) {
+              useUserDefaults, [](Parameter &option) {
                   option.setMinimumInt(0);
                   option.setMaximumInt(MaximumLength);
                   option.setWarnWhenZero(true);
@@ -46,16 +47,16 @@ void TransformPad::createParameters(const QList<Node*>& upstream, bool useUserDe
               QStringLiteral("The character to use for padding."), useUserDefaults);
 }
 
-Dataset TransformPad::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformPad::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
-    const Dataset* input = InPlaceRewrite::singleInput(inputs);
+    const Dataset *input = InPlaceRewrite::singleInput(inputs);
     if (!input)
         return Dataset();
-    const Parameter* columns = parameter(ColumnsName);
-    const Parameter* length = parameter(LengthName);
-    const Parameter* leftRight = parameter(LeftRightName);
-    const Parameter* padWith = parameter(PadWithName);
+    const Parameter *columns = parameter(ColumnsName);
+    const Parameter *length = parameter(LengthName);
+    const Parameter *leftRight = parameter(LeftRightName);
+    const Parameter *padWith = parameter(PadWithName);
     if (!columns || !length || !leftRight || !padWith) {
         m_summary = QStringLiteral("No changes");
         return Dataset();
@@ -67,7 +68,7 @@ Dataset TransformPad::execute(const QList<Node*>& inputs, bool& failed)
     const QChar pad = padWith->charValue();
     const InPlaceRewrite rewrite(columns->columnNumbers(true), result.columnCount());
     const InPlaceCounts counts =
-        rewrite.run(result, *this, [=](const QString& text, RowIndex, ColumnIndex) {
+        rewrite.run(result, *this, [=](const QString &text, RowIndex, ColumnIndex) {
             if (text.size() >= minimum)
                 return text;
             return right ? text.leftJustified(minimum, pad) : text.rightJustified(minimum, pad);

@@ -12,7 +12,8 @@
 
 #include <vector>
 
-namespace {
+namespace
+{
 
 const QString ColumnsName = QStringLiteral("Columns");
 const QString ReplaceName = QStringLiteral("Replace");
@@ -22,7 +23,7 @@ const QString CaseSensitiveName = QStringLiteral("Case_Sensitive");
 // and each distinct one is compiled once. The cache is emptied when it grows this large.
 const int PatternCacheLimit = 10000;
 
-bool hasVariables(const QString& text)
+bool hasVariables(const QString &text)
 {
     return text.contains(QLatin1String("$("));
 }
@@ -36,18 +37,18 @@ struct ReplacementPiece {
 
 // Splits a replacement at its group references "\1" to "\99"; a second digit belongs to the
 // reference when the two-digit group exists. Backslashes that start no reference stay text.
-std::vector<ReplacementPiece> replacementPieces(const QString& replace, int captureCount)
+std::vector<ReplacementPiece> replacementPieces(const QString &replace, int captureCount)
 {
     std::vector<ReplacementPiece> pieces;
     QString literal;
     for (int i = 0; i < replace.size(); ++i) {
         const QChar c = replace.at(i);
-        if (c == QLatin1Char('\\') && i + 1 < replace.size() && replace.at(i + 1).isDigit()
-            && replace.at(i + 1).unicode() < 128) {
+        if (c == QLatin1Char('\\') && i + 1 < replace.size() && replace.at(i + 1).isDigit() &&
+            replace.at(i + 1).unicode() < 128) {
             int group = replace.at(i + 1).digitValue();
             int used = 1;
-            if (i + 2 < replace.size() && replace.at(i + 2).unicode() < 128
-                && replace.at(i + 2).isDigit()) {
+            if (i + 2 < replace.size() && replace.at(i + 2).unicode() < 128 &&
+                replace.at(i + 2).isDigit()) {
                 const int two = group * 10 + replace.at(i + 2).digitValue();
                 if (two <= captureCount) {
                     group = two;
@@ -97,29 +98,29 @@ struct PreparedTerm {
     ReplaceTerm term;
     bool findHasVariables = false;
     bool replaceHasVariables = false;
-    QRegularExpression expression; // Regex terms whose pattern has no variables
+    QRegularExpression expression;               // Regex terms whose pattern has no variables
     QHash<QString, QRegularExpression> patterns; // Regex terms with variables
 };
 
 class TermRunner
 {
 public:
-    TermRunner(const Dataset& input, const QHash<QString, ColumnIndex>& names, bool matchCase)
+    TermRunner(const Dataset &input, const QHash<QString, ColumnIndex> &names, bool matchCase)
         : m_input(input), m_names(names), m_matchCase(matchCase)
     {
     }
 
     // False with `error` set when a Regex term without variables does not compile.
-    bool prepare(const QList<ReplaceTerm>& terms, QString* error)
+    bool prepare(const QList<ReplaceTerm> &terms, QString *error)
     {
-        for (const ReplaceTerm& term : terms) {
+        for (const ReplaceTerm &term : terms) {
             PreparedTerm prepared;
             prepared.term = term;
             prepared.findHasVariables = hasVariables(term.find);
             prepared.replaceHasVariables = hasVariables(term.replace);
-            if (term.matchType == ReplaceRegex && !term.find.isEmpty()
-                && !prepared.findHasVariables
-                && !compileCheckedPattern(term.find, options(), &prepared.expression, error)) {
+            if (term.matchType == ReplaceRegex && !term.find.isEmpty() &&
+                !prepared.findHasVariables &&
+                !compileCheckedPattern(term.find, options(), &prepared.expression, error)) {
                 return false;
             }
             m_terms.push_back(prepared);
@@ -129,11 +130,11 @@ public:
 
     // The cell after every term; sets the error and returns `old` when a pattern built
     // with column variables does not compile.
-    QString apply(const QString& old, RowIndex row)
+    QString apply(const QString &old, RowIndex row)
     {
         QString value = old;
-        for (PreparedTerm& prepared : m_terms) {
-            const ReplaceTerm& term = prepared.term;
+        for (PreparedTerm &prepared : m_terms) {
+            const ReplaceTerm &term = prepared.term;
             const bool needsText = replaceMatchTypeNeedsText(term.matchType);
             if (needsText && term.find.isEmpty())
                 continue;
@@ -181,10 +182,10 @@ private:
                            : QRegularExpression::CaseInsensitiveOption;
     }
 
-    bool applyRegex(PreparedTerm& prepared, RowIndex row, QString& value)
+    bool applyRegex(PreparedTerm &prepared, RowIndex row, QString &value)
     {
-        const ReplaceTerm& term = prepared.term;
-        const QRegularExpression* expression = &prepared.expression;
+        const ReplaceTerm &term = prepared.term;
+        const QRegularExpression *expression = &prepared.expression;
         if (prepared.findHasVariables) {
             // Cell text inserted into a pattern is escaped: it is matched as it stands.
             const QString pattern =
@@ -209,7 +210,7 @@ private:
         // group, because variables are substituted within the literal pieces only.
         std::vector<QString> literals;
         literals.reserve(pieces.size());
-        for (const ReplacementPiece& piece : pieces) {
+        for (const ReplacementPiece &piece : pieces) {
             literals.push_back(prepared.replaceHasVariables && piece.group == 0
                                    ? m_input.substituteColumnVariables(m_names, row, piece.text)
                                    : piece.text);
@@ -235,7 +236,7 @@ private:
         return true;
     }
 
-    static void replaceCharacters(int type, const QString& replace, QString& value)
+    static void replaceCharacters(int type, const QString &replace, QString &value)
     {
         // From the last position to the first, so inserted text is never examined again.
         for (int i = value.size() - 1; i >= 0; --i) {
@@ -244,8 +245,8 @@ private:
         }
     }
 
-    const Dataset& m_input;
-    const QHash<QString, ColumnIndex>& m_names;
+    const Dataset &m_input;
+    const QHash<QString, ColumnIndex> &m_names;
     const bool m_matchCase;
     std::vector<PreparedTerm> m_terms;
     QString m_error;
@@ -264,7 +265,7 @@ TransformReplaceMulti::TransformReplaceMulti()
 {
 }
 
-void TransformReplaceMulti::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformReplaceMulti::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -277,13 +278,13 @@ void TransformReplaceMulti::createParameters(const QList<Node*>& upstream, bool 
               QStringLiteral("Check for case sensitive text matching."), useUserDefaults);
 }
 
-Dataset TransformReplaceMulti::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformReplaceMulti::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
-    const Dataset* input = InPlaceRewrite::singleInput(inputs);
-    const Parameter* columns = parameter(ColumnsName);
-    const Parameter* replace = parameter(ReplaceName);
-    const Parameter* caseSensitive = parameter(CaseSensitiveName);
+    const Dataset *input = InPlaceRewrite::singleInput(inputs);
+    const Parameter *columns = parameter(ColumnsName);
+    const Parameter *replace = parameter(ReplaceName);
+    const Parameter *caseSensitive = parameter(CaseSensitiveName);
     if (!input || !columns || !replace || !caseSensitive)
         return Dataset();
     Dataset result = *input;
@@ -302,7 +303,7 @@ Dataset TransformReplaceMulti::execute(const QList<Node*>& inputs, bool& failed)
         return result;
     }
     const InPlaceCounts counts =
-        rewrite.run(result, *this, [&runner](const QString& text, RowIndex row, ColumnIndex) {
+        rewrite.run(result, *this, [&runner](const QString &text, RowIndex row, ColumnIndex) {
             return runner.failed() ? text : runner.apply(text, row);
         });
     if (runner.failed()) {

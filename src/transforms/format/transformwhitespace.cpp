@@ -6,7 +6,8 @@
 
 #include <QRegularExpression>
 
-namespace {
+namespace
+{
 
 const QString ColumnsName = QStringLiteral("Columns");
 const QString TrimName = QStringLiteral("Trim");
@@ -40,11 +41,11 @@ bool isPrintableCodePoint(uint code)
     }
 }
 
-void removeNonPrintable(QString& text)
+void removeNonPrintable(QString &text)
 {
     int out = 0;
     const int n = text.size();
-    QChar* data = text.data();
+    QChar *data = text.data();
     for (int i = 0; i < n;) {
         const QChar c = data[i];
         // A surrogate pair is one code point; a lone half is judged alone and removed.
@@ -68,18 +69,18 @@ void removeNonPrintable(QString& text)
 
 TransformWhitespace::TransformWhitespace()
     : Transform(
-        TransformDescriptor(76, QStringLiteral("Whitespace"), QStringLiteral("Whitespace"),
-                            CategoryFormat)
-            .traits(TransformTrait::CanCompareChanges)
-            .description(QStringLiteral(
-                "Tidy whitespace (Spaces, Tabs, Carriage Returns etc) in selected columns."))
-            .keywords({"whitespaces", "tabs", "cr", "lf", "line", "feeds", "carriage",
-                       "returns", "trims", "leading", "trailing", "replaces", "consecutive",
-                       "printable", "nbsp", "breaks", "spaces", "cleanse"}))
+          TransformDescriptor(76, QStringLiteral("Whitespace"), QStringLiteral("Whitespace"),
+                              CategoryFormat)
+              .traits(TransformTrait::CanCompareChanges)
+              .description(QStringLiteral(
+                  "Tidy whitespace (Spaces, Tabs, Carriage Returns etc) in selected columns."))
+              .keywords({"whitespaces", "tabs", "cr", "lf", "line", "feeds", "carriage", "returns",
+                         "trims", "leading", "trailing", "replaces", "consecutive", "printable",
+                         "nbsp", "breaks", "spaces", "cleanse"}))
 {
 }
 
-QString TransformWhitespace::tidy(const QString& input, const Steps& steps)
+QString TransformWhitespace::tidy(const QString &input, const Steps &steps)
 {
     static const QRegularExpression spaceRun(QStringLiteral(" {2,}"));
     QString text = steps.trim ? input.trimmed() : input;
@@ -88,7 +89,7 @@ QString TransformWhitespace::tidy(const QString& input, const Steps& steps)
     if (steps.tab)
         text.replace(QLatin1Char('\t'), QLatin1Char(' '));
     if (steps.nonStandardSpaces) {
-        for (QChar& c : text) {
+        for (QChar &c : text) {
             if (isNonStandardSpace(c))
                 c = QLatin1Char(' ');
         }
@@ -102,10 +103,10 @@ QString TransformWhitespace::tidy(const QString& input, const Steps& steps)
     return text;
 }
 
-void TransformWhitespace::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformWhitespace::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
-    const auto addSwitch = [&](const QString& name, const char* label, const char* toolTip) {
+    const auto addSwitch = [&](const QString &name, const char *label, const char *toolTip) {
         addOption(new Parameter(ParameterType::Bool, name, QString::fromUtf8(label), true),
                   QString::fromUtf8(toolTip), useUserDefaults);
     };
@@ -127,19 +128,19 @@ void TransformWhitespace::createParameters(const QList<Node*>& upstream, bool us
               "ASCII codes 0 to 31.");
 }
 
-Dataset TransformWhitespace::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformWhitespace::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
-    const Dataset* input = InPlaceRewrite::singleInput(inputs);
+    const Dataset *input = InPlaceRewrite::singleInput(inputs);
     if (!input)
         return Dataset();
-    const Parameter* columns = parameter(ColumnsName);
-    const QStringList switchNames{TrimName,           LineFeedName,    TabName,
-                                  NonStandardName,    CarriageReturnName, ConsecutiveName,
+    const Parameter *columns = parameter(ColumnsName);
+    const QStringList switchNames{TrimName,        LineFeedName,       TabName,
+                                  NonStandardName, CarriageReturnName, ConsecutiveName,
                                   NonPrintableName};
     QList<bool> on;
-    for (const QString& name : switchNames) {
-        const Parameter* option = parameter(name);
+    for (const QString &name : switchNames) {
+        const Parameter *option = parameter(name);
         if (!option)
             return Dataset();
         on << option->boolValue();
@@ -157,7 +158,7 @@ Dataset TransformWhitespace::execute(const QList<Node*>& inputs, bool& failed)
     Dataset result = *input;
     const InPlaceRewrite rewrite(columns->columnNumbers(true), result.columnCount());
     const InPlaceCounts counts =
-        rewrite.run(result, *this, [&steps](const QString& text, RowIndex, ColumnIndex) {
+        rewrite.run(result, *this, [&steps](const QString &text, RowIndex, ColumnIndex) {
             return tidy(text, steps);
         });
     m_summary = InPlaceRewrite::summary(counts);

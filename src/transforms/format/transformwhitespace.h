@@ -12,11 +12,11 @@ public:
 
     // "Columns", "Trim", "Line_Feed", "Tab", "Non_Standard_Spaces", "Carriage_Return",
     // "Consecutive_Spaces", "Non_Printable".
-    void createParameters(const QList<Node*>& upstream, bool useUserDefaults) override;
-    Transform* clone() const override { return cloneAs<TransformWhitespace>(); }
+    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    Transform *clone() const override { return cloneAs<TransformWhitespace>(); }
     // A copy of the upstream dataset with the switched-on steps applied in a fixed order; the
     // summary counts changed and unchanged cells.
-    Dataset execute(const QList<Node*>& inputs, bool& failed) override;
+    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
 
     // The steps of one run, in the order they apply.
     struct Steps {
@@ -32,5 +32,5 @@ public:
     // point: controls, format characters other than the joiners U+200C and U+200D,
     // unassigned and private-use code points and lone surrogates are removed; printable
     // characters outside the Basic Multilingual Plane stay.
-    static QString tidy(const QString& text, const Steps& steps);
+    static QString tidy(const QString &text, const Steps &steps);
 };

@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 constexpr size_t MinSlots = 16;
 
@@ -37,10 +38,8 @@ bool KeyIndex::equals(int group, QStringView key) const
 {
     const size_t begin = m_offsets[size_t(group)];
     const size_t length = m_offsets[size_t(group) + 1] - begin;
-    return length == size_t(key.size())
-           && std::memcmp(m_chars.data() + begin, key.utf16(),
-                          size_t(length) * sizeof(char16_t))
-                  == 0;
+    return length == size_t(key.size()) &&
+           std::memcmp(m_chars.data() + begin, key.utf16(), size_t(length) * sizeof(char16_t)) == 0;
 }
 
 size_t KeyIndex::slotOf(QStringView key, uint hash) const

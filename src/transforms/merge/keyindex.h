@@ -27,7 +27,7 @@ public:
     // The key as matched: key itself when caseSensitive, else key.toLower(). A lower-cased
     // ASCII key is built in buffer (reused from call to call, so no text is allocated per
     // key); the view is valid until buffer or key changes.
-    static QStringView folded(const QString& key, bool caseSensitive, QString& buffer);
+    static QStringView folded(const QString &key, bool caseSensitive, QString &buffer);
 
 private:
     struct Slot {

@@ -16,11 +16,11 @@ class KeyMatchTransform : public Transform
 public:
     // `descriptor` is the subclass's (category Merge, two inputs, KeyBased); key1Index and
     // key2Index are the positions of the two key options in the option list.
-    explicit KeyMatchTransform(const TransformDescriptor& descriptor, int key1Index = 0,
+    explicit KeyMatchTransform(const TransformDescriptor &descriptor, int key1Index = 0,
                                int key2Index = 1);
 
     // Swaps the key options (source and value) when their items changed places.
-    bool swapInputsIfReordered(const QList<Node*>& inputs) override;
+    bool swapInputsIfReordered(const QList<Node *> &inputs) override;
     QString keyColumn1Name() const override;
     QString keyColumn2Name() const override;
     QString caseSensitiveName() const override;
@@ -28,29 +28,28 @@ public:
 protected:
     // Adds the key option of upstream input 0 ("Column_1", top) or 1 ("Column_2", bottom)
     // with `toolTip` (the usual one when empty), and returns it (owned by this transform).
-    Parameter* addKeyParameter(int input, const QList<Node*>& upstream,
-                               const QString& toolTip = QString());
+    Parameter *addKeyParameter(int input, const QList<Node *> &upstream,
+                               const QString &toolTip = QString());
     // Adds "Case_Sensitive" (checked unless the user default says otherwise).
-    void addCaseSensitiveParameter(bool useUserDefaults, const QString& toolTip);
+    void addCaseSensitiveParameter(bool useUserDefaults, const QString &toolTip);
     // With user defaults, guesses the key pair from the inputs, or else preselects each key.
-    static void chooseKeyColumns(Parameter* key1, Parameter* key2, bool useUserDefaults,
+    static void chooseKeyColumns(Parameter *key1, Parameter *key2, bool useUserDefaults,
                                  bool scaleThresholdByRows);
 
     // The 0-based key columns of the options' 1-based numbers; false (columns untouched)
     // when either number is outside its dataset.
-    static bool keyColumns(const Parameter& topKey, const Dataset& top,
-                           const Parameter& bottomKey, const Dataset& bottom,
-                           ColumnIndex& topColumn, ColumnIndex& bottomColumn);
+    static bool keyColumns(const Parameter &topKey, const Dataset &top, const Parameter &bottomKey,
+                           const Dataset &bottom, ColumnIndex &topColumn,
+                           ColumnIndex &bottomColumn);
     // The key as matched: as is, or in lower case when not case sensitive.
-    static QString foldKey(const QString& key, bool caseSensitive);
+    static QString foldKey(const QString &key, bool caseSensitive);
     // The distinct folded keys of the column, reporting progress from 0 to 0.5.
-    KeyIndex foldedKeys(const Dataset& data, ColumnIndex column, bool caseSensitive);
+    KeyIndex foldedKeys(const Dataset &data, ColumnIndex column, bool caseSensitive);
     // Goes through the top rows in order, reporting progress from 0.5 to 1, and appends to
     // result each row whose folded key is in keys (keepMatching) or is not (otherwise).
     // Returns the numbers of the rows whose key is in keys, in order.
-    QList<int> filterByKeys(const Dataset& top, ColumnIndex topColumn,
-                            const KeyIndex& keys, bool caseSensitive, bool keepMatching,
-                            Dataset& result);
+    QList<int> filterByKeys(const Dataset &top, ColumnIndex topColumn, const KeyIndex &keys,
+                            bool caseSensitive, bool keepMatching, Dataset &result);
 
 private:
     int m_key1Index;

@@ -2,7 +2,7 @@
 
 #include "data/dataset.h"
 
-QList<ColumnRef> columnRefsOf(const Dataset& data)
+QList<ColumnRef> columnRefsOf(const Dataset &data)
 {
     QList<ColumnRef> refs;
     refs.reserve(data.columnCount());
@@ -11,7 +11,7 @@ QList<ColumnRef> columnRefsOf(const Dataset& data)
     return refs;
 }
 
-QStringList columnNamesOf(const Dataset& data)
+QStringList columnNamesOf(const Dataset &data)
 {
     QStringList names;
     names.reserve(data.columnCount());

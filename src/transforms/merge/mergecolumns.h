@@ -10,7 +10,7 @@
 class Dataset;
 
 // Every column's reference in column order (a null reference where the dataset has none).
-QList<ColumnRef> columnRefsOf(const Dataset& data);
+QList<ColumnRef> columnRefsOf(const Dataset &data);
 
 // Every column's name: the header name, or its 1-based number when missing or empty.
-QStringList columnNamesOf(const Dataset& data);
+QStringList columnNamesOf(const Dataset &data);

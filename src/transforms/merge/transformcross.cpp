@@ -8,7 +8,8 @@
 
 #include <QVector>
 
-namespace {
+namespace
+{
 
 const int ProgressStep = 1000;
 
@@ -16,17 +17,17 @@ const int ProgressStep = 1000;
 
 TransformCross::TransformCross()
     : Transform(
-        TransformDescriptor(12, QStringLiteral("Cross"), QStringLiteral("Cross"), CategoryMerge)
-            .traits(TransformTrait::Advanced)
-            .inputs(2, UnlimitedInputs)
-            .description(QStringLiteral(
-                "Create every possible row combination of every upstream dataset."))
-            .keywords({"cross", "cartesian", "products"})
-            .imageName(QStringLiteral("cross.png")))
+          TransformDescriptor(12, QStringLiteral("Cross"), QStringLiteral("Cross"), CategoryMerge)
+              .traits(TransformTrait::Advanced)
+              .inputs(2, UnlimitedInputs)
+              .description(QStringLiteral(
+                  "Create every possible row combination of every upstream dataset."))
+              .keywords({"cross", "cartesian", "products"})
+              .imageName(QStringLiteral("cross.png")))
 {
 }
 
-bool TransformCross::rowProduct(const QList<qint64>& rowCounts, qint64* product)
+bool TransformCross::rowProduct(const QList<qint64> &rowCounts, qint64 *product)
 {
     qint64 running = rowCounts.isEmpty() ? 0 : 1;
     for (qint64 rows : rowCounts) {
@@ -51,14 +52,14 @@ bool TransformCross::rowProduct(const QList<qint64>& rowCounts, qint64* product)
     return true;
 }
 
-Dataset TransformCross::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformCross::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
     Dataset result;
     const int n = inputs.size();
     const auto remember = [this, &inputs]() {
         m_rememberedUpstreamIds.clear();
-        for (Node* item : inputs)
+        for (Node *item : inputs)
             m_rememberedUpstreamIds.append(item ? item->id() : -1);
     };
 
@@ -69,8 +70,8 @@ Dataset TransformCross::execute(const QList<Node*>& inputs, bool& failed)
         QList<qint64> rowCounts;
         int columns = 0;
         bool anyHeader = false;
-        for (Node* item : inputs) {
-            const Dataset& data = *item->dataset();
+        for (Node *item : inputs) {
+            const Dataset &data = *item->dataset();
             rowCounts.append(data.rowCount());
             columns += data.columnCount();
             anyHeader = anyHeader || data.hasHeader();
@@ -89,7 +90,7 @@ Dataset TransformCross::execute(const QList<Node*>& inputs, bool& failed)
             strides[k] = rowCounts.at(k + 1) * strides[k + 1];
         if (columns > 0) {
             result.setColumnCount(columns);
-            QVector<const Dataset*> data(n);
+            QVector<const Dataset *> data(n);
             for (int k = 0; k < n; ++k)
                 data[k] = inputs.at(k)->dataset();
             for (qint64 r = 0; r < total; ++r) {
@@ -110,7 +111,7 @@ Dataset TransformCross::execute(const QList<Node*>& inputs, bool& failed)
             }
             QList<ColumnRef> refs;
             QStringList names;
-            for (const Dataset* input : data) {
+            for (const Dataset *input : data) {
                 refs += columnRefsOf(*input);
                 names += columnNamesOf(*input);
             }
@@ -125,12 +126,12 @@ Dataset TransformCross::execute(const QList<Node*>& inputs, bool& failed)
     return result;
 }
 
-bool TransformCross::swapInputsIfReordered(const QList<Node*>& inputs)
+bool TransformCross::swapInputsIfReordered(const QList<Node *> &inputs)
 {
     if (inputs.size() < 2)
         return false;
     QList<int> ids;
-    for (Node* item : inputs)
+    for (Node *item : inputs)
         ids.append(item ? item->id() : -1);
     return ids != m_rememberedUpstreamIds;
 }

@@ -17,18 +17,18 @@ public:
     TransformCross();
 
     // A copy without the remembered input order.
-    Transform* clone() const override { return cloneAs<TransformCross>(); }
+    Transform *clone() const override { return cloneAs<TransformCross>(); }
     // Fails with "Too many rows" when the product of the row counts passes MaxRows.
-    Dataset execute(const QList<Node*>& inputs, bool& failed) override;
+    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
     // True when the upstream ids in their present order differ from those of the last run.
-    bool swapInputsIfReordered(const QList<Node*>& inputs) override;
+    bool swapInputsIfReordered(const QList<Node *> &inputs) override;
 
     // Ids of the upstream items in the order the last execute received them.
     QList<int> rememberedUpstreamIds() const { return m_rememberedUpstreamIds; }
 
     // The product of the row counts, multiplied step by step; false as soon as it passes
     // MaxRows (so it never overflows, whatever the number of inputs).
-    static bool rowProduct(const QList<qint64>& rowCounts, qint64* product);
+    static bool rowProduct(const QList<qint64> &rowCounts, qint64 *product);
 
 private:
     QList<int> m_rememberedUpstreamIds;

@@ -10,7 +10,8 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace
+{
 
 const QString AutoNameName = QStringLiteral("Auto_New_Name");
 const QString NewNameName = QStringLiteral("New_Name");
@@ -31,21 +32,21 @@ struct NotedRows {
     qint64 count = 0;
     QStringList lines;
 
-    void note(const QString& text, int row)
+    void note(const QString &text, int row)
     {
         if (++count <= ListedLines)
             lines.append(QStringLiteral("'%1' at row %2").arg(text, intText(row + 1, true)));
     }
     // The heading, the noted lines and "+ n other(s)" for the rest.
-    QStringList block(const QString& heading) const
+    QStringList block(const QString &heading) const
     {
         QStringList all{heading};
         all += lines;
         if (count > ListedLines) {
             const qint64 rest = count - ListedLines;
-            all.append(QStringLiteral("+ %1 %2").arg(
-                intText(rest, true), rest == 1 ? QStringLiteral("other")
-                                               : QStringLiteral("others")));
+            all.append(QStringLiteral("+ %1 %2").arg(intText(rest, true),
+                                                     rest == 1 ? QStringLiteral("other")
+                                                               : QStringLiteral("others")));
         }
         return all;
     }
@@ -56,13 +57,13 @@ QString valuesWord(qint64 count)
     return count == 1 ? QStringLiteral("value") : QStringLiteral("values");
 }
 
-double readNumber(const QString& text, bool* ok)
+double readNumber(const QString &text, bool *ok)
 {
     return textToDouble(text, false, true, ok);
 }
 
 // The y at x on the samples, sorted by x and then y, of which there is at least one.
-double interpolate(const std::vector<Sample>& samples, double x, bool linear)
+double interpolate(const std::vector<Sample> &samples, double x, bool linear)
 {
     if (x <= samples.front().first)
         return samples.front().second;
@@ -70,11 +71,11 @@ double interpolate(const std::vector<Sample>& samples, double x, bool linear)
         return samples.back().second;
     // The first sample whose x is greater than x; the one before it is the lower neighbour
     // (the last of several samples sharing its x).
-    const auto upper = std::upper_bound(
-        samples.begin(), samples.end(), x,
-        [](double value, const Sample& sample) { return value < sample.first; });
-    const Sample& hi = *upper;
-    const Sample& lo = *(upper - 1);
+    const auto upper =
+        std::upper_bound(samples.begin(), samples.end(), x,
+                         [](double value, const Sample &sample) { return value < sample.first; });
+    const Sample &hi = *upper;
+    const Sample &lo = *(upper - 1);
     if (!linear)
         return x - lo.first <= hi.first - x ? lo.second : hi.second;
     const double width = hi.first - lo.first;
@@ -87,44 +88,43 @@ double interpolate(const std::vector<Sample>& samples, double x, bool linear)
 
 TransformInterpolate::TransformInterpolate()
     : Transform(
-        TransformDescriptor(27, QStringLiteral("Interpolate"), QStringLiteral("Interpolate"),
-                            CategoryMerge)
-            .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
-            .inputs(2, 2)
-            .description(QStringLiteral(
-                "Interpolate values based on numerical samples in the top upstream dataset (by "
-                "vertical position) and values in the bottom upstream dataset. "))
-            .keywords({"interpolates", "samples", "sampling", "values", "numerical",
-                       "interpolation", "interpolating", "piecewise", "linear"}))
+          TransformDescriptor(27, QStringLiteral("Interpolate"), QStringLiteral("Interpolate"),
+                              CategoryMerge)
+              .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
+              .inputs(2, 2)
+              .description(QStringLiteral(
+                  "Interpolate values based on numerical samples in the top upstream dataset (by "
+                  "vertical position) and values in the bottom upstream dataset. "))
+              .keywords({"interpolates", "samples", "sampling", "values", "numerical",
+                         "interpolation", "interpolating", "piecewise", "linear"}))
 {
 }
 
-void TransformInterpolate::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformInterpolate::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
-    Node* topItem = upstream.value(0, nullptr);
-    Node* bottomItem = upstream.value(1, nullptr);
+    Node *topItem = upstream.value(0, nullptr);
+    Node *bottomItem = upstream.value(1, nullptr);
     const QString topLabel = QStringLiteral("Top sample column");
 
-    addOption(new Parameter(T::Bool, AutoNameName, QStringLiteral("automatic new column name"),
-                            true),
-              QStringLiteral("Uncheck to manually set the new column name."), useUserDefaults);
-    addOption(new Parameter(T::Text, NewNameName, QStringLiteral("New column name"),
-                            displayName()),
+    addOption(
+        new Parameter(T::Bool, AutoNameName, QStringLiteral("automatic new column name"), true),
+        QStringLiteral("Uncheck to manually set the new column name."), useUserDefaults);
+    addOption(new Parameter(T::Text, NewNameName, QStringLiteral("New column name"), displayName()),
               QStringLiteral("The name for the new column."), NotRemembered);
-    Parameter* topSample = addOption(
+    Parameter *topSample = addOption(
         new Parameter(T::SingleColumn, TopSampleName, topLabel, topItem),
         QStringLiteral("Select the column in the top upstream dataset that you want to sample "
                        "in the bottom upstream dataset."),
         NotRemembered);
-    Parameter* bottomSample = addOption(
-        new Parameter(T::SingleColumn, BottomSampleName, QStringLiteral("Bottom sample column"),
-                      bottomItem),
-        QStringLiteral("Select a column in the bottom upstream dataset matching '%1'.")
-            .arg(topLabel),
-        NotRemembered);
-    Parameter* value = addOption(
+    Parameter *bottomSample =
+        addOption(new Parameter(T::SingleColumn, BottomSampleName,
+                                QStringLiteral("Bottom sample column"), bottomItem),
+                  QStringLiteral("Select a column in the bottom upstream dataset matching '%1'.")
+                      .arg(topLabel),
+                  NotRemembered);
+    Parameter *value = addOption(
         new Parameter(T::SingleColumn, ValueName, QStringLiteral("Bottom value column"),
                       bottomItem),
         QStringLiteral("Select a column in the bottom upstream dataset containing the values you "
@@ -138,28 +138,27 @@ void TransformInterpolate::createParameters(const QList<Node*>& upstream, bool u
 
     if (!useUserDefaults || upstream.size() < 2 || !topItem || !bottomItem)
         return;
-    const Dataset& top = *topItem->dataset();
+    const Dataset &top = *topItem->dataset();
     if (top.rowCount() < GuessRowLimit) {
         const QList<ColumnIndex> numeric = top.numericColumns(1, true);
         if (!numeric.isEmpty())
             topSample->setValue(topSample->columnRefVariantAt(numeric.first().value() + 1));
     }
-    const Dataset& bottom = *bottomItem->dataset();
+    const Dataset &bottom = *bottomItem->dataset();
     if (bottom.rowCount() < GuessRowLimit) {
         const QList<ColumnIndex> numeric = bottom.numericColumns(2, true);
         if (numeric.size() == 2) {
-            bottomSample->setValue(
-                bottomSample->columnRefVariantAt(numeric.first().value() + 1));
+            bottomSample->setValue(bottomSample->columnRefVariantAt(numeric.first().value() + 1));
             value->setValue(value->columnRefVariantAt(numeric.last().value() + 1));
         }
     }
 }
 
-void TransformInterpolate::setUpstream(const QList<Node*>& upstream, bool /*newConnection*/)
+void TransformInterpolate::setUpstream(const QList<Node *> &upstream, bool /*newConnection*/)
 {
-    Parameter* topSample = parameter(TopSampleName);
-    Parameter* bottomSample = parameter(BottomSampleName);
-    Parameter* value = parameter(ValueName);
+    Parameter *topSample = parameter(TopSampleName);
+    Parameter *bottomSample = parameter(BottomSampleName);
+    Parameter *value = parameter(ValueName);
     if (!upstream.isEmpty() && topSample)
         topSample->setSourceNode(upstream.at(0), true);
     if (upstream.size() >= 2) {
@@ -170,30 +169,29 @@ void TransformInterpolate::setUpstream(const QList<Node*>& upstream, bool /*newC
     }
 }
 
-bool TransformInterpolate::swapInputsIfReordered(const QList<Node*>& inputs)
+bool TransformInterpolate::swapInputsIfReordered(const QList<Node *> &inputs)
 {
     return !inputs.isEmpty() && TransformLookup::swapColumnOptionsIfReordered(m_parameters);
 }
 
 QList<QPair<QString, bool>> TransformInterpolate::parameterStates() const
 {
-    const Parameter* autoName = parameter(AutoNameName);
+    const Parameter *autoName = parameter(AutoNameName);
     if (!autoName || !parameter(NewNameName))
         return {};
     return {{NewNameName, !autoName->boolValue()}};
 }
 
-Dataset TransformInterpolate::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformInterpolate::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
-    const Parameter* autoName = parameter(AutoNameName);
-    const Parameter* newName = parameter(NewNameName);
-    const Parameter* topSample = parameter(TopSampleName);
-    const Parameter* bottomSample = parameter(BottomSampleName);
-    const Parameter* value = parameter(ValueName);
-    const Parameter* type = parameter(TypeName);
-    if (inputs.isEmpty() || !autoName || !newName || !topSample || !bottomSample || !value
-        || !type)
+    const Parameter *autoName = parameter(AutoNameName);
+    const Parameter *newName = parameter(NewNameName);
+    const Parameter *topSample = parameter(TopSampleName);
+    const Parameter *bottomSample = parameter(BottomSampleName);
+    const Parameter *value = parameter(ValueName);
+    const Parameter *type = parameter(TypeName);
+    if (inputs.isEmpty() || !autoName || !newName || !topSample || !bottomSample || !value || !type)
         return Dataset();
     const QString badChoice = type->unknownChoiceMessage();
     if (!badChoice.isEmpty()) {
@@ -202,7 +200,7 @@ Dataset TransformInterpolate::execute(const QList<Node*>& inputs, bool& failed)
         return Dataset();
     }
 
-    const Dataset& top = *inputs.at(0)->dataset();
+    const Dataset &top = *inputs.at(0)->dataset();
     Dataset result = top;
     result.addColumn();
     const ColumnIndex newColumn(result.columnCount() - 1);
@@ -219,7 +217,7 @@ Dataset TransformInterpolate::execute(const QList<Node*>& inputs, bool& failed)
         m_summary = QStringLiteral("Connect a second dataset");
         return finish();
     }
-    const Dataset& bottom = *inputs.at(1)->dataset();
+    const Dataset &bottom = *inputs.at(1)->dataset();
     const int kT = topSample->columnNumber().value();
     const int kB = bottomSample->columnNumber().value();
     const int kV = value->columnNumber().value();
@@ -229,11 +227,11 @@ Dataset TransformInterpolate::execute(const QList<Node*>& inputs, bool& failed)
     }
     // The item checks chosen columns before it runs; a direct call can still name one
     // beyond its dataset.
-    const QList<QPair<const Parameter*, bool>> bounds = {
+    const QList<QPair<const Parameter *, bool>> bounds = {
         {topSample, kT <= top.columnCount()},
         {bottomSample, kB <= bottom.columnCount()},
         {value, kV <= bottom.columnCount()}};
-    for (const auto& bound : bounds) {
+    for (const auto &bound : bounds) {
         if (!bound.second) {
             m_warnings.append(QStringLiteral("Option '%1': column %2 not found in the input")
                                   .arg(bound.first->label())
@@ -257,13 +255,13 @@ Dataset TransformInterpolate::execute(const QList<Node*>& inputs, bool& failed)
         if (r % ProgressStep == 0)
             emit processed(0.5 * r / b);
         bool ok = false;
-        const QString& xText = bottom.cell(RowIndex(r), sampleColumn);
+        const QString &xText = bottom.cell(RowIndex(r), sampleColumn);
         const double x = readNumber(xText, &ok);
         if (!ok) {
             badSamples.note(xText, r);
             continue;
         }
-        const QString& yText = bottom.cell(RowIndex(r), valueColumn);
+        const QString &yText = bottom.cell(RowIndex(r), valueColumn);
         const double y = readNumber(yText, &ok);
         if (!ok) {
             badSamples.note(yText, r);
@@ -271,10 +269,9 @@ Dataset TransformInterpolate::execute(const QList<Node*>& inputs, bool& failed)
         }
         samples.emplace_back(x, y);
     }
-    const QString badSampleHeading =
-        QStringLiteral("%1 non-numeric %2 in %3:")
-            .arg(intText(badSamples.count, true), valuesWord(badSamples.count),
-                 bottomSample->label());
+    const QString badSampleHeading = QStringLiteral("%1 non-numeric %2 in %3:")
+                                         .arg(intText(badSamples.count, true),
+                                              valuesWord(badSamples.count), bottomSample->label());
     if (samples.empty()) {
         // Nothing can be interpolated: an empty column would pass for a result.
         if (badSamples.count > 0)
@@ -294,7 +291,7 @@ Dataset TransformInterpolate::execute(const QList<Node*>& inputs, bool& failed)
         if (r % ProgressStep == 0)
             emit processed(0.5 + 0.5 * r / t);
         bool ok = false;
-        const QString& xText = top.cell(RowIndex(r), topColumn);
+        const QString &xText = top.cell(RowIndex(r), topColumn);
         const double x = readNumber(xText, &ok);
         if (!ok) {
             nonNumeric.note(xText, r);
@@ -309,8 +306,7 @@ Dataset TransformInterpolate::execute(const QList<Node*>& inputs, bool& failed)
     if (nonNumeric.count > 0) {
         m_warnings += nonNumeric.block(QStringLiteral("%1 non-numeric %2 in %3:")
                                            .arg(intText(nonNumeric.count, true),
-                                                valuesWord(nonNumeric.count),
-                                                topSample->label()));
+                                                valuesWord(nonNumeric.count), topSample->label()));
     }
     if (badSamples.count > 0)
         m_warnings += badSamples.block(badSampleHeading);

@@ -9,38 +9,37 @@
 
 TransformIntersect::TransformIntersect()
     : KeyMatchTransform(
-        TransformDescriptor(26, QStringLiteral("Intersect"), QStringLiteral("Intersect"),
-                            CategoryMerge)
-            .traits(TransformTrait::Advanced | TransformTrait::KeyBased)
-            .inputs(2, 2)
-            .description(QStringLiteral(
-                "Keep only rows from the top upstream dataset (by vertical position) whose key "
-                "values are also in the bottom upstream dataset."))
-            .keywords({"intersects", "intersection", "keys", "both"}))
+          TransformDescriptor(26, QStringLiteral("Intersect"), QStringLiteral("Intersect"),
+                              CategoryMerge)
+              .traits(TransformTrait::Advanced | TransformTrait::KeyBased)
+              .inputs(2, 2)
+              .description(QStringLiteral(
+                  "Keep only rows from the top upstream dataset (by vertical position) whose key "
+                  "values are also in the bottom upstream dataset."))
+              .keywords({"intersects", "intersection", "keys", "both"}))
 {
 }
 
-void TransformIntersect::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformIntersect::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
 
-    Parameter* key1 = addKeyParameter(
-        0, upstream,
-        QStringLiteral("Select a common (key) column in the top upstream dataset."));
-    Parameter* key2 = addKeyParameter(1, upstream);
+    Parameter *key1 = addKeyParameter(
+        0, upstream, QStringLiteral("Select a common (key) column in the top upstream dataset."));
+    Parameter *key2 = addKeyParameter(1, upstream);
     addCaseSensitiveParameter(useUserDefaults,
                               QStringLiteral("Check for case sensitive text matching."));
     chooseKeyColumns(key1, key2, useUserDefaults, false);
 }
 
-Dataset TransformIntersect::execute(const QList<Node*>& inputs, bool& /*failed*/)
+Dataset TransformIntersect::execute(const QList<Node *> &inputs, bool & /*failed*/)
 {
     Dataset result;
     if (inputs.isEmpty())
         return result;
     if (inputs.size() == 1) {
         // The columns of the one input without its rows; the item gives new references.
-        const Dataset& only = *inputs.first()->dataset();
+        const Dataset &only = *inputs.first()->dataset();
         result.setColumnCount(only.columnCount());
         if (only.hasHeader() && result.hasColumns())
             result.setHeader(only.headerNames());
@@ -48,16 +47,16 @@ Dataset TransformIntersect::execute(const QList<Node*>& inputs, bool& /*failed*/
         return result;
     }
 
-    Node* topItem = inputs.at(0);
-    Node* bottomItem = inputs.at(1);
-    const Parameter* topKey = parameterForSource(topItem);
-    const Parameter* bottomKey = parameterForSource(bottomItem);
-    const Parameter* caseOption = parameter(caseSensitiveName());
+    Node *topItem = inputs.at(0);
+    Node *bottomItem = inputs.at(1);
+    const Parameter *topKey = parameterForSource(topItem);
+    const Parameter *bottomKey = parameterForSource(bottomItem);
+    const Parameter *caseOption = parameter(caseSensitiveName());
     if (!topKey || !bottomKey || !caseOption)
         return result;
 
-    const Dataset& top = *topItem->dataset();
-    const Dataset& bottom = *bottomItem->dataset();
+    const Dataset &top = *topItem->dataset();
+    const Dataset &bottom = *bottomItem->dataset();
     result.setColumnCount(top.columnCount());
     if (result.hasColumns())
         result.setColumnRefs(columnRefsOf(top));
@@ -80,14 +79,13 @@ Dataset TransformIntersect::execute(const QList<Node*>& inputs, bool& /*failed*/
         matched.insert(foldKey(top.cell(RowIndex(r), topColumn), caseSensitive));
 
     const int rows = result.rowCount();
-    m_info.append(
-        QStringLiteral("%1 rows have keys in both datasets").arg(intText(rows, true)));
+    m_info.append(QStringLiteral("%1 rows have keys in both datasets").arg(intText(rows, true)));
     m_info.append(QStringLiteral("%1 unique keys appear in both datasets")
                       .arg(intText(matched.size(), true)));
-    const int topOnly = reportUnmatchedKeys(m_info, topKey->label(), top, topColumn, matched,
-                                            caseSensitive);
-    const int bottomOnly = reportUnmatchedKeys(m_info, bottomKey->label(), bottom,
-                                               bottomColumn, matched, caseSensitive);
+    const int topOnly =
+        reportUnmatchedKeys(m_info, topKey->label(), top, topColumn, matched, caseSensitive);
+    const int bottomOnly = reportUnmatchedKeys(m_info, bottomKey->label(), bottom, bottomColumn,
+                                               matched, caseSensitive);
     reportDuplicateKeys(m_warnings, topKey->label(), top, topColumn, caseSensitive);
     reportDuplicateKeys(m_warnings, bottomKey->label(), bottom, bottomColumn, caseSensitive);
     reportWhitespaceKeys(m_info, topKey->label(), top, topColumn);
@@ -95,11 +93,10 @@ Dataset TransformIntersect::execute(const QList<Node*>& inputs, bool& /*failed*/
 
     takeHeader();
     m_summary = QStringList{QStringLiteral("%1 %2 with keys in both")
-                                .arg(intText(rows, true), rows == 1 ? QStringLiteral("row")
-                                                                    : QStringLiteral("rows")),
+                                .arg(intText(rows, true),
+                                     rows == 1 ? QStringLiteral("row") : QStringLiteral("rows")),
                             QStringLiteral("%1 top only").arg(intText(topOnly, true)),
                             QStringLiteral("%1 bottom only").arg(intText(bottomOnly, true))}
                     .join(QStringLiteral(", "));
     return result;
 }
-

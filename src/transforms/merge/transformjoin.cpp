@@ -11,7 +11,8 @@
 #include <QHash>
 #include <QVector>
 
-namespace {
+namespace
+{
 
 const QString ByName = QStringLiteral("By");
 const QString Include1Name = QStringLiteral("Include_Non_Matching_1");
@@ -24,9 +25,9 @@ const int PrefetchRows = 4;
 
 // Numbers the distinct folded keys of the build side's column (its rows' groups go to
 // buildGroup) and looks up the probe side's keys (-1 for a key the build side lacks).
-KeyIndex groupKeys(const Dataset& build, ColumnIndex buildColumn, bool caseSensitive,
-                   QVector<int>& buildGroup, const Dataset& probe, ColumnIndex probeColumn,
-                   QVector<int>& probeGroup)
+KeyIndex groupKeys(const Dataset &build, ColumnIndex buildColumn, bool caseSensitive,
+                   QVector<int> &buildGroup, const Dataset &probe, ColumnIndex probeColumn,
+                   QVector<int> &probeGroup)
 {
     KeyIndex keys(build.rowCount());
     QString buffer;
@@ -50,24 +51,24 @@ QString rowsWord(qint64 count)
 
 TransformJoin::TransformJoin()
     : KeyMatchTransform(
-        TransformDescriptor(29, QStringLiteral("Join"), QStringLiteral("Join"), CategoryMerge)
-            .traits(TransformTrait::KeyBased | TransformTrait::HidesDisabledParameters)
-            .inputs(2, 2)
-            .description(QStringLiteral(
-                "Merge 2 upstream datasets side by side using common (key) columns or row "
-                "numbers. The bottom upstream dataset (by vertical position) is joined to the "
-                "right of the top upstream dataset."))
-            .keywords({"joins", "denormalise", "denormalize", "two", "2", "common", "keys",
-                       "side", "horizontally", "unique", "ids", "inner", "outer", "left",
-                       "right", "enrich"})
-            .extraHelpText(QStringLiteral(
-                "NB/ Use a <b>Stack</b> transform to merge datasets one on top of another."))
-            .imageName(QStringLiteral("join.png")),
-        1, 3)
+          TransformDescriptor(29, QStringLiteral("Join"), QStringLiteral("Join"), CategoryMerge)
+              .traits(TransformTrait::KeyBased | TransformTrait::HidesDisabledParameters)
+              .inputs(2, 2)
+              .description(QStringLiteral(
+                  "Merge 2 upstream datasets side by side using common (key) columns or row "
+                  "numbers. The bottom upstream dataset (by vertical position) is joined to the "
+                  "right of the top upstream dataset."))
+              .keywords({"joins", "denormalise", "denormalize", "two", "2", "common", "keys",
+                         "side", "horizontally", "unique", "ids", "inner", "outer", "left", "right",
+                         "enrich"})
+              .extraHelpText(QStringLiteral(
+                  "NB/ Use a <b>Stack</b> transform to merge datasets one on top of another."))
+              .imageName(QStringLiteral("join.png")),
+          1, 3)
 {
 }
 
-void TransformJoin::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformJoin::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
 
@@ -75,13 +76,13 @@ void TransformJoin::createParameters(const QList<Node*>& upstream, bool useUserD
                             QStringLiteral("Key"),
                             QStringList{QStringLiteral("Key"), QStringLiteral("Row number")}),
               QStringLiteral("Choose how to join the 2 datsets."), useUserDefaults);
-    Parameter* key1 = addKeyParameter(0, upstream);
+    Parameter *key1 = addKeyParameter(0, upstream);
     addOption(new Parameter(ParameterType::Bool, Include1Name,
                             QStringLiteral("include top non-matching rows"), false),
               QStringLiteral("Check to include rows in the top upstream dataset with no "
                              "matching value in the bottom upstream dataset ('left join')."),
               useUserDefaults);
-    Parameter* key2 = addKeyParameter(1, upstream);
+    Parameter *key2 = addKeyParameter(1, upstream);
     addOption(new Parameter(ParameterType::Bool, Include2Name,
                             QStringLiteral("include bottom non-matching rows"), false),
               QStringLiteral("Check to include rows in the bottom upstream dataset with no "
@@ -89,17 +90,17 @@ void TransformJoin::createParameters(const QList<Node*>& upstream, bool useUserD
               useUserDefaults);
     addCaseSensitiveParameter(useUserDefaults,
                               QStringLiteral("Check for case sensitive matching of keys."));
-    addOption(new Parameter(ParameterType::Bool, DetailedName,
-                            QStringLiteral("detailed report"), false),
-              QStringLiteral("Report on duplicate keys in each dataset, overlap of keys in both "
-                             "datasets and leading and trailing whitespace in keys. This slows "
-                             "down the join."),
-              useUserDefaults);
+    addOption(
+        new Parameter(ParameterType::Bool, DetailedName, QStringLiteral("detailed report"), false),
+        QStringLiteral("Report on duplicate keys in each dataset, overlap of keys in both "
+                       "datasets and leading and trailing whitespace in keys. This slows "
+                       "down the join."),
+        useUserDefaults);
 
     chooseKeyColumns(key1, key2, useUserDefaults, true);
 }
 
-Dataset TransformJoin::execute(const QList<Node*>& inputs, bool& /*failed*/)
+Dataset TransformJoin::execute(const QList<Node *> &inputs, bool & /*failed*/)
 {
     if (inputs.isEmpty())
         return Dataset();
@@ -108,28 +109,28 @@ Dataset TransformJoin::execute(const QList<Node*>& inputs, bool& /*failed*/)
         return *inputs.first()->dataset();
     }
 
-    Node* topItem = inputs.at(0);
-    Node* bottomItem = inputs.at(1);
-    const Parameter* by = parameter(ByName);
-    const Parameter* topKey = parameterForSource(topItem);
-    const Parameter* bottomKey = parameterForSource(bottomItem);
-    const Parameter* include1 = parameter(Include1Name);
-    const Parameter* include2 = parameter(Include2Name);
-    const Parameter* caseSensitive = parameter(caseSensitiveName());
-    const Parameter* detailed = parameter(DetailedName);
+    Node *topItem = inputs.at(0);
+    Node *bottomItem = inputs.at(1);
+    const Parameter *by = parameter(ByName);
+    const Parameter *topKey = parameterForSource(topItem);
+    const Parameter *bottomKey = parameterForSource(bottomItem);
+    const Parameter *include1 = parameter(Include1Name);
+    const Parameter *include2 = parameter(Include2Name);
+    const Parameter *caseSensitive = parameter(caseSensitiveName());
+    const Parameter *detailed = parameter(DetailedName);
     if (!by || !topKey || !bottomKey || !include1 || !include2 || !caseSensitive || !detailed)
         return Dataset();
 
-    const Dataset& top = *topItem->dataset();
-    const Dataset& bottom = *bottomItem->dataset();
+    const Dataset &top = *topItem->dataset();
+    const Dataset &bottom = *bottomItem->dataset();
     if (by->selectionIndex() == 1)
         return joinByRowNumber(top, bottom, include1->boolValue(), include2->boolValue());
-    return joinByKey(top, bottom, *topKey, *bottomKey, include1->boolValue(),
-                     include2->boolValue(), caseSensitive->boolValue(), detailed->boolValue());
+    return joinByKey(top, bottom, *topKey, *bottomKey, include1->boolValue(), include2->boolValue(),
+                     caseSensitive->boolValue(), detailed->boolValue());
 }
 
-Dataset TransformJoin::joinByRowNumber(const Dataset& top, const Dataset& bottom,
-                                       bool includeTop, bool includeBottom)
+Dataset TransformJoin::joinByRowNumber(const Dataset &top, const Dataset &bottom, bool includeTop,
+                                       bool includeBottom)
 {
     const int t = top.rowCount();
     const int b = bottom.rowCount();
@@ -186,10 +187,9 @@ Dataset TransformJoin::joinByRowNumber(const Dataset& top, const Dataset& bottom
     return result;
 }
 
-Dataset TransformJoin::joinByKey(const Dataset& top, const Dataset& bottom,
-                                 const Parameter& topKey, const Parameter& bottomKey,
-                                 bool includeTop, bool includeBottom, bool caseSensitive,
-                                 bool detailed)
+Dataset TransformJoin::joinByKey(const Dataset &top, const Dataset &bottom, const Parameter &topKey,
+                                 const Parameter &bottomKey, bool includeTop, bool includeBottom,
+                                 bool caseSensitive, bool detailed)
 {
     ColumnIndex topColumn;
     ColumnIndex bottomColumn;
@@ -210,10 +210,10 @@ Dataset TransformJoin::joinByKey(const Dataset& top, const Dataset& bottom,
     // groups, the other side's keys are only looked up (-1: no such key there).
     QVector<int> topGroup(t);
     QVector<int> bottomGroup(b);
-    const KeyIndex keys = t < b
-        ? groupKeys(top, topColumn, caseSensitive, topGroup, bottom, bottomColumn, bottomGroup)
-        : groupKeys(bottom, bottomColumn, caseSensitive, bottomGroup, top, topColumn,
-                    topGroup);
+    const KeyIndex keys =
+        t < b
+            ? groupKeys(top, topColumn, caseSensitive, topGroup, bottom, bottomColumn, bottomGroup)
+            : groupKeys(bottom, bottomColumn, caseSensitive, bottomGroup, top, topColumn, topGroup);
     const int groups = keys.size();
 
     // The bottom rows of each group in bottom order: group g holds
@@ -258,26 +258,26 @@ Dataset TransformJoin::joinByKey(const Dataset& top, const Dataset& bottom,
     // reference count. Each step of the chain that leads to them (the group's start, the
     // list of the group's first bottom row, its cells, and the top row's list and cells) is
     // fetched into the cache a little ahead of the next, rows before they are joined.
-    const auto firstRest = [&](int ahead) -> const QStringList* {
+    const auto firstRest = [&](int ahead) -> const QStringList * {
         const int g = ahead < t ? topGroup.at(ahead) : -1;
         return bottomCount(g) > 0 ? &restByPosition.at(groupStart.at(g)) : nullptr;
     };
-    const auto listBlock = [](const QStringList& list) {
-        return *reinterpret_cast<const char* const*>(&list);
+    const auto listBlock = [](const QStringList &list) {
+        return *reinterpret_cast<const char *const *>(&list);
     };
     const auto prefetchAhead = [&](int r) {
         const int far = r + 4 * PrefetchRows;
         if (far < t && topGroup.at(far) >= 0)
             __builtin_prefetch(groupStart.constData() + topGroup.at(far));
-        if (const QStringList* rest = firstRest(r + 3 * PrefetchRows))
+        if (const QStringList *rest = firstRest(r + 3 * PrefetchRows))
             __builtin_prefetch(rest);
-        if (const QStringList* rest = firstRest(r + 2 * PrefetchRows)) {
+        if (const QStringList *rest = firstRest(r + 2 * PrefetchRows)) {
             __builtin_prefetch(listBlock(*rest));
             top.prefetchRowList(RowIndex(r + 2 * PrefetchRows));
         }
-        if (const QStringList* rest = firstRest(r + PrefetchRows)) {
-            for (const QString& cell : *rest)
-                __builtin_prefetch(const_cast<QString&>(cell).data_ptr());
+        if (const QStringList *rest = firstRest(r + PrefetchRows)) {
+            for (const QString &cell : *rest)
+                __builtin_prefetch(const_cast<QString &>(cell).data_ptr());
             top.prefetchRowCells(RowIndex(r + PrefetchRows));
         }
     };
@@ -291,9 +291,9 @@ Dataset TransformJoin::joinByKey(const Dataset& top, const Dataset& bottom,
         if (count == 0)
             continue;
         matched[g] = true;
-        const QStringList& topRow = top.row(RowIndex(r));
-        const QStringList* first = restByPosition.constData() + groupStart.at(g);
-        for (const QStringList* rest = first; rest != first + count; ++rest) {
+        const QStringList &topRow = top.row(RowIndex(r));
+        const QStringList *first = restByPosition.constData() + groupStart.at(g);
+        for (const QStringList *rest = first; rest != first + count; ++rest) {
             QStringList row;
             row.reserve(width);
             row += topRow;
@@ -340,8 +340,7 @@ Dataset TransformJoin::joinByKey(const Dataset& top, const Dataset& bottom,
 
     const int rows = result.rowCount();
     m_summary = QStringLiteral("%1 %2 joined").arg(intText(rows, true), rowsWord(rows));
-    m_info.append(
-        QStringLiteral("%1 rows have keys in both datasets").arg(intText(pairs, true)));
+    m_info.append(QStringLiteral("%1 rows have keys in both datasets").arg(intText(pairs, true)));
 
     if (detailed) {
         QSet<QString> matchedKeys;
@@ -369,7 +368,7 @@ Dataset TransformJoin::joinByKey(const Dataset& top, const Dataset& bottom,
 
 QList<QPair<QString, bool>> TransformJoin::parameterStates() const
 {
-    const Parameter* by = parameter(ByName);
+    const Parameter *by = parameter(ByName);
     if (!by)
         return {};
     const bool byKey = by->selectionIndex() != 1;

@@ -15,17 +15,17 @@ public:
     // Options "By", "Column_1", "Include_Non_Matching_1", "Column_2",
     // "Include_Non_Matching_2", "Case_Sensitive", "Detailed_Report"; with user defaults
     // the key columns are guessed from the two inputs.
-    void createParameters(const QList<Node*>& upstream, bool useUserDefaults) override;
-    Transform* clone() const override { return cloneAs<TransformJoin>(); }
+    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    Transform *clone() const override { return cloneAs<TransformJoin>(); }
     // Never fails; one input gives a copy of it, missing options an empty result.
-    Dataset execute(const QList<Node*>& inputs, bool& failed) override;
+    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
     // The key and report options are disabled when joining by row number.
     QList<QPair<QString, bool>> parameterStates() const override;
 
 private:
-    Dataset joinByRowNumber(const Dataset& top, const Dataset& bottom, bool includeTop,
+    Dataset joinByRowNumber(const Dataset &top, const Dataset &bottom, bool includeTop,
                             bool includeBottom);
-    Dataset joinByKey(const Dataset& top, const Dataset& bottom, const Parameter& topKey,
-                      const Parameter& bottomKey, bool includeTop, bool includeBottom,
+    Dataset joinByKey(const Dataset &top, const Dataset &bottom, const Parameter &topKey,
+                      const Parameter &bottomKey, bool includeTop, bool includeBottom,
                       bool caseSensitive, bool detailed);
 };

@@ -7,7 +7,8 @@
 #include "transform/keycolumns.h"
 #include "transform/parameter.h"
 
-namespace {
+namespace
+{
 
 const QString AutoNameName = QStringLiteral("Auto_New_Name");
 const QString NewNameName = QStringLiteral("New_Name");
@@ -35,11 +36,10 @@ const int ListedLines = 5;
 const int MatchExact = 0;
 const int MatchFuzzy = 1;
 
-QString plural(qint64 count, const QString& one, const QString& many)
+QString plural(qint64 count, const QString &one, const QString &many)
 {
     return count == 1 ? one : many;
 }
-
 
 } // namespace
 
@@ -75,42 +75,40 @@ QString lookupMatchTypeName(int number)
 
 TransformLookup::TransformLookup()
     : Transform(
-        TransformDescriptor(31, QStringLiteral("Lookup"), QStringLiteral("Lookup"),
-                            CategoryMerge)
-            .traits(TransformTrait::KeyBased | TransformTrait::HidesDisabledParameters)
-            .inputs(2, 2)
-            .description(QStringLiteral(
-                "Look up the values from the top upstream dataset (by vertical position) by "
-                "key in the bottom upstream dataset."))
-            .keywords({"lookup", "ids", "keys", "table", "matches", "matching", "fuzzy",
-                       "replace", "vlookup", "xlookup"}))
+          TransformDescriptor(31, QStringLiteral("Lookup"), QStringLiteral("Lookup"), CategoryMerge)
+              .traits(TransformTrait::KeyBased | TransformTrait::HidesDisabledParameters)
+              .inputs(2, 2)
+              .description(QStringLiteral(
+                  "Look up the values from the top upstream dataset (by vertical position) by "
+                  "key in the bottom upstream dataset."))
+              .keywords({"lookup", "ids", "keys", "table", "matches", "matching", "fuzzy",
+                         "replace", "vlookup", "xlookup"}))
 {
 }
 
-void TransformLookup::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformLookup::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
-    Node* topItem = upstream.value(0, nullptr);
-    Node* bottomItem = upstream.value(1, nullptr);
+    Node *topItem = upstream.value(0, nullptr);
+    Node *bottomItem = upstream.value(1, nullptr);
 
-    addOption(new Parameter(T::Bool, AutoNameName, QStringLiteral("automatic new column name"),
-                            true),
-              QStringLiteral("Uncheck to manually set the new column name."), useUserDefaults);
-    addOption(new Parameter(T::Text, NewNameName, QStringLiteral("New column name"),
-                            displayName()),
+    addOption(
+        new Parameter(T::Bool, AutoNameName, QStringLiteral("automatic new column name"), true),
+        QStringLiteral("Uncheck to manually set the new column name."), useUserDefaults);
+    addOption(new Parameter(T::Text, NewNameName, QStringLiteral("New column name"), displayName()),
               QStringLiteral("The name for the new column."), NotRemembered);
-    Parameter* topKey = addOption(
+    Parameter *topKey = addOption(
         new Parameter(T::SingleColumn, TopKeyName, TopKeyLabel, topItem),
         QStringLiteral("Select the column in the top upstream dataset that you want to lookup "
                        "in the bottom upstream dataset."),
         NotRemembered);
-    Parameter* bottomKey = addOption(
-        new Parameter(T::SingleColumn, BottomKeyName, BottomKeyLabel, bottomItem),
-        QStringLiteral("Select a column in the bottom upstream dataset matching '%1'.")
-            .arg(TopKeyLabel),
-        NotRemembered);
-    Parameter* value = addOption(
+    Parameter *bottomKey =
+        addOption(new Parameter(T::SingleColumn, BottomKeyName, BottomKeyLabel, bottomItem),
+                  QStringLiteral("Select a column in the bottom upstream dataset matching '%1'.")
+                      .arg(TopKeyLabel),
+                  NotRemembered);
+    Parameter *value = addOption(
         new Parameter(T::SingleColumn, ValueName, QStringLiteral("Bottom value column"),
                       bottomItem),
         QStringLiteral("Select a column in the bottom upstream dataset containing the values "
@@ -132,13 +130,12 @@ void TransformLookup::createParameters(const QList<Node*>& upstream, bool useUse
     addOption(new Parameter(T::Int, FuzzinessName, QStringLiteral("Closeness"), 80),
               QStringLiteral("How close the match has to be as a percentage to be considered "
                              "a match."),
-              useUserDefaults, [](Parameter& option) {
+              useUserDefaults, [](Parameter &option) {
                   option.setMinimumInt(40);
                   option.setMaximumInt(99);
                   option.setSuffix(QStringLiteral("%"));
               });
-    addOption(new Parameter(T::Selection, ValuesUsedName, ValuesUsedLabel,
-                            QStringLiteral("First"),
+    addOption(new Parameter(T::Selection, ValuesUsedName, ValuesUsedLabel, QStringLiteral("First"),
                             QStringList{QStringLiteral("First"), QStringLiteral("All")}),
               QStringLiteral("If '%1' has duplicates, select whether to use the first lookup "
                              "value or all unique lookup values.")
@@ -146,8 +143,8 @@ void TransformLookup::createParameters(const QList<Node*>& upstream, bool useUse
               useUserDefaults);
     addOption(new Parameter(T::Selection, FuzzyValuesUsedName, ValuesUsedLabel,
                             QStringLiteral("First best"),
-                            QStringList{QStringLiteral("First best"),
-                                        QStringLiteral("All best"), QStringLiteral("All")}),
+                            QStringList{QStringLiteral("First best"), QStringLiteral("All best"),
+                                        QStringLiteral("All")}),
               QStringLiteral("If '%1' has more than one fuzzy match, select whether to use:\n"
                              "'%2': The best match. If there are multiple values that are an "
                              "equally good match, use the first one.\n'%3': The best matches. "
@@ -157,12 +154,10 @@ void TransformLookup::createParameters(const QList<Node*>& upstream, bool useUse
                   .arg(ValuesUsedLabel, QStringLiteral("First best"), QStringLiteral("All best"),
                        QStringLiteral("All")),
               useUserDefaults);
-    addOption(new Parameter(T::Bool, EmptyValuesName, QStringLiteral("ignore empty values"),
-                            false),
+    addOption(new Parameter(T::Bool, EmptyValuesName, QStringLiteral("ignore empty values"), false),
               QStringLiteral("Check to ignore bottom upstream dataset rows with empty values."),
               useUserDefaults);
-    addOption(new Parameter(T::Text, DelimName, QStringLiteral("Delimiter"),
-                            QStringLiteral(",")),
+    addOption(new Parameter(T::Text, DelimName, QStringLiteral("Delimiter"), QStringLiteral(",")),
               QStringLiteral("The delimiter to use between concatenated terms for '%1'='%2' or "
                              "'%1'='%3'.")
                   .arg(ValuesUsedLabel, QStringLiteral("All"), QStringLiteral("All best")),
@@ -173,15 +168,14 @@ void TransformLookup::createParameters(const QList<Node*>& upstream, bool useUse
                                         QStringLiteral("Leave unchanged")}),
               QStringLiteral("What to do if there is of no match amongst lookup values."),
               useUserDefaults);
-    addOption(new Parameter(T::Text, NoMatchValueName, QStringLiteral("No match value"),
-                            QString()),
-              QStringLiteral("The value to set for any value in '%1' not found in '%2' when "
-                             "'%3' set to '%4'.\nYou can use column variables. e.g. $(1) to "
-                             "reference the first column value in the top upstream dataset.\n"
-                             "See 'Column variables' in the help.")
-                  .arg(TopKeyLabel, BottomKeyLabel, IfNoMatchLabel,
-                       QStringLiteral("Use no match value")),
-              useUserDefaults, [](Parameter& option) { option.setWarnWhenEmpty(false); });
+    addOption(
+        new Parameter(T::Text, NoMatchValueName, QStringLiteral("No match value"), QString()),
+        QStringLiteral("The value to set for any value in '%1' not found in '%2' when "
+                       "'%3' set to '%4'.\nYou can use column variables. e.g. $(1) to "
+                       "reference the first column value in the top upstream dataset.\n"
+                       "See 'Column variables' in the help.")
+            .arg(TopKeyLabel, BottomKeyLabel, IfNoMatchLabel, QStringLiteral("Use no match value")),
+        useUserDefaults, [](Parameter &option) { option.setWarnWhenEmpty(false); });
     addOption(new Parameter(T::Bool, CaseName, QStringLiteral("case sensitive"), true),
               QStringLiteral("Check for case sensitive text matching."), useUserDefaults);
 
@@ -201,11 +195,11 @@ void TransformLookup::createParameters(const QList<Node*>& upstream, bool useUse
     }
 }
 
-void TransformLookup::setUpstream(const QList<Node*>& upstream, bool /*newConnection*/)
+void TransformLookup::setUpstream(const QList<Node *> &upstream, bool /*newConnection*/)
 {
-    Parameter* topKey = parameter(TopKeyName);
-    Parameter* bottomKey = parameter(BottomKeyName);
-    Parameter* value = parameter(ValueName);
+    Parameter *topKey = parameter(TopKeyName);
+    Parameter *bottomKey = parameter(BottomKeyName);
+    Parameter *value = parameter(ValueName);
     if (!upstream.isEmpty() && topKey)
         topKey->setSourceNode(upstream.at(0), true);
     if (upstream.size() >= 2) {
@@ -216,11 +210,11 @@ void TransformLookup::setUpstream(const QList<Node*>& upstream, bool /*newConnec
     }
 }
 
-bool TransformLookup::swapColumnOptionsIfReordered(const QList<Parameter*>& options)
+bool TransformLookup::swapColumnOptionsIfReordered(const QList<Parameter *> &options)
 {
     if (options.size() < 5)
         return false;
-    Node* formerTop = options.at(2)->sourceNode();
+    Node *formerTop = options.at(2)->sourceNode();
     if (!swapKeyOptionsIfReordered(options.at(2), options.at(3)))
         return false;
     options.at(4)->setSourceNode(formerTop, true);
@@ -228,24 +222,24 @@ bool TransformLookup::swapColumnOptionsIfReordered(const QList<Parameter*>& opti
     return true;
 }
 
-bool TransformLookup::swapInputsIfReordered(const QList<Node*>& inputs)
+bool TransformLookup::swapInputsIfReordered(const QList<Node *> &inputs)
 {
     return !inputs.isEmpty() && swapColumnOptionsIfReordered(m_parameters);
 }
 
 QList<QPair<QString, bool>> TransformLookup::parameterStates() const
 {
-    const Parameter* autoName = parameter(AutoNameName);
-    const Parameter* matchType = parameter(MatchTypeName);
-    const Parameter* valuesUsed = parameter(ValuesUsedName);
-    const Parameter* fuzzyValuesUsed = parameter(FuzzyValuesUsedName);
-    const Parameter* ifNoMatch = parameter(IfNoMatchName);
-    if (!autoName || !matchType || !valuesUsed || !fuzzyValuesUsed || !ifNoMatch
-        || !parameter(NoMatchValueName) || !parameter(DelimName))
+    const Parameter *autoName = parameter(AutoNameName);
+    const Parameter *matchType = parameter(MatchTypeName);
+    const Parameter *valuesUsed = parameter(ValuesUsedName);
+    const Parameter *fuzzyValuesUsed = parameter(FuzzyValuesUsedName);
+    const Parameter *ifNoMatch = parameter(IfNoMatchName);
+    if (!autoName || !matchType || !valuesUsed || !fuzzyValuesUsed || !ifNoMatch ||
+        !parameter(NoMatchValueName) || !parameter(DelimName))
         return {};
     const bool fuzzy = matchType->selectionIndex() == MatchFuzzy;
-    const bool several = fuzzy ? fuzzyValuesUsed->selectionIndex() != 0
-                               : valuesUsed->selectionIndex() != 0;
+    const bool several =
+        fuzzy ? fuzzyValuesUsed->selectionIndex() != 0 : valuesUsed->selectionIndex() != 0;
     return {{NewNameName, !autoName->boolValue()},
             {ValuesUsedName, !fuzzy},
             {FuzzinessName, fuzzy},
@@ -276,30 +270,30 @@ bool TransformLookup::stopAt(qint64 done, double fraction)
     return stopRequested;
 }
 
-Dataset TransformLookup::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformLookup::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
-    const Parameter* autoName = parameter(AutoNameName);
-    const Parameter* newName = parameter(NewNameName);
-    const Parameter* topKey = parameter(TopKeyName);
-    const Parameter* bottomKey = parameter(BottomKeyName);
-    const Parameter* value = parameter(ValueName);
-    const Parameter* matchType = parameter(MatchTypeName);
-    const Parameter* delim = parameter(DelimName);
-    const Parameter* ifNoMatch = parameter(IfNoMatchName);
-    const Parameter* noMatchValue = parameter(NoMatchValueName);
-    const Parameter* caseSensitive = parameter(CaseName);
-    const Parameter* emptyValues = parameter(EmptyValuesName);
-    const Parameter* fuzziness = parameter(FuzzinessName);
-    const Parameter* valuesUsed = parameter(ValuesUsedName);
-    const Parameter* fuzzyValuesUsed = parameter(FuzzyValuesUsedName);
-    if (inputs.isEmpty() || !autoName || !newName || !topKey || !bottomKey || !value
-        || !matchType || !delim || !ifNoMatch || !noMatchValue || !caseSensitive
-        || !emptyValues || !fuzziness || !valuesUsed || !fuzzyValuesUsed)
+    const Parameter *autoName = parameter(AutoNameName);
+    const Parameter *newName = parameter(NewNameName);
+    const Parameter *topKey = parameter(TopKeyName);
+    const Parameter *bottomKey = parameter(BottomKeyName);
+    const Parameter *value = parameter(ValueName);
+    const Parameter *matchType = parameter(MatchTypeName);
+    const Parameter *delim = parameter(DelimName);
+    const Parameter *ifNoMatch = parameter(IfNoMatchName);
+    const Parameter *noMatchValue = parameter(NoMatchValueName);
+    const Parameter *caseSensitive = parameter(CaseName);
+    const Parameter *emptyValues = parameter(EmptyValuesName);
+    const Parameter *fuzziness = parameter(FuzzinessName);
+    const Parameter *valuesUsed = parameter(ValuesUsedName);
+    const Parameter *fuzzyValuesUsed = parameter(FuzzyValuesUsedName);
+    if (inputs.isEmpty() || !autoName || !newName || !topKey || !bottomKey || !value ||
+        !matchType || !delim || !ifNoMatch || !noMatchValue || !caseSensitive || !emptyValues ||
+        !fuzziness || !valuesUsed || !fuzzyValuesUsed)
         return Dataset();
 
     // A stored choice that names nothing would otherwise pass as the first choice.
-    for (const Parameter* choice : {matchType, valuesUsed, fuzzyValuesUsed, ifNoMatch}) {
+    for (const Parameter *choice : {matchType, valuesUsed, fuzzyValuesUsed, ifNoMatch}) {
         const QString problem = choice->unknownChoiceMessage();
         if (!problem.isEmpty()) {
             m_warnings.append(problem);
@@ -308,7 +302,7 @@ Dataset TransformLookup::execute(const QList<Node*>& inputs, bool& failed)
         }
     }
 
-    const Dataset& top = *inputs.at(0)->dataset();
+    const Dataset &top = *inputs.at(0)->dataset();
     Dataset result = top;
     result.addColumn();
     QString columnName = autoName->boolValue() ? displayName() : newName->stringValue();
@@ -325,7 +319,7 @@ Dataset TransformLookup::execute(const QList<Node*>& inputs, bool& failed)
         m_summary = QStringLiteral("Connect a second dataset");
         return finish();
     }
-    const Dataset& bottom = *inputs.at(1)->dataset();
+    const Dataset &bottom = *inputs.at(1)->dataset();
     const int kT = topKey->columnNumber().value();
     const int kB = bottomKey->columnNumber().value();
     const int kV = value->columnNumber().value();
@@ -335,11 +329,10 @@ Dataset TransformLookup::execute(const QList<Node*>& inputs, bool& failed)
     }
     // The item checks chosen columns before it runs; a direct call can still name one
     // beyond its dataset.
-    const QList<QPair<const Parameter*, bool>> bounds = {
-        {topKey, kT <= top.columnCount()},
-        {bottomKey, kB <= bottom.columnCount()},
-        {value, kV <= bottom.columnCount()}};
-    for (const auto& bound : bounds) {
+    const QList<QPair<const Parameter *, bool>> bounds = {{topKey, kT <= top.columnCount()},
+                                                          {bottomKey, kB <= bottom.columnCount()},
+                                                          {value, kV <= bottom.columnCount()}};
+    for (const auto &bound : bounds) {
         if (!bound.second) {
             m_warnings.append(QStringLiteral("Option '%1': column %2 not found in the input")
                                   .arg(bound.first->label())
@@ -384,18 +377,17 @@ Dataset TransformLookup::execute(const QList<Node*>& inputs, bool& failed)
 
     if (run.unmatched > 0) {
         QStringList lines;
-        lines.append(QStringLiteral("%1 %2 in the %3:")
-                         .arg(intText(run.unmatched, true),
-                              plural(run.unmatched, QStringLiteral("miss"),
-                                     QStringLiteral("misses")),
-                              BottomKeyLabel));
+        lines.append(
+            QStringLiteral("%1 %2 in the %3:")
+                .arg(intText(run.unmatched, true),
+                     plural(run.unmatched, QStringLiteral("miss"), QStringLiteral("misses")),
+                     BottomKeyLabel));
         lines += run.missLines;
         if (run.unmatched > ListedLines) {
             const qint64 rest = run.unmatched - ListedLines;
             lines.append(QStringLiteral("+ %1 other %2")
                              .arg(intText(rest, true),
-                                  plural(rest, QStringLiteral("miss"),
-                                         QStringLiteral("misses"))));
+                                  plural(rest, QStringLiteral("miss"), QStringLiteral("misses"))));
         }
         m_info += lines;
     }
@@ -404,7 +396,6 @@ Dataset TransformLookup::execute(const QList<Node*>& inputs, bool& failed)
     m_summary = QStringLiteral("%1 matched, %2 unmatched")
                     .arg(intText(run.matched, true), intText(run.unmatched, true));
     if (autoName->boolValue())
-        columnName = QStringLiteral("%1 %2").arg(displayName(),
-                                                 bottom.columnName(run.bottomValue));
+        columnName = QStringLiteral("%1 %2").arg(displayName(), bottom.columnName(run.bottomValue));
     return finish();
 }

@@ -23,15 +23,15 @@ public:
 
     // The fourteen options from "Auto_New_Name" to "Case_Sensitive"; with user defaults the
     // key columns are guessed, and a bottom dataset of two columns gives key and value.
-    void createParameters(const QList<Node*>& upstream, bool useUserDefaults) override;
-    Transform* clone() const override { return cloneAs<TransformLookup>(); }
+    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    Transform *clone() const override { return cloneAs<TransformLookup>(); }
     // Fails when a choice option holds a text that is none of its choices, when a chosen
     // column lies outside its dataset or when Stop was pressed during the scan.
-    Dataset execute(const QList<Node*>& inputs, bool& failed) override;
+    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
     // The top key follows the first input, key and value of the bottom the second.
-    void setUpstream(const QList<Node*>& upstream, bool newConnection) override;
+    void setUpstream(const QList<Node *> &upstream, bool newConnection) override;
     // Swaps the key options when their items changed places, clearing the value column.
-    bool swapInputsIfReordered(const QList<Node*>& inputs) override;
+    bool swapInputsIfReordered(const QList<Node *> &inputs) override;
     QList<QPair<QString, bool>> parameterStates() const override;
     QString keyColumn1Name() const override;
     QString keyColumn2Name() const override;
@@ -41,21 +41,21 @@ public:
     // after items moved: when the top key's item now stands strictly lower than the bottom
     // key's, the keys exchange sources and values and the value option takes the new
     // bottom item with no column. True when they were swapped. Interpolate shares it.
-    static bool swapColumnOptionsIfReordered(const QList<Parameter*>& options);
+    static bool swapColumnOptionsIfReordered(const QList<Parameter *> &options);
 
 private:
     // Working data of one execute: the inputs, the chosen columns and options, the counts.
     struct Run {
-        const Dataset* top = nullptr;
-        const Dataset* bottom = nullptr;
-        Dataset* result = nullptr;
+        const Dataset *top = nullptr;
+        const Dataset *bottom = nullptr;
+        Dataset *result = nullptr;
         ColumnIndex topKey;
         ColumnIndex bottomKey;
         ColumnIndex bottomValue;
         ColumnIndex newColumn;
         int matchType = 0;
-        bool allValues = false;     // "Bottom_Values_Used" is "All"
-        int fuzzyMode = 0;          // "Fuzzy_Bottom_Values_Used" index
+        bool allValues = false; // "Bottom_Values_Used" is "All"
+        int fuzzyMode = 0;      // "Fuzzy_Bottom_Values_Used" index
         int fuzziness = 80;
         bool caseSensitive = true;
         bool ignoreEmpty = false;
@@ -67,9 +67,9 @@ private:
         qint64 unmatched = 0;
         QStringList missLines;
 
-        QString key(const Dataset& data, int row, ColumnIndex column) const
+        QString key(const Dataset &data, int row, ColumnIndex column) const
         {
-            const QString& text = data.cell(RowIndex(row), column);
+            const QString &text = data.cell(RowIndex(row), column);
             return caseSensitive ? text : text.toLower();
         }
         bool ignored(int bottomRow) const
@@ -78,19 +78,17 @@ private:
         }
     };
 
-    bool matchExact(Run& run);
-    bool matchFuzzy(Run& run);
-    bool matchComparison(Run& run);
+    bool matchExact(Run &run);
+    bool matchFuzzy(Run &run);
+    bool matchComparison(Run &run);
     // Counts a matched row and writes its values joined by the delimiter (or one value).
-    void writeMatch(Run& run, int row, const QStringList& values);
-    void writeMatch(Run& run, int row, const QString& value);
+    void writeMatch(Run &run, int row, const QStringList &values);
+    void writeMatch(Run &run, int row, const QString &value);
     // Counts an unmatched row, lists it among the first five and writes the no-match value.
-    void writeMiss(Run& run, int row);
+    void writeMiss(Run &run, int row);
     // Reports progress when `done` is a multiple of 1000; true when Stop was pressed.
     bool stopAt(qint64 done, double fraction);
 };
 
 // The name of match type `number` (0 to 22); "Exact" for any other number.
 QString lookupMatchTypeName(int number);
-
-

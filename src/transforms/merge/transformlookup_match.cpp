@@ -21,7 +21,8 @@
 // The three matchers of Lookup (exact, fuzzy, comparison) and the writing of one row's
 // result.
 
-namespace {
+namespace
+{
 
 const QString TopKeyLabel = QStringLiteral("Top key column");
 const QString BottomKeyLabel = QStringLiteral("Bottom key column");
@@ -42,37 +43,58 @@ struct ComparisonKind {
 ComparisonKind comparisonKind(int type)
 {
     switch (type) {
-    case 2: return {CompareEqual, true};
-    case 3: return {CompareContains, true};
-    case 4: return {CompareStartsWith, true};
-    case 5: return {CompareEndsWith, true};
-    case 6: return {CompareGreater, true};
-    case 7: return {CompareGreaterOrEqual, true};
-    case 8: return {CompareMatchesRegex, true};
-    case 9: return {CompareContains, false};
-    case 10: return {CompareStartsWith, false};
-    case 11: return {CompareEndsWith, false};
-    case 12: return {CompareGreater, false};
-    case 13: return {CompareGreaterOrEqual, false};
-    case 14: return {CompareMatchesRegex, false};
-    case 16: return {CompareNotEqual, true};
-    case 17: return {CompareNotContains, true};
-    case 18: return {CompareNotStartsWith, true};
-    case 19: return {CompareNotEndsWith, true};
-    case 20: return {CompareNotContains, false};
-    case 21: return {CompareNotStartsWith, false};
-    case 22: return {CompareNotEndsWith, false};
-    default: return {-1, true};
+    case 2:
+        return {CompareEqual, true};
+    case 3:
+        return {CompareContains, true};
+    case 4:
+        return {CompareStartsWith, true};
+    case 5:
+        return {CompareEndsWith, true};
+    case 6:
+        return {CompareGreater, true};
+    case 7:
+        return {CompareGreaterOrEqual, true};
+    case 8:
+        return {CompareMatchesRegex, true};
+    case 9:
+        return {CompareContains, false};
+    case 10:
+        return {CompareStartsWith, false};
+    case 11:
+        return {CompareEndsWith, false};
+    case 12:
+        return {CompareGreater, false};
+    case 13:
+        return {CompareGreaterOrEqual, false};
+    case 14:
+        return {CompareMatchesRegex, false};
+    case 16:
+        return {CompareNotEqual, true};
+    case 17:
+        return {CompareNotContains, true};
+    case 18:
+        return {CompareNotStartsWith, true};
+    case 19:
+        return {CompareNotEndsWith, true};
+    case 20:
+        return {CompareNotContains, false};
+    case 21:
+        return {CompareNotStartsWith, false};
+    case 22:
+        return {CompareNotEndsWith, false};
+    default:
+        return {-1, true};
     }
 }
 
 bool isOrdering(int op)
 {
-    return op == CompareEqual || op == CompareNotEqual || op == CompareGreater
-           || op == CompareGreaterOrEqual;
+    return op == CompareEqual || op == CompareNotEqual || op == CompareGreater ||
+           op == CompareGreaterOrEqual;
 }
 
-QString plural(qint64 count, const QString& one, const QString& many)
+QString plural(qint64 count, const QString &one, const QString &many)
 {
     return count == 1 ? one : many;
 }
@@ -81,13 +103,13 @@ QString plural(qint64 count, const QString& one, const QString& many)
 // ordering operators, the date and number each cell reads as.
 struct KeyColumn {
     QVector<QString> texts;
-    QVector<qint64> days;      // Julian day, or a value of no meaning when !isDate
+    QVector<qint64> days; // Julian day, or a value of no meaning when !isDate
     QVector<double> numbers;
     QVector<bool> isDate;
     QVector<bool> isNumber;
 
-    void read(const Dataset& data, ColumnIndex column, bool caseSensitive, bool ordering,
-              const QString& dateFormat)
+    void read(const Dataset &data, ColumnIndex column, bool caseSensitive, bool ordering,
+              const QString &dateFormat)
     {
         const int n = data.rowCount();
         texts.resize(n);
@@ -98,7 +120,7 @@ struct KeyColumn {
             isNumber.resize(n);
         }
         for (int r = 0; r < n; ++r) {
-            const QString& cell = data.cell(RowIndex(r), column);
+            const QString &cell = data.cell(RowIndex(r), column);
             texts[r] = caseSensitive ? cell : cell.toLower();
             if (!ordering)
                 continue;
@@ -116,7 +138,7 @@ struct KeyColumn {
 
 // The order of value against operand as the comparison operators see it: as dates when
 // both read as dates, else as numbers when both read as numbers, else as texts.
-int orderOf(const KeyColumn& values, int v, const KeyColumn& operands, int o)
+int orderOf(const KeyColumn &values, int v, const KeyColumn &operands, int o)
 {
     if (values.isDate[v] && operands.isDate[o]) {
         const qint64 a = values.days[v];
@@ -131,22 +153,29 @@ int orderOf(const KeyColumn& values, int v, const KeyColumn& operands, int o)
     return QString::compare(values.texts[v], operands.texts[o], Qt::CaseSensitive);
 }
 
-bool compareText(int op, const QString& value, const QString& operand)
+bool compareText(int op, const QString &value, const QString &operand)
 {
     switch (op) {
-    case CompareContains: return value.contains(operand);
-    case CompareNotContains: return !value.contains(operand);
-    case CompareStartsWith: return value.startsWith(operand);
-    case CompareNotStartsWith: return !value.startsWith(operand);
-    case CompareEndsWith: return value.endsWith(operand);
-    case CompareNotEndsWith: return !value.endsWith(operand);
-    default: return false;
+    case CompareContains:
+        return value.contains(operand);
+    case CompareNotContains:
+        return !value.contains(operand);
+    case CompareStartsWith:
+        return value.startsWith(operand);
+    case CompareNotStartsWith:
+        return !value.startsWith(operand);
+    case CompareEndsWith:
+        return value.endsWith(operand);
+    case CompareNotEndsWith:
+        return !value.endsWith(operand);
+    default:
+        return false;
     }
 }
 
 // The date format that reads most of the column's first 50 values, also when it does not
 // read them all; empty when none reads any or no formats are set.
-QString columnDateFormat(const Dataset& data, ColumnIndex column, const QStringList& formats)
+QString columnDateFormat(const Dataset &data, ColumnIndex column, const QStringList &formats)
 {
     QString format;
     if (formats.isEmpty())
@@ -156,7 +185,7 @@ QString columnDateFormat(const Dataset& data, ColumnIndex column, const QStringL
         return format;
     // A format that reads none of the sample is no date format for this column.
     for (int r = 0, seen = 0; r < data.rowCount() && seen < 50; ++r) {
-        const QString& cell = data.cell(RowIndex(r), column);
+        const QString &cell = data.cell(RowIndex(r), column);
         if (cell.isEmpty())
             continue;
         ++seen;
@@ -167,7 +196,7 @@ QString columnDateFormat(const Dataset& data, ColumnIndex column, const QStringL
 }
 
 // Appends value to values unless it is there already (exact text).
-void addDistinct(QStringList& values, const QString& value)
+void addDistinct(QStringList &values, const QString &value)
 {
     if (!values.contains(value))
         values.append(value);
@@ -175,21 +204,21 @@ void addDistinct(QStringList& values, const QString& value)
 
 } // namespace
 
-void TransformLookup::writeMatch(Run& run, int row, const QStringList& values)
+void TransformLookup::writeMatch(Run &run, int row, const QStringList &values)
 {
     writeMatch(run, row, values.size() == 1 ? values.first() : values.join(run.delimiter));
 }
 
-void TransformLookup::writeMatch(Run& run, int row, const QString& value)
+void TransformLookup::writeMatch(Run &run, int row, const QString &value)
 {
     ++run.matched;
     run.result->setCell(RowIndex(row), run.newColumn, value);
 }
 
-void TransformLookup::writeMiss(Run& run, int row)
+void TransformLookup::writeMiss(Run &run, int row)
 {
     ++run.unmatched;
-    const QString& key = run.top->cell(RowIndex(row), run.topKey);
+    const QString &key = run.top->cell(RowIndex(row), run.topKey);
     if (run.unmatched <= ListedLines)
         run.missLines.append(QStringLiteral("'%1' at row %2").arg(key, intText(row + 1, true)));
     run.result->setCell(RowIndex(row), run.newColumn,
@@ -198,10 +227,10 @@ void TransformLookup::writeMiss(Run& run, int row)
                                             : key);
 }
 
-bool TransformLookup::matchExact(Run& run)
+bool TransformLookup::matchExact(Run &run)
 {
-    const Dataset& top = *run.top;
-    const Dataset& bottom = *run.bottom;
+    const Dataset &top = *run.top;
+    const Dataset &bottom = *run.bottom;
     const int t = top.rowCount();
     const int b = bottom.rowCount();
     const double share = (t + b) == 0 ? 0.0 : double(b) / (double(b) + double(t));
@@ -219,7 +248,7 @@ bool TransformLookup::matchExact(Run& run)
         if (run.ignored(r))
             continue;
         const QString key = run.key(bottom, r, run.bottomKey);
-        const QString& value = bottom.cell(RowIndex(r), run.bottomValue);
+        const QString &value = bottom.cell(RowIndex(r), run.bottomValue);
         if (run.allValues)
             addDistinct(all[key], value);
         else if (!first.contains(key))
@@ -246,15 +275,14 @@ bool TransformLookup::matchExact(Run& run)
     }
 
     if (!run.allValues)
-        reportDuplicateKeys(m_warnings, BottomKeyLabel, bottom, run.bottomKey,
-                            run.caseSensitive);
+        reportDuplicateKeys(m_warnings, BottomKeyLabel, bottom, run.bottomKey, run.caseSensitive);
     return true;
 }
 
-bool TransformLookup::matchFuzzy(Run& run)
+bool TransformLookup::matchFuzzy(Run &run)
 {
-    const Dataset& top = *run.top;
-    const Dataset& bottom = *run.bottom;
+    const Dataset &top = *run.top;
+    const Dataset &bottom = *run.bottom;
     const int t = top.rowCount();
     const int b = bottom.rowCount();
     const int minimum = run.fuzziness;
@@ -294,7 +322,7 @@ bool TransformLookup::matchFuzzy(Run& run)
             }
             if (skipped[size_t(k)])
                 continue;
-            const QString& other = keys[size_t(k)];
+            const QString &other = keys[size_t(k)];
             const qint64 longer = std::max<qint64>(length, other.size());
             const qint64 budget = (100 - minimum) * longer / 100;
             if (std::abs(length - qint64(other.size())) > budget)
@@ -302,7 +330,7 @@ bool TransformLookup::matchFuzzy(Run& run)
             const int score = similarityPercent(key, other, minimum);
             if (score < minimum)
                 continue;
-            const QString& value = bottom.cell(RowIndex(k), run.bottomValue);
+            const QString &value = bottom.cell(RowIndex(k), run.bottomValue);
             if (run.fuzzyMode == 2) {
                 addDistinct(values, value);
             } else if (score > best) {
@@ -323,10 +351,10 @@ bool TransformLookup::matchFuzzy(Run& run)
     return true;
 }
 
-bool TransformLookup::matchComparison(Run& run)
+bool TransformLookup::matchComparison(Run &run)
 {
-    const Dataset& top = *run.top;
-    const Dataset& bottom = *run.bottom;
+    const Dataset &top = *run.top;
+    const Dataset &bottom = *run.bottom;
     const int t = top.rowCount();
     const int b = bottom.rowCount();
     const ComparisonKind kind = comparisonKind(run.matchType);
@@ -354,7 +382,7 @@ bool TransformLookup::matchComparison(Run& run)
 
     // Patterns come from the operand's cells as written (lower-casing would turn \D into
     // \d); the case flag goes to the expression. Each distinct pattern compiles once.
-    const Dataset& patternData = kind.bottomFirst ? top : bottom;
+    const Dataset &patternData = kind.bottomFirst ? top : bottom;
     const ColumnIndex patternColumn = kind.bottomFirst ? run.topKey : run.bottomKey;
     std::vector<QRegularExpression> expressions;
     std::vector<int> patternOf;
@@ -367,7 +395,7 @@ bool TransformLookup::matchComparison(Run& run)
         const auto options = run.caseSensitive ? QRegularExpression::NoPatternOption
                                                : QRegularExpression::CaseInsensitiveOption;
         for (int r = 0; r < n; ++r) {
-            const QString& pattern = patternData.cell(RowIndex(r), patternColumn);
+            const QString &pattern = patternData.cell(RowIndex(r), patternColumn);
             const auto found = compiled.constFind(pattern);
             if (found != compiled.constEnd()) {
                 patternOf[size_t(r)] = found.value();
@@ -381,8 +409,7 @@ bool TransformLookup::matchComparison(Run& run)
                 expressions.push_back(expression);
             } else if (++bad <= ListedLines) {
                 badLines.append(QStringLiteral("'%1' at row %2: %3")
-                                    .arg(pattern, intText(r + 1, true),
-                                         expression.errorString()));
+                                    .arg(pattern, intText(r + 1, true), expression.errorString()));
             }
             compiled.insert(pattern, index);
             patternOf[size_t(r)] = index;
@@ -391,16 +418,15 @@ bool TransformLookup::matchComparison(Run& run)
             m_warnings.append(
                 QStringLiteral("%1 invalid regular %2 in the %3 (they match nothing):")
                     .arg(intText(bad, true),
-                         plural(bad, QStringLiteral("expression"),
-                                QStringLiteral("expressions")),
+                         plural(bad, QStringLiteral("expression"), QStringLiteral("expressions")),
                          kind.bottomFirst ? TopKeyLabel : BottomKeyLabel));
             m_warnings += badLines;
             if (bad > ListedLines) {
                 const qint64 rest = bad - ListedLines;
-                m_warnings.append(QStringLiteral("+ %1 other %2")
-                                      .arg(intText(rest, true),
-                                           plural(rest, QStringLiteral("expression"),
-                                                  QStringLiteral("expressions"))));
+                m_warnings.append(
+                    QStringLiteral("+ %1 other %2")
+                        .arg(intText(rest, true), plural(rest, QStringLiteral("expression"),
+                                                         QStringLiteral("expressions"))));
             }
         }
     }
@@ -410,24 +436,27 @@ bool TransformLookup::matchComparison(Run& run)
             return topKeys.texts[topRow] != bottomKeys.texts[bottomRow];
         const int v = kind.bottomFirst ? bottomRow : topRow;
         const int o = kind.bottomFirst ? topRow : bottomRow;
-        const KeyColumn& values = kind.bottomFirst ? bottomKeys : topKeys;
-        const KeyColumn& operands = kind.bottomFirst ? topKeys : bottomKeys;
+        const KeyColumn &values = kind.bottomFirst ? bottomKeys : topKeys;
+        const KeyColumn &operands = kind.bottomFirst ? topKeys : bottomKeys;
         if (regex) {
             const int pattern = patternOf[size_t(o)];
             if (pattern < 0)
                 return false;
-            const Dataset& valueData = kind.bottomFirst ? bottom : top;
+            const Dataset &valueData = kind.bottomFirst ? bottom : top;
             const ColumnIndex valueColumn = kind.bottomFirst ? run.bottomKey : run.topKey;
-            return valueData.cell(RowIndex(v), valueColumn)
-                .contains(expressions[size_t(pattern)]);
+            return valueData.cell(RowIndex(v), valueColumn).contains(expressions[size_t(pattern)]);
         }
         if (ordering) {
             const int order = orderOf(values, v, operands, o);
             switch (kind.op) {
-            case CompareEqual: return order == 0;
-            case CompareNotEqual: return order != 0;
-            case CompareGreater: return order > 0;
-            default: return order >= 0;
+            case CompareEqual:
+                return order == 0;
+            case CompareNotEqual:
+                return order != 0;
+            case CompareGreater:
+                return order > 0;
+            default:
+                return order >= 0;
             }
         }
         return compareText(kind.op, values.texts[v], operands.texts[o]);
@@ -447,7 +476,7 @@ bool TransformLookup::matchComparison(Run& run)
             }
             if (skipped[size_t(k)] || !matches(r, k))
                 continue;
-            const QString& value = bottom.cell(RowIndex(k), run.bottomValue);
+            const QString &value = bottom.cell(RowIndex(k), run.bottomValue);
             if (!run.allValues) {
                 values.append(value);
                 break;

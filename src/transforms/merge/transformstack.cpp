@@ -11,7 +11,8 @@
 
 #include <array>
 
-namespace {
+namespace
+{
 
 const QString AlignName = QStringLiteral("Align_Cols");
 const QString OnlyFirstName = QStringLiteral("Only_First_Cols");
@@ -23,11 +24,11 @@ const int MaxLines = 1000;
 const QString EtcLine = QStringLiteral("\n...etc");
 
 // The four forms in which names are compared, strictest first.
-std::array<QStringList, 4> nameForms(const QStringList& names)
+std::array<QStringList, 4> nameForms(const QStringList &names)
 {
     std::array<QStringList, 4> forms;
     forms[0] = names;
-    for (const QString& name : names) {
+    for (const QString &name : names) {
         forms[1].append(name.toLower());
         forms[2].append(name.trimmed());
         forms[3].append(name.trimmed().toLower());
@@ -45,20 +46,20 @@ struct TransformStack::Run {
     bool warningFull = false;
     // Column names of the final dataset that each input lacks (header-name mode).
     QVector<QStringList> lacking;
-    QStringList* info = nullptr;
-    QStringList* warnings = nullptr;
+    QStringList *info = nullptr;
+    QStringList *warnings = nullptr;
     // Label and size text of the input being added, for its warnings.
     QString label;
     QString sizeText;
 
-    void addInfo(const QString& line)
+    void addInfo(const QString &line)
     {
         if (infoFull)
             return;
         info->append(line);
         infoFull = info->size() >= MaxLines;
     }
-    void addWarning(const QString& line)
+    void addWarning(const QString &line)
     {
         if (warningFull)
             return;
@@ -69,33 +70,33 @@ struct TransformStack::Run {
 
 TransformStack::TransformStack()
     : Transform(
-        TransformDescriptor(62, QStringLiteral("Stack"), QStringLiteral("Stack"), CategoryMerge)
-            .traits(TransformTrait::HidesDisabledParameters)
-            .inputs(1, UnlimitedInputs)
-            .description(QStringLiteral(
-                "Merge upstream datasets one on top of another. Orders by the vertical "
-                "positions of the upstream datasets."))
-            .keywords({"stacks", "two", "2", "appends", "above", "below", "top", "bottom",
-                       "vertically", "aligns", "reorders", "separators", "union", "vstack",
-                       "concatenate"})
-            .extraHelpText(QStringLiteral("NB/ Use a <b>Join</b> transform to merge datasets "
-                                          "side-by-side using a key or row number."))
-            .imageName(QStringLiteral("stack.png")))
+          TransformDescriptor(62, QStringLiteral("Stack"), QStringLiteral("Stack"), CategoryMerge)
+              .traits(TransformTrait::HidesDisabledParameters)
+              .inputs(1, UnlimitedInputs)
+              .description(QStringLiteral(
+                  "Merge upstream datasets one on top of another. Orders by the vertical "
+                  "positions of the upstream datasets."))
+              .keywords({"stacks", "two", "2", "appends", "above", "below", "top", "bottom",
+                         "vertically", "aligns", "reorders", "separators", "union", "vstack",
+                         "concatenate"})
+              .extraHelpText(QStringLiteral("NB/ Use a <b>Join</b> transform to merge datasets "
+                                            "side-by-side using a key or row number."))
+              .imageName(QStringLiteral("stack.png")))
 {
 }
 
-void TransformStack::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformStack::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
 
-    addOption(new Parameter(
-                  ParameterType::Selection, AlignName, QStringLiteral("Align columns by"),
-                  QStringLiteral("Header name"),
-                  QStringList{QStringLiteral("Header name"), QStringLiteral("Column number")}),
-              QStringLiteral("How to align columns in different inputs.\nE.g. If you align by "
-                             "header name, any columns called 'id' will be aligned under the "
-                             "'id' column in the first input."),
-              useUserDefaults);
+    addOption(
+        new Parameter(ParameterType::Selection, AlignName, QStringLiteral("Align columns by"),
+                      QStringLiteral("Header name"),
+                      QStringList{QStringLiteral("Header name"), QStringLiteral("Column number")}),
+        QStringLiteral("How to align columns in different inputs.\nE.g. If you align by "
+                       "header name, any columns called 'id' will be aligned under the "
+                       "'id' column in the first input."),
+        useUserDefaults);
     addOption(new Parameter(ParameterType::Bool, OnlyFirstName,
                             QStringLiteral("use only top upstream dataset columns"), false),
               QStringLiteral("Keep only the columns in the top upstream dataset.\nIgnore "
@@ -103,27 +104,26 @@ void TransformStack::createParameters(const QList<Node*>& upstream, bool useUser
               useUserDefaults);
     addOption(new Parameter(ParameterType::Bool, SeparatorsName,
                             QStringLiteral("add separator rows"), false),
-              QStringLiteral("Add a separator row between each stacked dataset."),
-              useUserDefaults);
-    addOption(new Parameter(ParameterType::Text, SeparatorTextName,
-                            QStringLiteral("With value"), QStringLiteral("---")),
+              QStringLiteral("Add a separator row between each stacked dataset."), useUserDefaults);
+    addOption(new Parameter(ParameterType::Text, SeparatorTextName, QStringLiteral("With value"),
+                            QStringLiteral("---")),
               QStringLiteral("The user defined value for each column of the separator row."),
               useUserDefaults);
 
     m_rememberedUpstreamIds.clear();
-    for (Node* item : upstream)
+    for (Node *item : upstream)
         m_rememberedUpstreamIds.append(item ? item->id() : -1);
 }
 
-Transform* TransformStack::clone() const
+Transform *TransformStack::clone() const
 {
-    auto* copy = new TransformStack;
+    auto *copy = new TransformStack;
     copy->cloneParametersFrom(*this);
     copy->m_rememberedUpstreamIds = m_rememberedUpstreamIds;
     return copy;
 }
 
-Dataset TransformStack::execute(const QList<Node*>& inputs, bool& /*failed*/)
+Dataset TransformStack::execute(const QList<Node *> &inputs, bool & /*failed*/)
 {
     if (inputs.isEmpty())
         return Dataset();
@@ -133,10 +133,10 @@ Dataset TransformStack::execute(const QList<Node*>& inputs, bool& /*failed*/)
                     .arg(intText(count, true),
                          count == 1 ? QStringLiteral("input") : QStringLiteral("inputs"));
 
-    const Parameter* align = parameter(AlignName);
-    const Parameter* onlyFirst = parameter(OnlyFirstName);
-    const Parameter* separators = parameter(SeparatorsName);
-    const Parameter* separatorText = parameter(SeparatorTextName);
+    const Parameter *align = parameter(AlignName);
+    const Parameter *onlyFirst = parameter(OnlyFirstName);
+    const Parameter *separators = parameter(SeparatorsName);
+    const Parameter *separatorText = parameter(SeparatorTextName);
     if (!align || !onlyFirst || !separators || !separatorText)
         return Dataset();
 
@@ -151,7 +151,7 @@ Dataset TransformStack::execute(const QList<Node*>& inputs, bool& /*failed*/)
 
     for (int i = 0; i < count; ++i) {
         emit processed(double(i) / count);
-        Node* item = inputs.at(i);
+        Node *item = inputs.at(i);
         // A separator is added only once some input brought columns: before that there is
         // no row to hold it, and the next input's copy would take its place.
         if (addSeparators && i > 0 && run.result.hasColumns()) {
@@ -162,7 +162,7 @@ Dataset TransformStack::execute(const QList<Node*>& inputs, bool& /*failed*/)
         run.sizeText = item->boxSizeText();
         run.addInfo(QStringLiteral("Input %1 (%2, %3):")
                         .arg(QString::number(i + 1), run.label, run.sizeText));
-        const Dataset& data = *item->dataset();
+        const Dataset &data = *item->dataset();
         if (run.result.hasNoColumns()) {
             run.result = data;
             for (int c = 0; c < data.columnCount(); ++c)
@@ -176,7 +176,7 @@ Dataset TransformStack::execute(const QList<Node*>& inputs, bool& /*failed*/)
         }
         if (byName) {
             QMap<QString, int> nameCounts;
-            for (const QString& name : columnNamesOf(data))
+            for (const QString &name : columnNamesOf(data))
                 ++nameCounts[name];
             for (auto it = nameCounts.cbegin(); it != nameCounts.cend(); ++it) {
                 if (it.value() > 1)
@@ -188,7 +188,7 @@ Dataset TransformStack::execute(const QList<Node*>& inputs, bool& /*failed*/)
         run.addInfo(QString());
     }
 
-    Dataset& result = run.result;
+    Dataset &result = run.result;
     if (!separatorRows.isEmpty() && result.hasRows()) {
         const QString text = separatorText->stringValue();
         for (RowIndex row : qAsConst(separatorRows)) {
@@ -200,20 +200,19 @@ Dataset TransformStack::execute(const QList<Node*>& inputs, bool& /*failed*/)
         m_info.append(EtcLine);
 
     for (int i = 0; i < count; ++i) {
-        Node* item = inputs.at(i);
+        Node *item = inputs.at(i);
         const QString prefix = QStringLiteral("Input %1 (%2, %3)")
-                                   .arg(QString::number(i + 1), item->label(),
-                                        item->boxSizeText());
+                                   .arg(QString::number(i + 1), item->label(), item->boxSizeText());
         if (!byName) {
             const int fewer = result.columnCount() - item->dataset()->columnCount();
             if (fewer > 0)
                 run.addWarning(QStringLiteral("%1 has %2 column(s) less than the final dataset")
                                    .arg(prefix, QString::number(fewer)));
         } else if (!run.lacking.at(i).isEmpty()) {
-            const QStringList& lacking = run.lacking.at(i);
+            const QStringList &lacking = run.lacking.at(i);
             run.addWarning(QStringLiteral("%1 missing %2 column(s) in the final dataset:")
                                .arg(prefix, QString::number(lacking.size())));
-            for (const QString& name : lacking)
+            for (const QString &name : lacking)
                 run.addWarning(name);
             run.addWarning(QString());
         }
@@ -225,9 +224,9 @@ Dataset TransformStack::execute(const QList<Node*>& inputs, bool& /*failed*/)
     return result;
 }
 
-void TransformStack::alignByName(Run& run, const Dataset& data, int input)
+void TransformStack::alignByName(Run &run, const Dataset &data, int input)
 {
-    Dataset& result = run.result;
+    Dataset &result = run.result;
     const int offset = result.rowCount();
     const int rows = data.rowCount();
     result.setRowCount(offset + rows);
@@ -260,8 +259,8 @@ void TransformStack::alignByName(Run& run, const Dataset& data, int input)
         if (target >= 0) {
             copyColumn(c, target);
             run.addInfo(QStringLiteral("Aligned '%1' (column %2) under '%3' (column %4)")
-                            .arg(dataNames.at(c), QString::number(c + 1),
-                                 resultNames.at(target), QString::number(target + 1)));
+                            .arg(dataNames.at(c), QString::number(c + 1), resultNames.at(target),
+                                 QString::number(target + 1)));
             taken[target] = true;
         } else if (run.allCols || input == 0) {
             result.addColumn();
@@ -293,9 +292,9 @@ void TransformStack::alignByName(Run& run, const Dataset& data, int input)
     }
 }
 
-void TransformStack::alignByNumber(Run& run, const Dataset& data, int input)
+void TransformStack::alignByNumber(Run &run, const Dataset &data, int input)
 {
-    Dataset& result = run.result;
+    Dataset &result = run.result;
     const int oldCount = result.columnCount();
     const int dataCount = data.columnCount();
     const QString inputNumber = QString::number(input + 1);
@@ -323,10 +322,10 @@ void TransformStack::alignByNumber(Run& run, const Dataset& data, int input)
             run.addInfo(QStringLiteral("Aligned '%1' under '%2' (column %3)")
                             .arg(dataName, resultName, number));
             if (dataName != resultName)
-                run.addWarning(QStringLiteral("Input %1 (%2, %3) aligned '%4' under '%5' "
-                                              "(column %6)")
-                                   .arg(inputNumber, run.label, run.sizeText, dataName,
-                                        resultName, number));
+                run.addWarning(
+                    QStringLiteral("Input %1 (%2, %3) aligned '%4' under '%5' "
+                                   "(column %6)")
+                        .arg(inputNumber, run.label, run.sizeText, dataName, resultName, number));
         } else if (c < oldCount) {
             run.addInfo(QStringLiteral("Not enough columns for '%1' (column %2)")
                             .arg(result.columnName(ColumnIndex(c)), number));
@@ -340,10 +339,10 @@ void TransformStack::alignByNumber(Run& run, const Dataset& data, int input)
                         .arg(QString::number(dataCount - oldCount), inputNumber));
 }
 
-bool TransformStack::swapInputsIfReordered(const QList<Node*>& inputs)
+bool TransformStack::swapInputsIfReordered(const QList<Node *> &inputs)
 {
     QList<int> ids;
-    for (Node* item : inputs)
+    for (Node *item : inputs)
         ids.append(item ? item->id() : -1);
     if (ids == m_rememberedUpstreamIds)
         return false;
@@ -353,7 +352,7 @@ bool TransformStack::swapInputsIfReordered(const QList<Node*>& inputs)
 
 QList<QPair<QString, bool>> TransformStack::parameterStates() const
 {
-    const Parameter* separators = parameter(SeparatorsName);
+    const Parameter *separators = parameter(SeparatorsName);
     if (!separators)
         return {};
     return {qMakePair(SeparatorTextName, separators->boolValue())};

@@ -9,7 +9,8 @@
 
 #include <QHash>
 
-namespace {
+namespace
+{
 
 const QString MatchName = QStringLiteral("Match");
 
@@ -23,45 +24,45 @@ const int ListedRows = 5;
 
 TransformSubtract::TransformSubtract()
     : KeyMatchTransform(
-        TransformDescriptor(66, QStringLiteral("Subtract"), QStringLiteral("Subtract"),
-                            CategoryMerge)
-            .traits(TransformTrait::Advanced | TransformTrait::KeyBased)
-            .inputs(2, 2)
-            .description(QStringLiteral(
-                "Remove rows from the top upstream dataset (by vertical position) whose key "
-                "values are also in the bottom upstream dataset."))
-            .keywords({"subtracts", "removes", "setdiff", "anti", "differences"}))
+          TransformDescriptor(66, QStringLiteral("Subtract"), QStringLiteral("Subtract"),
+                              CategoryMerge)
+              .traits(TransformTrait::Advanced | TransformTrait::KeyBased)
+              .inputs(2, 2)
+              .description(QStringLiteral(
+                  "Remove rows from the top upstream dataset (by vertical position) whose key "
+                  "values are also in the bottom upstream dataset."))
+              .keywords({"subtracts", "removes", "setdiff", "anti", "differences"}))
 {
 }
 
-void TransformSubtract::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformSubtract::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
 
-    Parameter* key1 = addKeyParameter(0, upstream);
-    Parameter* key2 = addKeyParameter(1, upstream);
+    Parameter *key1 = addKeyParameter(0, upstream);
+    Parameter *key2 = addKeyParameter(1, upstream);
     const QStringList choices{QStringLiteral("All matches"), QStringLiteral("First match"),
                               QStringLiteral("Last match")};
-    addOption(new Parameter(ParameterType::Selection, MatchName, QStringLiteral("Remove"),
-                            choices.first(), choices),
-              QStringLiteral(
-                  "%1: Remove every row from the top upstream dataset where the key exists in "
-                  "the bottom upstream dataset.\n"
-                  "%2: Remove 1 row in the top upstream dataset for each matching key in the "
-                  "bottom upstream dataset, proceeding from first to last row in the top "
-                  "upstream dataset.\n"
-                  "%3: Remove 1 row in the top upstream dataset for each matching key in the "
-                  "bottom upstream dataset, proceeding from last to first row in the top "
-                  "upstream dataset.\n"
-                  "Click the ? button for more details.")
-                  .arg(choices.at(0), choices.at(1), choices.at(2)),
-              useUserDefaults);
+    addOption(
+        new Parameter(ParameterType::Selection, MatchName, QStringLiteral("Remove"),
+                      choices.first(), choices),
+        QStringLiteral("%1: Remove every row from the top upstream dataset where the key exists in "
+                       "the bottom upstream dataset.\n"
+                       "%2: Remove 1 row in the top upstream dataset for each matching key in the "
+                       "bottom upstream dataset, proceeding from first to last row in the top "
+                       "upstream dataset.\n"
+                       "%3: Remove 1 row in the top upstream dataset for each matching key in the "
+                       "bottom upstream dataset, proceeding from last to first row in the top "
+                       "upstream dataset.\n"
+                       "Click the ? button for more details.")
+            .arg(choices.at(0), choices.at(1), choices.at(2)),
+        useUserDefaults);
     addCaseSensitiveParameter(useUserDefaults,
                               QStringLiteral("Check for case sensitive text matching."));
     chooseKeyColumns(key1, key2, useUserDefaults, false);
 }
 
-Dataset TransformSubtract::execute(const QList<Node*>& inputs, bool& /*failed*/)
+Dataset TransformSubtract::execute(const QList<Node *> &inputs, bool & /*failed*/)
 {
     Dataset result;
     if (inputs.isEmpty())
@@ -71,17 +72,17 @@ Dataset TransformSubtract::execute(const QList<Node*>& inputs, bool& /*failed*/)
         return *inputs.first()->dataset();
     }
 
-    Node* topItem = inputs.at(0);
-    Node* bottomItem = inputs.at(1);
-    const Parameter* topKey = parameterForSource(topItem);
-    const Parameter* bottomKey = parameterForSource(bottomItem);
-    const Parameter* caseOption = parameter(caseSensitiveName());
-    const Parameter* matchOption = parameter(MatchName);
+    Node *topItem = inputs.at(0);
+    Node *bottomItem = inputs.at(1);
+    const Parameter *topKey = parameterForSource(topItem);
+    const Parameter *bottomKey = parameterForSource(bottomItem);
+    const Parameter *caseOption = parameter(caseSensitiveName());
+    const Parameter *matchOption = parameter(MatchName);
     if (!topKey || !bottomKey || !caseOption || !matchOption)
         return result;
 
-    const Dataset& top = *topItem->dataset();
-    const Dataset& bottom = *bottomItem->dataset();
+    const Dataset &top = *topItem->dataset();
+    const Dataset &bottom = *bottomItem->dataset();
     ColumnIndex topColumn;
     ColumnIndex bottomColumn;
     if (!keyColumns(*topKey, top, *bottomKey, bottom, topColumn, bottomColumn)) {
@@ -149,4 +150,3 @@ Dataset TransformSubtract::execute(const QList<Node*>& inputs, bool& /*failed*/)
                     : QStringLiteral("%1 row(s) removed").arg(intText(difference, true));
     return result;
 }
-

@@ -4,16 +4,16 @@
 #include "graph/node.h"
 
 TransformClone::TransformClone()
-    : Transform(TransformDescriptor(4, QStringLiteral("Clone"), QStringLiteral("Clone"),
-                                    CategoryOther)
-                    .traits(TransformTrait::Advanced)
-                    .description(QStringLiteral("Make a copy of the upstream dataset. Can be "
-                                                "useful to improve the Center pane layout."))
-                    .keywords({"clones", "copy", "copies", "exact", "duplicates"}))
+    : Transform(
+          TransformDescriptor(4, QStringLiteral("Clone"), QStringLiteral("Clone"), CategoryOther)
+              .traits(TransformTrait::Advanced)
+              .description(QStringLiteral("Make a copy of the upstream dataset. Can be "
+                                          "useful to improve the Center pane layout."))
+              .keywords({"clones", "copy", "copies", "exact", "duplicates"}))
 {
 }
 
-Dataset TransformClone::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformClone::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
     if (inputs.size() != 1 || !inputs.first())

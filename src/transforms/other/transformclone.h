@@ -8,6 +8,6 @@ class TransformClone : public Transform
 public:
     TransformClone();
 
-    Transform* clone() const override { return cloneAs<TransformClone>(); }
-    Dataset execute(const QList<Node*>& inputs, bool& failed) override;
+    Transform *clone() const override { return cloneAs<TransformClone>(); }
+    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
 };

@@ -9,14 +9,15 @@
 #include <QHash>
 #include <QRandomGenerator>
 
-namespace {
+namespace
+{
 
 const QString ColumnsName = QStringLiteral("Columns");
 const QString HashingName = QStringLiteral("Hashing");
 const QString SecretName = QStringLiteral("Secret");
 const int HmacMd5Index = 9;
 
-QString digest(const QString& text, QCryptographicHash::Algorithm algorithm)
+QString digest(const QString &text, QCryptographicHash::Algorithm algorithm)
 {
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), algorithm).toHex());
 }
@@ -25,23 +26,22 @@ QString digest(const QString& text, QCryptographicHash::Algorithm algorithm)
 
 TransformHash::TransformHash()
     : Transform(
-        TransformDescriptor(21, QStringLiteral("Hash"), QStringLiteral("Hash"), CategoryOther)
-            .traits(TransformTrait::Advanced | TransformTrait::CanCompareChanges
-                    | TransformTrait::HidesDisabledParameters)
-            .description(QStringLiteral("One-way hash selected columns."))
-            .keywords({"hashing", "sha1", "sha2", "sha3", "sha256", "sha512", "keccak", "md5",
-                       "hmac", "anonymize", "anonimise", "cryptographic", "pseudonymise",
-                       "pseudonymize", "masking"}))
+          TransformDescriptor(21, QStringLiteral("Hash"), QStringLiteral("Hash"), CategoryOther)
+              .traits(TransformTrait::Advanced | TransformTrait::CanCompareChanges |
+                      TransformTrait::HidesDisabledParameters)
+              .description(QStringLiteral("One-way hash selected columns."))
+              .keywords({"hashing", "sha1", "sha2", "sha3", "sha256", "sha512", "keccak", "md5",
+                         "hmac", "anonymize", "anonimise", "cryptographic", "pseudonymise",
+                         "pseudonymize", "masking"}))
 {
 }
 
 QStringList TransformHash::hashingChoices()
 {
-    return {QStringLiteral("<select>"),   QStringLiteral("SHA1"),
-            QStringLiteral("SHA-256"),    QStringLiteral("SHA-512"),
-            QStringLiteral("SHA3-256"),   QStringLiteral("SHA3-512"),
-            QStringLiteral("Keccak-256"), QStringLiteral("Keccak-512"),
-            QStringLiteral("MD5"),        QStringLiteral("HMAC-MD5")};
+    return {QStringLiteral("<select>"),   QStringLiteral("SHA1"),       QStringLiteral("SHA-256"),
+            QStringLiteral("SHA-512"),    QStringLiteral("SHA3-256"),   QStringLiteral("SHA3-512"),
+            QStringLiteral("Keccak-256"), QStringLiteral("Keccak-512"), QStringLiteral("MD5"),
+            QStringLiteral("HMAC-MD5")};
 }
 
 QString TransformHash::newSecret()
@@ -54,7 +54,7 @@ QString TransformHash::newSecret()
     return text;
 }
 
-QString TransformHash::hashText(const QString& text, int index, const QString& secret)
+QString TransformHash::hashText(const QString &text, int index, const QString &secret)
 {
     switch (index) {
     case 1:
@@ -80,36 +80,36 @@ QString TransformHash::hashText(const QString& text, int index, const QString& s
     }
 }
 
-void TransformHash::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformHash::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
     const QStringList choices = hashingChoices();
     addOption(InPlaceRewrite::newColumnsOption(upstream.value(0)), QString(), NotRemembered);
-    addOption(new Parameter(T::Selection, HashingName, QStringLiteral("Algorithm"),
-                            choices.first(), choices),
+    addOption(new Parameter(T::Selection, HashingName, QStringLiteral("Algorithm"), choices.first(),
+                            choices),
               QStringLiteral("Select the hashing algorithm."), useUserDefaults,
-              [](Parameter& option) { option.setWarnWhenFirstChoice(true); });
+              [](Parameter &option) { option.setWarnWhenFirstChoice(true); });
     addOption(new Parameter(T::Text, SecretName, QStringLiteral("Secret"), newSecret()),
               QStringLiteral("Secret key for HMAC-MD5."), NotRemembered);
 }
 
 QList<QPair<QString, bool>> TransformHash::parameterStates() const
 {
-    const Parameter* hashing = parameter(HashingName);
+    const Parameter *hashing = parameter(HashingName);
     if (!hashing)
         return {};
     return {{SecretName, hashing->selectionIndex() == HmacMd5Index}};
 }
 
-Dataset TransformHash::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformHash::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
-    const Dataset* input = InPlaceRewrite::singleInput(inputs);
+    const Dataset *input = InPlaceRewrite::singleInput(inputs);
     if (!input)
         return Dataset();
-    const Parameter* columns = parameter(ColumnsName);
-    const Parameter* hashing = parameter(HashingName);
+    const Parameter *columns = parameter(ColumnsName);
+    const Parameter *hashing = parameter(HashingName);
     if (!columns || !hashing) {
         m_summary = QStringLiteral("No changes");
         return Dataset();
@@ -122,27 +122,27 @@ Dataset TransformHash::execute(const QList<Node*>& inputs, bool& failed)
     }
     Dataset result = *input;
     const int index = hashing->selectionIndex();
-    const Parameter* secretOption = parameter(SecretName);
+    const Parameter *secretOption = parameter(SecretName);
     InPlaceCounts counts;
     if (index != 0) {
         if (index == HmacMd5Index && !secretOption) {
             // Without a key there is nothing to hash with: every chosen cell becomes empty.
             const InPlaceRewrite rewrite(columns->columnNumbers(true), result.columnCount());
             counts = rewrite.run(result, *this,
-                                 [](const QString&, RowIndex, ColumnIndex) { return QString(); });
+                                 [](const QString &, RowIndex, ColumnIndex) { return QString(); });
         } else {
             const QString secret = secretOption ? secretOption->stringValue() : QString();
             const InPlaceRewrite rewrite(columns->columnNumbers(true), result.columnCount());
             // Repeated values are hashed once per run.
             QHash<QString, QString> digests;
-            counts = rewrite.run(
-                result, *this, [index, &secret, &digests](const QString& text, RowIndex,
-                                                          ColumnIndex) {
-                    auto it = digests.constFind(text);
-                    if (it == digests.constEnd())
-                        it = digests.insert(text, hashText(text, index, secret));
-                    return it.value();
-                });
+            counts =
+                rewrite.run(result, *this,
+                            [index, &secret, &digests](const QString &text, RowIndex, ColumnIndex) {
+                                auto it = digests.constFind(text);
+                                if (it == digests.constEnd())
+                                    it = digests.insert(text, hashText(text, index, secret));
+                                return it.value();
+                            });
         }
     }
     m_summary = InPlaceRewrite::summary(counts);

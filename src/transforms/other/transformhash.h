@@ -10,18 +10,18 @@ public:
     TransformHash();
 
     // "Columns", "Hashing", "Secret".
-    void createParameters(const QList<Node*>& upstream, bool useUserDefaults) override;
-    Transform* clone() const override { return cloneAs<TransformHash>(); }
+    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    Transform *clone() const override { return cloneAs<TransformHash>(); }
     // The upstream dataset with the chosen cells hashed; "<select>" leaves it unchanged. A
     // stored algorithm that names no choice fails the item.
-    Dataset execute(const QList<Node*>& inputs, bool& failed) override;
+    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
     // "Secret" only for HMAC-MD5.
     QList<QPair<QString, bool>> parameterStates() const override;
 
     // The algorithm choices in stored order, "<select>" first.
     static QStringList hashingChoices();
     // The digest of `text` by choice index (1..9) in lower-case hex; the text for 0.
-    static QString hashText(const QString& text, int index, const QString& secret);
+    static QString hashText(const QString &text, int index, const QString &secret);
     // 128 bits from the system's random source, as 32 hex digits.
     static QString newSecret();
 };

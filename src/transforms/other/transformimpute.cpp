@@ -13,7 +13,8 @@
 #include <algorithm>
 #include <numeric>
 
-namespace {
+namespace
+{
 
 const QString ColumnsName = QStringLiteral("Columns");
 const QString UsingName = QStringLiteral("Using");
@@ -40,7 +41,7 @@ QString methodWord(int using_)
 }
 
 // The tied mode candidates as the messages list them: at most five, then "+ n more".
-QString candidateList(const QStringList& candidates)
+QString candidateList(const QStringList &candidates)
 {
     QStringList shown = candidates.mid(0, 5);
     if (candidates.size() > 5)
@@ -49,7 +50,7 @@ QString candidateList(const QStringList& candidates)
 }
 
 // The texts with the highest count, in ascending text order.
-QStringList modeCandidates(const QMap<QString, qint64>& counts, qint64* maxCount)
+QStringList modeCandidates(const QMap<QString, qint64> &counts, qint64 *maxCount)
 {
     qint64 most = 0;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
@@ -65,10 +66,10 @@ QStringList modeCandidates(const QMap<QString, qint64>& counts, qint64* maxCount
 
 // One key text per matching column, kept in a single string: each text prefixed by its
 // length, so that different lists never give the same string.
-QString keyOf(const QStringList& cells)
+QString keyOf(const QStringList &cells)
 {
     QString key;
-    for (const QString& cell : cells) {
+    for (const QString &cell : cells) {
         key += QString::number(cell.size());
         key += QLatin1Char(':');
         key += cell;
@@ -89,21 +90,19 @@ struct KeyOutcome {
 
 TransformImpute::TransformImpute()
     : Transform(
-        TransformDescriptor(24, QStringLiteral("Impute"), QStringLiteral("Impute"),
-                            CategoryOther)
-            .traits(TransformTrait::Advanced | TransformTrait::CanCompareChanges
-                    | TransformTrait::HidesDisabledParameters)
-            .description(QStringLiteral("Infer missing numerical values from other values."))
-            .keywords({"impute", "imputation", "guess", "fill", "missing", "empty",
-                       "completes"}))
+          TransformDescriptor(24, QStringLiteral("Impute"), QStringLiteral("Impute"), CategoryOther)
+              .traits(TransformTrait::Advanced | TransformTrait::CanCompareChanges |
+                      TransformTrait::HidesDisabledParameters)
+              .description(QStringLiteral("Infer missing numerical values from other values."))
+              .keywords({"impute", "imputation", "guess", "fill", "missing", "empty", "completes"}))
 {
 }
 
-void TransformImpute::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformImpute::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
-    Node* source = upstream.value(0);
+    Node *source = upstream.value(0);
 
     addOption(InPlaceRewrite::newColumnsOption(source), QString(), NotRemembered);
     addOption(new Parameter(T::Selection, UsingName, QStringLiteral("Using"), UseMode,
@@ -138,14 +137,14 @@ void TransformImpute::createParameters(const QList<Node*>& upstream, bool useUse
 
 QList<QPair<QString, bool>> TransformImpute::parameterStates() const
 {
-    const Parameter* of = parameter(OfName);
+    const Parameter *of = parameter(OfName);
     if (!of)
         return {};
     const bool on = of->selectionIndex() != 0;
     return {{MatchingColumnsName, on}, {MatchTypeName, on}, {CaseSensitiveName, on}};
 }
 
-void TransformImpute::warn(const QString& line)
+void TransformImpute::warn(const QString &line)
 {
     if (m_capClosed)
         return;
@@ -154,24 +153,24 @@ void TransformImpute::warn(const QString& line)
         m_capClosed = true;
 }
 
-Dataset TransformImpute::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformImpute::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
     m_capClosed = false;
     m_changed = 0;
     m_emptyTotal = 0;
-    const Dataset* input = InPlaceRewrite::singleInput(inputs);
+    const Dataset *input = InPlaceRewrite::singleInput(inputs);
     if (!input)
         return Dataset();
-    const Parameter* columns = parameter(ColumnsName);
-    const Parameter* using_ = parameter(UsingName);
-    const Parameter* of = parameter(OfName);
+    const Parameter *columns = parameter(ColumnsName);
+    const Parameter *using_ = parameter(UsingName);
+    const Parameter *of = parameter(OfName);
     if (!columns || !using_ || !of)
         return Dataset();
-    QList<const Parameter*> choices{using_, of};
+    QList<const Parameter *> choices{using_, of};
     if (of->selectionIndex() != 0 && parameter(MatchTypeName))
         choices << parameter(MatchTypeName);
-    for (const Parameter* choice : choices) {
+    for (const Parameter *choice : choices) {
         const QString problem = choice->unknownChoiceMessage();
         if (!problem.isEmpty()) {
             failed = true;
@@ -195,8 +194,7 @@ Dataset TransformImpute::execute(const QList<Node*>& inputs, bool& failed)
         if (of->selectionIndex() == 0)
             imputeAllRows(*input, output, column, name, using_->selectionIndex(), base, step);
         else
-            imputeMatchingRows(*input, output, column, name, using_->selectionIndex(), base,
-                               step);
+            imputeMatchingRows(*input, output, column, name, using_->selectionIndex(), base, step);
     }
     if (m_changed == 0) {
         m_summary = QStringLiteral("No changes");
@@ -211,8 +209,8 @@ Dataset TransformImpute::execute(const QList<Node*>& inputs, bool& failed)
     return output;
 }
 
-void TransformImpute::imputeAllRows(const Dataset& input, Dataset& output, ColumnIndex column,
-                                    const QString& name, int using_, double base, double step)
+void TransformImpute::imputeAllRows(const Dataset &input, Dataset &output, ColumnIndex column,
+                                    const QString &name, int using_, double base, double step)
 {
     QMap<QString, qint64> counts;
     QList<double> numbers;
@@ -222,7 +220,7 @@ void TransformImpute::imputeAllRows(const Dataset& input, Dataset& output, Colum
     for (int r = 0; r < rowCount; ++r) {
         if (r % 1000 == 0)
             emit processed(base + step * 0.5 * r / rowCount);
-        const QString& text = input.cell(RowIndex(r), column);
+        const QString &text = input.cell(RowIndex(r), column);
         if (text.isEmpty()) {
             emptyRows.append(r);
             continue;
@@ -292,20 +290,19 @@ void TransformImpute::imputeAllRows(const Dataset& input, Dataset& output, Colum
     }
 }
 
-void TransformImpute::imputeMatchingRows(const Dataset& input, Dataset& output,
-                                         ColumnIndex column, const QString& name, int using_,
-                                         double base, double step)
+void TransformImpute::imputeMatchingRows(const Dataset &input, Dataset &output, ColumnIndex column,
+                                         const QString &name, int using_, double base, double step)
 {
-    const Parameter* matching = parameter(MatchingColumnsName);
-    const Parameter* matchType = parameter(MatchTypeName);
-    const Parameter* caseSensitive = parameter(CaseSensitiveName);
+    const Parameter *matching = parameter(MatchingColumnsName);
+    const Parameter *matchType = parameter(MatchTypeName);
+    const Parameter *caseSensitive = parameter(CaseSensitiveName);
     if (!matching || !matchType || !caseSensitive)
         return;
     QList<ColumnIndex> keyColumns;
-    for (const ColumnNumber& number : matching->columnNumbers(true)) {
+    for (const ColumnNumber &number : matching->columnNumbers(true)) {
         const ColumnIndex index = number.index();
-        if (index.isValid() && index.value() < input.columnCount() && index != column
-            && !keyColumns.contains(index))
+        if (index.isValid() && index.value() < input.columnCount() && index != column &&
+            !keyColumns.contains(index))
             keyColumns << index;
     }
     if (keyColumns.isEmpty()) {
@@ -342,7 +339,7 @@ void TransformImpute::imputeMatchingRows(const Dataset& input, Dataset& output,
     auto keyCells = [&](int r) {
         QStringList cells = input.cellsOf(RowIndex(r), keyColumns);
         if (!matchCase) {
-            for (QString& cell : cells)
+            for (QString &cell : cells)
                 cell = cell.toLower();
         }
         return cells;
@@ -369,7 +366,7 @@ void TransformImpute::imputeMatchingRows(const Dataset& input, Dataset& output,
     // row is worked out once.
     QHash<QString, KeyOutcome> outcomes;
     QVector<int> scores(best ? filledRows.size() : 0, 0);
-    auto outcomeFor = [&](const QStringList& cells) {
+    auto outcomeFor = [&](const QStringList &cells) {
         QVector<int> matches;
         if (best) {
             QVector<int> touched;
@@ -415,14 +412,12 @@ void TransformImpute::imputeMatchingRows(const Dataset& input, Dataset& output,
             for (int f : qAsConst(matches)) {
                 bool ok = false;
                 const double value =
-                    textToDouble(input.cell(RowIndex(filledRows.at(f)), column), false, false,
-                                 &ok);
+                    textToDouble(input.cell(RowIndex(filledRows.at(f)), column), false, false, &ok);
                 if (ok)
                     numbers.append(value);
             }
             if (!numbers.isEmpty()) {
-                const double number =
-                    using_ == Average ? meanValue(numbers) : medianValue(numbers);
+                const double number = using_ == Average ? meanValue(numbers) : medianValue(numbers);
                 outcome.value = doubleText(number, false, -1, true);
                 outcome.written = true;
             }
@@ -440,7 +435,7 @@ void TransformImpute::imputeMatchingRows(const Dataset& input, Dataset& output,
         auto it = outcomes.find(key);
         if (it == outcomes.end())
             it = outcomes.insert(key, outcomeFor(cells));
-        const KeyOutcome& outcome = it.value();
+        const KeyOutcome &outcome = it.value();
         if (!outcome.matched)
             continue;
         if (outcome.written) {

@@ -15,7 +15,8 @@
 #include <mutex>
 #include <thread>
 
-namespace {
+namespace
+{
 
 const QString NewNameName = QStringLiteral("New_Name");
 const QString TypeAsName = QStringLiteral("Type_As");
@@ -30,7 +31,7 @@ enum ScriptType { TypeString = 0, TypeNumber = 1, TypeBoolean = 2 };
 class ScriptWatchdog
 {
 public:
-    ScriptWatchdog(QJSEngine* engine, int limitMs) : m_engine(engine), m_limit(limitMs)
+    ScriptWatchdog(QJSEngine *engine, int limitMs) : m_engine(engine), m_limit(limitMs)
     {
         m_thread = std::thread([this] { watch(); });
     }
@@ -82,7 +83,7 @@ private:
         }
     }
 
-    QJSEngine* m_engine;
+    QJSEngine *m_engine;
     int m_limit;
     std::thread m_thread;
     std::mutex m_mutex;
@@ -119,18 +120,17 @@ void TransformJavascript::setRowTimeLimit(int milliseconds)
 
 TransformJavascript::TransformJavascript()
     : Transform(
-        TransformDescriptor(28, QStringLiteral("Javascript"), QStringLiteral("Javascript"),
-                            CategoryOther)
-            .traits(TransformTrait::Advanced)
-            .description(QStringLiteral("Script your own custom transform in Javascript."))
-            .keywords({"scripting", "arithmetic", "calculates", "maths", "formulas",
-                       "equations", "expressions", "numberic", "numbers", "dates", "text",
-                       "strings", "program", "custom", "coding", "code", "ecma",
-                       "javascript"}))
+          TransformDescriptor(28, QStringLiteral("Javascript"), QStringLiteral("Javascript"),
+                              CategoryOther)
+              .traits(TransformTrait::Advanced)
+              .description(QStringLiteral("Script your own custom transform in Javascript."))
+              .keywords({"scripting", "arithmetic", "calculates", "maths", "formulas", "equations",
+                         "expressions", "numberic", "numbers", "dates", "text", "strings",
+                         "program", "custom", "coding", "code", "ecma", "javascript"}))
 {
 }
 
-void TransformJavascript::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformJavascript::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -138,29 +138,29 @@ void TransformJavascript::createParameters(const QList<Node*>& upstream, bool us
     addOption(new Parameter(T::Text, NewNameName, QStringLiteral("New column name"),
                             QStringLiteral("Javascript")),
               QStringLiteral("The name for the new column."), NotRemembered);
-    addOption(new Parameter(T::Selection, TypeAsName, QStringLiteral("Type columns as"),
-                            QStringLiteral("Number/Boolean/String"),
-                            QStringList{QStringLiteral("Number/Boolean/String"),
-                                        QStringLiteral("String")}),
+    addOption(new Parameter(
+                  T::Selection, TypeAsName, QStringLiteral("Type columns as"),
+                  QStringLiteral("Number/Boolean/String"),
+                  QStringList{QStringLiteral("Number/Boolean/String"), QStringLiteral("String")}),
               QStringLiteral("Whether to type values as Number/Boolean/String (according to "
                              "column contents) or all as String."),
               useUserDefaults);
-    auto* script =
+    auto *script =
         new Parameter(T::Script, ScriptName, QStringLiteral("Javascript"), upstream.value(0));
     script->setValue(QStringLiteral("// see help (? button top right) for details\n"
                                     "return \"Hello world!\";"));
     addOption(script, QString(), NotRemembered);
 }
 
-Dataset TransformJavascript::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformJavascript::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
-    const Dataset* input = InPlaceRewrite::singleInput(inputs);
+    const Dataset *input = InPlaceRewrite::singleInput(inputs);
     if (!input)
         return Dataset();
-    const Parameter* newName = parameter(NewNameName);
-    const Parameter* scriptOption = parameter(ScriptName);
-    const Parameter* typeAs = parameter(TypeAsName);
+    const Parameter *newName = parameter(NewNameName);
+    const Parameter *scriptOption = parameter(ScriptName);
+    const Parameter *typeAs = parameter(TypeAsName);
     if (!newName || !scriptOption || !typeAs)
         return *input;
     const QString choiceProblem = typeAs->unknownChoiceMessage();
@@ -215,10 +215,9 @@ Dataset TransformJavascript::execute(const QList<Node*>& inputs, bool& failed)
 
     // One engine per run: globals a script sets never reach another run.
     QJSEngine engine;
-    QJSValue function = engine.evaluate(
-        QStringLiteral("(function( %1 ) { %2 })")
-            .arg(parameters.join(QStringLiteral(", ")), script),
-        QString(), 1);
+    QJSValue function = engine.evaluate(QStringLiteral("(function( %1 ) { %2 })")
+                                            .arg(parameters.join(QStringLiteral(", ")), script),
+                                        QString(), 1);
     if (function.isError() || !function.isCallable()) {
         failed = true;
         m_warnings << QStringLiteral("%1 at script line %2")
@@ -244,7 +243,7 @@ Dataset TransformJavascript::execute(const QList<Node*>& inputs, bool& failed)
         const RowIndex row(r);
         arguments.clear();
         for (int u = 0; u < used.size(); ++u) {
-            const QString& text = input->cell(row, ColumnIndex(used.at(u)));
+            const QString &text = input->cell(row, ColumnIndex(used.at(u)));
             QJSValue value;
             bool ok = true;
             if (types.at(u) == TypeNumber) {

@@ -11,7 +11,8 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace
+{
 
 const QString ColumnName = QStringLiteral("Column");
 const QString ScoreByName = QStringLiteral("Score_By");
@@ -38,7 +39,7 @@ QString statText(double value)
     return QString::number(value, 'g', 6);
 }
 
-QString plural(qint64 count, const char* one, const char* many)
+QString plural(qint64 count, const char *one, const char *many)
 {
     return QString::fromLatin1(count == 1 ? one : many);
 }
@@ -47,22 +48,22 @@ QString plural(qint64 count, const char* one, const char* many)
 
 TransformOutliers::TransformOutliers()
     : Transform(
-        TransformDescriptor(39, QStringLiteral("Outliers"), QStringLiteral("Outliers"),
-                            CategoryOther)
-            .traits(TransformTrait::Advanced | TransformTrait::CanCompareChanges
-                    | TransformTrait::HidesDisabledParameters)
-            .description(QStringLiteral("Handle outlier numerical values in a column."))
-            .keywords({"detection", "anomaly", "deviation", "standard", "fence", "iqr", "score",
-                       "scoring", "zscore", "z", "threshold", "winsorize", "outliers"}))
+          TransformDescriptor(39, QStringLiteral("Outliers"), QStringLiteral("Outliers"),
+                              CategoryOther)
+              .traits(TransformTrait::Advanced | TransformTrait::CanCompareChanges |
+                      TransformTrait::HidesDisabledParameters)
+              .description(QStringLiteral("Handle outlier numerical values in a column."))
+              .keywords({"detection", "anomaly", "deviation", "standard", "fence", "iqr", "score",
+                         "scoring", "zscore", "z", "threshold", "winsorize", "outliers"}))
 {
 }
 
-void TransformOutliers::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformOutliers::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
 
-    Parameter* column = addOption(
+    Parameter *column = addOption(
         new Parameter(T::SingleColumn, ColumnName, QStringLiteral("Column"), upstream.value(0)),
         QStringLiteral("The column to check for outliers."), NotRemembered);
     column->preselectSingleColumn();
@@ -75,7 +76,7 @@ void TransformOutliers::createParameters(const QList<Node*>& upstream, bool useU
     addOption(new Parameter(T::Real, ThresholdName, QStringLiteral("Threshold"), 1.5),
               QStringLiteral("If a value has a score greater than +threshold or less than "
                              "-threshold, it is considered an outlier."),
-              useUserDefaults, [](Parameter& option) {
+              useUserDefaults, [](Parameter &option) {
                   option.setMinimumReal(1.0);
                   option.setMaximumReal(100.0);
               });
@@ -84,9 +85,9 @@ void TransformOutliers::createParameters(const QList<Node*>& upstream, bool useU
               QStringLiteral("The action to take for outliers."), useUserDefaults);
     addOption(new Parameter(T::Text, NewValueName, QStringLiteral("Value"), QString()),
               QStringLiteral("Choose the new value to set for outliers."), useUserDefaults,
-              [](Parameter& option) { option.setWarnWhenEmpty(false); });
-    addOption(new Parameter(T::Selection, NonNumericName, QStringLiteral("Non-numeric"),
-                            NotOutlier, QStringList{NotOutlier, IsOutlier}),
+              [](Parameter &option) { option.setWarnWhenEmpty(false); });
+    addOption(new Parameter(T::Selection, NonNumericName, QStringLiteral("Non-numeric"), NotOutlier,
+                            QStringList{NotOutlier, IsOutlier}),
               QStringLiteral("What to do with non-numeric values.\nWhat is interpreted as a "
                              "number may depend on your 'Locale' setting in 'Preferences'."),
               useUserDefaults);
@@ -97,29 +98,29 @@ void TransformOutliers::createParameters(const QList<Node*>& upstream, bool useU
 
 QList<QPair<QString, bool>> TransformOutliers::parameterStates() const
 {
-    const Parameter* action = parameter(ActionName);
+    const Parameter *action = parameter(ActionName);
     if (!action)
         return {};
     const int index = action->selectionIndex();
     return {{NewValueName, index == SetValue}, {NonNumericName, index != Cap}};
 }
 
-Dataset TransformOutliers::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformOutliers::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
-    const Dataset* input = InPlaceRewrite::singleInput(inputs);
+    const Dataset *input = InPlaceRewrite::singleInput(inputs);
     if (!input)
         return Dataset();
-    const Parameter* column = parameter(ColumnName);
-    const Parameter* scoreBy = parameter(ScoreByName);
-    const Parameter* threshold = parameter(ThresholdName);
-    const Parameter* action = parameter(ActionName);
-    const Parameter* newValue = parameter(NewValueName);
-    const Parameter* nonNumeric = parameter(NonNumericName);
-    const Parameter* addScores = parameter(AddScoresName);
+    const Parameter *column = parameter(ColumnName);
+    const Parameter *scoreBy = parameter(ScoreByName);
+    const Parameter *threshold = parameter(ThresholdName);
+    const Parameter *action = parameter(ActionName);
+    const Parameter *newValue = parameter(NewValueName);
+    const Parameter *nonNumeric = parameter(NonNumericName);
+    const Parameter *addScores = parameter(AddScoresName);
     if (!column || !scoreBy || !threshold || !action || !newValue || !nonNumeric || !addScores)
         return Dataset();
-    for (const Parameter* choice : {scoreBy, action, nonNumeric}) {
+    for (const Parameter *choice : {scoreBy, action, nonNumeric}) {
         const QString problem = choice->unknownChoiceMessage();
         if (!problem.isEmpty()) {
             failed = true;
@@ -306,14 +307,14 @@ Dataset TransformOutliers::execute(const QList<Node*>& inputs, bool& failed)
     QStringList parts;
     const qint64 removed = qint64(input->rowCount()) - result.rowCount();
     if (removed > 0)
-        parts << QStringLiteral("%1 %2 removed").arg(intText(removed, true),
-                                                     plural(removed, "row", "rows"));
+        parts << QStringLiteral("%1 %2 removed")
+                     .arg(intText(removed, true), plural(removed, "row", "rows"));
     if (changed > 0)
         parts << QStringLiteral("%1 changed").arg(intText(changed, true));
     const int added = result.columnCount() - input->columnCount();
     if (added > 0)
-        parts << QStringLiteral("%1 %2 added").arg(intText(added, true),
-                                                   plural(added, "col", "cols"));
+        parts << QStringLiteral("%1 %2 added")
+                     .arg(intText(added, true), plural(added, "col", "cols"));
     if (nonNumericCount > 0)
         parts << QStringLiteral("%1 non-numeric").arg(intText(nonNumericCount, true));
     m_summary = parts.isEmpty() ? QStringLiteral("No changes") : parts.join(QStringLiteral(", "));

@@ -10,7 +10,8 @@
 
 #include <limits>
 
-namespace {
+namespace
+{
 
 const QString NewNameName = QStringLiteral("New_Name");
 const QString TypeName = QStringLiteral("Type");
@@ -30,7 +31,7 @@ const double RealLimit = 999999999999999.0;
 
 // A value in [minimum, maximum] from one 32-bit draw; the range is counted in 64 bits so the
 // whole 32-bit span (2^32 values) does not wrap to 0.
-qint64 drawBetween(QRandomGenerator& generator, qint64 minimum, qint64 maximum)
+qint64 drawBetween(QRandomGenerator &generator, qint64 minimum, qint64 maximum)
 {
     const quint64 count = quint64(maximum - minimum + 1);
     return minimum + qint64((quint64(generator.generate()) * count) >> 32);
@@ -39,26 +40,26 @@ qint64 drawBetween(QRandomGenerator& generator, qint64 minimum, qint64 maximum)
 } // namespace
 
 TransformRandom::TransformRandom()
-    : Transform(TransformDescriptor(43, QStringLiteral("Random"), QStringLiteral("Random"),
-                                    CategoryOther)
-                    .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
-                    .description(QStringLiteral("Add a new column filled with pseudo-random "
-                                                "numeric, date or text values."))
-                    .keywords({"seed", "synthetic", "generator", "psuedo", "pseudo"}))
+    : Transform(
+          TransformDescriptor(43, QStringLiteral("Random"), QStringLiteral("Random"), CategoryOther)
+              .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
+              .description(QStringLiteral("Add a new column filled with pseudo-random "
+                                          "numeric, date or text values."))
+              .keywords({"seed", "synthetic", "generator", "psuedo", "pseudo"}))
 {
 }
 
-void TransformRandom::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformRandom::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
     const QString minimumTip = QStringLiteral("The minimum value to generate.");
     const QString maximumTip = QStringLiteral("The maximum value to generate.");
-    const auto realLimits = [](Parameter& option) {
+    const auto realLimits = [](Parameter &option) {
         option.setMinimumReal(-RealLimit);
         option.setMaximumReal(RealLimit);
     };
-    const auto intLimits = [](Parameter& option) {
+    const auto intLimits = [](Parameter &option) {
         option.setMinimumInt(std::numeric_limits<int>::min());
         option.setMaximumInt(std::numeric_limits<int>::max());
     };
@@ -67,29 +68,28 @@ void TransformRandom::createParameters(const QList<Node*>& upstream, bool useUse
     addOption(new Parameter(T::Text, NewNameName, QStringLiteral("New column name"),
                             QStringLiteral("Random")),
               QStringLiteral("The name for the new column."), NotRemembered);
-    addOption(new Parameter(T::Selection, TypeName, QStringLiteral("Type"),
-                            QStringLiteral("Real"),
+    addOption(new Parameter(T::Selection, TypeName, QStringLiteral("Type"), QStringLiteral("Real"),
                             QStringList{QStringLiteral("Real"), QStringLiteral("Integer"),
                                         QStringLiteral("Date"), QStringLiteral("Text")}),
               QStringLiteral("The type of values to generate."), useUserDefaults);
     addOption(new Parameter(T::Int, SeedName, QStringLiteral("Seed"), 0),
               QStringLiteral("The seed value for the random number generator."), NotRemembered,
-              [](Parameter& option) {
+              [](Parameter &option) {
                   option.setMinimumInt(0);
                   option.setMaximumInt(std::numeric_limits<int>::max());
               });
-    addOption(new Parameter(T::Real, MinimumRealName, QStringLiteral("Minimum"), 0.0),
-              minimumTip, useUserDefaults, realLimits);
-    addOption(new Parameter(T::Real, MaximumRealName, QStringLiteral("Maximum"), 1.0),
-              maximumTip, useUserDefaults, realLimits);
+    addOption(new Parameter(T::Real, MinimumRealName, QStringLiteral("Minimum"), 0.0), minimumTip,
+              useUserDefaults, realLimits);
+    addOption(new Parameter(T::Real, MaximumRealName, QStringLiteral("Maximum"), 1.0), maximumTip,
+              useUserDefaults, realLimits);
     addOption(new Parameter(T::Int, MinimumIntName, QStringLiteral("Minimum"), 0), minimumTip,
               useUserDefaults, intLimits);
-    addOption(new Parameter(T::Int, MaximumIntName, QStringLiteral("Maximum"), 100),
-              maximumTip, useUserDefaults, intLimits);
-    addOption(new Parameter(T::Date, MinimumDateName, QStringLiteral("Minimum"), today),
-              minimumTip, useUserDefaults);
-    addOption(new Parameter(T::Date, MaximumDateName, QStringLiteral("Maximum"), today),
-              maximumTip, useUserDefaults);
+    addOption(new Parameter(T::Int, MaximumIntName, QStringLiteral("Maximum"), 100), maximumTip,
+              useUserDefaults, intLimits);
+    addOption(new Parameter(T::Date, MinimumDateName, QStringLiteral("Minimum"), today), minimumTip,
+              useUserDefaults);
+    addOption(new Parameter(T::Date, MaximumDateName, QStringLiteral("Maximum"), today), maximumTip,
+              useUserDefaults);
     addOption(new Parameter(T::Text, DateFormatName, QStringLiteral("Format"),
                             QStringLiteral("yyyy-MM-dd")),
               QStringLiteral("The date format, e.g. yyyy-MM-dd.\n%1\nClick the ? button for "
@@ -105,7 +105,7 @@ void TransformRandom::createParameters(const QList<Node*>& upstream, bool useUse
 
 QList<QPair<QString, bool>> TransformRandom::parameterStates() const
 {
-    const Parameter* type = parameter(TypeName);
+    const Parameter *type = parameter(TypeName);
     if (!type)
         return {};
     const int index = type->selectionIndex();
@@ -115,21 +115,20 @@ QList<QPair<QString, bool>> TransformRandom::parameterStates() const
             {DateFormatName, index == RandomDate},    {TextValuesName, index == RandomText}};
 }
 
-Dataset TransformRandom::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformRandom::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
-    const Dataset* input = InPlaceRewrite::singleInput(inputs);
+    const Dataset *input = InPlaceRewrite::singleInput(inputs);
     if (!input)
         return Dataset();
-    const QStringList names{NewNameName,     TypeName,        SeedName,
-                            MinimumRealName, MaximumRealName, MinimumIntName,
-                            MaximumIntName,  MinimumDateName, MaximumDateName,
-                            DateFormatName,  TextValuesName};
-    for (const QString& name : names) {
+    const QStringList names{NewNameName,     TypeName,       SeedName,       MinimumRealName,
+                            MaximumRealName, MinimumIntName, MaximumIntName, MinimumDateName,
+                            MaximumDateName, DateFormatName, TextValuesName};
+    for (const QString &name : names) {
         if (!parameter(name))
             return Dataset();
     }
-    const Parameter* typeOption = parameter(TypeName);
+    const Parameter *typeOption = parameter(TypeName);
     const QString choiceProblem = typeOption->unknownChoiceMessage();
     if (!choiceProblem.isEmpty()) {
         failed = true;

@@ -7,7 +7,8 @@
 #include "transform/parameter.h"
 #include "transforms/column/countedtext.h"
 
-namespace {
+namespace
+{
 
 const QString FormatName = QStringLiteral("Format");
 const QString PositionName = QStringLiteral("Position");
@@ -18,24 +19,24 @@ enum Position { AtStart = 0, AtEnd, EveryRow };
 } // namespace
 
 TransformStamp::TransformStamp()
-    : Transform(TransformDescriptor(63, QStringLiteral("Stamp"), QStringLiteral("Stamp"),
-                                    CategoryOther)
-                    .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
-                    .description(QStringLiteral(
-                        "Add time, date and other information as a new row or column."))
-                    .keywords({"stamps", "timestamp", "datestamp", "created"}))
+    : Transform(
+          TransformDescriptor(63, QStringLiteral("Stamp"), QStringLiteral("Stamp"), CategoryOther)
+              .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
+              .description(
+                  QStringLiteral("Add time, date and other information as a new row or column."))
+              .keywords({"stamps", "timestamp", "datestamp", "created"}))
 {
 }
 
-void TransformStamp::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformStamp::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
-    addOption(new Parameter(T::Text, FormatName, QStringLiteral("Format"),
-                            "-- d/M/yyyy HH:mm:ss --"),
-              QStringLiteral("The time/date stamp format, e.g. yyyy-MM-dd HH:mm:ss.\nClick the ? "
-                             "button for more details."),
-              useUserDefaults);
+    addOption(
+        new Parameter(T::Text, FormatName, QStringLiteral("Format"), "-- d/M/yyyy HH:mm:ss --"),
+        QStringLiteral("The time/date stamp format, e.g. yyyy-MM-dd HH:mm:ss.\nClick the ? "
+                       "button for more details."),
+        useUserDefaults);
     addOption(new Parameter(T::Selection, PositionName, QStringLiteral("Position"),
                             QStringLiteral("At start"),
                             QStringList{"At start", "At end", "Every row"}),
@@ -46,7 +47,7 @@ void TransformStamp::createParameters(const QList<Node*>& upstream, bool useUser
 
 QList<QPair<QString, bool>> TransformStamp::parameterStates() const
 {
-    const Parameter* position = parameter(PositionName);
+    const Parameter *position = parameter(PositionName);
     if (!position || !parameter(FormatName) || !parameter(NameName))
         return {};
     return {{FormatName, true},
@@ -54,7 +55,7 @@ QList<QPair<QString, bool>> TransformStamp::parameterStates() const
             {NameName, position->selectionIndex() == EveryRow}};
 }
 
-QString TransformStamp::stampText(const QString& format, const QDateTime& now)
+QString TransformStamp::stampText(const QString &format, const QDateTime &now)
 {
     const int bang = format.indexOf(QLatin1Char('!'));
     const QString dateFormat = bang < 0 ? format : format.left(bang);
@@ -80,12 +81,12 @@ QString TransformStamp::stampText(const QString& format, const QDateTime& now)
     return stamp + literal;
 }
 
-Dataset TransformStamp::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformStamp::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
-    const Parameter* format = parameter(FormatName);
-    const Parameter* position = parameter(PositionName);
-    const Parameter* name = parameter(NameName);
+    const Parameter *format = parameter(FormatName);
+    const Parameter *position = parameter(PositionName);
+    const Parameter *name = parameter(NameName);
     if (inputs.size() != 1 || !inputs.first() || !format || !position || !name)
         return Dataset();
     const QString problem = unknownChoiceText(*position);

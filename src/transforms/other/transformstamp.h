@@ -10,11 +10,11 @@ class TransformStamp : public Transform
 public:
     TransformStamp();
 
-    void createParameters(const QList<Node*>& upstream, bool useUserDefaults) override;
-    Transform* clone() const override { return cloneAs<TransformStamp>(); }
-    Dataset execute(const QList<Node*>& inputs, bool& failed) override;
+    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    Transform *clone() const override { return cloneAs<TransformStamp>(); }
+    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
     QList<QPair<QString, bool>> parameterStates() const override;
     // The stamp text for `format` at `now`: date-time codes before the first "!", then
     // "$(f)", "$(c)" and "$(u)" in one pass, then the text after the "!" unchanged.
-    static QString stampText(const QString& format, const QDateTime& now);
+    static QString stampText(const QString &format, const QDateTime &now);
 };

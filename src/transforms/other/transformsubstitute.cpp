@@ -7,19 +7,20 @@
 
 #include <QSet>
 
-namespace {
+namespace
+{
 
 const QString NewNameName = QStringLiteral("New_Name");
 const QString ScriptName = QStringLiteral("Script");
 
 // The name variables used by the template that more than one column bears, each once, in
 // column order.
-QStringList ambiguousVariables(const Dataset& data, const QString& text)
+QStringList ambiguousVariables(const Dataset &data, const QString &text)
 {
     QStringList ambiguous;
     QSet<QString> seen;
     const QStringList names = data.columnNames();
-    for (const QString& name : names) {
+    for (const QString &name : names) {
         const QString variable = Dataset::columnVariable(name);
         if (seen.contains(variable)) {
             if (!ambiguous.contains(variable) && text.contains(variable))
@@ -33,17 +34,16 @@ QStringList ambiguousVariables(const Dataset& data, const QString& text)
 } // namespace
 
 TransformSubstitute::TransformSubstitute()
-    : Transform(
-        TransformDescriptor(65, QStringLiteral("Substitute"), QStringLiteral("Substitute"),
-                            CategoryOther)
-            .traits(TransformTrait::Advanced)
-            .description(QStringLiteral("Substitute column values into text."))
-            .keywords({"replaces", "text", "values", "scripting", "templates", "into",
-                       "combines", "concatenates"}))
+    : Transform(TransformDescriptor(65, QStringLiteral("Substitute"), QStringLiteral("Substitute"),
+                                    CategoryOther)
+                    .traits(TransformTrait::Advanced)
+                    .description(QStringLiteral("Substitute column values into text."))
+                    .keywords({"replaces", "text", "values", "scripting", "templates", "into",
+                               "combines", "concatenates"}))
 {
 }
 
-void TransformSubstitute::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformSubstitute::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -51,21 +51,21 @@ void TransformSubstitute::createParameters(const QList<Node*>& upstream, bool us
     addOption(new Parameter(T::Text, NewNameName, QStringLiteral("New column name"),
                             QStringLiteral("Substitute")),
               QStringLiteral("The name for the new column."), NotRemembered);
-    auto* script = new Parameter(T::Script, ScriptName, QStringLiteral("Substitution script"),
+    auto *script = new Parameter(T::Script, ScriptName, QStringLiteral("Substitution script"),
                                  upstream.value(0));
     script->setValue(QStringLiteral("First column value is $(1)"));
     addOption(script, QString(), NotRemembered);
 }
 
-Dataset TransformSubstitute::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformSubstitute::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
-    const Dataset* input = InPlaceRewrite::singleInput(inputs);
+    const Dataset *input = InPlaceRewrite::singleInput(inputs);
     if (!input)
         return Dataset();
     Dataset result = *input;
-    const Parameter* newName = parameter(NewNameName);
-    const Parameter* script = parameter(ScriptName);
+    const Parameter *newName = parameter(NewNameName);
+    const Parameter *script = parameter(ScriptName);
     if (!newName || !script)
         return result;
 

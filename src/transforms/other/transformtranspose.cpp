@@ -3,10 +3,11 @@
 #include "data/dataset.h"
 #include "graph/node.h"
 #include "graph/runstate.h"
-#include "transforms/column/countedtext.h"
 #include "transform/parameter.h"
+#include "transforms/column/countedtext.h"
 
-namespace {
+namespace
+{
 
 const QString HeaderName = QStringLiteral("Header");
 
@@ -20,21 +21,21 @@ TransformTranspose::TransformTranspose()
 {
 }
 
-void TransformTranspose::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformTranspose::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     addOption(new Parameter(ParameterType::Bool, HeaderName, QStringLiteral("has header"), false),
               QStringLiteral("Check to make the new first row the header."), useUserDefaults);
 }
 
-Dataset TransformTranspose::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformTranspose::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
     if (inputs.size() != 1 || !inputs.first())
         return Dataset();
-    const Parameter* header = parameter(HeaderName);
+    const Parameter *header = parameter(HeaderName);
     Dataset result;
-    const Dataset& data = *inputs.first()->dataset();
+    const Dataset &data = *inputs.first()->dataset();
     if (header && (data.hasHeader() || data.hasRows())) {
         // The header names become the first source row.
         const bool withNames = data.hasHeader() && data.hasColumns();
@@ -67,7 +68,7 @@ Dataset TransformTranspose::execute(const QList<Node*>& inputs, bool& failed)
         }
         if (sourceRows > 0) {
             result.setColumnCount(sourceRows);
-            for (QStringList& row : rows)
+            for (QStringList &row : rows)
                 result.appendRowOfSharedCells(std::move(row), false);
             if (header->boolValue() && result.hasRows()) {
                 result.setHeader(result.row(RowIndex(0)));

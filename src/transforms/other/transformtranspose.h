@@ -8,7 +8,7 @@ class TransformTranspose : public Transform
 public:
     TransformTranspose();
 
-    void createParameters(const QList<Node*>& upstream, bool useUserDefaults) override;
-    Transform* clone() const override { return cloneAs<TransformTranspose>(); }
-    Dataset execute(const QList<Node*>& inputs, bool& failed) override;
+    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    Transform *clone() const override { return cloneAs<TransformTranspose>(); }
+    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
 };

@@ -8,7 +8,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 const QString ColumnsName = QStringLiteral("Columns");
 const QString DimensionName = QStringLiteral("Dimension");
@@ -17,15 +18,16 @@ const QString DimensionName = QStringLiteral("Dimension");
 
 TransformUnits::TransformUnits()
     : Transform(
-        TransformDescriptor(73, QStringLiteral("Units"), QStringLiteral("Units"), CategoryOther)
-            .traits(TransformTrait::Advanced | TransformTrait::CanCompareChanges
-                    | TransformTrait::HidesDisabledParameters)
-            .description(QStringLiteral(
-                "Change units of time, length, temperature etc in selected columns."))
-            .keywords({"units", "converter", "conversions", "scientific", "si", "imperial",
-                       "times", "lengths", "temperatures", "angles", "areas", "energy",
-                       "masses", "weights", "power", "pressures", "velocity", "speed",
-                       "volumes", "to", "from", "dimensions"}))
+          TransformDescriptor(73, QStringLiteral("Units"), QStringLiteral("Units"), CategoryOther)
+              .traits(TransformTrait::Advanced | TransformTrait::CanCompareChanges |
+                      TransformTrait::HidesDisabledParameters)
+              .description(QStringLiteral(
+                  "Change units of time, length, temperature etc in selected columns."))
+              .keywords({"units",     "converter", "conversions", "scientific",   "si",
+                         "imperial",  "times",     "lengths",     "temperatures", "angles",
+                         "areas",     "energy",    "masses",      "weights",      "power",
+                         "pressures", "velocity",  "speed",       "volumes",      "to",
+                         "from",      "dimensions"}))
 {
 }
 
@@ -39,7 +41,7 @@ QString TransformUnits::unitsToKey(int dimension)
     return QStringLiteral("UnitsTo%1").arg(dimension);
 }
 
-void TransformUnits::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformUnits::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -58,15 +60,15 @@ void TransformUnits::createParameters(const QList<Node*>& upstream, bool useUser
         addOption(new Parameter(T::Selection, unitsFromKey(id), QStringLiteral("From"),
                                 names.first(), sorted),
                   QStringLiteral("Units from."), useUserDefaults);
-        addOption(new Parameter(T::Selection, unitsToKey(id), QStringLiteral("To"),
-                                names.first(), sorted),
+        addOption(new Parameter(T::Selection, unitsToKey(id), QStringLiteral("To"), names.first(),
+                                sorted),
                   QStringLiteral("Units to."), useUserDefaults);
     }
 }
 
 QList<QPair<QString, bool>> TransformUnits::parameterStates() const
 {
-    const Parameter* dimension = parameter(DimensionName);
+    const Parameter *dimension = parameter(DimensionName);
     if (!dimension)
         return {};
     const int chosen = dimension->selectionIndex();
@@ -78,25 +80,25 @@ QList<QPair<QString, bool>> TransformUnits::parameterStates() const
     return states;
 }
 
-Dataset TransformUnits::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformUnits::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
-    const Dataset* input = InPlaceRewrite::singleInput(inputs);
+    const Dataset *input = InPlaceRewrite::singleInput(inputs);
     if (!input)
         return Dataset();
-    const Parameter* columns = parameter(ColumnsName);
-    const Parameter* dimension = parameter(DimensionName);
+    const Parameter *columns = parameter(ColumnsName);
+    const Parameter *dimension = parameter(DimensionName);
     if (!columns || !dimension)
         return Dataset();
     Dataset result = *input;
     const int d = dimension->selectionIndex();
-    const Parameter* from = parameter(unitsFromKey(d));
-    const Parameter* to = parameter(unitsToKey(d));
+    const Parameter *from = parameter(unitsFromKey(d));
+    const Parameter *to = parameter(unitsToKey(d));
     if (!from || !to)
         return result;
     // A stored dimension or unit that names nothing cannot be honoured: converting with
     // the option's previous choice instead would give wrong numbers without a word.
-    for (const Parameter* choice : {dimension, from, to}) {
+    for (const Parameter *choice : {dimension, from, to}) {
         const QString problem = choice->unknownChoiceMessage();
         if (!problem.isEmpty()) {
             failed = true;
@@ -110,8 +112,8 @@ Dataset TransformUnits::execute(const QList<Node*>& inputs, bool& failed)
         m_summary = QStringLiteral("No changes");
         return result;
     }
-    const QMap<QString, QPair<double, double>>& units = unitMap();
-    for (const QString& name : {fromName, toName}) {
+    const QMap<QString, QPair<double, double>> &units = unitMap();
+    for (const QString &name : {fromName, toName}) {
         const auto found = units.constFind(name);
         if (found == units.constEnd() || found.value().first == 0) {
             failed = true;
@@ -127,8 +129,8 @@ Dataset TransformUnits::execute(const QList<Node*>& inputs, bool& failed)
     qint64 nonNumeric = 0;
     QStringList examples;
     const InPlaceRewrite rewrite(columns->columnNumbers(true), input->columnCount());
-    const InPlaceCounts counts = rewrite.run(
-        result, *this, [&](const QString& text, RowIndex row, ColumnIndex column) {
+    const InPlaceCounts counts =
+        rewrite.run(result, *this, [&](const QString &text, RowIndex row, ColumnIndex column) {
             bool ok = false;
             const double x = textToDouble(text, false, false, &ok);
             if (!ok) {

@@ -7,7 +7,8 @@
 
 #include <QUuid>
 
-namespace {
+namespace
+{
 
 const QString NameName = QStringLiteral("New_Name");
 const QString FormatName = QStringLiteral("Format");
@@ -15,33 +16,31 @@ const QString FormatName = QStringLiteral("Format");
 } // namespace
 
 TransformUUID::TransformUUID()
-    : Transform(TransformDescriptor(74, QStringLiteral("UUID"), QStringLiteral("UUID"),
-                                    CategoryOther)
-                    .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
-                    .description(QStringLiteral("Add a column of Universally Unique Identifiers."))
-                    .keywords({"uuid", "unique", "universally", "identifier", "guid",
-                               "globally"}))
+    : Transform(
+          TransformDescriptor(74, QStringLiteral("UUID"), QStringLiteral("UUID"), CategoryOther)
+              .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
+              .description(QStringLiteral("Add a column of Universally Unique Identifiers."))
+              .keywords({"uuid", "unique", "universally", "identifier", "guid", "globally"}))
 {
 }
 
-void TransformUUID::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformUUID::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
-    addOption(new Parameter(ParameterType::Text, NameName, QStringLiteral("New column name"),
-                            "UUID"),
-              QStringLiteral("The name for the new column."), NotRemembered);
+    addOption(
+        new Parameter(ParameterType::Text, NameName, QStringLiteral("New column name"), "UUID"),
+        QStringLiteral("The name for the new column."), NotRemembered);
     addOption(new Parameter(ParameterType::Selection, FormatName, QStringLiteral("Format"),
                             QStringLiteral("Standard"),
-                            QStringList{"Standard", "Without braces",
-                                        "Without braces or dashes"}),
+                            QStringList{"Standard", "Without braces", "Without braces or dashes"}),
               QStringLiteral("Format of the UUIDs."), useUserDefaults);
 }
 
-Dataset TransformUUID::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformUUID::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
-    const Parameter* name = parameter(NameName);
-    const Parameter* format = parameter(FormatName);
+    const Parameter *name = parameter(NameName);
+    const Parameter *format = parameter(FormatName);
     if (inputs.size() != 1 || !inputs.first() || !name || !format)
         return Dataset();
     const QString problem = unknownChoiceText(*format);

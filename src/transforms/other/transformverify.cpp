@@ -15,7 +15,8 @@
 
 #include <map>
 
-namespace {
+namespace
+{
 
 const QString RulesName = QStringLiteral("Rules");
 const QString CaseSensitiveName = QStringLiteral("Case_Sensitive");
@@ -27,8 +28,7 @@ const QString NoErrorName = QStringLiteral("No_Error");
 
 const int SeverityCount = 3;
 
-struct CellFail
-{
+struct CellFail {
     int row;
     int column;
     int code;
@@ -42,37 +42,35 @@ int clampedSeverity(int severity)
 } // namespace
 
 TransformVerify::TransformVerify()
-    : Transform(TransformDescriptor(75, QStringLiteral("Verify"), QStringLiteral("Verify"),
-                                    CategoryOther)
-                    .traits(TransformTrait::Advanced | TransformTrait::KeepsVerifyMarks
-                            | TransformTrait::HidesDisabledParameters)
-                    .description(QStringLiteral("Verify that values in the dataset are as "
-                                                "expected."))
-                    .keywords({"verify", "verifies", "validates", "asserts", "expects",
-                               "checks"}))
+    : Transform(
+          TransformDescriptor(75, QStringLiteral("Verify"), QStringLiteral("Verify"), CategoryOther)
+              .traits(TransformTrait::Advanced | TransformTrait::KeepsVerifyMarks |
+                      TransformTrait::HidesDisabledParameters)
+              .description(QStringLiteral("Verify that values in the dataset are as "
+                                          "expected."))
+              .keywords({"verify", "verifies", "validates", "asserts", "expects", "checks"}))
 {
 }
 
-void TransformVerify::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformVerify::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
 
-    addOption(new Parameter(T::VerifyRules, RulesName, QStringLiteral("Verify rules"),
-                            upstream.value(0)),
-              QStringLiteral("The verification rules."), NotRemembered);
+    addOption(
+        new Parameter(T::VerifyRules, RulesName, QStringLiteral("Verify rules"), upstream.value(0)),
+        QStringLiteral("The verification rules."), NotRemembered);
     addOption(new Parameter(T::Bool, CaseSensitiveName, QStringLiteral("case sensitive"), true),
               QStringLiteral("Check for case sensitive text matching.\nOnly applies to some "
                              "rules. Hover over a rule or see the documentation for more "
                              "details."),
               useUserDefaults);
-    addOption(new Parameter(T::Selection, KeepRemoveName, QStringLiteral("Filter"),
-                            QStringLiteral("Keep all rows"),
-                            QStringList{QStringLiteral("Keep all rows"),
-                                        QStringLiteral("Keep rows with:"),
-                                        QStringLiteral("Remove rows with:")}),
-              QStringLiteral("Whether to keep or remove rows based on fail severity."),
-              useUserDefaults);
+    addOption(
+        new Parameter(
+            T::Selection, KeepRemoveName, QStringLiteral("Filter"), QStringLiteral("Keep all rows"),
+            QStringList{QStringLiteral("Keep all rows"), QStringLiteral("Keep rows with:"),
+                        QStringLiteral("Remove rows with:")}),
+        QStringLiteral("Whether to keep or remove rows based on fail severity."), useUserDefaults);
     addOption(new Parameter(T::Bool, NoFailName, QStringLiteral("no fails"), true),
               QStringLiteral("Check to keep or remove rows with no verification fails."),
               useUserDefaults);
@@ -92,42 +90,42 @@ void TransformVerify::createParameters(const QList<Node*>& upstream, bool useUse
 
 QList<QPair<QString, bool>> TransformVerify::parameterStates() const
 {
-    const Parameter* filter = parameter(KeepRemoveName);
+    const Parameter *filter = parameter(KeepRemoveName);
     const bool filtering = filter && filter->selectionIndex() != 0;
-    return {{RulesName, true},         {CaseSensitiveName, true}, {KeepRemoveName, true},
-            {NoFailName, filtering},   {NoInfoName, filtering},   {NoWarningName, filtering},
+    return {{RulesName, true},       {CaseSensitiveName, true}, {KeepRemoveName, true},
+            {NoFailName, filtering}, {NoInfoName, filtering},   {NoWarningName, filtering},
             {NoErrorName, filtering}};
 }
 
 bool TransformVerify::usesDateFormats() const
 {
-    const Parameter* rules = parameter(RulesName);
+    const Parameter *rules = parameter(RulesName);
     if (!rules)
         return false;
     const VerifyRuleSet set = rules->verifyRules();
-    for (const ColumnRef& ref : set.listedColumns()) {
+    for (const ColumnRef &ref : set.listedColumns()) {
         if (set.columnType(ref) == VerifyColumnDate)
             return true;
     }
     return false;
 }
 
-Dataset TransformVerify::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformVerify::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
-    const Dataset* input = InPlaceRewrite::singleInput(inputs);
+    const Dataset *input = InPlaceRewrite::singleInput(inputs);
     if (!input)
         return Dataset();
     Dataset result = *input;
-    const Parameter* rulesOption = parameter(RulesName);
-    const Parameter* caseOption = parameter(CaseSensitiveName);
-    const Parameter* filterOption = parameter(KeepRemoveName);
-    const Parameter* noFail = parameter(NoFailName);
-    const Parameter* noInfo = parameter(NoInfoName);
-    const Parameter* noWarning = parameter(NoWarningName);
-    const Parameter* noError = parameter(NoErrorName);
-    if (!rulesOption || !caseOption || !filterOption || !noFail || !noInfo || !noWarning
-        || !noError) {
+    const Parameter *rulesOption = parameter(RulesName);
+    const Parameter *caseOption = parameter(CaseSensitiveName);
+    const Parameter *filterOption = parameter(KeepRemoveName);
+    const Parameter *noFail = parameter(NoFailName);
+    const Parameter *noInfo = parameter(NoInfoName);
+    const Parameter *noWarning = parameter(NoWarningName);
+    const Parameter *noError = parameter(NoErrorName);
+    if (!rulesOption || !caseOption || !filterOption || !noFail || !noInfo || !noWarning ||
+        !noError) {
         return result;
     }
     const QString choiceProblem = filterOption->unknownChoiceMessage();
@@ -159,7 +157,7 @@ Dataset TransformVerify::execute(const QList<Node*>& inputs, bool& failed)
     m_info << QStringLiteral("Dataset [%1 rule(s) active]").arg(datasetRules.size());
     QStringList errorLines;
     QStringList warningLines;
-    for (const VerifyRule& rule : datasetRules) {
+    for (const VerifyRule &rule : datasetRules) {
         const int severity = clampedSeverity(rule.severity);
         const VerifyDatasetResult check = checkVerifyDatasetRule(result, rule, caseSensitive);
         datasetRuleFails[rule.code] += check.fails;
@@ -170,13 +168,12 @@ Dataset TransformVerify::execute(const QList<Node*>& inputs, bool& failed)
             datasetRowMarks << qMakePair(row, rule.code);
             markRow(row, severity);
         }
-        QString line = QStringLiteral("Dataset rule: %1").arg(verifyDatasetRuleName(rule.code,
-                                                                                    true));
+        QString line =
+            QStringLiteral("Dataset rule: %1").arg(verifyDatasetRuleName(rule.code, true));
         if (rule.code >= 1 && rule.code <= 4)
             line += QStringLiteral(" '%1'").arg(rule.datasetValueText());
-        line += QStringLiteral(", %1 %2 fail(s)")
-                    .arg(check.fails)
-                    .arg(verifySeverityName(severity));
+        line +=
+            QStringLiteral(", %1 %2 fail(s)").arg(check.fails).arg(verifySeverityName(severity));
         if (!check.detail.isEmpty())
             line += QStringLiteral(" (%1)").arg(check.detail);
         m_info << line;
@@ -202,7 +199,7 @@ Dataset TransformVerify::execute(const QList<Node*>& inputs, bool& failed)
         emit processed(double(checkedCount++) / listedCount);
         const QList<VerifyRule> active = rules.activeColumnRules(ref);
         QString dateFormat;
-        for (const VerifyRule& rule : active) {
+        for (const VerifyRule &rule : active) {
             if (rule.code == 3) {
                 dateFormat = rule.columnValueText();
                 break;
@@ -211,8 +208,8 @@ Dataset TransformVerify::execute(const QList<Node*>& inputs, bool& failed)
         const int type = rules.columnType(ref);
         QStringList columnWarnings;
         if (type == VerifyColumnDate && dateFormat.trimmed().isEmpty()) {
-            columnWarnings << QStringLiteral("No date format set for '%1'")
-                                  .arg(verifyColumnRuleName(3, true));
+            columnWarnings
+                << QStringLiteral("No date format set for '%1'").arg(verifyColumnRuleName(3, true));
             if (dateFormats.isEmpty() && settings())
                 dateFormats = OptionDefaults(*settings()).dateFormatList();
             QString guessed;
@@ -222,8 +219,8 @@ Dataset TransformVerify::execute(const QList<Node*>& inputs, bool& failed)
                                       .arg(c + 1)
                                       .arg(guessed);
             } else {
-                columnWarnings << QStringLiteral("Unable to infer date format for column %1")
-                                      .arg(c + 1);
+                columnWarnings
+                    << QStringLiteral("Unable to infer date format for column %1").arg(c + 1);
             }
         }
         VerifyColumnCheck check(active, dateFormat, caseSensitive);
@@ -247,7 +244,7 @@ Dataset TransformVerify::execute(const QList<Node*>& inputs, bool& failed)
         for (int r = 0; r < rowCount && ruleCount > 0; ++r) {
             check.checkCell(r, result.cell(RowIndex(r), column), &failedRules);
             for (int index : qAsConst(failedRules)) {
-                const VerifyRule& rule = active.at(index);
+                const VerifyRule &rule = active.at(index);
                 const int severity = clampedSeverity(rule.severity);
                 ++ruleFails[index];
                 ++columnRuleFails[rule.code];
@@ -261,7 +258,7 @@ Dataset TransformVerify::execute(const QList<Node*>& inputs, bool& failed)
             }
         }
         for (int index = 0; index < ruleCount; ++index) {
-            const VerifyRule& rule = active.at(index);
+            const VerifyRule &rule = active.at(index);
             const int severity = clampedSeverity(rule.severity);
             const VerifyColumnResult done = check.complete(index, result.columnName(column));
             for (int row : done.duplicateRows) {
@@ -283,8 +280,7 @@ Dataset TransformVerify::execute(const QList<Node*>& inputs, bool& failed)
 
         const QString columnLine = QStringLiteral("Column %1: '%2' [Type=%3, %4 rule(s) active]")
                                        .arg(c + 1)
-                                       .arg(result.columnName(column),
-                                            verifyColumnTypeName(type))
+                                       .arg(result.columnName(column), verifyColumnTypeName(type))
                                        .arg(ruleCount);
         m_info << columnLine;
         QStringList columnErrors;
@@ -303,10 +299,10 @@ Dataset TransformVerify::execute(const QList<Node*>& inputs, bool& failed)
             }
             m_info << failsLine;
             for (int index = 0; index < ruleCount; ++index) {
-                const VerifyRule& rule = active.at(index);
+                const VerifyRule &rule = active.at(index);
                 const int severity = clampedSeverity(rule.severity);
-                QString line = QStringLiteral("Column rule: %1")
-                                   .arg(verifyColumnRuleName(rule.code, true));
+                QString line =
+                    QStringLiteral("Column rule: %1").arg(verifyColumnRuleName(rule.code, true));
                 const int kind = verifyColumnRuleValueKind(rule.code);
                 if (kind != VerifyValueNone) {
                     line += QStringLiteral(" '%1'").arg(rule.columnValueText());
@@ -335,11 +331,11 @@ Dataset TransformVerify::execute(const QList<Node*>& inputs, bool& failed)
     // The summary block goes in front of the information lines.
     const qint64 total = severityFails[0] + severityFails[1] + severityFails[2];
     QStringList severityParts;
-    const QPair<int, QString> severityWords[] = {{VerifyError, QStringLiteral("%1 error")},
-                                                 {VerifyWarning, QStringLiteral("%1 warning")},
-                                                 {VerifyInformation,
-                                                  QStringLiteral("%1 information")}};
-    for (const auto& word : severityWords) {
+    const QPair<int, QString> severityWords[] = {
+        {VerifyError, QStringLiteral("%1 error")},
+        {VerifyWarning, QStringLiteral("%1 warning")},
+        {VerifyInformation, QStringLiteral("%1 information")}};
+    for (const auto &word : severityWords) {
         if (severityFails[word.first] > 0)
             severityParts << word.second.arg(intText(severityFails[word.first], true));
     }
@@ -355,17 +351,17 @@ Dataset TransformVerify::execute(const QList<Node*>& inputs, bool& failed)
         block += QStringLiteral("\n%1 row(s) with fails").arg(rowsWithFails);
     if (!failedColumns.isEmpty())
         block += QStringLiteral("\n%1 columns(s) with fails").arg(failedColumns.size());
-    for (const auto& entry : datasetRuleFails) {
+    for (const auto &entry : datasetRuleFails) {
         if (entry.second > 0)
-            block += QStringLiteral("\nDataset rule: %1, %2 fail(s)")
-                         .arg(verifyDatasetRuleName(entry.first, false),
-                              intText(entry.second, true));
+            block +=
+                QStringLiteral("\nDataset rule: %1, %2 fail(s)")
+                    .arg(verifyDatasetRuleName(entry.first, false), intText(entry.second, true));
     }
-    for (const auto& entry : columnRuleFails) {
+    for (const auto &entry : columnRuleFails) {
         if (entry.second > 0)
-            block += QStringLiteral("\nColumn rule: %1, %2 fail(s)")
-                         .arg(verifyColumnRuleName(entry.first, false),
-                              intText(entry.second, true));
+            block +=
+                QStringLiteral("\nColumn rule: %1, %2 fail(s)")
+                    .arg(verifyColumnRuleName(entry.first, false), intText(entry.second, true));
     }
     m_info.prepend(block);
 
@@ -379,9 +375,9 @@ Dataset TransformVerify::execute(const QList<Node*>& inputs, bool& failed)
         const bool error = noError->boolValue();
         const bool all = fail && info && warning && error;
         const auto selected = [&](quint8 flags) {
-            return (fail && flags == 0) || (info && (flags & (1 << VerifyInformation)))
-                || (warning && (flags & (1 << VerifyWarning)))
-                || (error && (flags & (1 << VerifyError)));
+            return (fail && flags == 0) || (info && (flags & (1 << VerifyInformation))) ||
+                   (warning && (flags & (1 << VerifyWarning))) ||
+                   (error && (flags & (1 << VerifyError)));
         };
         QVector<bool> keep(rowCount, true);
         if (filter == 1 && !all) {
@@ -399,9 +395,9 @@ Dataset TransformVerify::execute(const QList<Node*>& inputs, bool& failed)
                 if (keep.at(r))
                     newIndex[r] = next++;
             }
-            for (auto& mark : datasetRowMarks)
+            for (auto &mark : datasetRowMarks)
                 mark.first = newIndex.at(mark.first);
-            for (CellFail& cell : cellFails)
+            for (CellFail &cell : cellFails)
                 cell.row = newIndex.at(cell.row);
         }
     }
@@ -409,15 +405,15 @@ Dataset TransformVerify::execute(const QList<Node*>& inputs, bool& failed)
     // Record the results at the rows' new places.
     const QHash<int, int> datasetSeverities = rules.datasetRuleSeverities(true);
     const QHash<QPair<ColumnRef, int>, int> columnSeverities = rules.columnRuleSeverities(true);
-    for (const auto& mark : qAsConst(datasetColumnMarks))
+    for (const auto &mark : qAsConst(datasetColumnMarks))
         result.recordColumnDatasetRuleFail(ColumnIndex(mark.first), mark.second,
                                            datasetSeverities.value(mark.second));
-    for (const auto& mark : qAsConst(datasetRowMarks)) {
+    for (const auto &mark : qAsConst(datasetRowMarks)) {
         if (mark.first >= 0)
             result.recordRowDatasetRuleFail(RowIndex(mark.first), mark.second,
                                             datasetSeverities.value(mark.second));
     }
-    for (const auto& fail : qAsConst(columnFails)) {
+    for (const auto &fail : qAsConst(columnFails)) {
         if (!isColumnLevelVerifyRule(fail.second))
             continue;
         const ColumnIndex column(fail.first);
@@ -425,7 +421,7 @@ Dataset TransformVerify::execute(const QList<Node*>& inputs, bool& failed)
             column, fail.second,
             columnSeverities.value(qMakePair(result.columnRef(column), fail.second)));
     }
-    for (const CellFail& cell : qAsConst(cellFails)) {
+    for (const CellFail &cell : qAsConst(cellFails)) {
         if (cell.row < 0)
             continue;
         const ColumnIndex column(cell.column);

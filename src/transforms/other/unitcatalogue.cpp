@@ -1,14 +1,15 @@
 #include "transforms/other/unitcatalogue.h"
 
-namespace {
+namespace
+{
 
-QMap<QString, QPair<double, double>>& mutableUnitMap()
+QMap<QString, QPair<double, double>> &mutableUnitMap()
 {
     static QMap<QString, QPair<double, double>> map;
     return map;
 }
 
-UnitDefinition unit(const char* name, double factor, double offset = 0)
+UnitDefinition unit(const char *name, double factor, double offset = 0)
 {
     UnitDefinition definition;
     definition.name = QString::fromLatin1(name);
@@ -29,9 +30,9 @@ QList<int> unitDimensions()
 
 QString unitDimensionName(int id)
 {
-    static const char* const names[] = {"Angle", "Area",        "Energy", "Length",
-                                        "Mass",  "Power",       "Pressure", "Temperature",
-                                        "Time",  "Velocity",    "Volume"};
+    static const char *const names[] = {"Angle", "Area",     "Energy",   "Length",
+                                        "Mass",  "Power",    "Pressure", "Temperature",
+                                        "Time",  "Velocity", "Volume"};
     if (id < UnitAngle || id > UnitVolume)
         return QString();
     return QString::fromLatin1(names[id]);
@@ -60,16 +61,16 @@ QList<UnitDefinition> unitTable(int id)
                 unit("Therms (US)", 9.4804e-09),
                 unit("Watt hours", 0.000277778)};
     case UnitLength:
-        return {unit("Meters", 1),          unit("Centimeters", 100),
-                unit("Feet", 3.28084),      unit("Inches", 39.3701),
-                unit("Kilometers", 0.001),  unit("Miles", 0.0006213699),
-                unit("Millimeters", 1000),  unit("Nautical miles", 0.0005399568),
+        return {unit("Meters", 1),         unit("Centimeters", 100),
+                unit("Feet", 3.28084),     unit("Inches", 39.3701),
+                unit("Kilometers", 0.001), unit("Miles", 0.0006213699),
+                unit("Millimeters", 1000), unit("Nautical miles", 0.0005399568),
                 unit("Yards", 1.09361)};
     case UnitMass:
-        return {unit("Kilograms", 1),      unit("Grams", 1000),
-                unit("Milligrams", 1000000), unit("Ounces", 35.274),
-                unit("Pounds", 2.20462),   unit("Stones", 0.157473),
-                unit("Tonnes", 0.001),     unit("Tons (Imperial)", 0.000984207),
+        return {unit("Kilograms", 1),         unit("Grams", 1000),
+                unit("Milligrams", 1000000),  unit("Ounces", 35.274),
+                unit("Pounds", 2.20462),      unit("Stones", 0.157473),
+                unit("Tonnes", 0.001),        unit("Tons (Imperial)", 0.000984207),
                 unit("Tons (US)", 0.00110231)};
     case UnitPower:
         return {unit("Watts", 1),
@@ -86,9 +87,9 @@ QList<UnitDefinition> unitTable(int id)
         return {unit("Celsius/Centigrade", 1), unit("Fahrenheit", 1.8, 32),
                 unit("Kelvin", 1, 273.15)};
     case UnitTime:
-        return {unit("Seconds", 1),         unit("Days", 1.0 / 86400),
-                unit("Hours", 1.0 / 3600),  unit("Milliseconds", 1000),
-                unit("Minutes", 1.0 / 60),  unit("Weeks", 1.0 / 604800),
+        return {unit("Seconds", 1),           unit("Days", 1.0 / 86400),
+                unit("Hours", 1.0 / 3600),    unit("Milliseconds", 1000),
+                unit("Minutes", 1.0 / 60),    unit("Weeks", 1.0 / 604800),
                 unit("Years", 1.0 / 31557600)};
     case UnitVelocity:
         return {unit("Meters per second", 1), unit("Feet per second", 3.28084),
@@ -113,12 +114,12 @@ QList<UnitDefinition> unitTable(int id)
 QStringList unitNames(int id)
 {
     QStringList names;
-    for (const UnitDefinition& definition : unitTable(id))
+    for (const UnitDefinition &definition : unitTable(id))
         names << definition.name;
     return names;
 }
 
-const QMap<QString, QPair<double, double>>& unitMap()
+const QMap<QString, QPair<double, double>> &unitMap()
 {
     // Built on first use as well, so that no caller ever meets an empty catalogue.
     if (mutableUnitMap().isEmpty())
@@ -128,9 +129,9 @@ const QMap<QString, QPair<double, double>>& unitMap()
 
 void buildUnitMap()
 {
-    QMap<QString, QPair<double, double>>& map = mutableUnitMap();
+    QMap<QString, QPair<double, double>> &map = mutableUnitMap();
     for (int id : unitDimensions()) {
-        for (const UnitDefinition& definition : unitTable(id))
+        for (const UnitDefinition &definition : unitTable(id))
             map.insert(definition.name, qMakePair(definition.factor, definition.offset));
     }
 }

@@ -43,6 +43,6 @@ QStringList unitNames(int id);
 
 // Unit name (exact case) to (factor, offset); built by buildUnitMap() at start-up, or at
 // the first call when nothing built it yet.
-const QMap<QString, QPair<double, double>>& unitMap();
+const QMap<QString, QPair<double, double>> &unitMap();
 // Fills unitMap() with every unit of the catalogue.
 void buildUnitMap();

@@ -12,12 +12,13 @@
 #include <algorithm>
 #include <map>
 
-namespace {
+namespace
+{
 
 const QString Ellipsis = QStringLiteral("\u2026");
 
 // Compiled once for the process; both match case-insensitively.
-const QRegularExpression& emailPattern()
+const QRegularExpression &emailPattern()
 {
     // The whole value must be an address: text around it fails.
     static const QRegularExpression pattern(
@@ -33,7 +34,7 @@ const QRegularExpression& emailPattern()
     return pattern;
 }
 
-const QRegularExpression& telephonePattern()
+const QRegularExpression &telephonePattern()
 {
     static const QRegularExpression pattern(
         QStringLiteral("^(\\+\\d{1,2}\\s?)?1?\\-?\\.?\\s?\\(?\\d{3}\\)?[\\s.-]?\\d{3}[\\s.-]?"
@@ -42,15 +43,15 @@ const QRegularExpression& telephonePattern()
     return pattern;
 }
 
-const QRegularExpression& blankPattern()
+const QRegularExpression &blankPattern()
 {
     static const QRegularExpression pattern(QStringLiteral("^\\s+$"));
     return pattern;
 }
 
-bool listContains(const QStringList& items, const QString& text, Qt::CaseSensitivity cs)
+bool listContains(const QStringList &items, const QString &text, Qt::CaseSensitivity cs)
 {
-    for (const QString& item : items) {
+    for (const QString &item : items) {
         if (item.compare(text, cs) == 0)
             return true;
     }
@@ -58,10 +59,10 @@ bool listContains(const QStringList& items, const QString& text, Qt::CaseSensiti
 }
 
 // A path that names a network location is not local, and is not looked up.
-bool isNetworkPath(const QString& text)
+bool isNetworkPath(const QString &text)
 {
-    return text.startsWith(QLatin1String("//")) || text.startsWith(QLatin1String("\\\\"))
-        || text.contains(QLatin1String("://"));
+    return text.startsWith(QLatin1String("//")) || text.startsWith(QLatin1String("\\\\")) ||
+           text.contains(QLatin1String("://"));
 }
 
 bool isPrintableCodePoint(uint code)
@@ -82,7 +83,7 @@ bool isPrintableCodePoint(uint code)
 }
 
 // Judged by code point: a surrogate pair is one character, a lone half is not printable.
-bool hasNonPrintable(const QString& text)
+bool hasNonPrintable(const QString &text)
 {
     const int n = text.size();
     for (int i = 0; i < n; ++i) {
@@ -99,14 +100,13 @@ bool hasNonPrintable(const QString& text)
     return false;
 }
 
-template <class Pred>
-bool anyChar(const QString& text, Pred pred)
+template <class Pred> bool anyChar(const QString &text, Pred pred)
 {
     return std::any_of(text.begin(), text.end(), pred);
 }
 
 // Count of values strictly inside [min, max] not among `seen`, and the first five of them.
-qint64 missingValues(const QSet<qint64>& seen, QList<qint64>* firstMissing)
+qint64 missingValues(const QSet<qint64> &seen, QList<qint64> *firstMissing)
 {
     if (seen.isEmpty())
         return 0;
@@ -124,7 +124,7 @@ qint64 missingValues(const QSet<qint64>& seen, QList<qint64>* firstMissing)
 
 } // namespace
 
-QString rowNumbersText(const QList<int>& rows, qint64 total)
+QString rowNumbersText(const QList<int> &rows, qint64 total)
 {
     QStringList numbers;
     for (int row : rows)
@@ -135,7 +135,7 @@ QString rowNumbersText(const QList<int>& rows, qint64 total)
     return text;
 }
 
-VerifyDatasetResult checkVerifyDatasetRule(const Dataset& data, const VerifyRule& rule,
+VerifyDatasetResult checkVerifyDatasetRule(const Dataset &data, const VerifyRule &rule,
                                            bool caseSensitive)
 {
     VerifyDatasetResult result;
@@ -146,7 +146,7 @@ VerifyDatasetResult checkVerifyDatasetRule(const Dataset& data, const VerifyRule
         const QStringList names = data.columnNames();
         std::map<QString, int> counts;
         QStringList keys;
-        for (const QString& name : names) {
+        for (const QString &name : names) {
             const QString key = caseSensitive ? name : name.toLower();
             keys << key;
             ++counts[key];
@@ -158,7 +158,7 @@ VerifyDatasetResult checkVerifyDatasetRule(const Dataset& data, const VerifyRule
             }
         }
         QStringList parts;
-        for (const auto& entry : counts) {
+        for (const auto &entry : counts) {
             if (entry.second > 1)
                 parts << QStringLiteral("'%1'x%2").arg(entry.first).arg(entry.second);
         }
@@ -167,16 +167,16 @@ VerifyDatasetResult checkVerifyDatasetRule(const Dataset& data, const VerifyRule
     }
     case 1:
     case 2:
-        if ((rule.code == 1 && data.columnCount() < rule.intValue())
-            || (rule.code == 2 && data.columnCount() > rule.intValue())) {
+        if ((rule.code == 1 && data.columnCount() < rule.intValue()) ||
+            (rule.code == 2 && data.columnCount() > rule.intValue())) {
             result.fails = 1;
             result.detail = QStringLiteral("%1 column(s)").arg(data.columnCount());
         }
         break;
     case 3:
     case 4:
-        if ((rule.code == 3 && data.rowCount() < rule.intValue())
-            || (rule.code == 4 && data.rowCount() > rule.intValue())) {
+        if ((rule.code == 3 && data.rowCount() < rule.intValue()) ||
+            (rule.code == 4 && data.rowCount() > rule.intValue())) {
             result.fails = 1;
             result.detail = QStringLiteral("%1 row(s)").arg(data.rowCount());
         }
@@ -199,13 +199,11 @@ VerifyDatasetResult checkVerifyDatasetRule(const Dataset& data, const VerifyRule
     return result;
 }
 
-VerifyColumnCheck::VerifyColumnCheck(const QList<VerifyRule>& rules, const QString& dateFormat,
+VerifyColumnCheck::VerifyColumnCheck(const QList<VerifyRule> &rules, const QString &dateFormat,
                                      bool caseSensitive)
-    : m_rules(rules)
-    , m_dateFormat(dateFormat)
-    , m_hasDateFormat(!dateFormat.trimmed().isEmpty())
-    , m_caseSensitive(caseSensitive)
-    , m_case(caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive)
+    : m_rules(rules), m_dateFormat(dateFormat), m_hasDateFormat(!dateFormat.trimmed().isEmpty()),
+      m_caseSensitive(caseSensitive),
+      m_case(caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive)
 {
     const int n = m_rules.size();
     m_lists.resize(n);
@@ -215,7 +213,7 @@ VerifyColumnCheck::VerifyColumnCheck(const QList<VerifyRule>& rules, const QStri
     m_dates.resize(n);
     m_texts.resize(n);
     for (int i = 0; i < n; ++i) {
-        const VerifyRule& rule = m_rules.at(i);
+        const VerifyRule &rule = m_rules.at(i);
         m_lists[i] = rule.listValue();
         m_reals[i] = rule.realValue();
         m_ints[i] = rule.intValue();
@@ -232,7 +230,7 @@ VerifyColumnCheck::VerifyColumnCheck(const QList<VerifyRule>& rules, const QStri
 
 VerifyColumnCheck::~VerifyColumnCheck() = default;
 
-bool VerifyColumnCheck::prepare(QString* error)
+bool VerifyColumnCheck::prepare(QString *error)
 {
     if (m_patternText.isEmpty())
         return true;
@@ -241,7 +239,7 @@ bool VerifyColumnCheck::prepare(QString* error)
     return compileCheckedPattern(m_patternText, options, &m_pattern, error);
 }
 
-void VerifyColumnCheck::checkCell(int row, const QString& text, QVector<int>* failed)
+void VerifyColumnCheck::checkCell(int row, const QString &text, QVector<int> *failed)
 {
     failed->clear();
     for (int i = 0; i < m_rules.size(); ++i) {
@@ -250,8 +248,7 @@ void VerifyColumnCheck::checkCell(int row, const QString& text, QVector<int>* fa
     }
 }
 
-bool VerifyColumnCheck::cellFails(const VerifyRule& rule, int index, int row,
-                                  const QString& text)
+bool VerifyColumnCheck::cellFails(const VerifyRule &rule, int index, int row, const QString &text)
 {
     switch (rule.code) {
     case 1: {
@@ -267,7 +264,7 @@ bool VerifyColumnCheck::cellFails(const VerifyRule& rule, int index, int row,
     case 3:
         return !m_hasDateFormat || !textToDate(text, m_dateFormat).isValid();
     case 4: {
-        DuplicateEntry& entry = m_textKeys[m_caseSensitive ? text : text.toLower()];
+        DuplicateEntry &entry = m_textKeys[m_caseSensitive ? text : text.toLower()];
         if (entry.first < 0)
             entry.first = row;
         else
@@ -283,7 +280,7 @@ bool VerifyColumnCheck::cellFails(const VerifyRule& rule, int index, int row,
         if (rule.code == 5) {
             m_seenInts.insert(value);
         } else {
-            DuplicateEntry& entry = m_intKeys[value];
+            DuplicateEntry &entry = m_intKeys[value];
             if (entry.first < 0)
                 entry.first = row;
             else
@@ -301,7 +298,7 @@ bool VerifyColumnCheck::cellFails(const VerifyRule& rule, int index, int row,
         if (rule.code == 6) {
             m_seenDays.insert(date.toJulianDay());
         } else {
-            DuplicateEntry& entry = m_dayKeys[date.toJulianDay()];
+            DuplicateEntry &entry = m_dayKeys[date.toJulianDay()];
             if (entry.first < 0)
                 entry.first = row;
             else
@@ -396,8 +393,8 @@ bool VerifyColumnCheck::cellFails(const VerifyRule& rule, int index, int row,
     case 35:
         return anyChar(text, [](QChar c) {
             const ushort u = c.unicode();
-            return (u >= '0' && u <= '9')
-                || (u > 0x7F && c.category() == QChar::Number_DecimalDigit);
+            return (u >= '0' && u <= '9') ||
+                   (u > 0x7F && c.category() == QChar::Number_DecimalDigit);
         });
     case 36:
         return anyChar(text, [](QChar c) { return c.category() == QChar::Symbol_Currency; });
@@ -436,13 +433,13 @@ bool VerifyColumnCheck::cellFails(const VerifyRule& rule, int index, int row,
     }
 }
 
-VerifyColumnResult VerifyColumnCheck::complete(int index, const QString& columnName) const
+VerifyColumnResult VerifyColumnCheck::complete(int index, const QString &columnName) const
 {
     VerifyColumnResult result;
     if (index < 0 || index >= m_rules.size())
         return result;
-    const VerifyRule& rule = m_rules.at(index);
-    const auto gather = [&result](const auto& keys) {
+    const VerifyRule &rule = m_rules.at(index);
+    const auto gather = [&result](const auto &keys) {
         using Key = typename std::decay_t<decltype(keys)>::key_type;
         QVector<Key> duplicated;
         for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
@@ -451,8 +448,8 @@ VerifyColumnResult VerifyColumnCheck::complete(int index, const QString& columnN
         }
         std::sort(duplicated.begin(), duplicated.end());
         result.fails = duplicated.size();
-        for (const Key& key : qAsConst(duplicated)) {
-            const auto& entry = keys.value(key);
+        for (const Key &key : qAsConst(duplicated)) {
+            const auto &entry = keys.value(key);
             result.duplicateRows << entry.first;
             for (int row : entry.more)
                 result.duplicateRows << row;
@@ -479,9 +476,9 @@ VerifyColumnResult VerifyColumnCheck::complete(int index, const QString& columnN
         if (result.fails > 0) {
             QStringList texts;
             for (int i = 0; i < first.size() && i < 5; ++i) {
-                texts << (rule.code == 5 ? QString::number(first.at(i))
-                                         : dateText(QDate::fromJulianDay(first.at(i)),
-                                                    m_dateFormat));
+                texts << (rule.code == 5
+                              ? QString::number(first.at(i))
+                              : dateText(QDate::fromJulianDay(first.at(i)), m_dateFormat));
             }
             result.detail = QStringLiteral("missing value(s)=%1").arg(texts.join(QLatin1Char(',')));
             if (result.fails > 5)

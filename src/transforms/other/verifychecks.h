@@ -15,11 +15,10 @@
 class Dataset;
 
 // "1,2,3" from 0-based rows, then "…+%2 more" when `total` exceeds the rows given.
-QString rowNumbersText(const QList<int>& rows, qint64 total);
+QString rowNumbersText(const QList<int> &rows, qint64 total);
 
 // What one dataset rule found on a dataset.
-struct VerifyDatasetResult
-{
+struct VerifyDatasetResult {
     qint64 fails = 0;
     QString detail;
     QList<int> columns; // rule 0: the columns whose name is shared
@@ -27,12 +26,11 @@ struct VerifyDatasetResult
 };
 
 // Judges one dataset rule (codes 0..5) on the whole dataset.
-VerifyDatasetResult checkVerifyDatasetRule(const Dataset& data, const VerifyRule& rule,
+VerifyDatasetResult checkVerifyDatasetRule(const Dataset &data, const VerifyRule &rule,
                                            bool caseSensitive);
 
 // What a column rule found once every cell was seen.
-struct VerifyColumnResult
-{
+struct VerifyColumnResult {
     // Column-level fails, or for the duplicate rules the number of duplicated values.
     qint64 fails = 0;
     QString detail;
@@ -46,23 +44,22 @@ struct VerifyColumnResult
 class VerifyColumnCheck
 {
 public:
-    VerifyColumnCheck(const QList<VerifyRule>& rules, const QString& dateFormat,
+    VerifyColumnCheck(const QList<VerifyRule> &rules, const QString &dateFormat,
                       bool caseSensitive);
     ~VerifyColumnCheck();
 
     // False with "'%1' is not a valid regular expression: %2 at position %3" when the
     // pattern of an active "Matches regex" rule does not compile.
-    bool prepare(QString* error);
+    bool prepare(QString *error);
     // Indexes (into the rule list) of the rules the cell fails; collecting rules gather.
-    void checkCell(int row, const QString& text, QVector<int>* failed);
+    void checkCell(int row, const QString &text, QVector<int> *failed);
     // The column-level verdict of rule `index`; `columnName` is the name rule 0 compares.
-    VerifyColumnResult complete(int index, const QString& columnName) const;
+    VerifyColumnResult complete(int index, const QString &columnName) const;
 
 private:
-    bool cellFails(const VerifyRule& rule, int index, int row, const QString& text);
+    bool cellFails(const VerifyRule &rule, int index, int row, const QString &text);
 
-    struct DuplicateEntry
-    {
+    struct DuplicateEntry {
         int first = -1;
         QVector<int> more;
     };

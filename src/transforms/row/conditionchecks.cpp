@@ -8,7 +8,8 @@
 
 #include <QRegularExpression>
 
-namespace {
+namespace
+{
 
 const int ListedRows = 5;
 // Distinct patterns remembered at most; cells can make every row's pattern new.
@@ -16,7 +17,7 @@ const int MaxRememberedPatterns = 4096;
 
 } // namespace
 
-bool checkSelection(const Parameter& option, QString* error)
+bool checkSelection(const Parameter &option, QString *error)
 {
     const QString message = option.unknownChoiceMessage();
     if (message.isEmpty())
@@ -26,13 +27,13 @@ bool checkSelection(const Parameter& option, QString* error)
     return false;
 }
 
-QString rememberedColumnName(const Parameter& option, const ColumnRef& ref)
+QString rememberedColumnName(const Parameter &option, const ColumnRef &ref)
 {
     const QString name = option.columnNames().value(ref);
     return name.isEmpty() ? ref.toString() : name;
 }
 
-bool checkChosenColumn(const Parameter& option, const Dataset& data, QString* error)
+bool checkChosenColumn(const Parameter &option, const Dataset &data, QString *error)
 {
     const ColumnRef ref = option.columnRef();
     if (ref.isNull() || data.columnIndexForRef(ref).isValid())
@@ -48,13 +49,13 @@ bool isRegexOperator(int op)
     return op == CompareMatchesRegex || op == CompareNotMatchesRegex;
 }
 
-bool hasRowPattern(const ColumnCondition& condition)
+bool hasRowPattern(const ColumnCondition &condition)
 {
-    return isRegexOperator(condition.compareOperator())
-           && condition.value().contains(QLatin1String("$("));
+    return isRegexOperator(condition.compareOperator()) &&
+           condition.value().contains(QLatin1String("$("));
 }
 
-bool checkConstantPattern(const ColumnCondition& condition, QString* error)
+bool checkConstantPattern(const ColumnCondition &condition, QString *error)
 {
     if (!isRegexOperator(condition.compareOperator()) || hasRowPattern(condition))
         return true;
@@ -67,7 +68,7 @@ bool checkConstantPattern(const ColumnCondition& condition, QString* error)
     return false;
 }
 
-bool PatternProblems::check(const QString& pattern, int row)
+bool PatternProblems::check(const QString &pattern, int row)
 {
     auto it = m_valid.constFind(pattern);
     bool valid = false;
@@ -98,8 +99,8 @@ QString PatternProblems::warning() const
                             m_rows.join(QStringLiteral(", ")));
     const qint64 others = m_count - m_rows.size();
     if (others > 0)
-        line += QStringLiteral(" + %1 %2").arg(intText(others, true),
-                                               others == 1 ? QStringLiteral("other")
-                                                           : QStringLiteral("others"));
+        line += QStringLiteral(" + %1 %2")
+                    .arg(intText(others, true),
+                         others == 1 ? QStringLiteral("other") : QStringLiteral("others"));
     return line;
 }

@@ -18,25 +18,25 @@ class ColumnCondition;
 
 // False, with `error` naming the option and the text, when the selection option holds (or
 // was last read from a document as) a text that is none of its choices.
-bool checkSelection(const Parameter& option, QString* error);
+bool checkSelection(const Parameter &option, QString *error);
 
 // The name the user knew a column by: the option's remembered name for the reference, else
 // the reference's own text.
-QString rememberedColumnName(const Parameter& option, const ColumnRef& ref);
+QString rememberedColumnName(const Parameter &option, const ColumnRef &ref);
 
 // False, with `error` naming the column, when the option chose a column (a non-null
 // reference) that `data` no longer has. A column never chosen passes.
-bool checkChosenColumn(const Parameter& option, const Dataset& data, QString* error);
+bool checkChosenColumn(const Parameter &option, const Dataset &data, QString *error);
 
 // True for the two regular-expression operators.
 bool isRegexOperator(int op);
 
 // False, with `error` quoting the pattern, when the condition is a regular-expression test
 // whose value (free of column variables, so complete before any row) does not compile.
-bool checkConstantPattern(const ColumnCondition& condition, QString* error);
+bool checkConstantPattern(const ColumnCondition &condition, QString *error);
 
 // True when the condition's pattern is only complete row by row (it holds column variables).
-bool hasRowPattern(const ColumnCondition& condition);
+bool hasRowPattern(const ColumnCondition &condition);
 
 // Counts the rows whose regular expression, built from cells, does not compile, and words
 // them as one warning naming the first five rows. Validity is remembered per distinct
@@ -45,7 +45,7 @@ class PatternProblems
 {
 public:
     // True when `pattern` compiles; otherwise the 0-based row is counted (once per row).
-    bool check(const QString& pattern, int row);
+    bool check(const QString &pattern, int row);
     // Empty when every pattern compiled, else one line:
     // "Invalid regular expression in N row(s): 2, 5, ... + K others".
     QString warning() const;

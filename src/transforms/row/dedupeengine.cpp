@@ -12,20 +12,21 @@
 #include <map>
 #include <vector>
 
-DedupeProgress::DedupeProgress(QObject* parent) : QObject(parent) {}
+DedupeProgress::DedupeProgress(QObject *parent) : QObject(parent) {}
 
 void DedupeProgress::stop()
 {
     m_stopRequested = true;
 }
 
-namespace {
+namespace
+{
 
 // Ascending indexes of the key columns that exist in `data`, each once.
-QVector<int> keyColumnIndexes(const Dataset& data, const QList<ColumnNumber>& keyColumns)
+QVector<int> keyColumnIndexes(const Dataset &data, const QList<ColumnNumber> &keyColumns)
 {
     QSet<int> wanted;
-    for (const ColumnNumber& number : keyColumns)
+    for (const ColumnNumber &number : keyColumns)
         wanted.insert(number.value());
     QVector<int> indexes;
     for (int c = 0; c < data.columnCount(); ++c) {
@@ -35,7 +36,7 @@ QVector<int> keyColumnIndexes(const Dataset& data, const QList<ColumnNumber>& ke
     return indexes;
 }
 
-QString normalisedCell(const QString& cell, bool caseSensitive, bool ignoreSpaces,
+QString normalisedCell(const QString &cell, bool caseSensitive, bool ignoreSpaces,
                        bool ignorePunctuation)
 {
     const QString text = caseSensitive ? cell : cell.toLower();
@@ -51,7 +52,7 @@ QString normalisedCell(const QString& cell, bool caseSensitive, bool ignoreSpace
     return kept;
 }
 
-QStringList keyOf(const Dataset& data, RowIndex row, const QVector<int>& columns,
+QStringList keyOf(const Dataset &data, RowIndex row, const QVector<int> &columns,
                   bool caseSensitive, bool ignoreSpaces, bool ignorePunctuation)
 {
     QStringList key;
@@ -77,7 +78,7 @@ public:
     int firstRow(int index) const { return m_firstRows[size_t(index)]; }
 
     // Adds a key that is not yet present; returns its index.
-    int add(const QStringList& key, int firstRow)
+    int add(const QStringList &key, int firstRow)
     {
         const int index = size();
         m_exact.insert(key, index);
@@ -86,7 +87,7 @@ public:
             m_keys.push_back(key);
             std::vector<int> lengths;
             int total = 0;
-            for (const QString& text : key) {
+            for (const QString &text : key) {
                 lengths.push_back(text.size());
                 total += text.size();
             }
@@ -97,12 +98,12 @@ public:
     }
 
     // The representative whose key equals `key`, or -1.
-    int findIdentical(const QStringList& key) const { return m_exact.value(key, -1); }
+    int findIdentical(const QStringList &key) const { return m_exact.value(key, -1); }
 
     // Fuzzy matching: the representative with the highest similarity of at least the
     // closeness (ties go to the earliest first row), or -1. With firstFound the first
     // similar one found is enough. The similarity goes to *similarity.
-    int findSimilar(const QStringList& key, bool firstFound, int* similarity) const
+    int findSimilar(const QStringList &key, bool firstFound, int *similarity) const
     {
         *similarity = -1;
         const int identical = findIdentical(key);
@@ -112,7 +113,7 @@ public:
         }
         std::vector<int> lengths;
         qint64 total = 0;
-        for (const QString& text : key) {
+        for (const QString &text : key) {
             lengths.push_back(text.size());
             total += text.size();
         }
@@ -138,8 +139,8 @@ public:
                 const int value = listSimilarityPercent(key, m_keys[size_t(index)], minimum);
                 if (value < minimum)
                     continue;
-                if (best < 0 || value > bestSimilarity
-                    || (value == bestSimilarity && firstRow(index) < firstRow(best))) {
+                if (best < 0 || value > bestSimilarity ||
+                    (value == bestSimilarity && firstRow(index) < firstRow(best))) {
                     best = index;
                     bestSimilarity = value;
                     if (firstFound)
@@ -168,7 +169,7 @@ private:
 class RowKeyIndex
 {
 public:
-    RowKeyIndex(const Dataset& data, const QVector<int>& columns, int expectedRows)
+    RowKeyIndex(const Dataset &data, const QVector<int> &columns, int expectedRows)
         : m_data(data), m_columns(columns)
     {
         size_t capacity = 16;
@@ -181,14 +182,14 @@ public:
 
     // The representative whose key cells equal the row's, or, when there is none, the row
     // becomes one: *added is set and its new index returned.
-    int findOrAdd(int row, bool* added)
+    int findOrAdd(int row, bool *added)
     {
         const quint64 hash = hashOf(row);
         const quint32 tag = quint32(hash >> 32);
         const size_t mask = m_slots.size() - 1;
         size_t i = size_t(hash) & mask;
         for (; m_slots[i].index >= 0; i = (i + 1) & mask) {
-            const Slot& slot = m_slots[i];
+            const Slot &slot = m_slots[i];
             if (slot.tag == tag && sameKey(m_firstRows[size_t(slot.index)], row)) {
                 *added = false;
                 return slot.index;
@@ -204,11 +205,10 @@ public:
     }
 
 private:
-    struct Slot
-    {
-        quint32 tag = 0;  // high half of the key hash
-        quint32 low = 0;  // low half, where the probing starts
-        int index = -1;   // the representative; -1 for a free slot
+    struct Slot {
+        quint32 tag = 0; // high half of the key hash
+        quint32 low = 0; // low half, where the probing starts
+        int index = -1;  // the representative; -1 for a free slot
     };
 
     quint64 hashOf(int row) const
@@ -237,7 +237,7 @@ private:
         std::vector<Slot> old(m_slots.size() * 2);
         old.swap(m_slots);
         const size_t mask = m_slots.size() - 1;
-        for (const Slot& slot : old) {
+        for (const Slot &slot : old) {
             if (slot.index < 0)
                 continue;
             size_t i = size_t(slot.low) & mask;
@@ -247,31 +247,29 @@ private:
         }
     }
 
-    const Dataset& m_data;
-    const QVector<int>& m_columns;
+    const Dataset &m_data;
+    const QVector<int> &m_columns;
     std::vector<Slot> m_slots;
     std::vector<int> m_firstRows;
 };
 
-bool stopRequested(const DedupeProgress* progress)
+bool stopRequested(const DedupeProgress *progress)
 {
     return progress && progress->isStopRequested();
 }
 
 // Position of one mode-2 result row in the final order.
-struct GroupedRow
-{
+struct GroupedRow {
     int group;
     bool duplicate;
     int closeness;
     int row;
 };
 
-Dataset removeOrKeepDuplicates(const Dataset& input, Dataset result, DedupeProgress* progress,
-                               const QVector<int>& columns, bool caseSensitive,
-                               bool ignoreSpaces, bool ignorePunctuation, int closeness,
-                               int mode, bool drilldown, int& nonDupesFound, int& dupesFound,
-                               bool* stopped)
+Dataset removeOrKeepDuplicates(const Dataset &input, Dataset result, DedupeProgress *progress,
+                               const QVector<int> &columns, bool caseSensitive, bool ignoreSpaces,
+                               bool ignorePunctuation, int closeness, int mode, bool drilldown,
+                               int &nonDupesFound, int &dupesFound, bool *stopped)
 {
     const bool exact = closeness >= 100;
     // Cells used as they are: compared in place without building keys.
@@ -331,10 +329,10 @@ Dataset removeOrKeepDuplicates(const Dataset& input, Dataset result, DedupeProgr
     return result;
 }
 
-Dataset addDuplicateInformation(const Dataset& input, Dataset result, DedupeProgress* progress,
-                                const QVector<int>& columns, bool caseSensitive,
-                                bool ignoreSpaces, bool ignorePunctuation, int closeness,
-                                int& nonDupesFound, int& dupesFound, bool* stopped)
+Dataset addDuplicateInformation(const Dataset &input, Dataset result, DedupeProgress *progress,
+                                const QVector<int> &columns, bool caseSensitive, bool ignoreSpaces,
+                                bool ignorePunctuation, int closeness, int &nonDupesFound,
+                                int &dupesFound, bool *stopped)
 {
     const int f = input.columnCount();
     addDuplicateInfoColumns(result);
@@ -380,10 +378,9 @@ Dataset addDuplicateInformation(const Dataset& input, Dataset result, DedupeProg
         }
         rows.append(cells);
     }
-    for (const GroupedRow& entry : order) {
+    for (const GroupedRow &entry : order) {
         if (!entry.duplicate)
-            rows[entry.row][f + 4] =
-                QString::number(groupDuplicates[size_t(entry.group - 1)]);
+            rows[entry.row][f + 4] = QString::number(groupDuplicates[size_t(entry.group - 1)]);
     }
     if (progress && rowCount != 0) {
         emit progress->processed(1.0, representatives.size(), duplicates);
@@ -391,7 +388,7 @@ Dataset addDuplicateInformation(const Dataset& input, Dataset result, DedupeProg
     }
     // The information columns hold integers: order them as integers, whatever the cells
     // of the first rows would make a type-guessing sort decide.
-    std::sort(order.begin(), order.end(), [](const GroupedRow& a, const GroupedRow& b) {
+    std::sort(order.begin(), order.end(), [](const GroupedRow &a, const GroupedRow &b) {
         if (a.group != b.group)
             return a.group < b.group;
         if (a.duplicate != b.duplicate)
@@ -400,7 +397,7 @@ Dataset addDuplicateInformation(const Dataset& input, Dataset result, DedupeProg
             return a.closeness > b.closeness;
         return a.row < b.row;
     });
-    for (const GroupedRow& entry : order)
+    for (const GroupedRow &entry : order)
         result.appendRow(rows.at(entry.row), false);
     nonDupesFound = representatives.size();
     dupesFound = duplicates;
@@ -409,14 +406,14 @@ Dataset addDuplicateInformation(const Dataset& input, Dataset result, DedupeProg
 
 } // namespace
 
-QStringList dedupeKey(const Dataset& data, RowIndex row, const QList<ColumnNumber>& keyColumns,
+QStringList dedupeKey(const Dataset &data, RowIndex row, const QList<ColumnNumber> &keyColumns,
                       bool caseSensitive, bool ignoreSpaces, bool ignorePunctuation)
 {
     return keyOf(data, row, keyColumnIndexes(data, keyColumns), caseSensitive, ignoreSpaces,
                  ignorePunctuation);
 }
 
-void addDuplicateInfoColumns(Dataset& data)
+void addDuplicateInfoColumns(Dataset &data)
 {
     const int first = data.columnCount();
     data.setColumnCount(first + 5);
@@ -427,10 +424,10 @@ void addDuplicateInfoColumns(Dataset& data)
         data.setColumnName(ColumnIndex(first + i), names.at(i));
 }
 
-Dataset dedupeDataset(const Dataset& input, DedupeProgress* progress,
-                      const QList<ColumnNumber>& keyColumns, bool caseSensitive,
-                      bool ignoreSpaces, bool ignorePunctuation, int closeness, int mode,
-                      bool drilldown, int& nonDupesFound, int& dupesFound, bool* stopped)
+Dataset dedupeDataset(const Dataset &input, DedupeProgress *progress,
+                      const QList<ColumnNumber> &keyColumns, bool caseSensitive, bool ignoreSpaces,
+                      bool ignorePunctuation, int closeness, int mode, bool drilldown,
+                      int &nonDupesFound, int &dupesFound, bool *stopped)
 {
     bool stoppedHere = false;
     Dataset result;
@@ -447,15 +444,14 @@ Dataset dedupeDataset(const Dataset& input, DedupeProgress* progress,
     switch (mode) {
     case DedupeRemove:
     case DedupeKeepOnly:
-        result = removeOrKeepDuplicates(input, std::move(result), progress, columns,
-                                        caseSensitive, ignoreSpaces, ignorePunctuation,
-                                        closeness, mode, drilldown, nonDupesFound, dupesFound,
-                                        &stoppedHere);
+        result = removeOrKeepDuplicates(input, std::move(result), progress, columns, caseSensitive,
+                                        ignoreSpaces, ignorePunctuation, closeness, mode, drilldown,
+                                        nonDupesFound, dupesFound, &stoppedHere);
         break;
     case DedupeAddInformation:
-        result = addDuplicateInformation(input, std::move(result), progress, columns,
-                                         caseSensitive, ignoreSpaces, ignorePunctuation,
-                                         closeness, nonDupesFound, dupesFound, &stoppedHere);
+        result = addDuplicateInformation(input, std::move(result), progress, columns, caseSensitive,
+                                         ignoreSpaces, ignorePunctuation, closeness, nonDupesFound,
+                                         dupesFound, &stoppedHere);
         break;
     default:
         return result;

@@ -16,7 +16,7 @@ class DedupeProgress : public QObject
     Q_OBJECT
 
 public:
-    explicit DedupeProgress(QObject* parent = nullptr);
+    explicit DedupeProgress(QObject *parent = nullptr);
 
     // True once stop() was called; the engine reads it before every row.
     bool isStopRequested() const { return m_stopRequested; }
@@ -47,18 +47,17 @@ private:
 // groups and of duplicate rows (an unknown mode returns the bare columns and leaves them
 // untouched). `progress` may be null. When its stop is requested the run fails: the result
 // has the columns but no rows, both counts are 0 and *stopped (when given) is set true.
-Dataset dedupeDataset(const Dataset& input, DedupeProgress* progress,
-                      const QList<ColumnNumber>& keyColumns, bool caseSensitive,
-                      bool ignoreSpaces, bool ignorePunctuation, int closeness, int mode,
-                      bool drilldown, int& nonDupesFound, int& dupesFound,
-                      bool* stopped = nullptr);
+Dataset dedupeDataset(const Dataset &input, DedupeProgress *progress,
+                      const QList<ColumnNumber> &keyColumns, bool caseSensitive, bool ignoreSpaces,
+                      bool ignorePunctuation, int closeness, int mode, bool drilldown,
+                      int &nonDupesFound, int &dupesFound, bool *stopped = nullptr);
 
 // The key of one row: one normalised text per key column, in the dataset's column order
 // (each column once; numbers naming no column are ignored). Texts are lower-cased unless
 // caseSensitive, and lose their white space and punctuation when asked.
-QStringList dedupeKey(const Dataset& data, RowIndex row, const QList<ColumnNumber>& keyColumns,
+QStringList dedupeKey(const Dataset &data, RowIndex row, const QList<ColumnNumber> &keyColumns,
                       bool caseSensitive, bool ignoreSpaces, bool ignorePunctuation);
 
 // Appends the five empty information columns "Group", "Row", "Closeness", "Duplicate" and
 // "Duplicates"; a dataset without header gets one (its columns named by number).
-void addDuplicateInfoColumns(Dataset& data);
+void addDuplicateInfoColumns(Dataset &data);

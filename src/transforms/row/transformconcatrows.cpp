@@ -14,7 +14,8 @@
 #include <algorithm>
 #include <limits>
 
-namespace {
+namespace
+{
 
 const QString ModeName = QStringLiteral("Mode");
 const QString RowsName = QStringLiteral("Rows");
@@ -48,10 +49,10 @@ struct RowCollector {
         rows.append(std::move(cells));
     }
 
-    void moveInto(Dataset& result)
+    void moveInto(Dataset &result)
     {
         result.setColumnCount(width);
-        for (QStringList& cells : rows)
+        for (QStringList &cells : rows)
             result.appendRowOfSharedCells(std::move(cells), true);
         rows.clear();
     }
@@ -60,23 +61,22 @@ struct RowCollector {
 } // namespace
 
 TransformConcatRows::TransformConcatRows()
-    : Transform(
-        TransformDescriptor(8, QStringLiteral("Concat_Rows"), QStringLiteral("Concat Rows"),
-                            CategoryRow)
-            .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
-            .description(
-                QStringLiteral("Concatenate multiple consecutive rows into a single row."))
-            .keywords({"concatenates", "merges", "joins", "consecutive"}))
+    : Transform(TransformDescriptor(8, QStringLiteral("Concat_Rows"), QStringLiteral("Concat Rows"),
+                                    CategoryRow)
+                    .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
+                    .description(
+                        QStringLiteral("Concatenate multiple consecutive rows into a single row."))
+                    .keywords({"concatenates", "merges", "joins", "consecutive"}))
 {
 }
 
-void TransformConcatRows::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformConcatRows::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
     const QStringList operators = operatorChoices();
-    addOption(new Parameter(T::Selection, ModeName, QStringLiteral("Mode"),
-                            QStringLiteral("Fixed"), QStringList{"Fixed", "Variable", "By key"}),
+    addOption(new Parameter(T::Selection, ModeName, QStringLiteral("Mode"), QStringLiteral("Fixed"),
+                            QStringList{"Fixed", "Variable", "By key"}),
               QStringLiteral("Choose how to concatenate rows:\nFixed: Concatenate a fixed number "
                              "of rows itno each new row.\nVariable: Concatenate rows according "
                              "to the values in each cell.\nBy key: Concatenate all consecutive "
@@ -84,7 +84,7 @@ void TransformConcatRows::createParameters(const QList<Node*>& upstream, bool us
               useUserDefaults);
     addOption(new Parameter(T::Int, RowsName, QStringLiteral("Create 1 row from every"), 2),
               QStringLiteral("How many rows to concatenate into 1 new row."), useUserDefaults,
-              [](Parameter& option) {
+              [](Parameter &option) {
                   option.setMinimumInt(2);
                   option.setMaximumInt(Parameter::DefaultMaximumInt);
               });
@@ -110,13 +110,12 @@ void TransformConcatRows::createParameters(const QList<Node*>& upstream, bool us
     addOption(new Parameter(T::Selection, ConcatValueName, QStringLiteral("New row value"),
                             QStringLiteral("Omit"),
                             QStringList{"Omit", "Add to row end", "Add to row start"}),
-              QStringLiteral("What to do with the value that denotes a new row."),
-              useUserDefaults);
+              QStringLiteral("What to do with the value that denotes a new row."), useUserDefaults);
 }
 
 QList<QPair<QString, bool>> TransformConcatRows::parameterStates() const
 {
-    const Parameter* mode = parameter(ModeName);
+    const Parameter *mode = parameter(ModeName);
     if (!mode)
         return {};
     const int m = mode->selectionIndex();
@@ -131,13 +130,13 @@ QList<QPair<QString, bool>> TransformConcatRows::parameterStates() const
             {ConcatValueName, m == Variable}};
 }
 
-Dataset TransformConcatRows::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformConcatRows::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
     if (inputs.size() != 1 || !inputs.first())
         return Dataset();
-    const Dataset& data = *inputs.first()->dataset();
-    const Parameter* mode = parameter(ModeName);
+    const Dataset &data = *inputs.first()->dataset();
+    const Parameter *mode = parameter(ModeName);
     Dataset result;
     const int n = data.columnCount();
     const int rowCount = data.rowCount();
@@ -152,7 +151,7 @@ Dataset TransformConcatRows::execute(const QList<Node*>& inputs, bool& failed)
         }
         switch (mode->selectionIndex()) {
         case Fixed: {
-            const Parameter* rows = parameter(RowsName);
+            const Parameter *rows = parameter(RowsName);
             if (!rows)
                 break;
             const int k = rows->intValue();
@@ -193,25 +192,24 @@ Dataset TransformConcatRows::execute(const QList<Node*>& inputs, bool& failed)
             break;
         }
         case Variable: {
-            const Parameter* whileUntil = parameter(WhileUntilName);
-            const Parameter* matches = parameter(MatchesName);
-            const Parameter* value = parameter(ValueName);
-            const Parameter* caseSensitive = parameter(CaseSensitiveName);
-            const Parameter* concatValue = parameter(ConcatValueName);
+            const Parameter *whileUntil = parameter(WhileUntilName);
+            const Parameter *matches = parameter(MatchesName);
+            const Parameter *value = parameter(ValueName);
+            const Parameter *caseSensitive = parameter(CaseSensitiveName);
+            const Parameter *concatValue = parameter(ConcatValueName);
             if (!whileUntil || !matches || !value || !caseSensitive || !concatValue)
                 break;
             const int op = matches->selectionIndex();
             const bool cs = caseSensitive->boolValue();
-            const bool valid = checkSelection(*whileUntil, &error)
-                               && checkSelection(*matches, &error)
-                               && checkSelection(*concatValue, &error);
+            const bool valid = checkSelection(*whileUntil, &error) &&
+                               checkSelection(*matches, &error) &&
+                               checkSelection(*concatValue, &error);
             QRegularExpression pattern;
-            if (!valid
-                || (isRegexOperator(op)
-                    && !compileCheckedPattern(value->stringValue(),
-                                              cs ? QRegularExpression::NoPatternOption
-                                                 : QRegularExpression::CaseInsensitiveOption,
-                                              &pattern, &error))) {
+            if (!valid || (isRegexOperator(op) &&
+                           !compileCheckedPattern(value->stringValue(),
+                                                  cs ? QRegularExpression::NoPatternOption
+                                                     : QRegularExpression::CaseInsensitiveOption,
+                                                  &pattern, &error))) {
                 failed = true;
                 m_warnings.append(error);
                 return Dataset();
@@ -231,11 +229,11 @@ Dataset TransformConcatRows::execute(const QList<Node*>& inputs, bool& failed)
             for (int r = 1; r < rowCount; ++r) {
                 if (r % 1000 == 0)
                     emit processed(double(r) / rowCount);
-                const QStringList& cells = data.row(RowIndex(r));
+                const QStringList &cells = data.row(RowIndex(r));
                 for (int c = 0; c < n; ++c) {
-                    const QString& cell = cells.at(c);
-                    const bool test = compareValues(op, cell, operand, formatOf.at(c),
-                                                    formatOf.at(c), cs);
+                    const QString &cell = cells.at(c);
+                    const bool test =
+                        compareValues(op, cell, operand, formatOf.at(c), formatOf.at(c), cs);
                     if (test != until) {
                         current << cell;
                         continue;
@@ -264,9 +262,9 @@ Dataset TransformConcatRows::execute(const QList<Node*>& inputs, bool& failed)
             break;
         }
         default: {
-            const Parameter* key = parameter(KeyColumnName);
-            const Parameter* repeat = parameter(RepeatKeyName);
-            const Parameter* caseSensitive = parameter(CaseSensitiveName);
+            const Parameter *key = parameter(KeyColumnName);
+            const Parameter *repeat = parameter(RepeatKeyName);
+            const Parameter *caseSensitive = parameter(CaseSensitiveName);
             if (!key || !repeat || !caseSensitive)
                 break;
             if (!checkChosenColumn(*key, data, &error)) {
@@ -287,12 +285,11 @@ Dataset TransformConcatRows::execute(const QList<Node*>& inputs, bool& failed)
             for (int r = 0; r < rowCount; ++r) {
                 if (r % 1000 == 0)
                     emit processed(double(r) / rowCount);
-                const QStringList& cells = data.row(RowIndex(r));
+                const QStringList &cells = data.row(RowIndex(r));
                 if (current.isEmpty()) {
                     current = cells;
-                } else if (QString::compare(data.cell(RowIndex(r - 1), ColumnIndex(c)),
-                                            cells.at(c), cs)
-                           == 0) {
+                } else if (QString::compare(data.cell(RowIndex(r - 1), ColumnIndex(c)), cells.at(c),
+                                            cs) == 0) {
                     current << cells;
                 } else {
                     collector.emitRow(std::move(current));
@@ -318,9 +315,9 @@ Dataset TransformConcatRows::execute(const QList<Node*>& inputs, bool& failed)
     }
     for (int j = 0; j < n && j < result.columnCount(); ++j)
         result.setColumnRef(ColumnIndex(j), data.columnRef(ColumnIndex(j)));
-    m_summary = result == data ? QStringLiteral("No changes")
-                               : QStringLiteral("%1 rows concatenated into %2")
-                                     .arg(intText(rowCount, true),
-                                          intText(result.rowCount(), true));
+    m_summary = result == data
+                    ? QStringLiteral("No changes")
+                    : QStringLiteral("%1 rows concatenated into %2")
+                          .arg(intText(rowCount, true), intText(result.rowCount(), true));
     return result;
 }

@@ -10,7 +10,8 @@
 
 #include <QRegularExpression>
 
-namespace {
+namespace
+{
 
 const QString ColumnsName = QStringLiteral("Columns");
 const QString CaseSensitiveName = QStringLiteral("Case_Sensitive");
@@ -21,25 +22,23 @@ QString removedSummary(int removed)
     if (removed == 0)
         return QStringLiteral("No changes");
     return QStringLiteral("%1 %2 removed")
-        .arg(intText(removed, true), removed == 1 ? QStringLiteral("row")
-                                                  : QStringLiteral("rows"));
+        .arg(intText(removed, true), removed == 1 ? QStringLiteral("row") : QStringLiteral("rows"));
 }
 
 } // namespace
 
 TransformFilter::TransformFilter()
     : Transform(
-        TransformDescriptor(19, QStringLiteral("Filter"), QStringLiteral("Filter"), CategoryRow)
-            .traits(TransformTrait::UsesDateFormats)
-            .description(QStringLiteral(
-                "Remove or keep rows by text, date or numeric values in selected columns."))
-            .keywords({"filters", "filtering", "matching", "matches", "keeps", "removes", "all",
-                       "any", "regular", "regex", "grep", "selects", "sumif", "countif",
-                       "drop"}))
+          TransformDescriptor(19, QStringLiteral("Filter"), QStringLiteral("Filter"), CategoryRow)
+              .traits(TransformTrait::UsesDateFormats)
+              .description(QStringLiteral(
+                  "Remove or keep rows by text, date or numeric values in selected columns."))
+              .keywords({"filters", "filtering", "matching", "matches", "keeps", "removes", "all",
+                         "any", "regular", "regex", "grep", "selects", "sumif", "countif", "drop"}))
 {
 }
 
-void TransformFilter::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformFilter::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -49,27 +48,27 @@ void TransformFilter::createParameters(const QList<Node*>& upstream, bool useUse
               QString(), NotRemembered);
     addOption(new Parameter(T::Bool, CaseSensitiveName, QStringLiteral("case sensitive"), true),
               QStringLiteral("Check for case sensitive text matching."), useUserDefaults);
-    addOption(new Parameter(T::Bool, DisableName, QStringLiteral("disable filtering"), false),
-              QStringLiteral(
-                  "Check to disable filtering (which means that transform does nothing)."),
-              NotRemembered, [](Parameter& option) { option.setWarnWhenChecked(true); });
+    addOption(
+        new Parameter(T::Bool, DisableName, QStringLiteral("disable filtering"), false),
+        QStringLiteral("Check to disable filtering (which means that transform does nothing)."),
+        NotRemembered, [](Parameter &option) { option.setWarnWhenChecked(true); });
 }
 
 QList<QPair<QString, bool>> TransformFilter::parameterStates() const
 {
-    const Parameter* disable = parameter(DisableName);
+    const Parameter *disable = parameter(DisableName);
     if (!disable || !parameter(ColumnsName))
         return {};
     const bool on = !disable->boolValue();
     return {{ColumnsName, on}, {CaseSensitiveName, on}, {DisableName, true}};
 }
 
-void TransformFilter::warnAboutMissingColumns(const Parameter& option, const FilterTerms& terms,
-                                              const Dataset& data)
+void TransformFilter::warnAboutMissingColumns(const Parameter &option, const FilterTerms &terms,
+                                              const Dataset &data)
 {
     const QHash<ColumnRef, QString> rememberedNames = option.columnNames();
     QList<ColumnRef> reported;
-    for (const ColumnCondition& term : terms.terms) {
+    for (const ColumnCondition &term : terms.terms) {
         const ColumnRef ref = term.column();
         if (ref.isNull() || reported.contains(ref))
             continue;
@@ -85,9 +84,9 @@ void TransformFilter::warnAboutMissingColumns(const Parameter& option, const Fil
     }
 }
 
-bool TransformFilter::hasInvalidPattern(const FilterTerms& terms, QString& message)
+bool TransformFilter::hasInvalidPattern(const FilterTerms &terms, QString &message)
 {
-    for (const ColumnCondition& term : terms.terms) {
+    for (const ColumnCondition &term : terms.terms) {
         const int op = term.compareOperator();
         if (op != CompareMatchesRegex && op != CompareNotMatchesRegex)
             continue;
@@ -104,16 +103,16 @@ bool TransformFilter::hasInvalidPattern(const FilterTerms& terms, QString& messa
     return false;
 }
 
-Dataset TransformFilter::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformFilter::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
     Dataset result;
-    const Parameter* columns = parameter(ColumnsName);
-    const Parameter* caseSensitive = parameter(CaseSensitiveName);
-    const Parameter* disable = parameter(DisableName);
+    const Parameter *columns = parameter(ColumnsName);
+    const Parameter *caseSensitive = parameter(CaseSensitiveName);
+    const Parameter *disable = parameter(DisableName);
     if (inputs.size() != 1 || !inputs.first() || !columns || !caseSensitive || !disable)
         return result;
-    const Dataset& data = *inputs.first()->dataset();
+    const Dataset &data = *inputs.first()->dataset();
 
     if (disable->boolValue()) {
         result = data;

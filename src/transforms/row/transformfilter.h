@@ -13,19 +13,19 @@ public:
     TransformFilter();
 
     // "Columns" (filter terms on the first upstream item), "Case_Sensitive", "Disable".
-    void createParameters(const QList<Node*>& upstream, bool useUserDefaults) override;
-    Transform* clone() const override { return cloneAs<TransformFilter>(); }
+    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    Transform *clone() const override { return cloneAs<TransformFilter>(); }
     // The upstream rows that pass the terms, in order. Without exactly one upstream item or
     // with an option missing the result is empty and no summary is set. A term naming a
     // column the upstream dataset no longer has adds a warning naming that column.
-    Dataset execute(const QList<Node*>& inputs, bool& failed) override;
+    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
     // "Columns" and "Case_Sensitive" are enabled while "Disable" is off.
     QList<QPair<QString, bool>> parameterStates() const override;
 
 private:
     // Warnings for the active terms whose column the dataset lacks, one per column.
-    void warnAboutMissingColumns(const Parameter& option, const FilterTerms& terms,
-                                 const Dataset& data);
+    void warnAboutMissingColumns(const Parameter &option, const FilterTerms &terms,
+                                 const Dataset &data);
     // True, with a message naming it, when a term's regular expression does not compile.
-    static bool hasInvalidPattern(const FilterTerms& terms, QString& message);
+    static bool hasInvalidPattern(const FilterTerms &terms, QString &message);
 };

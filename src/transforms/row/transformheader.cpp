@@ -5,7 +5,8 @@
 #include "transform/parameter.h"
 #include "transforms/column/countedtext.h"
 
-namespace {
+namespace
+{
 
 const QString RowsName = QStringLiteral("Num_Rows");
 const QString ModeName = QStringLiteral("Mode");
@@ -14,22 +15,21 @@ const QString DelimiterName = QStringLiteral("Delimiter");
 } // namespace
 
 TransformHeader::TransformHeader()
-    : Transform(TransformDescriptor(22, QStringLiteral("Header"), QStringLiteral("Header"),
-                                    CategoryRow)
-                    .traits(TransformTrait::Advanced)
-                    .description(QStringLiteral("Move rows to the header."))
-                    .keywords({"headers", "appends", "overwrites", "moves", "columns",
-                               "names"}))
+    : Transform(
+          TransformDescriptor(22, QStringLiteral("Header"), QStringLiteral("Header"), CategoryRow)
+              .traits(TransformTrait::Advanced)
+              .description(QStringLiteral("Move rows to the header."))
+              .keywords({"headers", "appends", "overwrites", "moves", "columns", "names"}))
 {
 }
 
-void TransformHeader::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformHeader::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
     addOption(new Parameter(T::Int, RowsName, QStringLiteral("Top rows to move"), 1),
               QStringLiteral("Number of rows to move from the top of the dataset to the header."),
-              useUserDefaults, [](Parameter& option) { option.setWarnWhenZero(true); });
+              useUserDefaults, [](Parameter &option) { option.setWarnWhenZero(true); });
     addOption(new Parameter(T::Selection, ModeName, QStringLiteral("Existing header"),
                             QStringLiteral("Overwrite"), QStringList{"Overwrite", "Append"}),
               QStringLiteral("Whether to overwrite or append to the existing header."),
@@ -37,13 +37,13 @@ void TransformHeader::createParameters(const QList<Node*>& upstream, bool useUse
     addOption(new Parameter(T::Text, DelimiterName, QStringLiteral("Delimiter"), QString()),
               QStringLiteral(
                   "Text to separate elements of each header if moving multiple rows or appending."),
-              useUserDefaults, [](Parameter& option) { option.setWarnWhenEmpty(false); });
+              useUserDefaults, [](Parameter &option) { option.setWarnWhenEmpty(false); });
 }
 
 QList<QPair<QString, bool>> TransformHeader::parameterStates() const
 {
-    const Parameter* rows = parameter(RowsName);
-    const Parameter* mode = parameter(ModeName);
+    const Parameter *rows = parameter(RowsName);
+    const Parameter *mode = parameter(ModeName);
     if (!rows || !mode || !parameter(DelimiterName))
         return {};
     return {{RowsName, true},
@@ -51,12 +51,12 @@ QList<QPair<QString, bool>> TransformHeader::parameterStates() const
             {DelimiterName, mode->selectionIndex() > 0 || rows->intValue() > 1}};
 }
 
-Dataset TransformHeader::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformHeader::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
-    const Parameter* rows = parameter(RowsName);
-    const Parameter* mode = parameter(ModeName);
-    const Parameter* delimiter = parameter(DelimiterName);
+    const Parameter *rows = parameter(RowsName);
+    const Parameter *mode = parameter(ModeName);
+    const Parameter *delimiter = parameter(DelimiterName);
     if (inputs.size() != 1 || !inputs.first() || !rows || !mode || !delimiter)
         return Dataset();
     const QString problem = unknownChoiceText(*mode);
@@ -65,7 +65,7 @@ Dataset TransformHeader::execute(const QList<Node*>& inputs, bool& failed)
         failed = true;
         return Dataset();
     }
-    const Dataset& data = *inputs.first()->dataset();
+    const Dataset &data = *inputs.first()->dataset();
     Dataset result = data;
     const int k = qMin(boundedIntValue(*rows), data.rowCount());
     if (k > 0) {
@@ -81,7 +81,7 @@ Dataset TransformHeader::execute(const QList<Node*>& inputs, bool& failed)
                     parts << name;
             }
             for (int r = 0; r < k; ++r) {
-                const QString& cell = data.cell(RowIndex(r), column);
+                const QString &cell = data.cell(RowIndex(r), column);
                 if (!cell.isEmpty())
                     parts << cell;
             }
@@ -96,10 +96,10 @@ Dataset TransformHeader::execute(const QList<Node*>& inputs, bool& failed)
         messages << QStringLiteral("Header names updated");
     if (result.rowCount() < data.rowCount()) {
         messages << countedText(data.rowCount() - result.rowCount(), QStringLiteral("row"),
-                                QStringLiteral("rows"))
-                        + QStringLiteral(" removed");
+                                QStringLiteral("rows")) +
+                        QStringLiteral(" removed");
     }
-    m_summary = messages.isEmpty() ? QStringLiteral("No changes")
-                                   : messages.join(QStringLiteral(", "));
+    m_summary =
+        messages.isEmpty() ? QStringLiteral("No changes") : messages.join(QStringLiteral(", "));
     return result;
 }

@@ -13,7 +13,8 @@
 
 #include <limits>
 
-namespace {
+namespace
+{
 
 const QString NumberHowName = QStringLiteral("Number_How_Name");
 const QString NumberColumnName = QStringLiteral("Number_Col_Name");
@@ -40,12 +41,11 @@ const int ListedCells = 5;
 const qint64 RowLimit = std::numeric_limits<int>::max();
 
 // Number cells that add no rows, of one kind: counted, the first few listed.
-struct CellReport
-{
+struct CellReport {
     qint64 count = 0;
     QStringList lines;
 
-    void add(const QString& cell, const QString& columnName, int row)
+    void add(const QString &cell, const QString &columnName, int row)
     {
         ++count;
         if (count <= ListedCells)
@@ -55,14 +55,13 @@ struct CellReport
     }
     // The heading (from `heading`: %1 the label, %2 the count, %3 "value" or "values"), the
     // listed lines and "+ N other(s)".
-    QStringList warningLines(const QString& heading, const QString& label) const
+    QStringList warningLines(const QString &heading, const QString &label) const
     {
         if (count == 0)
             return {};
         QStringList out;
-        out << heading.arg(label)
-                   .arg(count)
-                   .arg(count == 1 ? QStringLiteral("value") : QStringLiteral("values"));
+        out << heading.arg(label).arg(count).arg(count == 1 ? QStringLiteral("value")
+                                                            : QStringLiteral("values"));
         out += lines;
         const qint64 others = count - lines.size();
         if (others > 0)
@@ -75,17 +74,16 @@ struct CellReport
 } // namespace
 
 TransformNewRows::TransformNewRows()
-    : Transform(
-        TransformDescriptor(34, QStringLiteral("New_Rows"), QStringLiteral("New Rows"),
-                            CategoryRow)
-            .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
-            .description(QStringLiteral("Add new rows."))
-            .keywords({"new", "inserts", "duplicate", "blank", "above", "below", "separators",
-                       "copy"}))
+    : Transform(TransformDescriptor(34, QStringLiteral("New_Rows"), QStringLiteral("New Rows"),
+                                    CategoryRow)
+                    .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
+                    .description(QStringLiteral("Add new rows."))
+                    .keywords({"new", "inserts", "duplicate", "blank", "above", "below",
+                               "separators", "copy"}))
 {
 }
 
-void TransformNewRows::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformNewRows::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -98,14 +96,14 @@ void TransformNewRows::createParameters(const QList<Node*>& upstream, bool useUs
                             QStringList{"Same for every row", "Set from a column"}),
               QStringLiteral("How to set the number of new rows to add per original row."),
               useUserDefaults);
-    addOption(new Parameter(T::SingleColumn, NumberColumnName, QStringLiteral("Number column"),
-                            upstream.value(0)),
-              QStringLiteral(
-                  "Select the column to get the number of new rows to add per original row."),
-              NotRemembered, [](Parameter& option) { option.preselectSingleColumn(); });
+    addOption(
+        new Parameter(T::SingleColumn, NumberColumnName, QStringLiteral("Number column"),
+                      upstream.value(0)),
+        QStringLiteral("Select the column to get the number of new rows to add per original row."),
+        NotRemembered, [](Parameter &option) { option.preselectSingleColumn(); });
     addOption(new Parameter(T::Int, NumberConstName, QStringLiteral("Number value"), 0),
               QStringLiteral("The number of new rows to add for each original row."),
-              useUserDefaults, [](Parameter& option) {
+              useUserDefaults, [](Parameter &option) {
                   option.setMinimumInt(0);
                   option.setMaximumInt(Parameter::DefaultMaximumInt);
                   option.setWarnWhenZero(true);
@@ -115,10 +113,9 @@ void TransformNewRows::createParameters(const QList<Node*>& upstream, bool useUs
                             QStringList{"Blank row(s)", "Copied row(s)", "User defined row(s)"}),
               QStringLiteral("Whether to add as blank rows, copied or user defined rows."),
               useUserDefaults);
-    addOption(new Parameter(T::Text, UserValueName, QStringLiteral("With value"),
-                            QStringLiteral("---")),
-              QStringLiteral("The user defined value for each column of the new row."),
-              useUserDefaults);
+    addOption(
+        new Parameter(T::Text, UserValueName, QStringLiteral("With value"), QStringLiteral("---")),
+        QStringLiteral("The user defined value for each column of the new row."), useUserDefaults);
     addOption(new Parameter(T::Selection, LocationName, QStringLiteral("Location"),
                             QStringLiteral("Above each row"),
                             QStringList{"Above each row", "Below each row"}),
@@ -130,8 +127,7 @@ void TransformNewRows::createParameters(const QList<Node*>& upstream, bool useUs
               QStringLiteral("Which rows to create new rows from."), useUserDefaults);
     addOption(new Parameter(T::SingleColumn, MatchColumnName, QStringLiteral("Column"),
                             upstream.value(0)),
-              QStringLiteral("Select the column to match."), NotRemembered,
-              [](Parameter& option) {
+              QStringLiteral("Select the column to match."), NotRemembered, [](Parameter &option) {
                   option.setNoneText(QStringLiteral("<Any>"));
                   option.setWarnWhenNoneSelected(false);
                   option.preselectSingleColumn();
@@ -141,14 +137,14 @@ void TransformNewRows::createParameters(const QList<Node*>& upstream, bool useUs
               QStringLiteral("The match type."), useUserDefaults);
     addOption(new Parameter(T::Text, MatchValueName, QStringLiteral("Value"), QString()),
               QStringLiteral("The match value."), useUserDefaults,
-              [](Parameter& option) { option.setWarnWhenEmpty(false); });
+              [](Parameter &option) { option.setWarnWhenEmpty(false); });
     addOption(new Parameter(T::Bool, MatchCaseName, QStringLiteral("case sensitive"), true),
               QStringLiteral("Check for case sensitive text matching."), useUserDefaults);
 }
 
 QList<QPair<QString, bool>> TransformNewRows::parameterStates() const
 {
-    for (const QString& name : AllNames) {
+    for (const QString &name : AllNames) {
         if (!parameter(name))
             return {};
     }
@@ -170,26 +166,26 @@ QList<QPair<QString, bool>> TransformNewRows::parameterStates() const
             {MatchCaseName, where}};
 }
 
-Dataset TransformNewRows::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformNewRows::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
     if (inputs.size() != 1 || !inputs.first())
         return Dataset();
-    for (const QString& name : AllNames) {
+    for (const QString &name : AllNames) {
         if (!parameter(name)) {
             m_summary = QStringLiteral("No changes");
             return Dataset();
         }
     }
-    const Dataset& data = *inputs.first()->dataset();
-    const Parameter& numberHow = *parameter(NumberHowName);
-    const Parameter& numberColumn = *parameter(NumberColumnName);
-    const Parameter& numberConst = *parameter(NumberConstName);
-    const Parameter& asOption = *parameter(AsName);
-    const Parameter& location = *parameter(LocationName);
-    const Parameter& forOption = *parameter(ForName);
-    const Parameter& matchColumn = *parameter(MatchColumnName);
-    const Parameter& matchType = *parameter(MatchTypeName);
+    const Dataset &data = *inputs.first()->dataset();
+    const Parameter &numberHow = *parameter(NumberHowName);
+    const Parameter &numberColumn = *parameter(NumberColumnName);
+    const Parameter &numberConst = *parameter(NumberConstName);
+    const Parameter &asOption = *parameter(AsName);
+    const Parameter &location = *parameter(LocationName);
+    const Parameter &forOption = *parameter(ForName);
+    const Parameter &matchColumn = *parameter(MatchColumnName);
+    const Parameter &matchType = *parameter(MatchTypeName);
 
     const bool same = numberHow.selectionIndex() == SameForEveryRow;
     const int forRows = forOption.selectionIndex();
@@ -197,13 +193,13 @@ Dataset TransformNewRows::execute(const QList<Node*>& inputs, bool& failed)
     terms.terms.append(ColumnCondition(matchColumn.columnRef(), matchType.selectionIndex(),
                                        parameter(MatchValueName)->stringValue()));
     QString error;
-    bool valid = checkSelection(numberHow, &error) && checkSelection(asOption, &error)
-                 && checkSelection(location, &error) && checkSelection(forOption, &error);
+    bool valid = checkSelection(numberHow, &error) && checkSelection(asOption, &error) &&
+                 checkSelection(location, &error) && checkSelection(forOption, &error);
     if (valid && !same)
         valid = checkChosenColumn(numberColumn, data, &error);
     if (valid && forRows == RowsWhere)
-        valid = checkSelection(matchType, &error) && checkChosenColumn(matchColumn, data, &error)
-                && checkConstantPattern(terms.terms.first(), &error);
+        valid = checkSelection(matchType, &error) && checkChosenColumn(matchColumn, data, &error) &&
+                checkConstantPattern(terms.terms.first(), &error);
     if (!valid) {
         failed = true;
         m_warnings.append(error);
@@ -226,9 +222,9 @@ Dataset TransformNewRows::execute(const QList<Node*>& inputs, bool& failed)
         const bool above = location.selectionIndex() == 0;
         const QStringList userRow =
             as == UserDefinedRows
-                ? QStringList(QVector<QString>(data.columnCount(),
-                                               parameter(UserValueName)->stringValue())
-                                  .toList())
+                ? QStringList(
+                      QVector<QString>(data.columnCount(), parameter(UserValueName)->stringValue())
+                          .toList())
                 : QStringList();
         const bool matchCase = parameter(MatchCaseName)->boolValue();
         const QHash<QString, ColumnIndex> names = data.columnIndexByName();
@@ -258,8 +254,7 @@ Dataset TransformNewRows::execute(const QList<Node*>& inputs, bool& failed)
             if (forRows == RowsWhere) {
                 if (rowPattern)
                     patterns.check(
-                        data.substituteColumnVariables(names, row, terms.terms.first().value()),
-                        r);
+                        data.substituteColumnVariables(names, row, terms.terms.first().value()), r);
                 qualifies = terms.rowPasses(data, names, row, dateFormats, matchCase);
             } else if (forRows == FirstRow) {
                 qualifies = r == 0;
@@ -271,7 +266,7 @@ Dataset TransformNewRows::execute(const QList<Node*>& inputs, bool& failed)
             if (same) {
                 counts[r] = constant;
             } else if (countColumn.isValid()) {
-                const QString& cell = data.cell(row, countColumn);
+                const QString &cell = data.cell(row, countColumn);
                 bool ok = false;
                 const qint64 number = textToLongLong(cell, false, false, &ok);
                 if (!ok)
@@ -299,7 +294,7 @@ Dataset TransformNewRows::execute(const QList<Node*>& inputs, bool& failed)
             if (r % 1000 == 0)
                 emit processed(0.5 + 0.5 * r / n);
             const int k = counts.at(r);
-            const QStringList& newRow =
+            const QStringList &newRow =
                 as == UserDefinedRows ? userRow : (as == CopiedRows ? data.row(row) : blankRow);
             // Every row is made of cells that already exist (input cells, the one user row,
             // the one blank row): shared, not interned again.
@@ -315,13 +310,12 @@ Dataset TransformNewRows::execute(const QList<Node*>& inputs, bool& failed)
             added += k;
         }
         const QString label = numberColumn.label();
-        m_warnings +=
-            nonNumeric.warningLines(QStringLiteral("'%1' has %2 non-numeric %3:"), label);
+        m_warnings += nonNumeric.warningLines(QStringLiteral("'%1' has %2 non-numeric %3:"), label);
         m_warnings += negative.warningLines(QStringLiteral("'%1' has %2 negative %3:"), label);
-        m_warnings += tooLarge.warningLines(
-            QStringLiteral("'%1' has %2 %3 above ") + QString::number(numberConst.maximumInt())
-                + QLatin1Char(':'),
-            label);
+        m_warnings +=
+            tooLarge.warningLines(QStringLiteral("'%1' has %2 %3 above ") +
+                                      QString::number(numberConst.maximumInt()) + QLatin1Char(':'),
+                                  label);
         const QString patternWarning = patterns.warning();
         if (!patternWarning.isEmpty())
             m_warnings.append(patternWarning);

@@ -12,7 +12,8 @@
 #include <algorithm>
 #include <memory>
 
-namespace {
+namespace
+{
 
 const QString RowsName = QStringLiteral("Rows");
 const QString SpreadName = QStringLiteral("Spread");
@@ -69,14 +70,14 @@ private:
 
 TransformSample::TransformSample()
     : Transform(
-        TransformDescriptor(52, QStringLiteral("Sample"), QStringLiteral("Sample"), CategoryRow)
-            .description(QStringLiteral("Keep a subset of rows."))
-            .keywords({"samples", "sampling", "randomly", "evenly", "top", "bottom", "from",
-                       "selects", "take", "less", "reduce"}))
+          TransformDescriptor(52, QStringLiteral("Sample"), QStringLiteral("Sample"), CategoryRow)
+              .description(QStringLiteral("Keep a subset of rows."))
+              .keywords({"samples", "sampling", "randomly", "evenly", "top", "bottom", "from",
+                         "selects", "take", "less", "reduce"}))
 {
 }
 
-void TransformSample::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformSample::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -84,7 +85,7 @@ void TransformSample::createParameters(const QList<Node*>& upstream, bool useUse
               QStringLiteral("The number of rows to sample from the upstream dataset. If "
                              "greater than or equal to the number of input rows, then the "
                              "input and output will be the same."),
-              useUserDefaults, [](Parameter& option) {
+              useUserDefaults, [](Parameter &option) {
                   option.setMinimumInt(0);
                   option.setMaximumInt(Parameter::DefaultMaximumInt);
               });
@@ -99,20 +100,20 @@ void TransformSample::createParameters(const QList<Node*>& upstream, bool useUse
                              "and %2. Only used when sampling randomly.")
                   .arg(0)
                   .arg(MaximumSeed),
-              NotRemembered, [](Parameter& option) {
+              NotRemembered, [](Parameter &option) {
                   option.setMinimumInt(0);
                   option.setMaximumInt(MaximumSeed);
               });
     addOption(new Parameter(T::Bool, DisableName, QStringLiteral("disable sampling"), false),
               QStringLiteral("Check to disable sampling (which means that transform does "
                              "nothing)."),
-              NotRemembered, [](Parameter& option) { option.setWarnWhenChecked(true); });
+              NotRemembered, [](Parameter &option) { option.setWarnWhenChecked(true); });
 }
 
 QList<QPair<QString, bool>> TransformSample::parameterStates() const
 {
-    const Parameter* disable = parameter(DisableName);
-    const Parameter* spread = parameter(SpreadName);
+    const Parameter *disable = parameter(DisableName);
+    const Parameter *spread = parameter(SpreadName);
     if (!disable || !spread)
         return {};
     const bool on = !disable->boolValue();
@@ -141,17 +142,16 @@ QVector<int> TransformSample::qualityDraw(int n, int k, quint32 seed)
     return chosen;
 }
 
-Dataset TransformSample::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformSample::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
-    const Parameter* rowsOption = parameter(RowsName);
-    const Parameter* spread = parameter(SpreadName);
-    const Parameter* seedOption = parameter(SeedName);
-    const Parameter* disable = parameter(DisableName);
-    if (inputs.size() != 1 || !inputs.first() || !rowsOption || !spread || !seedOption
-        || !disable)
+    const Parameter *rowsOption = parameter(RowsName);
+    const Parameter *spread = parameter(SpreadName);
+    const Parameter *seedOption = parameter(SeedName);
+    const Parameter *disable = parameter(DisableName);
+    if (inputs.size() != 1 || !inputs.first() || !rowsOption || !spread || !seedOption || !disable)
         return Dataset();
-    const Dataset& data = *inputs.first()->dataset();
+    const Dataset &data = *inputs.first()->dataset();
     const int n = data.rowCount();
 
     Dataset result;
@@ -215,8 +215,8 @@ Dataset TransformSample::execute(const QList<Node*>& inputs, bool& failed)
                         emit processed(double(v) / n);
                     if (k - taken < 1)
                         break;
-                    if (double(draws[size_t(v)]) / 4294967295.0
-                        <= double(k - taken) / double(n - v)) {
+                    if (double(draws[size_t(v)]) / 4294967295.0 <=
+                        double(k - taken) / double(n - v)) {
                         result.appendRowOfSharedCells(data.row(RowIndex(v)), false);
                         ++taken;
                     }

@@ -16,7 +16,8 @@
 #include <algorithm>
 #include <limits>
 
-namespace {
+namespace
+{
 
 const QString HowName = QStringLiteral("How_Name");
 const QString ColumnName = QStringLiteral("Col_Name");
@@ -43,30 +44,30 @@ const int ListedInvalid = 5;
 
 // One row of the result before it is built: an input row or an added member.
 struct Entry {
-    qint64 key = 0;      // the parsed value: the integer, or the date's Julian day
-    bool valid = false;  // false for a cell that did not parse
-    int sourceRow = -1;  // the input row, or -1 for an added member
+    qint64 key = 0;     // the parsed value: the integer, or the date's Julian day
+    bool valid = false; // false for a cell that did not parse
+    int sourceRow = -1; // the input row, or -1 for an added member
 };
 
 } // namespace
 
 TransformSequence::TransformSequence()
     : Transform(
-        TransformDescriptor(54, QStringLiteral("Sequence"), QStringLiteral("Sequence"),
-                            CategoryRow)
-            .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
-            .description(QStringLiteral("Add missing rows from an integer or date sequence."))
-            .keywords({"missing", "sequence", "complete", "completion", "range", "infill",
-                       "fill"}))
+          TransformDescriptor(54, QStringLiteral("Sequence"), QStringLiteral("Sequence"),
+                              CategoryRow)
+              .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
+              .description(QStringLiteral("Add missing rows from an integer or date sequence."))
+              .keywords(
+                  {"missing", "sequence", "complete", "completion", "range", "infill", "fill"}))
 {
 }
 
-void TransformSequence::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformSequence::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
     const QStringList boundChoices{QStringLiteral("From data"), UserDefined};
-    const auto intLimits = [](Parameter& option) {
+    const auto intLimits = [](Parameter &option) {
         option.setMinimumInt(0);
         option.setMaximumInt(Parameter::DefaultMaximumInt);
     };
@@ -84,30 +85,29 @@ void TransformSequence::createParameters(const QList<Node*>& upstream, bool useU
     addOption(new Parameter(T::SingleColumn, ColumnName, QStringLiteral("From column"),
                             upstream.value(0)),
               QStringLiteral("Select the column to create the sequence from."), NotRemembered,
-              [](Parameter& option) { option.preselectSingleColumn(); });
+              [](Parameter &option) { option.preselectSingleColumn(); });
     addOption(new Parameter(T::Selection, MinimumTypeName, QStringLiteral("Minimum"),
                             boundChoices.first(), boundChoices),
               QStringLiteral("How to set the minimum value for missing rows to add."),
               useUserDefaults);
-    addOption(new Parameter(T::Int, MinimumIntName, QStringLiteral("Minimum value"), 0),
-              minimumTip, useUserDefaults, intLimits);
-    addOption(new Parameter(T::Date, MinimumDateName, QStringLiteral("Minimum value"),
-                            QVariant(today)),
-              minimumTip, useUserDefaults);
+    addOption(new Parameter(T::Int, MinimumIntName, QStringLiteral("Minimum value"), 0), minimumTip,
+              useUserDefaults, intLimits);
+    addOption(
+        new Parameter(T::Date, MinimumDateName, QStringLiteral("Minimum value"), QVariant(today)),
+        minimumTip, useUserDefaults);
     addOption(new Parameter(T::Selection, MaximumTypeName, QStringLiteral("Maximum"),
                             boundChoices.first(), boundChoices),
               QStringLiteral("How to set the maximum value for missing rows to add."),
               useUserDefaults);
     addOption(new Parameter(T::Int, MaximumIntName, QStringLiteral("Maximum value"), 100),
               maximumTip, useUserDefaults, intLimits);
-    addOption(new Parameter(T::Date, MaximumDateName, QStringLiteral("Maximum value"),
-                            QVariant(today)),
-              maximumTip, useUserDefaults);
-    addOption(new Parameter(T::Selection, OrderName, QStringLiteral("Order"),
-                            QStringLiteral("Ascending"),
-                            QStringList{QStringLiteral("Ascending"), QStringLiteral("Descending")}),
-              QStringLiteral("The order to sort results using the selected column."),
-              useUserDefaults);
+    addOption(
+        new Parameter(T::Date, MaximumDateName, QStringLiteral("Maximum value"), QVariant(today)),
+        maximumTip, useUserDefaults);
+    addOption(
+        new Parameter(T::Selection, OrderName, QStringLiteral("Order"), QStringLiteral("Ascending"),
+                      QStringList{QStringLiteral("Ascending"), QStringLiteral("Descending")}),
+        QStringLiteral("The order to sort results using the selected column."), useUserDefaults);
     addOption(new Parameter(T::Selection, AsName, QStringLiteral("New values"),
                             QStringLiteral("Blank"),
                             QStringList{QStringLiteral("Blank"), QStringLiteral("Copy from above"),
@@ -115,14 +115,14 @@ void TransformSequence::createParameters(const QList<Node*>& upstream, bool useU
               QStringLiteral("Whether to add new values as blank, copied from the original row "
                              "above, copied from the original row below or user defined."),
               useUserDefaults);
-    addOption(new Parameter(T::Text, RowValueName, QStringLiteral("With value"),
-                            QStringLiteral("0")),
-              QStringLiteral("The user defined value for new values."), useUserDefaults);
+    addOption(
+        new Parameter(T::Text, RowValueName, QStringLiteral("With value"), QStringLiteral("0")),
+        QStringLiteral("The user defined value for new values."), useUserDefaults);
 }
 
 QList<QPair<QString, bool>> TransformSequence::parameterStates() const
 {
-    for (const QString& name : AllNames) {
+    for (const QString &name : AllNames) {
         if (!parameter(name))
             return {};
     }
@@ -144,51 +144,51 @@ QList<QPair<QString, bool>> TransformSequence::parameterStates() const
 
 bool TransformSequence::usesDateFormats() const
 {
-    const Parameter* how = parameter(HowName);
+    const Parameter *how = parameter(HowName);
     return how && how->stringValue() == MissingDates;
 }
 
-Dataset TransformSequence::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformSequence::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
     if (inputs.size() != 1 || !inputs.first())
         return Dataset();
-    const Dataset& data = *inputs.first()->dataset();
+    const Dataset &data = *inputs.first()->dataset();
     Dataset result = data;
     const int n = data.rowCount();
     const auto finish = [&]() {
         const qint64 added = qint64(result.rowCount()) - n;
-        m_summary = added == 0 ? QStringLiteral("No changes")
-                               : QStringLiteral("%1 new %2 added")
-                                     .arg(intText(added, true),
-                                          added == 1 ? QStringLiteral("row")
-                                                     : QStringLiteral("rows"));
+        m_summary = added == 0
+                        ? QStringLiteral("No changes")
+                        : QStringLiteral("%1 new %2 added")
+                              .arg(intText(added, true),
+                                   added == 1 ? QStringLiteral("row") : QStringLiteral("rows"));
         return result;
     };
-    const auto fail = [&](const QString& line) {
+    const auto fail = [&](const QString &line) {
         failed = true;
         m_warnings.append(line);
         result = data;
         return finish();
     };
-    for (const QString& name : AllNames) {
+    for (const QString &name : AllNames) {
         if (!parameter(name))
             return finish();
     }
     QString error;
-    for (const QString& name : {HowName, MinimumTypeName, MaximumTypeName, OrderName, AsName}) {
+    for (const QString &name : {HowName, MinimumTypeName, MaximumTypeName, OrderName, AsName}) {
         if (!checkSelection(*parameter(name), &error))
             return fail(error);
     }
     const bool dates = parameter(HowName)->selectionIndex() == 1;
-    const Parameter& columnOption = *parameter(ColumnName);
+    const Parameter &columnOption = *parameter(ColumnName);
     if (!checkChosenColumn(columnOption, data, &error))
         return fail(error);
     const int number = columnOption.columnNumber().value();
     if (number < 1 || number > data.columnCount()) {
         m_warnings.append(QStringLiteral("Set '%1' to the column containing missing %2 values")
-                              .arg(columnOption.label(), dates ? QStringLiteral("date")
-                                                               : QStringLiteral("integer")));
+                              .arg(columnOption.label(),
+                                   dates ? QStringLiteral("date") : QStringLiteral("integer")));
         return finish();
     }
     const ColumnIndex column(number - 1);
@@ -213,14 +213,14 @@ Dataset TransformSequence::execute(const QList<Node*>& inputs, bool& failed)
     qint64 minimum = std::numeric_limits<qint64>::max();
     qint64 maximum = std::numeric_limits<qint64>::min();
     if (!minimumFromData) {
-        const Parameter& option = *parameter(dates ? MinimumDateName : MinimumIntName);
-        minimum = dates ? option.dateValue().toJulianDay()
-                        : qint64(option.boundedInt(option.intValue()));
+        const Parameter &option = *parameter(dates ? MinimumDateName : MinimumIntName);
+        minimum =
+            dates ? option.dateValue().toJulianDay() : qint64(option.boundedInt(option.intValue()));
     }
     if (!maximumFromData) {
-        const Parameter& option = *parameter(dates ? MaximumDateName : MaximumIntName);
-        maximum = dates ? option.dateValue().toJulianDay()
-                        : qint64(option.boundedInt(option.intValue()));
+        const Parameter &option = *parameter(dates ? MaximumDateName : MaximumIntName);
+        maximum =
+            dates ? option.dateValue().toJulianDay() : qint64(option.boundedInt(option.intValue()));
     }
 
     QVector<Entry> entries(n);
@@ -228,16 +228,15 @@ Dataset TransformSequence::execute(const QList<Node*>& inputs, bool& failed)
     int updates = 0;
     qint64 invalid = 0;
     QStringList invalidLines;
-    const QString invalidText = dates
-                                    ? QStringLiteral("'%1' at row %2 in the dataset is not a "
-                                                     "valid date value.")
-                                    : QStringLiteral("'%1' at row %2 in the dataset is not a "
-                                                     "valid integer value.");
+    const QString invalidText = dates ? QStringLiteral("'%1' at row %2 in the dataset is not a "
+                                                       "valid date value.")
+                                      : QStringLiteral("'%1' at row %2 in the dataset is not a "
+                                                       "valid integer value.");
     for (int r = 0; r < n; ++r) {
         if (r % 1000 == 0)
             emit processed(0.3 * r / n);
-        const QString& cell = data.cell(RowIndex(r), column);
-        Entry& entry = entries[r];
+        const QString &cell = data.cell(RowIndex(r), column);
+        Entry &entry = entries[r];
         entry.sourceRow = r;
         if (dates) {
             const QDate date = textToDate(cell, format);
@@ -288,8 +287,8 @@ Dataset TransformSequence::execute(const QList<Node*>& inputs, bool& failed)
     const qint64 members = maximum - minimum + 1;
     const qint64 rowsAfter = qint64(n) + members - present.size();
     if (rowsAfter > qint64(std::numeric_limits<int>::max()))
-        return fail(QStringLiteral("Too many rows (%1) for the sequence")
-                        .arg(intText(rowsAfter, true)));
+        return fail(
+            QStringLiteral("Too many rows (%1) for the sequence").arg(intText(rowsAfter, true)));
     for (qint64 k = 0; k < members; ++k) {
         if (k % 1000 == 0) {
             emit processed(0.3 + 0.3 * double(k) / double(members));
@@ -307,7 +306,7 @@ Dataset TransformSequence::execute(const QList<Node*>& inputs, bool& failed)
 
     // Valid values by value in the chosen order, cells that did not parse after them in
     // input order; equal values keep their order (the sort is stable).
-    std::stable_sort(entries.begin(), entries.end(), [ascending](const Entry& a, const Entry& b) {
+    std::stable_sort(entries.begin(), entries.end(), [ascending](const Entry &a, const Entry &b) {
         if (a.valid != b.valid)
             return a.valid;
         if (!a.valid)
@@ -329,7 +328,7 @@ Dataset TransformSequence::execute(const QList<Node*>& inputs, bool& failed)
         const int i = as == CopyBelow ? total - 1 - step : step;
         if (step % 1000 == 0)
             emit processed(0.9 + 0.1 * step / total);
-        const Entry& entry = entries.at(i);
+        const Entry &entry = entries.at(i);
         if (entry.sourceRow >= 0) {
             rows[i] = data.row(RowIndex(entry.sourceRow));
             continue;
@@ -342,11 +341,11 @@ Dataset TransformSequence::execute(const QList<Node*>& inputs, bool& failed)
             cells = QVector<QString>(columns, rowValue).toList();
         else
             cells = QVector<QString>(columns, QString()).toList();
-        cells[column.value()] = dates ? QDate::fromJulianDay(entry.key).toString(format)
-                                      : intText(entry.key);
+        cells[column.value()] =
+            dates ? QDate::fromJulianDay(entry.key).toString(format) : intText(entry.key);
         rows[i] = cells;
     }
-    for (QStringList& cells : rows)
+    for (QStringList &cells : rows)
         sorted.appendRowOfSharedCells(std::move(cells), false);
     if (data.hasHeader())
         sorted.setHeader(data.headerNames());

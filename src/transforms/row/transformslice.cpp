@@ -11,7 +11,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 const QString KeepRemoveName = QStringLiteral("Keep_Remove");
 const QString FromModeName = QStringLiteral("From_Mode");
@@ -28,10 +29,10 @@ const QString ToMinusName = QStringLiteral("To_Minus");
 const QString ToIncludeName = QStringLiteral("To_Include_Last");
 const QString CaseSensitiveName = QStringLiteral("Case_Sensitive");
 
-const QStringList AllNames = {KeepRemoveName,  FromModeName,    FromColumnName, FromOperationName,
-                              FromValueName,   FromPlusName,    FromIncludeName, ToModeName,
-                              ToColumnName,    ToOperationName, ToValueName,     ToMinusName,
-                              ToIncludeName,   CaseSensitiveName};
+const QStringList AllNames = {KeepRemoveName, FromModeName,     FromColumnName,  FromOperationName,
+                              FromValueName,  FromPlusName,     FromIncludeName, ToModeName,
+                              ToColumnName,   ToOperationName,  ToValueName,     ToMinusName,
+                              ToIncludeName,  CaseSensitiveName};
 
 enum FromMode { FromStart = 0, FromStartPlus = 1, FromFirstWhere = 2, FromLastWhere = 3 };
 enum ToMode { ToEnd = 0, ToEndMinus = 1, ToNextWhere = 2, ToLastWhere = 3 };
@@ -58,14 +59,14 @@ bool toSearches(int mode)
     return mode == ToNextWhere || mode == ToLastWhere;
 }
 
-void configureColumn(Parameter& option)
+void configureColumn(Parameter &option)
 {
     option.setNoneText(QStringLiteral("<Any>"));
     option.setWarnWhenNoneSelected(false);
     option.preselectSingleColumn();
 }
 
-void configureCount(Parameter& option)
+void configureCount(Parameter &option)
 {
     option.setMinimumInt(0);
     option.setMaximumInt(Parameter::DefaultMaximumInt);
@@ -76,15 +77,15 @@ void configureCount(Parameter& option)
 
 TransformSlice::TransformSlice()
     : Transform(
-        TransformDescriptor(55, QStringLiteral("Slice"), QStringLiteral("Slice"), CategoryRow)
-            .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
-            .description(QStringLiteral("Keep or remove a contiguous section of rows."))
-            .keywords({"slices", "continuous", "section", "keeps", "removes", "from", "to",
-                       "starts", "ends", "matching", "matches"}))
+          TransformDescriptor(55, QStringLiteral("Slice"), QStringLiteral("Slice"), CategoryRow)
+              .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
+              .description(QStringLiteral("Keep or remove a contiguous section of rows."))
+              .keywords({"slices", "continuous", "section", "keeps", "removes", "from", "to",
+                         "starts", "ends", "matching", "matches"}))
 {
 }
 
-void TransformSlice::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformSlice::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -95,14 +96,14 @@ void TransformSlice::createParameters(const QList<Node*>& upstream, bool useUser
               QStringLiteral("Choose to keep only the rows in the slice or remove only the rows "
                              "in the slice."),
               useUserDefaults);
-    addOption(new Parameter(T::Selection, FromModeName, QStringLiteral("From"),
-                            QStringLiteral("First row where"),
-                            QStringList{"Start", "Start plus", "First row where",
-                                        "Last row where"}),
-              QStringLiteral("Where to start the slice."), useUserDefaults);
-    addOption(new Parameter(T::SingleColumn, FromColumnName, QStringLiteral("Column"),
-                            upstream.value(0)),
-              QStringLiteral("The 'From' column to match."), NotRemembered, configureColumn);
+    addOption(
+        new Parameter(T::Selection, FromModeName, QStringLiteral("From"),
+                      QStringLiteral("First row where"),
+                      QStringList{"Start", "Start plus", "First row where", "Last row where"}),
+        QStringLiteral("Where to start the slice."), useUserDefaults);
+    addOption(
+        new Parameter(T::SingleColumn, FromColumnName, QStringLiteral("Column"), upstream.value(0)),
+        QStringLiteral("The 'From' column to match."), NotRemembered, configureColumn);
     addOption(new Parameter(T::Selection, FromOperationName, QStringLiteral("Matches"),
                             operations.first(), operations),
               QStringLiteral("The 'From' match operation."), useUserDefaults);
@@ -111,8 +112,7 @@ void TransformSlice::createParameters(const QList<Node*>& upstream, bool useUser
     addOption(new Parameter(T::Int, FromPlusName, QStringLiteral("Plus"), 1),
               QStringLiteral("The number of rows after the start row."), NotRemembered,
               configureCount);
-    addOption(new Parameter(T::Bool, FromIncludeName, QStringLiteral("include 'From' row"),
-                            true),
+    addOption(new Parameter(T::Bool, FromIncludeName, QStringLiteral("include 'From' row"), true),
               QStringLiteral("Check to include the 'From' row in the slice."), useUserDefaults);
     addOption(new Parameter(T::Selection, ToModeName, QStringLiteral("To"),
                             QStringLiteral("Last row where"),
@@ -120,9 +120,9 @@ void TransformSlice::createParameters(const QList<Node*>& upstream, bool useUser
               QStringLiteral("Where to end the slice. Note that the 'From' row and above are "
                              "ignored for matching."),
               useUserDefaults);
-    addOption(new Parameter(T::SingleColumn, ToColumnName, QStringLiteral("Column"),
-                            upstream.value(0)),
-              QStringLiteral("The 'To' column to match."), NotRemembered, configureColumn);
+    addOption(
+        new Parameter(T::SingleColumn, ToColumnName, QStringLiteral("Column"), upstream.value(0)),
+        QStringLiteral("The 'To' column to match."), NotRemembered, configureColumn);
     addOption(new Parameter(T::Selection, ToOperationName, QStringLiteral("Matches"),
                             operations.first(), operations),
               QStringLiteral("The 'To' match operation."), useUserDefaults);
@@ -139,7 +139,7 @@ void TransformSlice::createParameters(const QList<Node*>& upstream, bool useUser
 
 QList<QPair<QString, bool>> TransformSlice::parameterStates() const
 {
-    for (const QString& name : AllNames) {
+    for (const QString &name : AllNames) {
         if (!parameter(name))
             return {};
     }
@@ -151,24 +151,17 @@ QList<QPair<QString, bool>> TransformSlice::parameterStates() const
         fromWhere && !isUnaryCompareOperator(parameter(FromOperationName)->selectionIndex());
     const bool toValue =
         toWhere && !isUnaryCompareOperator(parameter(ToOperationName)->selectionIndex());
-    return {{KeepRemoveName, true},
-            {FromModeName, true},
-            {FromColumnName, fromWhere},
-            {FromOperationName, fromWhere},
-            {FromValueName, fromValue},
-            {FromPlusName, from == FromStartPlus},
-            {FromIncludeName, true},
-            {ToModeName, true},
-            {ToColumnName, toWhere},
-            {ToOperationName, toWhere},
-            {ToValueName, toValue},
-            {ToMinusName, to == ToEndMinus},
-            {ToIncludeName, true},
-            {CaseSensitiveName, fromWhere || toWhere}};
+    return {{KeepRemoveName, true},      {FromModeName, true},
+            {FromColumnName, fromWhere}, {FromOperationName, fromWhere},
+            {FromValueName, fromValue},  {FromPlusName, from == FromStartPlus},
+            {FromIncludeName, true},     {ToModeName, true},
+            {ToColumnName, toWhere},     {ToOperationName, toWhere},
+            {ToValueName, toValue},      {ToMinusName, to == ToEndMinus},
+            {ToIncludeName, true},       {CaseSensitiveName, fromWhere || toWhere}};
 }
 
-FilterTerms TransformSlice::boundTerms(const Parameter& column, const Parameter& operation,
-                                       const Parameter& value)
+FilterTerms TransformSlice::boundTerms(const Parameter &column, const Parameter &operation,
+                                       const Parameter &value)
 {
     FilterTerms terms;
     terms.terms.append(
@@ -176,25 +169,26 @@ FilterTerms TransformSlice::boundTerms(const Parameter& column, const Parameter&
     return terms;
 }
 
-namespace {
+namespace
+{
 
 // Checks one bound's condition options before any row is tested.
-bool checkBound(const Parameter& column, const Parameter& operation, const FilterTerms& terms,
-                const Dataset& data, QString* error)
+bool checkBound(const Parameter &column, const Parameter &operation, const FilterTerms &terms,
+                const Dataset &data, QString *error)
 {
-    return checkSelection(operation, error) && checkChosenColumn(column, data, error)
-           && checkConstantPattern(terms.terms.first(), error);
+    return checkSelection(operation, error) && checkChosenColumn(column, data, error) &&
+           checkConstantPattern(terms.terms.first(), error);
 }
 
 // The first row from `begin` towards `end` (both included) that passes, or -1. Progress
 // goes from `base` over `share` of the run.
-int searchRows(Transform& transform, const FilterTerms& terms, const Dataset& data,
-               const QHash<QString, ColumnIndex>& names, bool matchCase, int begin, int end,
-               double base, double share, PatternProblems& patterns)
+int searchRows(Transform &transform, const FilterTerms &terms, const Dataset &data,
+               const QHash<QString, ColumnIndex> &names, bool matchCase, int begin, int end,
+               double base, double share, PatternProblems &patterns)
 {
     const QMap<ColumnIndex, QString> dateFormats =
         Transform::detectDateColumns(data, terms.referencedColumns(data));
-    const ColumnCondition& condition = terms.terms.first();
+    const ColumnCondition &condition = terms.terms.first();
     const bool rowPattern = hasRowPattern(condition);
     const int step = end >= begin ? 1 : -1;
     const qint64 span = qAbs(qint64(end) - begin);
@@ -213,35 +207,34 @@ int searchRows(Transform& transform, const FilterTerms& terms, const Dataset& da
 
 } // namespace
 
-Dataset TransformSlice::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformSlice::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
     if (inputs.size() != 1 || !inputs.first())
         return Dataset();
-    for (const QString& name : AllNames) {
+    for (const QString &name : AllNames) {
         if (!parameter(name))
             return Dataset();
     }
-    const Dataset& data = *inputs.first()->dataset();
-    const Parameter& keepRemove = *parameter(KeepRemoveName);
-    const Parameter& fromMode = *parameter(FromModeName);
-    const Parameter& fromColumn = *parameter(FromColumnName);
-    const Parameter& fromOperation = *parameter(FromOperationName);
-    const Parameter& toMode = *parameter(ToModeName);
-    const Parameter& toColumn = *parameter(ToColumnName);
-    const Parameter& toOperation = *parameter(ToOperationName);
+    const Dataset &data = *inputs.first()->dataset();
+    const Parameter &keepRemove = *parameter(KeepRemoveName);
+    const Parameter &fromMode = *parameter(FromModeName);
+    const Parameter &fromColumn = *parameter(FromColumnName);
+    const Parameter &fromOperation = *parameter(FromOperationName);
+    const Parameter &toMode = *parameter(ToModeName);
+    const Parameter &toColumn = *parameter(ToColumnName);
+    const Parameter &toOperation = *parameter(ToOperationName);
 
     const int from = fromMode.selectionIndex();
     const int to = toMode.selectionIndex();
-    const FilterTerms fromTerms =
-        boundTerms(fromColumn, fromOperation, *parameter(FromValueName));
+    const FilterTerms fromTerms = boundTerms(fromColumn, fromOperation, *parameter(FromValueName));
     const FilterTerms toTerms = boundTerms(toColumn, toOperation, *parameter(ToValueName));
     QString error;
     const bool valid =
-        checkSelection(keepRemove, &error) && checkSelection(fromMode, &error)
-        && checkSelection(toMode, &error)
-        && (!fromSearches(from) || checkBound(fromColumn, fromOperation, fromTerms, data, &error))
-        && (!toSearches(to) || checkBound(toColumn, toOperation, toTerms, data, &error));
+        checkSelection(keepRemove, &error) && checkSelection(fromMode, &error) &&
+        checkSelection(toMode, &error) &&
+        (!fromSearches(from) || checkBound(fromColumn, fromOperation, fromTerms, data, &error)) &&
+        (!toSearches(to) || checkBound(toColumn, toOperation, toTerms, data, &error));
     if (!valid) {
         // A bound that cannot be found as set would empty ("Keep") or pass ("Remove") the
         // dataset as if the search had run.
@@ -269,12 +262,10 @@ Dataset TransformSlice::execute(const QList<Node*>& inputs, bool& failed)
             s = parameter(FromPlusName)->boundedInt(parameter(FromPlusName)->intValue());
             break;
         case FromFirstWhere:
-            s = searchRows(*this, fromTerms, data, names, matchCase, 0, n - 1, 0.0, 0.33,
-                           patterns);
+            s = searchRows(*this, fromTerms, data, names, matchCase, 0, n - 1, 0.0, 0.33, patterns);
             break;
         default:
-            s = searchRows(*this, fromTerms, data, names, matchCase, n - 1, 0, 0.0, 0.33,
-                           patterns);
+            s = searchRows(*this, fromTerms, data, names, matchCase, n - 1, 0, 0.0, 0.33, patterns);
             break;
         }
         bool hasSlice = s >= 0;
@@ -289,7 +280,7 @@ Dataset TransformSlice::execute(const QList<Node*>& inputs, bool& failed)
                 e = n - 1;
                 break;
             case ToEndMinus: {
-                const Parameter& minus = *parameter(ToMinusName);
+                const Parameter &minus = *parameter(ToMinusName);
                 e = std::max<qint64>(0, n - 1 - qint64(minus.boundedInt(minus.intValue())));
                 break;
             }
@@ -299,8 +290,8 @@ Dataset TransformSlice::execute(const QList<Node*>& inputs, bool& failed)
                               : -1;
                 break;
             default:
-                e = searchRows(*this, toTerms, data, names, matchCase, n - 1, int(s), 0.33,
-                               0.34, patterns);
+                e = searchRows(*this, toTerms, data, names, matchCase, n - 1, int(s), 0.33, 0.34,
+                               patterns);
                 break;
             }
             hasSlice = e >= 0;
@@ -328,10 +319,10 @@ Dataset TransformSlice::execute(const QList<Node*>& inputs, bool& failed)
         result.setHeader(data.headerNames());
 
     const qint64 removed = qint64(n) - result.rowCount();
-    m_summary = removed == 0 ? QStringLiteral("No changes")
-                             : QStringLiteral("%1 %2 removed")
-                                   .arg(intText(removed, true),
-                                        removed == 1 ? QStringLiteral("row")
-                                                     : QStringLiteral("rows"));
+    m_summary = removed == 0
+                    ? QStringLiteral("No changes")
+                    : QStringLiteral("%1 %2 removed")
+                          .arg(intText(removed, true),
+                               removed == 1 ? QStringLiteral("row") : QStringLiteral("rows"));
     return result;
 }

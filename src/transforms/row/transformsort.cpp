@@ -8,7 +8,8 @@
 #include "transform/parameter.h"
 #include "transform/records/sortcolumn.h"
 
-namespace {
+namespace
+{
 
 const QString ColumnsName = QStringLiteral("Columns");
 const QString RankAddName = QStringLiteral("Rank_Add");
@@ -22,12 +23,12 @@ const QString CaseSensitiveName = QStringLiteral("Case_Sensitive");
 
 TransformSort::TransformSort()
     : Transform(
-        TransformDescriptor(57, QStringLiteral("Sort"), QStringLiteral("Sort"), CategoryRow)
-            .traits(TransformTrait::UsesDateFormats | TransformTrait::HidesDisabledParameters)
-            .description(QStringLiteral(
-                "Sort rows by text, numeric and date values in selected columns."))
-            .keywords({"sorts", "sorting", "levels", "ordering", "ascending", "arrange",
-                       "descending", "rankings", "dense", "cumulative"}))
+          TransformDescriptor(57, QStringLiteral("Sort"), QStringLiteral("Sort"), CategoryRow)
+              .traits(TransformTrait::UsesDateFormats | TransformTrait::HidesDisabledParameters)
+              .description(
+                  QStringLiteral("Sort rows by text, numeric and date values in selected columns."))
+              .keywords({"sorts", "sorting", "levels", "ordering", "ascending", "arrange",
+                         "descending", "rankings", "dense", "cumulative"}))
 {
 }
 
@@ -39,11 +40,11 @@ QString TransformSort::rankTypesToolTip()
     return text + QStringLiteral("Click the ? button for details.");
 }
 
-void TransformSort::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformSort::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
-    Node* source = upstream.value(0);
+    Node *source = upstream.value(0);
 
     addOption(new Parameter(T::SortColumns, ColumnsName, QStringLiteral("Sorting"), source),
               QString(), NotRemembered);
@@ -57,54 +58,54 @@ void TransformSort::createParameters(const QList<Node*>& upstream, bool useUserD
                             rankTypeName(RankMinimum), rankNames),
               rankTypesToolTip(), useUserDefaults);
 
-    auto* rankBy = new Parameter(T::SingleColumn, RankByName, QStringLiteral("Rank by"), source);
+    auto *rankBy = new Parameter(T::SingleColumn, RankByName, QStringLiteral("Rank by"), source);
     addOption(rankBy,
               QStringLiteral("Rank separately for each distinct value in this column.\n"
                              "Leave as %1 if you only want a single ranking.")
                   .arg(rankBy->noneText()),
-              NotRemembered, [](Parameter& option) { option.setWarnWhenNoneSelected(false); });
+              NotRemembered, [](Parameter &option) { option.setWarnWhenNoneSelected(false); });
 
     addOption(new Parameter(T::Bool, IntelligentName, QStringLiteral("intelligent sort"), true),
               QStringLiteral("Check to sort dates as dates and numbers as numbers (slower).\n"
                              "If unchecked, everything is sorted alphabetically as text."),
               useUserDefaults);
-    addOption(new Parameter(T::Bool, LocaleAwareName, QStringLiteral("locale aware"), false),
-              QStringLiteral(
-                  "Check to sort text based on the locale set in 'Preferences' (slower)."),
-              useUserDefaults);
+    addOption(
+        new Parameter(T::Bool, LocaleAwareName, QStringLiteral("locale aware"), false),
+        QStringLiteral("Check to sort text based on the locale set in 'Preferences' (slower)."),
+        useUserDefaults);
     addOption(new Parameter(T::Bool, CaseSensitiveName, QStringLiteral("case sensitive"), true),
               QStringLiteral("Ignore case if unchecked."), useUserDefaults);
 }
 
 QList<QPair<QString, bool>> TransformSort::parameterStates() const
 {
-    const Parameter* rankAdd = parameter(RankAddName);
+    const Parameter *rankAdd = parameter(RankAddName);
     const bool ranking = rankAdd && rankAdd->boolValue();
-    return {{ColumnsName, true},     {RankAddName, true},     {RankTypesName, ranking},
-            {RankByName, ranking},   {IntelligentName, true}, {LocaleAwareName, true},
+    return {{ColumnsName, true},      {RankAddName, true},     {RankTypesName, ranking},
+            {RankByName, ranking},    {IntelligentName, true}, {LocaleAwareName, true},
             {CaseSensitiveName, true}};
 }
 
-Dataset TransformSort::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformSort::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
     Dataset result;
-    const Parameter* columns = parameter(ColumnsName);
-    const Parameter* rankAdd = parameter(RankAddName);
-    const Parameter* rankTypes = parameter(RankTypesName);
-    const Parameter* rankBy = parameter(RankByName);
-    const Parameter* intelligent = parameter(IntelligentName);
-    const Parameter* localeAware = parameter(LocaleAwareName);
-    const Parameter* caseSensitive = parameter(CaseSensitiveName);
-    if (inputs.size() != 1 || !inputs.first() || !columns || !rankAdd || !rankTypes || !rankBy
-        || !intelligent || !localeAware || !caseSensitive)
+    const Parameter *columns = parameter(ColumnsName);
+    const Parameter *rankAdd = parameter(RankAddName);
+    const Parameter *rankTypes = parameter(RankTypesName);
+    const Parameter *rankBy = parameter(RankByName);
+    const Parameter *intelligent = parameter(IntelligentName);
+    const Parameter *localeAware = parameter(LocaleAwareName);
+    const Parameter *caseSensitive = parameter(CaseSensitiveName);
+    if (inputs.size() != 1 || !inputs.first() || !columns || !rankAdd || !rankTypes || !rankBy ||
+        !intelligent || !localeAware || !caseSensitive)
         return result;
-    const Dataset& data = *inputs.first()->dataset();
+    const Dataset &data = *inputs.first()->dataset();
     result = data;
 
     QList<int> keys;
     const QList<SortColumn> sortColumns = columns->sortColumns();
-    for (const SortColumn& column : sortColumns) {
+    for (const SortColumn &column : sortColumns) {
         const ColumnIndex index = data.columnIndexForRef(column.column);
         if (!index.isValid())
             continue;
@@ -126,9 +127,8 @@ Dataset TransformSort::execute(const QList<Node*>& inputs, bool& failed)
         const QStringList dateFormats =
             settings() ? OptionDefaults(*settings()).dateFormatList() : QStringList();
         QString report;
-        result.sort(keys, dateFormats, addRank, rankType, rankByNumber,
-                    localeAware->boolValue(), caseSensitive->boolValue(),
-                    intelligent->boolValue(), &report);
+        result.sort(keys, dateFormats, addRank, rankType, rankByNumber, localeAware->boolValue(),
+                    caseSensitive->boolValue(), intelligent->boolValue(), &report);
         if (!report.isEmpty())
             m_info.append(report);
     }

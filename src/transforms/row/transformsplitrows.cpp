@@ -8,7 +8,8 @@
 #include "transform/records/splitrowsspec.h"
 #include "transforms/row/conditionchecks.h"
 
-namespace {
+namespace
+{
 
 const QString SplitRowsName = QStringLiteral("Split_Rows");
 const QString CaseSensitiveName = QStringLiteral("Case_Sensitive");
@@ -16,45 +17,44 @@ const QString CaseSensitiveName = QStringLiteral("Case_Sensitive");
 } // namespace
 
 TransformSplitRows::TransformSplitRows()
-    : Transform(
-        TransformDescriptor(60, QStringLiteral("Split_Rows"), QStringLiteral("Split Rows"),
-                            CategoryRow)
-            .traits(TransformTrait::Advanced | TransformTrait::UsesDateFormats)
-            .description(QStringLiteral("Split each row into multiple rows."))
-            .keywords({"splits", "breaks", "splitter", "splitting", "wraprows"}))
+    : Transform(TransformDescriptor(60, QStringLiteral("Split_Rows"), QStringLiteral("Split Rows"),
+                                    CategoryRow)
+                    .traits(TransformTrait::Advanced | TransformTrait::UsesDateFormats)
+                    .description(QStringLiteral("Split each row into multiple rows."))
+                    .keywords({"splits", "breaks", "splitter", "splitting", "wraprows"}))
 {
 }
 
-void TransformSplitRows::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformSplitRows::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
-    addOption(new Parameter(T::SplitRows, SplitRowsName, QStringLiteral("Split Rows"),
-                            upstream.value(0)),
-              QString(), NotRemembered);
+    addOption(
+        new Parameter(T::SplitRows, SplitRowsName, QStringLiteral("Split Rows"), upstream.value(0)),
+        QString(), NotRemembered);
     addOption(new Parameter(T::Bool, CaseSensitiveName, QStringLiteral("case sensitive"), true),
               QStringLiteral("Check for case sensitive text matching."), useUserDefaults);
 }
 
 QList<QPair<QString, bool>> TransformSplitRows::parameterStates() const
 {
-    const Parameter* split = parameter(SplitRowsName);
+    const Parameter *split = parameter(SplitRowsName);
     if (!split)
         return {};
     return {{SplitRowsName, true},
             {CaseSensitiveName, split->splitRowsSpec().mode != SplitRowsSpec::EveryNColumns}};
 }
 
-Dataset TransformSplitRows::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformSplitRows::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
     if (inputs.size() != 1 || !inputs.first())
         return Dataset();
-    const Parameter* splitOption = parameter(SplitRowsName);
-    const Parameter* caseOption = parameter(CaseSensitiveName);
+    const Parameter *splitOption = parameter(SplitRowsName);
+    const Parameter *caseOption = parameter(CaseSensitiveName);
     if (!splitOption || !caseOption)
         return Dataset();
-    const Dataset& data = *inputs.first()->dataset();
+    const Dataset &data = *inputs.first()->dataset();
     Dataset result;
     const int rowCount = data.rowCount();
     if (data.hasColumns()) {
@@ -91,11 +91,10 @@ Dataset TransformSplitRows::execute(const QList<Node*>& inputs, bool& failed)
             for (int r = 0; r < rowCount; ++r) {
                 if (r % 1000 == 0)
                     emit processed(double(r) / rowCount);
-                const QStringList& cells = data.row(RowIndex(r));
+                const QStringList &cells = data.row(RowIndex(r));
                 for (int p = 0; p + 1 < cuts.size(); ++p)
-                    result.appendRowOfSharedCells(cells.mid(cuts.at(p), cuts.at(p + 1)
-                                                                            - cuts.at(p)),
-                                                  true);
+                    result.appendRowOfSharedCells(
+                        cells.mid(cuts.at(p), cuts.at(p + 1) - cuts.at(p)), true);
             }
             if (data.hasHeader())
                 result.setHeader(data.headerNames().mid(0, width));

@@ -15,7 +15,8 @@
 #include <limits>
 #include <vector>
 
-namespace {
+namespace
+{
 
 const QString ColumnOptionsName = QStringLiteral("Column_Options");
 const QString DelimName = QStringLiteral("Delim");
@@ -38,9 +39,8 @@ QString removedSummary(qint64 removed)
     return QStringLiteral("%1 row(s) removed").arg(intText(removed, true));
 }
 
-
 // Distinct texts of the cells with how often each occurs.
-QHash<QString, int> textCounts(const Dataset& data, const int* rows, int count, ColumnIndex c)
+QHash<QString, int> textCounts(const Dataset &data, const int *rows, int count, ColumnIndex c)
 {
     QHash<QString, int> counts;
     for (int i = 0; i < count; ++i)
@@ -52,19 +52,19 @@ QHash<QString, int> textCounts(const Dataset& data, const int* rows, int count, 
 
 TransformUnique::TransformUnique()
     : Transform(
-        TransformDescriptor(72, QStringLiteral("Unique"), QStringLiteral("Unique"), CategoryRow)
-            .traits(TransformTrait::Advanced | TransformTrait::KeepsDrilldown)
-            .description(QStringLiteral(
-                "Aggregate rows that have matching values in selected columns."))
-            .keywords({"unique", "deduplication", "dedupe", "dupe", "removes", "duplicates",
-                       "same", "sums", "latest", "first", "last", "keeps", "maximum",
-                       "minimum", "averages", "mean", "concatenates", "aggregates",
-                       "delimiters", "groupby", "group_by", "distinct", "rollup", "sumif",
-                       "flatten"}))
+          TransformDescriptor(72, QStringLiteral("Unique"), QStringLiteral("Unique"), CategoryRow)
+              .traits(TransformTrait::Advanced | TransformTrait::KeepsDrilldown)
+              .description(
+                  QStringLiteral("Aggregate rows that have matching values in selected columns."))
+              .keywords({"unique",     "deduplication", "dedupe",     "dupe",       "removes",
+                         "duplicates", "same",          "sums",       "latest",     "first",
+                         "last",       "keeps",         "maximum",    "minimum",    "averages",
+                         "mean",       "concatenates",  "aggregates", "delimiters", "groupby",
+                         "group_by",   "distinct",      "rollup",     "sumif",      "flatten"}))
 {
 }
 
-void TransformUnique::createParameters(const QList<Node*>& upstream, bool useUserDefaults)
+void TransformUnique::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -98,29 +98,29 @@ void TransformUnique::createParameters(const QList<Node*>& upstream, bool useUse
 
 bool TransformUnique::usesDateFormats() const
 {
-    const Parameter* options = parameter(ColumnOptionsName);
+    const Parameter *options = parameter(ColumnOptionsName);
     if (!options)
         return false;
     const QList<UniqueColumnOption> list = options->uniqueColumnOptions();
-    return uniqueOperationCount(list, UniqueMinimum) + uniqueOperationCount(list, UniqueMaximum)
-           > 0;
+    return uniqueOperationCount(list, UniqueMinimum) + uniqueOperationCount(list, UniqueMaximum) >
+           0;
 }
 
 QList<QPair<QString, bool>> TransformUnique::parameterStates() const
 {
-    const Parameter* options = parameter(ColumnOptionsName);
+    const Parameter *options = parameter(ColumnOptionsName);
     if (!options)
         return {};
     const QList<UniqueColumnOption> list = options->uniqueColumnOptions();
-    const bool concat = uniqueOperationCount(list, UniqueConcat)
-                            + uniqueOperationCount(list, UniqueConcatDistinct)
-                        > 0;
-    return {{ColumnOptionsName, true},  {DelimName, concat},        {ConcatIgnoreEmptyName, concat},
-            {CountName, true},          {CaseSensitiveName, true}, {DrilldownName, true}};
+    const bool concat = uniqueOperationCount(list, UniqueConcat) +
+                            uniqueOperationCount(list, UniqueConcatDistinct) >
+                        0;
+    return {{ColumnOptionsName, true}, {DelimName, concat},       {ConcatIgnoreEmptyName, concat},
+            {CountName, true},         {CaseSensitiveName, true}, {DrilldownName, true}};
 }
 
-QString TransformUnique::averageText(const Dataset& data, const int* rows, int count,
-                                     ColumnIndex column, const CellNumberReader& numbers)
+QString TransformUnique::averageText(const Dataset &data, const int *rows, int count,
+                                     ColumnIndex column, const CellNumberReader &numbers)
 {
     double sum = 0.0;
     qint64 read = 0;
@@ -135,13 +135,13 @@ QString TransformUnique::averageText(const Dataset& data, const int* rows, int c
     return read > 0 ? doubleText(sum / double(read)) : QString();
 }
 
-QString TransformUnique::latestDateText(const Dataset& data, const int* rows, int count,
-                                        ColumnIndex column, const QString& format)
+QString TransformUnique::latestDateText(const Dataset &data, const int *rows, int count,
+                                        ColumnIndex column, const QString &format)
 {
     QDate best;
     QString text;
     for (int i = 0; i < count; ++i) {
-        const QString& cell = data.cell(RowIndex(rows[i]), column);
+        const QString &cell = data.cell(RowIndex(rows[i]), column);
         const QDate date = textToDate(cell.trimmed(), format);
         if (date.isValid() && (!best.isValid() || date > best)) {
             best = date;
@@ -151,13 +151,13 @@ QString TransformUnique::latestDateText(const Dataset& data, const int* rows, in
     return text;
 }
 
-QString TransformUnique::earliestDateText(const Dataset& data, const int* rows, int count,
-                                          ColumnIndex column, const QString& format)
+QString TransformUnique::earliestDateText(const Dataset &data, const int *rows, int count,
+                                          ColumnIndex column, const QString &format)
 {
     QDate best;
     QString text;
     for (int i = 0; i < count; ++i) {
-        const QString& cell = data.cell(RowIndex(rows[i]), column);
+        const QString &cell = data.cell(RowIndex(rows[i]), column);
         const QDate date = textToDate(cell.trimmed(), format);
         if (date.isValid() && (!best.isValid() || date < best)) {
             best = date;
@@ -167,20 +167,20 @@ QString TransformUnique::earliestDateText(const Dataset& data, const int* rows, 
     return text;
 }
 
-Dataset TransformUnique::execute(const QList<Node*>& inputs, bool& failed)
+Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
     Dataset result;
-    const Parameter* columnOptions = parameter(ColumnOptionsName);
-    const Parameter* delimOption = parameter(DelimName);
-    const Parameter* ignoreEmptyOption = parameter(ConcatIgnoreEmptyName);
-    const Parameter* countOption = parameter(CountName);
-    const Parameter* caseOption = parameter(CaseSensitiveName);
-    const Parameter* drilldownOption = parameter(DrilldownName);
-    if (inputs.size() != 1 || !inputs.first() || !columnOptions || !delimOption
-        || !ignoreEmptyOption || !countOption || !caseOption || !drilldownOption)
+    const Parameter *columnOptions = parameter(ColumnOptionsName);
+    const Parameter *delimOption = parameter(DelimName);
+    const Parameter *ignoreEmptyOption = parameter(ConcatIgnoreEmptyName);
+    const Parameter *countOption = parameter(CountName);
+    const Parameter *caseOption = parameter(CaseSensitiveName);
+    const Parameter *drilldownOption = parameter(DrilldownName);
+    if (inputs.size() != 1 || !inputs.first() || !columnOptions || !delimOption ||
+        !ignoreEmptyOption || !countOption || !caseOption || !drilldownOption)
         return result;
-    const Dataset& data = *inputs.first()->dataset();
+    const Dataset &data = *inputs.first()->dataset();
     const QList<UniqueColumnOption> options = columnOptions->uniqueColumnOptions();
 
     // A key column that is gone would merge rows on the remaining keys only: a different
@@ -188,7 +188,7 @@ Dataset TransformUnique::execute(const QList<Node*>& inputs, bool& failed)
     QList<ColumnIndex> keys;
     QStringList lostKeys;
     const QHash<ColumnRef, QString> rememberedNames = columnOptions->columnNames();
-    for (const ColumnRef& ref : uniqueColumnsWithOperation(options, UniqueKeepUnique)) {
+    for (const ColumnRef &ref : uniqueColumnsWithOperation(options, UniqueKeepUnique)) {
         const ColumnIndex index = data.columnIndexForRef(ref);
         if (index.isValid()) {
             keys.append(index);
@@ -199,8 +199,8 @@ Dataset TransformUnique::execute(const QList<Node*>& inputs, bool& failed)
         const QString name = rememberedNames.value(ref);
         lostKeys.append(QStringLiteral("Key column %1of '%2' not found in the input")
                             .arg(ref.isNull() ? QString()
-                                 : QStringLiteral("'%1' ").arg(name.isEmpty() ? ref.toString()
-                                                                             : name),
+                                              : QStringLiteral("'%1' ").arg(
+                                                    name.isEmpty() ? ref.toString() : name),
                                  columnOptions->label()));
     }
     if (!lostKeys.isEmpty()) {
@@ -252,7 +252,7 @@ Dataset TransformUnique::execute(const QList<Node*>& inputs, bool& failed)
             if (r % 1000 == 0)
                 emit processed(r * 0.5 / rowCount);
             for (int k = 0; k < keys.size(); ++k) {
-                const QString& text = data.cell(RowIndex(r), keys.at(k));
+                const QString &text = data.cell(RowIndex(r), keys.at(k));
                 key[k] = matchCase ? text : text.toLower();
             }
             auto it = groupOfKey.constFind(key);
@@ -285,7 +285,7 @@ Dataset TransformUnique::execute(const QList<Node*>& inputs, bool& failed)
     QVector<int> operation(columns, UniqueKeepFirst);
     QVector<QString> dateFormat(columns);
     QStringList dateFormats;
-    if (Settings* store = settings())
+    if (Settings *store = settings())
         dateFormats = OptionDefaults(*store).dateFormatList();
     for (int c = 0; c < columns; ++c) {
         const ColumnIndex column(c);
@@ -311,13 +311,13 @@ Dataset TransformUnique::execute(const QList<Node*>& inputs, bool& failed)
     for (int g = 0; g < groupCount; ++g) {
         if (g % 1000 == 0)
             emit processed(0.5 + g * 0.5 / groupCount);
-        const int* rows = rowsByGroup.data() + start[size_t(g)];
+        const int *rows = rowsByGroup.data() + start[size_t(g)];
         const int count = groupSizes[size_t(g)];
         QStringList out;
         out.reserve(columns + 1);
         for (int c = 0; c < columns; ++c) {
             const ColumnIndex column(c);
-            auto cellOf = [&](int i) -> const QString& {
+            auto cellOf = [&](int i) -> const QString & {
                 return data.cell(RowIndex(rows[i]), column);
             };
             QString text;
@@ -389,7 +389,7 @@ Dataset TransformUnique::execute(const QList<Node*>& inputs, bool& failed)
                 QSet<QString> taken;
                 QStringList parts;
                 for (int i = 0; i < count; ++i) {
-                    const QString& cell = cellOf(i);
+                    const QString &cell = cellOf(i);
                     if (ignoreEmpty && cell.isEmpty())
                         continue;
                     if (distinct) {

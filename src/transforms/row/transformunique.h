@@ -17,12 +17,12 @@ public:
 
     // "Column_Options", "Delim", "Concat_Ignore_Empty", "Count", "Case_Sensitive",
     // "Drilldown".
-    void createParameters(const QList<Node*>& upstream, bool useUserDefaults) override;
-    Transform* clone() const override { return cloneAs<TransformUnique>(); }
+    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    Transform *clone() const override { return cloneAs<TransformUnique>(); }
     // One row per key. Without a key column the input passes through. A key column that the
     // input no longer holds fails the item naming it; an operation code this program does
     // not know leaves its column empty with a warning.
-    Dataset execute(const QList<Node*>& inputs, bool& failed) override;
+    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
     // True while some column is Maximum or Minimum (they may compare dates).
     bool usesDateFormats() const override;
     // "Delim" and "Concat_Ignore_Empty" are enabled while some column is Concat or Concat
@@ -32,12 +32,12 @@ public:
 private:
     // Mean of the cells of `column` in the `count` rows at `rows` (ascending) that read as
     // numbers; empty when none does.
-    static QString averageText(const Dataset& data, const int* rows, int count,
-                               ColumnIndex column, const CellNumberReader& numbers);
+    static QString averageText(const Dataset &data, const int *rows, int count, ColumnIndex column,
+                               const CellNumberReader &numbers);
     // Cell text of the latest (earliest) date that parses with `format`; earliest row wins
     // ties; empty when none parses.
-    static QString latestDateText(const Dataset& data, const int* rows, int count,
-                                  ColumnIndex column, const QString& format);
-    static QString earliestDateText(const Dataset& data, const int* rows, int count,
-                                    ColumnIndex column, const QString& format);
+    static QString latestDateText(const Dataset &data, const int *rows, int count,
+                                  ColumnIndex column, const QString &format);
+    static QString earliestDateText(const Dataset &data, const int *rows, int count,
+                                    ColumnIndex column, const QString &format);
 };

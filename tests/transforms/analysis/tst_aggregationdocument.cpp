@@ -26,9 +26,10 @@ private slots:
     void savedAgainForTodaysColumns();
 };
 
-namespace {
+namespace
+{
 
-QStringList fileLines(const QString& path)
+QStringList fileLines(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -50,11 +51,10 @@ void TstAggregationDocument::runFromCommandLine()
     options.workingDirectory = dir.path();
     options.home = dir.path();
     options.configHome = dir.filePath(QStringLiteral("cfg"));
-    QStringList arguments{QStringLiteral("-cli"),
-                          fixtures + QStringLiteral("aggregation.transform"),
-                          QStringLiteral("-file"),
-                          QStringLiteral("sales=") + fixtures + QStringLiteral("sales.csv")};
-    for (const char* alias : {"unique", "pivot", "count", "total"}) {
+    QStringList arguments{
+        QStringLiteral("-cli"), fixtures + QStringLiteral("aggregation.transform"),
+        QStringLiteral("-file"), QStringLiteral("sales=") + fixtures + QStringLiteral("sales.csv")};
+    for (const char *alias : {"unique", "pivot", "count", "total"}) {
         arguments << QStringLiteral("-file")
                   << QStringLiteral("%1=%2").arg(QLatin1String(alias),
                                                  dir.filePath(QLatin1String(alias) + ".csv"));

@@ -17,31 +17,32 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
-QString attribute(const QString& text)
+QString attribute(const QString &text)
 {
     return text.toHtmlEscaped();
 }
 
 // The option kinds of the transform, by option name.
-QHash<QString, int> optionTypes(const QString& transformName)
+QHash<QString, int> optionTypes(const QString &transformName)
 {
     QHash<QString, int> types;
-    for (Transform* prototype : createTransformPrototypes()) {
+    for (Transform *prototype : createTransformPrototypes()) {
         std::unique_ptr<Transform> owned(prototype);
         if (prototype->name() != transformName)
             continue;
         std::unique_ptr<Transform> item(prototype->clone());
         item->createParameters({}, false);
-        for (const Parameter* option : item->parameters())
+        for (const Parameter *option : item->parameters())
             types.insert(option->name(), option->type());
     }
     return types;
 }
 
 // The input files of a golden folder, top to bottom.
-QStringList inputFiles(const QDir& source)
+QStringList inputFiles(const QDir &source)
 {
     if (source.exists(QStringLiteral("input.csv")))
         return {source.filePath(QStringLiteral("input.csv"))};
@@ -52,12 +53,12 @@ QStringList inputFiles(const QDir& source)
 }
 
 // inputs -> transform -> result.csv, the options written as the document stores them.
-bool writeDocument(const QString& path, const QString& transformName, int inputCount,
-                   const GoldenOptions& options, QString* error)
+bool writeDocument(const QString &path, const QString &transformName, int inputCount,
+                   const GoldenOptions &options, QString *error)
 {
     const QHash<QString, int> types = optionTypes(transformName);
     QString parameters;
-    for (const auto& option : options) {
+    for (const auto &option : options) {
         if (!types.contains(option.first)) {
             *error = QStringLiteral("no option %1").arg(option.first);
             return false;
@@ -78,28 +79,28 @@ bool writeDocument(const QString& path, const QString& transformName, int inputC
                       "custom_delimiter=\"%2C\" encoding=\"UTF-8\" pos_v12=\"100&#31;@Y@\"/>\n")
                       .replace(QStringLiteral("@ID@"), QString::number(i))
                       .replace(QStringLiteral("@Y@"), QString::number(100 * i));
-        connections += QStringLiteral("<connection start_id=\"%1\" end_id=\"%2\"/>\n")
-                           .arg(i)
-                           .arg(transformId);
+        connections +=
+            QStringLiteral("<connection start_id=\"%1\" end_id=\"%2\"/>\n").arg(i).arg(transformId);
     }
     connections += QStringLiteral("<connection start_id=\"%1\" end_id=\"%2\"/>\n")
                        .arg(transformId)
                        .arg(transformId + 1);
-    const QString text = QStringLiteral(
-        "<!DOCTYPE Quarrow>\n<root>\n<meta><version value=\"86\"/></meta>\n<inputs>\n"
-        "@INPUTS@</inputs>\n<transforms>\n"
-        "<transform id=\"@TID@\" name=\"@NAME@\" pos_v12=\"200&#31;100\">\n<parameters>\n"
-        "@PARAMETERS@</parameters>\n</transform>\n</transforms>\n<outputs>\n"
-        "<output id=\"@OID@\" path=\"result.csv\" file_type=\"0\" alias=\"result\" "
-        "enable_output=\"1\" delimiter=\"1\" custom_delimiter=\"%2C\" encoding=\"UTF-8\" "
-        "pos_v12=\"300&#31;100\"/>\n</outputs>\n<charts/>\n<notes/>\n<connections>\n"
-        "@CONNECTIONS@</connections>\n</root>\n")
-                             .replace(QStringLiteral("@INPUTS@"), inputs)
-                             .replace(QStringLiteral("@TID@"), QString::number(transformId))
-                             .replace(QStringLiteral("@OID@"), QString::number(transformId + 1))
-                             .replace(QStringLiteral("@NAME@"), transformName)
-                             .replace(QStringLiteral("@CONNECTIONS@"), connections)
-                             .replace(QStringLiteral("@PARAMETERS@"), parameters);
+    const QString text =
+        QStringLiteral(
+            "<!DOCTYPE Quarrow>\n<root>\n<meta><version value=\"86\"/></meta>\n<inputs>\n"
+            "@INPUTS@</inputs>\n<transforms>\n"
+            "<transform id=\"@TID@\" name=\"@NAME@\" pos_v12=\"200&#31;100\">\n<parameters>\n"
+            "@PARAMETERS@</parameters>\n</transform>\n</transforms>\n<outputs>\n"
+            "<output id=\"@OID@\" path=\"result.csv\" file_type=\"0\" alias=\"result\" "
+            "enable_output=\"1\" delimiter=\"1\" custom_delimiter=\"%2C\" encoding=\"UTF-8\" "
+            "pos_v12=\"300&#31;100\"/>\n</outputs>\n<charts/>\n<notes/>\n<connections>\n"
+            "@CONNECTIONS@</connections>\n</root>\n")
+            .replace(QStringLiteral("@INPUTS@"), inputs)
+            .replace(QStringLiteral("@TID@"), QString::number(transformId))
+            .replace(QStringLiteral("@OID@"), QString::number(transformId + 1))
+            .replace(QStringLiteral("@NAME@"), transformName)
+            .replace(QStringLiteral("@CONNECTIONS@"), connections)
+            .replace(QStringLiteral("@PARAMETERS@"), parameters);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0) {
         *error = file.errorString();
@@ -124,11 +125,11 @@ void TstAnalysisCommandLine::goldenCase_data()
     QTest::addColumn<QString>("folder");
     QTest::addColumn<int>("exitCode");
 
-    for (const char* name : {"Outliers/iqr_cap", "Outliers/zero_spread_remove", "Ngram/cat_mat",
-                             "Difference/key_duplicates", "Difference/max_diffs",
-                             "Impute/matching_exact", "Impute/median_even",
-                             "Units/meters_to_centimeters", "Cluster/manual_apples",
-                             "Cluster/automatic"})
+    for (const char *name :
+         {"Outliers/iqr_cap", "Outliers/zero_spread_remove", "Ngram/cat_mat",
+          "Difference/key_duplicates", "Difference/max_diffs", "Impute/matching_exact",
+          "Impute/median_even", "Units/meters_to_centimeters", "Cluster/manual_apples",
+          "Cluster/automatic"})
         QTest::newRow(name) << QString::fromLatin1(name) << 0;
     QTest::newRow("Ngram/max_below_min") << "Ngram/max_below_min" << 1;
 }
@@ -159,7 +160,8 @@ void TstAnalysisCommandLine::goldenCase()
     QStringList arguments = {"-cli", document, "-verbosity", "3", "-log", log};
     for (int i = 0; i < inputs.size(); ++i)
         arguments << "-file" << QStringLiteral("input%1=%2").arg(i + 1).arg(inputs.at(i));
-    arguments << "-file" << "result=" + output;
+    arguments << "-file"
+              << "result=" + output;
     const QuarrowRunResult result = runQuarrow(arguments, run);
     QVERIFY2(result.exitCode == exitCode,
              qPrintable(QString::number(result.exitCode) + ": " + result.lines().join('\n')));

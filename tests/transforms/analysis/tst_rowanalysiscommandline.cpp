@@ -27,10 +27,9 @@ void TstRowAnalysisCommandLine::goldenCase_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<int>("exitCode");
-    for (const char* name :
-         {"Concat_Rows/variable_until_start", "Split_Rows/every_two_from_third",
-          "Sequence/descending_copy_from_above", "Sample/evenly_four", "Stats/sum_both",
-          "Summary/profile", "Bin/integers"}) {
+    for (const char *name : {"Concat_Rows/variable_until_start", "Split_Rows/every_two_from_third",
+                             "Sequence/descending_copy_from_above", "Sample/evenly_four",
+                             "Stats/sum_both", "Summary/profile", "Bin/integers"}) {
         QTest::newRow(name) << QString::fromLatin1(name) << 0;
     }
     QTest::newRow("Bin/thresholds_reversed") << "Bin/thresholds_reversed" << 1;
@@ -57,10 +56,10 @@ void TstRowAnalysisCommandLine::goldenCase()
     run.workingDirectory = dir.path();
     run.home = dir.path();
     run.configHome = dir.filePath("cfg");
-    const QuarrowRunResult result = runQuarrow(
-        {"-cli", document, "-verbosity", "3", "-log", log, "-file",
-         "input=" + source.filePath("input.csv"), "-file", "result=" + output},
-        run);
+    const QuarrowRunResult result =
+        runQuarrow({"-cli", document, "-verbosity", "3", "-log", log, "-file",
+                    "input=" + source.filePath("input.csv"), "-file", "result=" + output},
+                   run);
     QVERIFY2(result.exitCode == exitCode,
              qPrintable(QString::number(result.exitCode) + ": " + result.lines().join('\n')));
 

@@ -34,12 +34,18 @@ void TstTransformBin::integerBinLabel_data()
     QTest::addColumn<qint64>("size");
     QTest::addColumn<QString>("delimiter");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("3") << qint64(3) << qint64(10) << "-" << "0-9";
-    QTest::newRow("17") << qint64(17) << qint64(10) << "-" << "10-19";
-    QTest::newRow("42") << qint64(42) << qint64(10) << "-" << "40-49";
-    QTest::newRow("negative floors") << qint64(-1) << qint64(10) << "-" << "-10--1";
-    QTest::newRow("size one") << qint64(5) << qint64(1) << "-" << "5";
-    QTest::newRow("empty delimiter") << qint64(12) << qint64(10) << "" << "1019";
+    QTest::newRow("3") << qint64(3) << qint64(10) << "-"
+                       << "0-9";
+    QTest::newRow("17") << qint64(17) << qint64(10) << "-"
+                        << "10-19";
+    QTest::newRow("42") << qint64(42) << qint64(10) << "-"
+                        << "40-49";
+    QTest::newRow("negative floors") << qint64(-1) << qint64(10) << "-"
+                                     << "-10--1";
+    QTest::newRow("size one") << qint64(5) << qint64(1) << "-"
+                              << "5";
+    QTest::newRow("empty delimiter") << qint64(12) << qint64(10) << ""
+                                     << "1019";
     QTest::newRow("int maximum") << qint64(2147483647) << qint64(214748364) << "-"
                                  << "2147483640-2362232003";
     QTest::newRow("int minimum") << qint64(-2147483648LL) << qint64(214748364) << "-"
@@ -53,8 +59,8 @@ void TstTransformBin::integerBinLabel()
     QFETCH(QString, delimiter);
     QFETCH(QString, expected);
     qint64 regular = 0;
-    QCOMPARE(TransformBin::integerBinLabel(value, 0, size, false, 0, false, 0, delimiter,
-                                           nullptr, nullptr, nullptr, nullptr, &regular),
+    QCOMPARE(TransformBin::integerBinLabel(value, 0, size, false, 0, false, 0, delimiter, nullptr,
+                                           nullptr, nullptr, nullptr, &regular),
              expected);
     QCOMPARE(regular, qint64(1));
 }
@@ -71,8 +77,7 @@ void TstTransformBin::realBinLabel_data()
     QTest::newRow("capped at upper") << 1.1 << 1.0 << true << 6 << "1-<1.2";
     QTest::newRow("upper bin") << 1.2 << 1.0 << true << 6 << QString(QChar(0x2265)) + "1.2";
     QTest::newRow("large reads alike") << 1000000.5 << 1.0 << false << 6 << "1e+06-<1e+06";
-    QTest::newRow("large with digits") << 1000000.5 << 1.0 << false << 7
-                                       << "1000000-<1000001";
+    QTest::newRow("large with digits") << 1000000.5 << 1.0 << false << 7 << "1000000-<1000001";
 }
 
 void TstTransformBin::realBinLabel()
@@ -82,9 +87,8 @@ void TstTransformBin::realBinLabel()
     QFETCH(bool, useUpper);
     QFETCH(int, precision);
     QFETCH(QString, expected);
-    QCOMPARE(TransformBin::realBinLabel(value, 0.0, size, false, 0.0, useUpper, 1.2, "-",
-                                        nullptr, nullptr, nullptr, nullptr, nullptr,
-                                        precision),
+    QCOMPARE(TransformBin::realBinLabel(value, 0.0, size, false, 0.0, useUpper, 1.2, "-", nullptr,
+                                        nullptr, nullptr, nullptr, nullptr, precision),
              expected);
 }
 
@@ -94,10 +98,12 @@ void TstTransformBin::sizeBelowMinimumFails_data()
     QTest::addColumn<QString>("option");
     QTest::addColumn<QVariant>("size");
     QTest::addColumn<QString>("message");
-    QTest::newRow("integer zero") << "Integer" << "Bin_Size_Int" << QVariant(0)
+    QTest::newRow("integer zero") << "Integer"
+                                  << "Bin_Size_Int" << QVariant(0)
                                   << "Bin size 0 is below its minimum of 1";
-    QTest::newRow("real negative") << "Real" << "Bin_Size_Real" << QVariant(-2.5)
-                                   << "Bin size -2.5 is below its minimum of 0.01";
+    QTest::newRow("real negative")
+        << "Real"
+        << "Bin_Size_Real" << QVariant(-2.5) << "Bin size -2.5 is below its minimum of 0.01";
 }
 
 // A size set by code below its minimum would divide by zero: the item fails instead.

@@ -28,13 +28,14 @@ private slots:
     void hugeCellIsRuledOutByLength();
 };
 
-namespace {
+namespace
+{
 
-TransformCluster::Values valuesOf(const QStringList& texts)
+TransformCluster::Values valuesOf(const QStringList &texts)
 {
     TransformCluster::Values values;
     QHash<QString, int> index;
-    for (const QString& text : texts) {
+    for (const QString &text : texts) {
         auto it = index.constFind(text);
         if (it == index.constEnd()) {
             it = index.insert(text, values.distinct.size());
@@ -129,8 +130,8 @@ void TstTransformCluster::searchStopsAtTheTimeLimit()
     QVector<int> rowCloseness(texts.size(), 0);
     QElapsedTimer clock;
     clock.start();
-    const qint64 assigned = transform.search(values, 2, QString(), 0, 50, 0, false, terms,
-                                             rowTerm, rowCloseness);
+    const qint64 assigned =
+        transform.search(values, 2, QString(), 0, 50, 0, false, terms, rowTerm, rowCloseness);
     QVERIFY(clock.elapsed() < 5000);
     QCOMPARE(assigned, qint64(texts.size()));
     QVERIFY(!terms.isEmpty());
@@ -150,8 +151,8 @@ void TstTransformCluster::searchIsRepeatable()
         TransformCluster transform;
         QStringList terms;
         QVector<int> rowTerm(texts.size(), -1);
-        transform.search(values, 1, QStringLiteral("AB\nab\ncc\ndd"), 60, 3, 60000, false,
-                         terms, rowTerm, closeness);
+        transform.search(values, 1, QStringLiteral("AB\nab\ncc\ndd"), 60, 3, 60000, false, terms,
+                         rowTerm, closeness);
         if (run == 0) {
             first = terms;
             firstRows = rowTerm;

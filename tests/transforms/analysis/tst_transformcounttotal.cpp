@@ -40,7 +40,7 @@ void TstTransformCountTotal::options()
     TransformCount count;
     count.createParameters({&node}, false);
     QStringList names;
-    for (const Parameter* option : count.parameters())
+    for (const Parameter *option : count.parameters())
         names << option->name();
     QCOMPARE(names, (QStringList{"Auto_New_Name", "New_Name", "Column", "Sort", "Order",
                                  "Case_Sensitive", "Drilldown"}));
@@ -57,7 +57,7 @@ void TstTransformCountTotal::options()
     TransformTotal total;
     total.createParameters({&node}, false);
     names.clear();
-    for (const Parameter* option : total.parameters())
+    for (const Parameter *option : total.parameters())
         names << option->name();
     QCOMPARE(names, (QStringList{"Auto_New_Name", "New_Name", "Column", "By"}));
     QCOMPARE(total.parameter("Column")->columnRef(), node.ref(0));
@@ -73,8 +73,9 @@ void TstTransformCountTotal::countDrilldownAndSummary()
     StubItem node;
     QList<QStringList> rows;
     for (int r = 0; r < 1000; ++r)
-        rows.append({r % 10 == 0 ? QStringLiteral("ten") : r % 2 ? QStringLiteral("odd")
-                                                                 : QStringLiteral("even")});
+        rows.append({r % 10 == 0 ? QStringLiteral("ten")
+                     : r % 2     ? QStringLiteral("odd")
+                                 : QStringLiteral("even")});
     node.setData(makeDataset(rows, {" Region "}));
     TransformCount count;
     count.createParameters({&node}, false);
@@ -86,7 +87,7 @@ void TstTransformCountTotal::countDrilldownAndSummary()
     QCOMPARE(count.summary(), QStringLiteral("3 counted from 1,000 rows"));
     const QList<RowIndex> tens = result.drilldownRows(RowIndex(2), ColumnIndex(-1));
     QCOMPARE(tens.size(), 100);
-    for (const RowIndex& row : tens)
+    for (const RowIndex &row : tens)
         QCOMPARE(row.value() % 10, 0);
 }
 
@@ -94,10 +95,10 @@ void TstTransformCountTotal::totalNumbers_data()
 {
     QTest::addColumn<QStringList>("values");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("grouped thousands and currency") << QStringList{"1,000", "$2.5", "-0.5"}
-                                                    << QStringList{"1000", "1002.5", "1002"};
-    QTest::newRow("shortest decimals") << QStringList{"0.1", "0.2", "0.3"}
-                                       << QStringList{"0.1", "0.3", "0.6"};
+    QTest::newRow("grouped thousands and currency")
+        << QStringList{"1,000", "$2.5", "-0.5"} << QStringList{"1000", "1002.5", "1002"};
+    QTest::newRow("shortest decimals")
+        << QStringList{"0.1", "0.2", "0.3"} << QStringList{"0.1", "0.3", "0.6"};
 }
 
 void TstTransformCountTotal::totalNumbers()
@@ -105,7 +106,7 @@ void TstTransformCountTotal::totalNumbers()
     QFETCH(QStringList, values);
     QFETCH(QStringList, expected);
     QList<QStringList> rows;
-    for (const QString& value : values)
+    for (const QString &value : values)
         rows.append({value});
     StubItem node;
     node.setData(makeDataset(rows));
@@ -147,11 +148,15 @@ void TstTransformCountTotal::lostColumnsFail_data()
     QTest::addColumn<QString>("transform");
     QTest::addColumn<QString>("option");
     QTest::addColumn<QString>("message");
-    QTest::newRow("counted column") << "Count" << "Column"
+    QTest::newRow("counted column") << "Count"
+                                    << "Column"
                                     << "Option 'Column': 'G' not found in the input";
-    QTest::newRow("totalled column") << "Total" << "Column"
+    QTest::newRow("totalled column") << "Total"
+                                     << "Column"
                                      << "Option 'Column': 'G' not found in the input";
-    QTest::newRow("by column") << "Total" << "By" << "Option 'By': 'G' not found in the input";
+    QTest::newRow("by column") << "Total"
+                               << "By"
+                               << "Option 'By': 'G' not found in the input";
 }
 
 void TstTransformCountTotal::lostColumnsFail()
@@ -161,7 +166,7 @@ void TstTransformCountTotal::lostColumnsFail()
     QFETCH(QString, message);
     // Chosen on V, G; G is gone at the next run.
     TransformFixture fixture;
-    StubItem* input = fixture.addInput(makeDataset({{"1", "g"}}, {"V", "G"}));
+    StubItem *input = fixture.addInput(makeDataset({{"1", "g"}}, {"V", "G"}));
     QVERIFY(fixture.create(transform));
     QVERIFY(fixture.setOption(QStringLiteral("Column"), QStringLiteral("1")));
     QVERIFY(fixture.setOption(option, QStringLiteral("2")));

@@ -61,8 +61,7 @@ void TstTransformDiff::oneInputIsNotCompared()
     QCOMPARE(result.rowCount(), 0);
     QCOMPARE(result.columnCount(), 6);
     QCOMPARE(transform.summary(), QStringLiteral("Not compared"));
-    QCOMPARE(transform.warnings(),
-             QStringList{"Not compared: 2 upstream datasets are needed"});
+    QCOMPARE(transform.warnings(), QStringList{"Not compared: 2 upstream datasets are needed"});
 }
 
 void TstTransformDiff::equalKeysPairInRowOrder()
@@ -80,9 +79,9 @@ void TstTransformDiff::equalKeysPairInRowOrder()
     TransformDiff transform;
     transform.createParameters({&top, &bottom}, false);
     transform.parameter("By")->setValue(QStringLiteral("Key columns"));
-    Parameter* topKey = transform.parameter("Top_Key_Column");
+    Parameter *topKey = transform.parameter("Top_Key_Column");
     topKey->setValue(topKey->columnRefVariantAt(1));
-    Parameter* bottomKey = transform.parameter("Bottom_Key_Column");
+    Parameter *bottomKey = transform.parameter("Bottom_Key_Column");
     bottomKey->setValue(bottomKey->columnRefVariantAt(1));
     bool failed = true;
     const Dataset result = transform.execute({&top, &bottom}, failed);

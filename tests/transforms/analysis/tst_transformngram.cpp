@@ -34,8 +34,7 @@ void TstTransformNgram::splitWords_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("caseSensitive");
     QTest::addColumn<QStringList>("words");
-    QTest::newRow("hyphens split") << "rock-and-roll" << true
-                                   << QStringList{"rock", "and", "roll"};
+    QTest::newRow("hyphens split") << "rock-and-roll" << true << QStringList{"rock", "and", "roll"};
     QTest::newRow("apostrophes stay") << "don't 'tis" << true << QStringList{"don't", "'tis"};
     QTest::newRow("decimal point splits") << "3.14" << true << QStringList{"3", "14"};
     QTest::newRow("folded") << QString::fromUtf8("The ÉCOLE") << false
@@ -58,8 +57,7 @@ void TstTransformNgram::wordNgrams()
 {
     const QList<QStringList> grams =
         TransformNgram::wordNgrams(QStringLiteral("The cat sat"), 1, 2, false);
-    const QList<QStringList> expected = {{"the"}, {"cat"}, {"sat"}, {"the", "cat"},
-                                         {"cat", "sat"}};
+    const QList<QStringList> expected = {{"the"}, {"cat"}, {"sat"}, {"the", "cat"}, {"cat", "sat"}};
     QCOMPARE(grams, expected);
     QVERIFY(TransformNgram::wordNgrams(QStringLiteral("a b"), 3, 5, true).isEmpty());
     QVERIFY(TransformNgram::wordNgrams(QStringLiteral("a b"), 2, 1, true).isEmpty());
@@ -75,9 +73,8 @@ void TstTransformNgram::drilldown_data()
     QTest::newRow("occurrences in one row, linked once")
         << QList<QStringList>{{"go go go", ""}} << 0 << "3" << QList<int>{0};
     QTest::newRow("sum over rows; zero, empty and text weigh nothing")
-        << QList<QStringList>{{"go", "2"}, {"go", "0"}, {"go", ""}, {"go", "x"},
-                              {"go", "3.5"}}
-        << 2 << "5.5" << QList<int>{0, 4};
+        << QList<QStringList>{{"go", "2"}, {"go", "0"}, {"go", ""}, {"go", "x"}, {"go", "3.5"}} << 2
+        << "5.5" << QList<int>{0, 4};
 }
 
 void TstTransformNgram::drilldown()
@@ -89,11 +86,11 @@ void TstTransformNgram::drilldown()
     StubItem input(makeDataset(rows, {"text", "n"}));
     TransformNgram transform;
     transform.createParameters({&input}, false);
-    Parameter* column = transform.parameter("Column");
+    Parameter *column = transform.parameter("Column");
     column->setValue(column->columnRefVariantAt(1));
     transform.parameter("Max_N")->setValue(1);
     if (sumColumn > 0) {
-        Parameter* sum = transform.parameter("Sum");
+        Parameter *sum = transform.parameter("Sum");
         sum->setValue(sum->columnRefVariantAt(sumColumn));
     }
     transform.parameter("Drilldown")->setValue(true);
@@ -102,7 +99,7 @@ void TstTransformNgram::drilldown()
     QVERIFY(!failed);
     QCOMPARE(rowTexts(result), QStringList{"go|1|" + total});
     QList<int> linked;
-    for (const RowIndex& row : result.drilldownRows(RowIndex(0), ColumnIndex()))
+    for (const RowIndex &row : result.drilldownRows(RowIndex(0), ColumnIndex()))
         linked << row.value();
     std::sort(linked.begin(), linked.end());
     QCOMPARE(linked, sourceRows);

@@ -31,19 +31,20 @@ private slots:
     void lostColumnsFail();
 };
 
-namespace {
+namespace
+{
 
 // K, P, V rows (a,x,1) (B,y,2) (9,x,3) (10,y,4) (a,x,5).
 Dataset sample()
 {
-    return makeDataset({{"a", "x", "1"}, {"B", "y", "2"}, {"9", "x", "3"}, {"10", "y", "4"},
-                        {"a", "x", "5"}},
-                       {"K", "P", "V"});
+    return makeDataset(
+        {{"a", "x", "1"}, {"B", "y", "2"}, {"9", "x", "3"}, {"10", "y", "4"}, {"a", "x", "5"}},
+        {"K", "P", "V"});
 }
 
 // A Pivot on `node` with row keys "Columns", column keys "Rows" and value column 2.
-void setUp(TransformPivot& pivot, StubItem& node, const QList<int>& columnKeys,
-           const QList<int>& rowKeys)
+void setUp(TransformPivot &pivot, StubItem &node, const QList<int> &columnKeys,
+           const QList<int> &rowKeys)
 {
     pivot.createParameters({&node}, false);
     QList<SortColumn> rows;
@@ -71,12 +72,12 @@ void TstTransformPivot::options()
     TransformPivot pivot;
     pivot.createParameters({&node}, false);
     QStringList names;
-    for (const Parameter* option : pivot.parameters())
+    for (const Parameter *option : pivot.parameters())
         names << option->name() + QLatin1Char('=') + option->label();
     QCOMPARE(names, (QStringList{"Rows=Pivot columns", "Columns=Pivot rows", "Sum=Values",
                                  "Summarize_As=Summarize by", "Non_Calc=Set non-calculated",
-                                 "Totals=add totals", "Total_Type=Total by",
-                                 "Delimiter=Delimiter", "Drilldown=allow drilldown"}));
+                                 "Totals=add totals", "Total_Type=Total by", "Delimiter=Delimiter",
+                                 "Drilldown=allow drilldown"}));
     QCOMPARE(pivot.parameter("Summarize_As")->choices().toStringList().size(), 9);
     QVERIFY(pivot.parameter("Rows")->warnWhenEmptyTable());
 
@@ -104,26 +105,44 @@ void TstTransformPivot::summaryText_data()
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("expectedEmptyFill");
     const QStringList numbers{"1", "x", "$4", " 4 ", ""};
-    QTest::newRow("sum") << 0 << numbers << "9" << "9";
-    QTest::newRow("minimum") << 1 << numbers << "1" << "1";
-    QTest::newRow("maximum") << 2 << numbers << "4" << "4";
-    QTest::newRow("average") << 3 << numbers << "3" << "3";
-    QTest::newRow("median") << 4 << QStringList{"1", "2", "10", "4"} << "3" << "3";
-    QTest::newRow("mode") << 5 << QStringList{"2", "1", "2", "1", "3"} << "1,2" << "1,2";
-    QTest::newRow("deviation") << 6 << QStringList{"1", "2", "3"} << "1" << "1";
-    QTest::newRow("deviation of one") << 6 << QStringList{"5"} << "0" << "0";
-    QTest::newRow("count") << 7 << QStringList{"a", "", "a", "x"} << "3" << "3";
-    QTest::newRow("count distinct") << 8 << QStringList{"a", "A", "a", ""} << "2" << "2";
+    QTest::newRow("sum") << 0 << numbers << "9"
+                         << "9";
+    QTest::newRow("minimum") << 1 << numbers << "1"
+                             << "1";
+    QTest::newRow("maximum") << 2 << numbers << "4"
+                             << "4";
+    QTest::newRow("average") << 3 << numbers << "3"
+                             << "3";
+    QTest::newRow("median") << 4 << QStringList{"1", "2", "10", "4"} << "3"
+                            << "3";
+    QTest::newRow("mode") << 5 << QStringList{"2", "1", "2", "1", "3"} << "1,2"
+                          << "1,2";
+    QTest::newRow("deviation") << 6 << QStringList{"1", "2", "3"} << "1"
+                               << "1";
+    QTest::newRow("deviation of one") << 6 << QStringList{"5"} << "0"
+                                      << "0";
+    QTest::newRow("count") << 7 << QStringList{"a", "", "a", "x"} << "3"
+                           << "3";
+    QTest::newRow("count distinct") << 8 << QStringList{"a", "A", "a", ""} << "2"
+                                    << "2";
     // No number at all: Sum stays 0 and Mode empty; the others take the fill.
     const QStringList words{"x", "nan", "inf"};
-    QTest::newRow("sum, no number") << 0 << words << "0" << "0";
-    QTest::newRow("minimum, no number") << 1 << words << "0" << "";
-    QTest::newRow("maximum, no number") << 2 << words << "0" << "";
-    QTest::newRow("average, no number") << 3 << words << "0" << "";
-    QTest::newRow("median, no number") << 4 << words << "0" << "";
-    QTest::newRow("mode, no number") << 5 << words << "" << "";
-    QTest::newRow("deviation, no number") << 6 << words << "0" << "";
-    QTest::newRow("count, words") << 7 << words << "3" << "3";
+    QTest::newRow("sum, no number") << 0 << words << "0"
+                                    << "0";
+    QTest::newRow("minimum, no number") << 1 << words << "0"
+                                        << "";
+    QTest::newRow("maximum, no number") << 2 << words << "0"
+                                        << "";
+    QTest::newRow("average, no number") << 3 << words << "0"
+                                        << "";
+    QTest::newRow("median, no number") << 4 << words << "0"
+                                       << "";
+    QTest::newRow("mode, no number") << 5 << words << ""
+                                     << "";
+    QTest::newRow("deviation, no number") << 6 << words << "0"
+                                          << "";
+    QTest::newRow("count, words") << 7 << words << "3"
+                                  << "3";
 }
 
 void TstTransformPivot::summaryText()
@@ -149,22 +168,20 @@ void TstTransformPivot::totalsAndKinds_data()
         << QStringList{"10|0|4|4", "9|3|0|3", "B|0|2|2", "a|6|0|6", "Grand Sum|9|6|15"};
     QTest::newRow("rows") << "Sum" << true << "Rows" << header
                           << QStringList{"10|0|4|4", "9|3|0|3", "B|0|2|2", "a|6|0|6"};
-    QTest::newRow("columns")
-        << "Sum" << true << "Columns" << QStringList{"K", "x", "y"}
-        << QStringList{"10|0|4", "9|3|0", "B|0|2", "a|6|0", "Grand Sum|9|6"};
+    QTest::newRow("columns") << "Sum" << true << "Columns" << QStringList{"K", "x", "y"}
+                             << QStringList{"10|0|4", "9|3|0", "B|0|2", "a|6|0", "Grand Sum|9|6"};
     QTest::newRow("totals off") << "Sum" << false << "Rows and columns"
                                 << QStringList{"K", "x", "y"}
                                 << QStringList{"10|0|4", "9|3|0", "B|0|2", "a|6|0"};
     // The grand average is the mean of all values, not of the row averages.
-    QTest::newRow("average")
-        << "Average" << true << "Rows and columns"
-        << QStringList{"K", "x", "y", "Grand Average"}
-        << QStringList{"10|0|4|4", "9|3|0|3", "B|0|2|2", "a|3|0|3", "Grand Average|3|3|3"};
+    QTest::newRow("average") << "Average" << true << "Rows and columns"
+                             << QStringList{"K", "x", "y", "Grand Average"}
+                             << QStringList{"10|0|4|4", "9|3|0|3", "B|0|2|2", "a|3|0|3",
+                                            "Grand Average|3|3|3"};
     QTest::newRow("count distinct")
         << "Count distinct" << true << "Rows and columns"
         << QStringList{"K", "x", "y", "Grand Count distinct"}
-        << QStringList{"10|0|1|1", "9|1|0|1", "B|0|1|1", "a|2|0|2",
-                       "Grand Count distinct|3|2|5"};
+        << QStringList{"10|0|1|1", "9|1|0|1", "B|0|1|1", "a|2|0|2", "Grand Count distinct|3|2|5"};
 }
 
 void TstTransformPivot::totalsAndKinds()
@@ -201,7 +218,7 @@ void TstTransformPivot::drilldownLeadsToSourceRows()
     const Dataset result = pivot.execute({&node}, failed);
     auto links = [&result](int row, int column) {
         QList<int> rows;
-        for (const RowIndex& r : result.drilldownRows(RowIndex(row), ColumnIndex(column)))
+        for (const RowIndex &r : result.drilldownRows(RowIndex(row), ColumnIndex(column)))
             rows.append(r.value());
         std::sort(rows.begin(), rows.end());
         return rows;
@@ -230,7 +247,7 @@ void TstTransformPivot::progressOverManyColumnKeys()
     QCOMPARE(result.columnCount(), 5002);
     QCOMPARE(result.cell(RowIndex(1), ColumnIndex(5001)), QStringLiteral("5000"));
     int late = 0;
-    for (const QList<QVariant>& call : spy)
+    for (const QList<QVariant> &call : spy)
         late += call.at(0).toDouble() >= 0.5 ? 1 : 0;
     QCOMPARE(late, 5);
 }
@@ -242,11 +259,17 @@ void TstTransformPivot::lostColumnsFail_data()
     QTest::addColumn<QString>("sumText");
     QTest::addColumn<QString>("message");
     QTest::newRow("one of two column keys")
-        << "2^4" << "1" << "3"
+        << "2^4"
+        << "1"
+        << "3"
         << "Key column 'Q' of 'Pivot columns' not found in the input";
-    QTest::newRow("row key") << "2" << "4" << "3"
+    QTest::newRow("row key") << "2"
+                             << "4"
+                             << "3"
                              << "Option 'Pivot rows': 'Q' not found in the input";
-    QTest::newRow("value") << "2" << "1" << "4"
+    QTest::newRow("value") << "2"
+                           << "1"
+                           << "4"
                            << "Option 'Values': 'Q' not found in the input";
 }
 
@@ -258,7 +281,7 @@ void TstTransformPivot::lostColumnsFail()
     QFETCH(QString, message);
     // Chosen on K, P, V, Q; Q is gone at the next run.
     TransformFixture fixture;
-    StubItem* input = fixture.addInput(
+    StubItem *input = fixture.addInput(
         makeDataset({{"a", "x", "1", "q"}, {"b", "y", "2", "q"}}, {"K", "P", "V", "Q"}));
     QVERIFY(fixture.create(QStringLiteral("Pivot")));
     QVERIFY(fixture.setOption(QStringLiteral("Rows"), rowsText));

@@ -66,7 +66,7 @@ void TstTransformStats::statisticText()
     StubItem node(makeDataset({{"1"}}, {"a"}));
     TransformStats transform;
     transform.createParameters({&node}, false);
-    Parameter* option = transform.parameter("Calculation");
+    Parameter *option = transform.parameter("Calculation");
     option->setValue(calculation);
     transform.parameter("Percentile")->setValue(percentile);
     QCOMPARE(transform.statisticText(option->selectionIndex(), values), expected);

@@ -27,13 +27,14 @@ private:
     std::unique_ptr<ScratchSettings> m_scratch;
 };
 
-namespace {
+namespace
+{
 
 // The summary table of one column of `values`, with the options given.
-Dataset summarise(const QStringList& values, bool dates, bool stats)
+Dataset summarise(const QStringList &values, bool dates, bool stats)
 {
     QList<QStringList> rows;
-    for (const QString& value : values)
+    for (const QString &value : values)
         rows << QStringList{value};
     StubItem node(makeDataset(rows, {"v"}));
     TransformSummary transform;
@@ -45,7 +46,7 @@ Dataset summarise(const QStringList& values, bool dates, bool stats)
     return failed ? Dataset() : result;
 }
 
-QString figure(const Dataset& table, const QString& metric)
+QString figure(const Dataset &table, const QString &metric)
 {
     for (int r = 0; r < table.rowCount(); ++r) {
         if (table.cell(RowIndex(r), ColumnIndex(0)) == metric)
@@ -80,17 +81,14 @@ void TstTransformSummary::metrics_data()
                                             "Min length inc empty=N/A", "Most frequent=N/A"};
     QTest::newRow("one number with statistics")
         << QStringList{"4"} << false << true << 32
-        << QStringList{"Sum numeric=4",       "Average numeric=4", "Median numeric=4",
-                       "Q1 numeric=4",        "Q3 numeric=4",      "IQR numeric=0",
-                       "Stddev numeric=N/A",  "Variance numeric=N/A", "Skew numeric=N/A"};
-    QTest::newRow("seven modes") << QStringList{"7", "6", "5", "4", "3", "2", "1"} << false
-                                 << true << 32
-                                 << QStringList{"Mode numeric=1,2,3,4,5 + 2 more"};
-    QTest::newRow("dates") << QStringList{"2020-1-1", "2020-1-3", "2020-1-3"} << true << false
-                           << 29
-                           << QStringList{"Date values=3", "Range date=3 days",
-                                          "Distinct dates=2", "Missing dates=1",
-                                          "Format date=yyyy-M-d"};
+        << QStringList{"Sum numeric=4",      "Average numeric=4",    "Median numeric=4",
+                       "Q1 numeric=4",       "Q3 numeric=4",         "IQR numeric=0",
+                       "Stddev numeric=N/A", "Variance numeric=N/A", "Skew numeric=N/A"};
+    QTest::newRow("seven modes") << QStringList{"7", "6", "5", "4", "3", "2", "1"} << false << true
+                                 << 32 << QStringList{"Mode numeric=1,2,3,4,5 + 2 more"};
+    QTest::newRow("dates") << QStringList{"2020-1-1", "2020-1-3", "2020-1-3"} << true << false << 29
+                           << QStringList{"Date values=3", "Range date=3 days", "Distinct dates=2",
+                                          "Missing dates=1", "Format date=yyyy-M-d"};
     QTest::newRow("one date") << QStringList{"2020-1-1"} << true << true << 39
                               << QStringList{"Range date=1 day", "Missing dates=0"};
 }
@@ -104,7 +102,7 @@ void TstTransformSummary::metrics()
     QFETCH(QStringList, expected);
     const Dataset table = summarise(values, dates, stats);
     QCOMPARE(table.rowCount(), rowCount);
-    for (const QString& pair : expected) {
+    for (const QString &pair : expected) {
         const QString metric = pair.section(QLatin1Char('='), 0, 0);
         QCOMPARE(metric + QLatin1Char('=') + figure(table, metric), pair);
     }

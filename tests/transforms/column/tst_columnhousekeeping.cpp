@@ -17,18 +17,19 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 // Runs `document` from tests/fixtures/document/reshape/ on the command line with the given
 // input aliases (read from the same folder) and output aliases (written to `dir`).
-int runDocument(const QTemporaryDir& dir, const QString& document, const QStringList& inputs,
-                const QStringList& outputs)
+int runDocument(const QTemporaryDir &dir, const QString &document, const QStringList &inputs,
+                const QStringList &outputs)
 {
     const QString fixtures = QStringLiteral(QUARROW_FIXTURES "/document/reshape/");
     QStringList arguments{QStringLiteral("-cli"), fixtures + document};
-    for (const QString& alias : inputs)
+    for (const QString &alias : inputs)
         arguments << QStringLiteral("-file") << QStringLiteral("%1=%2%1.csv").arg(alias, fixtures);
-    for (const QString& alias : outputs) {
+    for (const QString &alias : outputs) {
         arguments << QStringLiteral("-file")
                   << QStringLiteral("%1=%2.csv").arg(alias, dir.filePath(alias));
     }
@@ -39,7 +40,7 @@ int runDocument(const QTemporaryDir& dir, const QString& document, const QString
     return runQuarrow(arguments, options).exitCode;
 }
 
-QStringList outputLines(const QTemporaryDir& dir, const QString& alias)
+QStringList outputLines(const QTemporaryDir &dir, const QString &alias)
 {
     QFile file(dir.filePath(alias + QStringLiteral(".csv")));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -80,10 +81,10 @@ void TstColumnHousekeeping::removeNamesHeaderlessColumns()
     StubItem node(makeDataset({{"a", "b", "c", "d"}}));
     TransformRemoveCols remove;
     remove.createParameters({&node}, false);
-    Parameter* columns = remove.parameter("Columns");
+    Parameter *columns = remove.parameter("Columns");
     QCOMPARE(columns->columnNumbers(true).size(), 4); // every column selected at first
-    columns->setValue(columns->columnNumbersToVariant(
-        {ColumnNumber(1), ColumnNumber(3), ColumnNumber(4)}));
+    columns->setValue(
+        columns->columnNumbersToVariant({ColumnNumber(1), ColumnNumber(3), ColumnNumber(4)}));
     bool failed = true;
     const Dataset result = remove.execute({&node}, failed);
     QVERIFY(!failed);
@@ -119,8 +120,9 @@ void TstColumnHousekeeping::renamesOfColumnsAllGoneFail()
     TransformFixture fixture;
     fixture.addInput(makeDataset({{"1", "2"}}, {"A", "B"}));
     QVERIFY(fixture.create(QStringLiteral("Rename_Cols")));
-    fixture.transform()->parameter("RenameColumns")->setValue(
-        columnRenamesToVariant({ColumnRename{ColumnRef(77, 7), QStringLiteral("X")}}));
+    fixture.transform()
+        ->parameter("RenameColumns")
+        ->setValue(columnRenamesToVariant({ColumnRename{ColumnRef(77, 7), QStringLiteral("X")}}));
     const TransformRunResult result = fixture.run();
     QCOMPARE(result.status, int(StatusError));
     QCOMPARE(result.warnings,
@@ -162,7 +164,7 @@ void TstColumnHousekeeping::gatherReportsProgress()
     StubItem node(makeDataset(rows, {"a", "b", "c"}));
     TransformGather gather;
     gather.createParameters({&node}, false);
-    Parameter* columns = gather.parameter("Columns");
+    Parameter *columns = gather.parameter("Columns");
     columns->setValue(columns->columnNumbersToVariant({ColumnNumber(3), ColumnNumber(2)}));
     QSignalSpy spy(&gather, &Transform::processed);
     bool failed = true;
@@ -191,8 +193,8 @@ void TstColumnHousekeeping::gatherThenSpreadFromCommandLine()
     QVERIFY(dir.isValid());
     QCOMPARE(runDocument(dir, "gather.transform", {"sales"}, {"long", "wide"}), 0);
     QCOMPARE(outputLines(dir, "long"),
-             (QStringList{"region,measure,amount", "North,qty,3", "North,price,10",
-                          "South,qty,5", "South,price,12"}));
+             (QStringList{"region,measure,amount", "North,qty,3", "North,price,10", "South,qty,5",
+                          "South,price,12"}));
     QCOMPARE(outputLines(dir, "wide"),
              (QStringList{"region,qty,price", "North,3,10", "South,5,12"}));
 }
@@ -202,10 +204,8 @@ void TstColumnHousekeeping::reshapeAndTransposeFromCommandLine()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QCOMPARE(runDocument(dir, "shape.transform", {"grid"}, {"reshaped", "transposed"}), 0);
-    QCOMPARE(outputLines(dir, "reshaped"),
-             (QStringList{"a,b", "1,2", "3,4", "5,6", "7,8", "9,"}));
-    QCOMPARE(outputLines(dir, "transposed"),
-             (QStringList{"a,1,4,7", "b,2,5,8", "c,3,6,9"}));
+    QCOMPARE(outputLines(dir, "reshaped"), (QStringList{"a,b", "1,2", "3,4", "5,6", "7,8", "9,"}));
+    QCOMPARE(outputLines(dir, "transposed"), (QStringList{"a,1,4,7", "b,2,5,8", "c,3,6,9"}));
 }
 
 void TstColumnHousekeeping::housekeepingChainFromCommandLine()

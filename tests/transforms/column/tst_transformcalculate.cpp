@@ -21,20 +21,21 @@
 #include <ctime>
 #include <memory>
 
-namespace {
+namespace
+{
 
 const QString IsoFormat = QStringLiteral("yyyy-MM-dd");
 
 // Rows given as cells joined by "|".
-Dataset tableOf(const QStringList& header, const QStringList& rows)
+Dataset tableOf(const QStringList &header, const QStringList &rows)
 {
     QList<QStringList> cells;
-    for (const QString& row : rows)
+    for (const QString &row : rows)
         cells << row.split(QLatin1Char('|'));
     return makeDataset(cells, header);
 }
 
-QStringList repeated(const QString& text, int times)
+QStringList repeated(const QString &text, int times)
 {
     QStringList list;
     for (int i = 0; i < times; ++i)
@@ -43,7 +44,7 @@ QStringList repeated(const QString& text, int times)
 }
 
 // The text with "#" replaced by 1, 2, ... `times`, one line each.
-QStringList numbered(const QString& text, int times)
+QStringList numbered(const QString &text, int times)
 {
     QStringList list;
     for (int i = 1; i <= times; ++i)
@@ -101,9 +102,9 @@ void TstTransformCalculate::catalogue()
         binary += TransformCalculate::isBinaryOperation(code) ? 1 : 0;
     }
     QCOMPARE(binary, 24);
-    QCOMPARE(names.mid(0, 10), (QStringList{"+ Add", "- Subtract", "* Multiply", "/ Divide",
-                                            "^ Power", "% Modulus", "Abs", "And", "AndBitwise",
-                                            "Ceiling"}));
+    QCOMPARE(names.mid(0, 10),
+             (QStringList{"+ Add", "- Subtract", "* Multiply", "/ Divide", "^ Power", "% Modulus",
+                          "Abs", "And", "AndBitwise", "Ceiling"}));
     QCOMPARE(names.last(), QStringLiteral("Year"));
     QVERIFY(TransformCalculate::operationName(52).isEmpty());
     QVERIFY(TransformCalculate::operationName(-1).isEmpty());
@@ -117,7 +118,7 @@ void TstTransformCalculate::catalogue()
 
     TransformCalculate calculate;
     const QSet<QString> words = calculate.keywords();
-    for (const char* word : {"levenshtein", "1970", "modulus", "divide", "datetimeaddmsecs",
+    for (const char *word : {"levenshtein", "1970", "modulus", "divide", "datetimeaddmsecs",
                              "weekofyear", "calculate", "power"})
         QVERIFY2(words.contains(QLatin1String(word)), word);
 }
@@ -129,7 +130,7 @@ void TstTransformCalculate::optionsAndStates()
     TransformCalculate calculate;
     calculate.createParameters({&node}, false);
     QStringList names;
-    for (const Parameter* option : calculate.parameters())
+    for (const Parameter *option : calculate.parameters())
         names << option->name();
     QCOMPARE(names, (QStringList{"Auto_New_Name", "New_Name", "Operation", "Type1", "Column1",
                                  "Constant1", "Type2", "Column2", "Constant2"}));
@@ -142,18 +143,24 @@ void TstTransformCalculate::optionsAndStates()
              QStringLiteral("The operation to perform.\nClick the ? button for details."));
 
     using States = QList<QPair<QString, bool>>;
-    QCOMPARE(calculate.parameterStates(),
-             (States{{"New_Name", false}, {"Column1", true}, {"Constant1", false},
-                     {"Type2", true}, {"Column2", true}, {"Constant2", false}}));
+    QCOMPARE(calculate.parameterStates(), (States{{"New_Name", false},
+                                                  {"Column1", true},
+                                                  {"Constant1", false},
+                                                  {"Type2", true},
+                                                  {"Column2", true},
+                                                  {"Constant2", false}}));
     QCOMPARE(calculate.parameter("Column1")->toolTip(),
              QStringLiteral("Set the first value as a column."));
 
     calculate.parameter("Operation")->setValue("Abs");
     calculate.parameter("Type1")->setValue("Constant");
     calculate.parameter("Auto_New_Name")->setValue(false);
-    QCOMPARE(calculate.parameterStates(),
-             (States{{"New_Name", true}, {"Column1", false}, {"Constant1", true},
-                     {"Type2", false}, {"Column2", false}, {"Constant2", false}}));
+    QCOMPARE(calculate.parameterStates(), (States{{"New_Name", true},
+                                                  {"Column1", false},
+                                                  {"Constant1", true},
+                                                  {"Type2", false},
+                                                  {"Column2", false},
+                                                  {"Constant2", false}}));
     QCOMPARE(calculate.parameter("Type1")->toolTip(),
              QStringLiteral("Select whether the value is a column or a constant."));
     QCOMPARE(calculate.parameter("Type2")->toolTip(),
@@ -164,7 +171,7 @@ void TstTransformCalculate::optionsAndStates()
     QCOMPARE(copy->parameters().size(), 9);
 
     // A document's operation that names none is kept beside the value and written back.
-    Parameter* operation = calculate.parameter("Operation");
+    Parameter *operation = calculate.parameter("Operation");
     operation->fromString(QStringLiteral("Add"), DocumentKeys::CurrentVersion);
     QCOMPARE(operation->selectionText(), QStringLiteral("Abs"));
     QCOMPARE(operation->rejectedChoiceText(), QStringLiteral("Add"));
@@ -197,19 +204,21 @@ void TstTransformCalculate::evaluation_data()
 
     const QStringList one = {"A"};
     const QStringList two = {"A", "B"};
-    const auto op = [](const QString& name) { return QStringLiteral("Operation=") + name; };
+    const auto op = [](const QString &name) { return QStringLiteral("Operation=") + name; };
     const QStringList columns = {"Column1=1", "Column2=2"};
     const QStringList constant2 = {"Column1=1", "Type2=Constant"};
     const int done = StatusDone;
     const int error = StatusError;
 
     // Numbers.
-    QTest::newRow("divide")
-        << QStringList{"Price", "Qty"} << QStringList{"10|4", "1|3", "5|0", "10|3"}
-        << (QStringList{op("/ Divide")} + columns) << IsoFormat << done
-        << QStringList{"2.5", "0.333333333333333", "Error: divide by 0", "3.33333333333333"}
-        << "Price/Qty" << QStringList{"Divide by 0 in column 'Qty' at row 3", ""}
-        << "3 calculations succeeded, 1 failed";
+    QTest::newRow("divide") << QStringList{"Price", "Qty"}
+                            << QStringList{"10|4", "1|3", "5|0", "10|3"}
+                            << (QStringList{op("/ Divide")} + columns) << IsoFormat << done
+                            << QStringList{"2.5", "0.333333333333333", "Error: divide by 0",
+                                           "3.33333333333333"}
+                            << "Price/Qty"
+                            << QStringList{"Divide by 0 in column 'Qty' at row 3", ""}
+                            << "3 calculations succeeded, 1 failed";
     QTest::newRow("multiply, named")
         << QStringList{"Price", "Qty"} << QStringList{"2.5|4", "$3|2", "0.1|3"}
         << (QStringList{op("* Multiply")} + columns) << IsoFormat << done
@@ -219,20 +228,20 @@ void TstTransformCalculate::evaluation_data()
         << QStringList{"Price"} << QStringList{"1.5", "x"}
         << QStringList{op("+ Add"), "Column1=1", "Type2=Constant", "Constant2= 5 "} << IsoFormat
         << done << QStringList{"6.5", "Error: number expected"} << "Price+5"
-        << QStringList{"'x' is not a valid value for this operation in column 'Price' at row 2",
-                       ""}
+        << QStringList{"'x' is not a valid value for this operation in column 'Price' at row 2", ""}
         << "1 calculations succeeded, 1 failed";
     QTest::newRow("add, two bad values count twice")
-        << two << QStringList{"a|b"} << (QStringList{op("+ Add")} + columns) << IsoFormat
-        << done << QStringList{"Error: number expected"} << "A+B"
+        << two << QStringList{"a|b"} << (QStringList{op("+ Add")} + columns) << IsoFormat << done
+        << QStringList{"Error: number expected"} << "A+B"
         << QStringList{"'a' is not a valid value for this operation in column 'A' at row 1",
                        "'b' is not a valid value for this operation in column 'B' at row 1", ""}
         << "0 calculations succeeded, 1 failed";
     QTest::newRow("add, seven bad rows capped")
-        << two << repeated("abc|1", 7) << (QStringList{op("+ Add")} + columns) << IsoFormat
-        << done << repeated("Error: number expected", 7) << "A+B"
+        << two << repeated("abc|1", 7) << (QStringList{op("+ Add")} + columns) << IsoFormat << done
+        << repeated("Error: number expected", 7) << "A+B"
         << (numbered("'abc' is not a valid value for this operation in column 'A' at row #", 5)
-            << "+ 2 others" << "")
+            << "+ 2 others"
+            << "")
         << "0 calculations succeeded, 7 failed";
     QTest::newRow("power, NaN stays, overflow fails")
         << two << QStringList{"2|0.5", "-8|0.5", "10|400", "1e200|1e200"}
@@ -245,32 +254,33 @@ void TstTransformCalculate::evaluation_data()
         << QStringList{op("* Multiply"), "Column1=1", "Type2=Constant", "Constant2=1e10"}
         << IsoFormat << done << QStringList{"Error: overflow", "20000000000"} << "A*1e10"
         << QStringList{"Overflow at row 1", ""} << "1 calculations succeeded, 1 failed";
-    QTest::newRow("modulus")
-        << two << QStringList{"7|3", "7|-3", "-7|3", "7.5|2", "-2147483648|-1", "4|0"}
-        << (QStringList{op("%25 Modulus")} + columns) << IsoFormat << done
-        << QStringList{"1", "1", "-1", "Error: invalid operation", "0",
-                       "Error: invalid operation"}
-        << "A%B"
-        << QStringList{"'7.5' is not an integer in column 'A' at row 4",
-                       "Modulus by 0 in column 'B' at row 6", ""}
-        << "4 calculations succeeded, 2 failed";
+    QTest::newRow("modulus") << two
+                             << QStringList{"7|3", "7|-3", "-7|3", "7.5|2", "-2147483648|-1", "4|0"}
+                             << (QStringList{op("%25 Modulus")} + columns) << IsoFormat << done
+                             << QStringList{"1",  "1",
+                                            "-1", "Error: invalid operation",
+                                            "0",  "Error: invalid operation"}
+                             << "A%B"
+                             << QStringList{"'7.5' is not an integer in column 'A' at row 4",
+                                            "Modulus by 0 in column 'B' at row 6", ""}
+                             << "4 calculations succeeded, 2 failed";
     QTest::newRow("bitwise")
-        << two << QStringList{"12|10", "1.5|1", "x|1"}
-        << (QStringList{op("XorBitwise")} + columns) << IsoFormat << done
+        << two << QStringList{"12|10", "1.5|1", "x|1"} << (QStringList{op("XorBitwise")} + columns)
+        << IsoFormat << done
         << QStringList{"6", "Error: invalid operation", "Error: number expected"}
         << "XorBitwise(A,B)"
         << QStringList{"'1.5' is not an integer in column 'A' at row 2",
                        "'x' is not a valid value for this operation in column 'A' at row 3", ""}
         << "1 calculations succeeded, 2 failed";
-    QTest::newRow("maximum")
-        << two << QStringList{"3|12", "-1|-2"} << (QStringList{op("Maximum")} + columns)
-        << IsoFormat << done << QStringList{"12", "-1"} << "Maximum(A,B)" << QStringList{}
-        << "2 calculations succeeded, 0 failed";
-    QTest::newRow("round")
-        << one << QStringList{"2.5", "-2.5", "12", "-2.6", "3000000000.5", "0.49999999999999994"}
-        << QStringList{op("Round"), "Column1=1"} << IsoFormat << done
-        << QStringList{"3", "-2", "12", "-3", "3000000001", "0"} << "Round(A)" << QStringList{}
-        << "6 calculations succeeded, 0 failed";
+    QTest::newRow("maximum") << two << QStringList{"3|12", "-1|-2"}
+                             << (QStringList{op("Maximum")} + columns) << IsoFormat << done
+                             << QStringList{"12", "-1"} << "Maximum(A,B)" << QStringList{}
+                             << "2 calculations succeeded, 0 failed";
+    QTest::newRow("round") << one << QStringList{"2.5",  "-2.5",         "12",
+                                                 "-2.6", "3000000000.5", "0.49999999999999994"}
+                           << QStringList{op("Round"), "Column1=1"} << IsoFormat << done
+                           << QStringList{"3", "-2", "12", "-3", "3000000001", "0"} << "Round(A)"
+                           << QStringList{} << "6 calculations succeeded, 0 failed";
     QTest::newRow("ceiling beyond 32 bits")
         << one << QStringList{"1.2", "3000000000.5", "-3000000000.5"}
         << QStringList{op("Ceiling"), "Column1=1"} << IsoFormat << done
@@ -280,28 +290,26 @@ void TstTransformCalculate::evaluation_data()
         << one << QStringList{"-1.2", "3000000000.5"} << QStringList{op("Floor"), "Column1=1"}
         << IsoFormat << done << QStringList{"-2", "3000000000"} << "Floor(A)" << QStringList{}
         << "2 calculations succeeded, 0 failed";
-    QTest::newRow("sign")
-        << one << QStringList{"-0.5", "0", "7"} << QStringList{op("Sign"), "Column1=1"}
-        << IsoFormat << done << QStringList{"-1", "0", "1"} << "Sign(A)" << QStringList{}
-        << "3 calculations succeeded, 0 failed";
+    QTest::newRow("sign") << one << QStringList{"-0.5", "0", "7"}
+                          << QStringList{op("Sign"), "Column1=1"} << IsoFormat << done
+                          << QStringList{"-1", "0", "1"} << "Sign(A)" << QStringList{}
+                          << "3 calculations succeeded, 0 failed";
     QTest::newRow("abs of the smallest 64-bit integer")
         << one << QStringList{"-3", "-9223372036854775808", "-1.5"}
         << QStringList{op("Abs"), "Column1=1"} << IsoFormat << done
         << QStringList{"3", "9223372036854775808", "1.5"} << "Abs(A)" << QStringList{}
         << "3 calculations succeeded, 0 failed";
-    QTest::newRow("increment")
-        << one << QStringList{"1.5", "9223372036854775807"}
-        << QStringList{op("Increment"), "Column1=1"} << IsoFormat << done
-        << QStringList{"2.5", "9223372036854775808"} << "Increment(A)" << QStringList{}
-        << "2 calculations succeeded, 0 failed";
-    QTest::newRow("log10")
-        << one << QStringList{"100", "0", "0.001", "x"} << QStringList{op("Log10"), "Column1=1"}
-        << IsoFormat << done << QStringList{"2", "Error: >0 expected", "-3",
-                                             "Error: number expected"}
-        << "Log10(A)"
-        << QStringList{"'0' <= 0 in column 'A' at row 2",
-                       "'x' is not a number in column 'A' at row 4", ""}
-        << "2 calculations succeeded, 2 failed";
+    QTest::newRow("increment") << one << QStringList{"1.5", "9223372036854775807"}
+                               << QStringList{op("Increment"), "Column1=1"} << IsoFormat << done
+                               << QStringList{"2.5", "9223372036854775808"} << "Increment(A)"
+                               << QStringList{} << "2 calculations succeeded, 0 failed";
+    QTest::newRow("log10") << one << QStringList{"100", "0", "0.001", "x"}
+                           << QStringList{op("Log10"), "Column1=1"} << IsoFormat << done
+                           << QStringList{"2", "Error: >0 expected", "-3", "Error: number expected"}
+                           << "Log10(A)"
+                           << QStringList{"'0' <= 0 in column 'A' at row 2",
+                                          "'x' is not a number in column 'A' at row 4", ""}
+                           << "2 calculations succeeded, 2 failed";
     QTest::newRow("abs of a constant, short message and untrimmed name")
         << one << QStringList{"1"}
         << QStringList{op("Abs"), "Type1=Constant", "Constant1= 5", "Column1=1"} << IsoFormat
@@ -317,37 +325,32 @@ void TstTransformCalculate::evaluation_data()
         << two << QStringList{"TRUE|0", " false |0", "yes|true"}
         << (QStringList{op("Or")} + columns) << IsoFormat << done
         << QStringList{"true", "false", "Error: boolean expected"} << "Or(A,B)"
-        << QStringList{"'yes' is not a valid value for this operation in column 'A' at row 3",
-                       ""}
+        << QStringList{"'yes' is not a valid value for this operation in column 'A' at row 3", ""}
         << "2 calculations succeeded, 1 failed";
-    QTest::newRow("index of")
-        << two << QStringList{"b|abcb", "|abcb", "x|abcb"} << (QStringList{op("IndexOf")} + columns)
-        << IsoFormat << done << QStringList{"2", "1", ""} << "IndexOf(A,B)" << QStringList{}
-        << "3 calculations succeeded, 0 failed";
-    QTest::newRow("last index of")
-        << two << QStringList{"b|abcb", "|abcb", "x|abcb"}
-        << (QStringList{op("LastIndexOf")} + columns) << IsoFormat << done
-        << QStringList{"4", "5", ""} << "LastIndexOf(A,B)" << QStringList{}
-        << "3 calculations succeeded, 0 failed";
-    QTest::newRow("occurrences")
-        << two << QStringList{"aa|aaaa", "|aaaa", "A|aaaa"}
-        << (QStringList{op("Occurrences")} + columns) << IsoFormat << done
-        << QStringList{"3", "", "0"} << "Occurrences(A,B)" << QStringList{}
-        << "3 calculations succeeded, 0 failed";
+    QTest::newRow("index of") << two << QStringList{"b|abcb", "|abcb", "x|abcb"}
+                              << (QStringList{op("IndexOf")} + columns) << IsoFormat << done
+                              << QStringList{"2", "1", ""} << "IndexOf(A,B)" << QStringList{}
+                              << "3 calculations succeeded, 0 failed";
+    QTest::newRow("last index of") << two << QStringList{"b|abcb", "|abcb", "x|abcb"}
+                                   << (QStringList{op("LastIndexOf")} + columns) << IsoFormat
+                                   << done << QStringList{"4", "5", ""} << "LastIndexOf(A,B)"
+                                   << QStringList{} << "3 calculations succeeded, 0 failed";
+    QTest::newRow("occurrences") << two << QStringList{"aa|aaaa", "|aaaa", "A|aaaa"}
+                                 << (QStringList{op("Occurrences")} + columns) << IsoFormat << done
+                                 << QStringList{"3", "", "0"} << "Occurrences(A,B)" << QStringList{}
+                                 << "3 calculations succeeded, 0 failed";
     QTest::newRow("word count and length")
         << one << QStringList{"Hello, world!", "it's a test"}
-        << QStringList{op("WordCount"), "Column1=1"} << IsoFormat << done
-        << QStringList{"2", "4"} << "WordCount(A)" << QStringList{}
-        << "2 calculations succeeded, 0 failed";
-    QTest::newRow("length")
-        << one << QStringList{"  ab ", ""} << QStringList{op("Length"), "Column1=1"}
-        << IsoFormat << done << QStringList{"5", "0"} << "Length(A)" << QStringList{}
-        << "2 calculations succeeded, 0 failed";
+        << QStringList{op("WordCount"), "Column1=1"} << IsoFormat << done << QStringList{"2", "4"}
+        << "WordCount(A)" << QStringList{} << "2 calculations succeeded, 0 failed";
+    QTest::newRow("length") << one << QStringList{"  ab ", ""}
+                            << QStringList{op("Length"), "Column1=1"} << IsoFormat << done
+                            << QStringList{"5", "0"} << "Length(A)" << QStringList{}
+                            << "2 calculations succeeded, 0 failed";
     QTest::newRow("edit distance")
         << two << QStringList{"kitten|sitting", "|abc"}
-        << (QStringList{op("LevDistance")} + columns) << IsoFormat << done
-        << QStringList{"3", "3"} << "LevDistance(A,B)" << QStringList{}
-        << "2 calculations succeeded, 0 failed";
+        << (QStringList{op("LevDistance")} + columns) << IsoFormat << done << QStringList{"3", "3"}
+        << "LevDistance(A,B)" << QStringList{} << "2 calculations succeeded, 0 failed";
 
     // Dates in the column's own format.
     const QString dayFirst = QStringLiteral("dd/MM/yyyy\nyyyy-MM-dd");
@@ -367,7 +370,8 @@ void TstTransformCalculate::evaluation_data()
         << QStringList{"End", "Start"} << repeated("2021-01-31|2020-12-31", 6)
         << (QStringList{op("* Multiply")} + columns) << IsoFormat << done
         << repeated("Error: invalid operation", 6) << "End*Start"
-        << (numbered("Operation not valid on 2 dates at row #", 5) << "+ 1 other" << "")
+        << (numbered("Operation not valid on 2 dates at row #", 5) << "+ 1 other"
+                                                                   << "")
         << "0 calculations succeeded, 6 failed";
     QTest::newRow("date and number, maximum")
         << QStringList{"Day", "N"} << QStringList{"2021-01-31|4"}
@@ -382,24 +386,25 @@ void TstTransformCalculate::evaluation_data()
         << QStringList{"'2021-01-01' is not a valid value for this operation at row 1",
                        "'2021-01-01' is not a valid value for this operation at row 2", ""}
         << "0 calculations succeeded, 2 failed";
-    QTest::newRow("week of year")
-        << one << QStringList{"2021-01-01", "2021-03-01", "2020-12-31", "2021-01-04"}
-        << QStringList{op("WeekOfYear"), "Column1=1"} << IsoFormat << done
-        << QStringList{"2020,53", "2021,09", "2020,53", "2021,01"} << "WeekOfYear(A)"
-        << QStringList{} << "4 calculations succeeded, 0 failed";
-    QTest::newRow("day of week")
-        << one << QStringList{"2021-01-03", "2021-01-04"}
-        << QStringList{op("DayOfWeek"), "Column1=1"} << IsoFormat << done
-        << QStringList{"7", "1"} << "DayOfWeek(A)" << QStringList{}
-        << "2 calculations succeeded, 0 failed";
+    QTest::newRow("week of year") << one
+                                  << QStringList{"2021-01-01", "2021-03-01", "2020-12-31",
+                                                 "2021-01-04"}
+                                  << QStringList{op("WeekOfYear"), "Column1=1"} << IsoFormat << done
+                                  << QStringList{"2020,53", "2021,09", "2020,53", "2021,01"}
+                                  << "WeekOfYear(A)" << QStringList{}
+                                  << "4 calculations succeeded, 0 failed";
+    QTest::newRow("day of week") << one << QStringList{"2021-01-03", "2021-01-04"}
+                                 << QStringList{op("DayOfWeek"), "Column1=1"} << IsoFormat << done
+                                 << QStringList{"7", "1"} << "DayOfWeek(A)" << QStringList{}
+                                 << "2 calculations succeeded, 0 failed";
     QTest::newRow("days in month")
         << one << QStringList{"2024-02-10"} << QStringList{op("DaysInMonth"), "Column1=1"}
         << IsoFormat << done << QStringList{"29"} << "DaysInMonth(A)" << QStringList{}
         << "1 calculations succeeded, 0 failed";
-    QTest::newRow("quarter")
-        << one << QStringList{"2021-05-20", "2021-12-01"} << QStringList{op("Quarter"), "Column1=1"}
-        << IsoFormat << done << QStringList{"2", "4"} << "Quarter(A)" << QStringList{}
-        << "2 calculations succeeded, 0 failed";
+    QTest::newRow("quarter") << one << QStringList{"2021-05-20", "2021-12-01"}
+                             << QStringList{op("Quarter"), "Column1=1"} << IsoFormat << done
+                             << QStringList{"2", "4"} << "Quarter(A)" << QStringList{}
+                             << "2 calculations succeeded, 0 failed";
     QTest::newRow("date to julian day")
         << one << QStringList{"2000-01-01"} << QStringList{op("DateToJulianDay"), "Column1=1"}
         << IsoFormat << done << QStringList{"2451545"} << "DateToJulianDay(A)" << QStringList{}
@@ -410,8 +415,8 @@ void TstTransformCalculate::evaluation_data()
         << QStringList{"'5' is not a valid date in column 'A' at row 1", ""}
         << "0 calculations succeeded, 1 failed";
     QTest::newRow("rounding a date")
-        << one << QStringList{"2021-05-20"} << QStringList{op("Round"), "Column1=1"}
-        << IsoFormat << done << QStringList{"Error: invalid operation"} << "Round(A)"
+        << one << QStringList{"2021-05-20"} << QStringList{op("Round"), "Column1=1"} << IsoFormat
+        << done << QStringList{"Error: invalid operation"} << "Round(A)"
         << QStringList{"Operation not valid on date '2021-05-20' in column 'A' at row 1", ""}
         << "0 calculations succeeded, 1 failed";
     QTest::newRow("increment a date")
@@ -455,8 +460,8 @@ void TstTransformCalculate::evaluation_data()
     QTest::newRow("date-time to UTC")
         << one << QStringList{"2020-06-01T12:00:00+02:00", "2020-06-01T12:00:00"}
         << QStringList{op("DateTimeToUTC"), "Column1=1"} << IsoFormat << done
-        << QStringList{"2020-06-01T10:00:00.000Z", "2020-06-01T17:00:00.000Z"}
-        << "DateTimeToUTC(A)" << QStringList{} << "2 calculations succeeded, 0 failed";
+        << QStringList{"2020-06-01T10:00:00.000Z", "2020-06-01T17:00:00.000Z"} << "DateTimeToUTC(A)"
+        << QStringList{} << "2 calculations succeeded, 0 failed";
     QTest::newRow("date-time to msecs")
         << one << QStringList{"1970-01-01T00:00:00Z", "1970-01-01T00:00:00"}
         << QStringList{op("DateTimeToMSecs"), "Column1=1"} << IsoFormat << done
@@ -508,22 +513,22 @@ void TstTransformCalculate::evaluation_data()
         << "1 calculations succeeded, 0 failed";
     QTest::newRow("manual name, empty")
         << one << QStringList{"-1"}
-        << QStringList{op("Abs"), "Column1=1", "Auto_New_Name=0", "New_Name="} << IsoFormat
-        << done << QStringList{"1"} << "" << QStringList{"1 option not set ('New column name')"}
+        << QStringList{op("Abs"), "Column1=1", "Auto_New_Name=0", "New_Name="} << IsoFormat << done
+        << QStringList{"1"} << "" << QStringList{"1 option not set ('New column name')"}
         << "1 calculations succeeded, 0 failed";
     QTest::newRow("name holding a placeholder")
         << QStringList{"%2", "B"} << QStringList{"1|2"} << (QStringList{op("+ Add")} + columns)
         << IsoFormat << done << QStringList{"3"} << "%2+B" << QStringList{}
         << "1 calculations succeeded, 0 failed";
-    QTest::newRow("no rows")
-        << two << QStringList{} << (QStringList{op("+ Add")} + columns) << IsoFormat << done
-        << QStringList{} << "A+B" << QStringList{} << "0 calculations succeeded, 0 failed";
+    QTest::newRow("no rows") << two << QStringList{} << (QStringList{op("+ Add")} + columns)
+                             << IsoFormat << done << QStringList{} << "A+B" << QStringList{}
+                             << "0 calculations succeeded, 0 failed";
     QTest::newRow("unknown operation")
         << two << QStringList{"1|2"} << (QStringList{op("Add")} + columns) << IsoFormat << error
         << QStringList{"2"} << "B" << QStringList{"Unknown operation 'Add'"} << "";
     QTest::newRow("operation in other letter case")
-        << two << QStringList{"1|2"} << (QStringList{op("+ add")} + columns) << IsoFormat
-        << error << QStringList{"2"} << "B" << QStringList{"Unknown operation '+ add'"} << "";
+        << two << QStringList{"1|2"} << (QStringList{op("+ add")} + columns) << IsoFormat << error
+        << QStringList{"2"} << "B" << QStringList{"Unknown operation '+ add'"} << "";
     QTest::newRow("unknown value type")
         << two << QStringList{"1|2"} << (QStringList{op("+ Add"), "Type2=Konstant"} + columns)
         << IsoFormat << error << QStringList{"2"} << "B"
@@ -537,9 +542,9 @@ void TstTransformCalculate::evaluation_data()
         << IsoFormat << error << QStringList{} << ""
         << QStringList{"Option 'Value 2': column 5 not found in the input"} << "";
     QTest::newRow("value 1 never chosen")
-        << two << QStringList{"1|2", "3|4"} << QStringList{op("+ Add"), "Column2=2"}
-        << IsoFormat << done << QStringList{"", ""} << ""
-        << QStringList{"1 option not set ('Value 1')"} << "0 calculations succeeded, 2 failed";
+        << two << QStringList{"1|2", "3|4"} << QStringList{op("+ Add"), "Column2=2"} << IsoFormat
+        << done << QStringList{"", ""} << "" << QStringList{"1 option not set ('Value 1')"}
+        << "0 calculations succeeded, 2 failed";
 }
 
 void TstTransformCalculate::evaluation()
@@ -560,10 +565,9 @@ void TstTransformCalculate::evaluation()
     fixture.addInput(tableOf(header, rows));
     QString error;
     QVERIFY2(fixture.create(QStringLiteral("Calculate"), &error), qPrintable(error));
-    for (const QString& option : options) {
+    for (const QString &option : options) {
         const int at = option.indexOf(QLatin1Char('='));
-        QVERIFY2(fixture.setOption(option.left(at), option.mid(at + 1), &error),
-                 qPrintable(error));
+        QVERIFY2(fixture.setOption(option.left(at), option.mid(at + 1), &error), qPrintable(error));
     }
     const TransformRunResult result = fixture.run();
     QCOMPARE(result.status, status);
@@ -592,7 +596,7 @@ void TstTransformCalculate::bitParallelDistanceMatchesPlain()
     // Lengths around the 64-character blocks, small and large alphabets.
     const QList<QPair<int, int>> lengths = {{64, 64},   {65, 200},  {127, 128}, {128, 300},
                                             {200, 190}, {300, 700}, {1000, 999}};
-    for (const auto& pair : lengths) {
+    for (const auto &pair : lengths) {
         for (int alphabet : {2, 4, 26}) {
             const QString a = text(pair.first, alphabet);
             const QString b = text(pair.second, alphabet);
@@ -642,7 +646,7 @@ void TstTransformCalculate::columnRemovedUpstream()
     // A chosen column that disappears upstream fails the item naming the option and the
     // column, instead of a quiet empty column.
     TransformFixture fixture;
-    StubItem* input = fixture.addInput(tableOf({"Price", "Qty"}, {"2|3"}));
+    StubItem *input = fixture.addInput(tableOf({"Price", "Qty"}, {"2|3"}));
     QVERIFY(fixture.create(QStringLiteral("Calculate")));
     QVERIFY(fixture.setOption(QStringLiteral("Operation"), QStringLiteral("* Multiply")));
     QVERIFY(fixture.setOption(QStringLiteral("Column1"), QStringLiteral("1")));
@@ -669,11 +673,11 @@ void TstTransformCalculate::commandLine()
     options.workingDirectory = dir.path();
     options.home = dir.path();
     options.configHome = dir.filePath(QStringLiteral("cfg"));
-    const QuarrowRunResult run = runQuarrow(
-        {QStringLiteral("-cli"), fixtures + QStringLiteral("calculate.transform"),
-         QStringLiteral("-file"), QStringLiteral("sales=") + fixtures + "sales.csv",
-         QStringLiteral("-file"), QStringLiteral("result=") + output},
-        options);
+    const QuarrowRunResult run =
+        runQuarrow({QStringLiteral("-cli"), fixtures + QStringLiteral("calculate.transform"),
+                    QStringLiteral("-file"), QStringLiteral("sales=") + fixtures + "sales.csv",
+                    QStringLiteral("-file"), QStringLiteral("result=") + output},
+                   options);
     QCOMPARE(run.exitCode, 0);
 
     QFile file(output);
@@ -683,7 +687,8 @@ void TstTransformCalculate::commandLine()
         text.remove(0, 1);
     QCOMPARE(text.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
              (QStringList{"name,price,qty,date,price*qty,Length(name),DayOfWeek(date)",
-                          "Tea,2.5,4,2024-03-03,10,3,7", "Coffee beans,12,x,2024-03-04,"
+                          "Tea,2.5,4,2024-03-03,10,3,7",
+                          "Coffee beans,12,x,2024-03-04,"
                           "Error: number expected,12,1"}));
 }
 

@@ -54,7 +54,7 @@ void TstTransformCompare::options()
     transform.createParameters({&node}, false);
     QStringList names;
     QStringList labels;
-    for (const Parameter* option : transform.parameters()) {
+    for (const Parameter *option : transform.parameters()) {
         names << option->name();
         labels << option->label();
     }
@@ -62,7 +62,7 @@ void TstTransformCompare::options()
                                  "Case_Sensitive"}));
     QCOMPARE(labels, (QStringList{"automatic new column name", "New column name", "Column 1",
                                   "Comparison", "Column 2", "case sensitive"}));
-    const Parameter* comparison = transform.parameter("Comparison");
+    const Parameter *comparison = transform.parameter("Comparison");
     QCOMPARE(comparison->stringValue(), QStringLiteral("=   Equal to"));
     const QStringList choices = comparison->choices().toStringList();
     QCOMPARE(choices.size(), 19);
@@ -103,8 +103,7 @@ void TstTransformCompare::comparisons_data()
     QTest::newRow("first contains second") << QStringList{"abc", "ab"} << QStringList{"b", "c"}
                                            << "c   Contains" << QStringList{"true", "false"};
     QTest::newRow("second is the pattern") << QStringList{"abc", "x"} << QStringList{"^a", "\\d"}
-                                           << "rx  Matches regex"
-                                           << QStringList{"true", "false"};
+                                           << "rx  Matches regex" << QStringList{"true", "false"};
 }
 
 void TstTransformCompare::comparisons()
@@ -160,8 +159,7 @@ void TstTransformCompare::lostColumnFails()
     const Dataset result = transform.execute({&node}, failed);
     QVERIFY(failed);
     QCOMPARE(result.columnCount(), 0);
-    QCOMPARE(transform.warnings(),
-             QStringList{"Option 'Column 2': column 'Tax' no longer exists"});
+    QCOMPARE(transform.warnings(), QStringList{"Option 'Column 2': column 'Tax' no longer exists"});
     QVERIFY(transform.summary().isEmpty());
 }
 

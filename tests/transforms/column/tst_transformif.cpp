@@ -54,7 +54,7 @@ void TstTransformIf::options()
     transform.createParameters({&node}, false);
     QStringList names;
     QStringList labels;
-    for (const Parameter* option : transform.parameters()) {
+    for (const Parameter *option : transform.parameters()) {
         names << option->name();
         labels << option->label();
     }
@@ -123,7 +123,7 @@ void TstTransformIf::lostConditionColumnFails()
     node.setData({"name", "qty"}, {{"pen", "3"}, {"ink", "12"}});
     TransformIf transform;
     transform.createParameters({&node}, false);
-    Parameter* option = transform.parameter("If");
+    Parameter *option = transform.parameter("If");
     const ColumnRef gone(77, 7);
     IfRules rules;
     IfClause clause;

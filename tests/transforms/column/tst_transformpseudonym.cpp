@@ -12,15 +12,16 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
-TransformRunResult runPseudonym(const Dataset& data, const QStringList& options)
+TransformRunResult runPseudonym(const Dataset &data, const QStringList &options)
 {
     TransformFixture fixture;
     fixture.addInput(data);
     if (!fixture.create(QStringLiteral("Pseudonym")))
         return TransformRunResult();
-    for (const QString& option : options) {
+    for (const QString &option : options) {
         const int at = option.indexOf(QLatin1Char('='));
         if (!fixture.setOption(option.left(at), option.mid(at + 1)))
             return TransformRunResult();
@@ -35,9 +36,8 @@ QHash<QString, int> listDraws(QStringList list, quint32 seed)
     QRandomGenerator generator(seed);
     QHash<QString, int> draws;
     for (int s = 0; !list.isEmpty(); ++s) {
-        const int k = list.size() == 1
-            ? 0
-            : int((quint64(list.size()) * generator.generate()) >> 32);
+        const int k =
+            list.size() == 1 ? 0 : int((quint64(list.size()) * generator.generate()) >> 32);
         draws.insert(list.takeAt(k), s);
     }
     return draws;
@@ -91,8 +91,7 @@ void TstTransformPseudonym::pseudonyms()
     QCOMPARE(result.status, int(StatusDone));
     QStringList column = columnOf(result.data, 1);
     QCOMPARE(column.at(0), column.at(2));
-    QCOMPARE(QSet<QString>(column.begin(), column.end()),
-             (QSet<QString>{"ID-1", "ID-2"}));
+    QCOMPARE(QSet<QString>(column.begin(), column.end()), (QSet<QString>{"ID-1", "ID-2"}));
     QCOMPARE(result.info, QStringList{QStringLiteral("3 rows pseudonymized with 2 pseudonyms ")});
     QCOMPARE(result.summary, QStringLiteral("3 rows pseudonymized"));
     QCOMPARE(result.data.headerNames().last(), QStringLiteral("Customer-Pseudonym"));
@@ -111,8 +110,7 @@ void TstTransformPseudonym::pseudonyms()
 
     // Start 0, one row, empty prefix: no zero fill.
     result = runPseudonym(makeDataset({{"x"}}, {"k"}),
-                          {"Column=1", "Start_At=0", "Prefix=", "Auto_New_Name=0",
-                           "New_Name=P"});
+                          {"Column=1", "Start_At=0", "Prefix=", "Auto_New_Name=0", "New_Name=P"});
     QCOMPARE(columnOf(result.data, 1), QStringList{"0"});
     QCOMPARE(result.data.headerNames().last(), QStringLiteral("P"));
 
@@ -148,7 +146,7 @@ void TstTransformPseudonym::sameDrawsAsOrderedList()
 void TstTransformPseudonym::goneColumnFails()
 {
     TransformFixture fixture;
-    StubItem* source = fixture.addInput(makeDataset({{"a", "b"}}, {"Keep", "Gone"}));
+    StubItem *source = fixture.addInput(makeDataset({{"a", "b"}}, {"Keep", "Gone"}));
     QVERIFY(fixture.create(QStringLiteral("Pseudonym")));
     QVERIFY(fixture.setOption(QStringLiteral("Column"), QStringLiteral("2")));
     QCOMPARE(fixture.run().status, int(StatusDone));

@@ -41,27 +41,36 @@ void TstTransformSplit::lengths_data()
     QTest::addColumn<QStringList>("parts");
     QTest::addColumn<QString>("error");
     const QString none;
-    QTest::newRow("default") << "2,1,*" << "ABCDE" << QStringList{"AB", "C", "DE"} << none;
-    QTest::newRow("default, short value") << "2,1,*" << "A" << QStringList{"A", "", ""} << none;
+    QTest::newRow("default") << "2,1,*"
+                             << "ABCDE" << QStringList{"AB", "C", "DE"} << none;
+    QTest::newRow("default, short value") << "2,1,*"
+                                          << "A" << QStringList{"A", "", ""} << none;
     QTest::newRow("rest before trailing")
-        << "*,2,3" << "ABCDEFGHIJ" << QStringList{"ABCDE", "FGH", "IJ"} << none;
-    QTest::newRow("fixed") << "3,5,4" << "ABCDEFGHIJKLM"
-                           << QStringList{"ABC", "DEFGH", "IJKL"} << none;
-    QTest::newRow("skips") << "-3,5,-4,*" << "ABCDEFGHIJKLMNO"
-                           << QStringList{"DEFGH", "MNO"} << none;
-    QTest::newRow("last three") << "-*,3" << "ABCDEF" << QStringList{"DEF"} << none;
-    QTest::newRow("first and last two") << "2,-*,2" << "ABCDEF" << QStringList{"AB", "EF"}
-                                        << none;
+        << "*,2,3"
+        << "ABCDEFGHIJ" << QStringList{"ABCDE", "FGH", "IJ"} << none;
+    QTest::newRow("fixed") << "3,5,4"
+                           << "ABCDEFGHIJKLM" << QStringList{"ABC", "DEFGH", "IJKL"} << none;
+    QTest::newRow("skips") << "-3,5,-4,*"
+                           << "ABCDEFGHIJKLMNO" << QStringList{"DEFGH", "MNO"} << none;
+    QTest::newRow("last three") << "-*,3"
+                                << "ABCDEF" << QStringList{"DEF"} << none;
+    QTest::newRow("first and last two") << "2,-*,2"
+                                        << "ABCDEF" << QStringList{"AB", "EF"} << none;
     QTest::newRow("bad tokens")
-        << "3,0,x" << "ABCDE" << QStringList{"ABC"}
+        << "3,0,x"
+        << "ABCDE" << QStringList{"ABC"}
         << "Badly formed 'Lengths' string: unexpected token '0', unexpected token 'x'";
-    QTest::newRow("two stars") << "*,-*" << "ABC" << QStringList{"ABC"}
+    QTest::newRow("two stars") << "*,-*"
+                               << "ABC" << QStringList{"ABC"}
                                << "Badly formed 'Lengths' string: Only 1 '*' or '-*' allowed";
-    QTest::newRow("token kept untrimmed") << "2, y" << "ABC" << QStringList{"AB"}
-                                          << "Badly formed 'Lengths' string: unexpected token ' y'";
-    QTest::newRow("empty middle") << "1,,1" << "ABC" << QStringList{"A", "B"}
+    QTest::newRow("token kept untrimmed")
+        << "2, y"
+        << "ABC" << QStringList{"AB"} << "Badly formed 'Lengths' string: unexpected token ' y'";
+    QTest::newRow("empty middle") << "1,,1"
+                                  << "ABC" << QStringList{"A", "B"}
                                   << "Badly formed 'Lengths' string: unexpected token ''";
-    QTest::newRow("huge length") << "2000000000,*" << "AB" << QStringList{"AB", ""} << none;
+    QTest::newRow("huge length") << "2000000000,*"
+                                 << "AB" << QStringList{"AB", ""} << none;
 }
 
 void TstTransformSplit::lengths()
@@ -82,11 +91,21 @@ void TstTransformSplit::optionStates_data()
     QTest::addColumn<QString>("type");
     // Enabled states of Delimiter_Type, Delimiter, Lengths, Keep_Empty, Order, Min, Max.
     QTest::addColumn<QString>("states");
-    QTest::newRow("columns, text") << "Columns" << "Text delimiter" << "1101111";
-    QTest::newRow("rows, lengths") << "Rows" << "Lengths" << "1010100";
-    QTest::newRow("counts, regex") << "Count vectors" << "Regex delimiter" << "1101011";
-    QTest::newRow("one hot, text") << "One hot encoding" << "Text delimiter" << "0001011";
-    QTest::newRow("one hot, lengths") << "One hot encoding" << "Lengths" << "0000000";
+    QTest::newRow("columns, text") << "Columns"
+                                   << "Text delimiter"
+                                   << "1101111";
+    QTest::newRow("rows, lengths") << "Rows"
+                                   << "Lengths"
+                                   << "1010100";
+    QTest::newRow("counts, regex") << "Count vectors"
+                                   << "Regex delimiter"
+                                   << "1101011";
+    QTest::newRow("one hot, text") << "One hot encoding"
+                                   << "Text delimiter"
+                                   << "0001011";
+    QTest::newRow("one hot, lengths") << "One hot encoding"
+                                      << "Lengths"
+                                      << "0000000";
 }
 
 void TstTransformSplit::optionStates()
@@ -104,7 +123,7 @@ void TstTransformSplit::optionStates()
     split.parameter("Delimiter_Type")->setValue(type);
     QString actual;
     QStringList names;
-    for (const auto& state : split.parameterStates()) {
+    for (const auto &state : split.parameterStates()) {
         names << state.first;
         actual += state.second ? QLatin1Char('1') : QLatin1Char('0');
     }
@@ -219,7 +238,7 @@ void TstTransformSplit::splitFromCommandLine()
          QStringLiteral("-file"), QStringLiteral("rows=") + dir.filePath("rows.csv")},
         options);
     QCOMPARE(run.exitCode, 0);
-    const auto lines = [&dir](const char* name) {
+    const auto lines = [&dir](const char *name) {
         QFile file(dir.filePath(QString::fromLatin1(name)));
         if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
             return QStringList{QStringLiteral("unreadable")};

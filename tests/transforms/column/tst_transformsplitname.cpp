@@ -8,7 +8,8 @@
 #include <QLocale>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 struct Split {
     Dataset data;
@@ -18,16 +19,16 @@ struct Split {
 
 // Splits the names of a one-column dataset "name"; settings are "Option=value" with bools
 // as 0/1.
-Split split(const QStringList& names, const QStringList& settings = {})
+Split split(const QStringList &names, const QStringList &settings = {})
 {
     QList<QStringList> rows;
-    for (const QString& name : names)
+    for (const QString &name : names)
         rows << QStringList{name};
     StubItem input(makeDataset(rows, {"name"}));
     TransformSplitName transform;
     transform.createParameters({&input}, false);
-    for (const QString& setting : settings) {
-        Parameter* option = transform.parameter(setting.section('=', 0, 0));
+    for (const QString &setting : settings) {
+        Parameter *option = transform.parameter(setting.section('=', 0, 0));
         const QString value = setting.section('=', 1);
         if (option->type() == ParameterType::Bool)
             option->setValue(value == QLatin1String("1"));
@@ -73,14 +74,13 @@ void TstTransformSplitName::names_data()
     QTest::addColumn<QString>("expected"); // Honorific|First|Middle|Last|Suffix
 
     const QStringList none;
-    QTest::newRow("every part") << "Dr. Peter Alan Brown Jr." << none
-                                << "Dr.|Peter|Alan|Brown|Jr.";
-    QTest::newRow("several honorifics") << "The Right Honourable Sir Tom Green" << none
-                                        << "The Right Honourable Sir|Tom||Green|";
+    QTest::newRow("every part") << "Dr. Peter Alan Brown Jr." << none << "Dr.|Peter|Alan|Brown|Jr.";
+    QTest::newRow("several honorifics")
+        << "The Right Honourable Sir Tom Green" << none << "The Right Honourable Sir|Tom||Green|";
     QTest::newRow("particle") << "Karl van Dam" << none << "|Karl||van Dam|";
     QTest::newRow("one last name") << "Luis García Pérez" << none << "|Luis|García|Pérez|";
-    QTest::newRow("two last names") << "Luis García Pérez" << QStringList{"Num_Last=2"}
-                                    << "|Luis||García Pérez|";
+    QTest::newRow("two last names")
+        << "Luis García Pérez" << QStringList{"Num_Last=2"} << "|Luis||García Pérez|";
     QTest::newRow("particles of two last names")
         << "Ana de la Vega Ruiz" << QStringList{"Num_Last=2"} << "|Ana||de la Vega Ruiz|";
     QTest::newRow("comma only separates") << "Brown, Peter" << none << "|Brown||Peter|";
@@ -90,11 +90,10 @@ void TstTransformSplitName::names_data()
     QTest::newRow("dotted suffix") << "Ann Lowe Ph.D." << none << "|Ann||Lowe|Ph.D.";
     QTest::newRow("two suffixes") << "Peter Brown Jr., PhD" << none << "|Peter||Brown|Jr. PhD";
     QTest::newRow("two dots no honorific") << "Dr.. Lowe" << none << "|Dr..||Lowe|";
-    QTest::newRow("custom honorific") << "chef Tom Green"
-                                      << QStringList{"Custom_Title=Chef, Sensei"}
-                                      << "chef|Tom||Green|";
-    QTest::newRow("custom suffix") << "Tom Green XYZ" << QStringList{"Custom_Suffix=xyz"}
-                                   << "|Tom||Green|XYZ";
+    QTest::newRow("custom honorific")
+        << "chef Tom Green" << QStringList{"Custom_Title=Chef, Sensei"} << "chef|Tom||Green|";
+    QTest::newRow("custom suffix")
+        << "Tom Green XYZ" << QStringList{"Custom_Suffix=xyz"} << "|Tom||Green|XYZ";
 }
 
 void TstTransformSplitName::names()
@@ -117,17 +116,19 @@ void TstTransformSplitName::partsSwitchedOff_data()
 
     QTest::newRow("middle off") << QStringList{"Middle=0"} << "Peter Alan Brown"
                                 << QStringList{"name", "Honorific", "First", "Last", "Suffix"}
-                                << "|Peter Alan|Brown|" << "4 cols added";
+                                << "|Peter Alan|Brown|"
+                                << "4 cols added";
     QTest::newRow("middle and first off")
         << QStringList{"Middle=0", "First=0"} << "Peter Alan Brown"
         << QStringList{"name", "Honorific", "Last", "Suffix"} << "|Peter Alan Brown|"
         << "3 cols added";
-    QTest::newRow("only honorifics")
-        << QStringList{"First=0", "Middle=0", "Last=0", "Suffix=0"} << "Dr Peter Brown"
-        << QStringList{"name", "Honorific"} << "Dr" << "1 col added";
+    QTest::newRow("only honorifics") << QStringList{"First=0", "Middle=0", "Last=0", "Suffix=0"}
+                                     << "Dr Peter Brown" << QStringList{"name", "Honorific"} << "Dr"
+                                     << "1 col added";
     QTest::newRow("every part off")
         << QStringList{"Title=0", "First=0", "Middle=0", "Last=0", "Suffix=0"} << "Dr Peter"
-        << QStringList{"name"} << "" << "No changes";
+        << QStringList{"name"} << ""
+        << "No changes";
 }
 
 void TstTransformSplitName::partsSwitchedOff()

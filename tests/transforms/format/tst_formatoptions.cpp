@@ -14,11 +14,12 @@
 
 #include <memory>
 
-namespace {
-
-std::unique_ptr<Transform> created(const QString& name, const QList<Node*>& upstream = {})
+namespace
 {
-    for (Transform* prototype : createTransformPrototypes()) {
+
+std::unique_ptr<Transform> created(const QString &name, const QList<Node *> &upstream = {})
+{
+    for (Transform *prototype : createTransformPrototypes()) {
         std::unique_ptr<Transform> owned(prototype);
         if (prototype->name() == name) {
             std::unique_ptr<Transform> item(prototype->clone());
@@ -30,7 +31,7 @@ std::unique_ptr<Transform> created(const QString& name, const QList<Node*>& upst
 }
 
 // "name:type:label=default" per option, with a trailing "*" when it remembers the default.
-QString optionLine(const Parameter& option)
+QString optionLine(const Parameter &option)
 {
     QString value = option.value().toString();
     if (option.type() == ParameterType::Char)
@@ -83,25 +84,26 @@ void TstFormatOptions::options_data()
     QTest::newRow("Chop") << QStringList{"Columns:1:Columns=", "Length:8:Length=1*",
                                          "From:6:From=Start*"};
     QTest::newRow("Decode") << QStringList{"Columns:1:Columns=", "Decode:6:Change=<select>*"};
-    QTest::newRow("Extract") << QStringList{
-        "Columns:1:Columns=",        "Using:6:Using=Text*",
-        "Length:8:Length=10*",       "From:6:From=Start*",
-        "Offset:8:Offset=0*",        "Matching:7:Matching=^.*$*",
-        "Case_Sensitive:5:case sensitive=true*"};
+    QTest::newRow("Extract") << QStringList{"Columns:1:Columns=",
+                                            "Using:6:Using=Text*",
+                                            "Length:8:Length=10*",
+                                            "From:6:From=Start*",
+                                            "Offset:8:Offset=0*",
+                                            "Matching:7:Matching=^.*$*",
+                                            "Case_Sensitive:5:case sensitive=true*"};
     QTest::newRow("Insert") << QStringList{"Columns:1:Columns=", "Insert:7:Insert=*",
                                            "With:6:At=Start*"};
-    QTest::newRow("List") << QStringList{
-        "Auto_New_Name:5:automatic new column name=true*",
-        "New_Name:7:New column name=List",
-        "Column:0:Column=",
-        "Delimiter_Type:6:Using=Text delimiter*",
-        "Delimiter:7:Delimiter=*",
-        "Operation:6:Operation=Count*",
-        "Output_Delimiter:7:Output delimiter=,*"};
+    QTest::newRow("List") << QStringList{"Auto_New_Name:5:automatic new column name=true*",
+                                         "New_Name:7:New column name=List",
+                                         "Column:0:Column=",
+                                         "Delimiter_Type:6:Using=Text delimiter*",
+                                         "Delimiter:7:Delimiter=*",
+                                         "Operation:6:Operation=Count*",
+                                         "Output_Delimiter:7:Output delimiter=,*"};
     QTest::newRow("Pad") << QStringList{"Columns:1:Columns=", "Length:8:Minimum length=10*",
                                         "Left_Right:6:Pad=Left*", "Pad_With:9:Pad with=0*"};
-    QTest::newRow("Replace_Multi") << QStringList{"Columns:1:Columns=", "Replace:16:Replace=",
-                                                  "Case_Sensitive:5:case sensitive=true*"};
+    QTest::newRow("Replace_Multi") << QStringList{
+        "Columns:1:Columns=", "Replace:16:Replace=", "Case_Sensitive:5:case sensitive=true*"};
     QTest::newRow("Whitespace") << QStringList{
         "Columns:1:Columns=",
         "Trim:5:trim leading and trailing whitespace=true*",
@@ -111,17 +113,16 @@ void TstFormatOptions::options_data()
         "Carriage_Return:5:remove Carriage Returns=true*",
         "Consecutive_Spaces:5:convert consecutive Spaces to one Space=true*",
         "Non_Printable:5:remove non-printable characters=true*"};
-    QTest::newRow("Split_Name") << QStringList{
-        "Column:0:Column=",
-        "Label:20:Names may contain=",
-        "Title:5:honorific(s)=true*",
-        "Custom_Title:7:Custom honorifics=*",
-        "First:5:first name(s)=true*",
-        "Middle:5:middle name(s)=true*",
-        "Last:5:last name(s)=true*",
-        "Num_Last:8:Num last names=1*",
-        "Suffix:5:suffix(es)=true*",
-        "Custom_Suffix:7:Custom suffixes=*"};
+    QTest::newRow("Split_Name") << QStringList{"Column:0:Column=",
+                                               "Label:20:Names may contain=",
+                                               "Title:5:honorific(s)=true*",
+                                               "Custom_Title:7:Custom honorifics=*",
+                                               "First:5:first name(s)=true*",
+                                               "Middle:5:middle name(s)=true*",
+                                               "Last:5:last name(s)=true*",
+                                               "Num_Last:8:Num last names=1*",
+                                               "Suffix:5:suffix(es)=true*",
+                                               "Custom_Suffix:7:Custom suffixes=*"};
     QTest::newRow("Substitute") << QStringList{
         "New_Name:7:New column name=Substitute",
         "Script:12:Substitution script=First column value is $(1)"};
@@ -133,7 +134,7 @@ void TstFormatOptions::options()
     const std::unique_ptr<Transform> transform = created(QTest::currentDataTag());
     QVERIFY(transform);
     QStringList lines;
-    for (const Parameter* option : transform->parameters())
+    for (const Parameter *option : transform->parameters())
         lines << optionLine(*option);
     QCOMPARE(lines, expected);
 }
@@ -156,7 +157,7 @@ void TstFormatOptions::limits()
     QFETCH(int, minimum);
     QFETCH(int, maximum);
     const std::unique_ptr<Transform> transform = created(QTest::currentDataTag());
-    const Parameter* limited = transform->parameter(option);
+    const Parameter *limited = transform->parameter(option);
     QVERIFY(limited);
     QCOMPARE(limited->minimumInt(), minimum);
     QCOMPARE(limited->maximumInt(), maximum);
@@ -172,22 +173,22 @@ void TstFormatOptions::states_data()
     QTest::newRow("Extract text") << "Extract" << QStringList{}
                                   << QStringList{"Length", "From", "Offset"}
                                   << QStringList{"Matching", "Case_Sensitive"};
-    QTest::newRow("Extract regex") << "Extract" << QStringList{"Using=Regex"}
-                                   << QStringList{"Matching", "Case_Sensitive"}
-                                   << QStringList{"Length", "From", "Offset"};
-    QTest::newRow("List text delimiter") << "List" << QStringList{"Operation=Dedupe"}
-                                         << QStringList{}
-                                         << QStringList{"New_Name", "Output_Delimiter"};
+    QTest::newRow("Extract regex")
+        << "Extract" << QStringList{"Using=Regex"} << QStringList{"Matching", "Case_Sensitive"}
+        << QStringList{"Length", "From", "Offset"};
+    QTest::newRow("List text delimiter")
+        << "List" << QStringList{"Operation=Dedupe"} << QStringList{}
+        << QStringList{"New_Name", "Output_Delimiter"};
     QTest::newRow("List regex, list result")
-        << "List" << QStringList{"Delimiter_Type=Regex delimiter", "Operation=Trim",
-                                 "Auto_New_Name=false"}
+        << "List"
+        << QStringList{"Delimiter_Type=Regex delimiter", "Operation=Trim", "Auto_New_Name=false"}
         << QStringList{"New_Name", "Output_Delimiter"} << QStringList{};
     QTest::newRow("List regex, number result")
-        << "List" << QStringList{"Delimiter_Type=Regex delimiter", "Operation=Sum"}
-        << QStringList{} << QStringList{"New_Name", "Output_Delimiter"};
+        << "List" << QStringList{"Delimiter_Type=Regex delimiter", "Operation=Sum"} << QStringList{}
+        << QStringList{"New_Name", "Output_Delimiter"};
     QTest::newRow("Split Name parts off")
-        << "Split_Name" << QStringList{"Title=false", "Suffix=false"}
-        << QStringList{"Num_Last"} << QStringList{"Custom_Title", "Custom_Suffix"};
+        << "Split_Name" << QStringList{"Title=false", "Suffix=false"} << QStringList{"Num_Last"}
+        << QStringList{"Custom_Title", "Custom_Suffix"};
 }
 
 void TstFormatOptions::states()
@@ -197,16 +198,16 @@ void TstFormatOptions::states()
     QFETCH(QStringList, enabled);
     QFETCH(QStringList, disabled);
     const std::unique_ptr<Transform> item = created(transform);
-    for (const QString& setting : settings) {
+    for (const QString &setting : settings) {
         const QString name = setting.section('=', 0, 0);
         const QString value = setting.section('=', 1);
-        Parameter* option = item->parameter(name);
+        Parameter *option = item->parameter(name);
         QVERIFY(option);
         option->setValue(value == "false" ? QVariant(false) : QVariant(value));
     }
     QStringList on;
     QStringList off;
-    for (const auto& state : item->parameterStates())
+    for (const auto &state : item->parameterStates())
         (state.second ? on : off) << state.first;
     QCOMPARE(on, enabled);
     QCOMPARE(off, disabled);
@@ -228,10 +229,10 @@ void TstFormatOptions::padLengthClampedOnReading()
 void TstFormatOptions::singleColumnPreselected()
 {
     StubItem one(makeDataset({{"a"}}, {"v"}));
-    for (const char* name : {"Case", "Extract", "List", "Split_Name"}) {
+    for (const char *name : {"Case", "Extract", "List", "Split_Name"}) {
         const std::unique_ptr<Transform> item = created(name, {&one});
-        const Parameter* option = item->parameter("Columns") ? item->parameter("Columns")
-                                                             : item->parameter("Column");
+        const Parameter *option =
+            item->parameter("Columns") ? item->parameter("Columns") : item->parameter("Column");
         QVERIFY2(option->type() == ParameterType::SingleColumn
                      ? option->columnNumber() == ColumnNumber(1)
                      : option->columnNumbers() == QList<ColumnNumber>{ColumnNumber(1)},

@@ -35,26 +35,25 @@ void TstTransformCase::options()
     TransformCase transform;
     transform.createParameters({&single}, false);
     QStringList names;
-    for (const Parameter* option : transform.parameters())
+    for (const Parameter *option : transform.parameters())
         names << option->name();
     QCOMPARE(names, (QStringList{"Columns", "Case", "Keep_Upper"}));
     QCOMPARE(transform.parameter("Columns")->columnNumbers(), QList<ColumnNumber>{ColumnNumber(1)});
-    const Parameter* caseOption = transform.parameter("Case");
+    const Parameter *caseOption = transform.parameter("Case");
     QCOMPARE(caseOption->label(), QStringLiteral("Change case to"));
     QCOMPARE(caseOption->stringValue(), QStringLiteral("Lower case"));
     QCOMPARE(caseOption->choices().toStringList(), TransformCase::caseChoices());
-    QCOMPARE(caseOption->toolTip(),
-             QStringLiteral("Select the new case. E.g.:\n"
-                            "Lower case -> lower case\n"
-                            "Upper case -> UPPER CASE\n"
-                            "Title case -> Title Case\n"
-                            "Sentence case -> Sentence case\n"
-                            "Lower camel case -> lowerCamelCase\n"
-                            "Upper camel case -> UpperCamelCase\n"
-                            "Kebab case -> Kebab-case\n"
-                            "Snake case -> Snake_case\n"
-                            "Inverted case -> iNVERTED CASE\n"
-                            "Click the ? button for more details."));
+    QCOMPARE(caseOption->toolTip(), QStringLiteral("Select the new case. E.g.:\n"
+                                                   "Lower case -> lower case\n"
+                                                   "Upper case -> UPPER CASE\n"
+                                                   "Title case -> Title Case\n"
+                                                   "Sentence case -> Sentence case\n"
+                                                   "Lower camel case -> lowerCamelCase\n"
+                                                   "Upper camel case -> UpperCamelCase\n"
+                                                   "Kebab case -> Kebab-case\n"
+                                                   "Snake case -> Snake_case\n"
+                                                   "Inverted case -> iNVERTED CASE\n"
+                                                   "Click the ? button for more details."));
     QCOMPARE(transform.parameter("Keep_Upper")->label(), QStringLiteral("keep upper case"));
     QVERIFY(!transform.parameter("Keep_Upper")->boolValue());
 
@@ -75,23 +74,38 @@ void TstTransformCase::convert_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("upper Straße") << 1 << false << "Straße" << "STRASSE";
-    QTest::newRow("inverted Straße") << 8 << false << "Straße" << "sTRAßE";
-    QTest::newRow("lower") << 0 << false << "ÀB c" << "àb c";
-    QTest::newRow("title keep upper") << 2 << true << "mcDONALD's" << "McDONALD's";
-    QTest::newRow("title") << 2 << false << "mcDONALD's" << "Mcdonald's";
+    QTest::newRow("upper Straße") << 1 << false << "Straße"
+                                  << "STRASSE";
+    QTest::newRow("inverted Straße") << 8 << false << "Straße"
+                                     << "sTRAßE";
+    QTest::newRow("lower") << 0 << false << "ÀB c"
+                           << "àb c";
+    QTest::newRow("title keep upper") << 2 << true << "mcDONALD's"
+                                      << "McDONALD's";
+    QTest::newRow("title") << 2 << false << "mcDONALD's"
+                           << "Mcdonald's";
     QTest::newRow("title hyphen apostrophe") << 2 << false << "jean-luc o'neil"
                                              << "Jean-Luc O'neil";
-    QTest::newRow("title after digit") << 2 << false << "3rd" << "3Rd";
-    QTest::newRow("title keeps NASA") << 2 << true << "NASA rocket" << "NASA Rocket";
-    QTest::newRow("sentence first letter") << 3 << false << "123 abc DEF" << "123 Abc def";
-    QTest::newRow("sentence one raise") << 3 << false << "hello. WORLD" << "Hello. world";
-    QTest::newRow("lower camel") << 4 << false << "hello-world foo" << "hello-worldFoo";
-    QTest::newRow("upper camel") << 5 << false << "hello-world foo" << "Hello-WorldFoo";
-    QTest::newRow("kebab run") << 6 << false << "Hello  World" << "Hello-World";
-    QTest::newRow("kebab ends") << 6 << false << " a b " << "-a-b-";
-    QTest::newRow("snake no-break space kept") << 7 << false << "a\u00a0b c" << "a\u00a0b_c";
-    QTest::newRow("empty") << 5 << false << "" << "";
+    QTest::newRow("title after digit") << 2 << false << "3rd"
+                                       << "3Rd";
+    QTest::newRow("title keeps NASA") << 2 << true << "NASA rocket"
+                                      << "NASA Rocket";
+    QTest::newRow("sentence first letter") << 3 << false << "123 abc DEF"
+                                           << "123 Abc def";
+    QTest::newRow("sentence one raise") << 3 << false << "hello. WORLD"
+                                        << "Hello. world";
+    QTest::newRow("lower camel") << 4 << false << "hello-world foo"
+                                 << "hello-worldFoo";
+    QTest::newRow("upper camel") << 5 << false << "hello-world foo"
+                                 << "Hello-WorldFoo";
+    QTest::newRow("kebab run") << 6 << false << "Hello  World"
+                               << "Hello-World";
+    QTest::newRow("kebab ends") << 6 << false << " a b "
+                                << "-a-b-";
+    QTest::newRow("snake no-break space kept") << 7 << false << "a\u00a0b c"
+                                               << "a\u00a0b_c";
+    QTest::newRow("empty") << 5 << false << ""
+                           << "";
 }
 
 void TstTransformCase::convert()
@@ -108,8 +122,8 @@ void TstTransformCase::execute()
     StubItem input(makeDataset({{"abc", "x", ""}, {"ABC", "y", "q"}}, {"A", "B", "C"}));
     TransformCase transform;
     transform.createParameters({&input}, false);
-    transform.parameter("Columns")->setValue(QVariantList{input.ref(0).toVariant(),
-                                                          input.ref(2).toVariant()});
+    transform.parameter("Columns")->setValue(
+        QVariantList{input.ref(0).toVariant(), input.ref(2).toVariant()});
     transform.parameter("Case")->setValue(QStringLiteral("Upper case"));
     bool failed = true;
     const Dataset result = transform.execute({&input}, failed);

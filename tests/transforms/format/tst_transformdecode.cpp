@@ -24,24 +24,40 @@ void TstTransformDecode::convert_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("to Base64") << 2 << "Hello" << "SGVsbG8=";
-    QTest::newRow("to Base64 UTF-8") << 2 << "é" << "w6k=";
-    QTest::newRow("from Base64") << 1 << "SGVsbG8=" << "Hello";
-    QTest::newRow("from Base64 skips a space") << 1 << "SGVs bG8=" << "Hello";
-    QTest::newRow("from Base64 stops at a zero byte") << 1 << "YQBi" << "a";
-    QTest::newRow("from invalid Base64 leniently") << 1 << "!!!" << "";
-    QTest::newRow("to URL") << 4 << "a b&c/é" << "a%20b%26c%2F%C3%A9";
-    QTest::newRow("from URL keeps plus") << 3 << "a+b%20c" << "a+b c";
-    QTest::newRow("from broken percent text") << 3 << "100%zz%" << "100\ufffd%";
-    QTest::newRow("from HTML entities")
-        << 5 << "&lt;b&gt;x&lt;/b&gt; &amp;&nbsp;y" << "<b>x</b> & y";
-    QTest::newRow("from HTML tags") << 5 << "<b>bold</b>" << "bold";
-    QTest::newRow("from HTML collapses spaces") << 5 << "a   b" << "a b";
-    QTest::newRow("to HTML keeps apostrophe") << 6 << "Tom's <b>" << "Tom's &lt;b&gt;";
-    QTest::newRow("to XML") << 8 << "Tom's <b>" << "Tom&apos;s &lt;b&gt;";
-    QTest::newRow("from XML once") << 7 << "&amp;amp;" << "&amp;";
-    QTest::newRow("from XML keeps numeric") << 7 << "&#38;" << "&#38;";
-    QTest::newRow("empty") << 2 << "" << "";
+    QTest::newRow("to Base64") << 2 << "Hello"
+                               << "SGVsbG8=";
+    QTest::newRow("to Base64 UTF-8") << 2 << "é"
+                                     << "w6k=";
+    QTest::newRow("from Base64") << 1 << "SGVsbG8="
+                                 << "Hello";
+    QTest::newRow("from Base64 skips a space") << 1 << "SGVs bG8="
+                                               << "Hello";
+    QTest::newRow("from Base64 stops at a zero byte") << 1 << "YQBi"
+                                                      << "a";
+    QTest::newRow("from invalid Base64 leniently") << 1 << "!!!"
+                                                   << "";
+    QTest::newRow("to URL") << 4 << "a b&c/é"
+                            << "a%20b%26c%2F%C3%A9";
+    QTest::newRow("from URL keeps plus") << 3 << "a+b%20c"
+                                         << "a+b c";
+    QTest::newRow("from broken percent text") << 3 << "100%zz%"
+                                              << "100\ufffd%";
+    QTest::newRow("from HTML entities") << 5 << "&lt;b&gt;x&lt;/b&gt; &amp;&nbsp;y"
+                                        << "<b>x</b> & y";
+    QTest::newRow("from HTML tags") << 5 << "<b>bold</b>"
+                                    << "bold";
+    QTest::newRow("from HTML collapses spaces") << 5 << "a   b"
+                                                << "a b";
+    QTest::newRow("to HTML keeps apostrophe") << 6 << "Tom's <b>"
+                                              << "Tom's &lt;b&gt;";
+    QTest::newRow("to XML") << 8 << "Tom's <b>"
+                            << "Tom&apos;s &lt;b&gt;";
+    QTest::newRow("from XML once") << 7 << "&amp;amp;"
+                                   << "&amp;";
+    QTest::newRow("from XML keeps numeric") << 7 << "&#38;"
+                                            << "&#38;";
+    QTest::newRow("empty") << 2 << ""
+                           << "";
 }
 
 void TstTransformDecode::convert()

@@ -7,23 +7,24 @@
 
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 // Column 0 after Extract with the given options ("Name=value").
-QStringList extracted(const QStringList& cells, const QStringList& settings,
-                      bool* failed = nullptr, QStringList* warnings = nullptr)
+QStringList extracted(const QStringList &cells, const QStringList &settings, bool *failed = nullptr,
+                      QStringList *warnings = nullptr)
 {
     QList<QStringList> rows;
-    for (const QString& cell : cells)
+    for (const QString &cell : cells)
         rows << QStringList{cell, QStringLiteral("k")};
     StubItem input(makeDataset(rows, {"v", "k"}));
     TransformExtract transform;
     transform.createParameters({&input}, false);
     transform.parameter("Columns")->setValue(QVariantList{input.ref(0).toVariant()});
-    for (const QString& setting : settings) {
+    for (const QString &setting : settings) {
         const QString name = setting.section('=', 0, 0);
         const QString value = setting.section('=', 1);
-        Parameter* option = transform.parameter(name);
+        Parameter *option = transform.parameter(name);
         if (option->type() == ParameterType::Int)
             option->setValue(value.toInt());
         else if (option->type() == ParameterType::Bool)
@@ -70,18 +71,17 @@ void TstTransformExtract::extract_data()
                                  << QStringList{"tel 12-34"} << QStringList{"12"};
     QTest::newRow("first match") << QStringList{"Using=Regex", "Matching=\\d+"}
                                  << QStringList{"a12b345"} << QStringList{"12"};
-    QTest::newRow("no group took part") << QStringList{"Using=Regex", "Matching=(x)?y"}
-                                        << QStringList{"y"} << QStringList{"y"};
-    QTest::newRow("group 1 took no part") << QStringList{"Using=Regex", "Matching=(x)?(y)"}
-                                          << QStringList{"y"} << QStringList{""};
-    QTest::newRow("default keeps lines") << QStringList{"Using=Regex"}
-                                         << QStringList{"one\ntwo", "x", ""}
-                                         << QStringList{"one\ntwo", "x", ""};
-    QTest::newRow("case ignored") << QStringList{"Using=Regex", "Matching=abc",
-                                                 "Case_Sensitive=0"}
+    QTest::newRow("no group took part")
+        << QStringList{"Using=Regex", "Matching=(x)?y"} << QStringList{"y"} << QStringList{"y"};
+    QTest::newRow("group 1 took no part")
+        << QStringList{"Using=Regex", "Matching=(x)?(y)"} << QStringList{"y"} << QStringList{""};
+    QTest::newRow("default keeps lines")
+        << QStringList{"Using=Regex"} << QStringList{"one\ntwo", "x", ""}
+        << QStringList{"one\ntwo", "x", ""};
+    QTest::newRow("case ignored") << QStringList{"Using=Regex", "Matching=abc", "Case_Sensitive=0"}
                                   << QStringList{"xABCx"} << QStringList{"ABC"};
-    QTest::newRow("no match empties") << QStringList{"Using=Regex", "Matching=z"}
-                                      << QStringList{"abc"} << QStringList{""};
+    QTest::newRow("no match empties")
+        << QStringList{"Using=Regex", "Matching=z"} << QStringList{"abc"} << QStringList{""};
 }
 
 void TstTransformExtract::extract()

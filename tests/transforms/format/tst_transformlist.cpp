@@ -48,33 +48,85 @@ void TstTransformList::operations_data()
     QTest::addColumn<QString>("expected");
 
     const QString bab = QStringLiteral("b,a,,b");
-    QTest::newRow("Count") << "Count" << bab << "," << "4";
-    QTest::newRow("CountDistinct") << "CountDistinct" << bab << "," << "3";
-    QTest::newRow("Dedupe") << "Dedupe" << bab << "," << "b,a,";
-    QTest::newRow("RemoveEmpty") << "RemoveEmpty" << bab << "," << "b,a,b";
-    QTest::newRow("SortAscending") << "SortAscending" << bab << "," << ",a,b,b";
-    QTest::newRow("SortDescending") << "SortDescending" << bab << "," << "b,b,a,";
-    QTest::newRow("Tidy") << "Tidy" << bab << "," << "a,b";
-    QTest::newRow("First") << "First" << bab << "," << "b";
-    QTest::newRow("Last") << "Last" << bab << "," << "b";
-    QTest::newRow("RemoveEven") << "RemoveEven" << bab << "," << "b,";
-    QTest::newRow("RemoveOdd") << "RemoveOdd" << bab << "," << "a,b";
-    QTest::newRow("ReverseOrder") << "ReverseOrder" << bab << "," << "b,,a,b";
-    QTest::newRow("RemoveFirst") << "RemoveFirst" << bab << "," << "a,,b";
-    QTest::newRow("RemoveLast") << "RemoveLast" << bab << "," << "b,a,";
-    QTest::newRow("empty cell Count") << "Count" << "" << "," << "1";
-    QTest::newRow("empty cell Sum") << "Sum" << "" << "," << "0";
-    QTest::newRow("empty cell Average") << "Average" << "" << "," << "N/A";
-    QTest::newRow("Sum") << "Sum" << "1; 2.5; x" << ";" << "3.5";
-    QTest::newRow("Average") << "Average" << "1; 2.5; x" << ";" << "1.75";
-    QTest::newRow("Maximum") << "Maximum" << "1; 2.5; x" << ";" << "2.5";
-    QTest::newRow("Minimum") << "Minimum" << "1; 2.5; x" << ";" << "1";
-    QTest::newRow("Product") << "Product" << "1; 2.5; x" << ";" << "2.5";
-    QTest::newRow("Median") << "Median" << "1; 2.5; x" << ";" << "1.75";
-    QTest::newRow("code unit order") << "SortAscending" << "b,B,a,10,9" << "," << "10,9,B,a,b";
-    QTest::newRow("ReverseItems") << "ReverseItems" << "abc,de" << "," << "cba,ed";
-    QTest::newRow("Trim keeps empty") << "Trim" << " a , ,b" << "," << "a,,b";
-    QTest::newRow("text delimiter of several characters") << "Count" << "a::b:c" << "::"
+    QTest::newRow("Count") << "Count" << bab << ","
+                           << "4";
+    QTest::newRow("CountDistinct") << "CountDistinct" << bab << ","
+                                   << "3";
+    QTest::newRow("Dedupe") << "Dedupe" << bab << ","
+                            << "b,a,";
+    QTest::newRow("RemoveEmpty") << "RemoveEmpty" << bab << ","
+                                 << "b,a,b";
+    QTest::newRow("SortAscending") << "SortAscending" << bab << ","
+                                   << ",a,b,b";
+    QTest::newRow("SortDescending") << "SortDescending" << bab << ","
+                                    << "b,b,a,";
+    QTest::newRow("Tidy") << "Tidy" << bab << ","
+                          << "a,b";
+    QTest::newRow("First") << "First" << bab << ","
+                           << "b";
+    QTest::newRow("Last") << "Last" << bab << ","
+                          << "b";
+    QTest::newRow("RemoveEven") << "RemoveEven" << bab << ","
+                                << "b,";
+    QTest::newRow("RemoveOdd") << "RemoveOdd" << bab << ","
+                               << "a,b";
+    QTest::newRow("ReverseOrder") << "ReverseOrder" << bab << ","
+                                  << "b,,a,b";
+    QTest::newRow("RemoveFirst") << "RemoveFirst" << bab << ","
+                                 << "a,,b";
+    QTest::newRow("RemoveLast") << "RemoveLast" << bab << ","
+                                << "b,a,";
+    QTest::newRow("empty cell Count") << "Count"
+                                      << ""
+                                      << ","
+                                      << "1";
+    QTest::newRow("empty cell Sum") << "Sum"
+                                    << ""
+                                    << ","
+                                    << "0";
+    QTest::newRow("empty cell Average") << "Average"
+                                        << ""
+                                        << ","
+                                        << "N/A";
+    QTest::newRow("Sum") << "Sum"
+                         << "1; 2.5; x"
+                         << ";"
+                         << "3.5";
+    QTest::newRow("Average") << "Average"
+                             << "1; 2.5; x"
+                             << ";"
+                             << "1.75";
+    QTest::newRow("Maximum") << "Maximum"
+                             << "1; 2.5; x"
+                             << ";"
+                             << "2.5";
+    QTest::newRow("Minimum") << "Minimum"
+                             << "1; 2.5; x"
+                             << ";"
+                             << "1";
+    QTest::newRow("Product") << "Product"
+                             << "1; 2.5; x"
+                             << ";"
+                             << "2.5";
+    QTest::newRow("Median") << "Median"
+                            << "1; 2.5; x"
+                            << ";"
+                            << "1.75";
+    QTest::newRow("code unit order") << "SortAscending"
+                                     << "b,B,a,10,9"
+                                     << ","
+                                     << "10,9,B,a,b";
+    QTest::newRow("ReverseItems") << "ReverseItems"
+                                  << "abc,de"
+                                  << ","
+                                  << "cba,ed";
+    QTest::newRow("Trim keeps empty") << "Trim"
+                                      << " a , ,b"
+                                      << ","
+                                      << "a,,b";
+    QTest::newRow("text delimiter of several characters") << "Count"
+                                                          << "a::b:c"
+                                                          << "::"
                                                           << "2";
 }
 
@@ -99,19 +151,25 @@ void TstTransformList::execute_data()
     QTest::addColumn<QString>("summary");
     QTest::addColumn<QStringList>("warnings");
 
-    QTest::newRow("text delimiter") << "Text delimiter" << " " << "Count" << false
-                                    << QStringList{"a b c|3", "|1"} << "1 col added"
-                                    << QStringList{};
+    QTest::newRow("text delimiter")
+        << "Text delimiter"
+        << " "
+        << "Count" << false << QStringList{"a b c|3", "|1"} << "1 col added" << QStringList{};
     QTest::newRow("regex output delimiter")
-        << "Regex delimiter" << "\\s*,\\s*" << "SortDescending" << false
-        << QStringList{"a b c|a b c", "|"} << "1 col added" << QStringList{};
-    QTest::newRow("no delimiter") << "Text delimiter" << "" << "Count" << false
-                                  << QStringList{"a b c", ""} << "No changes" << QStringList{};
+        << "Regex delimiter"
+        << "\\s*,\\s*"
+        << "SortDescending" << false << QStringList{"a b c|a b c", "|"} << "1 col added"
+        << QStringList{};
+    QTest::newRow("no delimiter") << "Text delimiter"
+                                  << ""
+                                  << "Count" << false << QStringList{"a b c", ""} << "No changes"
+                                  << QStringList{};
     QTest::newRow("invalid regex")
-        << "Regex delimiter" << "a(" << "Count" << true << QStringList{"a b c", ""} << ""
-        << QStringList{
-               "'a(' is not a valid regular expression: missing closing parenthesis at "
-               "position 2"};
+        << "Regex delimiter"
+        << "a("
+        << "Count" << true << QStringList{"a b c", ""} << ""
+        << QStringList{"'a(' is not a valid regular expression: missing closing parenthesis at "
+                       "position 2"};
 }
 
 void TstTransformList::execute()

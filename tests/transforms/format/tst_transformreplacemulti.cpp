@@ -12,7 +12,8 @@
 using Terms = QList<ReplaceTerm>;
 Q_DECLARE_METATYPE(Terms)
 
-namespace {
+namespace
+{
 
 // Runs the terms over column B of rows (A, B); returns column B.
 struct Run {
@@ -22,7 +23,7 @@ struct Run {
     bool failed = false;
 };
 
-Run runTerms(const Terms& terms, const QList<QStringList>& rows, bool matchCase = true)
+Run runTerms(const Terms &terms, const QList<QStringList> &rows, bool matchCase = true)
 {
     StubItem input(makeDataset(rows, {"A", "B"}));
     TransformReplaceMulti transform;
@@ -38,7 +39,7 @@ Run runTerms(const Terms& terms, const QList<QStringList>& rows, bool matchCase 
     return run;
 }
 
-ReplaceTerm term(int type, const QString& find, const QString& replace)
+ReplaceTerm term(int type, const QString &find, const QString &replace)
 {
     return ReplaceTerm{type, find, replace};
 }
@@ -75,43 +76,74 @@ void TstTransformReplaceMulti::terms_data()
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("exact text compares the old value")
-        << Terms{term(0, "x", "y"), term(1, "abx", "OK")} << true << "" << "abx" << "OK";
+        << Terms{term(0, "x", "y"), term(1, "abx", "OK")} << true << ""
+        << "abx"
+        << "OK";
     QTest::newRow("empty after removal")
-        << Terms{term(0, "a", ""), term(3, "", "none")} << true << "" << "aa" << "none";
-    QTest::newRow("text ignoring case") << Terms{term(0, "AB", "x")} << false << "" << "abAb"
+        << Terms{term(0, "a", ""), term(3, "", "none")} << true << ""
+        << "aa"
+        << "none";
+    QTest::newRow("text ignoring case") << Terms{term(0, "AB", "x")} << false << ""
+                                        << "abAb"
                                         << "xx";
-    QTest::newRow("letters") << Terms{term(4, "", "x")} << true << "" << "ab1" << "xx1";
-    QTest::newRow("digits removed") << Terms{term(5, "", "")} << true << "" << "a1b2" << "ab";
-    QTest::newRow("non-ASCII keeps Latin-1") << Terms{term(10, "", "?")} << true << "" << "café"
+    QTest::newRow("letters") << Terms{term(4, "", "x")} << true << ""
+                             << "ab1"
+                             << "xx1";
+    QTest::newRow("digits removed") << Terms{term(5, "", "")} << true << ""
+                                    << "a1b2"
+                                    << "ab";
+    QTest::newRow("non-ASCII keeps Latin-1") << Terms{term(10, "", "?")} << true << ""
+                                             << "café"
                                              << "café";
-    QTest::newRow("non-ASCII euro") << Terms{term(10, "", "?")} << true << "" << "5€" << "5?";
-    QTest::newRow("currency") << Terms{term(9, "", "")} << true << "" << "$5€" << "5";
+    QTest::newRow("non-ASCII euro") << Terms{term(10, "", "?")} << true << ""
+                                    << "5€"
+                                    << "5?";
+    QTest::newRow("currency") << Terms{term(9, "", "")} << true << ""
+                              << "$5€"
+                              << "5";
     QTest::newRow("punctuation then whitespace")
-        << Terms{term(6, "", ""), term(8, "", "_")} << true << "" << "a, b.\u00a0c" << "a_b_c";
+        << Terms{term(6, "", ""), term(8, "", "_")} << true << ""
+        << "a, b.\u00a0c"
+        << "a_b_c";
     QTest::newRow("inserted text not examined") << Terms{term(4, "", "ab")} << true << ""
-                                                << "xy" << "abab";
+                                                << "xy"
+                                                << "abab";
     QTest::newRow("regex groups") << Terms{term(2, "(\\w+)-(\\w+)", "\\2-\\1")} << true << ""
-                                  << "ab-cd" << "cd-ab";
-    QTest::newRow("regex ignoring case") << Terms{term(2, "B+", "-")} << false << "" << "abBc"
+                                  << "ab-cd"
+                                  << "cd-ab";
+    QTest::newRow("regex ignoring case") << Terms{term(2, "B+", "-")} << false << ""
+                                         << "abBc"
                                          << "a-c";
     QTest::newRow("regex two-digit group only when it exists")
-        << Terms{term(2, "(a)", "\\10")} << true << "" << "a" << "a0";
-    QTest::newRow("variable reads the input row")
-        << Terms{term(0, "$(A)", "<$(A)>")} << true << "k" << "kk" << "<k><k>";
-    QTest::newRow("variable emptied find text skipped")
-        << Terms{term(0, "$(A)", "-")} << true << "" << "xy" << "xy";
-    QTest::newRow("variable emptied regex skipped")
-        << Terms{term(2, "$(A)", "-")} << true << "" << "xy" << "xy";
-    QTest::newRow("variable in regex is literal")
-        << Terms{term(2, "$(A)", "!")} << true << "a.c" << "abc a.c" << "abc !";
-    QTest::newRow("variable bracket in regex")
-        << Terms{term(2, "x$(A)", "!")} << true << "[" << "x[y" << "!y";
+        << Terms{term(2, "(a)", "\\10")} << true << ""
+        << "a"
+        << "a0";
+    QTest::newRow("variable reads the input row") << Terms{term(0, "$(A)", "<$(A)>")} << true << "k"
+                                                  << "kk"
+                                                  << "<k><k>";
+    QTest::newRow("variable emptied find text skipped") << Terms{term(0, "$(A)", "-")} << true << ""
+                                                        << "xy"
+                                                        << "xy";
+    QTest::newRow("variable emptied regex skipped") << Terms{term(2, "$(A)", "-")} << true << ""
+                                                    << "xy"
+                                                    << "xy";
+    QTest::newRow("variable in regex is literal") << Terms{term(2, "$(A)", "!")} << true << "a.c"
+                                                  << "abc a.c"
+                                                  << "abc !";
+    QTest::newRow("variable bracket in regex") << Terms{term(2, "x$(A)", "!")} << true << "["
+                                               << "x[y"
+                                               << "!y";
     QTest::newRow("backslash from a cell is no group reference")
-        << Terms{term(2, "(b)", "$(A)\\1")} << true << "\\1" << "abc" << "a\\1bc";
+        << Terms{term(2, "(b)", "$(A)\\1")} << true << "\\1"
+        << "abc"
+        << "a\\1bc";
     QTest::newRow("cell text in replacement not rescanned")
-        << Terms{term(0, "b", "$(A)")} << true << "$(B)" << "b" << "$(B)";
-    QTest::newRow("exact text of a variable")
-        << Terms{term(1, "$(A)", "same")} << true << "v" << "v" << "same";
+        << Terms{term(0, "b", "$(A)")} << true << "$(B)"
+        << "b"
+        << "$(B)";
+    QTest::newRow("exact text of a variable") << Terms{term(1, "$(A)", "same")} << true << "v"
+                                              << "v"
+                                              << "same";
 }
 
 void TstTransformReplaceMulti::terms()

@@ -12,28 +12,29 @@
 // Cross: the size check as a function (never by building rows), row order over three
 // inputs, headers, the remembered input order and the Error of an oversized product.
 
-namespace {
+namespace
+{
 
 struct CrossFixture {
     std::vector<std::unique_ptr<StubItem>> items;
     TransformCross cross;
     bool failed = false;
 
-    StubItem& add(const Dataset& data)
+    StubItem &add(const Dataset &data)
     {
         items.emplace_back(new StubItem);
         items.back()->setPos(0, 100.0 * items.size());
         items.back()->setData(data);
         return *items.back();
     }
-    QList<Node*> inputs() const
+    QList<Node *> inputs() const
     {
-        QList<Node*> list;
-        for (const auto& item : items)
+        QList<Node *> list;
+        for (const auto &item : items)
             list.append(item.get());
         return list;
     }
-    Dataset run(const QList<Node*>& order)
+    Dataset run(const QList<Node *> &order)
     {
         cross.clearMessages();
         return cross.execute(order, failed);
@@ -41,7 +42,7 @@ struct CrossFixture {
 };
 
 // A one-column dataset of the texts prefix1 .. prefixN.
-Dataset numbered(const QString& prefix, int count, bool header = true)
+Dataset numbered(const QString &prefix, int count, bool header = true)
 {
     QList<QStringList> rows;
     for (int i = 1; i <= count; ++i)
@@ -72,10 +73,9 @@ void TstTransformCross::sizeCheck_data()
     QTest::newRow("46340 squared") << QList<qint64>{46340, 46340} << true << qint64(2147395600);
     QTest::newRow("65536 squared") << QList<qint64>{65536, 65536} << false << qint64(0);
     // 10^20 wraps below the limit in 64 bits when formed whole.
-    QTest::newRow("five of 10,000") << QList<qint64>{10000, 10000, 10000, 10000, 10000}
-                                    << false << qint64(0);
-    QTest::newRow("the limit itself") << QList<qint64>{2147483647, 1} << true
-                                      << qint64(2147483647);
+    QTest::newRow("five of 10,000")
+        << QList<qint64>{10000, 10000, 10000, 10000, 10000} << false << qint64(0);
+    QTest::newRow("the limit itself") << QList<qint64>{2147483647, 1} << true << qint64(2147483647);
     QTest::newRow("an empty input after a huge product")
         << QList<qint64>{100000, 100000, 100000, 0} << true << qint64(0);
 }
@@ -152,8 +152,8 @@ void TstTransformCross::oneInputAndTooManyRows()
 void TstTransformCross::rerunsWhenTheOrderChanges()
 {
     CrossFixture f;
-    StubItem& a = f.add(numbered("a", 1));
-    StubItem& b = f.add(numbered("b", 2));
+    StubItem &a = f.add(numbered("a", 1));
+    StubItem &b = f.add(numbered("b", 2));
     QVERIFY(f.cross.swapInputsIfReordered({&a, &b})); // never run: nothing remembered
     f.run({&a, &b});
     QCOMPARE(f.cross.rememberedUpstreamIds(), (QList<int>{a.id(), b.id()}));
@@ -164,7 +164,7 @@ void TstTransformCross::rerunsWhenTheOrderChanges()
     QCOMPARE(result.headerNames(), (QStringList{"b", "a"}));
     QCOMPARE(rowTexts(result), (QStringList{"b1|a1", "b2|a1"}));
     std::unique_ptr<Transform> copy(f.cross.clone());
-    QVERIFY(static_cast<TransformCross*>(copy.get())->rememberedUpstreamIds().isEmpty());
+    QVERIFY(static_cast<TransformCross *>(copy.get())->rememberedUpstreamIds().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TstTransformCross)

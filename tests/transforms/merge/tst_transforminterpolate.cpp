@@ -13,7 +13,8 @@
 // header, the column defaults of a new item); the numbers themselves are covered by the
 // folders under tests/fixtures/transforms/Interpolate.
 
-namespace {
+namespace
+{
 
 struct InterpolateFixture {
     StubItem top;
@@ -25,9 +26,9 @@ struct InterpolateFixture {
         top.setPos(0, 0);
         bottom.setPos(0, 100);
     }
-    QList<Node*> inputs() { return {&top, &bottom}; }
-    Parameter* option(const char* name) { return interpolate->parameter(QLatin1String(name)); }
-    void setColumn(const char* name, int number)
+    QList<Node *> inputs() { return {&top, &bottom}; }
+    Parameter *option(const char *name) { return interpolate->parameter(QLatin1String(name)); }
+    void setColumn(const char *name, int number)
     {
         option(name)->setValue(option(name)->columnRefVariantAt(number));
     }
@@ -52,11 +53,11 @@ void TstTransformInterpolate::optionsAndStates()
     InterpolateFixture f;
     f.interpolate->createParameters(f.inputs(), false);
     QStringList order;
-    for (const Parameter* option : f.interpolate->parameters())
+    for (const Parameter *option : f.interpolate->parameters())
         order.append(option->name());
-    QCOMPARE(order, (QStringList{"Auto_New_Name", "New_Name", "Top_Sample_Column",
-                                 "Bottom_Sample_Column", "Bottom_Value_Column",
-                                 "Interpolation_Type"}));
+    QCOMPARE(order,
+             (QStringList{"Auto_New_Name", "New_Name", "Top_Sample_Column", "Bottom_Sample_Column",
+                          "Bottom_Value_Column", "Interpolation_Type"}));
     QCOMPARE(f.option("Interpolation_Type")->stringValue(), QStringLiteral("Linear"));
     QCOMPARE(f.option("Bottom_Sample_Column")->toolTip(),
              QStringLiteral("Select a column in the bottom upstream dataset matching "

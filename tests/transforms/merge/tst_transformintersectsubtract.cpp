@@ -1,5 +1,5 @@
-#include "support/testdatasets.h"
 #include "support/stubitem.h"
+#include "support/testdatasets.h"
 
 #include "data/dataset.h"
 #include "transform/parameter.h"
@@ -11,10 +11,11 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 // Top rows are (row number, key) so that kept rows show where they came from.
-QList<QStringList> numberedKeys(const QStringList& keys)
+QList<QStringList> numberedKeys(const QStringList &keys)
 {
     QList<QStringList> rows;
     for (int i = 0; i < keys.size(); ++i)
@@ -22,15 +23,15 @@ QList<QStringList> numberedKeys(const QStringList& keys)
     return rows;
 }
 
-QList<QStringList> singleCells(const QStringList& values)
+QList<QStringList> singleCells(const QStringList &values)
 {
     QList<QStringList> rows;
-    for (const QString& value : values)
+    for (const QString &value : values)
         rows.append({value});
     return rows;
 }
 
-QStringList repeated(const QString& text, int times)
+QStringList repeated(const QString &text, int times)
 {
     QStringList list;
     for (int i = 0; i < times; ++i)
@@ -39,13 +40,12 @@ QStringList repeated(const QString& text, int times)
 }
 
 // Two stub items, top (n, key) above bottom (key), and a transform set up on them.
-template<typename T>
-struct KeyFixture {
+template <typename T> struct KeyFixture {
     StubItem top;
     StubItem bottom;
     std::unique_ptr<T> transform{new T};
 
-    KeyFixture(const QStringList& topKeys, const QStringList& bottomKeys, bool chooseKeys = true)
+    KeyFixture(const QStringList &topKeys, const QStringList &bottomKeys, bool chooseKeys = true)
     {
         top.setPos(0, 0);
         bottom.setPos(0, 100);
@@ -57,8 +57,8 @@ struct KeyFixture {
             option("Column_2")->setValue(option("Column_2")->columnRefVariantAt(1));
         }
     }
-    Parameter* option(const char* name) { return transform->parameter(QLatin1String(name)); }
-    Dataset run(const QList<Node*>& inputs)
+    Parameter *option(const char *name) { return transform->parameter(QLatin1String(name)); }
+    Dataset run(const QList<Node *> &inputs)
     {
         transform->clearMessages();
         bool failed = false;
@@ -70,10 +70,10 @@ struct KeyFixture {
     Dataset run() { return run({&top, &bottom}); }
 };
 
-QList<double> fractions(const QSignalSpy& spy)
+QList<double> fractions(const QSignalSpy &spy)
 {
     QList<double> values;
-    for (const QList<QVariant>& args : spy)
+    for (const QList<QVariant> &args : spy)
         values.append(args.at(0).toDouble());
     return values;
 }
@@ -103,7 +103,7 @@ void TstTransformIntersectSubtract::intersectOptions()
 {
     KeyFixture<TransformIntersect> f({"a"}, {"a"}, false);
     QStringList names;
-    for (const Parameter* option : f.transform->parameters())
+    for (const Parameter *option : f.transform->parameters())
         names.append(option->name());
     QCOMPARE(names, (QStringList{"Column_1", "Column_2", "Case_Sensitive"}));
     QVERIFY(f.transform->isAdvanced());
@@ -170,17 +170,16 @@ void TstTransformIntersectSubtract::intersectReports()
 {
     KeyFixture<TransformIntersect> f({"a", "b", "a", "c "}, {"a", "a", "d"});
     f.run();
-    QCOMPARE(f.transform->info(),
-             (QStringList{"2 rows have keys in both datasets",
-                          "1 unique keys appear in both datasets",
-                          "2 misses in the Top key column:", "'b' at row 2", "'c ' at row 4",
-                          "1 miss in the Bottom key column:", "'d' at row 3",
-                          "1 values with leading or trailing whitespace in the Top key column:",
-                          "'c ' at row 4", "(keys are whitespace and case sensitive)"}));
+    QCOMPARE(
+        f.transform->info(),
+        (QStringList{"2 rows have keys in both datasets", "1 unique keys appear in both datasets",
+                     "2 misses in the Top key column:", "'b' at row 2", "'c ' at row 4",
+                     "1 miss in the Bottom key column:", "'d' at row 3",
+                     "1 values with leading or trailing whitespace in the Top key column:",
+                     "'c ' at row 4", "(keys are whitespace and case sensitive)"}));
     QCOMPARE(f.transform->warnings(),
              (QStringList{"1 duplicated key in the Top key column:", "'a' occurs 2 times",
-                          "1 duplicated key in the Bottom key column:",
-                          "'a' occurs 2 times"}));
+                          "1 duplicated key in the Bottom key column:", "'a' occurs 2 times"}));
 }
 
 void TstTransformIntersectSubtract::intersectWithoutKey()
@@ -213,7 +212,7 @@ void TstTransformIntersectSubtract::subtractOptions()
 {
     KeyFixture<TransformSubtract> f({"a"}, {"a"}, false);
     QStringList names;
-    for (const Parameter* option : f.transform->parameters())
+    for (const Parameter *option : f.transform->parameters())
         names.append(option->name());
     QCOMPARE(names, (QStringList{"Column_1", "Column_2", "Match", "Case_Sensitive"}));
     QCOMPARE(f.option("Match")->stringValue(), QStringLiteral("All matches"));
@@ -234,33 +233,35 @@ void TstTransformIntersectSubtract::subtract_data()
     QTest::addColumn<QString>("summary");
     QTest::addColumn<QStringList>("info");
 
-    QTest::newRow("all matches")
-        << "All matches" << QStringList{"a", "a", "b"} << QStringList{"a"} << true
-        << QStringList{"3"} << "2 row(s) removed"
-        << QStringList{"Subtracted row 1 with key 'a'", "Subtracted row 2 with key 'a'"};
-    QTest::newRow("first match")
-        << "First match" << QStringList{"a", "a", "a", "b"} << QStringList{"a", "a"} << true
-        << QStringList{"3", "4"} << "2 row(s) removed"
-        << QStringList{"Subtracted row 1 with key 'a'", "Subtracted row 2 with key 'a'"};
+    QTest::newRow("all matches") << "All matches" << QStringList{"a", "a", "b"} << QStringList{"a"}
+                                 << true << QStringList{"3"} << "2 row(s) removed"
+                                 << QStringList{"Subtracted row 1 with key 'a'",
+                                                "Subtracted row 2 with key 'a'"};
+    QTest::newRow("first match") << "First match" << QStringList{"a", "a", "a", "b"}
+                                 << QStringList{"a", "a"} << true << QStringList{"3", "4"}
+                                 << "2 row(s) removed"
+                                 << QStringList{"Subtracted row 1 with key 'a'",
+                                                "Subtracted row 2 with key 'a'"};
     QTest::newRow("no key in the bottom")
         << "All matches" << QStringList{"a", "b"} << QStringList{"z"} << true
         << QStringList{"1", "2"} << "No changes" << QStringList{};
     QTest::newRow("case insensitive shows the key as it stands")
         << "All matches" << QStringList{"Key", "x"} << QStringList{"KEY"} << false
-        << QStringList{"2"} << "1 row(s) removed"
-        << QStringList{"Subtracted row 1 with key 'Key'"};
+        << QStringList{"2"} << "1 row(s) removed" << QStringList{"Subtracted row 1 with key 'Key'"};
     QTest::newRow("seven removed")
         << "All matches" << repeated("a", 7) << QStringList{"a"} << true << QStringList{}
         << "7 row(s) removed"
         << QStringList{"Subtracted row 1 with key 'a'", "Subtracted row 2 with key 'a'",
                        "Subtracted row 3 with key 'a'", "Subtracted row 4 with key 'a'",
                        "Subtracted row 5 with key 'a'", "+ 2 others"};
-    QTest::newRow("six removed")
-        << "First match" << repeated("a", 6) << repeated("a", 6) << true
-        << QStringList{} << "6 row(s) removed"
-        << QStringList{"Subtracted row 1 with key 'a'", "Subtracted row 2 with key 'a'",
-                       "Subtracted row 3 with key 'a'", "Subtracted row 4 with key 'a'",
-                       "Subtracted row 5 with key 'a'", "+ 1 other"};
+    QTest::newRow("six removed") << "First match" << repeated("a", 6) << repeated("a", 6) << true
+                                 << QStringList{} << "6 row(s) removed"
+                                 << QStringList{"Subtracted row 1 with key 'a'",
+                                                "Subtracted row 2 with key 'a'",
+                                                "Subtracted row 3 with key 'a'",
+                                                "Subtracted row 4 with key 'a'",
+                                                "Subtracted row 5 with key 'a'",
+                                                "+ 1 other"};
     QTest::newRow("unknown match text counts as all matches")
         << "Sometimes" << QStringList{"a", "a"} << QStringList{"a"} << true << QStringList{}
         << "2 row(s) removed"

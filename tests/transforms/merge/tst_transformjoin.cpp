@@ -1,5 +1,5 @@
-#include "support/testdatasets.h"
 #include "support/stubitem.h"
+#include "support/testdatasets.h"
 
 #include "data/dataset.h"
 #include "transform/parameter.h"
@@ -10,13 +10,14 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 // Rows of a two-column dataset built from "v:k" pairs.
-QList<QStringList> pairs(const QStringList& texts)
+QList<QStringList> pairs(const QStringList &texts)
 {
     QList<QStringList> rows;
-    for (const QString& text : texts)
+    for (const QString &text : texts)
         rows.append(text.split(QLatin1Char(':')));
     return rows;
 }
@@ -32,9 +33,9 @@ struct JoinFixture {
         top.setPos(0, 0);
         bottom.setPos(0, 100);
     }
-    QList<Node*> inputs() { return {&top, &bottom}; }
+    QList<Node *> inputs() { return {&top, &bottom}; }
     void create(bool useDefaults = false) { join->createParameters(inputs(), useDefaults); }
-    Parameter* option(const char* name) { return join->parameter(QLatin1String(name)); }
+    Parameter *option(const char *name) { return join->parameter(QLatin1String(name)); }
     void setKeys(int topColumn, int bottomColumn)
     {
         option("Column_1")->setValue(option("Column_1")->columnRefVariantAt(topColumn));
@@ -79,11 +80,10 @@ void TstTransformJoin::identityAndOptions()
     f.bottom.setData({"k", "w"}, {{"a", "1"}});
     f.create();
     QStringList names;
-    for (const Parameter* option : f.join->parameters())
+    for (const Parameter *option : f.join->parameters())
         names.append(option->name());
     QCOMPARE(names, (QStringList{"By", "Column_1", "Include_Non_Matching_1", "Column_2",
-                                 "Include_Non_Matching_2", "Case_Sensitive",
-                                 "Detailed_Report"}));
+                                 "Include_Non_Matching_2", "Case_Sensitive", "Detailed_Report"}));
     QCOMPARE(f.option("Column_1")->sourceNode(), &f.top);
     QCOMPARE(f.option("Column_2")->sourceNode(), &f.bottom);
     QCOMPARE(f.option("By")->stringValue(), QStringLiteral("Key"));
@@ -95,19 +95,18 @@ void TstTransformJoin::identityAndOptions()
     f.option("By")->setValue(QStringLiteral("Row number"));
     const auto states = f.join->parameterStates();
     QCOMPARE(states.size(), 4);
-    for (const auto& state : states)
+    for (const auto &state : states)
         QVERIFY2(!state.second, qPrintable(state.first));
 
     std::unique_ptr<Transform> copy(f.join->clone());
     QCOMPARE(copy->parameters().size(), 7);
-    QCOMPARE(copy->parameter(QStringLiteral("By"))->stringValue(),
-             QStringLiteral("Row number"));
+    QCOMPARE(copy->parameter(QStringLiteral("By"))->stringValue(), QStringLiteral("Row number"));
 }
 
 void TstTransformJoin::keyJoin_data()
 {
-    QTest::addColumn<QStringList>("top");     // "value:key"
-    QTest::addColumn<QStringList>("bottom");  // "value:key"
+    QTest::addColumn<QStringList>("top");    // "value:key"
+    QTest::addColumn<QStringList>("bottom"); // "value:key"
     QTest::addColumn<bool>("includeTop");
     QTest::addColumn<bool>("includeBottom");
     QTest::addColumn<bool>("caseSensitive");
@@ -118,24 +117,27 @@ void TstTransformJoin::keyJoin_data()
     const QStringList top{"t1:a", "t2:b", "t3:a"};
     const QStringList bottom{"b1:a", "b2:a", "b3:c"};
     const QStringList inner{"t1|a|b1", "t1|a|b2", "t3|a|b1", "t3|a|b2"};
-    QTest::newRow("left")
-        << top << bottom << true << false << true << (inner + QStringList{"t2|b|"})
-        << "5 rows joined" << "4 rows have keys in both datasets";
+    QTest::newRow("left") << top << bottom << true << false << true
+                          << (inner + QStringList{"t2|b|"}) << "5 rows joined"
+                          << "4 rows have keys in both datasets";
     QTest::newRow("right: key goes into the top key column")
         << top << bottom << false << true << true << (inner + QStringList{"|c|b3"})
-        << "5 rows joined" << "4 rows have keys in both datasets";
+        << "5 rows joined"
+        << "4 rows have keys in both datasets";
     QTest::newRow("case insensitive beyond ASCII")
         << QStringList{"t:\u00C9Ab"} << QStringList{"b:\u00E9aB"} << false << false << false
-        << QStringList{"t|\u00C9Ab|b"} << "1 row joined" << "1 rows have keys in both datasets";
-    QTest::newRow("case sensitive")
-        << QStringList{"t:ABC"} << QStringList{"b:abc"} << false << false << true
-        << QStringList{} << "0 rows joined" << "0 rows have keys in both datasets";
+        << QStringList{"t|\u00C9Ab|b"} << "1 row joined"
+        << "1 rows have keys in both datasets";
+    QTest::newRow("case sensitive") << QStringList{"t:ABC"} << QStringList{"b:abc"} << false
+                                    << false << true << QStringList{} << "0 rows joined"
+                                    << "0 rows have keys in both datasets";
     QTest::newRow("leading space never matches")
-        << QStringList{"t: a"} << QStringList{"b:a"} << false << false << true
-        << QStringList{} << "0 rows joined" << "0 rows have keys in both datasets";
-    QTest::newRow("empty keys match")
-        << QStringList{"t:"} << QStringList{"b:"} << false << false << true
-        << QStringList{"t||b"} << "1 row joined" << "1 rows have keys in both datasets";
+        << QStringList{"t: a"} << QStringList{"b:a"} << false << false << true << QStringList{}
+        << "0 rows joined"
+        << "0 rows have keys in both datasets";
+    QTest::newRow("empty keys match") << QStringList{"t:"} << QStringList{"b:"} << false << false
+                                      << true << QStringList{"t||b"} << "1 row joined"
+                                      << "1 rows have keys in both datasets";
     QTest::newRow("one pair and one left row")
         << QStringList{"t1:a", "t2:z"} << QStringList{"b1:a"} << true << false << true
         << QStringList{"t1|a|b1", "t2|z|"} << "2 rows joined"
@@ -148,7 +150,8 @@ void TstTransformJoin::keyJoin_data()
     QTest::newRow("smaller top, full: pairs in top then bottom order")
         << QStringList{"t1:a", "t2:b"} << QStringList{"b1:c", "b2:a", "b3:a", "b4:d"} << true
         << true << true << QStringList{"t1|a|b2", "t1|a|b3", "t2|b|", "|c|b1", "|d|b4"}
-        << "5 rows joined" << "2 rows have keys in both datasets";
+        << "5 rows joined"
+        << "2 rows have keys in both datasets";
     QTest::newRow("smaller top, case insensitive, right rows")
         << QStringList{"t1:A"} << QStringList{"b1:a", "b2:x", "b3:A"} << false << true << false
         << QStringList{"t1|A|b1", "t1|A|b3", "|x|b2"} << "3 rows joined"
@@ -262,22 +265,20 @@ void TstTransformJoin::detailedReport()
     f.option("Detailed_Report")->setValue(true);
     const Dataset result = f.run();
     QCOMPARE(result.rowCount(), 2);
-    QCOMPARE(f.join->info(),
-             (QStringList{"2 rows have keys in both datasets",
-                          "2 misses in the Top key column:", "' b' at row 3", "'c' at row 4",
-                          "3 misses in the Bottom key column:", "'d' at row 2", "'d' at row 3",
-                          "'e ' at row 4",
-                          "1 unique keys appear in both datasets", "2 top only",
-                          "3 bottom only",
-                          "1 values with leading or trailing whitespace in the Top key column:",
-                          "' b' at row 3", "(keys are whitespace and case sensitive)",
-                          "1 values with leading or trailing whitespace in the Bottom key "
-                          "column:",
-                          "'e ' at row 4", "(keys are whitespace and case sensitive)"}));
+    QCOMPARE(
+        f.join->info(),
+        (QStringList{
+            "2 rows have keys in both datasets", "2 misses in the Top key column:", "' b' at row 3",
+            "'c' at row 4", "3 misses in the Bottom key column:", "'d' at row 2", "'d' at row 3",
+            "'e ' at row 4", "1 unique keys appear in both datasets", "2 top only", "3 bottom only",
+            "1 values with leading or trailing whitespace in the Top key column:", "' b' at row 3",
+            "(keys are whitespace and case sensitive)",
+            "1 values with leading or trailing whitespace in the Bottom key "
+            "column:",
+            "'e ' at row 4", "(keys are whitespace and case sensitive)"}));
     QCOMPARE(f.join->warnings(),
              (QStringList{"1 duplicated key in the Top key column:", "'a' occurs 2 times",
-                          "1 duplicated key in the Bottom key column:",
-                          "'d' occurs 2 times"}));
+                          "1 duplicated key in the Bottom key column:", "'d' occurs 2 times"}));
 }
 
 void TstTransformJoin::missingKeyGivesTopUnchanged()
@@ -374,7 +375,7 @@ void TstTransformJoin::progressIsFractional()
     QSignalSpy spy(f.join.get(), &Transform::processed);
     QCOMPARE(f.run().rowCount(), 2500);
     QList<double> fractions;
-    for (const QList<QVariant>& args : spy)
+    for (const QList<QVariant> &args : spy)
         fractions.append(args.at(0).toDouble());
     QCOMPARE(fractions, (QList<double>{0.0, 0.4, 0.8}));
 
@@ -382,7 +383,7 @@ void TstTransformJoin::progressIsFractional()
     f.option("By")->setValue(QStringLiteral("Row number"));
     QCOMPARE(f.run().rowCount(), 2500);
     fractions.clear();
-    for (const QList<QVariant>& args : spy)
+    for (const QList<QVariant> &args : spy)
         fractions.append(args.at(0).toDouble());
     QCOMPARE(fractions, (QList<double>{0.0, 0.4, 0.8}));
 }

@@ -19,7 +19,8 @@
 // without a header, direct calls). The matching itself is covered by the folders under
 // tests/fixtures/transforms/Lookup.
 
-namespace {
+namespace
+{
 
 struct LookupFixture {
     StubItem top;
@@ -31,9 +32,9 @@ struct LookupFixture {
         top.setPos(0, 0);
         bottom.setPos(0, 100);
     }
-    QList<Node*> inputs() { return {&top, &bottom}; }
+    QList<Node *> inputs() { return {&top, &bottom}; }
     void create(bool useDefaults = false) { lookup->createParameters(inputs(), useDefaults); }
-    Parameter* option(const char* name) { return lookup->parameter(QLatin1String(name)); }
+    Parameter *option(const char *name) { return lookup->parameter(QLatin1String(name)); }
     void setColumns(int topKey, int bottomKey, int value)
     {
         option("Top_Lookup_Column")
@@ -43,7 +44,7 @@ struct LookupFixture {
         option("Bottom_Value_Column")
             ->setValue(option("Bottom_Value_Column")->columnRefVariantAt(value));
     }
-    Dataset run(bool* failedOut = nullptr)
+    Dataset run(bool *failedOut = nullptr)
     {
         lookup->clearMessages();
         bool failed = false;
@@ -108,13 +109,13 @@ void TstTransformLookup::optionsAndTips()
     LookupFixture f;
     f.create();
     QStringList order;
-    for (const Parameter* option : f.lookup->parameters())
+    for (const Parameter *option : f.lookup->parameters())
         order.append(option->name());
-    QCOMPARE(order, (QStringList{"Auto_New_Name", "New_Name", "Top_Lookup_Column",
-                                 "Bottom_Lookup_Column", "Bottom_Value_Column", "Match_Type",
-                                 "Fuzziness", "Bottom_Values_Used", "Fuzzy_Bottom_Values_Used",
-                                 "Empty_Values", "Delim", "If_No_Match", "Non_Matching_Value",
-                                 "Case_Sensitive"}));
+    QCOMPARE(order,
+             (QStringList{"Auto_New_Name", "New_Name", "Top_Lookup_Column", "Bottom_Lookup_Column",
+                          "Bottom_Value_Column", "Match_Type", "Fuzziness", "Bottom_Values_Used",
+                          "Fuzzy_Bottom_Values_Used", "Empty_Values", "Delim", "If_No_Match",
+                          "Non_Matching_Value", "Case_Sensitive"}));
     QCOMPARE(f.option("New_Name")->stringValue(), QStringLiteral("Lookup"));
     QCOMPARE(f.option("Fuzziness")->intValue(), 80);
     QCOMPARE(f.option("Fuzziness")->minimumInt(), 40);
@@ -150,15 +151,30 @@ void TstTransformLookup::optionStates_data()
     // Enabled: New_Name, Bottom_Values_Used, Fuzziness, Fuzzy_Bottom_Values_Used,
     // Non_Matching_Value, Delim.
     QTest::addColumn<QString>("enabled");
-    QTest::newRow("exact first") << "Exact" << "First" << "All" << "Use no match value"
+    QTest::newRow("exact first") << "Exact"
+                                 << "First"
+                                 << "All"
+                                 << "Use no match value"
                                  << "010010";
-    QTest::newRow("exact all") << "Exact" << "All" << "First best" << "Leave unchanged"
+    QTest::newRow("exact all") << "Exact"
+                               << "All"
+                               << "First best"
+                               << "Leave unchanged"
                                << "010001";
-    QTest::newRow("fuzzy first best") << "Fuzzy" << "All" << "First best"
-                                      << "Use no match value" << "001110";
-    QTest::newRow("fuzzy all best") << "Fuzzy" << "First" << "All best" << "Leave unchanged"
+    QTest::newRow("fuzzy first best") << "Fuzzy"
+                                      << "All"
+                                      << "First best"
+                                      << "Use no match value"
+                                      << "001110";
+    QTest::newRow("fuzzy all best") << "Fuzzy"
+                                    << "First"
+                                    << "All best"
+                                    << "Leave unchanged"
                                     << "001101";
-    QTest::newRow("comparison all") << "Equal" << "All" << "First best" << "Leave unchanged"
+    QTest::newRow("comparison all") << "Equal"
+                                    << "All"
+                                    << "First best"
+                                    << "Leave unchanged"
                                     << "010001";
 }
 
@@ -177,7 +193,7 @@ void TstTransformLookup::optionStates()
     f.option("If_No_Match")->setValue(ifNoMatch);
     QString flags;
     QStringList names;
-    for (const auto& state : f.lookup->parameterStates()) {
+    for (const auto &state : f.lookup->parameterStates()) {
         names.append(state.first);
         flags.append(state.second ? '1' : '0');
     }
@@ -224,8 +240,7 @@ void TstTransformLookup::headerlessInputs()
     QCOMPARE(result.headerNames(), (QStringList{"1", "2", "Lookup 3"}));
     QCOMPARE(rowTexts(result), (QStringList{"1|a|A", "2|c|2-missing"}));
     QCOMPARE(f.lookup->summary(), QStringLiteral("1 matched, 1 unmatched"));
-    QCOMPARE(f.lookup->info(),
-             (QStringList{"1 miss in the Bottom key column:", "'c' at row 2"}));
+    QCOMPARE(f.lookup->info(), (QStringList{"1 miss in the Bottom key column:", "'c' at row 2"}));
 }
 
 void TstTransformLookup::oneInputAndUnsetColumns()
@@ -251,7 +266,6 @@ void TstTransformLookup::oneInputAndUnsetColumns()
     QVERIFY(!failed);
     QCOMPARE(f.lookup->summary(), QStringLiteral("No changes"));
     QCOMPARE(rowTexts(result), QStringList{"a|"});
-
 }
 
 void TstTransformLookup::swapFollowsItems()
@@ -278,8 +292,8 @@ void TstTransformLookup::swapFollowsItems()
 void TstTransformLookup::movedInputsRunAgainWithSwappedKeys()
 {
     TransformFixture fixture;
-    StubItem* top = fixture.addInput(makeDataset({{"x"}}, {"k"}));
-    StubItem* bottom = fixture.addInput(makeDataset({{"x", "X"}}, {"k", "v"}));
+    StubItem *top = fixture.addInput(makeDataset({{"x"}}, {"k"}));
+    StubItem *bottom = fixture.addInput(makeDataset({{"x", "X"}}, {"k", "v"}));
     QVERIFY(fixture.create(QStringLiteral("Lookup")));
     QVERIFY(fixture.setOption(QStringLiteral("Top_Lookup_Column"), QStringLiteral("1")));
     QVERIFY(fixture.setOption(QStringLiteral("Bottom_Lookup_Column"), QStringLiteral("1")));
@@ -291,10 +305,9 @@ void TstTransformLookup::movedInputsRunAgainWithSwappedKeys()
     top->setPos(bottom->pos());
     bottom->setPos(above);
     QVERIFY(fixture.item()->inputOrderChanged());
-    const Transform* lookup = fixture.transform();
+    const Transform *lookup = fixture.transform();
     QCOMPARE(lookup->parameter(QStringLiteral("Top_Lookup_Column"))->sourceNode(), bottom);
-    QCOMPARE(lookup->parameter(QStringLiteral("Bottom_Value_Column"))->columnNumber().value(),
-             0);
+    QCOMPARE(lookup->parameter(QStringLiteral("Bottom_Value_Column"))->columnNumber().value(), 0);
     // The value column is cleared, so the run says so quietly rather than guessing.
     fixture.item()->setStatus(StatusToDo, false);
     run = fixture.run();
@@ -332,7 +345,7 @@ void TstTransformLookup::mergeChainFromCommandLine()
     const QString fixtures = QStringLiteral(QUARROW_FIXTURES "/document/lookup/");
     const QString output = dir.filePath(QStringLiteral("result.csv"));
     QStringList arguments{QStringLiteral("-cli"), fixtures + QStringLiteral("merge.transform")};
-    for (const char* alias : {"people", "ids", "nicknames", "regions", "curve", "sizes"}) {
+    for (const char *alias : {"people", "ids", "nicknames", "regions", "curve", "sizes"}) {
         arguments << QStringLiteral("-file")
                   << QStringLiteral("%1=%2%1.csv").arg(QLatin1String(alias), fixtures);
     }
@@ -353,8 +366,7 @@ void TstTransformLookup::mergeChainFromCommandLine()
              (QStringList{"name,city,score,Lookup id,Lookup nick,Lookup region,step,line,size",
                           "Jonathan,New York City,2.5,J,Jon,US,0,25,S",
                           "Jonathan,New York City,2.5,J,Jon,US,0,25,L",
-                          "Maria,Leeds,15,M,Mia,UK,100,100,S",
-                          "Maria,Leeds,15,M,Mia,UK,100,100,L",
+                          "Maria,Leeds,15,M,Mia,UK,100,100,S", "Maria,Leeds,15,M,Mia,UK,100,100,L",
                           "Zoe,Paris,5,,none,,0,50,S", "Zoe,Paris,5,,none,,0,50,L"}));
 }
 

@@ -1,5 +1,5 @@
-#include "support/testdatasets.h"
 #include "support/stubitem.h"
+#include "support/testdatasets.h"
 
 #include "data/dataset.h"
 #include "transform/parameter.h"
@@ -9,13 +9,14 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 // Rows from "a|b" texts.
-QList<QStringList> rows(const QStringList& texts)
+QList<QStringList> rows(const QStringList &texts)
 {
     QList<QStringList> list;
-    for (const QString& text : texts)
+    for (const QString &text : texts)
         list.append(text.split(QLatin1Char('|')));
     return list;
 }
@@ -25,23 +26,23 @@ struct StackFixture {
     std::vector<std::unique_ptr<StubItem>> items;
     std::unique_ptr<TransformStack> stack{new TransformStack};
 
-    StubItem& add(const QStringList& header, const QStringList& rowTexts = {})
+    StubItem &add(const QStringList &header, const QStringList &rowTexts = {})
     {
         items.emplace_back(new StubItem);
-        StubItem& item = *items.back();
+        StubItem &item = *items.back();
         item.setPos(0, 100.0 * items.size());
         item.setData(header, rows(rowTexts));
         return item;
     }
-    QList<Node*> inputs() const
+    QList<Node *> inputs() const
     {
-        QList<Node*> list;
-        for (const auto& item : items)
+        QList<Node *> list;
+        for (const auto &item : items)
             list.append(item.get());
         return list;
     }
     void create() { stack->createParameters(inputs(), false); }
-    Parameter* option(const char* name) { return stack->parameter(QLatin1String(name)); }
+    Parameter *option(const char *name) { return stack->parameter(QLatin1String(name)); }
     Dataset run()
     {
         stack->clearMessages();
@@ -53,7 +54,7 @@ struct StackFixture {
     }
     QString heading(int i) const
     {
-        const StubItem& item = *items.at(i);
+        const StubItem &item = *items.at(i);
         return QStringLiteral("Input %1 (%2, %3)")
             .arg(QString::number(i + 1), item.label(), item.boxSizeText());
     }
@@ -87,7 +88,7 @@ void TstTransformStack::identityAndOptions()
     f.add({"a"});
     f.create();
     QStringList names;
-    for (const Parameter* option : f.stack->parameters())
+    for (const Parameter *option : f.stack->parameters())
         names.append(option->name());
     QCOMPARE(names, (QStringList{"Align_Cols", "Only_First_Cols", "Add_Separators",
                                  "User_Defined_Row_Value"}));
@@ -108,8 +109,8 @@ void TstTransformStack::identityAndOptions()
 void TstTransformStack::headerNameAlignment()
 {
     StackFixture f;
-    StubItem& first = f.add({"id", "name"}, {"1|ann"});
-    StubItem& second = f.add({"name", "ID", "extra"}, {"bob|2|x"});
+    StubItem &first = f.add({"id", "name"}, {"1|ann"});
+    StubItem &second = f.add({"name", "ID", "extra"}, {"bob|2|x"});
     f.create();
     const Dataset result = f.run();
     QCOMPARE(result.columnNames(), (QStringList{"id", "name", "extra"}));
@@ -117,15 +118,14 @@ void TstTransformStack::headerNameAlignment()
     QCOMPARE(result.columnRef(ColumnIndex(0)), first.ref(0));
     QCOMPARE(result.columnRef(ColumnIndex(2)), second.ref(2));
     QCOMPARE(f.stack->summary(), QStringLiteral("2 inputs stacked"));
-    QCOMPARE(f.stack->info(),
-             (QStringList{f.heading(0) + ":", "Added 'id' (column 1)", "Added 'name' (column 2)",
-                          "", f.heading(1) + ":",
-                          "Aligned 'name' (column 1) under 'name' (column 2)",
-                          "Aligned 'ID' (column 2) under 'id' (column 1)",
-                          "Added 'extra' (column 3) from dataset 2", ""}));
-    QCOMPARE(f.stack->warnings(),
-             (QStringList{f.heading(0) + " missing 1 column(s) in the final dataset:", "extra",
-                          ""}));
+    QCOMPARE(f.stack->info(), (QStringList{f.heading(0) + ":", "Added 'id' (column 1)",
+                                           "Added 'name' (column 2)", "", f.heading(1) + ":",
+                                           "Aligned 'name' (column 1) under 'name' (column 2)",
+                                           "Aligned 'ID' (column 2) under 'id' (column 1)",
+                                           "Added 'extra' (column 3) from dataset 2", ""}));
+    QCOMPARE(
+        f.stack->warnings(),
+        (QStringList{f.heading(0) + " missing 1 column(s) in the final dataset:", "extra", ""}));
 }
 
 void TstTransformStack::headerNameOnlyFirstColumns()
@@ -295,12 +295,12 @@ void TstTransformStack::inputOrder()
     f.add({"a"}, {"1"});
     f.add({"a"}, {"2"});
     f.create();
-    const QList<Node*> order = f.inputs();
+    const QList<Node *> order = f.inputs();
     QVERIFY(!f.stack->swapInputsIfReordered(order));
-    const QList<Node*> swapped{order.at(1), order.at(0)};
+    const QList<Node *> swapped{order.at(1), order.at(0)};
     QVERIFY(f.stack->swapInputsIfReordered(swapped));
     QVERIFY(!f.stack->swapInputsIfReordered(swapped));
-    std::unique_ptr<TransformStack> copy(static_cast<TransformStack*>(f.stack->clone()));
+    std::unique_ptr<TransformStack> copy(static_cast<TransformStack *>(f.stack->clone()));
     QCOMPARE(copy->rememberedUpstreamIds(), f.stack->rememberedUpstreamIds());
     QVERIFY(f.stack->swapInputsIfReordered({order.at(0)}));
 

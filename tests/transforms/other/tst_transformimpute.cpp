@@ -27,9 +27,10 @@ private slots:
     void matchingAgreesWithPlainRule();
 };
 
-namespace {
+namespace
+{
 
-void setColumns(Parameter* option, const QList<int>& numbers)
+void setColumns(Parameter *option, const QList<int> &numbers)
 {
     QList<ColumnNumber> list;
     for (int n : numbers)
@@ -39,7 +40,7 @@ void setColumns(Parameter* option, const QList<int>& numbers)
 
 // The matching rule as stated: for every empty row, every filled row in order; the value
 // of the matches by mode (first in text order) or by mean / median.
-QStringList plainMatching(const Dataset& data, int column, const QList<int>& keys, bool best,
+QStringList plainMatching(const Dataset &data, int column, const QList<int> &keys, bool best,
                           bool matchCase, int using_)
 {
     QStringList out;
@@ -119,7 +120,7 @@ void TstTransformImpute::optionStates()
 {
     TransformImpute transform;
     transform.createParameters({}, false);
-    for (const auto& state : transform.parameterStates())
+    for (const auto &state : transform.parameterStates())
         QVERIFY(!state.second);
     transform.parameter("Of")->setValue(QStringLiteral("Rows with matching values for:"));
     const QList<QPair<QString, bool>> expected = {
@@ -149,7 +150,7 @@ void TstTransformImpute::warningCap()
         QCOMPARE(transform.warnings().size(), 1001);
         QCOMPARE(transform.warnings().last(), QStringLiteral("\n...etc"));
         QVERIFY(transform.warnings().first().endsWith("for row 3:\na,b\nJust 'a' was used as "
-                                                       "the mode value"));
+                                                      "the mode value"));
         QCOMPARE(transform.summary(), QStringLiteral("1,200 changed"));
     }
 }
@@ -181,8 +182,8 @@ void TstTransformImpute::matchingAgreesWithPlainRule()
         rows << QStringList{keyTexts.at(random.bounded(keyTexts.size())),
                             keyTexts.at(random.bounded(keyTexts.size())),
                             keyTexts.at(random.bounded(keyTexts.size())),
-                            v < 3 ? QString() : (v == 3 ? QStringLiteral("x")
-                                                        : QString::number(v))};
+                            v < 3 ? QString()
+                                  : (v == 3 ? QStringLiteral("x") : QString::number(v))};
     }
     const Dataset data = makeDataset(rows, {"k1", "k2", "k3", "v"});
     StubItem input(data);
@@ -192,8 +193,8 @@ void TstTransformImpute::matchingAgreesWithPlainRule()
     transform.parameter("Using")->setValue(QStringList{"Average", "Median", "Mode"}.at(using_));
     transform.parameter("Of")->setValue(QStringLiteral("Rows with matching values for:"));
     setColumns(transform.parameter("Matching_Columns"), {1, 2, 3});
-    transform.parameter("Match_Type")->setValue(best ? QStringLiteral("Best match")
-                                                     : QStringLiteral("Exact match"));
+    transform.parameter("Match_Type")
+        ->setValue(best ? QStringLiteral("Best match") : QStringLiteral("Exact match"));
     transform.parameter("Case_Sensitive")->setValue(matchCase);
     bool failed = true;
     const Dataset result = transform.execute({&input}, failed);

@@ -26,22 +26,22 @@ private slots:
     void hugeResult();
 };
 
-namespace {
-
-struct Run
+namespace
 {
+
+struct Run {
     TransformRunResult result;
     bool ok = false;
 };
 
-Run runScript(const Dataset& data, const QStringList& options)
+Run runScript(const Dataset &data, const QStringList &options)
 {
     Run run;
     TransformFixture fixture;
     fixture.addInput(data);
     if (!fixture.create(QStringLiteral("Javascript")))
         return run;
-    for (const QString& option : options) {
+    for (const QString &option : options) {
         const int at = option.indexOf(QLatin1Char('='));
         if (!fixture.setOption(option.left(at), option.mid(at + 1)))
             return run;
@@ -63,7 +63,7 @@ void TstTransformJavascript::options()
     TransformJavascript prototype;
     std::unique_ptr<Transform> item(prototype.clone());
     item->createParameters({}, false);
-    const QList<Parameter*> options = item->parameters();
+    const QList<Parameter *> options = item->parameters();
     QCOMPARE(options.size(), 3);
     QCOMPARE(options.at(0)->name(), QStringLiteral("New_Name"));
     QCOMPARE(options.at(0)->label(), QStringLiteral("New column name"));
@@ -102,14 +102,14 @@ void TstTransformJavascript::scripts_data()
                              << "3 evaluated, 0 Javascript errors" << QStringList()
                              << QStringList();
     QTest::newRow("price times qty")
-        << priceQty << prices << QStringList{product} << int(StatusDone)
-        << QStringList{"10", "3"} << "2 evaluated, 0 Javascript errors" << QStringList()
+        << priceQty << prices << QStringList{product} << int(StatusDone) << QStringList{"10", "3"}
+        << "2 evaluated, 0 Javascript errors" << QStringList()
         << QStringList{"Column 'Price' passed as Javascript Number type",
                        "Column 'Qty' passed as Javascript Number type"};
     QTest::newRow("strings concatenate")
-        << priceQty << prices
-        << QStringList{"Script=return $(Price) + $(Qty);", "Type_As=String"} << int(StatusDone)
-        << QStringList{"2.54", "13"} << "2 evaluated, 0 Javascript errors" << QStringList()
+        << priceQty << prices << QStringList{"Script=return $(Price) + $(Qty);", "Type_As=String"}
+        << int(StatusDone) << QStringList{"2.54", "13"} << "2 evaluated, 0 Javascript errors"
+        << QStringList()
         << QStringList{"Column 'Price' passed as Javascript String type",
                        "Column 'Qty' passed as Javascript String type"};
     QTest::newRow("empty number is a type error")
@@ -122,8 +122,8 @@ void TstTransformJavascript::scripts_data()
     // Detection reads the values as conversion does: any case, the default locale.
     QTest::newRow("booleans in any case")
         << QStringList{"Flag"} << QList<QStringList>{{"TRUE"}, {"false"}}
-        << QStringList{"Script=return !$(Flag);"} << int(StatusDone)
-        << QStringList{"false", "true"} << "2 evaluated, 0 Javascript errors" << QStringList()
+        << QStringList{"Script=return !$(Flag);"} << int(StatusDone) << QStringList{"false", "true"}
+        << "2 evaluated, 0 Javascript errors" << QStringList()
         << QStringList{"Column 'Flag' passed as Javascript Boolean type"};
     QTest::newRow("grouped numbers")
         << QStringList{"n"} << QList<QStringList>{{"1,234.5"}}
@@ -169,11 +169,11 @@ void TstTransformJavascript::scripts_data()
                        "ReferenceError: z is not defined at script line 2 for dataset row 1"}
         << QStringList();
     // A script that does not compile fails the item; no column is added.
-    QTest::newRow("syntax error")
-        << QStringList{"a"} << QList<QStringList>{{"1"}, {"2"}}
-        << QStringList{"Script=// note\nreturn (;"} << int(StatusError) << QStringList{"1", "2"}
-        << "" << QStringList{"SyntaxError: Expected token `)' at script line 2"}
-        << QStringList();
+    QTest::newRow("syntax error") << QStringList{"a"} << QList<QStringList>{{"1"}, {"2"}}
+                                  << QStringList{"Script=// note\nreturn (;"} << int(StatusError)
+                                  << QStringList{"1", "2"} << ""
+                                  << QStringList{"SyntaxError: Expected token `)' at script line 2"}
+                                  << QStringList();
     QTest::newRow("no header gets one")
         << QStringList() << QList<QStringList>{{"a", "b"}} << QStringList{"Script=return 1;"}
         << int(StatusDone) << QStringList{"1"} << "1 evaluated, 0 Javascript errors"

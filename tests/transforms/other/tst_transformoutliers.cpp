@@ -26,16 +26,17 @@ private slots:
     void progressOnLargeData();
 };
 
-namespace {
+namespace
+{
 
 // Runs Outliers on one column of values with the given option values (by name).
-Dataset runOn(TransformOutliers& transform, const Dataset& data,
-              const QList<QPair<QString, QVariant>>& options, bool* failed = nullptr)
+Dataset runOn(TransformOutliers &transform, const Dataset &data,
+              const QList<QPair<QString, QVariant>> &options, bool *failed = nullptr)
 {
     StubItem input(data);
     transform.createParameters({&input}, false);
     transform.parameter("Column")->setValue(transform.parameter("Column")->columnRefVariantAt(1));
-    for (const auto& option : options)
+    for (const auto &option : options)
         transform.parameter(option.first)->setValue(option.second);
     bool fail = true;
     const Dataset result = transform.execute({&input}, fail);
@@ -85,23 +86,23 @@ void TstTransformOutliers::cases_data()
 
     // Q1 2, Q3 4, IQR 2: 7 scores exactly 1.5 and is no outlier; 8 scores 2.
     QTest::newRow("score equal to threshold")
-        << QStringList{"1", "2", "2", "3", "4", "4", "7"} << "Set value" << "X"
-        << QStringList{"1", "2", "2", "3", "4", "4", "7"} << "No changes";
+        << QStringList{"1", "2", "2", "3", "4", "4", "7"} << "Set value"
+        << "X" << QStringList{"1", "2", "2", "3", "4", "4", "7"} << "No changes";
     QTest::newRow("currency is a number")
-        << QStringList{"1", "2", "3", "$12", "4", "5", "6", "7"} << "Set value" << "X"
-        << QStringList{"1", "2", "3", "$12", "4", "5", "6", "7"} << "No changes";
+        << QStringList{"1", "2", "3", "$12", "4", "5", "6", "7"} << "Set value"
+        << "X" << QStringList{"1", "2", "3", "$12", "4", "5", "6", "7"} << "No changes";
     QTest::newRow("same text not counted")
-        << QStringList{"1", "2", "3", "4", "5", "6", "7", "X", "100"} << "Set value" << "100"
-        << QStringList{"1", "2", "3", "4", "5", "6", "7", "X", "100"} << "1 non-numeric";
-    QTest::newRow("set value")
-        << QStringList{"1", "2", "3", "4", "5", "6", "7", "100"} << "Set value" << "big"
-        << QStringList{"1", "2", "3", "4", "5", "6", "7", "big"} << "1 changed";
+        << QStringList{"1", "2", "3", "4", "5", "6", "7", "X", "100"} << "Set value"
+        << "100" << QStringList{"1", "2", "3", "4", "5", "6", "7", "X", "100"} << "1 non-numeric";
+    QTest::newRow("set value") << QStringList{"1", "2", "3", "4", "5", "6", "7", "100"}
+                               << "Set value"
+                               << "big" << QStringList{"1", "2", "3", "4", "5", "6", "7", "big"}
+                               << "1 changed";
     QTest::newRow("low outlier capped")
-        << QStringList{"-100", "1", "2", "3", "4", "5", "6", "7"} << "Change to threshold" << ""
-        << QStringList{"-4.5", "1", "2", "3", "4", "5", "6", "7"} << "1 changed";
-    QTest::newRow("too few numbers")
-        << QStringList{"1", "1000"} << "Remove outlier rows" << ""
-        << QStringList{"1", "1000"} << "No changes";
+        << QStringList{"-100", "1", "2", "3", "4", "5", "6", "7"} << "Change to threshold"
+        << "" << QStringList{"-4.5", "1", "2", "3", "4", "5", "6", "7"} << "1 changed";
+    QTest::newRow("too few numbers") << QStringList{"1", "1000"} << "Remove outlier rows"
+                                     << "" << QStringList{"1", "1000"} << "No changes";
 }
 
 void TstTransformOutliers::cases()
@@ -112,7 +113,7 @@ void TstTransformOutliers::cases()
     QFETCH(QStringList, expected);
     QFETCH(QString, summary);
     QList<QStringList> rows;
-    for (const QString& value : values)
+    for (const QString &value : values)
         rows << QStringList{value};
     TransformOutliers transform;
     bool failed = true;

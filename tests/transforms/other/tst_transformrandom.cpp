@@ -8,9 +8,10 @@
 #include <QLocale>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
-TransformRunResult runRandom(int rows, const QStringList& options)
+TransformRunResult runRandom(int rows, const QStringList &options)
 {
     QList<QStringList> cells;
     for (int r = 0; r < rows; ++r)
@@ -21,7 +22,7 @@ TransformRunResult runRandom(int rows, const QStringList& options)
     fixture.addInput(data);
     if (!fixture.create(QStringLiteral("Random")))
         return TransformRunResult();
-    for (const QString& option : options) {
+    for (const QString &option : options) {
         const int at = option.indexOf(QLatin1Char('='));
         if (!fixture.setOption(option.left(at), option.mid(at + 1)))
             return TransformRunResult();
@@ -66,8 +67,7 @@ void TstTransformRandom::values_data()
                            << QStringList{"2024-01-01", "2024-01-02", "2024-01-03"};
     QTest::newRow("texts") << QStringList{"Type=Text", "Text_Values=a,,b"}
                            << QStringList{"a", "", "b"};
-    QTest::newRow("one text") << QStringList{"Type=Text", "Text_Values= x"}
-                              << QStringList{" x"};
+    QTest::newRow("one text") << QStringList{"Type=Text", "Text_Values= x"} << QStringList{" x"};
 }
 
 void TstTransformRandom::values()
@@ -86,7 +86,7 @@ void TstTransformRandom::values()
         return;
     }
     if (allowed.isEmpty()) {
-        for (const QString& text : column) {
+        for (const QString &text : column) {
             bool ok = false;
             const double value = text.toDouble(&ok);
             QVERIFY2(ok && value >= 0 && value < 1, qPrintable(text));
@@ -109,8 +109,7 @@ void TstTransformRandom::repeatable()
 void TstTransformRandom::badBoundsFail_data()
 {
     QTest::addColumn<QStringList>("options");
-    QTest::newRow("integer equal") << QStringList{"Type=Integer", "Minimum_Int=5",
-                                                  "Maximum_Int=5"};
+    QTest::newRow("integer equal") << QStringList{"Type=Integer", "Minimum_Int=5", "Maximum_Int=5"};
     QTest::newRow("real reversed") << QStringList{"Minimum_Real=2", "Maximum_Real=1"};
     QTest::newRow("date defaults") << QStringList{"Type=Date"};
 }
@@ -121,8 +120,7 @@ void TstTransformRandom::badBoundsFail()
     const TransformRunResult result = runRandom(2, options);
     QCOMPARE(result.status, int(StatusError));
     QCOMPARE(result.warnings, QStringList{QStringLiteral("'Minimum' is greater than 'Maximum'")});
-    QCOMPARE(columnOf(result.data, 1),
-             (QStringList{"Error: min >= max", "Error: min >= max"}));
+    QCOMPARE(columnOf(result.data, 1), (QStringList{"Error: min >= max", "Error: min >= max"}));
 }
 
 QTEST_MAIN(TstTransformRandom)

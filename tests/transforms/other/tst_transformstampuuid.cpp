@@ -15,7 +15,8 @@
 #include <QSet>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 // A main window whose document lies in a folder named like a variable.
 class PathHooks : public WindowHooks
@@ -25,7 +26,7 @@ public:
     QString documentPath() const override { return QStringLiteral("/data/$(u)/$(c).transform"); }
     void clearAllItemData() override {}
     bool saveAutoRecoveryFile() override { return false; }
-    QWidget* dialogParent() override { return nullptr; }
+    QWidget *dialogParent() override { return nullptr; }
 };
 
 } // namespace
@@ -51,12 +52,16 @@ void TstTransformStampUuid::stampText_data()
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("expected");
     const QString user = userName();
-    QTest::newRow("literal after the mark") << "yyyy!_done" << "2021_done";
-    QTest::newRow("codes") << "d/M/yyyy HH:mm" << "4/3/2021 05:06";
+    QTest::newRow("literal after the mark") << "yyyy!_done"
+                                            << "2021_done";
+    QTest::newRow("codes") << "d/M/yyyy HH:mm"
+                           << "4/3/2021 05:06";
     QTest::newRow("user before the mark only") << "$(u)!$(u)" << user + "$(u)";
     QTest::newRow("computer") << "$(c)" << computerName();
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("mark alone") << "!x" << "x";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("mark alone") << "!x"
+                                << "x";
 }
 
 void TstTransformStampUuid::stampText()
@@ -110,8 +115,8 @@ void TstTransformStampUuid::stampPositions_data()
                                         << QStringList{"A", "B", "3"} << "1 col added";
     QTest::newRow("every row, no rows") << "Every row" << false << "Stamp" << QStringList{}
                                         << QStringList{"A", "B"} << "No changes";
-    QTest::newRow("at end, no rows") << "At end" << false << "Stamp" << QStringList{"S"}
-                                     << QStringList{"A"} << "Stamp added";
+    QTest::newRow("at end, no rows")
+        << "At end" << false << "Stamp" << QStringList{"S"} << QStringList{"A"} << "Stamp added";
 }
 
 void TstTransformStampUuid::stampPositions()
@@ -122,8 +127,8 @@ void TstTransformStampUuid::stampPositions()
     QFETCH(QStringList, rows);
     QFETCH(QStringList, names);
     QFETCH(QString, summary);
-    StubItem node(makeDataset(withRows ? QList<QStringList>{{"1", "2"}} : QList<QStringList>{},
-                              {"A", "B"}));
+    StubItem node(
+        makeDataset(withRows ? QList<QStringList>{{"1", "2"}} : QList<QStringList>{}, {"A", "B"}));
     TransformStamp stamp;
     stamp.createParameters({&node}, false);
     stamp.parameter("Format")->setValue(QStringLiteral("!S"));
@@ -143,10 +148,11 @@ void TstTransformStampUuid::uuidForms_data()
     QTest::addColumn<QString>("pattern");
     const QString group = QStringLiteral("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-"
                                          "[0-9a-f]{12}");
-    QTest::newRow("standard") << "Standard" << "\\{" + group + "\\}";
+    QTest::newRow("standard") << "Standard"
+                              << "\\{" + group + "\\}";
     QTest::newRow("without braces") << "Without braces" << group;
-    QTest::newRow("without braces or dashes")
-        << "Without braces or dashes" << "[0-9a-f]{12}4[0-9a-f]{3}[89ab][0-9a-f]{15}";
+    QTest::newRow("without braces or dashes") << "Without braces or dashes"
+                                              << "[0-9a-f]{12}4[0-9a-f]{3}[89ab][0-9a-f]{15}";
 }
 
 void TstTransformStampUuid::uuidForms()
@@ -165,7 +171,7 @@ void TstTransformStampUuid::uuidForms()
     QVERIFY(!failed);
     const QRegularExpression shape(QRegularExpression::anchoredPattern(pattern));
     const QStringList values = columnOf(result, 1);
-    for (const QString& value : values)
+    for (const QString &value : values)
         QVERIFY2(shape.match(value).hasMatch(), qPrintable(value));
     QCOMPARE(QSet<QString>(values.cbegin(), values.cend()).size(), values.size());
     QCOMPARE(result.columnNames(), (QStringList{"1", "UUID"}));

@@ -40,17 +40,22 @@ void TstTransformSubstitute::templates_data()
         values << QStringLiteral("v%1").arg(i);
     }
     QTest::newRow("default") << QStringList{"surname"} << QStringList{"Smith"}
-                             << "First column value is $(1)" << "First column value is Smith";
-    QTest::newRow("no variables") << QStringList{"a"} << QStringList{"x"} << "plain" << "plain";
+                             << "First column value is $(1)"
+                             << "First column value is Smith";
+    QTest::newRow("no variables") << QStringList{"a"} << QStringList{"x"} << "plain"
+                                  << "plain";
     QTest::newRow("names are case-sensitive")
-        << QStringList{"Name", "name"} << QStringList{"A", "b"} << "$(Name)/$(name)" << "A/b";
+        << QStringList{"Name", "name"} << QStringList{"A", "b"} << "$(Name)/$(name)"
+        << "A/b";
     QTest::newRow("trimmed name") << QStringList{" Code "} << QStringList{"7"} << "#$(Code)"
                                   << "#7";
-    QTest::newRow("tenth column") << twelve << values << "$(10)" << "v10";
-    QTest::newRow("names before numbers") << QStringList{"a", "1"} << QStringList{"x", "y"}
-                                          << "$(1)" << "y";
-    QTest::newRow("unknown stays") << QStringList{"a"} << QStringList{"x"}
-                                   << "$(Missing)$(0)$(" << "$(Missing)$(0)$(";
+    QTest::newRow("tenth column") << twelve << values << "$(10)"
+                                  << "v10";
+    QTest::newRow("names before numbers")
+        << QStringList{"a", "1"} << QStringList{"x", "y"} << "$(1)"
+        << "y";
+    QTest::newRow("unknown stays") << QStringList{"a"} << QStringList{"x"} << "$(Missing)$(0)$("
+                                   << "$(Missing)$(0)$(";
     QTest::newRow("inserted text not rescanned")
         << QStringList{"a", "b", "c"} << QStringList{"$(3)", "$(c)", "z"} << "$(1)|$(b)"
         << "$(3)|$(c)";

@@ -44,7 +44,7 @@ void TstTransformUnits::catalogue()
         const QList<UnitDefinition> table = unitTable(id);
         QCOMPARE(table.first().factor, 1.0);
         QCOMPARE(table.first().offset, 0.0);
-        for (const UnitDefinition& unit : table) {
+        for (const UnitDefinition &unit : table) {
             names.insert(unit.name);
             ++count;
         }
@@ -61,20 +61,20 @@ void TstTransformUnits::options()
 {
     TransformUnits transform;
     transform.createParameters({}, false);
-    const QList<Parameter*> options = transform.parameters();
+    const QList<Parameter *> options = transform.parameters();
     QCOMPARE(options.size(), 24);
     QCOMPARE(options.at(1)->stringValue(), QStringLiteral("Time"));
     QCOMPARE(options.at(2)->name(), TransformUnits::unitsFromKey(0));
     QCOMPARE(options.at(23)->name(), TransformUnits::unitsToKey(10));
-    const Parameter* from8 = transform.parameter("UnitsFrom8");
+    const Parameter *from8 = transform.parameter("UnitsFrom8");
     QCOMPARE(from8->stringValue(), QStringLiteral("Seconds"));
-    QCOMPARE(from8->choices().toStringList(),
-             QStringList({"Days", "Hours", "Milliseconds", "Minutes", "Seconds", "Weeks",
-                          "Years"}));
+    QCOMPARE(
+        from8->choices().toStringList(),
+        QStringList({"Days", "Hours", "Milliseconds", "Minutes", "Seconds", "Weeks", "Years"}));
     transform.parameter("Dimension")->setValue(QStringLiteral("Temperature"));
     const QList<QPair<QString, bool>> states = transform.parameterStates();
     QCOMPARE(states.size(), 22);
-    for (const auto& state : states)
+    for (const auto &state : states)
         QCOMPARE(state.second, state.first.endsWith(QLatin1Char('7')));
 }
 
@@ -85,13 +85,25 @@ void TstTransformUnits::conversions_data()
     QTest::addColumn<QString>("to");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("fahrenheit to celsius") << "Temperature" << "Fahrenheit"
-                                           << "Celsius/Centigrade" << "32" << "0";
-    QTest::newRow("absolute zero") << "Temperature" << "Celsius/Centigrade"
-                                             << "Kelvin" << "-273.15" << "0";
-    QTest::newRow("miles to kilometers") << "Length" << "Miles" << "Kilometers" << "1"
+    QTest::newRow("fahrenheit to celsius") << "Temperature"
+                                           << "Fahrenheit"
+                                           << "Celsius/Centigrade"
+                                           << "32"
+                                           << "0";
+    QTest::newRow("absolute zero") << "Temperature"
+                                   << "Celsius/Centigrade"
+                                   << "Kelvin"
+                                   << "-273.15"
+                                   << "0";
+    QTest::newRow("miles to kilometers") << "Length"
+                                         << "Miles"
+                                         << "Kilometers"
+                                         << "1"
                                          << "1.60934734688629";
-    QTest::newRow("grouped input") << "Mass" << "Kilograms" << "Grams" << "1,500"
+    QTest::newRow("grouped input") << "Mass"
+                                   << "Kilograms"
+                                   << "Grams"
+                                   << "1,500"
                                    << "1500000";
 }
 

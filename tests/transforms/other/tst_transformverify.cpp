@@ -3,8 +3,8 @@
 #include "support/testdatasets.h"
 #include "support/transformfixture.h"
 
-#include "data/dataset.h"
 #include "app/optiondefaults.h"
+#include "data/dataset.h"
 #include "data/enumerationsio.h"
 #include "graph/transformnode.h"
 #include "transform/parameter.h"
@@ -18,32 +18,33 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 // One rule as document fields: code, value, severity, active.
-QString rule(int code, const QString& value = QString(), int severity = VerifyWarning)
+QString rule(int code, const QString &value = QString(), int severity = VerifyWarning)
 {
     return QStringLiteral("4^%1^%2^%3^1").arg(code).arg(value).arg(severity);
 }
 
 // The "Rules" document text: active dataset rules, then per column "number^type^rules".
-QString rulesText(const QStringList& datasetRules, const QList<QPair<QString, QStringList>>&
-                                                       columns = {})
+QString rulesText(const QStringList &datasetRules,
+                  const QList<QPair<QString, QStringList>> &columns = {})
 {
     QStringList fields{QString::number(datasetRules.size())};
     fields << datasetRules;
-    for (const auto& column : columns) {
+    for (const auto &column : columns) {
         fields << column.first << QString::number(column.second.size()) << column.second;
     }
     return fields.join(QLatin1Char('^'));
 }
 
-TransformRunResult runVerify(const Dataset& data, const QStringList& options, bool* ok)
+TransformRunResult runVerify(const Dataset &data, const QStringList &options, bool *ok)
 {
     TransformFixture fixture;
     fixture.addInput(data);
     *ok = fixture.create(QStringLiteral("Verify"));
-    for (const QString& option : options) {
+    for (const QString &option : options) {
         const int at = option.indexOf(QLatin1Char('='));
         *ok = *ok && fixture.setOption(option.left(at), option.mid(at + 1));
     }
@@ -87,7 +88,7 @@ void TstTransformVerify::options()
     item->createParameters({}, false);
     QStringList names;
     QStringList labels;
-    for (const Parameter* option : item->parameters()) {
+    for (const Parameter *option : item->parameters()) {
         names << option->name();
         labels << option->label();
     }
@@ -97,7 +98,7 @@ void TstTransformVerify::options()
                                   "Information fails", "Warning fails", "Error fails"}));
     const auto states = [&item] {
         QStringList enabled;
-        for (const auto& state : item->parameterStates()) {
+        for (const auto &state : item->parameterStates()) {
             if (state.second)
                 enabled << state.first;
         }
@@ -135,38 +136,36 @@ void TstTransformVerify::cellRules_data()
 
     const QString none;
     const QString folder = QDir::tempPath();
-    QTest::newRow("1 NaN allowed") << 1 << QVariant("NaN") << true << none
-                                   << QStringList{"NaN", "nan", "", "2.5"} << QList<int>{1, 2}
-                                   << qint64(0) << none;
-    QTest::newRow("1 case off") << 1 << QVariant("NaN") << false << none
-                                << QStringList{"nan", ""} << QList<int>{1} << qint64(0) << none;
-    QTest::newRow("17 empty value") << 17 << QVariant("") << true << none
-                                    << QStringList{"a", ""} << QList<int>{0} << qint64(0) << none;
-    QTest::newRow("18 empty value") << 18 << QVariant("") << true << none
-                                    << QStringList{"a", ""} << QList<int>{1} << qint64(0) << none;
-    QTest::newRow("19 empty value") << 19 << QVariant("") << true << none
-                                    << QStringList{"a", "b"} << QList<int>() << qint64(1)
-                                    << "required value(s) not found=";
+    QTest::newRow("1 NaN allowed")
+        << 1 << QVariant("NaN") << true << none << QStringList{"NaN", "nan", "", "2.5"}
+        << QList<int>{1, 2} << qint64(0) << none;
+    QTest::newRow("1 case off") << 1 << QVariant("NaN") << false << none << QStringList{"nan", ""}
+                                << QList<int>{1} << qint64(0) << none;
+    QTest::newRow("17 empty value") << 17 << QVariant("") << true << none << QStringList{"a", ""}
+                                    << QList<int>{0} << qint64(0) << none;
+    QTest::newRow("18 empty value") << 18 << QVariant("") << true << none << QStringList{"a", ""}
+                                    << QList<int>{1} << qint64(0) << none;
+    QTest::newRow("19 empty value") << 19 << QVariant("") << true << none << QStringList{"a", "b"}
+                                    << QList<int>() << qint64(1) << "required value(s) not found=";
     QTest::newRow("19 always case-sensitive")
-        << 19 << QVariant("RED,BLUE") << false << none << QStringList{"red", "blue"}
-        << QList<int>() << qint64(1) << "required value(s) not found=RED,BLUE";
-    QTest::newRow("19 found") << 19 << QVariant("a,b") << true << none
-                              << QStringList{"b", "a", "c"} << QList<int>() << qint64(0) << none;
-    QTest::newRow("4 empty texts duplicate") << 4 << QVariant() << true << none
-                                             << QStringList{"", "x", ""} << QList<int>{0, 2}
-                                             << qint64(1) << none;
+        << 19 << QVariant("RED,BLUE") << false << none << QStringList{"red", "blue"} << QList<int>()
+        << qint64(1) << "required value(s) not found=RED,BLUE";
+    QTest::newRow("19 found") << 19 << QVariant("a,b") << true << none << QStringList{"b", "a", "c"}
+                              << QList<int>() << qint64(0) << none;
+    QTest::newRow("4 empty texts duplicate")
+        << 4 << QVariant() << true << none << QStringList{"", "x", ""} << QList<int>{0, 2}
+        << qint64(1) << none;
     QTest::newRow("4 case off") << 4 << QVariant() << false << none
                                 << QStringList{"b", "A", "a", "B"} << QList<int>{1, 2, 0, 3}
                                 << qint64(2) << none;
     QTest::newRow("47 integers") << 47 << QVariant() << true << none
                                  << QStringList{"1", "+1", " 1", "01", "x"}
                                  << QList<int>{0, 1, 2, 3} << qint64(1) << none;
-    QTest::newRow("5 gaps") << 5 << QVariant() << true << none
-                            << QStringList{"1", "2", "4", "7"} << QList<int>() << qint64(3)
-                            << "missing value(s)=3,5,6";
-    QTest::newRow("5 more than five") << 5 << QVariant() << true << none
-                                      << QStringList{"1", "2", "9"} << QList<int>() << qint64(6)
-                                      << "missing value(s)=3,4,5,6,7\u2026";
+    QTest::newRow("5 gaps") << 5 << QVariant() << true << none << QStringList{"1", "2", "4", "7"}
+                            << QList<int>() << qint64(3) << "missing value(s)=3,5,6";
+    QTest::newRow("5 more than five")
+        << 5 << QVariant() << true << none << QStringList{"1", "2", "9"} << QList<int>()
+        << qint64(6) << "missing value(s)=3,4,5,6,7\u2026";
     // Counted, not walked: the whole 32-bit range is one subtraction.
     QTest::newRow("5 full range") << 5 << QVariant() << true << none
                                   << QStringList{"-2147483648", "2147483647"} << QList<int>()
@@ -176,9 +175,8 @@ void TstTransformVerify::cellRules_data()
     QTest::newRow("6 dates") << 6 << QVariant() << true << "yyyy-MM-dd"
                              << QStringList{"2020-01-01", "2020-01-04", "x"} << QList<int>()
                              << qint64(2) << "missing value(s)=2020-01-02,2020-01-03";
-    QTest::newRow("3 no format") << 3 << QVariant("") << true << none
-                                 << QStringList{"2020-01-01"} << QList<int>{0} << qint64(0)
-                                 << none;
+    QTest::newRow("3 no format") << 3 << QVariant("") << true << none << QStringList{"2020-01-01"}
+                                 << QList<int>{0} << qint64(0) << none;
     QTest::newRow("0 name") << 0 << QVariant("Name") << false << none << QStringList{"x"}
                             << QList<int>() << qint64(0) << none;
     QTest::newRow("0 name case") << 0 << QVariant("Name") << true << none << QStringList{"x"}
@@ -189,36 +187,33 @@ void TstTransformVerify::cellRules_data()
                              << QStringList{"1", "x", "2", "1.5"} << QList<int>{0} << qint64(0)
                              << none;
     QTest::newRow("20 pattern") << 20 << QVariant("^a\\d") << false << none
-                                << QStringList{"A1", "b1"} << QList<int>{1} << qint64(0)
-                                << none;
-    QTest::newRow("20 empty pattern") << 20 << QVariant("") << true << none
-                                      << QStringList{"x"} << QList<int>() << qint64(0) << none;
+                                << QStringList{"A1", "b1"} << QList<int>{1} << qint64(0) << none;
+    QTest::newRow("20 empty pattern") << 20 << QVariant("") << true << none << QStringList{"x"}
+                                      << QList<int>() << qint64(0) << none;
     QTest::newRow("26 title") << 26 << QVariant() << true << none
                               << QStringList{"Title Case.", "O'Neil Smith", "Not title"}
                               << QList<int>{2} << qint64(0) << none;
     QTest::newRow("28 folder") << 28 << QVariant() << true << none
-                               << QStringList{folder, folder + "/none", " ",
-                                              "//server/share", "\\\\server\\share"}
+                               << QStringList{folder, folder + "/none", " ", "//server/share",
+                                              "\\\\server\\share"}
                                << QList<int>{1, 2, 3, 4} << qint64(0) << none;
     QTest::newRow("29 file") << 29 << QVariant() << true << none
-                             << QStringList{folder, QStringLiteral(__FILE__),
-                                            "file://host/x.txt"}
+                             << QStringList{folder, QStringLiteral(__FILE__), "file://host/x.txt"}
                              << QList<int>{0, 2} << qint64(0) << none;
-    QTest::newRow("30 whole address") << 30 << QVariant() << true << none
-                                      << QStringList{"a@b.c", "call a@b.c today", "A@B.COM"}
-                                      << QList<int>{1} << qint64(0) << none;
+    QTest::newRow("30 whole address")
+        << 30 << QVariant() << true << none << QStringList{"a@b.c", "call a@b.c today", "A@B.COM"}
+        << QList<int>{1} << qint64(0) << none;
     QTest::newRow("31 telephone") << 31 << QVariant() << true << none
                                   << QStringList{"1-123-456-7890", "+91 (123) 456-7890", "12"}
                                   << QList<int>{2} << qint64(0) << none;
-    QTest::newRow("42 double spaces") << 42 << QVariant() << true << none
-                                      << QStringList{"a  b", "a b"} << QList<int>{0}
-                                      << qint64(0) << none;
-    QTest::newRow("43 blank") << 43 << QVariant() << true << none
-                              << QStringList{"", "  ", " a"} << QList<int>{1} << qint64(0)
-                              << none;
-    QTest::newRow("45 Latin-1 passes") << 45 << QVariant() << true << none
-                                       << QStringList{"caf\u00e9", "\u0101"} << QList<int>{1}
-                                       << qint64(0) << none;
+    QTest::newRow("42 double spaces")
+        << 42 << QVariant() << true << none << QStringList{"a  b", "a b"} << QList<int>{0}
+        << qint64(0) << none;
+    QTest::newRow("43 blank") << 43 << QVariant() << true << none << QStringList{"", "  ", " a"}
+                              << QList<int>{1} << qint64(0) << none;
+    QTest::newRow("45 Latin-1 passes")
+        << 45 << QVariant() << true << none << QStringList{"caf\u00e9", "\u0101"} << QList<int>{1}
+        << qint64(0) << none;
     QTest::newRow("46 emoji printable")
         << 46 << QVariant() << true << none
         << QStringList{QString::fromUtf8("\xF0\x9F\x98\x80"), QString(QChar(0x0007)),
@@ -296,9 +291,8 @@ void TstTransformVerify::datasetRules()
     // Row 3 holds spaces, which are content.
     const Dataset data = makeDataset({{"a", "b", "c"}, {"", "", ""}, {" ", " ", " "}},
                                      header ? QStringList{"Name", "x", "name"} : QStringList());
-    const VerifyDatasetResult result =
-        checkVerifyDatasetRule(data, VerifyRule(code, QVariant(), VerifyWarning, true),
-                               caseSensitive);
+    const VerifyDatasetResult result = checkVerifyDatasetRule(
+        data, VerifyRule(code, QVariant(), VerifyWarning, true), caseSensitive);
     QCOMPARE(result.fails, fails);
     QCOMPARE(result.detail, detail);
     QCOMPARE(code == 0 ? result.columns : result.rows, marks);
@@ -315,12 +309,11 @@ void TstTransformVerify::runs_data()
 
     const QStringList all{"1|a", "|b", "3|", "4|d"};
     // Column 1 may not be empty (Error); column 2 may not be empty (Warning).
-    const QString twoRules = QStringLiteral("Rules=") + rulesText({}, {{"1^0", {rule(7, "", 2)}},
-                                                                      {"2^0", {rule(7)}}});
+    const QString twoRules =
+        QStringLiteral("Rules=") + rulesText({}, {{"1^0", {rule(7, "", 2)}}, {"2^0", {rule(7)}}});
     QTest::newRow("no active rule")
         << QStringList{"Rules=" + rulesText({}, {{"1^0", {}}})} << int(StatusDone)
-        << "No verifications fails" << all << QStringList()
-        << "0 verification fail(s)";
+        << "No verifications fails" << all << QStringList() << "0 verification fail(s)";
     QTest::newRow("one warning")
         << QStringList{"Rules=" + rulesText({}, {{"2^0", {rule(7)}}})} << int(StatusDone)
         << "1 fail (1 warning)" << all
@@ -337,22 +330,22 @@ void TstTransformVerify::runs_data()
         << "2 verification fail(s) (1 error, 1 warning)\n2 row(s) with fails\n2 columns(s) "
            "with fails\nColumn rule: No empty values, 2 fail(s)";
     QTest::newRow("keep with none checked removes all")
-        << QStringList{twoRules, "Keep_Remove_rows=Keep rows with:", "No_Fail=0", "No_Info=0",
+        << QStringList{twoRules,       "Keep_Remove_rows=Keep rows with:",
+                       "No_Fail=0",    "No_Info=0",
                        "No_Warning=0", "No_Error=0"}
         << int(StatusError) << "2 fails (1 error,1 warning), 4 row(s) removed" << QStringList()
         << QStringList() << "";
     QTest::newRow("remove with all checked removes all")
         << QStringList{twoRules, "Keep_Remove_rows=Remove rows with:"} << int(StatusError)
-        << "2 fails (1 error,1 warning), 4 row(s) removed" << QStringList() << QStringList()
-        << "";
+        << "2 fails (1 error,1 warning), 4 row(s) removed" << QStringList() << QStringList() << "";
     QTest::newRow("remove error rows")
         << QStringList{twoRules, "Keep_Remove_rows=Remove rows with:", "No_Fail=0", "No_Info=0",
                        "No_Warning=0"}
         << int(StatusError) << "2 fails (1 error,1 warning), 1 row(s) removed"
         << QStringList{"1|a", "3|", "4|d"} << QStringList() << "";
     QTest::newRow("keep rows without fails")
-        << QStringList{twoRules, "Keep_Remove_rows=Keep rows with:", "No_Info=0",
-                       "No_Warning=0", "No_Error=0"}
+        << QStringList{twoRules, "Keep_Remove_rows=Keep rows with:", "No_Info=0", "No_Warning=0",
+                       "No_Error=0"}
         << int(StatusError) << "2 fails (1 error,1 warning), 2 row(s) removed"
         << QStringList{"1|a", "4|d"} << QStringList() << "";
     QTest::newRow("dataset rule")
@@ -373,9 +366,8 @@ void TstTransformVerify::runs()
     QFETCH(QString, block);
 
     bool ok = false;
-    const TransformRunResult result =
-        runVerify(makeDataset({{"1", "a"}, {"", "b"}, {"3", ""}, {"4", "d"}}, {"A", "B"}),
-                  options, &ok);
+    const TransformRunResult result = runVerify(
+        makeDataset({{"1", "a"}, {"", "b"}, {"3", ""}, {"4", "d"}}, {"A", "B"}), options, &ok);
     QVERIFY(ok);
     QCOMPARE(result.status, status);
     QCOMPARE(result.summary, summary);
@@ -391,12 +383,12 @@ void TstTransformVerify::marksFollowKeptRows()
     // Row 2 fails rule 7 on column 1 (removed as an Error row); row 3 fails two rules on
     // column 2, and both marks must land on its new place, row 2.
     bool ok = false;
-    const QString rules = rulesText({}, {{"1^0", {rule(7, "", 2)}},
-                                         {"2^0", {rule(7), rule(15, "2", VerifyInformation)}}});
+    const QString rules = rulesText(
+        {}, {{"1^0", {rule(7, "", 2)}}, {"2^0", {rule(7), rule(15, "2", VerifyInformation)}}});
     const TransformRunResult result =
         runVerify(makeDataset({{"1", "aa"}, {"", "bb"}, {"3", ""}}, {"A", "B"}),
-                  {"Rules=" + rules, "Keep_Remove_rows=Remove rows with:", "No_Fail=0",
-                   "No_Info=0", "No_Warning=0"},
+                  {"Rules=" + rules, "Keep_Remove_rows=Remove rows with:", "No_Fail=0", "No_Info=0",
+                   "No_Warning=0"},
                   &ok);
     QVERIFY(ok);
     QCOMPARE(rowTexts(result.data), (QStringList{"1|aa", "3|"}));
@@ -416,9 +408,8 @@ void TstTransformVerify::marksFollowKeptRows()
 void TstTransformVerify::badPatternFails()
 {
     bool ok = false;
-    const TransformRunResult result =
-        runVerify(makeDataset({{"x"}}, {"A"}),
-                  {"Rules=" + rulesText({}, {{"1^0", {rule(20, "(")}}})}, &ok);
+    const TransformRunResult result = runVerify(
+        makeDataset({{"x"}}, {"A"}), {"Rules=" + rulesText({}, {{"1^0", {rule(20, "(")}}})}, &ok);
     QVERIFY(ok);
     QCOMPARE(result.status, int(StatusError));
     QCOMPARE(result.warnings.size(), 1);
@@ -435,9 +426,8 @@ void TstTransformVerify::manyDistinctValues()
         rows << QStringList{QString::number(i)};
     rows << QStringList{QStringLiteral("5")};
     bool ok = false;
-    const TransformRunResult result =
-        runVerify(makeDataset(rows, {"id"}), {"Rules=" + rulesText({}, {{"1^3", {rule(47)}}})},
-                  &ok);
+    const TransformRunResult result = runVerify(
+        makeDataset(rows, {"id"}), {"Rules=" + rulesText({}, {{"1^3", {rule(47)}}})}, &ok);
     QVERIFY(ok);
     QCOMPARE(result.summary, QStringLiteral("1 fail (1 warning)"));
     QVERIFY(result.info.contains(QStringLiteral(
@@ -458,11 +448,10 @@ void TstTransformVerify::dateFormatInferred_data()
                        "Column 1: 'D' [Type=Date, 1 rule(s) active]",
                        "Column rule: No duplicate values, 1 Warning fail(s) (input row(s)=1,2)"}
         << "1 fail (1 warning)";
-    QTest::newRow("mixed formats")
-        << QStringList{"01/02/2024", "2024-02-01", "x"}
-        << QStringList{"No date format set for 'Valid date in format:'",
-                       "Unable to infer date format for column 1"}
-        << "No verifications fails";
+    QTest::newRow("mixed formats") << QStringList{"01/02/2024", "2024-02-01", "x"}
+                                   << QStringList{"No date format set for 'Valid date in format:'",
+                                                  "Unable to infer date format for column 1"}
+                                   << "No verifications fails";
 }
 
 void TstTransformVerify::dateFormatInferred()
@@ -474,11 +463,11 @@ void TstTransformVerify::dateFormatInferred()
     ScratchSettings scratch;
     OptionDefaults(scratch.settings()).setDateFormats(QStringLiteral("d/M/yyyy"));
     QList<QStringList> rows;
-    for (const QString& date : dates)
+    for (const QString &date : dates)
         rows << QStringList{date};
     bool ok = false;
-    const TransformRunResult result = runVerify(
-        makeDataset(rows, {"D"}), {"Rules=" + rulesText({}, {{"1^4", {rule(48)}}})}, &ok);
+    const TransformRunResult result =
+        runVerify(makeDataset(rows, {"D"}), {"Rules=" + rulesText({}, {{"1^4", {rule(48)}}})}, &ok);
     QVERIFY(ok);
     QCOMPARE(result.warnings.join(QLatin1Char('\n')), warnings.join(QLatin1Char('\n')));
     QCOMPARE(result.summary, summary);
@@ -487,7 +476,7 @@ void TstTransformVerify::dateFormatInferred()
 void TstTransformVerify::goneColumns()
 {
     TransformFixture fixture;
-    StubItem* source = fixture.addInput(makeDataset({{"1", ""}}, {"A", "B"}));
+    StubItem *source = fixture.addInput(makeDataset({{"1", ""}}, {"A", "B"}));
     QVERIFY(fixture.create(QStringLiteral("Verify")));
     QVERIFY(fixture.setOption(QStringLiteral("Rules"),
                               rulesText({}, {{"1^0", {rule(7)}}, {"2^0", {rule(7)}}})));
@@ -505,7 +494,7 @@ void TstTransformVerify::goneColumns()
 
     // Every listed column gone: the item fails.
     TransformFixture second;
-    StubItem* input = second.addInput(makeDataset({{"1", ""}}, {"A", "B"}));
+    StubItem *input = second.addInput(makeDataset({{"1", ""}}, {"A", "B"}));
     QVERIFY(second.create(QStringLiteral("Verify")));
     QVERIFY(second.setOption(QStringLiteral("Rules"), rulesText({}, {{"2^0", {rule(7)}}})));
     QCOMPARE(second.run().status, int(StatusDone));

@@ -20,12 +20,13 @@ private slots:
     void splitStates();
 };
 
-namespace {
+namespace
+{
 
-QStringList enabledNames(const Transform& transform)
+QStringList enabledNames(const Transform &transform)
 {
     QStringList names;
-    for (const auto& state : transform.parameterStates()) {
+    for (const auto &state : transform.parameterStates()) {
         if (state.second)
             names << state.first;
     }
@@ -40,8 +41,8 @@ void TstTransformConcatRows::concatStates_data()
     QTest::addColumn<QStringList>("enabled");
     QTest::newRow("Fixed") << "Fixed" << QStringList{"Mode", "Rows"};
     QTest::newRow("Variable") << "Variable"
-                              << QStringList{"Mode", "While_Or_Until", "Matches", "Value",
-                                             "Case_Sensitive", "Concat_Value"};
+                              << QStringList{"Mode",  "While_Or_Until", "Matches",
+                                             "Value", "Case_Sensitive", "Concat_Value"};
     QTest::newRow("By key") << "By key"
                             << QStringList{"Mode", "Key_Column", "Repeat_Key_Column",
                                            "Case_Sensitive"};
@@ -64,7 +65,7 @@ void TstTransformConcatRows::concatOperators()
 {
     TransformConcatRows transform;
     transform.createParameters({}, false);
-    const Parameter* matches = transform.parameter("Matches");
+    const Parameter *matches = transform.parameter("Matches");
     const QStringList choices = matches->choices().toStringList();
     QCOMPARE(choices.size(), 19);
     QCOMPARE(matches->stringValue(), QStringLiteral("=   Equal to"));

@@ -1,6 +1,6 @@
-#include "support/testdatasets.h"
 #include "support/quarrowprocess.h"
 #include "support/stubitem.h"
+#include "support/testdatasets.h"
 
 #include "data/dataset.h"
 #include "data/enumerations.h"
@@ -17,17 +17,18 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
-QList<QStringList> singleCells(const QStringList& values)
+QList<QStringList> singleCells(const QStringList &values)
 {
     QList<QStringList> rows;
-    for (const QString& value : values)
+    for (const QString &value : values)
         rows.append(QStringList{value});
     return rows;
 }
 
-QList<QStringList> rowsOf(const Dataset& data)
+QList<QStringList> rowsOf(const Dataset &data)
 {
     QList<QStringList> rows;
     for (int r = 0; r < data.rowCount(); ++r)
@@ -35,10 +36,10 @@ QList<QStringList> rowsOf(const Dataset& data)
     return rows;
 }
 
-Dataset runEngine(const Dataset& data, const QList<int>& keys, int closeness, int mode,
+Dataset runEngine(const Dataset &data, const QList<int> &keys, int closeness, int mode,
                   bool caseSensitive = true, bool ignoreSpaces = false,
-                  bool ignorePunctuation = false, bool drilldown = false, int* groups = nullptr,
-                  int* duplicates = nullptr)
+                  bool ignorePunctuation = false, bool drilldown = false, int *groups = nullptr,
+                  int *duplicates = nullptr)
 {
     QList<ColumnNumber> numbers;
     for (int key : keys)
@@ -56,7 +57,7 @@ Dataset runEngine(const Dataset& data, const QList<int>& keys, int closeness, in
 
 // Group, closeness and duplicate flag of each input row, by brute force over every group
 // opened so far: what mode 2 must find, however it narrows the comparisons.
-QList<QStringList> referenceGroups(const Dataset& data, int closeness)
+QList<QStringList> referenceGroups(const Dataset &data, int closeness)
 {
     QList<QStringList> keys;
     QList<int> firstRows;
@@ -77,8 +78,7 @@ QList<QStringList> referenceGroups(const Dataset& data, int closeness)
             firstRows.append(r);
             expected.append({QString::number(keys.size()), QString(), "false"});
         } else {
-            expected.append({QString::number(best + 1), QString::number(bestSimilarity),
-                             "true"});
+            expected.append({QString::number(best + 1), QString::number(bestSimilarity), "true"});
         }
     }
     return expected;
@@ -151,21 +151,21 @@ void TstTransformDedupe::exactManyRowsMatchReference()
     const QStringList parts{"", "a", "b", "ab", "bc", "c", "abc", "A"};
     QList<QStringList> rows;
     for (int r = 0; r < 6000; ++r)
-        rows.append({parts.at((r * 7) % 8) + parts.at(r % 5), parts.at((r / 3) % 8),
-                     QString::number(r)});
+        rows.append(
+            {parts.at((r * 7) % 8) + parts.at(r % 5), parts.at((r / 3) % 8), QString::number(r)});
     const Dataset data = makeDataset(rows, {"k1", "k2", "n"});
     QSet<QStringList> seen;
     QList<QStringList> firsts;
     QList<QStringList> repeats;
-    for (const QStringList& row : rows) {
+    for (const QStringList &row : rows) {
         const QStringList key{row.at(1), row.at(0)};
         (seen.contains(key) ? repeats : firsts).append(row);
         seen.insert(key);
     }
     int groups = 0;
     int duplicates = 0;
-    const Dataset removed = runEngine(data, {2, 1}, 100, DedupeRemove, true, false, false, false,
-                                      &groups, &duplicates);
+    const Dataset removed =
+        runEngine(data, {2, 1}, 100, DedupeRemove, true, false, false, false, &groups, &duplicates);
     QCOMPARE(rowsOf(removed), firsts);
     QCOMPARE(groups, firsts.size());
     QCOMPARE(duplicates, repeats.size());
@@ -180,15 +180,24 @@ void TstTransformDedupe::keyNormalisation_data()
     QTest::addColumn<bool>("ignoreSpaces");
     QTest::addColumn<bool>("ignorePunctuation");
     QTest::addColumn<bool>("duplicate");
-    QTest::newRow("case counts") << "Abc" << "abc" << true << false << false << false;
-    QTest::newRow("case ignored") << "Abc" << "abc" << false << false << false << true;
-    QTest::newRow("inner space counts") << "a b" << "ab" << true << false << false << false;
-    QTest::newRow("spaces ignored") << "a b" << "ab" << true << true << false << true;
-    QTest::newRow("leading space counts") << " ab" << "ab" << true << false << true << false;
-    QTest::newRow("tab ignored with spaces") << "a\tb" << "ab" << true << true << false << true;
-    QTest::newRow("punctuation counts") << "a.b" << "ab" << true << true << false << false;
-    QTest::newRow("punctuation ignored") << "a.b" << "ab" << true << false << true << true;
-    QTest::newRow("nothing else folded") << "ab" << "ab0" << false << true << true << false;
+    QTest::newRow("case counts") << "Abc"
+                                 << "abc" << true << false << false << false;
+    QTest::newRow("case ignored") << "Abc"
+                                  << "abc" << false << false << false << true;
+    QTest::newRow("inner space counts") << "a b"
+                                        << "ab" << true << false << false << false;
+    QTest::newRow("spaces ignored") << "a b"
+                                    << "ab" << true << true << false << true;
+    QTest::newRow("leading space counts") << " ab"
+                                          << "ab" << true << false << true << false;
+    QTest::newRow("tab ignored with spaces") << "a\tb"
+                                             << "ab" << true << true << false << true;
+    QTest::newRow("punctuation counts") << "a.b"
+                                        << "ab" << true << true << false << false;
+    QTest::newRow("punctuation ignored") << "a.b"
+                                         << "ab" << true << false << true << true;
+    QTest::newRow("nothing else folded") << "ab"
+                                         << "ab0" << false << true << true << false;
 }
 
 void TstTransformDedupe::keyNormalisation()
@@ -200,8 +209,8 @@ void TstTransformDedupe::keyNormalisation()
     QFETCH(bool, ignorePunctuation);
     QFETCH(bool, duplicate);
     const Dataset data = makeDataset(singleCells({first, second}));
-    const Dataset result = runEngine(data, {1}, 100, DedupeRemove, caseSensitive, ignoreSpaces,
-                                     ignorePunctuation);
+    const Dataset result =
+        runEngine(data, {1}, 100, DedupeRemove, caseSensitive, ignoreSpaces, ignorePunctuation);
     QCOMPARE(result.rowCount(), duplicate ? 1 : 2);
 }
 
@@ -210,8 +219,7 @@ void TstTransformDedupe::keyUsesColumnOrderOnce()
     const Dataset data = makeDataset({{"a", "B", "c"}});
     const QList<ColumnNumber> keys{ColumnNumber(3), ColumnNumber(1), ColumnNumber(3),
                                    ColumnNumber(9)};
-    QCOMPARE(dedupeKey(data, RowIndex(0), keys, false, false, false),
-             (QStringList{"a", "c"}));
+    QCOMPARE(dedupeKey(data, RowIndex(0), keys, false, false, false), (QStringList{"a", "c"}));
 }
 
 void TstTransformDedupe::fuzzyThreshold_data()
@@ -219,16 +227,13 @@ void TstTransformDedupe::fuzzyThreshold_data()
     QTest::addColumn<QList<QStringList>>("rows");
     QTest::addColumn<int>("closeness");
     QTest::addColumn<QString>("expectedCloseness"); // empty: not a duplicate
-    QTest::newRow("Smith Smyth at 80")
-        << QList<QStringList>{{"Smith"}, {"Smyth"}} << 80 << "80";
-    QTest::newRow("Smith Smyth at 81")
-        << QList<QStringList>{{"Smith"}, {"Smyth"}} << 81 << "";
+    QTest::newRow("Smith Smyth at 80") << QList<QStringList>{{"Smith"}, {"Smyth"}} << 80 << "80";
+    QTest::newRow("Smith Smyth at 81") << QList<QStringList>{{"Smith"}, {"Smyth"}} << 81 << "";
     QTest::newRow("two columns share the budget at 80")
         << QList<QStringList>{{"Ann", "Lee"}, {"Anne", "Lee"}} << 80 << "85";
     QTest::newRow("two columns at 90 have no budget")
         << QList<QStringList>{{"Ann", "Lee"}, {"Anne", "Lee"}} << 90 << "";
-    QTest::newRow("empty keys are identical")
-        << QList<QStringList>{{""}, {""}} << 80 << "100";
+    QTest::newRow("empty keys are identical") << QList<QStringList>{{""}, {""}} << 80 << "100";
     QTest::newRow("length alone rules it out")
         << QList<QStringList>{{"ab"}, {"abcdefgh"}} << 40 << "";
 }
@@ -257,8 +262,7 @@ void TstTransformDedupe::fuzzyChainsAreNotTransitive()
 {
     // B is 80% like A, C is 80% like B but only 60% like A; C is compared with A alone.
     const Dataset data = makeDataset(singleCells({"aaaaa", "aaaab", "aaabb"}));
-    QCOMPARE(columnOf(runEngine(data, {1}, 80, DedupeRemove), 0),
-             (QStringList{"aaaaa", "aaabb"}));
+    QCOMPARE(columnOf(runEngine(data, {1}, 80, DedupeRemove), 0), (QStringList{"aaaaa", "aaabb"}));
     const Dataset info = runEngine(data, {1}, 80, DedupeAddInformation);
     QCOMPARE(columnOf(info, 1), (QStringList{"1", "1", "2"}));
 }
@@ -268,8 +272,8 @@ void TstTransformDedupe::duplicateInformationExact()
     const Dataset data = makeDataset(singleCells({"x", "y", "x"}));
     int groups = 0;
     int duplicates = 0;
-    const Dataset info = runEngine(data, {1}, 100, DedupeAddInformation, true, false, false,
-                                   false, &groups, &duplicates);
+    const Dataset info = runEngine(data, {1}, 100, DedupeAddInformation, true, false, false, false,
+                                   &groups, &duplicates);
     QVERIFY(info.hasHeader());
     QCOMPARE(info.columnNames(),
              (QStringList{"1", "Group", "Row", "Closeness", "Duplicate", "Duplicates"}));
@@ -287,9 +291,9 @@ void TstTransformDedupe::duplicateInformationSortsClosenessAsNumbers()
     QStringList values{"abcdefghij"};
     for (int i = 0; i < 100; ++i)
         values.append(QString::number(1000 + i)); // 4-digit texts are at most 75% alike
-    values << "abcdefghiX" << "abcdefghij";
-    const Dataset info = runEngine(makeDataset(singleCells(values)), {1}, 80,
-                                   DedupeAddInformation);
+    values << "abcdefghiX"
+           << "abcdefghij";
+    const Dataset info = runEngine(makeDataset(singleCells(values)), {1}, 80, DedupeAddInformation);
     QCOMPARE(info.row(RowIndex(0)), (QStringList{"abcdefghij", "1", "1", "", "false", "2"}));
     QCOMPARE(info.row(RowIndex(1)), (QStringList{"abcdefghij", "1", "103", "100", "true", ""}));
     QCOMPARE(info.row(RowIndex(2)), (QStringList{"abcdefghiX", "1", "102", "90", "true", ""}));
@@ -307,8 +311,8 @@ void TstTransformDedupe::duplicateInformationEmptyInput()
     QSignalSpy spy(&progress, qOverload<double>(&DedupeProgress::processed));
     int groups = -1;
     int duplicates = -1;
-    const Dataset info = dedupeDataset(data, &progress, {ColumnNumber(1)}, true, false, false,
-                                       100, DedupeAddInformation, false, groups, duplicates);
+    const Dataset info = dedupeDataset(data, &progress, {ColumnNumber(1)}, true, false, false, 100,
+                                       DedupeAddInformation, false, groups, duplicates);
     QCOMPARE(info.columnNames(),
              (QStringList{"a", "b", "Group", "Row", "Closeness", "Duplicate", "Duplicates"}));
     QCOMPARE(info.rowCount(), 0);
@@ -361,7 +365,7 @@ void TstTransformDedupe::fuzzyMatchesBruteForce()
     }
 
     int kept = 0;
-    for (const QStringList& row : expected)
+    for (const QStringList &row : expected)
         kept += row.at(2) == QLatin1String("false") ? 1 : 0;
     QCOMPARE(runEngine(data, keys, closeness, DedupeRemove).rowCount(), kept);
 }
@@ -389,8 +393,8 @@ void TstTransformDedupe::stopIsAFailure()
         int groups = -1;
         int duplicates = -1;
         bool stopped = false;
-        Dataset result = dedupeDataset(data, &before, {ColumnNumber(1)}, true, false, false,
-                                       100, mode, false, groups, duplicates, &stopped);
+        Dataset result = dedupeDataset(data, &before, {ColumnNumber(1)}, true, false, false, 100,
+                                       mode, false, groups, duplicates, &stopped);
         QVERIFY(stopped);
         QCOMPARE(result.rowCount(), 0);
         QCOMPARE(result.columnCount(), mode == DedupeAddInformation ? 6 : 1);
@@ -418,8 +422,8 @@ void TstTransformDedupe::stopAffectsOnlyItsOwnRun()
     int groups = 0;
     int duplicates = 0;
     bool stopped = true;
-    const Dataset result = dedupeDataset(data, &item, {ColumnNumber(1)}, true, false, false,
-                                         100, DedupeRemove, false, groups, duplicates, &stopped);
+    const Dataset result = dedupeDataset(data, &item, {ColumnNumber(1)}, true, false, false, 100,
+                                         DedupeRemove, false, groups, duplicates, &stopped);
     QVERIFY(!stopped);
     QCOMPARE(result.rowCount(), 2);
 }
@@ -431,20 +435,20 @@ void TstTransformDedupe::transformOptions()
     TransformDedupe dedupe;
     dedupe.createParameters({&node}, false);
     QStringList names;
-    for (const Parameter* option : dedupe.parameters())
+    for (const Parameter *option : dedupe.parameters())
         names.append(option->name());
-    QCOMPARE(names, (QStringList{"Columns", "Match_Type", "Fuzziness", "Case_Sensitive",
-                                 "Ignore_Spaces", "Ignore_Punctuation", "Dedupe_Mode",
-                                 "Drilldown"}));
+    QCOMPARE(names,
+             (QStringList{"Columns", "Match_Type", "Fuzziness", "Case_Sensitive", "Ignore_Spaces",
+                          "Ignore_Punctuation", "Dedupe_Mode", "Drilldown"}));
     QCOMPARE(dedupe.parameter("Columns")->sourceNode(), &node);
-    const Parameter* fuzziness = dedupe.parameter("Fuzziness");
+    const Parameter *fuzziness = dedupe.parameter("Fuzziness");
     QCOMPARE(fuzziness->intValue(), 80);
     QCOMPARE(fuzziness->minimumInt(), 40);
     QCOMPARE(fuzziness->maximumInt(), 99);
-    const Parameter* mode = dedupe.parameter("Dedupe_Mode");
-    QCOMPARE(mode->choices().toStringList(),
-             (QStringList{"Remove duplicates", "Keep only duplicates",
-                          "Add duplicate information"}));
+    const Parameter *mode = dedupe.parameter("Dedupe_Mode");
+    QCOMPARE(
+        mode->choices().toStringList(),
+        (QStringList{"Remove duplicates", "Keep only duplicates", "Add duplicate information"}));
     QVERIFY(mode->toolTip().startsWith("Remove duplicates: Removes all duplicate rows.\n"
                                        "Keep only duplicates: Keeps only the duplicate rows "
                                        "(the inverse of 'Remove duplicates')."));
@@ -461,10 +465,14 @@ void TstTransformDedupe::transformStates_data()
     QTest::addColumn<QString>("mode");
     QTest::addColumn<bool>("fuzzinessOn");
     QTest::addColumn<bool>("drilldownOn");
-    QTest::newRow("exact remove") << "Exact" << "Remove duplicates" << false << true;
-    QTest::newRow("fuzzy remove") << "Fuzzy" << "Remove duplicates" << true << false;
-    QTest::newRow("exact keep") << "Exact" << "Keep only duplicates" << false << false;
-    QTest::newRow("fuzzy info") << "Fuzzy" << "Add duplicate information" << true << false;
+    QTest::newRow("exact remove") << "Exact"
+                                  << "Remove duplicates" << false << true;
+    QTest::newRow("fuzzy remove") << "Fuzzy"
+                                  << "Remove duplicates" << true << false;
+    QTest::newRow("exact keep") << "Exact"
+                                << "Keep only duplicates" << false << false;
+    QTest::newRow("fuzzy info") << "Fuzzy"
+                                << "Add duplicate information" << true << false;
 }
 
 void TstTransformDedupe::transformStates()
@@ -488,10 +496,10 @@ void TstTransformDedupe::transformSummaries_data()
     QTest::addColumn<QString>("mode");
     QTest::addColumn<int>("rows");
     QTest::addColumn<QString>("summary");
-    QTest::newRow("one removed") << QStringList{"a", "b", "a", "c", "d"} << "Remove duplicates"
-                                 << 4 << "1 row removed";
-    QTest::newRow("none repeated") << QStringList{"a", "b", "c"} << "Remove duplicates" << 3
-                                   << "No changes";
+    QTest::newRow("one removed") << QStringList{"a", "b", "a", "c", "d"} << "Remove duplicates" << 4
+                                 << "1 row removed";
+    QTest::newRow("none repeated")
+        << QStringList{"a", "b", "c"} << "Remove duplicates" << 3 << "No changes";
     QTest::newRow("keep only without repeats")
         << QStringList{"a", "b", "c"} << "Keep only duplicates" << 0 << "3 rows removed";
     QTest::newRow("information never removes")
@@ -604,11 +612,11 @@ void TstTransformDedupe::pipelineFromCommandLine()
     options.workingDirectory = dir.path();
     options.home = dir.path();
     options.configHome = dir.filePath(QStringLiteral("cfg"));
-    const QuarrowRunResult run = runQuarrow(
-        {QStringLiteral("-cli"), fixtures + QStringLiteral("pipeline.transform"),
-         QStringLiteral("-file"), QStringLiteral("people=") + fixtures + "people.csv",
-         QStringLiteral("-file"), QStringLiteral("result=") + output},
-        options);
+    const QuarrowRunResult run =
+        runQuarrow({QStringLiteral("-cli"), fixtures + QStringLiteral("pipeline.transform"),
+                    QStringLiteral("-file"), QStringLiteral("people=") + fixtures + "people.csv",
+                    QStringLiteral("-file"), QStringLiteral("result=") + output},
+                   options);
     QCOMPARE(run.exitCode, 0);
 
     QFile file(output);

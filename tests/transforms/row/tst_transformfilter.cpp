@@ -1,6 +1,6 @@
-#include "support/testdatasets.h"
 #include "support/scratchsettings.h"
 #include "support/stubitem.h"
+#include "support/testdatasets.h"
 
 #include "app/optiondefaults.h"
 #include "app/settings.h"
@@ -16,18 +16,19 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 // Column 9 of a term stands for a column the upstream dataset no longer has.
 const int MissingColumn = 9;
 
 // Terms as [column index or -1 for every column, operator, value] lists.
-FilterTerms makeTerms(const StubItem& node, const QVariantList& termList, bool keep, bool matchAny)
+FilterTerms makeTerms(const StubItem &node, const QVariantList &termList, bool keep, bool matchAny)
 {
     FilterTerms terms;
     terms.keep = keep;
     terms.matchAny = matchAny;
-    for (const QVariant& item : termList) {
+    for (const QVariant &item : termList) {
         const QVariantList parts = item.toList();
         const int column = parts.at(0).toInt();
         const ColumnRef ref = column == MissingColumn ? ColumnRef(77, 7)
@@ -38,7 +39,7 @@ FilterTerms makeTerms(const StubItem& node, const QVariantList& termList, bool k
     return terms;
 }
 
-QVariant term(int column, int op, const QString& value)
+QVariant term(int column, int op, const QString &value)
 {
     return QVariantList{column, op, value};
 }
@@ -65,7 +66,7 @@ private slots:
     void guards();
 
 private:
-    void setUpNode(StubItem& node);
+    void setUpNode(StubItem &node);
 
     std::unique_ptr<ScratchSettings> m_scratch;
 };
@@ -84,14 +85,13 @@ void TstTransformFilter::cleanupTestCase()
 }
 
 // name, amount (numbers and one text), date (day/month/year), code (for column variables).
-void TstTransformFilter::setUpNode(StubItem& node)
+void TstTransformFilter::setUpNode(StubItem &node)
 {
-    node.setData({"name", "amount", "date", "code"},
-                 {{"apple", "9", "15/01/2020", "apple"},
-                  {"xABCx", "10", "02/02/2020", "x"},
-                  {"pear", "100", "01/03/2019", "pea"},
-                  {"", "9.5", "31/12/2020", ""},
-                  {"abc", "abc", "01/02/2020", "abc"}});
+    node.setData({"name", "amount", "date", "code"}, {{"apple", "9", "15/01/2020", "apple"},
+                                                      {"xABCx", "10", "02/02/2020", "x"},
+                                                      {"pear", "100", "01/03/2019", "pea"},
+                                                      {"", "9.5", "31/12/2020", ""},
+                                                      {"abc", "abc", "01/02/2020", "abc"}});
 }
 
 void TstTransformFilter::options()
@@ -101,10 +101,10 @@ void TstTransformFilter::options()
     TransformFilter filter;
     filter.createParameters({&node}, false);
     QStringList names;
-    for (const Parameter* option : filter.parameters())
+    for (const Parameter *option : filter.parameters())
         names.append(option->name());
     QCOMPARE(names, (QStringList{"Columns", "Case_Sensitive", "Disable"}));
-    const Parameter* columns = filter.parameter("Columns");
+    const Parameter *columns = filter.parameter("Columns");
     QCOMPARE(columns->type(), int(ParameterType::FilterColumns));
     QCOMPARE(columns->sourceNode(), &node);
     QVERIFY(columns->filterTerms().isDefault());
@@ -135,25 +135,22 @@ void TstTransformFilter::terms_data()
     QTest::newRow("no terms keep") << QVariantList{} << true << true << true << all;
     QTest::newRow("no terms remove") << QVariantList{} << false << true << true << all;
     QTest::newRow("contains nothing is inactive, remove")
-        << QVariantList{term(0, CompareContains, ""), term(1, CompareGreater, "")} << false
-        << true << true << all;
+        << QVariantList{term(0, CompareContains, ""), term(1, CompareGreater, "")} << false << true
+        << true << all;
     QTest::newRow("equal to empty is active")
         << QVariantList{term(0, CompareEqual, "")} << true << true << true << QStringList{""};
-    QTest::newRow("dates, not text order")
-        << QVariantList{term(2, CompareGreater, "01/02/2020")} << true << true << true
-        << QStringList{"xABCx", ""};
-    QTest::newRow("contains, case sensitive")
-        << QVariantList{term(0, CompareContains, "abc")} << true << true << true
-        << QStringList{"abc"};
+    QTest::newRow("dates, not text order") << QVariantList{term(2, CompareGreater, "01/02/2020")}
+                                           << true << true << true << QStringList{"xABCx", ""};
+    QTest::newRow("contains, case sensitive") << QVariantList{term(0, CompareContains, "abc")}
+                                              << true << true << true << QStringList{"abc"};
     QTest::newRow("keep all of two")
-        << QVariantList{term(1, CompareLess, "50"), term(0, CompareContains, "p")} << true
-        << false << true << QStringList{"apple"};
+        << QVariantList{term(1, CompareLess, "50"), term(0, CompareContains, "p")} << true << false
+        << true << QStringList{"apple"};
     QTest::newRow("keep any of two")
-        << QVariantList{term(1, CompareLess, "50"), term(0, CompareContains, "p")} << true
-        << true << true << QStringList{"apple", "xABCx", "pear", ""};
-    QTest::newRow("missing column, keep")
-        << QVariantList{term(MissingColumn, CompareEqual, "x")} << true << true << true
-        << QStringList{};
+        << QVariantList{term(1, CompareLess, "50"), term(0, CompareContains, "p")} << true << true
+        << true << QStringList{"apple", "xABCx", "pear", ""};
+    QTest::newRow("missing column, keep") << QVariantList{term(MissingColumn, CompareEqual, "x")}
+                                          << true << true << true << QStringList{};
     QTest::newRow("missing column, remove")
         << QVariantList{term(MissingColumn, CompareEqual, "x")} << false << true << true << all;
 }
@@ -191,8 +188,7 @@ void TstTransformFilter::patterns_data()
     QTest::newRow("invalid") << int(CompareMatchesRegex) << "(a" << true << 0;
     QTest::newRow("invalid, negated") << int(CompareNotMatchesRegex) << "[" << true << 0;
     // Only complete row by row: judged by the rows.
-    QTest::newRow("with a column variable") << int(CompareMatchesRegex) << "$(code)" << false
-                                            << 5;
+    QTest::newRow("with a column variable") << int(CompareMatchesRegex) << "$(code)" << false << 5;
 }
 
 void TstTransformFilter::patterns()
@@ -223,8 +219,8 @@ void TstTransformFilter::negationOnEveryColumn()
     node.setData({"a", "b"}, {{"xa", "ya"}, {"xa", "b"}, {"c", "d"}});
     TransformFilter filter;
     filter.createParameters({&node}, false);
-    filter.parameter("Columns")->setValue(filterTermsToVariant(
-        makeTerms(node, {term(-1, CompareNotContains, "a")}, true, true)));
+    filter.parameter("Columns")->setValue(
+        filterTermsToVariant(makeTerms(node, {term(-1, CompareNotContains, "a")}, true, true)));
     bool failed = false;
     QCOMPARE(columnOf(filter.execute({&node}, failed), 0), (QStringList{"xa", "c"}));
 }
@@ -235,13 +231,13 @@ void TstTransformFilter::missingColumnWarns()
     setUpNode(node);
     TransformFilter filter;
     filter.createParameters({&node}, false);
-    Parameter* columns = filter.parameter("Columns");
+    Parameter *columns = filter.parameter("Columns");
     columns->setColumnNames({{ColumnRef(77, 7), QStringLiteral("price")}});
-    columns->setValue(filterTermsToVariant(makeTerms(
-        node,
-        {term(MissingColumn, CompareEqual, "1"), term(MissingColumn, CompareLess, "5"),
-         term(0, CompareEqual, "pear")},
-        true, true)));
+    columns->setValue(filterTermsToVariant(
+        makeTerms(node,
+                  {term(MissingColumn, CompareEqual, "1"), term(MissingColumn, CompareLess, "5"),
+                   term(0, CompareEqual, "pear")},
+                  true, true)));
     bool failed = false;
     const Dataset result = filter.execute({&node}, failed);
     QCOMPARE(columnOf(result, 0), QStringList{"pear"});
@@ -251,9 +247,9 @@ void TstTransformFilter::missingColumnWarns()
     // Without a remembered name the reference stands in; an inactive term says nothing.
     filter.clearMessages();
     columns->setColumnNames({});
-    columns->setValue(filterTermsToVariant(makeTerms(
-        node, {term(MissingColumn, CompareContains, ""), term(0, CompareEqual, "pear")}, true,
-        true)));
+    columns->setValue(filterTermsToVariant(
+        makeTerms(node, {term(MissingColumn, CompareContains, ""), term(0, CompareEqual, "pear")},
+                  true, true)));
     filter.execute({&node}, failed);
     QVERIFY(filter.warnings().isEmpty());
     columns->setValue(filterTermsToVariant(
@@ -279,8 +275,8 @@ void TstTransformFilter::defaultAndDisabledPassThrough()
     QVERIFY(filter.warnings().isEmpty());
 
     filter.clearMessages();
-    filter.parameter("Columns")->setValue(filterTermsToVariant(
-        makeTerms(node, {term(0, CompareEqual, "pear")}, true, true)));
+    filter.parameter("Columns")->setValue(
+        filterTermsToVariant(makeTerms(node, {term(0, CompareEqual, "pear")}, true, true)));
     filter.parameter("Disable")->setValue(true);
     result = filter.execute({&node}, failed);
     QCOMPARE(result, *node.dataset());
@@ -298,8 +294,8 @@ void TstTransformFilter::summaryCountsAndProgress()
     node.setData({"word"}, rows);
     TransformFilter filter;
     filter.createParameters({&node}, false);
-    filter.parameter("Columns")->setValue(filterTermsToVariant(
-        makeTerms(node, {term(0, CompareEqual, "keep")}, true, true)));
+    filter.parameter("Columns")->setValue(
+        filterTermsToVariant(makeTerms(node, {term(0, CompareEqual, "keep")}, true, true)));
     QSignalSpy spy(&filter, &Transform::processed);
     bool failed = false;
     QCOMPARE(filter.execute({&node}, failed).rowCount(), 2);
@@ -308,13 +304,13 @@ void TstTransformFilter::summaryCountsAndProgress()
     QCOMPARE(spy.at(1).at(0).toDouble(), 1000.0 / 1236);
 
     filter.clearMessages();
-    filter.parameter("Columns")->setValue(filterTermsToVariant(
-        makeTerms(node, {term(0, CompareEqual, "drop")}, false, true)));
+    filter.parameter("Columns")->setValue(
+        filterTermsToVariant(makeTerms(node, {term(0, CompareEqual, "drop")}, false, true)));
     filter.execute({&node}, failed);
     QCOMPARE(filter.summary(), QStringLiteral("1,234 rows removed"));
     node.setData({"word"}, {{"a"}, {"b"}});
-    filter.parameter("Columns")->setValue(filterTermsToVariant(
-        makeTerms(node, {term(0, CompareEqual, "a")}, true, true)));
+    filter.parameter("Columns")->setValue(
+        filterTermsToVariant(makeTerms(node, {term(0, CompareEqual, "a")}, true, true)));
     filter.clearMessages();
     filter.execute({&node}, failed);
     QCOMPARE(filter.summary(), QStringLiteral("1 row removed"));
@@ -326,8 +322,8 @@ void TstTransformFilter::noRowsKeepsColumns()
     node.setData({"a", "b"});
     TransformFilter filter;
     filter.createParameters({&node}, false);
-    filter.parameter("Columns")->setValue(filterTermsToVariant(
-        makeTerms(node, {term(0, CompareEqual, "x")}, true, true)));
+    filter.parameter("Columns")->setValue(
+        filterTermsToVariant(makeTerms(node, {term(0, CompareEqual, "x")}, true, true)));
     bool failed = true;
     const Dataset result = filter.execute({&node}, failed);
     QVERIFY(!failed);

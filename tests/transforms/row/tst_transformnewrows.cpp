@@ -54,32 +54,30 @@ void TstTransformNewRows::options()
     QStringList names;
     QStringList labels;
     QStringList remembered;
-    for (const Parameter* option : transform.parameters()) {
+    for (const Parameter *option : transform.parameters()) {
         names << option->name();
         labels << option->label();
         if (option->rememberDefault())
             remembered << option->name();
     }
     QCOMPARE(names, (QStringList{"Number_How_Name", "Number_Col_Name", "Number_Const_Name",
-                                 "As_Name", "User_Defined_Row_Value", "Location_Name",
-                                 "For_Name", "Match_Column_Name", "Match_Type_Name",
-                                 "Match_Value_Name", "Match_Case_Sensitive"}));
-    QCOMPARE(labels, (QStringList{"Number added", "Number column", "Number value", "As",
-                                  "With value", "Location", "For", "Column", "Matches", "Value",
-                                  "case sensitive"}));
+                                 "As_Name", "User_Defined_Row_Value", "Location_Name", "For_Name",
+                                 "Match_Column_Name", "Match_Type_Name", "Match_Value_Name",
+                                 "Match_Case_Sensitive"}));
+    QCOMPARE(labels,
+             (QStringList{"Number added", "Number column", "Number value", "As", "With value",
+                          "Location", "For", "Column", "Matches", "Value", "case sensitive"}));
     QVERIFY(!remembered.contains("Number_Col_Name"));
     QVERIFY(!remembered.contains("Match_Column_Name"));
     QCOMPARE(remembered.size(), 9);
-    const Parameter* number = transform.parameter("Number_Const_Name");
+    const Parameter *number = transform.parameter("Number_Const_Name");
     QVERIFY(number->warnWhenZero());
     QCOMPARE(number->maximumInt(), 999999999);
-    QCOMPARE(transform.parameter("Match_Type_Name")->stringValue(),
-             QStringLiteral("=   Equal to"));
+    QCOMPARE(transform.parameter("Match_Type_Name")->stringValue(), QStringLiteral("=   Equal to"));
     QVERIFY(!transform.parameter("Match_Value_Name")->warnWhenEmpty());
     QCOMPARE(transform.parameter("Match_Column_Name")->noneText(), QStringLiteral("<Any>"));
     QVERIFY(transform.parameter("Number_Col_Name")->warnWhenNoneSelected());
-    QCOMPARE(transform.parameter("User_Defined_Row_Value")->stringValue(),
-             QStringLiteral("---"));
+    QCOMPARE(transform.parameter("User_Defined_Row_Value")->stringValue(), QStringLiteral("---"));
 }
 
 void TstTransformNewRows::states_data()
@@ -90,24 +88,30 @@ void TstTransformNewRows::states_data()
     QTest::addColumn<QString>("match");
     QTest::addColumn<QStringList>("enabled");
     const QStringList always{"Number_How_Name", "As_Name", "For_Name"};
-    QTest::newRow("defaults") << "Same for every row" << "Blank row(s)" << "Every row"
+    QTest::newRow("defaults") << "Same for every row"
+                              << "Blank row(s)"
+                              << "Every row"
                               << "=   Equal to"
                               << always + QStringList{"Number_Const_Name", "Location_Name"};
     QTest::newRow("copied from a column")
-        << "Set from a column" << "Copied row(s)" << "Every row" << "=   Equal to"
-        << always + QStringList{"Number_Col_Name"};
+        << "Set from a column"
+        << "Copied row(s)"
+        << "Every row"
+        << "=   Equal to" << always + QStringList{"Number_Col_Name"};
     QTest::newRow("user rows where")
-        << "Same for every row" << "User defined row(s)" << "Rows where" << "c   Contains"
-        << always
-               + QStringList{"Number_Const_Name", "User_Defined_Row_Value", "Location_Name",
-                             "Match_Column_Name", "Match_Type_Name", "Match_Value_Name",
-                             "Match_Case_Sensitive"};
+        << "Same for every row"
+        << "User defined row(s)"
+        << "Rows where"
+        << "c   Contains"
+        << always + QStringList{"Number_Const_Name",   "User_Defined_Row_Value", "Location_Name",
+                                "Match_Column_Name",   "Match_Type_Name",        "Match_Value_Name",
+                                "Match_Case_Sensitive"};
     QTest::newRow("rows where, no value")
-        << "Same for every row" << "Blank row(s)" << "Rows where"
-        << QString::fromUtf8("!\u2205  Is not empty")
-        << always
-               + QStringList{"Number_Const_Name", "Location_Name", "Match_Column_Name",
-                             "Match_Type_Name", "Match_Case_Sensitive"};
+        << "Same for every row"
+        << "Blank row(s)"
+        << "Rows where" << QString::fromUtf8("!\u2205  Is not empty")
+        << always + QStringList{"Number_Const_Name", "Location_Name", "Match_Column_Name",
+                                "Match_Type_Name", "Match_Case_Sensitive"};
 }
 
 void TstTransformNewRows::states()
@@ -125,7 +129,7 @@ void TstTransformNewRows::states()
     QVERIFY(transform.parameter("Match_Type_Name")->choices().toStringList().contains(match));
     transform.parameter("Match_Type_Name")->setValue(match);
     QStringList on;
-    for (const auto& state : transform.parameterStates()) {
+    for (const auto &state : transform.parameterStates()) {
         if (state.second)
             on << state.first;
     }
@@ -149,8 +153,7 @@ void TstTransformNewRows::lostMatchColumnFails()
     const Dataset result = transform.execute({&node}, failed);
     QVERIFY(failed);
     QCOMPARE(result.rowCount(), 0);
-    QCOMPARE(transform.warnings(),
-             QStringList{"Option 'Column': column 'Group' no longer exists"});
+    QCOMPARE(transform.warnings(), QStringList{"Option 'Column': column 'Group' no longer exists"});
 }
 
 void TstTransformNewRows::manyAddedRowsReportProgress()
@@ -183,11 +186,11 @@ void TstTransformNewRows::documentFromCommandLine()
     options.workingDirectory = dir.path();
     options.home = dir.path();
     options.configHome = dir.filePath(QStringLiteral("cfg"));
-    const QuarrowRunResult run = runQuarrow(
-        {QStringLiteral("-cli"), fixtures + QStringLiteral("conditions.transform"),
-         QStringLiteral("-file"), QStringLiteral("sales=") + fixtures + "sales.csv",
-         QStringLiteral("-file"), QStringLiteral("result=") + output},
-        options);
+    const QuarrowRunResult run =
+        runQuarrow({QStringLiteral("-cli"), fixtures + QStringLiteral("conditions.transform"),
+                    QStringLiteral("-file"), QStringLiteral("sales=") + fixtures + "sales.csv",
+                    QStringLiteral("-file"), QStringLiteral("result=") + output},
+                   options);
     QCOMPARE(run.exitCode, 0);
 
     QFile file(output);
@@ -196,13 +199,9 @@ void TstTransformNewRows::documentFromCommandLine()
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     QCOMPARE(text.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
-             (QStringList{"region,qty,price,Size,qty > price",
-                          "North,12,3,bulk 3,true",
-                          "---,---,---,---,---",
-                          "South,4,5,single,false",
-                          "---,---,---,---,---",
-                          "North,8,2,single,true",
-                          "---,---,---,---,---"}));
+             (QStringList{"region,qty,price,Size,qty > price", "North,12,3,bulk 3,true",
+                          "---,---,---,---,---", "South,4,5,single,false", "---,---,---,---,---",
+                          "North,8,2,single,true", "---,---,---,---,---"}));
 }
 
 QTEST_GUILESS_MAIN(TstTransformNewRows)

@@ -23,8 +23,8 @@ private slots:
 
 private:
     static Dataset numbered(int n);
-    static QStringList run(const Dataset& data, const QString& spread, int rows, int seed,
-                           QString* summary = nullptr);
+    static QStringList run(const Dataset &data, const QString &spread, int rows, int seed,
+                           QString *summary = nullptr);
 };
 
 void TstTransformSample::initTestCase()
@@ -40,8 +40,8 @@ Dataset TstTransformSample::numbered(int n)
     return makeDataset(rows, {"n"});
 }
 
-QStringList TstTransformSample::run(const Dataset& data, const QString& spread, int rows,
-                                    int seed, QString* summary)
+QStringList TstTransformSample::run(const Dataset &data, const QString &spread, int rows, int seed,
+                                    QString *summary)
 {
     StubItem node(data);
     TransformSample transform;
@@ -62,10 +62,10 @@ void TstTransformSample::optionsAndStates()
     TransformSample transform;
     transform.createParameters({&node}, false);
     QStringList names;
-    for (const Parameter* option : transform.parameters())
+    for (const Parameter *option : transform.parameters())
         names << option->name();
     QCOMPARE(names, (QStringList{"Rows", "Spread", "Seed", "Disable"}));
-    const Parameter* seed = transform.parameter("Seed");
+    const Parameter *seed = transform.parameter("Seed");
     QVERIFY(seed->intValue() >= 0 && seed->intValue() <= 999999);
     QCOMPARE(seed->toolTip(), QStringLiteral("The seed for the pseudo-random number generator. "
                                              "Set between 0 and 999999. Only used when "

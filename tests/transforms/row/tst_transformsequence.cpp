@@ -40,14 +40,14 @@ void TstTransformSequence::statesFollowKindAndBounds()
     QVERIFY(!transform.usesDateFormats());
     const auto enabled = [&transform]() {
         QStringList names;
-        for (const auto& state : transform.parameterStates()) {
+        for (const auto &state : transform.parameterStates()) {
             if (state.second)
                 names << state.first;
         }
         return names;
     };
-    const QStringList always{"How_Name", "Col_Name", "Minimum_Missing_type",
-                             "Maximum_Missing_type", "Order", "As_Name"};
+    const QStringList always{"How_Name", "Col_Name", "Minimum_Missing_type", "Maximum_Missing_type",
+                             "Order",    "As_Name"};
     QCOMPARE(enabled(), always);
     transform.parameter("Minimum_Missing_type")->setValue(QStringLiteral("User defined"));
     transform.parameter("As_Name")->setValue(QStringLiteral("User defined"));

@@ -50,26 +50,26 @@ void TstTransformSlice::options()
     transform.createParameters({&node}, true);
     QStringList names;
     QStringList remembered;
-    for (const Parameter* option : transform.parameters()) {
+    for (const Parameter *option : transform.parameters()) {
         names << option->name();
         if (option->rememberDefault())
             remembered << option->name();
     }
-    QCOMPARE(names, (QStringList{"Keep_Remove", "From_Mode", "From_Column", "From_Operation",
-                                 "From_Value", "From_Plus", "From_Include_First", "To_Mode",
-                                 "To_Column", "To_Operation", "To_Value", "To_Minus",
-                                 "To_Include_Last", "Case_Sensitive"}));
+    QCOMPARE(names,
+             (QStringList{"Keep_Remove", "From_Mode", "From_Column", "From_Operation", "From_Value",
+                          "From_Plus", "From_Include_First", "To_Mode", "To_Column", "To_Operation",
+                          "To_Value", "To_Minus", "To_Include_Last", "Case_Sensitive"}));
     QCOMPARE(remembered, (QStringList{"Keep_Remove", "From_Mode", "From_Operation", "From_Value",
-                                      "From_Include_First", "To_Mode", "To_Operation",
-                                      "To_Value", "To_Include_Last", "Case_Sensitive"}));
-    const Parameter* fromColumn = transform.parameter("From_Column");
+                                      "From_Include_First", "To_Mode", "To_Operation", "To_Value",
+                                      "To_Include_Last", "Case_Sensitive"}));
+    const Parameter *fromColumn = transform.parameter("From_Column");
     QCOMPARE(fromColumn->noneText(), QStringLiteral("<Any>"));
     QVERIFY(!fromColumn->warnWhenNoneSelected());
     QCOMPARE(fromColumn->columnRef(), node.ref(0)); // the only column is preselected
-    const Parameter* operation = transform.parameter("To_Operation");
+    const Parameter *operation = transform.parameter("To_Operation");
     QCOMPARE(operation->choices().toStringList().size(), 21);
     QCOMPARE(operation->stringValue(), QStringLiteral("c   Contains"));
-    const Parameter* plus = transform.parameter("From_Plus");
+    const Parameter *plus = transform.parameter("From_Plus");
     QCOMPARE(plus->intValue(), 1);
     QCOMPARE(plus->maximumInt(), 999999999);
     QCOMPARE(plus->suffix(), QStringLiteral(" row(s)"));
@@ -89,14 +89,19 @@ void TstTransformSlice::states_data()
 
     const QStringList always{"Keep_Remove", "From_Mode", "From_Include_First", "To_Mode",
                              "To_Include_Last"};
-    QTest::newRow("positions") << "Start plus" << "End minus" << "c   Contains"
-                               << always + QStringList{"From_Plus", "To_Minus"};
-    QTest::newRow("conditions")
-        << "First row where" << "Next row where" << "c   Contains"
-        << always + QStringList{"From_Column", "From_Operation", "From_Value", "To_Column",
-                                "To_Operation", "To_Value", "Case_Sensitive"};
+    QTest::newRow("positions") << "Start plus"
+                               << "End minus"
+                               << "c   Contains" << always + QStringList{"From_Plus", "To_Minus"};
+    QTest::newRow("conditions") << "First row where"
+                                << "Next row where"
+                                << "c   Contains"
+                                << always + QStringList{"From_Column",   "From_Operation",
+                                                        "From_Value",    "To_Column",
+                                                        "To_Operation",  "To_Value",
+                                                        "Case_Sensitive"};
     QTest::newRow("To without value")
-        << "Start" << "Last row where" << QString::fromUtf8("\u2205   Is empty")
+        << "Start"
+        << "Last row where" << QString::fromUtf8("\u2205   Is empty")
         << always + QStringList{"To_Column", "To_Operation", "Case_Sensitive"};
 }
 
@@ -113,7 +118,7 @@ void TstTransformSlice::states()
     QVERIFY(transform.parameter("To_Operation")->choices().toStringList().contains(toOperation));
     transform.parameter("To_Operation")->setValue(toOperation);
     QStringList on;
-    for (const auto& state : transform.parameterStates()) {
+    for (const auto &state : transform.parameterStates()) {
         if (state.second)
             on << state.first;
     }
@@ -171,7 +176,7 @@ void TstTransformSlice::groupSeparatorsAndProgress()
     // The To search from row 2499 stops at row 2000 (only k = 0 reported), then the output
     // pass at rows 0, 1000 and 2000.
     QList<double> fractions;
-    for (const QList<QVariant>& call : progress)
+    for (const QList<QVariant> &call : progress)
         fractions << call.at(0).toDouble();
     QCOMPARE(fractions.size(), 4);
     QCOMPARE(fractions.at(0), 0.33);

@@ -1,6 +1,6 @@
-#include "support/testdatasets.h"
 #include "support/scratchsettings.h"
 #include "support/stubitem.h"
+#include "support/testdatasets.h"
 
 #include "app/optiondefaults.h"
 #include "app/settings.h"
@@ -14,10 +14,11 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 // Signed 1-based keys to sort columns of the node; 9 names a column that is gone.
-QVariant sortColumns(const StubItem& node, const QList<int>& keys)
+QVariant sortColumns(const StubItem &node, const QList<int> &keys)
 {
     QList<SortColumn> columns;
     for (int key : keys) {
@@ -72,14 +73,14 @@ void TstTransformSort::options()
     TransformSort sort;
     sort.createParameters({&node}, false);
     QStringList names;
-    for (const Parameter* option : sort.parameters())
+    for (const Parameter *option : sort.parameters())
         names.append(option->name());
-    QCOMPARE(names, (QStringList{"Columns", "Rank_Add", "Rank_Types", "Rank_By",
-                                 "Intelligent_Sort", "Locale_Aware_Sort", "Case_Sensitive"}));
+    QCOMPARE(names, (QStringList{"Columns", "Rank_Add", "Rank_Types", "Rank_By", "Intelligent_Sort",
+                                 "Locale_Aware_Sort", "Case_Sensitive"}));
     QCOMPARE(sort.parameter("Columns")->type(), int(ParameterType::SortColumns));
     QCOMPARE(sort.parameter("Rank_By")->sourceNode(), &node);
     QVERIFY(!sort.parameter("Rank_By")->warnWhenNoneSelected());
-    const Parameter* rankTypes = sort.parameter("Rank_Types");
+    const Parameter *rankTypes = sort.parameter("Rank_Types");
     QCOMPARE(rankTypes->choices().toStringList(),
              (QStringList{"Minimum", "Average", "Maximum", "Dense", "Cumulative"}));
     QCOMPARE(rankTypes->stringValue(), QStringLiteral("Minimum"));
@@ -118,10 +119,10 @@ void TstTransformSort::sorting_data()
     QTest::newRow("descending, gone column skipped")
         << numbers << QList<int>{9, -1} << true << true << QStringList{"100", "10", "9"}
         << "Column 'n' sorted descending as Numeric";
-    QTest::newRow("dates")
-        << QList<QStringList>{{"02/01/2020"}, {"01/02/2019"}, {"15/01/2020"}} << QList<int>{1}
-        << true << true << QStringList{"01/02/2019", "02/01/2020", "15/01/2020"}
-        << "Column 'n' sorted ascending as Date (dd/MM/yyyy)";
+    QTest::newRow("dates") << QList<QStringList>{{"02/01/2020"}, {"01/02/2019"}, {"15/01/2020"}}
+                           << QList<int>{1} << true << true
+                           << QStringList{"01/02/2019", "02/01/2020", "15/01/2020"}
+                           << "Column 'n' sorted ascending as Date (dd/MM/yyyy)";
 
     const QList<QStringList> cased{{"apple", "1"}, {"Apple", "2"}, {"banana", "0"}};
     QTest::newRow("case sensitive")
@@ -146,7 +147,8 @@ void TstTransformSort::sorting_data()
         if (i == 50)
             mixedSorted.append("50");
     }
-    mixedSorted << "a" << "b";
+    mixedSorted << "a"
+                << "b";
     QTest::newRow("late texts in a numeric column")
         << mixed << QList<int>{1} << true << true << mixedSorted
         << "Column 'n' sorted ascending as Numeric";
@@ -173,8 +175,8 @@ void TstTransformSort::sorting()
     QCOMPARE(columnOf(result, 0), expected);
     QCOMPARE(sort.info(), QStringList{report});
     QCOMPARE(result.columnRefs(), node.dataset()->columnRefs());
-    QCOMPARE(sort.summary(), result == *node.dataset() ? QStringLiteral("No changes")
-                                                        : QStringLiteral("Sorted"));
+    QCOMPARE(sort.summary(),
+             result == *node.dataset() ? QStringLiteral("No changes") : QStringLiteral("Sorted"));
 }
 
 void TstTransformSort::ranks_data()

@@ -17,19 +17,20 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 // A Unique on `node` whose entries are (0-based column, operation) pairs.
 struct UniqueRun {
-    StubItem& node;
+    StubItem &node;
     TransformUnique unique;
     bool failed = false;
 
-    explicit UniqueRun(StubItem& item) : node(item) { unique.createParameters({&node}, false); }
-    void setOperations(const QList<QPair<int, int>>& entries)
+    explicit UniqueRun(StubItem &item) : node(item) { unique.createParameters({&node}, false); }
+    void setOperations(const QList<QPair<int, int>> &entries)
     {
         QList<UniqueColumnOption> options;
-        for (const auto& entry : entries)
+        for (const auto &entry : entries)
             options.append(UniqueColumnOption{node.ref(entry.first), entry.second});
         unique.parameter("Column_Options")->setValue(uniqueColumnOptionsToVariant(options));
     }
@@ -85,15 +86,15 @@ void TstTransformUnique::options()
     unique.createParameters({&node}, false);
     QStringList names;
     QStringList labels;
-    for (const Parameter* option : unique.parameters()) {
+    for (const Parameter *option : unique.parameters()) {
         names << option->name();
         labels << option->label();
     }
     QCOMPARE(names, (QStringList{"Column_Options", "Delim", "Concat_Ignore_Empty", "Count",
                                  "Case_Sensitive", "Drilldown"}));
-    QCOMPARE(labels, (QStringList{"Column options", "Concat delimiter",
-                                  "ignore empty values for concat", "add count column",
-                                  "case sensitive", "allow drilldown"}));
+    QCOMPARE(labels,
+             (QStringList{"Column options", "Concat delimiter", "ignore empty values for concat",
+                          "add count column", "case sensitive", "allow drilldown"}));
     // A fresh item keys on the first column.
     const QList<UniqueColumnOption> entries =
         unique.parameter("Column_Options")->uniqueColumnOptions();
@@ -156,8 +157,7 @@ void TstTransformUnique::countHeader_data()
                                << QStringLiteral("1 row(s) removed");
     QTest::newRow("empty name") << QStringList{"K", ""}
                                 << QList<QStringList>{{"a", "1"}, {"b", "2"}}
-                                << QStringList{"K", "2", "Count"}
-                                << QStringLiteral("No changes");
+                                << QStringList{"K", "2", "Count"} << QStringLiteral("No changes");
     QTest::newRow("no rows") << QStringList{"K", "V"} << QList<QStringList>{}
                              << QStringList{"K", "V", "Count"} << QStringLiteral("No changes");
 }
@@ -196,7 +196,7 @@ void TstTransformUnique::drilldownAndProgress()
     QCOMPARE(u.unique.summary(), QStringLiteral("2,498 row(s) removed"));
     const QList<RowIndex> odd = result.drilldownRows(RowIndex(1), ColumnIndex(-1));
     QCOMPARE(odd.size(), 1250);
-    for (const RowIndex& row : odd)
+    for (const RowIndex &row : odd)
         QCOMPARE(node.dataset()->cell(row, ColumnIndex(0)), QStringLiteral("odd"));
     // Rows 0, 1000 and 2000, then group 0.
     QCOMPARE(spy.count(), 4);
@@ -206,7 +206,7 @@ void TstTransformUnique::lostKeyColumnFails()
 {
     // Saved with the key on B; B is gone now while A and C remain.
     TransformFixture fixture;
-    StubItem* input = fixture.addInput(makeDataset({{"a", "1", "x"}}, {"A", "B", "C"}));
+    StubItem *input = fixture.addInput(makeDataset({{"a", "1", "x"}}, {"A", "B", "C"}));
     QVERIFY(fixture.create(QStringLiteral("Unique")));
     QVERIFY(fixture.setOption(QStringLiteral("Column_Options"), QStringLiteral("1^0^3")));
     QCOMPARE(fixture.run().status, int(StatusDone));
@@ -224,9 +224,9 @@ void TstTransformUnique::lostKeyColumnFails()
 
 void TstTransformUnique::optionsFollowMovedColumns_data()
 {
-    QTest::addColumn<QStringList>("header");      // the input's columns now
-    QTest::addColumn<QString>("text");            // operations as saved for A, B, C
-    QTest::addColumn<QString>("names");           // the names written beside them
+    QTest::addColumn<QStringList>("header"); // the input's columns now
+    QTest::addColumn<QString>("text");       // operations as saved for A, B, C
+    QTest::addColumn<QString>("names");      // the names written beside them
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<QStringList>("warnings");
     QTest::addColumn<QStringList>("info");
@@ -267,7 +267,7 @@ void TstTransformUnique::optionsFollowMovedColumns()
                                             {"C", {"x", "y"}}, {"N", {"1", "1"}},
                                             {"D", {"d", "e"}}, {"Amount", {"1", "2"}}};
     QList<QStringList> rows{{}, {}};
-    for (const QString& name : header) {
+    for (const QString &name : header) {
         rows[0] << cells.value(name).at(0);
         rows[1] << cells.value(name).at(1);
     }
@@ -288,15 +288,19 @@ void TstTransformUnique::namesWrittenBesideThePositions()
     TransformFixture fixture;
     fixture.addInput(makeDataset({{"a", "1", "x"}}, {"A", "B", "C"}));
     QVERIFY(fixture.create(QStringLiteral("Unique")));
-    Parameter* option = fixture.transform()->parameter(QStringLiteral("Column_Options"));
+    Parameter *option = fixture.transform()->parameter(QStringLiteral("Column_Options"));
     // Before the run the text read is written back with its names.
     QVERIFY(fixture.setOption(QStringLiteral("Column_Options"), QStringLiteral("1^0^99")));
     option->setPendingColumnNames(QStringLiteral("X^Y^Z"));
     QCOMPARE(option->documentColumnNames(), QStringLiteral("X\x1fY\x1fZ"));
     fixture.run();
     // Resolved: positions and names of today's columns; the unknown code stays as it was.
-    QCOMPARE(option->toString(), QStringLiteral("1\x1f" "0\x1f" "99"));
-    QCOMPARE(option->documentColumnNames(), QStringLiteral("A\x1f" "B\x1f" "C"));
+    QCOMPARE(option->toString(), QStringLiteral("1\x1f"
+                                                "0\x1f"
+                                                "99"));
+    QCOMPARE(option->documentColumnNames(), QStringLiteral("A\x1f"
+                                                           "B\x1f"
+                                                           "C"));
 }
 
 QTEST_MAIN(TstTransformUnique)
