@@ -394,6 +394,9 @@ void TstXlsWorkbook::brokenCompoundFile_data()
     QByteArray longName = good;
     longName.replace(int(512 + qsizetype(directory) * 512 + 128 + 0x40), 2, "\x00\x10", 2);
     QTest::newRow("entry name longer than 64 bytes") << longName;
+    QByteArray longRootName = good;
+    longRootName.replace(int(512 + qsizetype(directory) * 512 + 0x40), 2, "\x00\x10", 2);
+    QTest::newRow("root name longer than 64 bytes") << longRootName;
     QByteArray badDirectory = good;
     patchLittleEndian(badDirectory, 0x30, 0x7FFFFFF);
     QTest::newRow("directory outside the file") << badDirectory;

@@ -82,6 +82,8 @@ public:
         m_entryCount = int(directory.size() / 128);
         if (m_entryCount < 1 || quint8(directory.at(0x42)) != 5)
             return fail(QStringLiteral("there is no root entry"));
+        if (!hasValidNameLength(directory.constData()))
+            return fail(QStringLiteral("a directory entry is damaged"));
         m_directory = directory;
 
         // The mini stream is the root entry's data; the mini FAT has a chain of its own.
@@ -151,6 +153,14 @@ private:
         return true;
     }
 
+    // A name is at most 32 UTF-16 units with its terminator; a longer length is a damaged
+    // entry (other readers copy that many bytes).
+    static bool hasValidNameLength(const char *e)
+    {
+        const int nameBytes = qFromLittleEndian<quint16>(e + 0x40);
+        return nameBytes <= 64 && nameBytes % 2 == 0;
+    }
+
     const char *entry(int index) const { return m_directory.constData() + qint64(index) * 128; }
     QString entryName(int index) const
     {
@@ -197,10 +207,7 @@ private:
             const int type = quint8(e[0x42]);
             if (type != 1 && type != 2)
                 continue;
-            // A name is at most 32 UTF-16 units with its terminator; a longer length is a
-            // damaged entry (other readers copy that many bytes).
-            const int nameBytes = qFromLittleEndian<quint16>(e + 0x40);
-            if (nameBytes > 64 || nameBytes % 2 != 0)
+            if (!hasValidNameLength(e))
                 return fail(QStringLiteral("a directory entry is damaged"));
             XlCompoundEntry child;
             child.name = entryName(int(id));
