@@ -17,15 +17,15 @@ class BrowseFolderWidget : public QWidget
     Q_OBJECT
 
 public:
-    // Starts from the node's own folder specification; the node is not owned.
+    // Starts from the node's own folder, wildcard and options; the node is not owned.
     BrowseFolderWidget(QWidget *parent, InputNode *node);
 
     FolderSpec folderSpec() const { return m_folderSpec; }
-    // The held specification's text, with the sheet part for every type but delimited text
+    // The held folder source's text, with the sheet part for every type but delimited text
     // (the form the batch table stores).
     QString folderText() const;
     InputNode *inputNode() const { return m_inputNode; }
-    // Holds and shows the specification; emits nothing.
+    // Holds and shows the folder source; emits nothing.
     void setFolderSpec(const FolderSpec &source);
     HighlightEmptyLineEdit *lineEdit() const { return m_lineEdit; }
 
@@ -33,10 +33,10 @@ signals:
     void folderPathChanged();
 
 public slots:
-    // Shows the folder dialog for the held specification (no file type choice); an
+    // Shows the folder dialog for the held folder source (no file type choice); an
     // accepted change is held and reported.
     void onBrowseClicked();
-    // Takes the typed text when it names another specification.
+    // Takes the typed text when it names another folder source.
     void onPathEdited();
 
 private:

@@ -2,12 +2,9 @@
 // document reads the case's input.csv, runs the transform with the case's options and
 // writes a CSV file, which must hold the expected result.
 
+#include "support/goldendocument.h"
 #include "support/goldenfolders.h"
 #include "support/quarrowprocess.h"
-
-#include "transform/parameter.h"
-#include "transform/transform.h"
-#include "transforms/registry.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,73 +12,6 @@
 #include <QtTest>
 
 #include <memory>
-
-namespace
-{
-
-QString attribute(const QString &text)
-{
-    return text.toHtmlEscaped();
-}
-
-// The option kinds of the transform, by option name.
-QHash<QString, int> optionTypes(const QString &transformName)
-{
-    QHash<QString, int> types;
-    for (Transform *prototype : createTransformPrototypes()) {
-        std::unique_ptr<Transform> owned(prototype);
-        if (prototype->name() != transformName)
-            continue;
-        std::unique_ptr<Transform> item(prototype->clone());
-        item->createParameters({}, false);
-        for (const Parameter *option : item->parameters())
-            types.insert(option->name(), option->type());
-    }
-    return types;
-}
-
-// input.csv -> transform -> result.csv, the options written as the document stores them.
-bool writeDocument(const QString &path, const QString &transformName, const GoldenOptions &options,
-                   QString *error)
-{
-    const QHash<QString, int> types = optionTypes(transformName);
-    QString parameters;
-    for (const auto &option : options) {
-        if (!types.contains(option.first)) {
-            *error = QStringLiteral("no option %1").arg(option.first);
-            return false;
-        }
-        parameters += QStringLiteral("<parameter name=\"%1\" type=\"%2\" value=\"%3\"/>\n")
-                          .arg(option.first)
-                          .arg(types.value(option.first))
-                          .arg(attribute(option.second));
-    }
-    // Placed by replace(), not arg(): the document's own "%2C" is no placeholder.
-    const QString text =
-        QStringLiteral(
-            "<!DOCTYPE Quarrow>\n<root>\n<meta><version value=\"86\"/></meta>\n<inputs>\n"
-            "<input medium=\"0\" id=\"1\" header=\"1\" path=\"input.csv\" file_type=\"0\" "
-            "alias=\"input\" delimiter=\"1\" custom_delimiter=\"%2C\" encoding=\"UTF-8\" "
-            "pos_v12=\"100&#31;100\"/>\n</inputs>\n<transforms>\n"
-            "<transform id=\"2\" name=\"@NAME@\" "
-            "pos_v12=\"200&#31;100\">\n<parameters>\n@PARAMETERS@"
-            "</parameters>\n</transform>\n</transforms>\n<outputs>\n"
-            "<output id=\"3\" path=\"result.csv\" file_type=\"0\" alias=\"result\" "
-            "enable_output=\"1\" delimiter=\"1\" custom_delimiter=\"%2C\" encoding=\"UTF-8\" "
-            "pos_v12=\"300&#31;100\"/>\n</outputs>\n<charts/>\n<notes/>\n<connections>\n"
-            "<connection start_id=\"1\" end_id=\"2\"/>\n<connection start_id=\"2\" end_id=\"3\"/>\n"
-            "</connections>\n</root>\n")
-            .replace(QStringLiteral("@NAME@"), transformName)
-            .replace(QStringLiteral("@PARAMETERS@"), parameters);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
-}
-
-} // namespace
 
 class TstTextCommandLine : public QObject
 {
@@ -118,7 +48,7 @@ void TstTextCommandLine::goldenCase()
     QVERIFY2(readGoldenOptions(source.filePath("options.txt"), &options, &error),
              qPrintable(error));
     const QString document = dir.filePath("case.transform");
-    QVERIFY2(writeDocument(document, folder.section('/', 0, 0), options, &error),
+    QVERIFY2(writeGoldenDocument(document, folder.section('/', 0, 0), options, &error),
              qPrintable(error));
     const QString log = dir.filePath("run.log");
     const QString output = dir.filePath("result.csv");
