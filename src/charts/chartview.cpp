@@ -64,8 +64,11 @@ ChartView::ChartView(QWidget *parent, ChartNode *node)
     m_chart->setLocalizeNumbers(true);
     m_chart->setAnimationOptions(QChart::NoAnimation);
     m_chart->setTheme(QChart::ChartThemeLight);
-    // The view owns the chart from here and deletes it with itself.
+    // The view owns the chart from here and deletes it with itself; the empty chart it made
+    // for itself is released by setChart and goes here.
+    QChart *initial = chart();
     setChart(m_chart);
+    delete initial;
 }
 
 ChartView::~ChartView() = default;

@@ -17,6 +17,7 @@
 #include "mainwindow/logpane.h"
 #include "mainwindow/nodestatuswidget.h"
 #include "mainwindow/statusbar.h"
+#include "widgets/widgetutils.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -210,8 +211,10 @@ MainWindow::~MainWindow()
     if (!m_commandLineMode && !m_keepRecoveryFile)
         removeAutoRecoveryFile();
     clearUndoHistory();
-    // The scene goes with the window's children; its last selection change must not reach
-    // actions already deleted.
+    // The children go after this body, when the window is no longer whole; the scene goes
+    // with them: their last signals (a selection change, an edit finished on losing the
+    // focus) must not reach its slots.
+    disconnectChildrenAndApplication(this);
     if (m_scene)
         m_scene->disconnect(this);
     m_itemPane = nullptr;

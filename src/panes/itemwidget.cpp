@@ -138,6 +138,7 @@ void ItemWidget::onFocusChanged(QWidget *old, QWidget *now)
 
 ItemWidget::~ItemWidget()
 {
+    disconnectChildrenAndApplication(this);
     if (m_filterModeCombo && settings())
         settings()->setFilterDataIndex(m_filterModeCombo->currentIndex());
     m_item = nullptr;
@@ -456,8 +457,12 @@ void ItemWidget::layoutOptionRows(bool hideDisabled)
     SignalBlocker blocker;
     blocker.block(this);
     for (QFormLayout *form : qAsConst(m_optionForms)) {
-        for (int i = form->rowCount() - 1; i >= 0; --i)
-            form->takeRow(i);
+        // The rows' widgets stay to be placed again; the layout items holding them go.
+        for (int i = form->rowCount() - 1; i >= 0; --i) {
+            const QFormLayout::TakeRowResult taken = form->takeRow(i);
+            delete taken.labelItem;
+            delete taken.fieldItem;
+        }
     }
     for (QFormLayout *form : qAsConst(m_optionForms)) {
         for (const OptionRow &row : m_optionRows.value(form)) {

@@ -5,6 +5,7 @@
 #include "data/enumerationsui.h"
 #include "widgets/mousewheeleventfilter.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -128,6 +129,15 @@ double wrapAngle(double radians)
         angle += FullTurn;
     // fmod of a tiny negative angle plus a turn can round up to the turn itself.
     return angle >= FullTurn ? 0.0 : angle;
+}
+
+void disconnectChildrenAndApplication(QObject *object)
+{
+    const QList<QObject *> children = object->findChildren<QObject *>();
+    for (QObject *child : children)
+        child->disconnect(object);
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->disconnect(object);
 }
 
 void saveWidgetGeometry(const QWidget *widget, const QString &key)

@@ -48,6 +48,12 @@ QColor lightenColor(const QColor &color);
 // geometry uses throughout).
 double wrapAngle(double radians);
 
+// Cuts every connection from the object's children and from the application to the object.
+// A widget calls it first thing in its destructor: its children are deleted after it is no
+// longer whole (hiding, losing the focus, finishing their edits) and what they signal then
+// must not reach its slots.
+void disconnectChildrenAndApplication(QObject *object);
+
 // Stores QWidget::saveGeometry of the widget under the settings key.
 void saveWidgetGeometry(const QWidget *widget, const QString &key);
 // Restores the geometry stored under the key and keeps the widget on its screen: a widget

@@ -413,20 +413,40 @@ void TstXlsWorkbook::brokenCompoundFile()
 
 void TstXlsWorkbook::damagedWorkbookIsRefused_data()
 {
-    QTest::addColumn<bool>("shifted");
+    QTest::addColumn<QByteArray>("stream"); // the workbook stream; empty for a shifted container
     QTest::addColumn<QString>("message");
+    // A BOF record, the records given in hex, an EOF record.
+    auto stream = [](const char *hex) {
+        return QByteArray::fromHex("0908100000060500000000000000000000000000") +
+               QByteArray::fromHex(hex) + QByteArray::fromHex("0A000000");
+    };
     // A byte in front of the container shifts every header field.
-    QTest::newRow("shifted container") << true << "not a readable .xls workbook";
-    // A record whose length runs past the end of the workbook stream.
-    QTest::newRow("record past the stream") << false << "records are damaged";
+    QTest::newRow("shifted container") << QByteArray() << "not a readable .xls workbook";
+    // A record declaring 0x1000 bytes where 8 follow.
+    QTest::newRow("record past the stream")
+        << stream("0A0000100000000000000000") << "records are damaged";
+    // One shared string whose phonetic data claims 0x7FFFFFFF bytes.
+    QTest::newRow("shared string past its record")
+        << stream("FC0012000100000001000000010004FFFFFF7F616263") << "records are damaged";
+    // A table declaring two strings where its record holds one.
+    QTest::newRow("fewer shared strings than declared")
+        << stream("FC000E000200000002000000030000616263") << "records are damaged";
+    // Sheet sizes: 2^31 rows and no columns; columns running backwards.
+    QTest::newRow("sheet size beyond the largest sheet")
+        << stream("00020E000000000001000080000000000000") << "records are damaged";
+    QTest::newRow("second sheet size, shorter")
+        << stream("00020E000000000001000000000001000000000208000100020001000100")
+        << "records are damaged";
+    QTest::newRow("sheet size running backwards")
+        << stream("00020E000000000003000000FF0000000000") << "records are damaged";
 }
 
 void TstXlsWorkbook::damagedWorkbookIsRefused()
 {
-    QFETCH(bool, shifted);
+    QFETCH(QByteArray, stream);
     QFETCH(QString, message);
     QByteArray bytes;
-    if (shifted) {
+    if (stream.isEmpty()) {
         const QString good = path("good.xls");
         XlBook written(XlBook::Xls);
         QVERIFY(written.addSheet("S"));
@@ -435,16 +455,8 @@ void TstXlsWorkbook::damagedWorkbookIsRefused()
         QVERIFY(file.open(QIODevice::ReadOnly));
         bytes = QByteArray(1, '\x80') + file.readAll();
     } else {
-        // A BOF record, then a record declaring 0x1000 bytes where 8 follow.
         XlCompoundEntry root;
-        root.children.push_back({"Workbook",
-                                 false,
-                                 {},
-                                 0,
-                                 QByteArray::fromHex("0908100000060500000000000000000000000000"
-                                                     "0A000010") +
-                                     QByteArray(8, 0),
-                                 {}});
+        root.children.push_back({"Workbook", false, {}, 0, stream, {}});
         bytes = writeCompoundFile(root);
     }
     const QString file = path("damaged.xls");

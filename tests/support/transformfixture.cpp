@@ -13,20 +13,19 @@ namespace
 
 const double InputSpacing = 100;
 
-// A new transform of the registered class `name`, or null.
-Transform *createRegistered(const QString &name)
+} // namespace
+
+std::unique_ptr<Transform> createRegisteredTransform(const QString &name)
 {
-    Transform *created = nullptr;
+    std::unique_ptr<Transform> created;
     const QList<Transform *> prototypes = createTransformPrototypes();
     for (Transform *prototype : prototypes) {
         if (!created && prototype->name() == name)
-            created = prototype->clone();
+            created.reset(prototype->clone());
     }
     qDeleteAll(prototypes);
     return created;
 }
-
-} // namespace
 
 TransformFixture::TransformFixture() = default;
 
@@ -47,7 +46,7 @@ bool TransformFixture::create(const QString &name, QString *error)
             *error = QStringLiteral("The transform was created already");
         return false;
     }
-    Transform *transform = createRegistered(name);
+    Transform *transform = createRegisteredTransform(name).release();
     if (!transform) {
         if (error)
             *error = QStringLiteral("No transform is registered as '%1'").arg(name);

@@ -29,6 +29,10 @@ struct TransformRunResult {
     QString summary;
 };
 
+// A new transform of the registered class `name` without options yet (its owner calls
+// createParameters), or null for a name the registry does not know.
+std::unique_ptr<Transform> createRegisteredTransform(const QString &name);
+
 class TransformFixture
 {
 public:

@@ -1107,6 +1107,67 @@ bool readXlsSheetExtras(const QByteArray &stream, XlBook &book, QString *error)
     return true;
 }
 
+namespace
+{
+
+// A DIMENSIONS record: first and last-plus-one row, first and last-plus-one column; BIFF8
+// holds the rows in 32 bits, older files in 16.
+bool isSoundSheetSize(const QByteArray &data, bool biff8)
+{
+    if (data.size() < (biff8 ? 14 : 8))
+        return false;
+    const quint32 firstRow = biff8 ? u32(data, 0) : u16(data, 0);
+    const quint32 endRow = biff8 ? u32(data, 4) : u16(data, 2);
+    const quint32 firstColumn = u16(data, biff8 ? 8 : 4);
+    const quint32 endColumn = u16(data, biff8 ? 10 : 6);
+    return firstRow <= endRow && endRow <= quint32(xlsMaxRows) && firstColumn <= endColumn &&
+           endColumn <= quint32(xlsMaxColumns);
+}
+
+} // namespace
+
+bool hasSoundRecords(const QByteArray &workbookStream)
+{
+    std::vector<QByteArray> parts;
+    auto tableIsWhole = [&parts] {
+        SharedStrings strings;
+        const bool whole = parts.empty() || strings.read(parts);
+        parts.clear();
+        return whole;
+    };
+    // The first BOF record gives the format of the whole stream; each sheet has one size.
+    bool biff8 = false;
+    bool bofSeen = false;
+    bool sizeSeen = false;
+    for (qint64 pos = 0; pos + 4 <= workbookStream.size();) {
+        const int type = u16(workbookStream, int(pos));
+        const int length = u16(workbookStream, int(pos + 2));
+        if (pos + 4 + length > workbookStream.size())
+            return false;
+        const QByteArray data = workbookStream.mid(int(pos + 4), length);
+        if (type == recContinue && !parts.empty()) {
+            parts.push_back(data);
+        } else {
+            if (!tableIsWhole())
+                return false;
+            if (type == recSst) {
+                parts.push_back(data);
+            } else if (type == recBof) {
+                if (!bofSeen)
+                    biff8 = u16(data, 0) == 0x0600;
+                bofSeen = true;
+                sizeSeen = false;
+            } else if (type == recDimensions) {
+                if (sizeSeen || !isSoundSheetSize(data, biff8))
+                    return false;
+                sizeSeen = true;
+            }
+        }
+        pos += 4 + length;
+    }
+    return tableIsWhole();
+}
+
 bool writeXlsWorkbookStream(XlBook &book, const QByteArray &oldStream, QByteArray *out,
                             QString *error)
 {

@@ -14,6 +14,12 @@ class XlBook;
 // name) from the workbook stream. False when the stream cannot be walked.
 bool readXlsSheetExtras(const QByteArray &workbookStream, XlBook &book, QString *error);
 
+// True when the records other readers trust hold what they declare: every shared-string
+// table (SST record and its CONTINUE records) holds its strings within its records, and each
+// sheet has at most one size (DIMENSIONS record, as long as its format needs) that runs
+// forward and within the largest sheet. The stream must be a whole sequence of records.
+bool hasSoundRecords(const QByteArray &workbookStream);
+
 // Builds the workbook stream of the book. oldStream is the stream of the file the book was
 // loaded from (empty for a new workbook): its globals and sheets are copied and only the
 // changed sheets are written again. False with the reason in *error (a sheet too large for

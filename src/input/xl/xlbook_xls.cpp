@@ -38,8 +38,8 @@ QString freexlError(int code)
     }
 }
 
-// The workbook stream of an .xls file; *biff5 is set when only the older "Book" stream is
-// there.
+// The workbook stream of an .xls file. When only the older "Book" stream is there, *biff5 is
+// set, *stream holds that stream and the result is false.
 bool readWorkbookStream(const QString &path, XlCompoundEntry *root, QByteArray *stream, bool *biff5,
                         QString *error)
 {
@@ -59,7 +59,10 @@ bool readWorkbookStream(const QString &path, XlCompoundEntry *root, QByteArray *
         *stream = book->data;
         return true;
     }
-    *biff5 = root->child(QStringLiteral("Book")) != nullptr;
+    if (const XlCompoundEntry *book = root->child(QStringLiteral("Book"))) {
+        *biff5 = true;
+        *stream = book->data;
+    }
     *error = QStringLiteral("there is no workbook stream");
     return false;
 }
@@ -96,7 +99,7 @@ bool XlBook::loadXls(const QString &path)
             m_error = QStringLiteral("'%1': not a readable .xls workbook (%2)").arg(path, reason);
             return false;
         }
-        if (!biff5 && !isWholeRecordStream(stream)) {
+        if (!isWholeRecordStream(stream) || !hasSoundRecords(stream)) {
             m_error = QStringLiteral("'%1': not a readable .xls workbook (its records are "
                                      "damaged)")
                           .arg(path);
@@ -150,6 +153,10 @@ bool XlBook::loadXls(const QString &path)
                           .arg(cols);
             return false;
         }
+        // A damaged size record can claim billions of rows and no columns: such a sheet holds
+        // no cells, and walking its rows would take minutes.
+        if (cols == 0)
+            rows = 0;
         for (unsigned int r = 0; r < rows; ++r) {
             XlRow *row = nullptr;
             for (unsigned short c = 0; c < cols; ++c) {

@@ -38,8 +38,10 @@ bool KeyIndex::equals(int group, QStringView key) const
 {
     const size_t begin = m_offsets[size_t(group)];
     const size_t length = m_offsets[size_t(group) + 1] - begin;
+    // An empty key may have no characters at all (a null view): memcmp must not see it.
     return length == size_t(key.size()) &&
-           std::memcmp(m_chars.data() + begin, key.utf16(), size_t(length) * sizeof(char16_t)) == 0;
+           (length == 0 || std::memcmp(m_chars.data() + begin, key.utf16(),
+                                       size_t(length) * sizeof(char16_t)) == 0);
 }
 
 size_t KeyIndex::slotOf(QStringView key, uint hash) const

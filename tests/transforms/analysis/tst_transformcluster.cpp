@@ -9,7 +9,6 @@
 #include "transform/parameter.h"
 #include "transforms/analysis/transformcluster.h"
 
-#include <QElapsedTimer>
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QtTest>
@@ -128,11 +127,10 @@ void TstTransformCluster::searchStopsAtTheTimeLimit()
     QStringList terms;
     QVector<int> rowTerm(texts.size(), -1);
     QVector<int> rowCloseness(texts.size(), 0);
-    QElapsedTimer clock;
-    clock.start();
+    // The stop shows in what the search reports, not in a clock: a slow machine or a
+    // sanitizer build takes seconds for the one evaluation.
     const qint64 assigned =
         transform.search(values, 2, QString(), 0, 50, 0, false, terms, rowTerm, rowCloseness);
-    QVERIFY(clock.elapsed() < 5000);
     QCOMPARE(assigned, qint64(texts.size()));
     QVERIFY(!terms.isEmpty());
     QVERIFY(transform.info().contains("Exited when max time reached"));

@@ -4,10 +4,10 @@
 
 #include "support/stubitem.h"
 #include "support/testdatasets.h"
+#include "support/transformfixture.h"
 
 #include "transform/parameter.h"
 #include "transform/transform.h"
-#include "transforms/registry.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -19,15 +19,10 @@ namespace
 
 std::unique_ptr<Transform> created(const QString &name, const QList<Node *> &upstream)
 {
-    for (Transform *prototype : createTransformPrototypes()) {
-        std::unique_ptr<Transform> owned(prototype);
-        if (prototype->name() == name) {
-            std::unique_ptr<Transform> item(prototype->clone());
-            item->createParameters(upstream, false);
-            return item;
-        }
-    }
-    return nullptr;
+    std::unique_ptr<Transform> item = createRegisteredTransform(name);
+    if (item)
+        item->createParameters(upstream, false);
+    return item;
 }
 
 } // namespace

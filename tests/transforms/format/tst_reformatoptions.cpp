@@ -5,13 +5,13 @@
 #include "support/scratchsettings.h"
 #include "support/stubitem.h"
 #include "support/testdatasets.h"
+#include "support/transformfixture.h"
 
 #include "app/optiondefaults.h"
 #include "transform/parameter.h"
 #include "transform/transform.h"
 #include "transforms/format/transformdateformat.h"
 #include "transforms/format/transformnumberformat.h"
-#include "transforms/registry.h"
 
 #include <QtTest>
 
@@ -22,15 +22,10 @@ namespace
 
 std::unique_ptr<Transform> created(const QString &name, const QList<Node *> &upstream = {})
 {
-    for (Transform *prototype : createTransformPrototypes()) {
-        std::unique_ptr<Transform> owned(prototype);
-        if (prototype->name() == name) {
-            std::unique_ptr<Transform> item(prototype->clone());
-            item->createParameters(upstream, true);
-            return item;
-        }
-    }
-    return nullptr;
+    std::unique_ptr<Transform> item = createRegisteredTransform(name);
+    if (item)
+        item->createParameters(upstream, true);
+    return item;
 }
 
 // "name:type:label=default" per option, with a trailing "*" when it remembers the default.
