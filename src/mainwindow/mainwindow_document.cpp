@@ -383,16 +383,7 @@ bool MainWindow::openDocument(const QString &path)
     else
         m_runAutoAction->setChecked(autoRunOn);
 
-    const QMap<QString, int> overwritten = CommandLineRun::outputPathWriteCounts(m_scene);
-    if (!overwritten.isEmpty()) {
-        QStringList lines;
-        for (auto it = overwritten.cbegin(); it != overwritten.cend(); ++it)
-            lines << tr("Overwrote '%1' %2 times").arg(it.key()).arg(it.value());
-        showDocumentMessage(tr("The following files are overwritten more than once, which "
-                               "could cause unpredictable results:\n\n%1")
-                                .arg(lines.join(QLatin1Char('\n'))),
-                            false);
-    }
+    warnOverwrittenOutputs();
     if (m_actionPane)
         m_actionPane->resetFilter();
     updateActionPaneCounts();
