@@ -423,11 +423,11 @@ TransformNode *GraphScene::addTransform(const Transform *prototype)
     toPlace << shifted;
     QList<Node *> ignored;
     for (auto it = travellingNotes.cbegin(); it != travellingNotes.cend(); ++it)
-        ignored << reinterpret_cast<Node *>(it.key());
+        ignored << it.key();
     for (Node *node : qAsConst(toPlace))
         placeInFreeSpace(node, ignored);
     for (auto it = travellingNotes.cbegin(); it != travellingNotes.cend(); ++it) {
-        Node *note = reinterpret_cast<Node *>(it.key());
+        Node *note = it.key();
         note->setPos(it.value().first->pos() - it.value().second);
     }
     if (m_snapToGrid) {

@@ -5,6 +5,7 @@
 #include "graph/connection.h"
 #include "graph/graphscene.h"
 #include "graph/memorylimit.h"
+#include "graph/notenode.h"
 #include "graph/overlayitems.h"
 #include "graph/runstate.h"
 #include "graph/undohooks.h"
@@ -274,8 +275,7 @@ QVariant Node::itemChange(GraphicsItemChange change, const QVariant &value)
         }
         const QPointF here = pos();
         for (auto it = m_attachedNotes.constBegin(); it != m_attachedNotes.constEnd(); ++it) {
-            // A note is a QGraphicsItem through Node; its class is only forward-declared.
-            QGraphicsItem *note = reinterpret_cast<Node *>(it.key());
+            QGraphicsItem *note = it.key();
             note->setPos(here - it.value());
         }
         if (dragged)
@@ -306,7 +306,7 @@ QHash<NoteNode *, QPointF> Node::collectAttachedNotes(bool includeSelected) cons
                               (n.y() <= c.y() && std::abs(n.x() - c.x()) <= 119.7 && arrow == 3) ||
                               (n.y() >= c.y() && std::abs(n.x() - c.x()) <= 119.7 && arrow == 1);
         if (attached)
-            result.insert(reinterpret_cast<NoteNode *>(note), pos() - note->pos());
+            result.insert(static_cast<NoteNode *>(note), pos() - note->pos());
     }
     return result;
 }

@@ -9,6 +9,7 @@
 #include "graph/memorylimit.h"
 #include "graph/overlayitems.h"
 #include "graph/runstate.h"
+#include "graph/transformnode.h"
 #include "graph/undohooks.h"
 
 #include <QCursor>
@@ -276,9 +277,8 @@ QSet<TransformNode *> Node::downstreamTransforms(bool all) const
     const QList<Node *> candidates =
         all ? downstreamClosure(false).values() : downstreamNodes(false);
     for (Node *n : candidates) {
-        // TransformNode derives from Node alone, so the pointer value is the same.
         if (n->type() == TransformItemType)
-            result.insert(reinterpret_cast<TransformNode *>(n));
+            result.insert(static_cast<TransformNode *>(n));
     }
     return result;
 }
