@@ -35,13 +35,7 @@ void CommonItemWidget::buildDataTab()
     auto *toolRow = new QHBoxLayout();
     toolRow->setSpacing(4);
     addClipboardButton(toolRow);
-    addWhitespaceButton(toolRow);
-    addColumnValuesButton(toolRow);
-    addRowValuesButton(toolRow);
-    addFilterControls(toolRow);
-    toolRow->addStretch();
-    addScrollButtons(toolRow);
-    m_dataTabLayout->addLayout(toolRow);
+    finishDataToolRow(toolRow);
     addDataView();
     updateDataButtons();
 }

@@ -76,6 +76,9 @@ public:
     void addColumnValuesButton(QBoxLayout *layout);
     void addFilterControls(QBoxLayout *layout);
     void addScrollButtons(QBoxLayout *layout);
+    // The tools every Data tab ends its row with (whitespace, column and row values, the
+    // filter, a stretch, the scroll buttons); then the row goes above the data view.
+    void finishDataToolRow(QHBoxLayout *toolRow);
     // The table of the item's dataset, compared with the dataset of its only upstream item.
     void addDataView();
     // Enables the data tools above and `extra` while the item holds finished data with

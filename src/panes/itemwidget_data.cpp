@@ -171,6 +171,17 @@ void ItemWidget::addFilterControls(QBoxLayout *layout)
     layout->addWidget(m_filterModeCombo);
 }
 
+void ItemWidget::finishDataToolRow(QHBoxLayout *toolRow)
+{
+    addWhitespaceButton(toolRow);
+    addColumnValuesButton(toolRow);
+    addRowValuesButton(toolRow);
+    addFilterControls(toolRow);
+    toolRow->addStretch();
+    addScrollButtons(toolRow);
+    m_dataTabLayout->addLayout(toolRow);
+}
+
 void ItemWidget::addScrollButtons(QBoxLayout *layout)
 {
     struct ScrollButton {

@@ -41,13 +41,7 @@ void TransformItemWidget::buildDataTab()
             .arg(productName()));
     connect(m_editTempButton, &QToolButton::clicked, this, &ItemWidget::onClickedEditTemp);
     toolRow->addWidget(m_editTempButton);
-    addWhitespaceButton(toolRow);
-    addColumnValuesButton(toolRow);
-    addRowValuesButton(toolRow);
-    addFilterControls(toolRow);
-    toolRow->addStretch();
-    addScrollButtons(toolRow);
-    m_dataTabLayout->addLayout(toolRow);
+    finishDataToolRow(toolRow);
 
     addDataView();
     Transform *transform = m_transformItem ? m_transformItem->transform() : nullptr;

@@ -27,6 +27,15 @@ std::unique_ptr<Transform> createRegisteredTransform(const QString &name)
     return created;
 }
 
+std::unique_ptr<Transform>
+createTransformWithOptions(const QString &name, const QList<Node *> &upstream, bool useUserDefaults)
+{
+    std::unique_ptr<Transform> item = createRegisteredTransform(name);
+    if (item)
+        item->createParameters(upstream, useUserDefaults);
+    return item;
+}
+
 TransformFixture::TransformFixture() = default;
 
 TransformFixture::~TransformFixture() = default;

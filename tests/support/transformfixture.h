@@ -14,6 +14,7 @@
 
 #include <memory>
 
+class Node;
 class StubItem;
 class Transform;
 class TransformNode;
@@ -32,6 +33,11 @@ struct TransformRunResult {
 // A new transform of the registered class `name` without options yet (its owner calls
 // createParameters), or null for a name the registry does not know.
 std::unique_ptr<Transform> createRegisteredTransform(const QString &name);
+// The same with its options made for the upstream items (createParameters), using the
+// user's remembered defaults or not.
+std::unique_ptr<Transform> createTransformWithOptions(const QString &name,
+                                                      const QList<Node *> &upstream = {},
+                                                      bool useUserDefaults = true);
 
 class TransformFixture
 {

@@ -17,14 +17,6 @@
 namespace
 {
 
-std::unique_ptr<Transform> created(const QString &name, const QList<Node *> &upstream = {})
-{
-    std::unique_ptr<Transform> item = createRegisteredTransform(name);
-    if (item)
-        item->createParameters(upstream, true);
-    return item;
-}
-
 // "name:type:label=default" per option, with a trailing "*" when it remembers the default.
 QString optionLine(const Parameter &option)
 {
@@ -126,7 +118,8 @@ void TstFormatOptions::options_data()
 void TstFormatOptions::options()
 {
     QFETCH(QStringList, expected);
-    const std::unique_ptr<Transform> transform = created(QTest::currentDataTag());
+    const std::unique_ptr<Transform> transform =
+        createTransformWithOptions(QTest::currentDataTag());
     QVERIFY(transform);
     QStringList lines;
     for (const Parameter *option : transform->parameters())
@@ -151,7 +144,8 @@ void TstFormatOptions::limits()
     QFETCH(QString, option);
     QFETCH(int, minimum);
     QFETCH(int, maximum);
-    const std::unique_ptr<Transform> transform = created(QTest::currentDataTag());
+    const std::unique_ptr<Transform> transform =
+        createTransformWithOptions(QTest::currentDataTag());
     const Parameter *limited = transform->parameter(option);
     QVERIFY(limited);
     QCOMPARE(limited->minimumInt(), minimum);
@@ -192,7 +186,7 @@ void TstFormatOptions::states()
     QFETCH(QStringList, settings);
     QFETCH(QStringList, enabled);
     QFETCH(QStringList, disabled);
-    const std::unique_ptr<Transform> item = created(transform);
+    const std::unique_ptr<Transform> item = createTransformWithOptions(transform);
     for (const QString &setting : settings) {
         const QString name = setting.section('=', 0, 0);
         const QString value = setting.section('=', 1);
@@ -213,7 +207,7 @@ void TstFormatOptions::padLengthClampedOnReading()
     // A document asking for 999,999,999 characters (the old limit) pads to the new limit,
     // never to gigabyte cells.
     StubItem input(makeDataset({{"1"}}, {"v"}));
-    const std::unique_ptr<Transform> item = created("Pad", {&input});
+    const std::unique_ptr<Transform> item = createTransformWithOptions("Pad", {&input});
     item->parameter("Length")->fromString(QStringLiteral("999999999"), 0);
     bool failed = true;
     const Dataset result = item->execute({&input}, failed);
@@ -225,7 +219,7 @@ void TstFormatOptions::singleColumnPreselected()
 {
     StubItem one(makeDataset({{"a"}}, {"v"}));
     for (const char *name : {"Case", "Extract", "List", "Split_Name"}) {
-        const std::unique_ptr<Transform> item = created(name, {&one});
+        const std::unique_ptr<Transform> item = createTransformWithOptions(name, {&one});
         const Parameter *option =
             item->parameter("Columns") ? item->parameter("Columns") : item->parameter("Column");
         QVERIFY2(option->type() == ParameterType::SingleColumn

@@ -14,19 +14,6 @@
 
 #include <memory>
 
-namespace
-{
-
-std::unique_ptr<Transform> created(const QString &name, const QList<Node *> &upstream)
-{
-    std::unique_ptr<Transform> item = createRegisteredTransform(name);
-    if (item)
-        item->createParameters(upstream, false);
-    return item;
-}
-
-} // namespace
-
 class TstNeighbourProgress : public QObject
 {
     Q_OBJECT
@@ -73,7 +60,7 @@ void TstNeighbourProgress::everyThousandRows()
         cells << QStringList{r % 3 ? QString() : QString::number(r % 7 + 1),
                              QString::number(r % 2)};
     StubItem input(makeDataset(cells, {"v", "w"}));
-    const std::unique_ptr<Transform> item = created(transform, {&input});
+    const std::unique_ptr<Transform> item = createTransformWithOptions(transform, {&input}, false);
     QVERIFY(item);
     for (const QString &option : options) {
         Parameter *found = item->parameter(option.section('=', 0, 0));

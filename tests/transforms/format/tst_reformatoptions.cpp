@@ -20,14 +20,6 @@
 namespace
 {
 
-std::unique_ptr<Transform> created(const QString &name, const QList<Node *> &upstream = {})
-{
-    std::unique_ptr<Transform> item = createRegisteredTransform(name);
-    if (item)
-        item->createParameters(upstream, true);
-    return item;
-}
-
 // "name:type:label=default" per option, with a trailing "*" when it remembers the default.
 QString optionLine(const Parameter &option)
 {
@@ -130,7 +122,8 @@ void TstReformatOptions::descriptions()
 {
     QFETCH(QString, description);
     QFETCH(QStringList, keywords);
-    const std::unique_ptr<Transform> transform = created(QTest::currentDataTag());
+    const std::unique_ptr<Transform> transform =
+        createTransformWithOptions(QTest::currentDataTag());
     QVERIFY(transform);
     QCOMPARE(transform->description(), description);
     const QSet<QString> words = transform->keywords();
@@ -189,7 +182,8 @@ void TstReformatOptions::options_data()
 void TstReformatOptions::options()
 {
     QFETCH(QStringList, expected);
-    const std::unique_ptr<Transform> transform = created(QTest::currentDataTag());
+    const std::unique_ptr<Transform> transform =
+        createTransformWithOptions(QTest::currentDataTag());
     QVERIFY(transform);
     QStringList lines;
     for (const Parameter *option : transform->parameters())
@@ -273,7 +267,7 @@ void TstReformatOptions::limitsAndChoices()
     QFETCH(int, minimum);
     QFETCH(int, maximum);
     QFETCH(QStringList, choices);
-    const std::unique_ptr<Transform> item = created(transform);
+    const std::unique_ptr<Transform> item = createTransformWithOptions(transform);
     const Parameter *found = item->parameter(option);
     QVERIFY(found);
     if (choices.isEmpty()) {
@@ -324,7 +318,7 @@ void TstReformatOptions::states()
     QFETCH(QStringList, settings);
     QFETCH(QStringList, enabled);
     QFETCH(QStringList, disabled);
-    const std::unique_ptr<Transform> item = created(transform);
+    const std::unique_ptr<Transform> item = createTransformWithOptions(transform);
     for (const QString &setting : settings) {
         Parameter *option = item->parameter(setting.section('=', 0, 0));
         QVERIFY(option);
@@ -384,7 +378,7 @@ void TstReformatOptions::toolTips()
     QFETCH(QString, transform);
     QFETCH(QString, option);
     QFETCH(QString, toolTip);
-    const std::unique_ptr<Transform> item = created(transform);
+    const std::unique_ptr<Transform> item = createTransformWithOptions(transform);
     QCOMPARE(item->parameter(option)->toolTip(), toolTip);
 }
 
@@ -430,13 +424,13 @@ void TstReformatOptions::dateFormatsGuessedFromUpstream()
 {
     OptionDefaults(m_scratch->settings()).setDateFormats("yyyy-MM-dd\nd MMM yyyy");
     StubItem input(makeDataset({{"2021-01-02"}}, {"d"}));
-    const std::unique_ptr<Transform> item = created("Date_Format", {&input});
+    const std::unique_ptr<Transform> item = createTransformWithOptions("Date_Format", {&input});
     QCOMPARE(item->parameter("Input")->stringValue(), QString("yyyy-MM-dd"));
     QCOMPARE(item->parameter("Output")->stringValue(), QString("d MMM yyyy"));
     // A remembered value replaces the guess.
     item->parameter("Output")->setValue(QString("dd.MM.yy"));
     item->saveParameterDefault(item->parameter("Output"));
-    const std::unique_ptr<Transform> again = created("Date_Format", {&input});
+    const std::unique_ptr<Transform> again = createTransformWithOptions("Date_Format", {&input});
     QCOMPARE(again->parameter("Output")->stringValue(), QString("dd.MM.yy"));
 }
 
@@ -445,7 +439,7 @@ void TstReformatOptions::singleColumnPreselected()
     StubItem one(makeDataset({{"a"}}, {"v"}));
     for (const char *name : {"Fill", "Unfill", "Slide", "Date_Format", "Num_Format", "Num_Base",
                              "Scale", "Offset", "Moving"}) {
-        const std::unique_ptr<Transform> item = created(name, {&one});
+        const std::unique_ptr<Transform> item = createTransformWithOptions(name, {&one});
         const Parameter *option =
             item->parameter("Columns") ? item->parameter("Columns") : item->parameter("Column");
         QVERIFY2(option->type() == ParameterType::SingleColumn
