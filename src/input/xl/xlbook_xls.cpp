@@ -89,11 +89,12 @@ bool isWholeRecordStream(const QByteArray &stream)
 bool XlBook::loadXls(const QString &path)
 {
     // The file's container and records are checked before freexl sees them: that library
-    // trusts the lengths it reads and runs past its buffers on a damaged file.
+    // trusts the lengths it reads and runs past its buffers on a damaged file. The stream
+    // read here also gives what freexl leaves out, at the end.
+    XlCompoundEntry root;
+    QByteArray stream;
+    bool biff5 = false;
     {
-        XlCompoundEntry root;
-        QByteArray stream;
-        bool biff5 = false;
         QString reason;
         if (!readWorkbookStream(path, &root, &stream, &biff5, &reason) && !biff5) {
             m_error = QStringLiteral("'%1': not a readable .xls workbook (%2)").arg(path, reason);
@@ -224,13 +225,10 @@ bool XlBook::loadXls(const QString &path)
         m_sheets.push_back(std::move(sheet));
         m_sheetTypes.append(0);
     }
-    // Hidden rows and columns, hyperlinks and merges: a file whose records cannot be walked
-    // still gives its values.
-    XlCompoundEntry root;
-    QByteArray stream;
-    bool biff5 = false;
+    // Hidden rows and columns, hyperlinks and merges (BIFF8 only): a file whose records
+    // cannot be walked still gives its values.
     QString ignored;
-    if (readWorkbookStream(path, &root, &stream, &biff5, &ignored))
+    if (!biff5)
         readXlsSheetExtras(stream, *this, &ignored);
     m_loadedPath = path;
     return true;
