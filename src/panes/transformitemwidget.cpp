@@ -3,10 +3,10 @@
 #include "app/application.h"
 #include "app/globals.h"
 #include "data/dataset.h"
+#include "editors/editorkinds.h"
 #include "editors/parameterwidget.h"
 #include "graph/transformnode.h"
 #include "transform/parameter.h"
-#include "transform/parameterkinds.h"
 #include "transform/transform.h"
 #include "widgets/balloontip.h"
 #include "widgets/busycursor.h"
@@ -50,8 +50,7 @@ void TransformItemWidget::buildOptionForm()
     for (Parameter *option : options) {
         if (option->type() < 0 || option->type() >= ParameterType::Count)
             continue;
-        const ParameterKind &kind = parameterKind(option->type());
-        QWidget *editor = kind.editorFactory ? kind.editorFactory(*option, this) : nullptr;
+        QWidget *editor = editorWidget(createOptionEditor(*option, this));
         if (!editor) {
             // Kinds whose editor is not built show their value's summary, read-only.
             auto *summary = new QLabel(option->summaryText(), this);

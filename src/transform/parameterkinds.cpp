@@ -3,7 +3,6 @@
 #include "data/dataset.h"
 #include "data/environment.h"
 #include "data/numbertext.h"
-#include "editors/optioneditors.h"
 #include "transform/parameter.h"
 #include "transform/records/columnrename.h"
 #include "transform/records/filterterms.h"
@@ -204,54 +203,45 @@ using H = ParameterKindHandlers;
 // One row per kind, in ParameterType order.
 constexpr ParameterKind Kinds[T::Count] = {
     // type, name, columnRelated, multiField, labelPlacement, shown, default reader,
-    // summary, unset test, editor
+    // summary, unset test
     {T::SingleColumn, "SingleColumn", true, false, L::BesideEditor, true, nullptr,
-     H::singleColumnSummary, H::singleColumnUnset, nullptr},
+     H::singleColumnSummary, H::singleColumnUnset},
     {T::MultipleColumns, "MultipleColumns", true, true, L::NoLabel, true, nullptr,
-     H::columnListSummary, H::multipleColumnsUnset, nullptr},
+     H::columnListSummary, H::multipleColumnsUnset},
     {T::SortColumns, "SortColumns", true, true, L::NoLabel, true, nullptr, H::sortSummary,
-     H::sortUnset, nullptr},
+     H::sortUnset},
     {T::FilterColumns, "FilterColumns", true, true, L::NoLabel, true, nullptr, H::filterSummary,
-     H::filterUnset, nullptr},
+     H::filterUnset},
     {T::ReorderColumns, "ReorderColumns", true, true, L::NoLabel, true, nullptr,
-     H::columnListSummary, nullptr, nullptr},
-    {T::Bool, "Bool", false, false, L::CheckBoxText, true, readBool, H::boolSummary, nullptr,
-     createBoolEditor},
+     H::columnListSummary, nullptr},
+    {T::Bool, "Bool", false, false, L::CheckBoxText, true, readBool, H::boolSummary, nullptr},
     {T::Selection, "Selection", false, false, L::BesideEditor, true, readSelection,
-     H::selectionSummary, H::selectionUnset, createSelectionEditor},
-    {T::Text, "Text", false, false, L::BesideEditor, true, readText, H::textSummary, H::textUnset,
-     createTextEditor},
-    {T::Int, "Int", false, false, L::BesideEditor, true, readInt, H::intSummary, H::intUnset,
-     createIntEditor},
-    {T::Char, "Char", false, false, L::BesideEditor, true, readChar, H::charSummaryOf, H::charUnset,
-     createCharEditor},
-    {T::If, "If", true, true, L::NoLabel, true, nullptr, H::ifSummary, H::ifUnset, nullptr},
+     H::selectionSummary, H::selectionUnset},
+    {T::Text, "Text", false, false, L::BesideEditor, true, readText, H::textSummary, H::textUnset},
+    {T::Int, "Int", false, false, L::BesideEditor, true, readInt, H::intSummary, H::intUnset},
+    {T::Char, "Char", false, false, L::BesideEditor, true, readChar, H::charSummaryOf,
+     H::charUnset},
+    {T::If, "If", true, true, L::NoLabel, true, nullptr, H::ifSummary, H::ifUnset},
     {T::OptionalColumns, "OptionalColumns", true, true, L::NoLabel, true, nullptr,
-     H::columnListSummary, nullptr, nullptr},
-    {T::Script, "Script", true, false, L::NoLabel, true, readText, H::textSummary, H::scriptUnset,
-     nullptr},
+     H::columnListSummary, nullptr},
+    {T::Script, "Script", true, false, L::NoLabel, true, readText, H::textSummary, H::scriptUnset},
     {T::RenameColumns, "RenameColumns", true, true, L::NoLabel, true, nullptr, H::renameSummary,
-     nullptr, nullptr},
-    {T::SplitRows, "SplitRows", true, true, L::NoLabel, true, nullptr, H::splitRowsSummaryOf,
-     H::splitRowsUnset, nullptr},
-    {T::Unique, "Unique", true, true, L::NoLabel, true, nullptr, H::uniqueSummary, H::uniqueUnset,
      nullptr},
+    {T::SplitRows, "SplitRows", true, true, L::NoLabel, true, nullptr, H::splitRowsSummaryOf,
+     H::splitRowsUnset},
+    {T::Unique, "Unique", true, true, L::NoLabel, true, nullptr, H::uniqueSummary, H::uniqueUnset},
     {T::ReplaceTerms, "ReplaceTerms", false, true, L::NoLabel, true, nullptr, H::replaceSummary,
-     H::replaceUnset, nullptr},
-    {T::Real, "Real", false, false, L::BesideEditor, true, readReal, H::realSummary, nullptr,
-     createRealEditor},
+     H::replaceUnset},
+    {T::Real, "Real", false, false, L::BesideEditor, true, readReal, H::realSummary, nullptr},
     {T::LongText, "LongText", false, false, L::BesideEditor, true, readText, H::textSummary,
-     H::textUnset, createLongTextEditor},
+     H::textUnset},
     {T::VerifyRules, "VerifyRules", true, true, L::NoLabel, true, nullptr, H::verifySummary,
-     nullptr, nullptr},
-    {T::Label, "Label", false, false, L::BesideEditor, false, nullptr, nullptr, nullptr,
-     createLabelEditor},
-    {T::Date, "Date", false, false, L::BesideEditor, true, readDate, H::dateSummary, nullptr,
-     createDateEditor},
+     nullptr},
+    {T::Label, "Label", false, false, L::BesideEditor, false, nullptr, nullptr, nullptr},
+    {T::Date, "Date", false, false, L::BesideEditor, true, readDate, H::dateSummary, nullptr},
     {T::PivotColumns, "PivotColumns", true, true, L::BesideEditor, true, nullptr, H::sortSummary,
-     H::sortUnset, nullptr},
-    {T::Locale, "Locale", false, false, L::BesideEditor, true, nullptr, H::localeSummary, nullptr,
-     createLocaleEditor},
+     H::sortUnset},
+    {T::Locale, "Locale", false, false, L::BesideEditor, true, nullptr, H::localeSummary, nullptr},
 };
 
 constexpr bool rowsInTypeOrder()
@@ -264,8 +254,8 @@ constexpr bool rowsInTypeOrder()
 }
 static_assert(rowsInTypeOrder(), "one row per ParameterType, in type order");
 
-const ParameterKind UnknownKind = {-1,   "Unknown", false,   false,   L::BesideEditor,
-                                   true, nullptr,   nullptr, nullptr, nullptr};
+const ParameterKind UnknownKind = {-1,   "Unknown", false,   false,  L::BesideEditor,
+                                   true, nullptr,   nullptr, nullptr};
 
 } // namespace
 

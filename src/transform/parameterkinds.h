@@ -4,10 +4,7 @@
 #include <QVariant>
 
 class Parameter;
-class QWidget;
 
-// Builds the editor of one option inside `parent`; the editor belongs to `parent`.
-using OptionEditorFactory = QWidget *(*)(Parameter &option, QWidget *parent);
 // A stored user default turned into the option's value shape; invalid when it is unusable.
 using StoredDefaultReader = QVariant (*)(const Parameter &option, const QVariant &stored);
 // Short text of the option's value for property rows and summaries.
@@ -17,7 +14,8 @@ using ParameterUnsetTest = bool (*)(const Parameter &option);
 
 // What the code needs to know about one option kind (ParameterType). Code that would switch
 // over the kinds for one of these properties asks parameterKind() instead, so a new kind is
-// one row of the table in parameterkinds.cpp.
+// one row of the table in parameterkinds.cpp (and one of the editors' table,
+// editors/editorkinds.cpp, which the engine knows nothing of).
 struct ParameterKind {
     int type;
     // Name of the kind for messages and tests ("SingleColumn", ...).
@@ -38,11 +36,8 @@ struct ParameterKind {
     ParameterSummary summary;
     // Parameter::isUnset of the kind; null: never unset.
     ParameterUnsetTest isUnset;
-    // The option editor of the kind. The editors fill this column when they are built;
-    // until then it is null and callers show no editor.
-    OptionEditorFactory editorFactory;
 };
 
 // The row of `type`; an unknown type gets a row of an inert kind (no source, one field,
-// label beside the editor, shown, no default reader, empty summary, never unset, no editor).
+// label beside the editor, shown, no default reader, empty summary, never unset).
 const ParameterKind &parameterKind(int type);

@@ -1,5 +1,6 @@
 #include "editors/boolparameterwidget.h"
 #include "editors/charparameterwidget.h"
+#include "editors/editorkinds.h"
 #include "editors/intparameterwidget.h"
 #include "editors/localedialog.h"
 #include "editors/localeparameterwidget.h"
@@ -9,7 +10,6 @@
 #include "editors/selectionparameterwidget.h"
 #include "editors/textparameterwidget.h"
 #include "transform/parameter.h"
-#include "transform/parameterkinds.h"
 #include "widgets/highlightemptylineedit.h"
 
 #include "support/recordingundohooks.h"
@@ -60,8 +60,7 @@ private:
 // Builds the editor of the option's kind through the kind table, as panels do.
 static QWidget *buildEditor(Parameter &option, QWidget *parent = nullptr)
 {
-    const OptionEditorFactory factory = parameterKind(option.type()).editorFactory;
-    return factory ? factory(option, parent) : nullptr;
+    return editorWidget(createOptionEditor(option, parent));
 }
 
 void TstOptionEditors::loadingWritesNothing_data()

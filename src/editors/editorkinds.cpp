@@ -1,0 +1,130 @@
+#include "editors/editorkinds.h"
+
+#include "editors/boolparameterwidget.h"
+#include "editors/charparameterwidget.h"
+#include "editors/dateparameterwidget.h"
+#include "editors/intparameterwidget.h"
+#include "editors/labelparameterwidget.h"
+#include "editors/localeparameterwidget.h"
+#include "editors/longtextparameterwidget.h"
+#include "editors/realparameterwidget.h"
+#include "editors/selectionparameterwidget.h"
+#include "editors/textparameterwidget.h"
+#include "transform/parameter.h"
+
+#include <QWidget>
+
+namespace
+{
+
+ParameterWidget *createBoolEditor(Parameter &option, QWidget *parent)
+{
+    return new BoolParameterWidget(parent, &option);
+}
+
+ParameterWidget *createSelectionEditor(Parameter &option, QWidget *parent)
+{
+    return new SelectionParameterWidget(parent, &option);
+}
+
+ParameterWidget *createTextEditor(Parameter &option, QWidget *parent)
+{
+    return new TextParameterWidget(parent, &option);
+}
+
+ParameterWidget *createIntEditor(Parameter &option, QWidget *parent)
+{
+    return new IntParameterWidget(parent, &option);
+}
+
+ParameterWidget *createCharEditor(Parameter &option, QWidget *parent)
+{
+    return new CharParameterWidget(parent, &option);
+}
+
+ParameterWidget *createRealEditor(Parameter &option, QWidget *parent)
+{
+    return new RealParameterWidget(parent, &option);
+}
+
+ParameterWidget *createLongTextEditor(Parameter &option, QWidget *parent)
+{
+    return new LongTextParameterWidget(parent, &option);
+}
+
+ParameterWidget *createLabelEditor(Parameter &option, QWidget *parent)
+{
+    return new LabelParameterWidget(parent, &option);
+}
+
+ParameterWidget *createDateEditor(Parameter &option, QWidget *parent)
+{
+    return new DateParameterWidget(parent, &option);
+}
+
+ParameterWidget *createLocaleEditor(Parameter &option, QWidget *parent)
+{
+    return new LocaleParameterWidget(parent, &option);
+}
+
+namespace T = ParameterType;
+
+// One row per kind, in ParameterType order.
+constexpr EditorKind Kinds[T::Count] = {
+    {T::SingleColumn, nullptr},
+    {T::MultipleColumns, nullptr},
+    {T::SortColumns, nullptr},
+    {T::FilterColumns, nullptr},
+    {T::ReorderColumns, nullptr},
+    {T::Bool, createBoolEditor},
+    {T::Selection, createSelectionEditor},
+    {T::Text, createTextEditor},
+    {T::Int, createIntEditor},
+    {T::Char, createCharEditor},
+    {T::If, nullptr},
+    {T::OptionalColumns, nullptr},
+    {T::Script, nullptr},
+    {T::RenameColumns, nullptr},
+    {T::SplitRows, nullptr},
+    {T::Unique, nullptr},
+    {T::ReplaceTerms, nullptr},
+    {T::Real, createRealEditor},
+    {T::LongText, createLongTextEditor},
+    {T::VerifyRules, nullptr},
+    {T::Label, createLabelEditor},
+    {T::Date, createDateEditor},
+    {T::PivotColumns, nullptr},
+    {T::Locale, createLocaleEditor},
+};
+
+constexpr bool rowsInTypeOrder()
+{
+    for (int i = 0; i < T::Count; ++i) {
+        if (Kinds[i].type != i)
+            return false;
+    }
+    return true;
+}
+static_assert(rowsInTypeOrder(), "one editor row per ParameterType, in type order");
+
+const EditorKind NoEditor = {-1, nullptr};
+
+} // namespace
+
+const EditorKind &editorKind(int type)
+{
+    if (type < 0 || type >= T::Count)
+        return NoEditor;
+    return Kinds[type];
+}
+
+ParameterWidget *createOptionEditor(Parameter &option, QWidget *parent)
+{
+    const EditorKind &kind = editorKind(option.type());
+    return kind.create ? kind.create(option, parent) : nullptr;
+}
+
+QWidget *editorWidget(ParameterWidget *editor)
+{
+    return dynamic_cast<QWidget *>(editor);
+}
