@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "app/settings.h"
+#include "graph/runstate.h"
 #include "mainwindow/mainwindow.h"
 
 #include <QHash>
@@ -45,6 +46,10 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     Application app(argc, argv);
+    // Ctrl+C or a termination request stops a command-line run cleanly: its outputs are put
+    // back as they were before it exits.
+    if (cli)
+        installStopSignalHandlers();
     // The window parses the command line; an argument error ends the process there. In
     // command-line mode it is never shown and runs the named document instead.
     auto window = std::make_unique<MainWindow>(QCoreApplication::arguments());

@@ -11,8 +11,10 @@
 #include "graph/graphscene.h"
 #include "graph/memorylimit.h"
 #include "graph/node.h"
+#include "graph/runstate.h"
 #include "input/inputnode.h"
 #include "output/outputnode.h"
+#include "output/writejournal.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -25,6 +27,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 
@@ -290,6 +293,8 @@ int CommandLineRun::runAndReport(GraphScene *scene, const QString &messages)
     QCoreApplication::processEvents();
     QElapsedTimer clock;
     clock.start();
+    // What the run writes is recorded, so that a run stopped by a signal can undo it.
+    WriteJournal::begin();
     try {
         scene->run(RunChanges, true);
     } catch (const std::exception &exception) {
@@ -303,6 +308,19 @@ int CommandLineRun::runAndReport(GraphScene *scene, const QString &messages)
         return ExitUnknownException;
     }
     const qint64 elapsedMs = clock.elapsed();
+    if (const int signalNumber = stopSignalReceived()) {
+        int undone = 0;
+        const QStringList failures = WriteJournal::rollBack(&undone);
+        logWarning(
+            QStringLiteral("Processing stopped by %1: the files written were left as "
+                           "they were before the run (%2 change(s) undone)")
+                .arg(signalNumber == SIGTERM ? QStringLiteral("SIGTERM") : QStringLiteral("SIGINT"))
+                .arg(undone));
+        for (const QString &failure : failures)
+            logWarning(QStringLiteral("Unable to undo the change to %1").arg(failure));
+        return ExitItemsFailed;
+    }
+    WriteJournal::clear();
     if (memoryLimitReached()) {
         // The memory check has already logged the figures.
         logWarning(QStringLiteral("Processing stopped: the maximum memory usage was exceeded."));

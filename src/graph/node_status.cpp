@@ -113,6 +113,7 @@ void Node::setProgress(double progress)
 
 void Node::onProcessed(double fractionProcessed)
 {
+    pollStopSignal();
     const double used = currentMemoryUsageGB();
     const double limit = settingMaxMemory();
     if (used > limit)
@@ -188,6 +189,7 @@ void Node::endRunEpoch()
 
 void Node::beginProcessing()
 {
+    pollStopSignal();
     m_dataset.clear();
     m_warnings.clear();
     m_info.clear();

@@ -8,10 +8,22 @@
 
 #include <QElapsedTimer>
 
+#include <csignal>
+#include <unistd.h>
+
 bool stopRequested = false;
 
 namespace
 {
+
+volatile std::sig_atomic_t s_stopSignal = 0;
+
+extern "C" void onStopSignal(int signalNumber)
+{
+    if (s_stopSignal != 0)
+        ::_exit(1); // a second signal: the user does not want to wait
+    s_stopSignal = signalNumber;
+}
 
 std::function<double()> s_memoryReader;
 QElapsedTimer s_memoryReadTimer;
@@ -22,6 +34,34 @@ double s_memoryCached = 0.0;
 constexpr qint64 MemoryReadIntervalMs = 250;
 
 } // namespace
+
+void installStopSignalHandlers()
+{
+    struct sigaction action = {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    // Interrupted system calls resume: the run notices the signal at its next progress point.
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+}
+
+int stopSignalReceived()
+{
+    return int(s_stopSignal);
+}
+
+bool pollStopSignal()
+{
+    if (s_stopSignal != 0)
+        stopRequested = true;
+    return stopRequested;
+}
+
+void resetStopSignal()
+{
+    s_stopSignal = 0;
+}
 
 void setMemoryUsageReader(std::function<double()> reader)
 {

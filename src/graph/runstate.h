@@ -8,6 +8,17 @@
 // they work.
 extern bool stopRequested;
 
+// Stop signals (SIGINT, SIGTERM) of a run without a window: the first is only recorded and
+// turned into stopRequested at the run's next progress point (pollStopSignal), so that the
+// run can leave its targets as they were; a second ends the program at once with exit code 1.
+void installStopSignalHandlers();
+// The number of the first stop signal received, 0 when none.
+int stopSignalReceived();
+// Sets stopRequested when a stop signal has come; returns stopRequested.
+bool pollStopSignal();
+// Forgets a received stop signal (tests).
+void resetStopSignal();
+
 // Memory in use by the process in GB; the default reads the process figure. Tests install
 // their own reader; an empty function restores the default.
 void setMemoryUsageReader(std::function<double()> reader);

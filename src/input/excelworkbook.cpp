@@ -79,7 +79,10 @@ QString twoDigits(int n)
     return QString::number(n).rightJustified(2, QLatin1Char('0'));
 }
 
-QString cellText(const XlBook &book, const XlCell &cell, int precision, const NumberTexts &numbers)
+// outOfRange (may be null) is set for a date cell whose number is no date (negative, or past
+// the year 9999): the number is kept as it is.
+QString cellText(const XlBook &book, const XlCell &cell, int precision, const NumberTexts &numbers,
+                 bool *outOfRange = nullptr)
 {
     switch (cell.type) {
     case XlCellNumber:
@@ -90,8 +93,11 @@ QString cellText(const XlBook &book, const XlCell &cell, int precision, const Nu
         if (!date)
             return numbers.text(cell.number);
         int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
-        if (!book.dateUnpack(cell.number, &y, &mo, &d, &h, &mi, &s, &ms))
-            return QString();
+        if (!book.dateUnpack(cell.number, &y, &mo, &d, &h, &mi, &s, &ms)) {
+            if (outOfRange)
+                *outOfRange = true;
+            return numbers.text(cell.number);
+        }
         QString out = QString::number(y).rightJustified(4, QLatin1Char('0')) + QLatin1Char('-') +
                       twoDigits(mo) + QLatin1Char('-') + twoDigits(d);
         if (precision == 1)
@@ -241,6 +247,8 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheet, boo
                      .arg(width);
         return false;
     }
+    int datesOutOfRange = 0;
+    QStringList datePlaces;
     if (rowCount > 0 && width > 0) {
         const QMap<int, int> precisions = excelTimePrecisions(*book, *xs, firstRead);
         QVector<int> precisionOf(width, 0);
@@ -266,7 +274,13 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheet, boo
                     if (cell.column < firstCol || cell.column >= lastCol)
                         continue;
                     const int c = cell.column - firstCol;
-                    QString text = cellText(*book, cell, precisionOf.at(c), numbers);
+                    bool outOfRange = false;
+                    QString text = cellText(*book, cell, precisionOf.at(c), numbers, &outOfRange);
+                    if (outOfRange && ++datesOutOfRange <= 5) {
+                        datePlaces << QStringLiteral("sheet row %1, column %2")
+                                          .arg(r + 1)
+                                          .arg(cell.column + 1);
+                    }
                     if (trim)
                         text = text.trimmed();
                     if (simplify)
@@ -290,6 +304,14 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheet, boo
             }
         }
         dataset.appendInternedRows(std::move(rows), width);
+    }
+    if (datesOutOfRange > 0 && item) {
+        QString text = QStringLiteral("Date cells whose numbers are no dates were read as the "
+                                      "numbers: %1")
+                           .arg(datePlaces.join(QStringLiteral("; ")));
+        if (datesOutOfRange > 5)
+            text += QStringLiteral(" and %1 other cell(s)").arg(datesOutOfRange - 5);
+        item->addWarning(text);
     }
 
     // Hyperlinks: the link goes after a bar into every cell of its range that is read.

@@ -184,6 +184,10 @@ public slots:
 
 private:
     // Reads the text with the reader, messages and progress going to this item.
+    // Warns that the file held bytes not valid in its encoding, naming the cells (row and
+    // column) that hold the replacement characters they became.
+    void warnInvalidBytes(const Dataset &dataset, const QString &shownPath,
+                          const QString &codecName);
     bool readWith(const InputReader &reader, Dataset &dataset, TextBlocks &text,
                   const QString &name, qint64 expectedChars, double from, double to);
     // One file or workbook sheet of a folder input, read with the item's options.
@@ -200,6 +204,9 @@ private:
     int m_filesRead = 0;
     int m_sheetsRead = 0;
     QStringList m_fixedWidthLines;
+    // Files of this read that held bytes not valid in their encoding (shown path, encoding),
+    // warned about once the header is settled, so that the warning names data rows.
+    QList<QPair<QString, QString>> m_invalidByteFiles;
     QFileSystemWatcher *m_watcher = nullptr;
     QTimer *m_importTimer = nullptr;
     QStringList m_inputColumnNames;

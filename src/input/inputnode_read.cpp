@@ -57,10 +57,14 @@ void InputNode::process(bool propagate, bool releaseUpstreamData)
         return;
     if (m_status != StatusDone) {
         beginProcessing();
+        m_invalidByteFiles.clear();
         if (isFolder())
             readFolder();
         else
             readFileOrClipboard();
+        for (const auto &file : qAsConst(m_invalidByteFiles))
+            warnInvalidBytes(m_dataset, file.first, file.second);
+        m_invalidByteFiles.clear();
         stampColumnRefs();
         if (m_dataset.hasColumns() && m_options.ignoreEmptyColumns) {
             const int removed = m_dataset.removeEmptyColumns();
@@ -243,7 +247,39 @@ bool InputNode::readFile(const QString &path, Dataset &dataset, double from, dou
         addWarning(QStringLiteral("'%1' was deleted or replaced while it was read").arg(shownPath));
         return false;
     }
+    if (ok && text.hadInvalidBytes())
+        m_invalidByteFiles.append({shownPath, codecName});
     return ok;
+}
+
+void InputNode::warnInvalidBytes(const Dataset &dataset, const QString &shownPath,
+                                 const QString &codecName)
+{
+    // The cells are kept as read, with U+FFFD where the bytes were; the warning says where.
+    const int maxListed = 5;
+    QStringList places;
+    qint64 cells = 0;
+    const int rows = dataset.rowCount();
+    const int columns = dataset.columnCount();
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            if (!dataset.cell(RowIndex(r), ColumnIndex(c)).contains(QChar(0xFFFD)))
+                continue;
+            if (++cells <= maxListed) {
+                places << QStringLiteral("row %1, column '%2'")
+                              .arg(r + 1)
+                              .arg(dataset.columnName(ColumnIndex(c)));
+            }
+        }
+    }
+    QString text = QStringLiteral("'%1' holds bytes that are not valid %2, read as the "
+                                  "replacement character")
+                       .arg(shownPath, codecName);
+    if (!places.isEmpty())
+        text += QStringLiteral(" in %1").arg(places.join(QStringLiteral("; ")));
+    if (cells > maxListed)
+        text += QStringLiteral(" and %1 other cell(s)").arg(cells - maxListed);
+    addWarning(text);
 }
 
 bool InputNode::readWith(const InputReader &reader, Dataset &dataset, TextBlocks &text,

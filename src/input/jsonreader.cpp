@@ -23,6 +23,39 @@ namespace
 
 using DataTreeRoot = std::unique_ptr<DataTreeNode>;
 
+// "\u0000" in a string gives a NUL character, which no text file that Quarrow writes or
+// reads may hold: it is left out, and the warning names where.
+void removeNulCharacters(Dataset &dataset, const InputReadContext &context)
+{
+    const int maxListed = 5;
+    QStringList places;
+    qint64 cells = 0;
+    const int rowCount = dataset.rowCount();
+    const int columnCount = dataset.columnCount();
+    for (int r = 0; r < rowCount; ++r) {
+        for (int c = 0; c < columnCount; ++c) {
+            const QString &cell = dataset.cell(RowIndex(r), ColumnIndex(c));
+            if (!cell.contains(QChar(0)))
+                continue;
+            QString cleaned = cell;
+            cleaned.remove(QChar(0));
+            dataset.setCell(RowIndex(r), ColumnIndex(c), cleaned);
+            if (++cells <= maxListed) {
+                places << QStringLiteral("row %1, column '%2'")
+                              .arg(r + 1)
+                              .arg(dataset.columnName(ColumnIndex(c)));
+            }
+        }
+    }
+    if (cells == 0)
+        return;
+    QString text = QStringLiteral("NUL characters (\\u0000) left out in %1")
+                       .arg(places.join(QStringLiteral("; ")));
+    if (cells > maxListed)
+        text += QStringLiteral(" and %1 other cell(s)").arg(cells - maxListed);
+    context.warning(text);
+}
+
 DataTreeRoot newRoot()
 {
     return DataTreeRoot(
@@ -226,8 +259,11 @@ bool JsonReader::read(TextBlocks &text, const InputReadContext &context) const
         if (header.isEmpty()) {
             dataset.clear();
         } else {
+            for (QString &name : header)
+                name.remove(QChar(0));
             dataset.setColumnCount(header.size());
             dataset.setHeader(header);
+            removeNulCharacters(dataset, context);
         }
     } catch (const StructuredRows::Stopped &) {
         clearJsonStringPool();

@@ -64,6 +64,7 @@ void TextBlocks::rewind()
     m_textPos = 0;
     m_charsRead = 0;
     m_foundNul = false;
+    m_invalidBytes = false;
     m_error.clear();
     if (!m_device)
         return;
@@ -147,6 +148,8 @@ bool TextBlocks::decodeNext()
         m_carried = 0;
         // (The decoder's overload with a target appends for some codecs.)
         m_chars = m_decoder->toUnicode(m_bytes.data(), int(n));
+        if (m_decoder->hasFailure())
+            m_invalidBytes = true;
         if (m_refuseNul &&
             std::find(m_chars.cbegin(), m_chars.cend(), QChar(0)) != m_chars.cend()) {
             m_foundNul = true;
@@ -187,6 +190,19 @@ void TextBlocks::decodeUtf8(const char *bytes, qsizetype length)
         // Qt's decoder for the rest: the same characters (and replacement characters for
         // malformed bytes) as a stream decoding the file would give.
         const QString rest = QString::fromUtf8(bytes + i, int(length - i));
+        // A replacement character that the bytes do not spell out (EF BF BD) stands for
+        // malformed bytes.
+        if (!m_invalidBytes) {
+            const int replaced = int(rest.count(QChar(0xFFFD)));
+            if (replaced > 0) {
+                const QByteArray tail = QByteArray::fromRawData(bytes + i, int(length - i));
+                int spelled = 0;
+                for (int at = tail.indexOf("\xEF\xBF\xBD"); at >= 0;
+                     at = tail.indexOf("\xEF\xBF\xBD", at + 3))
+                    ++spelled;
+                m_invalidBytes = replaced > spelled;
+            }
+        }
         memcpy(out + i, rest.constData(), size_t(rest.size()) * sizeof(QChar));
         m_chars.resize(int(i + rest.size()));
     }

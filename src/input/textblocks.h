@@ -43,6 +43,9 @@ public:
     bool foundNul() const { return m_foundNul; }
     bool hasError() const { return !m_error.isEmpty(); }
     QString errorString() const { return m_error; }
+    // Whether bytes that are not valid in the encoding were met (each decoded as U+FFFD)
+    // since the start.
+    bool hadInvalidBytes() const { return m_invalidBytes; }
     // Characters handed out since the start.
     qint64 charsRead() const { return m_charsRead; }
 
@@ -72,6 +75,7 @@ private:
     int m_marksLeft = 0;
     bool m_refuseNul = false;
     bool m_foundNul = false;
+    bool m_invalidBytes = false;
     QString m_error;
     qint64 m_charsRead = 0;
     // The device's size when the text was made (-1 for a sequential device) and the bytes

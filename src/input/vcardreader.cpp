@@ -6,6 +6,7 @@
 #include "input/structuredrows.h"
 
 #include <QHash>
+#include <QTextCodec>
 
 #include <new>
 
@@ -73,6 +74,12 @@ bool VCardReader::readVCard(const QString &text, const InputReadContext &context
             StructuredRows::progressOrStop(context, double(i) / n);
         const QString line = lines.at(i).trimmed();
         if (line == QLatin1String("BEGIN:VCARD")) {
+            // A card left without its end line is a row of its own, not the start of the
+            // next card's.
+            if (inCard && !row.isEmpty()) {
+                rows.append(row);
+                row.clear();
+            }
             ++begins;
             inCard = true;
             continue;
@@ -87,10 +94,37 @@ bool VCardReader::readVCard(const QString &text, const InputReadContext &context
         const int colon = line.indexOf(QLatin1Char(':'));
         if (!inCard || colon < 0)
             continue;
-        const QString name = line.left(colon).trimmed();
+        QString name = line.left(colon).trimmed();
         if (name == QLatin1String("VERSION"))
             continue;
-        QString value = decodeValue(line.mid(colon + 1));
+        QString value;
+        QByteArray charset;
+        if (takeQuotedPrintable(name, &charset)) {
+            // Soft line breaks: a line that ends in "=" goes on in the next one.
+            const auto rightTrimmed = [](QString text) {
+                int end = text.size();
+                while (end > 0 && text.at(end - 1).isSpace())
+                    --end;
+                text.truncate(end);
+                return text;
+            };
+            QString raw = line.mid(colon + 1);
+            while (raw.endsWith(QLatin1Char('=')) && i + 1 < n) {
+                raw.chop(1);
+                raw += rightTrimmed(lines.at(++i));
+            }
+            bool invalid = false;
+            value = decodeQuotedPrintable(raw, charset, &invalid);
+            if (invalid) {
+                context.warning(QStringLiteral("Invalid %1 text in row %2, column '%3'")
+                                    .arg(charset.isEmpty() ? QStringLiteral("UTF-8")
+                                                           : QString::fromLatin1(charset))
+                                    .arg(rows.size() + 1)
+                                    .arg(name));
+            }
+        } else {
+            value = decodeValue(line.mid(colon + 1));
+        }
         if (options.trimWhitespace)
             value = value.trimmed();
         if (options.simplifyWhitespace)
@@ -102,6 +136,18 @@ bool VCardReader::readVCard(const QString &text, const InputReadContext &context
         }
         while (row.size() < header.size())
             row.append(QString());
+        // A property met again in the card keeps its value in the next numbered column that
+        // is free in this card.
+        QString numbered = name;
+        for (int k = 1; !row.at(it.value()).isEmpty(); ++k) {
+            numbered = QStringLiteral("%1.%2").arg(name).arg(k);
+            it = columns.constFind(numbered);
+            if (it == columns.constEnd()) {
+                header.append(numbered);
+                it = columns.insert(numbered, header.size() - 1);
+                row.append(QString());
+            }
+        }
         row[it.value()] = value;
     }
     if (begins != ends) {
@@ -111,6 +157,74 @@ bool VCardReader::readVCard(const QString &text, const InputReadContext &context
                             .arg(ends));
     }
     return true;
+}
+
+namespace
+{
+
+int hexDigit(QChar c)
+{
+    const ushort u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    return -1;
+}
+
+} // namespace
+
+bool VCardReader::takeQuotedPrintable(QString &name, QByteArray *charset)
+{
+    if (!name.contains(QLatin1String("QUOTED-PRINTABLE"), Qt::CaseInsensitive))
+        return false;
+    QStringList parts = name.split(QLatin1Char(';'));
+    bool quoted = false;
+    QByteArray chosen;
+    for (int p = parts.size() - 1; p >= 1; --p) {
+        const QString part = parts.at(p).trimmed();
+        if (part.compare(QLatin1String("QUOTED-PRINTABLE"), Qt::CaseInsensitive) == 0 ||
+            part.compare(QLatin1String("ENCODING=QUOTED-PRINTABLE"), Qt::CaseInsensitive) == 0) {
+            quoted = true;
+            parts.removeAt(p);
+        } else if (part.startsWith(QLatin1String("CHARSET="), Qt::CaseInsensitive)) {
+            chosen = part.mid(8).toLatin1();
+            parts.removeAt(p);
+        }
+    }
+    if (!quoted)
+        return false;
+    // The transfer form is gone once decoded: the column is named as a plain property.
+    name = parts.join(QLatin1Char(';'));
+    *charset = chosen;
+    return true;
+}
+
+QString VCardReader::decodeQuotedPrintable(const QString &value, const QByteArray &charset,
+                                           bool *invalid)
+{
+    QByteArray bytes;
+    bytes.reserve(value.size());
+    for (int i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c == QLatin1Char('=') && i + 2 < value.size() && hexDigit(value.at(i + 1)) >= 0 &&
+            hexDigit(value.at(i + 2)) >= 0) {
+            bytes.append(char(hexDigit(value.at(i + 1)) * 16 + hexDigit(value.at(i + 2))));
+            i += 2;
+        } else {
+            bytes.append(QString(c).toUtf8());
+        }
+    }
+    QTextCodec *codec = charset.isEmpty() ? nullptr : QTextCodec::codecForName(charset);
+    if (!codec)
+        codec = QTextCodec::codecForName("UTF-8");
+    QTextCodec::ConverterState state;
+    const QString text = codec->toUnicode(bytes.constData(), bytes.size(), &state);
+    if (invalid)
+        *invalid = state.invalidChars > 0 || state.remainingChars > 0;
+    return text;
 }
 
 QString VCardReader::decodeValue(const QString &value)

@@ -1,6 +1,8 @@
 #pragma once
 
-// The reader of vCard input: one row per card, one column per property name.
+// The reader of vCard input: one row per card, one column per property name. A property
+// repeated in one card goes to a numbered column of its own (TEL, TEL.1, TEL.2 ...), as
+// repeated elements do in XML input; vCard 2.1 quoted-printable values are decoded.
 
 #include "input/inputreader.h"
 
@@ -18,4 +20,12 @@ public:
                           QList<QStringList> &rows);
     // A property value with the escapes \\ \, \; \n and \N decoded.
     static QString decodeValue(const QString &value);
+    // A quoted-printable value (=XX for a byte, soft line breaks already joined) decoded with
+    // the charset (UTF-8 when empty or unknown); invalid is set when the bytes are not valid
+    // in the charset.
+    // When the property name (with its parameters) marks a quoted-printable value: removes
+    // that mark and the CHARSET parameter from name, sets charset and returns true.
+    static bool takeQuotedPrintable(QString &name, QByteArray *charset);
+    static QString decodeQuotedPrintable(const QString &value, const QByteArray &charset,
+                                         bool *invalid = nullptr);
 };

@@ -6,6 +6,7 @@
 #include "output/outputoptions.h"
 #include "output/textwriteframe.h"
 
+#include <QSet>
 #include <QTextStream>
 
 #include <algorithm>
@@ -52,6 +53,62 @@ DataTreeNode *addRowNode(DataTreeNode *parent, const Dataset &dataset, int r,
         }
     }
     return row;
+}
+
+// The attribute key of a "_" column: the name without the "_" as a tag name; empty (the
+// attribute is left out) when nothing but "!" follows the "_".
+QString xmlAttributeKey(const QString &name)
+{
+    const QString key = name.mid(1);
+    for (const QChar c : key) {
+        if (c != QLatin1Char('!'))
+            return xmlTagName(key);
+    }
+    return QString();
+}
+
+// The keys for sibling names in their order: a name met again gets "-2", "-3" ... (the first
+// that no sibling has), so that no object repeats a key. renamed (may be null) collects
+// "'name' as 'key'" for each name changed.
+QStringList uniqueSiblingKeys(const QStringList &names, QStringList *renamed)
+{
+    QSet<QString> used;
+    used.reserve(names.size());
+    for (const QString &name : names)
+        used.insert(name);
+    QSet<QString> seen;
+    QStringList keys;
+    keys.reserve(names.size());
+    for (const QString &name : names) {
+        if (!seen.contains(name)) {
+            seen.insert(name);
+            keys.append(name);
+            continue;
+        }
+        QString key;
+        for (int n = 2;; ++n) {
+            key = QStringLiteral("%1-%2").arg(name).arg(n);
+            if (!used.contains(key))
+                break;
+        }
+        used.insert(key);
+        keys.append(key);
+        if (renamed)
+            renamed->append(QStringLiteral("'%1' as '%2'").arg(name, key));
+    }
+    return keys;
+}
+
+// The warning for repeated names written under other keys: the first five, then a count.
+QString renamedKeysMessage(const QStringList &renamed)
+{
+    if (renamed.isEmpty())
+        return QString();
+    QString text = QStringLiteral("Repeated column names written with unique keys: %1")
+                       .arg(renamed.mid(0, 5).join(QStringLiteral(", ")));
+    if (renamed.size() > 5)
+        text += QStringLiteral(" + %1 other(s)").arg(renamed.size() - 5);
+    return text;
 }
 
 bool isForbiddenInXml(ushort u)
@@ -216,7 +273,6 @@ public:
         QString tag;
         bool underscore = false; // the name starts with "_": an attribute when a leaf
         QString attributeKey;
-        int tagDropped = 0;
     };
 
     RowShape(const Dataset &dataset, int indentWidth) : m_dataset(dataset), m_width(indentWidth)
@@ -436,9 +492,54 @@ QString xmlName(const QString &text, bool forValue, int *dropped)
     return out;
 }
 
+QString xmlTagName(const QString &text)
+{
+    int bangs = 0;
+    while (bangs < text.size() && text.at(bangs) == QLatin1Char('!'))
+        ++bangs;
+    QString out;
+    out.reserve(text.size() - bangs + 1);
+    for (int i = bangs; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const ushort u = c.unicode();
+        if (u == ' ')
+            out += QLatin1Char('-');
+        else if (c.isLetter() || (u < 128 && c.isDigit()) ||
+                 (u > 127 && c.category() == QChar::Number_DecimalDigit) || u == '_' || u == '-' ||
+                 u == '.')
+            out += c;
+        else
+            out += QLatin1Char('_');
+    }
+    if (out.isEmpty() || !(out.at(0).isLetter() || out.at(0) == QLatin1Char('_')))
+        out.prepend(QLatin1Char('_'));
+    return out;
+}
+
 bool isUtfCodec(const QString &encoding)
 {
     return encoding.contains(QLatin1String("utf"), Qt::CaseInsensitive);
+}
+
+void makeJsonKeysUnique(DataTreeNode *node, QStringList *renamed)
+{
+    const QList<DataTreeNode *> children = node->children();
+    if (!node->hasParent()) {
+        // The root's children are the rows, which are array elements without keys.
+        for (DataTreeNode *row : children)
+            makeJsonKeysUnique(row, renamed);
+        return;
+    }
+    QStringList names;
+    names.reserve(children.size());
+    for (const DataTreeNode *child : children)
+        names.append(child->name());
+    const QStringList keys = uniqueSiblingKeys(names, renamed);
+    for (int k = 0; k < children.size(); ++k) {
+        if (keys.at(k) != names.at(k))
+            children.at(k)->setName(keys.at(k));
+        makeJsonKeysUnique(children.at(k), renamed);
+    }
 }
 
 void writeJsonNode(QTextStream &stream, const DataTreeNode *node, int indentWidth,
@@ -470,16 +571,27 @@ void writeJsonNode(QTextStream &stream, const DataTreeNode *node, int indentWidt
 bool writeJson(QTextStream &stream, const Dataset &dataset, const QMap<int, JsonType> &types,
                bool byteOrderMark, const QString &encoding, int indentWidth, bool removeEmpty,
                int lineEnding, int *issueCount, QStringList *messages,
-               const WriteProgress &progress, QString *error)
+               const WriteProgress &progress, QString *message, QString *error)
 {
     if (!beginTextWrite(stream, encoding, byteOrderMark, error))
         return false;
     const QString t = lineEndingText(lineEnding);
     RowShape shape(dataset, std::max(0, indentWidth));
-    for (RowShape::Node &node : shape.nodes) {
-        node.jsonKey = QLatin1Char('"') + jsonEscape(node.name) + QLatin1String("\": ");
-        node.type = types.value(node.column, JsonAutomatic);
+    QStringList renamed;
+    for (const RowShape::Node &parent : qAsConst(shape.nodes)) {
+        QStringList names;
+        for (const int child : parent.children)
+            names.append(shape.nodes.at(child).name);
+        const QStringList keys = uniqueSiblingKeys(names, &renamed);
+        for (int k = 0; k < keys.size(); ++k) {
+            RowShape::Node &node = shape.nodes[parent.children.at(k)];
+            node.jsonKey = QLatin1Char('"') + jsonEscape(keys.at(k)) + QLatin1String("\": ");
+        }
     }
+    for (RowShape::Node &node : shape.nodes)
+        node.type = types.value(node.column, JsonAutomatic);
+    if (message)
+        *message = renamedKeysMessage(renamed);
     TextBlockSink sink(stream);
     QString &out = sink.text();
     out += QLatin1Char('[');
@@ -591,7 +703,7 @@ void writeXmlNode(QTextStream &stream, const DataTreeNode *node, int indentWidth
     const int width = std::max(0, indentWidth);
     const QString i0(width * node->depth(), QLatin1Char(' '));
     const QString i1(width * (node->depth() + 1), QLatin1Char(' '));
-    const QString z = xmlName(node->name(), false, dropped);
+    const QString z = xmlTagName(node->name());
 
     QList<const DataTreeNode *> elements;
     QMap<QString, QString> attributes;
@@ -601,7 +713,7 @@ void writeXmlNode(QTextStream &stream, const DataTreeNode *node, int indentWidth
             const QString v = xmlName(child->value(), true, dropped);
             if (v.isEmpty())
                 continue;
-            QString k = xmlName(child->name().mid(1), false, dropped);
+            const QString k = xmlAttributeKey(child->name());
             if (k.isEmpty())
                 continue;
             attributes.insert(k, v);
@@ -624,7 +736,7 @@ void writeXmlNode(QTextStream &stream, const DataTreeNode *node, int indentWidth
             if (child->hasChildren()) {
                 writeXmlNode(stream, child, indentWidth, terminator, QString(), QString(), dropped);
             } else {
-                const QString name = xmlName(child->name(), false, dropped);
+                const QString name = xmlTagName(child->name());
                 stream << i1 << QLatin1Char('<') << name << QLatin1Char('>')
                        << xmlName(child->value(), true, dropped) << QLatin1String("</") << name
                        << QLatin1Char('>') << terminator;
@@ -693,12 +805,12 @@ bool writeXml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
     const int width = std::max(0, indentWidth);
     RowShape shape(dataset, width);
     for (RowShape::Node &node : shape.nodes) {
-        node.tag = xmlName(node.name, false, &node.tagDropped);
+        node.tag = xmlTagName(node.name);
         node.underscore = node.name.startsWith(QLatin1Char('_'));
         if (node.underscore)
-            node.attributeKey = xmlName(node.name.mid(1), false, &node.tagDropped);
+            node.attributeKey = xmlAttributeKey(node.name);
     }
-    const auto tagOf = [&dropped](const QString &name) { return xmlName(name, false, &dropped); };
+    const auto tagOf = [](const QString &name) { return xmlTagName(name); };
     const auto startTag = [&](int depth, const QString &tag) {
         out += shape.indent(depth);
         out += QLatin1Char('<');
@@ -717,7 +829,6 @@ bool writeXml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
     // Writes a present node that has present children, at its depth.
     const std::function<void(int, int, int)> writeElement = [&](int i, int depth, int r) {
         const RowShape::Node &node = shape.nodes.at(i);
-        dropped += node.tagDropped;
         QMap<QString, QString> attributes;
         bool hasElements = false;
         shape.forPresentChildren(i, [&](int child, bool) {
@@ -745,7 +856,6 @@ bool writeXml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
                 if (shape.hasPresentChild(child)) {
                     writeElement(child, depth + 1, r);
                 } else if (!c.underscore) {
-                    dropped += c.tagDropped;
                     out += shape.indent(depth + 1);
                     out += QLatin1Char('<');
                     out += c.tag;
@@ -755,8 +865,6 @@ bool writeXml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
                     out += c.tag;
                     out += QLatin1Char('>');
                     out += t;
-                } else {
-                    dropped += c.tagDropped;
                 }
             }
         };
@@ -852,12 +960,12 @@ bool writeXml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
 }
 
 bool JsonWriter::write(QTextStream &stream, const Dataset &dataset, const TextWriteOptions &options,
-                       const WriteProgress &progress, QString *, QString *error) const
+                       const WriteProgress &progress, QString *message, QString *error) const
 {
     const bool removeEmpty = options.itemOptions ? options.itemOptions->removeEmpty : true;
     return writeJson(stream, dataset, options.jsonTypes, options.byteOrderMark, options.encoding,
                      options.indentWidth, removeEmpty, options.lineEnding, options.issueCount,
-                     options.issues, progress, error);
+                     options.issues, progress, message, error);
 }
 
 bool XmlWriter::write(QTextStream &stream, const Dataset &dataset, const TextWriteOptions &options,

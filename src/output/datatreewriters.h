@@ -32,16 +32,29 @@ QString jsonEscape(const QString &text);
 // characters left out.
 QString xmlName(const QString &text, bool forValue, int *dropped = nullptr);
 
+// A well-formed XML name for an element or attribute: leading "!" removed, spaces turned
+// into "-", every other character that cannot stand in a name (markup, punctuation, control
+// characters) turned into "_", and "_" put in front of a name that does not start with a
+// letter or "_" (an empty name gives "_"). The output item warns about such column names.
+QString xmlTagName(const QString &text);
+
 // True when the encoding name holds "utf" in any case.
 bool isUtfCodec(const QString &encoding);
 
-// An array of one object per row. types maps a column index to its JsonType (absent:
+// An array of one object per row; repeated names among the members of one object are
+// written under unique keys (see makeJsonKeysUnique) and message (may be null) then gets a
+// warning naming them. types maps a column index to its JsonType (absent:
 // String); a Boolean or Number value that does not fit its type is written null, counted in
 // issueCount and described in messages (the first five). An empty Raw data value is null.
 bool writeJson(QTextStream &stream, const Dataset &dataset, const QMap<int, JsonType> &types,
                bool byteOrderMark, const QString &encoding, int indentWidth, bool removeEmpty,
                int lineEnding, int *issueCount, QStringList *messages,
-               const WriteProgress &progress, QString *error = nullptr);
+               const WriteProgress &progress, QString *message = nullptr, QString *error = nullptr);
+
+// Renames the members below node (below the row nodes when node is a tree's root) whose name
+// repeats an earlier sibling's to name-2, name-3 ... (the first no sibling has), so that no
+// JSON object repeats a key. renamed (may be null) collects "'name' as 'key'" per change.
+void makeJsonKeysUnique(DataTreeNode *node, QStringList *renamed = nullptr);
 
 // One node and its subtree, indented by indentWidth times its depth.
 void writeJsonNode(QTextStream &stream, const DataTreeNode *node, int indentWidth,

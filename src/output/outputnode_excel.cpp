@@ -8,6 +8,8 @@
 #include "data/fileformat.h"
 #include "data/paths.h"
 #include "input/excelworkbook.h"
+#include "output/targetlock.h"
+#include "output/writejournal.h"
 
 #include <QFileInfo>
 
@@ -78,6 +80,14 @@ bool OutputNode::writeExcelFile(const QString &path, const QString &sheet, const
 {
     if (m_writeMode == WriteDisabled)
         return false;
+    // Another run editing the same workbook waits until this one has saved it, so that
+    // neither writes over a sheet the other added.
+    TargetLock lock;
+    QString lockError;
+    if (!lock.lock(path, false, nullptr, &lockError)) {
+        addWarning(QStringLiteral("Failed to write to %1: %2").arg(path, lockError));
+        return false;
+    }
     const bool existed = QFileInfo::exists(path);
     bool sheetScope = false;
     bool append = false;
@@ -117,6 +127,8 @@ bool OutputNode::writeExcelFile(const QString &path, const QString &sheet, const
         ok = writeExcelSheet(m_fileType, path, sheetName, sheetScope, append, dataset, excelFormats,
                              dateFormats, header, &error, this);
         if (ok) {
+            if (!existed)
+                WriteJournal::recordCreated(path);
             if (!existed)
                 addInfo({QStringLiteral("Created file '%1'").arg(path)});
             else if (append)

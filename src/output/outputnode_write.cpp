@@ -10,6 +10,8 @@
 #include "graph/runstate.h"
 #include "output/delimitedwriter.h"
 #include "output/outputwriter.h"
+#include "output/targetlock.h"
+#include "output/writejournal.h"
 
 #include <QDir>
 #include <QFile>
@@ -119,6 +121,10 @@ protected:
 
 private:
     QString m_reason;
+};
+
+// Thrown from a writer's progress report when the run is stopped.
+struct WriteStopped {
 };
 
 } // namespace
@@ -273,9 +279,20 @@ bool OutputNode::writeTextFile(const QString &path, const Dataset &dataset,
         return false;
     }
 
-    const QFileInfo info(path);
-    const bool existed = info.exists();
-    const QString shownPath = QDir::toNativeSeparators(info.absoluteFilePath());
+    bool existed = QFileInfo::exists(path);
+    const QString shownPath = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    // Another run appending to the same file waits until this one is done, so that their
+    // rows do not interleave; what the file holds is looked at once the lock is held.
+    TargetLock lock;
+    if (m_writeMode == WriteAppend && isRegularFileOrNew(path)) {
+        bool created = false;
+        QString lockError;
+        if (!lock.lock(path, true, &created, &lockError)) {
+            addWarning(QStringLiteral("Unable to append to '%1': %2").arg(shownPath, lockError));
+            return false;
+        }
+        existed = !created;
+    }
     const bool byteOrderMark = writesByteOrderMark(path);
     const bool header = writesHeaderNow(path, QString());
 
@@ -285,8 +302,10 @@ bool OutputNode::writeTextFile(const QString &path, const Dataset &dataset,
     qint64 oldSize = 0;
     switch (m_writeMode) {
     case WriteAppend:
-        oldSize = existed ? info.size() : 0;
+        oldSize = existed ? QFileInfo(path).size() : 0;
         if (!plainFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+            if (!existed)
+                QFile::remove(path); // made empty by the lock
             addWarning(QStringLiteral("Unable to append to '%1': %2")
                            .arg(shownPath, plainFile.errorString()));
             return false;
@@ -339,10 +358,20 @@ bool OutputNode::writeTextFile(const QString &path, const Dataset &dataset,
     options.issues = &jsonIssues;
     const OutputOptions itemOptions = this->options();
     options.itemOptions = &itemOptions;
+    // A stop (the Stop action, Ctrl+C, the memory limit) ends the write at its next progress
+    // report; the rollback then leaves the file as it was.
     const auto progress = [this](qint64 done, qint64 total) {
         reportProgress(done, total, 1000, 0.0, 1.0);
+        if (pollStopSignal())
+            throw WriteStopped();
     };
-    bool ok = writer->write(stream, dataset, options, progress, &message, &error);
+    bool ok = false;
+    try {
+        ok = writer->write(stream, dataset, options, progress, &message, &error);
+    } catch (const WriteStopped &) {
+        addWarning(QStringLiteral("Stopped: '%1' left as it was").arg(shownPath));
+        return false;
+    }
     if (ok && device->error() != QFileDevice::NoError)
         ok = false;
     if (ok && device == &saveFile) {
@@ -368,6 +397,10 @@ bool OutputNode::writeTextFile(const QString &path, const Dataset &dataset,
         return false;
     }
     rollback.release();
+    if (!existed)
+        WriteJournal::recordCreated(path);
+    else if (m_writeMode == WriteAppend)
+        WriteJournal::recordAppended(path, oldSize);
 
     if (m_fileType == FormatJson)
         addJsonWriteMessages(dataset, jsonTypes, jsonIssueCount, jsonIssues);

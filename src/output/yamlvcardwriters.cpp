@@ -189,8 +189,9 @@ QStringList headerKeys(const Dataset &dataset)
 QString yamlQuote(const QString &text)
 {
     const QString trimmed = text.trimmed();
+    // Nothing after the colon reads back as null, not as an empty text.
     if (trimmed.isEmpty())
-        return trimmed;
+        return QStringLiteral("''");
     if (hasControlCharacter(trimmed))
         return yamlDoubleQuoted(trimmed);
     return needsYamlQuotes(trimmed) ? yamlSingleQuoted(trimmed) : trimmed;

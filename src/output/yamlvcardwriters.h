@@ -13,7 +13,8 @@ QStringList headerKeys(const Dataset &dataset);
 
 // One cell as a YAML scalar that reads back as the same (trimmed) text: plain where that is
 // safe (canonical numbers such as 30 or -2.5 included), else single-quoted ("'" doubled), or
-// double-quoted with escapes when it holds line breaks or other control characters.
+// double-quoted with escapes when it holds line breaks or other control characters. An empty
+// cell is '' (nothing at all would read as null).
 QString yamlQuote(const QString &text);
 
 // One document: "#" and the comment (every comment line starts with "#"), "---", then per

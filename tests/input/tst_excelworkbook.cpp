@@ -9,6 +9,7 @@
 #include "graph/runstate.h"
 #include "input/excelworkbook.h"
 #include "input/xl/xlbook.h"
+#include "support/stubitem.h"
 
 #include <QLocale>
 #include <QTemporaryDir>
@@ -24,6 +25,7 @@ struct ReadResult {
     QString error;
     QStringList rows; // cells joined by ","
     int empty = 0, hiddenColumns = 0, hiddenRows = 0;
+    QStringList warnings;
 };
 
 ReadResult readBack(const QString &path, const QString &sheet, int ignoredRows = 0,
@@ -31,10 +33,13 @@ ReadResult readBack(const QString &path, const QString &sheet, int ignoredRows =
 {
     ReadResult r;
     Dataset d;
-    r.ok = readExcelSheet(FormatExcelXlsx, path, sheet, true, true, ignoreEmpty, ignoredRows,
-                          hidden, hidden, d, &r.empty, &r.hiddenColumns, &r.hiddenRows, &r.error);
+    StubItem item;
+    r.ok =
+        readExcelSheet(FormatExcelXlsx, path, sheet, true, true, ignoreEmpty, ignoredRows, hidden,
+                       hidden, d, &r.empty, &r.hiddenColumns, &r.hiddenRows, &r.error, &item);
     for (int i = 0; i < d.rowCount(); ++i)
         r.rows << d.row(RowIndex(i)).join(',');
+    r.warnings = item.warnings();
     return r;
 }
 
@@ -126,6 +131,12 @@ void TstExcelWorkbook::readSheet_data()
         << QStringList() << false << QString() << 0 << false
         << QStringList{"2023-03-15T00:00,2023-03-15T12:00:00,1900-02-28",
                        "2023-03-15T06:00,2023-03-16T00:00:01,1900-03-01"};
+    QTest::newRow("date cells out of the date range keep their numbers")
+        << QList<QByteArray>{"<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>-5</v></c>"
+                             "<c r=\"B1\" s=\"1\"><v>3000000</v></c><c r=\"C1\" "
+                             "s=\"1\"><v>1</v></c></row></sheetData>"}
+        << QStringList() << false << QString() << 0 << false
+        << QStringList{"-5,3000000,1900-01-01"};
     QTest::newRow("1904 date system")
         << QList<QByteArray>{"<sheetData><row r=\"1\"><c r=\"A1\" "
                              "s=\"1\"><v>1</v></c></row></sheetData>"}
@@ -182,6 +193,13 @@ void TstExcelWorkbook::readSheet()
     const ReadResult r = readBack(file, sheet, ignoredRows, ignoreHidden);
     QVERIFY2(r.ok, qPrintable(r.error));
     QCOMPARE(r.rows, expected);
+    if (QByteArray(QTest::currentDataTag()).contains("out of the date range")) {
+        QCOMPARE(r.warnings, QStringList{QStringLiteral(
+                                 "Date cells whose numbers are no dates were read as the numbers: "
+                                 "sheet row 1, column 1; sheet row 1, column 2")});
+    } else {
+        QVERIFY2(r.warnings.isEmpty(), qPrintable(r.warnings.join(" | ")));
+    }
     if (ignoreHidden) {
         QCOMPARE(r.hiddenRows, 1);
         QCOMPARE(r.hiddenColumns, 1);

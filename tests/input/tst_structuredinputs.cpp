@@ -285,6 +285,78 @@ private slots:
         QFETCH(QString, decoded);
         QCOMPARE(VCardReader::decodeValue(value), decoded);
     }
+
+    // A NUL escaped in JSON text is left out of the cell (no file written from it could be
+    // read again), with a warning that names the cell.
+    void jsonNulLeftOut()
+    {
+        auto node = pasted(FormatJson, QStringLiteral("[{\"a\": \"x\\u0000y\", \"b\": \"ok\"}]"));
+        node->setHeader(true);
+        node->process(false, false);
+        QCOMPARE(node->status(), int(StatusDone));
+        QCOMPARE(rowsText(*node), QStringLiteral("xy|ok"));
+        QCOMPARE(node->warnings(), QStringList{QStringLiteral(
+                                       "NUL characters (\\u0000) left out in row 1, column 'a'")});
+    }
+
+    // Bytes that are not UTF-8 are kept as replacement characters, and the item says in
+    // which row and column; a replacement character written out in the file is no fault.
+    void invalidBytesAreNamed_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("place");
+        QTest::newRow("delimited")
+            << int(FormatDelimited) << QByteArray("a,b\n1,x\xFFy\n") << "row 1, column 'b'";
+        QTest::newRow("json") << int(FormatJson)
+                              << QByteArray("[{\"a\": \"1\"}, {\"a\": \"x\xC3(\"}]")
+                              << "row 2, column 'a'";
+        QTest::newRow("xml") << int(FormatXml)
+                             << QByteArray("<r><x><a>ok</a><b>x\xE2\x82y</b></x></r>")
+                             << "row 1, column 'b'";
+        QTest::newRow("vcard") << int(FormatVCard)
+                               << QByteArray("BEGIN:VCARD\nFN:A\xFE\nEND:VCARD\n")
+                               << "row 1, column 'FN'";
+        QTest::newRow("text lines")
+            << int(FormatPlainText) << QByteArray("ok\nbad\x80\n") << "row 2, column '1'";
+        QTest::newRow("fixed width")
+            << int(FormatFixedWidth) << QByteArray("ab   cd\nef   g\xFF\n") << "row 2, column '2'";
+    }
+
+    void invalidBytesAreNamed()
+    {
+        QFETCH(int, format);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, place);
+        const QString file = m_dir->filePath(QStringLiteral("invalid.txt"));
+        for (const bool spelled : {false, true}) {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            // The same text with U+FFFD spelled out in UTF-8 where the bad bytes were.
+            QByteArray text = bytes;
+            if (spelled) {
+                for (const QByteArray &bad :
+                     {QByteArray("\xFF"), QByteArray("\xC3("), QByteArray("\xE2\x82"),
+                      QByteArray("\xFE"), QByteArray("\x80")})
+                    text.replace(bad, "\xEF\xBF\xBD");
+            }
+            out.write(text);
+            out.close();
+            InputNode node(format, file, QString(), QString());
+            node.setHeader(format != FormatPlainText && format != FormatFixedWidth);
+            node.process(false, false);
+            QCOMPARE(node.status(), int(StatusDone));
+            QVERIFY(rowsText(node).contains(QChar(0xFFFD)));
+            const QString warnings = node.warnings().join(QStringLiteral(" | "));
+            if (spelled) {
+                QVERIFY2(!warnings.contains(QStringLiteral("not valid")), qPrintable(warnings));
+            } else {
+                QVERIFY2(warnings.contains(QStringLiteral("not valid UTF-8")) &&
+                             warnings.contains(place),
+                         qPrintable(warnings));
+            }
+        }
+    }
 };
 
 QTEST_MAIN(TstStructuredInputs)

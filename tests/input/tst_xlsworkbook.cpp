@@ -11,6 +11,7 @@
 #include "input/excelworkbook.h"
 #include "input/xl/xlbook.h"
 #include "input/xl/xlcompound.h"
+#include "support/stubitem.h"
 
 #include <QFile>
 #include <QLocale>
@@ -118,6 +119,7 @@ private slots:
     }
 
     void writeAndReadBack();
+    void dateCellsOutOfRangeKeepTheirNumbers();
     void manyStringsCrossRecords();
     void beyondTheFormatWritesNothing_data();
     void beyondTheFormatWritesNothing();
@@ -136,6 +138,37 @@ private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
     std::unique_ptr<QTemporaryDir> m_dir;
 };
+
+// Numbers in date-formatted cells that are no dates (negative, past 9999) come back as the
+// numbers, with a warning, in place of a made-up date.
+void TstXlsWorkbook::dateCellsOutOfRangeKeepTheirNumbers()
+{
+    const QString file = path("dates.xls");
+    {
+        XlBook book(XlBook::Xls);
+        XlFormat date;
+        date.setNumFormat(14);
+        const int format = book.addFormat(&date);
+        XlSheet *sheet = book.addSheet(QStringLiteral("D"));
+        sheet->writeNum(0, 0, -5, format);
+        sheet->writeNum(0, 1, 3000000, format);
+        sheet->writeNum(0, 2, 45000, format);
+        sheet->writeNum(0, 3, -2.5, -1);
+        QVERIFY2(book.save(file), qPrintable(book.errorMessage()));
+    }
+    Dataset d;
+    int empty = 0, hiddenColumns = 0, hiddenRows = 0;
+    QString error;
+    StubItem item;
+    QVERIFY2(readExcelSheet(FormatExcelXls, file, "D", false, false, false, 0, false, false, d,
+                            &empty, &hiddenColumns, &hiddenRows, &error, &item),
+             qPrintable(error));
+    QCOMPARE(d.row(RowIndex(0)).join(QLatin1Char(',')),
+             QStringLiteral("-5,3000000,2023-03-15,-2.5"));
+    QCOMPARE(item.warnings(),
+             QStringList{QStringLiteral("Date cells whose numbers are no dates were read as the "
+                                        "numbers: sheet row 1, column 1; sheet row 1, column 2")});
+}
 
 void TstXlsWorkbook::writeAndReadBack()
 {

@@ -13,7 +13,9 @@
 #include "output/yamlvcardwriters.h"
 
 #include <QBuffer>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTextStream>
 #include <QXmlStreamReader>
 #include <QtTest>
@@ -89,6 +91,9 @@ private slots:
     void html();
     void jsonTypeIssues();
     void xmlForbiddenCharacters();
+    void xmlNamesMadeValid_data();
+    void xmlNamesMadeValid();
+    void jsonRepeatedKeys();
     void unknownEncoding_data();
     void unknownEncoding();
     void treeShape();
@@ -168,7 +173,7 @@ void TstTextWriters::bytes_data()
              "-\n  \"a:b\": 'true'\n  v: 'no'\n-\n  \"a:b\": 'null'\n  v: '~'\n"
              "-\n  \"a:b\": '007'\n  v: 'O''Neil'\n"
              "-\n  \"a:b\": \"l1\\nl2 'q' \\\\ \\\"\"\n  v: padded\n"
-             "-\n  \"a:b\": -2.5\n  v: 30\n-\n  \"a:b\": \n  v: x\n");
+             "-\n  \"a:b\": -2.5\n  v: 30\n-\n  \"a:b\": ''\n  v: x\n");
     QTest::newRow("yaml no header")
         << int(FormatYaml) << QStringList() << QStringList{"Ann^30"} << QString() << lf << true
         << b("---\n-\n  value1: Ann\n  value2: 30\n");
@@ -298,6 +303,77 @@ void TstTextWriters::xmlForbiddenCharacters()
     QVERIFY(clean.message.isEmpty());
 }
 
+void TstTextWriters::xmlNamesMadeValid_data()
+{
+    QTest::addColumn<QStringList>("header");
+    QTest::addColumn<QByteArray>("expectedRecord");
+    QTest::newRow("digit first, markup, space")
+        << QStringList{"1num", "x<y", "a b", "ok"}
+        << b("<record>\n    <_1num>1</_1num>\n    <x_y>2</x_y>\n    <a-b>3</a-b>\n"
+             "    <ok>4</ok>\n  </record>");
+    QTest::newRow("empty part, colon, ampersand, bang")
+        << QStringList{"g..h", "p:q", "r&s", "!!1"}
+        << b("<record>\n    <g>\n      <_>\n        <h>1</h>\n      </_>\n    </g>\n"
+             "    <p_q>2</p_q>\n    <r_s>3</r_s>\n    <_1>4</_1>\n  </record>");
+    QTest::newRow("attribute keys") << QStringList{"_1a", "_x y", "_!", "v"}
+                                    << b("<record _1a=\"1\" x-y=\"2\">\n    <v>4</v>\n  </record>");
+}
+
+// Column names that cannot be tags are made into tags, so the file is always well formed
+// and reads back with the same rows.
+void TstTextWriters::xmlNamesMadeValid()
+{
+    QFETCH(QStringList, header);
+    QFETCH(QByteArray, expectedRecord);
+    const Written written = writeFormat(FormatXml, makeDataset(header, {"1^2^3^4"}), unixOptions());
+    QVERIFY(written.ok);
+    QVERIFY2(written.bytes.contains(expectedRecord), written.bytes.constData());
+    QXmlStreamReader reader(written.bytes);
+    int elements = 0;
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement)
+            ++elements;
+    }
+    QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+    QVERIFY(elements >= 3);
+
+    // The tree writer gives the same tags.
+    QByteArray tree;
+    QBuffer buffer(&tree);
+    buffer.open(QIODevice::WriteOnly);
+    QTextStream stream(&buffer);
+    std::unique_ptr<DataTreeNode> root(datasetToTree(makeDataset(header, {"1^2^3^4"}), true));
+    root->children().first()->setName(QStringLiteral("record"));
+    writeXmlNode(stream, root->children().first(), 2, QStringLiteral("\n"), {}, {});
+    stream.flush();
+    QVERIFY2(tree.contains(expectedRecord), tree.constData());
+}
+
+void TstTextWriters::jsonRepeatedKeys()
+{
+    // Repeated names at the top and inside a group, and a name that already ends in -2.
+    const Dataset data = makeDataset({"a", "g.x", "a", "g.x", "a-2", "a"}, {"1^2^3^4^5^6"});
+    TextWriteOptions options = unixOptions();
+    const Written written = writeFormat(FormatJson, data, options);
+    QVERIFY(written.ok);
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(written.bytes, &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    const QJsonObject row = document.array().at(0).toObject();
+    QCOMPARE(row.keys(), (QStringList{"a", "a-2", "a-3", "a-4", "g"}));
+    QCOMPARE(row.value("a").toString(), QStringLiteral("1"));
+    QCOMPARE(row.value("a-3").toString(), QStringLiteral("3"));
+    QCOMPARE(row.value("a-2").toString(), QStringLiteral("5"));
+    QCOMPARE(row.value("a-4").toString(), QStringLiteral("6"));
+    const QJsonObject g = row.value("g").toObject();
+    QCOMPARE(g.value("x").toString(), QStringLiteral("2"));
+    QCOMPARE(g.value("x-2").toString(), QStringLiteral("4"));
+    QCOMPARE(written.message,
+             QStringLiteral("Repeated column names written with unique keys: 'a' as 'a-3', "
+                            "'a' as 'a-4', 'x' as 'x-2'"));
+    QVERIFY(writeFormat(FormatJson, makeDataset({"a", "b"}, {"1^2"}), options).message.isEmpty());
+}
+
 void TstTextWriters::unknownEncoding_data()
 {
     QTest::addColumn<int>("format");
@@ -381,7 +457,12 @@ void TstTextWriters::sameBytesAsWholeTree()
         buffer.open(QIODevice::WriteOnly);
         QTextStream stream(&buffer);
         stream.setCodec("UTF-8");
-        std::unique_ptr<DataTreeNode> root(datasetToTree(data, removeEmpty));
+        // Keys are made unique over the columns, before empty members are pruned, so that a
+        // column has one key in every row.
+        std::unique_ptr<DataTreeNode> root(datasetToTree(data, false));
+        makeJsonKeysUnique(root.get());
+        if (removeEmpty)
+            pruneEmptyNodes(root.get());
         int issues = 0;
         QStringList messages;
         stream << "[" << t;

@@ -40,9 +40,8 @@ QString quarrowExecutable()
     return QStringLiteral(QUARROW_EXECUTABLE);
 }
 
-QuarrowRunResult runQuarrow(const QStringList &arguments, const QuarrowRunOptions &options)
+void startQuarrow(QProcess &process, const QStringList &arguments, const QuarrowRunOptions &options)
 {
-    QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (options.platform.isEmpty()) {
         environment.remove(QStringLiteral("DISPLAY"));
@@ -58,9 +57,14 @@ QuarrowRunResult runQuarrow(const QStringList &arguments, const QuarrowRunOption
     process.setProcessEnvironment(environment);
     if (!options.workingDirectory.isEmpty())
         process.setWorkingDirectory(options.workingDirectory);
-
-    QuarrowRunResult result;
     process.start(quarrowExecutable(), arguments);
+}
+
+QuarrowRunResult runQuarrow(const QStringList &arguments, const QuarrowRunOptions &options)
+{
+    QProcess process;
+    startQuarrow(process, arguments, options);
+    QuarrowRunResult result;
     if (!process.waitForFinished(options.timeoutMs)) {
         process.kill();
         process.waitForFinished();

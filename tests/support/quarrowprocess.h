@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class QProcess;
+
 struct QuarrowRunOptions {
     // Working folder of the child; the test's current folder when empty.
     QString workingDirectory;
@@ -36,6 +38,12 @@ struct QuarrowRunResult {
 
 // The path of the quarrow executable built with the tests.
 QString quarrowExecutable();
+
+// Sets up process to run quarrow with `options` (environment, working folder) and starts it
+// with `arguments` without waiting, for tests that act on the program while it runs
+// (signals, two runs at once).
+void startQuarrow(QProcess &process, const QStringList &arguments,
+                  const QuarrowRunOptions &options = QuarrowRunOptions());
 
 // Starts quarrow with `arguments`, waits for its end and collects its output.
 QuarrowRunResult runQuarrow(const QStringList &arguments,

@@ -1044,7 +1044,51 @@ struct OldSheet {
 
 } // namespace
 
-bool readXlsSheetExtras(const QByteArray &stream, XlBook &book, QString *error)
+namespace
+{
+
+// The number of an RK value: a 30-bit integer or the high bits of a double, divided by 100
+// when the lowest bit is set.
+double rkNumber(quint32 rk)
+{
+    double value = 0.0;
+    if (rk & 2) {
+        value = double(qint32(rk) >> 2);
+    } else {
+        const quint64 bits = quint64(rk & 0xFFFFFFFCu) << 32;
+        std::memcpy(&value, &bits, sizeof value);
+    }
+    return (rk & 1) ? value / 100.0 : value;
+}
+
+// A number that is no date (negative, past 9999-12-31 or not finite) in a cell the values
+// library gave as a date, or as text when it could not make a date of it: the cell gets the
+// number back, in the date format, so that the reader keeps it and warns.
+void keepNumberOfDateCell(XlSheet &sheet, int row, int column, double value, int dateFormat)
+{
+    if (dateFormat < 0 || (std::isfinite(value) && value >= 0 && value < 2958466))
+        return;
+    auto &rows = sheet.rows();
+    auto r = std::lower_bound(rows.begin(), rows.end(), row,
+                              [](const XlRow &x, int i) { return x.index < i; });
+    if (r == rows.end() || r->index != row)
+        return;
+    auto c = std::lower_bound(r->cells.begin(), r->cells.end(), column,
+                              [](const XlCell &x, int i) { return x.column < i; });
+    if (c == r->cells.end() || c->column != column)
+        return;
+    const bool dateCell =
+        (c->type == XlCellNumber && c->format == dateFormat) || c->type == XlCellString;
+    if (!dateCell)
+        return;
+    c->type = XlCellNumber;
+    c->number = value;
+    c->format = dateFormat;
+}
+
+} // namespace
+
+bool readXlsSheetExtras(const QByteArray &stream, XlBook &book, int dateFormat, QString *error)
 {
     std::vector<Record> globals;
     qint64 end = 0;
@@ -1093,6 +1137,18 @@ bool readXlsSheetExtras(const QByteArray &stream, XlBook &book, QString *error)
                 XlHyperlink link;
                 if (readHyperlink(d, &link))
                     sheet->hyperlinks().append(link);
+            } else if (r.type == recNumber && d.size() >= 14) {
+                double value = 0.0;
+                std::memcpy(&value, d.constData() + 6, sizeof value);
+                keepNumberOfDateCell(*sheet, u16(d, 0), u16(d, 2), value, dateFormat);
+            } else if (r.type == recRk && d.size() >= 10) {
+                keepNumberOfDateCell(*sheet, u16(d, 0), u16(d, 2), rkNumber(u32(d, 6)), dateFormat);
+            } else if (r.type == recMulRk && d.size() >= 6) {
+                const int row = u16(d, 0);
+                const int first = u16(d, 2);
+                for (int k = 0; 4 + 6 * k + 6 <= d.size() - 2; ++k)
+                    keepNumberOfDateCell(*sheet, row, first + k, rkNumber(u32(d, 4 + 6 * k + 2)),
+                                         dateFormat);
             } else if (r.type == recMergedCells && d.size() >= 2) {
                 const int count = u16(d, 0);
                 for (int m = 0; m < count && 2 + 8 * m + 8 <= d.size(); ++m) {

@@ -11,8 +11,11 @@
 class XlBook;
 
 // Sets hidden rows and columns, widths, hyperlinks and merges of the book's sheets (matched by
-// name) from the workbook stream. False when the stream cannot be walked.
-bool readXlsSheetExtras(const QByteArray &workbookStream, XlBook &book, QString *error);
+// name) from the workbook stream, and gives cells that the values library read as dates (in
+// the format dateFormat) their numbers back when these are no dates. False when the stream
+// cannot be walked.
+bool readXlsSheetExtras(const QByteArray &workbookStream, XlBook &book, int dateFormat,
+                        QString *error);
 
 // True when the records other readers trust hold what they declare: every shared-string
 // table (SST record and its CONTINUE records) holds its strings within its records, and each

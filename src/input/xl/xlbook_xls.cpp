@@ -229,7 +229,7 @@ bool XlBook::loadXls(const QString &path)
     // cannot be walked still gives its values.
     QString ignored;
     if (!biff5)
-        readXlsSheetExtras(stream, *this, &ignored);
+        readXlsSheetExtras(stream, *this, dateFormatIndex, &ignored);
     m_loadedPath = path;
     return true;
 }

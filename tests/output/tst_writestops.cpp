@@ -1,0 +1,283 @@
+// Command-line runs that are stopped by a signal, and runs that write one target at the same
+// time, in child processes: a stopped run leaves its targets as they were and exits 1; two
+// runs appending to one file, or adding sheets to one workbook, take turns.
+
+#include "data/dataset.h"
+#include "data/fileformat.h"
+#include "input/excelworkbook.h"
+#include "support/quarrowprocess.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
+#include <QtTest>
+
+#include <csignal>
+#include <memory>
+
+namespace
+{
+
+struct OutputSpec {
+    QString path;
+    int writeMode = 1; // 1 Overwrite, 2 Append
+    int fileType = FormatDelimited;
+    QString sheet;
+};
+
+QString encoded(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TstWriteStops : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void stopSignalLeavesTargetsAsTheyWere_data();
+    void stopSignalLeavesTargetsAsTheyWere();
+    void secondSignalEndsAtOnce();
+    void concurrentAppendsDoNotInterleave();
+    void concurrentSheetsAreAllKept();
+
+private:
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    // An input of `rows` rows "prefix,i" with the header "k,v".
+    bool writeInput(const QString &name, const QString &prefix, int rows);
+    // A document reading inputPath (alias "in") into the outputs, top to bottom.
+    QString writeDocument(const QString &name, const QString &inputPath,
+                          const QList<OutputSpec> &outputs);
+    void start(QProcess &process, const QStringList &arguments);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TstWriteStops::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+bool TstWriteStops::writeInput(const QString &name, const QString &prefix, int rows)
+{
+    QFile file(path(name));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray text("k,v\n");
+    const QByteArray p = prefix.toUtf8();
+    for (int i = 0; i < rows; ++i)
+        text += p + ',' + QByteArray::number(i) + '\n';
+    return file.write(text) == text.size();
+}
+
+QString TstWriteStops::writeDocument(const QString &name, const QString &inputPath,
+                                     const QList<OutputSpec> &outputs)
+{
+    QString text = QStringLiteral("<!DOCTYPE Quarrow>\n<root>\n<meta><version value=\"86\"/>"
+                                  "</meta>\n<inputs>\n");
+    text += QStringLiteral("<input medium=\"0\" id=\"1\" header=\"1\" path=\"%1\" "
+                           "file_type=\"0\" alias=\"in\" delimiter=\"1\" pos_v12=\"0&#31;0\"/>\n")
+                .arg(encoded(inputPath));
+    text += QStringLiteral("</inputs>\n<transforms/>\n<outputs>\n");
+    QString connections;
+    for (int i = 0; i < outputs.size(); ++i) {
+        const OutputSpec &output = outputs.at(i);
+        const int id = 10 + i;
+        text += QStringLiteral("<output id=\"%1\" path=\"%2\" file_type=\"%3\" alias=\"o%1\" "
+                               "enable_output=\"%4\" delimiter=\"1\" write_header=\"0\" bom=\"0\" "
+                               "worksheet=\"%5\" overwrite_sheet=\"1\" line_endings=\"2\" "
+                               "pos_v12=\"300&#31;%6\"/>\n")
+                    .arg(QString::number(id), encoded(output.path),
+                         QString::number(output.fileType), QString::number(output.writeMode),
+                         encoded(output.sheet), QString::number(i * 100));
+        connections += QStringLiteral("<connection start_id=\"1\" end_id=\"%1\"/>\n").arg(id);
+    }
+    text += QStringLiteral("</outputs>\n<charts/>\n<notes/>\n<connections>\n%1</connections>\n"
+                           "</root>\n")
+                .arg(connections);
+    QFile out(path(name));
+    if (!out.open(QIODevice::WriteOnly))
+        return QString();
+    out.write(text.toUtf8());
+    return out.fileName();
+}
+
+void TstWriteStops::start(QProcess &process, const QStringList &arguments)
+{
+    QuarrowRunOptions options;
+    options.workingDirectory = m_dir->path();
+    options.home = m_dir->path();
+    options.configHome = path(QStringLiteral("config"));
+    startQuarrow(process, QStringList{QStringLiteral("-cli")} + arguments, options);
+}
+
+void TstWriteStops::stopSignalLeavesTargetsAsTheyWere_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("SIGINT") << int(SIGINT) << QStringLiteral("SIGINT");
+    QTest::newRow("SIGTERM") << int(SIGTERM) << QStringLiteral("SIGTERM");
+}
+
+// A new file written first, then an append that is stopped part way: the new file goes, the
+// appended one is cut back to what it held.
+void TstWriteStops::stopSignalLeavesTargetsAsTheyWere()
+{
+    QFETCH(int, signalNumber);
+    QFETCH(QString, name);
+    QVERIFY(writeInput(QStringLiteral("big.csv"), QStringLiteral("row"), 1500000));
+    const QByteArray old("kept,0\n");
+    {
+        QFile file(path(QStringLiteral("old.csv")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+    const QString document = writeDocument(
+        QStringLiteral("stop.transform"), path(QStringLiteral("big.csv")),
+        {{path(QStringLiteral("created.csv")), 1}, {path(QStringLiteral("old.csv")), 2}});
+    QProcess process;
+    start(process, {document});
+    QVERIFY(process.waitForStarted());
+    // The signal comes while the append is under way.
+    QElapsedTimer clock;
+    clock.start();
+    while (QFileInfo(path(QStringLiteral("old.csv"))).size() <= old.size() &&
+           process.state() == QProcess::Running && clock.elapsed() < 120000)
+        QThread::msleep(2);
+    QVERIFY2(process.state() == QProcess::Running, "the run ended before it could be stopped");
+    QVERIFY(QFile::exists(path(QStringLiteral("created.csv"))));
+    ::kill(pid_t(process.processId()), signalNumber);
+    QVERIFY(process.waitForFinished(120000));
+    const QString output =
+        QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY2(output.contains(QStringLiteral("Processing stopped by %1").arg(name)),
+             qPrintable(output));
+    QCOMPARE(fileBytes(path(QStringLiteral("old.csv"))), old);
+    QVERIFY(!QFile::exists(path(QStringLiteral("created.csv"))));
+}
+
+void TstWriteStops::secondSignalEndsAtOnce()
+{
+    QVERIFY(writeInput(QStringLiteral("big.csv"), QStringLiteral("row"), 1500000));
+    const QString out = path(QStringLiteral("out.csv"));
+    {
+        QFile file(out);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("kept,0\n");
+    }
+    const QString document = writeDocument(QStringLiteral("stop.transform"),
+                                           path(QStringLiteral("big.csv")), {{out, 2}});
+    QProcess process;
+    start(process, {document});
+    QVERIFY(process.waitForStarted());
+    QElapsedTimer clock;
+    clock.start();
+    while (QFileInfo(out).size() <= 7 && process.state() == QProcess::Running &&
+           clock.elapsed() < 120000)
+        QThread::msleep(2);
+    QVERIFY2(process.state() == QProcess::Running, "the run ended before it could be stopped");
+    ::kill(pid_t(process.processId()), SIGINT);
+    ::kill(pid_t(process.processId()), SIGINT);
+    QVERIFY(process.waitForFinished(120000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+}
+
+void TstWriteStops::concurrentAppendsDoNotInterleave()
+{
+    const int rows = 300000;
+    QVERIFY(writeInput(QStringLiteral("a.csv"), QStringLiteral("a"), rows));
+    QVERIFY(writeInput(QStringLiteral("b.csv"), QStringLiteral("b"), rows));
+    const QString target = path(QStringLiteral("shared.csv"));
+    const QString documentA =
+        writeDocument(QStringLiteral("a.transform"), path(QStringLiteral("a.csv")), {{target, 2}});
+    const QString documentB =
+        writeDocument(QStringLiteral("b.transform"), path(QStringLiteral("b.csv")), {{target, 2}});
+    QProcess first;
+    QProcess second;
+    start(first, {documentA});
+    start(second, {documentB});
+    QVERIFY(first.waitForFinished(120000));
+    QVERIFY(second.waitForFinished(120000));
+    QCOMPARE(first.exitCode(), 0);
+    QCOMPARE(second.exitCode(), 0);
+
+    // Two blocks, each whole and in its order.
+    const QList<QByteArray> lines = fileBytes(target).split('\n');
+    QCOMPARE(lines.size(), 2 * rows + 1);
+    QVERIFY(lines.last().isEmpty());
+    const char firstPrefix = lines.first().isEmpty() ? '?' : lines.first().at(0);
+    for (int block = 0; block < 2; ++block) {
+        const char prefix = block == 0 ? firstPrefix : (firstPrefix == 'a' ? 'b' : 'a');
+        for (int i = 0; i < rows; ++i) {
+            QByteArray expected;
+            expected.append(prefix).append(',').append(QByteArray::number(i));
+            if (lines.at(block * rows + i) != expected)
+                QFAIL(qPrintable(QStringLiteral("line %1 is '%2', expected '%3'")
+                                     .arg(block * rows + i + 1)
+                                     .arg(QString::fromUtf8(lines.at(block * rows + i)),
+                                          QString::fromUtf8(expected))));
+        }
+    }
+}
+
+// Runs adding sheets to one workbook at the same time keep every sheet.
+void TstWriteStops::concurrentSheetsAreAllKept()
+{
+    QVERIFY(writeInput(QStringLiteral("in.csv"), QStringLiteral("x"), 20000));
+    const QString book = path(QStringLiteral("book.xlsx"));
+    QProcess base;
+    start(base, {writeDocument(QStringLiteral("base.transform"), path(QStringLiteral("in.csv")),
+                               {{book, 1, FormatExcelXlsx, QStringLiteral("Base")}})});
+    QVERIFY(base.waitForFinished(120000));
+    QCOMPARE(base.exitCode(), 0);
+
+    QStringList sheets{QStringLiteral("Base")};
+    for (int round = 0; round < 3; ++round) {
+        const QString a = QStringLiteral("A%1").arg(round);
+        const QString b = QStringLiteral("B%1").arg(round);
+        const QString documentA =
+            writeDocument(a + QStringLiteral(".transform"), path(QStringLiteral("in.csv")),
+                          {{book, 1, FormatExcelXlsx, a}});
+        const QString documentB =
+            writeDocument(b + QStringLiteral(".transform"), path(QStringLiteral("in.csv")),
+                          {{book, 1, FormatExcelXlsx, b}});
+        QProcess first;
+        QProcess second;
+        start(first, {documentA});
+        start(second, {documentB});
+        QVERIFY(first.waitForFinished(120000));
+        QVERIFY(second.waitForFinished(120000));
+        QCOMPARE(first.exitCode(), 0);
+        QCOMPARE(second.exitCode(), 0);
+        sheets << a << b;
+        for (const QString &sheet : qAsConst(sheets)) {
+            Dataset data;
+            int empty = 0, hiddenColumns = 0, hiddenRows = 0;
+            QString error;
+            QVERIFY2(readExcelSheet(FormatExcelXlsx, book, sheet, false, false, false, 0, false,
+                                    false, data, &empty, &hiddenColumns, &hiddenRows, &error),
+                     qPrintable(sheet + QStringLiteral(": ") + error));
+            QCOMPARE(data.rowCount(), 20000);
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(TstWriteStops)
+#include "tst_writestops.moc"
