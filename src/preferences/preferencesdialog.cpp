@@ -35,6 +35,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -68,6 +69,12 @@ QString userSettingsFilePath()
     const QSettings platform(QSettings::NativeFormat, QSettings::UserScope,
                              QStringLiteral("Brindle"), QStringLiteral("Quarrow"));
     return QDir::toNativeSeparators(platform.fileName());
+}
+
+// The selection colour the canvas draws when the scheme leaves it to the system.
+QColor systemHighlightColor()
+{
+    return QGuiApplication::palette().color(QPalette::Highlight);
 }
 
 QString iniPath()
@@ -525,6 +532,7 @@ void PreferencesDialog::buildColorsPage()
         auto *b = named(new ColorButton(p, QColor()), name);
         b->setToolTip(tip);
         b->setFocusPolicy(Qt::StrongFocus);
+        b->setFixedWidth(64);
         return b;
     };
     auto pair = [](QWidget *a, QWidget *b) {
@@ -558,7 +566,7 @@ void PreferencesDialog::buildColorsPage()
         named(new QSlider(Qt::Horizontal, p), "m_connectionsThicknessSlider");
     m_connectionsThicknessSlider->setToolTip(tr("Connection thickness."));
     grid->addWidget(namedLabel(tr("Connections:"), "m_connectionsLabel", p), 2, 0);
-    grid->addWidget(m_connectionsColorButton, 2, 1);
+    grid->addWidget(m_connectionsColorButton, 2, 1, Qt::AlignLeft);
     grid->addLayout(pair(namedLabel(tr("Thickness:"), "label_18", p), m_connectionsThicknessSlider),
                     2, 2, 1, 2);
     grid->addItem(new QSpacerItem(0, 8, QSizePolicy::Minimum, QSizePolicy::Fixed), 3, 1);
@@ -603,7 +611,7 @@ void PreferencesDialog::buildColorsPage()
     for (const auto &r : rows) {
         grid->addWidget(namedLabel(r.text, r.labelName, p), gridRow, 0);
         for (int c = 0; c < 3; ++c)
-            grid->addWidget(r.buttons[c], gridRow, c + 1);
+            grid->addWidget(r.buttons[c], gridRow, c + 1, Qt::AlignLeft);
         ++gridRow;
     }
     m_gradientSlider = named(new QSlider(Qt::Horizontal, p), "m_gradientSlider");
@@ -617,8 +625,8 @@ void PreferencesDialog::buildColorsPage()
     m_noteTextColorButton =
         button("m_noteTextColorButton", tr("Center pane note item text color. ") + noteTip);
     grid->addWidget(namedLabel(tr("Notes:"), "m_notesLabel", p), 9, 0);
-    grid->addWidget(m_noteBorderColorButton, 9, 2);
-    grid->addWidget(m_noteTextColorButton, 9, 3);
+    grid->addWidget(m_noteBorderColorButton, 9, 2, Qt::AlignLeft);
+    grid->addWidget(m_noteTextColorButton, 9, 3, Qt::AlignLeft);
     m_shadowsCheckBox = named(new QCheckBox(p), "m_shadowsCheckBox");
     m_shadowsCheckBox->setToolTip(tr("Check to show shadows in the Center pane."));
     m_shadowColorButton = button("m_shadowColorButton", tr("The Center pane shadow color."));
@@ -937,11 +945,11 @@ void PreferencesDialog::loadSchemeColors(int scheme)
         m_selectedColorButton->setColor(selection);
     } else {
         m_selectedFromOSCheckBox->setChecked(true);
-        m_selectedColorButton->setColor(highlightColor());
+        m_selectedColorButton->setColor(systemHighlightColor());
     }
     m_selectedColorButton->setEnabled(!m_selectedFromOSCheckBox->isChecked());
     if (m_selectedFromOSCheckBox->isChecked())
-        m_selectedColorButton->setColor(highlightColor());
+        m_selectedColorButton->setColor(systemHighlightColor());
     refreshPreview();
     for (int role = RoleBackground; role <= RoleNoteText; ++role)
         colorButton(role)->setColor(colors->color(scheme, role));
@@ -1038,7 +1046,7 @@ void PreferencesDialog::onSelectedFromOSChanged()
     const bool fromSystem = m_selectedFromOSCheckBox->isChecked();
     m_selectedColorButton->setEnabled(!fromSystem);
     if (fromSystem)
-        m_selectedColorButton->setColor(highlightColor());
+        m_selectedColorButton->setColor(systemHighlightColor());
     refreshPreview();
 }
 

@@ -191,7 +191,7 @@ CheckUpdatesDlg::CheckUpdatesDlg(QWidget *parent)
     outer->addLayout(inner);
     m_icon = new QLabel(this);
     m_icon->setObjectName(QStringLiteral("m_icon"));
-    m_icon->setPixmap(QPixmap(QStringLiteral(":/icons/cloud-download@1x.png")));
+    m_icon->setPixmap(themedPixmap(QStringLiteral("cloud-download@2x.png")));
     m_icon->setAlignment(Qt::AlignCenter);
     inner->addWidget(m_icon);
     m_label = new QLabel(tr("Checking online for updates"), this);
@@ -225,9 +225,6 @@ void checkForUpdates(QWidget *parent, bool automatic)
                 ? QObject::tr("Automatically checking for %1 software updates")
                       .arg(QStringLiteral("Quarrow"))
                 : QObject::tr("Checking for %1 software updates").arg(QStringLiteral("Quarrow")));
-        const QPixmap icon = themedPixmap(QStringLiteral("cloud-download@2x.png"));
-        if (!icon.isNull())
-            waiting->m_icon->setPixmap(icon);
         waiting->updateGeometry();
         waiting->show();
         waiting->setFixedSize(waiting->size());

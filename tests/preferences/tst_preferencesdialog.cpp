@@ -382,6 +382,9 @@ void TestPreferencesDialog::customColorsWrite()
         dialog.m_gradientSlider->setValue(6);
         dialog.m_selectedFromOSCheckBox->setChecked(true);
         QVERIFY(!dialog.m_selectedColorButton->isEnabled());
+        // It shows the colour the canvas then draws: the system's highlight.
+        QCOMPARE(dialog.m_selectedColorButton->color(),
+                 QGuiApplication::palette().color(QPalette::Highlight));
         dialog.m_shadowsCheckBox->setChecked(true);
         dialog.m_shadowColorButton->setColor(QColor(10, 20, 30));
         dialog.m_inputBoxColorButton->setColor(QColor(200, 100, 50));
