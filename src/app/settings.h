@@ -162,12 +162,113 @@ public:
     // Null date when never set.
     QDate totalRowsProcessedStartDate();
     void setTotalRowsProcessedStartDate(const QDate &date);
+    // Address of the update service ("update_check_url"): an https address, empty by default.
+    // Without one the update check is not offered and never runs.
+    QString updateCheckUrl() const;
+    void setUpdateCheckUrl(const QString &address);
     int totalNextExpRowsToNotify();
     void setTotalNextExpRowsToNotify(int exponent);
     // True the first time it is called for this program version, false afterwards.
     bool takeShowInstallPage();
     // Key of takeShowInstallPage for a version: "show_install_page_v" + the digits.
     static QString installPageKey(int major, int minor, int patch);
+
+    // --- remembered state of windows and dialogs ---
+    // Find window
+    QString findText();
+    void setFindText(const QString &value);
+    int findAllAny();
+    void setFindAllAny(int value);
+    bool findInNames();
+    void setFindInNames(bool value);
+    bool findInIds();
+    void setFindInIds(bool value);
+    bool findInComments();
+    void setFindInComments(bool value);
+    bool findInOptions();
+    void setFindInOptions(bool value);
+    bool findInColNames();
+    void setFindInColNames(bool value);
+    bool findInData();
+    void setFindInData(bool value);
+    bool findOfInputs();
+    void setFindOfInputs(bool value);
+    bool findOfTransforms();
+    void setFindOfTransforms(bool value);
+    bool findOfOutputs();
+    void setFindOfOutputs(bool value);
+    bool findOfCharts();
+    void setFindOfCharts(bool value);
+    bool findOfNotes();
+    void setFindOfNotes(bool value);
+    bool findCaseSenstive();
+    void setFindCaseSenstive(bool value);
+    bool findZoomSelected();
+    void setFindZoomSelected(bool value);
+    // Dataset and header comparison windows
+    int compareDataByIndex();
+    void setCompareDataByIndex(int value);
+    int compareDataShowIndex();
+    void setCompareDataShowIndex(int value);
+    bool compareDataSortByKey();
+    void setCompareDataSortByKey(bool value);
+    bool compareDataCaseSensitive();
+    void setCompareDataCaseSensitive(bool value);
+    bool compareDataSyncVert();
+    void setCompareDataSyncVert(bool value);
+    bool compareDataSyncHoriz();
+    void setCompareDataSyncHoriz(bool value);
+    int compareHeadersByIndex();
+    void setCompareHeadersByIndex(int value);
+    int compareHeadersShowIndex();
+    void setCompareHeadersShowIndex(int value);
+    // Explorers and value views
+    int exploreKeysWindowIndex();
+    void setExploreKeysWindowIndex(int value);
+    bool exploreKeysShowDuplicates();
+    void setExploreKeysShowDuplicates(bool value);
+    int numColFrequences();
+    void setNumColFrequences(int value);
+    bool showBarsInColFrequencies();
+    void setShowBarsInColFrequencies(bool value);
+    bool showPercentagesInColFrquencies();
+    void setShowPercentagesInColFrquencies(bool value);
+    bool showBarsInCharsTable();
+    void setShowBarsInCharsTable(bool value);
+    bool showWhitespaceValueWindow();
+    void setShowWhitespaceValueWindow(bool value);
+    int sampleComboIndex();
+    void setSampleComboIndex(int value);
+    // Item summary window
+    int itemSummarySortOrder();
+    void setItemSummarySortOrder(int value);
+    // Batch dialog
+    bool batchShowTips();
+    void setBatchShowTips(bool value);
+    bool batchClearBeforeAppend();
+    void setBatchClearBeforeAppend(bool value);
+    bool batchCompletionSound();
+    void setBatchCompletionSound(bool value);
+    // Open recent window (OpenRecentFilter code)
+    int openRecentFilter();
+    void setOpenRecentFilter(int value);
+    // Help and hints
+    bool firstHelpShow();
+    void setFirstHelpShow(bool value);
+    bool howDoIClicked();
+    void setHowDoIClicked(bool value);
+    bool introVideoClicked();
+    void setIntroVideoClicked(bool value);
+    // The other item summary keys: the column order (logical column per visual position) and
+    // widths in logical column order, stored as lists of int variants; an element that is
+    // not a number reads as 0, a stored value that is not a list as the empty list.
+    QList<int> itemSummaryColOrder();
+    void setItemSummaryColOrder(const QList<int> &value);
+    QList<int> itemSummaryColWidths();
+    void setItemSummaryColWidths(const QList<int> &value);
+    // The logical column of the sort indicator; `defaultColumn` while none is stored.
+    int itemSummarySortCol(int defaultColumn);
+    void setItemSummarySortCol(int value);
 
     // Zoom factor of one wheel step: 1 + 0.25 * 1.5^(sensitivity - 5).
     static double wheelZoomFactor(int sensitivity);

@@ -352,7 +352,7 @@ QList<int> prefsLocationValues()
 
 QString prefsLocationName(int code)
 {
-    static const char *const texts[] = {"Windows System Registry", "portable .ini file"};
+    static const char *const texts[] = {"user settings file", "portable .ini file"};
     return tableText(texts, code, texts[0]);
 }
 

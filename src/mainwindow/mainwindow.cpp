@@ -169,7 +169,7 @@ void MainWindow::construct(const QStringList &arguments)
                 criticalMessageBox(
                     this, tr("Cannot write preferences to '%1'.\nMake sure the file and folder "
                              "have write permission\nor store 'Preferences' in the %2.")
-                              .arg(iniPath, tr("Windows System Registry")));
+                              .arg(iniPath, tr("user settings file")));
             }
         }
         if (m_actionPane)
@@ -179,6 +179,7 @@ void MainWindow::construct(const QStringList &arguments)
         themeTimer->setObjectName(QStringLiteral("themeTimer"));
         connect(themeTimer, &QTimer::timeout, this, &MainWindow::onUpdateUITheme);
         themeTimer->start(5000);
+        QTimer::singleShot(2000, this, &MainWindow::onAutoCheckForUpdates);
     }
 }
 
@@ -375,6 +376,8 @@ void MainWindow::connectActions()
         {m_editPasteAction, &MainWindow::onEditPasteAction},
         {m_editDeleteAction, &MainWindow::onEditDeleteAction},
         {m_editLocaleAction, &MainWindow::onEditLocale},
+        {m_editPreferencesAction, &MainWindow::onEditPreferences},
+        {m_helpCheckForUpdatesAction, &MainWindow::onHelpCheckForUpdates},
         {m_runEverythingAction, &MainWindow::onRunEverythingAction},
         {m_runChangedAction, &MainWindow::onRunChangesAction},
         {m_runSelectedAction, &MainWindow::onRunSelectedAction},

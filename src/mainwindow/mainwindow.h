@@ -87,6 +87,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     // "#" or "=" over the visible canvas previews the data of the item under the cursor.
     void keyPressEvent(QKeyEvent *event) override;
+    // Event 1002 (QEvent::User + 2) runs the automatic update check.
+    void customEvent(QEvent *event) override;
 
 public:
     // Writes the auto-recovery file of the current document; true when it wrote one.
@@ -411,6 +413,14 @@ public slots:
     void onEditPasteAction();
     void onEditDeleteAction();
     void onEditLocale();
+    // Shows the preferences and applies at once what they changed (not while busy).
+    void onEditPreferences();
+    // The update check on demand; present only with an update service address.
+    void onHelpCheckForUpdates();
+    // Posts the automatic check's event when a check is due (see isAutoUpdateCheckDue).
+    void onAutoCheckForUpdates();
+    // Asks the update service and tells the user (preferences/updatecheck.h).
+    void checkForUpdates(bool automatic);
     void onRunAutoToggled(bool checked);
     void onRunEverythingAction();
     void onRunChangesAction();

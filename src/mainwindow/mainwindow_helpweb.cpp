@@ -22,9 +22,12 @@ void hideAction(QAction *action)
 
 void MainWindow::hideUnavailableCommands()
 {
-    // Preferences and the update check have no service to show yet.
-    hideAction(m_editPreferencesAction);
-    hideAction(m_helpCheckForUpdatesAction);
+    // The update check needs the address of an update service.
+    Settings *store = settings();
+    if (!store || store->updateCheckUrl().isEmpty()) {
+        hideAction(m_helpCheckForUpdatesAction);
+        disconnect(m_helpCheckForUpdatesAction, nullptr, this, nullptr);
+    }
     const std::pair<QAction *, WebPage> pages[] = {
         {m_helpFAQAction, WebPage::FAQ},
         {m_helpForumAction, WebPage::Forum},

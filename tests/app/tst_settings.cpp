@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 // The settings store on a temporary ini file; no Application exists here, so the typed
@@ -34,6 +35,11 @@ private slots:
     void fonts();
     void platformStoreAndCopy();
     void standaloneAccessor();
+    void rememberedState_data();
+    void rememberedState();
+    void rememberedIntLists_data();
+    void rememberedIntLists();
+    void itemSummarySortColDefault();
 
 private:
     QString iniPath() const { return m_dir->filePath(QStringLiteral("quarrow.ini")); }
@@ -330,6 +336,189 @@ void TestSettings::standaloneAccessor()
     setStandaloneSettings(m_store.get());
     QCOMPARE(settings(), m_store.get());
     setStandaloneSettings(nullptr);
+}
+
+namespace
+{
+
+struct RememberedKey {
+    const char *key;
+    QVariant defaultValue;
+    QVariant otherValue;
+    std::function<QVariant(Settings &)> get;
+    std::function<void(Settings &, const QVariant &)> set;
+};
+
+const QList<RememberedKey> &rememberedKeys()
+{
+    static const QList<RememberedKey> keys = {
+        {"find_text", QString(), QStringLiteral("a b"),
+         [](Settings &s) { return QVariant(s.findText()); },
+         [](Settings &s, const QVariant &v) { s.setFindText(v.toString()); }},
+        {"find_all_any", 0, 4, [](Settings &s) { return QVariant(s.findAllAny()); },
+         [](Settings &s, const QVariant &v) { s.setFindAllAny(v.toInt()); }},
+        {"find_in_names", true, false, [](Settings &s) { return QVariant(s.findInNames()); },
+         [](Settings &s, const QVariant &v) { s.setFindInNames(v.toBool()); }},
+        {"find_in_ids", false, true, [](Settings &s) { return QVariant(s.findInIds()); },
+         [](Settings &s, const QVariant &v) { s.setFindInIds(v.toBool()); }},
+        {"find_in_comments", false, true, [](Settings &s) { return QVariant(s.findInComments()); },
+         [](Settings &s, const QVariant &v) { s.setFindInComments(v.toBool()); }},
+        {"find_in_options", false, true, [](Settings &s) { return QVariant(s.findInOptions()); },
+         [](Settings &s, const QVariant &v) { s.setFindInOptions(v.toBool()); }},
+        {"find_in_col_names", false, true, [](Settings &s) { return QVariant(s.findInColNames()); },
+         [](Settings &s, const QVariant &v) { s.setFindInColNames(v.toBool()); }},
+        {"find_in_data", false, true, [](Settings &s) { return QVariant(s.findInData()); },
+         [](Settings &s, const QVariant &v) { s.setFindInData(v.toBool()); }},
+        {"find_of_inputs", true, false, [](Settings &s) { return QVariant(s.findOfInputs()); },
+         [](Settings &s, const QVariant &v) { s.setFindOfInputs(v.toBool()); }},
+        {"find_of_transforms", true, false,
+         [](Settings &s) { return QVariant(s.findOfTransforms()); },
+         [](Settings &s, const QVariant &v) { s.setFindOfTransforms(v.toBool()); }},
+        {"find_of_outputs", true, false, [](Settings &s) { return QVariant(s.findOfOutputs()); },
+         [](Settings &s, const QVariant &v) { s.setFindOfOutputs(v.toBool()); }},
+        {"find_of_charts", true, false, [](Settings &s) { return QVariant(s.findOfCharts()); },
+         [](Settings &s, const QVariant &v) { s.setFindOfCharts(v.toBool()); }},
+        {"find_of_notes", true, false, [](Settings &s) { return QVariant(s.findOfNotes()); },
+         [](Settings &s, const QVariant &v) { s.setFindOfNotes(v.toBool()); }},
+        {"find_case_senstive", false, true,
+         [](Settings &s) { return QVariant(s.findCaseSenstive()); },
+         [](Settings &s, const QVariant &v) { s.setFindCaseSenstive(v.toBool()); }},
+        {"find_zoom_selected", false, true,
+         [](Settings &s) { return QVariant(s.findZoomSelected()); },
+         [](Settings &s, const QVariant &v) { s.setFindZoomSelected(v.toBool()); }},
+        {"compare_data_by_index", 0, 4,
+         [](Settings &s) { return QVariant(s.compareDataByIndex()); },
+         [](Settings &s, const QVariant &v) { s.setCompareDataByIndex(v.toInt()); }},
+        {"compare_data_show_index", 0, 4,
+         [](Settings &s) { return QVariant(s.compareDataShowIndex()); },
+         [](Settings &s, const QVariant &v) { s.setCompareDataShowIndex(v.toInt()); }},
+        {"compare_data_sort_by_key", false, true,
+         [](Settings &s) { return QVariant(s.compareDataSortByKey()); },
+         [](Settings &s, const QVariant &v) { s.setCompareDataSortByKey(v.toBool()); }},
+        {"compare_data_case_sensitive", true, false,
+         [](Settings &s) { return QVariant(s.compareDataCaseSensitive()); },
+         [](Settings &s, const QVariant &v) { s.setCompareDataCaseSensitive(v.toBool()); }},
+        {"compare_data_sync_vert", true, false,
+         [](Settings &s) { return QVariant(s.compareDataSyncVert()); },
+         [](Settings &s, const QVariant &v) { s.setCompareDataSyncVert(v.toBool()); }},
+        {"compare_data_sync_horiz", true, false,
+         [](Settings &s) { return QVariant(s.compareDataSyncHoriz()); },
+         [](Settings &s, const QVariant &v) { s.setCompareDataSyncHoriz(v.toBool()); }},
+        {"compare_headers_by_index", 0, 4,
+         [](Settings &s) { return QVariant(s.compareHeadersByIndex()); },
+         [](Settings &s, const QVariant &v) { s.setCompareHeadersByIndex(v.toInt()); }},
+        {"compare_headers_show_index", 0, 4,
+         [](Settings &s) { return QVariant(s.compareHeadersShowIndex()); },
+         [](Settings &s, const QVariant &v) { s.setCompareHeadersShowIndex(v.toInt()); }},
+        {"explore_keys_window_index", 0, 4,
+         [](Settings &s) { return QVariant(s.exploreKeysWindowIndex()); },
+         [](Settings &s, const QVariant &v) { s.setExploreKeysWindowIndex(v.toInt()); }},
+        {"explore_keys_show_duplicates", true, false,
+         [](Settings &s) { return QVariant(s.exploreKeysShowDuplicates()); },
+         [](Settings &s, const QVariant &v) { s.setExploreKeysShowDuplicates(v.toBool()); }},
+        {"num_col_frequences", 20, 4, [](Settings &s) { return QVariant(s.numColFrequences()); },
+         [](Settings &s, const QVariant &v) { s.setNumColFrequences(v.toInt()); }},
+        {"show_bars_in_col_frequencies", true, false,
+         [](Settings &s) { return QVariant(s.showBarsInColFrequencies()); },
+         [](Settings &s, const QVariant &v) { s.setShowBarsInColFrequencies(v.toBool()); }},
+        {"show_percentages_in_col_frquencies", true, false,
+         [](Settings &s) { return QVariant(s.showPercentagesInColFrquencies()); },
+         [](Settings &s, const QVariant &v) { s.setShowPercentagesInColFrquencies(v.toBool()); }},
+        {"show_bars_in_chars_table", true, false,
+         [](Settings &s) { return QVariant(s.showBarsInCharsTable()); },
+         [](Settings &s, const QVariant &v) { s.setShowBarsInCharsTable(v.toBool()); }},
+        {"show_whitespace_value_window", false, true,
+         [](Settings &s) { return QVariant(s.showWhitespaceValueWindow()); },
+         [](Settings &s, const QVariant &v) { s.setShowWhitespaceValueWindow(v.toBool()); }},
+        {"sample_combo_index", 1, 4, [](Settings &s) { return QVariant(s.sampleComboIndex()); },
+         [](Settings &s, const QVariant &v) { s.setSampleComboIndex(v.toInt()); }},
+        {"item_summary_sort_order", 1, 4,
+         [](Settings &s) { return QVariant(s.itemSummarySortOrder()); },
+         [](Settings &s, const QVariant &v) { s.setItemSummarySortOrder(v.toInt()); }},
+        {"batch_show_tips", true, false, [](Settings &s) { return QVariant(s.batchShowTips()); },
+         [](Settings &s, const QVariant &v) { s.setBatchShowTips(v.toBool()); }},
+        {"batch_clear_before_append", false, true,
+         [](Settings &s) { return QVariant(s.batchClearBeforeAppend()); },
+         [](Settings &s, const QVariant &v) { s.setBatchClearBeforeAppend(v.toBool()); }},
+        {"batch_completion_sound", false, true,
+         [](Settings &s) { return QVariant(s.batchCompletionSound()); },
+         [](Settings &s, const QVariant &v) { s.setBatchCompletionSound(v.toBool()); }},
+        {"open_recent_filter", 0, 4, [](Settings &s) { return QVariant(s.openRecentFilter()); },
+         [](Settings &s, const QVariant &v) { s.setOpenRecentFilter(v.toInt()); }},
+        {"first_help_show", true, false, [](Settings &s) { return QVariant(s.firstHelpShow()); },
+         [](Settings &s, const QVariant &v) { s.setFirstHelpShow(v.toBool()); }},
+        {"how_do_i_clicked", false, true, [](Settings &s) { return QVariant(s.howDoIClicked()); },
+         [](Settings &s, const QVariant &v) { s.setHowDoIClicked(v.toBool()); }},
+        {"intro_video_clicked", false, true,
+         [](Settings &s) { return QVariant(s.introVideoClicked()); },
+         [](Settings &s, const QVariant &v) { s.setIntroVideoClicked(v.toBool()); }},
+    };
+    return keys;
+}
+
+} // namespace
+
+void TestSettings::rememberedState_data()
+{
+    QTest::addColumn<int>("index");
+    for (int i = 0; i < rememberedKeys().size(); ++i)
+        QTest::newRow(rememberedKeys().at(i).key) << i;
+}
+
+void TestSettings::rememberedState()
+{
+    QFETCH(int, index);
+    const RememberedKey &k = rememberedKeys().at(index);
+    QCOMPARE(k.get(*m_store), k.defaultValue);
+    k.set(*m_store, k.otherValue);
+    QCOMPARE(k.get(*m_store), k.otherValue);
+    reopen();
+    QCOMPARE(k.get(*m_store), k.otherValue);
+    // Stored under the key as spelled, through the generic path windows use too.
+    QCOMPARE(QVariant(m_store->cachedValue(QString::fromLatin1(k.key)).toString()),
+             QVariant(k.otherValue.toString()));
+}
+
+void TestSettings::rememberedIntLists_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QList<int>>("expected");
+    QTest::newRow("texts") << QVariant(QStringList{"2", "0", "1"}) << QList<int>{2, 0, 1};
+    QTest::newRow("ints") << QVariant(QVariantList{3, 1}) << QList<int>{3, 1};
+    QTest::newRow("not a number") << QVariant(QVariantList{"x", 5}) << QList<int>{0, 5};
+    QTest::newRow("not a list") << QVariant(7) << QList<int>{};
+    QTest::newRow("nothing") << QVariant() << QList<int>{};
+}
+
+void TestSettings::rememberedIntLists()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QList<int>, expected);
+    if (stored.isValid()) {
+        m_store->setValue("item_summary_col_order", stored);
+        m_store->setValue("item_summary_col_widths", stored);
+    }
+    QCOMPARE(m_store->itemSummaryColOrder(), expected);
+    QCOMPARE(m_store->itemSummaryColWidths(), expected);
+
+    const QList<int> written{120, 80, 300};
+    m_store->setItemSummaryColWidths(written);
+    m_store->setItemSummaryColOrder({4});
+    QCOMPARE(m_store->itemSummaryColWidths(), written);
+    reopen();
+    QCOMPARE(m_store->itemSummaryColWidths(), written);
+    QCOMPARE(m_store->itemSummaryColOrder(), QList<int>{4});
+}
+
+void TestSettings::itemSummarySortColDefault()
+{
+    QCOMPARE(m_store->itemSummarySortCol(1), 1);
+    QCOMPARE(m_store->itemSummarySortCol(3), 3);
+    QCOMPARE(m_store->itemSummarySortOrder(), 1);
+    m_store->setItemSummarySortCol(4);
+    QCOMPARE(m_store->itemSummarySortCol(1), 4);
+    reopen();
+    QCOMPARE(m_store->itemSummarySortCol(0), 4);
 }
 
 QTEST_MAIN(TestSettings)

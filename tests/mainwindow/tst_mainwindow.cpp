@@ -161,9 +161,9 @@ void TestMainWindow::everyCommandIsWired()
     MainWindow::setDocumentMessageHandler(nullptr);
     QCOMPARE(message, QStringLiteral("There must be at least 1 file input for batch processing."));
 
-    const QList<QAction *> absent = {
-        window.m_editPreferencesAction, window.m_helpCheckForUpdatesAction,
-        window.m_viewCompareHeadersAction, window.m_viewCompareDataAction};
+    const QList<QAction *> absent = {window.m_helpCheckForUpdatesAction,
+                                     window.m_viewCompareHeadersAction,
+                                     window.m_viewCompareDataAction};
     int checked = 0;
     const QList<QAction *> actions = window.findChildren<QAction *>();
     for (QAction *action : actions) {

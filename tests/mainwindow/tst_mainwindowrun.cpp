@@ -564,8 +564,9 @@ void TestMainWindowRun::unavailableCommandsHidden()
 {
     MainWindow window;
     QCOMPARE(window.windowTitle(), QStringLiteral("Quarrow %1[*]").arg(versionText()));
-    QVERIFY(!window.m_editPreferencesAction->isVisible());
-    QVERIFY(window.m_editPreferencesAction->shortcut().isEmpty());
+    // Preferences are built; the update check needs a service address, which is not set.
+    QVERIFY(window.m_editPreferencesAction->isVisible());
+    QCOMPARE(window.m_editPreferencesAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+,")));
     QVERIFY(!window.m_helpCheckForUpdatesAction->isVisible());
     // The web pages have placeholder addresses in this build.
     QVERIFY(isPlaceholderAddress(webPageAddress(WebPage::FAQ)));
