@@ -2,13 +2,15 @@
 
 // The ".transform" document of one chain: an input reading `inputPath`, `count` Sort
 // transforms without sort columns (they change nothing) and an output writing `outputPath`,
-// each item connected to the next. Shared by the load, run and undo-step benchmarks.
+// each item connected to the next. Shared by the load, run and undo-step benchmarks. With
+// `stacked` every item stands at one position (the canvas's worst case for its item index).
 
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
 
-inline QByteArray chainDocument(int count, const QString &inputPath, const QString &outputPath)
+inline QByteArray chainDocument(int count, const QString &inputPath, const QString &outputPath,
+                                bool stacked = false)
 {
     const auto encoded = [](const QString &text) {
         return QString::fromLatin1(QUrl::toPercentEncoding(text));
@@ -24,13 +26,13 @@ inline QByteArray chainDocument(int count, const QString &inputPath, const QStri
     for (int i = 0; i < count; ++i) {
         text += QStringLiteral("<transform id=\"%1\" name=\"Sort\" pos_v12=\"%2&#31;0\"/>\n")
                     .arg(i + 2)
-                    .arg((i + 1) * 150);
+                    .arg(stacked ? 0 : (i + 1) * 150);
     }
     text += QStringLiteral("</transforms>\n<outputs>\n");
     text += QStringLiteral("<output id=\"%1\" file_type=\"0\" delimiter=\"1\" path=\"%2\" "
                            "alias=\"out\" write_mode=\"0\" pos_v12=\"%3&#31;0\"/>\n")
                 .arg(QString::number(count + 2), encoded(outputPath),
-                     QString::number((count + 1) * 150));
+                     QString::number(stacked ? 0 : (count + 1) * 150));
     text += QStringLiteral("</outputs>\n<connections>\n");
     for (int id = 1; id <= count + 1; ++id) {
         text += QStringLiteral("<connection start_id=\"%1\" end_id=\"%2\"/>\n").arg(id).arg(id + 1);

@@ -1,8 +1,10 @@
 // Times loading and running a document that is one long chain: an input, N transforms that
 // change nothing (a Sort without sort columns) and an output. Loading and running should
-// both grow linearly with N. Prints one line per size; run by hand, never by CTest.
+// both grow linearly with N, also with every item at one position (--stacked) and with the
+// input file missing (--no-input). Prints one line per size with the peak memory; run by
+// hand, never by CTest.
 //
-// Usage: chaingraph [N ...]   (default: 2500 10000 20000)
+// Usage: chaingraph [--stacked] [--no-input] [N ...]   (default: 2500 10000 20000)
 
 #include "chaindocument.h"
 #include "document/batchsettings.h"
@@ -26,6 +28,19 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// The peak resident memory of the process so far.
+double peakMB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -33,21 +48,30 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QList<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes << QString::fromLocal8Bit(argv[i]).toInt();
+    bool stacked = false;
+    bool noInput = false;
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        if (argument == QLatin1String("--stacked"))
+            stacked = true;
+        else if (argument == QLatin1String("--no-input"))
+            noInput = true;
+        else
+            sizes << argument.toInt();
+    }
     if (sizes.isEmpty())
         sizes = {2500, 10000, 20000};
 
     QTemporaryDir dir;
     const QString input = dir.filePath(QStringLiteral("in.csv"));
-    if (!dir.isValid() || !writeFile(input, "name,age\nAda,36\nBob,41\nCy,29\n"))
+    if (!dir.isValid() || (!noInput && !writeFile(input, "name,age\nAda,36\nBob,41\nCy,29\n")))
         return 1;
 
-    std::printf("%8s %10s %10s %8s\n", "items", "load s", "run s", "done");
+    std::printf("%8s %10s %10s %8s %10s\n", "items", "load s", "run s", "done", "peak MB");
     for (int count : sizes) {
         const QString document = dir.filePath(QStringLiteral("chain%1.transform").arg(count));
-        if (!writeFile(document,
-                       chainDocument(count, input, dir.filePath(QStringLiteral("out.csv"))))) {
+        if (!writeFile(document, chainDocument(count, input,
+                                               dir.filePath(QStringLiteral("out.csv")), stacked))) {
             return 1;
         }
         GraphScene scene;
@@ -70,8 +94,8 @@ int main(int argc, char **argv)
         clock.restart();
         scene.run(RunChanges, true);
         const double runSeconds = clock.nsecsElapsed() / 1e9;
-        std::printf("%8d %10.3f %10.3f %8d\n", count + 2, loadSeconds, runSeconds,
-                    scene.nodesWithStatus(StatusDone, false).size());
+        std::printf("%8d %10.3f %10.3f %8d %10.0f\n", count + 2, loadSeconds, runSeconds,
+                    scene.nodesWithStatus(StatusDone, false).size(), peakMB());
         std::fflush(stdout);
     }
     return 0;

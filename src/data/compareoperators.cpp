@@ -67,14 +67,16 @@ bool evaluate(int op, const QString &value, const QString &operand, const QStrin
         return value.indexOf(operand, 0, cs) != -1;
     case CompareNotContains:
         return value.indexOf(operand, 0, cs) == -1;
+    // An empty operand starts and ends every text, as it is contained in every text; QString
+    // says otherwise when exactly one side is null, so it is decided here.
     case CompareStartsWith:
-        return value.startsWith(operand, cs);
+        return operand.isEmpty() || value.startsWith(operand, cs);
     case CompareNotStartsWith:
-        return !value.startsWith(operand, cs);
+        return !operand.isEmpty() && !value.startsWith(operand, cs);
     case CompareEndsWith:
-        return value.endsWith(operand, cs);
+        return operand.isEmpty() || value.endsWith(operand, cs);
     case CompareNotEndsWith:
-        return !value.endsWith(operand, cs);
+        return !operand.isEmpty() && !value.endsWith(operand, cs);
     case CompareEqual:
     case CompareNotEqual:
     case CompareGreater:

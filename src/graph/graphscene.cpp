@@ -14,7 +14,14 @@
 
 #include <algorithm>
 
-GraphScene::GraphScene(QObject *parent) : QGraphicsScene(parent) {}
+GraphScene::GraphScene(QObject *parent) : QGraphicsScene(parent)
+{
+    // No spatial index: the tree index puts an item into every cell of the scene it covers
+    // and sizes its cells by the item count, so items stacked at one position (a document
+    // whose items were all placed at one point) cost memory and time with the square of
+    // their number. A canvas holds few enough items to look through them all.
+    setItemIndexMethod(QGraphicsScene::NoIndex);
+}
 
 GraphScene::~GraphScene()
 {

@@ -6,6 +6,7 @@
 #include "data/numbertext.h"
 #include "data/paths.h"
 #include "data/textutils.h"
+#include "graph/memorylimit.h"
 #include "graph/node.h"
 #include "graph/runstate.h"
 #include "input/xl/xlbiff.h"
@@ -21,6 +22,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <set>
+#include <vector>
 
 namespace
 {
@@ -129,6 +132,126 @@ const XlCell *cellAt(const XlSheet &sheet, int row, int column)
     auto c = std::lower_bound(r->cells.begin(), r->cells.end(), column,
                               [](const XlCell &x, int i) { return x.column < i; });
     return c != r->cells.end() && c->column == column ? &*c : nullptr;
+}
+
+// Puts each hyperlink after a bar into every cell of its range that is read (the range may
+// reach past the used range: the dataset grows to hold it). The links are applied row by row
+// so that each cell is written once however many links cover it: the work and the memory
+// grow with the cells linked, whose sum is bounded like the cells of a sheet. False with
+// *error when the links cover too much or the read was stopped.
+bool addHyperlinks(const XlSheet &sheet, const QString &path, int firstRead, int firstCol,
+                   Dataset &dataset, QString *error, Node *item, double to)
+{
+    struct Link {
+        int firstRow;
+        int lastRow;
+        int firstCol;
+        int lastCol;
+        QString target;
+    };
+    std::vector<Link> links;
+    qint64 linkedCells = 0;
+    qint64 linkedChars = 0;
+    int needRows = dataset.rowCount();
+    int needCols = dataset.columnCount();
+    for (int h = 0; h < sheet.hyperlinkSize(); ++h) {
+        const XlHyperlink link = sheet.hyperlink(h);
+        const XlRange &range = link.range;
+        if (link.target.isEmpty() || range.lastRow < firstRead || range.firstCol < firstCol ||
+            range.lastRow < range.firstRow || range.lastCol < range.firstCol)
+            continue;
+        const int top = qMax(range.firstRow, firstRead);
+        const qint64 cells = qint64(range.lastRow - top + 1) * (range.lastCol - range.firstCol + 1);
+        needRows = qMax(needRows, range.lastRow - firstRead + 1);
+        needCols = qMax(needCols, range.lastCol - firstCol + 1);
+        linkedCells += cells;
+        linkedChars += cells * (link.target.size() + 1);
+        if (qint64(needRows) * needCols > XlBook::maxCells || linkedCells > XlBook::maxCells) {
+            *error =
+                QStringLiteral("A hyperlink of sheet '%1' of '%2' covers too many cells "
+                               "(%3).")
+                    .arg(sheet.name(), path,
+                         QStringLiteral("%1:%2").arg(range.lastRow + 1).arg(range.lastCol + 1));
+            dataset.clear();
+            return false;
+        }
+        links.push_back({top - firstRead, range.lastRow - firstRead, range.firstCol - firstCol,
+                         range.lastCol - firstCol, link.target});
+    }
+    if (links.empty())
+        return true;
+    const double neededGB =
+        (double(linkedChars) * 2.0 + double(needRows) * needCols * 8.0 + linkedCells * 24.0) / 1e9;
+    const double limitGB = settings() ? settings()->maxMemoryUsage() : 4.0;
+    if (neededGB > 0.01 && currentMemoryUsageGB() + neededGB > limitGB) {
+        *error = QStringLiteral("The hyperlinks of sheet '%1' of '%2' add about %3 GB, more than "
+                                "the memory limit of %4 GB allows.")
+                     .arg(sheet.name(), path)
+                     .arg(neededGB, 0, 'f', 1)
+                     .arg(limitGB, 0, 'f', 1);
+        dataset.clear();
+        return false;
+    }
+    if (needRows > dataset.rowCount() || needCols > dataset.columnCount())
+        dataset.resize(needRows, needCols);
+
+    // Links in order of their first row; those covering the current row in sheet order.
+    std::vector<int> byStart(links.size());
+    for (size_t i = 0; i < links.size(); ++i)
+        byStart[i] = int(i);
+    std::stable_sort(byStart.begin(), byStart.end(),
+                     [&links](int a, int b) { return links[a].firstRow < links[b].firstRow; });
+    std::set<int> active;
+    QVector<QString> texts(needCols);
+    QVector<int> touched;
+    size_t next = 0;
+    qint64 done = 0;
+    qint64 sinceCheck = 0;
+    int row = links[byStart[0]].firstRow;
+    while (next < byStart.size() || !active.empty()) {
+        if (active.empty())
+            row = qMax(row, links[byStart[next]].firstRow);
+        while (next < byStart.size() && links[byStart[next]].firstRow <= row)
+            active.insert(byStart[next++]);
+        for (const int l : active) {
+            const Link &link = links[l];
+            for (int c = link.firstCol; c <= link.lastCol; ++c) {
+                if (texts[c].isNull()) {
+                    texts[c] = dataset.cell(RowIndex(row), ColumnIndex(c));
+                    if (texts[c].isNull())
+                        texts[c] = QLatin1String("");
+                    touched.append(c);
+                }
+                texts[c] += QLatin1Char('|');
+                texts[c] += link.target;
+            }
+            sinceCheck += link.lastCol - link.firstCol + 1;
+        }
+        for (const int c : qAsConst(touched)) {
+            dataset.setCell(RowIndex(row), ColumnIndex(c), texts[c]);
+            texts[c] = QString();
+        }
+        touched.clear();
+        for (auto it = active.begin(); it != active.end();) {
+            if (links[*it].lastRow <= row)
+                it = active.erase(it);
+            else
+                ++it;
+        }
+        ++row;
+        if (sinceCheck >= 65536) {
+            done += sinceCheck;
+            sinceCheck = 0;
+            if (item)
+                item->reportProgress(done, linkedCells, 1, to, to);
+            if (stopRequested || memoryLimitReached()) {
+                *error = QStringLiteral("Reading '%1' was stopped.").arg(path);
+                dataset.clear();
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -314,39 +437,8 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheet, boo
         item->addWarning(text);
     }
 
-    // Hyperlinks: the link goes after a bar into every cell of its range that is read.
-    for (int h = 0; h < xs->hyperlinkSize(); ++h) {
-        const XlHyperlink link = xs->hyperlink(h);
-        if (link.target.isEmpty())
-            continue;
-        const XlRange &range = link.range;
-        if (range.lastRow < firstRead)
-            continue;
-        const int needRows = range.lastRow - firstRead + 1;
-        const int needCols = range.lastCol - firstCol + 1;
-        if (range.firstCol < firstCol)
-            continue;
-        if (qint64(qMax(needRows, dataset.rowCount())) * qMax(needCols, dataset.columnCount()) >
-            XlBook::maxCells) {
-            *error =
-                QStringLiteral("A hyperlink of sheet '%1' of '%2' covers too many cells "
-                               "(%3).")
-                    .arg(xs->name(), path,
-                         QStringLiteral("%1:%2").arg(range.lastRow + 1).arg(range.lastCol + 1));
-            dataset.clear();
-            return false;
-        }
-        if (needRows > dataset.rowCount() || needCols > dataset.columnCount())
-            dataset.resize(qMax(needRows, dataset.rowCount()),
-                           qMax(needCols, dataset.columnCount()));
-        for (int r = qMax(range.firstRow, firstRead); r <= range.lastRow; ++r) {
-            for (int c = range.firstCol; c <= range.lastCol; ++c) {
-                const RowIndex ri(r - firstRead);
-                const ColumnIndex ci(c - firstCol);
-                dataset.setCell(ri, ci, dataset.cell(ri, ci) + QLatin1Char('|') + link.target);
-            }
-        }
-    }
+    if (!addHyperlinks(*xs, path, firstRead, firstCol, dataset, error, item, to))
+        return false;
 
     if (ignoreHiddenRows) {
         for (int r = dataset.rowCount() - 1; r >= 0; --r) {

@@ -44,13 +44,188 @@ QString cleaned(QStringView text, bool trim, bool simplify)
 // The next token, giving the parser more text while it waits for it.
 QXmlStreamReader::TokenType nextToken(QXmlStreamReader &xml, const XmlReader::MoreText &more)
 {
-    for (;;) {
+    for (int round = 0;; ++round) {
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token != QXmlStreamReader::Invalid ||
-            xml.error() != QXmlStreamReader::PrematureEndOfDocumentError || !more())
+            xml.error() != QXmlStreamReader::PrematureEndOfDocumentError || !more(round))
             return token;
     }
 }
+
+// A look at the text before the parser gets it, block by block, for the two shapes whose
+// cost the parser does not bound: entity references (each may expand to a whole entity) and
+// the attributes of one start tag (the parser compares each with every earlier one). It knows
+// just enough of the syntax to tell markup from text: tags, quoted values, comments, CDATA
+// sections, processing instructions and declarations.
+class MarkupScan
+{
+public:
+    // References that are neither character references nor one of the five predefined
+    // entities: an upper bound of the entity references in the text seen so far.
+    qint64 entityReferences() const { return m_references; }
+    // The most attributes of one start tag seen so far.
+    int mostAttributes() const { return m_mostAttributes; }
+
+    void feed(QStringView text)
+    {
+        for (const QChar ch : text) {
+            const ushort c = ch.unicode();
+            if (m_inReference) {
+                takeReferenceChar(c);
+                if (m_inReference)
+                    continue;
+            }
+            switch (m_state) {
+            case Text:
+                if (c == '<') {
+                    m_state = Open;
+                    m_opening.clear();
+                } else if (c == '&') {
+                    startReference();
+                }
+                break;
+            case Open:
+                if (c == '!') {
+                    m_state = Bang;
+                } else if (c == '?') {
+                    m_state = Instruction;
+                } else if (c == '/') {
+                    m_state = EndTag;
+                } else {
+                    m_state = StartTag;
+                    m_attributes = 0;
+                }
+                break;
+            case Bang:
+                // "<!--", "<![CDATA[" or a declaration, told apart by their first characters.
+                m_opening += QChar(c);
+                if (m_opening == QLatin1String("--")) {
+                    m_state = Comment;
+                } else if (m_opening == QLatin1String("[CDATA[")) {
+                    m_state = CData;
+                } else if (!QStringLiteral("[CDATA[").startsWith(m_opening) &&
+                           !QStringLiteral("--").startsWith(m_opening)) {
+                    m_state = Declaration;
+                    m_depth = 0;
+                    declarationChar(c);
+                }
+                break;
+            case StartTag:
+                if (c == '"' || c == '\'') {
+                    m_quote = c;
+                    m_state = Quoted;
+                } else if (c == '=') {
+                    m_mostAttributes = std::max(m_mostAttributes, ++m_attributes);
+                } else if (c == '>') {
+                    m_state = Text;
+                }
+                break;
+            case Quoted:
+                if (c == m_quote)
+                    m_state = StartTag;
+                else if (c == '&')
+                    startReference();
+                break;
+            case EndTag:
+                if (c == '>')
+                    m_state = Text;
+                break;
+            case Comment:
+                if (c == '>' && m_last == '-' && m_beforeLast == '-')
+                    m_state = Text;
+                break;
+            case CData:
+                if (c == '>' && m_last == ']' && m_beforeLast == ']')
+                    m_state = Text;
+                break;
+            case Instruction:
+                if (c == '>' && m_last == '?')
+                    m_state = Text;
+                break;
+            case Declaration:
+                declarationChar(c);
+                break;
+            }
+            m_beforeLast = m_last;
+            m_last = c;
+        }
+    }
+
+private:
+    enum State {
+        Text,
+        Open,
+        Bang,
+        StartTag,
+        Quoted,
+        EndTag,
+        Comment,
+        CData,
+        Instruction,
+        Declaration
+    };
+
+    // A DOCTYPE with its internal subset: brackets nest, quoted texts and comments are
+    // skipped, and references in entity values count.
+    void declarationChar(ushort c)
+    {
+        if (m_quote) {
+            if (c == m_quote)
+                m_quote = 0;
+            else if (c == '&')
+                startReference();
+            return;
+        }
+        if (c == '"' || c == '\'')
+            m_quote = c;
+        else if (c == '[')
+            ++m_depth;
+        else if (c == ']')
+            --m_depth;
+        else if (c == '>' && m_depth <= 0)
+            m_state = Text;
+    }
+
+    void startReference()
+    {
+        m_inReference = true;
+        m_name.clear();
+    }
+
+    // The characters after '&' up to ';' (or anything that cannot be in a name).
+    void takeReferenceChar(ushort c)
+    {
+        if (m_name.isEmpty() && c == '#') {
+            m_inReference = false; // a character reference
+            return;
+        }
+        if (c != ';' && m_name.size() < 8) {
+            m_name += QChar(c);
+            return;
+        }
+        m_inReference = false;
+        static const QLatin1String predefined[] = {QLatin1String("lt"), QLatin1String("gt"),
+                                                   QLatin1String("amp"), QLatin1String("apos"),
+                                                   QLatin1String("quot")};
+        bool known = false;
+        for (const QLatin1String &name : predefined)
+            known = known || (c == ';' && m_name == name);
+        if (!known)
+            ++m_references;
+    }
+
+    State m_state = Text;
+    bool m_inReference = false;
+    QString m_name;
+    QString m_opening;
+    ushort m_quote = 0;
+    ushort m_last = 0;
+    ushort m_beforeLast = 0;
+    int m_depth = 0;
+    int m_attributes = 0;
+    int m_mostAttributes = 0;
+    qint64 m_references = 0;
+};
 
 QString pooled(const QString &text)
 {
@@ -62,6 +237,10 @@ struct FlattenState {
     bool longLayout;
     const std::function<void()> &progress;
     qint64 copied = 0;
+    // Per path, the lowest suffix that may still be free in the rows of this record: cells
+    // are only ever filled, so the search for a free "path.N" goes on from there rather than
+    // from 1, keeping N repeated elements linear.
+    QHash<QString, int> firstFreeSuffix;
 };
 
 void flattenNode(FlattenState &state, const DataTreeNode *node, const QString &parentPath,
@@ -75,18 +254,21 @@ void flattenNode(FlattenState &state, const DataTreeNode *node, const QString &p
     const QString value = node->value();
     if (!path.isEmpty() || !value.isEmpty()) {
         const int column = state.out.column(path);
+        int lowestFound = -1;
         for (QStringList &row : rows) {
             int target = column;
             if (!state.longLayout && target < row.size() && !row.at(target).isEmpty()) {
-                for (int n = 1;; ++n) {
+                // The wide layout keeps one row per record; the hint holds for that row.
+                const int first = rows.size() == 1 ? state.firstFreeSuffix.value(path, 1) : 1;
+                for (int n = first;; ++n) {
                     const QString name = path + QLatin1Char('.') + QString::number(n);
                     const auto it = state.out.columns.constFind(name);
-                    if (it == state.out.columns.constEnd()) {
-                        target = state.out.column(name);
-                        break;
-                    }
-                    if (it.value() >= row.size() || row.at(it.value()).isEmpty()) {
-                        target = it.value();
+                    if (it == state.out.columns.constEnd() || it.value() >= row.size() ||
+                        row.at(it.value()).isEmpty()) {
+                        target = it == state.out.columns.constEnd() ? state.out.column(name)
+                                                                    : it.value();
+                        if (lowestFound < 0 || n < lowestFound)
+                            lowestFound = n;
                         break;
                     }
                 }
@@ -95,6 +277,8 @@ void flattenNode(FlattenState &state, const DataTreeNode *node, const QString &p
                 row.append(QString());
             row[target] = value;
         }
+        if (lowestFound > 0 && rows.size() == 1)
+            state.firstFreeSuffix.insert(path, lowestFound + 1);
     }
     const QList<DataTreeNode *> children = node->children();
     if (!state.longLayout) {
@@ -240,18 +424,49 @@ bool XmlReader::readXml(TextBlocks &text, const InputReadContext &context, Rows 
     const bool longLayout = options.longOrWide != 0;
     QXmlStreamReader xml;
     text.rewind();
-    const MoreText more = [&text, &xml, &context]() {
-        const QStringView block = text.next();
-        if (block.isEmpty())
+    // Entities of an internal DTD subset are expanded within a small budget per entity and
+    // in total; nothing is ever fetched from outside. The total is bounded before the parser
+    // sees the text: the references in the text given to it, times the longest expansion of
+    // one declared entity.
+    constexpr int entityExpansionLimit = 10000;
+    xml.setEntityExpansionLimit(entityExpansionLimit);
+    MarkupScan scan;
+    qint64 longestEntity = 0;
+    const auto expansionTooLarge = [&]() {
+        if (scan.entityReferences() * longestEntity <= maxEntityExpansion)
             return false;
-        xml.addData(block.toString());
-        if (context.progress && !context.progress(text.charsRead()))
-            throw StructuredRows::Stopped{};
+        xml.raiseError(QStringLiteral("entities would expand to more than %1 characters")
+                           .arg(maxEntityExpansion));
         return true;
     };
-    // Entities of an internal DTD subset are expanded within a small budget; nothing is
-    // ever fetched from outside.
-    xml.setEntityExpansionLimit(10000);
+    // The parser compares each attribute of a start tag with every earlier one.
+    const auto tooManyAttributes = [&]() {
+        if (scan.mostAttributes() <= maxAttributes)
+            return false;
+        xml.raiseError(QStringLiteral("an element has more than %1 attributes").arg(maxAttributes));
+        return true;
+    };
+    // While the parser waits for the end of a token (a comment, CDATA section or processing
+    // instruction longer than a block), it scans the token again from its start each time
+    // text is added: each further round hands it twice as much text as the last, so that a
+    // huge token is scanned a few times rather than once per block.
+    const MoreText more = [&](int round) {
+        const int blocks = 1 << std::min(round, 12);
+        QString chunk;
+        for (int i = 0; i < blocks; ++i) {
+            const QStringView block = text.next();
+            if (block.isEmpty())
+                break;
+            scan.feed(block);
+            chunk += block;
+            if (context.progress && !context.progress(text.charsRead()))
+                throw StructuredRows::Stopped{};
+        }
+        if (chunk.isEmpty() || expansionTooLarge() || tooManyAttributes())
+            return false;
+        xml.addData(chunk);
+        return true;
+    };
     const std::function<void()> progress = [&]() {
         if (context.progress && !context.progress(text.charsRead()))
             throw StructuredRows::Stopped{};
@@ -266,6 +481,18 @@ bool XmlReader::readXml(TextBlocks &text, const InputReadContext &context, Rows 
             break;
         if (token == QXmlStreamReader::EndElement) {
             --depth;
+            continue;
+        }
+        if (token == QXmlStreamReader::DTD) {
+            for (const QXmlStreamEntityDeclaration &entity : xml.entityDeclarations()) {
+                // An entity that refers to others may expand up to the limit per entity.
+                const qint64 length = entity.value().contains(QLatin1Char('&'))
+                                          ? entityExpansionLimit
+                                          : entity.value().size();
+                longestEntity = std::max(longestEntity, length);
+            }
+            if (expansionTooLarge())
+                break;
             continue;
         }
         if (token != QXmlStreamReader::StartElement)

@@ -34,8 +34,14 @@ public:
         int column(const QString &name);
     };
 
-    // Gives the parser the next block of text; false at the end of the text.
-    using MoreText = std::function<bool()>;
+    // Gives the parser more text; round counts the calls made while it waits for one token
+    // (0 for the first). False at the end of the text or after an error raised on the parser.
+    using MoreText = std::function<bool(int round)>;
+
+    // Characters that the entity references of one document may add in total.
+    static constexpr qint64 maxEntityExpansion = 16 * 1024 * 1024;
+    // Most attributes of one element.
+    static constexpr int maxAttributes = 10000;
 
     // Reads the text block by block, one record at a time; false with a warning after a
     // parse error or for nesting deeper than maxDepth.

@@ -53,6 +53,17 @@ void TestCompareOperators::compare_data()
     row("doesn't start with", CompareNotStartsWith, "Abc", "ab", true, true);
     row("ends with", CompareEndsWith, "abC", "bc", false, true);
     row("doesn't end with", CompareNotEndsWith, "abc", "bc", false, false);
+    // An empty operand is found in every cell, empty or not, null or not, as for "contains".
+    const QString nullText;
+    const QString emptyText = QLatin1String("");
+    row("contains empty in null", CompareContains, nullText, emptyText, true, true);
+    row("starts with empty", CompareStartsWith, "abc", emptyText, true, true);
+    row("starts with empty in null", CompareStartsWith, nullText, emptyText, true, true);
+    row("starts with null in empty", CompareStartsWith, emptyText, nullText, false, true);
+    row("doesn't start with empty in null", CompareNotStartsWith, nullText, emptyText, true, false);
+    row("ends with empty in null", CompareEndsWith, nullText, emptyText, true, true);
+    row("ends with null in empty", CompareEndsWith, emptyText, nullText, false, true);
+    row("doesn't end with empty in null", CompareNotEndsWith, nullText, emptyText, false, false);
     row("equal numbers", CompareEqual, "007", "7", true, true);
     row("equal currency", CompareEqual, "$7", "7.0", true, true);
     row("equal ignoring case", CompareEqual, "abc", "ABC", false, true);

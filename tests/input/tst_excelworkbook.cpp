@@ -167,6 +167,12 @@ void TstExcelWorkbook::readSheet_data()
                              "<row r=\"4\"><c r=\"A4\"><v>4</v></c></row><row r=\"5\"><c "
                              "r=\"A5\"><v>5</v></c></row></sheetData>"}
         << QStringList() << false << QString() << 3 << false << QStringList{"4", "5"};
+    QTest::newRow("rows in reverse order, one of them twice")
+        << QList<QByteArray>{"<sheetData><row r=\"3\"><c r=\"A3\"><v>3</v></c></row>"
+                             "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                             "<row r=\"3\"><c r=\"B3\"><v>4</v></c><c r=\"A3\"><v>5</v></c>"
+                             "</row><row r=\"2\"><c r=\"A2\"><v>2</v></c></row></sheetData>"}
+        << QStringList() << false << QString() << 0 << false << QStringList{"1,", "2,", "5,4"};
     QTest::newRow("characters XML cannot hold")
         << QList<QByteArray>{"<sheetData><row r=\"1\"><c r=\"A1\" "
                              "t=\"inlineStr\"><is><t>a_x0009_b</t></is></c></row></sheetData>"}
@@ -573,9 +579,10 @@ void TstExcelWorkbook::xlsWorkbook()
         return rows;
     };
     QString error;
-    // freexl gives booleans as the numbers 1 and 0.
+    // freexl gives booleans as the numbers 1 and 0; the sheet's records say they are
+    // booleans, read as "true" and "false" as in an .xlsx workbook.
     QCOMPARE(read(fixture, "ALPHA", &error),
-             (QStringList{"name,when,ok", "Ann,2023-03-15,1", "Bob,1234.5,0"}));
+             (QStringList{"name,when,ok", "Ann,2023-03-15,true", "Bob,1234.5,false"}));
     QCOMPARE(read(fixture, "2", &error), QStringList{"x"});
 
     const QString truncated = path("truncated.xls");

@@ -211,6 +211,37 @@ private slots:
                                                << "<r><x>" + QString("<y>").repeated(2000) +
                                                       QString("</y>").repeated(2000) + "</x></r>"
                                                << 0 << int(StatusError) << "";
+        QTest::newRow("xml repeated children")
+            << int(FormatXml)
+            << "<r><x><v>1</v><w>2</w><v>3</v><w>4</w><v>5</v></x><x><v>6</v><v>7</v></x></r>" << 0
+            << int(StatusDone) << "v|w|v.1|w.1|v.2/1|2|3|4|5/6||7||";
+        QTest::newRow("xml comment longer than a block")
+            << int(FormatXml)
+            << "<r><!--" + QString(200000, QLatin1Char('c')) +
+                   "--><x><v><![CDATA[a<b]]></v></x><?pi " + QString(100000, QLatin1Char('p')) +
+                   "?></r>"
+            << 0 << int(StatusDone) << "v/a<b";
+        // 2,000 uses of one 9,000-character entity: each within the limit per entity, far
+        // beyond the limit in total.
+        QTest::newRow("xml entities expanding too far in total")
+            << int(FormatXml)
+            << "<!DOCTYPE r [<!ENTITY e \"" + QString(9000, QLatin1Char('e')) + "\">]><r><x><v>" +
+                   QString("&e;").repeated(2000) + "</v></x></r>"
+            << 0 << int(StatusError) << "";
+        QTest::newRow("xml entities within the limits")
+            << int(FormatXml)
+            << "<!DOCTYPE r [<!ENTITY e \"ab\">]><r><x><v>&e;&amp;&#65;&e;</v></x></r>" << 0
+            << int(StatusDone) << "v/ab&Aab";
+        QString attributes;
+        for (int i = 0; i <= 10000; ++i)
+            attributes += QStringLiteral(" a%1=\"v>\"").arg(i);
+        QTest::newRow("xml element with too many attributes")
+            << int(FormatXml) << "<r><x" + attributes + "/></r>" << 0 << int(StatusError) << "";
+        QTest::newRow("xml attributes, quotes and markup")
+            << int(FormatXml)
+            << "<?xml version=\"1.0\"?><!-- a='b' --><r><x b='1>2' c=\"&amp;'\"><v>&lt;</v>"
+               "</x></r>"
+            << 0 << int(StatusDone) << "_b|_c|v/1>2|&'|<";
         QTest::newRow("vcard blank text") << int(FormatVCard) << " \n"
                                           << 0 << int(StatusError) << "";
         QTest::newRow("plain text")

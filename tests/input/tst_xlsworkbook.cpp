@@ -126,6 +126,8 @@ private slots:
     void sheetIntoExistingWorkbook();
     void appendKeepsOldRows();
     void hiddenRowsColumnsAndHyperlinks();
+    void overlappingHyperlinks();
+    void hyperlinksBoundedInTotal();
     void writingAgainReusesStyles_data();
     void writingAgainReusesStyles();
     void compoundFileRoundTrip();
@@ -193,11 +195,11 @@ void TstXlsWorkbook::writeAndReadBack()
                              {}, false, &error),
              qPrintable(error));
 
-    // freexl gives booleans as the numbers 1 and 0.
+    // freexl gives booleans as the numbers 1 and 0; the records say they are booleans.
     QCOMPARE(readRows(file, "Data", &error),
-             (QStringList{"text,number,date,flag", "Zoë,1234.5,2023-03-15,1", ",-0.000125,,0",
-                          longLatin + ",1000000000000000000000,1900-03-01,",
-                          longWide + ",7,2024-02-29,1"}));
+             (QStringList{"text,number,date,flag", "Zoë,1234.5,2023-03-15,true",
+                          ",-0.000125,,false", longLatin + ",1000000000000000000000,1900-03-01,",
+                          longWide + ",7,2024-02-29,true"}));
     QCOMPARE(readRows(file, "2", &error), QStringList{"x"});
     XlBook book(XlBook::Xls);
     QVERIFY(book.load(file));
@@ -277,7 +279,7 @@ void TstXlsWorkbook::sheetIntoExistingWorkbook()
     QCOMPARE(after.keys(), (QStringList{"Added", "Alpha", "Second"}));
     QCOMPARE(after.value("Alpha"), before.value("Alpha"));
     QCOMPARE(readRows(file, "Alpha", &error),
-             (QStringList{"name,when,ok", "Ann,2023-03-15,1", "Bob,1234.5,0"}));
+             (QStringList{"name,when,ok", "Ann,2023-03-15,true", "Bob,1234.5,false"}));
     QCOMPARE(readRows(file, "Second", &error), (QStringList{"new", "1", "two"}));
     QCOMPARE(readRows(file, "Added", &error), QStringList{"9"});
 
@@ -341,6 +343,50 @@ void TstXlsWorkbook::hiddenRowsColumnsAndHyperlinks()
     QVERIFY(writeExcelSheet(FormatExcelXls, file, "T", true, false, table({"a"}, {{"1"}}), {}, {},
                             true, &error));
     QCOMPARE(sheetRecords(file).value("S"), kept);
+}
+
+// Links that overlap, come out of row order or reach past the used range: each cell gets the
+// targets of the links covering it in the sheet's order.
+void TstXlsWorkbook::overlappingHyperlinks()
+{
+    const QString file = path("links.xls");
+    {
+        XlBook book(XlBook::Xls);
+        XlSheet *sheet = book.addSheet("S");
+        QVERIFY(sheet);
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 3; ++c)
+                sheet->writeStr(r, c, QStringLiteral("%1%2").arg(QChar('a' + c)).arg(r));
+        }
+        sheet->addHyperlink("x", 0, 1, 0, 1);
+        sheet->addHyperlink("z", 2, 2, 0, 0);
+        sheet->addHyperlink("y", 1, 2, 1, 2);
+        sheet->addHyperlink("w", 3, 3, 3, 3);
+        QVERIFY2(book.save(file), qPrintable(book.errorMessage()));
+    }
+    QString error;
+    QCOMPARE(readRows(file, "S", &error),
+             (QStringList{"a0|x,b0|x,c0,", "a1|x,b1|x|y,c1|y,", "a2|z,b2|y,c2|y,", ",,,|w"}));
+}
+
+// Links each within the sheet's size but covering far too many cells together are refused
+// before any cell is written.
+void TstXlsWorkbook::hyperlinksBoundedInTotal()
+{
+    const QString file = path("many-links.xls");
+    {
+        XlBook book(XlBook::Xls);
+        XlSheet *sheet = book.addSheet("S");
+        QVERIFY(sheet);
+        sheet->writeStr(0, 0, "a");
+        for (int i = 0; i < 20; ++i)
+            sheet->addHyperlink(QStringLiteral("http://x.org/%1").arg(i), 0, 65535, 0, 255);
+        QVERIFY2(book.save(file), qPrintable(book.errorMessage()));
+    }
+    QString error;
+    const QStringList rows = readRows(file, "S", &error);
+    QCOMPARE(rows.size(), 1);
+    QVERIFY2(rows.first().contains("covers too many cells"), qPrintable(rows.first()));
 }
 
 void TstXlsWorkbook::writingAgainReusesStyles_data()

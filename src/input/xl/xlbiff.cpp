@@ -1034,6 +1034,23 @@ void moveIndexPositions(QByteArray &sheetBytes, qint64 delta)
     }
 }
 
+// The value library gives boolean cells as the numbers 1 and 0: the cell the records name
+// a boolean (a constant or a formula's result) is given its kind back here.
+void markBoolean(XlSheet &sheet, int row, int column, bool value)
+{
+    std::vector<XlRow> &rows = sheet.rows();
+    const auto r = std::lower_bound(rows.begin(), rows.end(), row,
+                                    [](const XlRow &x, int index) { return x.index < index; });
+    if (r == rows.end() || r->index != row)
+        return;
+    const auto c = std::lower_bound(r->cells.begin(), r->cells.end(), column,
+                                    [](const XlCell &x, int index) { return x.column < index; });
+    if (c == r->cells.end() || c->column != column || c->type != XlCellNumber)
+        return;
+    c->type = XlCellBoolean;
+    c->number = value ? 1 : 0;
+}
+
 struct OldSheet {
     QString name;
     quint8 kind = 0; // 0 worksheet, 2 chart, 1 macro sheet, 6 module
@@ -1133,6 +1150,12 @@ bool readXlsSheetExtras(const QByteArray &stream, XlBook &book, int dateFormat, 
                 const int last = qMin(int(u16(d, 2)), xlsMaxColumns - 1);
                 if (first <= last)
                     sheet->setCol(first, last, u16(d, 4) / 256.0, -1, u16(d, 8) & 1);
+            } else if (r.type == recBoolErr && d.size() >= 8 && u8(d, 7) == 0) {
+                markBoolean(*sheet, u16(d, 0), u16(d, 2), u8(d, 6) != 0);
+            } else if (r.type == recFormula && d.size() >= 14 && u8(d, 6) == 1 &&
+                       u16(d, 12) == 0xFFFF) {
+                // A formula whose cached result is a boolean.
+                markBoolean(*sheet, u16(d, 0), u16(d, 2), u8(d, 8) != 0);
             } else if (r.type == recHlink) {
                 XlHyperlink link;
                 if (readHyperlink(d, &link))

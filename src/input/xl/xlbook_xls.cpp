@@ -221,6 +221,7 @@ bool XlBook::loadXls(const QString &path)
                 ++cellsHeld;
             }
         }
+        sheet->finishRows();
         sheet->markLoaded();
         m_sheets.push_back(std::move(sheet));
         m_sheetTypes.append(0);

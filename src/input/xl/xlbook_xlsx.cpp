@@ -1199,6 +1199,7 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
             sheet.hyperlinks().append(link);
         }
     }
+    sheet.finishRows();
     // The rest of the part is read for its checksum and length.
     char rest[4096];
     while (data->read(rest, sizeof rest) > 0) {

@@ -108,13 +108,44 @@ XlRow &XlSheet::rowForWrite(int row)
 
 XlRow &XlSheet::appendRow(int index)
 {
-    if (m_rows.empty() || m_rows.back().index < index) {
-        XlRow added;
-        added.index = index;
-        m_rows.push_back(std::move(added));
+    if (!m_rows.empty() && m_rows.back().index == index)
         return m_rows.back();
+    if (!m_rows.empty() && m_rows.back().index > index)
+        m_rowsUnsorted = true;
+    XlRow added;
+    added.index = index;
+    m_rows.push_back(std::move(added));
+    return m_rows.back();
+}
+
+void XlSheet::finishRows()
+{
+    if (!m_rowsUnsorted)
+        return;
+    m_rowsUnsorted = false;
+    std::stable_sort(m_rows.begin(), m_rows.end(),
+                     [](const XlRow &a, const XlRow &b) { return a.index < b.index; });
+    std::vector<XlRow> merged;
+    merged.reserve(m_rows.size());
+    for (XlRow &row : m_rows) {
+        if (merged.empty() || merged.back().index != row.index) {
+            merged.push_back(std::move(row));
+            continue;
+        }
+        XlRow &into = merged.back();
+        into.hidden = row.hidden;
+        into.height = row.height;
+        into.format = row.format;
+        into.cells.insert(into.cells.end(), row.cells.begin(), row.cells.end());
+        std::stable_sort(into.cells.begin(), into.cells.end(),
+                         [](const XlCell &a, const XlCell &b) { return a.column < b.column; });
+        // Repeated cells: the last one holds.
+        auto last =
+            std::unique(into.cells.rbegin(), into.cells.rend(),
+                        [](const XlCell &a, const XlCell &b) { return a.column == b.column; });
+        into.cells.erase(into.cells.begin(), last.base());
     }
-    return rowForWrite(index);
+    m_rows = std::move(merged);
 }
 
 const XlCell *XlSheet::findCell(int row, int col) const

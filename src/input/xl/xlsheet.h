@@ -116,8 +116,13 @@ public:
     const QVector<XlColumnInfo> &columns() const { return m_columns; }
     QVector<XlHyperlink> &hyperlinks() { return m_hyperlinks; }
     QVector<XlRange> &merges() { return m_merges; }
-    // Rows appended in order by a reader (index above every row held).
+    // A row added by a reader. Rows read in order are appended; a row that comes before
+    // rows already held is held apart until finishRows() puts it in place, so that a sheet
+    // whose rows come in reverse order loads in linear time.
     XlRow &appendRow(int index);
+    // After a reader's last appendRow(): rows in index order, a row given more than once
+    // merged into one (its later attributes and cells hold).
+    void finishRows();
     // Whether the cells, hyperlinks or merges changed since loading (the writer keeps an
     // unchanged sheet's part as it was).
     bool isModified() const { return m_modified; }
@@ -157,4 +162,5 @@ private:
     bool m_hyperlinksChanged = false;
     bool m_mergesChanged = false;
     int m_appendedFrom = -1;
+    bool m_rowsUnsorted = false;
 };

@@ -174,19 +174,22 @@ Dataset TransformSpread::spread(const Dataset &data, ColumnIndex keyColumn, Colu
         rowKey[r] = k.value();
     }
 
-    // Limits on the new columns only.
+    // The limits measure the result's width against the upstream width: at most width +
+    // maximum columns (the keys that come first stay) and at least width + minimum (empty
+    // columns at the right), so that a single key does not leave the result narrower.
     if (maximum < minimum) {
         m_warnings.append(
             QStringLiteral("'%1' < '%2'")
                 .arg(QStringLiteral("Max. new cols"), QStringLiteral("Min. new cols")));
         maximum = minimum;
     }
-    const qint64 kept = qMin<qint64>(keys.size(), maximum);
+    const qint64 room = qMax<qint64>(0, qint64(width) + maximum - others.size());
+    const qint64 kept = qMin<qint64>(keys.size(), room);
     if (kept < keys.size()) {
         m_warnings.append(
             QStringLiteral("%1 key columns omitted").arg(intText(keys.size() - kept, true)));
     }
-    const qint64 extra = qMax<qint64>(0, minimum - kept);
+    const qint64 extra = qMax<qint64>(0, qint64(width) + minimum - others.size() - kept);
 
     Dataset result;
     const qint64 newWidth = others.size() + kept + extra;

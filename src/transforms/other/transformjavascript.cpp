@@ -1,5 +1,7 @@
 #include "transforms/other/transformjavascript.h"
 
+#include "app/memoryusage.h"
+#include "app/settings.h"
 #include "data/dataset.h"
 #include "data/numbertext.h"
 #include "transform/inplacerewrite.h"
@@ -23,15 +25,22 @@ const QString TypeAsName = QStringLiteral("Type_As");
 const QString ScriptName = QStringLiteral("Script");
 
 std::atomic<int> s_rowTimeLimit{10000};
+std::atomic<int> s_scriptMemoryBudgetMB{2048};
 
 enum ScriptType { TypeString = 0, TypeNumber = 1, TypeBoolean = 2 };
 
-// Interrupts the engine when one call runs past the limit. The watch thread sleeps until a
-// call is armed, then until the call ends or its time is up.
+// Interrupts the engine when one call runs past the time limit, or when the process's
+// memory passes the limit or grows past the budget while the script works. The watch thread
+// sleeps until a call is armed, then looks at the memory every few milliseconds until the
+// call ends or its time is up.
 class ScriptWatchdog
 {
 public:
-    ScriptWatchdog(QJSEngine *engine, int limitMs) : m_engine(engine), m_limit(limitMs)
+    enum Reason { NotFired, Time, Memory };
+
+    ScriptWatchdog(QJSEngine *engine, int limitMs, double memoryLimitGB, double budgetGB)
+        : m_engine(engine), m_limit(limitMs), m_memoryLimitGB(memoryLimitGB),
+          m_memoryCeilingGB(processMemoryUsageGB() + budgetGB)
     {
         m_thread = std::thread([this] { watch(); });
     }
@@ -61,22 +70,43 @@ public:
         }
         m_wake.notify_all();
     }
-    bool fired() const { return m_fired.load(); }
+    bool fired() const { return m_reason.load() != NotFired; }
+    Reason reason() const { return m_reason.load(); }
+    // The memory in use when the memory check fired, in GB.
+    double memoryAtStop() const { return m_memoryAtStop.load(); }
 
 private:
     void watch()
     {
+        using Clock = std::chrono::steady_clock;
+        constexpr auto memoryInterval = std::chrono::milliseconds(20);
         std::unique_lock<std::mutex> lock(m_mutex);
         while (!m_quit) {
             m_wake.wait(lock, [this] { return m_quit || m_armed; });
             if (m_quit)
                 break;
             const quint64 call = m_call;
-            const bool ended = m_wake.wait_for(lock, std::chrono::milliseconds(m_limit), [&] {
-                return m_quit || !m_armed || m_call != call;
-            });
-            if (!ended) {
-                m_fired = true;
+            const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(m_limit);
+            Reason reason = NotFired;
+            for (;;) {
+                const auto wait =
+                    std::min<Clock::duration>(deadline - Clock::now(), memoryInterval);
+                if (m_wake.wait_for(lock, wait,
+                                    [&] { return m_quit || !m_armed || m_call != call; }))
+                    break;
+                const double used = processMemoryUsageGB();
+                if (used > m_memoryLimitGB || used > m_memoryCeilingGB) {
+                    m_memoryAtStop = used;
+                    reason = Memory;
+                    break;
+                }
+                if (Clock::now() >= deadline) {
+                    reason = Time;
+                    break;
+                }
+            }
+            if (reason != NotFired) {
+                m_reason = reason;
                 m_engine->setInterrupted(true);
                 m_armed = false;
             }
@@ -85,13 +115,16 @@ private:
 
     QJSEngine *m_engine;
     int m_limit;
+    double m_memoryLimitGB;
+    double m_memoryCeilingGB;
     std::thread m_thread;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_armed = false;
     bool m_quit = false;
     quint64 m_call = 0;
-    std::atomic<bool> m_fired{false};
+    std::atomic<Reason> m_reason{NotFired};
+    std::atomic<double> m_memoryAtStop{0};
 };
 
 QString typeName(int type)
@@ -116,6 +149,16 @@ int TransformJavascript::rowTimeLimit()
 void TransformJavascript::setRowTimeLimit(int milliseconds)
 {
     s_rowTimeLimit = std::max(1, milliseconds);
+}
+
+int TransformJavascript::scriptMemoryBudgetMB()
+{
+    return s_scriptMemoryBudgetMB.load();
+}
+
+void TransformJavascript::setScriptMemoryBudgetMB(int megabytes)
+{
+    s_scriptMemoryBudgetMB = std::max(1, megabytes);
 }
 
 TransformJavascript::TransformJavascript()
@@ -213,85 +256,127 @@ Dataset TransformJavascript::execute(const QList<Node *> &inputs, bool &failed)
                       .arg(names.at(index), typeName(type));
     }
 
-    // One engine per run: globals a script sets never reach another run.
-    QJSEngine engine;
-    QJSValue function = engine.evaluate(QStringLiteral("(function( %1 ) { %2 })")
-                                            .arg(parameters.join(QStringLiteral(", ")), script),
-                                        QString(), 1);
-    if (function.isError() || !function.isCallable()) {
-        failed = true;
-        m_warnings << QStringLiteral("%1 at script line %2")
-                          .arg(function.toString())
-                          .arg(function.property(QStringLiteral("lineNumber")).toInt());
-        return *input;
-    }
-
-    Dataset result = *input;
-    result.addColumn();
-    const ColumnIndex target = result.lastColumn();
-    const int rowCount = result.rowCount();
+    // One engine per run: globals a script sets never reach another run. Every call into
+    // it runs under the watchdog: compiling (text after the function's end runs then), the
+    // call, and turning the result or the error into text (a toString of the script's own,
+    // a Proxy, a replaced Object.prototype.toString).
+    const int limit = rowTimeLimit();
+    Settings *s = settings();
+    const double memoryLimitGB = s ? s->maxMemoryUsage() : 4.0;
+    const double budgetGB = scriptMemoryBudgetMB() / 1024.0;
+    Dataset result;
     qint64 scriptErrors = 0;
     qint64 typeErrors = 0;
     QStringList typeErrorLines;
-    const int limit = rowTimeLimit();
-    ScriptWatchdog watchdog(&engine, limit);
-    QJSValueList arguments;
-    arguments.reserve(used.size());
-    for (int r = 0; r < rowCount; ++r) {
-        if (r % 1000 == 0)
-            emit processed(double(r) / rowCount);
-        const RowIndex row(r);
-        arguments.clear();
-        for (int u = 0; u < used.size(); ++u) {
-            const QString &text = input->cell(row, ColumnIndex(used.at(u)));
-            QJSValue value;
-            bool ok = true;
-            if (types.at(u) == TypeNumber) {
-                const double number = textToDouble(text, false, false, &ok);
-                if (ok)
-                    value = QJSValue(number);
-            } else if (types.at(u) == TypeBoolean) {
-                const bool flag = textToBool(text, true, false, &ok);
-                if (ok)
-                    value = QJSValue(flag);
-            } else {
-                value = QJSValue(text);
-            }
-            if (!ok) {
-                ++typeErrors;
-                if (typeErrorLines.size() < 5) {
-                    typeErrorLines << QStringLiteral("Cannot convert value '%1' in column '%2' "
-                                                     "row %3 to %4")
-                                          .arg(text, names.at(used.at(u)))
-                                          .arg(r + 1)
-                                          .arg(typeName(types.at(u)));
-                }
-            }
-            arguments << value;
-        }
-        watchdog.arm();
-        const QJSValue value = function.call(arguments);
-        watchdog.disarm();
-        if (watchdog.fired()) {
-            failed = true;
-            m_warnings.clear();
+    int rowCount = 0;
+    int row = 0;
+    const auto stopped = [&](const ScriptWatchdog &watchdog) {
+        failed = true;
+        m_warnings.clear();
+        if (watchdog.reason() == ScriptWatchdog::Memory) {
+            m_warnings << QStringLiteral("Script stopped at dataset row %1: %2 GB of memory in "
+                                         "use, past the memory limit of %3 GB or the %4 GB "
+                                         "a script may add")
+                              .arg(row + 1)
+                              .arg(watchdog.memoryAtStop(), 0, 'f', 1)
+                              .arg(memoryLimitGB, 0, 'f', 1)
+                              .arg(budgetGB, 0, 'f', 1);
+        } else {
             m_warnings << QStringLiteral("Script stopped at dataset row %1 after %2 seconds")
-                              .arg(r + 1)
+                              .arg(row + 1)
                               .arg(limit / 1000.0);
+        }
+        return *input;
+    };
+    try {
+        QJSEngine engine;
+        ScriptWatchdog watchdog(&engine, limit, memoryLimitGB, budgetGB);
+        watchdog.arm();
+        QJSValue function = engine.evaluate(QStringLiteral("(function( %1 ) { %2 })")
+                                                .arg(parameters.join(QStringLiteral(", ")), script),
+                                            QString(), 1);
+        QString compileError;
+        int compileErrorLine = 0;
+        if (!watchdog.fired() && (function.isError() || !function.isCallable())) {
+            compileError = function.toString();
+            compileErrorLine = function.property(QStringLiteral("lineNumber")).toInt();
+        }
+        watchdog.disarm();
+        if (watchdog.fired())
+            return stopped(watchdog);
+        if (function.isError() || !function.isCallable()) {
+            failed = true;
+            m_warnings
+                << QStringLiteral("%1 at script line %2").arg(compileError).arg(compileErrorLine);
             return *input;
         }
-        result.setCell(row, target, value.toString());
-        if (value.isError()) {
-            ++scriptErrors;
-            if (m_warnings.size() < 5) {
-                m_warnings << QStringLiteral("%1 at script line %2 for dataset row %3")
-                                  .arg(value.toString())
-                                  .arg(value.property(QStringLiteral("lineNumber")).toInt())
-                                  .arg(r + 1);
-            } else if (m_warnings.size() == 5) {
-                m_warnings << QStringLiteral("...");
+
+        result = *input;
+        result.addColumn();
+        const ColumnIndex target = result.lastColumn();
+        rowCount = result.rowCount();
+        QJSValueList arguments;
+        arguments.reserve(used.size());
+        for (row = 0; row < rowCount; ++row) {
+            if (row % 1000 == 0)
+                emit processed(double(row) / rowCount);
+            const RowIndex r(row);
+            arguments.clear();
+            for (int u = 0; u < used.size(); ++u) {
+                const QString &text = input->cell(r, ColumnIndex(used.at(u)));
+                QJSValue value;
+                bool ok = true;
+                if (types.at(u) == TypeNumber) {
+                    const double number = textToDouble(text, false, false, &ok);
+                    if (ok)
+                        value = QJSValue(number);
+                } else if (types.at(u) == TypeBoolean) {
+                    const bool flag = textToBool(text, true, false, &ok);
+                    if (ok)
+                        value = QJSValue(flag);
+                } else {
+                    value = QJSValue(text);
+                }
+                if (!ok) {
+                    ++typeErrors;
+                    if (typeErrorLines.size() < 5) {
+                        typeErrorLines << QStringLiteral("Cannot convert value '%1' in column "
+                                                         "'%2' row %3 to %4")
+                                              .arg(text, names.at(used.at(u)))
+                                              .arg(row + 1)
+                                              .arg(typeName(types.at(u)));
+                    }
+                }
+                arguments << value;
+            }
+            watchdog.arm();
+            const QJSValue value = function.call(arguments);
+            const bool isError = value.isError();
+            const QString text = watchdog.fired() ? QString() : value.toString();
+            const bool wantLine = isError && m_warnings.size() < 5 && !watchdog.fired();
+            const int line = wantLine ? value.property(QStringLiteral("lineNumber")).toInt() : 0;
+            watchdog.disarm();
+            if (watchdog.fired())
+                return stopped(watchdog);
+            result.setCell(r, target, text);
+            if (isError) {
+                ++scriptErrors;
+                if (m_warnings.size() < 5) {
+                    m_warnings << QStringLiteral("%1 at script line %2 for dataset row %3")
+                                      .arg(text)
+                                      .arg(line)
+                                      .arg(row + 1);
+                } else if (m_warnings.size() == 5) {
+                    m_warnings << QStringLiteral("...");
+                }
             }
         }
+    } catch (const std::bad_alloc &) {
+        failed = true;
+        m_warnings.clear();
+        m_warnings
+            << QStringLiteral("Script stopped at dataset row %1: out of memory").arg(row + 1);
+        return *input;
     }
     if (rowCount > 0) {
         if (scriptErrors > 0)
@@ -309,7 +394,7 @@ Dataset TransformJavascript::execute(const QList<Node *> &inputs, bool &failed)
     }
     const QString name = newName->stringValue();
     if (!name.isEmpty())
-        result.setColumnName(target, name);
+        result.setColumnName(result.lastColumn(), name);
     m_summary = QStringLiteral("%1 evaluated, %2 Javascript errors")
                     .arg(intText(rowCount - scriptErrors, true), intText(scriptErrors, true));
     return result;

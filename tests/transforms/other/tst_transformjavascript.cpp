@@ -1,3 +1,4 @@
+#include "support/quarrowprocess.h"
 #include "support/testdatasets.h"
 #include "support/transformfixture.h"
 
@@ -8,8 +9,11 @@
 #include "transform/transform.h"
 #include "transforms/other/transformjavascript.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TstTransformJavascript : public QObject
@@ -23,6 +27,11 @@ private slots:
     void scripts();
     void runsDoNotShareGlobals();
     void endlessScriptIsStopped();
+    void everyCallIsWatched_data();
+    void everyCallIsWatched();
+    void growingGlobalsAreStopped();
+    void commandLineRunEndsCleanly_data();
+    void commandLineRunEndsCleanly();
     void hugeResult();
 };
 
@@ -245,6 +254,116 @@ void TstTransformJavascript::endlessScriptIsStopped()
     QCOMPARE(run.result.warnings,
              QStringList{QStringLiteral("Script stopped at dataset row 2 after 0.2 seconds")});
     QCOMPARE(run.result.data.columnCount(), 1);
+}
+
+// Loops the engine runs outside the row's own code: while compiling (text after the
+// function's end), and while turning the result or a thrown value into text.
+void TstTransformJavascript::everyCallIsWatched_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::newRow("code after the function") << "}); for (;;) {} (function() {";
+    QTest::newRow("toString of the result") << "return { toString: function() { for (;;) {} } };";
+    QTest::newRow("toString of a thrown value")
+        << "throw { toString: function() { for (;;) {} } };";
+    QTest::newRow("a Proxy") << "return new Proxy({}, { get: function() { for (;;) {} } });";
+    QTest::newRow("replaced Object.prototype.toString")
+        << "Object.prototype.toString = function() { for (;;) {} }; return {};";
+}
+
+void TstTransformJavascript::everyCallIsWatched()
+{
+    QFETCH(QString, script);
+    TransformJavascript::setRowTimeLimit(200);
+    const Run run = runScript(makeDataset({{"1"}, {"2"}}, {"a"}), {"Script=" + script});
+    TransformJavascript::setRowTimeLimit(10000);
+    QVERIFY(run.ok);
+    QCOMPARE(run.result.status, int(StatusError));
+    QCOMPARE(run.result.warnings,
+             QStringList{QStringLiteral("Script stopped at dataset row 1 after 0.2 seconds")});
+    QCOMPARE(run.result.data.columnCount(), 1);
+}
+
+// A script that keeps data across rows is stopped when the process grows past the script's
+// budget, rather than growing until the engine ends the process.
+void TstTransformJavascript::growingGlobalsAreStopped()
+{
+    QList<QStringList> rows;
+    for (int i = 0; i < 400; ++i)
+        rows << QStringList{QString::number(i)};
+    TransformJavascript::setScriptMemoryBudgetMB(64);
+    const Run run =
+        runScript(makeDataset(rows, {"id"}),
+                  {QStringLiteral("Script=if (typeof G === 'undefined') G = []; "
+                                  "for (var i = 0; i < 100000; i++) G.push('row' + $(id) + i); "
+                                  "return G.length;")});
+    TransformJavascript::setScriptMemoryBudgetMB(2048);
+    QVERIFY(run.ok);
+    QCOMPARE(run.result.status, int(StatusError));
+    QCOMPARE(run.result.warnings.size(), 1);
+    QVERIFY2(run.result.warnings.first().startsWith("Script stopped at dataset row ") &&
+                 run.result.warnings.first().contains("GB a script may add"),
+             qPrintable(run.result.warnings.first()));
+    QCOMPARE(run.result.data.columnCount(), 1);
+}
+
+// Scripts that once ended the program (a crash, or the exit code of an unexpected error)
+// end their item in Error instead: the run logs why and exits with 1. The child runs with a
+// memory limit of 0.3 GB.
+void TstTransformJavascript::commandLineRunEndsCleanly_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("globals growing across rows")
+        << "if (typeof G === 'undefined') G = []; "
+           "for (var i = 0; i < 200000; i++) G.push('row' + $(id) + i); return G.length;"
+        << "GB of memory in use, past the memory limit of 0.3 GB";
+    QTest::newRow("one huge allocation") << "return 'x'.repeat(2147483647).length;"
+                                         << "Script stopped at dataset row 1: out of memory";
+}
+
+void TstTransformJavascript::commandLineRunEndsCleanly()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile input(dir.filePath("in.csv"));
+    QVERIFY(input.open(QIODevice::WriteOnly));
+    input.write("id\n");
+    for (int i = 1; i <= 200; ++i)
+        input.write(QByteArray::number(i) + "\n");
+    input.close();
+    QFile document(dir.filePath("js.transform"));
+    QVERIFY(document.open(QIODevice::WriteOnly));
+    document.write(
+        "<!DOCTYPE Quarrow>\n<root><meta><version value=\"86\"/></meta><inputs>"
+        "<input id=\"1\" medium=\"0\" header=\"1\" file_type=\"0\" delimiter=\"1\" "
+        "path=\"in.csv\" alias=\"in\" pos=\"100^100\"/></inputs><transforms>"
+        "<transform id=\"2\" name=\"Javascript\" pos=\"300^100\"><parameters>"
+        "<parameter type=\"5\" name=\"Script\" value=\"" +
+        script.toHtmlEscaped().toUtf8() +
+        "\"/></parameters></transform></transforms><outputs><output id=\"3\" "
+        "file_type=\"0\" delimiter=\"1\" path=\"out.csv\" alias=\"out\" write_mode=\"0\" "
+        "pos=\"500^100\"/></outputs><connections><connection start_id=\"1\" end_id=\"2\"/>"
+        "<connection start_id=\"2\" end_id=\"3\"/></connections></root>\n");
+    document.close();
+    QVERIFY(QDir(dir.path()).mkpath("config/Brindle"));
+    QFile config(dir.filePath("config/Brindle/Quarrow.conf"));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write("[General]\nmax_memory_usage=0.3\n");
+    config.close();
+
+    QuarrowRunOptions options;
+    options.workingDirectory = dir.path();
+    options.home = dir.path();
+    options.configHome = dir.filePath("config");
+    options.timeoutMs = 120000;
+    const QuarrowRunResult result =
+        runQuarrow({"-cli", document.fileName(), "-verbosity", "3"}, options);
+    const QString all = result.lines().join('\n');
+    QVERIFY2(result.exitCode == 1, qPrintable(QString::number(result.exitCode) + "\n" + all));
+    QVERIFY2(all.contains(message), qPrintable(all));
+    QVERIFY(!QFile::exists(dir.filePath("out.csv")));
 }
 
 void TstTransformJavascript::hugeResult()
