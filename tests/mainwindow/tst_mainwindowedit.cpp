@@ -151,6 +151,8 @@ private:
 void TestMainWindowEdit::init()
 {
     settings()->clear();
+    // The first-start dialog would take the keys the tests press.
+    settings()->setCachedValue(QStringLiteral("show_getting_started"), false);
     for (const char *key : {"tip_edit_transform", "tip_help_transform", "tip_select_multiple",
                             "tip_how_do_I", "tip_connection_movie"})
         settings()->setCachedValue(QLatin1String(key), true);
@@ -534,11 +536,13 @@ void TestMainWindowEdit::editKeysActOnFocusedTable()
     QApplication::setActiveWindow(&window);
     QVERIFY(QTest::qWaitForWindowActive(&window));
     const Items items = addItems(window, true);
+    window.onNodesChanged();
     window.scene()->run(RunEverything, true);
     items.source->setSelected(true);
     ItemWidget *panel = window.itemPane()->itemWidget();
     QVERIFY(panel && panel->dataView());
     DataTableView *table = panel->dataView();
+    QTRY_VERIFY(table->isVisible());
     QWidget *target =
         tableFocused ? static_cast<QWidget *>(table) : static_cast<QWidget *>(window.graphPane());
     target->setFocus();

@@ -702,7 +702,11 @@ void TestMainWindowView::itemTipsOneAtATime()
     const struct {
         bool source;
         QPointF at;
-    } added[] = {{true, {0, 0}}, {true, {0, 150}}, {false, {300, 0}}};
+    } added[] = {{true, {0, 0}},
+                 {true, {0, 150}},
+                 {false, {300, 0}},
+                 {false, {300, 150}},
+                 {false, {600, 0}}};
     for (const auto &entry : added) {
         auto *item = new StubItem(QStringLiteral("item"), entry.source);
         item->setPos(entry.at);
@@ -713,12 +717,14 @@ void TestMainWindowView::itemTipsOneAtATime()
     window.updateActionsForItems();
     QVERIFY(tips.tipShown(QStringLiteral("tip_select_multiple")));
     QVERIFY(!tips.tipShown(QStringLiteral("tip_how_do_I")));
+    QVERIFY(!tips.tipShown(QStringLiteral("tip_output_button")));
     hideBalloonTip();
-    auto *howDoI = window.findChild<HowDoIButton *>();
-    if (!howDoI || !howDoI->isVisible())
-        QSKIP("No How Do I? button in this build");
+    // The next call shows the next tip that applies: How Do I? when the toolbar has the
+    // button, else the output button's.
     window.updateActionsForItems();
-    QVERIFY(tips.tipShown(QStringLiteral("tip_how_do_I")));
+    const bool howDoI = window.findChild<HowDoIButton *>() != nullptr;
+    QCOMPARE(tips.tipShown(QStringLiteral("tip_how_do_I")), howDoI);
+    QCOMPARE(tips.tipShown(QStringLiteral("tip_output_button")), !howDoI);
     hideBalloonTip();
 }
 
