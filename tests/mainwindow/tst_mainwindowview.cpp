@@ -713,7 +713,11 @@ void TestMainWindowView::itemTipsOneAtATime()
         window.scene()->addItem(item);
         item->connectToScene(window.scene());
     }
+    // Adding the items may already have offered a tip: start the count afresh.
+    QCoreApplication::processEvents();
     hideBalloonTip();
+    for (const char *key : {"tip_select_multiple", "tip_how_do_I", "tip_output_button"})
+        settings()->setCachedValue(QLatin1String(key), false);
     window.updateActionsForItems();
     QVERIFY(tips.tipShown(QStringLiteral("tip_select_multiple")));
     QVERIFY(!tips.tipShown(QStringLiteral("tip_how_do_I")));
