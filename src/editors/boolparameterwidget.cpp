@@ -31,10 +31,10 @@ void BoolParameterWidget::onChanged()
 void BoolParameterWidget::paintEvent(QPaintEvent *event)
 {
     if (m_parameter && m_parameter->warnWhenChecked()) {
-        const QString sheet =
-            isEnabled() && isChecked()
-                ? QStringLiteral("BoolParameterWidget{ color: %1; }").arg(highlightColor().name())
-                : QString();
+        const QString sheet = isEnabled() && isChecked()
+                                  ? QStringLiteral("BoolParameterWidget{ color: %1; }")
+                                        .arg(invalidInputColor().name())
+                                  : QString();
         if (styleSheet() != sheet)
             setStyleSheet(sheet);
     }

@@ -36,7 +36,7 @@ void LongTextParameterWidget::paintEvent(QPaintEvent *event)
     QPlainTextEdit::paintEvent(event);
     if (m_parameter && m_parameter->warnWhenEmpty() && isEnabled() && document()->isEmpty()) {
         QPainter painter(viewport());
-        painter.setPen(QPen(highlightColor(), 1));
+        painter.setPen(QPen(invalidInputColor(), 1));
         painter.drawRect(viewport()->rect().adjusted(2, 2, -3, -3));
     }
 }

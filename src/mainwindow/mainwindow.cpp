@@ -158,6 +158,8 @@ void MainWindow::construct(const QStringList &arguments)
     for (QMenu *menu : menus)
         copyToolTipsToStatusTips(menu);
     appendShortcutsToTips();
+    if (!m_commandLineMode)
+        qApp->installEventFilter(this);
 
     if (!m_commandLineMode) {
         if (store && store->storeKind() == Settings::IniFile && application()) {
@@ -185,6 +187,7 @@ void MainWindow::construct(const QStringList &arguments)
 
 MainWindow::~MainWindow()
 {
+    qApp->removeEventFilter(this);
     if (documentHooks() == this)
         setDocumentHooks(nullptr);
     if (windowHooks() == this)
@@ -205,8 +208,14 @@ MainWindow::~MainWindow()
             store->setValue(QStringLiteral("last_data_dir"), app->lastDataDir());
             store->setValue(QStringLiteral("last_output_data_dir"), app->lastOutputDataDir());
         }
-        if (m_mainSplitter)
-            store->setSplitterWidths(m_mainSplitter->sizes().mid(0, 3));
+        if (m_mainSplitter) {
+            QList<int> widths = m_mainSplitter->sizes().mid(0, 3);
+            // A pane hidden for an empty canvas keeps the width it had.
+            if (widths.size() == 3 && widths.at(2) == 0 && m_itemPane && m_itemPane->isHidden() &&
+                m_hiddenItemPaneWidth > 0)
+                widths[2] = m_hiddenItemPaneWidth;
+            store->setSplitterWidths(widths);
+        }
         store->setLogPaneShown(m_viewLogAction->isChecked());
     }
     if (!m_commandLineMode && !m_keepRecoveryFile)

@@ -85,6 +85,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // Activating the window brings the item pane forward too while it floats on another screen.
+    void changeEvent(QEvent *event) override;
+    // Installed on the application: status tips of widgets outside this window (menus,
+    // dialogs, the floating item pane) are shown in this window's status bar.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // "#" or "=" over the visible canvas previews the data of the item under the cursor.
     void keyPressEvent(QKeyEvent *event) override;
     // Event 1002 (QEvent::User + 2) runs the automatic update check.
@@ -231,8 +236,12 @@ public:
     void addNote(NoteArrowType arrow);
     // Applies the light or dark theme of "ui_theme".
     void applyTheme();
-    // Enables the actions that depend on the items and the selection.
+    // Enables the actions that depend on the items and the selection, shows the item pane
+    // exactly while the canvas holds an item, and offers the next one-time tip that applies.
     void updateActionsForItems();
+    // At most one of the tips about merging, How Do I?, the output and the chart buttons: the
+    // first that applies to `items` and was not shown before.
+    void showItemsTip(const QList<Node *> &items);
     // --- running, status bar, log, closing and auto-recovery (mainwindow_run.cpp,
     // mainwindow_session.cpp, mainwindow_helpweb.cpp) ---
     // Title "name.transform - Quarrow v2.14.2" (only the product and version without a
@@ -246,6 +255,9 @@ public:
     // The program icon with the grey overlay and the green bar of a run at `percentage`;
     // the plain icon at 0 and 100.
     static QPixmap progressPixmap(const QPixmap &icon, int percentage);
+    // The second line of the row-count milestone of 10^exponent; it names only pages that
+    // the program can open.
+    static QString milestoneLine(int exponent);
     // The periodic auto-recovery save, called first by onPrepareUndo: writes the copy when
     // the document has items and unsaved changes and the copy is missing or more than 60 s
     // old. A failure is only logged.
@@ -291,8 +303,9 @@ public:
     // Answers the window's Ok/Cancel questions instead of a message box (tests); null
     // restores the box.
     static void setQuestionAnswer(bool (*answer)(const QString &text));
-    // The Ok/Cancel warning box (or the test answer above); true for Ok.
-    bool askOkCancel(const QString &question);
+    // The Ok/Cancel warning box, or with information true the information box (or the test
+    // answer above); true for Ok.
+    bool askOkCancel(const QString &question, bool information = false);
 
     // --- folder inputs (mainwindow_adding.cpp) ---
     // Answers the folder chooser of "From Folder" in tests: given the start folder, returns
@@ -614,6 +627,8 @@ private:
     ActionPane *m_actionPane = nullptr;
     // Null when howdoi.txt offers no question.
     HowDoIButton *m_howDoIButton = nullptr;
+    // The docked item pane's width before an empty canvas hid it; stored in its place.
+    int m_hiddenItemPaneWidth = 0;
     StatusBar *m_statusBar = nullptr;
     QStringList m_recentDocs;
     QStringList m_recentDocsWindow;

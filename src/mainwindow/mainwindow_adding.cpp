@@ -10,6 +10,7 @@
 #include "graph/graphscene.h"
 #include "graph/undohooks.h"
 #include "transform/transform.h"
+#include "widgets/widgetutils.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -18,6 +19,8 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QUrl>
+
+#include <algorithm>
 
 void MainWindow::onInputDataFromFile()
 {
@@ -48,29 +51,41 @@ void MainWindow::onInputFromClipboard()
     inputFromClipboard(actionPosition(sender()));
 }
 
+namespace
+{
+
+// True when the clipboard offers no data at all, or only empty data.
+bool clipboardIsEmpty(const QMimeData *mime)
+{
+    if (!mime)
+        return true;
+    const QStringList formats = mime->formats();
+    return std::all_of(formats.cbegin(), formats.cend(),
+                       [mime](const QString &format) { return mime->data(format).isEmpty(); });
+}
+
+} // namespace
+
 void MainWindow::inputFromClipboard(const QPointF &point)
 {
     if (!m_scene || m_scene->isBusy())
         return;
     const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
     if (mime && mime->hasUrls()) {
-        QStringList paths;
-        for (const QUrl &url : mime->urls()) {
-            if (url.isLocalFile())
-                paths << url.toLocalFile();
-        }
-        if (!paths.isEmpty()) {
-            UndoStep step(QStringLiteral("add file(s)"));
-            m_scene->addInputFiles(paths, point);
-            return;
-        }
-    }
-    if (mime && mime->hasText() && !mime->text().isEmpty()) {
-        UndoStep step(QStringLiteral("add clipboard"));
-        m_scene->addClipboardInput(mime->text(), point);
+        // Files and folders on the clipboard are added as if they had been dropped.
+        addInputUrls(mime->urls(), point);
         return;
     }
-    showDocumentMessage(tr("Data type pasted not recognized."), false);
+    // A spreadsheet's CSV flavour is taken before its plain text, as a drop does.
+    const QString text = mimeDataText(mime);
+    if (!text.isEmpty()) {
+        addTextInput(text, point);
+        return;
+    }
+    if (clipboardIsEmpty(mime))
+        showDocumentMessage(tr("The clipboard is empty."), false);
+    else
+        showDocumentMessage(tr("Data type pasted not recognized."));
 }
 
 void MainWindow::onAddedTransform(Transform *transform)
@@ -109,6 +124,17 @@ void MainWindow::addInputUrls(const QList<QUrl> &urls, const QPointF &scenePos)
         return;
     }
     if (!files.isEmpty()) {
+        // A dropped document is opened in place of the current one; the other files are not
+        // added, and of several documents only the first is opened.
+        for (const QString &file : qAsConst(files)) {
+            if (QFileInfo(file).suffix().trimmed().toLower() == QLatin1String("transform")) {
+                onFileOpen(file);
+                return;
+            }
+        }
+        if (files.size() >= 5 &&
+            !askOkCancel(tr("Add %1 files as %1 individual file Inputs?").arg(files.size()), true))
+            return;
         UndoStep step(QStringLiteral("add file(s)"));
         m_scene->addInputFiles(files, scenePos);
     }

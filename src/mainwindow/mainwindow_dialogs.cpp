@@ -7,6 +7,7 @@
 
 #include "app/optiondefaults.h"
 #include "app/settings.h"
+#include "data/environment.h"
 #include "graph/graphscene.h"
 #include "widgets/aboutdialog.h"
 #include "widgets/balloontip.h"
@@ -60,7 +61,8 @@ void MainWindow::showGettingStartedOnce()
         return;
     // Stored first, so that a crash while it shows does not bring it back.
     store->setCachedValue(QStringLiteral("show_getting_started"), false);
-    auto *dialog = new GettingStartedDialog(this);
+    auto *dialog =
+        new GettingStartedDialog(this, !isPlaceholderAddress(webPageAddress(WebPage::IntroVideo)));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &GettingStartedDialog::videoRequested, this, &MainWindow::onHelpIntroVideo);
     connect(dialog, &GettingStartedDialog::quickStartRequested, this,

@@ -35,10 +35,14 @@ const int MaxUndoScenes = 10;
 const char *const TransformMime = "application/quarrow-transformfile";
 const char *const XmlMime = "application/xml";
 
-bool askWithMessageBox(QWidget *parent, const QString &text)
+bool askWithMessageBox(QWidget *parent, const QString &text, bool information)
 {
-    return QMessageBox::warning(parent, QApplication::applicationName(), text,
-                                QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+    const QMessageBox::StandardButtons buttons = QMessageBox::Ok | QMessageBox::Cancel;
+    const QString title = QApplication::applicationName();
+    const QMessageBox::StandardButton answer =
+        information ? QMessageBox::information(parent, title, text, buttons)
+                    : QMessageBox::warning(parent, title, text, buttons);
+    return answer == QMessageBox::Ok;
 }
 
 bool (*s_questionAnswer)(const QString &text) = nullptr;
@@ -447,9 +451,10 @@ void MainWindow::setQuestionAnswer(bool (*answer)(const QString &text))
     s_questionAnswer = answer;
 }
 
-bool MainWindow::askOkCancel(const QString &question)
+bool MainWindow::askOkCancel(const QString &question, bool information)
 {
-    return s_questionAnswer ? s_questionAnswer(question) : askWithMessageBox(this, question);
+    return s_questionAnswer ? s_questionAnswer(question)
+                            : askWithMessageBox(this, question, information);
 }
 
 void MainWindow::disconnectSelected(int mode)

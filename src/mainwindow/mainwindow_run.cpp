@@ -7,6 +7,7 @@
 #include "app/application.h"
 #include "app/globals.h"
 #include "app/settings.h"
+#include "data/environment.h"
 #include "data/numbertext.h"
 #include "graph/graphpane.h"
 #include "graph/graphscene.h"
@@ -43,8 +44,9 @@ QWidget *visibleToolBarButton(QToolBar *toolBar, QAction *action)
     return button && button->isVisible() ? button : nullptr;
 }
 
-// The second line of the row-count milestone of 10^exponent.
-QString milestoneLine(int exponent)
+} // namespace
+
+QString MainWindow::milestoneLine(int exponent)
 {
     switch (exponent) {
     case 6:
@@ -60,13 +62,14 @@ QString milestoneLine(int exponent)
     case 11:
         return QStringLiteral("To infinity, and beyond!");
     case 12:
-        return QStringLiteral("Share a screenshot of this on our user forum and brag a bit!");
+        // Only where the forum exists: its command is hidden otherwise.
+        if (!isPlaceholderAddress(webPageAddress(WebPage::Forum)))
+            return QStringLiteral("Share a screenshot of this on our user forum and brag a bit!");
+        return QStringLiteral("Awesome!!");
     default:
         return QStringLiteral("Awesome!!");
     }
 }
-
-} // namespace
 
 void MainWindow::runScene(int mode)
 {

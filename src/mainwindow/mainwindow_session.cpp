@@ -143,6 +143,28 @@ void MainWindow::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
+void MainWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() &&
+        m_viewTwoScreensAction->isChecked() && m_itemPane && !m_itemPane->parentWidget())
+        m_itemPane->raise();
+    QMainWindow::changeEvent(event);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::StatusTip && watched != this) {
+        // A tip from inside another main window (a second window in tests) stays there.
+        auto *widget = qobject_cast<QWidget *>(watched);
+        auto *owner = widget ? qobject_cast<MainWindow *>(widget->window()) : nullptr;
+        if (!owner || owner == this) {
+            QMainWindow::event(event);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void MainWindow::saveAutoRecoveryIfDue()
 {
     if (m_commandLineMode || !isAutoRecoverySaveDue(m_scene, isWindowModified(), 60))

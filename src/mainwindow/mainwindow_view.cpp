@@ -15,6 +15,9 @@
 #include "graph/graphpane.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
+#include "widgets/actionbutton.h"
+#include "widgets/balloontip.h"
+#include "widgets/howdoibutton.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -24,6 +27,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -140,12 +144,79 @@ void MainWindow::onClipboardChanged()
 
 void MainWindow::updateActionsForItems()
 {
+    const QList<Node *> items = m_scene ? m_scene->nodes(false) : QList<Node *>();
+    const bool hasItems = !items.isEmpty();
+    // An empty canvas has nothing to show in the item pane.
+    if (m_itemPane && m_itemPane->isHidden() == hasItems) {
+        const bool docked = m_mainSplitter && m_itemPane->parentWidget() == m_mainSplitter;
+        if (docked && !hasItems) {
+            const QList<int> sizes = m_mainSplitter->sizes();
+            if (sizes.size() == 3 && sizes.at(2) > 0)
+                m_hiddenItemPaneWidth = sizes.at(2);
+        }
+        m_itemPane->setVisible(hasItems);
+        if (docked)
+            m_mainSplitter->refresh();
+    }
     const bool hasSelection = m_scene && !m_scene->selectedItems().isEmpty();
     m_editDeleteAction->setEnabled(hasSelection);
     // The run actions follow the run status alone.
     onUpdateRunStatus();
-    updateBatchActions();
     updateActionPaneCounts();
+    // A run has these locked; its end calls this again.
+    if (!m_runLocked) {
+        m_fileBatchProcessAction->setEnabled(hasItems);
+        m_viewNodeSummaryAction->setEnabled(hasItems);
+    }
+    updateBatchActions();
+    showItemsTip(items);
+}
+
+void MainWindow::showItemsTip(const QList<Node *> &items)
+{
+    if (m_commandLineMode || !isVisible())
+        return;
+    int inputs = 0;
+    int transforms = 0;
+    int outputs = 0;
+    for (const Node *item : items) {
+        if (item->type() == InputItemType)
+            ++inputs;
+        else if (item->type() == TransformItemType)
+            ++transforms;
+        else if (item->type() == OutputItemType)
+            ++outputs;
+    }
+    const int tipMs = 20000;
+    // The first tip that applies and has not been shown yet; at most one per call.
+    if (inputs > 1 && m_graphPane &&
+        showTipOnce(m_graphPane, nullptr, QStringLiteral("tip_select_multiple"),
+                    tr("Merge datasets"),
+                    tr("Select 2 or more dataset items to use Join/Lookup/Intersect/Subtract "
+                       "etc."),
+                    QString(), tipMs))
+        return;
+    if (m_howDoIButton && items.size() > 2 &&
+        showTipOnce(m_howDoIButton, nullptr, QStringLiteral("tip_how_do_I"), tr("How Do I?"),
+                    tr("Click here for help with common tasks."), QString(), tipMs))
+        return;
+    ActionButton *output = m_actionPane ? m_actionPane->fileOutputButton() : nullptr;
+    if (output && output->isVisible() && transforms > 2 &&
+        showTipOnce(output, m_actionPane, QStringLiteral("tip_output_button"),
+                    tr("Ouput transformed dataset"),
+                    tr("Click the '%1' button (below the transform buttons) to export the "
+                       "transformed dataset to a file.\nMultiple file formats are supported.")
+                        .arg(output->buttonText()),
+                    QString(), tipMs))
+        return;
+    ActionButton *chart = m_actionPane ? m_actionPane->chartButton() : nullptr;
+    if (chart && chart->isVisible() && outputs > 1)
+        showTipOnce(chart, m_actionPane, QStringLiteral("tip_chart_button"),
+                    tr("Visualize dataset"),
+                    tr("Click the '%1' button (below the transform buttons) to visualize the "
+                       "dataset as a chart.\nMultiple chart types are supported.")
+                        .arg(chart->buttonText()),
+                    QString(), tipMs);
 }
 
 void MainWindow::clearAllItemData()

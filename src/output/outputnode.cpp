@@ -232,7 +232,9 @@ QList<PropertyRow> OutputNode::typeRows(bool brief, bool withProperties)
         else
             rows << fileRows(QDir::toNativeSeparators(m_lastWrittenPath), false, true);
         rows << propertyRow(QStringLiteral("File type"), fileFormatName(m_fileType));
-        rows << propertyRow(QStringLiteral("Alias"), m_alias);
+        // The properties end with the alias themselves: it is listed once.
+        if (!withProperties)
+            rows << propertyRow(QStringLiteral("Alias"), m_alias);
     }
     if (withProperties)
         rows << propertyRows(brief);

@@ -94,6 +94,11 @@ ActionButton *ActionPane::fileOutputButton() const
     return m_content->toFileButton();
 }
 
+ActionButton *ActionPane::chartButton() const
+{
+    return m_content->toChartButton();
+}
+
 void ActionPane::onTransformNodeAddedByUser(QString internalTransformName)
 {
     m_content->recordTransformAdded(internalTransformName);

@@ -32,7 +32,7 @@ public:
     void focusFilter();
     // Anchors of the window's own one-time tips; null while absent.
     ActionButton *fileOutputButton() const;
-    ActionButton *chartButton() const { return nullptr; }
+    ActionButton *chartButton() const;
 
 signals:
     void inputFileClicked();

@@ -80,6 +80,7 @@ public:
     ActionButton *fromFileButton() const { return m_fromFileButton; }
     ActionButton *fromClipboardButton() const { return m_fromClipboardButton; }
     ActionButton *toFileButton() const { return m_toFileButton; }
+    ActionButton *toChartButton() const { return m_toChartButton; }
     const QStringList &recentTransforms() const { return m_recentTransforms; }
     const QMap<QString, int> &useCounts() const { return m_useCounts; }
     const QSet<QString> &lastUsedSet() const { return m_lastUsedSet; }

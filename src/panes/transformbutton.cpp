@@ -29,7 +29,7 @@ QString TransformButton::toolTipText()
     auto *pane = qobject_cast<ActionPaneWidgets *>(parentWidget());
     if (pane && pane->advancedCheckBox() && !pane->advancedCheckBox()->isChecked()) {
         tip += tr("<br>Check %1 (above) to see all transforms.")
-                   .arg(coloredHtml(pane->advancedCheckBox()->text(), highlightColor()));
+                   .arg(coloredHtml(pane->advancedCheckBox()->text(), invalidInputColor()));
     }
     return tip;
 }

@@ -96,6 +96,7 @@ public slots:
     void onDrilldown();
 
 protected:
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     QSize sizeHint() const override;
     void mousePressEvent(QMouseEvent *event) override;

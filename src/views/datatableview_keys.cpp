@@ -17,6 +17,26 @@
 #include <QMenu>
 #include <QMimeData>
 
+bool DataTableView::event(QEvent *event)
+{
+    // The window's Edit shortcuts act on canvas items. While the table has the focus they
+    // belong to the table instead: Copy copies the selected cells, Select All selects every
+    // cell, and Cut, Paste and Delete do nothing here rather than change an item the user is
+    // not looking at.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        for (QKeySequence::StandardKey taken :
+             {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Delete,
+              QKeySequence::SelectAll}) {
+            if (key->matches(taken)) {
+                event->accept();
+                return true;
+            }
+        }
+    }
+    return QTableView::event(event);
+}
+
 void DataTableView::keyPressEvent(QKeyEvent *event)
 {
     // Matched on the key alone, so that Ctrl+C copies like C.

@@ -10,7 +10,7 @@ HighlightUncheckedCheckBox::HighlightUncheckedCheckBox(const QString &text, QWid
 void HighlightUncheckedCheckBox::paintEvent(QPaintEvent *event)
 {
     const QString wanted =
-        isHighlighted() ? QStringLiteral("QCheckBox{ color: %1; }").arg(highlightColor().name())
+        isHighlighted() ? QStringLiteral("QCheckBox{ color: %1; }").arg(invalidInputColor().name())
                         : QString();
     // Setting an equal style sheet would repolish and repaint for nothing.
     if (styleSheet() != wanted)

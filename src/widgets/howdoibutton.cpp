@@ -90,7 +90,7 @@ bool HowDoIButton::hasEntries() const
 
 void HowDoIButton::setHighlighted(bool on)
 {
-    setStyleSheet(on ? QStringLiteral("QPushButton{ color: %1; }").arg(highlightColor().name())
+    setStyleSheet(on ? QStringLiteral("QPushButton{ color: %1; }").arg(invalidInputColor().name())
                      : QString());
 }
 

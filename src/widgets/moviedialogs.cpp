@@ -89,7 +89,7 @@ TransformMovieDlg::TransformMovieDlg(QWidget *parent)
              "select two or more input/transform<br>  items and click the <b>Stack</b> "
              "transform button."),
           tr("Check %1 to see all %2 transforms available.")
-              .arg(coloredHtml(tr("show advanced"), highlightColor()))
+              .arg(coloredHtml(tr("show advanced"), invalidInputColor()))
               .arg(prototypeCount()),
           QStringLiteral(":/images/add-transform-w.gif"))
 {

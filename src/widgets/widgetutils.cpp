@@ -2,15 +2,19 @@
 
 #include "app/globals.h"
 #include "app/settings.h"
+#include "app/windowhooks.h"
 #include "data/enumerationsui.h"
 #include "widgets/mousewheeleventfilter.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMimeData>
 #include <QPainter>
+#include <QPalette>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTextDocument>
@@ -38,9 +42,57 @@ static void initWidgetIconResources()
     Q_INIT_RESOURCE(widgeticons);
 }
 
-QColor highlightColor()
+QColor invalidInputColor()
 {
     return QColor(0xfc, 0x33, 0x00);
+}
+
+QColor highlightColor()
+{
+    WindowHooks *hooks = windowHooks();
+    if (QWidget *window = hooks ? hooks->dialogParent() : nullptr)
+        return window->palette().color(QPalette::Active, QPalette::Highlight);
+    return QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight);
+}
+
+QColor brightTextColor(const QPalette &palette)
+{
+    return palette.color(QPalette::Current, QPalette::BrightText);
+}
+
+QColor midColor(const QPalette &palette)
+{
+    return palette.color(QPalette::Current, QPalette::Mid);
+}
+
+QColor textColor(const QPalette &palette)
+{
+    return palette.color(QPalette::Current, QPalette::Text);
+}
+
+int selectComboData(QComboBox *combo, const QVariant &value)
+{
+    if (!combo || combo->count() == 0)
+        return -1;
+    for (int i = 0; i < combo->count(); ++i) {
+        if (combo->itemData(i, Qt::UserRole) == value) {
+            combo->setCurrentIndex(i);
+            return i;
+        }
+    }
+    combo->setCurrentIndex(0);
+    return -1;
+}
+
+int sizeHintHeight(const QWidget *widget)
+{
+    return widget ? widget->sizeHint().height() : 0;
+}
+
+int availableScreenHeight(const QWidget *widget)
+{
+    const QScreen *screen = widget ? widget->screen() : nullptr;
+    return screen ? screen->availableGeometry().height() : 0;
 }
 
 int effectiveUiTheme()
@@ -248,7 +300,7 @@ void paintHighlightBorder(QWidget *widget)
     if (!widget)
         return;
     QPainter painter(widget);
-    painter.setPen(QPen(highlightColor(), 1, Qt::SolidLine));
+    painter.setPen(QPen(invalidInputColor(), 1, Qt::SolidLine));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(widget->rect().adjusted(2, 2, -2, -2));
 }

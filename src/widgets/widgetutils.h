@@ -10,13 +10,23 @@
 #include <QPixmap>
 #include <QString>
 
+class QComboBox;
 class QMimeData;
 class QObject;
+class QPalette;
 class QTableWidget;
+class QVariant;
 class QWidget;
 
 // The colour that marks missing or unfinished input (#fc3300).
+QColor invalidInputColor();
+// The Highlight colour of the active group of the main window's palette (the application's
+// palette without a main window).
 QColor highlightColor();
+// The BrightText, Mid and Text colours of the palette's current colour group.
+QColor brightTextColor(const QPalette &palette);
+QColor midColor(const QPalette &palette);
+QColor textColor(const QPalette &palette);
 
 // The theme in force as a UiTheme code, never Automatic: the "ui_theme" setting, with
 // Automatic resolved by the desktop's colour scheme (light when unknown or without settings).
@@ -64,6 +74,16 @@ bool restoreWidgetGeometry(QWidget *widget, const QString &key, bool fitWhenMiss
 // Sets every column of the table to the width of its header and first `rows` texts: each
 // text measures int((advance + 16) * 1.1), the column takes the widest within 30 to 300.
 void fitColumnWidths(QTableWidget *table, int rows);
+
+// Selects the first item whose Qt::UserRole data equals `value` and returns its index; when
+// no item matches, selects item 0 and returns -1. A null or empty combo box is left alone
+// (-1).
+int selectComboData(QComboBox *combo, const QVariant &value);
+// The height of the widget's size hint (a button beside a field is kept no taller than it).
+int sizeHintHeight(const QWidget *widget);
+// The height of the available area of the widget's screen; 0 for a null widget or one on no
+// screen.
+int availableScreenHeight(const QWidget *widget);
 
 // The text to paste from clipboard data: its "text/csv" form (read as UTF-8) when it has
 // one, else its plain text; empty for null data.

@@ -5,7 +5,9 @@
 
 #include "app/application.h"
 #include "app/settings.h"
+#include "document/documentfile.h"
 #include "graph/connection.h"
+#include "graph/graphpane.h"
 #include "graph/graphscene.h"
 #include "graph/overlayitems.h"
 #include "graph/transformnode.h"
@@ -14,13 +16,16 @@
 #include "input/inputnode.h"
 #include "panes/actionpane.h"
 #include "panes/itempane.h"
+#include "panes/itemwidget.h"
 #include "support/stubitem.h"
 #include "support/testtransform.h"
 #include "transforms/row/transformdedupe.h"
+#include "views/datatableview.h"
 
 #include <QClipboard>
 #include <QGraphicsSceneMouseEvent>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -43,9 +48,12 @@ QString chooseFolder(const QString &)
     return s_chosenFolder;
 }
 
-bool replyToQuestion(const QString &)
+QString s_lastQuestion;
+
+bool replyToQuestion(const QString &text)
 {
     ++s_asked;
+    s_lastQuestion = text;
     return s_reply;
 }
 
@@ -105,6 +113,8 @@ private slots:
     void pasteEnabledForOwnType_data();
     void pasteEnabledForOwnType();
     void copyPasteAndCut();
+    void editKeysActOnFocusedTable_data();
+    void editKeysActOnFocusedTable();
     void pasteOfForeignDataAddsNothing_data();
     void pasteOfForeignDataAddsNothing();
     void disconnectAsksFirst_data();
@@ -115,6 +125,11 @@ private slots:
     void fromFolderChoosesThenAsks();
     void droppedFoldersAsk_data();
     void droppedFoldersAsk();
+    void droppedFilesOpenOrAsk_data();
+    void droppedFilesOpenOrAsk();
+    void droppedDocumentWaitsForSaveQuestion();
+    void fromClipboard_data();
+    void fromClipboard();
     void editingDoesNothingWhileBusy_data();
     void editingDoesNothingWhileBusy();
 
@@ -136,6 +151,8 @@ private:
 void TestMainWindowEdit::init()
 {
     settings()->clear();
+    // The first-start dialog would take the keys the tests press.
+    settings()->setCachedValue(QStringLiteral("show_getting_started"), false);
     for (const char *key : {"tip_edit_transform", "tip_help_transform", "tip_select_multiple",
                             "tip_how_do_I", "tip_connection_movie"})
         settings()->setCachedValue(QLatin1String(key), true);
@@ -497,6 +514,69 @@ void TestMainWindowEdit::copyPasteAndCut()
     QVERIFY(other.isWindowModified());
 }
 
+void TestMainWindowEdit::editKeysActOnFocusedTable_data()
+{
+    QTest::addColumn<bool>("tableFocused");
+    QTest::addColumn<QString>("copied");
+    QTest::addColumn<int>("itemsAfterPasteAndDelete");
+    QTest::newRow("table has the focus") << true << "a\n1\n" << 2;
+    // On the canvas the same keys copy, paste and delete items.
+    QTest::newRow("canvas has the focus") << false << QString() << 2;
+}
+
+// Ctrl+C, Ctrl+V, Del and Ctrl+A go to the widget with the focus: in the item panel's data table
+// they copy and select cells and leave the canvas items alone.
+void TestMainWindowEdit::editKeysActOnFocusedTable()
+{
+    QFETCH(bool, tableFocused);
+    QFETCH(QString, copied);
+    QFETCH(int, itemsAfterPasteAndDelete);
+    MainWindow window(QStringList{"quarrow"});
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const Items items = addItems(window, true);
+    window.onNodesChanged();
+    window.scene()->run(RunEverything, true);
+    items.source->setSelected(true);
+    ItemWidget *panel = window.itemPane()->itemWidget();
+    QVERIFY(panel && panel->dataView());
+    DataTableView *table = panel->dataView();
+    QTRY_VERIFY(table->isVisible());
+    QWidget *target =
+        tableFocused ? static_cast<QWidget *>(table) : static_cast<QWidget *>(window.graphPane());
+    target->setFocus();
+    QTRY_VERIFY(target->hasFocus());
+    table->selectionModel()->setCurrentIndex(table->model()->index(0, 0),
+                                             QItemSelectionModel::ClearAndSelect);
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+
+    QTest::keyClick(target, Qt::Key_C, Qt::ControlModifier);
+    const QMimeData *mime = QApplication::clipboard()->mimeData();
+    QVERIFY(mime);
+    QCOMPARE(mime->hasFormat(QStringLiteral("application/quarrow-transformfile")), !tableFocused);
+    if (tableFocused) {
+        QString text = mime->text();
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        if (!text.endsWith(QLatin1Char('\n')))
+            text += QLatin1Char('\n');
+        QCOMPARE(text, copied);
+    }
+
+    // Paste then delete: on the canvas the pasted copy is selected and deleted again.
+    QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(window.scene()->nodes(false).size(), tableFocused ? 2 : 3);
+    QTest::keyClick(target, Qt::Key_Delete);
+    QCOMPARE(window.scene()->nodes(false).size(), itemsAfterPasteAndDelete);
+    if (tableFocused) {
+        QVERIFY(window.scene()->nodes(false).contains(items.source));
+        QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(table->selectionModel()->selectedIndexes().size(),
+                 table->model()->rowCount() * table->model()->columnCount());
+        QCOMPARE(window.scene()->nodes(true), QList<Node *>{items.source});
+    }
+}
+
 void TestMainWindowEdit::pasteOfForeignDataAddsNothing_data()
 {
     QTest::addColumn<QByteArray>("data");
@@ -751,6 +831,148 @@ void TestMainWindowEdit::droppedFoldersAsk()
     QTEST(int(window.scene()->nodes(false).size()), "added");
     if (!window.scene()->nodes(false).isEmpty())
         QCOMPARE(window.m_editUndoAction->text(), QStringLiteral("&Undo add folder(s)"));
+}
+
+void TestMainWindowEdit::droppedFilesOpenOrAsk_data()
+{
+    QTest::addColumn<QStringList>("dropped");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<int>("items");
+    const QStringList five{"a.csv", "b.csv", "c.csv", "d.csv", "e.csv"};
+    QTest::newRow("four files, no question")
+        << QStringList{"a.csv", "b.csv", "c.csv", "d.csv"} << false << QString() << QString() << 4;
+    QTest::newRow("five files, Ok")
+        << five << true << "Add 5 files as 5 individual file Inputs?" << QString() << 5;
+    QTest::newRow("five files, Cancel")
+        << five << false << "Add 5 files as 5 individual file Inputs?" << QString() << 0;
+    QTest::newRow("document among data files") << QStringList{"a.csv", "doc.transform", "b.csv"}
+                                               << false << QString() << "doc.transform" << 1;
+    QTest::newRow("two documents, the first opens") << QStringList{"one.transform", "two.transform"}
+                                                    << false << QString() << "one.transform" << 1;
+    QTest::newRow("suffix in capitals")
+        << QStringList{"DOC.TRANSFORM"} << false << QString() << "DOC.TRANSFORM" << 1;
+    QTest::newRow("document among six files, no question")
+        << (five + QStringList{"doc.transform"}) << false << QString() << "doc.transform" << 1;
+}
+
+// Dropped files: a document among them is opened instead of adding anything; five or more
+// data files ask first.
+void TestMainWindowEdit::droppedFilesOpenOrAsk()
+{
+    QFETCH(QStringList, dropped);
+    QFETCH(bool, answer);
+    QFETCH(QString, question);
+    QTemporaryDir dir;
+    QList<QUrl> urls;
+    for (const QString &name : dropped) {
+        const QString path = dir.filePath(name);
+        if (name.endsWith(QLatin1String(".transform"), Qt::CaseInsensitive)) {
+            GraphScene scene;
+            auto *input = new InputNode(FormatDelimited, QStringLiteral("a\n1\n"));
+            scene.addItem(input);
+            input->connectToScene(&scene);
+            QString errorText;
+            QVERIFY2(
+                saveDocument(nullptr, &scene, path, QString(), false, BatchSettings(), errorText),
+                qPrintable(errorText));
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("x\n1\n");
+        }
+        urls << QUrl::fromLocalFile(path);
+    }
+    MainWindow window(QStringList{"quarrow"});
+    MainWindow::setQuestionAnswer(&replyToQuestion);
+    MainWindow::setDocumentMessageHandler(&recordMessage);
+    s_reply = answer;
+    s_asked = 0;
+    s_lastQuestion.clear();
+    s_messages.clear();
+    window.addInputUrls(urls, QPointF());
+    MainWindow::setQuestionAnswer(nullptr);
+    MainWindow::setDocumentMessageHandler(nullptr);
+    QCOMPARE(s_asked, question.isEmpty() ? 0 : 1);
+    QCOMPARE(s_lastQuestion, question);
+    QCOMPARE(s_messages, QStringList());
+    QTEST(QFileInfo(window.documentPath()).fileName(), "opened");
+    QTEST(int(window.scene()->nodes(false).size()), "items");
+}
+
+// A dropped document replaces a changed one only after "Save changes?"; Cancel keeps it.
+void TestMainWindowEdit::droppedDocumentWaitsForSaveQuestion()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("doc.transform"));
+    {
+        GraphScene scene;
+        QString errorText;
+        QVERIFY(saveDocument(nullptr, &scene, path, QString(), false, BatchSettings(), errorText));
+    }
+    MainWindow window(QStringList{"quarrow"});
+    addItems(window);
+    window.setWindowModified(true);
+    QString asked;
+    QTimer::singleShot(0, [&asked] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        asked = box->text();
+        box->button(QMessageBox::Cancel)->click();
+    });
+    window.addInputUrls({QUrl::fromLocalFile(path)}, QPointF());
+    QCOMPARE(asked, QStringLiteral("Save changes?"));
+    QVERIFY(window.documentPath().isEmpty());
+    QCOMPARE(window.scene()->nodes(false).size(), 2);
+    QVERIFY(window.isWindowModified());
+}
+
+void TestMainWindowEdit::fromClipboard_data()
+{
+    QTest::addColumn<QStringList>("formats");
+    QTest::addColumn<QStringList>("data");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("itemText");
+    QTest::newRow("plain text") << QStringList{"text/plain"} << QStringList{"a,b\n1,2\n"}
+                                << QString() << "a,b\n1,2\n";
+    // A spreadsheet offers its cells as CSV beside a tab-separated plain text.
+    QTest::newRow("spreadsheet's CSV flavour first")
+        << QStringList{"text/plain", "text/csv"} << QStringList{"a\tb\n1\t2\n", "a,b\n1,2\n"}
+        << QString() << "a,b\n1,2\n";
+    QTest::newRow("empty clipboard")
+        << QStringList() << QStringList() << "The clipboard is empty." << QString();
+    QTest::newRow("empty text") << QStringList{"text/plain"} << QStringList{""}
+                                << "The clipboard is empty." << QString();
+    QTest::newRow("an image only") << QStringList{"image/png"} << QStringList{"\x89PNG"}
+                                   << "Data type pasted not recognized." << QString();
+}
+
+void TestMainWindowEdit::fromClipboard()
+{
+    QFETCH(QStringList, formats);
+    QFETCH(QStringList, data);
+    QFETCH(QString, message);
+    QFETCH(QString, itemText);
+    auto *mime = new QMimeData;
+    for (int i = 0; i < formats.size(); ++i)
+        mime->setData(formats.at(i), data.at(i).toUtf8());
+    QGuiApplication::clipboard()->setMimeData(mime);
+    MainWindow window(QStringList{"quarrow"});
+    MainWindow::setDocumentMessageHandler(&recordMessage);
+    s_messages.clear();
+    window.onInputFromClipboard();
+    MainWindow::setDocumentMessageHandler(nullptr);
+    QCOMPARE(s_messages, message.isEmpty() ? QStringList() : QStringList{message});
+    const QList<Node *> items = window.scene()->nodes(false);
+    QCOMPARE(items.size(), itemText.isEmpty() ? 0 : 1);
+    if (itemText.isEmpty())
+        return;
+    auto *input = dynamic_cast<InputNode *>(items.first());
+    QVERIFY(input);
+    QCOMPARE(input->clipboardText(), itemText);
+    QCOMPARE(window.m_editUndoAction->text(), QStringLiteral("&Undo add clipboard"));
 }
 
 void TestMainWindowEdit::editingDoesNothingWhileBusy_data()

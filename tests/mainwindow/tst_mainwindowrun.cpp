@@ -18,6 +18,7 @@
 #include "mainwindow/nodestatuswidget.h"
 #include "mainwindow/statusbar.h"
 #include "support/stubitem.h"
+#include "widgets/gettingstarteddialog.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -32,6 +33,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
+
+#include <memory>
 
 namespace
 {
@@ -90,6 +93,8 @@ private slots:
     void titles_data();
     void titles();
     void unavailableCommandsHidden();
+    void gettingStartedDefaultWorks_data();
+    void gettingStartedDefaultWorks();
     void statusMessageStays();
     void recoverySaveWhenDue();
     void failureSaveWritesAutoRunOff();
@@ -574,6 +579,61 @@ void TestMainWindowRun::unavailableCommandsHidden()
     QVERIFY(!window.statusBarWidget()->feedbackButton());
     QVERIFY(!isPlaceholderAddress(QStringLiteral("https://quarrow.org/faq")));
     QVERIFY(isPlaceholderAddress(QStringLiteral("help@mail.example.com")));
+    // No text sends the user to a page whose command is hidden.
+    QVERIFY(!window.m_helpForumAction->isVisible());
+    for (int exponent = 6; exponent <= 13; ++exponent)
+        QVERIFY(!MainWindow::milestoneLine(exponent).contains(QLatin1String("forum")));
+}
+
+void TestMainWindowRun::gettingStartedDefaultWorks_data()
+{
+    QTest::addColumn<bool>("fromWindow");
+    QTest::addColumn<bool>("video");
+    QTest::addColumn<QString>("defaultButton");
+    QTest::addColumn<QString>("advice");
+    // The window's build has no video page.
+    QTest::newRow("window, no video page") << true << false << "Read the quick start guide"
+                                           << "quick start guide";
+    QTest::newRow("with a video page")
+        << false << true << "Watch the short introduction video (recommended)"
+        << "introduction video";
+}
+
+// The first-start dialog offers only what can be opened, and its default button is one of
+// those.
+void TestMainWindowRun::gettingStartedDefaultWorks()
+{
+    QFETCH(bool, fromWindow);
+    QFETCH(bool, video);
+    QFETCH(QString, defaultButton);
+    QFETCH(QString, advice);
+    MainWindow window;
+    GettingStartedDialog *dialog = nullptr;
+    std::unique_ptr<GettingStartedDialog> own;
+    if (fromWindow) {
+        settings()->setCachedValue(QStringLiteral("show_getting_started"), true);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.showGettingStartedOnce();
+        dialog = window.findChild<GettingStartedDialog *>();
+    } else {
+        own = std::make_unique<GettingStartedDialog>(nullptr, true);
+        dialog = own.get();
+    }
+    QVERIFY(dialog);
+    QCOMPARE(dialog->videoButton() != nullptr, video);
+    QList<QPushButton *> defaults;
+    for (QPushButton *button : dialog->findChildren<QPushButton *>())
+        if (button->isDefault())
+            defaults << button;
+    QCOMPARE(defaults.size(), 1);
+    QCOMPARE(defaults.first()->text(), defaultButton);
+    bool adviceFound = false;
+    for (QLabel *label : dialog->findChildren<QLabel *>())
+        adviceFound = adviceFound || label->text().contains(advice);
+    QVERIFY(adviceFound);
+    if (fromWindow)
+        dialog->close();
 }
 
 void TestMainWindowRun::statusMessageStays()

@@ -4,23 +4,29 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/nodesummarydialog.h"
 #include "mainwindow/panesizes.h"
+#include "mainwindow/statusbar.h"
 
 #include "app/application.h"
 #include "app/globals.h"
+#include "app/optiondefaults.h"
 #include "app/settings.h"
 #include "data/enumerationsui.h"
 #include "graph/connection.h"
 #include "graph/finditemsdialog.h"
+#include "graph/graphpane.h"
 #include "graph/graphscene.h"
 #include "graph/overlayitems.h"
 #include "input/inputnode.h"
 #include "output/outputnode.h"
+#include "panes/itempane.h"
 #include "support/scenefixture.h"
 #include "support/stubitem.h"
 #include "support/testdatasets.h"
 #include "widgets/aboutdialog.h"
+#include "widgets/balloontip.h"
 #include "widgets/disableoutputsdlg.h"
 #include "widgets/filteredit.h"
+#include "widgets/howdoibutton.h"
 #include "widgets/texteditdlg.h"
 #include "widgets/widgetutils.h"
 
@@ -94,6 +100,10 @@ private slots:
     void toFileAddsConnectedOutput();
     void themeReachesLogStatusAndFind();
     void timingProfileFollowsRuns();
+    void itemPaneAndCommandsFollowItems();
+    void itemTipsOneAtATime();
+    void statusTipsFromOtherWindows();
+    void activationRaisesFloatingItemPane();
 };
 
 void TestMainWindowView::init()
@@ -648,6 +658,148 @@ void TestMainWindowView::timingProfileFollowsRuns()
     QVERIFY(step->status() != 2);
     QVERIFY(!step->timingBar());
     QVERIFY(source->timingBar());
+}
+
+// The item pane shows only while the canvas holds an item; Batch Process and Item Summary are
+// enabled only then.
+void TestMainWindowView::itemPaneAndCommandsFollowItems()
+{
+    MainWindow window(QStringList{"quarrow"});
+    window.resize(1200, 800);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *splitter = window.findChild<QSplitter *>(QStringLiteral("mainSplitter"));
+    QVERIFY(splitter);
+    QVERIFY(window.itemPane()->isHidden());
+    QVERIFY(!window.m_fileBatchProcessAction->isEnabled());
+    QVERIFY(!window.m_viewNodeSummaryAction->isEnabled());
+
+    auto *item = new StubItem(QStringLiteral("a"), true);
+    window.scene()->addItem(item);
+    item->connectToScene(window.scene());
+    window.onNodesChanged();
+    QVERIFY(!window.itemPane()->isHidden());
+    QTRY_VERIFY(splitter->sizes().value(2) > 0);
+    QVERIFY(window.m_fileBatchProcessAction->isEnabled());
+    QVERIFY(window.m_viewNodeSummaryAction->isEnabled());
+
+    window.scene()->deleteAllItems();
+    window.onNodesChanged();
+    QVERIFY(window.itemPane()->isHidden());
+    QVERIFY(!window.m_fileBatchProcessAction->isEnabled());
+    QVERIFY(!window.m_viewNodeSummaryAction->isEnabled());
+}
+
+// Each call offers at most one tip: the first that applies and was not shown before.
+void TestMainWindowView::itemTipsOneAtATime()
+{
+    settings()->setCachedValue(QStringLiteral("tip_how_do_I"), false);
+    MainWindow window(QStringList{"quarrow"});
+    window.resize(1200, 800);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const OptionDefaults tips(*settings());
+    const struct {
+        bool source;
+        QPointF at;
+    } added[] = {{true, {0, 0}},
+                 {true, {0, 150}},
+                 {false, {300, 0}},
+                 {false, {300, 150}},
+                 {false, {600, 0}}};
+    for (const auto &entry : added) {
+        auto *item = new StubItem(QStringLiteral("item"), entry.source);
+        item->setPos(entry.at);
+        window.scene()->addItem(item);
+        item->connectToScene(window.scene());
+    }
+    // Adding the items may already have offered a tip: start the count afresh.
+    QCoreApplication::processEvents();
+    hideBalloonTip();
+    for (const char *key : {"tip_select_multiple", "tip_how_do_I", "tip_output_button"})
+        settings()->setCachedValue(QLatin1String(key), false);
+    window.updateActionsForItems();
+    QVERIFY(tips.tipShown(QStringLiteral("tip_select_multiple")));
+    QVERIFY(!tips.tipShown(QStringLiteral("tip_how_do_I")));
+    QVERIFY(!tips.tipShown(QStringLiteral("tip_output_button")));
+    hideBalloonTip();
+    // The next call shows the next tip that applies: How Do I? when the toolbar has the
+    // button, else the output button's.
+    window.updateActionsForItems();
+    const bool howDoI = window.findChild<HowDoIButton *>() != nullptr;
+    QCOMPARE(tips.tipShown(QStringLiteral("tip_how_do_I")), howDoI);
+    QCOMPARE(tips.tipShown(QStringLiteral("tip_output_button")), !howDoI);
+    hideBalloonTip();
+}
+
+// Status tips of widgets outside the window reach its status bar; a second main window keeps
+// its own.
+void TestMainWindowView::statusTipsFromOtherWindows()
+{
+    MainWindow window(QStringList{"quarrow"});
+    QWidget floating;
+    auto *button = new QPushButton(QStringLiteral("b"), &floating);
+    QStatusTipEvent tip(QStringLiteral("Tip of a floating button."));
+    QApplication::sendEvent(button, &tip);
+    QCOMPARE(window.statusBarWidget()->currentMessage(),
+             QStringLiteral("Tip of a floating button."));
+
+    MainWindow other(QStringList{"quarrow"});
+    QStatusTipEvent otherTip(QStringLiteral("Tip inside the other window."));
+    QApplication::sendEvent(other.graphPane(), &otherTip);
+    QCOMPARE(other.statusBarWidget()->currentMessage(),
+             QStringLiteral("Tip inside the other window."));
+    QCOMPARE(window.statusBarWidget()->currentMessage(),
+             QStringLiteral("Tip of a floating button."));
+}
+
+namespace
+{
+
+// Counts the raises of a widget (QWidget::raise sends a z-order change).
+class RaiseCounter : public QObject
+{
+public:
+    int raises = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ZOrderChange)
+            ++raises;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+// With the item pane floating in two-screen mode, activating the main window raises it too.
+void TestMainWindowView::activationRaisesFloatingItemPane()
+{
+    MainWindow window(QStringList{"quarrow"});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    ItemPane *pane = window.itemPane();
+    // Offscreen has a single screen: float the pane by hand as two-screen mode does.
+    pane->setParent(nullptr, Qt::Window);
+    pane->show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    RaiseCounter counter;
+    pane->installEventFilter(&counter);
+    QEvent activation(QEvent::ActivationChange);
+    QApplication::sendEvent(&window, &activation);
+    QCOMPARE(counter.raises, 0); // two-screen mode is off
+    {
+        const QSignalBlocker blocker(window.m_viewTwoScreensAction);
+        window.m_viewTwoScreensAction->setChecked(true);
+    }
+    QApplication::sendEvent(&window, &activation);
+    QCOMPARE(counter.raises, 1);
+    pane->removeEventFilter(&counter);
+    // Docked again, the window owns it.
+    window.m_viewTwoScreensAction->setChecked(false);
+    QCOMPARE(pane->parentWidget(), window.findChild<QSplitter *>(QStringLiteral("mainSplitter")));
 }
 
 int main(int argc, char **argv)

@@ -162,6 +162,14 @@ private slots:
         QCOMPARE(values.at(names.indexOf("Write mode")), QStringLiteral("Overwrite/Sheet"));
         QVERIFY(!names.contains("Line endings"));
         QVERIFY(!names.contains("Encoding"));
+        // The item panel's full list names the alias once, with or without the properties.
+        excel.setAlias(QStringLiteral("out1"));
+        for (bool withProperties : {false, true}) {
+            QStringList full;
+            for (const PropertyRow &r : excel.typeRows(false, withProperties))
+                full << r.name;
+            QCOMPARE(full.count(QStringLiteral("Alias")), 1);
+        }
 
         OutputNode unnamed(FormatDelimited, QString(), QString(), QString());
         QCOMPARE(unnamed.label(), QStringLiteral("<no file name>"));

@@ -90,6 +90,7 @@ private slots:
     void failureShowsMessage();
     void helpButtonOpensTopic();
     void pageForEveryTopic();
+    void introductionListsEveryTransform();
     void howDoITopicsHavePages();
     void mainWindowHelpCommands_data();
     void mainWindowHelpCommands();
@@ -228,6 +229,25 @@ void TestHelpTopics::pageForEveryTopic()
     for (const QString &topic : qAsConst(topics)) {
         QString error;
         QVERIFY2(!helpPagePath(topic, &error).isEmpty(), qPrintable(error));
+    }
+}
+
+// The contents page links every transform's page, and only pages that exist.
+void TestHelpTopics::introductionListsEveryTransform()
+{
+    QFile page(helpPagePath(QStringLiteral("Introduction")));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(page.readAll());
+    const QList<Transform *> prototypes = createTransformPrototypes();
+    for (Transform *prototype : prototypes) {
+        const QString link = QStringLiteral("href=\"%1.html\"").arg(prototype->name());
+        QVERIFY2(html.contains(link), qPrintable(prototype->name()));
+    }
+    qDeleteAll(prototypes);
+    const QRegularExpression href(QStringLiteral("href=\"([^\"#]+)\\.html"));
+    for (auto it = href.globalMatch(html); it.hasNext();) {
+        const QString topic = it.next().captured(1);
+        QVERIFY2(!helpPagePath(topic).isEmpty(), qPrintable(topic));
     }
 }
 

@@ -48,7 +48,7 @@ bool headerShown(const TypeableMenu &menu)
 bool framedRed(QWidget *widget)
 {
     const QImage image = widget->grab().toImage();
-    return image.pixelColor(image.width() / 2, 2) == highlightColor();
+    return image.pixelColor(image.width() / 2, 2) == invalidInputColor();
 }
 } // namespace
 

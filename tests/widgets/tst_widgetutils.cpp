@@ -3,11 +3,14 @@
 #include "widgets/widgetutils.h"
 
 #include "app/settings.h"
+#include "app/windowhooks.h"
 #include "support/scratchsettings.h"
 #include "widgets/colorcombobox.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QScreen>
 #include <QTableWidget>
@@ -29,7 +32,31 @@ private slots:
     void restoreGeometry();
     void clipboardText();
     void colorCombo();
+    void selectByData_data();
+    void selectByData();
+    void widgetMeasures();
+    void paletteColors();
 };
+
+namespace
+{
+
+// Stands in for the main window: its palette decides highlightColor().
+class PaletteWindowHooks : public WindowHooks
+{
+public:
+    explicit PaletteWindowHooks(QWidget *window) : m_window(window) {}
+    bool isAutoRunChecked() const override { return false; }
+    QString documentPath() const override { return QString(); }
+    void clearAllItemData() override {}
+    bool saveAutoRecoveryFile() override { return false; }
+    QWidget *dialogParent() override { return m_window; }
+
+private:
+    QWidget *m_window;
+};
+
+} // namespace
 
 void TestWidgetUtils::lightAndContrast_data()
 {
@@ -200,6 +227,71 @@ void TestWidgetUtils::colorCombo()
     QCOMPARE(box.focusPolicy(), Qt::StrongFocus);
     ColorComboBox empty(nullptr, {});
     QVERIFY(!empty.currentColor().isValid());
+}
+
+void TestWidgetUtils::selectByData_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("current");
+    QTest::newRow("second item") << QVariant(20) << 1 << 1;
+    QTest::newRow("first of two equal") << QVariant(30) << 2 << 2;
+    QTest::newRow("no item holds it") << QVariant(99) << -1 << 0;
+    QTest::newRow("null value") << QVariant() << -1 << 0;
+}
+
+void TestWidgetUtils::selectByData()
+{
+    QFETCH(QVariant, value);
+    QComboBox combo;
+    combo.addItem(QStringLiteral("a"), 10);
+    combo.addItem(QStringLiteral("b"), 20);
+    combo.addItem(QStringLiteral("c"), 30);
+    combo.addItem(QStringLiteral("d"), 30);
+    combo.setCurrentIndex(3);
+    QTEST(selectComboData(&combo, value), "result");
+    QTEST(combo.currentIndex(), "current");
+    QComboBox empty;
+    QCOMPARE(selectComboData(&empty, value), -1);
+    QCOMPARE(empty.currentIndex(), -1);
+    QCOMPARE(selectComboData(nullptr, value), -1);
+}
+
+void TestWidgetUtils::widgetMeasures()
+{
+    QLineEdit field;
+    QCOMPARE(sizeHintHeight(&field), field.sizeHint().height());
+    QVERIFY(sizeHintHeight(&field) > 0);
+    QCOMPARE(sizeHintHeight(nullptr), 0);
+    QCOMPARE(availableScreenHeight(nullptr), 0);
+    QWidget widget;
+    QVERIFY(widget.screen());
+    QCOMPARE(availableScreenHeight(&widget), widget.screen()->availableGeometry().height());
+}
+
+void TestWidgetUtils::paletteColors()
+{
+    QPalette palette;
+    palette.setColor(QPalette::BrightText, QColor(1, 2, 3));
+    palette.setColor(QPalette::Mid, QColor(4, 5, 6));
+    palette.setColor(QPalette::Text, QColor(7, 8, 9));
+    QCOMPARE(brightTextColor(palette), QColor(1, 2, 3));
+    QCOMPARE(midColor(palette), QColor(4, 5, 6));
+    QCOMPARE(textColor(palette), QColor(7, 8, 9));
+
+    // The selection colour follows the main window's palette, not a fixed red.
+    QCOMPARE(highlightColor(),
+             QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight));
+    QWidget window;
+    QPalette windowPalette = window.palette();
+    windowPalette.setColor(QPalette::Active, QPalette::Highlight, QColor(10, 120, 200));
+    window.setPalette(windowPalette);
+    PaletteWindowHooks hooks(&window);
+    setWindowHooks(&hooks);
+    const QColor highlight = highlightColor();
+    setWindowHooks(nullptr);
+    QCOMPARE(highlight, QColor(10, 120, 200));
+    QCOMPARE(invalidInputColor(), QColor(0xfc, 0x33, 0x00));
 }
 
 QTEST_MAIN(TestWidgetUtils)
