@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMimeData>
 #include <QPainter>
@@ -272,4 +273,18 @@ QString plainTextToolTip(const QString &text)
     if (text.isEmpty())
         return text;
     return Qt::convertFromPlainText(text, Qt::WhiteSpacePre);
+}
+
+int availableScreenHeight(const QWidget *widget)
+{
+    const QScreen *screen = widget ? widget->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().height() : 1000;
+}
+
+void installSelfEventFilter(QWidget *widget)
+{
+    if (widget)
+        widget->installEventFilter(widget);
 }
