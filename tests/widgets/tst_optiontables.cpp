@@ -6,6 +6,9 @@
 
 #include "support/stubitem.h"
 
+#include "data/enumerations.h"
+
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
@@ -42,6 +45,7 @@ private slots:
     void listHeights_data();
     void listHeights();
     void nodeColumnCombo();
+    void operatorPopupNamesInFull();
 
 private:
     static TableWidget *makeTable(int rows, int columns, QWidget *parent = nullptr);
@@ -411,6 +415,19 @@ void TstOptionTables::nodeColumnCombo()
     QCOMPARE(combo.count(), 1);
     QCOMPARE(combo.currentIndex(), 0);
     QCOMPARE(changes.count(), 0);
+}
+
+void TstOptionTables::operatorPopupNamesInFull()
+{
+    QComboBox combo;
+    for (int code = 0; code <= 21; ++code)
+        combo.addItem(compareOperatorName(code, true));
+    installOperatorComboBoxDelegate(&combo);
+    QVERIFY(dynamic_cast<OperatorComboBoxDelegate *>(combo.itemDelegate()));
+    const QRect bounds =
+        QFontMetrics(combo.font()).boundingRect(compareOperatorName(13) + QStringLiteral("xx"));
+    QCOMPARE(combo.view()->minimumWidth(), bounds.right() - bounds.left() + 1);
+    QVERIFY(compareOperatorName(13).contains(QStringLiteral("Doesn't match regex")));
 }
 
 QTEST_MAIN(TstOptionTables)
