@@ -7,6 +7,7 @@
 #include "widgets/multiplecolumnswidget.h"
 #include "widgets/widgetutils.h"
 
+#include <QHash>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
@@ -78,6 +79,36 @@ bool isRegexCriterion(int code)
            code == D::AllValuesMatchRegex || code == D::AnyValueMatchesRegex ||
            code == D::NoValueMatchesRegex;
 }
+
+// A regular expression test that remembers its answer per cell text. Equal cells of a column
+// mostly share their text's data (the dataset pools them), so the data's address stands for
+// the text and each distinct text is matched once. At most Limit answers are kept, so columns
+// of unique texts do not grow the cache without bound.
+class CachedMatch
+{
+public:
+    explicit CachedMatch(const QRegularExpression &regex) : m_regex(regex) {}
+
+    bool operator()(const QString &cell)
+    {
+        const void *key = cell.constData();
+        const auto found = m_answers.constFind(key);
+        if (found != m_answers.constEnd())
+            return *found;
+        const bool hit = m_regex
+                             .match(cell, 0, QRegularExpression::NormalMatch,
+                                    QRegularExpression::DontCheckSubjectStringMatchOption)
+                             .hasMatch();
+        if (m_answers.size() < Limit)
+            m_answers.insert(key, hit);
+        return hit;
+    }
+
+private:
+    static const int Limit = 65536;
+    const QRegularExpression &m_regex;
+    QHash<const void *, bool> m_answers;
+};
 
 // Every column for which `keep` holds in all rows, in column order. Each column is walked
 // on its own and left at its first failing cell.
@@ -223,7 +254,8 @@ QList<ColumnIndex> MultipleColumnsSelectDialog::evaluateCriterion(const Dataset 
             return {};
     }
     auto equal = [&text, cs](const QString &cell) { return cell.compare(text, cs) == 0; };
-    auto matches = [&regex](const QString &cell) { return regex.match(cell).hasMatch(); };
+    CachedMatch cachedMatch(regex);
+    auto matches = [&cachedMatch](const QString &cell) { return cachedMatch(cell); };
     QList<ColumnIndex> result;
     switch (code) {
     case NameContains:
