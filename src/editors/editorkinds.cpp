@@ -7,8 +7,11 @@
 #include "editors/labelparameterwidget.h"
 #include "editors/localeparameterwidget.h"
 #include "editors/longtextparameterwidget.h"
+#include "editors/multiplecolumnsparameterwidget.h"
 #include "editors/realparameterwidget.h"
+#include "editors/reordercolumnsparameterwidget.h"
 #include "editors/selectionparameterwidget.h"
+#include "editors/singlecolumnfilteredparameterwidget.h"
 #include "editors/textparameterwidget.h"
 #include "transform/parameter.h"
 
@@ -16,6 +19,22 @@
 
 namespace
 {
+
+ParameterWidget *createSingleColumnEditor(Parameter &option, QWidget *parent)
+{
+    return new SingleColumnFilteredParameterWidget(parent, &option);
+}
+
+// Several columns and optional columns share one editor.
+ParameterWidget *createMultipleColumnsEditor(Parameter &option, QWidget *parent)
+{
+    return new MultipleColumnsParameterWidget(parent, &option);
+}
+
+ParameterWidget *createReorderColumnsEditor(Parameter &option, QWidget *parent)
+{
+    return new ReorderColumnsParameterWidget(parent, &option);
+}
 
 ParameterWidget *createBoolEditor(Parameter &option, QWidget *parent)
 {
@@ -71,18 +90,18 @@ namespace T = ParameterType;
 
 // One row per kind, in ParameterType order.
 constexpr EditorKind Kinds[T::Count] = {
-    {T::SingleColumn, nullptr},
-    {T::MultipleColumns, nullptr},
+    {T::SingleColumn, createSingleColumnEditor},
+    {T::MultipleColumns, createMultipleColumnsEditor},
     {T::SortColumns, nullptr},
     {T::FilterColumns, nullptr},
-    {T::ReorderColumns, nullptr},
+    {T::ReorderColumns, createReorderColumnsEditor},
     {T::Bool, createBoolEditor},
     {T::Selection, createSelectionEditor},
     {T::Text, createTextEditor},
     {T::Int, createIntEditor},
     {T::Char, createCharEditor},
     {T::If, nullptr},
-    {T::OptionalColumns, nullptr},
+    {T::OptionalColumns, createMultipleColumnsEditor},
     {T::Script, nullptr},
     {T::RenameColumns, nullptr},
     {T::SplitRows, nullptr},

@@ -1,5 +1,6 @@
 #include "editors/parameterwidget.h"
 
+#include "graph/node.h"
 #include "graph/undohooks.h"
 #include "transform/parameter.h"
 
@@ -20,8 +21,46 @@ QString ParameterWidget::changeDescription(const QString &label)
 
 void ParameterWidget::updateParameter()
 {
-    if (!m_parameter)
+    // A write now would be overwritten when the document text resolves; the editor could not
+    // show the stored columns either.
+    if (!mayWrite())
         return;
     UndoStep step(changeDescription(m_parameter->label()));
     m_parameter->setValue(value());
+}
+
+bool ParameterWidget::holdsDocumentText() const
+{
+    return m_parameter && m_parameter->hasPendingText();
+}
+
+bool ParameterWidget::sourceReady() const
+{
+    return m_parameter && m_parameter->sourceNode() && m_parameter->sourceNode()->isFinished();
+}
+
+bool ParameterWidget::mayWrite() const
+{
+    return m_parameter && !m_parameter->hasPendingText();
+}
+
+ParameterWidget::SourceState ParameterWidget::currentSourceState() const
+{
+    SourceState state;
+    state.ready = sourceReady();
+    state.pending = holdsDocumentText();
+    if (state.ready)
+        state.columns = m_parameter->sourceNode()->columnNames();
+    return state;
+}
+
+void ParameterWidget::rememberSourceState()
+{
+    m_loadedSourceState = currentSourceState();
+    m_sourceStateRemembered = true;
+}
+
+bool ParameterWidget::sourceChangedSinceLoad() const
+{
+    return m_sourceStateRemembered && !(currentSourceState() == m_loadedSourceState);
 }

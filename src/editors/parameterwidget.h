@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -19,6 +20,19 @@ struct ParameterWidgetReceivers {
 // option (not owned; may be null, then nothing is loaded or written) and fixes the contract
 // between editor and panel. Every editor class has the signals parameterValueChanged(bool
 // startTimer), processNow() and userInteraction(); connectSignals() hands them to a panel.
+//
+// The rule for column options whose source is not ready: an editor never writes what it
+// could not show.
+// - While the option still holds document text (holdsDocumentText(): a document was opened
+//   and the source item has not resolved the text into columns yet), the editor disables its
+//   controls, and updateParameter() writes nothing: the text would overwrite any write when
+//   it resolves.
+// - While the source item is missing or unfinished (!sourceReady()), the editor shows no
+//   columns. A control that would replace stored entries it cannot show is disabled, or its
+//   write keeps those entries as stored.
+// Column editors call rememberSourceState() at the end of updateFromParameter(); the panel
+// reloads an editor whose sourceChangedSinceLoad() turns true after processing, so the
+// controls come alive once the source has finished.
 class ParameterWidget
 {
 public:
@@ -48,8 +62,36 @@ public:
     // The undo step name of a change of the option labelled `label`.
     static QString changeDescription(const QString &label);
 
+    // The option holds document text its source item has not resolved yet.
+    bool holdsDocumentText() const;
+    // The option has a source item and that item has finished processing.
+    bool sourceReady() const;
+    // Neither holdsDocumentText() nor an option missing: writes may go ahead.
+    bool mayWrite() const;
+    // True when the source's readiness, its column names or the option's pending state differ
+    // from what the last rememberSourceState() saw; false for an editor that never called it.
+    bool sourceChangedSinceLoad() const;
+
 protected:
+    // Records the source state the editor was loaded with (see sourceChangedSinceLoad()).
+    void rememberSourceState();
+
     Parameter *m_parameter;
+
+private:
+    struct SourceState {
+        bool ready = false;
+        bool pending = false;
+        QStringList columns;
+        bool operator==(const SourceState &other) const
+        {
+            return ready == other.ready && pending == other.pending && columns == other.columns;
+        }
+    };
+    SourceState currentSourceState() const;
+
+    bool m_sourceStateRemembered = false;
+    SourceState m_loadedSourceState;
 };
 
 // The usual connectSignals() body of an editor class.

@@ -124,6 +124,22 @@ void TransformItemWidget::updateOptionStates()
     }
 }
 
+void TransformItemWidget::nodeParameterChanged(Node *)
+{
+    reloadEditorsWithChangedSource();
+}
+
+void TransformItemWidget::reloadEditorsWithChangedSource()
+{
+    if (!m_item || isInteractionInProgress())
+        return;
+    for (QWidget *editor : qAsConst(m_editors)) {
+        auto *parameterWidget = dynamic_cast<ParameterWidget *>(editor);
+        if (parameterWidget && parameterWidget->sourceChangedSinceLoad())
+            parameterWidget->updateFromParameter();
+    }
+}
+
 void TransformItemWidget::updateTheme()
 {
     ItemWidget::updateTheme();
@@ -208,6 +224,8 @@ void TransformItemWidget::onProcessChanges()
     if (!runScene() || !self)
         return;
     refresh();
+    if (self)
+        reloadEditorsWithChangedSource();
 }
 
 void TransformItemWidget::onProcessSelected()

@@ -26,6 +26,10 @@ public:
     void updateRunButtonTips() override;
     void optionsChanged(bool startTimer) override;
     void updateDataButtons() override;
+    // Reloads the column editors whose source item changed (finished, or other columns) since
+    // they were loaded, so their controls follow the source; not while the user is at work.
+    void nodeParameterChanged(Node *item) override;
+    void reloadEditorsWithChangedSource();
 
     // The editor of the option named `key`; null when none.
     QWidget *findEditor(const QString &key) const;

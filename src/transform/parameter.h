@@ -170,6 +170,14 @@ public:
     // References of the given numbers in order; numbers out of range are left out.
     QVariant columnNumbersToVariant(const QList<ColumnNumber> &numbers) const;
     QList<ColumnNumber> columnNumbersFromVariant(const QVariant &value) const;
+    // The editors' names of the two translations above: references of the numbers (those
+    // from 1 to the source's column count, in order; null references dropped) in the option's
+    // value form, and the number of one reference (0 when the source lacks it).
+    QVariant columnRefsForNumbers(const QList<ColumnNumber> &numbers) const
+    {
+        return columnNumbersToVariant(numbers);
+    }
+    ColumnNumber columnNumberForRef(const ColumnRef &ref) const { return columnNumberOf(ref); }
     ColumnNumber columnNumberFromVariant(const QVariant &value) const;
     // Every source column's name after the renames of this option, in column order.
     QStringList renamedColumnNames() const;

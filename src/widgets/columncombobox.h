@@ -39,3 +39,31 @@ public:
                const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 };
+
+// The same two lines for the checkable column lists: both lines start right of the item's
+// check box. The width hint is the wider of the two texts.
+class ColumnListViewDelegate : public QStyledItemDelegate
+{
+public:
+    explicit ColumnListViewDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};
+
+// The open list of a comparison-operator combo names each operator in full (rows 0 to 20 are
+// the operator codes); the closed combo keeps the item's own text.
+class OperatorComboBoxDelegate : public QStyledItemDelegate
+{
+public:
+    explicit OperatorComboBoxDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+};
+
+class QComboBox;
+// Gives the combo an OperatorComboBoxDelegate and a popup wide enough for the longest full
+// operator name.
+void installOperatorComboBoxDelegate(QComboBox *combo);

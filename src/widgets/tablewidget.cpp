@@ -1,47 +1,327 @@
 #include "widgets/tablewidget.h"
 
+#include "widgets/signalblocker.h"
+#include "widgets/singlecolumnfilteredwidget.h"
+#include "widgets/widgetutils.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScrollBar>
 
 #include <algorithm>
 
-TableWidget::TableWidget(QWidget *parent) : TableWidgetWithBorders(parent) {}
+namespace
+{
+bool isDeleteKey(int key)
+{
+    return key == Qt::Key_Delete || key == Qt::Key_Backspace;
+}
+} // namespace
+
+TableWidget::TableWidget(QWidget *parent, bool deleteKeys)
+    : TableWidgetWithBorders(parent), m_deleteKeys(deleteKeys)
+{
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    policy.setHorizontalStretch(1);
+    policy.setVerticalStretch(1);
+    setSizePolicy(policy);
+    setSortingEnabled(false);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    verticalHeader()->setMinimumSectionSize(32);
+    verticalHeader()->setDefaultSectionSize(verticalHeader()->minimumSectionSize());
+}
 
 QList<int> TableWidget::selectedRows() const
 {
     QList<int> rows;
-    const QModelIndexList indexes =
-        selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
-    for (const QModelIndex &index : indexes)
-        rows << index.row();
+    const int last = columnCount() - 1;
+    if (last < 0)
+        return rows;
+    const QList<QTableWidgetSelectionRange> ranges = selectedRanges();
+    for (const QTableWidgetSelectionRange &range : ranges) {
+        if (range.leftColumn() > 0 || range.rightColumn() < last)
+            continue;
+        for (int row = range.topRow(); row <= range.bottomRow(); ++row)
+            rows.append(row);
+    }
     std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
+}
+
+QList<int> TableWidget::allRows() const
+{
+    QList<int> rows;
+    rows.reserve(rowCount());
+    for (int row = 0; row < rowCount(); ++row)
+        rows.append(row);
+    return rows;
+}
+
+bool TableWidget::canMoveUp() const
+{
+    const QList<int> rows = selectedRows();
+    return rowCount() > 0 && !rows.isEmpty() && rows.first() != 0;
+}
+
+bool TableWidget::canMoveDown() const
+{
+    const QList<int> rows = selectedRows();
+    return rowCount() > 0 && !rows.isEmpty() && rows.last() != lastRow();
 }
 
 int TableWidget::preferredHeight() const
 {
-    int height = 2 * frameWidth();
-    if (horizontalHeader()->isVisible())
-        height += horizontalHeader()->height();
+    const int header = horizontalHeader()->isVisible() ? horizontalHeader()->height() : 0;
+    const int frame = 2 * frameWidth();
+    int height = header + frame;
     for (int row = 0; row < rowCount(); ++row)
         height += rowHeight(row);
     if (horizontalScrollBar()->isVisible())
         height += horizontalScrollBar()->height();
-    return height;
+    const int least = header + frame + 2 * verticalHeader()->defaultSectionSize();
+    return qMin(qMax(height, least), availableScreenHeight(this));
+}
+
+int TableWidget::compactHeight() const
+{
+    int height = horizontalHeader()->height();
+    const int rows = qMin(rowCount(), 5);
+    for (int row = 0; row < rows; ++row)
+        height += rowHeight(row);
+    if (horizontalScrollBar()->isVisible())
+        height += horizontalScrollBar()->height();
+    return height + 2;
+}
+
+QSize TableWidget::sizeHint() const
+{
+    return QSize(TableWidgetWithBorders::sizeHint().width(), preferredHeight());
+}
+
+void TableWidget::deleteSelectedRows()
+{
+    const int currentRowBefore = currentRow();
+    const int currentColumnBefore = currentColumn();
+    const QList<int> rows = selectedRows();
+    for (int i = rows.size() - 1; i >= 0; --i)
+        removeRow(rows.at(i));
+    setFocus(Qt::OtherFocusReason);
+    clearSelection();
+    const int row = qMin(currentRowBefore, lastRow());
+    if (row < 0)
+        return;
+    selectRow(row);
+    setCurrentCell(row, qMax(currentColumnBefore, 0), QItemSelectionModel::NoUpdate);
+}
+
+void TableWidget::removeAllRows()
+{
+    for (int row = lastRow(); row >= 0; --row)
+        removeRow(row);
+}
+
+void TableWidget::moveRowUp(int row)
+{
+    if (row < 1 || row >= rowCount())
+        return;
+    SignalBlocker blocker;
+    blocker.block(this);
+    insertRow(row - 1);
+    const int from = row + 1;
+    for (int column = 0; column < columnCount(); ++column) {
+        if (QTableWidgetItem *moved = takeItem(from, column)) {
+            setItem(row - 1, column, moved);
+        } else if (QWidget *widget = cellWidget(from, column)) {
+            // The widget now belongs to the new cell, so removing its old row leaves it alone.
+            setCellWidget(row - 1, column, widget);
+        }
+    }
+    removeRow(from);
+}
+
+void TableWidget::reselectRows(const QList<int> &rows)
+{
+    setFocus(Qt::OtherFocusReason);
+    clearSelection();
+    const QAbstractItemView::SelectionMode mode = selectionMode();
+    // selectRow replaces the selection in single modes; extended keeps adding.
+    setSelectionMode(QAbstractItemView::MultiSelection);
+    for (int row : rows)
+        selectRow(row);
+    setSelectionMode(mode);
+    if (!rows.isEmpty()) {
+        const int lowest = *std::max_element(rows.begin(), rows.end());
+        if (QTableWidgetItem *cell = item(lowest, 0))
+            scrollToItem(cell, QAbstractItemView::EnsureVisible);
+    }
+}
+
+void TableWidget::moveSelectedRowsUp()
+{
+    QList<int> moved;
+    for (int row = 1; row < rowCount(); ++row) {
+        if (isRowSelected(row)) {
+            moveRowUp(row);
+            moved.append(row - 1);
+        }
+    }
+    reselectRows(moved);
+}
+
+void TableWidget::moveSelectedRowsDown()
+{
+    QList<int> moved;
+    for (int row = rowCount() - 2; row >= 0; --row) {
+        if (isRowSelected(row)) {
+            moveRowUp(row + 1);
+            moved.append(row + 1);
+        }
+    }
+    reselectRows(moved);
+}
+
+void TableWidget::resetCurrentIndex()
+{
+    const QList<QTableWidgetSelectionRange> ranges = selectedRanges();
+    setCurrentIndex(QModelIndex());
+    for (const QTableWidgetSelectionRange &range : ranges)
+        setRangeSelected(range, true);
+}
+
+void TableWidget::clearCell(int row, int column)
+{
+    if (QWidget *widget = cellWidget(row, column)) {
+        // Taken out of the cell and deleted later (the change may come from the widget's own
+        // signal).
+        widget->hide();
+        removeCellWidget(row, column);
+    }
+    delete takeItem(row, column);
+}
+
+QComboBox *TableWidget::setComboBox(int row, int column, const QStringList &items, int index)
+{
+    clearCell(row, column);
+    auto *combo = new QComboBox(this);
+    combo->setAttribute(Qt::WA_MacSmallSize);
+    combo->addItems(items);
+    if (index >= 0 && index < combo->count())
+        combo->setCurrentIndex(index);
+    setCellWidget(row, column, combo);
+    installWheelFocusFilter(combo);
+    connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &TableWidget::contentChanged);
+    return combo;
+}
+
+SingleColumnFilteredWidget *TableWidget::setColumnChooser(int row, int column,
+                                                          const QStringList &names,
+                                                          const QStringList &examples, int index)
+{
+    clearCell(row, column);
+    auto *chooser = new SingleColumnFilteredWidget(this, true);
+    chooser->setColumns(names, examples, index);
+    setCellWidget(row, column, chooser);
+    connect(chooser, &SingleColumnFilteredWidget::currentIndexChanged, this,
+            &TableWidget::contentChanged);
+    return chooser;
+}
+
+bool TableWidget::isCellPopupVisible(int column) const
+{
+    for (int row = 0; row < rowCount(); ++row) {
+        QWidget *widget = cellWidget(row, column);
+        if (auto *combo = qobject_cast<QComboBox *>(widget)) {
+            if (combo->view() && combo->view()->isVisible())
+                return true;
+        } else if (auto *chooser = qobject_cast<SingleColumnFilteredWidget *>(widget)) {
+            if (chooser->isPopupVisible())
+                return true;
+        }
+    }
+    return false;
+}
+
+void TableWidget::updateIcons()
+{
+    for (int row = 0; row < rowCount(); ++row) {
+        for (int column = 0; column < columnCount(); ++column) {
+            if (auto *chooser = qobject_cast<SingleColumnFilteredWidget *>(cellWidget(row, column)))
+                chooser->updateIcons();
+        }
+    }
+}
+
+void TableWidget::onDel()
+{
+    {
+        SignalBlocker blocker;
+        blocker.block(this);
+        deleteSelectedRows();
+    }
+    updateGeometry();
+    emit contentChanged();
+}
+
+bool TableWidget::event(QEvent *event)
+{
+    if (m_deleteKeys && event->type() == QEvent::ShortcutOverride) {
+        auto *keyEvent = static_cast<QKeyEvent *>(event);
+        if (isDeleteKey(keyEvent->key())) {
+            event->accept();
+            return true;
+        }
+    }
+    return TableWidgetWithBorders::event(event);
+}
+
+bool TableWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::FocusIn:
+        emit userInteraction();
+        break;
+    default:
+        break;
+    }
+    return TableWidgetWithBorders::eventFilter(watched, event);
 }
 
 void TableWidget::keyPressEvent(QKeyEvent *event)
 {
-    if (m_deleteKeysRemoveRows &&
-        (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace)) {
-        const QList<int> rows = selectedRows();
-        for (int i = rows.size() - 1; i >= 0; --i)
-            removeRow(rows.at(i));
-        if (!rows.isEmpty()) {
-            event->accept();
-            return;
-        }
+    if (m_deleteKeys && isDeleteKey(event->key())) {
+        onDel();
+        event->accept();
+        return;
     }
     TableWidgetWithBorders::keyPressEvent(event);
+}
+
+ColumnsTableWidget::ColumnsTableWidget(QWidget *parent) : TableWidget(parent, false)
+{
+    setEditTriggers(QAbstractItemView::AllEditTriggers);
+    verticalHeader()->hide();
+}
+
+void ColumnsTableWidget::paintEvent(QPaintEvent *event)
+{
+    TableWidget::paintEvent(event);
+    if (rowCount() > 0)
+        return;
+    paintPlaceholderText(viewport(), tr("No columns"), false);
+    if (!isEnabled())
+        return;
+    QPainter painter(viewport());
+    painter.setPen(QPen(highlightColor(), 1.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter.drawRect(viewport()->rect().adjusted(1, 1, -1, -1));
 }

@@ -1,29 +1,120 @@
 #pragma once
 
-// The table base of option tables and dialog tables: whole-row selection queries, a height
-// that shows the header and every row, and optional row deletion by Backspace and Delete.
+// The base of every editable option table and of the dialog tables that edit a list of
+// records: whole-row selection with fixed 32-pixel rows, queries and moves of the wholly
+// selected rows, cells holding a combo box or a column chooser, the two signals an owner
+// listens to, and the height rules by which the owner sizes the table.
+//
+// A row counts as selected only when a selected range covers it from the first to the last
+// column; a selection inside some columns of a row does not count.
+//
+// Owners:
+// - connect contentChanged() to their write (a cell combo or chooser changed its choice; the
+//   owner emits it on its own edits too) and userInteraction() to the editor's own
+//   userInteraction() after installSelfEventFilter(table), so that pending processing waits
+//   while the user works in the table;
+// - set deleteKeys (constructor or setDeleteKeysRemoveRows) when Backspace and Delete are to
+//   remove the selected rows: the table then takes these keys before any window shortcut (the
+//   canvas's delete of items never sees them while the table has the focus) and removes the
+//   rows through onDel(), which emits contentChanged() once.
 
 #include "widgets/tablewidgetwithborders.h"
 
 #include <QList>
+#include <QStringList>
+
+class ColumnsTableWidget;
+class QComboBox;
+class SingleColumnFilteredWidget;
 
 class TableWidget : public TableWidgetWithBorders
 {
     Q_OBJECT
 
 public:
-    explicit TableWidget(QWidget *parent = nullptr);
+    explicit TableWidget(QWidget *parent = nullptr, bool deleteKeys = false);
 
-    // Indexes of the rows whose every cell is selected, ascending.
+    // The fully selected rows, ascending, each once.
     QList<int> selectedRows() const;
-    // The height that shows the header and all rows without a scroll bar.
-    int preferredHeight() const;
-    // Whether Backspace and Delete remove the wholly selected rows (on by default).
-    void setDeleteKeysRemoveRows(bool on) { m_deleteKeysRemoveRows = on; }
+    int selectedRowCount() const { return selectedRows().size(); }
+    bool isRowSelected(int row) const { return selectedRows().contains(row); }
+    // 0 .. rowCount() - 1.
+    QList<int> allRows() const;
+    // rowCount() - 1; -1 for an empty table.
+    int lastRow() const { return rowCount() - 1; }
+
+    // Some row is selected and row 0 is not (subclasses may restrict further).
+    virtual bool canMoveUp() const;
+    // Some row is selected and the last row is not.
+    virtual bool canMoveDown() const;
+    // Header (when shown) + every row + horizontal scroll bar (when shown) + frame; at least
+    // header + frame + two default rows; at most the available height of the screen.
+    virtual int preferredHeight() const;
+    // Header (always counted) + the first rows, at most 5, + scroll bar (when shown) + 2.
+    virtual int compactHeight() const;
+    QSize sizeHint() const override;
+
+    // Removes the selected rows bottom-up, then selects the row at the old current row
+    // (clamped to the last row) and makes it current in the same column.
+    void deleteSelectedRows();
+    // Removes every row, the last first.
+    void removeAllRows();
+    // Move the selected rows by one (a block of adjacent rows moves as a whole) and select
+    // them again. Call only while canMoveUp() / canMoveDown().
+    void moveSelectedRowsUp();
+    void moveSelectedRowsDown();
+    // Moves one row's items and cell widgets up by one, signals blocked; row >= 1.
+    void moveRowUp(int row);
+    // Makes the current index invalid while keeping the selected ranges.
+    void resetCurrentIndex();
+
+    // Puts a combo box of `items` into the cell (replacing what it held) with `index` current
+    // when it is valid, else the first item; its changes emit contentChanged().
+    QComboBox *setComboBox(int row, int column, const QStringList &items, int index);
+    // Puts a compact column chooser into the cell, filled with setColumns(names, examples,
+    // index); its changes emit contentChanged().
+    SingleColumnFilteredWidget *setColumnChooser(int row, int column, const QStringList &names,
+                                                 const QStringList &examples, int index);
+    // Some row's cell in `column` is a combo box or column chooser whose list is open.
+    bool isCellPopupVisible(int column) const;
+    // Sets the icons of every column chooser in a cell again (after a theme change).
+    void updateIcons();
+
+    bool deleteKeys() const { return m_deleteKeys; }
+    void setDeleteKeysRemoveRows(bool on) { m_deleteKeys = on; }
+
+signals:
+    void contentChanged();
+    void userInteraction();
+
+public slots:
+    // The shared row delete of the option tables: the selected rows are removed with the
+    // table's signals blocked, the geometry is updated and contentChanged() is emitted once.
+    void onDel();
 
 protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    bool m_deleteKeysRemoveRows = true;
+    // Takes and deletes (later, for a widget) what the cell holds.
+    void clearCell(int row, int column);
+    void reselectRows(const QList<int> &rows);
+
+    bool m_deleteKeys = false;
+};
+
+// The table of option tables whose rows are the columns of a dataset: cells are edited by any
+// trigger, the row numbers are hidden and an empty table shows "No columns" and, while
+// enabled, a red frame.
+class ColumnsTableWidget : public TableWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ColumnsTableWidget(QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 };

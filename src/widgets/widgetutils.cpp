@@ -325,3 +325,17 @@ QString plainTextToolTip(const QString &text)
         return text;
     return Qt::convertFromPlainText(text, Qt::WhiteSpacePre);
 }
+
+int availableScreenHeight(const QWidget *widget)
+{
+    const QScreen *screen = widget ? widget->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().height() : 1000;
+}
+
+void installSelfEventFilter(QWidget *widget)
+{
+    if (widget)
+        widget->installEventFilter(widget);
+}

@@ -110,8 +110,10 @@ void TstItemPane::editorAndLabelPerType_data()
     QTest::addColumn<QString>("label");
     // Kinds whose editors are not built show their summary in a read-only label.
     const QString summary = QStringLiteral("QLabel");
-    QTest::newRow("0 one column") << 0 << summary << "Column:";
-    QTest::newRow("1 columns") << 1 << summary << "";
+    QTest::newRow("0 one column") << 0 << "SingleColumnFilteredParameterWidget"
+                                  << "Column:";
+    QTest::newRow("1 columns") << 1 << "MultipleColumnsParameterWidget"
+                               << "";
     QTest::newRow("5 bool") << 5 << "BoolParameterWidget"
                             << " ";
     QTest::newRow("6 selection") << 6 << "SelectionParameterWidget"

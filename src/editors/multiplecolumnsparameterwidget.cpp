@@ -1,0 +1,85 @@
+#include "editors/multiplecolumnsparameterwidget.h"
+
+#include "editors/multiplecolumnsselectdialog.h"
+#include "graph/node.h"
+#include "transform/parameter.h"
+#include "widgets/delayedfilteredit.h"
+#include "widgets/signalblocker.h"
+
+#include <QToolButton>
+
+MultipleColumnsParameterWidget::MultipleColumnsParameterWidget(QWidget *parent,
+                                                               Parameter *parameter)
+    : MultipleColumnsWidget(parent), ParameterWidget(parameter)
+{
+    SignalBlocker blocker;
+    blocker.block(columnsList());
+    wandButton()->show();
+    connect(wandButton(), &QToolButton::clicked, this, &MultipleColumnsParameterWidget::onWand);
+    updateFromParameter();
+}
+
+void MultipleColumnsParameterWidget::updateFromParameter()
+{
+    if (m_parameter) {
+        SignalBlocker blocker;
+        blocker.block(this);
+        blocker.block(columnsList());
+        columnsList()->clear();
+        if (sourceReady()) {
+            const Node *source = m_parameter->sourceNode();
+            setColumns(source->columnNames(), source->columnValuesText(3, 20),
+                       m_parameter->columnNumbers(false));
+        }
+        // The stored columns would be overwritten when the document text resolves.
+        const bool editable = mayWrite();
+        columnsList()->setEnabled(editable);
+        filterEdit()->setEnabled(editable);
+        if (!m_parameter->toolTip().isEmpty())
+            columnsList()->setToolTip(m_parameter->toolTip());
+        rememberSourceState();
+    }
+    updateCountLabel();
+    if (!mayWrite()) {
+        selectAllButton()->setEnabled(false);
+        unselectAllButton()->setEnabled(false);
+        wandButton()->setEnabled(false);
+    }
+    // Keep the filter across reloads.
+    if (!filterEdit()->text().trimmed().isEmpty())
+        onFilterChanged();
+}
+
+QVariant MultipleColumnsParameterWidget::value() const
+{
+    if (!m_parameter)
+        return QVariant();
+    QList<ColumnNumber> numbers;
+    for (ColumnIndex column : checkedColumnIndexes())
+        numbers.append(ColumnNumber(column));
+    return m_parameter->columnRefsForNumbers(numbers);
+}
+
+void MultipleColumnsParameterWidget::onChanged()
+{
+    updateParameter();
+    MultipleColumnsWidget::onChanged();
+    emit parameterValueChanged(true);
+}
+
+void MultipleColumnsParameterWidget::onWand()
+{
+    if (!m_parameter || !m_parameter->sourceNode() || !mayWrite())
+        return;
+    const QList<ColumnIndex> checked = checkedColumnIndexes();
+    const int count = columnsList()->count();
+    bool applied = false;
+    {
+        MultipleColumnsSelectDialog dialog(this, m_parameter->sourceNode()->dataset(), checked,
+                                           wandStartsInCheckMode(checked.size(), count));
+        dialog.exec();
+        applied = dialog.applied();
+    }
+    if (applied)
+        onChanged();
+}

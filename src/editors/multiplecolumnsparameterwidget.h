@@ -1,0 +1,43 @@
+#pragma once
+
+#include "editors/parameterwidget.h"
+#include "widgets/multiplecolumnswidget.h"
+
+// Editor of an option holding a list of columns (several columns, and optional columns):
+// the source item's columns with check marks from the option's value, and the wand that
+// opens "Select Columns". Each click, Space, select all, unselect all or wand session with
+// an Apply is one write (one undo step); loading and filtering write nothing. Columns of the
+// option that the source no longer has are not shown, and drop out with the next change.
+// While the source is unfinished the list is empty and every button disabled; while the
+// option still holds document text the whole chooser is disabled.
+class MultipleColumnsParameterWidget : public MultipleColumnsWidget, public ParameterWidget
+{
+    Q_OBJECT
+
+public:
+    MultipleColumnsParameterWidget(QWidget *parent, Parameter *parameter);
+
+    void updateFromParameter() override;
+    bool interactionInProgress() const override { return false; }
+    void updateTheme() override { MultipleColumnsWidget::updateTheme(); }
+    // References of the checked columns, in row order.
+    QVariant value() const override;
+    void connectSignals(QObject *context, const ParameterWidgetReceivers &receivers) override
+    {
+        connectParameterWidgetSignals(this, context, receivers);
+    }
+
+    // 2 x checked < count: the wand opens in "Check" mode, else in "Uncheck" mode.
+    static bool wandStartsInCheckMode(int checked, int count) { return 2 * checked < count; }
+
+signals:
+    void parameterValueChanged(bool startTimer);
+    void processNow();
+    void userInteraction();
+
+public slots:
+    // Writes the option, updates the count label, emits checkedChanged() and
+    // parameterValueChanged(true).
+    void onChanged() override;
+    void onWand();
+};

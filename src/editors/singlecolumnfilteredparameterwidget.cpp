@@ -1,0 +1,74 @@
+#include "editors/singlecolumnfilteredparameterwidget.h"
+
+#include "graph/node.h"
+#include "transform/parameter.h"
+#include "widgets/columncombobox.h"
+#include "widgets/signalblocker.h"
+
+#include <QToolButton>
+
+SingleColumnFilteredParameterWidget::SingleColumnFilteredParameterWidget(QWidget *parent,
+                                                                         Parameter *parameter)
+    : SingleColumnFilteredWidget(parent, false), ParameterWidget(parameter)
+{
+    updateFromParameter();
+    updateIcons();
+    connect(this, &SingleColumnFilteredWidget::currentIndexChanged, this,
+            &SingleColumnFilteredParameterWidget::onChanged);
+}
+
+void SingleColumnFilteredParameterWidget::updateFromParameter()
+{
+    if (!m_parameter)
+        return;
+    SignalBlocker blocker;
+    blocker.block(this);
+    setHighlightFirstItem(m_parameter->warnWhenNoneSelected());
+    QStringList names;
+    QStringList examples;
+    const bool ready = sourceReady();
+    int index = 0;
+    if (ready) {
+        const Node *source = m_parameter->sourceNode();
+        names = source->columnNames();
+        examples = source->columnValuesText(3, 20);
+        // Keep the two lists of equal length whatever the source gives.
+        while (examples.size() < names.size())
+            examples.append(QString());
+        examples = examples.mid(0, names.size());
+        const ColumnNumber number = m_parameter->columnNumber();
+        if (number.isValid() && number.value() <= names.size())
+            index = number.value();
+    }
+    const QString none =
+        m_parameter->noneText().isEmpty() ? tr("<None selected>") : m_parameter->noneText();
+    names.prepend(none);
+    examples.prepend(QString());
+    setColumns(names, examples, index);
+    // An editor never writes what it could not show: without the source's columns only the
+    // none entry is offered, and choosing it would replace the stored column unseen.
+    const bool editable = ready && mayWrite();
+    filterButton()->setEnabled(editable);
+    columnBox()->setEnabled(editable);
+    if (!m_parameter->toolTip().isEmpty())
+        setComboToolTip(m_parameter->toolTip());
+    rememberSourceState();
+}
+
+bool SingleColumnFilteredParameterWidget::interactionInProgress() const
+{
+    return filterButton()->isChecked() || isPopupVisible();
+}
+
+QVariant SingleColumnFilteredParameterWidget::value() const
+{
+    if (!m_parameter)
+        return QVariant();
+    return m_parameter->columnRefVariantAt(currentIndex());
+}
+
+void SingleColumnFilteredParameterWidget::onChanged()
+{
+    updateParameter();
+    emit parameterValueChanged(true);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "editors/parameterwidget.h"
+#include "widgets/singlecolumnfilteredwidget.h"
+
+// Editor of a one-column option: the column chooser filled with the source item's columns
+// behind the option's none entry, so that the current index is the chosen column number.
+// A stored column the source lacks shows the none entry and stays stored until the user
+// chooses. While the source is unfinished the chooser holds only the none entry and is
+// disabled (choosing it would drop the stored column unseen); while the option still holds
+// document text it is disabled as well.
+class SingleColumnFilteredParameterWidget : public SingleColumnFilteredWidget,
+                                            public ParameterWidget
+{
+    Q_OBJECT
+
+public:
+    SingleColumnFilteredParameterWidget(QWidget *parent, Parameter *parameter);
+
+    void updateFromParameter() override;
+    // The filter button is checked (type-ahead in use) or the column list is open.
+    bool interactionInProgress() const override;
+    void updateTheme() override { updateIcons(); }
+    // The reference of the chosen column; the none entry gives the null reference.
+    QVariant value() const override;
+    void connectSignals(QObject *context, const ParameterWidgetReceivers &receivers) override
+    {
+        connectParameterWidgetSignals(this, context, receivers);
+    }
+
+signals:
+    void parameterValueChanged(bool startTimer);
+    void processNow();
+    void userInteraction();
+
+public slots:
+    void onChanged();
+};
