@@ -126,7 +126,7 @@ void ColumnsListWidget::paintEvent(QPaintEvent *event)
         paintPlaceholderText(viewport(), tr("No columns"), false);
     if (isEnabled() && (count() == 0 || checkedCount() == 0)) {
         QPainter painter(viewport());
-        painter.setPen(QPen(highlightColor(), 1.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        painter.setPen(QPen(invalidInputColor(), 1.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
         painter.drawRect(viewport()->rect().adjusted(1, 1, -1, -1));
     }
 }
@@ -139,7 +139,9 @@ QSize ColumnsListWidget::sizeHint() const
         if (horizontalScrollBar()->isVisible())
             height += horizontalScrollBar()->height();
     }
-    height = qMin(qMax(height, 50), availableScreenHeight(this));
+    height = qMax(height, 50);
+    if (const int screenHeight = availableScreenHeight(this); screenHeight > 0)
+        height = qMin(height, screenHeight);
     return QSize(QListWidget::sizeHint().width(), height);
 }
 

@@ -22,7 +22,9 @@ QSize ReorderListWidget::sizeHint() const
         if (horizontalScrollBar()->isVisible())
             height += horizontalScrollBar()->height();
     }
-    height = qMin(qMax(height, 50), availableScreenHeight(this));
+    height = qMax(height, 50);
+    if (const int screenHeight = availableScreenHeight(this); screenHeight > 0)
+        height = qMin(height, screenHeight);
     return QSize(QListWidget::sizeHint().width(), height);
 }
 

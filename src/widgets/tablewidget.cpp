@@ -85,7 +85,9 @@ int TableWidget::preferredHeight() const
     if (horizontalScrollBar()->isVisible())
         height += horizontalScrollBar()->height();
     const int least = header + frame + 2 * verticalHeader()->defaultSectionSize();
-    return qMin(qMax(height, least), availableScreenHeight(this));
+    height = qMax(height, least);
+    const int screenHeight = availableScreenHeight(this);
+    return screenHeight > 0 ? qMin(height, screenHeight) : height;
 }
 
 int TableWidget::compactHeight() const
@@ -322,6 +324,6 @@ void ColumnsTableWidget::paintEvent(QPaintEvent *event)
     if (!isEnabled())
         return;
     QPainter painter(viewport());
-    painter.setPen(QPen(highlightColor(), 1.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter.setPen(QPen(invalidInputColor(), 1.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     painter.drawRect(viewport()->rect().adjusted(1, 1, -1, -1));
 }

@@ -326,14 +326,6 @@ QString plainTextToolTip(const QString &text)
     return Qt::convertFromPlainText(text, Qt::WhiteSpacePre);
 }
 
-int availableScreenHeight(const QWidget *widget)
-{
-    const QScreen *screen = widget ? widget->screen() : nullptr;
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry().height() : 1000;
-}
-
 void installSelfEventFilter(QWidget *widget)
 {
     if (widget)

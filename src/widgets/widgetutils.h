@@ -108,9 +108,6 @@ void installWheelFocusFilter(QWidget *widget);
 // has already taken it off its list of children. The parent's own (derived) destructor has
 // run by then, so nothing may be reported to it.
 bool isDeletedWithParent(const QObject *object);
-// Height of the available area of the widget's screen (the primary screen for a widget not
-// yet on one; 1000 when there is no screen at all).
-int availableScreenHeight(const QWidget *widget);
 // Installs the widget as an event filter on itself, so that its own eventFilter override
 // sees the events sent to it.
 void installSelfEventFilter(QWidget *widget);
