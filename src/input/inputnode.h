@@ -198,6 +198,8 @@ private:
 
     InputOptions m_options;
     int m_filesRead = 0;
+    // Files of the last listing left out because they cannot be read.
+    int m_unreadableListed = 0;
     int m_sheetsRead = 0;
     QStringList m_fixedWidthLines;
     QFileSystemWatcher *m_watcher = nullptr;
