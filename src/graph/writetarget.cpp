@@ -2,6 +2,7 @@
 
 #include "data/paths.h"
 #include "graph/graphscene.h"
+#include "graph/ionode.h"
 #include "graph/node.h"
 
 #include <QDir>
@@ -20,7 +21,14 @@ bool checkWriteTarget(Node *writer, const QString &kind, const QString &path, Wr
         return true;
     // Every input of the graph, not only those upstream: the user's source files are never
     // written, whichever item reads them.
-    const Node *input = scene->fileInputReading(path);
+    const IONode *input = nullptr;
+    for (Node *node : scene->nodesOfType(InputItemType, false)) {
+        auto *reader = qobject_cast<IONode *>(node);
+        if (reader && reader->isFile() && isSameFile(path, pathWithoutSheet(reader->path()))) {
+            input = reader;
+            break;
+        }
+    }
     if (!input)
         return true;
     writer->addWarning(
