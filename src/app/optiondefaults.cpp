@@ -406,7 +406,7 @@ QSet<QString> OptionDefaults::blockedInputExtensionSet() const
 
 bool OptionDefaults::isExtensionListed(const QString &path, const QString &listText)
 {
-    return parseExtensionSet(listText).contains(fileExtension(path));
+    return parseExtensionSet(listText).contains(blockableExtension(path));
 }
 
 bool OptionDefaults::isInputExtensionBlocked(const QString &path) const

@@ -10,6 +10,7 @@
 #include "data/filenamevariables.h"
 #include "data/paths.h"
 #include "graph/graphscene.h"
+#include "graph/writetarget.h"
 #include "input/inputnode.h"
 
 #include <QDir>
@@ -77,6 +78,11 @@ bool ChartNode::writeFile(const QString &path)
     expandPathVariables(expanded);
     m_expandedPath = expanded;
     const QString shown = QDir::toNativeSeparators(QFileInfo(expanded).absoluteFilePath());
+    // The rules of output items: a regular file or a new path, never a file an input reads.
+    if (!checkWriteTarget(this, QStringLiteral("Chart"), expanded, WriteAction::Overwrite, true)) {
+        m_warnings = uniqueLines(m_warnings);
+        return false;
+    }
     const bool existed = QFileInfo::exists(expanded);
 
     bool ok = false;

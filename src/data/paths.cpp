@@ -88,6 +88,15 @@ QString fileExtension(const QString &path)
     return QFileInfo(path).suffix().trimmed().toLower();
 }
 
+QString blockableExtension(const QString &path)
+{
+    QString name = QFileInfo(path).fileName();
+    while (!name.isEmpty() &&
+           (name.endsWith(QLatin1Char('.')) || name.at(name.size() - 1).isSpace()))
+        name.chop(1);
+    return QFileInfo(name).suffix().trimmed().toLower();
+}
+
 QString extensionWildcard(const QString &extension)
 {
     const QString ext = extension.trimmed();

@@ -15,6 +15,9 @@ class QFileDevice;
 // The suffix after the last "." of the file name, trimmed and in lower case; empty when the
 // name has no ".". Remove a sheet suffix first: it would count as part of the extension.
 QString fileExtension(const QString &path);
+// The extension that blocked-extension lists compare: that of the file name with its trailing
+// dots and blanks removed ("x.exe." and "x.exe " give "exe"), trimmed and in lower case.
+QString blockableExtension(const QString &path);
 
 // "*.ext" for the trimmed extension, "*.*" when it is empty.
 QString extensionWildcard(const QString &extension);

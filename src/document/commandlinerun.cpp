@@ -6,6 +6,7 @@
 #include "data/numbertext.h"
 #include "data/paths.h"
 #include "document/batchsettings.h"
+#include "document/commandlinelog.h"
 #include "document/documentfile.h"
 #include "document/documentreader.h"
 #include "graph/graphscene.h"
@@ -87,10 +88,8 @@ void CommandLineRun::setDocumentLoadedHandler(std::function<void(const QString &
 void CommandLineRun::logInfo(const QString &text)
 {
     qInfo().noquote() << text;
-    if (m_options.logFile && m_options.logFile->isWritable()) {
-        m_options.logFile->write(text.toUtf8());
-        m_options.logFile->write("\n");
-    }
+    if (m_options.log)
+        m_options.log->writeLine(text);
 }
 
 void CommandLineRun::logWarning(const QString &text)
@@ -100,10 +99,8 @@ void CommandLineRun::logWarning(const QString &text)
     if (isatty(STDERR_FILENO))
         shown = QStringLiteral("\33[31m%1\33[0m").arg(shown);
     qWarning().noquote() << shown;
-    if (m_options.logFile && m_options.logFile->isWritable()) {
-        m_options.logFile->write(text.toUtf8());
-        m_options.logFile->write("\n");
-    }
+    if (m_options.log)
+        m_options.log->writeLine(text);
 }
 
 int CommandLineRun::abort(const QString &text)
@@ -111,6 +108,55 @@ int CommandLineRun::abort(const QString &text)
     logWarning(text);
     logWarning(QStringLiteral("Aborted processing"));
     return ExitAborted;
+}
+
+bool CommandLineRun::openLog(const GraphScene *scene, QString &errorText)
+{
+    if (!m_options.log || m_options.log->isOpen())
+        return true;
+    QStringList guarded{absoluteFromWorkingFolder(m_options.documentPath)};
+    QStringList roles{QStringLiteral("the document")};
+    const auto itemText = [](const QString &kind, const Node *node) {
+        return QStringLiteral("the file of %1 '%2' (Id=%3)")
+            .arg(kind, node->label(), QString::number(node->id()));
+    };
+    if (scene) {
+        for (Node *node : scene->nodesOfType(InputItemType, false)) {
+            auto *input = qobject_cast<InputNode *>(node);
+            if (input && input->isFile()) {
+                guarded << pathWithoutSheet(input->path());
+                roles << itemText(QStringLiteral("Input"), input);
+            }
+        }
+        if (const Node *folderInput = scene->folderInputReading(m_options.log->path())) {
+            errorText = QStringLiteral("Log file '%1' is read by Input '%2' (Id=%3): it is not "
+                                       "written")
+                            .arg(QDir::toNativeSeparators(
+                                     QFileInfo(m_options.log->path()).absoluteFilePath()),
+                                 folderInput->label(), QString::number(folderInput->id()));
+            return false;
+        }
+        for (Node *node : scene->nodesOfType(OutputItemType, false)) {
+            auto *output = qobject_cast<OutputNode *>(node);
+            if (!output)
+                continue;
+            QString file = output->path();
+            QString sheet = output->sheet();
+            output->expandPathVariables(file, sheet);
+            guarded << file;
+            roles << itemText(QStringLiteral("Output"), output);
+        }
+        for (Node *node : scene->nodesOfType(ChartItemType, false)) {
+            auto *chart = qobject_cast<ChartNode *>(node);
+            if (!chart || !chart->writesFile())
+                continue;
+            QString file = chart->path();
+            chart->expandPathVariables(file);
+            guarded << file;
+            roles << itemText(QStringLiteral("Chart"), chart);
+        }
+    }
+    return m_options.log->open(guarded, roles, &errorText);
 }
 
 bool CommandLineRun::splitOverride(const QString &text, QString &alias, QString &value,
@@ -249,8 +295,12 @@ int CommandLineRun::exec(GraphScene *scene)
     BatchSettings batchSettings;
     QString errorText;
     DocumentReadResult read;
-    if (!loadDocument(path, scene, batchSettings, read, errorText))
+    if (!loadDocument(path, scene, batchSettings, read, errorText)) {
+        QString logError;
+        if (!openLog(nullptr, logError))
+            logWarning(logError);
         return abort(QStringLiteral("Unable to open '%1': %2").arg(nativePath, errorText));
+    }
     const QString &locale = read.locale;
     if (!locale.isEmpty() && QLocale(locale) != QLocale())
         QLocale::setDefault(QLocale(locale));
@@ -263,10 +313,16 @@ int CommandLineRun::exec(GraphScene *scene)
         bool inputChanged = false;
         if (!splitOverride(text, alias, value, errorText) ||
             !applyAliasOverride(scene, alias, value, inputChanged, errorText)) {
+            QString logError;
+            if (!openLog(scene, logError))
+                logWarning(logError);
             return abort(errorText);
         }
     }
     m_options.aliasOverrides.clear();
+    // Checked against the files as the overrides left them, before anything is written.
+    if (!openLog(scene, errorText))
+        return abort(errorText);
     // What the document lost on the way would be missing from the results: the run reports
     // it as an error, whatever else succeeds.
     m_resultsLost = read.resultsLost;
@@ -290,6 +346,7 @@ int CommandLineRun::runAndReport(GraphScene *scene, const QString &messages)
     // Without a window nobody finishes a graph being built: an item without the inputs it
     // needs fails instead of writing a result made without them.
     scene->setRequiresInputs(true);
+    scene->setOptionProblemsFail(true);
     QCoreApplication::processEvents();
     QElapsedTimer clock;
     clock.start();
@@ -300,12 +357,13 @@ int CommandLineRun::runAndReport(GraphScene *scene, const QString &messages)
     } catch (const std::exception &exception) {
         // The run is called outside the event loop, where the application object would
         // otherwise end the program with these codes.
+        // Both end with the documented code of a run whose items did not all end up to date.
         logWarning(
             QStringLiteral("Processing stopped: %1").arg(QString::fromLocal8Bit(exception.what())));
-        return ExitStdException;
+        return ExitItemsFailed;
     } catch (...) {
         logWarning(QStringLiteral("Processing stopped by an unknown error."));
-        return ExitUnknownException;
+        return ExitItemsFailed;
     }
     const qint64 elapsedMs = clock.elapsed();
     if (const int signalNumber = stopSignalReceived()) {
@@ -333,10 +391,6 @@ int CommandLineRun::runAndReport(GraphScene *scene, const QString &messages)
 
     std::fflush(stdout);
     std::fflush(stderr);
-    if (m_options.logFile) {
-        if (auto *file = qobject_cast<QFileDevice *>(m_options.logFile))
-            file->flush();
-    }
     return m_errors == 0 ? ExitDone : ExitItemsFailed;
 }
 
@@ -435,10 +489,10 @@ void CommandLineRun::report(GraphScene *scene, qint64 elapsedMs)
         results << QStringLiteral("%1 warning(s)").arg(m_warnings);
     logInfo(QStringLiteral("Results: %1").arg(results.join(QStringLiteral(", "))));
     if (verbosity >= 2) {
-        if (auto *file = qobject_cast<QFileDevice *>(m_options.logFile)) {
+        if (m_options.log) {
             // Named on the console only; the log file does not list itself.
             qInfo().noquote() << QStringLiteral("Log: %1").arg(
-                QDir::toNativeSeparators(file->fileName()));
+                QDir::toNativeSeparators(m_options.log->path()));
         }
     }
 }

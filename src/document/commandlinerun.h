@@ -11,8 +11,8 @@
 #include <functional>
 #include <memory>
 
+class CommandLineLog;
 class GraphScene;
-class QIODevice;
 
 // What the run takes from the parsed command line.
 struct CommandLineRunOptions {
@@ -23,23 +23,18 @@ struct CommandLineRunOptions {
     int verbosity = 0;
     // "alias=value" texts of "-file" and "-folder", in command-line order.
     QStringList aliasOverrides;
-    // The log file opened for writing by the caller (not owned); null for the console only.
-    QIODevice *logFile = nullptr;
+    // The log file (not owned), opened by the run once its path is known not to be one of
+    // the run's files; null for the console only.
+    CommandLineLog *log = nullptr;
 };
 
 class CommandLineRun
 {
 public:
-    // Exit codes: every examined item ended up to date; some did not; an error in the
-    // document or an override (or the arguments, for the caller).
-    // An exception that escapes the run ends it with 2 (a standard exception) or 3.
-    enum ExitCode {
-        ExitDone = 0,
-        ExitItemsFailed = 1,
-        ExitStdException = 2,
-        ExitUnknownException = 3,
-        ExitAborted = -1
-    };
+    // Exit codes: every examined item ended up to date; some did not (also when an
+    // exception escaped the run); an error in the document or an override (or the
+    // arguments, for the caller).
+    enum ExitCode { ExitDone = 0, ExitItemsFailed = 1, ExitAborted = -1 };
 
     explicit CommandLineRun(const CommandLineRunOptions &options);
     ~CommandLineRun();
@@ -55,8 +50,8 @@ public:
     // 0 or 1 after the report (1 also when the document lost items or connections on load,
     // or an item lacked the inputs it needs), -1 after "Aborted processing" (the document
     // cannot be loaded or an override is bad; nothing has run then). The memory limit ends
-    // the run with a logged message and 1, another exception with 2 or 3. The caller ends
-    // the process and closes the log file.
+    // the run with a logged message and 1, as does another exception. The caller ends the
+    // process and closes the log file.
     int exec(GraphScene *scene = nullptr);
 
     // The counters of the last exec.
@@ -88,6 +83,10 @@ public:
 private:
     // Logs the text and "Aborted processing"; returns ExitAborted.
     int abort(const QString &text);
+    // Opens the log unless its path is the document or a file that an input reads or an
+    // output or chart writes (scene may be null: the document alone is checked). False with
+    // errorText when it is refused or cannot be opened; true without a log.
+    bool openLog(const GraphScene *scene, QString &errorText);
     int runAndReport(GraphScene *scene, const QString &messages);
     void report(GraphScene *scene, qint64 elapsedMs);
 

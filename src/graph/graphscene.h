@@ -168,6 +168,10 @@ public:
     // The input items behind the two checks above; null when there is none.
     Node *fileInputReading(const QString &path) const;
     Node *folderInputReading(const QString &path) const;
+    // The output or chart item that writes this file (the same file, links resolved; the
+    // path with its variables expanded, and the files one file per value wrote last);
+    // null when there is none.
+    Node *itemWriting(const QString &path) const;
     // Adds the input at point (snapped when snapToGrid), selects it and sets its tip flag.
     void placeNewInput(Node *input, const QPointF &point);
     // One file input at (point.x, point.y + offset); offset grows by one row of inputs.
@@ -239,6 +243,12 @@ public:
     // item is part of a graph being built.
     void setRequiresInputs(bool on) { m_requiresInputs = on; }
     bool requiresInputs() const { return m_requiresInputs; }
+    // When set (a run without a window), a transform whose options cannot be honoured as
+    // written (an option not set, a column not found, a value that does not read) ends in
+    // Error instead of passing on a result made with other options. Off by default: the
+    // window shows these as warnings of an item being set up.
+    void setOptionProblemsFail(bool on) { m_optionProblemsFail = on; }
+    bool optionProblemsFail() const { return m_optionProblemsFail; }
 
 signals:
     void nodesAdded();
@@ -315,6 +325,7 @@ private:
     Colors *m_colors = nullptr;
     bool m_doubleClickPending = false;
     bool m_requiresInputs = false;
+    bool m_optionProblemsFail = false;
 };
 
 // Whether an output or chart may be added for the selection counts: exactly one input or

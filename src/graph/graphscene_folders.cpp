@@ -6,6 +6,7 @@
 #include "app/globals.h"
 #include "app/optiondefaults.h"
 #include "app/settings.h"
+#include "charts/chartnode.h"
 #include "data/fileformat.h"
 #include "data/folderspec.h"
 #include "data/paths.h"
@@ -13,6 +14,7 @@
 #include "input/chooseexcelsheets.h"
 #include "input/inputfromfolderdialog.h"
 #include "input/inputnode.h"
+#include "output/outputnode.h"
 
 #include <QApplication>
 #include <QDir>
@@ -198,6 +200,37 @@ Node *GraphScene::folderInputReading(const QString &path) const
             continue;
         if (folderWithin(fileFolder, folderComponents(source.dir().absolutePath()), source.recurse))
             return input;
+    }
+    return nullptr;
+}
+
+Node *GraphScene::itemWriting(const QString &path) const
+{
+    if (path.trimmed().isEmpty())
+        return nullptr;
+    for (Node *node : nodesOfType(OutputItemType, false)) {
+        auto *output = qobject_cast<OutputNode *>(node);
+        if (!output || output->writeMode() == WriteDisabled)
+            continue;
+        QString file = output->path();
+        QString sheet = output->sheet();
+        output->expandPathVariables(file, sheet);
+        if (isSameFile(file, path))
+            return output;
+        // The files of one file per value are known from the last run.
+        for (const QString &written : output->writtenFiles()) {
+            if (isSameFile(written, path))
+                return output;
+        }
+    }
+    for (Node *node : nodesOfType(ChartItemType, false)) {
+        auto *chart = qobject_cast<ChartNode *>(node);
+        if (!chart || !chart->writesFile())
+            continue;
+        QString file = chart->path();
+        chart->expandPathVariables(file);
+        if (isSameFile(file, path))
+            return chart;
     }
     return nullptr;
 }

@@ -228,6 +228,7 @@ bool TransformNode::checkBeforeExecute(int inputCount)
     const ColumnOptionProblems problems = checkColumnOptions(*m_transform, lost);
     addWarnings(problems.errors);
     addWarnings(problems.warnings);
+    m_optionProblems += problems.warnings.size();
     return problems.errors.isEmpty();
 }
 
@@ -243,6 +244,9 @@ void TransformNode::process(bool propagate, bool releaseUpstreamData)
         // began) belong to this run.
         for (Parameter *option : m_transform->parameters())
             option->takeResolveMessages(m_warnings, m_info);
+        // Every warning so far says that a choice in the options cannot be honoured: a
+        // column that cannot be found again, a value that does not read.
+        m_optionProblems = m_warnings.size();
         const QList<Node *> inputs = upstreamNodes(true);
         m_transform->clearMessages();
         bool failed = false;
@@ -258,9 +262,18 @@ void TransformNode::process(bool propagate, bool releaseUpstreamData)
         stampColumnRefs();
         // A transform stopped before it ran has said why; which options are unset (the
         // one that names a missing column among them) would only blur that.
-        if (runnable)
-            m_transform->addUnsetWarnings();
+        if (runnable && m_transform->addUnsetWarnings())
+            ++m_optionProblems;
         checkInputCount(inputs.size());
+        // The window shows these as warnings on an item still being set up; a run without a
+        // window would pass on a result made with options other than those written, so the
+        // item fails there and the run says so.
+        const GraphScene *scene = graphScene();
+        if (!failed && m_optionProblems > 0 && scene && scene->optionProblemsFail()) {
+            addInfo({QStringLiteral("Not applied: without a window, options that cannot be "
+                                    "honoured as written fail the item")});
+            failed = true;
+        }
         endProcessing(!failed);
         m_dataset.releaseStringPool();
         s_heldRows += quint64(m_dataset.rowCount());
@@ -417,9 +430,14 @@ QString TransformNode::statusText() const
     if (!m_transform)
         return QString();
     // An item stopped before its transform ran says why instead of nothing.
+    // An item that failed says why: a summary of what its transform produced would read
+    // like success ("1 col added").
+    // One whose complete result failed the transform's own checks (Verify) keeps the summary
+    // of those checks.
     const QString summary = m_transform->summary();
     const QStringList lines = warnings();
-    if (summary.isEmpty() && m_status == StatusError && !lines.isEmpty())
+    if (m_status == StatusError && !lines.isEmpty() &&
+        (summary.isEmpty() || !m_transform->outputPassesOnFailure()))
         return lines.first();
     return summary;
 }

@@ -105,4 +105,6 @@ private:
     static quint64 s_heldRows;
     Transform *m_transform = nullptr;
     QHash<QString, LostColumns> m_lostColumns;
+    // Warnings of the current processing that say an option cannot be honoured as written.
+    int m_optionProblems = 0;
 };

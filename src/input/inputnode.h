@@ -202,6 +202,8 @@ private:
 
     InputOptions m_options;
     int m_filesRead = 0;
+    // Files of the last listing left out because they cannot be read.
+    int m_unreadableListed = 0;
     int m_sheetsRead = 0;
     QStringList m_fixedWidthLines;
     // Files of this read that held bytes not valid in their encoding (shown path, encoding),

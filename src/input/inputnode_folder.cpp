@@ -5,6 +5,8 @@
 
 #include "app/optiondefaults.h"
 #include "app/settings.h"
+#include "data/paths.h"
+#include "graph/graphscene.h"
 #include "graph/runstate.h"
 #include "input/xl/sheetnames.h"
 
@@ -44,6 +46,7 @@ QStringList InputNode::folderFiles(const QDir &folder, const QStringList &wildca
 {
     QSet<QString> visited;
     QStringList files;
+    m_unreadableListed = 0;
     listFolderFiles(folder, wildcards, recurse, blocked, visited, files);
     return files;
 }
@@ -71,11 +74,12 @@ void InputNode::listFolderFiles(const QDir &folder, const QStringList &wildcards
     const QFileInfoList entries = folder.entryInfoList(wildcards, QDir::Files, QDir::Name);
     for (const QFileInfo &file : entries) {
         const QString path = nativeAbsolute(file.absoluteFilePath());
-        if (!file.isReadable())
+        if (!file.isReadable()) {
             addWarning(QStringLiteral("File '%1' is not readable").arg(path));
-        else if (file.size() < 1)
+            ++m_unreadableListed;
+        } else if (file.size() < 1)
             addWarning(QStringLiteral("File '%1' is 0 bytes").arg(path));
-        else if (blocked.contains(file.suffix().toLower()))
+        else if (blocked.contains(blockableExtension(file.fileName())))
             addWarning(QStringLiteral("File '%1' extension blocked in 'Preferences>Input "
                                       "Extensions'")
                            .arg(path));
@@ -120,7 +124,25 @@ void InputNode::readFolder()
         settings() ? optionDefaults().blockedInputExtensionSet() : QSet<QString>();
     const QString fileMatch =
         source.fileMatch.trimmed().isEmpty() ? QStringLiteral("*") : source.fileMatch.trimmed();
-    const QStringList files = folderFiles(folder, {fileMatch}, source.recurse, blocked);
+    QStringList files = folderFiles(folder, {fileMatch}, source.recurse, blocked);
+    // A file that cannot be read leaves its rows out: the item fails rather than passing on
+    // a part of the folder as the whole.
+    int failedParts = m_unreadableListed;
+    // The files this graph writes are its results, not its sources: read back, each run
+    // would add the last run's rows again.
+    if (const GraphScene *scene = graphScene()) {
+        for (auto it = files.begin(); it != files.end();) {
+            const Node *writer = scene->itemWriting(*it);
+            if (!writer) {
+                ++it;
+                continue;
+            }
+            addInfo(
+                {QStringLiteral("'%1' left out: it is written by %2 (Id=%3)")
+                     .arg(nativeAbsolute(*it), writer->label(), QString::number(writer->id()))});
+            it = files.erase(it);
+        }
+    }
     onProcessed(0.0);
 
     struct Part {
@@ -131,14 +153,13 @@ void InputNode::readFolder()
     const bool excel = isExcel();
     const int n = files.size();
     int filesCounted = 0;
-    int failedParts = 0;
     const QLocale locale;
     for (int i = 0; i < n && !stopRequested; ++i) {
         const QString &path = files.at(i);
         const QString shown = nativeAbsolute(path);
         if (!QFileInfo::exists(path))
             continue;
-        if (blocked.contains(QFileInfo(path).suffix().toLower())) {
+        if (blocked.contains(blockableExtension(path))) {
             addWarning(QStringLiteral("The extension for '%1' is blocked in "
                                       "'Preferences>Input Extensions'")
                            .arg(shown));
@@ -238,6 +259,11 @@ void InputNode::readFolder()
             addWarning(QStringLiteral("File match filter '%1' may not match data type: %2")
                            .arg(source.fileMatch, fileFormatName(m_fileType)));
         }
+    }
+    if (failedParts > 0) {
+        addWarning(QStringLiteral("%1 file(s) of the folder not read").arg(failedParts));
+        m_status = StatusError;
+        return;
     }
     m_status = StatusDone;
 }

@@ -89,6 +89,10 @@ void InputNode::readFileOrClipboard()
         if (!QFileInfo::exists(file)) {
             addWarning(QStringLiteral("File '%1' not found").arg(absoluteNativePath(file)));
             ok = false;
+        } else if (!QFileInfo(file).isDir() && !isRegularFileOrNew(file)) {
+            // A named pipe would block the open until a writer comes, a device may never end.
+            addWarning(QStringLiteral("'%1' is not a regular file").arg(absoluteNativePath(file)));
+            ok = false;
         } else if (settings() && optionDefaults().isInputExtensionBlocked(file)) {
             addWarning(QStringLiteral("The extension for this file is blocked in "
                                       "'Preferences>Input Extensions':\n%1")

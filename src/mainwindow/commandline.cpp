@@ -33,12 +33,17 @@ CommandLineOptions parseCommandLine(const QStringList &arguments)
     for (int i = 1; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
         if (!argument.startsWith(QLatin1Char('-'))) {
-            if (options.documentPath.isEmpty()) {
-                options.error = checkDocument(argument);
-                if (!options.ok())
-                    return options;
-                options.documentPath = argument;
+            // One run takes one document: a second one would silently not run.
+            if (!options.documentPath.isEmpty()) {
+                options.error =
+                    tr("More than one .%1 file specified: '%2' and '%3'")
+                        .arg(QStringLiteral("transform"), options.documentPath, argument);
+                return options;
             }
+            options.error = checkDocument(argument);
+            if (!options.ok())
+                return options;
+            options.documentPath = argument;
             continue;
         }
 

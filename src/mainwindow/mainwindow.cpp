@@ -9,6 +9,7 @@
 #include "app/settings.h"
 #include "data/dataset.h"
 #include "document/autorecovery.h"
+#include "document/commandlinelog.h"
 #include "graph/graphpane.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
@@ -81,8 +82,11 @@ void MainWindow::construct(const QStringList &arguments)
         if (!undoHooks())
             setUndoHooks(this);
     }
-    if (m_commandLineMode && !options.logPath.isEmpty())
-        openLogFile(expandLogPath(options.logPath, options.documentPath), options.overwrite);
+    // Opened by the run, after the path is checked against the document and its files.
+    if (m_commandLineMode && !options.logPath.isEmpty()) {
+        m_logFile = std::make_unique<CommandLineLog>(
+            expandLogPath(options.logPath, options.documentPath), options.overwrite);
+    }
     if (m_commandLineMode) {
         if (m_verbosity > 0 || options.version || options.build || options.documentPath.isEmpty())
             logInfo(QString());

@@ -27,7 +27,7 @@ class GraphScene;
 class HowDoIButton;
 class ItemPane;
 class Node;
-class QIODevice;
+class CommandLineLog;
 class QShortcut;
 class QSplitter;
 class QToolButton;
@@ -112,9 +112,9 @@ public:
     int verbosity() const { return m_verbosity; }
     // The "file" and "folder" values ("alias=path"), in argument order.
     QStringList aliasOverrides() const { return m_aliasOverrides; }
-    // The log file of "-log"; null when none was named or it could not be opened. Owned by
-    // the window.
-    QIODevice *logFile() const { return m_logFile.get(); }
+    // The log file of "-log"; null when none was named. Owned by the window; the run opens
+    // it once the path is known not to be one of its files.
+    CommandLineLog *logFile() const { return m_logFile.get(); }
     // The document named on the command line (empty when none).
     QString commandLineDocument() const { return m_commandLineDocument; }
     // Runs the command-line document and returns the process exit code (0 when every item
@@ -130,8 +130,8 @@ public:
     // Logs the message and "Aborted processing" as warnings, closes the log file and ends
     // the process with exit code -1.
     [[noreturn]] void abortProcessing(const QString &message);
-    // Closes and releases the log file; nothing when there is none.
-    void closeLogFile();
+    // Closes and releases the log file; false with the reason when a write to it failed.
+    bool closeLogFile(QString *error);
 
     // --- actions, menus and toolbar (mainwindow_actions.cpp) ---
     // Icon size of the toolbar from "toolbar_icon_size": 0 16, 2 32, else 24 pixels.
@@ -556,7 +556,6 @@ private:
     void construct(const QStringList &arguments);
     void readStartSettings();
     void applyCommandLine(const CommandLineOptions &options);
-    void openLogFile(const QString &path, bool overwrite);
     void writeVersionLines(bool version, bool build);
     void buildPanes();
     void applyViewSettings();
@@ -633,7 +632,7 @@ private:
     QStringList m_recentDocs;
     QStringList m_recentDocsWindow;
     bool m_commandLineMode = false;
-    std::unique_ptr<QIODevice> m_logFile;
+    std::unique_ptr<CommandLineLog> m_logFile;
     QStringList m_aliasOverrides;
     int m_verbosity = 0;
     QString m_documentNotes;

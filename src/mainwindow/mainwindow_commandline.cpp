@@ -1,10 +1,12 @@
 #include "mainwindow/mainwindow.h"
 
 #include "data/environment.h"
+#include "document/commandlinelog.h"
 #include "document/commandlinerun.h"
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,10 +15,10 @@
 namespace
 {
 
-void writeLine(QIODevice *file, const QString &text)
+void writeLine(CommandLineLog *log, const QString &text)
 {
-    if (file && file->isOpen())
-        file->write((text + QLatin1Char('\n')).toUtf8());
+    if (log)
+        log->writeLine(text);
 }
 
 } // namespace
@@ -45,29 +47,31 @@ void MainWindow::abortProcessing(const QString &message)
 {
     logWarning(message);
     logWarning(tr("Aborted processing"));
-    closeLogFile();
+    if (m_logFile && !m_logFile->isOpen()) {
+        // Nothing has run: only the document could be harmed by opening the log.
+        QString error;
+        const QString document = m_commandLineDocument.isEmpty()
+                                     ? QString()
+                                     : QFileInfo(m_commandLineDocument).absoluteFilePath();
+        if (!m_logFile->open(document.isEmpty() ? QStringList() : QStringList{document},
+                             {QStringLiteral("the document")}, &error))
+            qWarning().noquote() << error;
+    }
+    QString error;
+    if (!closeLogFile(&error))
+        qWarning().noquote() << error;
     std::fflush(stdout);
     std::fflush(stderr);
     std::exit(-1);
 }
 
-void MainWindow::closeLogFile()
+bool MainWindow::closeLogFile(QString *error)
 {
     if (!m_logFile)
-        return;
-    m_logFile->close();
+        return true;
+    const bool ok = m_logFile->close(error);
     m_logFile.reset();
-}
-
-void MainWindow::openLogFile(const QString &path, bool overwrite)
-{
-    auto file = std::make_unique<QFile>(path);
-    const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Text |
-                                     (overwrite ? QIODevice::Truncate : QIODevice::Append);
-    // A run whose report cannot be kept is refused before anything is processed.
-    if (!file->open(mode))
-        abortProcessing(tr("Could not open log file at '%1'").arg(path));
-    m_logFile = std::move(file);
+    return ok;
 }
 
 void MainWindow::writeVersionLines(bool version, bool build)
@@ -84,10 +88,16 @@ int MainWindow::runCommandLine()
     options.documentPath = m_commandLineDocument;
     options.verbosity = m_verbosity;
     options.aliasOverrides = m_aliasOverrides;
-    options.logFile = m_logFile.get();
+    options.log = m_logFile.get();
     CommandLineRun run(options);
     run.setDocumentLoadedHandler([this](const QString &path) { m_documentPath = path; });
-    const int exitCode = run.exec(m_scene);
-    closeLogFile();
+    int exitCode = run.exec(m_scene);
+    // A report that was asked for and not kept is lost work: the run does not end as done.
+    QString error;
+    if (!closeLogFile(&error)) {
+        qWarning().noquote() << error;
+        if (exitCode == CommandLineRun::ExitDone)
+            exitCode = CommandLineRun::ExitItemsFailed;
+    }
     return exitCode;
 }

@@ -174,7 +174,7 @@ bool OutputNode::writeMultipleFiles()
         } else {
             result.absolute = info.absoluteFilePath();
             result.target = pathWithSheet(result.absolute, sheet);
-            if (blocked.contains(::fileExtension(result.absolute).trimmed().toLower())) {
+            if (blocked.contains(blockableExtension(result.absolute))) {
                 result.kind = Blocked;
             } else if (!documentPath.isEmpty() && isSameFile(result.absolute, documentPath)) {
                 // Paths come from the data: the open document and the files the inputs read
@@ -192,6 +192,7 @@ bool OutputNode::writeMultipleFiles()
         return result;
     };
 
+    qint64 droppedRows = 0;
     QHash<QString, Resolved> resolvedCells;
     QHash<QString, int> groupOfTarget;
     QVector<QVector<int>> groupRows;
@@ -215,6 +216,8 @@ bool OutputNode::writeMultipleFiles()
             groupRows[cell.group].append(r);
             continue;
         }
+        // A row that reaches no file is data lost from the result, not a detail.
+        ++droppedRows;
         if (limitReached && cell.kind != RefusedDocument && cell.kind != RefusedInput)
             continue;
         const QString number = QString::number(r + 1);
@@ -366,6 +369,11 @@ bool OutputNode::writeMultipleFiles()
         addWarning(QStringLiteral("0 files written"));
     else
         addInfo({QStringLiteral("%1 file(s) written").arg(written)});
+    if (droppedRows > 0) {
+        addWarning(
+            QStringLiteral("%1 row(s) not written to any file").arg(intText(droppedRows, true)));
+        targetFailed = true;
+    }
     // A target that failed or was refused fails the item, after the others were written.
     return result && !targetFailed;
 }

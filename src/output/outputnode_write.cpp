@@ -6,8 +6,10 @@
 #include "app/settings.h"
 #include "data/fileformat.h"
 #include "data/paths.h"
+#include "data/reasonkeepingfile.h"
 #include "graph/graphscene.h"
 #include "graph/runstate.h"
+#include "graph/writetarget.h"
 #include "output/delimitedwriter.h"
 #include "output/outputwriter.h"
 #include "output/targetlock.h"
@@ -18,9 +20,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTextStream>
-
-#include <cerrno>
-#include <cstring>
 
 namespace
 {
@@ -98,31 +97,6 @@ private:
     bool m_done = false;
 };
 
-// A file that keeps the system's reason for a write that stopped part way (a disk that
-// fills up while writing), which Qt drops or reports as "Unknown error". Open it Unbuffered,
-// so that every write reaches writeData while the system's error number is still fresh.
-template <class File> class ReasonKeepingFile : public File
-{
-public:
-    explicit ReasonKeepingFile(const QString &name) : File(name) {}
-
-    // The system's text for the first write that fell short; empty when none did.
-    QString writeFailure() const { return m_reason; }
-
-protected:
-    qint64 writeData(const char *data, qint64 length) override
-    {
-        errno = 0;
-        const qint64 written = File::writeData(data, length);
-        if (written < length && errno != 0 && m_reason.isEmpty())
-            m_reason = QString::fromLocal8Bit(std::strerror(errno));
-        return written;
-    }
-
-private:
-    QString m_reason;
-};
-
 // Thrown from a writer's progress report when the run is stopped.
 struct WriteStopped {
 };
@@ -141,33 +115,11 @@ bool OutputNode::checkBlockedExtension(const QString &path)
 
 bool OutputNode::checkWriteTarget(const QString &path)
 {
-    const QString shownPath = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-    // A temporary file renamed over a device or a pipe would replace it with a plain file.
-    if (!isRegularFileOrNew(path)) {
-        addWarning(QStringLiteral("'%1' is not a regular file").arg(shownPath));
-        return false;
-    }
     // New leaves an existing file as it is, so it cannot harm an input's file.
-    if (m_writeMode == WriteNew)
-        return true;
-    GraphScene *s = graphScene();
-    if (!s)
-        return true;
-    // Every input of the graph, not only those upstream: the user's source files are never
-    // written, whichever item reads them.
-    for (Node *node : s->nodesOfType(InputItemType, false)) {
-        auto *input = qobject_cast<IONode *>(node);
-        if (!input || !input->isFile() || !isSameFile(path, pathWithoutSheet(input->path())))
-            continue;
-        addWarning(QStringLiteral("'%1' is the file of Input '%2' (Id=%3): Output '%4' (Id=%5) "
-                                  "must not %6 it")
-                       .arg(shownPath, input->label(), QString::number(input->id()), label(),
-                            QString::number(id()),
-                            m_writeMode == WriteAppend ? QStringLiteral("append to")
-                                                       : QStringLiteral("overwrite")));
-        return false;
-    }
-    return true;
+    return ::checkWriteTarget(this, QStringLiteral("Output"), path,
+                              m_writeMode == WriteAppend ? WriteAction::Append
+                                                         : WriteAction::Overwrite,
+                              m_writeMode != WriteNew);
 }
 
 void OutputNode::process(bool propagate, bool releaseUpstreamData)
@@ -189,6 +141,12 @@ void OutputNode::process(bool propagate, bool releaseUpstreamData)
         bool ok = true;
         if (m_writeMode == WriteDisabled) {
             addWarning(QStringLiteral("Write mode='%1'").arg(writeModeName(WriteDisabled)));
+        } else if (m_dataset.hasNoColumns()) {
+            // An input that read nothing (an empty folder, a file without columns) has no
+            // table to write: the file of the last run stays as it was.
+            addWarning(QStringLiteral("No columns to write: '%1' left as it was")
+                           .arg(QDir::toNativeSeparators(m_path)));
+            ok = false;
         } else {
             ok = writeOutput();
             // Rows that were meant to go to a file and went nowhere are not "Up to date".

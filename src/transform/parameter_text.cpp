@@ -277,6 +277,12 @@ QString Parameter::toString() const
 
 void Parameter::fromString(const QString &text, int version)
 {
+    // A text that was written but does not read as a value of the kind: the option keeps
+    // its value, and the run is told that the document's choice was not honoured.
+    const auto notReadable = [this](const QString &field) {
+        m_resolveWarnings.append(
+            QStringLiteral("'%1': '%2' is not a valid value").arg(m_label, field));
+    };
     if (isSingleFieldType(m_type)) {
         const QString field = percentDecode(text);
         bool ok = false;
@@ -285,12 +291,16 @@ void Parameter::fromString(const QString &text, int version)
             const int number = fieldInt(field, &ok);
             if (ok)
                 m_value = columnRefAt(number).toVariant();
+            else if (!field.isEmpty())
+                notReadable(field);
             break;
         }
         case ParameterType::Bool: {
             const int number = fieldInt(field, &ok);
             if (ok)
                 m_value = number != 0 ? 1 : 0;
+            else if (!field.isEmpty())
+                notReadable(field);
             break;
         }
         case ParameterType::Selection:
@@ -310,6 +320,8 @@ void Parameter::fromString(const QString &text, int version)
             const int number = fieldInt(field, &ok);
             if (ok)
                 m_value = number;
+            else if (!field.isEmpty())
+                notReadable(field);
             break;
         }
         case ParameterType::Char:
@@ -319,12 +331,16 @@ void Parameter::fromString(const QString &text, int version)
             const double number = QLocale::c().toDouble(field, &ok);
             if (ok && std::isfinite(number))
                 m_value = number;
+            else if (!field.isEmpty())
+                notReadable(field);
             break;
         }
         case ParameterType::Date: {
             const QDate date = textToDate(field.trimmed(), QStringLiteral("yyyy-MM-dd"));
             if (date.isValid())
                 m_value = date;
+            else if (!field.trimmed().isEmpty())
+                notReadable(field);
             break;
         }
         case ParameterType::Locale: {
@@ -362,6 +378,8 @@ void Parameter::fromString(const QString &text, int version)
                 const ColumnRef ref = columnRefAt(fieldInt(field, &ok));
                 if (ok && !ref.isNull())
                     refs.append(ref);
+                else if (!ok && !field.isEmpty())
+                    notReadable(field);
             }
         }
         m_value = ColumnRef::listToVariant(refs);
@@ -374,6 +392,8 @@ void Parameter::fromString(const QString &text, int version)
             for (const QString &field : qAsConst(fields)) {
                 bool ok = false;
                 const int number = fieldInt(field, &ok);
+                if (!ok && !field.isEmpty())
+                    notReadable(field);
                 if (!ok || number == 0)
                     continue;
                 const ColumnRef ref = columnRefAt(std::abs(number));

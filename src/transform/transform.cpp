@@ -275,7 +275,7 @@ QList<QPair<QString, bool>> Transform::parameterStates() const
     return {};
 }
 
-void Transform::addUnsetWarnings()
+bool Transform::addUnsetWarnings()
 {
     QSet<QString> disabled;
     const QList<QPair<QString, bool>> states = parameterStates();
@@ -289,12 +289,13 @@ void Transform::addUnsetWarnings()
             labels.append(QStringLiteral("'%1'").arg(option->label()));
     }
     if (labels.isEmpty())
-        return;
+        return false;
     m_warnings.append(
         QStringLiteral("%1 %2 not set (%3)")
             .arg(labels.size())
             .arg(labels.size() == 1 ? QStringLiteral("option") : QStringLiteral("options"))
             .arg(labels.join(QLatin1Char(','))));
+    return true;
 }
 
 void Transform::addParameter(Parameter *option)

@@ -133,8 +133,9 @@ public:
     virtual bool isHidden() const;
     // Option names with whether each is enabled under the other options' values.
     virtual QList<QPair<QString, bool>> parameterStates() const;
-    // Appends one warning that lists the labels of the enabled options not set.
-    virtual void addUnsetWarnings();
+    // Appends one warning that lists the labels of the enabled options not set; true when
+    // there was one.
+    virtual bool addUnsetWarnings();
 
     // Appends an option; the transform owns it from then on. Transforms build their
     // options with addOption(), which ends here.

@@ -291,6 +291,10 @@ void TestOptionDefaults::blockedExtensions_data()
                                                << "/d/README" << false;
     QTest::newRow("blank part blocks no extension") << "exe, ,bat"
                                                     << "/d/README" << true;
+    // Names are compared after their trailing dots and blanks go.
+    QTest::newRow("trailing dot") << QString() << "/d/run.exe." << true;
+    QTest::newRow("trailing dots and blanks") << QString() << "/d/run.Exe . ." << true;
+    QTest::newRow("dot in a folder name") << QString() << "/d.exe/readme" << false;
 }
 
 void TestOptionDefaults::blockedExtensions()

@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <memory>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 
@@ -35,6 +38,8 @@ private slots:
     void fileOverrideRepointsChart();
     void failuresExitWithError_data();
     void failuresExitWithError();
+    void refusedTargetsStayAsTheyWere_data();
+    void refusedTargetsStayAsTheyWere();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -174,6 +179,51 @@ void TstChartCommandLine::failuresExitWithError()
     QVERIFY2(lines.contains(line), qPrintable(lines.join('\n')));
     QVERIFY(lines.contains("Processed: 1 Input(s), 0 Transform(s), 0 Output(s), 0 Chart(s)"));
     QVERIFY(!QFile::exists(chart.path));
+}
+
+void TstChartCommandLine::refusedTargetsStayAsTheyWere_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("message");
+    const QString isInput = QStringLiteral("is the file of Input 'in.csv' (Id=1): Chart");
+    QTest::newRow("named pipe") << "pipe"
+                                << "is not a regular file";
+    QTest::newRow("folder") << "folder"
+                            << "is not a regular file";
+    QTest::newRow("the input") << "in.csv" << isInput;
+    QTest::newRow("the input by another name") << "sub/../in.csv" << isInput;
+    QTest::newRow("symbolic link to the input") << "link.png" << isInput;
+    QTest::newRow("hard link to the input") << "second.png" << isInput;
+}
+
+void TstChartCommandLine::refusedTargetsStayAsTheyWere()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, message);
+    QVERIFY(QDir(m_dir->path()).mkdir("sub"));
+    QVERIFY(QDir(m_dir->path()).mkdir("folder"));
+    QCOMPARE(::mkfifo(QFile::encodeName(path("pipe")).constData(), 0600), 0);
+    QVERIFY(QFile::link(path("in.csv"), path("link.png")));
+    QCOMPARE(::link(QFile::encodeName(path("in.csv")).constData(),
+                    QFile::encodeName(path("second.png")).constData()),
+             0);
+    const QByteArray input = "x,y\n1,2\n2,4\n3,3\n";
+
+    ChartSpec chart;
+    chart.path = path(target);
+    QStringList lines;
+    QCOMPARE(run({writeDocument(chart), "-cli", "-verbosity", "3"}, &lines), 1);
+    QVERIFY2(std::any_of(lines.cbegin(), lines.cend(),
+                         [&](const QString &line) { return line.contains(message); }),
+             qPrintable(lines.join('\n')));
+    QFile in(path("in.csv"));
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QCOMPARE(in.readAll(), input);
+    struct stat info;
+    QCOMPARE(::lstat(QFile::encodeName(path("pipe")).constData(), &info), 0);
+    QVERIFY(S_ISFIFO(info.st_mode));
+    QVERIFY(QFileInfo(path("link.png")).isSymLink());
+    QVERIFY(QFileInfo(path("folder")).isDir());
 }
 
 QTEST_MAIN(TstChartCommandLine)

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace
 {
 
@@ -54,6 +56,11 @@ private slots:
     void brokenGraphs_data();
     void brokenGraphs();
     void logFileAppendsOrOverwrites();
+    void logOnFileOfTheRunIsRefused_data();
+    void logOnFileOfTheRunIsRefused();
+    void failedLogWriteFailsTheRun();
+    void inputThatIsNoRegularFile_data();
+    void inputThatIsNoRegularFile();
     void overrideReachesEveryItemWithAlias();
     void bundledExampleRuns();
 
@@ -96,8 +103,14 @@ QString TestCommandLineRun::writeDocument(const QString &name, const QString &in
                 .arg(encoded(inputPath), encoded(inputAlias));
     text += QStringLiteral("</inputs>\n<transforms>\n");
     if (withTransform) {
-        text += QStringLiteral("<transform id=\"2\" name=\"%1\" pos_v12=\"150&#31;0\"/>\n")
-                    .arg(transformName);
+        // A Sort is given its key: without a window an option not set fails the item.
+        const QString options =
+            transformName == QLatin1String("Sort")
+                ? QStringLiteral("><parameters><parameter type=\"2\" name=\"Columns\" "
+                                 "value=\"1\"/></parameters></transform>\n")
+                : QStringLiteral("/>\n");
+        text += QStringLiteral("<transform id=\"2\" name=\"%1\" pos_v12=\"150&#31;0\"%2")
+                    .arg(transformName, options);
     }
     text += QStringLiteral("</transforms>\n<outputs>\n");
     QString connections;
@@ -475,12 +488,40 @@ void TestCommandLineRun::brokenGraphs_data()
          false,
          {},
          {QStringLiteral("[Option 'Sorting': column 99 not found in the input], Error")}},
+        // Options that cannot be honoured as written: without a window nobody sees the
+        // warning, so the result made with other options is not written.
         {"one of two sort keys gone",
          "sort-some-columns-missing",
-         0,
-         true,
+         1,
+         false,
          {},
-         {QStringLiteral("  Transform: 'Sort'"), QStringLiteral("Results: 0 error(s), 1 warning")}},
+         {QStringLiteral("[Option 'Sorting': column 99 not found in the input], Error"),
+          QStringLiteral("Results: 2 error(s)")}},
+        {"sort key that is no number",
+         "sort-unreadable-key",
+         1,
+         false,
+         {},
+         {QStringLiteral("['Sorting': 'zzz' is not a valid value], Error")}},
+        {"sort without a key",
+         "sort-no-key",
+         1,
+         false,
+         {},
+         {QStringLiteral("not set ('Sorting')], Error")}},
+        {"dedupe column given by name",
+         "dedupe-column-by-name",
+         1,
+         false,
+         {},
+         {QStringLiteral("['Columns': 'region' is not a valid value], Error")}},
+        {"join without options",
+         "join-without-options",
+         1,
+         false,
+         {},
+         {QStringLiteral("[2 options not set ('Top key column','Bottom key column')], Error"),
+          QStringLiteral("Results: 2 error(s)")}},
         {"invalid regular expression",
          "filter-bad-regex",
          1,
@@ -573,6 +614,105 @@ void TestCommandLineRun::logFileAppendsOrOverwrites()
     QCOMPARE(run(QStringList(arguments) << QStringLiteral("-overwrite")), 0);
     text = logText();
     QCOMPARE(text.count(QStringLiteral("Processed: ")), 1);
+}
+
+void TestCommandLineRun::logOnFileOfTheRunIsRefused_data()
+{
+    QTest::addColumn<QString>("log");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("the input") << "in.csv"
+                               << "is the file of Input 'in.csv' (Id=1): it is not written";
+    QTest::newRow("a link to the input")
+        << "link.log"
+        << "is the file of Input 'in.csv' (Id=1): it is not written";
+    QTest::newRow("the output") << "old.csv"
+                                << "is the file of Output";
+    QTest::newRow("the document") << "doc.transform"
+                                  << "is the document: it is not written";
+}
+
+void TestCommandLineRun::logOnFileOfTheRunIsRefused()
+{
+    QFETCH(QString, log);
+    QFETCH(QString, message);
+    const QString oldOutput = path(QStringLiteral("old.csv"));
+    {
+        QFile file(oldOutput);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("kept\n");
+    }
+    QVERIFY(QFile::link(m_inputPath, path(QStringLiteral("link.log"))));
+    const QString document = writeDocument(QStringLiteral("doc.transform"), m_inputPath, false,
+                                           {{oldOutput, QStringLiteral("out")}});
+    auto bytes = [](const QString &file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray documentBytes = bytes(document);
+    const QByteArray inputBytes = bytes(m_inputPath);
+
+    QStringList lines;
+    QCOMPARE(run({QStringLiteral("-cli"), document, QStringLiteral("-verbosity"),
+                  QStringLiteral("2"), QStringLiteral("-log"), log, QStringLiteral("-overwrite")},
+                 &lines),
+             255);
+    QVERIFY2(std::any_of(lines.cbegin(), lines.cend(),
+                         [&](const QString &line) {
+                             return line.startsWith(QStringLiteral("Log file '")) &&
+                                    line.contains(message);
+                         }),
+             qPrintable(lines.join('\n')));
+    QVERIFY(lines.contains(QStringLiteral("Aborted processing")));
+    // Nothing was truncated and nothing ran.
+    QCOMPARE(bytes(document), documentBytes);
+    QCOMPARE(bytes(m_inputPath), inputBytes);
+    QCOMPARE(bytes(oldOutput), QByteArray("kept\n"));
+}
+
+void TestCommandLineRun::failedLogWriteFailsTheRun()
+{
+    if (!QFileInfo(QStringLiteral("/dev/full")).exists())
+        QSKIP("no /dev/full here");
+    const QString document = writeDocument(QStringLiteral("doc.transform"), m_inputPath, false,
+                                           {{m_outputPath, QStringLiteral("out")}});
+    QStringList lines;
+    QCOMPARE(run({QStringLiteral("-cli"), document, QStringLiteral("-verbosity"),
+                  QStringLiteral("2"), QStringLiteral("-log"), QStringLiteral("/dev/full")},
+                 &lines),
+             1);
+    QVERIFY2(lines.contains(
+                 QStringLiteral("Unable to write log file '/dev/full': No space left on device")),
+             qPrintable(lines.join('\n')));
+    // The run itself did its work.
+    QVERIFY(QFile::exists(m_outputPath));
+}
+
+void TestCommandLineRun::inputThatIsNoRegularFile_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::newRow("named pipe") << "pipe";
+    QTest::newRow("device") << "/dev/zero";
+    QTest::newRow("link to a device") << "zero-link.csv";
+}
+
+void TestCommandLineRun::inputThatIsNoRegularFile()
+{
+    QFETCH(QString, input);
+    // Opened for reading, a pipe without a writer would block the run for ever.
+    QCOMPARE(::mkfifo(QFile::encodeName(path(QStringLiteral("pipe"))).constData(), 0600), 0);
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path(QStringLiteral("zero-link.csv"))));
+    const QString inputPath = input.startsWith('/') ? input : path(input);
+    const QString document = writeDocument(QStringLiteral("doc.transform"), inputPath, false,
+                                           {{m_outputPath, QStringLiteral("out")}});
+    QStringList lines;
+    QCOMPARE(
+        run({QStringLiteral("-cli"), document, QStringLiteral("-verbosity"), QStringLiteral("3")},
+            &lines),
+        1);
+    QVERIFY2(lines.contains(QStringLiteral("    Warning: '%1' is not a regular file")
+                                .arg(QDir::toNativeSeparators(inputPath))),
+             qPrintable(lines.join('\n')));
+    QVERIFY(!QFile::exists(m_outputPath));
 }
 
 void TestCommandLineRun::overrideReachesEveryItemWithAlias()

@@ -266,6 +266,16 @@ private slots:
         QCOMPARE(rowsText(*node.dataset()), QString("A/1/2"));
     }
 
+    void aFileThatFailsFailsTheItem()
+    {
+        auto node = folderInput({{"a.csv", "A\n1\n"}, {"b.csv", QByteArray(6, '\0') + "x"}});
+        node->process(false, false);
+        QCOMPARE(node->status(), int(StatusError));
+        QVERIFY(node->warnings().contains(
+            QString("'%1' cannot be read").arg(native(folderOf(*node) + "/b.csv"))));
+        QCOMPARE(node->warnings().last(), QString("1 file(s) of the folder not read"));
+    }
+
     // --- workbooks ---------------------------------------------------------------------
 
     void workbookSheets()
@@ -398,8 +408,69 @@ private slots:
         QTest::newRow("stacked") << FileMap{{"a.csv", "Name,Qty\nx,1\n"},
                                             {"b.csv", "Name,Qty,Note\ny,2,late\n"}}
                                  << 0 << "Name,Qty,Note\nx,1,\ny,2,late\n";
+        QTest::newRow("one file of two failed")
+            << FileMap{{"a.csv", "Name\nx\n"}, {"b.csv", QByteArray("\0\0", 2)}} << 1 << QString();
         QTest::newRow("every file failed")
             << FileMap{{"a.csv", QByteArray("\0\0", 2)}} << 1 << QString();
+    }
+
+    // The document of a folder input "in" (*.csv) of `folder` copied to one CSV output.
+    static QString folderCopyDocument(const QString &folder, const QString &outputPath)
+    {
+        return QStringLiteral(
+                   "<!DOCTYPE Quarrow>\n<root>\n<meta><version value=\"86\"/>"
+                   "<auto_run_on value=\"1\"/></meta>\n<inputs>\n"
+                   "<input medium=\"2\" id=\"1\" header=\"1\" multi_file_folder=\"%1\" "
+                   "multi_file_match=\"*.csv\" file_type=\"0\" alias=\"in\" "
+                   "delimiter=\"1\" pos_v12=\"0&#31;0\"/>\n</inputs>\n<transforms/>\n"
+                   "<outputs>\n<output id=\"2\" path=\"%2\" file_type=\"0\" alias=\"out\" "
+                   "enable_output=\"1\" delimiter=\"1\" line_endings=\"2\" bom=\"0\" "
+                   "pos_v12=\"300&#31;0\"/>\n</outputs>\n<charts/>\n<notes/>\n<connections>\n"
+                   "<connection start_id=\"1\" end_id=\"2\"/>\n</connections>\n</root>\n")
+            .arg(folder.toHtmlEscaped(), outputPath.toHtmlEscaped());
+    }
+
+    void ownResultsAndEmptyReads_data()
+    {
+        QTest::addColumn<FileMap>("files");
+        QTest::addColumn<QString>("output"); // relative to the folder read
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("expected"); // after two runs
+        QTest::newRow("output inside the folder is not read back")
+            << FileMap{{"a.csv", "Name\nx\n"}} << "out.csv" << 0 << QByteArray("Name\nx\n");
+        QTest::newRow("empty folder keeps the old output")
+            << FileMap{{"old.txt", "not matched\n"}} << "../out.csv" << 1 << QByteArray("stale\n");
+        QTest::newRow("file without columns keeps the old output")
+            << FileMap{{"blank.csv", "\n\n"}} << "../out.csv" << 1 << QByteArray("stale\n");
+    }
+
+    void ownResultsAndEmptyReads()
+    {
+        QFETCH(FileMap, files);
+        QFETCH(QString, output);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, expected);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("in");
+        QVERIFY(QDir().mkpath(folder));
+        for (auto it = files.cbegin(); it != files.cend(); ++it)
+            QVERIFY(writeFile(folder + '/' + it.key(), it.value()));
+        const QString outputPath = QDir::cleanPath(folder + '/' + output);
+        QVERIFY(writeFile(outputPath, "stale\n"));
+        const QString documentPath = dir.filePath("doc.transform");
+        QVERIFY(writeFile(documentPath, folderCopyDocument(folder, outputPath).toUtf8()));
+        QuarrowRunOptions options;
+        options.workingDirectory = dir.path();
+        options.home = dir.path();
+        options.configHome = dir.filePath("config");
+        for (int run = 0; run < 2; ++run) {
+            const QuarrowRunResult result =
+                runQuarrow({"-cli", documentPath, "-verbosity", "3"}, options);
+            QVERIFY2(result.exitCode == exitCode, qPrintable(result.lines().join('\n')));
+            QFile file(outputPath);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), expected);
+        }
     }
 
     void commandLine()
@@ -433,7 +504,7 @@ private slots:
         QVERIFY2(result.exitCode == exitCode, qPrintable(result.lines().join('\n')));
         if (exitCode != 0) {
             QVERIFY(!QFile::exists(outputPath));
-            QVERIFY2(result.lines().join('\n').contains("No files read"),
+            QVERIFY2(result.lines().join('\n').contains("cannot be read"),
                      qPrintable(result.lines().join('\n')));
             return;
         }

@@ -100,8 +100,11 @@ void TestCommandLine::parse_data()
         << QStringList{"{doc2}"} << "" << false << 0 << none << "{doc2}"
         << ""
         << "";
-    QTest::newRow("second document is not checked")
-        << QStringList{"{doc}", "{missing}", "{csv}"} << "" << false << 0 << none << "{doc}"
+    // A second document would silently not run.
+    QTest::newRow("second document is refused")
+        << QStringList{"{doc}", "{missing}", "{csv}"}
+        << "More than one .transform file specified: '{doc}' and '{missing}'" << false << 0 << none
+        << ""
         << ""
         << "";
     QTest::newRow("option value may start with a dash")
@@ -208,6 +211,10 @@ void TestCommandLine::refusedArguments_data()
         << QStringList{"-cli", "-version"}
         << QStringList{"", "Version: Quarrow v2.14.2", "No .transform file specified.",
                        "Aborted processing"};
+    QTest::newRow("cli with two documents")
+        << QStringList{"-cli", "{doc}", "{doc2}"}
+        << QStringList{"More than one .transform file specified: '{doc}' and '{doc2}'",
+                       "Aborted processing"};
     QTest::newRow("cli without document")
         << QStringList{"-cli"}
         << QStringList{"", "No .transform file specified.", "Aborted processing"};
@@ -218,9 +225,9 @@ void TestCommandLine::refusedArguments()
     QFETCH(QStringList, arguments);
     QFETCH(QStringList, lines);
 
-    const QuarrowRunResult result = runQuarrow(arguments, runOptions());
+    const QuarrowRunResult result = runQuarrow(withPaths(arguments), runOptions());
     QCOMPARE(result.exitCode, 255); // -1
-    QCOMPARE(result.errorLines(), lines);
+    QCOMPARE(result.errorLines(), withPaths(lines));
 }
 
 void TestCommandLine::unopenableLogFile()

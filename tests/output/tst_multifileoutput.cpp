@@ -60,6 +60,8 @@ private slots:
     void cancel();
     void emptyCellsHitTheWarningLimit();
     void blockedExtensionWarnedOnce();
+    void droppedRowsFailTheItem_data();
+    void droppedRowsFailTheItem();
     void refusedAndFailingTargets();
 
 private:
@@ -206,6 +208,7 @@ void TstMultiFileOutput::emptyCellsHitTheWarningLimit()
     QCOMPARE(warnings.at(999), QStringLiteral("Empty value for row 1000"));
     QCOMPARE(warnings.at(1000), QStringLiteral("\n...etc"));
     QCOMPARE(warnings.at(1001), QStringLiteral("0 files written"));
+    QCOMPARE(warnings.at(1002), QStringLiteral("1,500 row(s) not written to any file"));
     QCOMPARE(output->status(), int(StatusError));
 }
 
@@ -223,7 +226,35 @@ void TstMultiFileOutput::blockedExtensionWarnedOnce()
             .arg(file("x.exe"));
     QCOMPARE(output->warnings().count(warning), 1);
     QVERIFY(!QFile::exists(file("x.exe")));
-    QCOMPARE(output->status(), int(StatusDone));
+    // The other rows are written, but rows that reached no file fail the item.
+    QCOMPARE(fileBytes(file("ok.csv")), QByteArray("v\n301\n"));
+    QCOMPARE(output->warnings().last(), QStringLiteral("300 row(s) not written to any file"));
+    QCOMPARE(output->status(), int(StatusError));
+}
+
+void TstMultiFileOutput::droppedRowsFailTheItem_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("empty value") << "";
+    QTest::newRow("missing folder") << "missing/a.csv";
+    QTest::newRow("blocked extension") << "x.exe";
+    QTest::newRow("blocked extension, trailing dot") << "x.exe.";
+    QTest::newRow("blocked extension, trailing dots and blanks") << "x.EXE. .";
+}
+
+void TstMultiFileOutput::droppedRowsFailTheItem()
+{
+    QFETCH(QString, path);
+    const QString target = path.isEmpty() ? QString() : file(path);
+    OutputNode *output = setUp({file("ok.csv"), target});
+    output->setConfirmMultiFile(false);
+    m_scene->runAll();
+    QCOMPARE(fileBytes(file("ok.csv")), QByteArray("v\n1\n"));
+    QVERIFY(!target.isEmpty() || QDir(m_dir->path()).entryList(QDir::Files).size() == 1);
+    if (!target.isEmpty())
+        QVERIFY(!QFileInfo::exists(target));
+    QCOMPARE(output->warnings().last(), QStringLiteral("1 row(s) not written to any file"));
+    QCOMPARE(output->status(), int(StatusError));
 }
 
 void TstMultiFileOutput::refusedAndFailingTargets()

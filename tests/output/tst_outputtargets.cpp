@@ -31,6 +31,7 @@ enum class Target {
     BracketNames,   // input and output names holding "[" and "]"
     ReadOnlyFolder, // a new file in a folder without write permission
     FileSizeLimit,  // an existing output, rewritten under a file size limit of one block
+    WorkbookLimit,  // a new workbook, written under a file size limit of one block
 };
 
 QByteArray readAll(const QString &path)
@@ -144,6 +145,9 @@ void TestOutputTargets::target_data()
     QTest::newRow("write error keeps the old file")
         << copy << int(Target::FileSizeLimit) << 1
         << QStringLiteral("Unable to write '%1': File too large");
+    QTest::newRow("workbook write error gives the reason")
+        << QStringLiteral("copy-xlsx.transform") << int(Target::WorkbookLimit) << 1
+        << QStringLiteral("Unable to write '%1': File too large");
     QTest::newRow("append error cuts back")
         << append << int(Target::FileSizeLimit) << 1
         << QStringLiteral("Unable to append to '%1': File too large");
@@ -214,6 +218,10 @@ void TestOutputTargets::target()
         QVERIFY(writeAll(path(output), oldOutput));
         message = message.arg(QDir::toNativeSeparators(path(output)));
         break;
+    case Target::WorkbookLimit:
+        output = QStringLiteral("out.xlsx");
+        message = message.arg(path(output));
+        break;
     }
     const QString outputPath = QDir(m_dir->path()).absoluteFilePath(output);
     const mode_t kindBefore = fileKind(outputPath);
@@ -222,11 +230,11 @@ void TestOutputTargets::target()
     const QStringList namesBefore = QDir(m_dir->path()).entryList(everything);
 
     QString lines;
-    const int code =
-        run({QStringLiteral("-cli"), documentPath, QStringLiteral("-verbosity"),
-             QStringLiteral("3"), QStringLiteral("-file"), QStringLiteral("sales=") + input,
-             QStringLiteral("-file"), QStringLiteral("result=") + output},
-            Target(target) == Target::FileSizeLimit, &lines);
+    const int code = run(
+        {QStringLiteral("-cli"), documentPath, QStringLiteral("-verbosity"), QStringLiteral("3"),
+         QStringLiteral("-file"), QStringLiteral("sales=") + input, QStringLiteral("-file"),
+         QStringLiteral("result=") + output},
+        Target(target) == Target::FileSizeLimit || Target(target) == Target::WorkbookLimit, &lines);
     QVERIFY2(lines.contains(message), qPrintable(lines));
     QCOMPARE(code, exitCode);
 

@@ -1,5 +1,6 @@
 // Reading and writing .xlsx packages for XlBook.
 
+#include "data/reasonkeepingfile.h"
 #include "input/xl/xlbook.h"
 #include "input/xl/xlpackage.h"
 
@@ -719,14 +720,21 @@ bool xlSaveBytes(const QString &path, const QByteArray &bytes, QString *error)
         *error = QStringLiteral("the file is read-only");
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    ReasonKeepingFile<QSaveFile> file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         *error = file.errorString();
         return false;
     }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = file.errorString();
+    if (file.write(bytes) != bytes.size()) {
+        // The system's reason ("No space left on device"), not Qt's "Unknown error".
+        *error = file.writeFailure().isEmpty() ? file.errorString() : file.writeFailure();
         file.cancelWriting();
+        return false;
+    }
+    errno = 0;
+    if (!file.commit()) {
+        const int number = errno;
+        *error = number != 0 ? QString::fromLocal8Bit(std::strerror(number)) : file.errorString();
         return false;
     }
     return true;

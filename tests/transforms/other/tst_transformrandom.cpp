@@ -120,6 +120,8 @@ void TstTransformRandom::badBoundsFail()
     const TransformRunResult result = runRandom(2, options);
     QCOMPARE(result.status, int(StatusError));
     QCOMPARE(result.warnings, QStringList{QStringLiteral("'Minimum' is greater than 'Maximum'")});
+    // The item says why it failed, not what it would have added.
+    QCOMPARE(result.summary, QStringLiteral("'Minimum' is greater than 'Maximum'"));
     QCOMPARE(columnOf(result.data, 1), (QStringList{"Error: min >= max", "Error: min >= max"}));
 }
 

@@ -1,0 +1,33 @@
+#pragma once
+
+// A file (QFile or QSaveFile) that keeps the system's reason for a write that stopped part
+// way (a disk that fills up, a file size limit), which Qt drops or reports as "Unknown
+// error". Open it Unbuffered, so that every write reaches writeData while the system's
+// error number is still fresh.
+
+#include <QString>
+
+#include <cerrno>
+#include <cstring>
+
+template <class File> class ReasonKeepingFile : public File
+{
+public:
+    explicit ReasonKeepingFile(const QString &name) : File(name) {}
+
+    // The system's text for the first write that fell short; empty when none did.
+    QString writeFailure() const { return m_reason; }
+
+protected:
+    qint64 writeData(const char *data, qint64 length) override
+    {
+        errno = 0;
+        const qint64 written = File::writeData(data, length);
+        if (written < length && errno != 0 && m_reason.isEmpty())
+            m_reason = QString::fromLocal8Bit(std::strerror(errno));
+        return written;
+    }
+
+private:
+    QString m_reason;
+};

@@ -1,0 +1,41 @@
+#include "graph/writetarget.h"
+
+#include "data/paths.h"
+#include "graph/graphscene.h"
+#include "graph/ionode.h"
+#include "graph/node.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+bool checkWriteTarget(Node *writer, const QString &kind, const QString &path, WriteAction action,
+                      bool checkInputs)
+{
+    const QString shownPath = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    if (!isRegularFileOrNew(path)) {
+        writer->addWarning(QStringLiteral("'%1' is not a regular file").arg(shownPath));
+        return false;
+    }
+    const GraphScene *scene = writer->graphScene();
+    if (!checkInputs || !scene)
+        return true;
+    // Every input of the graph, not only those upstream: the user's source files are never
+    // written, whichever item reads them.
+    const IONode *input = nullptr;
+    for (Node *node : scene->nodesOfType(InputItemType, false)) {
+        auto *reader = qobject_cast<IONode *>(node);
+        if (reader && reader->isFile() && isSameFile(path, pathWithoutSheet(reader->path()))) {
+            input = reader;
+            break;
+        }
+    }
+    if (!input)
+        return true;
+    writer->addWarning(
+        QStringLiteral("'%1' is the file of Input '%2' (Id=%3): %4 '%5' (Id=%6) must not %7 it")
+            .arg(shownPath, input->label(), QString::number(input->id()), kind, writer->label(),
+                 QString::number(writer->id()),
+                 action == WriteAction::Append ? QStringLiteral("append to")
+                                               : QStringLiteral("overwrite")));
+    return false;
+}
