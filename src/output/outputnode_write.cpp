@@ -64,6 +64,11 @@ bool holdsNoData(const QString &path)
     return false;
 }
 
+// Thrown out of a writer's loop by the progress report once Stop was pressed; the write is
+// rolled back like any other that did not complete.
+struct WriteStopped {
+};
+
 // Undoes a text write that did not complete, however the write is left (a failure or an
 // exception from the progress report): an appended file is cut back to its old size and a
 // file created by the write is removed. Overwrite needs none: QSaveFile discards itself.
@@ -341,8 +346,17 @@ bool OutputNode::writeTextFile(const QString &path, const Dataset &dataset,
     options.itemOptions = &itemOptions;
     const auto progress = [this](qint64 done, qint64 total) {
         reportProgress(done, total, 1000, 0.0, 1.0);
+        if (stopRequested)
+            throw WriteStopped();
     };
-    bool ok = writer->write(stream, dataset, options, progress, &message, &error);
+    bool ok = false;
+    try {
+        ok = writer->write(stream, dataset, options, progress, &message, &error);
+    } catch (const WriteStopped &) {
+        // The rollback and the unsaved QSaveFile leave the file as it was.
+        addWarning(QStringLiteral("Stopped before '%1' was written").arg(shownPath));
+        return false;
+    }
     if (ok && device->error() != QFileDevice::NoError)
         ok = false;
     if (ok && device == &saveFile) {
