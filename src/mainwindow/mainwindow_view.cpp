@@ -1,5 +1,6 @@
 #include "mainwindow/mainwindow.h"
 
+#include "app/memoryusage.h"
 #include "panes/actionpane.h"
 #include "panes/itempane.h"
 
@@ -170,4 +171,5 @@ void MainWindow::clearDocument()
     if (m_scene)
         m_scene->deleteAllItems();
     m_batchSettings.clear();
+    returnFreedMemory();
 }
