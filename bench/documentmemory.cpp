@@ -82,6 +82,9 @@ int main(int argc, char **argv)
     for (const QString &name : {QStringLiteral("example.transform"), QStringLiteral("people.csv")})
         QFile::copy(QDir(exampleFolder).filePath(name), dir.filePath(name));
 
+    // Messages and questions of opening are answered without dialogs.
+    MainWindow::setDocumentMessageHandler(
+        [](const QString &text) { std::fprintf(stderr, "%s\n", qPrintable(text)); });
     MainWindow window(QStringList{QStringLiteral("quarrow")});
     report("window:");
     if (!window.openDocument(big))

@@ -58,6 +58,8 @@ struct RunFigures {
     double runMs = 0;
     double longestGapMs = 0;
     double stopToEndMs = -1;
+    // The status message shown when the longest gap began (which item was working).
+    QString longestGapDuring;
 };
 
 // Runs the changes of the scene with a 5 ms timer that records every turn of the event loop;
@@ -68,13 +70,22 @@ RunFigures timedRun(GraphScene &scene, int stopAfterMs)
     QElapsedTimer clock;
     qint64 lastTurn = 0;
     qint64 stopAt = -1;
+    QString status;
+    QString statusAtLastTurn;
+    const QMetaObject::Connection statusConnection = QObject::connect(
+        &scene, &GraphScene::showStatusBarMessage, [&](const QString &text) { status = text; });
+    const auto turn = [&]() {
+        const qint64 now = clock.nsecsElapsed();
+        if ((now - lastTurn) / 1e6 > figures.longestGapMs) {
+            figures.longestGapMs = (now - lastTurn) / 1e6;
+            figures.longestGapDuring = statusAtLastTurn;
+        }
+        lastTurn = now;
+        statusAtLastTurn = status;
+    };
     QTimer turns;
     turns.setInterval(5);
-    QObject::connect(&turns, &QTimer::timeout, [&]() {
-        const qint64 now = clock.nsecsElapsed();
-        figures.longestGapMs = std::max(figures.longestGapMs, (now - lastTurn) / 1e6);
-        lastTurn = now;
-    });
+    QObject::connect(&turns, &QTimer::timeout, turn);
     QTimer stop;
     stop.setSingleShot(true);
     QObject::connect(&stop, &QTimer::timeout, [&]() {
@@ -87,8 +98,9 @@ RunFigures timedRun(GraphScene &scene, int stopAfterMs)
         stop.start(stopAfterMs);
     clock.start();
     scene.run(RunChanges, true);
+    turn();
+    QObject::disconnect(statusConnection);
     const qint64 end = clock.nsecsElapsed();
-    figures.longestGapMs = std::max(figures.longestGapMs, (end - lastTurn) / 1e6);
     figures.runMs = end / 1e6;
     if (stopAt >= 0)
         figures.stopToEndMs = (end - stopAt) / 1e6;
@@ -102,7 +114,7 @@ void print(const char *what, const RunFigures &figures)
                 figures.runMs, figures.longestGapMs);
     if (figures.stopToEndMs >= 0)
         std::printf(", Stop to end %6.0f ms", figures.stopToEndMs);
-    std::printf("\n");
+    std::printf(" (longest gap after \"%s\")\n", qPrintable(figures.longestGapDuring));
 }
 
 } // namespace

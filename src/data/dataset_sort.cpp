@@ -232,6 +232,7 @@ void prepareKey(SortKey &key, const QList<QStringList> &rows, TextMode mode,
         });
         int rank = 0;
         for (size_t k = 0; k < textual.size(); ++k) {
+            progress.step();
             if (k > 0 && compareTexts(textual[k - 1], textual[k]) != 0)
                 ++rank;
             textRank[textual[k]] = rank;
@@ -257,13 +258,16 @@ void prepareKey(SortKey &key, const QList<QStringList> &rows, TextMode mode,
     std::vector<int> position(distinct, 0);
     int current = 0;
     for (int k = 0; k < distinct; ++k) {
+        progress.step();
         if (k > 0 && less(order[k - 1], order[k]))
             ++current;
         position[order[k]] = current;
     }
     key.ordinal.resize(n);
-    for (int r = 0; r < n; ++r)
+    for (int r = 0; r < n; ++r) {
+        progress.step();
         key.ordinal[r] = position[key.textId[r]];
+    }
 }
 
 // Rows tie for ranking when every key holds equal values, or else exactly equal texts,
@@ -404,6 +408,9 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
     SortProgress steps(progress);
     const int n = m_rows.size();
     std::vector<int> order(n);
+    std::vector<double> ranks;
+    const bool rank = addRank && m_columnCount > 0;
+    QList<QStringList> sorted;
     try {
         const double share = 0.5 / double(sortKeys.size());
         for (size_t k = 0; k < sortKeys.size(); ++k)
@@ -421,25 +428,24 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
             }
             return false;
         });
-        steps.phase(0.95, 1.0, 1);
+        // Ranking and gathering the rows in their new order: the rows are replaced only
+        // after the last chance to stop.
+        steps.phase(0.95, 1.0, 2.0 * n);
+        if (rank) {
+            const int rankByColumn = (rankBy >= 1 && rankBy <= m_columnCount) ? rankBy - 1 : -1;
+            ranks = computeRanks(sortKeys, order, m_rows, rankByColumn, toRankType(rankType));
+        }
+        sorted.reserve(n);
+        for (int r : order) {
+            steps.step();
+            sorted.append(m_rows.at(r));
+        }
     } catch (const SortStopped &) {
         clearValueCaches();
         return false;
     }
-
-    std::vector<double> ranks;
-    const bool rank = addRank && m_columnCount > 0;
-    if (rank) {
-        const int rankByColumn = (rankBy >= 1 && rankBy <= m_columnCount) ? rankBy - 1 : -1;
-        ranks = computeRanks(sortKeys, order, m_rows, rankByColumn, toRankType(rankType));
-    }
     // The keys point into the unsorted rows: drop them before the rows are replaced.
     sortKeys.clear();
-
-    QList<QStringList> sorted;
-    sorted.reserve(n);
-    for (int r : order)
-        sorted.append(m_rows.at(r));
     m_rows = sorted;
 
     if (rank) {
