@@ -12,6 +12,7 @@
 #include "transforms/other/unitcatalogue.h"
 #include "transforms/registry.h"
 #include "widgets/busycursor.h"
+#include "widgets/textlabeldialog.h"
 
 #include <QDebug>
 #include <QFile>
@@ -37,6 +38,8 @@ constexpr int MemoryReserveBytes = 262144;
 
 void outOfMemoryHandler()
 {
+    if (auto *app = qobject_cast<Application *>(QCoreApplication::instance()))
+        app->endOutOfMemory();
     qWarning("Out of memory");
     std::abort();
 }
@@ -73,10 +76,17 @@ Application::Application(int &argc, char **argv, const QString &appFolder)
     sortByDisplayName(m_transformPrototypes);
 
     buildCodecNames();
+
+    // Built now: once memory has run out there may be none left to build a dialog with.
+    if (!m_commandLineRun) {
+        m_outOfMemoryDialog = std::make_unique<TextLabelDialog>(
+            tr("Out of memory"), tr("%1 ran out of memory!").arg(productName()));
+    }
 }
 
 Application::~Application()
 {
+    m_outOfMemoryDialog.reset();
     releaseMemoryReserve();
     delete m_settings;
     m_settings = nullptr;
@@ -98,7 +108,7 @@ bool Application::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::bad_alloc &) {
-        std::abort();
+        endOutOfMemory();
     } catch (const std::exception &e) {
         endAfterException(QStringLiteral("exception: ") + QString::fromLocal8Bit(e.what()),
                           tr("%1 has to close due to an exception. Please contact support at %2.")
@@ -120,6 +130,25 @@ void Application::endAtMemoryLimit()
         tr("%1 has exceeded the memory allocation set in 'Preferences' and will close.")
             .arg(productName()),
         ExitMemoryLimit);
+}
+
+void Application::endOutOfMemory()
+{
+    // An allocation that fails while the message is shown must not come back here.
+    static bool s_reported = false;
+    if (s_reported)
+        std::_Exit(ExitMemoryLimit);
+    s_reported = true;
+    releaseMemoryReserve();
+    qWarning("Out of memory");
+    if (m_commandLineRun || !m_outOfMemoryDialog) {
+        const QString message = tr("%1 ran out of memory!").arg(productName());
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+    } else {
+        m_outOfMemoryDialog->exec();
+    }
+    std::fflush(nullptr);
+    std::_Exit(ExitMemoryLimit);
 }
 
 void Application::endAfterException(const QString &warning, const QString &message, int exitCode)

@@ -15,9 +15,11 @@ class QTemporaryDir;
 class QTemporaryFile;
 class Colors;
 class Settings;
+class TextLabelDialog;
 class Transform;
 
-// Handler of failed allocations: logs "Out of memory" and aborts.
+// Handler of failed allocations: ends the program through Application::endOutOfMemory()
+// (without an application object: logs "Out of memory" and aborts).
 void outOfMemoryHandler();
 
 // The application object: interface font and style, the settings store, the registry of
@@ -43,6 +45,14 @@ public:
     // the user (standard error in a command-line run), saves the auto-recovery file and ends
     // the event loop with ExitMemoryLimit.
     void endAtMemoryLimit();
+    // Ends the program when memory ran out (a failed allocation, or a std::bad_alloc that
+    // reached the event dispatch or the command-line run): gives back the memory reserve,
+    // logs "Out of memory", tells the user "<product> ran out of memory!" (standard error in
+    // a command-line run, else the dialog kept since start-up) and ends the process with
+    // ExitMemoryLimit. Never returns.
+    [[noreturn]] void endOutOfMemory();
+    // The out-of-memory message, built at start-up when the program has a window; else null.
+    TextLabelDialog *outOfMemoryDialog() const { return m_outOfMemoryDialog.get(); }
 
     // Emits heartBeat() and processes pending events once.
     void pulse();
@@ -132,4 +142,5 @@ private:
     QDir m_appFolder;
     bool m_commandLineRun = false;
     bool m_ending = false;
+    std::unique_ptr<TextLabelDialog> m_outOfMemoryDialog;
 };

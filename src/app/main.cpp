@@ -54,7 +54,12 @@ int main(int argc, char *argv[])
     // command-line mode it is never shown and runs the named document instead.
     auto window = std::make_unique<MainWindow>(QCoreApplication::arguments());
     if (window->isCommandLineMode()) {
-        const int exitCode = window->runCommandLine();
+        int exitCode = 0;
+        try {
+            exitCode = window->runCommandLine();
+        } catch (const std::bad_alloc &) {
+            app.endOutOfMemory();
+        }
         // Every output is written and closed and the log file is closed by now. Freeing
         // millions of cells one by one would only delay the exit, so end the process here
         // once the settings and the standard streams are flushed.

@@ -3,6 +3,10 @@
 #include <QFile>
 #include <QList>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace
 {
 
@@ -59,4 +63,11 @@ double processMemoryUsageGB()
     if (!ok)
         return 0.0;
     return double(bytes) / 1073741824.0;
+}
+
+void returnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }

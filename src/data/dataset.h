@@ -2,6 +2,7 @@
 
 #include "data/columnref.h"
 #include "data/indexes.h"
+#include "data/progresscallback.h"
 #include "data/stringpool.h"
 
 #include <QHash>
@@ -278,10 +279,13 @@ public:
     // with caseSensitive. The sort is stable. With addRank the ranks (rankType: RankType)
     // go into the last column, ranked separately per text of column rankBy (1-based, 0: one
     // group). report (may be null) receives one "Column '%1' sorted %2 as %3" line per key.
-    // Keys naming no column are ignored.
-    void sort(const QList<int> &keys, const QStringList &dateFormats, bool addRank = false,
+    // Keys naming no column are ignored. progress hears of the sort's progress inside its
+    // loops and comparisons; when it asks to stop, the rows stay as they were and the result
+    // is false (true otherwise).
+    bool sort(const QList<int> &keys, const QStringList &dateFormats, bool addRank = false,
               int rankType = 0, int rankBy = 0, bool localeAware = false, bool caseSensitive = true,
-              bool intelligent = true, QString *report = nullptr);
+              bool intelligent = true, QString *report = nullptr,
+              const ProgressCallback &progress = {});
 
     // --- text and clipboard export (dataset_export.cpp) ---
 

@@ -9,6 +9,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -61,12 +62,71 @@ bool isBlank(const QString &text)
     return true;
 }
 
+// Thrown out of a sort's loops and comparisons when the progress callback asks to stop.
+struct SortStopped {
+};
+
+// Counts the steps of a sort (rows read, comparisons made) and tells the callback every few
+// thousand steps how far the current phase got, within the phase's share of the whole.
+class SortProgress
+{
+public:
+    explicit SortProgress(const ProgressCallback &callback) : m_callback(callback) {}
+
+    // Starts a phase that covers [from, to] of the sort and takes about `expected` steps.
+    void phase(double from, double to, double expected)
+    {
+        m_from = from;
+        m_to = to;
+        m_expected = std::max(1.0, expected);
+        m_done = 0;
+        report();
+    }
+
+    void step()
+    {
+        if (!m_callback || ++m_count < Interval)
+            return;
+        m_done += m_count;
+        m_count = 0;
+        report();
+    }
+
+private:
+    static constexpr int Interval = 8192;
+
+    void report()
+    {
+        if (!m_callback)
+            return;
+        const double share = std::min(1.0, double(m_done) / m_expected);
+        if (!m_callback(m_from + (m_to - m_from) * share))
+            throw SortStopped();
+    }
+
+    const ProgressCallback &m_callback;
+    double m_from = 0;
+    double m_to = 1;
+    double m_expected = 1;
+    qint64 m_done = 0;
+    int m_count = 0;
+};
+
+// About n log2 n comparisons for a sort of n elements.
+double sortSteps(double n)
+{
+    return n < 2 ? 1.0 : n * std::log2(n);
+}
+
 // Reads one key column once. Each distinct text is parsed once and given a position in the
 // key's ascending order (class, then value or text), so that the row sort itself compares
 // integers only.
 void prepareKey(SortKey &key, const QList<QStringList> &rows, TextMode mode,
-                const QCollator &collator)
+                const QCollator &collator, SortProgress &progress, double from, double to)
 {
+    // Reading the column is about a third of the work, ranking its distinct texts the rest.
+    const double middle = from + (to - from) / 3;
+    progress.phase(from, middle, rows.size());
     static const QString empty;
     const int n = rows.size();
     key.textId.resize(n);
@@ -80,6 +140,7 @@ void prepareKey(SortKey &key, const QList<QStringList> &rows, TextMode mode,
     const size_t mask = capacity - 1;
     std::vector<int> table(capacity, -1);
     for (int r = 0; r < n; ++r) {
+        progress.step();
         const QStringList &row = rows.at(r);
         const QString &text = key.column < row.size() ? row.at(key.column) : empty;
         const uint hash = qHash(text);
@@ -104,10 +165,13 @@ void prepareKey(SortKey &key, const QList<QStringList> &rows, TextMode mode,
     key.texts = std::move(distinctTexts);
 
     const int distinct = int(key.texts.size());
+    // Classing and the two sorts of the distinct texts.
+    progress.phase(middle, to, double(distinct) + 2 * sortSteps(distinct));
     key.classes.assign(distinct, TextCell);
     key.values.assign(distinct, 0.0);
     if (key.kind != KeyKind::Text) {
         for (int i = 0; i < distinct; ++i) {
+            progress.step();
             const QString &text = *key.texts[i];
             if (isBlank(text)) {
                 key.classes[i] = EmptyCell;
@@ -140,12 +204,16 @@ void prepareKey(SortKey &key, const QList<QStringList> &rows, TextMode mode,
         std::vector<std::optional<QCollatorSortKey>> collated;
         if (mode == TextMode::Folded) {
             folded.resize(distinct);
-            for (int i : textual)
+            for (int i : textual) {
+                progress.step();
                 folded[i] = key.texts[i]->toCaseFolded();
+            }
         } else if (mode == TextMode::Collated) {
             collated.resize(distinct);
-            for (int i : textual)
+            for (int i : textual) {
+                progress.step();
                 collated[i].emplace(collator.sortKey(*key.texts[i]));
+            }
         }
         const auto compareTexts = [&](int a, int b) {
             switch (mode) {
@@ -158,10 +226,13 @@ void prepareKey(SortKey &key, const QList<QStringList> &rows, TextMode mode,
             }
             return key.texts[a]->compare(*key.texts[b], Qt::CaseSensitive);
         };
-        std::sort(textual.begin(), textual.end(),
-                  [&](int a, int b) { return compareTexts(a, b) < 0; });
+        std::sort(textual.begin(), textual.end(), [&](int a, int b) {
+            progress.step();
+            return compareTexts(a, b) < 0;
+        });
         int rank = 0;
         for (size_t k = 0; k < textual.size(); ++k) {
+            progress.step();
             if (k > 0 && compareTexts(textual[k - 1], textual[k]) != 0)
                 ++rank;
             textRank[textual[k]] = rank;
@@ -180,17 +251,23 @@ void prepareKey(SortKey &key, const QList<QStringList> &rows, TextMode mode,
     std::vector<int> order(distinct);
     for (int i = 0; i < distinct; ++i)
         order[i] = i;
-    std::sort(order.begin(), order.end(), less);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        progress.step();
+        return less(a, b);
+    });
     std::vector<int> position(distinct, 0);
     int current = 0;
     for (int k = 0; k < distinct; ++k) {
+        progress.step();
         if (k > 0 && less(order[k - 1], order[k]))
             ++current;
         position[order[k]] = current;
     }
     key.ordinal.resize(n);
-    for (int r = 0; r < n; ++r)
+    for (int r = 0; r < n; ++r) {
+        progress.step();
         key.ordinal[r] = position[key.textId[r]];
+    }
 }
 
 // Rows tie for ranking when every key holds equal values, or else exactly equal texts,
@@ -279,9 +356,9 @@ void Dataset::clearValueCaches()
     clearValueReadingCaches();
 }
 
-void Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool addRank,
+bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool addRank,
                    int rankType, int rankBy, bool localeAware, bool caseSensitive, bool intelligent,
-                   QString *report)
+                   QString *report, const ProgressCallback &progress)
 {
     // Column kinds are fixed once per sort, before any comparison, from a sample.
     std::vector<SortKey> sortKeys;
@@ -317,7 +394,7 @@ void Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
     }
 
     if (m_rows.isEmpty() || sortKeys.empty())
-        return;
+        return true;
 
     // The collator of the C locale makes case-blind sort keys wrongly (they keep code order),
     // while its compare() is the plain comparison; so the C locale uses the plain modes.
@@ -326,36 +403,49 @@ void Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
         collate ? TextMode::Collated : (caseSensitive ? TextMode::Plain : TextMode::Folded);
     QCollator collator{QLocale()};
     collator.setCaseSensitivity(caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
-    for (SortKey &key : sortKeys)
-        prepareKey(key, m_rows, mode, collator);
-
+    // The keys take the first half of the progress, the row sort the second. A stop thrown
+    // out of a comparison leaves only the local order half sorted: the rows are untouched.
+    SortProgress steps(progress);
     const int n = m_rows.size();
     std::vector<int> order(n);
-    for (int r = 0; r < n; ++r)
-        order[r] = r;
-    std::stable_sort(order.begin(), order.end(), [&sortKeys](int a, int b) {
-        for (const SortKey &key : sortKeys) {
-            const int oa = key.ordinal[a];
-            const int ob = key.ordinal[b];
-            if (oa != ob)
-                return key.descending ? oa > ob : oa < ob;
-        }
-        return false;
-    });
-
     std::vector<double> ranks;
     const bool rank = addRank && m_columnCount > 0;
-    if (rank) {
-        const int rankByColumn = (rankBy >= 1 && rankBy <= m_columnCount) ? rankBy - 1 : -1;
-        ranks = computeRanks(sortKeys, order, m_rows, rankByColumn, toRankType(rankType));
+    QList<QStringList> sorted;
+    try {
+        const double share = 0.5 / double(sortKeys.size());
+        for (size_t k = 0; k < sortKeys.size(); ++k)
+            prepareKey(sortKeys[k], m_rows, mode, collator, steps, k * share, (k + 1) * share);
+        steps.phase(0.5, 0.95, sortSteps(n));
+        for (int r = 0; r < n; ++r)
+            order[r] = r;
+        std::stable_sort(order.begin(), order.end(), [&sortKeys, &steps](int a, int b) {
+            steps.step();
+            for (const SortKey &key : sortKeys) {
+                const int oa = key.ordinal[a];
+                const int ob = key.ordinal[b];
+                if (oa != ob)
+                    return key.descending ? oa > ob : oa < ob;
+            }
+            return false;
+        });
+        // Ranking and gathering the rows in their new order: the rows are replaced only
+        // after the last chance to stop.
+        steps.phase(0.95, 1.0, 2.0 * n);
+        if (rank) {
+            const int rankByColumn = (rankBy >= 1 && rankBy <= m_columnCount) ? rankBy - 1 : -1;
+            ranks = computeRanks(sortKeys, order, m_rows, rankByColumn, toRankType(rankType));
+        }
+        sorted.reserve(n);
+        for (int r : order) {
+            steps.step();
+            sorted.append(m_rows.at(r));
+        }
+    } catch (const SortStopped &) {
+        clearValueCaches();
+        return false;
     }
     // The keys point into the unsorted rows: drop them before the rows are replaced.
     sortKeys.clear();
-
-    QList<QStringList> sorted;
-    sorted.reserve(n);
-    for (int r : order)
-        sorted.append(m_rows.at(r));
     m_rows = sorted;
 
     if (rank) {
@@ -375,4 +465,5 @@ void Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
         }
     }
     clearValueCaches();
+    return true;
 }

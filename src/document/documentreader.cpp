@@ -148,6 +148,16 @@ struct ReadState {
     QSet<int> reportedIds;
     int unsupportedNotes = 0;
 
+    // A document that stores no path of its own was written by hand or by another tool: its
+    // relative item paths mean the folder the document is in, not the working folder.
+    QString resolvedAgainstDocument(const QString &path) const
+    {
+        if (path.isEmpty() || !storedDocumentPath.isEmpty() || currentPath.isEmpty() ||
+            !QDir::isRelativePath(path))
+            return path;
+        return absolutePathFrom(path, QFileInfo(currentPath).absolutePath());
+    }
+
     bool relocates() const
     {
         return !storedDocumentPath.isEmpty() && !currentPath.isEmpty() &&
@@ -203,7 +213,8 @@ QList<QDomElement> sectionElements(const QDomElement &root, QLatin1String sectio
 
 QString inputPath(ReadState &state, const QDomElement &element)
 {
-    QString path = normalizeWindowsPath(readTextAttribute(element, key(K::Path)));
+    QString path = state.resolvedAgainstDocument(
+        normalizeWindowsPath(readTextAttribute(element, key(K::Path))));
     if (!path.isEmpty() && state.relocates() && !pathExists(path)) {
         const QString candidate = relocatedPath(path, state.storedDocumentPath, state.currentPath);
         if (candidate != path && pathExists(candidate)) {
@@ -216,7 +227,8 @@ QString inputPath(ReadState &state, const QDomElement &element)
 
 QString outputPath(ReadState &state, const QDomElement &element)
 {
-    QString path = normalizeWindowsPath(readTextAttribute(element, key(K::Path)));
+    QString path = state.resolvedAgainstDocument(
+        normalizeWindowsPath(readTextAttribute(element, key(K::Path))));
     if (!path.isEmpty() && state.relocates() && QDir::isAbsolutePath(path) &&
         !folderPartExists(path)) {
         const QString candidate = relocatedPath(path, state.storedDocumentPath, state.currentPath);

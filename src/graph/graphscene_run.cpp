@@ -23,7 +23,9 @@ namespace
 // Time of the last hand-over to the event loop, shared by all scenes.
 QElapsedTimer s_lastPulse;
 
-constexpr qint64 PulseIntervalMs = 500;
+// Least time between hand-overs while an item works: short enough that the window repaints
+// at least every 200 ms and a Stop takes effect well within half a second.
+constexpr qint64 PulseIntervalMs = 100;
 // Least time between the hand-overs at the start and end of items. Each hand-over lets the
 // scene refresh its items, which takes time in proportion to their number: handing over at
 // every item of a long chain made a run grow with the square of its length.

@@ -269,14 +269,14 @@ QVariant Node::itemChange(GraphicsItemChange change, const QVariant &value)
         const bool dragged = isSelected() && scene()->mouseGrabberItem() != nullptr;
         if (dragged && !m_moveRecorded) {
             beginMoveUndo(QStringLiteral("move item(s)"));
-            m_attachedNotes.clear();
-            if (settingAutoMoveNotes())
-                m_attachedNotes = collectAttachedNotes(true);
+            refreshAttachedNotes();
         }
-        const QPointF here = pos();
-        for (auto it = m_attachedNotes.constBegin(); it != m_attachedNotes.constEnd(); ++it) {
-            QGraphicsItem *note = it.key();
-            note->setPos(here - it.value());
+        // The position the item is about to take: pos() still holds the old one, and notes
+        // placed from it would end a move one step behind.
+        const QPointF here = value.toPointF();
+        for (const auto &attached : qAsConst(m_attachedNotes)) {
+            if (NoteNode *note = attached.first.data())
+                note->setPos(here - attached.second);
         }
         if (dragged)
             m_moveRecorded = true;
@@ -319,8 +319,21 @@ int Node::noteArrowType() const
 void Node::refreshAttachedNotes()
 {
     m_attachedNotes.clear();
-    if (settingAutoMoveNotes())
-        m_attachedNotes = collectAttachedNotes(true);
+    if (!settingAutoMoveNotes())
+        return;
+    const QHash<NoteNode *, QPointF> found = collectAttachedNotes(true);
+    for (auto it = found.cbegin(); it != found.cend(); ++it)
+        m_attachedNotes.append(qMakePair(QPointer<NoteNode>(it.key()), it.value()));
+}
+
+QList<NoteNode *> Node::attachedNotes() const
+{
+    QList<NoteNode *> result;
+    for (const auto &attached : m_attachedNotes) {
+        if (attached.first)
+            result << attached.first.data();
+    }
+    return result;
 }
 
 void Node::hoverEnterEvent(QGraphicsSceneHoverEvent *)

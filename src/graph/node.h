@@ -14,12 +14,15 @@
 #include <QLinearGradient>
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QPixmap>
 #include <QPointF>
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <QTimer>
 #include <QVariantList>
+#include <QVector>
 
 class Connection;
 class ConnectFromNodeOverlayItem;
@@ -322,6 +325,8 @@ public:
     // Notes near the item whose arrow points at it, with their offsets.
     QHash<NoteNode *, QPointF> collectAttachedNotes(bool includeSelected) const;
     void refreshAttachedNotes();
+    // The notes that currently travel with this item (deleted ones are left out).
+    QList<NoteNode *> attachedNotes() const;
     // A note's arrow direction (1 up, 2 right, 3 down, 4 left); 0 for other items.
     virtual int noteArrowType() const;
     TimingBar *timingBar() const { return m_timingBar; }
@@ -382,9 +387,11 @@ protected:
     QString m_comment;
     double m_progress = 0.0;
     bool m_preview = false;
-    QDateTime m_lastProgress;
+    QElapsedTimer m_lastProgress;
     TimingBar *m_timingBar = nullptr;
-    QHash<NoteNode *, QPointF> m_attachedNotes;
+    // Notes that travel with this item while it moves, with their offsets. Guarded: a note
+    // deleted meanwhile drops out instead of being written to.
+    QVector<QPair<QPointer<NoteNode>, QPointF>> m_attachedNotes;
     QTimer m_guideTimer;
 
 private:

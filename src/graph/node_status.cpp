@@ -30,6 +30,11 @@ namespace
 // item reached along several paths is marked once.
 QSet<Node *> *s_markVisited = nullptr;
 
+// Least time between two progress reports of one item (its end excepted). Each report may
+// hand control to the event loop, which must happen at least every 200 ms for the window
+// to repaint and take Stop while an item works.
+constexpr qint64 ProgressIntervalMs = 80;
+
 bool settingShowWarnings()
 {
     Settings *s = settings();
@@ -119,16 +124,16 @@ void Node::onProcessed(double fractionProcessed)
     if (used > limit)
         handleMemoryLimitExceeded(used, limit); // without a raised limit the run stops
 
+    // At most one report per ProgressIntervalMs, the end always: the report is what hands
+    // control to the event loop, so the window repaints and sees Stop at this pace even when
+    // the fraction hardly moves.
     const double f = fractionProcessed;
-    const QDateTime now = QDateTime::currentDateTime();
-    if (f < 1.0 && m_lastProgress.isValid() && m_lastProgress.msecsTo(now) < 250)
+    if (f < 1.0 && m_lastProgress.isValid() && !m_lastProgress.hasExpired(ProgressIntervalMs))
         return;
-    if (f == 0.0 || f >= 1.0 || std::abs(m_progress - f) >= 0.02) {
-        setProgress(f);
-        update();
-        emit processed(this, f);
-    }
-    m_lastProgress = now;
+    setProgress(f);
+    update();
+    emit processed(this, f);
+    m_lastProgress.start();
 }
 
 void Node::reportProgress(qint64 done, qint64 total, qint64 step, double from, double to)
@@ -195,7 +200,7 @@ void Node::beginProcessing()
     m_info.clear();
     setStatus(StatusProcessing, false);
     setProgress(0.0);
-    m_lastProgress = QDateTime();
+    m_lastProgress.invalidate();
     emit processingStart(this);
     m_timer.start();
 }

@@ -10,6 +10,7 @@
 #include "app/disableautorundialog.h"
 #include "app/filedialogs.h"
 #include "app/globals.h"
+#include "app/memoryusage.h"
 #include "app/optiondefaults.h"
 #include "app/settings.h"
 #include "charts/chartnode.h"
@@ -19,6 +20,7 @@
 #include "data/paths.h"
 #include "document/autorecovery.h"
 #include "document/commandlinerun.h"
+#include "document/scenestaleness.h"
 #include "graph/graphpane.h"
 #include "graph/graphscene.h"
 #include "input/chooseexcelsheets.h"
@@ -547,6 +549,7 @@ void MainWindow::resetForNewDocument()
         m_itemPane->clearItemWidget();
     m_scene->deleteAllItems();
     m_batchSettings.clear();
+    returnFreedMemory();
     // A new document starts without the notes of the previous one.
     m_documentNotes.clear();
     if (m_actionPane)
@@ -645,6 +648,7 @@ void MainWindow::activateScene()
     GraphScene *next = m_undoList.at(m_undoIndex);
     if (next == m_scene)
         return;
+    markItemsChangedSince(next, m_scene);
     if (m_undoList.contains(m_scene))
         m_scene->disconnect(this);
     else
@@ -658,6 +662,8 @@ void MainWindow::activateScene()
         m_graphPane->onZoomToFit();
     }
     onGraphSelectionChanged();
+    // Items the swap marked for running enable Run Unprocessed at once.
+    onUpdateRunStatus();
     Settings *store = settings();
     const double delay = store ? store->processingDelay() : 2.0;
     m_undoTimer.setSingleShot(true);

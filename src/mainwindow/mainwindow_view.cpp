@@ -1,5 +1,6 @@
 #include "mainwindow/mainwindow.h"
 
+#include "app/memoryusage.h"
 #include "panes/actionpane.h"
 #include "panes/itempane.h"
 
@@ -241,4 +242,5 @@ void MainWindow::clearDocument()
     if (m_scene)
         m_scene->deleteAllItems();
     m_batchSettings.clear();
+    returnFreedMemory();
 }

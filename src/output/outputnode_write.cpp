@@ -65,6 +65,11 @@ bool holdsNoData(const QString &path)
     return false;
 }
 
+// Thrown out of a writer's loop by the progress report once Stop was pressed; the write is
+// rolled back like any other that did not complete.
+struct WriteStopped {
+};
+
 // Undoes a text write that did not complete, however the write is left (a failure or an
 // exception from the progress report): an appended file is cut back to its old size and a
 // file created by the write is removed. Overwrite needs none: QSaveFile discards itself.

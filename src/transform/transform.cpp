@@ -3,6 +3,7 @@
 #include "app/optiondefaults.h"
 #include "app/settings.h"
 #include "data/dataset.h"
+#include "graph/runstate.h"
 #include "transform/parameter.h"
 #include "transform/parameterkinds.h"
 
@@ -411,4 +412,23 @@ void Transform::deleteParameters()
 {
     qDeleteAll(m_parameters);
     m_parameters.clear();
+}
+
+ProgressCallback Transform::progressCallback(double from, double to)
+{
+    return
+        [this, from, to](double fraction) { return !progressStops(from + (to - from) * fraction); };
+}
+
+bool Transform::progressStops(double fraction)
+{
+    emit processed(fraction);
+    return stopRequested;
+}
+
+Dataset Transform::stopped(bool &failed)
+{
+    m_warnings.append(QStringLiteral("Stopped before the result was complete"));
+    failed = true;
+    return Dataset();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/indexes.h"
+#include "data/progresscallback.h"
 #include "transform/transformdescriptor.h"
 
 #include <QList>
@@ -166,6 +167,17 @@ signals:
     void processed(double fraction);
 
 protected:
+    // A callback for long loops of the data layer (sorts, statistics): it reports the loop's
+    // fraction, mapped onto [from, to] of this execution, through processed() and asks the
+    // loop to stop once the user pressed Stop.
+    ProgressCallback progressCallback(double from = 0.0, double to = 1.0);
+    // Reports the fraction through processed() and tells whether the user pressed Stop
+    // meanwhile. Long loops call it every few thousand steps and, when it is true, end the
+    // execution through stopped().
+    bool progressStops(double fraction);
+    // Ends an execution that was stopped: the warning "Stopped before the result was
+    // complete", failed set, and an empty result to return.
+    Dataset stopped(bool &failed);
     // The one way transforms add options, in one fixed order: takes the new `option`, sets
     // its tool tip, lets `configure` set editor limits and flags (before the default is
     // loaded, so stored values are clamped to them), applies the user's stored default

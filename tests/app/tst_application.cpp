@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cstdio>
+#include <new>
 #include <stdexcept>
 
 namespace
@@ -33,8 +35,9 @@ Transform *namedTransform(const QString &displayName, const QString &name)
 QString s_appFolder;
 QString s_platformFolder;
 
-// Runs this test program as a child in `mode`; returns its exit code and output.
-int runChild(const QStringList &arguments, QString *output = nullptr)
+// Runs this test program as a child in `mode`; returns its exit code and output (and what it
+// wrote to standard error).
+int runChild(const QStringList &arguments, QString *output = nullptr, QString *errors = nullptr)
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -49,6 +52,8 @@ int runChild(const QStringList &arguments, QString *output = nullptr)
     }
     if (output)
         *output = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
+    if (errors)
+        *errors = QString::fromLocal8Bit(child.readAllStandardError());
     return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -200;
 }
 
@@ -67,6 +72,8 @@ private slots:
     void temporaryFiles();
     void exceptionsEndWithExitCodes_data();
     void exceptionsEndWithExitCodes();
+    void outOfMemoryIsReported_data();
+    void outOfMemoryIsReported();
     void storeChoiceAtStart();
     void moveSettings();
     void moveSettingsFailures();
@@ -204,6 +211,45 @@ void TestApplication::exceptionsEndWithExitCodes()
     QFETCH(QString, mode);
     QFETCH(int, exitCode);
     QCOMPARE(runChild({QStringLiteral("throw"), mode}), exitCode);
+}
+
+void TestApplication::outOfMemoryIsReported_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("written");
+    const QString message = QStringLiteral("Quarrow ran out of memory!");
+    QTest::newRow("bad_alloc, command line") << "throw"
+                                             << "alloc"
+                                             << "" << message;
+#ifndef __SANITIZE_ADDRESS__
+    // The sanitizer's allocator refuses the size itself before the handler is asked.
+    QTest::newRow("failed new, command line") << "throw"
+                                              << "new"
+                                              << "" << message;
+#endif
+    QTest::newRow("bad_alloc, window") << "window"
+                                       << "alloc"
+                                       << "Out of memory|" + message << "";
+}
+
+// Running out of memory ends the program with exit code 1 after telling the user: on standard
+// error in a command-line run, in the dialog built at start-up otherwise.
+void TestApplication::outOfMemoryIsReported()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, what);
+    QFETCH(QString, shown);
+    QFETCH(QString, written);
+    QString output;
+    QString errors;
+    QCOMPARE(runChild({mode, what}, &output, &errors), 1);
+    QCOMPARE(output, shown);
+    QVERIFY2(errors.contains(QStringLiteral("Out of memory")), qPrintable(errors));
+    QCOMPARE(errors.contains(QStringLiteral("ran out of memory!")), !written.isEmpty());
+    if (!written.isEmpty())
+        QVERIFY(errors.contains(written));
 }
 
 void TestApplication::storeChoiceAtStart()
@@ -353,13 +399,36 @@ static int childMain(int argc, char **argv)
                 QCoreApplication::exit(0);
             else if (what == "max")
                 app.endAtMemoryLimit();
-            else if (what == "std" || what == "twice")
+            else if (what == "alloc")
+                throw std::bad_alloc();
+            else if (what == "new") {
+                std::set_new_handler(outOfMemoryHandler);
+                volatile std::size_t huge = std::size_t(1) << 62;
+                void *lost = ::operator new(huge);
+                ::operator delete(lost);
+            } else if (what == "std" || what == "twice")
                 throw std::runtime_error("test");
             else
                 throw 42;
         });
         if (QByteArray(argv[3]) == "twice")
             QTimer::singleShot(0, &app, []() { throw std::runtime_error("again"); });
+        return app.exec();
+    }
+    if (mode == QLatin1String("window")) {
+        // No "-cli": the program has a window, and the out-of-memory dialog is kept ready.
+        int windowArgc = 1;
+        Application app(windowArgc, childArgv, folder);
+        QTimer::singleShot(0, &app, []() { throw std::bad_alloc(); });
+        QTimer::singleShot(50, &app, []() {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            const auto *label = dialog->findChild<QLabel *>(QStringLiteral("m_label"));
+            std::printf("%s|%s\n", qPrintable(dialog->windowTitle()),
+                        qPrintable(label ? label->text() : QString()));
+            dialog->accept();
+        });
         return app.exec();
     }
     if (mode == QLatin1String("tempfile")) {

@@ -72,6 +72,8 @@ private slots:
     void report_data();
     void report();
     void rowlessDatasetKeepsCaches();
+    void progressAndStop_data();
+    void progressAndStop();
     void valueReading_data();
     void valueReading();
 };
@@ -426,6 +428,67 @@ void TestDatasetSort::valueReading()
     readAsDatesOrNumbersCached(a, b, format, format, dates, dateA, dateB, false, numbers, numberA,
                                numberB);
     QVERIFY(!numbers);
+}
+
+void TestDatasetSort::progressAndStop_data()
+{
+    QTest::addColumn<QString>("mode");  // text, number, folded
+    QTest::addColumn<double>("stopAt"); // the first report at or past it asks to stop; -1 never
+    QTest::newRow("text, runs through") << "text" << -1.0;
+    QTest::newRow("number, runs through") << "number" << -1.0;
+    QTest::newRow("text, stop at the start") << "text" << 0.0;
+    QTest::newRow("text, stop while ranking a key") << "text" << 0.3;
+    QTest::newRow("case-blind, stop while ranking a key") << "folded" << 0.3;
+    QTest::newRow("number, stop in the row sort") << "number" << 0.6;
+}
+
+// A long sort reports its progress from inside its loops and comparisons, in order and
+// within 0..1, and a stop asked for there ends it at once with the rows untouched.
+void TestDatasetSort::progressAndStop()
+{
+    QFETCH(QString, mode);
+    QFETCH(double, stopAt);
+    QRandomGenerator random(7);
+    QList<QStringList> rows;
+    const int n = 60000;
+    for (int r = 0; r < n; ++r) {
+        const quint32 v = random.bounded(1000000u);
+        rows.append(
+            {mode == QLatin1String("number") ? QString::number(v) : QStringLiteral("k%1").arg(v),
+             QString::number(r)});
+    }
+    Dataset data = makeDataset(rows);
+    const Dataset before = data;
+    QList<double> fractions;
+    const ProgressCallback progress = [&](double fraction) {
+        fractions << fraction;
+        return stopAt < 0 || fraction < stopAt;
+    };
+    const bool finished = data.sort({1, -2}, {}, false, 0, 0, false,
+                                    mode != QLatin1String("folded"), true, nullptr, progress);
+    QCOMPARE(finished, stopAt < 0);
+    QVERIFY(!fractions.isEmpty());
+    for (int i = 0; i < fractions.size(); ++i) {
+        QVERIFY(fractions.at(i) >= 0.0 && fractions.at(i) <= 1.0);
+        if (i > 0)
+            QVERIFY2(fractions.at(i) >= fractions.at(i - 1), qPrintable(QString::number(i)));
+    }
+    if (stopAt < 0) {
+        // Reports come every few thousand steps, not once per phase.
+        QVERIFY(fractions.size() > 20);
+        QVERIFY(fractions.last() >= 0.95);
+        QVERIFY(!(data == before));
+        if (mode == QLatin1String("text")) {
+            const QStringList keys = column(data, 0);
+            QVERIFY(std::is_sorted(keys.begin(), keys.end()));
+        }
+    } else {
+        // The report that asked to stop was the last one.
+        QVERIFY(fractions.last() >= stopAt);
+        for (int i = 0; i + 1 < fractions.size(); ++i)
+            QVERIFY(fractions.at(i) < stopAt);
+        QVERIFY(data == before);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDatasetSort)

@@ -717,6 +717,50 @@ private slots:
                  m_scratch->filePath("new/out/r.csv"));
     }
 
+    void relativePaths_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("meta");
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("resolved"); // expected lies in the scratch folder
+        // A hand-written document means its own folder; "sub/../" is cleaned on the way.
+        QTest::newRow("no doc_path")
+            << "data/may.csv" << "" << "hand/doc.transform" << "hand/data/may.csv" << true;
+        QTest::newRow("no doc_path, dotted") << "./sub/../data/may.csv" << ""
+                                             << "hand/doc.transform" << "hand/data/may.csv" << true;
+        QTest::newRow("no doc_path, absolute kept")
+            << "/srv/may.csv" << "" << "hand/doc.transform" << "/srv/may.csv" << false;
+        // Read without a file (the clipboard of an unsaved document): nothing to resolve against.
+        QTest::newRow("no document path") << "data/may.csv" << "" << "" << "data/may.csv" << false;
+        // Saved by the program: what it stored stays as it was.
+        QTest::newRow("with doc_path")
+            << "data/may.csv" << "<doc_path value=\"%2Fsaved%2Fdoc.transform\"/>"
+            << "hand/doc.transform" << "data/may.csv" << false;
+    }
+
+    // Item paths of a document that stores no path of its own resolve against the folder the
+    // document is opened from, for inputs and outputs alike.
+    void relativePaths()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, meta);
+        QFETCH(QString, opened);
+        QFETCH(QString, expected);
+        QFETCH(bool, resolved);
+        const QString documentPath = opened.isEmpty() ? QString() : m_scratch->filePath(opened);
+        const QString want = resolved ? m_scratch->filePath(expected) : expected;
+        const DocumentReadResult r =
+            read(documentBytes(QStringLiteral("<inputs><input id=\"1\" path=\"%1\"/></inputs>"
+                                              "<outputs><output id=\"2\" path=\"%1\"/></outputs>")
+                                   .arg(QString(stored).replace(QLatin1Char('/'), "%2F")),
+                               86, meta),
+                 documentPath);
+        QVERIFY(!r.pathsChanged);
+        QCOMPARE(static_cast<IONode *>(ofType(m_scene, InputItemType).first())->path(), want);
+        QCOMPARE(static_cast<IONode *>(ofType(m_scene, OutputItemType).first())->path(), want);
+    }
+
     // --- round trips ----------------------------------------------------------------------
 
     void roundTrip()

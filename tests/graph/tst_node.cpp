@@ -2,9 +2,11 @@
 // scene's queries and the routing of connections.
 
 #include "app/settings.h"
+#include "data/enumerationsui.h"
 #include "graph/connection.h"
 #include "graph/graphscene.h"
 #include "graph/memorylimit.h"
+#include "graph/notenode.h"
 #include "graph/runstate.h"
 #include "graph/undohooks.h"
 #include "support/scenefixture.h"
@@ -542,6 +544,35 @@ private slots:
         QCOMPARE(hooks.prepared.size(), 2);
         QCOMPARE(hooks.finished, 2);
         setUndoHooks(nullptr);
+    }
+
+    // A note that travels with an item and is then deleted is forgotten by the item: moving
+    // the item afterwards touches only the notes that still exist (the sanitizer build reports
+    // a write into a freed note otherwise).
+    void deletedNoteNoLongerTravels()
+    {
+        StubItem *item = add("item", true, 0, 0);
+        auto *kept = new NoteNode(-1, QStringLiteral("kept"), ArrowUp, Qt::white);
+        auto *gone = new NoteNode(-1, QStringLiteral("gone"), ArrowUp, Qt::white);
+        m_scene->addItem(kept);
+        m_scene->addItem(gone);
+        kept->setCenter(item->center() + QPointF(-40, 90));
+        gone->setCenter(item->center() + QPointF(40, 90));
+        item->refreshAttachedNotes();
+        QCOMPARE(item->attachedNotes().size(), 2);
+
+        delete gone;
+        QCOMPARE(item->attachedNotes(), QList<NoteNode *>({kept}));
+        const QPointF keptOffset = kept->pos() - item->pos();
+        item->setPos(item->pos() + QPointF(30, 60));
+        QCOMPARE(kept->pos() - item->pos(), keptOffset);
+
+        // The same through a move of the whole scene's items (snapping) after the delete.
+        item->refreshAttachedNotes();
+        delete kept;
+        QVERIFY(item->attachedNotes().isEmpty());
+        item->setPos(item->pos() + QPointF(10, 10));
+        QCOMPARE(item->pos(), QPointF(40, 70));
     }
 
     void arrowHead()

@@ -14,12 +14,14 @@
 #include "graph/undohooks.h"
 #include "input/inputfromfolderdialog.h"
 #include "input/inputnode.h"
+#include "output/outputnode.h"
 #include "panes/actionpane.h"
 #include "panes/itempane.h"
 #include "panes/itemwidget.h"
 #include "support/stubitem.h"
 #include "support/testtransform.h"
 #include "transforms/row/transformdedupe.h"
+#include "transforms/row/transformsort.h"
 #include "views/datatableview.h"
 
 #include <QClipboard>
@@ -101,6 +103,7 @@ private slots:
     void undoRedoRestoreAndName();
     void newEditDropsRedo();
     void stepThatChangesNothingLeavesNoTrace();
+    void undoRedoMarksWhatTheDiskDoesNotShow();
     void undoableEditCount_data();
     void undoableEditCount();
     void selectionMessage_data();
@@ -285,6 +288,70 @@ void TestMainWindowEdit::stepThatChangesNothingLeavesNoTrace()
     }
     QCOMPARE(window.undoList().size(), 1);
     QCOMPARE(window.m_editUndoAction->text(), before);
+}
+
+static QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Undo and redo bring back scenes that ran earlier: an item whose result differs from what the
+// scene going away wrote needs running again, and a run rewrites its file.
+void TestMainWindowEdit::undoRedoMarksWhatTheDiskDoesNotShow()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.csv"));
+    MainWindow window(QStringList{"quarrow"});
+    window.m_runAutoAction->setChecked(false);
+    GraphScene *scene = window.scene();
+    auto *source = new InputNode(FormatDelimited, QStringLiteral("a\n2\n1\n"));
+    source->setHeader(true);
+    scene->addItem(source);
+    source->connectToScene(scene);
+    auto *sort = new TransformNode(new TransformSort);
+    sort->transform()->createParameters({source}, false);
+    sort->setPos(240, 0);
+    scene->addItem(sort);
+    sort->connectToScene(scene);
+    auto *output = new OutputNode(FormatDelimited, path, QString(), QStringLiteral("out"));
+    output->setPos(480, 0);
+    scene->addItem(output);
+    output->connectToScene(scene);
+    scene->addItem(new Connection(source, sort));
+    scene->addItem(new Connection(sort, output));
+    Connection::updatePaths({source, sort, output});
+    sort->setUpstream(true);
+    const int sortId = sort->id();
+    const int outputId = output->id();
+
+    scene->run(RunEverything, true);
+    QCOMPARE(output->status(), int(StatusDone));
+    const QByteArray plain = fileBytes(path);
+    QVERIFY(!plain.isEmpty());
+    {
+        UndoStep step(QStringLiteral("change 'Sort'"));
+        sort->transform()->parameter(QStringLiteral("Rank_Add"))->setValue(true);
+        sort->setStatus(StatusToDo, true);
+    }
+    scene->run(RunChanges, true);
+    const QByteArray ranked = fileBytes(path);
+    QVERIFY(ranked != plain);
+
+    // Each swap is followed by a run of the changes, as Auto run does after its delay.
+    const QList<QPair<QAction *, QByteArray>> steps = {{window.m_editUndoAction, plain},
+                                                       {window.m_editRedoAction, ranked},
+                                                       {window.m_editUndoAction, plain}};
+    for (const auto &step : steps) {
+        QVERIFY(step.first->isEnabled());
+        step.first->trigger();
+        QCOMPARE(window.scene()->nodeById(outputId)->status(), int(StatusToDo));
+        QCOMPARE(window.scene()->nodeById(sortId)->status(), int(StatusToDo));
+        QVERIFY(window.m_runChangedAction->isEnabled());
+        window.scene()->run(RunChanges, true);
+        QCOMPARE(window.scene()->nodeById(outputId)->status(), int(StatusDone));
+        QCOMPARE(fileBytes(path), step.second);
+    }
 }
 
 void TestMainWindowEdit::undoableEditCount_data()

@@ -14,6 +14,7 @@
 #include "support/stubitem.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QtTest>
 
 #include <memory>
@@ -541,6 +542,49 @@ private slots:
         QCOMPARE(out->status(), int(StatusError));
         QVERIFY2(out->warnings().contains(warning), qPrintable(out->warningsText(true, "|")));
         QCOMPARE(readAll(path("out.dat")), QByteArray("keep"));
+        QVERIFY(out->writtenFiles().isEmpty());
+    }
+
+    void stopWhileWritingKeepsFiles_data()
+    {
+        QTest::addColumn<int>("fileType");
+        QTest::addColumn<int>("writeMode");
+        QTest::addColumn<bool>("existed");
+        QTest::newRow("csv, overwrite") << int(FormatDelimited) << int(WriteOverwrite) << true;
+        QTest::newRow("csv, append") << int(FormatDelimited) << int(WriteAppend) << true;
+        QTest::newRow("csv, new file") << int(FormatDelimited) << int(WriteNew) << false;
+        QTest::newRow("json, overwrite") << int(FormatJson) << int(WriteOverwrite) << true;
+    }
+
+    // Stop pressed while a writer is in its row loop ends the write there: the file stays as
+    // it was (or is not created) and the item says why.
+    void stopWhileWritingKeepsFiles()
+    {
+        QFETCH(int, fileType);
+        QFETCH(int, writeMode);
+        QFETCH(bool, existed);
+        Dataset data;
+        data.setColumnCount(2);
+        data.setHeader({"a", "b"});
+        for (int r = 0; r < 5000; ++r)
+            data.appendRow({QString::number(r), QStringLiteral("x")});
+        if (existed)
+            writeBytes(path("out.dat"), "keep");
+        OutputNode *out = addOutput(addInput(data), path("out.dat"), fileType);
+        out->setWriteMode(writeMode);
+        int reports = 0;
+        connect(out, &Node::processed, this, [&reports](Node *, double fraction) {
+            if (fraction < 1.0 && ++reports == 1)
+                stopRequested = true;
+        });
+        run();
+        stopRequested = false;
+        QVERIFY(reports >= 1);
+        QVERIFY2(out->warnings().contains("Stopped: '" + path("out.dat") + "' left as it was"),
+                 qPrintable(out->warningsText(true, "|")));
+        QCOMPARE(QFileInfo::exists(path("out.dat")), existed);
+        if (existed)
+            QCOMPARE(readAll(path("out.dat")), QByteArray("keep"));
         QVERIFY(out->writtenFiles().isEmpty());
     }
 

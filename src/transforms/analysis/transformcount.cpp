@@ -111,8 +111,8 @@ Dataset TransformCount::execute(const QList<Node *> &inputs, bool &failed)
             QHash<QString, QList<RowIndex>> sourceRows;
             const int n = data.rowCount();
             for (int r = 0; r < n; ++r) {
-                if (r % 1000 == 0)
-                    emit processed(double(r) / n);
+                if (r % 1000 == 0 && progressStops(double(r) / n))
+                    return stopped(failed);
                 QString value = data.cell(RowIndex(r), c);
                 if (!matchCase) {
                     const QString folded = value.toLower();

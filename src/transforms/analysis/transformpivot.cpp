@@ -341,8 +341,8 @@ Dataset TransformPivot::execute(const QList<Node *> &inputs, bool &failed)
     for (int k = 0; k < rowKeyColumns.size(); ++k)
         rowKey.append(QString());
     for (int r = 0; r < n; ++r) {
-        if (r % 1000 == 0)
-            emit processed(0.5 * r / n);
+        if (r % 1000 == 0 && progressStops(0.5 * r / n))
+            return stopped(failed);
         const RowIndex row(r);
         const QString &value = data.cell(row, valueColumn);
         if (numeric) {
@@ -446,8 +446,8 @@ Dataset TransformPivot::execute(const QList<Node *> &inputs, bool &failed)
         // The cells of this row: only the pairs that received values are looked up.
         for (int j = 0; j < C; ++j) {
             // Progress by cells, so that a table of very many column keys reports too.
-            if (cellsDone++ % 1000 == 0)
-                emit processed(0.5 + 0.5 * double(cellsDone) / cellTotal);
+            if (cellsDone++ % 1000 == 0 && progressStops(0.5 + 0.5 * double(cellsDone) / cellTotal))
+                return stopped(failed);
             const int columnKey = columnOrder[size_t(j)];
             const quint64 pair = (quint64(quint32(rowKey)) << 32) | quint32(columnKey);
             const auto it = cellNumbers.constFind(pair);

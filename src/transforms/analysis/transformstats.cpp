@@ -243,7 +243,8 @@ Dataset TransformStats::execute(const QList<Node *> &inputs, bool &failed)
         QStringList resultRow;
         int position = 0;
         for (int c = 0; c < columnCount; ++c) {
-            emit processed(double(c) / columnCount);
+            if (progressStops(double(c) / columnCount))
+                return stopped(failed);
             if (!chosen.at(c)) {
                 resultRow << (c == 0 ? calculationText : QString());
                 continue;
@@ -254,8 +255,9 @@ Dataset TransformStats::execute(const QList<Node *> &inputs, bool &failed)
             QList<double> values;
             values.reserve(rows);
             for (int r = 0; r < rows; ++r) {
-                if (r % 1000 == 0 && r > 0)
-                    emit processed((double(c) + double(r) / rows) / columnCount);
+                if (r % 1000 == 0 && r > 0 &&
+                    progressStops((double(c) + double(r) / rows) / columnCount))
+                    return stopped(failed);
                 bool ok = false;
                 const double value = reader.read(data.cell(RowIndex(r), ColumnIndex(c)), &ok);
                 if (kept)
@@ -278,8 +280,8 @@ Dataset TransformStats::execute(const QList<Node *> &inputs, bool &failed)
         const ColumnIndex last = result.lastColumn();
         QList<double> values;
         for (int r = 0; r < rows; ++r) {
-            if (r % 1000 == 0)
-                emit processed(double(r) / rows);
+            if (r % 1000 == 0 && progressStops(double(r) / rows))
+                return stopped(failed);
             values.clear();
             for (int position = 0; position < chosenColumns.size(); ++position) {
                 const ColumnIndex c = chosenColumns.at(position);

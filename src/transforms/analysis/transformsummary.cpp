@@ -222,7 +222,8 @@ Dataset TransformSummary::execute(const QList<Node *> &inputs, bool &failed)
     for (int m = 0; m < shown.size(); ++m)
         result.setCell(RowIndex(m), ColumnIndex(0), shown.at(m)->name);
     for (int c = 0; c < k; ++c) {
-        emit processed(double(c) / k);
+        if (progressStops(double(c) / k))
+            return stopped(failed);
         const ColumnIndex column = columns.at(c);
         header << data.columnName(column);
         const ColumnStatistics statistics =

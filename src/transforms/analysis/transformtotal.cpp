@@ -89,8 +89,8 @@ Dataset TransformTotal::execute(const QList<Node *> &inputs, bool &failed)
         const CellNumberReader numbers;
         const int n = result.rowCount();
         for (int r = 0; r < n; ++r) {
-            if (r % 1000 == 0)
-                emit processed(double(r) / n);
+            if (r % 1000 == 0 && progressStops(double(r) / n))
+                return stopped(failed);
             const RowIndex row(r);
             const QString &text = result.cell(row, c);
             bool ok = false;

@@ -3,6 +3,7 @@
 #include "data/dataset.h"
 #include "data/numbertext.h"
 #include "graph/node.h"
+#include "graph/runstate.h"
 #include "transform/keycolumns.h"
 #include "transform/parameter.h"
 #include "transforms/merge/keyindex.h"
@@ -10,6 +11,8 @@
 
 #include <QHash>
 #include <QVector>
+
+#include <algorithm>
 
 namespace
 {
@@ -25,21 +28,26 @@ const int PrefetchRows = 4;
 
 // Numbers the distinct folded keys of the build side's column (its rows' groups go to
 // buildGroup) and looks up the probe side's keys (-1 for a key the build side lacks).
-KeyIndex groupKeys(const Dataset &build, ColumnIndex buildColumn, bool caseSensitive,
-                   QVector<int> &buildGroup, const Dataset &probe, ColumnIndex probeColumn,
-                   QVector<int> &probeGroup)
+// Numbers the keys; false (the groups incomplete) when progress asked to stop.
+bool groupKeys(const Dataset &build, ColumnIndex buildColumn, bool caseSensitive,
+               QVector<int> &buildGroup, const Dataset &probe, ColumnIndex probeColumn,
+               QVector<int> &probeGroup, KeyIndex &keys, const ProgressCallback &progress)
 {
-    KeyIndex keys(build.rowCount());
+    const double total = std::max(1.0, double(build.rowCount()) + probe.rowCount());
     QString buffer;
     for (int r = 0; r < build.rowCount(); ++r) {
+        if (r % ProgressStep == 0 && !progress(r / total))
+            return false;
         buildGroup[r] = keys.insert(
             KeyIndex::folded(build.cell(RowIndex(r), buildColumn), caseSensitive, buffer));
     }
     for (int r = 0; r < probe.rowCount(); ++r) {
+        if (r % ProgressStep == 0 && !progress((build.rowCount() + r) / total))
+            return false;
         probeGroup[r] = keys.find(
             KeyIndex::folded(probe.cell(RowIndex(r), probeColumn), caseSensitive, buffer));
     }
-    return keys;
+    return true;
 }
 
 QString rowsWord(qint64 count)
@@ -100,7 +108,7 @@ void TransformJoin::createParameters(const QList<Node *> &upstream, bool useUser
     chooseKeyColumns(key1, key2, useUserDefaults, true);
 }
 
-Dataset TransformJoin::execute(const QList<Node *> &inputs, bool & /*failed*/)
+Dataset TransformJoin::execute(const QList<Node *> &inputs, bool &failed)
 {
     if (inputs.isEmpty())
         return Dataset();
@@ -123,10 +131,15 @@ Dataset TransformJoin::execute(const QList<Node *> &inputs, bool & /*failed*/)
 
     const Dataset &top = *topItem->dataset();
     const Dataset &bottom = *bottomItem->dataset();
-    if (by->selectionIndex() == 1)
-        return joinByRowNumber(top, bottom, include1->boolValue(), include2->boolValue());
-    return joinByKey(top, bottom, *topKey, *bottomKey, include1->boolValue(), include2->boolValue(),
-                     caseSensitive->boolValue(), detailed->boolValue());
+    Dataset result =
+        by->selectionIndex() == 1
+            ? joinByRowNumber(top, bottom, include1->boolValue(), include2->boolValue())
+            : joinByKey(top, bottom, *topKey, *bottomKey, include1->boolValue(),
+                        include2->boolValue(), caseSensitive->boolValue(), detailed->boolValue());
+    // The loops end early with an empty result once Stop was pressed.
+    if (stopRequested)
+        return stopped(failed);
+    return result;
 }
 
 Dataset TransformJoin::joinByRowNumber(const Dataset &top, const Dataset &bottom, bool includeTop,
@@ -151,8 +164,8 @@ Dataset TransformJoin::joinByRowNumber(const Dataset &top, const Dataset &bottom
     int topUsed = 0;
     int bottomUsed = 0;
     for (int r = 0; r < n; ++r) {
-        if (r % ProgressStep == 0)
-            emit processed(double(r) / n);
+        if (r % ProgressStep == 0 && progressStops(double(r) / n))
+            return Dataset();
         QStringList row;
         row.reserve(cT + cB);
         if (r < t) {
@@ -210,10 +223,15 @@ Dataset TransformJoin::joinByKey(const Dataset &top, const Dataset &bottom, cons
     // groups, the other side's keys are only looked up (-1: no such key there).
     QVector<int> topGroup(t);
     QVector<int> bottomGroup(b);
-    const KeyIndex keys =
-        t < b
-            ? groupKeys(top, topColumn, caseSensitive, topGroup, bottom, bottomColumn, bottomGroup)
-            : groupKeys(bottom, bottomColumn, caseSensitive, bottomGroup, top, topColumn, topGroup);
+    // Numbering the keys is the first third of the work, joining the rows the rest.
+    KeyIndex keys(std::min(t, b));
+    const ProgressCallback grouping = progressCallback(0.0, 0.3);
+    const bool grouped = t < b ? groupKeys(top, topColumn, caseSensitive, topGroup, bottom,
+                                           bottomColumn, bottomGroup, keys, grouping)
+                               : groupKeys(bottom, bottomColumn, caseSensitive, bottomGroup, top,
+                                           topColumn, topGroup, keys, grouping);
+    if (!grouped)
+        return Dataset();
     const int groups = keys.size();
 
     // The bottom rows of each group in bottom order: group g holds
@@ -283,8 +301,8 @@ Dataset TransformJoin::joinByKey(const Dataset &top, const Dataset &bottom, cons
     };
     qint64 pairs = 0;
     for (int r = 0; r < t; ++r) {
-        if (r % ProgressStep == 0)
-            emit processed(double(r) / t);
+        if (r % ProgressStep == 0 && progressStops(0.3 + 0.7 * r / t))
+            return Dataset();
         prefetchAhead(r);
         const int g = topGroup.at(r);
         const int count = bottomCount(g);

@@ -127,8 +127,10 @@ Dataset TransformSort::execute(const QList<Node *> &inputs, bool &failed)
         const QStringList dateFormats =
             settings() ? OptionDefaults(*settings()).dateFormatList() : QStringList();
         QString report;
-        result.sort(keys, dateFormats, addRank, rankType, rankByNumber, localeAware->boolValue(),
-                    caseSensitive->boolValue(), intelligent->boolValue(), &report);
+        if (!result.sort(keys, dateFormats, addRank, rankType, rankByNumber,
+                         localeAware->boolValue(), caseSensitive->boolValue(),
+                         intelligent->boolValue(), &report, progressCallback()))
+            return stopped(failed);
         if (!report.isEmpty())
             m_info.append(report);
     }

@@ -249,8 +249,8 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
         for (int k = 0; k < keys.size(); ++k)
             key.append(QString());
         for (int r = 0; r < rowCount; ++r) {
-            if (r % 1000 == 0)
-                emit processed(r * 0.5 / rowCount);
+            if (r % 1000 == 0 && progressStops(r * 0.5 / rowCount))
+                return stopped(failed);
             for (int k = 0; k < keys.size(); ++k) {
                 const QString &text = data.cell(RowIndex(r), keys.at(k));
                 key[k] = matchCase ? text : text.toLower();
@@ -309,8 +309,8 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
 
     const CellNumberReader numbers;
     for (int g = 0; g < groupCount; ++g) {
-        if (g % 1000 == 0)
-            emit processed(0.5 + g * 0.5 / groupCount);
+        if (g % 1000 == 0 && progressStops(0.5 + g * 0.5 / groupCount))
+            return stopped(failed);
         const int *rows = rowsByGroup.data() + start[size_t(g)];
         const int count = groupSizes[size_t(g)];
         QStringList out;

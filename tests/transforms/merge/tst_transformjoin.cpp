@@ -377,7 +377,13 @@ void TstTransformJoin::progressIsFractional()
     QList<double> fractions;
     for (const QList<QVariant> &args : spy)
         fractions.append(args.at(0).toDouble());
-    QCOMPARE(fractions, (QList<double>{0.0, 0.4, 0.8}));
+    // Numbering the 5000 keys of both sides is the first 0.3, joining the top rows the rest.
+    QList<double> expected;
+    for (int r : {0, 1000, 2000, 2500, 3500, 4500})
+        expected << 0.0 + 0.3 * (r / 5000.0);
+    for (int r : {0, 1000, 2000})
+        expected << 0.3 + 0.7 * r / 2500;
+    QCOMPARE(fractions, expected);
 
     spy.clear();
     f.option("By")->setValue(QStringLiteral("Row number"));

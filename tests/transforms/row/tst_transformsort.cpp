@@ -5,6 +5,7 @@
 #include "app/optiondefaults.h"
 #include "app/settings.h"
 #include "data/dataset.h"
+#include "graph/runstate.h"
 #include "transform/parameter.h"
 #include "transform/records/sortcolumn.h"
 #include "transforms/row/transformsort.h"
@@ -48,6 +49,7 @@ private slots:
     void rankWithoutHeaderOrKeys();
     void noColumnsIsNoChange();
     void noRowsStillReports();
+    void stopActsInsideTheSort();
 
 private:
     std::unique_ptr<ScratchSettings> m_scratch;
@@ -292,6 +294,34 @@ void TstTransformSort::noRowsStillReports()
     QCOMPARE(sort.info(), QStringList{"Column 'b' sorted ascending as Text\n"
                                       "Column 'a' sorted descending as Text"});
     QCOMPARE(sort.summary(), QStringLiteral("No changes"));
+}
+
+// A long sort reports progress from inside the sort itself, so that a Stop pressed meanwhile
+// (or the memory limit, which sets the same flag) ends the item there without a result.
+void TstTransformSort::stopActsInsideTheSort()
+{
+    QList<QStringList> rows;
+    for (int r = 0; r < 50000; ++r)
+        rows.append({QStringLiteral("t%1").arg((r * 7919) % 50000)});
+    StubItem node(1);
+    node.setData({"v"}, rows);
+    TransformSort sort;
+    sort.createParameters({&node}, false);
+    sort.parameter("Columns")->setValue(sortColumns(node, {1}));
+    QList<double> fractions;
+    connect(&sort, &Transform::processed, this, [&fractions](double fraction) {
+        fractions << fraction;
+        if (fraction > 0.2)
+            stopRequested = true;
+    });
+    bool failed = false;
+    const Dataset result = sort.execute({&node}, failed);
+    stopRequested = false;
+    QVERIFY(failed);
+    QVERIFY(result.hasNoColumns());
+    QCOMPARE(sort.warnings().last(), QStringLiteral("Stopped before the result was complete"));
+    QVERIFY(fractions.size() > 2);
+    QVERIFY(fractions.last() > 0.2 && fractions.last() < 1.0);
 }
 
 QTEST_GUILESS_MAIN(TstTransformSort)

@@ -1,0 +1,174 @@
+// How often a run hands control to the event loop, and how soon Stop takes effect, on a large
+// file: an input, a Sort and an output. The window repaints and sees Stop only when the run
+// hands over, so the longest time between two turns of the event loop is the longest time the
+// window stays frozen. Prints, for the first run (read, write), the sort run (sort, write) and
+// a sort run stopped after 500 ms: the run time, the longest gap between event-loop turns,
+// and the time from Stop to the end of the run. Run by hand, never by CTest.
+//
+// Usage: runresponsiveness [rows | file.csv]   (default: 2000000 generated rows; a CSV file
+// with a header line whose first column is the sort key is read as it is)
+
+#include "chaindocument.h"
+#include "data/dataset.h"
+#include "document/batchsettings.h"
+#include "document/documentfile.h"
+#include "graph/graphscene.h"
+#include "graph/node.h"
+#include "graph/runstate.h"
+#include "graph/transformnode.h"
+#include "transform/parameter.h"
+#include "transform/records/sortcolumn.h"
+#include "transform/transform.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace
+{
+
+bool writeRows(const QString &path, int rows)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray chunk = "key,region,units,price\n";
+    quint32 state = 12345;
+    for (int i = 0; i < rows; ++i) {
+        state = state * 1664525u + 1013904223u;
+        chunk += "k" + QByteArray::number(state % 100000000u) + ",region" +
+                 QByteArray::number(i % 7) + "," + QByteArray::number(i % 50) + "," +
+                 QByteArray::number(i % 997) + ".5\n";
+        if (chunk.size() > (1 << 20)) {
+            if (file.write(chunk) != chunk.size())
+                return false;
+            chunk.clear();
+        }
+    }
+    return file.write(chunk) == chunk.size();
+}
+
+struct RunFigures {
+    double runMs = 0;
+    double longestGapMs = 0;
+    double stopToEndMs = -1;
+    // The status message shown when the longest gap began (which item was working).
+    QString longestGapDuring;
+};
+
+// Runs the changes of the scene with a 5 ms timer that records every turn of the event loop;
+// with stopAfterMs >= 0 a timer presses Stop that long after the start.
+RunFigures timedRun(GraphScene &scene, int stopAfterMs)
+{
+    RunFigures figures;
+    QElapsedTimer clock;
+    qint64 lastTurn = 0;
+    qint64 stopAt = -1;
+    QString status;
+    QString statusAtLastTurn;
+    const QMetaObject::Connection statusConnection = QObject::connect(
+        &scene, &GraphScene::showStatusBarMessage, [&](const QString &text) { status = text; });
+    const auto turn = [&]() {
+        const qint64 now = clock.nsecsElapsed();
+        if ((now - lastTurn) / 1e6 > figures.longestGapMs) {
+            figures.longestGapMs = (now - lastTurn) / 1e6;
+            figures.longestGapDuring = statusAtLastTurn;
+        }
+        lastTurn = now;
+        statusAtLastTurn = status;
+    };
+    QTimer turns;
+    turns.setInterval(5);
+    QObject::connect(&turns, &QTimer::timeout, turn);
+    QTimer stop;
+    stop.setSingleShot(true);
+    QObject::connect(&stop, &QTimer::timeout, [&]() {
+        stopRequested = true;
+        stopAt = clock.nsecsElapsed();
+    });
+    stopRequested = false;
+    turns.start();
+    if (stopAfterMs >= 0)
+        stop.start(stopAfterMs);
+    clock.start();
+    scene.run(RunChanges, true);
+    turn();
+    QObject::disconnect(statusConnection);
+    const qint64 end = clock.nsecsElapsed();
+    figures.runMs = end / 1e6;
+    if (stopAt >= 0)
+        figures.stopToEndMs = (end - stopAt) / 1e6;
+    stopRequested = false;
+    return figures;
+}
+
+void print(const char *what, const RunFigures &figures)
+{
+    std::printf("%-28s run %8.0f ms, longest gap between event-loop turns %6.0f ms", what,
+                figures.runMs, figures.longestGapMs);
+    if (figures.stopToEndMs >= 0)
+        std::printf(", Stop to end %6.0f ms", figures.stopToEndMs);
+    std::printf(" (longest gap after \"%s\")\n", qPrintable(figures.longestGapDuring));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString argument = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const bool givenFile = !argument.isEmpty() && QFileInfo(argument).isFile();
+    const int rows = givenFile || argument.isEmpty() ? 2000000 : argument.toInt();
+    QTemporaryDir dir;
+    const QString input = givenFile ? QFileInfo(argument).absoluteFilePath()
+                                    : dir.filePath(QStringLiteral("rows.csv"));
+    const QString document = dir.filePath(QStringLiteral("sort.transform"));
+    if (!dir.isValid() || (!givenFile && !writeRows(input, rows)))
+        return 1;
+    {
+        QFile file(document);
+        const QByteArray bytes = chainDocument(1, input, dir.filePath(QStringLiteral("out.csv")));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return 1;
+    }
+    GraphScene scene;
+    QString notes;
+    BatchSettings batch;
+    bool autoRunOn = false;
+    QString error;
+    QString messages;
+    bool newer = false;
+    QString locale;
+    bool moved = false;
+    if (!loadDocument(document, &scene, notes, batch, autoRunOn, error, messages, newer, locale,
+                      moved)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("input: %s\n",
+                givenFile ? qPrintable(input) : qPrintable(QString::number(rows) + " rows"));
+    print("read, unsorted, write:", timedRun(scene, -1));
+
+    // Sort by the first column from now on.
+    const QList<Node *> transforms = scene.nodesOfType(TransformItemType, false);
+    const QList<Node *> inputs = scene.nodesOfType(InputItemType, false);
+    if (transforms.isEmpty() || inputs.isEmpty())
+        return 1;
+    auto *sort = static_cast<TransformNode *>(transforms.first());
+    SortColumn key;
+    key.column = inputs.first()->dataset()->columnRef(ColumnIndex(0));
+    sort->transform()->parameter(QStringLiteral("Columns"))->setValue(sortColumnsToVariant({key}));
+
+    sort->setStatus(StatusToDo, true);
+    print("sort, write:", timedRun(scene, -1));
+    sort->setStatus(StatusToDo, true);
+    print("sort, Stop after 500 ms:", timedRun(scene, 500));
+    return 0;
+}

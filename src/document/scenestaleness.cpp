@@ -1,0 +1,77 @@
+#include "document/scenestaleness.h"
+
+#include "document/documentkeys.h"
+#include "document/documentwriter.h"
+#include "graph/graphscene.h"
+#include "graph/node.h"
+
+#include <QDomDocument>
+#include <QHash>
+#include <QTextStream>
+
+namespace
+{
+
+namespace K = DocumentKeys;
+
+// Each item's settings as the document writer stores them, keyed by id, with the canvas
+// position left out (moving an item changes no result; the order of upstream items is
+// compared apart).
+QHash<int, QString> settingsById(const GraphScene *scene)
+{
+    QDomDocument document;
+    QDomElement root;
+    sceneToDom(scene, false, QString(), QString(), false, document, root);
+    QHash<int, QString> result;
+    for (QDomElement section = root.firstChildElement(); !section.isNull();
+         section = section.nextSiblingElement()) {
+        for (QDomElement item = section.firstChildElement(); !item.isNull();
+             item = item.nextSiblingElement()) {
+            bool ok = false;
+            const int id = item.attribute(K::Id).toInt(&ok);
+            if (!ok)
+                continue;
+            item.removeAttribute(K::Pos);
+            item.removeAttribute(K::PosV12);
+            QString text;
+            QTextStream stream(&text);
+            item.save(stream, 0);
+            result.insert(id, text);
+        }
+    }
+    return result;
+}
+
+QList<int> upstreamIds(const Node *node)
+{
+    QList<int> ids;
+    const QList<Node *> upstream = node->upstreamNodes(true);
+    for (const Node *item : upstream)
+        ids << item->id();
+    return ids;
+}
+
+} // namespace
+
+void markItemsChangedSince(GraphScene *incoming, const GraphScene *outgoing)
+{
+    if (!incoming || !outgoing || incoming == outgoing)
+        return;
+    const QHash<int, QString> before = settingsById(outgoing);
+    const QHash<int, QString> after = settingsById(incoming);
+    QList<Node *> changed;
+    const QList<Node *> items = incoming->nodes(false);
+    for (Node *item : items) {
+        if (item->type() == NoteItemType)
+            continue;
+        const Node *previous = outgoing->nodeById(item->id());
+        const bool same = previous && previous->type() == item->type() &&
+                          previous->status() == StatusDone &&
+                          before.value(item->id()) == after.value(item->id()) &&
+                          upstreamIds(previous) == upstreamIds(item);
+        if (!same)
+            changed << item;
+    }
+    for (Node *item : qAsConst(changed))
+        item->setStatus(StatusToDo, true);
+}
