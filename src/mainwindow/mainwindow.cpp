@@ -9,7 +9,7 @@
 #include "app/settings.h"
 #include "data/dataset.h"
 #include "document/autorecovery.h"
-#include "graph/graphpane.h"
+#include "canvas/graphpane.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
 #include "graph/transformnode.h"

@@ -5,8 +5,8 @@
 // canvas menus offer.
 
 #include "data/enumerationsui.h"
-#include "graph/finditemsdialog.h"
-#include "graph/graphpane.h"
+#include "canvas/finditemsdialog.h"
+#include "canvas/graphpane.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
 #include "graph/undohooks.h"

@@ -19,7 +19,7 @@
 #include "data/paths.h"
 #include "document/autorecovery.h"
 #include "document/commandlinerun.h"
-#include "graph/graphpane.h"
+#include "canvas/graphpane.h"
 #include "graph/graphscene.h"
 #include "input/chooseexcelsheets.h"
 #include "input/inputnode.h"

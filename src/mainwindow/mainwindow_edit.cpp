@@ -9,7 +9,7 @@
 #include "document/documentreader.h"
 #include "document/documentwriter.h"
 #include "graph/connection.h"
-#include "graph/graphpane.h"
+#include "canvas/graphpane.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
 #include "graph/undohooks.h"

@@ -8,7 +8,7 @@
 #include "app/globals.h"
 #include "app/settings.h"
 #include "data/numbertext.h"
-#include "graph/graphpane.h"
+#include "canvas/graphpane.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
 #include "graph/runstate.h"

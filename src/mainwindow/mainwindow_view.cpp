@@ -12,7 +12,7 @@
 #include "app/settings.h"
 #include "data/enumerationsio.h"
 #include "document/autorecovery.h"
-#include "graph/graphpane.h"
+#include "canvas/graphpane.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
 

@@ -8,7 +8,7 @@
 #include "app/settings.h"
 #include "data/enumerationsui.h"
 #include "graph/connection.h"
-#include "graph/graphpane.h"
+#include "canvas/graphpane.h"
 #include "graph/graphscene.h"
 #include "graph/notenode.h"
 #include "graph/transformnode.h"

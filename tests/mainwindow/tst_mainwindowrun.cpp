@@ -9,7 +9,7 @@
 #include "data/environment.h"
 #include "document/autorecovery.h"
 #include "document/documentfile.h"
-#include "graph/graphpane.h"
+#include "canvas/graphpane.h"
 #include "graph/graphscene.h"
 #include "graph/runstate.h"
 #include "graph/undohooks.h"

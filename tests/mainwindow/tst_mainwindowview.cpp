@@ -10,7 +10,7 @@
 #include "app/settings.h"
 #include "data/enumerationsui.h"
 #include "graph/connection.h"
-#include "graph/finditemsdialog.h"
+#include "canvas/finditemsdialog.h"
 #include "graph/graphscene.h"
 #include "graph/overlayitems.h"
 #include "input/inputnode.h"

@@ -1,7 +1,7 @@
-#include "graph/finditemsdialog.h"
+#include "canvas/finditemsdialog.h"
 
 #include "app/settings.h"
-#include "graph/graphpane.h"
+#include "canvas/graphpane.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
 #include "widgets/busycursor.h"
