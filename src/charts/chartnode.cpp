@@ -5,7 +5,7 @@
 #include "app/colors.h"
 #include "app/optiondefaults.h"
 #include "app/settings.h"
-#include "charts/chartwidget.h"
+#include "views/chartwidget.h"
 #include "data/enumerationsui.h"
 #include "data/numbertext.h"
 #include "data/textutils.h"

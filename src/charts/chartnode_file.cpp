@@ -3,7 +3,7 @@
 #include "app/globals.h"
 #include "charts/chartnode.h"
 #include "charts/chartsupport.h"
-#include "charts/chartwidget.h"
+#include "views/chartwidget.h"
 #include "data/enumerationsio.h"
 #include "data/enumerationsui.h"
 #include "data/environment.h"

@@ -3,8 +3,8 @@
 // A scene of one stub input feeding one chart item, run headless, for the chart tests.
 
 #include "charts/chartnode.h"
-#include "charts/chartview.h"
-#include "charts/chartwidget.h"
+#include "views/chartview.h"
+#include "views/chartwidget.h"
 #include "graph/graphscene.h"
 #include "graph/runstate.h"
 #include "support/scenefixture.h"

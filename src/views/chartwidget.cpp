@@ -1,7 +1,7 @@
-#include "charts/chartwidget.h"
+#include "views/chartwidget.h"
 
 #include "charts/chartnode.h"
-#include "charts/chartview.h"
+#include "views/chartview.h"
 #include "data/enumerationsui.h"
 #include "data/numbertext.h"
 #include "widgets/busycursor.h"

@@ -3,7 +3,7 @@
 
 #include "charts/chartnode.h"
 #include "charts/chartsupport.h"
-#include "charts/chartview.h"
+#include "views/chartview.h"
 #include "data/enumerationsui.h"
 #include "data/numbertext.h"
 #include "data/textutils.h"
