@@ -10,8 +10,8 @@
 #include "data/folderspec.h"
 #include "data/paths.h"
 #include "graph/undohooks.h"
-#include "input/chooseexcelsheets.h"
-#include "input/inputfromfolderdialog.h"
+#include "widgets/chooseexcelsheets.h"
+#include "widgets/inputfromfolderdialog.h"
 #include "input/inputnode.h"
 
 #include <QApplication>

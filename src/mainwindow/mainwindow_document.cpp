@@ -21,7 +21,7 @@
 #include "document/commandlinerun.h"
 #include "canvas/graphpane.h"
 #include "graph/graphscene.h"
-#include "input/chooseexcelsheets.h"
+#include "widgets/chooseexcelsheets.h"
 #include "input/inputnode.h"
 #include "output/outputnode.h"
 #include "widgets/busycursor.h"

@@ -1,7 +1,7 @@
 #include "widgets/browsefolderwidget.h"
 
 #include "data/fileformat.h"
-#include "input/inputfromfolderdialog.h"
+#include "widgets/inputfromfolderdialog.h"
 #include "input/inputnode.h"
 #include "widgets/highlightemptylineedit.h"
 

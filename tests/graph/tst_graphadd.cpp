@@ -12,7 +12,7 @@
 #include "graph/graphscene.h"
 #include "graph/notenode.h"
 #include "graph/transformnode.h"
-#include "input/inputfromfolderdialog.h"
+#include "widgets/inputfromfolderdialog.h"
 #include "input/inputnode.h"
 #include "output/outputnode.h"
 #include "support/recordingundohooks.h"

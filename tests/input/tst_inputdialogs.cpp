@@ -6,9 +6,9 @@
 
 #include "app/optiondefaults.h"
 #include "data/fileformat.h"
-#include "input/chooseexcelsheets.h"
-#include "input/excelworksheetdialog.h"
-#include "input/inputfromfolderdialog.h"
+#include "widgets/chooseexcelsheets.h"
+#include "widgets/excelworksheetdialog.h"
+#include "widgets/inputfromfolderdialog.h"
 #include "widgets/excelworksheetsdialog.h"
 
 #include <QApplication>

@@ -10,7 +10,7 @@
 #include "graph/overlayitems.h"
 #include "graph/transformnode.h"
 #include "graph/undohooks.h"
-#include "input/inputfromfolderdialog.h"
+#include "widgets/inputfromfolderdialog.h"
 #include "input/inputnode.h"
 #include "panes/actionpane.h"
 #include "panes/itempane.h"

@@ -1,8 +1,8 @@
-#include "input/chooseexcelsheets.h"
+#include "widgets/chooseexcelsheets.h"
 
 #include "app/application.h"
 #include "app/globals.h"
-#include "input/excelworksheetdialog.h"
+#include "widgets/excelworksheetdialog.h"
 #include "input/xl/sheetnames.h"
 #include "widgets/busycursor.h"
 #include "widgets/excelworksheetsdialog.h"

@@ -1,4 +1,4 @@
-#include "input/inputfromfolderdialog.h"
+#include "widgets/inputfromfolderdialog.h"
 
 #include "app/filedialogs.h"
 #include "app/optiondefaults.h"
