@@ -5,7 +5,7 @@
 
 #include "app/application.h"
 #include "app/globals.h"
-#include "app/insufficientmemorydialog.h"
+#include "mainwindow/insufficientmemorydialog.h"
 #include "app/settings.h"
 #include "data/dataset.h"
 #include "document/autorecovery.h"

@@ -5,7 +5,7 @@
 // document.
 
 #include "app/application.h"
-#include "app/openrecentdialog.h"
+#include "mainwindow/openrecentdialog.h"
 #include "document/batchrun.h"
 #include "document/commandlinetext.h"
 #include "graph/graphscene.h"

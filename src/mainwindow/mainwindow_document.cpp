@@ -7,7 +7,7 @@
 #include "panes/itempane.h"
 
 #include "app/application.h"
-#include "app/disableautorundialog.h"
+#include "mainwindow/disableautorundialog.h"
 #include "app/filedialogs.h"
 #include "app/globals.h"
 #include "app/optiondefaults.h"

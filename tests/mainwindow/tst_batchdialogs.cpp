@@ -3,7 +3,7 @@
 // that open them.
 
 #include "app/application.h"
-#include "app/openrecentdialog.h"
+#include "mainwindow/openrecentdialog.h"
 #include "app/settings.h"
 #include "data/enumerationsio.h"
 #include "data/enumerationsui.h"

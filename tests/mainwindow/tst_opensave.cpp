@@ -4,7 +4,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include "app/application.h"
-#include "app/disableautorundialog.h"
+#include "mainwindow/disableautorundialog.h"
 #include "app/settings.h"
 #include "data/enumerationsio.h"
 #include "data/enumerationsui.h"
