@@ -1,7 +1,7 @@
 #include "app/optiondefaults.h"
 
 #include "app/application.h"
-#include "app/fileextensiontypedialog.h"
+#include "widgets/fileextensiontypedialog.h"
 #include "app/globals.h"
 #include "app/settings.h"
 #include "data/enumerationsio.h"

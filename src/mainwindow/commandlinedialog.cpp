@@ -1,6 +1,6 @@
 #include "mainwindow/commandlinedialog.h"
 
-#include "app/filedialogs.h"
+#include "widgets/filedialogs.h"
 #include "data/enumerationsio.h"
 #include "document/commandlinetext.h"
 #include "mainwindow/mainwindow.h"

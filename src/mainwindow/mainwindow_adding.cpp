@@ -3,7 +3,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include "app/application.h"
-#include "app/filedialogs.h"
+#include "widgets/filedialogs.h"
 #include "app/globals.h"
 #include "app/optiondefaults.h"
 #include "app/settings.h"

@@ -8,7 +8,7 @@
 
 #include "app/application.h"
 #include "mainwindow/disableautorundialog.h"
-#include "app/filedialogs.h"
+#include "widgets/filedialogs.h"
 #include "app/globals.h"
 #include "app/optiondefaults.h"
 #include "app/settings.h"

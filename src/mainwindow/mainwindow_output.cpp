@@ -5,7 +5,7 @@
 // than one output writes.
 
 #include "app/application.h"
-#include "app/filedialogs.h"
+#include "widgets/filedialogs.h"
 #include "app/globals.h"
 #include "app/optiondefaults.h"
 #include "app/settings.h"

@@ -1,7 +1,7 @@
 #include "mainwindow/nodesummarydialog.h"
 
 #include "app/application.h"
-#include "app/filedialogs.h"
+#include "widgets/filedialogs.h"
 #include "app/globals.h"
 #include "app/settings.h"
 #include "data/dataset.h"

@@ -1,7 +1,7 @@
 #include "panes/transformitemwidget.h"
 
 #include "app/application.h"
-#include "app/filedialogs.h"
+#include "widgets/filedialogs.h"
 #include "app/globals.h"
 #include "app/optiondefaults.h"
 #include "app/settings.h"

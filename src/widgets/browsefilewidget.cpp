@@ -1,6 +1,6 @@
 #include "widgets/browsefilewidget.h"
 
-#include "app/filedialogs.h"
+#include "widgets/filedialogs.h"
 #include "app/globals.h"
 #include "app/optiondefaults.h"
 #include "app/settings.h"

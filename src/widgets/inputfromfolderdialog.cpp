@@ -1,6 +1,6 @@
 #include "widgets/inputfromfolderdialog.h"
 
-#include "app/filedialogs.h"
+#include "widgets/filedialogs.h"
 #include "app/optiondefaults.h"
 #include "app/settings.h"
 #include "data/dataset.h"

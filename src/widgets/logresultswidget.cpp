@@ -1,7 +1,7 @@
 #include "widgets/logresultswidget.h"
 
 #include "app/application.h"
-#include "app/filedialogs.h"
+#include "widgets/filedialogs.h"
 #include "app/globals.h"
 #include "data/filenamevariables.h"
 

@@ -1,5 +1,5 @@
-#include "app/filedialogs.h"
-#include "app/fileextensiontypedialog.h"
+#include "widgets/filedialogs.h"
+#include "widgets/fileextensiontypedialog.h"
 #include "app/optiondefaults.h"
 #include "app/settings.h"
 #include "data/enumerationsio.h"
