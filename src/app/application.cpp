@@ -11,7 +11,7 @@
 #include "transform/transform.h"
 #include "transforms/other/unitcatalogue.h"
 #include "transforms/registry.h"
-#include "widgets/busycursor.h"
+#include "app/busycursor.h"
 
 #include <QDebug>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "canvas/graphpane.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
-#include "widgets/busycursor.h"
+#include "app/busycursor.h"
 #include "widgets/filteredit.h"
 #include "widgets/widgetutils.h"
 

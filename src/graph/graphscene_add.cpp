@@ -18,7 +18,7 @@
 #include "output/outputnode.h"
 #include "transform/transform.h"
 #include "widgets/balloontip.h"
-#include "widgets/busycursor.h"
+#include "app/busycursor.h"
 
 #include <QGraphicsView>
 #include <QGuiApplication>

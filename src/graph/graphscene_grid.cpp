@@ -7,7 +7,7 @@
 #include "graph/connection.h"
 #include "graph/node.h"
 #include "graph/transformnode.h"
-#include "widgets/busycursor.h"
+#include "app/busycursor.h"
 
 #include <QPainter>
 

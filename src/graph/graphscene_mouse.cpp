@@ -8,7 +8,7 @@
 #include "graph/overlayitems.h"
 #include "graph/transformnode.h"
 #include "graph/undohooks.h"
-#include "widgets/busycursor.h"
+#include "app/busycursor.h"
 
 #include <QGraphicsSceneMouseEvent>
 #include <QKeyEvent>

@@ -15,7 +15,7 @@
 #include "output/outputnode.h"
 #include "transform/parameter.h"
 #include "transform/transform.h"
-#include "widgets/busycursor.h"
+#include "app/busycursor.h"
 
 #include <QHash>
 

@@ -12,7 +12,7 @@
 #include "graph/node.h"
 #include "graph/runstate.h"
 #include "graph/transformnode.h"
-#include "widgets/busycursor.h"
+#include "app/busycursor.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -11,7 +11,7 @@
 #include "input/xl/xlbiff.h"
 #include "input/xl/xlbook.h"
 #include "input/xl/xlpackage.h"
-#include "widgets/busycursor.h"
+#include "app/busycursor.h"
 
 #include <QFileInfo>
 #include <QLocale>

@@ -12,7 +12,7 @@
 #include "graph/undohooks.h"
 #include "panes/itempane.h"
 #include "panes/itemwidget.h"
-#include "widgets/busycursor.h"
+#include "app/busycursor.h"
 
 #include <QAction>
 #include <QKeyEvent>

@@ -24,7 +24,7 @@
 #include "widgets/chooseexcelsheets.h"
 #include "input/inputnode.h"
 #include "output/outputnode.h"
-#include "widgets/busycursor.h"
+#include "app/busycursor.h"
 #include "widgets/texteditdlg.h"
 
 #include <QCoreApplication>

@@ -14,7 +14,7 @@
 #include "graph/node.h"
 #include "graph/undohooks.h"
 #include "panes/itempane.h"
-#include "widgets/busycursor.h"
+#include "app/busycursor.h"
 
 #include <QAction>
 #include <QApplication>

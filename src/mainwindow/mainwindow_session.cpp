@@ -16,7 +16,7 @@
 #include "mainwindow/logpane.h"
 #include "mainwindow/statusbar.h"
 #include "panes/itempane.h"
-#include "widgets/busycursor.h"
+#include "app/busycursor.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -13,7 +13,7 @@
 #include "graph/node.h"
 #include "output/delimitedwriter.h"
 #include "widgets/balloontip.h"
-#include "widgets/busycursor.h"
+#include "app/busycursor.h"
 #include "widgets/updateblocker.h"
 #include "widgets/widgetutils.h"
 

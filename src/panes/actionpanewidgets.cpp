@@ -11,7 +11,7 @@
 #include "transform/transform.h"
 #include "widgets/actionbutton.h"
 #include "widgets/balloontip.h"
-#include "widgets/busycursor.h"
+#include "app/busycursor.h"
 #include "widgets/collapsibleheaderlabel.h"
 #include "widgets/delayedfilteredit.h"
 #include "widgets/highlightuncheckedcheckbox.h"

@@ -7,7 +7,7 @@
 #include "panes/commonitemwidget.h"
 #include "panes/noteitemwidget.h"
 #include "panes/transformitemwidget.h"
-#include "widgets/busycursor.h"
+#include "app/busycursor.h"
 #include "widgets/updateblocker.h"
 
 #include <QApplication>

@@ -10,7 +10,7 @@
 #include "graph/undohooks.h"
 #include "views/charswidget.h"
 #include "views/datatableview.h"
-#include "widgets/busycursor.h"
+#include "app/busycursor.h"
 #include "widgets/delayededitplaintextedit.h"
 #include "widgets/headerlabel.h"
 #include "widgets/helpbutton.h"

@@ -11,7 +11,7 @@
 #include "views/datasetexport.h"
 #include "views/datatablemodel.h"
 #include "views/datatableview.h"
-#include "widgets/busycursor.h"
+#include "app/busycursor.h"
 #include "widgets/delayedfilteredit.h"
 #include "widgets/signalblocker.h"
 #include "widgets/updateblocker.h"

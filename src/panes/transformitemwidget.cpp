@@ -9,7 +9,7 @@
 #include "transform/parameter.h"
 #include "transform/transform.h"
 #include "widgets/balloontip.h"
-#include "widgets/busycursor.h"
+#include "app/busycursor.h"
 #include "widgets/helpbutton.h"
 #include "widgets/updateblocker.h"
 

@@ -9,7 +9,7 @@
 #include "data/textutils.h"
 #include "graph/node.h"
 #include "widgets/bardelegate.h"
-#include "widgets/busycursor.h"
+#include "app/busycursor.h"
 #include "widgets/delayedfilteredit.h"
 #include "widgets/samplingcombobox.h"
 #include "widgets/signalblocker.h"

@@ -4,7 +4,7 @@
 #include "views/chartview.h"
 #include "data/enumerationsui.h"
 #include "data/numbertext.h"
-#include "widgets/busycursor.h"
+#include "app/busycursor.h"
 #include "widgets/updateblocker.h"
 
 #include <QGridLayout>

@@ -9,7 +9,7 @@
 #include "views/drilldowndialog.h"
 #include "widgets/balloontip.h"
 #include "widgets/bardelegate.h"
-#include "widgets/busycursor.h"
+#include "app/busycursor.h"
 #include "widgets/samplingcombobox.h"
 #include "widgets/singlecolumnfilteredwidget.h"
 #include "widgets/updateblocker.h"

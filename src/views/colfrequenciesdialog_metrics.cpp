@@ -7,7 +7,7 @@
 #include "views/datatablemodel.h"
 #include "views/drilldowndialog.h"
 #include "views/drilldownduplicatesdialog.h"
-#include "widgets/busycursor.h"
+#include "app/busycursor.h"
 #include "widgets/singlecolumnfilteredwidget.h"
 #include "widgets/valuestablewidget.h"
 #include "widgets/widgetutils.h"

@@ -3,7 +3,7 @@
 #include "app/settings.h"
 #include "views/datatableview.h"
 #include "widgets/balloontip.h"
-#include "widgets/busycursor.h"
+#include "app/busycursor.h"
 
 #include <QShortcut>
 #include <QVBoxLayout>

@@ -8,7 +8,7 @@
 #include "data/textutils.h"
 #include "views/datatablemodel.h"
 #include "widgets/balloontip.h"
-#include "widgets/busycursor.h"
+#include "app/busycursor.h"
 #include "widgets/updateblocker.h"
 
 #include <QApplication>

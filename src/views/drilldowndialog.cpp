@@ -4,7 +4,7 @@
 #include "app/settings.h"
 #include "views/datatablemodel.h"
 #include "views/datatableview.h"
-#include "widgets/busycursor.h"
+#include "app/busycursor.h"
 #include "widgets/widgetutils.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "data/numbertext.h"
 #include "views/datatablemodel.h"
 #include "views/datatableview.h"
-#include "widgets/busycursor.h"
+#include "app/busycursor.h"
 #include "widgets/updateblocker.h"
 #include "widgets/widgetutils.h"
 

@@ -3,7 +3,7 @@
 #include "data/numbertext.h"
 #include "data/textutils.h"
 #include "views/datatablemodel.h"
-#include "widgets/busycursor.h"
+#include "app/busycursor.h"
 #include "widgets/updateblocker.h"
 #include "widgets/valuestablewidget.h"
 #include "widgets/widgetutils.h"

@@ -4,7 +4,7 @@
 #include "app/globals.h"
 #include "widgets/excelworksheetdialog.h"
 #include "input/xl/sheetnames.h"
-#include "widgets/busycursor.h"
+#include "app/busycursor.h"
 #include "widgets/excelworksheetsdialog.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "app/application.h"
 #include "app/globals.h"
 #include "app/settings.h"
-#include "widgets/busycursor.h"
+#include "app/busycursor.h"
 #include "widgets/helpwindow.h"
 
 #include <QApplication>

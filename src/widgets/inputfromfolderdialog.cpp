@@ -8,7 +8,7 @@
 #include "data/numbertext.h"
 #include "data/paths.h"
 #include "input/xl/sheetnames.h"
-#include "widgets/busycursor.h"
+#include "app/busycursor.h"
 #include "widgets/helptopics.h"
 #include "widgets/widgetutils.h"
 

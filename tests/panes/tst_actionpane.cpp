@@ -10,7 +10,7 @@
 #include "support/scratchsettings.h"
 #include "support/stubitem.h"
 #include "support/testtransform.h"
-#include "widgets/busycursor.h"
+#include "app/busycursor.h"
 #include "widgets/collapsibleheaderlabel.h"
 #include "widgets/delayedfilteredit.h"
 #include "widgets/highlightuncheckedcheckbox.h"

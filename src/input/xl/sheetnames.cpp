@@ -7,7 +7,7 @@
 #include "input/xl/xlpackage.h"
 
 #include "data/fileformat.h"
-#include "widgets/busycursor.h"
+#include "app/busycursor.h"
 
 #include <QDir>
 #include <QFile>
