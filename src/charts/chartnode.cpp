@@ -11,7 +11,6 @@
 #include "data/textutils.h"
 #include "graph/graphscene.h"
 #include "graph/runstate.h"
-#include "widgets/widgetutils.h"
 
 #include <QApplication>
 #include <QDir>
