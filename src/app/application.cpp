@@ -2,16 +2,14 @@
 
 #include "app/colors.h"
 
+#include "app/busycursor.h"
 #include "app/globals.h"
 #include "app/settings.h"
 #include "app/windowhooks.h"
 #include "data/dataset.h"
 #include "data/environment.h"
-#include "transform/records/verifycatalogue.h"
 #include "transform/transform.h"
-#include "transforms/other/unitcatalogue.h"
 #include "transforms/registry.h"
-#include "app/busycursor.h"
 
 #include <QDebug>
 #include <QFile>
@@ -63,14 +61,7 @@ Application::Application(int &argc, char **argv, const QString &appFolder)
     Dataset::optimizeFor = m_settings->optimizeFor();
     m_colors = new Colors();
 
-    // Rule-failure tool tips in the data layer name rules through the Verify catalogue.
-    Dataset::columnRuleNameFunction = verifyColumnRuleName;
-    Dataset::datasetRuleNameFunction = verifyDatasetRuleName;
-
-    // The Units transform reads the unit catalogue through this map at every run.
-    buildUnitMap();
-    m_transformPrototypes = createTransformPrototypes();
-    sortByDisplayName(m_transformPrototypes);
+    m_transformPrototypes = setUpTransformRegistry();
 
     buildCodecNames();
 }

@@ -1,6 +1,7 @@
 #include "app/application.h"
 #include "app/settings.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/windowside.h"
 
 #include <QHash>
 
@@ -45,6 +46,7 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     Application app(argc, argv);
+    installWindowSide();
     // The window parses the command line; an argument error ends the process there. In
     // command-line mode it is never shown and runs the named document instead.
     auto window = std::make_unique<MainWindow>(QCoreApplication::arguments());
