@@ -1,10 +1,10 @@
 #include "canvas/finditemsdialog.h"
 
+#include "app/busycursor.h"
 #include "app/settings.h"
 #include "canvas/graphpane.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
-#include "app/busycursor.h"
 #include "widgets/filteredit.h"
 #include "widgets/widgetutils.h"
 

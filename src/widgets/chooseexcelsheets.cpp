@@ -1,10 +1,10 @@
 #include "widgets/chooseexcelsheets.h"
 
 #include "app/application.h"
-#include "app/globals.h"
-#include "widgets/excelworksheetdialog.h"
-#include "input/xl/sheetnames.h"
 #include "app/busycursor.h"
+#include "app/globals.h"
+#include "input/xl/sheetnames.h"
+#include "widgets/excelworksheetdialog.h"
 #include "widgets/excelworksheetsdialog.h"
 
 #include <QApplication>

@@ -3,14 +3,14 @@
 // A scene of one stub input feeding one chart item, run headless, for the chart tests.
 
 #include "charts/chartnode.h"
-#include "views/chartview.h"
-#include "views/chartwidget.h"
 #include "graph/graphscene.h"
 #include "graph/runstate.h"
 #include "support/scenefixture.h"
 #include "support/scratchsettings.h"
 #include "support/stubitem.h"
 #include "support/testdatasets.h"
+#include "views/chartview.h"
+#include "views/chartwidget.h"
 
 #include <QtCharts/QChart>
 

@@ -8,8 +8,8 @@
 #include "data/fileformat.h"
 #include "widgets/chooseexcelsheets.h"
 #include "widgets/excelworksheetdialog.h"
-#include "widgets/inputfromfolderdialog.h"
 #include "widgets/excelworksheetsdialog.h"
+#include "widgets/inputfromfolderdialog.h"
 
 #include <QApplication>
 #include <QClipboard>

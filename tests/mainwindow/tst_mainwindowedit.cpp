@@ -10,13 +10,13 @@
 #include "graph/overlayitems.h"
 #include "graph/transformnode.h"
 #include "graph/undohooks.h"
-#include "widgets/inputfromfolderdialog.h"
 #include "input/inputnode.h"
 #include "panes/actionpane.h"
 #include "panes/itempane.h"
 #include "support/stubitem.h"
 #include "support/testtransform.h"
 #include "transforms/row/transformdedupe.h"
+#include "widgets/inputfromfolderdialog.h"
 
 #include <QClipboard>
 #include <QGraphicsSceneMouseEvent>

@@ -6,8 +6,8 @@
 
 #include "input/xl/xlpackage.h"
 
-#include "data/fileformat.h"
 #include "app/busycursor.h"
+#include "data/fileformat.h"
 
 #include <QDir>
 #include <QFile>
