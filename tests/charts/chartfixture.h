@@ -51,7 +51,7 @@ public:
     }
     QString filePath(const QString &name) const { return m_scratch.filePath(name); }
     GraphScene *scene() const { return m_scene.scene(); }
-    ChartView *view(int i = 0) const { return chart->chartWidget()->views().value(i); }
+    ChartView *view(int i = 0) const { return chartWidgetOf(chart)->views().value(i); }
     QtCharts::QChart *qchart(int i = 0) const { return view(i) ? view(i)->chart() : nullptr; }
 
     StubItem *input = nullptr;

@@ -127,10 +127,12 @@ void TestEngineOnly::commandLineRunWritesTheOutput_data()
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QByteArray>("expected");
 
+    // Delimited outputs start with a byte order mark by default.
     QTest::newRow("copy") << QString() << QByteArray("name,n\nb,2\na,1\n")
-                          << QByteArray("name,n\nb,2\na,1\n");
+                          << QByteArray("\xEF\xBB\xBFname,n\nb,2\na,1\n");
     QTest::newRow("transpose") << QStringLiteral("Transpose") << QByteArray("name,n\nb,2\na,1\n")
-                               << QByteArray("name,b,a\nn,2,1\n");
+                               << QByteArray("\xEF\xBB\xBF"
+                                             "1,2,3\nname,b,a\nn,2,1\n");
 }
 
 void TestEngineOnly::commandLineRunWritesTheOutput()
@@ -151,8 +153,8 @@ void TestEngineOnly::commandLineRunWritesTheOutput()
 
     CommandLineRunOptions options;
     options.documentPath = document;
-    options.aliasOverrides = {QStringLiteral("in=") + inputPath,
-                              QStringLiteral("out=") + outputPath};
+    options.aliasOverrides =
+        QStringList{QStringLiteral("in=") + inputPath, QStringLiteral("out=") + outputPath};
     CommandLineRun run(options);
     QCOMPARE(run.exec(), int(CommandLineRun::ExitDone));
     QCOMPARE(run.errors(), 0);
