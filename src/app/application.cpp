@@ -1,18 +1,16 @@
 #include "app/application.h"
 
 #include "app/colors.h"
+#include "app/dialoghooks.h"
 
+#include "app/busycursor.h"
 #include "app/globals.h"
 #include "app/settings.h"
 #include "app/windowhooks.h"
 #include "data/dataset.h"
 #include "data/environment.h"
-#include "transform/records/verifycatalogue.h"
 #include "transform/transform.h"
-#include "transforms/other/unitcatalogue.h"
 #include "transforms/registry.h"
-#include "widgets/busycursor.h"
-#include "widgets/textlabeldialog.h"
 
 #include <QDebug>
 #include <QFile>
@@ -66,27 +64,22 @@ Application::Application(int &argc, char **argv, const QString &appFolder)
     Dataset::optimizeFor = m_settings->optimizeFor();
     m_colors = new Colors();
 
-    // Rule-failure tool tips in the data layer name rules through the Verify catalogue.
-    Dataset::columnRuleNameFunction = verifyColumnRuleName;
-    Dataset::datasetRuleNameFunction = verifyDatasetRuleName;
-
-    // The Units transform reads the unit catalogue through this map at every run.
-    buildUnitMap();
-    m_transformPrototypes = createTransformPrototypes();
-    sortByDisplayName(m_transformPrototypes);
+    m_transformPrototypes = setUpTransformRegistry();
 
     buildCodecNames();
 
     // Built now: once memory has run out there may be none left to build a dialog with.
     if (!m_commandLineRun) {
-        m_outOfMemoryDialog = std::make_unique<TextLabelDialog>(
-            tr("Out of memory"), tr("%1 ran out of memory!").arg(productName()));
+        if (DialogHooks *hooks = dialogHooks())
+            hooks->prepareOutOfMemoryMessage(tr("Out of memory"),
+                                             tr("%1 ran out of memory!").arg(productName()));
     }
 }
 
 Application::~Application()
 {
-    m_outOfMemoryDialog.reset();
+    if (DialogHooks *hooks = dialogHooks())
+        hooks->releaseOutOfMemoryMessage();
     releaseMemoryReserve();
     delete m_settings;
     m_settings = nullptr;
@@ -141,11 +134,10 @@ void Application::endOutOfMemory()
     s_reported = true;
     releaseMemoryReserve();
     qWarning("Out of memory");
-    if (m_commandLineRun || !m_outOfMemoryDialog) {
+    DialogHooks *hooks = m_commandLineRun ? nullptr : dialogHooks();
+    if (!hooks || !hooks->showOutOfMemoryMessage()) {
         const QString message = tr("%1 ran out of memory!").arg(productName());
         std::fprintf(stderr, "%s\n", qPrintable(message));
-    } else {
-        m_outOfMemoryDialog->exec();
     }
     std::fflush(nullptr);
     std::_Exit(ExitMemoryLimit);

@@ -15,7 +15,6 @@ class QTemporaryDir;
 class QTemporaryFile;
 class Colors;
 class Settings;
-class TextLabelDialog;
 class Transform;
 
 // Handler of failed allocations: ends the program through Application::endOutOfMemory()
@@ -52,7 +51,6 @@ public:
     // ExitMemoryLimit. Never returns.
     [[noreturn]] void endOutOfMemory();
     // The out-of-memory message, built at start-up when the program has a window; else null.
-    TextLabelDialog *outOfMemoryDialog() const { return m_outOfMemoryDialog.get(); }
 
     // Emits heartBeat() and processes pending events once.
     void pulse();
@@ -142,5 +140,4 @@ private:
     QDir m_appFolder;
     bool m_commandLineRun = false;
     bool m_ending = false;
-    std::unique_ptr<TextLabelDialog> m_outOfMemoryDialog;
 };

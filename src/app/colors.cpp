@@ -212,3 +212,22 @@ Colors *applicationColors()
     static Colors builtIn;
     return &builtIn;
 }
+
+bool isLightColor(const QColor &color)
+{
+    return 299 * color.red() + 587 * color.green() + 114 * color.blue() > 127999;
+}
+
+QColor contrastColor(const QColor &background, bool grey)
+{
+    if (isLightColor(background))
+        return grey ? QColor(64, 64, 64) : QColor(0, 0, 0);
+    return grey ? QColor(208, 208, 208) : QColor(255, 255, 255);
+}
+
+QColor lightenColor(const QColor &color)
+{
+    auto lighten = [](int c) { return std::min(255 - int((255 - c) * 0.7), c + 30); };
+    return QColor(lighten(color.red()), lighten(color.green()), lighten(color.blue()),
+                  color.alpha());
+}

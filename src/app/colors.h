@@ -56,3 +56,11 @@ public:
 // The program-wide colours: the application's object, or a built-in instance while no
 // application object exists (tests, tools). Never null.
 Colors *applicationColors();
+
+// True when 299 red + 587 green + 114 blue exceeds 127999 (a colour that takes dark text).
+bool isLightColor(const QColor &color);
+// Opaque text colour for the background: white (with `grey`: 208, 208, 208) on a dark
+// background, black (with `grey`: 64, 64, 64) on a light one.
+QColor contrastColor(const QColor &background, bool grey = false);
+// Each of red, green and blue c becomes min(255 - int((255 - c) * 0.7), c + 30); alpha kept.
+QColor lightenColor(const QColor &color);

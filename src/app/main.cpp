@@ -2,6 +2,7 @@
 #include "app/settings.h"
 #include "graph/runstate.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/windowside.h"
 
 #include <QHash>
 
@@ -45,6 +46,9 @@ int main(int argc, char *argv[])
     if (cli && !hasDisplay())
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
+    // The window lends the engine its dialogs and chart plots before the application object
+    // is built, so that it can prepare them (the out-of-memory message) while starting.
+    installWindowSide();
     Application app(argc, argv);
     // Ctrl+C or a termination request stops a command-line run cleanly: its outputs are put
     // back as they were before it exits.

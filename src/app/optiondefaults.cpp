@@ -1,7 +1,7 @@
 #include "app/optiondefaults.h"
 
 #include "app/application.h"
-#include "app/fileextensiontypedialog.h"
+#include "app/dialoghooks.h"
 #include "app/globals.h"
 #include "app/settings.h"
 #include "data/enumerationsio.h"
@@ -32,18 +32,16 @@ FileTypeQuestion &fileTypeQuestion()
     return question;
 }
 
-// The question in a real run: a modal dialog, never in a command-line run or without a
-// widget application (the answer is then "declined").
+// The question in a real run: the window's dialog, never in a command-line run, without a
+// widget application or without a window side (the answer is then "declined").
 int askWithDialog(QWidget *parent, const QString &extension, const QList<int> &formats)
 {
     const Application *app = application();
-    if (!app || app->isCommandLineRun() ||
+    DialogHooks *dialogs = dialogHooks();
+    if (!app || app->isCommandLineRun() || !dialogs ||
         !qobject_cast<QApplication *>(QCoreApplication::instance()))
         return NoFileFormat;
-    FileExtensionTypeDialog dialog(parent, extension, formats);
-    if (dialog.exec() != QDialog::Accepted)
-        return NoFileFormat;
-    return dialog.fileFormat();
+    return dialogs->askFileFormat(parent, extension, formats);
 }
 
 int askFileType(QWidget *parent, const QString &extension, const QList<int> &formats)

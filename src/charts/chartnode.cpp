@@ -5,13 +5,12 @@
 #include "app/colors.h"
 #include "app/optiondefaults.h"
 #include "app/settings.h"
-#include "charts/chartwidget.h"
+#include "charts/chartplot.h"
 #include "data/enumerationsui.h"
 #include "data/numbertext.h"
 #include "data/textutils.h"
 #include "graph/graphscene.h"
 #include "graph/runstate.h"
-#include "widgets/widgetutils.h"
 
 #include <QApplication>
 #include <QDir>
@@ -163,14 +162,15 @@ ChartNode::ChartNode(int id, const QString &comment, int chartType, const Column
 
 ChartNode::~ChartNode()
 {
-    delete m_chartWidget;
+    delete m_plot;
 }
 
 void ChartNode::createWidget()
 {
     // Widgets need a widget application; data-only programs get an item without a chart.
-    if (!m_chartWidget && qobject_cast<QApplication *>(QCoreApplication::instance()))
-        m_chartWidget = new ChartWidget(this);
+    ChartPlotFactory *factory = chartPlotFactory();
+    if (!m_plot && factory && qobject_cast<QApplication *>(QCoreApplication::instance()))
+        m_plot = factory->createPlot(this);
 }
 
 // --- Setters -----------------------------------------------------------------------------
@@ -555,7 +555,7 @@ bool ChartNode::hasNoRows() const
 {
     if (!m_dataset.hasRows())
         return true;
-    return !m_chartWidget || m_chartWidget->isEmpty();
+    return !m_plot || m_plot->isEmpty();
 }
 
 QString ChartNode::label() const
@@ -592,14 +592,14 @@ QColor ChartNode::textColor(bool active) const
 void ChartNode::setStatus(int status, bool propagate)
 {
     Node::setStatus(status, propagate);
-    if (status == StatusToDo && m_chartWidget)
-        m_chartWidget->clearCharts();
+    if (status == StatusToDo && m_plot)
+        m_plot->clearCharts();
 }
 
 QString ChartNode::boxSizeText() const
 {
-    const int series = m_chartWidget ? m_chartWidget->seriesCount() : 0;
-    const int points = m_chartWidget ? m_chartWidget->pointCount() : 0;
+    const int series = m_plot ? m_plot->seriesCount() : 0;
+    const int points = m_plot ? m_plot->pointCount() : 0;
     return QStringLiteral("%1 series / %2 %3")
         .arg(series)
         .arg(points)
@@ -656,8 +656,8 @@ QList<PropertyRow> ChartNode::typeRows(bool brief, bool withProperties)
                             QString::number(connections(1).size()));
     if (withProperties)
         rows << propertyRows(false);
-    const int series = m_chartWidget ? m_chartWidget->seriesCount() : 0;
-    const int points = m_chartWidget ? m_chartWidget->pointCount() : 0;
+    const int series = m_plot ? m_plot->seriesCount() : 0;
+    const int points = m_plot ? m_plot->pointCount() : 0;
     rows << propertyRow(QStringLiteral("Chart data series"), intText(series, true))
          << propertyRow(QStringLiteral("Chart data points"), intText(points, true));
     return rows;
@@ -751,8 +751,8 @@ void ChartNode::process(bool, bool releaseUpstreamData)
     if (stopRequested || status() == StatusDone || !isReadyToProcess())
         return;
     createWidget();
-    if (m_chartWidget)
-        m_chartWidget->clearCharts();
+    if (m_plot)
+        m_plot->clearCharts();
     m_dataset.clear();
     m_warnings.clear();
     m_info.clear();
@@ -769,7 +769,7 @@ void ChartNode::process(bool, bool releaseUpstreamData)
         QElapsedTimer timer;
         timer.start();
         setProgress(0.0);
-        const bool plotted = m_chartWidget && m_chartWidget->replot();
+        const bool plotted = m_plot && m_plot->replot();
         stampColumnRefs();
         m_processingMs = timer.elapsed();
         m_lastProcessed = QDateTime::currentDateTime();
@@ -777,7 +777,7 @@ void ChartNode::process(bool, bool releaseUpstreamData)
         // status text.
         Node::setStatus(plotted ? StatusDone : StatusError, false);
         if (plotted && writesFile()) {
-            bool ok = m_chartWidget->seriesCount() == 0 || writeFile(m_path);
+            bool ok = m_plot->seriesCount() == 0 || writeFile(m_path);
             // Rows that were meant to reach a file and reached none are not "Up to date";
             // the reasons (no type, no column, bad X values) are the lines above.
             if (ok && m_writtenFilePath.isEmpty() && m_dataset.hasRows()) {

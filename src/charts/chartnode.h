@@ -1,6 +1,6 @@
 #pragma once
 
-// The chart item: plots the dataset of its one upstream item in its own ChartWidget at every
+// The chart item: plots the dataset of its one upstream item in its own ChartPlot at every
 // run and, when asked, writes the chart to a PNG, JPEG or PDF file.
 
 #include "charts/chartaxisoptions.h"
@@ -13,7 +13,7 @@
 #include <QSize>
 #include <QString>
 
-class ChartWidget;
+class ChartPlot;
 class GraphScene;
 
 // The ranges the options panel offers. Values from documents and callers are kept inside
@@ -223,8 +223,9 @@ public:
     void reconnectColumns() override;
     QVariantList stateValues() const override;
 
-    // The item's chart widget (owned); null only without a widget application.
-    ChartWidget *chartWidget() const { return m_chartWidget; }
+    // The item's plot (owned, made by the installed ChartPlotFactory); null without a widget
+    // application or without a factory.
+    ChartPlot *plot() const { return m_plot; }
 
     // --- File output ---------------------------------------------------------------------
     // writeToFile is on and the path is not empty.
@@ -274,7 +275,7 @@ private:
     double m_customPointSize = 15.0;
     int m_pdfResolution = 150;
 
-    ChartWidget *m_chartWidget = nullptr;
+    ChartPlot *m_plot = nullptr;
     QHash<ColumnRef, QString> m_columnNames;
     bool m_optionsNeedUpdating = false;
 };

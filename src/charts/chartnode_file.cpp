@@ -2,8 +2,8 @@
 
 #include "app/globals.h"
 #include "charts/chartnode.h"
+#include "charts/chartplot.h"
 #include "charts/chartsupport.h"
-#include "charts/chartwidget.h"
 #include "data/enumerationsio.h"
 #include "data/enumerationsui.h"
 #include "data/environment.h"
@@ -15,7 +15,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
@@ -27,20 +26,11 @@
 namespace
 {
 
-// A widget of the item's chart drawn off-screen only; never shown.
-std::unique_ptr<ChartWidget> offscreenWidget(ChartNode *node, const QSize &size)
+// A plot of the item's chart drawn off-screen only; null without a window side.
+std::unique_ptr<ChartPlot> offscreenPlot(ChartNode *node, const QSize &size)
 {
-    auto widget = std::make_unique<ChartWidget>(node);
-    widget->setAttribute(Qt::WA_DontShowOnScreen);
-    widget->resize(size);
-    return widget;
-}
-
-// Replots and lays out the widget at its size, ready to be painted.
-void replotForPainting(ChartWidget *widget)
-{
-    widget->replot();
-    widget->layout()->activate();
+    ChartPlotFactory *factory = chartPlotFactory();
+    return factory ? factory->createOffscreenPlot(node, size) : nullptr;
 }
 
 } // namespace
@@ -119,11 +109,13 @@ bool ChartNode::writeFile(const QString &path)
 
 QImage ChartNode::renderImage()
 {
-    // The off-screen widget reports the same lines as the run's widget did.
+    // The off-screen plot reports the same lines as the run's plot did.
     const QStringList warnings = m_warnings;
     const QStringList info = m_info;
-    auto widget = offscreenWidget(this, m_imageSize);
-    replotForPainting(widget.get());
+    auto plot = offscreenPlot(this, m_imageSize);
+    if (!plot)
+        return QImage();
+    plot->replotForPainting();
     m_warnings = warnings;
     m_info = info;
 
@@ -134,8 +126,7 @@ QImage ChartNode::renderImage()
     QPainter painter(&image);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                            QPainter::SmoothPixmapTransform);
-    widget->render(&painter, QPoint(), QRegion(),
-                   QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    plot->paintPlot(&painter);
     painter.end();
     return image;
 }
@@ -158,21 +149,21 @@ bool ChartNode::writePdf(const QString &path)
 
         const QStringList warnings = m_warnings;
         const QStringList info = m_info;
-        auto widget = offscreenWidget(this, size);
-        replotForPainting(widget.get());
+        auto plot = offscreenPlot(this, size);
+        if (plot)
+            plot->replotForPainting();
         m_warnings = warnings;
         m_info = info;
 
         QPainter painter;
-        active = painter.begin(&writer);
+        active = plot && painter.begin(&writer);
         if (active) {
-            const double scale =
-                qMin(rect.width() / widget->width(), rect.height() / widget->height());
-            painter.translate((rect.width() - widget->width() * scale) / 2,
-                              (rect.height() - widget->height() * scale) / 2);
+            const QSize drawn = plot->plotSize();
+            const double scale = qMin(rect.width() / drawn.width(), rect.height() / drawn.height());
+            painter.translate((rect.width() - drawn.width() * scale) / 2,
+                              (rect.height() - drawn.height() * scale) / 2);
             painter.scale(scale, scale);
-            widget->render(&painter, QPoint(), QRegion(),
-                           QWidget::DrawWindowBackground | QWidget::DrawChildren);
+            plot->paintPlot(&painter);
             painter.end();
         }
     }

@@ -1,9 +1,9 @@
 #include "editors/multiplecolumnsselectdialog.h"
 
+#include "app/busycursor.h"
 #include "data/dataset.h"
 #include "transform/patterncheck.h"
 #include "widgets/balloontip.h"
-#include "widgets/busycursor.h"
 #include "widgets/multiplecolumnswidget.h"
 #include "widgets/widgetutils.h"
 

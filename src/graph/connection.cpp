@@ -3,7 +3,6 @@
 #include "app/colors.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
-#include "widgets/widgetutils.h"
 
 #include <QPainter>
 #include <QPainterPathStroker>

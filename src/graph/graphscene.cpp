@@ -5,7 +5,6 @@
 #include "graph/connection.h"
 #include "graph/node.h"
 #include "graph/overlayitems.h"
-#include "widgets/widgetutils.h"
 
 #include <QApplication>
 #include <QPalette>

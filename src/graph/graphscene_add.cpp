@@ -4,8 +4,11 @@
 // aliases, their connections, and the free-place search that keeps them off other items.
 
 #include "app/application.h"
+#include "app/busycursor.h"
+#include "app/dialoghooks.h"
 #include "app/globals.h"
 #include "app/optiondefaults.h"
+#include "app/settings.h"
 #include "charts/chartnode.h"
 #include "data/enumerationsui.h"
 #include "data/fileformat.h"
@@ -17,8 +20,6 @@
 #include "input/inputnode.h"
 #include "output/outputnode.h"
 #include "transform/transform.h"
-#include "widgets/balloontip.h"
-#include "widgets/busycursor.h"
 
 #include <QGraphicsView>
 #include <QGuiApplication>
@@ -117,7 +118,8 @@ void GraphScene::placeNewInput(Node *input, const QPointF &point)
     input->setSelected(true);
     updateSceneRect();
     input->connectToScene(this);
-    setTipFlag(QStringLiteral("tip_input_button"));
+    if (Settings *store = settings())
+        OptionDefaults(*store).setTipShown(QStringLiteral("tip_input_button"));
 }
 
 bool GraphScene::addInputFile(const QString &path, const QString &sheet, const QPointF &point,
@@ -224,7 +226,8 @@ void GraphScene::addOutput(const QString &path, int fileType)
         emit nodesAdded();
         if (isAutoRunOn())
             run(RunChanges, false);
-        setTipFlag(QStringLiteral("tip_output_button"));
+        if (Settings *store = settings())
+            OptionDefaults(*store).setTipShown(QStringLiteral("tip_output_button"));
     }
     const qint64 rows = output->rowCount();
     const qint64 columns = output->columnCount();
@@ -459,11 +462,11 @@ TransformNode *GraphScene::addTransform(const Transform *prototype)
     if (isAutoRunOn())
         run(RunChanges, false);
     if (nodesOfType(TransformItemType, false).size() >= 6) {
-        if (QGraphicsView *shownIn = view()) {
-            showTipOnce(shownIn, nullptr, QStringLiteral("tip_transform_shortcut"),
-                        tr("Keyboard shortcut"),
-                        tr("Add a new transform quickly by typing a few letters of it's name."),
-                        QString(), 20000);
+        QGraphicsView *shownIn = view();
+        if (DialogHooks *dialogs = dialogHooks(); shownIn && dialogs) {
+            dialogs->showTipOnce(
+                shownIn, QStringLiteral("tip_transform_shortcut"), tr("Keyboard shortcut"),
+                tr("Add a new transform quickly by typing a few letters of it's name."));
             shownIn->setFocus();
         }
     }

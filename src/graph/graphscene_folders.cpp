@@ -3,6 +3,7 @@
 // Folder inputs, the worksheet choice of workbooks, and finding the inputs that read a file.
 
 #include "app/application.h"
+#include "app/dialoghooks.h"
 #include "app/globals.h"
 #include "app/optiondefaults.h"
 #include "app/settings.h"
@@ -11,8 +12,6 @@
 #include "data/folderspec.h"
 #include "data/paths.h"
 #include "graph/undohooks.h"
-#include "input/chooseexcelsheets.h"
-#include "input/inputfromfolderdialog.h"
 #include "input/inputnode.h"
 #include "output/outputnode.h"
 
@@ -115,22 +114,19 @@ void GraphScene::addFolderInput(const QString &folder)
 QStringList GraphScene::chooseWorkbookSheets(int format, const QString &path)
 {
     // Several sheets may be chosen; each becomes its own input.
-    return chooseExcelSheets(view(), format, path, false, QString(), QString());
+    DialogHooks *dialogs = dialogHooks();
+    return dialogs ? dialogs->chooseWorkbookSheets(view(), format, path) : QStringList();
 }
 
 bool GraphScene::editFolderInput(int &format, FolderSpec &source)
 {
     // Only a window asks; a run without one (the command line) adds no folder input.
     const Application *app = application();
+    DialogHooks *dialogs = dialogHooks();
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()) ||
-        (app && app->isCommandLineRun()))
+        (app && app->isCommandLineRun()) || !dialogs)
         return false;
-    InputFromFolderDialog dialog(view(), format, source, true);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    source = dialog.folderSpec();
-    format = dialog.fileType();
-    return true;
+    return dialogs->editFolderInput(view(), format, source);
 }
 
 // --- Inputs that read a given file ------------------------------------------------------

@@ -3,11 +3,11 @@
 // The canvas grid: snapping items to it, the handling of moved items, and drawing the grid
 // points behind the items.
 
+#include "app/busycursor.h"
 #include "app/globals.h"
 #include "graph/connection.h"
 #include "graph/node.h"
 #include "graph/transformnode.h"
-#include "widgets/busycursor.h"
 
 #include <QPainter>
 

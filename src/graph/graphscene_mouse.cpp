@@ -3,12 +3,12 @@
 // The scene's own reactions to the mouse and the keyboard: drawing a new connection from a
 // connect-from marker to a connect-to marker, and reporting a double click on an item.
 
+#include "app/busycursor.h"
 #include "app/globals.h"
 #include "graph/connection.h"
 #include "graph/overlayitems.h"
 #include "graph/transformnode.h"
 #include "graph/undohooks.h"
-#include "widgets/busycursor.h"
 
 #include <QGraphicsSceneMouseEvent>
 #include <QKeyEvent>

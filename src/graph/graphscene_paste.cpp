@@ -3,6 +3,7 @@
 // Pasting the items of a copied document: copies with new ids and aliases, placed clear of
 // the graph, connected among themselves and selected.
 
+#include "app/busycursor.h"
 #include "app/globals.h"
 #include "charts/chartnode.h"
 #include "data/enumerationsio.h"
@@ -15,7 +16,6 @@
 #include "output/outputnode.h"
 #include "transform/parameter.h"
 #include "transform/transform.h"
-#include "widgets/busycursor.h"
 
 #include <QHash>
 

@@ -3,6 +3,7 @@
 #include "graph/graphscene.h"
 
 #include "app/application.h"
+#include "app/busycursor.h"
 #include "app/globals.h"
 #include "app/settings.h"
 #include "data/enumerationsio.h"
@@ -12,7 +13,6 @@
 #include "graph/node.h"
 #include "graph/runstate.h"
 #include "graph/transformnode.h"
-#include "widgets/busycursor.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

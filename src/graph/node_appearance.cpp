@@ -11,7 +11,6 @@
 #include "graph/overlayitems.h"
 #include "graph/runstate.h"
 #include "graph/undohooks.h"
-#include "widgets/widgetutils.h"
 
 #include <QCoreApplication>
 #include <QCursor>

@@ -6,7 +6,6 @@
 #include "data/enumerationsui.h"
 #include "data/textutils.h"
 #include "graph/graphscene.h"
-#include "widgets/widgetutils.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

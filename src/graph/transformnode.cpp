@@ -9,7 +9,6 @@
 #include "transform/optioncheck.h"
 #include "transform/parameter.h"
 #include "transform/transform.h"
-#include "widgets/widgetutils.h"
 
 #include <QPainter>
 #include <QPen>

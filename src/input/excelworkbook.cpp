@@ -1,5 +1,6 @@
 #include "input/excelworkbook.h"
 
+#include "app/busycursor.h"
 #include "app/settings.h"
 #include "data/dataset.h"
 #include "data/fileformat.h"
@@ -12,7 +13,6 @@
 #include "input/xl/xlbiff.h"
 #include "input/xl/xlbook.h"
 #include "input/xl/xlpackage.h"
-#include "widgets/busycursor.h"
 
 #include <QFileInfo>
 #include <QLocale>

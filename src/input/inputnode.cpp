@@ -6,7 +6,6 @@
 #include "app/settings.h"
 #include "data/paths.h"
 #include "graph/graphscene.h"
-#include "widgets/widgetutils.h"
 
 #include <QDir>
 #include <QFileInfo>

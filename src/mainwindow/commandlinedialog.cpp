@@ -1,9 +1,9 @@
 #include "mainwindow/commandlinedialog.h"
 
-#include "app/filedialogs.h"
 #include "data/enumerationsio.h"
 #include "document/commandlinetext.h"
 #include "mainwindow/mainwindow.h"
+#include "widgets/filedialogs.h"
 #include "widgets/helptopics.h"
 #include "widgets/logresultswidget.h"
 #include "widgets/widgetutils.h"

@@ -3,13 +3,13 @@
 #include "mainwindow/mainwindow.h"
 
 #include "app/application.h"
-#include "app/filedialogs.h"
 #include "app/globals.h"
 #include "app/optiondefaults.h"
 #include "app/settings.h"
 #include "graph/graphscene.h"
 #include "graph/undohooks.h"
 #include "transform/transform.h"
+#include "widgets/filedialogs.h"
 #include "widgets/widgetutils.h"
 
 #include <QClipboard>

@@ -5,13 +5,13 @@
 // document.
 
 #include "app/application.h"
-#include "app/openrecentdialog.h"
 #include "document/batchrun.h"
 #include "document/commandlinetext.h"
 #include "graph/graphscene.h"
 #include "input/inputnode.h"
 #include "mainwindow/batchprocessdialog.h"
 #include "mainwindow/commandlinedialog.h"
+#include "mainwindow/openrecentdialog.h"
 
 #include <QCoreApplication>
 #include <QDir>

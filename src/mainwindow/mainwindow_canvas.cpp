@@ -4,15 +4,15 @@
 // selection with Ctrl and the arrow keys, the quick data preview and the commands that the
 // canvas menus offer.
 
+#include "app/busycursor.h"
+#include "canvas/finditemsdialog.h"
+#include "canvas/graphpane.h"
 #include "data/enumerationsui.h"
-#include "graph/finditemsdialog.h"
-#include "graph/graphpane.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
 #include "graph/undohooks.h"
 #include "panes/itempane.h"
 #include "panes/itemwidget.h"
-#include "widgets/busycursor.h"
 
 #include <QAction>
 #include <QKeyEvent>

@@ -4,17 +4,17 @@
 // keyboard selection of inputs and outputs, and the change slots that keep the modified mark,
 // the actions and the status bar in step with the scene.
 
+#include "app/busycursor.h"
 #include "app/settings.h"
+#include "canvas/graphpane.h"
 #include "document/documentfile.h"
 #include "document/documentreader.h"
 #include "document/documentwriter.h"
 #include "graph/connection.h"
-#include "graph/graphpane.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
 #include "graph/undohooks.h"
 #include "panes/itempane.h"
-#include "widgets/busycursor.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,7 +4,7 @@
 
 // The Help commands that open help topics, and the How Do I? button.
 
-#include "app/fileextensiontypedialog.h"
+#include "widgets/fileextensiontypedialog.h"
 #include "widgets/helptopics.h"
 #include "widgets/howdoibutton.h"
 

@@ -5,7 +5,6 @@
 // than one output writes.
 
 #include "app/application.h"
-#include "app/filedialogs.h"
 #include "app/globals.h"
 #include "app/optiondefaults.h"
 #include "app/settings.h"
@@ -14,6 +13,7 @@
 #include "document/commandlinerun.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
+#include "widgets/filedialogs.h"
 
 #include <QDir>
 #include <QFileInfo>

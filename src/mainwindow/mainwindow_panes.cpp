@@ -6,7 +6,7 @@
 #include "panes/actionpane.h"
 #include "panes/itempane.h"
 
-#include "graph/graphpane.h"
+#include "canvas/graphpane.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
 

@@ -4,7 +4,7 @@
 // and at the chosen interval.
 
 #include "app/settings.h"
-#include "graph/graphpane.h"
+#include "canvas/graphpane.h"
 #include "graph/graphscene.h"
 #include "mainwindow/statusbar.h"
 #include "panes/actionpane.h"

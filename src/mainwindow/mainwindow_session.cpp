@@ -5,6 +5,7 @@
 // save while editing, the offer of orphaned files at start and the save on the failure path).
 
 #include "app/application.h"
+#include "app/busycursor.h"
 #include "app/globals.h"
 #include "app/settings.h"
 #include "data/environment.h"
@@ -16,7 +17,6 @@
 #include "mainwindow/logpane.h"
 #include "mainwindow/statusbar.h"
 #include "panes/itempane.h"
-#include "widgets/busycursor.h"
 
 #include <QApplication>
 #include <QCloseEvent>

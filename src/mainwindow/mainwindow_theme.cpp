@@ -3,7 +3,7 @@
 // The light and dark themes: applying the theme in force, the toggle command and the timer
 // that follows the desktop while the theme is automatic.
 
-#include "graph/finditemsdialog.h"
+#include "canvas/finditemsdialog.h"
 #include "graph/graphscene.h"
 #include "panes/actionpane.h"
 #include "panes/itempane.h"

@@ -11,9 +11,9 @@
 
 #include "app/globals.h"
 #include "app/settings.h"
+#include "canvas/graphpane.h"
 #include "data/enumerationsio.h"
 #include "document/autorecovery.h"
-#include "graph/graphpane.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
 #include "widgets/actionbutton.h"

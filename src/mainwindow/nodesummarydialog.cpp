@@ -1,7 +1,7 @@
 #include "mainwindow/nodesummarydialog.h"
 
 #include "app/application.h"
-#include "app/filedialogs.h"
+#include "app/busycursor.h"
 #include "app/globals.h"
 #include "app/settings.h"
 #include "data/dataset.h"
@@ -13,7 +13,7 @@
 #include "graph/node.h"
 #include "output/delimitedwriter.h"
 #include "widgets/balloontip.h"
-#include "widgets/busycursor.h"
+#include "widgets/filedialogs.h"
 #include "widgets/updateblocker.h"
 #include "widgets/widgetutils.h"
 

@@ -3,6 +3,7 @@
 #include "output/outputnode.h"
 
 #include "app/application.h"
+#include "app/dialoghooks.h"
 #include "app/globals.h"
 #include "app/optiondefaults.h"
 #include "app/settings.h"
@@ -11,7 +12,6 @@
 #include "data/numbertext.h"
 #include "data/paths.h"
 #include "graph/graphscene.h"
-#include "widgets/texteditdlg.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,19 +33,17 @@ OutputNode::MultiFileConfirmHook &confirmHook()
     return hook;
 }
 
-// Shows the text in the read-only dialog; a run without windows goes on without asking.
+// Shows the text in the window's read-only dialog; a run without windows goes on without
+// asking.
 bool confirmByDialog(const QString &text)
 {
     const Application *app = application();
+    DialogHooks *dialogs = dialogHooks();
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()) ||
-        (app && app->isCommandLineRun()))
+        (app && app->isCommandLineRun()) || !dialogs)
         return true;
     QWidget *parent = windowHooks() ? windowHooks()->dialogParent() : nullptr;
-    QApplication::setOverrideCursor(Qt::ArrowCursor);
-    TextEditDlg dialog(parent, QStringLiteral("Multi file output"), text);
-    const bool accepted = dialog.exec() == QDialog::Accepted;
-    QApplication::restoreOverrideCursor();
-    return accepted;
+    return dialogs->confirmMultiFileOutput(parent, text);
 }
 
 QSet<QString> blockedExtensionSet()

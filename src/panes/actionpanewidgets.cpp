@@ -2,6 +2,7 @@
 
 #include "panes/transformbutton.h"
 
+#include "app/busycursor.h"
 #include "app/colors.h"
 #include "app/optiondefaults.h"
 #include "app/settings.h"
@@ -11,7 +12,6 @@
 #include "transform/transform.h"
 #include "widgets/actionbutton.h"
 #include "widgets/balloontip.h"
-#include "widgets/busycursor.h"
 #include "widgets/collapsibleheaderlabel.h"
 #include "widgets/delayedfilteredit.h"
 #include "widgets/highlightuncheckedcheckbox.h"

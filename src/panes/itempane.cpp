@@ -1,5 +1,6 @@
 #include "panes/itempane.h"
 
+#include "app/busycursor.h"
 #include "app/settings.h"
 #include "graph/node.h"
 #include "graph/notenode.h"
@@ -7,7 +8,6 @@
 #include "panes/commonitemwidget.h"
 #include "panes/noteitemwidget.h"
 #include "panes/transformitemwidget.h"
-#include "widgets/busycursor.h"
 #include "widgets/updateblocker.h"
 
 #include <QApplication>

@@ -1,6 +1,7 @@
 #include "panes/itemwidget.h"
 
 #include "app/application.h"
+#include "app/busycursor.h"
 #include "app/globals.h"
 #include "app/settings.h"
 #include "editors/parameterwidget.h"
@@ -10,7 +11,6 @@
 #include "graph/undohooks.h"
 #include "views/charswidget.h"
 #include "views/datatableview.h"
-#include "widgets/busycursor.h"
 #include "widgets/delayededitplaintextedit.h"
 #include "widgets/headerlabel.h"
 #include "widgets/helpbutton.h"

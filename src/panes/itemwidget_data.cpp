@@ -1,6 +1,7 @@
 #include "panes/itemwidget.h"
 
 #include "app/application.h"
+#include "app/busycursor.h"
 #include "app/globals.h"
 #include "app/optiondefaults.h"
 #include "app/settings.h"
@@ -11,7 +12,6 @@
 #include "views/datasetexport.h"
 #include "views/datatablemodel.h"
 #include "views/datatableview.h"
-#include "widgets/busycursor.h"
 #include "widgets/delayedfilteredit.h"
 #include "widgets/signalblocker.h"
 #include "widgets/updateblocker.h"

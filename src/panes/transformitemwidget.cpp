@@ -1,6 +1,7 @@
 #include "panes/transformitemwidget.h"
 
 #include "app/application.h"
+#include "app/busycursor.h"
 #include "app/globals.h"
 #include "data/dataset.h"
 #include "editors/editorkinds.h"
@@ -9,7 +10,6 @@
 #include "transform/parameter.h"
 #include "transform/transform.h"
 #include "widgets/balloontip.h"
-#include "widgets/busycursor.h"
 #include "widgets/helpbutton.h"
 #include "widgets/updateblocker.h"
 

@@ -1,13 +1,13 @@
 #include "panes/transformitemwidget.h"
 
 #include "app/application.h"
-#include "app/filedialogs.h"
 #include "app/globals.h"
 #include "app/optiondefaults.h"
 #include "app/settings.h"
 #include "graph/transformnode.h"
 #include "views/datatableview.h"
 #include "widgets/colorbutton.h"
+#include "widgets/filedialogs.h"
 
 #include <QCheckBox>
 #include <QDir>

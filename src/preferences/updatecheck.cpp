@@ -1,9 +1,9 @@
 #include "preferences/updatecheck.h"
 
+#include "app/busycursor.h"
 #include "app/globals.h"
 #include "app/settings.h"
 #include "data/environment.h"
-#include "widgets/busycursor.h"
 #include "widgets/widgetutils.h"
 
 #include "preferences/httploader.h"

@@ -1,5 +1,9 @@
 #include "transforms/registry.h"
+#include "transforms/other/unitcatalogue.h"
 
+#include "app/application.h"
+#include "data/dataset.h"
+#include "transform/records/verifycatalogue.h"
 #include "transform/transform.h"
 #include "transforms/analysis/transformbin.h"
 #include "transforms/analysis/transformcluster.h"
@@ -170,5 +174,18 @@ QList<Transform *> createTransformPrototypes()
     prototypes << new TransformUnits;
     prototypes << new TransformVerify;
 
+    return prototypes;
+}
+
+QList<Transform *> setUpTransformRegistry()
+{
+    // Rule-failure tool tips in the data layer name rules through the Verify catalogue.
+    Dataset::columnRuleNameFunction = verifyColumnRuleName;
+    Dataset::datasetRuleNameFunction = verifyDatasetRuleName;
+
+    // The Units transform reads the unit catalogue through this map at every run.
+    buildUnitMap();
+    QList<Transform *> prototypes = createTransformPrototypes();
+    Application::sortByDisplayName(prototypes);
     return prototypes;
 }

@@ -1,5 +1,6 @@
 #include "views/charswidget.h"
 
+#include "app/busycursor.h"
 #include "app/globals.h"
 #include "app/settings.h"
 #include "data/characterstatistics.h"
@@ -9,7 +10,6 @@
 #include "data/textutils.h"
 #include "graph/node.h"
 #include "widgets/bardelegate.h"
-#include "widgets/busycursor.h"
 #include "widgets/delayedfilteredit.h"
 #include "widgets/samplingcombobox.h"
 #include "widgets/signalblocker.h"

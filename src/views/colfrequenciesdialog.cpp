@@ -1,5 +1,6 @@
 #include "views/colfrequenciesdialog.h"
 
+#include "app/busycursor.h"
 #include "app/optiondefaults.h"
 #include "app/settings.h"
 #include "data/dataset.h"
@@ -9,7 +10,6 @@
 #include "views/drilldowndialog.h"
 #include "widgets/balloontip.h"
 #include "widgets/bardelegate.h"
-#include "widgets/busycursor.h"
 #include "widgets/samplingcombobox.h"
 #include "widgets/singlecolumnfilteredwidget.h"
 #include "widgets/updateblocker.h"

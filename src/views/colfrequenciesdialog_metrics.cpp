@@ -2,12 +2,12 @@
 // statistics and dates of the current column, with example rows and drill-down.
 #include "views/colfrequenciesdialog.h"
 
+#include "app/busycursor.h"
 #include "data/numbertext.h"
 #include "data/textutils.h"
 #include "views/datatablemodel.h"
 #include "views/drilldowndialog.h"
 #include "views/drilldownduplicatesdialog.h"
-#include "widgets/busycursor.h"
 #include "widgets/singlecolumnfilteredwidget.h"
 #include "widgets/valuestablewidget.h"
 #include "widgets/widgetutils.h"

@@ -1,9 +1,9 @@
 #include "views/datapreviewdialog.h"
 
+#include "app/busycursor.h"
 #include "app/settings.h"
 #include "views/datatableview.h"
 #include "widgets/balloontip.h"
-#include "widgets/busycursor.h"
 
 #include <QShortcut>
 #include <QVBoxLayout>

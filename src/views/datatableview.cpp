@@ -1,5 +1,6 @@
 #include "views/datatableview.h"
 
+#include "app/busycursor.h"
 #include "app/globals.h"
 #include "app/settings.h"
 #include "charts/chartsupport.h"
@@ -8,7 +9,6 @@
 #include "data/textutils.h"
 #include "views/datatablemodel.h"
 #include "widgets/balloontip.h"
-#include "widgets/busycursor.h"
 #include "widgets/updateblocker.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "views/drilldowndialog.h"
 
+#include "app/busycursor.h"
 #include "app/globals.h"
 #include "app/settings.h"
 #include "views/datatablemodel.h"
 #include "views/datatableview.h"
-#include "widgets/busycursor.h"
 #include "widgets/widgetutils.h"
 
 #include <QApplication>

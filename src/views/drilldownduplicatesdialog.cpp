@@ -1,11 +1,11 @@
 #include "views/drilldownduplicatesdialog.h"
 
+#include "app/busycursor.h"
 #include "app/globals.h"
 #include "app/settings.h"
 #include "data/numbertext.h"
 #include "views/datatablemodel.h"
 #include "views/datatableview.h"
-#include "widgets/busycursor.h"
 #include "widgets/updateblocker.h"
 #include "widgets/widgetutils.h"
 

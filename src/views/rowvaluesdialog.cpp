@@ -1,9 +1,9 @@
 #include "views/rowvaluesdialog.h"
 
+#include "app/busycursor.h"
 #include "data/numbertext.h"
 #include "data/textutils.h"
 #include "views/datatablemodel.h"
-#include "widgets/busycursor.h"
 #include "widgets/updateblocker.h"
 #include "widgets/valuestablewidget.h"
 #include "widgets/widgetutils.h"

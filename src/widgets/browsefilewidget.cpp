@@ -1,11 +1,11 @@
 #include "widgets/browsefilewidget.h"
 
-#include "app/filedialogs.h"
 #include "app/globals.h"
 #include "app/optiondefaults.h"
 #include "app/settings.h"
 #include "data/filenamevariables.h"
 #include "data/paths.h"
+#include "widgets/filedialogs.h"
 #include "widgets/highlightemptylineedit.h"
 
 #include <QDir>

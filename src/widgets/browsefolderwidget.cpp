@@ -1,9 +1,9 @@
 #include "widgets/browsefolderwidget.h"
 
 #include "data/fileformat.h"
-#include "input/inputfromfolderdialog.h"
 #include "input/inputnode.h"
 #include "widgets/highlightemptylineedit.h"
+#include "widgets/inputfromfolderdialog.h"
 
 #include <QDir>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "widgets/helptopics.h"
 
 #include "app/application.h"
+#include "app/busycursor.h"
 #include "app/globals.h"
 #include "app/settings.h"
-#include "widgets/busycursor.h"
 #include "widgets/helpwindow.h"
 
 #include <QApplication>

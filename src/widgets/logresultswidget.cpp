@@ -1,9 +1,9 @@
 #include "widgets/logresultswidget.h"
 
 #include "app/application.h"
-#include "app/filedialogs.h"
 #include "app/globals.h"
 #include "data/filenamevariables.h"
+#include "widgets/filedialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>

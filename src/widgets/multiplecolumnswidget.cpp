@@ -1,8 +1,8 @@
 #include "widgets/multiplecolumnswidget.h"
 
+#include "app/busycursor.h"
 #include "graph/node.h"
 #include "widgets/balloontip.h"
-#include "widgets/busycursor.h"
 #include "widgets/delayedfilteredit.h"
 #include "widgets/signalblocker.h"
 #include "widgets/updateblocker.h"

@@ -3,6 +3,8 @@
 // Helpers shared by the small widgets: themed icons, the red mark of unfinished input and
 // the wheel guard of combo and spin boxes.
 
+#include "app/colors.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
@@ -47,13 +49,6 @@ bool osSupportsDarkTheme();
 // ":/icons/dark/NAME" in the dark theme in force, else ":/icons/light/NAME".
 QString themedIconPath(const QString &fileName);
 
-// True when 299 red + 587 green + 114 blue exceeds 127999 (a colour that takes dark text).
-bool isLightColor(const QColor &color);
-// Opaque text colour for the background: white (with `grey`: 208, 208, 208) on a dark
-// background, black (with `grey`: 64, 64, 64) on a light one.
-QColor contrastColor(const QColor &background, bool grey = false);
-// Each of red, green and blue c becomes min(255 - int((255 - c) * 0.7), c + 30); alpha kept.
-QColor lightenColor(const QColor &color);
 // The angle brought into [0, 6.2824) by whole turns of 6.2824 (the turn the connection
 // geometry uses throughout).
 double wrapAngle(double radians);

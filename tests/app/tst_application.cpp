@@ -1,10 +1,10 @@
 #include "app/application.h"
 
 #include "app/globals.h"
-#include "app/insufficientmemorydialog.h"
 #include "app/memoryusage.h"
 #include "app/settings.h"
 #include "data/dataset.h"
+#include "mainwindow/insufficientmemorydialog.h"
 #include "support/testtransform.h"
 #include "transform/transform.h"
 

@@ -1,9 +1,9 @@
-#include "app/filedialogs.h"
-#include "app/fileextensiontypedialog.h"
 #include "app/optiondefaults.h"
 #include "app/settings.h"
 #include "data/enumerationsio.h"
 #include "data/fileformat.h"
+#include "widgets/filedialogs.h"
+#include "widgets/fileextensiontypedialog.h"
 
 #include <QComboBox>
 #include <QLabel>

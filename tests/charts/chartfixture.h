@@ -3,14 +3,14 @@
 // A scene of one stub input feeding one chart item, run headless, for the chart tests.
 
 #include "charts/chartnode.h"
-#include "charts/chartview.h"
-#include "charts/chartwidget.h"
 #include "graph/graphscene.h"
 #include "graph/runstate.h"
 #include "support/scenefixture.h"
 #include "support/scratchsettings.h"
 #include "support/stubitem.h"
 #include "support/testdatasets.h"
+#include "views/chartview.h"
+#include "views/chartwidget.h"
 
 #include <QtCharts/QChart>
 
@@ -51,7 +51,7 @@ public:
     }
     QString filePath(const QString &name) const { return m_scratch.filePath(name); }
     GraphScene *scene() const { return m_scene.scene(); }
-    ChartView *view(int i = 0) const { return chart->chartWidget()->views().value(i); }
+    ChartView *view(int i = 0) const { return chartWidgetOf(chart)->views().value(i); }
     QtCharts::QChart *qchart(int i = 0) const { return view(i) ? view(i)->chart() : nullptr; }
 
     StubItem *input = nullptr;

@@ -168,7 +168,7 @@ void TstChartNode::namesAndTitles()
     QCOMPARE(c->yColumnsName(-1), QStringLiteral("A / B / C"));
     QCOMPARE(c->chartTitle(-1), QStringLiteral("X vs A / B / C"));
     QCOMPARE(c->chartTitle(1), QStringLiteral("X vs B"));
-    QCOMPARE(c->chartWidget()->seriesCount(), 3);
+    QCOMPARE(chartWidgetOf(c)->seriesCount(), 3);
     QCOMPARE(f.qchart()->series().at(0)->name(), QStringLiteral("A"));
     QCOMPARE(f.qchart()->series().at(2)->name(), QStringLiteral("C"));
 
@@ -286,9 +286,9 @@ void TstChartNode::limits()
     QStringList actual = f.chart->warnings();
     actual.removeAll(QStringLiteral("1 data point for column 'c1'"));
     QCOMPARE(actual, warnings);
-    QCOMPARE(f.chart->chartWidget()->views().size(), views);
+    QCOMPARE(chartWidgetOf(f.chart)->views().size(), views);
     if (status == StatusError) {
-        QVERIFY(f.chart->chartWidget()->isEmpty());
+        QVERIFY(chartWidgetOf(f.chart)->isEmpty());
         QCOMPARE(f.view()->statusText(), f.chart->hasTooManyPoints()
                                              ? QStringLiteral("Too many data points")
                                              : QStringLiteral("Too many rows of facets"));
@@ -300,7 +300,7 @@ void TstChartNode::facetGridPlacesViews()
     ChartFixture f(numbers(2, 8));
     f.plot(ChartLine, 0, {1, 2, 3, 4, 5, 6, 7}, ChartFaceted);
     f.run();
-    auto *grid = qobject_cast<QGridLayout *>(f.chart->chartWidget()->layout());
+    auto *grid = qobject_cast<QGridLayout *>(chartWidgetOf(f.chart)->layout());
     QVERIFY(grid);
     QCOMPARE(grid->rowCount(), 4);
     int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
@@ -313,10 +313,10 @@ void TstChartNode::facetGridPlacesViews()
     ChartView *first = f.view(0);
     f.chart->setChartLayout(ChartGrouped);
     f.run();
-    QCOMPARE(f.chart->chartWidget()->views(), QList<ChartView *>{first});
+    QCOMPARE(chartWidgetOf(f.chart)->views(), QList<ChartView *>{first});
     f.chart->setChartLayout(ChartFaceted);
     f.run();
-    QCOMPARE(f.chart->chartWidget()->views().size(), 7);
+    QCOMPARE(chartWidgetOf(f.chart)->views().size(), 7);
     QCOMPARE(f.view(0), first);
 }
 
@@ -327,7 +327,7 @@ void TstChartNode::runWithoutUpstreamOrSettings()
     lone.run();
     QCOMPARE(lone.chart->status(), int(StatusDone));
     QCOMPARE(lone.chart->warnings(), QStringList{"No transforms or inputs connected"});
-    QVERIFY(lone.chart->chartWidget()->isEmpty());
+    QVERIFY(chartWidgetOf(lone.chart)->isEmpty());
 
     ChartFixture f(numbers(2, 2));
     f.run();
@@ -506,7 +506,7 @@ void TstChartNode::cloneKeepsEverySetting()
     QCOMPARE(chart->stateValues(), c.stateValues());
     QCOMPARE(chart->pos(), QPointF(12, 34));
     QCOMPARE(chart->alias(), QStringLiteral("sales chart"));
-    QVERIFY(chart->chartWidget() && chart->chartWidget() != c.chartWidget());
+    QVERIFY(chartWidgetOf(chart) && chartWidgetOf(chart) != chartWidgetOf(&c));
 }
 
 QTEST_MAIN(TstChartNode)

@@ -191,7 +191,7 @@ void TstChartView::stackedLinesAddUp()
     QVERIFY(first && second);
     QVERIFY(!first->lowerSeries());
     QCOMPARE(second->lowerSeries(), first->upperSeries());
-    QCOMPARE(f.chart->chartWidget()->pointCount(), 4);
+    QCOMPARE(chartWidgetOf(f.chart)->pointCount(), 4);
 }
 
 void TstChartView::barsSumRepeatedCategories()

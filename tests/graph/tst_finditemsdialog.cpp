@@ -1,7 +1,7 @@
 // The Find Items window: its description and hints, stepping with wrap-around, option
 // values matched by label and value, and a scene replaced under it.
 
-#include "graph/finditemsdialog.h"
+#include "canvas/finditemsdialog.h"
 
 #include "graph/graphscene.h"
 #include "support/scenefixture.h"

@@ -12,7 +12,6 @@
 #include "graph/graphscene.h"
 #include "graph/notenode.h"
 #include "graph/transformnode.h"
-#include "input/inputfromfolderdialog.h"
 #include "input/inputnode.h"
 #include "output/outputnode.h"
 #include "support/recordingundohooks.h"
@@ -20,6 +19,7 @@
 #include "support/scratchsettings.h"
 #include "support/stubitem.h"
 #include "support/testtransform.h"
+#include "widgets/inputfromfolderdialog.h"
 
 #include <QApplication>
 #include <QDomDocument>

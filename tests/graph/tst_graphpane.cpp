@@ -3,9 +3,9 @@
 
 #include "app/application.h"
 #include "app/settings.h"
+#include "canvas/graphpane.h"
+#include "canvas/graphpanetooltip.h"
 #include "graph/connection.h"
-#include "graph/graphpane.h"
-#include "graph/graphpanetooltip.h"
 #include "graph/graphscene.h"
 #include "graph/overlayitems.h"
 #include "support/scenefixture.h"

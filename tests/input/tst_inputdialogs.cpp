@@ -6,10 +6,10 @@
 
 #include "app/optiondefaults.h"
 #include "data/fileformat.h"
-#include "input/chooseexcelsheets.h"
-#include "input/excelworksheetdialog.h"
-#include "input/inputfromfolderdialog.h"
+#include "widgets/chooseexcelsheets.h"
+#include "widgets/excelworksheetdialog.h"
 #include "widgets/excelworksheetsdialog.h"
+#include "widgets/inputfromfolderdialog.h"
 
 #include <QApplication>
 #include <QClipboard>

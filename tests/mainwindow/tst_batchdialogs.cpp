@@ -3,7 +3,6 @@
 // that open them.
 
 #include "app/application.h"
-#include "app/openrecentdialog.h"
 #include "app/settings.h"
 #include "data/enumerationsio.h"
 #include "data/enumerationsui.h"
@@ -13,6 +12,7 @@
 #include "mainwindow/batchprocessdialog.h"
 #include "mainwindow/commandlinedialog.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/openrecentdialog.h"
 #include "widgets/browsefilewidget.h"
 #include "widgets/logresultswidget.h"
 #include "widgets/tablewidget.h"

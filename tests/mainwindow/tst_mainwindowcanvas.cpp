@@ -6,9 +6,9 @@
 
 #include "app/application.h"
 #include "app/settings.h"
+#include "canvas/graphpane.h"
 #include "data/enumerationsui.h"
 #include "graph/connection.h"
-#include "graph/graphpane.h"
 #include "graph/graphscene.h"
 #include "graph/notenode.h"
 #include "graph/transformnode.h"

@@ -5,14 +5,13 @@
 
 #include "app/application.h"
 #include "app/settings.h"
+#include "canvas/graphpane.h"
 #include "document/documentfile.h"
 #include "graph/connection.h"
-#include "graph/graphpane.h"
 #include "graph/graphscene.h"
 #include "graph/overlayitems.h"
 #include "graph/transformnode.h"
 #include "graph/undohooks.h"
-#include "input/inputfromfolderdialog.h"
 #include "input/inputnode.h"
 #include "output/outputnode.h"
 #include "panes/actionpane.h"
@@ -23,6 +22,7 @@
 #include "transforms/row/transformdedupe.h"
 #include "transforms/row/transformsort.h"
 #include "views/datatableview.h"
+#include "widgets/inputfromfolderdialog.h"
 
 #include <QClipboard>
 #include <QGraphicsSceneMouseEvent>

@@ -6,10 +6,10 @@
 
 #include "app/application.h"
 #include "app/settings.h"
+#include "canvas/graphpane.h"
 #include "data/environment.h"
 #include "document/autorecovery.h"
 #include "document/documentfile.h"
-#include "graph/graphpane.h"
 #include "graph/graphscene.h"
 #include "graph/runstate.h"
 #include "graph/undohooks.h"

@@ -4,12 +4,12 @@
 #include "mainwindow/mainwindow.h"
 
 #include "app/application.h"
-#include "app/disableautorundialog.h"
 #include "app/settings.h"
 #include "data/enumerationsio.h"
 #include "data/enumerationsui.h"
 #include "document/autorecovery.h"
 #include "graph/graphscene.h"
+#include "mainwindow/disableautorundialog.h"
 #include "output/outputnode.h"
 
 #include <QFile>

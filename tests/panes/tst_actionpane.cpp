@@ -5,12 +5,12 @@
 #include "panes/actionpanewidgets.h"
 #include "panes/transformbutton.h"
 
+#include "app/busycursor.h"
 #include "app/optiondefaults.h"
 #include "graph/graphscene.h"
 #include "support/scratchsettings.h"
 #include "support/stubitem.h"
 #include "support/testtransform.h"
-#include "widgets/busycursor.h"
 #include "widgets/collapsibleheaderlabel.h"
 #include "widgets/delayedfilteredit.h"
 #include "widgets/highlightuncheckedcheckbox.h"

@@ -1,4 +1,4 @@
-#include "widgets/busycursor.h"
+#include "app/busycursor.h"
 #include "widgets/signalblocker.h"
 #include "widgets/updateblocker.h"
 

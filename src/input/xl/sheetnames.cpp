@@ -6,8 +6,8 @@
 
 #include "input/xl/xlpackage.h"
 
+#include "app/busycursor.h"
 #include "data/fileformat.h"
-#include "widgets/busycursor.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "input/excelworksheetdialog.h"
+#include "widgets/excelworksheetdialog.h"
 
 #include "widgets/widgetutils.h"
 

@@ -1,7 +1,10 @@
 #pragma once
 
 // The widget that holds the charts of a chart item: one ChartView for the Grouped and Stacked
-// layouts, one per Y column (facet) in a grid for the Faceted layout.
+// layouts, one per Y column (facet) in a grid for the Faceted layout. It is the chart item's
+// ChartPlot; installChartPlots() makes the chart items build theirs from it.
+
+#include "charts/chartplot.h"
 
 #include <QList>
 #include <QWidget>
@@ -10,7 +13,7 @@ class ChartNode;
 class ChartView;
 class QGridLayout;
 
-class ChartWidget : public QWidget
+class ChartWidget : public QWidget, public ChartPlot
 {
     Q_OBJECT
 
@@ -22,13 +25,16 @@ public:
     // Checks the settings and limits (warnings on the item) and rebuilds every view. True
     // when the charts were drawn or a setting is still missing; false when a limit is
     // exceeded.
-    bool replot();
+    bool replot() override;
     // Empties every view's chart.
-    void clearCharts();
-    int pointCount() const;
-    int seriesCount() const;
+    void clearCharts() override;
+    int pointCount() const override;
+    int seriesCount() const override;
     // True when every view is empty, also without views.
-    bool isEmpty() const;
+    bool isEmpty() const override;
+    QSize plotSize() const override { return size(); }
+    void replotForPainting() override;
+    void paintPlot(QPainter *painter) override;
     QList<ChartView *> views() const { return m_views; }
     ChartNode *node() const { return m_node; }
 
@@ -42,3 +48,8 @@ private:
     QGridLayout *m_layout;
     QList<ChartView *> m_views;
 };
+
+// The chart item's plot as its widget; null when it has none.
+ChartWidget *chartWidgetOf(const ChartNode *node);
+// Installs the factory that makes ChartWidget the plot of every chart item made afterwards.
+void installChartPlots();

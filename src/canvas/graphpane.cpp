@@ -1,11 +1,11 @@
-#include "graph/graphpane.h"
+#include "canvas/graphpane.h"
 
 #include "app/colors.h"
 #include "app/globals.h"
 #include "app/settings.h"
+#include "canvas/graphpanetooltip.h"
 #include "data/dataset.h"
 #include "graph/connection.h"
-#include "graph/graphpanetooltip.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
 #include "views/datapreviewdialog.h"

@@ -1,6 +1,6 @@
 // The canvas menus: the right-click context menu and the type-ahead transform menu.
 
-#include "graph/graphpane.h"
+#include "canvas/graphpane.h"
 
 #include "app/application.h"
 #include "app/globals.h"

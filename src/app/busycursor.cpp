@@ -1,4 +1,4 @@
-#include "widgets/busycursor.h"
+#include "app/busycursor.h"
 
 #include <QCursor>
 #include <QGuiApplication>

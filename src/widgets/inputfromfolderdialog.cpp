@@ -1,6 +1,6 @@
-#include "input/inputfromfolderdialog.h"
+#include "widgets/inputfromfolderdialog.h"
 
-#include "app/filedialogs.h"
+#include "app/busycursor.h"
 #include "app/optiondefaults.h"
 #include "app/settings.h"
 #include "data/dataset.h"
@@ -8,7 +8,7 @@
 #include "data/numbertext.h"
 #include "data/paths.h"
 #include "input/xl/sheetnames.h"
-#include "widgets/busycursor.h"
+#include "widgets/filedialogs.h"
 #include "widgets/helptopics.h"
 #include "widgets/widgetutils.h"
 

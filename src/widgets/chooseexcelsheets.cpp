@@ -1,10 +1,10 @@
-#include "input/chooseexcelsheets.h"
+#include "widgets/chooseexcelsheets.h"
 
 #include "app/application.h"
+#include "app/busycursor.h"
 #include "app/globals.h"
-#include "input/excelworksheetdialog.h"
 #include "input/xl/sheetnames.h"
-#include "widgets/busycursor.h"
+#include "widgets/excelworksheetdialog.h"
 #include "widgets/excelworksheetsdialog.h"
 
 #include <QApplication>

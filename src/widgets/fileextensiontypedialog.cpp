@@ -1,4 +1,4 @@
-#include "app/fileextensiontypedialog.h"
+#include "widgets/fileextensiontypedialog.h"
 
 #include "data/fileformat.h"
 

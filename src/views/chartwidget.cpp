@@ -1,13 +1,14 @@
-#include "charts/chartwidget.h"
+#include "views/chartwidget.h"
 
+#include "app/busycursor.h"
 #include "charts/chartnode.h"
-#include "charts/chartview.h"
 #include "data/enumerationsui.h"
 #include "data/numbertext.h"
-#include "widgets/busycursor.h"
+#include "views/chartview.h"
 #include "widgets/updateblocker.h"
 
 #include <QGridLayout>
+#include <QPainter>
 
 #include <cfloat>
 
@@ -166,4 +167,45 @@ bool ChartWidget::isEmpty() const
             return false;
     }
     return true;
+}
+
+void ChartWidget::replotForPainting()
+{
+    replot();
+    layout()->activate();
+}
+
+void ChartWidget::paintPlot(QPainter *painter)
+{
+    render(painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+}
+
+namespace
+{
+
+class ChartWidgetFactory : public ChartPlotFactory
+{
+public:
+    ChartPlot *createPlot(ChartNode *node) override { return new ChartWidget(node); }
+
+    std::unique_ptr<ChartPlot> createOffscreenPlot(ChartNode *node, const QSize &size) override
+    {
+        auto widget = std::make_unique<ChartWidget>(node);
+        widget->setAttribute(Qt::WA_DontShowOnScreen);
+        widget->resize(size);
+        return widget;
+    }
+};
+
+} // namespace
+
+ChartWidget *chartWidgetOf(const ChartNode *node)
+{
+    return node ? dynamic_cast<ChartWidget *>(node->plot()) : nullptr;
+}
+
+void installChartPlots()
+{
+    static ChartWidgetFactory factory;
+    setChartPlotFactory(&factory);
 }

@@ -1,4 +1,4 @@
-#include "app/filedialogs.h"
+#include "widgets/filedialogs.h"
 
 #include "app/settings.h"
 #include "data/paths.h"

@@ -3,13 +3,14 @@
 // The Find Items tool window: finds canvas items by words in their names, ids, comments,
 // option values, column names or data, selects all matches or steps through them.
 
+#include "graph/graphscene.h"
+
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
 class FilterEdit;
 class GraphPane;
-class GraphScene;
 class Node;
 class QCheckBox;
 class QComboBox;

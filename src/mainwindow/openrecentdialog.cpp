@@ -1,4 +1,4 @@
-#include "app/openrecentdialog.h"
+#include "mainwindow/openrecentdialog.h"
 
 #include "app/application.h"
 #include "app/settings.h"

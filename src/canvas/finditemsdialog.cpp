@@ -1,10 +1,10 @@
-#include "graph/finditemsdialog.h"
+#include "canvas/finditemsdialog.h"
 
+#include "app/busycursor.h"
 #include "app/settings.h"
-#include "graph/graphpane.h"
+#include "canvas/graphpane.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
-#include "widgets/busycursor.h"
 #include "widgets/filteredit.h"
 #include "widgets/widgetutils.h"
 

@@ -3,10 +3,10 @@
 
 #include "charts/chartnode.h"
 #include "charts/chartsupport.h"
-#include "charts/chartview.h"
 #include "data/enumerationsui.h"
 #include "data/numbertext.h"
 #include "data/textutils.h"
+#include "views/chartview.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -1,7 +1,7 @@
 // Chart view: construction, the rebuild with theme, title, legend, axis options and pens,
 // the axes of XY charts, counts and the status text.
 
-#include "charts/chartview.h"
+#include "views/chartview.h"
 
 #include "app/globals.h"
 #include "charts/chartnode.h"

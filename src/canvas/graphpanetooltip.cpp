@@ -1,4 +1,4 @@
-#include "graph/graphpanetooltip.h"
+#include "canvas/graphpanetooltip.h"
 
 #include "graph/node.h"
 #include "graph/overlayitems.h"

@@ -1,4 +1,4 @@
-#include "app/insufficientmemorydialog.h"
+#include "mainwindow/insufficientmemorydialog.h"
 
 #include "ui_insufficientmemorydialog.h"
 

@@ -1,4 +1,4 @@
-#include "app/disableautorundialog.h"
+#include "mainwindow/disableautorundialog.h"
 
 #include "ui_disableautorundialog.h"
 

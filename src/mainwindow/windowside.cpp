@@ -1,0 +1,10 @@
+#include "mainwindow/windowside.h"
+
+#include "views/chartwidget.h"
+#include "widgets/windowdialogs.h"
+
+void installWindowSide()
+{
+    installWindowDialogs();
+    installChartPlots();
+}
