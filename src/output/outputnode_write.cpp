@@ -102,10 +102,6 @@ private:
     bool m_done = false;
 };
 
-// Thrown from a writer's progress report when the run is stopped.
-struct WriteStopped {
-};
-
 } // namespace
 
 bool OutputNode::checkBlockedExtension(const QString &path)
