@@ -725,18 +725,28 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::addColumn<bool>("resolved"); // expected lies in the scratch folder
         // A hand-written document means its own folder; "sub/../" is cleaned on the way.
-        QTest::newRow("no doc_path")
-            << "data/may.csv" << "" << "hand/doc.transform" << "hand/data/may.csv" << true;
-        QTest::newRow("no doc_path, dotted") << "./sub/../data/may.csv" << ""
-                                             << "hand/doc.transform" << "hand/data/may.csv" << true;
-        QTest::newRow("no doc_path, absolute kept")
-            << "/srv/may.csv" << "" << "hand/doc.transform" << "/srv/may.csv" << false;
+        QTest::newRow("no doc_path") << "data/may.csv"
+                                     << ""
+                                     << "hand/doc.transform"
+                                     << "hand/data/may.csv" << true;
+        QTest::newRow("no doc_path, dotted") << "./sub/../data/may.csv"
+                                             << ""
+                                             << "hand/doc.transform"
+                                             << "hand/data/may.csv" << true;
+        QTest::newRow("no doc_path, absolute kept") << "/srv/may.csv"
+                                                    << ""
+                                                    << "hand/doc.transform"
+                                                    << "/srv/may.csv" << false;
         // Read without a file (the clipboard of an unsaved document): nothing to resolve against.
-        QTest::newRow("no document path") << "data/may.csv" << "" << "" << "data/may.csv" << false;
+        QTest::newRow("no document path") << "data/may.csv"
+                                          << ""
+                                          << ""
+                                          << "data/may.csv" << false;
         // Saved by the program: what it stored stays as it was.
-        QTest::newRow("with doc_path")
-            << "data/may.csv" << "<doc_path value=\"%2Fsaved%2Fdoc.transform\"/>"
-            << "hand/doc.transform" << "data/may.csv" << false;
+        QTest::newRow("with doc_path") << "data/may.csv"
+                                       << "<doc_path value=\"%2Fsaved%2Fdoc.transform\"/>"
+                                       << "hand/doc.transform"
+                                       << "data/may.csv" << false;
     }
 
     // Item paths of a document that stores no path of its own resolve against the folder the
