@@ -294,7 +294,7 @@ void Application::setLastDataDir(const QString &fileOrFolderPath)
     m_lastDataDir = QDir(folder).exists() ? withTrailingSeparator(folder) : documentsFolder();
 }
 
-QString Application::newTempFilePath(const QString &extension)
+QString Application::temporaryFilePath(const QString &extension)
 {
     if (!m_temporaryDir) {
         // A private folder (mode 0700) keeps the files out of reach of other users.
@@ -327,7 +327,7 @@ QString Application::newTempFilePath(const QString &extension)
     return path;
 }
 
-Transform *Application::findTransform(const QString &name) const
+Transform *Application::transformPrototype(const QString &name) const
 {
     for (Transform *transform : m_transformPrototypes) {
         if (transform->name() == name)

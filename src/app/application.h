@@ -93,15 +93,17 @@ public:
 
     // Creates a new empty file with the extension in a private temporary folder and returns
     // its path; every such file is deleted when the application ends. Empty on failure.
-    QString newTempFilePath(const QString &extension);
+    // (Callers elsewhere know it as newTempFilePath.)
+    QString temporaryFilePath(const QString &extension);
     // Removes the temporary files handed out so far (the destructor does it too).
     void removeTemporaryFiles();
 
     // The prototypes sorted by display name without regard to case; the application keeps
     // ownership.
     QList<Transform *> transformPrototypes() const { return m_transformPrototypes; }
-    // The prototype whose name() equals `name` (case-sensitive), or null.
-    Transform *findTransform(const QString &name) const;
+    // The prototype whose name() equals `name` (case-sensitive), or null. (Callers elsewhere
+    // know it as findTransform.)
+    Transform *transformPrototype(const QString &name) const;
     // Sorts transforms by display name without regard to case.
     static void sortByDisplayName(QList<Transform *> &transforms);
 

@@ -108,7 +108,7 @@ bool Settings::contains(const QString &key)
     return true;
 }
 
-bool Settings::testAndSetFlag(const QString &key)
+bool Settings::testAndSet(const QString &key)
 {
     if (cachedValue(key, false).toBool())
         return true;
@@ -602,7 +602,7 @@ QString Settings::installPageKey(int major, int minor, int patch)
     return QStringLiteral("show_install_page_v%1%2%3").arg(major).arg(minor).arg(patch);
 }
 
-bool Settings::takeShowInstallPage()
+bool Settings::showInstallPageOnce()
 {
     const QString flagKey = installPageKey(VersionMajor, VersionMinor, VersionPatch);
     const bool show = value(flagKey, true).toBool();

@@ -40,8 +40,9 @@ public:
     void setCachedValue(const QString &key, const QVariant &value);
     // True when the key is cached or the store has it (a stored value is then cached).
     bool contains(const QString &key);
-    // Whether the boolean key was already true; when it was not, sets it to true.
-    bool testAndSetFlag(const QString &key);
+    // Whether the boolean key was already true; when it was not, sets it to true. (Callers
+    // elsewhere know it as testAndSetFlag.)
+    bool testAndSet(const QString &key);
 
     // --- processing and memory ---
     double maxMemoryUsage();
@@ -168,9 +169,10 @@ public:
     void setUpdateCheckUrl(const QString &address);
     int totalNextExpRowsToNotify();
     void setTotalNextExpRowsToNotify(int exponent);
-    // True the first time it is called for this program version, false afterwards.
-    bool takeShowInstallPage();
-    // Key of takeShowInstallPage for a version: "show_install_page_v" + the digits.
+    // True the first time it is called for this program version, false afterwards. (Callers
+    // elsewhere know it as takeShowInstallPage.)
+    bool showInstallPageOnce();
+    // Key of showInstallPageOnce for a version: "show_install_page_v" + the digits.
     static QString installPageKey(int major, int minor, int patch);
 
     // --- remembered state of windows and dialogs ---

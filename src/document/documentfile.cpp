@@ -305,7 +305,7 @@ bool loadDocument(const QString &path, GraphScene *scene, BatchSettings &batchSe
     }
     for (int id : qAsConst(result.ids)) {
         if (id < INT_MAX)
-            Node::nextId = qMax(Node::nextId, id + 1);
+            Node::nextNodeId = qMax(Node::nextNodeId, id + 1);
     }
     return true;
 }

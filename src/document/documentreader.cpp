@@ -72,7 +72,7 @@ private:
 Transform *findTransformPrototype(const QString &name)
 {
     if (Application *app = application())
-        return app->findTransform(name);
+        return app->transformPrototype(name);
     static StandalonePrototypes prototypes;
     return prototypes.find(name);
 }
@@ -708,7 +708,7 @@ void domToScene(const QDomDocument &document, const QString &currentPath, GraphS
     // Fresh ids for items whose id an earlier item already took start above every id of the
     // document and above every id already handed out.
     state.documentIds = documentItemIds(state.root);
-    state.nextFreeId = Node::nextId;
+    state.nextFreeId = Node::nextNodeId;
     for (int id : qAsConst(state.documentIds))
         state.nextFreeId = qMax(state.nextFreeId, id < INT_MAX ? id + 1 : id);
 
@@ -766,7 +766,7 @@ void domToScene(const QDomDocument &document, const QString &currentPath, GraphS
 
     // Fresh ids came from the program-wide counter's range: keep it ahead of them.
     if (!state.renumbered.isEmpty() && state.nextFreeId < INT_MAX)
-        Node::nextId = qMax(Node::nextId, state.nextFreeId);
+        Node::nextNodeId = qMax(Node::nextNodeId, state.nextFreeId);
 
     // 12. Ids.
     QList<int> ids;

@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <cmath>
 
-int Node::nextId = 0;
+int Node::nextNodeId = 0;
 double Node::topZValue = 0.0;
 
 namespace
@@ -40,7 +40,7 @@ Node::Node(int id, const QString &comment, const QString &alias)
     setFlags(ItemIsMovable | ItemIsSelectable | ItemSendsGeometryChanges);
     setAcceptHoverEvents(true);
     if (id == -1)
-        m_id = nextId++;
+        m_id = nextNodeId++;
     else
         m_id = id;
     m_shadowEffect = new QGraphicsDropShadowEffect();
@@ -56,7 +56,7 @@ Node::~Node() = default;
 
 void Node::setId(int id)
 {
-    m_id = id == -1 ? nextId++ : id;
+    m_id = id == -1 ? nextNodeId++ : id;
 }
 
 int Node::id() const

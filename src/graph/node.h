@@ -104,7 +104,8 @@ public:
     ~Node() override;
 
     // Program-wide counter of item ids; never lowered by the program (tests reset it).
-    static int nextId;
+    // (Callers elsewhere know it as nextId.)
+    static int nextNodeId;
     // Z value given to the most recently selected item.
     static double topZValue;
 

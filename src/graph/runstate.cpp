@@ -82,7 +82,7 @@ void resetGraphGlobals()
 {
     stopRequested = false;
     resetMemoryLimitStop();
-    Node::nextId = 0;
+    Node::nextNodeId = 0;
     Node::topZValue = 0.0;
     Node::endRunEpoch();
     GraphScene::resetLastPulse();

@@ -480,7 +480,7 @@ bool TransformNode::hasSeveralInputs() const
 
 bool TransformNode::inputOrderChanged()
 {
-    return m_transform && m_transform->swapInputsIfReordered(upstreamNodes(true));
+    return m_transform && m_transform->inputOrderChanged(upstreamNodes(true));
 }
 
 void TransformNode::paint(QPainter *painter, const QStyleOptionGraphicsItem *option,

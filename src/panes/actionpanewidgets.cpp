@@ -285,7 +285,7 @@ void ActionPaneWidgets::refresh()
         QList<int> scores;
         int best = 0;
         for (TransformButton *button : qAsConst(m_transformButtons)) {
-            const int score = button->transform()->matchScore(words);
+            const int score = button->transform()->searchMatch(words);
             scores.append(score);
             best = std::max(best, score);
         }

@@ -505,7 +505,7 @@ void ItemWidget::openFolder(const QString &path)
 void ItemWidget::onClickedEditTemp()
 {
     Application *app = application();
-    const QString path = app ? app->newTempFilePath(QStringLiteral("csv")) : QString();
+    const QString path = app ? app->temporaryFilePath(QStringLiteral("csv")) : QString();
     QString error;
     if (path.isEmpty() || !writeDatasetToFile(path, &error)) {
         criticalMessageBox(this,

@@ -167,7 +167,7 @@ void TransformItemWidget::onParameterChange(ParameterWidget *sender, bool startT
 {
     Transform *transform = m_item && m_transformItem ? m_transformItem->transform() : nullptr;
     if (transform && sender && sender->parameter() && sender->parameter()->rememberDefault())
-        transform->saveParameterDefault(sender->parameter());
+        transform->storeUserDefault(sender->parameter());
     optionsChanged(startTimer);
 }
 

@@ -979,7 +979,7 @@ void PreferencesDialog::buildPreview()
     input->setCenter(QPointF(0, 0));
 
     Transform *prototype =
-        application() ? application()->findTransform(QStringLiteral("Case")) : nullptr;
+        application() ? application()->transformPrototype(QStringLiteral("Case")) : nullptr;
     Transform *transform = prototype ? prototype->clone() : new TransformCase;
     transform->createParameters({input}, true);
     auto *step = new TransformNode(transform);

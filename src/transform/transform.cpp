@@ -143,7 +143,7 @@ QList<Parameter *> Transform::parametersForSource(Node *item) const
     return options;
 }
 
-bool Transform::swapInputsIfReordered(const QList<Node *> & /*inputs*/)
+bool Transform::inputOrderChanged(const QList<Node *> & /*inputs*/)
 {
     return false;
 }
@@ -334,7 +334,7 @@ void Transform::applyUserDefault(bool useUserDefaults, Parameter *option)
         option->setValue(value);
 }
 
-void Transform::saveParameterDefault(Parameter *option)
+void Transform::storeUserDefault(Parameter *option)
 {
     Settings *store = settings();
     if (!option || !store)
@@ -350,7 +350,7 @@ void Transform::clearMessages()
     m_outputPassesOnFailure = false;
 }
 
-int Transform::matchScore(const QStringList &words) const
+int Transform::searchMatch(const QStringList &words) const
 {
     const QSet<QString> keys = keywords();
     int count = 0;

@@ -94,7 +94,8 @@ public:
     // set the summary, and reports progress through processed(). Never throws.
     virtual Dataset execute(const QList<Node *> &inputs, bool &failed) = 0;
     // Called after upstream items moved; true when the options followed the new order.
-    virtual bool swapInputsIfReordered(const QList<Node *> &inputs);
+    // (Callers elsewhere know it as swapInputsIfReordered.)
+    virtual bool inputOrderChanged(const QList<Node *> &inputs);
     // One paragraph saying what the transform does.
     virtual QString description() const;
     // Further help text (HTML), empty by default.
@@ -144,8 +145,9 @@ public:
     // When `useUserDefaults`: marks the option to remember its default and loads the
     // user's stored default for it, if any.
     void applyUserDefault(bool useUserDefaults, Parameter *option);
-    // Stores the option's current value as the user's default for this transform.
-    void saveParameterDefault(Parameter *option);
+    // Stores the option's current value as the user's default for this transform. (Callers
+    // elsewhere know it as saveParameterDefault.)
+    void storeUserDefault(Parameter *option);
     // Empties warnings, info and summary, and clears outputPassesOnFailure.
     void clearMessages();
     // The last execute failed only because the data broke the transform's own checks: its
@@ -154,8 +156,9 @@ public:
     QStringList warnings() const { return m_warnings; }
     QStringList info() const { return m_info; }
     QString summary() const { return m_summary; }
-    // Number of `words` that start at least one keyword (case-sensitive).
-    int matchScore(const QStringList &words) const;
+    // Number of `words` that start at least one keyword (case-sensitive). (Callers elsewhere
+    // know it as matchScore.)
+    int searchMatch(const QStringList &words) const;
     // Text of a TransformCategory; any unknown value is "Other".
     static QString categoryName(int category, bool withMnemonic);
     // Date format of each of `columns` whose sampled values parse with a preferred format.

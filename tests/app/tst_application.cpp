@@ -122,12 +122,12 @@ void TestApplication::registryOrderAndLookup()
                      prototypes.at(i)->displayName().toLower(),
                  qPrintable(prototypes.at(i)->displayName()));
     for (const Transform *t : prototypes) {
-        QCOMPARE(application()->findTransform(t->name()), t);
+        QCOMPARE(application()->transformPrototype(t->name()), t);
         const QString lower = t->name().toLower();
         if (lower != t->name())
-            QCOMPARE(application()->findTransform(lower), nullptr);
+            QCOMPARE(application()->transformPrototype(lower), nullptr);
     }
-    QCOMPARE(application()->findTransform(QStringLiteral("Split Col")), nullptr);
+    QCOMPARE(application()->transformPrototype(QStringLiteral("Split Col")), nullptr);
 }
 
 void TestApplication::codecNames()
@@ -173,8 +173,8 @@ void TestApplication::rememberedFolders()
 
 void TestApplication::temporaryFiles()
 {
-    const QString first = application()->newTempFilePath(QStringLiteral("csv"));
-    const QString second = application()->newTempFilePath(QStringLiteral("csv"));
+    const QString first = application()->temporaryFilePath(QStringLiteral("csv"));
+    const QString second = application()->temporaryFilePath(QStringLiteral("csv"));
     QVERIFY(!first.isEmpty());
     QVERIFY(first != second);
     QVERIFY(QFileInfo(first).isFile());
@@ -184,7 +184,7 @@ void TestApplication::temporaryFiles()
     QVERIFY(
         !(folder & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther)));
     // A separator in the extension cannot move the file out of its folder.
-    const QString odd = application()->newTempFilePath(QStringLiteral("../../x"));
+    const QString odd = application()->temporaryFilePath(QStringLiteral("../../x"));
     QCOMPARE(QFileInfo(odd).absolutePath(), QFileInfo(first).absolutePath());
 
     // The files go when the application ends.
@@ -433,7 +433,7 @@ static int childMain(int argc, char **argv)
     }
     if (mode == QLatin1String("tempfile")) {
         Application app(childArgc, childArgv, folder);
-        out << app.newTempFilePath(QStringLiteral("txt")) << Qt::endl;
+        out << app.temporaryFilePath(QStringLiteral("txt")) << Qt::endl;
         return 0;
     }
     Application app(childArgc, childArgv, folder);

@@ -31,7 +31,7 @@ private slots:
     void wheelZoomFactor_data();
     void wheelZoomFactor();
     void countersAndDates();
-    void takeShowInstallPagePerVersion();
+    void showInstallPageOncePerVersion();
     void fonts();
     void platformStoreAndCopy();
     void standaloneAccessor();
@@ -96,11 +96,11 @@ void TestSettings::containsAndTestAndSet()
     m_store->cachedValue("absent", 3);
     QVERIFY(m_store->contains("absent"));
 
-    QVERIFY(!m_store->testAndSetFlag("warn_javascript_decimal"));
-    QVERIFY(m_store->testAndSetFlag("warn_javascript_decimal"));
+    QVERIFY(!m_store->testAndSet("warn_javascript_decimal"));
+    QVERIFY(m_store->testAndSet("warn_javascript_decimal"));
     reopen();
     QVERIFY(m_store->contains("warn_javascript_decimal"));
-    QVERIFY(m_store->testAndSetFlag("warn_javascript_decimal"));
+    QVERIFY(m_store->testAndSet("warn_javascript_decimal"));
 }
 
 void TestSettings::directKeysSeeTheStoreCachedKeysDoNot()
@@ -289,13 +289,13 @@ void TestSettings::countersAndDates()
     }
 }
 
-void TestSettings::takeShowInstallPagePerVersion()
+void TestSettings::showInstallPageOncePerVersion()
 {
     QCOMPARE(Settings::installPageKey(2, 14, 2), QStringLiteral("show_install_page_v2142"));
-    QVERIFY(m_store->takeShowInstallPage());
-    QVERIFY(!m_store->takeShowInstallPage());
+    QVERIFY(m_store->showInstallPageOnce());
+    QVERIFY(!m_store->showInstallPageOnce());
     reopen();
-    QVERIFY(!m_store->takeShowInstallPage());
+    QVERIFY(!m_store->showInstallPageOnce());
     // The flag of another version is untouched.
     QVERIFY(m_store->value(Settings::installPageKey(2, 15, 0), true).toBool());
 }

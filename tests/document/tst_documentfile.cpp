@@ -175,7 +175,7 @@ private slots:
         addInput(40, "replaced");
         CountingHooks hooks(m_scene);
         setDocumentHooks(&hooks);
-        Node::nextId = 5;
+        Node::nextNodeId = 5;
         const Loaded l = load(QUARROW_FIXTURES "/document/version71.transform");
         QVERIFY2(l.ok, qPrintable(l.error));
         QCOMPARE(hooks.calls, 1);
@@ -190,7 +190,7 @@ private slots:
         QCOMPARE(m_scene->nodes(false).size(), 3);
         QCOMPARE(m_scene->connections(false).size(), 2);
         // Ids 3, 7 and 12 were read: new items start above them.
-        QCOMPARE(Node::nextId, 13);
+        QCOMPARE(Node::nextNodeId, 13);
 
         auto *in = static_cast<InputNode *>(m_scene->nodeById(3));
         QCOMPARE(in->path(), QStringLiteral("/work/data/sales.xlsx"));
@@ -252,7 +252,7 @@ private slots:
         QCOMPARE(l.batch, batch);
         QCOMPARE(l.notes, QStringLiteral("notes"));
         QVERIFY(l.autoRunOn);
-        QVERIFY(Node::nextId >= 13);
+        QVERIFY(Node::nextNodeId >= 13);
         QCOMPARE(m_scene->nodes(false).size(), 2);
 
         // Saving the loaded scene again gives the same text apart from the time stamp.

@@ -519,7 +519,7 @@ private slots:
 
     void repeatedIdsRenumbered()
     {
-        Node::nextId = 4;
+        Node::nextNodeId = 4;
         const DocumentReadResult r = read(
             documentBytes("<inputs><input id=\"3\" text=\"a\" comment=\"first\"/>"
                           "<input id=\"3\" text=\"b\" comment=\"second\"/></inputs>"

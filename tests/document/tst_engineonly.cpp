@@ -115,7 +115,7 @@ void TestEngineOnly::applicationBuildsTheRegistry()
 {
     QVERIFY(m_app->transformPrototypes().size() > 50);
     for (const char *name : {"Sort", "Filter", "Join", "Calculate"}) {
-        Transform *prototype = m_app->findTransform(QString::fromLatin1(name));
+        Transform *prototype = m_app->transformPrototype(QString::fromLatin1(name));
         QVERIFY2(prototype, name);
         QCOMPARE(prototype->name(), QString::fromLatin1(name));
     }

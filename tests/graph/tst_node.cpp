@@ -73,7 +73,7 @@ private slots:
         QCOMPARE(b.id(), 1);
         StubItem given("g", true, 7);
         QCOMPARE(given.id(), 7);
-        QCOMPARE(Node::nextId, 2);
+        QCOMPARE(Node::nextNodeId, 2);
         QCOMPARE(a.alias(), QString("spaced"));
         a.setAlias(" x ");
         QCOMPARE(a.alias(), QString("x"));

@@ -18,8 +18,8 @@ private slots:
     void cleanupTestCase();
     void keywords_data();
     void keywords();
-    void matchScore_data();
-    void matchScore();
+    void searchMatch_data();
+    void searchMatch();
     void inputsHelpText_data();
     void inputsHelpText();
     void categoryName();
@@ -73,7 +73,7 @@ void TstTransform::keywords()
     QCOMPARE(words, QSet<QString>(expected.begin(), expected.end()));
 }
 
-void TstTransform::matchScore_data()
+void TstTransform::searchMatch_data()
 {
     QTest::addColumn<QString>("displayName");
     QTest::addColumn<int>("category");
@@ -88,13 +88,13 @@ void TstTransform::matchScore_data()
     QTest::newRow("no match") << "Sort" << int(CategoryRow) << QStringList{"xyz", "so"} << 1;
 }
 
-void TstTransform::matchScore()
+void TstTransform::searchMatch()
 {
     QFETCH(QString, displayName);
     QFETCH(int, category);
     QFETCH(QStringList, words);
     QFETCH(int, expected);
-    QCOMPARE(TestTransform(displayName, category).matchScore(words), expected);
+    QCOMPARE(TestTransform(displayName, category).searchMatch(words), expected);
 }
 
 void TstTransform::inputsHelpText_data()
@@ -242,7 +242,7 @@ void TstTransform::userDefaults()
     QVERIFY(text->rememberDefault());
     QCOMPARE(text->toolTip(), QStringLiteral("Tip of New_Name"));
     text->setValue(QStringLiteral("Total"));
-    transform.saveParameterDefault(text);
+    transform.storeUserDefault(text);
     QCOMPARE(
         m_scratch->settings().cachedValue("defaults/transforms/Test_Transform/New_Name").toString(),
         QStringLiteral("Total"));

@@ -202,7 +202,7 @@ void TestHelpTopics::helpButtonOpensTopic()
     QVERIFY(HelpWindow::instance()->isVisible());
 
     // A button of an item asks the item for its topic at click time.
-    auto *node = new TransformNode(application()->findTransform("Join")->clone());
+    auto *node = new TransformNode(application()->transformPrototype("Join")->clone());
     HelpButton itemButton(nullptr, node);
     QCOMPARE(itemButton.topic(), QStringLiteral("Join"));
     itemButton.click();

@@ -141,7 +141,7 @@ QList<QPair<QString, bool>> TransformDiff::parameterStates() const
             {CaseSensitiveName, keyed}};
 }
 
-bool TransformDiff::swapInputsIfReordered(const QList<Node *> &inputs)
+bool TransformDiff::inputOrderChanged(const QList<Node *> &inputs)
 {
     if (inputs.isEmpty() || m_parameters.size() < 2)
         return false;

@@ -20,5 +20,5 @@ public:
     // The key options only in key mode.
     QList<QPair<QString, bool>> parameterStates() const override;
     // The top key column always belongs to the upper of the two items.
-    bool swapInputsIfReordered(const QList<Node *> &inputs) override;
+    bool inputOrderChanged(const QList<Node *> &inputs) override;
 };

@@ -23,7 +23,7 @@ KeyMatchTransform::KeyMatchTransform(const TransformDescriptor &descriptor, int 
 {
 }
 
-bool KeyMatchTransform::swapInputsIfReordered(const QList<Node *> &inputs)
+bool KeyMatchTransform::inputOrderChanged(const QList<Node *> &inputs)
 {
     if (inputs.isEmpty() || m_parameters.size() <= std::max(m_key1Index, m_key2Index))
         return false;

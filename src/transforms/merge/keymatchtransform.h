@@ -20,7 +20,7 @@ public:
                                int key2Index = 1);
 
     // Swaps the key options (source and value) when their items changed places.
-    bool swapInputsIfReordered(const QList<Node *> &inputs) override;
+    bool inputOrderChanged(const QList<Node *> &inputs) override;
     QString keyColumn1Name() const override;
     QString keyColumn2Name() const override;
     QString caseSensitiveName() const override;

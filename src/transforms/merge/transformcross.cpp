@@ -126,7 +126,7 @@ Dataset TransformCross::execute(const QList<Node *> &inputs, bool &failed)
     return result;
 }
 
-bool TransformCross::swapInputsIfReordered(const QList<Node *> &inputs)
+bool TransformCross::inputOrderChanged(const QList<Node *> &inputs)
 {
     if (inputs.size() < 2)
         return false;

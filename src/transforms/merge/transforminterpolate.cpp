@@ -169,7 +169,7 @@ void TransformInterpolate::setUpstream(const QList<Node *> &upstream, bool /*new
     }
 }
 
-bool TransformInterpolate::swapInputsIfReordered(const QList<Node *> &inputs)
+bool TransformInterpolate::inputOrderChanged(const QList<Node *> &inputs)
 {
     return !inputs.isEmpty() && TransformLookup::swapColumnOptionsIfReordered(m_parameters);
 }

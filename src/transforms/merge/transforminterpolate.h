@@ -24,6 +24,6 @@ public:
     // The top sample column follows the first input, both bottom columns the second.
     void setUpstream(const QList<Node *> &upstream, bool newConnection) override;
     // Swaps the sample options when their items changed places, clearing the value column.
-    bool swapInputsIfReordered(const QList<Node *> &inputs) override;
+    bool inputOrderChanged(const QList<Node *> &inputs) override;
     QList<QPair<QString, bool>> parameterStates() const override;
 };

@@ -222,7 +222,7 @@ bool TransformLookup::swapColumnOptionsIfReordered(const QList<Parameter *> &opt
     return true;
 }
 
-bool TransformLookup::swapInputsIfReordered(const QList<Node *> &inputs)
+bool TransformLookup::inputOrderChanged(const QList<Node *> &inputs)
 {
     return !inputs.isEmpty() && swapColumnOptionsIfReordered(m_parameters);
 }

@@ -31,7 +31,7 @@ public:
     // The top key follows the first input, key and value of the bottom the second.
     void setUpstream(const QList<Node *> &upstream, bool newConnection) override;
     // Swaps the key options when their items changed places, clearing the value column.
-    bool swapInputsIfReordered(const QList<Node *> &inputs) override;
+    bool inputOrderChanged(const QList<Node *> &inputs) override;
     QList<QPair<QString, bool>> parameterStates() const override;
     QString keyColumn1Name() const override;
     QString keyColumn2Name() const override;

@@ -339,7 +339,7 @@ void TransformStack::alignByNumber(Run &run, const Dataset &data, int input)
                         .arg(QString::number(dataCount - oldCount), inputNumber));
 }
 
-bool TransformStack::swapInputsIfReordered(const QList<Node *> &inputs)
+bool TransformStack::inputOrderChanged(const QList<Node *> &inputs)
 {
     QList<int> ids;
     for (Node *item : inputs)

@@ -22,7 +22,7 @@ public:
     // Never fails; no input gives an empty dataset, inputs without columns are skipped.
     Dataset execute(const QList<Node *> &inputs, bool &failed) override;
     // True (and remembers the new order) when the upstream ids differ from those last seen.
-    bool swapInputsIfReordered(const QList<Node *> &inputs) override;
+    bool inputOrderChanged(const QList<Node *> &inputs) override;
     // The separator text is enabled only while separators are on.
     QList<QPair<QString, bool>> parameterStates() const override;
 

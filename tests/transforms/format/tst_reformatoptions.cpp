@@ -429,7 +429,7 @@ void TstReformatOptions::dateFormatsGuessedFromUpstream()
     QCOMPARE(item->parameter("Output")->stringValue(), QString("d MMM yyyy"));
     // A remembered value replaces the guess.
     item->parameter("Output")->setValue(QString("dd.MM.yy"));
-    item->saveParameterDefault(item->parameter("Output"));
+    item->storeUserDefault(item->parameter("Output"));
     const std::unique_ptr<Transform> again = createTransformWithOptions("Date_Format", {&input});
     QCOMPARE(again->parameter("Output")->stringValue(), QString("dd.MM.yy"));
 }

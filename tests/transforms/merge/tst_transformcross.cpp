@@ -154,12 +154,12 @@ void TstTransformCross::rerunsWhenTheOrderChanges()
     CrossFixture f;
     StubItem &a = f.add(numbered("a", 1));
     StubItem &b = f.add(numbered("b", 2));
-    QVERIFY(f.cross.swapInputsIfReordered({&a, &b})); // never run: nothing remembered
+    QVERIFY(f.cross.inputOrderChanged({&a, &b})); // never run: nothing remembered
     f.run({&a, &b});
     QCOMPARE(f.cross.rememberedUpstreamIds(), (QList<int>{a.id(), b.id()}));
-    QVERIFY(!f.cross.swapInputsIfReordered({&a, &b}));
-    QVERIFY(!f.cross.swapInputsIfReordered({&a}));
-    QVERIFY(f.cross.swapInputsIfReordered({&b, &a}));
+    QVERIFY(!f.cross.inputOrderChanged({&a, &b}));
+    QVERIFY(!f.cross.inputOrderChanged({&a}));
+    QVERIFY(f.cross.inputOrderChanged({&b, &a}));
     const Dataset result = f.run({&b, &a});
     QCOMPARE(result.headerNames(), (QStringList{"b", "a"}));
     QCOMPARE(rowTexts(result), (QStringList{"b1|a1", "b2|a1"}));

@@ -127,9 +127,9 @@ void TstTransformInterpolate::swapFollowsItems()
     f.setColumn("Top_Sample_Column", 1);
     f.setColumn("Bottom_Sample_Column", 1);
     f.setColumn("Bottom_Value_Column", 2);
-    QVERIFY(!f.interpolate->swapInputsIfReordered(f.inputs()));
+    QVERIFY(!f.interpolate->inputOrderChanged(f.inputs()));
     f.bottom.setPos(0, -10);
-    QVERIFY(f.interpolate->swapInputsIfReordered({&f.bottom, &f.top}));
+    QVERIFY(f.interpolate->inputOrderChanged({&f.bottom, &f.top}));
     QCOMPARE(f.option("Top_Sample_Column")->sourceNode(), &f.bottom);
     QCOMPARE(f.option("Bottom_Sample_Column")->sourceNode(), &f.top);
     QCOMPARE(f.option("Bottom_Value_Column")->sourceNode(), &f.top);

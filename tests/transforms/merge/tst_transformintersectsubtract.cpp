@@ -305,9 +305,9 @@ void TstTransformIntersectSubtract::subtractWithoutKeyOrSecondInput()
 void TstTransformIntersectSubtract::swapFollowsItems()
 {
     KeyFixture<TransformSubtract> f({"a", "b"}, {"a"});
-    QVERIFY(!f.transform->swapInputsIfReordered({&f.top, &f.bottom}));
+    QVERIFY(!f.transform->inputOrderChanged({&f.top, &f.bottom}));
     f.top.setPos(0, 200);
-    QVERIFY(f.transform->swapInputsIfReordered({&f.bottom, &f.top}));
+    QVERIFY(f.transform->inputOrderChanged({&f.bottom, &f.top}));
     QCOMPARE(f.option("Column_1")->sourceNode(), &f.bottom);
     QCOMPARE(f.option("Column_1")->columnNumber().value(), 1);
     QCOMPARE(f.option("Column_2")->sourceNode(), &f.top);

@@ -324,13 +324,13 @@ void TstTransformJoin::swapFollowsItems()
     f.bottom.setData({"k"}, {{"x"}});
     f.create();
     f.setKeys(2, 1);
-    QVERIFY(!f.join->swapInputsIfReordered(f.inputs()));
+    QVERIFY(!f.join->inputOrderChanged(f.inputs()));
 
     f.bottom.setPos(0, 0); // same height: no swap
-    QVERIFY(!f.join->swapInputsIfReordered(f.inputs()));
+    QVERIFY(!f.join->inputOrderChanged(f.inputs()));
 
     f.bottom.setPos(0, -50);
-    QVERIFY(f.join->swapInputsIfReordered({&f.bottom, &f.top}));
+    QVERIFY(f.join->inputOrderChanged({&f.bottom, &f.top}));
     QCOMPARE(f.option("Column_1")->sourceNode(), &f.bottom);
     QCOMPARE(f.option("Column_2")->sourceNode(), &f.top);
     QCOMPARE(f.option("Column_1")->columnNumber().value(), 1);

@@ -275,12 +275,12 @@ void TstTransformLookup::swapFollowsItems()
     f.bottom.setData({"k", "v"}, {{"x", "X"}});
     f.create();
     f.setColumns(2, 1, 2);
-    QVERIFY(!f.lookup->swapInputsIfReordered(f.inputs()));
+    QVERIFY(!f.lookup->inputOrderChanged(f.inputs()));
     f.bottom.setPos(0, 0); // same height: nothing changes
-    QVERIFY(!f.lookup->swapInputsIfReordered(f.inputs()));
+    QVERIFY(!f.lookup->inputOrderChanged(f.inputs()));
 
     f.bottom.setPos(0, -50);
-    QVERIFY(f.lookup->swapInputsIfReordered({&f.bottom, &f.top}));
+    QVERIFY(f.lookup->inputOrderChanged({&f.bottom, &f.top}));
     QCOMPARE(f.option("Top_Lookup_Column")->sourceNode(), &f.bottom);
     QCOMPARE(f.option("Bottom_Lookup_Column")->sourceNode(), &f.top);
     QCOMPARE(f.option("Bottom_Value_Column")->sourceNode(), &f.top);

@@ -296,13 +296,13 @@ void TstTransformStack::inputOrder()
     f.add({"a"}, {"2"});
     f.create();
     const QList<Node *> order = f.inputs();
-    QVERIFY(!f.stack->swapInputsIfReordered(order));
+    QVERIFY(!f.stack->inputOrderChanged(order));
     const QList<Node *> swapped{order.at(1), order.at(0)};
-    QVERIFY(f.stack->swapInputsIfReordered(swapped));
-    QVERIFY(!f.stack->swapInputsIfReordered(swapped));
+    QVERIFY(f.stack->inputOrderChanged(swapped));
+    QVERIFY(!f.stack->inputOrderChanged(swapped));
     std::unique_ptr<TransformStack> copy(static_cast<TransformStack *>(f.stack->clone()));
     QCOMPARE(copy->rememberedUpstreamIds(), f.stack->rememberedUpstreamIds());
-    QVERIFY(f.stack->swapInputsIfReordered({order.at(0)}));
+    QVERIFY(f.stack->inputOrderChanged({order.at(0)}));
 
     bool failed = false;
     QCOMPARE(rowTexts(f.stack->execute(swapped, failed)), (QStringList{"2", "1"}));
