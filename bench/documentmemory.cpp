@@ -10,6 +10,7 @@
 #include "app/settings.h"
 #include "chaindocument.h"
 #include "graph/graphscene.h"
+#include "keyedrows.h"
 #include "mainwindow/mainwindow.h"
 
 #include <QDir>
@@ -21,27 +22,6 @@
 
 namespace
 {
-
-bool writeRows(const QString &path, int rows)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray chunk = "key,region,units,price\n";
-    quint32 state = 12345;
-    for (int i = 0; i < rows; ++i) {
-        state = state * 1664525u + 1013904223u;
-        chunk += "k" + QByteArray::number(state % 100000000u) + ",region" +
-                 QByteArray::number(i % 7) + "," + QByteArray::number(i % 50) + "," +
-                 QByteArray::number(i % 997) + ".5\n";
-        if (chunk.size() > (1 << 20)) {
-            if (file.write(chunk) != chunk.size())
-                return false;
-            chunk.clear();
-        }
-    }
-    return file.write(chunk) == chunk.size();
-}
 
 void report(const char *step)
 {
@@ -69,7 +49,7 @@ int main(int argc, char **argv)
     const QString input = givenFile ? QFileInfo(argument).absoluteFilePath()
                                     : dir.filePath(QStringLiteral("rows.csv"));
     const QString big = dir.filePath(QStringLiteral("big.transform"));
-    if (!dir.isValid() || (!givenFile && !writeRows(input, rows)))
+    if (!dir.isValid() || (!givenFile && !writeKeyedRows(input, rows)))
         return 1;
     {
         QFile file(big);

@@ -16,6 +16,7 @@
 #include "graph/node.h"
 #include "graph/runstate.h"
 #include "graph/transformnode.h"
+#include "keyedrows.h"
 #include "transform/parameter.h"
 #include "transform/records/sortcolumn.h"
 #include "transform/transform.h"
@@ -32,27 +33,6 @@
 
 namespace
 {
-
-bool writeRows(const QString &path, int rows)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray chunk = "key,region,units,price\n";
-    quint32 state = 12345;
-    for (int i = 0; i < rows; ++i) {
-        state = state * 1664525u + 1013904223u;
-        chunk += "k" + QByteArray::number(state % 100000000u) + ",region" +
-                 QByteArray::number(i % 7) + "," + QByteArray::number(i % 50) + "," +
-                 QByteArray::number(i % 997) + ".5\n";
-        if (chunk.size() > (1 << 20)) {
-            if (file.write(chunk) != chunk.size())
-                return false;
-            chunk.clear();
-        }
-    }
-    return file.write(chunk) == chunk.size();
-}
 
 struct RunFigures {
     double runMs = 0;
@@ -130,7 +110,7 @@ int main(int argc, char **argv)
     const QString input = givenFile ? QFileInfo(argument).absoluteFilePath()
                                     : dir.filePath(QStringLiteral("rows.csv"));
     const QString document = dir.filePath(QStringLiteral("sort.transform"));
-    if (!dir.isValid() || (!givenFile && !writeRows(input, rows)))
+    if (!dir.isValid() || (!givenFile && !writeKeyedRows(input, rows)))
         return 1;
     {
         QFile file(document);
