@@ -133,16 +133,7 @@ void ColumnsListWidget::paintEvent(QPaintEvent *event)
 
 QSize ColumnsListWidget::sizeHint() const
 {
-    int height = 0;
-    if (count() > 0) {
-        height = sizeHintForRow(0) * count() + 2;
-        if (horizontalScrollBar()->isVisible())
-            height += horizontalScrollBar()->height();
-    }
-    height = qMax(height, 50);
-    if (const int screenHeight = availableScreenHeight(this); screenHeight > 0)
-        height = qMin(height, screenHeight);
-    return QSize(QListWidget::sizeHint().width(), height);
+    return QSize(QListWidget::sizeHint().width(), listRowsHeight(this));
 }
 
 MultipleColumnsWidget::MultipleColumnsWidget(QWidget *parent) : QWidget(parent)

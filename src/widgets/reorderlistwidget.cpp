@@ -16,16 +16,7 @@ ReorderListWidget::ReorderListWidget(QWidget *parent) : QListWidget(parent)
 
 QSize ReorderListWidget::sizeHint() const
 {
-    int height = 0;
-    if (count() > 0) {
-        height = count() * sizeHintForRow(0) + 2;
-        if (horizontalScrollBar()->isVisible())
-            height += horizontalScrollBar()->height();
-    }
-    height = qMax(height, 50);
-    if (const int screenHeight = availableScreenHeight(this); screenHeight > 0)
-        height = qMin(height, screenHeight);
-    return QSize(QListWidget::sizeHint().width(), height);
+    return QSize(QListWidget::sizeHint().width(), listRowsHeight(this));
 }
 
 void ReorderListWidget::paintEvent(QPaintEvent *event)

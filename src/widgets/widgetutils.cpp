@@ -12,10 +12,12 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QListWidget>
 #include <QMimeData>
 #include <QPainter>
 #include <QPalette>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTextDocument>
 #include <QWidget>
@@ -87,6 +89,19 @@ int selectComboData(QComboBox *combo, const QVariant &value)
 int sizeHintHeight(const QWidget *widget)
 {
     return widget ? widget->sizeHint().height() : 0;
+}
+
+int listRowsHeight(const QListWidget *list)
+{
+    int height = 0;
+    if (list && list->count() > 0) {
+        height = list->sizeHintForRow(0) * list->count() + 2;
+        if (list->horizontalScrollBar()->isVisible())
+            height += list->horizontalScrollBar()->height();
+    }
+    height = std::max(height, 50);
+    const int screenHeight = availableScreenHeight(list);
+    return screenHeight > 0 ? std::min(height, screenHeight) : height;
 }
 
 int availableScreenHeight(const QWidget *widget)

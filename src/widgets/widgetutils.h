@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QString>
 
+class QListWidget;
 class QComboBox;
 class QMimeData;
 class QObject;
@@ -76,6 +77,9 @@ void fitColumnWidths(QTableWidget *table, int rows);
 int selectComboData(QComboBox *combo, const QVariant &value);
 // The height of the widget's size hint (a button beside a field is kept no taller than it).
 int sizeHintHeight(const QWidget *widget);
+// The height a column list asks for: all its rows (and the horizontal scroll bar while it
+// shows), at least 50 pixels and at most the available height of its screen.
+int listRowsHeight(const QListWidget *list);
 // The height of the available area of the widget's screen; 0 for a null widget or one on no
 // screen.
 int availableScreenHeight(const QWidget *widget);
