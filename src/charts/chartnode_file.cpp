@@ -179,9 +179,8 @@ QStringList ChartNode::fileListLines(const GraphScene *scene)
     QStringList lines;
     if (!scene)
         return lines;
-    for (Node *node : scene->nodesOfType(ChartItemType, false)) {
-        auto *chart = qobject_cast<ChartNode *>(node);
-        if (chart && chart->writesFile())
+    for (ChartNode *chart : scene->chartNodes(false)) {
+        if (chart->writesFile())
             lines << QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(chart->path()),
                                                    writeModeName(WriteOverwrite));
     }

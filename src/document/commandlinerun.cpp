@@ -121,9 +121,8 @@ bool CommandLineRun::openLog(const GraphScene *scene, QString &errorText)
             .arg(kind, node->label(), QString::number(node->id()));
     };
     if (scene) {
-        for (Node *node : scene->nodesOfType(InputItemType, false)) {
-            auto *input = qobject_cast<InputNode *>(node);
-            if (input && input->isFile()) {
+        for (InputNode *input : scene->inputNodes(false)) {
+            if (input->isFile()) {
                 guarded << pathWithoutSheet(input->path());
                 roles << itemText(QStringLiteral("Input"), input);
             }
@@ -136,19 +135,15 @@ bool CommandLineRun::openLog(const GraphScene *scene, QString &errorText)
                                  folderInput->label(), QString::number(folderInput->id()));
             return false;
         }
-        for (Node *node : scene->nodesOfType(OutputItemType, false)) {
-            auto *output = qobject_cast<OutputNode *>(node);
-            if (!output)
-                continue;
+        for (OutputNode *output : scene->outputNodes(false)) {
             QString file = output->path();
             QString sheet = output->sheet();
             output->expandPathVariables(file, sheet);
             guarded << file;
             roles << itemText(QStringLiteral("Output"), output);
         }
-        for (Node *node : scene->nodesOfType(ChartItemType, false)) {
-            auto *chart = qobject_cast<ChartNode *>(node);
-            if (!chart || !chart->writesFile())
+        for (ChartNode *chart : scene->chartNodes(false)) {
+            if (!chart->writesFile())
                 continue;
             QString file = chart->path();
             chart->expandPathVariables(file);
@@ -432,17 +427,15 @@ void CommandLineRun::report(GraphScene *scene, qint64 elapsedMs)
         examine(node, inputsDone);
     for (Node *node : scene->nodesOfType(TransformItemType, false))
         examine(node, transformsDone);
-    for (Node *node : scene->nodesOfType(OutputItemType, false)) {
-        auto *output = qobject_cast<OutputNode *>(node);
-        if (output && output->writeMode() != WriteDisabled)
-            examine(node, outputsDone);
+    for (OutputNode *output : scene->outputNodes(false)) {
+        if (output->writeMode() != WriteDisabled)
+            examine(output, outputsDone);
     }
     // Charts that write a file, and charts that have nothing to plot from: without a window
     // nobody connects them later, so they fail the run.
-    for (Node *node : scene->nodesOfType(ChartItemType, false)) {
-        auto *chart = qobject_cast<ChartNode *>(node);
-        if (chart && (chart->writesFile() || chart->upstreamNodes(false).isEmpty()))
-            examine(node, chartsDone);
+    for (ChartNode *chart : scene->chartNodes(false)) {
+        if (chart->writesFile() || chart->upstreamNodes(false).isEmpty())
+            examine(chart, chartsDone);
     }
 
     if (m_resultsLost)

@@ -1,10 +1,15 @@
 #include "graph/graphscene.h"
 
 #include "app/colors.h"
+#include "charts/chartnode.h"
 #include "data/numbertext.h"
 #include "graph/connection.h"
 #include "graph/node.h"
+#include "graph/notenode.h"
 #include "graph/overlayitems.h"
+#include "graph/transformnode.h"
+#include "input/inputnode.h"
+#include "output/outputnode.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -108,6 +113,56 @@ QList<Node *> GraphScene::nodesOfType(int type, bool selectedOnly) const
     for (Node *n : nodes(selectedOnly)) {
         if (n->type() == type)
             result.append(n);
+    }
+    return result;
+}
+
+namespace
+{
+
+template <typename T> QList<T *> nodesOfClass(const QList<Node *> &nodes)
+{
+    QList<T *> result;
+    for (Node *node : nodes) {
+        if (auto *item = dynamic_cast<T *>(node))
+            result.append(item);
+    }
+    return result;
+}
+
+} // namespace
+
+QList<InputNode *> GraphScene::inputNodes(bool selectedOnly) const
+{
+    return nodesOfClass<InputNode>(nodes(selectedOnly));
+}
+
+QList<TransformNode *> GraphScene::transformNodes(bool selectedOnly) const
+{
+    return nodesOfClass<TransformNode>(nodes(selectedOnly));
+}
+
+QList<OutputNode *> GraphScene::outputNodes(bool selectedOnly) const
+{
+    return nodesOfClass<OutputNode>(nodes(selectedOnly));
+}
+
+QList<ChartNode *> GraphScene::chartNodes(bool selectedOnly) const
+{
+    return nodesOfClass<ChartNode>(nodes(selectedOnly));
+}
+
+QList<NoteNode *> GraphScene::noteNodes(bool selectedOnly) const
+{
+    return nodesOfClass<NoteNode>(nodes(selectedOnly));
+}
+
+QList<InputNode *> GraphScene::inputNodesWithAlias(const QString &alias) const
+{
+    QList<InputNode *> result;
+    for (InputNode *input : inputNodes(false)) {
+        if (input->alias() == alias)
+            result.append(input);
     }
     return result;
 }

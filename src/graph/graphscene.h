@@ -13,12 +13,15 @@
 #include <QString>
 #include <QStringList>
 
+class ChartNode;
 class Colors;
 class Connection;
 class ConnectionGuide;
 class FolderSpec;
+class InputNode;
 class Node;
 class NoteNode;
+class OutputNode;
 class QGraphicsView;
 class Transform;
 class TransformNode;
@@ -58,6 +61,15 @@ public:
     QList<Connection *> connections(bool selectedOnly) const;
     // The items of nodes(selectedOnly) whose type() is the item type.
     QList<Node *> nodesOfType(int type, bool selectedOnly) const;
+    // The items of nodes(selectedOnly) of one class, in the same order.
+    QList<InputNode *> inputNodes(bool selectedOnly) const;
+    QList<TransformNode *> transformNodes(bool selectedOnly) const;
+    QList<OutputNode *> outputNodes(bool selectedOnly) const;
+    QList<ChartNode *> chartNodes(bool selectedOnly) const;
+    QList<NoteNode *> noteNodes(bool selectedOnly) const;
+    // The input items whose alias is the text exactly: letter case counts and a part of an
+    // alias is no match.
+    QList<InputNode *> inputNodesWithAlias(const QString &alias) const;
     Node *nodeById(int id) const;
     QList<Node *> nodesWithStatus(int status, bool selectedOnly) const;
     // Items without upstream items.

@@ -172,9 +172,7 @@ int GraphScene::columnOptionsAtRisk(bool includeSelected) const
 
 void GraphScene::onHighlightTransformNodes(bool on, int transformType)
 {
-    const QList<Node *> items = nodesOfType(TransformItemType, false);
-    for (Node *item : items) {
-        auto *transformItem = static_cast<TransformNode *>(item);
+    for (TransformNode *transformItem : transformNodes(false)) {
         if (transformItem->transform() && transformItem->transform()->typeId() == transformType)
             transformItem->setHighlighted(on);
     }

@@ -163,11 +163,10 @@ Node *GraphScene::fileInputReading(const QString &path) const
 {
     if (path.trimmed().isEmpty())
         return nullptr;
-    for (Node *node : nodesOfType(InputItemType, false)) {
-        auto *input = qobject_cast<InputNode *>(node);
+    for (InputNode *input : inputNodes(false)) {
         // The same test as the run's refusal to write over an input's file: a workbook
         // input reads the file before its sheet suffix.
-        if (input && input->isFile() && !input->path().isEmpty() &&
+        if (input->isFile() && !input->path().isEmpty() &&
             isSameFile(pathWithoutSheet(input->path()), path))
             return input;
     }
@@ -180,9 +179,8 @@ Node *GraphScene::folderInputReading(const QString &path) const
         return nullptr;
     const QFileInfo file(path);
     const QStringList fileFolder = folderComponents(file.absolutePath());
-    for (Node *node : nodesOfType(InputItemType, false)) {
-        auto *input = qobject_cast<InputNode *>(node);
-        if (!input || !input->isFolder())
+    for (InputNode *input : inputNodes(false)) {
+        if (!input->isFolder())
             continue;
         const FolderSpec source = input->folderSpec();
         if (source.folder.trimmed().isEmpty())
@@ -204,9 +202,8 @@ Node *GraphScene::itemWriting(const QString &path) const
 {
     if (path.trimmed().isEmpty())
         return nullptr;
-    for (Node *node : nodesOfType(OutputItemType, false)) {
-        auto *output = qobject_cast<OutputNode *>(node);
-        if (!output || output->writeMode() == WriteDisabled)
+    for (OutputNode *output : outputNodes(false)) {
+        if (output->writeMode() == WriteDisabled)
             continue;
         QString file = output->path();
         QString sheet = output->sheet();
@@ -219,9 +216,8 @@ Node *GraphScene::itemWriting(const QString &path) const
                 return output;
         }
     }
-    for (Node *node : nodesOfType(ChartItemType, false)) {
-        auto *chart = qobject_cast<ChartNode *>(node);
-        if (!chart || !chart->writesFile())
+    for (ChartNode *chart : chartNodes(false)) {
+        if (!chart->writesFile())
             continue;
         QString file = chart->path();
         chart->expandPathVariables(file);

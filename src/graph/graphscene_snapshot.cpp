@@ -110,9 +110,6 @@ bool GraphScene::sameItems(const GraphScene *a, const GraphScene *b)
 
 void GraphScene::setWatchersActive(bool on)
 {
-    const QList<Node *> inputs = nodesOfType(InputItemType, false);
-    for (Node *node : inputs) {
-        if (auto *input = dynamic_cast<InputNode *>(node))
-            input->setWatcherActive(on);
-    }
+    for (InputNode *input : inputNodes(false))
+        input->setWatcherActive(on);
 }

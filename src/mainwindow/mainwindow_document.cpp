@@ -121,9 +121,8 @@ QStringList MainWindow::outputFilesList(const GraphScene *scene, int maxCount)
     QStringList lines;
     if (!scene)
         return lines;
-    for (Node *node : scene->nodesOfType(OutputItemType, false)) {
-        auto *output = qobject_cast<OutputNode *>(node);
-        if (!output || output->writeMode() == WriteDisabled)
+    for (OutputNode *output : scene->outputNodes(false)) {
+        if (output->writeMode() == WriteDisabled)
             continue;
         if (output->singleOrMulti() == MultipleFiles) {
             lines << QStringLiteral("%1 (paths calculated from data)")
@@ -413,9 +412,8 @@ bool MainWindow::replaceMissingInputs(const QString &documentPath)
 {
     QList<IONode *> items;
     QStringList paths;
-    for (Node *node : m_scene->nodesOfType(InputItemType, false)) {
-        auto *input = qobject_cast<IONode *>(node);
-        if (!input || !input->isFile())
+    for (InputNode *input : m_scene->inputNodes(false)) {
+        if (!input->isFile())
             continue;
         const QString file = input->nativePath(false);
         if (!file.trimmed().isEmpty() && QFileInfo(file).isFile())
@@ -510,16 +508,14 @@ bool MainWindow::applyOpenAutoRun(const QString &path, bool &autoRunOn)
             !askToDisableOutputs(path, files))
             return false;
         bool changed = false;
-        for (Node *node : m_scene->nodesOfType(OutputItemType, false)) {
-            auto *output = qobject_cast<OutputNode *>(node);
-            if (output && output->writeMode() != WriteDisabled) {
+        for (OutputNode *output : m_scene->outputNodes(false)) {
+            if (output->writeMode() != WriteDisabled) {
                 output->setWriteMode(WriteDisabled);
                 changed = true;
             }
         }
-        for (Node *node : m_scene->nodesOfType(ChartItemType, false)) {
-            auto *chart = qobject_cast<ChartNode *>(node);
-            if (chart && chart->writesFile()) {
+        for (ChartNode *chart : m_scene->chartNodes(false)) {
+            if (chart->writesFile()) {
                 chart->setWriteToFile(false);
                 changed = true;
             }

@@ -22,9 +22,8 @@ void OutputNode::expandPathVariables(QString &path, QString &sheet) const
         return;
     QHash<QString, QString> locations;
     if (GraphScene *s = graphScene()) {
-        for (Node *n : s->nodesOfType(InputItemType, false)) {
-            auto *input = qobject_cast<InputNode *>(n);
-            if (!input || input->alias().isEmpty() || locations.contains(input->alias()))
+        for (InputNode *input : s->inputNodes(false)) {
+            if (input->alias().isEmpty() || locations.contains(input->alias()))
                 continue;
             if (input->isFile())
                 locations.insert(input->alias(), input->nativePath(true));

@@ -161,6 +161,30 @@ private slots:
         QCOMPARE(aliases(InputItemType), expected);
     }
 
+    void inputsWithAliasMatchWholeAliasesInTheirCase_data()
+    {
+        QTest::addColumn<QString>("alias");
+        QTest::addColumn<int>("found");
+        QTest::newRow("exact") << "data" << 1;
+        QTest::newRow("other letter case") << "Data" << 0;
+        QTest::newRow("part of an alias") << "dat" << 0;
+        QTest::newRow("longer") << "data1x" << 0;
+        QTest::newRow("empty") << "" << 0;
+    }
+    void inputsWithAliasMatchWholeAliasesInTheirCase()
+    {
+        QFETCH(QString, alias);
+        QFETCH(int, found);
+        scene()->addInputFiles({"/a/data.csv", "/b/data.csv"}, QPointF());
+        source("data", QPointF(600, 0)); // an item of another class with the same label
+        QCOMPARE(scene()->inputNodes(false).size(), 2);
+        QCOMPARE(scene()->outputNodes(false).size(), 0);
+        const QList<InputNode *> inputs = scene()->inputNodesWithAlias(alias);
+        QCOMPARE(inputs.size(), found);
+        if (found)
+            QCOMPARE(inputs.first()->alias(), alias);
+    }
+
     void chartAliasesReuseFreedNames()
     {
         Node *from = source("in", QPointF(0, 0));
