@@ -1,16 +1,21 @@
 #include "document/batchrun.h"
 
+#include "app/optiondefaults.h"
+#include "app/settings.h"
 #include "charts/chartnode.h"
 #include "data/enumerationsio.h"
+#include "data/folderspec.h"
 #include "data/paths.h"
 #include "data/textutils.h"
 #include "graph/graphscene.h"
+#include "graph/transformnode.h"
 #include "input/inputnode.h"
 #include "input/xl/sheetnames.h"
 #include "output/outputnode.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
@@ -183,17 +188,6 @@ QString batchLogFileText(const QString &text, bool isError)
 namespace
 {
 
-template <typename T> QList<T *> sceneItems(const GraphScene *scene, int type)
-{
-    QList<T *> items;
-    const QList<Node *> nodes = scene->nodesOfType(type, false);
-    for (Node *node : nodes) {
-        if (auto *item = dynamic_cast<T *>(node))
-            items << item;
-    }
-    return items;
-}
-
 bool writesToFile(const Node *node)
 {
     if (const auto *output = dynamic_cast<const OutputNode *>(node))
@@ -210,7 +204,7 @@ QString batchProcessCheck(const GraphScene *scene)
     QList<InputNode *> inputs;
     QSet<QString> fileAliases;
     QSet<QString> folderAliases;
-    const QList<InputNode *> allInputs = sceneItems<InputNode>(scene, InputItemType);
+    const QList<InputNode *> allInputs = scene->inputNodes(false);
     for (InputNode *input : allInputs) {
         if (!input->isFile() && !input->isFolder())
             continue;
@@ -232,7 +226,7 @@ QString batchProcessCheck(const GraphScene *scene)
         return tr("There must be at least 1 file input for batch processing.");
 
     QSet<QString> writerAliases;
-    const QList<OutputNode *> outputs = sceneItems<OutputNode>(scene, OutputItemType);
+    const QList<OutputNode *> outputs = scene->outputNodes(false);
     for (OutputNode *output : outputs) {
         if (output->writeMode() == WriteDisabled)
             continue;
@@ -243,7 +237,7 @@ QString batchProcessCheck(const GraphScene *scene)
                 .arg(output->alias());
         writerAliases.insert(output->alias());
     }
-    const QList<ChartNode *> charts = sceneItems<ChartNode>(scene, ChartItemType);
+    const QList<ChartNode *> charts = scene->chartNodes(false);
     for (ChartNode *chart : charts) {
         if (!chart->writesFile())
             continue;
@@ -283,4 +277,115 @@ QString batchProcessCheck(const GraphScene *scene)
         return tr("At least 1 file input must be connected to a %1 writing to a file.")
             .arg(tr("Output/Chart"));
     return QString();
+}
+
+BatchRowRun::BatchRowRun(const GraphScene &scene, const BatchAliasTable &table,
+                         const QStringList &texts)
+    : m_copy(scene.clone())
+{
+    const QList<InputNode *> inputs = m_copy->inputNodes(false);
+    for (int i = 0; i < table.size() && i < texts.size(); ++i) {
+        const QString &text = texts.at(i);
+        for (InputNode *input : inputs) {
+            if (input->alias() != table.at(i).alias)
+                continue;
+            if (input->isFolder())
+                input->setFolderSpec(FolderSpec::fromText(text, input->isExcel()));
+            else if (input->isFile())
+                input->setPathAndSheet(pathWithoutSheet(text), sheetOfPath(text));
+            if (!m_inputs.contains(input))
+                m_inputs << input;
+        }
+    }
+}
+
+BatchRowRun::~BatchRowRun() = default;
+
+void BatchRowRun::setOutputTarget(int id, const QString &path, const QString &sheet)
+{
+    auto *output = dynamic_cast<OutputNode *>(m_copy->nodeById(id));
+    if (!output)
+        return;
+    output->setPathAndSheet(path, sheet);
+    if (!m_outputs.contains(output))
+        m_outputs << output;
+}
+
+void BatchRowRun::setChartTarget(int id, const QString &path)
+{
+    auto *chart = dynamic_cast<ChartNode *>(m_copy->nodeById(id));
+    if (!chart)
+        return;
+    chart->setPath(path);
+    if (!m_charts.contains(chart))
+        m_charts << chart;
+}
+
+QList<BatchLogLine> BatchRowRun::clearAppendTargets(QSet<QString> &clearedPaths)
+{
+    QList<BatchLogLine> lines;
+    for (OutputNode *output : qAsConst(m_outputs)) {
+        if (output->writeMode() != WriteAppend)
+            continue;
+        QString path = output->path();
+        QString sheet;
+        output->expandPathVariables(path, sheet);
+        const QString absolute = QFileInfo(path).absoluteFilePath();
+        if (!QFileInfo(path).isFile() || clearedPaths.contains(absolute))
+            continue;
+        clearedPaths << absolute;
+        const bool blocked = settings() && optionDefaults().isOutputExtensionBlocked(path);
+        if (!blocked && isRegularFileOrNew(path) && QFile::remove(path))
+            lines.append({tr("'%1' already exists, cleared before first append").arg(path), false});
+        else
+            lines.append(
+                {tr("'%1' already exists, unable to clear before first append").arg(path), true});
+    }
+    return lines;
+}
+
+BatchRunOutcome BatchRowRun::run(const std::function<void(Node *)> &nodeProcessed)
+{
+    QMetaObject::Connection connection;
+    if (nodeProcessed)
+        connection = QObject::connect(m_copy.get(), &GraphScene::nodeProcessed, nodeProcessed);
+    m_copy->run(RunForceAll, true);
+    QObject::disconnect(connection);
+
+    // Only an item that ended up to date counts as processed: an item that failed or that
+    // the run never reached is an error.
+    BatchRunOutcome outcome;
+    auto count = [&outcome](const Node *node, int &done) {
+        if (node->status() == StatusDone)
+            ++done;
+        else
+            ++outcome.errors;
+        outcome.warnings += node->warningCount();
+    };
+    for (InputNode *input : qAsConst(m_inputs))
+        count(input, outcome.inputsDone);
+    for (TransformNode *transform : m_copy->transformNodes(false))
+        count(transform, outcome.transformsDone);
+    for (OutputNode *output : qAsConst(m_outputs)) {
+        count(output, outcome.outputsDone);
+        if (output->status() != StatusDone)
+            continue;
+        const QSet<QString> written = output->writtenFiles();
+        for (const QString &file : written) {
+            outcome.outputFiles.insert(file);
+            if (output->writeMode() == WriteOverwrite)
+                outcome.overwrites << file;
+        }
+    }
+    for (ChartNode *chart : qAsConst(m_charts)) {
+        count(chart, outcome.chartsDone);
+        if (chart->status() != StatusDone)
+            continue;
+        const QString file = chart->writtenFilePath();
+        if (!file.isEmpty()) {
+            outcome.chartFiles.insert(file);
+            outcome.overwrites << file;
+        }
+    }
+    return outcome;
 }

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QStringList>
 
 class BatchSettings;
@@ -131,7 +132,7 @@ private:
 
     // State of the batch in progress.
     QMap<int, QProgressBar *> m_progressBars;
-    QStringList m_clearedPaths;
+    QSet<QString> m_clearedPaths;
     QMap<QString, int> m_writeCounts;
     int m_runs = 0;
     int m_runsWithErrors = 0;

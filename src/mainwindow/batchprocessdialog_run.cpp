@@ -4,12 +4,10 @@
 // a fresh copy of the document per combination, with the row's output and chart locations,
 // reported in the results view and the optional log file.
 
-#include "app/optiondefaults.h"
 #include "app/settings.h"
 #include "charts/chartnode.h"
 #include "data/enumerationsio.h"
 #include "data/filenamevariables.h"
-#include "data/folderspec.h"
 #include "data/numbertext.h"
 #include "data/paths.h"
 #include "graph/graphscene.h"
@@ -36,7 +34,6 @@
 #include <QTextStream>
 
 #include <algorithm>
-#include <memory>
 
 namespace
 {
@@ -300,129 +297,42 @@ bool BatchProcessDialog::runCombination(int row, const BatchAliasTable &table,
         return false;
     }
 
-    std::unique_ptr<GraphScene> copy(m_scene->clone());
-    QList<Node *> runInputs;
-    QList<OutputNode *> runOutputs;
-    QList<ChartNode *> runCharts;
-    const QList<Node *> copyInputs = copy->nodesOfType(InputItemType, false);
-    for (int i = 0; i < table.size() && i < texts.size(); ++i) {
-        const QString &text = texts.at(i);
-        for (Node *node : copyInputs) {
-            auto *input = dynamic_cast<InputNode *>(node);
-            if (!input || input->alias() != table.at(i).alias)
-                continue;
-            if (input->isFolder())
-                input->setFolderSpec(FolderSpec::fromText(text, input->isExcel()));
-            else if (input->isFile())
-                input->setPathAndSheet(pathWithoutSheet(text), sheetOfPath(text));
-            if (!runInputs.contains(input))
-                runInputs << input;
-        }
-    }
-
-    // Output locations of the row; an Append output is cleared once per batch, right before
-    // the run that writes it and only when a write there would be allowed.
-    QStringList toClear;
+    BatchRowRun run(*m_scene, table, texts);
     for (OutputNode *original : qAsConst(m_outputs)) {
-        auto *output = dynamic_cast<OutputNode *>(copy->nodeById(original->id()));
         const int column = columnOf(original->alias());
-        if (!output || column < 0)
+        if (column < 0)
             continue;
-        if (auto *file = qobject_cast<BrowseFileWidget *>(m_tableWidget->cellWidget(row, column))) {
-            output->setPathAndSheet(file->path(false), file->sheetName());
-            QString path = output->path();
-            QString sheet;
-            output->expandPathVariables(path, sheet);
-            const QString absolute = QFileInfo(path).absoluteFilePath();
-            if (output->writeMode() == WriteAppend && clearBeforeAppend &&
-                QFileInfo(path).isFile() && !m_clearedPaths.contains(absolute)) {
-                m_clearedPaths << absolute;
-                toClear << path;
-            }
-        }
-        runOutputs << output;
+        if (auto *file = qobject_cast<BrowseFileWidget *>(m_tableWidget->cellWidget(row, column)))
+            run.setOutputTarget(original->id(), file->path(false), file->sheetName());
     }
     for (ChartNode *original : qAsConst(m_charts)) {
-        auto *chart = dynamic_cast<ChartNode *>(copy->nodeById(original->id()));
         const int column = columnOf(original->alias());
-        if (!chart || column < 0)
+        if (column < 0)
             continue;
-        if (auto *file = qobject_cast<BrowseFileWidget *>(m_tableWidget->cellWidget(row, column))) {
-            chart->setPath(file->path(false));
-            runCharts << chart;
-        }
+        if (auto *file = qobject_cast<BrowseFileWidget *>(m_tableWidget->cellWidget(row, column)))
+            run.setChartTarget(original->id(), file->path(false));
     }
-    for (const QString &path : qAsConst(toClear)) {
-        const bool blocked = settings() && optionDefaults().isOutputExtensionBlocked(path);
-        if (!blocked && isRegularFileOrNew(path) && QFile::remove(path)) {
-            logLine(m_logStream, tr("'%1' already exists, cleared before first append").arg(path));
-        } else {
-            logLine(m_logStream,
-                    tr("'%1' already exists, unable to clear before first append").arg(path), true);
-        }
+    // An Append output is cleared once per batch, right before the run that writes it.
+    if (clearBeforeAppend) {
+        for (const BatchLogLine &line : run.clearAppendTargets(m_clearedPaths))
+            logLine(m_logStream, line.text, line.isError);
     }
 
     if (verbosity >= VerbosityNormal)
         logLine(m_logStream, tr("Processing:"));
     ++m_runs;
     emit runStarting(m_runs);
-    const auto connection =
-        connect(copy.get(), &GraphScene::nodeProcessed, this, &BatchProcessDialog::onNodeProcessed);
-    copy->run(RunForceAll, true);
-    disconnect(connection);
-
-    // Only an item that ended up to date counts as processed: an item that failed or that
-    // the run never reached is an error.
-    int errors = 0;
-    int warnings = 0;
-    int inputsDone = 0, transformsDone = 0, outputsDone = 0, chartsDone = 0;
-    QSet<QString> outputFiles;
-    QSet<QString> chartFiles;
-    for (Node *node : qAsConst(runInputs)) {
-        if (node->status() == StatusDone)
-            ++inputsDone;
-        else
-            ++errors;
-        warnings += node->warningCount();
-    }
-    const QList<Node *> transforms = copy->nodesOfType(TransformItemType, false);
-    for (Node *node : transforms) {
-        if (node->status() == StatusDone)
-            ++transformsDone;
-        else
-            ++errors;
-        warnings += node->warningCount();
-    }
-    for (OutputNode *output : qAsConst(runOutputs)) {
-        if (output->status() == StatusDone) {
-            ++outputsDone;
-            const QSet<QString> written = output->writtenFiles();
-            for (const QString &file : written) {
-                outputFiles.insert(file);
-                if (output->writeMode() == WriteOverwrite)
-                    ++m_writeCounts[file];
-            }
-        } else {
-            ++errors;
-        }
-        warnings += output->warningCount();
-    }
-    for (ChartNode *chart : qAsConst(runCharts)) {
-        if (chart->status() == StatusDone) {
-            ++chartsDone;
-            const QString file = chart->writtenFilePath();
-            if (!file.isEmpty()) {
-                chartFiles.insert(file);
-                ++m_writeCounts[file];
-            }
-        } else {
-            ++errors;
-        }
-        warnings += chart->warningCount();
-    }
-    if (errors > 0)
+    const BatchRunOutcome outcome = run.run([this](Node *node) { onNodeProcessed(node); });
+    for (const QString &file : outcome.overwrites)
+        ++m_writeCounts[file];
+    if (outcome.errors > 0)
         ++m_runsWithErrors;
-    copy.reset();
+    const int errors = outcome.errors;
+    const int warnings = outcome.warnings;
+    const int inputsDone = outcome.inputsDone, transformsDone = outcome.transformsDone,
+              outputsDone = outcome.outputsDone, chartsDone = outcome.chartsDone;
+    const QSet<QString> &outputFiles = outcome.outputFiles;
+    const QSet<QString> &chartFiles = outcome.chartFiles;
 
     logLine(m_logStream, tr("Processed: %1")
                              .arg(QStringList{tr("%1 Input(s)").arg(inputsDone),

@@ -3,6 +3,7 @@
 
 #include "document/batchrun.h"
 #include "graph/graphscene.h"
+#include "input/inputnode.h"
 #include "support/scratchsettings.h"
 
 #include "document/batchtestdocument.h"
@@ -29,6 +30,8 @@ private slots:
     void fileCellEntries();
     void sheetWildcardsListTheWorkbook();
     void logLineForms();
+    void rowRunPointsTheCopyAtTheRowsFiles();
+    void appendTargetsAreClearedOncePerBatch();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -214,6 +217,73 @@ void TestBatchRun::logLineForms()
              QStringLiteral("** Stopped by user **"));
     QCOMPARE(batchSeconds(1500), QStringLiteral("1.5"));
     QCOMPARE(batchSeconds(250), QStringLiteral("0.25"));
+}
+
+// One run: the copy reads the combination's file and writes the row's output; the scene
+// it was copied from keeps its own paths.
+void TestBatchRun::rowRunPointsTheCopyAtTheRowsFiles()
+{
+    QFile source(path(QStringLiteral("row.csv")));
+    QVERIFY(source.open(QIODevice::WriteOnly));
+    source.write("h\nx\ny\n");
+    source.close();
+    const QString document = path(QStringLiteral("run.transform"));
+    QVERIFY(writeTestDocument(document,
+                              {{TestItem::File, 1, "a", path(QStringLiteral("absent.csv"))},
+                               {TestItem::Output, 10, "o", path(QStringLiteral("unused.csv"))}},
+                              {{1, 10}}));
+    GraphScene scene;
+    QCOMPARE(loadTestDocument(document, &scene), QString());
+
+    const BatchAliasTable table{{QStringLiteral("a"), {path(QStringLiteral("row.csv"))}}};
+    BatchRowRun run(scene, table, {path(QStringLiteral("row.csv"))});
+    run.setOutputTarget(10, path(QStringLiteral("out.csv")), QString());
+    int processed = 0;
+    const BatchRunOutcome outcome = run.run([&processed](Node *) { ++processed; });
+    QCOMPARE(outcome.errors, 0);
+    QCOMPARE(outcome.inputsDone, 1);
+    QCOMPARE(outcome.outputsDone, 1);
+    QCOMPARE(processed, 2);
+    QVERIFY(QFileInfo::exists(path(QStringLiteral("out.csv"))));
+    QCOMPARE(outcome.outputFiles.size(), 1);
+    QCOMPARE(outcome.overwrites.size(), 1);
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("unused.csv"))));
+    QCOMPARE(scene.inputNodes(false).value(0)->path(), path(QStringLiteral("absent.csv")));
+
+    // A combination naming a file that is not there fails that input, counted as an error.
+    BatchRowRun missing(scene, table, {path(QStringLiteral("gone.csv"))});
+    missing.setOutputTarget(10, path(QStringLiteral("out2.csv")), QString());
+    QVERIFY(missing.run(nullptr).errors > 0);
+}
+
+void TestBatchRun::appendTargetsAreClearedOncePerBatch()
+{
+    const QString target = path(QStringLiteral("appended.csv"));
+    QFile existing(target);
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.write("old\n");
+    existing.close();
+    const QString document = path(QStringLiteral("append.transform"));
+    QVERIFY(writeTestDocument(document,
+                              {{TestItem::File, 1, "a", path(QStringLiteral("in.csv"))},
+                               {TestItem::Output, 10, "o", target, 2}},
+                              {{1, 10}}));
+    GraphScene scene;
+    QCOMPARE(loadTestDocument(document, &scene), QString());
+    QSet<QString> cleared;
+    BatchRowRun first(scene, {}, {});
+    first.setOutputTarget(10, target, QString());
+    const QList<BatchLogLine> lines = first.clearAppendTargets(cleared);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY(!lines.first().isError);
+    QVERIFY(!QFileInfo::exists(target));
+
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    BatchRowRun second(scene, {}, {});
+    second.setOutputTarget(10, target, QString());
+    QVERIFY(second.clearAppendTargets(cleared).isEmpty());
+    QVERIFY(QFileInfo::exists(target));
 }
 
 QTEST_MAIN(TestBatchRun)
