@@ -8,28 +8,54 @@
 namespace
 {
 
+// One row per format, in code order: what the code asks of a format is looked up here, so
+// that a new format is one row rather than a case in every switch.
 struct FormatInfo {
     const char *name;
     const char *extension;
     const char *description;
     bool hasHeader;
     bool hasComment;
+    // Read as text in a chosen encoding (JSON is always Unicode; workbooks are binary).
+    bool readsEncoding;
+    // Written as text in a chosen encoding.
+    bool writesEncoding;
+    // The reader can skip rows at the start and empty or hidden rows.
+    bool canIgnoreRows;
+    // A new output of the format writes a byte order mark (JSON parsers reject one).
+    bool byteOrderMarkByDefault;
 };
 
+// clang-format off
 constexpr FormatInfo formats[] = {
-    {"Delimited text", "csv", "Comma Separated Value (CSV), Tab Separated Value (TSV) etc.", true,
-     false},
-    {"Excel XLSX", "xlsx", "Excel spreadsheet (Excel 2007 and later)", true, false},
-    {"Excel XLS", "xls", "Excel spreadsheet (Excel 2003 and earlier)", true, false},
-    {"Fixed width", "txt", "Text file with columns of fixed width", true, false},
-    {"JSON", "json", "JavaScript Object Notation", false, false},
-    {"XML", "xml", "Extensible Markup Language", false, true},
-    {"vCard", "vcf", "Virtual Contact File", false, false},
-    {"YAML", "yaml", "Yet Another Markup Language", false, true},
-    {"HTML", "html", "Hypertext Markup Language", true, true},
-    {"Markdown", "md", "Markdown", true, true},
-    {"Plain text", "log", "Plain text, one value per row", true, false},
+    // name, extension, description,
+    //   header, comment, reads encoding, writes encoding, ignores rows, byte order mark
+    {"Delimited text", "csv", "Comma Separated Value (CSV), Tab Separated Value (TSV) etc.",
+        true, false, true, true, true, true},
+    {"Excel XLSX", "xlsx", "Excel spreadsheet (Excel 2007 and later)",
+        true, false, false, false, true, true},
+    {"Excel XLS", "xls", "Excel spreadsheet (Excel 2003 and earlier)",
+        true, false, false, false, true, true},
+    {"Fixed width", "txt", "Text file with columns of fixed width",
+        true, false, true, false, true, true},
+    {"JSON", "json", "JavaScript Object Notation",
+        false, false, false, true, false, false},
+    {"XML", "xml", "Extensible Markup Language",
+        false, true, true, true, false, true},
+    {"vCard", "vcf", "Virtual Contact File",
+        false, false, true, true, true, true},
+    {"YAML", "yaml", "Yet Another Markup Language",
+        false, true, false, true, false, true},
+    {"HTML", "html", "Hypertext Markup Language",
+        true, true, false, true, false, true},
+    {"Markdown", "md", "Markdown",
+        true, true, false, true, false, true},
+    {"Plain text", "log", "Plain text, one value per row",
+        true, false, true, true, true, true},
 };
+// clang-format on
+static_assert(sizeof(formats) / sizeof(formats[0]) == NoFileFormat,
+              "one row per file format, in code order");
 
 const FormatInfo *formatInfo(int format)
 {
@@ -109,6 +135,40 @@ bool fileFormatHasComment(int format)
 {
     const FormatInfo *info = formatInfo(format);
     return info && info->hasComment;
+}
+
+bool fileFormatReadsEncoding(int format)
+{
+    const FormatInfo *info = formatInfo(format);
+    return info && info->readsEncoding;
+}
+
+bool fileFormatWritesEncoding(int format)
+{
+    const FormatInfo *info = formatInfo(format);
+    return info && info->writesEncoding;
+}
+
+bool fileFormatCanIgnoreRows(int format)
+{
+    const FormatInfo *info = formatInfo(format);
+    return info && info->canIgnoreRows;
+}
+
+bool fileFormatByteOrderMarkByDefault(int format)
+{
+    const FormatInfo *info = formatInfo(format);
+    return info && info->byteOrderMarkByDefault;
+}
+
+bool fileFormatIsReadable(int format)
+{
+    return inputFileFormatValues(false).contains(format);
+}
+
+bool fileFormatIsWritable(int format)
+{
+    return outputFileFormatValues().contains(format);
 }
 
 bool isExcelFormat(int format)

@@ -43,6 +43,17 @@ QMap<QString, int> defaultOutputExtensions();
 bool fileFormatHasHeader(int format);
 // Whether an output of the format can carry a file comment (XML, YAML, HTML, Markdown).
 bool fileFormatHasComment(int format);
+// Whether an input of the format reads its text in a chosen encoding.
+bool fileFormatReadsEncoding(int format);
+// Whether an output of the format writes text in a chosen encoding.
+bool fileFormatWritesEncoding(int format);
+// Whether the reader of the format can skip leading, empty and hidden rows.
+bool fileFormatCanIgnoreRows(int format);
+// Whether a new output of the format writes a byte order mark (all but JSON).
+bool fileFormatByteOrderMarkByDefault(int format);
+// Whether inputs can read the format, and outputs write it (the choosers' lists).
+bool fileFormatIsReadable(int format);
+bool fileFormatIsWritable(int format);
 // True for Excel XLSX and Excel XLS.
 bool isExcelFormat(int format);
 

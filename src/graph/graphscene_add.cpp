@@ -151,7 +151,7 @@ int GraphScene::addInputFiles(const QStringList &paths, QPointF point)
             continue;
         }
         const int format = optionDefaults().inputFileTypeForPath(view(), path, NoFileFormat, true);
-        if (format == FormatExcelXlsx || format == FormatExcelXls) {
+        if (isExcelFormat(format)) {
             const QStringList sheets = chooseWorkbookSheets(format, path);
             if (sheets.isEmpty())
                 continue;
@@ -161,8 +161,7 @@ int GraphScene::addInputFiles(const QStringList &paths, QPointF point)
                     ++added;
                 pulseOnce();
             }
-        } else if (format == FormatYaml || format == FormatHtml || format == FormatMarkdown ||
-                   format < 0 || format >= NoFileFormat) {
+        } else if (!fileFormatIsReadable(format)) {
             // Output-only formats, or no format known or given: passed over.
             continue;
         } else {

@@ -42,17 +42,7 @@ bool IONode::isJsonOrXml() const
 
 bool IONode::canIgnoreRows() const
 {
-    switch (m_fileType) {
-    case FormatDelimited:
-    case FormatExcelXlsx:
-    case FormatExcelXls:
-    case FormatFixedWidth:
-    case FormatVCard:
-    case FormatPlainText:
-        return true;
-    default:
-        return false;
-    }
+    return fileFormatCanIgnoreRows(m_fileType);
 }
 
 bool IONode::fileTypeHasHeader() const

@@ -4,6 +4,7 @@
 #include "app/globals.h"
 #include "app/optiondefaults.h"
 #include "app/settings.h"
+#include "data/fileformat.h"
 #include "data/paths.h"
 #include "graph/graphscene.h"
 
@@ -203,18 +204,7 @@ QString InputNode::folderSpecText() const
 
 bool InputNode::hasEncoding() const
 {
-    if (isClipboard())
-        return false;
-    switch (m_fileType) {
-    case FormatDelimited:
-    case FormatFixedWidth:
-    case FormatXml:
-    case FormatVCard:
-    case FormatPlainText:
-        return true;
-    default:
-        return false;
-    }
+    return !isClipboard() && fileFormatReadsEncoding(m_fileType);
 }
 
 // --- Watching -------------------------------------------------------------------------------

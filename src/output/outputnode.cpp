@@ -20,11 +20,6 @@ QString yesNo(bool on)
     return on ? QStringLiteral("Yes") : QStringLiteral("No");
 }
 
-bool isTextFormat(int fileType)
-{
-    return fileType == FormatDelimited || (fileType >= FormatJson && fileType <= FormatPlainText);
-}
-
 QColor roleColor(const Node *node, int role, bool active)
 {
     if (GraphScene *s = node->graphScene())
@@ -50,7 +45,7 @@ OutputNode::OutputNode(int fileType, const QString &path, const QString &sheet,
              QLatin1Char('*'), QStringLiteral("UTF-8"))
 {
     OutputOptions options;
-    options.byteOrderMark = fileType != FormatJson;
+    options.byteOrderMark = fileFormatByteOrderMarkByDefault(fileType);
     options.quote = defaultOutputQuotingForPath(path);
     setOptions(options);
 }
@@ -372,7 +367,7 @@ QString OutputNode::writtenFilePath(bool withSheet) const
 
 bool OutputNode::hasTextEncoding() const
 {
-    return isTextFormat(m_fileType);
+    return fileFormatWritesEncoding(m_fileType);
 }
 
 bool OutputNode::canWriteByteOrderMark() const

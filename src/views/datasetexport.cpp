@@ -33,8 +33,7 @@ bool exportDataset(const Dataset &dataset, const QString &path, int format, QStr
     };
     if (path.isEmpty())
         return fail(unableToWrite(path));
-    if (format < 0 || format >= NoFileFormat || format == FormatExcelXlsx ||
-        format == FormatExcelXls)
+    if (format < 0 || format >= NoFileFormat || isExcelFormat(format))
         return fail(writerNotSupportedMessage(format));
 
     TextWriteOptions options;
@@ -53,7 +52,7 @@ bool exportDataset(const Dataset &dataset, const QString &path, int format, QStr
         writer = outputWriterFor(format);
         if (!writer)
             return fail(writerNotSupportedMessage(format));
-        options.byteOrderMark = format != FormatJson;
+        options.byteOrderMark = fileFormatByteOrderMarkByDefault(format);
     }
 
     QSaveFile file(path);
