@@ -133,7 +133,11 @@ void ColumnChoicesDialog::initDialog(ColumnChoicesTableWidget *table, QPushButto
     connect(setButton, &QPushButton::clicked, this, &ColumnChoicesDialog::onSetClicked);
     connect(modeCombo, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &ColumnChoicesDialog::onModeComboChanged);
-    restoreWidgetGeometry(this, geometryKey, true);
+    // The first opening takes the natural size, yet no less than the form's own size: a
+    // table of a few rows would otherwise be cut to two visible rows.
+    const QSize formSize = size();
+    if (!restoreWidgetGeometry(this, geometryKey, true))
+        resize(size().expandedTo(formSize));
 }
 
 QList<int> ColumnChoicesDialog::tableValues() const

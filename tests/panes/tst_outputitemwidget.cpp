@@ -7,6 +7,7 @@
 #include "data/fileformat.h"
 #include "graph/undohooks.h"
 #include "output/outputnode.h"
+#include "widgets/balloontip.h"
 #include "widgets/browsefilewidget.h"
 #include "widgets/delayededitlineedit.h"
 #include "widgets/delimwidget.h"
@@ -173,6 +174,8 @@ private slots:
     void templateBoxOpensChooser();
     void deletedDuringPulse_data();
     void deletedDuringPulse();
+    void quickChangesRunOnce();
+    void autoOutputTipShownOnce();
 
 private:
     std::unique_ptr<ScratchSettings> m_settings;
@@ -734,6 +737,41 @@ void TstOutputItemWidget::deletedDuringPulse()
     // Nothing reported after the pulse for a panel or item that went away.
     if (panel)
         QCOMPARE(saves.count(), 0);
+}
+
+void TstOutputItemWidget::quickChangesRunOnce()
+{
+    AutoRunHooks hooks(true);
+    m_settings->settings().setProcessingDelay(0.2);
+    OutputFixture f;
+    int runs = 0;
+    connect(f.item, &Node::processingStart, this, [&runs] { ++runs; });
+    QTimer *timer = f.pane.processingTimer();
+    for (int quoting : {1, 2, 0}) {
+        f.panel->quotingBox()->setCurrentIndex(quoting);
+        QVERIFY(timer->isActive());
+    }
+    QCOMPARE(runs, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!timer->isActive(), 20000);
+    QCOMPARE(runs, 1);
+    QCOMPARE(f.item->status(), 2);
+}
+
+void TstOutputItemWidget::autoOutputTipShownOnce()
+{
+    AutoRunHooks hooks(false);
+    m_settings->settings().setCachedValue(QStringLiteral("tip_auto_output"), false);
+    OutputFixture f;
+    f.pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.pane));
+    QTRY_VERIFY(isBalloonTipShown());
+    QVERIFY(optionDefaults().tipShown(QStringLiteral("tip_auto_output")));
+    hideBalloonTip();
+    // Another output panel shown later gives no second tip.
+    f.pane.setSelectedItems({});
+    f.pane.setSelectedItems({f.item});
+    QCoreApplication::processEvents();
+    QVERIFY(!isBalloonTipShown());
 }
 
 QTEST_MAIN(TstOutputItemWidget)
