@@ -175,6 +175,8 @@ private slots:
     void deletedDuringPulse_data();
     void deletedDuringPulse();
     void quickChangesRunOnce();
+    void unusualPaths_data();
+    void unusualPaths();
     void autoOutputTipShownOnce();
 
 private:
@@ -755,6 +757,43 @@ void TstOutputItemWidget::quickChangesRunOnce()
     QTRY_VERIFY_WITH_TIMEOUT(!timer->isActive(), 20000);
     QCOMPARE(runs, 1);
     QCOMPARE(f.item->status(), 2);
+}
+
+void TstOutputItemWidget::unusualPaths_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("sheet");
+    QTest::newRow("brackets in a text file name") << int(FormatDelimited) << "a [1].csv"
+                                                  << "a [1].csv" << QString();
+    QTest::newRow("brace and quotes") << int(FormatDelimited) << "it's {x} \"q\".csv"
+                                      << "it's {x} \"q\".csv" << QString();
+    QTest::newRow("workbook sheet with a space") << int(FormatExcelXlsx) << "book.xlsx[My Sheet]"
+                                                 << "book.xlsx"
+                                                 << "My Sheet";
+    QTest::newRow("workbook name with brackets") << int(FormatExcelXlsx) << "b[2].xlsx[S]"
+                                                 << "b[2].xlsx"
+                                                 << "S";
+}
+
+void TstOutputItemWidget::unusualPaths()
+{
+    QFETCH(int, type);
+    QFETCH(QString, typed);
+    QFETCH(QString, path);
+    QFETCH(QString, sheet);
+    AutoRunHooks hooks(false);
+    OutputFixture f(type, type == FormatDelimited ? "out.csv" : "out.xlsx");
+    QLineEdit *edit = f.panel->fileEdit()->lineEdit();
+    edit->selectAll();
+    QTest::keyClicks(edit, f.dir.filePath(typed));
+    f.panel->runButton()->click();
+    QCOMPARE(f.item->path(), f.dir.filePath(path));
+    QCOMPARE(f.item->sheet(), sheet);
+    QCOMPARE(f.item->fileType(), type);
+    QCOMPARE(f.item->status(), 2);
+    QVERIFY(QFile::exists(f.dir.filePath(path)));
 }
 
 void TstOutputItemWidget::autoOutputTipShownOnce()
