@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -38,6 +39,14 @@ QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The document's bytes without its save stamp (program and time of the save).
+QByteArray documentBytes(const QString &path)
+{
+    QString text = QString::fromUtf8(fileBytes(path));
+    text.remove(QRegularExpression(QStringLiteral("<last_saved_by value=\"[^\"]*\"/>")));
+    return text.toUtf8();
 }
 
 // Answers the per-column dialog that opens next: row `row` gets `value`, then Ok.
@@ -143,8 +152,8 @@ void TstOutputPanelRun::panelsSaveRunAndSaveAgain()
     const QByteArray xmlText = fileBytes(xml);
     QVERIFY2(xmlText.contains("<fruits>") && xmlText.contains("<fruit>"), xmlText.constData());
 
-    // Loaded and saved again without edits: the same bytes.
-    const QByteArray saved = fileBytes(document);
+    // Loaded and saved again without edits: the same bytes but for the save stamp.
+    const QByteArray saved = documentBytes(document);
     resetGraphGlobals();
     GraphScene scene;
     QString notes, error, messages, locale;
@@ -155,7 +164,7 @@ void TstOutputPanelRun::panelsSaveRunAndSaveAgain()
              qPrintable(error));
     QVERIFY2(saveDocument(nullptr, &scene, document, notes, autoRunOn, batch, error),
              qPrintable(error));
-    QCOMPARE(fileBytes(document), saved);
+    QCOMPARE(documentBytes(document), saved);
 }
 
 QTEST_MAIN(TstOutputPanelRun)
