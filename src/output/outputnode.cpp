@@ -433,24 +433,33 @@ QList<JsonType> OutputNode::jsonColumnTypes() const
 
 void OutputNode::setExcelColumnFormats(const QList<ExcelFormat> &formats)
 {
-    m_excelFormatByColumn.clear();
     if (!singleUpstreamNode())
         return;
+    // Only the columns given change: formats of columns the list does not reach (or that
+    // vanished upstream for now) are kept, so an editor that saw fewer columns loses nothing.
     for (int i = 0; i < formats.size(); ++i) {
         const ColumnRef ref = upstreamColumnRef(this, ColumnIndex(i));
-        if (formats.at(i) != ExcelAutomatic && !ref.isNull())
+        if (ref.isNull())
+            continue;
+        if (formats.at(i) == ExcelAutomatic)
+            m_excelFormatByColumn.remove(ref);
+        else
             m_excelFormatByColumn.insert(ref, formats.at(i));
     }
 }
 
 void OutputNode::setJsonColumnTypes(const QList<JsonType> &types)
 {
-    m_jsonTypeByColumn.clear();
     if (!singleUpstreamNode())
         return;
+    // As for the Excel formats: columns the list does not reach keep their types.
     for (int i = 0; i < types.size(); ++i) {
         const ColumnRef ref = upstreamColumnRef(this, ColumnIndex(i));
-        if (types.at(i) != JsonAutomatic && !ref.isNull())
+        if (ref.isNull())
+            continue;
+        if (types.at(i) == JsonAutomatic)
+            m_jsonTypeByColumn.remove(ref);
+        else
             m_jsonTypeByColumn.insert(ref, types.at(i));
     }
 }

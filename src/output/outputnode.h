@@ -137,8 +137,8 @@ public:
     // One entry per upstream column; empty without a single upstream item.
     QList<ExcelFormat> excelColumnFormats() const;
     QList<JsonType> jsonColumnTypes() const;
-    // Replace the hashes: entry i (when not Automatic) goes under the reference of upstream
-    // column i; nothing is stored without a single upstream item.
+    // Entry i sets the format (type) of upstream column i, Automatic removing it; columns
+    // beyond the list keep theirs. Nothing changes without a single upstream item.
     void setExcelColumnFormats(const QList<ExcelFormat> &formats);
     void setJsonColumnTypes(const QList<JsonType> &types);
     // 1-based number of the files column upstream; 0 when it is not there.

@@ -5,8 +5,10 @@
 #include "graph/node.h"
 #include "graph/notenode.h"
 #include "graph/transformnode.h"
+#include "output/outputnode.h"
 #include "panes/commonitemwidget.h"
 #include "panes/noteitemwidget.h"
+#include "panes/outputitemwidget.h"
 #include "panes/transformitemwidget.h"
 #include "widgets/updateblocker.h"
 
@@ -114,8 +116,11 @@ void ItemPane::showItem(Node *item)
             if (auto *note = dynamic_cast<NoteNode *>(item))
                 panel = new NoteItemWidget(this, note);
             break;
-        case InputItemType:
         case OutputItemType:
+            if (auto *output = dynamic_cast<OutputNode *>(item))
+                panel = new OutputItemWidget(this, output);
+            break;
+        case InputItemType:
         case ChartItemType:
             panel = new CommonItemWidget(this, item);
             break;

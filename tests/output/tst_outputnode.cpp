@@ -200,6 +200,25 @@ private slots:
         QCOMPARE(out->excelFormatForColumn(ColumnIndex(0)), ExcelGeneral);
     }
 
+    // A shorter list (an editor that saw fewer columns) changes only the columns it reaches.
+    void shorterListKeepsOtherColumns()
+    {
+        Dataset d;
+        d.setColumnCount(3);
+        StubItem *in = addInput(d);
+        OutputNode *out = addOutput(in, path("o.xlsx"), FormatExcelXlsx);
+        run();
+        out->setExcelFormatsMode(ExcelFormatsManual);
+        out->setJsonTypesMode(JsonTypesManual);
+        out->setExcelColumnFormats({ExcelDate, ExcelText, ExcelNumber});
+        out->setJsonColumnTypes({JsonString, JsonNumber, JsonBoolean});
+        out->setExcelColumnFormats({ExcelAutomatic});
+        out->setJsonColumnTypes({});
+        QCOMPARE(out->excelColumnFormats(),
+                 QList<ExcelFormat>({ExcelAutomatic, ExcelText, ExcelNumber}));
+        QCOMPARE(out->jsonColumnTypes(), QList<JsonType>({JsonString, JsonNumber, JsonBoolean}));
+    }
+
     void resolvePendingOptions_data()
     {
         QTest::addColumn<QString>("formats");

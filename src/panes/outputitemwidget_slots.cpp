@@ -1,0 +1,652 @@
+// The option slots of the output panel: each edit is one undo step that changes the item,
+// remembers a default where one is kept, and asks for processing.
+
+#include "panes/outputitemwidget.h"
+
+#include "app/application.h"
+#include "app/globals.h"
+#include "app/optiondefaults.h"
+#include "app/settings.h"
+#include "data/dataset.h"
+#include "data/enumerationsio.h"
+#include "data/fileformat.h"
+#include "data/paths.h"
+#include "graph/undohooks.h"
+#include "output/outputnode.h"
+#include "widgets/browsefilewidget.h"
+#include "widgets/delayededitlineedit.h"
+#include "widgets/delimwidget.h"
+#include "widgets/excelcolumnformatswidget.h"
+#include "widgets/highlightemptylineedit.h"
+#include "widgets/jsoncolumntypeswidget.h"
+#include "widgets/multiplecolumnswidget.h"
+#include "widgets/signalblocker.h"
+#include "widgets/writeheaderwidget.h"
+#include "widgets/writemodewidget.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+
+void OutputItemWidget::rememberDefault(const char *option, const QVariant &value)
+{
+    OutputNode *item = output();
+    if (!item || !settings())
+        return;
+    optionDefaults().setOutputDefault(item->medium(), item->fileType(), item->fileExtension(),
+                                      QLatin1String(option), value);
+}
+
+void OutputItemWidget::showItemPath()
+{
+    if (OutputNode *item = output())
+        m_fileEdit->setPath(item->nativePath(true));
+}
+
+void OutputItemWidget::optionsChanged(bool startTimer)
+{
+    if (!output())
+        return;
+    m_item->setStatus(0, true);
+    // Pending events may run a click that deletes this panel or its item: look again after
+    // every pulse before going on.
+    QPointer<OutputItemWidget> self(this);
+    if (Application *app = application())
+        app->pulse();
+    else
+        QCoreApplication::processEvents();
+    if (!self || !output())
+        return;
+    if (startTimer && isAutoRunOn())
+        emit restartTimer();
+    refresh();
+    if (!self || !output())
+        return;
+    emit nodeStatusChanged();
+    emit changeNeedsSave();
+}
+
+// --- the option slots ----------------------------------------------------------------------
+
+void OutputItemWidget::onDelimiterChanged()
+{
+    OutputNode *item = output();
+    if (!item)
+        return;
+    UndoStep step(changeDescription(m_delimiterEdit));
+    item->setDelimiter(m_delimiterEdit->delimiter());
+    item->setCustomDelimiter(m_delimiterEdit->customDelimiter());
+    rememberDefault("delimiter", item->delimiter());
+    rememberDefault(
+        "custom_delimiter",
+        QString(item->customDelimiter().isNull() ? QString() : QString(item->customDelimiter())));
+    optionsChanged(true);
+}
+
+void OutputItemWidget::onQuoteDelimitedChanged()
+{
+    OutputNode *item = output();
+    if (!item)
+        return;
+    UndoStep step(changeDescription(m_quotingBox));
+    item->setQuote(m_quotingBox->currentData().toInt());
+    rememberDefault("quoting", item->quote());
+    optionsChanged(true);
+}
+
+void OutputItemWidget::onLineEndingsChanged()
+{
+    OutputNode *item = output();
+    if (!item)
+        return;
+    UndoStep step(changeDescription(m_lineEndingsBox));
+    item->setLineEndings(m_lineEndingsBox->currentData().toInt());
+    rememberDefault("line_endings", item->lineEndings());
+    optionsChanged(true);
+}
+
+void OutputItemWidget::onEncodingChanged()
+{
+    OutputNode *item = output();
+    if (!item)
+        return;
+    UndoStep step(changeDescription(m_encodingBox));
+    const QString name = m_encodingBox->currentText();
+    item->setEncoding(name);
+    m_bomBox->setVisible(name.contains(QLatin1String("utf"), Qt::CaseInsensitive));
+    rememberDefault("encoding", item->encoding());
+    optionsChanged(true);
+}
+
+void OutputItemWidget::onBOMToggled()
+{
+    OutputNode *item = output();
+    if (!item)
+        return;
+    UndoStep step(changeDescription(m_bomBox));
+    item->setByteOrderMark(m_bomBox->isChecked());
+    rememberDefault("bom", item->byteOrderMark());
+    optionsChanged(true);
+}
+
+void OutputItemWidget::onFileCommentEdited()
+{
+    OutputNode *item = output();
+    if (!item)
+        return;
+    UndoStep step(changeDescription(m_fileCommentEdit));
+    item->setFileComment(m_fileCommentEdit->text());
+    rememberDefault("file_comment", item->fileComment(false));
+    optionsChanged(true);
+}
+
+void OutputItemWidget::onHtmlEscapeToggled()
+{
+    OutputNode *item = output();
+    if (!item)
+        return;
+    UndoStep step(changeDescription(m_escapeHtmlBox));
+    item->setEscapeHtml(m_escapeHtmlBox->isChecked());
+    rememberDefault("escape_html", item->escapeHtml());
+    optionsChanged(true);
+}
+
+void OutputItemWidget::onRemoveEmptyToggled()
+{
+    OutputNode *item = output();
+    if (!item)
+        return;
+    UndoStep step(changeDescription(m_removeEmptyBox));
+    item->setRemoveEmpty(m_removeEmptyBox->isChecked());
+    rememberDefault("remove_empty", item->removeEmpty());
+    optionsChanged(true);
+}
+
+void OutputItemWidget::onWriteHeaderChanged()
+{
+    OutputNode *item = output();
+    if (!item)
+        return;
+    UndoStep step(QStringLiteral("'%1' change").arg(QStringLiteral("write header")));
+    item->setWriteHeader(m_writeHeaderEdit->writeHeader(), m_writeHeaderEdit->headerOnlyIfEmpty());
+    rememberDefault("write_header", item->writeHeader());
+    optionsChanged(true);
+}
+
+void OutputItemWidget::onXmlAboveRootEdited()
+{
+    OutputNode *item = output();
+    if (!item)
+        return;
+    UndoStep step(changeDescription(m_aboveRootEdit));
+    item->setXmlAboveRoot(m_aboveRootEdit->toPlainText());
+    rememberDefault("xml_above_root", item->xmlAboveRoot());
+    optionsChanged(true);
+}
+
+void OutputItemWidget::onXmlRootEdited()
+{
+    OutputNode *item = output();
+    if (!item)
+        return;
+    UndoStep step(changeDescription(m_rootNameEdit));
+    item->setXmlRootName(m_rootNameEdit->text());
+    rememberDefault("xml_root_name", item->xmlRootName());
+    optionsChanged(true);
+}
+
+void OutputItemWidget::onXmlBelowRootEdited()
+{
+    OutputNode *item = output();
+    if (!item)
+        return;
+    UndoStep step(changeDescription(m_belowRootEdit));
+    item->setXmlBelowRoot(m_belowRootEdit->toPlainText());
+    rememberDefault("xml_below_root", item->xmlBelowRoot());
+    optionsChanged(true);
+}
+
+void OutputItemWidget::onXmlRowEdited()
+{
+    OutputNode *item = output();
+    if (!item)
+        return;
+    UndoStep step(changeDescription(m_rowNameEdit));
+    item->setXmlRowName(m_rowNameEdit->text());
+    rememberDefault("xml_row_name", item->xmlRowName());
+    optionsChanged(true);
+}
+
+void OutputItemWidget::onExcelTemplatePathChanged()
+{
+    OutputNode *item = output();
+    if (!item)
+        return;
+    UndoStep step(changeDescription(m_templateEdit));
+    item->setExcelStyleTemplatePath(m_templateEdit->path(true));
+    optionsChanged(true);
+}
+
+void OutputItemWidget::onUseExcelTemplateToggled()
+{
+    OutputNode *item = output();
+    if (!item)
+        return;
+    const bool on = m_useTemplateBox->isChecked();
+    m_templateEdit->setEnabled(item->isExcel() && on);
+    if (on && m_templateEdit->path(true).isEmpty()) {
+        QPointer<OutputItemWidget> self(this);
+        m_templateEdit->onBrowseClicked();
+        if (!self || !output())
+            return;
+    }
+    UndoStep step(changeDescription(m_templateRow));
+    item->setUseExcelStyleTemplate(on);
+    item->setExcelStyleTemplatePath(m_templateEdit->path(true));
+    optionsChanged(true);
+}
+
+// --- per-column formats and types ----------------------------------------------------------
+
+void OutputItemWidget::onExcelOutputFormatChanged()
+{
+    OutputNode *item = output();
+    if (!item)
+        return;
+    UndoStep step(changeDescription(m_excelFormatsEdit));
+    item->setExcelFormatsMode(m_excelFormatsEdit->currentIndex());
+    if (item->excelFormatsMode() == ExcelFormatsManual) {
+        QPointer<OutputItemWidget> self(this);
+        editExcelColumnFormats();
+        if (!self || !output())
+            return;
+    }
+    optionsChanged(true);
+}
+
+void OutputItemWidget::onJsonOutputTypeChanged()
+{
+    OutputNode *item = output();
+    if (!item)
+        return;
+    UndoStep step(changeDescription(m_jsonTypesEdit));
+    item->setJsonTypesMode(m_jsonTypesEdit->currentIndex());
+    if (item->jsonTypesMode() == JsonTypesManual) {
+        QPointer<OutputItemWidget> self(this);
+        editJsonColumnTypes();
+        if (!self || !output())
+            return;
+    }
+    optionsChanged(true);
+}
+
+// The "…" buttons open a step of their own (named by their row), so that an undo after the
+// dialog takes back exactly its change.
+void OutputItemWidget::onExcelOutputFormatSetManual()
+{
+    if (!output())
+        return;
+    UndoStep step(changeDescription(m_excelFormatsEdit));
+    if (editExcelColumnFormats())
+        optionsChanged(true);
+}
+
+void OutputItemWidget::onJsonOutputTypeSetManual()
+{
+    if (!output())
+        return;
+    UndoStep step(changeDescription(m_jsonTypesEdit));
+    if (editJsonColumnTypes())
+        optionsChanged(true);
+}
+
+namespace
+{
+
+// The column names and current values the dialogs show: only with one finished upstream item.
+bool upstreamColumns(OutputNode *item, QStringList *names)
+{
+    Node *upstream = item->singleUpstreamNode();
+    if (!upstream || !upstream->isFinished())
+        return false;
+    *names = upstream->columnNames();
+    return true;
+}
+
+} // namespace
+
+bool OutputItemWidget::editExcelColumnFormats()
+{
+    OutputNode *item = output();
+    if (!item)
+        return false;
+    QStringList names;
+    QList<int> shown;
+    if (upstreamColumns(item, &names))
+        shown = toIntList(item->excelColumnFormats()).mid(0, names.size());
+    QPointer<OutputItemWidget> self(this);
+    QPointer<ExcelColumnFormatsDialog> dialog = new ExcelColumnFormatsDialog(this, names, shown);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    const QList<int> chosen = dialog ? dialog->formats() : QList<int>();
+    delete dialog;
+    if (!accepted || !self || !output())
+        return false;
+    // Compared with what the dialog was given (not with the item's whole list): a dialog that
+    // showed no columns changes nothing, and columns it did not show keep their formats.
+    QList<int> given = shown;
+    while (given.size() < chosen.size())
+        given.append(ExcelAutomatic);
+    if (chosen == given)
+        return false;
+    QList<ExcelFormat> formats;
+    for (int value : chosen)
+        formats.append(static_cast<ExcelFormat>(toExcelFormat(value)));
+    item->setExcelColumnFormats(formats);
+    return true;
+}
+
+bool OutputItemWidget::editJsonColumnTypes()
+{
+    OutputNode *item = output();
+    if (!item)
+        return false;
+    QStringList names;
+    QList<int> shown;
+    if (upstreamColumns(item, &names))
+        shown = toIntList(item->jsonColumnTypes()).mid(0, names.size());
+    QPointer<OutputItemWidget> self(this);
+    QPointer<JsonColumnTypesDialog> dialog = new JsonColumnTypesDialog(this, names, shown);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    const QList<int> chosen = dialog ? dialog->types() : QList<int>();
+    delete dialog;
+    if (!accepted || !self || !output())
+        return false;
+    QList<int> given = shown;
+    while (given.size() < chosen.size())
+        given.append(JsonAutomatic);
+    if (chosen == given)
+        return false;
+    QList<JsonType> types;
+    for (int value : chosen)
+        types.append(static_cast<JsonType>(toJsonType(value)));
+    item->setJsonColumnTypes(types);
+    return true;
+}
+
+// --- single or multiple files, files column, confirm, alias --------------------------------
+
+void OutputItemWidget::onOutputSingleOrMultiChanged()
+{
+    OutputNode *item = output();
+    if (!item)
+        return;
+    UndoStep step(changeDescription(m_singleOrMultiBox));
+    const int value = m_singleOrMultiBox->currentIndex() == 1 ? MultipleFiles : SingleFile;
+    item->setSingleOrMulti(value);
+    if (value == SingleFile) {
+        SignalBlocker blocker;
+        blocker.block(m_filesColumnBox);
+        m_filesColumnBox->setCurrentIndex(0);
+        item->setFilesColumn(ColumnRef());
+    }
+    updateSingleOrMultiStates();
+    updateHeaderText();
+    optionsChanged(true);
+}
+
+void OutputItemWidget::onMultiFileColumnComboChanged()
+{
+    OutputNode *item = output();
+    if (!item)
+        return;
+    UndoStep step(changeDescription(m_filesColumnBox));
+    ColumnRef ref;
+    const QList<Node *> upstream = item->upstreamNodes(true);
+    const int index = m_filesColumnBox->currentIndex();
+    if (index > 0 && upstream.size() == 1 && upstream.first()->dataset())
+        ref = upstream.first()->dataset()->columnRef(ColumnIndex(index - 1));
+    item->setFilesColumn(ref);
+    optionsChanged(true);
+}
+
+void OutputItemWidget::onMultiFileConfirmCheckBoxToggled()
+{
+    OutputNode *item = output();
+    if (!item)
+        return;
+    UndoStep step(changeDescription(m_confirmFilesBox));
+    item->setConfirmMultiFile(m_confirmFilesBox->isChecked());
+    emit changeNeedsSave();
+}
+
+void OutputItemWidget::onAliasEdited()
+{
+    OutputNode *item = output();
+    if (!item)
+        return;
+    UndoStep step(changeDescription(m_aliasEdit));
+    item->setAlias(m_aliasEdit->text());
+    emit changeNeedsSave();
+}
+
+// --- write mode ------------------------------------------------------------------------------
+
+void OutputItemWidget::onWriteModeChanged()
+{
+    OutputNode *item = output();
+    if (!item)
+        return;
+    UndoStep step(changeDescription(m_writeModeEdit));
+    const int mode = m_writeModeEdit->writeMode();
+    m_writeHeaderEdit->setWriteMode(mode);
+    item->setWriteMode(mode);
+    QPointer<OutputItemWidget> self(this);
+    optionsChanged(true);
+    if (self && output() && output()->writeMode() != WriteDisabled)
+        m_overwriteCheckPending = true;
+}
+
+void OutputItemWidget::onExcelOverwriteModeChanged()
+{
+    OutputNode *item = output();
+    if (!item)
+        return;
+    UndoStep step(changeDescription(m_writeModeEdit));
+    item->setOverwriteSheet(m_writeModeEdit->overwriteScope());
+    QPointer<OutputItemWidget> self(this);
+    optionsChanged(true);
+    if (self)
+        m_overwriteCheckPending = true;
+}
+
+// --- path and file type ----------------------------------------------------------------------
+
+void OutputItemWidget::onPathChanged()
+{
+    OutputNode *item = output();
+    if (!item)
+        return;
+    QPointer<OutputItemWidget> self(this);
+    m_pathRefused = false;
+    if (isAutoRunOn())
+        emit stopTimer();
+    const QString path = m_fileEdit->path(false);
+    if (settings() && optionDefaults().isOutputExtensionBlocked(path)) {
+        m_pathRefused = true;
+        warningMessageBox(this, tr("The extension for this file is blocked in "
+                                   "'Preferences>Output Extensions':\n%1")
+                                    .arg(path));
+        if (self)
+            showItemPath();
+        return;
+    }
+    UndoStep step(changeDescription(m_fileEdit));
+    const QString sheet = m_fileEdit->sheetName();
+    // An empty path has no extension to look up (nor a folder to remember).
+    if (!path.isEmpty()) {
+        if (Application *app = application())
+            app->setLastOutputDataDir(path);
+        const int type =
+            settings() ? optionDefaults().outputFileTypeForPath(this, path, FormatDelimited, true)
+                       : item->fileType();
+        if (!self || !output())
+            return;
+        if (type != item->fileType() && m_fileTypeBox->findData(type) >= 0) {
+            const auto answer = informationMessageBox(
+                this, tr("Change file type to '%1'?").arg(fileFormatName(type)),
+                QMessageBox::Yes | QMessageBox::No);
+            if (!self || !output())
+                return;
+            if (answer == QMessageBox::Yes) {
+                selectFileType(type);
+                item->setFileType(type);
+            }
+        }
+    }
+    item->setPathAndSheet(path, sheet);
+    updateHeaderText();
+    updateOptionStates();
+    if (item->writeMode() != WriteDisabled)
+        m_overwriteCheckPending = true;
+    item->setStatus(0, true);
+    emit nodeStatusChanged();
+    if (isAutoRunOn()) {
+        onProcessChanges();
+        if (!self)
+            return;
+    } else {
+        item->update();
+        refresh();
+        if (!self)
+            return;
+    }
+    emit changeNeedsSave();
+}
+
+void OutputItemWidget::onFileTypeChanged()
+{
+    OutputNode *item = output();
+    if (!item)
+        return;
+    QPointer<OutputItemWidget> self(this);
+    UndoStep step(changeDescription(m_fileTypeBox));
+    const int newType = m_fileTypeBox->currentData().toInt();
+    item->setFileType(newType);
+    const QString oldPath = m_fileEdit->path(false);
+    const QString sheet = m_fileEdit->sheetName();
+    // With an empty path there is no extension to look up, and no file to rename: a look-up
+    // would store a mapping for "" and a Yes would name the hidden file ".xlsx".
+    if (!oldPath.isEmpty() && settings()) {
+        const int pathType = optionDefaults().outputFileTypeForPath(this, oldPath, newType, true);
+        if (!self || !output())
+            return;
+        const QString extension =
+            pathType != newType ? optionDefaults().outputExtensionForFormat(newType) : QString();
+        if (!extension.isEmpty()) {
+            const auto answer =
+                informationMessageBox(this, tr("Change file extension to '%1'?").arg(extension),
+                                      QMessageBox::Yes | QMessageBox::No);
+            if (!self || !output())
+                return;
+            if (answer == QMessageBox::Yes) {
+                const QFileInfo info(oldPath);
+                QString newPath = info.completeBaseName() + QLatin1Char('.') + extension;
+                // A bare file name stays bare (no "./" in front of it).
+                if (oldPath.contains(QLatin1Char('/')) || oldPath.contains(QDir::separator()))
+                    newPath = info.path() + QLatin1Char('/') + newPath;
+                newPath = QDir::toNativeSeparators(newPath);
+                bool replace = true;
+                if (QFileInfo::exists(newPath)) {
+                    replace =
+                        warningMessageBox(
+                            this, tr("%1 already exists.\nDo you want to replace it?").arg(newPath),
+                            QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+                    if (!self || !output())
+                        return;
+                }
+                if (replace) {
+                    const QString shown =
+                        isExcelFormat(newType)
+                            ? pathWithSheet(newPath, sheet.isEmpty() ? productName() : sheet)
+                            : newPath;
+                    m_fileEdit->setPath(shown);
+                    item->setPathAndSheet(newPath, sheet);
+                    updateHeaderText();
+                }
+            }
+        }
+    }
+    updateOptionStates();
+    optionsChanged(true);
+}
+
+// --- running and the file buttons -----------------------------------------------------------
+
+void OutputItemWidget::onProcessChanges()
+{
+    if (isAutoRunOn()) {
+        if (isInteractionInProgress()) {
+            emit restartTimer();
+            return;
+        }
+        emit stopTimer();
+    }
+    QPointer<OutputItemWidget> self(this);
+    if (output()) {
+        if (!runScene() || !self)
+            return;
+        if (m_item)
+            m_item->update();
+        refresh();
+        if (!self)
+            return;
+    }
+    if (m_overwriteCheckPending) {
+        m_overwriteCheckPending = false;
+        emit warnOverwritingOutputMoreThanOnce();
+    }
+}
+
+void OutputItemWidget::onProcessSelected()
+{
+    OutputNode *item = output();
+    if (!item)
+        return;
+    if (isAutoRunOn())
+        emit stopTimer();
+    // A path typed but not confirmed goes through the editor's checks and the path step
+    // first; a refused path is neither stored nor written to.
+    QPointer<OutputItemWidget> self(this);
+    m_pathRefused = false;
+    if (m_fileEdit->isEnabled())
+        m_fileEdit->onPathEdited();
+    if (!self || !output() || m_pathRefused)
+        return;
+    // Text left in the editor that was not accepted (an emptied field, a declined
+    // replacement) gives way to the item's path.
+    if (m_fileEdit->path(false) != item->nativePath(false))
+        showItemPath();
+    item->setStatus(0, true);
+    refresh();
+    if (!self)
+        return;
+    emit nodeStatusChanged();
+    onProcessChanges();
+}
+
+void OutputItemWidget::onClickedEditOutputFile()
+{
+    if (OutputNode *item = output())
+        openFile(pathWithoutSheet(item->writtenFilePath(false)));
+}
+
+void OutputItemWidget::onClickedShowOutputFolder()
+{
+    if (OutputNode *item = output())
+        openFolder(pathWithoutSheet(item->writtenFilePath(false)));
+}

@@ -1,0 +1,817 @@
+#include "panes/itempane.h"
+#include "panes/outputitemwidget.h"
+
+#include "app/optiondefaults.h"
+#include "data/dataset.h"
+#include "data/enumerationsio.h"
+#include "data/fileformat.h"
+#include "graph/undohooks.h"
+#include "output/outputnode.h"
+#include "widgets/balloontip.h"
+#include "widgets/browsefilewidget.h"
+#include "widgets/delayededitlineedit.h"
+#include "widgets/delimwidget.h"
+#include "widgets/excelcolumnformatswidget.h"
+#include "widgets/highlightemptylineedit.h"
+#include "widgets/hlayoutwidget.h"
+#include "widgets/jsoncolumntypeswidget.h"
+#include "widgets/multiplecolumnswidget.h"
+#include "widgets/writeheaderwidget.h"
+#include "widgets/writemodewidget.h"
+
+#include "support/autorunhooks.h"
+#include "support/recordingundohooks.h"
+#include "support/scenefixture.h"
+#include "support/scratchsettings.h"
+#include "support/stubitem.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+namespace
+{
+
+// Answers the message boxes that open, in order, with the given buttons and records their
+// texts. A box beyond the answers is closed (its escape button).
+class MessageBoxAnswers : public QObject
+{
+public:
+    explicit MessageBoxAnswers(QList<int> answers) : m_answers(std::move(answers))
+    {
+        m_timer.setInterval(5);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || box == m_last)
+                return;
+            m_last = box;
+            texts.append(box->text());
+            if (m_answers.isEmpty()) {
+                box->close();
+                return;
+            }
+            const auto answer = QMessageBox::StandardButton(m_answers.takeFirst());
+            if (QAbstractButton *button = box->button(answer))
+                button->click();
+            else
+                box->close();
+        });
+        m_timer.start();
+    }
+
+    QStringList texts;
+
+private:
+    QList<int> m_answers;
+    QPointer<QMessageBox> m_last;
+    QTimer m_timer;
+};
+
+// A source with three columns feeding one output item, and the pane showing its panel.
+struct OutputFixture {
+    explicit OutputFixture(int fileType = FormatDelimited, const QString &name = "out.csv",
+                           bool run = true)
+    {
+        source = scene.add(new StubItem(QStringLiteral("source"), true), 0, 0);
+        source->setData({"name", "file", "value"},
+                        {{"apple", "a.csv", "1"}, {"pear", "b.csv", "2"}});
+        path = name.isEmpty() ? QString() : dir.filePath(name);
+        item = scene.add(new OutputNode(fileType, path, QString(), QStringLiteral("out")), 240, 0);
+        scene.link(source, item);
+        if (run)
+            scene.runAll();
+        show();
+    }
+
+    void show()
+    {
+        pane.resize(800, 900);
+        // Selected on the canvas too, so that a run without Auto run runs it.
+        item->setSelected(true);
+        pane.setSelectedItems({item});
+        panel = qobject_cast<OutputItemWidget *>(pane.itemWidget());
+    }
+
+    QTemporaryDir dir;
+    SceneFixture scene;
+    StubItem *source = nullptr;
+    OutputNode *item = nullptr;
+    QString path;
+    ItemPane pane;
+    OutputItemWidget *panel = nullptr;
+};
+
+// The type-dependent editors by the names the tests use.
+QMap<QString, QWidget *> typeEditors(OutputItemWidget *panel)
+{
+    return {{"delimiter", panel->delimiterEdit()},     {"quoting", panel->quotingBox()},
+            {"line endings", panel->lineEndingsBox()}, {"encoding", panel->encodingRow()},
+            {"formatting", panel->excelFormatsEdit()}, {"template", panel->templateRow()},
+            {"value types", panel->jsonTypesEdit()},   {"above root", panel->aboveRootEdit()},
+            {"root name", panel->rootNameEdit()},      {"below root", panel->belowRootEdit()},
+            {"row name", panel->rowNameEdit()},        {"escape", panel->escapeHtmlBox()},
+            {"remove empty", panel->removeEmptyBox()}, {"write header", panel->writeHeaderEdit()},
+            {"file comment", panel->fileCommentEdit()}};
+}
+
+QStringList shownTypeEditors(OutputItemWidget *panel)
+{
+    QStringList shown;
+    const auto editors = typeEditors(panel);
+    for (auto it = editors.constBegin(); it != editors.constEnd(); ++it)
+        if (!it.value()->isHidden())
+            shown << it.key();
+    shown.sort();
+    return shown;
+}
+
+} // namespace
+
+class TstOutputItemWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void paneBuildsOutputPanel();
+    void rowsPerType_data();
+    void rowsPerType();
+    void byteOrderMarkFollowsEncoding_data();
+    void byteOrderMarkFollowsEncoding();
+    void storedValuesOutsideListsShowFallbacks();
+    void optionChanges_data();
+    void optionChanges();
+    void fileTypeQuestion_data();
+    void fileTypeQuestion();
+    void extensionQuestion_data();
+    void extensionQuestion();
+    void emptyPathSkipsExtensionLookup();
+    void runButtonFinishesTypedPath_data();
+    void runButtonFinishesTypedPath();
+    void singleAndMultipleFiles();
+    void filesColumnBoxFollowsUpstream();
+    void overwriteWarningAfterRun_data();
+    void overwriteWarningAfterRun();
+    void manualFormatsDialog_data();
+    void manualFormatsDialog();
+    void unfinishedUpstreamChangesNothing();
+    void templateBoxOpensChooser();
+    void deletedDuringPulse_data();
+    void deletedDuringPulse();
+    void quickChangesRunOnce();
+    void unusualPaths_data();
+    void unusualPaths();
+    void autoOutputTipShownOnce();
+
+private:
+    std::unique_ptr<ScratchSettings> m_settings;
+    std::unique_ptr<RecordingUndoHooks> m_undo;
+};
+
+void TstOutputItemWidget::init()
+{
+    m_settings = std::make_unique<ScratchSettings>();
+    m_settings->settings().setCachedValue(QStringLiteral("tip_auto_output"), true);
+    m_undo = std::make_unique<RecordingUndoHooks>();
+    setFileTypeQuestion(
+        [](QWidget *, const QString &, const QList<int> &) { return int(NoFileFormat); });
+}
+
+void TstOutputItemWidget::cleanup()
+{
+    setFileTypeQuestion({});
+    m_undo.reset();
+    m_settings.reset();
+}
+
+void TstOutputItemWidget::paneBuildsOutputPanel()
+{
+    AutoRunHooks hooks(false);
+    OutputFixture f;
+    QVERIFY(f.panel);
+    QCOMPARE(f.panel->fileEdit()->path(true), f.path);
+    QCOMPARE(f.panel->runButton()->toolTip(), QStringLiteral("Write to file."));
+    // Construction changes nothing in the item.
+    QVERIFY(m_undo->steps.isEmpty());
+    QCOMPARE(f.item->status(), 2);
+    // A single file shows "File:" and hides the files column rows.
+    QVERIFY(!f.panel->fileEdit()->isHidden());
+    QVERIFY(f.panel->filesColumnBox()->isHidden());
+    QVERIFY(f.panel->confirmFilesBox()->isHidden());
+}
+
+void TstOutputItemWidget::rowsPerType_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QStringList>("shown");
+    const QStringList text{"encoding", "line endings"};
+    QTest::newRow("delimited") << int(FormatDelimited)
+                               << QStringList{"delimiter", "encoding", "line endings", "quoting",
+                                              "write header"};
+    QTest::newRow("xlsx") << int(FormatExcelXlsx)
+                          << QStringList{"formatting", "template", "write header"};
+    QTest::newRow("xls") << int(FormatExcelXls)
+                         << QStringList{"formatting", "template", "write header"};
+    QTest::newRow("html") << int(FormatHtml)
+                          << QStringList{"encoding", "escape", "file comment", "line endings",
+                                         "write header"};
+    QTest::newRow("json") << int(FormatJson)
+                          << QStringList{"encoding", "line endings", "remove empty", "value types"};
+    QTest::newRow("plain text") << int(FormatPlainText) << (text + QStringList{"write header"});
+    QTest::newRow("markdown") << int(FormatMarkdown)
+                              << QStringList{"encoding", "file comment", "line endings",
+                                             "write header"};
+    QTest::newRow("xml") << int(FormatXml)
+                         << QStringList{"above root",   "below root",   "encoding",  "file comment",
+                                        "line endings", "remove empty", "root name", "row name"};
+    QTest::newRow("vcard") << int(FormatVCard) << text;
+    QTest::newRow("yaml") << int(FormatYaml) << (text + QStringList{"file comment"});
+}
+
+void TstOutputItemWidget::rowsPerType()
+{
+    QFETCH(int, type);
+    QFETCH(QStringList, shown);
+    shown.sort();
+    AutoRunHooks hooks(false);
+    // Built for the type, and switched to it from another type.
+    OutputFixture built(type, QString(), false);
+    QCOMPARE(shownTypeEditors(built.panel), shown);
+    OutputFixture switched(type == FormatDelimited ? FormatXml : FormatDelimited, QString(), false);
+    switched.panel->fileTypeBox()->setCurrentIndex(switched.panel->fileTypeBox()->findData(type));
+    QCOMPARE(switched.item->fileType(), type);
+    QCOMPARE(shownTypeEditors(switched.panel), shown);
+    // The overwrite scope follows whether the type is a workbook.
+    QCOMPARE(!switched.panel->writeModeEdit()->scopeCombo()->isHidden(), isExcelFormat(type));
+}
+
+void TstOutputItemWidget::byteOrderMarkFollowsEncoding_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("plain text utf-8") << int(FormatPlainText) << "UTF-8" << true;
+    QTest::newRow("plain text latin") << int(FormatPlainText) << "ISO-8859-1" << false;
+    QTest::newRow("delimited utf-16") << int(FormatDelimited) << "UTF-16LE" << true;
+}
+
+void TstOutputItemWidget::byteOrderMarkFollowsEncoding()
+{
+    QFETCH(int, type);
+    QFETCH(QString, encoding);
+    QFETCH(bool, shown);
+    AutoRunHooks hooks(false);
+    OutputFixture f(type, QString(), false);
+    // Start from another encoding, so that choosing this one is a change.
+    f.item->setEncoding(encoding == "UTF-8" ? "UTF-16BE" : "UTF-8");
+    f.show();
+    const int index = f.panel->encodingBox()->findText(encoding);
+    QVERIFY(index >= 0);
+    f.panel->encodingBox()->setCurrentIndex(index);
+    QCOMPARE(f.item->encoding(), encoding);
+    QCOMPARE(!f.panel->bomBox()->isHidden(), shown);
+    QVERIFY(!f.panel->encodingRow()->isHidden());
+    // The encoding sits in a row container: its step has no name.
+    QCOMPARE(m_undo->steps, QStringList{QString()});
+}
+
+void TstOutputItemWidget::storedValuesOutsideListsShowFallbacks()
+{
+    AutoRunHooks hooks(false);
+    OutputFixture f(FormatExcelXlsx, QString(), false);
+    f.item->setQuote(7);
+    f.item->setWriteMode(9);
+    f.item->setOverwriteSheet(2);
+    f.item->setEncoding(QStringLiteral("no such codec"));
+    f.show();
+    QCOMPARE(f.panel->quotingBox()->currentIndex(), 0);
+    QCOMPARE(f.panel->writeModeEdit()->writeMode(), int(WriteOverwrite));
+    QCOMPARE(f.panel->writeModeEdit()->overwriteScope(), 0);
+    QCOMPARE(f.panel->encodingBox()->currentIndex(), 0);
+    // Shown, not stored: the values stay until edited.
+    QCOMPARE(f.item->quote(), 7);
+    QCOMPARE(f.item->writeMode(), 9);
+    QCOMPARE(f.item->overwriteSheet(), 2);
+    QCOMPARE(f.item->encoding(), QStringLiteral("no such codec"));
+}
+
+// Each case edits one editor of a panel of the given type.
+void TstOutputItemWidget::optionChanges_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("stored");
+    QTest::newRow("quoting") << int(FormatDelimited) << "quoting"
+                             << "'Quoting' change"
+                             << "quoting" << QVariant(int(OutputQuotingNever));
+    // The stored delimiter is the code the editor reports (checked below).
+    QTest::newRow("delimiter") << int(FormatDelimited) << "delimiter"
+                               << "'Delimiter' change"
+                               << "delimiter" << QVariant();
+    QTest::newRow("line endings") << int(FormatJson) << "line endings"
+                                  << "'Line endings' change"
+                                  << "line_endings" << QVariant(int(LineEndingUnix));
+    QTest::newRow("bom") << int(FormatDelimited) << "bom" << QString() << "bom" << QVariant(false);
+    QTest::newRow("escape") << int(FormatHtml) << "escape"
+                            << "'escape special characters' change"
+                            << "escape_html" << QVariant(false);
+    QTest::newRow("remove empty") << int(FormatXml) << "remove empty"
+                                  << "'remove empty' change"
+                                  << "remove_empty" << QVariant(false);
+    QTest::newRow("write header") << int(FormatDelimited) << "write header"
+                                  << "'write header' change"
+                                  << "write_header" << QVariant(false);
+    QTest::newRow("root name") << int(FormatXml) << "root name"
+                               << "'Root name' change"
+                               << "xml_root_name" << QVariant("rootx");
+    QTest::newRow("row name") << int(FormatXml) << "row name"
+                              << "'Row name' change"
+                              << "xml_row_name" << QVariant("rowx");
+    QTest::newRow("above root") << int(FormatXml) << "above root"
+                                << "'Above root' change"
+                                << "xml_above_root" << QVariant("<!-- a -->");
+    QTest::newRow("file comment") << int(FormatYaml) << "file comment"
+                                  << "'File comment' change"
+                                  << "file_comment" << QVariant("made {date}");
+    QTest::newRow("write mode") << int(FormatDelimited) << "write mode"
+                                << "'Write mode' change" << QString() << QVariant();
+    QTest::newRow("confirm files") << int(FormatDelimited) << "confirm"
+                                   << "'confirm files' change" << QString() << QVariant();
+    QTest::newRow("alias") << int(FormatDelimited) << "alias"
+                           << "'Alias' change" << QString() << QVariant();
+}
+
+void TstOutputItemWidget::optionChanges()
+{
+    QFETCH(int, type);
+    QFETCH(QString, edit);
+    QFETCH(QString, step);
+    QFETCH(QString, key);
+    QFETCH(QVariant, stored);
+    AutoRunHooks hooks(true);
+    OutputFixture f(type, type == FormatDelimited ? "out.csv" : "out.x");
+    OutputItemWidget *p = f.panel;
+    QSignalSpy restarts(p, &ItemWidget::restartTimer);
+    QSignalSpy saves(p, &ItemWidget::changeNeedsSave);
+    if (edit == "quoting")
+        p->quotingBox()->setCurrentIndex(2);
+    else if (edit == "delimiter")
+        p->delimiterEdit()->comboBox()->setCurrentIndex(2);
+    else if (edit == "line endings")
+        p->lineEndingsBox()->setCurrentIndex(2);
+    else if (edit == "bom")
+        p->bomBox()->setChecked(false);
+    else if (edit == "escape")
+        p->escapeHtmlBox()->setChecked(false);
+    else if (edit == "remove empty")
+        p->removeEmptyBox()->setChecked(false);
+    else if (edit == "write header")
+        p->writeHeaderEdit()->writeHeaderBox()->setChecked(false);
+    else if (edit == "root name") {
+        p->rootNameEdit()->selectAll();
+        QTest::keyClicks(p->rootNameEdit(), stored.toString());
+    } else if (edit == "row name") {
+        p->rowNameEdit()->selectAll();
+        QTest::keyClicks(p->rowNameEdit(), stored.toString());
+    } else if (edit == "above root")
+        p->aboveRootEdit()->setPlainText(stored.toString());
+    else if (edit == "file comment") {
+        p->fileCommentEdit()->selectAll();
+        QTest::keyClicks(p->fileCommentEdit(), stored.toString());
+    } else if (edit == "write mode")
+        p->writeModeEdit()->modeCombo()->setCurrentIndex(WriteAppend);
+    else if (edit == "confirm")
+        p->confirmFilesBox()->setChecked(false);
+    else if (edit == "alias") {
+        QTest::keyClicks(p->aliasEdit(), QStringLiteral("2"));
+        p->aliasEdit()->flush();
+        QCOMPARE(f.item->alias(), QStringLiteral("out2"));
+    }
+    if (edit == "delimiter")
+        stored = p->delimiterEdit()->delimiter();
+    QVERIFY(!m_undo->steps.isEmpty());
+    // One step per change, each with the row's name (typed text: one per key).
+    for (const QString &name : qAsConst(m_undo->steps))
+        QCOMPARE(name, step);
+    QCOMPARE(m_undo->finished, m_undo->steps.size());
+    QVERIFY(saves.count() >= 1);
+    if (key.isEmpty()) {
+        // Changes without processing restart no timer.
+        if (edit != "write mode")
+            QCOMPARE(restarts.count(), 0);
+        return;
+    }
+    QCOMPARE(restarts.count(), m_undo->steps.size());
+    const OptionDefaults defaults(m_settings->settings());
+    QVERIFY(defaults.hasOutputDefault(MediumFile, type, f.item->fileExtension(), key));
+    QCOMPARE(defaults.outputDefault(MediumFile, type, f.item->fileExtension(), key).toString(),
+             stored.toString());
+}
+
+void TstOutputItemWidget::fileTypeQuestion_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("type");
+    QTest::newRow("yes") << int(QMessageBox::Yes) << int(FormatExcelXls);
+    QTest::newRow("no") << int(QMessageBox::No) << int(FormatDelimited);
+}
+
+void TstOutputItemWidget::fileTypeQuestion()
+{
+    QFETCH(int, answer);
+    QFETCH(int, type);
+    AutoRunHooks hooks(false);
+    OutputFixture f;
+    MessageBoxAnswers answers({answer});
+    const QString path = f.dir.filePath("new.xls");
+    f.panel->fileEdit()->lineEdit()->setFocus();
+    f.panel->fileEdit()->lineEdit()->selectAll();
+    QTest::keyClicks(f.panel->fileEdit()->lineEdit(), path);
+    f.panel->fileEdit()->onPathEdited();
+    QCOMPARE(answers.texts, QStringList{"Change file type to 'Excel XLS'?"});
+    QCOMPARE(f.item->fileType(), type);
+    QCOMPARE(f.panel->fileTypeBox()->currentData().toInt(), type);
+    // The path is stored either way, in one step.
+    QCOMPARE(f.item->path(), path);
+    QCOMPARE(m_undo->steps, QStringList{"'File' change"});
+}
+
+void TstOutputItemWidget::extensionQuestion_data()
+{
+    QTest::addColumn<bool>("targetExists");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<bool>("renamed");
+    QTest::newRow("yes") << false << QList<int>{QMessageBox::Yes} << 1 << true;
+    QTest::newRow("no") << false << QList<int>{QMessageBox::No} << 1 << false;
+    QTest::newRow("exists, replace")
+        << true << QList<int>{QMessageBox::Yes, QMessageBox::Yes} << 2 << true;
+    QTest::newRow("exists, keep") << true << QList<int>{QMessageBox::Yes, QMessageBox::No} << 2
+                                  << false;
+}
+
+void TstOutputItemWidget::extensionQuestion()
+{
+    QFETCH(bool, targetExists);
+    QFETCH(QList<int>, answers);
+    QFETCH(int, questions);
+    QFETCH(bool, renamed);
+    AutoRunHooks hooks(false);
+    OutputFixture f;
+    const QString target = f.dir.filePath("out.xlsx");
+    if (targetExists) {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    MessageBoxAnswers answerer(answers);
+    f.panel->fileTypeBox()->setCurrentIndex(f.panel->fileTypeBox()->findData(FormatExcelXlsx));
+    QCOMPARE(answerer.texts.size(), questions);
+    QCOMPARE(answerer.texts.first(), QStringLiteral("Change file extension to 'xlsx'?"));
+    if (questions == 2)
+        QCOMPARE(answerer.texts.at(1),
+                 QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(target));
+    // The type changes whatever the answers.
+    QCOMPARE(f.item->fileType(), int(FormatExcelXlsx));
+    QCOMPARE(f.item->path(), renamed ? target : f.path);
+    QCOMPARE(f.item->sheet(), QString());
+    QCOMPARE(f.panel->fileEdit()->path(true), renamed ? target + "[Quarrow]" : f.path);
+    QCOMPARE(m_undo->steps, QStringList{"'Type' change"});
+}
+
+void TstOutputItemWidget::emptyPathSkipsExtensionLookup()
+{
+    AutoRunHooks hooks(false);
+    OutputFixture f(FormatDelimited, QString(), false);
+    int asked = 0;
+    setFileTypeQuestion([&asked](QWidget *, const QString &, const QList<int> &) {
+        ++asked;
+        return int(FormatExcelXlsx);
+    });
+    MessageBoxAnswers answerer({QMessageBox::Yes});
+    f.panel->fileTypeBox()->setCurrentIndex(f.panel->fileTypeBox()->findData(FormatExcelXlsx));
+    QCOMPARE(asked, 0);
+    QVERIFY(answerer.texts.isEmpty());
+    QCOMPARE(f.item->path(), QString());
+    QCOMPARE(f.panel->fileEdit()->path(true), QString());
+    QVERIFY(!optionDefaults().outputFileExtensions().contains(QString()));
+    QCOMPARE(f.item->fileType(), int(FormatExcelXlsx));
+}
+
+void TstOutputItemWidget::runButtonFinishesTypedPath_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("allowed") << "typed.csv" << false;
+    QTest::newRow("blocked") << "typed.bad" << true;
+}
+
+void TstOutputItemWidget::runButtonFinishesTypedPath()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, refused);
+    AutoRunHooks hooks(false);
+    optionDefaults().setBlockedOutputExtensions(QStringLiteral("bad"));
+    optionDefaults().setOutputExtensionFormat(QStringLiteral("bad"), FormatDelimited);
+    OutputFixture f(FormatDelimited, "out.csv");
+    const QString typed = f.dir.filePath(name);
+    QLineEdit *edit = f.panel->fileEdit()->lineEdit();
+    edit->selectAll();
+    QTest::keyClicks(edit, typed);
+    MessageBoxAnswers answerer({QMessageBox::Ok});
+    // The run button takes no focus: the editor's edit is still open when it is clicked.
+    f.panel->runButton()->click();
+    QCOMPARE(f.item->path(), refused ? f.path : typed);
+    QCOMPARE(QFile::exists(typed), !refused);
+    if (refused) {
+        QCOMPARE(answerer.texts.size(), 1);
+        QVERIFY(answerer.texts.first().startsWith(
+            "The extension for this file is blocked in 'Preferences>Output Extensions':\n"));
+        QCOMPARE(f.panel->fileEdit()->path(true), f.path);
+        QVERIFY(m_undo->steps.isEmpty());
+    } else {
+        QVERIFY(answerer.texts.isEmpty());
+        QCOMPARE(f.item->status(), 2);
+    }
+}
+
+void TstOutputItemWidget::singleAndMultipleFiles()
+{
+    AutoRunHooks hooks(false);
+    OutputFixture f;
+    OutputItemWidget *p = f.panel;
+    p->singleOrMultiBox()->setCurrentIndex(1);
+    QCOMPARE(f.item->singleOrMulti(), int(MultipleFiles));
+    QVERIFY(p->fileEdit()->isHidden());
+    QVERIFY(!p->filesColumnBox()->isHidden());
+    QVERIFY(!p->confirmFilesBox()->isHidden());
+    QVERIFY(!p->editFileButton()->isEnabled());
+    p->filesColumnBox()->setCurrentIndex(2);
+    QCOMPARE(f.item->filesColumn(), f.source->ref(1));
+    p->singleOrMultiBox()->setCurrentIndex(0);
+    QVERIFY(f.item->filesColumn().isNull());
+    QCOMPARE(p->filesColumnBox()->currentIndex(), 0);
+    QVERIFY(!p->fileEdit()->isHidden());
+    QCOMPARE(m_undo->steps,
+             (QStringList{"'Output to' change", "'Files column' change", "'Output to' change"}));
+}
+
+void TstOutputItemWidget::filesColumnBoxFollowsUpstream()
+{
+    AutoRunHooks hooks(false);
+    OutputFixture f(FormatDelimited, "out.csv", false);
+    QCOMPARE(f.panel->filesColumnBox()->count(), 1);
+    f.scene.runAll();
+    f.panel->refresh();
+    QCOMPARE(f.panel->filesColumnBox()->count(), 4);
+    QCOMPARE(f.panel->filesColumnBox()->itemText(2), QStringLiteral("file"));
+    // A files column that is no longer upstream shows "<None selected>", the item keeps it.
+    const ColumnRef gone(9999, 1);
+    f.item->setFilesColumn(gone);
+    f.panel->refresh();
+    QCOMPARE(f.panel->filesColumnBox()->currentIndex(), 0);
+    QCOMPARE(f.item->filesColumn(), gone);
+}
+
+void TstOutputItemWidget::overwriteWarningAfterRun_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<int>("warnings");
+    QTest::newRow("to overwrite") << int(WriteDisabled) << int(WriteOverwrite) << 1;
+    QTest::newRow("to disabled") << int(WriteOverwrite) << int(WriteDisabled) << 0;
+}
+
+void TstOutputItemWidget::overwriteWarningAfterRun()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(int, warnings);
+    AutoRunHooks hooks(false);
+    OutputFixture f(FormatDelimited, "out.csv");
+    f.item->setWriteMode(from);
+    f.show();
+    QSignalSpy spy(f.panel, &ItemWidget::warnOverwritingOutputMoreThanOnce);
+    f.panel->writeModeEdit()->modeCombo()->setCurrentIndex(to);
+    QCOMPARE(f.panel->isOverwriteCheckPending(), warnings > 0);
+    QCOMPARE(spy.count(), 0);
+    f.panel->runButton()->click();
+    QCOMPARE(spy.count(), warnings);
+    QVERIFY(!f.panel->isOverwriteCheckPending());
+}
+
+void TstOutputItemWidget::manualFormatsDialog_data()
+{
+    QTest::addColumn<bool>("json");
+    QTest::addColumn<QString>("step");
+    QTest::newRow("excel") << false << "'Formatting' change";
+    QTest::newRow("json") << true << "'Value types' change";
+}
+
+void TstOutputItemWidget::manualFormatsDialog()
+{
+    QFETCH(bool, json);
+    QFETCH(QString, step);
+    AutoRunHooks hooks(false);
+    OutputFixture f(json ? FormatJson : FormatExcelXlsx, json ? "o.json" : "o.xlsx");
+    // The third column already has a value that the dialog's changes must keep.
+    f.item->setExcelFormatsMode(ExcelFormatsManual);
+    f.item->setJsonTypesMode(JsonTypesManual);
+    f.item->setExcelColumnFormats({ExcelAutomatic, ExcelAutomatic, ExcelNumber});
+    f.item->setJsonColumnTypes({JsonAutomatic, JsonAutomatic, JsonNumber});
+    f.show();
+    ColumnModeWidget *editor = json ? static_cast<ColumnModeWidget *>(f.panel->jsonTypesEdit())
+                                    : f.panel->excelFormatsEdit();
+    QStringList rows;
+    QTimer::singleShot(0, [&rows] {
+        auto *dialog = qobject_cast<ColumnChoicesDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        auto *table = dialog->findChild<ColumnChoicesTableWidget *>();
+        for (int r = 0; r < table->rowCount(); ++r)
+            rows << table->item(r, 0)->text();
+        // Row 1 ("file") becomes String / Text.
+        table->setRowValue(1, 3);
+        dialog->accept();
+    });
+    editor->editButton()->click();
+    QCOMPARE(rows, (QStringList{"name", "file", "value"}));
+    if (json)
+        QCOMPARE(f.item->jsonColumnTypes(),
+                 (QList<JsonType>{JsonAutomatic, JsonString, JsonNumber}));
+    else
+        QCOMPARE(f.item->excelColumnFormats(),
+                 (QList<ExcelFormat>{ExcelAutomatic, ExcelGeneral, ExcelNumber}));
+    // One step of its own, named by the row, so that undo takes back just this change.
+    QCOMPARE(m_undo->steps, QStringList{step});
+    QCOMPARE(m_undo->finished, 1);
+}
+
+void TstOutputItemWidget::unfinishedUpstreamChangesNothing()
+{
+    AutoRunHooks hooks(false);
+    OutputFixture f(FormatExcelXlsx, "o.xlsx");
+    f.item->setExcelFormatsMode(ExcelFormatsManual);
+    f.item->setExcelColumnFormats({ExcelText, ExcelDate, ExcelNumber});
+    const auto before = f.item->excelFormatByColumn();
+    f.source->setStatus(0, true);
+    f.show();
+    int rows = -1;
+    QTimer::singleShot(0, [&rows] {
+        auto *dialog = qobject_cast<ColumnChoicesDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        rows = dialog->findChild<ColumnChoicesTableWidget *>()->rowCount();
+        dialog->accept();
+    });
+    QSignalSpy saves(f.panel, &ItemWidget::changeNeedsSave);
+    // The panel's options are disabled meanwhile; the slot is what the button would call.
+    f.panel->onExcelOutputFormatSetManual();
+    QCOMPARE(rows, 0);
+    QCOMPARE(f.item->excelFormatByColumn(), before);
+    QCOMPARE(saves.count(), 0);
+}
+
+void TstOutputItemWidget::templateBoxOpensChooser()
+{
+    AutoRunHooks hooks(false);
+    OutputFixture f(FormatExcelXlsx, "o.xlsx");
+    QVERIFY(!f.panel->templateEdit()->isEnabled());
+    QVERIFY(!f.panel->templateRow()->isHidden());
+    bool chooserOpened = false;
+    QTimer::singleShot(50, [&chooserOpened] {
+        if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            chooserOpened = true;
+            dialog->reject();
+        }
+    });
+    f.panel->useTemplateBox()->setChecked(true);
+    QVERIFY(chooserOpened);
+    QVERIFY(f.item->useExcelStyleTemplate());
+    QVERIFY(f.panel->templateEdit()->isEnabled());
+}
+
+void TstOutputItemWidget::deletedDuringPulse_data()
+{
+    QTest::addColumn<bool>("deletePanel");
+    QTest::newRow("panel") << true;
+    QTest::newRow("item") << false;
+}
+
+void TstOutputItemWidget::deletedDuringPulse()
+{
+    QFETCH(bool, deletePanel);
+    AutoRunHooks hooks(true);
+    OutputFixture f;
+    QPointer<OutputItemWidget> panel = f.panel;
+    QPointer<OutputNode> item = f.item;
+    // A click waiting in the queue removes the panel or the item while the change pulses.
+    QTimer::singleShot(0, [&] {
+        if (deletePanel)
+            f.pane.setSelectedItems({});
+        else
+            f.item->deleteWithConnections();
+    });
+    QSignalSpy saves(panel, &ItemWidget::changeNeedsSave);
+    panel->quotingBox()->setCurrentIndex(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (deletePanel) {
+        QVERIFY(item);
+        QCOMPARE(item->quote(), int(OutputQuotingAlways));
+    } else {
+        QVERIFY(!item);
+    }
+    // Nothing reported after the pulse for a panel or item that went away.
+    if (panel)
+        QCOMPARE(saves.count(), 0);
+}
+
+void TstOutputItemWidget::quickChangesRunOnce()
+{
+    AutoRunHooks hooks(true);
+    m_settings->settings().setProcessingDelay(0.2);
+    OutputFixture f;
+    int runs = 0;
+    connect(f.item, &Node::processingStart, this, [&runs] { ++runs; });
+    QTimer *timer = f.pane.processingTimer();
+    for (int quoting : {1, 2, 0}) {
+        f.panel->quotingBox()->setCurrentIndex(quoting);
+        QVERIFY(timer->isActive());
+    }
+    QCOMPARE(runs, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!timer->isActive(), 20000);
+    QCOMPARE(runs, 1);
+    QCOMPARE(f.item->status(), 2);
+}
+
+void TstOutputItemWidget::unusualPaths_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("sheet");
+    QTest::newRow("brackets in a text file name") << int(FormatDelimited) << "a [1].csv"
+                                                  << "a [1].csv" << QString();
+    QTest::newRow("brace and quotes") << int(FormatDelimited) << "it's {x} \"q\".csv"
+                                      << "it's {x} \"q\".csv" << QString();
+    QTest::newRow("workbook sheet with a space") << int(FormatExcelXlsx) << "book.xlsx[My Sheet]"
+                                                 << "book.xlsx"
+                                                 << "My Sheet";
+    QTest::newRow("workbook name with brackets") << int(FormatExcelXlsx) << "b[2].xlsx[S]"
+                                                 << "b[2].xlsx"
+                                                 << "S";
+}
+
+void TstOutputItemWidget::unusualPaths()
+{
+    QFETCH(int, type);
+    QFETCH(QString, typed);
+    QFETCH(QString, path);
+    QFETCH(QString, sheet);
+    AutoRunHooks hooks(false);
+    OutputFixture f(type, type == FormatDelimited ? "out.csv" : "out.xlsx");
+    QLineEdit *edit = f.panel->fileEdit()->lineEdit();
+    edit->selectAll();
+    QTest::keyClicks(edit, f.dir.filePath(typed));
+    f.panel->runButton()->click();
+    QCOMPARE(f.item->path(), f.dir.filePath(path));
+    QCOMPARE(f.item->sheet(), sheet);
+    QCOMPARE(f.item->fileType(), type);
+    QCOMPARE(f.item->status(), 2);
+    QVERIFY(QFile::exists(f.dir.filePath(path)));
+}
+
+void TstOutputItemWidget::autoOutputTipShownOnce()
+{
+    AutoRunHooks hooks(false);
+    m_settings->settings().setCachedValue(QStringLiteral("tip_auto_output"), false);
+    OutputFixture f;
+    f.pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.pane));
+    QTRY_VERIFY(isBalloonTipShown());
+    QVERIFY(optionDefaults().tipShown(QStringLiteral("tip_auto_output")));
+    hideBalloonTip();
+    // Another output panel shown later gives no second tip.
+    f.pane.setSelectedItems({});
+    f.pane.setSelectedItems({f.item});
+    QCoreApplication::processEvents();
+    QVERIFY(!isBalloonTipShown());
+}
+
+QTEST_MAIN(TstOutputItemWidget)
+#include "tst_outputitemwidget.moc"
