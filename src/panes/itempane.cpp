@@ -2,9 +2,11 @@
 
 #include "app/busycursor.h"
 #include "app/settings.h"
+#include "charts/chartnode.h"
 #include "graph/node.h"
 #include "graph/notenode.h"
 #include "graph/transformnode.h"
+#include "panes/chartitemwidget.h"
 #include "panes/commonitemwidget.h"
 #include "panes/noteitemwidget.h"
 #include "panes/transformitemwidget.h"
@@ -114,9 +116,12 @@ void ItemPane::showItem(Node *item)
             if (auto *note = dynamic_cast<NoteNode *>(item))
                 panel = new NoteItemWidget(this, note);
             break;
+        case ChartItemType:
+            if (auto *chart = dynamic_cast<ChartNode *>(item))
+                panel = new ChartItemWidget(this, chart);
+            break;
         case InputItemType:
         case OutputItemType:
-        case ChartItemType:
             panel = new CommonItemWidget(this, item);
             break;
         default:
