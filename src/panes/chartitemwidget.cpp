@@ -499,7 +499,7 @@ void ChartItemWidget::buildChartTab()
            "Chart item.\nChanges made in the editor may later be overwritten by %1.")
             .arg(productName()),
         page);
-    m_showFolderButton = addToolButton(QStringLiteral("folder@2x.png"),
+    m_showFolderButton = addToolButton(QStringLiteral("folder-open@2x.png"),
                                        tr("Open the folder containing the chart file.\n'Write "
                                           "to file' must be checked for this Chart item."),
                                        page);

@@ -2,10 +2,12 @@
 // document would write, and the choice to disable outputs on opening turns its writing off.
 
 #include "../support/scratchsettings.h"
+#include "app/optiondefaults.h"
 #include "app/settings.h"
 #include "charts/chartnode.h"
 #include "data/enumerationsui.h"
 #include "data/fileformat.h"
+#include "graph/connection.h"
 #include "graph/graphscene.h"
 #include "graph/notenode.h"
 #include "input/inputnode.h"
@@ -16,6 +18,7 @@
 #include "panes/itempane.h"
 #include "support/recordingundohooks.h"
 #include "widgets/actionbutton.h"
+#include "widgets/balloontip.h"
 #include "widgets/hoverbutton.h"
 
 #include <QFile>
@@ -32,6 +35,7 @@ private slots:
     void toChartNeedsOneSource_data();
     void toChartNeedsOneSource();
     void toChartButtonAndAltC();
+    void chartButtonTipAfterTwoOutputs();
 };
 
 namespace
@@ -190,6 +194,36 @@ void TstChartWindow::openingWithOutputsDisabledStopsChartFiles()
     QCOMPARE(window.isWindowModified(), !written);
     QCOMPARE(QFile::exists(chartPath), written);
     MainWindow::setDocumentMessageHandler(nullptr);
+}
+
+// With more than one output item on the canvas, the next one-time tip points at To Chart.
+void TstChartWindow::chartButtonTipAfterTwoOutputs()
+{
+    ScratchSettings scratch;
+    for (const char *key : {"tip_select_multiple", "tip_how_do_I", "tip_output_button"})
+        scratch.settings().setCachedValue(QLatin1String(key), true);
+    MainWindow window(QStringList{QStringLiteral("quarrow")});
+    window.resize(1200, 800);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *input = place(window, new InputNode(FormatDelimited, QStringLiteral("a\n1\n")), 0, 0);
+    for (int i = 0; i < 2; ++i) {
+        auto *output =
+            place(window,
+                  new OutputNode(FormatDelimited, scratch.filePath(QString("o%1.csv").arg(i)),
+                                 QString(), QString("o%1").arg(i)),
+                  300, 150 * i);
+        window.scene()->addItem(new Connection(input, output));
+    }
+    window.actionPane()->updateItemCounts(window.scene()->nodes(false));
+    QCoreApplication::processEvents();
+    hideBalloonTip();
+    const OptionDefaults tips(scratch.settings());
+    QVERIFY(!tips.tipShown(QStringLiteral("tip_chart_button")));
+    window.updateActionsForItems();
+    QVERIFY(tips.tipShown(QStringLiteral("tip_chart_button")));
+    QVERIFY(isBalloonTipShown());
+    hideBalloonTip();
 }
 
 QTEST_MAIN(TstChartWindow)
