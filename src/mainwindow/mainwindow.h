@@ -444,6 +444,7 @@ public slots:
     void onInputDataFromFolder();
     void onInputFromClipboard();
     void onOutputDataToFile();
+    void onOutputDataToChart();
     void onAddNoteAuto();
     void onAddNoteLeft();
     void onAddNoteRight();

@@ -28,6 +28,7 @@ void MainWindow::connectActionPane()
             &MainWindow::onInputFromClipboard);
     connect(m_actionPane, &ActionPane::addedTransform, this, &MainWindow::onAddedTransform);
     connect(m_actionPane, &ActionPane::outputFileClicked, this, &MainWindow::onOutputDataToFile);
+    connect(m_actionPane, &ActionPane::outputChartClicked, this, &MainWindow::onOutputDataToChart);
 }
 
 void MainWindow::updateActionPane()

@@ -81,6 +81,7 @@ void MainWindow::installCanvasCommands()
     // A folder input goes below the inputs wherever the menu was opened.
     k.inputFromFolder = [this](const QPointF &) { onInputDataFromFolder(); };
     k.outputToFile = [this]() { onOutputDataToFile(); };
+    k.outputToChart = [this]() { onOutputDataToChart(); };
     k.pasteAt = [this](const QPointF &point) {
         if (!m_scene || m_scene->isBusy())
             return;
@@ -91,7 +92,6 @@ void MainWindow::installCanvasCommands()
     };
     k.inputFromFile = [this](const QPointF &point) { inputDataFromFile(point); };
     k.inputFromClipboard = [this](const QPointF &point) { inputFromClipboard(point); };
-    // From Folder, To File and To Chart stay out of the menu until their commands exist.
     k.addTransform = [this](Transform *prototype) { onAddedTransform(prototype); };
     k.addNote = [this](int place, const QPointF &point) {
         // Auto, above, right, below, left: the arrow points back at the menu's point.

@@ -67,6 +67,32 @@ MainWindow::OutputFileCheck MainWindow::checkOutputFile(const GraphScene *scene,
     return check;
 }
 
+void MainWindow::onOutputDataToChart()
+{
+    if (!m_scene || m_scene->isBusy())
+        return;
+    // Selected items per kind: input, transform, output, note, chart.
+    int counts[5] = {};
+    const QList<Node *> selected = m_scene->nodes(true);
+    for (const Node *item : selected) {
+        const int kind = item->type() - InputItemType;
+        if (kind >= 0 && kind < 5)
+            ++counts[kind];
+    }
+    // A selected note would leave the scene without its one source item: refuse it too.
+    if (!isSingleSourceSelection(counts[0], counts[1], counts[2], counts[4]) || counts[3] != 0) {
+        QString text = tr("To add a chart you need to first select a single transform or input "
+                          "item in the Center pane");
+        if (counts[2] > 0)
+            text += tr(" (you have selected an Output item)");
+        else if (counts[4] > 0)
+            text += tr(" (you have selected a Chart item)");
+        showDocumentMessage(text + QLatin1Char('.'), false);
+        return;
+    }
+    m_scene->addChart();
+}
+
 void MainWindow::onOutputDataToFile()
 {
     if (!m_scene || m_scene->isBusy())

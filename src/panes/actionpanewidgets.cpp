@@ -152,7 +152,11 @@ void ActionPaneWidgets::addOutputSection()
            "Input/Transform item in the center pane and then click the button to add an "
            "Output."),
         &ActionPaneWidgets::outputFileClicked);
-    // "To Chart" (Alt+C) joins here once chart items have their panel.
+    m_toChartButton = addButton(
+        m_outputHeader, tr("To Chart"), QStringLiteral("Alt+C"), QStringLiteral("Chart_data"),
+        tr("Output a dataset to a chart. (%1)<br>Select <b>1</b> input/transform item in the "
+           "center pane and then click the button to add a chart."),
+        &ActionPaneWidgets::outputChartClicked);
 }
 
 void ActionPaneWidgets::addEndSpacer()

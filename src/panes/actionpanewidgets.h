@@ -125,7 +125,6 @@ private:
     QList<TransformButton *> m_transformButtons;
     CollapsibleHeaderLabel *m_outputHeader = nullptr;
     ActionButton *m_toFileButton = nullptr;
-    // Absent until chart items have their panel.
     ActionButton *m_toChartButton = nullptr;
     int m_inputCount = 0;
     int m_transformCount = 0;

@@ -2,7 +2,7 @@
 
 #include "panes/itemwidget.h"
 
-// Panel of an input, output or chart item while these have no panel of their own: the header,
+// Panel of an input or output item while these have no panel of their own: the header,
 // description, status row with the run button, the item's properties (read-only) and the
 // tabs; for inputs and outputs the Data tab shows the dataset read or written with the data
 // tools.

@@ -2,10 +2,12 @@
 
 #include "app/busycursor.h"
 #include "app/settings.h"
+#include "charts/chartnode.h"
 #include "graph/node.h"
 #include "graph/notenode.h"
 #include "graph/transformnode.h"
 #include "output/outputnode.h"
+#include "panes/chartitemwidget.h"
 #include "panes/commonitemwidget.h"
 #include "panes/noteitemwidget.h"
 #include "panes/outputitemwidget.h"
@@ -120,8 +122,11 @@ void ItemPane::showItem(Node *item)
             if (auto *output = dynamic_cast<OutputNode *>(item))
                 panel = new OutputItemWidget(this, output);
             break;
-        case InputItemType:
         case ChartItemType:
+            if (auto *chart = dynamic_cast<ChartNode *>(item))
+                panel = new ChartItemWidget(this, chart);
+            break;
+        case InputItemType:
             panel = new CommonItemWidget(this, item);
             break;
         default:

@@ -3,6 +3,25 @@
 
 #include "support/quarrowprocess.h"
 
+#include "charts/chartnode.h"
+#include "data/enumerationsui.h"
+#include "data/fileformat.h"
+#include "document/batchsettings.h"
+#include "document/documentfile.h"
+#include "input/inputnode.h"
+#include "panes/chartitemwidget.h"
+#include "panes/itempane.h"
+#include "support/scenefixture.h"
+#include "support/scratchsettings.h"
+#include "widgets/multiplecolumnswidget.h"
+#include "widgets/singlecolumnfilteredwidget.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QSpinBox>
+#include <QTimer>
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -34,6 +53,7 @@ class TstChartCommandLine : public QObject
 private slots:
     void init();
     void scatterWrittenThenOverwritten();
+    void chartSetUpInPanelRunsFromCommandLine();
     void tooManyPointsFails();
     void fileOverrideRepointsChart();
     void failuresExitWithError_data();
@@ -116,6 +136,58 @@ void TstChartCommandLine::scatterWrittenThenOverwritten()
 
     QCOMPARE(run({document, "-cli", "-verbosity", "4"}, &lines), 0);
     QVERIFY(lines.contains(QStringLiteral("    Info: Overwrote file '%1'").arg(shown)));
+}
+
+// A chart set up only through its panel (Scatter, X, Y, write to file, PNG 1024 x 1024) and
+// saved runs from the command line and writes its file.
+void TstChartCommandLine::chartSetUpInPanelRunsFromCommandLine()
+{
+    ScratchSettings scratch;
+    const QString document = path("panel.transform");
+    const QString chartPath = path("panel.png");
+    {
+        SceneFixture scene;
+        auto *input =
+            scene.add(new InputNode(FormatDelimited, path("in.csv"), QString(), "in"), 0, 0);
+        auto *chart = scene.add(new ChartNode(QStringLiteral("chart")), 300, 0);
+        scene.link(input, chart);
+        scene.runAll();
+        ItemPane pane;
+        pane.setSelectedItems({chart});
+        auto *panel = qobject_cast<ChartItemWidget *>(pane.itemWidget());
+        QVERIFY(panel);
+        panel->chartTypeCombo()->setCurrentIndex(
+            panel->chartTypeCombo()->findData(int(ChartScatter)));
+        QCOMPARE(panel->xColumnChooser()->count(), 3);
+        panel->xColumnChooser()->setCurrentIndex(1);
+        panel->yColumnsList()->setCheckedColumns({ColumnIndex(1)});
+        // Checking "write to file" without a path asks for the file at once.
+        QTimer answer;
+        answer.setInterval(5);
+        connect(&answer, &QTimer::timeout, [&] {
+            if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+                answer.stop();
+                dialog->selectFile(chartPath);
+                static_cast<QDialog *>(dialog)->accept();
+            }
+        });
+        answer.start();
+        panel->writeToFileCheck()->setChecked(true);
+        answer.stop();
+        panel->widthSpin()->setValue(1024);
+        panel->heightSpin()->setValue(1024);
+        QCOMPARE(chart->path(), chartPath);
+        QVERIFY(chart->writesFile());
+        QCOMPARE(chart->imageType(), int(ChartImagePng));
+        QString errorText;
+        QVERIFY2(saveDocument(nullptr, scene.scene(), document, QString(), false, BatchSettings(),
+                              errorText),
+                 qPrintable(errorText));
+        QFile::remove(chartPath);
+    }
+    QStringList lines;
+    QCOMPARE(run({document, "-cli"}, &lines), 0);
+    QCOMPARE(QImage(chartPath).size(), QSize(1024, 1024));
 }
 
 void TstChartCommandLine::tooManyPointsFails()

@@ -11,6 +11,7 @@
 #include "support/scratchsettings.h"
 #include "support/stubitem.h"
 #include "support/testtransform.h"
+#include "widgets/actionbutton.h"
 #include "widgets/collapsibleheaderlabel.h"
 #include "widgets/delayedfilteredit.h"
 #include "widgets/highlightuncheckedcheckbox.h"
@@ -19,6 +20,7 @@
 
 #include <QComboBox>
 #include <QMouseEvent>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <memory>
@@ -207,6 +209,11 @@ void TestActionPane::sectionsFollowItemCounts()
     m_pane->updateItemCounts({&step});
     QVERIFY(m_pane->transformHeader()->isVisibleTo(m_pane.get()));
     QVERIFY(m_pane->toFileButton()->isVisibleTo(m_pane.get()));
+    QVERIFY(m_pane->toChartButton()->isVisibleTo(m_pane.get()));
+    QCOMPARE(m_pane->toChartButton()->buttonText(), QStringLiteral("To Chart"));
+    QSignalSpy chartClicked(m_pane.get(), &ActionPaneWidgets::outputChartClicked);
+    QTest::mouseClick(m_pane->toChartButton()->button(), Qt::LeftButton);
+    QCOMPARE(chartClicked.count(), 1);
 }
 
 void TestActionPane::collapsedHeaderHidesRankedButtons()

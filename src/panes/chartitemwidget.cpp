@@ -1,0 +1,1402 @@
+#include "panes/chartitemwidget.h"
+
+#include "app/application.h"
+#include "app/globals.h"
+#include "charts/chartnode.h"
+#include "data/dataset.h"
+#include "data/enumerationsui.h"
+#include "data/numbertext.h"
+#include "data/paths.h"
+#include "graph/graphscene.h"
+#include "graph/undohooks.h"
+#include "views/chartwidget.h"
+#include "widgets/balloontip.h"
+#include "widgets/browseimagefilewidget.h"
+#include "widgets/chartaxiswidgets.h"
+#include "widgets/delayededitlineedit.h"
+#include "widgets/multiplecolumnswidget.h"
+#include "widgets/signalblocker.h"
+#include "widgets/singlecolumnfilteredwidget.h"
+#include "widgets/updateblocker.h"
+#include "widgets/widgetutils.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace
+{
+
+constexpr int TipMs = 20000;
+
+QSpinBox *makeSpin(QWidget *parent, int low, int high, int step, int value, const QString &suffix,
+                   const QString &toolTip)
+{
+    auto *spin = new QSpinBox(parent);
+    spin->setRange(low, high);
+    spin->setSingleStep(step);
+    spin->setSuffix(suffix);
+    spin->setValue(value);
+    spin->setToolTip(toolTip);
+    return spin;
+}
+
+QDoubleSpinBox *makeDoubleSpin(QWidget *parent, double low, double high, double step, double value,
+                               const QString &toolTip)
+{
+    auto *spin = new QDoubleSpinBox(parent);
+    spin->setDecimals(1);
+    spin->setRange(low, high);
+    spin->setSingleStep(step);
+    spin->setValue(value);
+    spin->setToolTip(toolTip);
+    return spin;
+}
+
+QCheckBox *makeCheck(QWidget *parent, const QString &text, bool checked, const QString &toolTip)
+{
+    auto *box = new QCheckBox(text, parent);
+    box->setChecked(checked);
+    box->setToolTip(toolTip);
+    return box;
+}
+
+int comboData(const QComboBox *combo)
+{
+    return combo && combo->currentIndex() >= 0 ? combo->currentData().toInt() : 0;
+}
+
+bool isFinished(const Node *item)
+{
+    return item && (item->status() == StatusDone || item->status() == StatusError);
+}
+
+} // namespace
+
+ChartItemWidget::ChartItemWidget(QWidget *pane, ChartNode *item)
+    : ItemWidget(pane, item), m_chart(item)
+{
+    UpdateBlocker blocker(this);
+    m_optionTabs = new QTabWidget(m_optionsArea);
+    addOptionRow(QString(), m_optionTabs);
+    buildConfigureTab();
+    buildGeneralTab();
+    buildXAxisTab();
+    buildYAxisTab();
+    buildSeriesTab();
+    buildOutputTab();
+    fillColumnChoosers();
+    addTabs();
+    buildChartTab();
+    buildDataTab();
+    updateFileButtons();
+    updateXAsVisibility();
+    updateFacetsVisibility();
+    updateOptionStates(false);
+    updateRunButtonTips();
+    updateTheme();
+    layoutOptionRows(true);
+    updateEnabled();
+}
+
+ChartItemWidget::~ChartItemWidget()
+{
+    // The chart widget belongs to the chart item: take it out before the children go.
+    if (m_item && m_chartView) {
+        m_chartView->hide();
+        m_chartView->setParent(nullptr);
+    }
+}
+
+ChartNode *ChartItemWidget::chartItem() const
+{
+    return m_item ? m_chart : nullptr;
+}
+
+QFormLayout *ChartItemWidget::addOptionTab(const QString &title)
+{
+    auto *page = new QWidget(m_optionTabs);
+    auto *form = new QFormLayout(page);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    form->setSpacing(4);
+    form->setContentsMargins(1, 6, 1, 6);
+    m_optionTabs->addTab(page, title);
+    return form;
+}
+
+QComboBox *ChartItemWidget::addCombo(QWidget *parent, const QList<int> &values,
+                                     QString (*name)(int), int selected, const QString &toolTip)
+{
+    auto *combo = new QComboBox(parent);
+    for (int value : values)
+        combo->addItem(name(value), value);
+    selectComboData(combo, selected);
+    combo->setToolTip(toolTip);
+    installWheelFocusFilter(combo);
+    return combo;
+}
+
+QWidget *ChartItemWidget::addRowWidget(QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return row;
+}
+
+void ChartItemWidget::buildConfigureTab()
+{
+    QFormLayout *form = addOptionTab(tr("Configure"));
+    QWidget *page = form->parentWidget();
+    const ChartNode *chart = m_chart;
+
+    m_chartTypeCombo = addCombo(page, chartTypeValues(true), chartTypeName, chart->chartType(),
+                                tr("Set the chart type."));
+    addOptionRow(tr("Chart type:"), m_chartTypeCombo, form);
+    connect(m_chartTypeCombo, SIGNAL(currentIndexChanged(int)), this, SLOT(onChartTypeChanged()));
+
+    m_xRow = addRowWidget(page);
+    auto *xLayout = qobject_cast<QHBoxLayout *>(m_xRow->layout());
+    m_xColumnChooser = new SingleColumnFilteredWidget(m_xRow);
+    m_xColumnChooser->setComboToolTip(tr("Select a dataset column for the X axis values."));
+    xLayout->addWidget(m_xColumnChooser, 3);
+    m_xAsLabel = new QLabel(tr("As:"), m_xRow);
+    xLayout->addWidget(m_xAsLabel, 0);
+    m_xAsCombo = addCombo(m_xRow, chartXAsValues(), chartXAsName, chart->xAs(),
+                          tr("How to interpret the X axis.\nSetting it to text interprets the X "
+                             "column as labels."));
+    xLayout->addWidget(m_xAsCombo, 1);
+    addOptionRow(tr("X axis data:"), m_xRow, form);
+    connect(m_xColumnChooser, SIGNAL(currentIndexChanged(int)), this, SLOT(onXColumnChanged()));
+    connect(m_xAsCombo, SIGNAL(currentIndexChanged(int)), this, SLOT(onXAsChanged()));
+
+    m_yColumnsList = new MultipleColumnsWidget(page);
+    if (QLabel *label = addOptionRow(tr("Y axis data:"), m_yColumnsList, form))
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    connect(m_yColumnsList, SIGNAL(checkedChanged()), this, SLOT(onYColumnsChanged()));
+
+    m_layoutRow = addRowWidget(page);
+    auto *layoutLayout = qobject_cast<QHBoxLayout *>(m_layoutRow->layout());
+    m_layoutCombo = addCombo(m_layoutRow, chartLayoutValues(chart->chartType()), chartLayoutName,
+                             chart->chartLayout(), tr("Set the chart layout."));
+    layoutLayout->addWidget(m_layoutCombo, 3);
+    const int grid = ChartNode::maxFacetGridSize();
+    m_facetsSpin = makeSpin(m_layoutRow, 1, grid, 1, chart->facetsAcross(), tr(" across"),
+                            tr("The number of facets to display across.\nYou can display up to "
+                               "%1 facets across and %2 facets down.")
+                                .arg(grid)
+                                .arg(grid));
+    layoutLayout->addWidget(m_facetsSpin);
+    addOptionRow(tr("Chart layout:"), m_layoutRow, form);
+    connect(m_layoutCombo, SIGNAL(currentIndexChanged(int)), this, SLOT(onChartLayoutChanged()));
+    connect(m_facetsSpin, SIGNAL(valueChanged(int)), this, SLOT(onFacetsAcrossChanged()));
+}
+
+void ChartItemWidget::buildGeneralTab()
+{
+    QFormLayout *form = addOptionTab(tr("General"));
+    QWidget *page = form->parentWidget();
+    const ChartNode *chart = m_chart;
+
+    m_themeCombo = addCombo(page, chartThemeValues(), chartThemeName, chart->theme(),
+                            tr("Set the chart colors and fonts."));
+    addOptionRow(tr("Theme:"), m_themeCombo, form);
+    connect(m_themeCombo, SIGNAL(currentIndexChanged(int)), this, SLOT(onThemeChanged()));
+
+    m_titleWidget = new ChartTitleWidget(
+        page, chart->titleOption(), chart->customTitle(),
+        tr("Set the chart title text/visibility.\n%1 and %2 will be substituted with the X and "
+           "Y axes column names.")
+            .arg(QStringLiteral("$(X)"), QStringLiteral("$(Y)")));
+    addOptionRow(tr("Title:"), m_titleWidget, form);
+    connect(m_titleWidget, SIGNAL(titleChanged()), this, SLOT(onTitleChanged()));
+
+    m_legendCombo =
+        addCombo(page, chartLegendPositionValues(), chartLegendPositionName,
+                 chart->legendPosition(), tr("Set the chart legend position/visibility."));
+    addOptionRow(tr("Legend:"), m_legendCombo, form);
+    connect(m_legendCombo, SIGNAL(currentIndexChanged(int)), this, SLOT(onLegendPositionChanged()));
+}
+
+void ChartItemWidget::buildXAxisTab()
+{
+    QFormLayout *form = addOptionTab(tr("X Axis"));
+    QWidget *page = form->parentWidget();
+    const ChartNode *chart = m_chart;
+
+    m_noXAxisLabel = new QLabel(page);
+    addOptionRow(tr("No X axis options for this chart type"), m_noXAxisLabel, form);
+
+    m_xScaleCombo = addCombo(page, chartAxisScaleValues(), chartAxisScaleName, chart->xAxisScale(),
+                             tr("Set the X axis scale"));
+    addOptionRow(tr("Scale:"), m_xScaleCombo, form);
+    connect(m_xScaleCombo, SIGNAL(currentIndexChanged(int)), this, SLOT(onXAxisScaleChanged()));
+
+    m_xMinWidget =
+        new ChartRangeWidget(page, chart->xAxisMinRangeOption(), chart->xAxisMinRangeCustomValue(),
+                             tr("Set the X axis minimum."));
+    addOptionRow(tr("Minimum:"), m_xMinWidget, form);
+    connect(m_xMinWidget, SIGNAL(valueChanged()), this, SLOT(onXAxisMinRangeChanged()));
+    m_xMaxWidget =
+        new ChartRangeWidget(page, chart->xAxisMaxRangeOption(), chart->xAxisMaxRangeCustomValue(),
+                             tr("Set the X axis maximum."));
+    addOptionRow(tr("Maximum:"), m_xMaxWidget, form);
+    connect(m_xMaxWidget, SIGNAL(valueChanged()), this, SLOT(onXAxisMaxRangeChanged()));
+
+    m_xNiceCheck = makeCheck(page, tr("use 'nice' values"), chart->xAxisNiceValues(),
+                             tr("Check to use X axis values that are multiples of 10^n, 2x10^n "
+                                "and 5x10^n.\nThis may increase the axis range."));
+    addOptionRow(QString(), m_xNiceCheck, form);
+    connect(m_xNiceCheck, SIGNAL(toggled(bool)), this, SLOT(onXAxisNiceToggled()));
+
+    m_xChecksRow = addRowWidget(page);
+    auto *checks = qobject_cast<QHBoxLayout *>(m_xChecksRow->layout());
+    m_showXAxisCheck = makeCheck(m_xChecksRow, tr("show axis"), chart->showXAxis(),
+                                 tr("Check to show the X axis."));
+    m_showXGridCheck = makeCheck(m_xChecksRow, tr("show grid"), chart->showXAxisGrid(),
+                                 tr("Check to show the X axis grid."));
+    m_showXLabelsCheck = makeCheck(m_xChecksRow, tr("show labels"), chart->xAxisShowLabels(),
+                                   tr("Check to show X axis labels."));
+    checks->addWidget(m_showXAxisCheck);
+    checks->addWidget(m_showXGridCheck);
+    checks->addWidget(m_showXLabelsCheck);
+    addOptionRow(QString(), m_xChecksRow, form);
+    connect(m_showXAxisCheck, SIGNAL(toggled(bool)), this, SLOT(onShowXAxisToggled()));
+    connect(m_showXGridCheck, SIGNAL(toggled(bool)), this, SLOT(onShowXAxisGridToggled()));
+    connect(m_showXLabelsCheck, SIGNAL(toggled(bool)), this, SLOT(onXAxisShowLabelsChanged()));
+
+    m_xAngleSpin = makeSpin(page, 0, 360, 45, chart->xAxisLabelAngle(), tr(" degrees"),
+                            tr("Degrees to rotate X axis labels (0=horizontal)."));
+    addOptionRow(tr("Label angle:"), m_xAngleSpin, form);
+    connect(m_xAngleSpin, SIGNAL(valueChanged(int)), this, SLOT(onXAxisLabelsAngleChanged()));
+
+    m_xFormatWidget =
+        new ChartLabelFormatWidget(page, chart->xAxisLabelFormat(), chart->xAxisLabelPrecision());
+    addOptionRow(tr("Label format:"), m_xFormatWidget, form);
+    connect(m_xFormatWidget, SIGNAL(valueChanged()), this, SLOT(onXAxisNumericFormatChanged()));
+
+    m_xDateFormatEdit = new DelayedEditLineEdit(page);
+    m_xDateFormatEdit->setText(chart->xAxisLabelDateFormat());
+    m_xDateFormatEdit->setToolTip(tr("Format for date labels, e.g. dd/MM/yy.\n%1\nClick the ? "
+                                     "button for more details.")
+                                      .arg(dateFormatHelpLines().join(QLatin1Char('\n'))));
+    addOptionRow(tr("Label format:"), m_xDateFormatEdit, form);
+    connect(m_xDateFormatEdit, SIGNAL(delayedEditTextChanged(const QString &)), this,
+            SLOT(onXAxisDateFormatChanged()));
+
+    m_xTitleWidget = new ChartTitleWidget(
+        page, chart->xAxisTitleOption(), chart->xAxisCustomTitle(),
+        tr("Set the X axis title text/visibility.\n%1 will be substituted with the X axis column "
+           "name.")
+            .arg(QStringLiteral("$(X)")));
+    addOptionRow(tr("Title:"), m_xTitleWidget, form);
+    connect(m_xTitleWidget, SIGNAL(titleChanged()), this, SLOT(onXAxisTitleChanged()));
+}
+
+void ChartItemWidget::buildYAxisTab()
+{
+    QFormLayout *form = addOptionTab(tr("Y Axis"));
+    QWidget *page = form->parentWidget();
+    const ChartNode *chart = m_chart;
+
+    m_noYAxisLabel = new QLabel(page);
+    addOptionRow(tr("No Y axis options for this chart type"), m_noYAxisLabel, form);
+
+    m_yScaleCombo = addCombo(page, chartAxisScaleValues(), chartAxisScaleName, chart->yAxisScale(),
+                             tr("Set the Y axis scale"));
+    addOptionRow(tr("Scale:"), m_yScaleCombo, form);
+    connect(m_yScaleCombo, SIGNAL(currentIndexChanged(int)), this, SLOT(onYAxisScaleChanged()));
+
+    m_yMinWidget =
+        new ChartRangeWidget(page, chart->yAxisMinRangeOption(), chart->yAxisMinRangeCustomValue(),
+                             tr("Set the Y axis minimum."));
+    addOptionRow(tr("Minimum:"), m_yMinWidget, form);
+    connect(m_yMinWidget, SIGNAL(valueChanged()), this, SLOT(onYAxisMinRangeChanged()));
+    m_yMaxWidget =
+        new ChartRangeWidget(page, chart->yAxisMaxRangeOption(), chart->yAxisMaxRangeCustomValue(),
+                             tr("Set the Y axis maximum."));
+    addOptionRow(tr("Maximum:"), m_yMaxWidget, form);
+    connect(m_yMaxWidget, SIGNAL(valueChanged()), this, SLOT(onYAxisMaxRangeChanged()));
+
+    m_sameRangeCheck =
+        makeCheck(page, tr("same range all facets"), chart->yAxisSameRangeAllFacets(),
+                  tr("Check to use a common Y axis minimum and maximum across all facets."));
+    addOptionRow(QString(), m_sameRangeCheck, form);
+    connect(m_sameRangeCheck, SIGNAL(toggled(bool)), this,
+            SLOT(onYAxisSameRangeAllFacetsToggled()));
+
+    m_yNiceCheck = makeCheck(page, tr("use 'nice' values"), chart->yAxisNiceValues(),
+                             tr("Check to use Y axis values that are multiples of 10^n, 2x10^n "
+                                "and 5x10^n.\nThis may increase the axis range."));
+    addOptionRow(QString(), m_yNiceCheck, form);
+    connect(m_yNiceCheck, SIGNAL(toggled(bool)), this, SLOT(onYAxisNiceToggled()));
+
+    m_yChecksRow = addRowWidget(page);
+    auto *checks = qobject_cast<QHBoxLayout *>(m_yChecksRow->layout());
+    m_showYAxisCheck = makeCheck(m_yChecksRow, tr("show axis"), chart->showYAxis(),
+                                 tr("Check to show the Y axis."));
+    m_showYGridCheck = makeCheck(m_yChecksRow, tr("show grid"), chart->showYAxisGrid(),
+                                 tr("Check to show the Y axis grid."));
+    m_showYLabelsCheck = makeCheck(m_yChecksRow, tr("show labels"), chart->yAxisShowLabels(),
+                                   tr("Check to show Y axis labels."));
+    checks->addWidget(m_showYAxisCheck);
+    checks->addWidget(m_showYGridCheck);
+    checks->addWidget(m_showYLabelsCheck);
+    addOptionRow(QString(), m_yChecksRow, form);
+    connect(m_showYAxisCheck, SIGNAL(toggled(bool)), this, SLOT(onShowYAxisToggled()));
+    connect(m_showYGridCheck, SIGNAL(toggled(bool)), this, SLOT(onShowYAxisGridToggled()));
+    connect(m_showYLabelsCheck, SIGNAL(toggled(bool)), this, SLOT(onYAxisShowLabelsChanged()));
+
+    m_yAngleSpin = makeSpin(page, 0, 360, 45, chart->yAxisLabelAngle(), tr(" degrees"),
+                            tr("Degrees to rotate Y axis labels (0=horizontal)."));
+    addOptionRow(tr("Label angle:"), m_yAngleSpin, form);
+    connect(m_yAngleSpin, SIGNAL(valueChanged(int)), this, SLOT(onYAxisLabelsAngleChanged()));
+
+    m_yFormatWidget =
+        new ChartLabelFormatWidget(page, chart->yAxisLabelFormat(), chart->yAxisLabelPrecision());
+    addOptionRow(tr("Label format:"), m_yFormatWidget, form);
+    connect(m_yFormatWidget, SIGNAL(valueChanged()), this, SLOT(onYAxisFormatChanged()));
+
+    m_yTitleWidget = new ChartTitleWidget(
+        page, chart->yAxisTitleOption(), chart->yAxisCustomTitle(),
+        tr("Set the Y axis title text/visibility.\n%1 will be substituted with the Y axis column "
+           "name(s).")
+            .arg(QStringLiteral("$(Y)")));
+    addOptionRow(tr("Title:"), m_yTitleWidget, form);
+    connect(m_yTitleWidget, SIGNAL(titleChanged()), this, SLOT(onYAxisTitleChanged()));
+}
+
+void ChartItemWidget::buildSeriesTab()
+{
+    QFormLayout *form = addOptionTab(tr("Series"));
+    QWidget *page = form->parentWidget();
+    const ChartNode *chart = m_chart;
+
+    m_noSeriesLabel = new QLabel(page);
+    addOptionRow(tr("No series options for this chart type"), m_noSeriesLabel, form);
+
+    m_showPointsCheck = makeCheck(page, tr("show data points"), chart->showLineDataPoints(),
+                                  tr("Check to show data points."));
+    addOptionRow(QString(), m_showPointsCheck, form);
+    connect(m_showPointsCheck, SIGNAL(toggled(bool)), this, SLOT(onShowLinePointsChanged()));
+
+    m_pointSizeRow = addRowWidget(page);
+    auto *sizeLayout = qobject_cast<QHBoxLayout *>(m_pointSizeRow->layout());
+    m_pointSizeCombo =
+        addCombo(m_pointSizeRow, chartPointSizeOptionValues(), chartPointSizeOptionName,
+                 chart->pointSizeOption(), tr("Set the data point sizing option."));
+    sizeLayout->addWidget(m_pointSizeCombo, 1);
+    m_pointSizeSpin = makeDoubleSpin(m_pointSizeRow, 5.0, 100.0, 5.0, chart->customPointSize(),
+                                     tr("Set data points to a custom size."));
+    sizeLayout->addWidget(m_pointSizeSpin, 1);
+    addOptionRow(tr("Data point size:"), m_pointSizeRow, form);
+    connect(m_pointSizeCombo, SIGNAL(currentIndexChanged(int)), this,
+            SLOT(onPointSizeOptionChanged()));
+    connect(m_pointSizeSpin, SIGNAL(valueChanged(double)), this, SLOT(onCustomPointSizeChanged()));
+
+    m_lineThicknessSpin = makeDoubleSpin(page, 0.5, 100.0, 1.0, chart->lineThickness(),
+                                         tr("Set the thickness of data series lines."));
+    addOptionRow(tr("Line thickness:"), m_lineThicknessSpin, form);
+    connect(m_lineThicknessSpin, SIGNAL(valueChanged(double)), this,
+            SLOT(onLineThicknessChanged()));
+
+    m_opacitySpin = makeSpin(page, 10, 100, 10, chart->opacity(), QStringLiteral("%"),
+                             tr("Set the opacity of data series.\n100%=completely opaque, "
+                                "10%=90% transparent."));
+    addOptionRow(tr("Opacity:"), m_opacitySpin, form);
+    connect(m_opacitySpin, SIGNAL(valueChanged(int)), this, SLOT(onOpacityChanged()));
+}
+
+void ChartItemWidget::buildOutputTab()
+{
+    QFormLayout *form = addOptionTab(tr("Output"));
+    QWidget *page = form->parentWidget();
+    const ChartNode *chart = m_chart;
+
+    m_noOutputLabel = new QLabel(page);
+    addOptionRow(tr("No output options for this chart type"), m_noOutputLabel, form);
+
+    m_writeToFileCheck = makeCheck(page, tr("write to file"), chart->writeToFile(),
+                                   tr("Check to write the chart to a file each time it updates."));
+    addOptionRow(QString(), m_writeToFileCheck, form);
+    connect(m_writeToFileCheck, SIGNAL(toggled(bool)), this, SLOT(onWriteToFileChanged()));
+
+    m_fileChooser = new BrowseImageFileWidget(page, chart->path());
+    addOptionRow(tr("File:"), m_fileChooser, form);
+    connect(m_fileChooser, SIGNAL(pathChanged()), this, SLOT(onPathChanged()));
+
+    m_imageTypeCombo = addCombo(page, chartImageTypeValues(), chartImageTypeName,
+                                chart->imageType(), tr("Set the image type."));
+    addOptionRow(tr("Type:"), m_imageTypeCombo, form);
+    connect(m_imageTypeCombo, SIGNAL(currentIndexChanged(int)), this, SLOT(onImageTypeChanged()));
+
+    m_pixelSizeRow = addRowWidget(page);
+    auto *sizeLayout = qobject_cast<QHBoxLayout *>(m_pixelSizeRow->layout());
+    m_widthSpin = makeSpin(m_pixelSizeRow, 512, 4096, 256, chart->imageSize().width(),
+                           tr(" pixels wide"), tr("Set the image width."));
+    m_heightSpin = makeSpin(m_pixelSizeRow, 512, 4096, 256, chart->imageSize().height(),
+                            tr(" pixels high"), tr("Set the image height."));
+    sizeLayout->addWidget(m_widthSpin, 1);
+    sizeLayout->addWidget(new QLabel(tr(" X "), m_pixelSizeRow), 0);
+    sizeLayout->addWidget(m_heightSpin, 1);
+    addOptionRow(tr("Size:"), m_pixelSizeRow, form);
+    connect(m_widthSpin, SIGNAL(valueChanged(int)), this, SLOT(onRasterImageWidthChanged()));
+    connect(m_heightSpin, SIGNAL(valueChanged(int)), this, SLOT(onRasterImageHeightChanged()));
+
+    m_pdfSizeCombo = addCombo(page, pdfPageSizeValues(), pdfPageSizeName, chart->pdfPageSize(),
+                              tr("Set the PDF page size."));
+    addOptionRow(tr("Size:"), m_pdfSizeCombo, form);
+    connect(m_pdfSizeCombo, SIGNAL(currentIndexChanged(int)), this, SLOT(onPdfSizeChanged()));
+
+    m_pdfOrientationCombo = addCombo(page, pdfOrientationValues(), pdfOrientationName,
+                                     chart->pdfOrientation(), tr("Set the PDF page orientation."));
+    addOptionRow(tr("Orientation:"), m_pdfOrientationCombo, form);
+    connect(m_pdfOrientationCombo, SIGNAL(currentIndexChanged(int)), this,
+            SLOT(onPdfOrientationChanged()));
+
+    m_pdfResolutionSpin = makeSpin(page, 50, 600, 50, chart->pdfResolution(), tr(" DPI"),
+                                   tr("Set the PDF resolution in dots per inch."));
+    addOptionRow(tr("Resolution:"), m_pdfResolutionSpin, form);
+    connect(m_pdfResolutionSpin, SIGNAL(valueChanged(int)), this, SLOT(onPdfResolutionChanged()));
+
+    m_aliasEdit = new DelayedEditLineEdit(page);
+    m_aliasEdit->setText(chart->alias());
+    m_aliasEdit->setToolTip(tr("Alias for command line arguments and batch processing. See "
+                               "'batch processing' in help for more details."));
+    addOptionRow(tr("Alias:"), m_aliasEdit, form);
+    connect(m_aliasEdit, SIGNAL(delayedEditTextChanged(const QString &)), this,
+            SLOT(onAliasEdited()));
+}
+
+void ChartItemWidget::buildChartTab()
+{
+    auto *page = new QWidget(m_tabs);
+    auto *layout = new QVBoxLayout(page);
+    layout->setSpacing(4);
+    layout->setContentsMargins(1, 1, 1, 1);
+    auto *statusRow = new QHBoxLayout();
+    addStatusRow(statusRow);
+    layout->addLayout(statusRow);
+    auto *buttonRow = new QHBoxLayout();
+    addRunButton(buttonRow);
+    m_clipboardButton = addToolButton(QStringLiteral("clipboard-arrow-right-circle_2@2x.png"),
+                                      tr("Copy the chart image to the clipboard."), page);
+    m_editFileButton = addToolButton(
+        QStringLiteral("edit@2x.png"),
+        tr("Open the chart file in a local editor.\n'Write to file' must be checked for this "
+           "Chart item.\nChanges made in the editor may later be overwritten by %1.")
+            .arg(productName()),
+        page);
+    m_showFolderButton = addToolButton(QStringLiteral("folder-open@2x.png"),
+                                       tr("Open the folder containing the chart file.\n'Write "
+                                          "to file' must be checked for this Chart item."),
+                                       page);
+    connect(m_clipboardButton, SIGNAL(clicked(bool)), this, SLOT(onClickedChartToClipboard()));
+    connect(m_editFileButton, SIGNAL(clicked(bool)), this, SLOT(onClickedEditChartFile()));
+    connect(m_showFolderButton, SIGNAL(clicked(bool)), this, SLOT(onClickedShowChartFolder()));
+    buttonRow->addWidget(m_clipboardButton);
+    buttonRow->addWidget(m_editFileButton);
+    buttonRow->addWidget(m_showFolderButton);
+    buttonRow->addStretch();
+    layout->addLayout(buttonRow);
+    if (ChartWidget *chartWidget = chartWidgetOf(m_chart)) {
+        m_chartView = chartWidget;
+        layout->addWidget(chartWidget, 1);
+        chartWidget->show();
+    } else {
+        layout->addStretch(1);
+    }
+    m_tabs->insertTab(0, page, tr("Chart"));
+    m_tabs->setCurrentIndex(0);
+}
+
+void ChartItemWidget::buildDataTab()
+{
+    auto *toolRow = new QHBoxLayout();
+    toolRow->setSpacing(4);
+    finishDataToolRow(toolRow);
+    addDataView();
+    updateDataButtons();
+}
+
+void ChartItemWidget::fillColumnChoosers()
+{
+    ChartNode *chart = chartItem();
+    if (!chart)
+        return;
+    const Node *upstream = chart->singleUpstreamNode();
+    if (!upstream || !isFinished(upstream)) {
+        if (!m_choosersFilled)
+            return;
+        // The choosers show nothing to choose from; the stored choices stay.
+        SignalBlocker blocker;
+        blocker.block(m_xColumnChooser);
+        blocker.block(m_yColumnsList);
+        m_xColumnChooser->setColumns({}, {}, 0);
+        m_yColumnsList->columnsList()->clear();
+        m_yColumnsList->updateCountLabel();
+        m_loadedColumns.clear();
+        m_choosersFilled = false;
+        return;
+    }
+    const QStringList names = upstream->columnNames();
+    if (m_choosersFilled && names == m_loadedColumns)
+        return;
+    const QStringList examples = upstream->columnValuesText(3, 20);
+    SignalBlocker blocker;
+    blocker.block(m_xColumnChooser);
+    blocker.block(m_yColumnsList);
+    m_xColumnChooser->setColumns(QStringList{tr("<None selected>")} + names, examples,
+                                 chart->xColumnNumber().value());
+    m_yColumnsList->columnsList()->clear();
+    m_yColumnsList->setColumns(names, examples, chart->yColumnNumbers());
+    m_loadedColumns = names;
+    m_choosersFilled = true;
+}
+
+QString ChartItemWidget::undoName(QWidget *editor) const
+{
+    if (auto *box = qobject_cast<QCheckBox *>(editor)) {
+        const QString text = box->text().trimmed();
+        if (!text.isEmpty())
+            return QStringLiteral("'%1' change").arg(text);
+    }
+    for (QWidget *widget = editor; widget && widget != this; widget = widget->parentWidget()) {
+        const QString name = changeDescription(widget);
+        if (!name.isEmpty())
+            return name;
+    }
+    return QString();
+}
+
+bool ChartItemWidget::isRowShown(QWidget *editor) const
+{
+    return editor && !editor->isHidden() && editor->isEnabledTo(m_optionsArea);
+}
+
+void ChartItemWidget::updateFileButtons()
+{
+    const bool writes = chartItem() && m_chart->writesFile();
+    m_editFileButton->setEnabled(writes);
+    m_showFolderButton->setEnabled(writes);
+}
+
+int ChartItemWidget::currentChartType() const
+{
+    return comboData(m_chartTypeCombo);
+}
+
+void ChartItemWidget::updateXAsVisibility()
+{
+    const int type = currentChartType();
+    const bool shown =
+        type == ChartScatter || type == ChartLine || type == ChartSmoothLine || type == ChartArea;
+    m_xAsLabel->setVisible(shown);
+    m_xAsCombo->setVisible(shown);
+}
+
+void ChartItemWidget::updateFacetsVisibility()
+{
+    m_facetsSpin->setVisible(comboData(m_layoutCombo) == ChartFaceted);
+}
+
+void ChartItemWidget::updateOptionStates(bool relayout)
+{
+    const ChartNode *chart = chartItem();
+    if (!chart)
+        return;
+    const int type = chart->chartType();
+    const bool hasAxes = chartTypeHasAxes(type);
+    const int xAs = chart->effectiveXAs();
+    const bool xNumeric = xAs == ChartXNumeric;
+    const bool xDate = xAs == ChartXDate;
+    const bool xShown = chart->showXAxis();
+    const bool xLabels = chart->xAxisShowLabels();
+    const bool yShown = chart->showYAxis();
+    const bool yLabels = chart->yAxisShowLabels();
+    const bool lineType = isLineChart(type);
+    const bool areaType = isAreaChart(type);
+    const bool scatter = type == ChartScatter;
+    const bool hasType = type != ChartNone;
+    const bool writing = hasType && chart->writeToFile();
+    const bool pdf = chart->imageType() == ChartImagePdf;
+    const bool severalY = chart->yColumns().size() > 1;
+
+    m_layoutRow->setEnabled(severalY);
+
+    m_noXAxisLabel->setEnabled(!hasAxes);
+    for (QWidget *editor :
+         {static_cast<QWidget *>(m_xScaleCombo), static_cast<QWidget *>(m_xMinWidget),
+          static_cast<QWidget *>(m_xMaxWidget)})
+        editor->setEnabled(hasAxes && xNumeric);
+    m_xNiceCheck->setEnabled(hasAxes && xNumeric && chart->xAxisScale() == AxisLinear);
+    m_showXAxisCheck->setEnabled(hasAxes);
+    m_showXGridCheck->setVisible(hasAxes && xShown);
+    m_showXLabelsCheck->setVisible(hasAxes && xShown);
+    m_xAngleSpin->setEnabled(hasAxes && xShown && xLabels);
+    m_xFormatWidget->setEnabled(hasAxes && xShown && xLabels && xNumeric);
+    m_xDateFormatEdit->setEnabled(hasAxes && xShown && xLabels && xDate);
+    m_xTitleWidget->setEnabled(hasAxes && xShown);
+
+    m_noYAxisLabel->setEnabled(!hasAxes);
+    for (QWidget *editor :
+         {static_cast<QWidget *>(m_yScaleCombo), static_cast<QWidget *>(m_yMinWidget),
+          static_cast<QWidget *>(m_yMaxWidget)})
+        editor->setEnabled(hasAxes);
+    const bool bothCustom = chart->yAxisMinRangeOption() == ChartRangeCustom &&
+                            chart->yAxisMaxRangeOption() == ChartRangeCustom;
+    m_sameRangeCheck->setEnabled(hasAxes && chart->chartLayout() == ChartFaceted && !bothCustom &&
+                                 severalY);
+    m_yNiceCheck->setEnabled(hasAxes && chart->yAxisScale() == AxisLinear);
+    m_showYAxisCheck->setEnabled(hasAxes);
+    m_showYGridCheck->setVisible(hasAxes && yShown);
+    m_showYLabelsCheck->setVisible(hasAxes && yShown);
+    m_yAngleSpin->setEnabled(hasAxes && yShown && yLabels);
+    m_yFormatWidget->setEnabled(hasAxes && yShown && yLabels);
+    m_yTitleWidget->setEnabled(hasAxes && yShown);
+
+    m_noSeriesLabel->setEnabled(!lineType && !areaType && !scatter);
+    m_showPointsCheck->setEnabled(lineType);
+    m_pointSizeRow->setEnabled(scatter);
+    m_pointSizeSpin->setVisible(chart->pointSizeOption() == ChartPointSizeCustom);
+    m_lineThicknessSpin->setEnabled(lineType);
+    m_opacitySpin->setEnabled(lineType || areaType);
+
+    m_noOutputLabel->setEnabled(!hasType);
+    m_writeToFileCheck->setEnabled(hasType);
+    m_fileChooser->setEnabled(writing);
+    m_imageTypeCombo->setEnabled(writing);
+    m_aliasEdit->setEnabled(writing);
+    m_pixelSizeRow->setEnabled(writing && !pdf);
+    m_pdfSizeCombo->setEnabled(writing && pdf);
+    m_pdfOrientationCombo->setEnabled(writing && pdf);
+    m_pdfResolutionSpin->setEnabled(writing && pdf);
+
+    if (relayout)
+        layoutOptionRows(true);
+}
+
+void ChartItemWidget::showEvent(QShowEvent *event)
+{
+    ItemWidget::showEvent(event);
+    hideBalloonTip();
+    if (m_chartTypeCombo->currentIndex() == 0)
+        showTipOnce(m_chartTypeCombo, nullptr, QStringLiteral("tip_chart_type"),
+                    tr("Select chart type"), tr("Select the type of chart you want to display."),
+                    QString(), TipMs);
+}
+
+void ChartItemWidget::updateTheme()
+{
+    ItemWidget::updateTheme();
+    m_xColumnChooser->updateIcons();
+    m_yColumnsList->updateTheme();
+}
+
+void ChartItemWidget::updateRunButtonTips()
+{
+    if (!m_runButton)
+        return;
+    const bool writes = m_writeToFileCheck->isChecked() && !m_fileChooser->path().isEmpty();
+    m_runButton->setToolTip(writes ? tr("Create chart and write to file.") : tr("Create chart."));
+}
+
+void ChartItemWidget::updateDataButtons()
+{
+    updateDataTools();
+    // The chart goes to the clipboard whatever the data holds.
+    if (m_clipboardButton)
+        m_clipboardButton->setEnabled(true);
+}
+
+void ChartItemWidget::refresh()
+{
+    QPointer<ChartItemWidget> self(this);
+    ItemWidget::refresh();
+    // Choosers opened before the upstream item finished get their columns now.
+    if (self && m_item && !isInteractionInProgress())
+        fillColumnChoosers();
+}
+
+void ChartItemWidget::nodeParameterChanged(Node *) {}
+
+void ChartItemWidget::optionsChanged(bool restart)
+{
+    if (!m_item)
+        return;
+    m_item->setStatus(StatusToDo, true);
+    // Pending events may run a click that deletes this panel (the pane deletes panels later)
+    // or the item; look again before going on.
+    QPointer<ChartItemWidget> self(this);
+    if (Application *app = application())
+        app->pulse();
+    else
+        QCoreApplication::processEvents();
+    if (!self || !m_item)
+        return;
+    if (restart && isAutoRunOn())
+        emit restartTimer();
+    if (ChartPlot *plot = m_chart->plot())
+        plot->clearCharts();
+    refresh();
+    if (!self || !m_item)
+        return;
+    emit nodeStatusChanged();
+    emit changeNeedsSave();
+}
+
+void ChartItemWidget::onProcessChanges()
+{
+    if (isAutoRunOn()) {
+        if (isInteractionInProgress()) {
+            emit restartTimer();
+            return;
+        }
+        emit stopTimer();
+    }
+    QPointer<ChartItemWidget> self(this);
+    if (!runScene() || !self)
+        return;
+    if (m_item)
+        m_item->update();
+    refresh();
+    if (!self || !m_item)
+        return;
+    updateFileButtons();
+    if (m_overwriteCheckPending) {
+        m_overwriteCheckPending = false;
+        emit warnOverwritingOutputMoreThanOnce();
+    }
+}
+
+void ChartItemWidget::onProcessSelected()
+{
+    if (!m_item)
+        return;
+    if (isAutoRunOn())
+        emit stopTimer();
+    // A path typed but not yet confirmed counts: it goes through the same checks, undo step
+    // and type question as a confirmed one.
+    QPointer<ChartItemWidget> self(this);
+    m_fileChooser->onPathEdited();
+    if (!self || !m_item)
+        return;
+    if (m_fileChooser->path() != m_chart->path())
+        onPathChanged();
+    if (!self || !m_item)
+        return;
+    m_item->setStatus(StatusToDo, true);
+    refresh();
+    if (!self || !m_item)
+        return;
+    onProcessChanges();
+}
+
+// --- Edits ----------------------------------------------------------------------------------
+
+void ChartItemWidget::onChartTypeChanged()
+{
+    if (!chartItem())
+        return;
+    QPointer<ChartItemWidget> self(this);
+    {
+        UndoStep step(undoName(m_chartTypeCombo));
+        m_chart->setChartType(currentChartType());
+        {
+            SignalBlocker blocker;
+            blocker.block(m_layoutCombo);
+            const int shown = comboData(m_layoutCombo);
+            m_layoutCombo->clear();
+            const QList<int> offered = chartLayoutValues(currentChartType());
+            for (int value : offered)
+                m_layoutCombo->addItem(chartLayoutName(value), value);
+            if (offered.contains(shown)) {
+                selectComboData(m_layoutCombo, shown);
+            } else {
+                m_layoutCombo->setCurrentIndex(0);
+                m_chart->setChartLayout(comboData(m_layoutCombo));
+            }
+        }
+        updateXAsVisibility();
+        updateFacetsVisibility();
+        updateOptionStates(true);
+        updateHeaderText();
+        optionsChanged(true);
+    }
+    if (!self)
+        return;
+    hideBalloonTip();
+    if (m_xColumnChooser->currentIndex() == 0)
+        showTipOnce(m_xColumnChooser, nullptr, QStringLiteral("tip_chart_x_axis_data"),
+                    tr("Select X axis data"), tr("Select the column for the X axis data."),
+                    QString(), TipMs);
+}
+
+void ChartItemWidget::onXColumnChanged()
+{
+    // An empty chooser has nothing to say about the stored column.
+    if (!chartItem() || m_xColumnChooser->count() == 0)
+        return;
+    QPointer<ChartItemWidget> self(this);
+    {
+        UndoStep step(undoName(m_xColumnChooser));
+        const int n = m_xColumnChooser->currentIndex();
+        ColumnRef ref;
+        const Node *upstream = m_chart->singleUpstreamNode();
+        if (n >= 1 && upstream && upstream->dataset())
+            ref = upstream->dataset()->columnRef(ColumnIndex(n - 1));
+        m_chart->setXColumn(ref);
+        optionsChanged(true);
+    }
+    if (!self)
+        return;
+    hideBalloonTip();
+    if (m_yColumnsList->columnsList()->checkedCount() == 0)
+        showTipOnce(m_yColumnsList, nullptr, QStringLiteral("tip_chart_y_axis_data"),
+                    tr("Select Y axis data"), tr("Select the column(s) for the Y axis data."),
+                    QString(), TipMs);
+}
+
+void ChartItemWidget::onXAsChanged()
+{
+    if (!chartItem())
+        return;
+    UndoStep step(undoName(m_xAsCombo));
+    m_chart->setXAs(comboData(m_xAsCombo));
+    updateOptionStates(true);
+    optionsChanged(true);
+}
+
+void ChartItemWidget::onYColumnsChanged()
+{
+    // Select all or unselect all on an empty list must not wipe the stored columns.
+    if (!chartItem() || m_yColumnsList->columnsList()->count() == 0)
+        return;
+    QPointer<ChartItemWidget> self(this);
+    {
+        UndoStep step(undoName(m_yColumnsList));
+        QList<ColumnRef> refs;
+        const Node *upstream = m_chart->singleUpstreamNode();
+        if (upstream && upstream->dataset()) {
+            for (ColumnIndex column : m_yColumnsList->checkedColumns())
+                refs.append(upstream->dataset()->columnRef(column));
+        }
+        m_chart->setYColumns(refs);
+        updateOptionStates(true);
+        optionsChanged(true);
+    }
+    if (self)
+        hideBalloonTip();
+}
+
+void ChartItemWidget::onChartLayoutChanged()
+{
+    if (!chartItem())
+        return;
+    UndoStep step(undoName(m_layoutCombo));
+    m_chart->setChartLayout(comboData(m_layoutCombo));
+    updateFacetsVisibility();
+    updateOptionStates(true);
+    optionsChanged(true);
+}
+
+void ChartItemWidget::onFacetsAcrossChanged()
+{
+    if (!chartItem())
+        return;
+    UndoStep step(undoName(m_facetsSpin));
+    m_chart->setFacetsAcross(m_facetsSpin->value());
+    optionsChanged(true);
+}
+
+void ChartItemWidget::onWriteToFileChanged()
+{
+    if (!chartItem())
+        return;
+    QPointer<ChartItemWidget> self(this);
+    UndoStep step(undoName(m_writeToFileCheck));
+    m_chart->setWriteToFile(m_writeToFileCheck->isChecked());
+    if (m_chart->writeToFile() && m_chart->path().isEmpty()) {
+        // A chosen file comes back through onPathChanged, inside this step.
+        m_fileChooser->onBrowseClicked();
+        if (!self || !m_item)
+            return;
+    }
+    if (m_chart->writesFile())
+        m_overwriteCheckPending = true;
+    updateFileButtons();
+    updateRunButtonTips();
+    updateOptionStates(true);
+    optionsChanged(true);
+}
+
+void ChartItemWidget::onPathChanged()
+{
+    if (!chartItem())
+        return;
+    QPointer<ChartItemWidget> self(this);
+    UndoStep step(undoName(m_fileChooser));
+    const QString previous = m_chart->path();
+    const QString path = m_fileChooser->path();
+    if (!path.isEmpty()) {
+        if (Application *app = application())
+            app->setLastOutputDataDir(path);
+        const QString extension = fileExtension(path);
+        const int type = chartImageTypeFromExtension(extension);
+        if (!extension.isEmpty() && type != ChartImageTypeUnknown && type != m_chart->imageType()) {
+            bool follow = true;
+            if (!previous.isEmpty()) {
+                follow = informationMessageBox(
+                             this, tr("Change file type to '%1'?").arg(chartImageTypeName(type)),
+                             QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+                if (!self || !m_item)
+                    return;
+            }
+            if (follow) {
+                {
+                    SignalBlocker blocker;
+                    blocker.block(m_imageTypeCombo);
+                    selectComboData(m_imageTypeCombo, type);
+                }
+                m_chart->setImageType(type);
+                updateOptionStates(true);
+            }
+        }
+        // The item writes the new path from now on: that path is what may clash with
+        // another item's file.
+        if (m_chart->writeToFile())
+            m_overwriteCheckPending = true;
+    }
+    m_chart->setPath(path);
+    updateFileButtons();
+    updateRunButtonTips();
+    optionsChanged(true);
+}
+
+void ChartItemWidget::onImageTypeChanged()
+{
+    if (!chartItem())
+        return;
+    QPointer<ChartItemWidget> self(this);
+    UndoStep step(undoName(m_imageTypeCombo));
+    const int chosen = comboData(m_imageTypeCombo);
+    m_chart->setImageType(chosen);
+    const QString path = m_fileChooser->path();
+    const QString extension = fileExtension(path);
+    const int pathType = chartImageTypeFromExtension(extension);
+    if (!extension.isEmpty() && pathType != ChartImageTypeUnknown && pathType != chosen) {
+        const QString newExtension = chartImageTypeExtension(chosen);
+        if (informationMessageBox(this, tr("Change file extension to '%1'?").arg(newExtension),
+                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
+            if (!self || !m_item)
+                return;
+            const QFileInfo info(path);
+            const QString newPath =
+                QDir::toNativeSeparators(info.path() + QDir::separator() + info.completeBaseName() +
+                                         QLatin1Char('.') + newExtension);
+            bool replace = true;
+            if (QFileInfo::exists(newPath)) {
+                replace =
+                    warningMessageBox(
+                        this, tr("%1 already exists.\nDo you want to replace it?").arg(newPath),
+                        QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+            }
+            if (!self || !m_item)
+                return;
+            if (replace) {
+                {
+                    SignalBlocker blocker;
+                    blocker.block(m_fileChooser);
+                    m_fileChooser->setPath(newPath);
+                }
+                m_chart->setPath(newPath);
+            }
+        }
+        if (!self || !m_item)
+            return;
+    }
+    updateOptionStates(true);
+    optionsChanged(true);
+}
+
+void ChartItemWidget::onRasterImageWidthChanged()
+{
+    if (!chartItem())
+        return;
+    UndoStep step(undoName(m_widthSpin));
+    m_chart->setImageWidth(m_widthSpin->value());
+    optionsChanged(true);
+}
+
+void ChartItemWidget::onRasterImageHeightChanged()
+{
+    if (!chartItem())
+        return;
+    UndoStep step(undoName(m_heightSpin));
+    m_chart->setImageHeight(m_heightSpin->value());
+    optionsChanged(true);
+}
+
+void ChartItemWidget::onPdfSizeChanged()
+{
+    if (!chartItem())
+        return;
+    UndoStep step(undoName(m_pdfSizeCombo));
+    m_chart->setPdfPageSize(comboData(m_pdfSizeCombo));
+    optionsChanged(true);
+}
+
+void ChartItemWidget::onPdfOrientationChanged()
+{
+    if (!chartItem())
+        return;
+    UndoStep step(undoName(m_pdfOrientationCombo));
+    m_chart->setPdfOrientation(comboData(m_pdfOrientationCombo));
+    optionsChanged(true);
+}
+
+void ChartItemWidget::onPdfResolutionChanged()
+{
+    if (!chartItem())
+        return;
+    UndoStep step(undoName(m_pdfResolutionSpin));
+    m_chart->setPdfResolution(m_pdfResolutionSpin->value());
+    optionsChanged(true);
+}
+
+void ChartItemWidget::onAliasEdited()
+{
+    if (!chartItem())
+        return;
+    UndoStep step(undoName(m_aliasEdit));
+    m_chart->setAlias(m_aliasEdit->text());
+    // Only command lines and batches read the alias: nothing to draw again.
+    emit changeNeedsSave();
+}
+
+void ChartItemWidget::onClickedEditChartFile()
+{
+    if (chartItem())
+        openFile(m_chart->expandedPath());
+}
+
+void ChartItemWidget::onClickedShowChartFolder()
+{
+    if (chartItem())
+        openFolder(m_chart->expandedPath());
+}
+
+void ChartItemWidget::onClickedChartToClipboard()
+{
+    if (!chartItem())
+        return;
+    const QImage image = m_chart->renderImage();
+    if (!image.isNull())
+        QGuiApplication::clipboard()->setImage(image, QClipboard::Clipboard);
+}
+
+void ChartItemWidget::onShowXAxisToggled()
+{
+    if (!chartItem())
+        return;
+    UndoStep step(undoName(m_showXAxisCheck));
+    m_chart->setShowXAxis(m_showXAxisCheck->isChecked());
+    updateOptionStates(true);
+    optionsChanged(true);
+}
+
+void ChartItemWidget::onShowXAxisGridToggled()
+{
+    if (!chartItem())
+        return;
+    UndoStep step(undoName(m_showXGridCheck));
+    m_chart->setShowXAxisGrid(m_showXGridCheck->isChecked());
+    optionsChanged(true);
+}
+
+void ChartItemWidget::onXAxisTitleChanged()
+{
+    if (!chartItem())
+        return;
+    UndoStep step(undoName(m_xTitleWidget));
+    m_chart->setXAxisTitleOption(m_xTitleWidget->option());
+    m_chart->setXAxisCustomTitle(m_xTitleWidget->text());
+    optionsChanged(true);
+}
+
+void ChartItemWidget::onXAxisScaleChanged()
+{
+    if (!chartItem())
+        return;
+    UndoStep step(undoName(m_xScaleCombo));
+    m_chart->setXAxisScale(comboData(m_xScaleCombo));
+    updateOptionStates(true);
+    optionsChanged(true);
+}
+
+void ChartItemWidget::onXAxisMinRangeChanged()
+{
+    if (!chartItem())
+        return;
+    UndoStep step(undoName(m_xMinWidget));
+    m_chart->setXAxisMinRangeOption(m_xMinWidget->option());
+    m_chart->setXAxisMinRangeCustomValue(m_xMinWidget->value());
+    optionsChanged(true);
+}
+
+void ChartItemWidget::onXAxisMaxRangeChanged()
+{
+    if (!chartItem())
+        return;
+    UndoStep step(undoName(m_xMaxWidget));
+    m_chart->setXAxisMaxRangeOption(m_xMaxWidget->option());
+    m_chart->setXAxisMaxRangeCustomValue(m_xMaxWidget->value());
+    optionsChanged(true);
+}
+
+void ChartItemWidget::onXAxisNiceToggled()
+{
+    if (!chartItem())
+        return;
+    UndoStep step(undoName(m_xNiceCheck));
+    m_chart->setXAxisNiceValues(m_xNiceCheck->isChecked());
+    optionsChanged(true);
+}
+
+void ChartItemWidget::onXAxisShowLabelsChanged()
+{
+    if (!chartItem())
+        return;
+    UndoStep step(undoName(m_showXLabelsCheck));
+    m_chart->setXAxisShowLabels(m_showXLabelsCheck->isChecked());
+    updateOptionStates(true);
+    optionsChanged(true);
+}
+
+void ChartItemWidget::onXAxisLabelsAngleChanged()
+{
+    if (!chartItem())
+        return;
+    UndoStep step(undoName(m_xAngleSpin));
+    m_chart->setXAxisLabelAngle(m_xAngleSpin->value());
+    optionsChanged(true);
+}
+
+void ChartItemWidget::onXAxisNumericFormatChanged()
+{
+    if (!chartItem())
+        return;
+    UndoStep step(undoName(m_xFormatWidget));
+    m_chart->setXAxisLabelFormat(m_xFormatWidget->format());
+    m_chart->setXAxisLabelPrecision(m_xFormatWidget->precision());
+    optionsChanged(true);
+}
+
+void ChartItemWidget::onXAxisDateFormatChanged()
+{
+    if (!chartItem())
+        return;
+    UndoStep step(undoName(m_xDateFormatEdit));
+    m_chart->setXAxisLabelDateFormat(m_xDateFormatEdit->text());
+    optionsChanged(true);
+}
+
+void ChartItemWidget::onShowYAxisToggled()
+{
+    if (!chartItem())
+        return;
+    UndoStep step(undoName(m_showYAxisCheck));
+    m_chart->setShowYAxis(m_showYAxisCheck->isChecked());
+    updateOptionStates(true);
+    optionsChanged(true);
+}
+
+void ChartItemWidget::onShowYAxisGridToggled()
+{
+    if (!chartItem())
+        return;
+    UndoStep step(undoName(m_showYGridCheck));
+    m_chart->setShowYAxisGrid(m_showYGridCheck->isChecked());
+    optionsChanged(true);
+}
+
+void ChartItemWidget::onYAxisTitleChanged()
+{
+    if (!chartItem())
+        return;
+    UndoStep step(undoName(m_yTitleWidget));
+    m_chart->setYAxisTitleOption(m_yTitleWidget->option());
+    m_chart->setYAxisCustomTitle(m_yTitleWidget->text());
+    optionsChanged(true);
+}
+
+void ChartItemWidget::onYAxisScaleChanged()
+{
+    if (!chartItem())
+        return;
+    UndoStep step(undoName(m_yScaleCombo));
+    m_chart->setYAxisScale(comboData(m_yScaleCombo));
+    updateOptionStates(true);
+    optionsChanged(true);
+}
+
+void ChartItemWidget::onYAxisMinRangeChanged()
+{
+    if (!chartItem())
+        return;
+    UndoStep step(undoName(m_yMinWidget));
+    m_chart->setYAxisMinRangeCustomValue(m_yMinWidget->value());
+    // The "same range all facets" row depends on both options, not on the values.
+    if (m_yMinWidget->option() != m_chart->yAxisMinRangeOption()) {
+        m_chart->setYAxisMinRangeOption(m_yMinWidget->option());
+        updateOptionStates(true);
+    }
+    optionsChanged(true);
+}
+
+void ChartItemWidget::onYAxisMaxRangeChanged()
+{
+    if (!chartItem())
+        return;
+    UndoStep step(undoName(m_yMaxWidget));
+    m_chart->setYAxisMaxRangeCustomValue(m_yMaxWidget->value());
+    if (m_yMaxWidget->option() != m_chart->yAxisMaxRangeOption()) {
+        m_chart->setYAxisMaxRangeOption(m_yMaxWidget->option());
+        updateOptionStates(true);
+    }
+    optionsChanged(true);
+}
+
+void ChartItemWidget::onYAxisSameRangeAllFacetsToggled()
+{
+    if (!chartItem())
+        return;
+    UndoStep step(undoName(m_sameRangeCheck));
+    m_chart->setYAxisSameRangeAllFacets(m_sameRangeCheck->isChecked());
+    optionsChanged(true);
+}
+
+void ChartItemWidget::onYAxisNiceToggled()
+{
+    if (!chartItem())
+        return;
+    UndoStep step(undoName(m_yNiceCheck));
+    m_chart->setYAxisNiceValues(m_yNiceCheck->isChecked());
+    optionsChanged(true);
+}
+
+void ChartItemWidget::onYAxisShowLabelsChanged()
+{
+    if (!chartItem())
+        return;
+    UndoStep step(undoName(m_showYLabelsCheck));
+    m_chart->setYAxisShowLabels(m_showYLabelsCheck->isChecked());
+    updateOptionStates(true);
+    optionsChanged(true);
+}
+
+void ChartItemWidget::onYAxisLabelsAngleChanged()
+{
+    if (!chartItem())
+        return;
+    UndoStep step(undoName(m_yAngleSpin));
+    m_chart->setYAxisLabelAngle(m_yAngleSpin->value());
+    optionsChanged(true);
+}
+
+void ChartItemWidget::onYAxisFormatChanged()
+{
+    if (!chartItem())
+        return;
+    UndoStep step(undoName(m_yFormatWidget));
+    m_chart->setYAxisLabelFormat(m_yFormatWidget->format());
+    m_chart->setYAxisLabelPrecision(m_yFormatWidget->precision());
+    optionsChanged(true);
+}
+
+void ChartItemWidget::onThemeChanged()
+{
+    if (!chartItem())
+        return;
+    UndoStep step(undoName(m_themeCombo));
+    m_chart->setTheme(comboData(m_themeCombo));
+    optionsChanged(true);
+}
+
+void ChartItemWidget::onTitleChanged()
+{
+    if (!chartItem())
+        return;
+    UndoStep step(undoName(m_titleWidget));
+    m_chart->setTitleOption(m_titleWidget->option());
+    m_chart->setCustomTitle(m_titleWidget->text());
+    optionsChanged(true);
+}
+
+void ChartItemWidget::onLegendPositionChanged()
+{
+    if (!chartItem())
+        return;
+    UndoStep step(undoName(m_legendCombo));
+    m_chart->setLegendPosition(comboData(m_legendCombo));
+    optionsChanged(true);
+}
+
+void ChartItemWidget::onLineThicknessChanged()
+{
+    if (!chartItem())
+        return;
+    UndoStep step(undoName(m_lineThicknessSpin));
+    m_chart->setLineThickness(m_lineThicknessSpin->value());
+    optionsChanged(true);
+}
+
+void ChartItemWidget::onShowLinePointsChanged()
+{
+    if (!chartItem())
+        return;
+    UndoStep step(undoName(m_showPointsCheck));
+    m_chart->setShowLineDataPoints(m_showPointsCheck->isChecked());
+    updateOptionStates(true);
+    optionsChanged(true);
+}
+
+void ChartItemWidget::onPointSizeOptionChanged()
+{
+    if (!chartItem())
+        return;
+    UndoStep step(undoName(m_pointSizeCombo));
+    m_chart->setPointSizeOption(comboData(m_pointSizeCombo));
+    updateOptionStates(true);
+    optionsChanged(true);
+}
+
+void ChartItemWidget::onCustomPointSizeChanged()
+{
+    if (!chartItem())
+        return;
+    UndoStep step(undoName(m_pointSizeSpin));
+    m_chart->setCustomPointSize(m_pointSizeSpin->value());
+    optionsChanged(true);
+}
+
+void ChartItemWidget::onOpacityChanged()
+{
+    if (!chartItem())
+        return;
+    UndoStep step(undoName(m_opacitySpin));
+    m_chart->setOpacity(m_opacitySpin->value());
+    optionsChanged(true);
+}
