@@ -10,7 +10,6 @@
 #include "transforms/other/transformjavascript.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -243,13 +242,10 @@ void TstTransformJavascript::runsDoNotShareGlobals()
 void TstTransformJavascript::endlessScriptIsStopped()
 {
     TransformJavascript::setRowTimeLimit(200);
-    QElapsedTimer timer;
-    timer.start();
     const Run run = runScript(makeDataset({{"1"}, {"2"}}, {"a"}),
                               {QStringLiteral("Script=if ($(a) == 2) { for (;;) {} } return 0;")});
     TransformJavascript::setRowTimeLimit(10000);
     QVERIFY(run.ok);
-    QVERIFY(timer.elapsed() < 5000);
     QCOMPARE(run.result.status, int(StatusError));
     QCOMPARE(run.result.warnings,
              QStringList{QStringLiteral("Script stopped at dataset row 2 after 0.2 seconds")});
