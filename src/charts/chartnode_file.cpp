@@ -75,9 +75,11 @@ bool ChartNode::writeFile(const QString &path)
         m_warnings = uniqueLines(m_warnings);
         return false;
     }
-    if (!emptyInputAbove().isEmpty()) {
-        addWarning(
-            QStringLiteral("%1 read nothing: '%2' left as it was").arg(emptyInputAbove(), shown));
+    // Columns a transform added below an input that read nothing hold no data read.
+    const Node *upstream = singleUpstreamNode();
+    const QString emptyInput = upstream ? upstream->emptyInputAbove() : QString();
+    if (!emptyInput.isEmpty()) {
+        addWarning(QStringLiteral("%1 read nothing: '%2' left as it was").arg(emptyInput, shown));
         m_warnings = uniqueLines(m_warnings);
         return false;
     }
