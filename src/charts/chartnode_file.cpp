@@ -10,8 +10,10 @@
 #include "data/filenamevariables.h"
 #include "data/paths.h"
 #include "graph/graphscene.h"
+#include "graph/runstate.h"
 #include "graph/writetarget.h"
 #include "input/inputnode.h"
+#include "output/writejournal.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -73,6 +75,14 @@ bool ChartNode::writeFile(const QString &path)
         m_warnings = uniqueLines(m_warnings);
         return false;
     }
+    // Columns a transform added below an input that read nothing hold no data read.
+    const Node *upstream = singleUpstreamNode();
+    const QString emptyInput = upstream ? upstream->emptyInputAbove() : QString();
+    if (!emptyInput.isEmpty()) {
+        addWarning(QStringLiteral("%1 read nothing: '%2' left as it was").arg(emptyInput, shown));
+        m_warnings = uniqueLines(m_warnings);
+        return false;
+    }
     const bool existed = QFileInfo::exists(expanded);
 
     bool ok = false;
@@ -85,11 +95,18 @@ bool ChartNode::writeFile(const QString &path)
             // half-written file where a good one was.
             QSaveFile file(expanded);
             const char *format = m_imageType == ChartImageJpeg ? "JPG" : "PNG";
-            ok = file.open(QIODevice::WriteOnly) && image.save(&file, format) && file.commit();
+            ok = file.open(QIODevice::WriteOnly);
+            const DisposableTemporaryFile disposable(ok ? file.handle() : -1);
+            ok = ok && image.save(&file, format);
+            if (ok && existed)
+                WriteJournal::recordReplaced(expanded);
+            ok = ok && file.commit();
         }
     }
 
     if (ok) {
+        if (!existed)
+            WriteJournal::recordCreated(expanded);
         m_writtenFilePath = expanded;
         const QString extension = fileExtension(expanded).trimmed().toLower();
         const int typeOfExtension = chartImageTypeFromExtension(extension);
@@ -136,6 +153,7 @@ bool ChartNode::writePdf(const QString &path)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    const DisposableTemporaryFile disposable(file.handle());
     bool active = false;
     {
         QPdfWriter writer(&file);
@@ -171,6 +189,8 @@ bool ChartNode::writePdf(const QString &path)
         file.cancelWriting();
         return false;
     }
+    if (QFileInfo::exists(path))
+        WriteJournal::recordReplaced(path);
     return file.commit() && QFileInfo(path).size() > 0;
 }
 

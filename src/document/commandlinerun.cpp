@@ -345,8 +345,12 @@ int CommandLineRun::runAndReport(GraphScene *scene, const QString &messages)
     QCoreApplication::processEvents();
     QElapsedTimer clock;
     clock.start();
-    // What the run writes is recorded, so that a run stopped by a signal can undo it.
+    // What the run writes is recorded, so that a run stopped by a signal can undo it; however
+    // the run ends, what was kept aside for that goes with the journal.
     WriteJournal::begin();
+    struct JournalEnd {
+        ~JournalEnd() { WriteJournal::clear(); }
+    } journalEnd;
     try {
         scene->run(RunChanges, true);
     } catch (const std::exception &exception) {

@@ -264,6 +264,11 @@ public:
     virtual void hideTimingBar();
     virtual qint64 processingMs() const;
     virtual QDateTime lastProcessed() const;
+    // The input at or above this item whose last read gave no columns (an empty folder, a
+    // file without columns), named as "Input 'label' (Id=n)"; empty when every input above
+    // read something. Items that write files write nothing below such an input, whatever a
+    // transform in between adds. Set as the item starts processing (an input: as it ends).
+    QString emptyInputAbove() const { return m_emptyInputAbove; }
     virtual QStringList propertyNames();
     // Resolve option values held as text once their source item is done.
     virtual void resolvePendingOptions() = 0;
@@ -374,6 +379,7 @@ protected:
     int m_status = StatusToDo;
     qint64 m_processingMs = 0;
     QDateTime m_lastProcessed;
+    QString m_emptyInputAbove;
     QStringList m_warnings;
     QStringList m_info;
     QGraphicsDropShadowEffect *m_shadowEffect = nullptr;

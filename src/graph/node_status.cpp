@@ -198,6 +198,14 @@ void Node::beginProcessing()
     m_dataset.clear();
     m_warnings.clear();
     m_info.clear();
+    // Upstream items are done by now: what their inputs read is known.
+    m_emptyInputAbove.clear();
+    for (const Node *u : upstreamNodes(false)) {
+        if (!u->m_emptyInputAbove.isEmpty()) {
+            m_emptyInputAbove = u->m_emptyInputAbove;
+            break;
+        }
+    }
     setStatus(StatusProcessing, false);
     setProgress(0.0);
     m_lastProgress.invalidate();
@@ -209,6 +217,10 @@ void Node::endProcessing(bool ok)
 {
     m_processingMs = m_timer.isValid() ? m_timer.elapsed() : 0;
     m_lastProcessed = QDateTime::currentDateTime();
+    if (type() == InputItemType && m_dataset.hasNoColumns()) {
+        m_emptyInputAbove =
+            QStringLiteral("Input '%1' (Id=%2)").arg(label(), QString::number(id()));
+    }
     setStatus(ok ? StatusDone : StatusError, false);
     emit processingEnd(this);
     for (Node *d : downstreamNodes(false))

@@ -7,8 +7,13 @@
 #include "graph/undohooks.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 
+#include <atomic>
+#include <climits>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 bool stopRequested = false;
@@ -18,10 +23,24 @@ namespace
 
 volatile std::sig_atomic_t s_stopSignal = 0;
 
+// The disposable files, read by the signal handler: a slot's path is complete before its
+// flag is set, and the flag is cleared before the path is changed again.
+constexpr int DisposableSlots = 64;
+constexpr int DisposablePathBytes = PATH_MAX;
+char s_disposablePaths[DisposableSlots][DisposablePathBytes];
+volatile std::sig_atomic_t s_disposableUsed[DisposableSlots];
+
 extern "C" void onStopSignal(int signalNumber)
 {
-    if (s_stopSignal != 0)
-        ::_exit(1); // a second signal: the user does not want to wait
+    if (s_stopSignal != 0) {
+        // A second signal: the user does not want to wait. Only files of the run's own go
+        // (unlink is safe in a signal handler); the targets stay as they are now.
+        for (int i = 0; i < DisposableSlots; ++i) {
+            if (s_disposableUsed[i] != 0)
+                ::unlink(s_disposablePaths[i]);
+        }
+        ::_exit(1);
+    }
     s_stopSignal = signalNumber;
 }
 
@@ -61,6 +80,54 @@ bool pollStopSignal()
 void resetStopSignal()
 {
     s_stopSignal = 0;
+}
+
+int registerDisposableFile(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (name.isEmpty() || name.size() >= DisposablePathBytes || name.contains('\0'))
+        return -1;
+    for (int i = 0; i < DisposableSlots; ++i) {
+        if (s_disposableUsed[i] != 0)
+            continue;
+        std::memcpy(s_disposablePaths[i], name.constData(), size_t(name.size()) + 1);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        s_disposableUsed[i] = 1;
+        return i;
+    }
+    return -1;
+}
+
+void unregisterDisposableFile(int slot)
+{
+    if (slot < 0 || slot >= DisposableSlots)
+        return;
+    s_disposableUsed[slot] = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+DisposableTemporaryFile::DisposableTemporaryFile(int descriptor)
+{
+    if (descriptor < 0)
+        return;
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", descriptor);
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(link, target, sizeof target - 1);
+    if (length <= 0 || target[0] != '/')
+        return;
+    target[length] = '\0';
+    // A file made without a name (O_TMPFILE, where the file system allows it) leaves nothing
+    // behind: the system shows it as "/folder/#inode (deleted)".
+    const QString name = QFile::decodeName(target);
+    if (name.endsWith(QLatin1String(" (deleted)")))
+        return;
+    m_slot = registerDisposableFile(name);
+}
+
+DisposableTemporaryFile::~DisposableTemporaryFile()
+{
+    unregisterDisposableFile(m_slot);
 }
 
 void setMemoryUsageReader(std::function<double()> reader)

@@ -2,6 +2,8 @@
 
 // Process-wide state of runs: the stop flag and the test hooks that reset it.
 
+#include <QString>
+
 #include <functional>
 
 // Set by the Stop action and at the memory limit; read by the run loop and by items while
@@ -18,6 +20,29 @@ int stopSignalReceived();
 bool pollStopSignal();
 // Forgets a received stop signal (tests).
 void resetStopSignal();
+
+// Files that only this run made and nobody else needs (the temporary file of an atomic save,
+// a target's previous contents kept aside until the run ends). A second stop signal, which
+// ends the program at once, removes them before it exits. The list has a fixed room, so the
+// signal handler reads it without allocating; a path that does not fit is not listed.
+// Returns the slot, -1 when not listed.
+int registerDisposableFile(const QString &path);
+// Takes a file off the list (it was renamed into place or removed); -1 is ignored.
+void unregisterDisposableFile(int slot);
+
+// Lists the temporary file of an atomic save (a QSaveFile) while it is open: the name is the
+// one the open descriptor has, read from /proc/self/fd. Off the list when destroyed.
+class DisposableTemporaryFile
+{
+public:
+    explicit DisposableTemporaryFile(int descriptor);
+    ~DisposableTemporaryFile();
+    DisposableTemporaryFile(const DisposableTemporaryFile &) = delete;
+    DisposableTemporaryFile &operator=(const DisposableTemporaryFile &) = delete;
+
+private:
+    int m_slot = -1;
+};
 
 // Memory in use by the process in GB; the default reads the process figure. Tests install
 // their own reader; an empty function restores the default.

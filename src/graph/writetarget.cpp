@@ -1,5 +1,6 @@
 #include "graph/writetarget.h"
 
+#include "app/globals.h"
 #include "data/paths.h"
 #include "graph/graphscene.h"
 #include "graph/ionode.h"
@@ -14,6 +15,16 @@ bool checkWriteTarget(Node *writer, const QString &kind, const QString &path, Wr
     const QString shownPath = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     if (!isRegularFileOrNew(path)) {
         writer->addWarning(QStringLiteral("'%1' is not a regular file").arg(shownPath));
+        return false;
+    }
+    // The document the graph is saved in is never written over by one of its own items.
+    const QString document = currentDocumentPath();
+    if (!document.isEmpty() && isSameFile(path, document)) {
+        writer->addWarning(
+            QStringLiteral("'%1' is the open document: %2 '%3' (Id=%4) must not %5 it")
+                .arg(shownPath, kind, writer->label(), QString::number(writer->id()),
+                     action == WriteAction::Append ? QStringLiteral("append to")
+                                                   : QStringLiteral("overwrite")));
         return false;
     }
     const GraphScene *scene = writer->graphScene();

@@ -641,6 +641,11 @@ bool writeExcelSheet(int fileType, const QString &path, const QString &sheetName
         }
     }
 
+    // Rows are all in; a stop that came since ends the write before the file is touched.
+    if (pollStopSignal()) {
+        *error = QStringLiteral("Stopped before '%1' was written.").arg(path);
+        return false;
+    }
     if (!book->save(path)) {
         *error = QStringLiteral("Unable to save to '%1'. If this file is already open, close it "
                                 "and click the write to file button in the 'Data' tab.")

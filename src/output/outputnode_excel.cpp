@@ -7,10 +7,12 @@
 #include "app/settings.h"
 #include "data/fileformat.h"
 #include "data/paths.h"
+#include "graph/runstate.h"
 #include "input/excelworkbook.h"
 #include "output/targetlock.h"
 #include "output/writejournal.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace
@@ -80,15 +82,34 @@ bool OutputNode::writeExcelFile(const QString &path, const QString &sheet, const
 {
     if (m_writeMode == WriteDisabled)
         return false;
-    // Another run editing the same workbook waits until this one has saved it, so that
-    // neither writes over a sheet the other added.
+    // Another run editing or creating the same workbook waits until this one has saved it,
+    // so that neither writes over a sheet the other added. A new workbook is locked through
+    // an empty file made for the lock; the save replaces it, and a write that fails removes it.
     TargetLock lock;
     QString lockError;
-    if (!lock.lock(path, false, nullptr, &lockError)) {
+    bool created = false;
+    if (!isRegularFileOrNew(path)) {
+        addWarning(QStringLiteral("'%1' is not a regular file").arg(path));
+        return false;
+    }
+    if (!lock.lock(path, true, &created, &lockError)) {
         addWarning(QStringLiteral("Failed to write to %1: %2").arg(path, lockError));
         return false;
     }
-    const bool existed = QFileInfo::exists(path);
+    // Until the save replaces it, the empty file is the run's own: a second stop signal
+    // removes it too.
+    struct RemoveLockFile {
+        const QString &path;
+        bool remove;
+        int slot;
+        ~RemoveLockFile()
+        {
+            if (remove)
+                QFile::remove(path);
+            unregisterDisposableFile(slot);
+        }
+    } removeLockFile{path, created, created ? registerDisposableFile(path) : -1};
+    const bool existed = !created;
     bool sheetScope = false;
     bool append = false;
     if (m_writeMode == WriteOverwrite) {
@@ -124,9 +145,11 @@ bool OutputNode::writeExcelFile(const QString &path, const QString &sheet, const
     } else {
         const bool header = writesHeaderNow(path, sheetName);
         QString error;
-        ok = writeExcelSheet(m_fileType, path, sheetName, sheetScope, append, dataset, excelFormats,
-                             dateFormats, header, &error, this);
+        // The empty file made for the lock holds no workbook to edit.
+        ok = writeExcelSheet(m_fileType, path, sheetName, sheetScope && existed, append, dataset,
+                             excelFormats, dateFormats, header, &error, this);
         if (ok) {
+            removeLockFile.remove = false;
             if (!existed)
                 WriteJournal::recordCreated(path);
             if (!existed)

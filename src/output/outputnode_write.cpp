@@ -148,6 +148,12 @@ void OutputNode::process(bool propagate, bool releaseUpstreamData)
             addWarning(QStringLiteral("No columns to write: '%1' left as it was")
                            .arg(QDir::toNativeSeparators(m_path)));
             ok = false;
+        } else if (!emptyInputAbove().isEmpty()) {
+            // Columns a transform added below such an input hold no data read: writing them
+            // would replace the last run's file with a table of nothing.
+            addWarning(QStringLiteral("%1 read nothing: '%2' left as it was")
+                           .arg(emptyInputAbove(), QDir::toNativeSeparators(m_path)));
+            ok = false;
         } else {
             ok = writeOutput();
             // Rows that were meant to go to a file and went nowhere are not "Up to date".
@@ -294,6 +300,9 @@ bool OutputNode::writeTextFile(const QString &path, const Dataset &dataset,
         break;
     }
     WriteRollback rollback(device == &plainFile ? &plainFile : nullptr, !existed, oldSize);
+    // The temporary file of the atomic save goes even when a second stop signal ends the
+    // program at once.
+    const DisposableTemporaryFile disposable(device == &saveFile ? saveFile.handle() : -1);
 
     QTextStream stream(device);
     QString message;
@@ -334,6 +343,9 @@ bool OutputNode::writeTextFile(const QString &path, const Dataset &dataset,
     if (ok && device->error() != QFileDevice::NoError)
         ok = false;
     if (ok && device == &saveFile) {
+        // A run stopped later puts the previous contents back.
+        if (existed)
+            WriteJournal::recordReplaced(path);
         ok = saveFile.commit();
     } else if (ok) {
         ok = plainFile.flush();

@@ -44,6 +44,12 @@ struct ChartSpec {
     QString yColumns = QStringLiteral("1*2");
 };
 
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 class TstChartCommandLine : public QObject
@@ -266,6 +272,8 @@ void TstChartCommandLine::refusedTargetsStayAsTheyWere_data()
     QTest::newRow("the input by another name") << "sub/../in.csv" << isInput;
     QTest::newRow("symbolic link to the input") << "link.png" << isInput;
     QTest::newRow("hard link to the input") << "second.png" << isInput;
+    QTest::newRow("the document") << "doc.transform"
+                                  << "is the open document: Chart";
 }
 
 void TstChartCommandLine::refusedTargetsStayAsTheyWere()
@@ -283,8 +291,11 @@ void TstChartCommandLine::refusedTargetsStayAsTheyWere()
 
     ChartSpec chart;
     chart.path = path(target);
+    const QString document = writeDocument(chart);
+    const QByteArray documentBefore = readAll(document);
     QStringList lines;
-    QCOMPARE(run({writeDocument(chart), "-cli", "-verbosity", "3"}, &lines), 1);
+    QCOMPARE(run({document, "-cli", "-verbosity", "3"}, &lines), 1);
+    QCOMPARE(readAll(document), documentBefore);
     QVERIFY2(std::any_of(lines.cbegin(), lines.cend(),
                          [&](const QString &line) { return line.contains(message); }),
              qPrintable(lines.join('\n')));

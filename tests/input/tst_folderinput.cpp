@@ -415,19 +415,34 @@ private slots:
     }
 
     // The document of a folder input "in" (*.csv) of `folder` copied to one CSV output.
-    static QString folderCopyDocument(const QString &folder, const QString &outputPath)
+    // The folder's files copied to outputPath; with addColumn, through a transform that adds
+    // a column of its own.
+    static QString folderCopyDocument(const QString &folder, const QString &outputPath,
+                                      bool addColumn = false)
     {
+        const QString transforms =
+            addColumn
+                ? QStringLiteral("<transforms>\n<transform id=\"3\" name=\"New_Col\" "
+                                 "pos_v12=\"150&#31;0\">\n<parameters>\n"
+                                 "<parameter name=\"New_Name\" type=\"7\" value=\"source\"/>\n"
+                                 "<parameter name=\"New_Value\" type=\"7\" value=\"crm\"/>\n"
+                                 "</parameters>\n</transform>\n</transforms>\n")
+                : QStringLiteral("<transforms/>\n");
+        const QString connections =
+            addColumn ? QStringLiteral("<connection start_id=\"1\" end_id=\"3\"/>\n"
+                                       "<connection start_id=\"3\" end_id=\"2\"/>\n")
+                      : QStringLiteral("<connection start_id=\"1\" end_id=\"2\"/>\n");
         return QStringLiteral(
                    "<!DOCTYPE Quarrow>\n<root>\n<meta><version value=\"86\"/>"
                    "<auto_run_on value=\"1\"/></meta>\n<inputs>\n"
                    "<input medium=\"2\" id=\"1\" header=\"1\" multi_file_folder=\"%1\" "
                    "multi_file_match=\"*.csv\" file_type=\"0\" alias=\"in\" "
-                   "delimiter=\"1\" pos_v12=\"0&#31;0\"/>\n</inputs>\n<transforms/>\n"
+                   "delimiter=\"1\" pos_v12=\"0&#31;0\"/>\n</inputs>\n%3"
                    "<outputs>\n<output id=\"2\" path=\"%2\" file_type=\"0\" alias=\"out\" "
                    "enable_output=\"1\" delimiter=\"1\" line_endings=\"2\" bom=\"0\" "
                    "pos_v12=\"300&#31;0\"/>\n</outputs>\n<charts/>\n<notes/>\n<connections>\n"
-                   "<connection start_id=\"1\" end_id=\"2\"/>\n</connections>\n</root>\n")
-            .arg(folder.toHtmlEscaped(), outputPath.toHtmlEscaped());
+                   "%4</connections>\n</root>\n")
+            .arg(folder.toHtmlEscaped(), outputPath.toHtmlEscaped(), transforms, connections);
     }
 
     void ownResultsAndEmptyReads_data()
@@ -436,12 +451,24 @@ private slots:
         QTest::addColumn<QString>("output"); // relative to the folder read
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QByteArray>("expected"); // after two runs
+        QTest::addColumn<bool>("addColumn");      // a transform adding a column in between
         QTest::newRow("output inside the folder is not read back")
-            << FileMap{{"a.csv", "Name\nx\n"}} << "out.csv" << 0 << QByteArray("Name\nx\n");
+            << FileMap{{"a.csv", "Name\nx\n"}} << "out.csv" << 0 << QByteArray("Name\nx\n")
+            << false;
         QTest::newRow("empty folder keeps the old output")
-            << FileMap{{"old.txt", "not matched\n"}} << "../out.csv" << 1 << QByteArray("stale\n");
+            << FileMap{{"old.txt", "not matched\n"}} << "../out.csv" << 1 << QByteArray("stale\n")
+            << false;
         QTest::newRow("file without columns keeps the old output")
-            << FileMap{{"blank.csv", "\n\n"}} << "../out.csv" << 1 << QByteArray("stale\n");
+            << FileMap{{"blank.csv", "\n\n"}} << "../out.csv" << 1 << QByteArray("stale\n")
+            << false;
+        QTest::newRow("empty folder below an added column keeps the old output")
+            << FileMap{{"old.txt", "not matched\n"}} << "../out.csv" << 1 << QByteArray("stale\n")
+            << true;
+        QTest::newRow("file without columns below an added column keeps the old output")
+            << FileMap{{"blank.csv", "\n\n"}} << "../out.csv" << 1 << QByteArray("stale\n") << true;
+        QTest::newRow("rows read pass through the added column")
+            << FileMap{{"a.csv", "Name\nx\n"}} << "../out.csv" << 0
+            << QByteArray("Name,source\nx,crm\n") << true;
     }
 
     void ownResultsAndEmptyReads()
@@ -450,6 +477,7 @@ private slots:
         QFETCH(QString, output);
         QFETCH(int, exitCode);
         QFETCH(QByteArray, expected);
+        QFETCH(bool, addColumn);
         QTemporaryDir dir;
         const QString folder = dir.filePath("in");
         QVERIFY(QDir().mkpath(folder));
@@ -458,7 +486,8 @@ private slots:
         const QString outputPath = QDir::cleanPath(folder + '/' + output);
         QVERIFY(writeFile(outputPath, "stale\n"));
         const QString documentPath = dir.filePath("doc.transform");
-        QVERIFY(writeFile(documentPath, folderCopyDocument(folder, outputPath).toUtf8()));
+        QVERIFY(
+            writeFile(documentPath, folderCopyDocument(folder, outputPath, addColumn).toUtf8()));
         QuarrowRunOptions options;
         options.workingDirectory = dir.path();
         options.home = dir.path();

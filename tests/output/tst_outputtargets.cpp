@@ -32,6 +32,7 @@ enum class Target {
     ReadOnlyFolder, // a new file in a folder without write permission
     FileSizeLimit,  // an existing output, rewritten under a file size limit of one block
     WorkbookLimit,  // a new workbook, written under a file size limit of one block
+    Document,       // the document being run
 };
 
 QByteArray readAll(const QString &path)
@@ -148,6 +149,10 @@ void TestOutputTargets::target_data()
     QTest::newRow("workbook write error gives the reason")
         << QStringLiteral("copy-xlsx.transform") << int(Target::WorkbookLimit) << 1
         << QStringLiteral("Unable to write '%1': File too large");
+    QTest::newRow("the document") << copy << int(Target::Document) << 1
+                                  << QStringLiteral("is the open document: Output");
+    QTest::newRow("append to the document")
+        << append << int(Target::Document) << 1 << QStringLiteral("must not append to it");
     QTest::newRow("append error cuts back")
         << append << int(Target::FileSizeLimit) << 1
         << QStringLiteral("Unable to append to '%1': File too large");
@@ -222,7 +227,11 @@ void TestOutputTargets::target()
         output = QStringLiteral("out.xlsx");
         message = message.arg(path(output));
         break;
+    case Target::Document:
+        output = document;
+        break;
     }
+    const QByteArray documentBefore = readAll(documentPath);
     const QString outputPath = QDir(m_dir->path()).absoluteFilePath(output);
     const mode_t kindBefore = fileKind(outputPath);
     const QDir::Filters everything =
@@ -238,8 +247,10 @@ void TestOutputTargets::target()
     QVERIFY2(lines.contains(message), qPrintable(lines));
     QCOMPARE(code, exitCode);
 
-    // The input is never changed, and a refused target keeps its kind and contents.
+    // The input and the document are never changed, and a refused target keeps its kind
+    // and contents.
     QCOMPARE(readAll(path(input)), m_input);
+    QCOMPARE(readAll(documentPath), documentBefore);
     if (exitCode != 0)
         QCOMPARE(fileKind(outputPath), kindBefore);
     switch (Target(target)) {

@@ -17,6 +17,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 
 namespace
@@ -27,6 +28,7 @@ struct OutputSpec {
     int writeMode = 1; // 1 Overwrite, 2 Append
     int fileType = FormatDelimited;
     QString sheet;
+    int input = 0; // which input of the document feeds it
 };
 
 QString encoded(const QString &text)
@@ -50,9 +52,13 @@ private slots:
     void init();
     void stopSignalLeavesTargetsAsTheyWere_data();
     void stopSignalLeavesTargetsAsTheyWere();
+    void stopSignalPutsBackReplacedTargets_data();
+    void stopSignalPutsBackReplacedTargets();
     void secondSignalEndsAtOnce();
+    void secondSignalLeavesNoFilesOfTheRun();
     void concurrentAppendsDoNotInterleave();
     void concurrentSheetsAreAllKept();
+    void concurrentNewWorkbooksKeepEverySheet();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -61,6 +67,14 @@ private:
     // A document reading inputPath (alias "in") into the outputs, top to bottom.
     QString writeDocument(const QString &name, const QString &inputPath,
                           const QList<OutputSpec> &outputs);
+    // The same with several inputs, top to bottom (run in that order); each output reads the
+    // input its spec names.
+    QString writeDocument(const QString &name, const QStringList &inputPaths,
+                          const QList<OutputSpec> &outputs);
+    // The names in the test's folder.
+    QStringList names() const;
+    // Waits until done() holds or the process ends; false when it ended first.
+    bool waitWhileRunning(QProcess &process, const std::function<bool()> &done);
     void start(QProcess &process, const QStringList &arguments);
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -70,6 +84,8 @@ void TstWriteStops::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
+    // The runs' settings folder, there before any test lists the folder's names.
+    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("config")));
 }
 
 bool TstWriteStops::writeInput(const QString &name, const QString &prefix, int rows)
@@ -87,11 +103,21 @@ bool TstWriteStops::writeInput(const QString &name, const QString &prefix, int r
 QString TstWriteStops::writeDocument(const QString &name, const QString &inputPath,
                                      const QList<OutputSpec> &outputs)
 {
+    return writeDocument(name, QStringList{inputPath}, outputs);
+}
+
+QString TstWriteStops::writeDocument(const QString &name, const QStringList &inputPaths,
+                                     const QList<OutputSpec> &outputs)
+{
     QString text = QStringLiteral("<!DOCTYPE Quarrow>\n<root>\n<meta><version value=\"86\"/>"
                                   "</meta>\n<inputs>\n");
-    text += QStringLiteral("<input medium=\"0\" id=\"1\" header=\"1\" path=\"%1\" "
-                           "file_type=\"0\" alias=\"in\" delimiter=\"1\" pos_v12=\"0&#31;0\"/>\n")
-                .arg(encoded(inputPath));
+    for (int i = 0; i < inputPaths.size(); ++i) {
+        text +=
+            QStringLiteral("<input medium=\"0\" id=\"%1\" header=\"1\" path=\"%2\" "
+                           "file_type=\"0\" alias=\"in%1\" delimiter=\"1\" "
+                           "pos_v12=\"0&#31;%3\"/>\n")
+                .arg(QString::number(i + 1), encoded(inputPaths.at(i)), QString::number(i * 1000));
+    }
     text += QStringLiteral("</inputs>\n<transforms/>\n<outputs>\n");
     QString connections;
     for (int i = 0; i < outputs.size(); ++i) {
@@ -103,8 +129,10 @@ QString TstWriteStops::writeDocument(const QString &name, const QString &inputPa
                                "pos_v12=\"300&#31;%6\"/>\n")
                     .arg(QString::number(id), encoded(output.path),
                          QString::number(output.fileType), QString::number(output.writeMode),
-                         encoded(output.sheet), QString::number(i * 100));
-        connections += QStringLiteral("<connection start_id=\"1\" end_id=\"%1\"/>\n").arg(id);
+                         encoded(output.sheet), QString::number(output.input * 1000 + i * 100));
+        connections += QStringLiteral("<connection start_id=\"%1\" end_id=\"%2\"/>\n")
+                           .arg(output.input + 1)
+                           .arg(id);
     }
     text += QStringLiteral("</outputs>\n<charts/>\n<notes/>\n<connections>\n%1</connections>\n"
                            "</root>\n")
@@ -123,6 +151,23 @@ void TstWriteStops::start(QProcess &process, const QStringList &arguments)
     options.home = m_dir->path();
     options.configHome = path(QStringLiteral("config"));
     startQuarrow(process, QStringList{QStringLiteral("-cli")} + arguments, options);
+}
+
+QStringList TstWriteStops::names() const
+{
+    return QDir(m_dir->path())
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                   QDir::Name);
+}
+
+bool TstWriteStops::waitWhileRunning(QProcess &process, const std::function<bool()> &done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    // Waiting on the process (not sleeping) lets it notice that the child has ended.
+    while (!done() && !process.waitForFinished(2) && clock.elapsed() < 120000) {
+    }
+    return process.state() == QProcess::Running;
 }
 
 void TstWriteStops::stopSignalLeavesTargetsAsTheyWere_data()
@@ -197,6 +242,113 @@ void TstWriteStops::secondSignalEndsAtOnce()
     QVERIFY(process.waitForFinished(120000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 1);
+}
+
+void TstWriteStops::stopSignalPutsBackReplacedTargets_data()
+{
+    QTest::addColumn<int>("fileType");
+    QTest::addColumn<QString>("target");
+    QTest::newRow("overwritten file") << int(FormatDelimited) << QStringLiteral("over.csv");
+    QTest::newRow("edited workbook") << int(FormatExcelXlsx) << QStringLiteral("book.xlsx");
+}
+
+// A target an earlier output of the run finished replacing gets its old contents back when
+// a later output is stopped; a run that is not stopped leaves nothing of what it kept aside.
+void TstWriteStops::stopSignalPutsBackReplacedTargets()
+{
+    QFETCH(int, fileType);
+    QFETCH(QString, target);
+    QVERIFY(writeInput(QStringLiteral("small.csv"), QStringLiteral("new"), 10));
+    QVERIFY(writeInput(QStringLiteral("big.csv"), QStringLiteral("row"), 1500000));
+    const QString targetPath = path(target);
+    const OutputSpec replace{targetPath, 1, fileType, QStringLiteral("Added"), 0};
+    if (fileType == FormatDelimited) {
+        QFile file(targetPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("old,1\n");
+    } else {
+        QProcess base;
+        start(base,
+              {writeDocument(QStringLiteral("base.transform"), path(QStringLiteral("small.csv")),
+                             {{targetPath, 1, fileType, QStringLiteral("Base")}})});
+        QVERIFY(base.waitForFinished(120000));
+        QCOMPARE(base.exitCode(), 0);
+    }
+    const QByteArray before = fileBytes(targetPath);
+    const QByteArray old("kept,0\n");
+    {
+        QFile file(path(QStringLiteral("old.csv")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+    const QString document = writeDocument(
+        QStringLiteral("stop.transform"),
+        QStringList{path(QStringLiteral("small.csv")), path(QStringLiteral("big.csv"))},
+        {replace, {path(QStringLiteral("old.csv")), 2, FormatDelimited, QString(), 1}});
+    const QString quick = writeDocument(QStringLiteral("quick.transform"),
+                                        path(QStringLiteral("small.csv")), {replace});
+    const QStringList namesBefore = names();
+
+    QProcess process;
+    start(process, {document});
+    QVERIFY(process.waitForStarted());
+    // The signal comes while the append is under way, after the target was replaced.
+    QVERIFY2(waitWhileRunning(
+                 process,
+                 [&] { return QFileInfo(path(QStringLiteral("old.csv"))).size() > old.size(); }),
+             "the run ended before it could be stopped");
+    QVERIFY(fileBytes(targetPath) != before);
+    ::kill(pid_t(process.processId()), SIGINT);
+    QVERIFY(process.waitForFinished(120000));
+    const QString output =
+        QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY2(output.contains(QStringLiteral("Processing stopped by SIGINT")), qPrintable(output));
+    QCOMPARE(fileBytes(targetPath), before);
+    QCOMPARE(fileBytes(path(QStringLiteral("old.csv"))), old);
+    QCOMPARE(names(), namesBefore);
+
+    QProcess complete;
+    start(complete, {quick});
+    QVERIFY(complete.waitForFinished(120000));
+    QCOMPARE(complete.exitCode(), 0);
+    QVERIFY(fileBytes(targetPath) != before);
+    QCOMPARE(names(), namesBefore);
+}
+
+// A second signal ends the run at once, and takes along the files only the run needed: the
+// contents kept aside for a replaced target, and the temporary file of a save under way
+// (where the file system gives it a name).
+void TstWriteStops::secondSignalLeavesNoFilesOfTheRun()
+{
+    QVERIFY(writeInput(QStringLiteral("small.csv"), QStringLiteral("new"), 10));
+    QVERIFY(writeInput(QStringLiteral("big.csv"), QStringLiteral("row"), 1500000));
+    const QString first = path(QStringLiteral("first.csv"));
+    const QString out = path(QStringLiteral("out.csv"));
+    for (const QString &name : {first, out}) {
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("kept,0\n");
+    }
+    const QString document = writeDocument(
+        QStringLiteral("stop.transform"),
+        QStringList{path(QStringLiteral("small.csv")), path(QStringLiteral("big.csv"))},
+        {{first, 1, FormatDelimited, QString(), 0}, {out, 1, FormatDelimited, QString(), 1}});
+    const QStringList namesBefore = names();
+    QProcess process;
+    start(process, {document});
+    QVERIFY(process.waitForStarted());
+    // Under way: first.csv is replaced (its old contents kept aside), out.csv is not yet.
+    QVERIFY2(waitWhileRunning(process, [&] { return fileBytes(first) != "kept,0\n"; }),
+             "the run ended before it could be stopped");
+    // Two different signals: two of one kind sent at once may reach the process as one.
+    ::kill(pid_t(process.processId()), SIGINT);
+    ::kill(pid_t(process.processId()), SIGTERM);
+    QVERIFY(process.waitForFinished(120000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    QCOMPARE(names(), namesBefore);
+    QCOMPARE(fileBytes(out), QByteArray("kept,0\n"));
 }
 
 void TstWriteStops::concurrentAppendsDoNotInterleave()
@@ -274,6 +426,39 @@ void TstWriteStops::concurrentSheetsAreAllKept()
             QVERIFY2(readExcelSheet(FormatExcelXlsx, book, sheet, false, false, false, 0, false,
                                     false, data, &empty, &hiddenColumns, &hiddenRows, &error),
                      qPrintable(sheet + QStringLiteral(": ") + error));
+            QCOMPARE(data.rowCount(), 20000);
+        }
+    }
+}
+
+// Runs creating the same new workbook at the same time keep both sheets.
+void TstWriteStops::concurrentNewWorkbooksKeepEverySheet()
+{
+    QVERIFY(writeInput(QStringLiteral("in.csv"), QStringLiteral("x"), 20000));
+    const QString book = path(QStringLiteral("new.xlsx"));
+    for (int round = 0; round < 3; ++round) {
+        QFile::remove(book);
+        const QString a = QStringLiteral("A%1").arg(round);
+        const QString b = QStringLiteral("B%1").arg(round);
+        QProcess first;
+        QProcess second;
+        start(first,
+              {writeDocument(a + QStringLiteral(".transform"), path(QStringLiteral("in.csv")),
+                             {{book, 1, FormatExcelXlsx, a}})});
+        start(second,
+              {writeDocument(b + QStringLiteral(".transform"), path(QStringLiteral("in.csv")),
+                             {{book, 1, FormatExcelXlsx, b}})});
+        QVERIFY(first.waitForFinished(120000));
+        QVERIFY(second.waitForFinished(120000));
+        QCOMPARE(first.exitCode(), 0);
+        QCOMPARE(second.exitCode(), 0);
+        for (const QString &sheet : {a, b}) {
+            Dataset data;
+            int empty = 0, hiddenColumns = 0, hiddenRows = 0;
+            QString error;
+            QVERIFY2(readExcelSheet(FormatExcelXlsx, book, sheet, false, false, false, 0, false,
+                                    false, data, &empty, &hiddenColumns, &hiddenRows, &error),
+                     qPrintable(QStringLiteral("round %1, %2: %3").arg(round).arg(sheet, error)));
             QCOMPARE(data.rowCount(), 20000);
         }
     }

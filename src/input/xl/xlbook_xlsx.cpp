@@ -1,8 +1,10 @@
 // Reading and writing .xlsx packages for XlBook.
 
 #include "data/reasonkeepingfile.h"
+#include "graph/runstate.h"
 #include "input/xl/xlbook.h"
 #include "input/xl/xlpackage.h"
+#include "output/writejournal.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -725,12 +727,17 @@ bool xlSaveBytes(const QString &path, const QByteArray &bytes, QString *error)
         *error = file.errorString();
         return false;
     }
+    // The temporary file goes even when a second stop signal ends the program at once.
+    const DisposableTemporaryFile disposable(file.handle());
     if (file.write(bytes) != bytes.size()) {
         // The system's reason ("No space left on device"), not Qt's "Unknown error".
         *error = file.writeFailure().isEmpty() ? file.errorString() : file.writeFailure();
         file.cancelWriting();
         return false;
     }
+    // A run stopped later puts the previous workbook back.
+    if (QFileInfo::exists(path))
+        WriteJournal::recordReplaced(path);
     errno = 0;
     if (!file.commit()) {
         const int number = errno;

@@ -155,6 +155,22 @@ int orderOf(const KeyColumn &values, int v, const KeyColumn &operands, int o)
 
 bool compareText(int op, const QString &value, const QString &operand)
 {
+    // An empty operand is contained in, starts and ends every text, an empty one too; QString
+    // says otherwise when only one side is null, so it is decided here.
+    if (operand.isEmpty()) {
+        switch (op) {
+        case CompareContains:
+        case CompareStartsWith:
+        case CompareEndsWith:
+            return true;
+        case CompareNotContains:
+        case CompareNotStartsWith:
+        case CompareNotEndsWith:
+            return false;
+        default:
+            break;
+        }
+    }
     switch (op) {
     case CompareContains:
         return value.contains(operand);

@@ -127,6 +127,129 @@ private:
     std::atomic<double> m_memoryAtStop{0};
 };
 
+// The engine runs some built-in functions as one native loop over an object's length, which
+// neither the time limit nor the memory limit can interrupt: filling an array of 2^32 - 1
+// holes runs for hours while it grows, and moving the elements of a million holes crashes the
+// engine. Before the script runs, those functions are replaced by guards that refuse an
+// object longer than ArrayGuardLength elements (a text longer than TextGuardLength characters
+// for the text builders), which keeps each such call short; copyWithin is replaced by a loop
+// written in script, which the watchdog can interrupt. The guards keep the originals in their
+// closure, where the script cannot reach them. The expression gives a function that returns
+// the last refusal's text (and forgets it), empty when none: a refusal fails the item even
+// when the script catches the exception.
+constexpr double ArrayGuardLength = 4194304.0;
+constexpr double TextGuardLength = 134217728.0;
+
+const char *const GuardScript = R"JS(
+(function (maxLength, maxText) {
+    'use strict';
+    var apply = Reflect.apply;
+    var define = Object.defineProperty;
+    var refused = '';
+    function refuse(text) {
+        refused = text;
+        throw new RangeError(text);
+    }
+    function lengthOf(value) {
+        if (value === null || value === undefined)
+            return 0;
+        var n = Number(value.length);
+        return n === n ? n : 0;
+    }
+    function replace(owner, name, wrapped) {
+        define(owner, name, {value: wrapped, writable: true, configurable: true,
+                             enumerable: false});
+    }
+    function guardLength(owner, ownerName, name, checkArguments) {
+        var original = owner[name];
+        if (typeof original !== 'function')
+            return;
+        replace(owner, name, function () {
+            var n = lengthOf(this);
+            if (checkArguments) {
+                for (var i = 0; i < arguments.length; ++i)
+                    n += lengthOf(arguments[i]);
+            }
+            if (n > maxLength)
+                refuse(ownerName + '.' + name + ' on ' + n + ' elements, more than the ' +
+                       maxLength + ' a script may handle in one call');
+            return apply(original, this, arguments);
+        });
+    }
+    var arrayNames = ['every', 'fill', 'filter', 'find', 'findIndex', 'forEach', 'includes',
+                      'indexOf', 'join', 'lastIndexOf', 'map', 'reduce', 'reduceRight',
+                      'reverse', 'shift', 'slice', 'some', 'sort', 'splice', 'toLocaleString',
+                      'toString', 'unshift', 'flat', 'flatMap'];
+    for (var i = 0; i < arrayNames.length; ++i)
+        guardLength(Array.prototype, 'Array.prototype', arrayNames[i], false);
+    guardLength(Array.prototype, 'Array.prototype', 'concat', true);
+    replace(Array.prototype, 'copyWithin', function (target, start, end) {
+        var o = Object(this);
+        var length = lengthOf(o);
+        if (length > maxLength)
+            refuse('Array.prototype.copyWithin on ' + length + ' elements, more than the ' +
+                   maxLength + ' a script may handle in one call');
+        function position(value, fallback) {
+            if (value === undefined)
+                return fallback;
+            var n = Math.trunc(Number(value)) || 0;
+            return n < 0 ? Math.max(length + n, 0) : Math.min(n, length);
+        }
+        var to = position(target, 0);
+        var from = position(start, 0);
+        var last = position(end, length);
+        var count = Math.min(last - from, length - to);
+        var step = 1;
+        if (from < to && to < from + count) {
+            step = -1;
+            from += count - 1;
+            to += count - 1;
+        }
+        for (; count > 0; --count, from += step, to += step) {
+            if (from in o)
+                o[to] = o[from];
+            else
+                delete o[to];
+        }
+        return o;
+    });
+    var from = Array.from;
+    replace(Array, 'from', function (items) {
+        if (lengthOf(items) > maxLength)
+            refuse('Array.from on ' + lengthOf(items) + ' elements, more than the ' + maxLength +
+                   ' a script may handle in one call');
+        return apply(from, this, arguments);
+    });
+    var stringify = JSON.stringify;
+    replace(JSON, 'stringify', function (value) {
+        if (Array.isArray(value) && lengthOf(value) > maxLength)
+            refuse('JSON.stringify on ' + lengthOf(value) + ' elements, more than the ' +
+                   maxLength + ' a script may handle in one call');
+        return apply(stringify, this, arguments);
+    });
+    function guardText(name, size) {
+        var original = String.prototype[name];
+        if (typeof original !== 'function')
+            return;
+        replace(String.prototype, name, function () {
+            var n = size(String(this), arguments);
+            if (n > maxText)
+                refuse('String.prototype.' + name + ' making ' + n + ' characters, more than ' +
+                       'the ' + maxText + ' a script may make in one call');
+            return apply(original, this, arguments);
+        });
+    }
+    guardText('repeat', function (text, args) { return text.length * (Number(args[0]) || 0); });
+    guardText('padStart', function (text, args) { return Number(args[0]) || 0; });
+    guardText('padEnd', function (text, args) { return Number(args[0]) || 0; });
+    return function () {
+        var text = refused;
+        refused = '';
+        return text;
+    };
+})
+)JS";
+
 QString typeName(int type)
 {
     switch (type) {
@@ -290,7 +413,26 @@ Dataset TransformJavascript::execute(const QList<Node *> &inputs, bool &failed)
     };
     try {
         QJSEngine engine;
+        // Installed before the script is compiled: code after the function's end runs then.
+        QJSValue refusal = engine.evaluate(QString::fromLatin1(GuardScript))
+                               .call({QJSValue(ArrayGuardLength), QJSValue(TextGuardLength)});
+        if (!refusal.isCallable()) {
+            failed = true;
+            m_warnings << QStringLiteral("Unable to prepare the script engine: %1")
+                              .arg(refusal.toString());
+            return *input;
+        }
         ScriptWatchdog watchdog(&engine, limit, memoryLimitGB, budgetGB);
+        const auto refused = [&]() {
+            const QString text = refusal.call().toString();
+            if (text.isEmpty())
+                return false;
+            failed = true;
+            m_warnings.clear();
+            m_warnings
+                << QStringLiteral("Script stopped at dataset row %1: %2").arg(row + 1).arg(text);
+            return true;
+        };
         watchdog.arm();
         QJSValue function = engine.evaluate(QStringLiteral("(function( %1 ) { %2 })")
                                                 .arg(parameters.join(QStringLiteral(", ")), script),
@@ -304,6 +446,8 @@ Dataset TransformJavascript::execute(const QList<Node *> &inputs, bool &failed)
         watchdog.disarm();
         if (watchdog.fired())
             return stopped(watchdog);
+        if (refused())
+            return *input;
         if (function.isError() || !function.isCallable()) {
             failed = true;
             m_warnings
@@ -358,6 +502,8 @@ Dataset TransformJavascript::execute(const QList<Node *> &inputs, bool &failed)
             watchdog.disarm();
             if (watchdog.fired())
                 return stopped(watchdog);
+            if (refused())
+                return *input;
             result.setCell(r, target, text);
             if (isError) {
                 ++scriptErrors;

@@ -69,6 +69,8 @@ private slots:
     void optionStates();
     void twoColumnBottomGivesKeyAndValue();
     void headerlessInputs();
+    void emptyOperandMatchesEveryCell_data();
+    void emptyOperandMatchesEveryCell();
     void oneInputAndUnsetColumns();
     void swapFollowsItems();
     void movedInputsRunAgainWithSwappedKeys();
@@ -241,6 +243,47 @@ void TstTransformLookup::headerlessInputs()
     QCOMPARE(rowTexts(result), (QStringList{"1|a|A", "2|c|2-missing"}));
     QCOMPARE(f.lookup->summary(), QStringLiteral("1 matched, 1 unmatched"));
     QCOMPARE(f.lookup->info(), (QStringList{"1 miss in the Bottom key column:", "'c' at row 2"}));
+}
+
+// An empty key is contained in, starts and ends every key, an empty one too, whether the
+// cell holding it is null or empty text.
+void TstTransformLookup::emptyOperandMatchesEveryCell_data()
+{
+    QTest::addColumn<int>("matchType");
+    QTest::addColumn<bool>("nullTop"); // the top's empty key is null, the bottom's empty text
+    QTest::addColumn<QStringList>("expected");
+    const QStringList all{"|1|E", "abc|2|E"};
+    const QStringList none{"|1|", "abc|2|"};
+    for (const bool nullTop : {true, false}) {
+        const char *side = nullTop ? " (null top cell)" : " (null bottom cell)";
+        QTest::addRow("top contains bottom%s", side) << 9 << nullTop << all;
+        QTest::addRow("top starts with bottom%s", side) << 10 << nullTop << all;
+        QTest::addRow("top ends with bottom%s", side) << 11 << nullTop << all;
+        QTest::addRow("top doesn't contain bottom%s", side) << 20 << nullTop << none;
+        QTest::addRow("top doesn't start with bottom%s", side) << 21 << nullTop << none;
+        QTest::addRow("top doesn't end with bottom%s", side) << 22 << nullTop << none;
+    }
+}
+
+void TstTransformLookup::emptyOperandMatchesEveryCell()
+{
+    QFETCH(int, matchType);
+    QFETCH(bool, nullTop);
+    QFETCH(QStringList, expected);
+    const QString nullText;
+    const QString emptyText = QLatin1String("");
+    // Cells kept as given (pooling makes every empty cell null).
+    const int optimizeFor = Dataset::optimizeFor;
+    Dataset::optimizeFor = 1;
+    LookupFixture f;
+    f.top.setData({"key", "id"}, {{nullTop ? nullText : emptyText, "1"}, {"abc", "2"}});
+    f.bottom.setData({"part", "code"}, {{nullTop ? emptyText : nullText, "E"}});
+    f.create();
+    f.setColumns(1, 1, 2);
+    f.option("Match_Type")->setValue(lookupMatchTypeName(matchType));
+    const Dataset result = f.run();
+    Dataset::optimizeFor = optimizeFor;
+    QCOMPARE(rowTexts(result), expected);
 }
 
 void TstTransformLookup::oneInputAndUnsetColumns()

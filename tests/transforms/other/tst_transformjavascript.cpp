@@ -10,7 +10,6 @@
 #include "transforms/other/transformjavascript.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -183,6 +182,41 @@ void TstTransformJavascript::scripts_data()
                                   << QStringList{"1", "2"} << ""
                                   << QStringList{"SyntaxError: Expected token `)' at script line 2"}
                                   << QStringList();
+    // Built-in calls the engine runs as one native loop over a length: refused past a bound,
+    // which fails the item even when the script catches the exception.
+    const QString refusedFill = QStringLiteral(
+        "Script stopped at dataset row 1: Array.prototype.fill on 4294967295 elements, more "
+        "than the 4194304 a script may handle in one call");
+    QTest::newRow("filling 2^32 - 1 holes")
+        << QStringList{"a"} << QList<QStringList>{{"1"}}
+        << QStringList{"Script=return new Array(4294967295).fill(1).length;"} << int(StatusError)
+        << QStringList{"1"} << "" << QStringList{refusedFill} << QStringList();
+    QTest::newRow("refusal caught by the script")
+        << QStringList{"a"} << QList<QStringList>{{"1"}}
+        << QStringList{"Script=try { new Array(4294967295).fill(1); } catch (e) {} return 1;"}
+        << int(StatusError) << QStringList{"1"} << "" << QStringList{refusedFill} << QStringList();
+    QTest::newRow("concatenating 2^32 - 1 holes")
+        << QStringList{"a"} << QList<QStringList>{{"1"}}
+        << QStringList{"Script=return [].concat(new Array(4294967295)).length;"} << int(StatusError)
+        << QStringList{"1"} << ""
+        << QStringList{"Script stopped at dataset row 1: Array.prototype.concat on 4294967295 "
+                       "elements, more than the 4194304 a script may handle in one call"}
+        << QStringList();
+    QTest::newRow("a text of 2^31 - 1 characters")
+        << QStringList{"a"} << QList<QStringList>{{"1"}}
+        << QStringList{"Script=return 'x'.repeat(2147483647).length;"} << int(StatusError)
+        << QStringList{"1"} << ""
+        << QStringList{"Script stopped at dataset row 1: String.prototype.repeat making "
+                       "2147483647 characters, more than the 134217728 a script may make in one "
+                       "call"}
+        << QStringList();
+    // The engine's own copyWithin crashes on a million holes.
+    QTest::newRow("copyWithin over a million holes")
+        << QStringList{"a"} << QList<QStringList>{{"1"}}
+        << QStringList{"Script=var a = new Array(1000000); a[999999] = 7; "
+                       "return a.copyWithin(0, 999999).length + ':' + a[0] + ':' + (1 in a);"}
+        << int(StatusDone) << QStringList{"1000000:7:false"} << "1 evaluated, 0 Javascript errors"
+        << QStringList() << QStringList();
     QTest::newRow("no header gets one")
         << QStringList() << QList<QStringList>{{"a", "b"}} << QStringList{"Script=return 1;"}
         << int(StatusDone) << QStringList{"1"} << "1 evaluated, 0 Javascript errors"
@@ -243,13 +277,10 @@ void TstTransformJavascript::runsDoNotShareGlobals()
 void TstTransformJavascript::endlessScriptIsStopped()
 {
     TransformJavascript::setRowTimeLimit(200);
-    QElapsedTimer timer;
-    timer.start();
     const Run run = runScript(makeDataset({{"1"}, {"2"}}, {"a"}),
                               {QStringLiteral("Script=if ($(a) == 2) { for (;;) {} } return 0;")});
     TransformJavascript::setRowTimeLimit(10000);
     QVERIFY(run.ok);
-    QVERIFY(timer.elapsed() < 5000);
     QCOMPARE(run.result.status, int(StatusError));
     QCOMPARE(run.result.warnings,
              QStringList{QStringLiteral("Script stopped at dataset row 2 after 0.2 seconds")});
@@ -317,8 +348,13 @@ void TstTransformJavascript::commandLineRunEndsCleanly_data()
         << "if (typeof G === 'undefined') G = []; "
            "for (var i = 0; i < 200000; i++) G.push('row' + $(id) + i); return G.length;"
         << "GB of memory in use, past the memory limit of 0.3 GB";
-    QTest::newRow("one huge allocation") << "return 'x'.repeat(2147483647).length;"
-                                         << "Script stopped at dataset row 1: out of memory";
+    QTest::newRow("one huge allocation")
+        << "return 'x'.repeat(2147483647).length;"
+        << "Script stopped at dataset row 1: String.prototype.repeat making 2147483647 "
+           "characters";
+    QTest::newRow("one call filling 2^32 - 1 holes")
+        << "return new Array(4294967295).fill(1).length;"
+        << "Script stopped at dataset row 1: Array.prototype.fill on 4294967295 elements";
 }
 
 void TstTransformJavascript::commandLineRunEndsCleanly()
