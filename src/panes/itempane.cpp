@@ -5,7 +5,9 @@
 #include "graph/node.h"
 #include "graph/notenode.h"
 #include "graph/transformnode.h"
+#include "input/inputnode.h"
 #include "panes/commonitemwidget.h"
+#include "panes/inputitemwidget.h"
 #include "panes/noteitemwidget.h"
 #include "panes/transformitemwidget.h"
 #include "widgets/updateblocker.h"
@@ -115,6 +117,9 @@ void ItemPane::showItem(Node *item)
                 panel = new NoteItemWidget(this, note);
             break;
         case InputItemType:
+            if (auto *input = dynamic_cast<InputNode *>(item))
+                panel = new InputItemWidget(this, input);
+            break;
         case OutputItemType:
         case ChartItemType:
             panel = new CommonItemWidget(this, item);
