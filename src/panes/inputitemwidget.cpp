@@ -100,8 +100,8 @@ void InputItemWidget::buildOptionRows()
     const QList<int> formats = inputFileFormatValues(node->isClipboard());
     for (int format : formats) {
         m_fileTypeComboBox->addItem(fileFormatName(format), format);
-        typeTip += QStringLiteral("\n%1: %2").arg(fileFormatName(format),
-                                                  fileFormatDescription(format));
+        typeTip +=
+            QStringLiteral("\n%1: %2").arg(fileFormatName(format), fileFormatDescription(format));
     }
     m_fileTypeComboBox->setToolTip(typeTip);
     selectFileType(node->fileType());
@@ -220,9 +220,8 @@ void InputItemWidget::buildOptionRows()
         m_watchCheckBox->setChecked(node->watching());
         addOptionRow(QStringLiteral(" "), m_watchCheckBox);
     }
-    m_metaInfoWidget =
-        new MetaInfoWidget(this, node->metaInfoPosition(), node->metaInfoText(),
-                           node->metaInfoColumnName(), !node->isClipboard());
+    m_metaInfoWidget = new MetaInfoWidget(this, node->metaInfoPosition(), node->metaInfoText(),
+                                          node->metaInfoColumnName(), !node->isClipboard());
     addOptionRow(tr("Meta info:"), m_metaInfoWidget);
     if (!node->isClipboard()) {
         m_aliasLineEdit = new DelayedEditLineEdit(this);
@@ -390,11 +389,11 @@ void InputItemWidget::updateRunButtonTips()
     if (m_runButton) {
         QString tip;
         if (m_inputItem->isClipboard()) {
-            tip = autoRun ? tr("Import from clipboard.")
-                          : tr("Process data previously imported from the clipboard.") +
-                                downstream +
-                                tr("\nPress the 'Import from clipboard' button to re-import from "
-                                   "the clipboard.");
+            tip = autoRun
+                      ? tr("Import from clipboard.")
+                      : tr("Process data previously imported from the clipboard.") + downstream +
+                            tr("\nPress the 'Import from clipboard' button to re-import from "
+                               "the clipboard.");
         } else {
             tip = m_inputItem->isFolder() ? tr("Read from folder.") : tr("Read from file.");
             if (!autoRun)
@@ -661,8 +660,7 @@ bool InputItemWidget::editManualFixedWidths()
     if (!m_inputItem)
         return false;
     QPointer<InputItemWidget> self(this);
-    FixedWidthManualDialog dialog(this, m_inputItem->fixedWidths(),
-                                  m_inputItem->fixedWidthLines());
+    FixedWidthManualDialog dialog(this, m_inputItem->fixedWidths(), m_inputItem->fixedWidthLines());
     if (dialog.exec() != QDialog::Accepted || !self || !m_inputItem)
         return false;
     const QList<int> widths = dialog.widths();
@@ -737,9 +735,9 @@ void InputItemWidget::onPathChanged()
     if (!path.isEmpty() && QFileInfo::exists(path)) {
         if (Application *app = application())
             app->setLastDataDir(path);
-        const int format = settings() ? optionDefaults().inputFileTypeForPath(
-                                            this, path, FormatDelimited, false)
-                                      : FormatDelimited;
+        const int format =
+            settings() ? optionDefaults().inputFileTypeForPath(this, path, FormatDelimited, false)
+                       : FormatDelimited;
         offerFileType(format == NoFileFormat ? FormatDelimited : format);
         if (!self || !m_inputItem)
             return;

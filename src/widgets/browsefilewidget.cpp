@@ -3,8 +3,8 @@
 #include "app/globals.h"
 #include "app/optiondefaults.h"
 #include "app/settings.h"
-#include "data/filenamevariables.h"
 #include "data/fileformat.h"
+#include "data/filenamevariables.h"
 #include "data/paths.h"
 #include "widgets/chooseexcelsheets.h"
 #include "widgets/filedialogs.h"
@@ -152,17 +152,19 @@ void BrowseFileWidget::onPathEdited()
         if (settings() && optionDefaults().isInputExtensionBlocked(file)) {
             warnBlocked(file);
             m_lineEdit->setText(m_path);
+            m_refused = true;
             return;
         }
         // A declined type question reads the file as delimited text, but is not remembered.
-        int type = settings() ? optionDefaults().inputFileTypeForPath(this, file, NoFileFormat, true)
-                              : FormatDelimited;
+        int type = settings()
+                       ? optionDefaults().inputFileTypeForPath(this, file, NoFileFormat, true)
+                       : FormatDelimited;
         if (type == NoFileFormat)
             type = FormatDelimited;
         const QString full = path(true);
-        const bool noSheet = m_multiSheet ? sheetListOfPath(full).isEmpty() ||
-                                                sheetOfPath(full).trimmed().isEmpty()
-                                          : sheetOfPath(full).trimmed().isEmpty();
+        const bool noSheet =
+            m_multiSheet ? sheetListOfPath(full).isEmpty() || sheetOfPath(full).trimmed().isEmpty()
+                         : sheetOfPath(full).trimmed().isEmpty();
         if (isExcelFormat(type) && noSheet) {
             const QStringList sheets =
                 chooseExcelSheets(this, type, file, !m_multiSheet, QString(), QString());
@@ -181,6 +183,7 @@ void BrowseFileWidget::onPathEdited()
             QMessageBox::Ok | QMessageBox::Cancel);
         if (answer != QMessageBox::Ok) {
             m_lineEdit->setText(m_path);
+            m_refused = true;
             return;
         }
     }
@@ -189,9 +192,10 @@ void BrowseFileWidget::onPathEdited()
 
 bool BrowseFileWidget::finishEditing()
 {
+    m_refused = false;
     if (m_lineEdit->isModified())
         onPathEdited();
-    if (m_lineEdit->text() == m_path)
+    if (!m_refused && m_lineEdit->text() == m_path)
         return true;
     // The check refused or ignored the text: show the accepted path again.
     m_lineEdit->setText(m_path);

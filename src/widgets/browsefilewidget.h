@@ -55,4 +55,6 @@ private:
     int m_mode = ReadMode;
     bool m_multiSheet = false;
     QString m_path;
+    // Set when the last check refused the typed text.
+    bool m_refused = false;
 };

@@ -7,8 +7,7 @@
 #include <QHBoxLayout>
 #include <QToolButton>
 
-FixedWidthAutoManualWidget::FixedWidthAutoManualWidget(QWidget *parent, int mode)
-    : QWidget(parent)
+FixedWidthAutoManualWidget::FixedWidthAutoManualWidget(QWidget *parent, int mode) : QWidget(parent)
 {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHorizontalStretch(1);

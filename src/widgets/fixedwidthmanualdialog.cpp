@@ -124,8 +124,9 @@ FixedWidthManualDialog::FixedWidthManualDialog(QWidget *parent, const QList<int>
         action(tr("Merge"), tr("Merge the selected columns into 1 column with the same width."));
     m_splitButton =
         action(tr("Split"), tr("Split the selected column into 2 columns with the same width."));
-    m_insertLeftButton = action(
-        tr("Insert Left"), tr("Insert a new column of width 1 to the left of the selected column(s)."));
+    m_insertLeftButton =
+        action(tr("Insert Left"),
+               tr("Insert a new column of width 1 to the left of the selected column(s)."));
     m_insertRightButton =
         action(tr("Insert Right"),
                tr("Insert a new column of width 1 to the right of the selected column(s)."));

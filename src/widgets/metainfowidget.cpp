@@ -146,8 +146,7 @@ MetaInfoTextDialog::MetaInfoTextDialog(QWidget *parent, const QString &text,
     m_newColNameLineEdit->setVisible(showColumnName);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this,
-            &MetaInfoTextDialog::onHelpRequested);
+    connect(buttons, &QDialogButtonBox::helpRequested, this, &MetaInfoTextDialog::onHelpRequested);
     connect(m_clearButton, &QPushButton::clicked, this, &MetaInfoTextDialog::onClearClicked);
     connect(m_metaInfoComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &MetaInfoTextDialog::onVariableSelected);

@@ -41,8 +41,7 @@ QString cellText(const QTableWidget *table, int row, int column)
 }
 } // namespace
 
-SchemaDialog::SchemaDialog(QWidget *parent, const Schema &schema,
-                           const QStringList &currentColumns)
+SchemaDialog::SchemaDialog(QWidget *parent, const Schema &schema, const QStringList &currentColumns)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       m_currentColumns(currentColumns)
@@ -58,7 +57,8 @@ SchemaDialog::SchemaDialog(QWidget *parent, const Schema &schema,
     buttonRow->setSpacing(4);
     main->addLayout(buttonRow);
     m_importToolButton = addButton(
-        QStringLiteral("m_importToolButton"), QStringLiteral("document-corner-arrow-right-circle_2"),
+        QStringLiteral("m_importToolButton"),
+        QStringLiteral("document-corner-arrow-right-circle_2"),
         tr("Import the column names and order from the current input (clears the existing "
            "schema)."));
     m_addToolButton = addButton(QStringLiteral("m_addToolButton"), QStringLiteral("add-button"),
@@ -76,9 +76,9 @@ SchemaDialog::SchemaDialog(QWidget *parent, const Schema &schema,
                   tr("Sort alphabetically descending."));
     m_delToolButton = addButton(QStringLiteral("m_delToolButton"), QStringLiteral("remove-button"),
                                 tr("Delete the selected column(s) from the schema."));
-    m_copyToolButton =
-        addButton(QStringLiteral("m_copyToolButton"), QStringLiteral("clipboard-arrow-right-circle_2"),
-                  tr("Copy the whole schema to the clipboard."));
+    m_copyToolButton = addButton(QStringLiteral("m_copyToolButton"),
+                                 QStringLiteral("clipboard-arrow-right-circle_2"),
+                                 tr("Copy the whole schema to the clipboard."));
     m_pasteToolButton = addButton(
         QStringLiteral("m_pasteToolButton"), QStringLiteral("clipboard-arrow-right-circle"),
         tr("Paste the schema from the clipboard. If a row is selected, it pastes below that. If "
@@ -147,10 +147,13 @@ SchemaDialog::SchemaDialog(QWidget *parent, const Schema &schema,
         QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     m_buttonBox->setObjectName(QStringLiteral("m_buttonBox"));
     main->addWidget(m_buttonBox);
+    QList<QWidget *> tabOrder;
+    for (QToolButton *button : toolButtons())
+        tabOrder << button;
+    tabOrder << m_tableWidget << m_missingColsComboBox << m_reorderedColsComboBox
+             << m_extraColsComboBox;
     QWidget *previous = nullptr;
-    for (QWidget *next : QList<QWidget *>(toolButtons().begin(), toolButtons().end()) +
-                             QList<QWidget *>{m_tableWidget, m_missingColsComboBox,
-                                              m_reorderedColsComboBox, m_extraColsComboBox}) {
+    for (QWidget *next : qAsConst(tabOrder)) {
         if (previous)
             setTabOrder(previous, next);
         previous = next;
@@ -219,9 +222,10 @@ QToolButton *SchemaDialog::addButton(const QString &name, const QString &icon, c
 
 QList<QToolButton *> SchemaDialog::toolButtons() const
 {
-    return {m_importToolButton,        m_addToolButton,  m_upToolButton,   m_downToolButton,
-            m_sortAscendingToolButton, m_sortDescendingToolButton, m_delToolButton,
-            m_copyToolButton,          m_pasteToolButton, m_clearToolButton};
+    return {m_importToolButton, m_addToolButton,           m_upToolButton,
+            m_downToolButton,   m_sortAscendingToolButton, m_sortDescendingToolButton,
+            m_delToolButton,    m_copyToolButton,          m_pasteToolButton,
+            m_clearToolButton};
 }
 
 Schema SchemaDialog::schema() const
@@ -272,7 +276,7 @@ void SchemaDialog::endCellEdit()
     // Commits an open cell editor before rows move or are read: moving the current index
     // away closes the editor and writes its text.
     const QModelIndex current = m_tableWidget->currentIndex();
-    if (m_tableWidget->state() == QAbstractItemView::EditingState && current.isValid()) {
+    if (current.isValid()) {
         QItemSelectionModel *selection = m_tableWidget->selectionModel();
         selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
         selection->setCurrentIndex(current, QItemSelectionModel::NoUpdate);

@@ -23,12 +23,14 @@
 #include "support/scratchsettings.h"
 #include "support/stubitem.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
@@ -55,7 +57,11 @@ void answerNextMessageBox(QString *text, QMessageBox::StandardButton button)
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
             if (text)
                 *text = box->text();
-            box->done(button);
+            // Clicking the button makes the box report it as the answer.
+            if (QAbstractButton *answer = box->button(button))
+                answer->click();
+            else
+                box->done(button);
         }
     });
 }
@@ -84,9 +90,9 @@ struct InputFixture {
         } else if (medium == MediumClipboard) {
             input = new InputNode(type, QStringLiteral("a,b\n1,2\n"));
         } else {
-            input = new InputNode(type, FolderSpec(scratch.path(), QStringLiteral("*.csv"),
-                                                   QString(), false),
-                                  QString());
+            input = new InputNode(
+                type, FolderSpec(scratch.path(), QStringLiteral("*.csv"), QString(), false),
+                QString());
         }
         scene.add(input, 0, 0);
         step = scene.add(new StubItem(QStringLiteral("step"), false), 240, 0);
@@ -160,44 +166,44 @@ void TstInputItemWidget::rowsPerTypeAndMedium_data()
     QTest::addColumn<int>("medium");
     QTest::addColumn<int>("type");
     QTest::addColumn<QStringList>("rows");
-    const QStringList fileEnd{"Use schema:", "Whitespace:", "Ignore empty:", "watch file",
-                              "Meta info:", "Alias:"};
+    const QStringList fileEnd{
+        "Use schema:", "Whitespace:", "Ignore empty:", "watch file", "Meta info:", "Alias:"};
     const QString header = QStringLiteral("has header");
     QTest::newRow("file, delimited")
         << int(MediumFile) << int(FormatDelimited)
         << QStringList{"File:", "Type:", "Delimiter:", "Quoting:", "Encoding:", "Ignore:", header} +
                fileEnd;
     QTest::newRow("file, xlsx") << int(MediumFile) << int(FormatExcelXlsx)
-                                << QStringList{"File:", "Type:", "Ignore:", header,
-                                               "Use schema:", "Whitespace:", "Ignore empty:",
-                                               "Ignore hidden:", "watch file", "Meta info:",
-                                               "Alias:"};
+                                << QStringList{"File:",         "Type:",          "Ignore:",
+                                               header,          "Use schema:",    "Whitespace:",
+                                               "Ignore empty:", "Ignore hidden:", "watch file",
+                                               "Meta info:",    "Alias:"};
     QTest::newRow("file, fixed width")
         << int(MediumFile) << int(FormatFixedWidth)
         << QStringList{"File:", "Type:", "Columns:", "Encoding:", "Ignore:", header} + fileEnd;
     QTest::newRow("file, json") << int(MediumFile) << int(FormatJson)
-                                << QStringList{"File:", "Type:", "Use schema:", "Format:",
-                                               "Whitespace:", "Ignore empty:", "watch file",
-                                               "Meta info:", "Alias:"};
+                                << QStringList{"File:",      "Type:",       "Use schema:",
+                                               "Format:",    "Whitespace:", "Ignore empty:",
+                                               "watch file", "Meta info:",  "Alias:"};
     QTest::newRow("file, xml") << int(MediumFile) << int(FormatXml)
-                               << QStringList{"File:", "Type:", "Encoding:", "Use schema:",
-                                              "Format:", "Whitespace:", "Ignore empty:",
-                                              "watch file", "Meta info:", "Alias:"};
+                               << QStringList{
+                                      "File:",      "Type:",       "Encoding:",     "Use schema:",
+                                      "Format:",    "Whitespace:", "Ignore empty:", "watch file",
+                                      "Meta info:", "Alias:"};
     QTest::newRow("file, vcard") << int(MediumFile) << int(FormatVCard)
-                                 << QStringList{"File:", "Type:", "Encoding:", "Ignore:"} +
-                                        fileEnd;
+                                 << QStringList{"File:", "Type:", "Encoding:", "Ignore:"} + fileEnd;
     QTest::newRow("file, plain text")
         << int(MediumFile) << int(FormatPlainText)
         << QStringList{"File:", "Type:", "Encoding:", "Ignore:", header} + fileEnd;
     QTest::newRow("clipboard, delimited")
         << int(MediumClipboard) << int(FormatDelimited)
-        << QStringList{"Type:", "Delimiter:", "Quoting:", "Ignore:", header, "Use schema:",
-                       "Whitespace:", "Ignore empty:", "Meta info:"};
+        << QStringList{"Type:",       "Delimiter:",  "Quoting:",      "Ignore:",   header,
+                       "Use schema:", "Whitespace:", "Ignore empty:", "Meta info:"};
     QTest::newRow("folder, delimited")
         << int(MediumFolder) << int(FormatDelimited)
-        << QStringList{"Folder:", "Type:", "Delimiter:", "Quoting:", "Encoding:", "Ignore:",
-                       header, "Use schema:", "Whitespace:", "Ignore empty:", "Meta info:",
-                       "Alias:"};
+        << QStringList{
+               "Folder:", "Type:",       "Delimiter:",  "Quoting:",      "Encoding:",  "Ignore:",
+               header,    "Use schema:", "Whitespace:", "Ignore empty:", "Meta info:", "Alias:"};
 }
 
 void TstInputItemWidget::rowsPerTypeAndMedium()
@@ -223,8 +229,7 @@ void TstInputItemWidget::typeSwitchKeepsFormOrder()
     for (const char *gone : {"Delimiter:", "Quoting:", "Encoding:", "Ignore:", "has header"})
         QVERIFY2(!json.contains(QLatin1String(gone)), gone);
     QVERIFY(json.contains(QStringLiteral("Format:")));
-    f.panel->fileTypeBox()->setCurrentIndex(
-        f.panel->fileTypeBox()->findData(int(FormatDelimited)));
+    f.panel->fileTypeBox()->setCurrentIndex(f.panel->fileTypeBox()->findData(int(FormatDelimited)));
     QCOMPARE(f.panel->shownRowLabels(), before);
 }
 
@@ -264,10 +269,9 @@ void TstInputItemWidget::storedValuesOutsideLists()
     SceneFixture scene;
     InputOptions options;
     options.quoting = 7;
-    InputNode *input = scene.add(new InputNode(MediumFile, -1, FormatDelimited, QString(),
-                                               scratch.filePath("x.csv"), QString(), 0, QChar(),
-                                               QStringLiteral("utf-8 (odd case)"), options,
-                                               QString()));
+    InputNode *input = scene.add(new InputNode(
+        MediumFile, -1, FormatDelimited, QString(), scratch.filePath("x.csv"), QString(), 0,
+        QChar(), QStringLiteral("utf-8 (odd case)"), options, QString()));
     ItemPane pane;
     pane.setSelectedItems({input});
     auto *panel = qobject_cast<InputItemWidget *>(pane.itemWidget());
@@ -283,14 +287,22 @@ void TstInputItemWidget::undoStepNames_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("step");
-    QTest::newRow("quoting") << "quoting" << "'Quoting' change";
-    QTest::newRow("type") << "type" << "'Type' change";
-    QTest::newRow("trim") << "trim" << "";
-    QTest::newRow("empty columns") << "emptyColumns" << "";
-    QTest::newRow("header") << "header" << "'has header' change";
-    QTest::newRow("start rows") << "startRows" << "'Ignore' change";
-    QTest::newRow("delimiter") << "delimiter" << "";
-    QTest::newRow("watch") << "watch" << "'watch file' change";
+    QTest::newRow("quoting") << "quoting"
+                             << "'Quoting' change";
+    QTest::newRow("type") << "type"
+                          << "'Type' change";
+    QTest::newRow("trim") << "trim"
+                          << "";
+    QTest::newRow("empty columns") << "emptyColumns"
+                                   << "";
+    QTest::newRow("header") << "header"
+                            << "'has header' change";
+    QTest::newRow("start rows") << "startRows"
+                                << "'Ignore' change";
+    QTest::newRow("delimiter") << "delimiter"
+                               << "";
+    QTest::newRow("watch") << "watch"
+                           << "'watch file' change";
 }
 
 // Changes one editor of the panel as a user would.
@@ -464,6 +476,8 @@ void TstInputItemWidget::runButtonChecksTypedPath()
     const QString program = m_settings->filePath("tool.exe");
     writeFile(program, "x");
     optionDefaults().setBlockedInputExtensions(QStringLiteral("exe"));
+    f.scene.runAll();
+    f.input->setSelected(true);
     const int before = f.step->workCount;
     // Typed, never confirmed, then the run button.
     f.panel->fileEditor()->lineEdit()->setText(program);
@@ -473,7 +487,7 @@ void TstInputItemWidget::runButtonChecksTypedPath()
     f.panel->onClickedRunButton();
     QVERIFY(warning.startsWith(QStringLiteral("The extension for this file is blocked")));
     QCOMPARE(f.input->path(), f.csvPath);
-    QCOMPARE(f.input->status(), int(StatusToDo));
+    QCOMPARE(f.input->status(), int(StatusDone));
     QCOMPARE(f.step->workCount, before);
 }
 
@@ -482,13 +496,14 @@ void TstInputItemWidget::runButtonTakesTypedPath()
     AutoRunHooks hooks(false);
     InputFixture f(*m_settings);
     const QString other = m_settings->filePath("other.csv");
-    writeFile(other, "x,y\n5,6\n");
+    writeFile(other, "x,y,z\n5,6,7\n");
+    f.input->setSelected(true);
     f.panel->fileEditor()->lineEdit()->setText(other);
     f.panel->fileEditor()->lineEdit()->setModified(true);
     f.panel->onClickedRunButton();
     QCOMPARE(f.input->path(), other);
     QCOMPARE(f.input->status(), int(StatusDone));
-    QCOMPARE(f.input->dataset()->columnCount(), 2);
+    QCOMPARE(f.input->dataset()->columnCount(), 3);
 }
 
 void TstInputItemWidget::clipboardImport()
@@ -553,7 +568,8 @@ void TstInputItemWidget::manualWidthsStep()
     QCOMPARE(f.input->fixedWidths(), widths);
     QCOMPARE(undo.steps, QStringList{"manual fixed widths"});
     // Only a change marks the item.
-    QCOMPARE(f.input->status(), widths == QList<int>{3, 5} ? status : int(StatusToDo));
+    const bool changed = widths != QList<int>{3, 5};
+    QCOMPARE(f.input->status(), changed ? int(StatusToDo) : status);
 }
 
 void TstInputItemWidget::itemDeletedDuringPulse()

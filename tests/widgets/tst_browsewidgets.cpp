@@ -11,6 +11,7 @@
 #include "widgets/browsefolderwidget.h"
 #include "widgets/highlightemptylineedit.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
@@ -28,7 +29,11 @@ void answerNextMessageBox(QString *text, QMessageBox::StandardButton button)
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
             if (text)
                 *text = box->text();
-            box->done(button);
+            // Clicking the button makes the box report it as the answer.
+            if (QAbstractButton *answer = box->button(button))
+                answer->click();
+            else
+                box->done(button);
         }
     });
 }
@@ -78,12 +83,22 @@ void TestBrowseWidgets::pathParts_data()
     QTest::addColumn<QString>("withoutSheet");
     QTest::addColumn<QString>("sheet");
     QTest::addColumn<QStringList>("sheets");
-    QTest::newRow("sheet") << "book.xlsx[Data]" << "book.xlsx" << "Data" << QStringList{"Data"};
-    QTest::newRow("list") << "b.xlsx[ s1 , s2 ]" << "b.xlsx" << "s1 , s2"
-                          << QStringList{"s1", "s2"};
-    QTest::newRow("closing bracket first") << "book]x[y" << "book]x" << "" << QStringList();
-    QTest::newRow("no sheet") << "a b/{x}.csv" << "a b/{x}.csv" << "" << QStringList();
-    QTest::newRow("open bracket only") << "data[1.csv" << "data[1.csv" << "" << QStringList();
+    QTest::newRow("sheet") << "book.xlsx[Data]"
+                           << "book.xlsx"
+                           << "Data" << QStringList{"Data"};
+    QTest::newRow("list") << "b.xlsx[ s1 , s2 ]"
+                          << "b.xlsx"
+                          << "s1 , s2" << QStringList{"s1", "s2"};
+    // Brackets that end no workbook name are part of the file name.
+    QTest::newRow("closing bracket first") << "book]x[y"
+                                           << "book]x[y"
+                                           << "" << QStringList();
+    QTest::newRow("no sheet") << "a b/{x}.csv"
+                              << "a b/{x}.csv"
+                              << "" << QStringList();
+    QTest::newRow("open bracket only") << "data[1.csv"
+                                       << "data[1.csv"
+                                       << "" << QStringList();
 }
 
 void TestBrowseWidgets::pathParts()
@@ -271,10 +286,15 @@ void TestBrowseWidgets::folderText_data()
     QTest::addColumn<QString>("wildcard");
     QTest::addColumn<bool>("recurse");
     QTest::addColumn<bool>("emitted");
-    QTest::newRow("recursive") << "/data/*.csv+" << "/data" << "*.csv" << true << true;
-    QTest::newRow("unchanged") << "/start/*.txt" << "/start" << "*.txt" << false << false;
-    QTest::newRow("spaces and brackets")
-        << "/my data [1]/*.csv" << "/my data [1]" << "*.csv" << false << true;
+    QTest::newRow("recursive") << "/data/*.csv+"
+                               << "/data"
+                               << "*.csv" << true << true;
+    QTest::newRow("unchanged") << "/start/*.txt"
+                               << "/start"
+                               << "*.txt" << false << false;
+    QTest::newRow("spaces and brackets") << "/my data [1]/*.csv"
+                                         << "/my data [1]"
+                                         << "*.csv" << false << true;
 }
 
 void TestBrowseWidgets::folderText()

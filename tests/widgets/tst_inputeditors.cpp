@@ -13,6 +13,7 @@
 
 #include "support/scratchsettings.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -61,7 +62,7 @@ QList<int> ints(const QStringList &texts)
 
 } // namespace
 
-class TstInputDialogs : public QObject
+class TstInputEditors : public QObject
 {
     Q_OBJECT
 
@@ -100,7 +101,7 @@ private:
     std::unique_ptr<ScratchSettings> m_settings;
 };
 
-void TstInputDialogs::autoManualButton()
+void TstInputEditors::autoManualButton()
 {
     FixedWidthAutoManualWidget widget(nullptr, 1);
     QVERIFY(widget.isAutomatic());
@@ -112,7 +113,7 @@ void TstInputDialogs::autoManualButton()
     QCOMPARE(spy.count(), 1);
 }
 
-void TstInputDialogs::widthPositions()
+void TstInputEditors::widthPositions()
 {
     FixedWidthManualDialog dialog(nullptr, {3, 5, 2}, {});
     QCOMPARE(ints(tableColumn(dialog.tableWidget(), 1)), (QList<int>{1, 4, 9}));
@@ -121,7 +122,7 @@ void TstInputDialogs::widthPositions()
     QCOMPARE(dialog.widths(), (QList<int>{3, 5, 2}));
 }
 
-void TstInputDialogs::widthOperations_data()
+void TstInputEditors::widthOperations_data()
 {
     QTest::addColumn<QList<int>>("widths");
     QTest::addColumn<int>("first");
@@ -135,15 +136,15 @@ void TstInputDialogs::widthOperations_data()
                                   << QList<int>{1, 12} << QList<int>{1};
     QTest::newRow("insert left") << QList<int>{3, 4} << 1 << 1 << "left" << QList<int>{3, 1, 4}
                                  << QList<int>{1};
-    QTest::newRow("insert right") << QList<int>{3, 4} << 0 << 1 << "right"
-                                  << QList<int>{3, 4, 1} << QList<int>{2};
-    QTest::newRow("delete middle") << QList<int>{3, 4, 5} << 1 << 1 << "delete"
-                                   << QList<int>{3, 5} << QList<int>{1};
-    QTest::newRow("delete last rows") << QList<int>{3, 4, 5} << 1 << 2 << "delete"
-                                      << QList<int>{3} << QList<int>{};
+    QTest::newRow("insert right") << QList<int>{3, 4} << 0 << 1 << "right" << QList<int>{3, 4, 1}
+                                  << QList<int>{2};
+    QTest::newRow("delete middle")
+        << QList<int>{3, 4, 5} << 1 << 1 << "delete" << QList<int>{3, 5} << QList<int>{1};
+    QTest::newRow("delete last rows")
+        << QList<int>{3, 4, 5} << 1 << 2 << "delete" << QList<int>{3} << QList<int>{};
 }
 
-void TstInputDialogs::widthOperations()
+void TstInputEditors::widthOperations()
 {
     QFETCH(QList<int>, widths);
     QFETCH(int, first);
@@ -164,7 +165,7 @@ void TstInputDialogs::widthOperations()
     QCOMPARE(dialog.selectedRows(), selected);
 }
 
-void TstInputDialogs::previewClicks_data()
+void TstInputEditors::previewClicks_data()
 {
     QTest::addColumn<int>("selectedFirst");
     QTest::addColumn<int>("clicked");
@@ -176,7 +177,7 @@ void TstInputDialogs::previewClicks_data()
     QTest::newRow("shift, none selected") << -1 << 2 << true << QList<int>{2};
 }
 
-void TstInputDialogs::previewClicks()
+void TstInputEditors::previewClicks()
 {
     QFETCH(int, selectedFirst);
     QFETCH(int, clicked);
@@ -196,7 +197,7 @@ void TstInputDialogs::previewClicks()
     QCOMPARE(preview->columnAt(8 * w + 1), -1);
 }
 
-void TstInputDialogs::rulers_data()
+void TstInputEditors::rulers_data()
 {
     QTest::addColumn<int>("length");
     QTest::addColumn<int>("lines");
@@ -206,7 +207,7 @@ void TstInputDialogs::rulers_data()
     QTest::newRow("empty") << 0 << 0;
 }
 
-void TstInputDialogs::rulers()
+void TstInputEditors::rulers()
 {
     QFETCH(int, length);
     QFETCH(int, lines);
@@ -222,7 +223,7 @@ void TstInputDialogs::rulers()
     }
 }
 
-void TstInputDialogs::hugeSampleLineIsBounded()
+void TstInputEditors::hugeSampleLineIsBounded()
 {
     FixedWidthPreviewWidget preview;
     preview.setLines({QString(4 * 1024 * 1024, QLatin1Char('y')), QStringLiteral("short")});
@@ -230,7 +231,7 @@ void TstInputDialogs::hugeSampleLineIsBounded()
     QCOMPARE(preview.rulerLineCount(), 3);
 }
 
-void TstInputDialogs::noWidthsNoRows()
+void TstInputEditors::noWidthsNoRows()
 {
     FixedWidthManualDialog dialog(nullptr, {}, {});
     QCOMPARE(dialog.tableWidget()->rowCount(), 0);
@@ -241,22 +242,22 @@ void TstInputDialogs::noWidthsNoRows()
     QCOMPARE(dialog.widths(), QList<int>());
 }
 
-void TstInputDialogs::schemaPrefill_data()
+void TstInputEditors::schemaPrefill_data()
 {
     QTest::addColumn<bool>("inUse");
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QStringList>("current");
     QTest::addColumn<QStringList>("rows");
-    QTest::newRow("new schema from the input") << false << QStringList() << QStringList{"a", "b"}
-                                               << QStringList{"a", "b"};
+    QTest::newRow("new schema from the input")
+        << false << QStringList() << QStringList{"a", "b"} << QStringList{"a", "b"};
     QTest::newRow("never read") << false << QStringList() << QStringList() << QStringList();
-    QTest::newRow("stored names win") << true << QStringList{"x"} << QStringList{"a"}
-                                      << QStringList{"x"};
+    QTest::newRow("stored names win")
+        << true << QStringList{"x"} << QStringList{"a"} << QStringList{"x"};
     QTest::newRow("names kept while not in use")
         << false << QStringList{"x", "y"} << QStringList{"a"} << QStringList{"x", "y"};
 }
 
-void TstInputDialogs::schemaPrefill()
+void TstInputEditors::schemaPrefill()
 {
     QFETCH(bool, inUse);
     QFETCH(QStringList, names);
@@ -270,7 +271,7 @@ void TstInputDialogs::schemaPrefill()
     QCOMPARE(dialog.importButton()->isEnabled(), !current.isEmpty());
 }
 
-void TstInputDialogs::schemaCancelBackToNo()
+void TstInputEditors::schemaCancelBackToNo()
 {
     InputNode node(FormatDelimited, QStringLiteral("x.csv"), QString(), QString());
     SchemaWidget widget(nullptr, &node);
@@ -284,7 +285,7 @@ void TstInputDialogs::schemaCancelBackToNo()
     QVERIFY(widget.editButton()->isHidden());
 }
 
-void TstInputDialogs::schemaAllRowsRemovedBackToNo()
+void TstInputEditors::schemaAllRowsRemovedBackToNo()
 {
     InputNode node(FormatDelimited, QStringLiteral("x.csv"), QString(), QString());
     Schema schema;
@@ -302,7 +303,7 @@ void TstInputDialogs::schemaAllRowsRemovedBackToNo()
     QVERIFY(!widget.schema().inUse);
 }
 
-void TstInputDialogs::schemaBlankNameRefused()
+void TstInputEditors::schemaBlankNameRefused()
 {
     Schema schema;
     schema.inUse = true;
@@ -312,7 +313,7 @@ void TstInputDialogs::schemaBlankNameRefused()
     QTimer::singleShot(0, [&warning] {
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
             warning = box->text();
-            box->done(QMessageBox::Ok);
+            box->button(QMessageBox::Ok)->click();
         }
     });
     dialog.accept();
@@ -326,7 +327,7 @@ void TstInputDialogs::schemaBlankNameRefused()
     QCOMPARE(dialog.schema().columnNames, (QStringList{"a", "b", "  "}));
 }
 
-void TstInputDialogs::schemaCopyPaste_data()
+void TstInputEditors::schemaCopyPaste_data()
 {
     QTest::addColumn<QStringList>("names");
     QTest::newRow("plain") << QStringList{"a", "b"};
@@ -335,7 +336,7 @@ void TstInputDialogs::schemaCopyPaste_data()
     QTest::newRow("spaces") << QStringList{" lead", "trail "};
 }
 
-void TstInputDialogs::schemaCopyPaste()
+void TstInputEditors::schemaCopyPaste()
 {
     QFETCH(QStringList, names);
     Schema schema;
@@ -348,10 +349,13 @@ void TstInputDialogs::schemaCopyPaste()
     target.pasteButton()->click();
     QCOMPARE(tableColumn(target.tableWidget(), 0), names);
     // Missing values are not copied.
-    QCOMPARE(target.schema().missingValues, QStringList(names.size(), QString()));
+    QStringList empty;
+    for (int i = 0; i < names.size(); ++i)
+        empty << QString();
+    QCOMPARE(target.schema().missingValues, empty);
 }
 
-void TstInputDialogs::schemaPasteBelowSelection()
+void TstInputEditors::schemaPasteBelowSelection()
 {
     Schema schema;
     schema.inUse = true;
@@ -364,7 +368,7 @@ void TstInputDialogs::schemaPasteBelowSelection()
     QCOMPARE(dialog.tableWidget()->selectedRows(), (QList<int>{1, 2}));
 }
 
-void TstInputDialogs::schemaHiddenValuesKept()
+void TstInputEditors::schemaHiddenValuesKept()
 {
     Schema schema;
     schema.inUse = true;
@@ -378,7 +382,7 @@ void TstInputDialogs::schemaHiddenValuesKept()
     QVERIFY(!dialog.tableWidget()->isColumnHidden(1));
 }
 
-void TstInputDialogs::schemaManyNames()
+void TstInputEditors::schemaManyNames()
 {
     QStringList names;
     for (int i = 0; i < 10000; ++i)
@@ -390,7 +394,7 @@ void TstInputDialogs::schemaManyNames()
     QCOMPARE(dialog.schema().columnNames, names);
 }
 
-void TstInputDialogs::metaInfoDialogOnce()
+void TstInputEditors::metaInfoDialogOnce()
 {
     MetaInfoWidget widget(nullptr, 0, QStringLiteral("old"), QStringLiteral("Meta Info"), true);
     QVERIFY(widget.editButton()->isHidden());
@@ -422,7 +426,7 @@ void TstInputDialogs::metaInfoDialogOnce()
     QVERIFY(widget.editButton()->isHidden());
 }
 
-void TstInputDialogs::metaInfoCancelKeepsPosition()
+void TstInputEditors::metaInfoCancelKeepsPosition()
 {
     MetaInfoWidget widget(nullptr, 0, QStringLiteral("old"), QStringLiteral("Meta Info"), true);
     QSignalSpy spy(&widget, &MetaInfoWidget::changed);
@@ -433,7 +437,7 @@ void TstInputDialogs::metaInfoCancelKeepsPosition()
     QCOMPARE(spy.count(), 1);
 }
 
-void TstInputDialogs::metaInfoVariables()
+void TstInputEditors::metaInfoVariables()
 {
     MetaInfoTextDialog clipboard(nullptr, QString(), QString(), false, false);
     QStringList offered;
@@ -451,5 +455,5 @@ void TstInputDialogs::metaInfoVariables()
     QCOMPARE(clipboard.textEdit()->text(), offered.first() + offered.first());
 }
 
-QTEST_MAIN(TstInputDialogs)
-#include "tst_inputdialogs.moc"
+QTEST_MAIN(TstInputEditors)
+#include "tst_inputeditors.moc"
