@@ -118,6 +118,7 @@ void InputItemWidget::buildOptionRows()
                                             "unchecked."));
     m_delimiterRow->addWidget(m_delimWidget);
     m_delimiterRow->addWidget(m_ignoreRepeatedCheckBox);
+    m_delimiterRow->rowLayout()->addStretch(1);
     addOptionRow(tr("Delimiter:"), m_delimiterRow);
 
     // 4. Quoting; a stored value outside the list shows the first entry and stays stored.
@@ -191,6 +192,7 @@ void InputItemWidget::buildOptionRows()
                                       "and remove Carriage Returns (including headers)."));
     m_whitespaceRow->addWidget(m_trimCheckBox);
     m_whitespaceRow->addWidget(m_simplifyCheckBox);
+    m_whitespaceRow->rowLayout()->addStretch(1);
     addOptionRow(tr("Whitespace:"), m_whitespaceRow);
     m_ignoreEmptyRow = new HLayoutWidget(this);
     m_emptyRowsCheckBox = new QCheckBox(tr("rows"), m_ignoreEmptyRow);
@@ -202,6 +204,7 @@ void InputItemWidget::buildOptionRows()
         tr("Ignore empty columns (columns where all non-header cells are empty)."));
     m_ignoreEmptyRow->addWidget(m_emptyRowsCheckBox);
     m_ignoreEmptyRow->addWidget(m_emptyColumnsCheckBox);
+    m_ignoreEmptyRow->rowLayout()->addStretch(1);
     addOptionRow(tr("Ignore empty:"), m_ignoreEmptyRow);
     m_ignoreHiddenRow = new HLayoutWidget(this);
     m_hiddenRowsCheckBox = new QCheckBox(tr("rows"), m_ignoreHiddenRow);
@@ -212,6 +215,7 @@ void InputItemWidget::buildOptionRows()
     m_hiddenColumnsCheckBox->setToolTip(tr("Ignore columns that are hidden in Excel."));
     m_ignoreHiddenRow->addWidget(m_hiddenRowsCheckBox);
     m_ignoreHiddenRow->addWidget(m_hiddenColumnsCheckBox);
+    m_ignoreHiddenRow->rowLayout()->addStretch(1);
     addOptionRow(tr("Ignore hidden:"), m_ignoreHiddenRow);
 
     // 10. Watch, meta information, alias.
@@ -290,6 +294,8 @@ void InputItemWidget::buildDataTab()
         m_importButton =
             addToolButton(QStringLiteral("clipboard-arrow-right-circle@2x.png"),
                           tr("Import from the clipboard.\nDoes not run items downstream."));
+        if (m_importButton->icon().isNull())
+            m_importButton->setText(tr("Import"));
         connect(m_importButton, &QToolButton::clicked, this,
                 &InputItemWidget::onClickedImportFromClipboard);
         toolRow->addWidget(m_importButton);
@@ -305,7 +311,7 @@ void InputItemWidget::buildDataTab()
         toolRow->addWidget(m_editInputButton);
     }
     if (m_inputItem && !m_inputItem->isClipboard()) {
-        m_folderButton = addToolButton(QStringLiteral("folder@2x.png"),
+        m_folderButton = addToolButton(QStringLiteral("folder-open@2x.png"),
                                        tr("Open the folder containing the input file."));
         connect(m_folderButton, &QToolButton::clicked, this,
                 &InputItemWidget::onClickedShowOutputFolder);
@@ -536,7 +542,8 @@ void InputItemWidget::onToggledHasHeader(bool on)
 
 void InputItemWidget::onSchemaChanged()
 {
-    if (!m_inputItem)
+    // A dialog cancelled on "Yes" goes back to "No" with the schema as it was.
+    if (!m_inputItem || m_schemaWidget->schema() == m_inputItem->schema())
         return;
     UndoStep step(changeDescription(m_schemaWidget));
     m_inputItem->setSchema(m_schemaWidget->schema());

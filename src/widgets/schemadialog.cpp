@@ -15,6 +15,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -32,6 +33,14 @@ const char *const geometryKey = "sample_dialog_setting";
 QTableWidgetItem *textItem(const QString &text)
 {
     return new QTableWidgetItem(text);
+}
+
+// Words for the buttons whose image the resources lack.
+QHash<QString, QString> fallbackTexts()
+{
+    return {{QStringLiteral("m_importToolButton"), SchemaDialog::tr("Import")},
+            {QStringLiteral("m_addToolButton"), SchemaDialog::tr("Add")},
+            {QStringLiteral("m_pasteToolButton"), SchemaDialog::tr("Paste")}};
 }
 
 QString cellText(const QTableWidget *table, int row, int column)
@@ -216,6 +225,9 @@ QToolButton *SchemaDialog::addButton(const QString &name, const QString &icon, c
     button->setObjectName(name);
     button->setText(QStringLiteral("..."));
     button->setIcon(themedIcon(icon + QStringLiteral("@2x.png")));
+    // Without its image the button names its action instead of showing "...".
+    if (button->icon().isNull())
+        button->setText(fallbackTexts().value(name, button->text()));
     button->setToolTip(tip);
     return button;
 }
