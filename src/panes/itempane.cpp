@@ -117,8 +117,12 @@ void ItemPane::showItem(Node *item)
                 panel = new NoteItemWidget(this, note);
             break;
         case InputItemType:
-            if (auto *input = dynamic_cast<InputNode *>(item))
+            if (auto *input = dynamic_cast<InputNode *>(item)) {
                 panel = new InputItemWidget(this, input);
+                break;
+            }
+            // Other sources (stand-ins of the tests) keep the common panel.
+            panel = new CommonItemWidget(this, item);
             break;
         case OutputItemType:
         case ChartItemType:

@@ -12,6 +12,7 @@
 #include "graph/graphscene.h"
 #include "input/inputnode.h"
 #include "widgets/browsefilewidget.h"
+#include "widgets/browsefolderwidget.h"
 #include "widgets/delimwidget.h"
 #include "widgets/fixedwidthautomanualwidget.h"
 #include "widgets/fixedwidthmanualdialog.h"
@@ -142,6 +143,7 @@ private slots:
     void itemDeletedDuringPulse();
     void longOrWideChangeEndsTip();
     void autoRunTips();
+    void sameFolderChangesNothing();
 
 private:
     std::unique_ptr<ScratchSettings> m_settings;
@@ -610,6 +612,20 @@ void TstInputItemWidget::autoRunTips()
     f.panel->updateRunButtonTips();
     QVERIFY(!f.panel->importButton()->isVisibleTo(f.panel));
     QCOMPARE(f.panel->runButton()->toolTip(), QStringLiteral("Import from clipboard."));
+}
+
+void TstInputItemWidget::sameFolderChangesNothing()
+{
+    AutoRunHooks hooks(true);
+    RecordingUndoHooks undo;
+    InputFixture f(*m_settings, MediumFolder);
+    f.scene.runAll();
+    const int status = f.input->status();
+    QSignalSpy stops(f.panel, &ItemWidget::stopTimer);
+    emit f.panel->folderEditor()->folderPathChanged();
+    QCOMPARE(stops.count(), 1);
+    QCOMPARE(undo.steps, QStringList());
+    QCOMPARE(f.input->status(), status);
 }
 
 QTEST_MAIN(TstInputItemWidget)
