@@ -6,9 +6,11 @@
 #include "graph/node.h"
 #include "graph/notenode.h"
 #include "graph/transformnode.h"
+#include "input/inputnode.h"
 #include "output/outputnode.h"
 #include "panes/chartitemwidget.h"
 #include "panes/commonitemwidget.h"
+#include "panes/inputitemwidget.h"
 #include "panes/noteitemwidget.h"
 #include "panes/outputitemwidget.h"
 #include "panes/transformitemwidget.h"
@@ -118,6 +120,14 @@ void ItemPane::showItem(Node *item)
             if (auto *note = dynamic_cast<NoteNode *>(item))
                 panel = new NoteItemWidget(this, note);
             break;
+        case InputItemType:
+            if (auto *input = dynamic_cast<InputNode *>(item)) {
+                panel = new InputItemWidget(this, input);
+                break;
+            }
+            // Other sources (stand-ins of the tests) keep the common panel.
+            panel = new CommonItemWidget(this, item);
+            break;
         case OutputItemType:
             if (auto *output = dynamic_cast<OutputNode *>(item))
                 panel = new OutputItemWidget(this, output);
@@ -125,9 +135,6 @@ void ItemPane::showItem(Node *item)
         case ChartItemType:
             if (auto *chart = dynamic_cast<ChartNode *>(item))
                 panel = new ChartItemWidget(this, chart);
-            break;
-        case InputItemType:
-            panel = new CommonItemWidget(this, item);
             break;
         default:
             break;

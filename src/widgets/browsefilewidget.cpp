@@ -3,8 +3,10 @@
 #include "app/globals.h"
 #include "app/optiondefaults.h"
 #include "app/settings.h"
+#include "data/fileformat.h"
 #include "data/filenamevariables.h"
 #include "data/paths.h"
+#include "widgets/chooseexcelsheets.h"
 #include "widgets/filedialogs.h"
 #include "widgets/highlightemptylineedit.h"
 
@@ -110,12 +112,24 @@ void BrowseFileWidget::onBrowseClicked()
         if (file.isEmpty())
             return;
         if (haveSettings && optionDefaults().isInputExtensionBlocked(file)) {
-            warningMessageBox(this, tr("The extension for this file is blocked in "
-                                       "'Preferences>Input Extensions':\n%1")
-                                        .arg(file));
+            warnBlocked(file);
             return;
         }
-        chosen = file;
+        // The type of an unknown extension is asked about; declining drops the file.
+        const int type = haveSettings
+                             ? optionDefaults().inputFileTypeForPath(this, file, NoFileFormat, true)
+                             : FormatDelimited;
+        if (type == NoFileFormat)
+            return;
+        if (isExcelFormat(type)) {
+            const QStringList sheets =
+                chooseExcelSheets(this, type, file, !m_multiSheet, QString(), QString());
+            if (sheets.isEmpty())
+                return;
+            chosen = pathWithSheets(file, sheets);
+        } else {
+            chosen = file;
+        }
     }
     if (chosen.isEmpty() || chosen == m_path)
         return;
@@ -129,13 +143,34 @@ void BrowseFileWidget::onPathEdited()
         return;
     m_lineEdit->setModified(false);
     const QString file = path(false);
-    if (m_mode == ReadMode && QFileInfo::exists(file) && settings() &&
-        optionDefaults().isInputExtensionBlocked(file)) {
-        warningMessageBox(this, tr("The extension for this file is blocked in "
-                                   "'Preferences>Input Extensions':\n%1")
-                                    .arg(file));
-        m_lineEdit->setText(m_path);
+    // A file that does not exist (yet) is taken as typed: there is nothing to check.
+    if (file.isEmpty() || !QFileInfo::exists(file)) {
+        accept();
         return;
+    }
+    if (m_mode == ReadMode) {
+        if (settings() && optionDefaults().isInputExtensionBlocked(file)) {
+            warnBlocked(file);
+            m_lineEdit->setText(m_path);
+            m_refused = true;
+            return;
+        }
+        // A declined type question reads the file as delimited text, but is not remembered.
+        int type = settings()
+                       ? optionDefaults().inputFileTypeForPath(this, file, NoFileFormat, true)
+                       : FormatDelimited;
+        if (type == NoFileFormat)
+            type = FormatDelimited;
+        const QString full = path(true);
+        const bool noSheet =
+            m_multiSheet ? sheetListOfPath(full).isEmpty() || sheetOfPath(full).trimmed().isEmpty()
+                         : sheetOfPath(full).trimmed().isEmpty();
+        if (isExcelFormat(type) && noSheet) {
+            const QStringList sheets =
+                chooseExcelSheets(this, type, file, !m_multiSheet, QString(), QString());
+            if (!sheets.isEmpty())
+                m_lineEdit->setText(pathWithSheets(file, sheets));
+        }
     }
     const QString text = m_lineEdit->text();
     if (text.isEmpty() || text == m_path)
@@ -148,10 +183,31 @@ void BrowseFileWidget::onPathEdited()
             QMessageBox::Ok | QMessageBox::Cancel);
         if (answer != QMessageBox::Ok) {
             m_lineEdit->setText(m_path);
+            m_refused = true;
             return;
         }
     }
     accept();
+}
+
+bool BrowseFileWidget::finishEditing()
+{
+    m_refused = false;
+    if (m_lineEdit->isModified())
+        onPathEdited();
+    if (!m_refused && m_lineEdit->text() == m_path)
+        return true;
+    // The check refused or ignored the text: show the accepted path again.
+    m_lineEdit->setText(m_path);
+    m_lineEdit->setModified(false);
+    return false;
+}
+
+void BrowseFileWidget::warnBlocked(const QString &file)
+{
+    warningMessageBox(this, tr("The extension for this file is blocked in "
+                               "'Preferences>Input Extensions':\n%1")
+                                .arg(file));
 }
 
 void BrowseFileWidget::accept()

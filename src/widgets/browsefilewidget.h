@@ -32,6 +32,10 @@ public:
     // Shows the text unchanged and accepts it; emits nothing.
     void setPath(const QString &text);
     HighlightEmptyLineEdit *lineEdit() const { return m_lineEdit; }
+    // Runs the checks of a typed edit that was not confirmed yet (pathChanged() when they
+    // accept it). True when the line edit now shows the accepted path; a refused text is
+    // replaced by the accepted path and false is returned.
+    bool finishEditing();
 
 signals:
     // The accepted text changed by typing or browsing.
@@ -44,10 +48,13 @@ public slots:
 private:
     // Accepts the line edit's text; emits pathChanged() when it differs from the last one.
     void accept();
+    void warnBlocked(const QString &file);
 
     HighlightEmptyLineEdit *m_lineEdit = nullptr;
     QToolButton *m_browseButton = nullptr;
     int m_mode = ReadMode;
     bool m_multiSheet = false;
     QString m_path;
+    // Set when the last check refused the typed text.
+    bool m_refused = false;
 };

@@ -170,7 +170,7 @@ void TstItemWidgetData::inputAndOutputPanelsShowTheirData()
     pane.resize(700, 700);
     for (Node *item : {static_cast<Node *>(input), static_cast<Node *>(output)}) {
         pane.setSelectedItems({item});
-        auto *panel = qobject_cast<ItemWidget *>(pane.itemWidget());
+        ItemWidget *panel = pane.itemWidget();
         QVERIFY(panel && panel->dataView());
         QCOMPARE(panel->dataView()->model()->rowCount(), 2);
         QVERIFY(panel->clipboardButton()->isEnabled());

@@ -1,0 +1,322 @@
+// The file and folder choosers: typed paths and their checks (blocked extensions, the type
+// question, the sheet chooser, the replace question), sheet parts and folder texts.
+
+#include "app/optiondefaults.h"
+#include "data/fileformat.h"
+#include "input/inputnode.h"
+#include "input/xl/xlbook.h"
+#include "input/xl/xlsheet.h"
+#include "support/scratchsettings.h"
+#include "widgets/browsefilewidget.h"
+#include "widgets/browsefolderwidget.h"
+#include "widgets/highlightemptylineedit.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+namespace
+{
+
+// Answers the next modal message box with `button`, recording its text.
+void answerNextMessageBox(QString *text, QMessageBox::StandardButton button)
+{
+    QTimer::singleShot(0, [text, button] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            if (text)
+                *text = box->text();
+            // Clicking the button makes the box report it as the answer.
+            if (QAbstractButton *answer = box->button(button))
+                answer->click();
+            else
+                box->done(button);
+        }
+    });
+}
+
+void touch(const QString &path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("a,b\n1,2\n");
+}
+
+// Types `text` as the user would and ends the edit.
+void typeInto(BrowseFileWidget &widget, const QString &text)
+{
+    widget.lineEdit()->setText(text);
+    widget.lineEdit()->setModified(true);
+    emit widget.lineEdit()->editingFinished();
+}
+
+} // namespace
+
+class TestBrowseWidgets : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { setFileTypeQuestion(FileTypeQuestion()); }
+    void pathParts_data();
+    void pathParts();
+    void readToolTip();
+    void typedPath_data();
+    void typedPath();
+    void unmodifiedEditEmitsNothing();
+    void replaceQuestion_data();
+    void replaceQuestion();
+    void blockedExtensionSetsBack();
+    void unknownExtensionAsksType();
+    void workbookWithoutSheetOpensChooser();
+    void finishEditingRunsChecks();
+    void folderText_data();
+    void folderText();
+};
+
+void TestBrowseWidgets::pathParts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("withoutSheet");
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QStringList>("sheets");
+    QTest::newRow("sheet") << "book.xlsx[Data]"
+                           << "book.xlsx"
+                           << "Data" << QStringList{"Data"};
+    QTest::newRow("list") << "b.xlsx[ s1 , s2 ]"
+                          << "b.xlsx"
+                          << "s1 , s2" << QStringList{"s1", "s2"};
+    // Brackets that end no workbook name are part of the file name.
+    QTest::newRow("closing bracket first") << "book]x[y"
+                                           << "book]x[y"
+                                           << "" << QStringList();
+    QTest::newRow("no sheet") << "a b/{x}.csv"
+                              << "a b/{x}.csv"
+                              << "" << QStringList();
+    QTest::newRow("open bracket only") << "data[1.csv"
+                                       << "data[1.csv"
+                                       << "" << QStringList();
+}
+
+void TestBrowseWidgets::pathParts()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, withoutSheet);
+    QFETCH(QString, sheet);
+    QFETCH(QStringList, sheets);
+    BrowseFileWidget widget(nullptr, QString(), BrowseFileWidget::ReadMode, true);
+    widget.setPath(text);
+    QCOMPARE(widget.path(true), text);
+    QCOMPARE(widget.path(false), withoutSheet);
+    QCOMPARE(widget.sheetName(), sheet);
+    if (!sheets.isEmpty())
+        QCOMPARE(widget.sheetNames(), sheets);
+}
+
+void TestBrowseWidgets::readToolTip()
+{
+    BrowseFileWidget multi(nullptr, QString(), BrowseFileWidget::ReadMode, true);
+    QVERIFY(multi.toolTip().endsWith(
+        QStringLiteral("E.g. 'myfile.xlsx[sheet1,sheet2]' or 'myfile.xlsx[*]'.")));
+    BrowseFileWidget single(nullptr, QString(), BrowseFileWidget::ReadMode, false);
+    QVERIFY(single.toolTip().endsWith(QStringLiteral("E.g. 'myfile.xlsx[mysheet]'.")));
+}
+
+void TestBrowseWidgets::typedPath_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("emitted");
+    // Names relative to the scratch folder; "exists.csv" exists there, and is the accepted
+    // path at the start.
+    QTest::newRow("read, missing file") << 0 << "missing.csv" << true;
+    QTest::newRow("write, missing file") << 1 << "missing.csv" << true;
+    QTest::newRow("read, empty text") << 0 << "" << true;
+    QTest::newRow("write, empty text") << 1 << "" << true;
+    QTest::newRow("read, same existing path") << 0 << "exists.csv" << false;
+    QTest::newRow("write, same existing path") << 1 << "exists.csv" << false;
+    QTest::newRow("write, variable") << 1 << "{datetime}.csv" << true;
+    QTest::newRow("read, brackets and quotes") << 0 << "a [b] {c} 'd\".csv" << true;
+}
+
+void TestBrowseWidgets::typedPath()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, typed);
+    QFETCH(bool, emitted);
+    ScratchSettings scratch;
+    touch(scratch.filePath("exists.csv"));
+    // A file literally named like the variable must not bring the replace question.
+    touch(scratch.filePath("{datetime}.csv"));
+    const QString accepted = scratch.filePath("exists.csv");
+    BrowseFileWidget widget(nullptr, accepted, mode, false);
+    QSignalSpy spy(&widget, &BrowseFileWidget::pathChanged);
+    QString question;
+    answerNextMessageBox(&question, QMessageBox::Cancel);
+    const QString text = typed.isEmpty() ? QString() : scratch.filePath(typed);
+    typeInto(widget, text);
+    QCoreApplication::processEvents();
+    QCOMPARE(question, QString());
+    QCOMPARE(spy.count(), emitted ? 1 : 0);
+    QCOMPARE(widget.path(true), text);
+}
+
+void TestBrowseWidgets::unmodifiedEditEmitsNothing()
+{
+    BrowseFileWidget widget(nullptr, QStringLiteral("a.csv"), BrowseFileWidget::ReadMode, false);
+    QSignalSpy spy(&widget, &BrowseFileWidget::pathChanged);
+    widget.lineEdit()->setText(QStringLiteral("b.csv"));
+    widget.lineEdit()->setModified(false);
+    emit widget.lineEdit()->editingFinished();
+    QCOMPARE(spy.count(), 0);
+}
+
+void TestBrowseWidgets::replaceQuestion_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("ok") << int(QMessageBox::Ok) << true;
+    QTest::newRow("cancel") << int(QMessageBox::Cancel) << false;
+}
+
+void TestBrowseWidgets::replaceQuestion()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, accepted);
+    ScratchSettings scratch;
+    touch(scratch.filePath("old.csv"));
+    const QString before = scratch.filePath("new.csv");
+    BrowseFileWidget widget(nullptr, before, BrowseFileWidget::WriteMode, false);
+    QSignalSpy spy(&widget, &BrowseFileWidget::pathChanged);
+    QString question;
+    answerNextMessageBox(&question, QMessageBox::StandardButton(answer));
+    typeInto(widget, scratch.filePath("old.csv"));
+    QCOMPARE(question, QStringLiteral("old.csv already exists.\nDo you want to replace it?"));
+    QCOMPARE(spy.count(), accepted ? 1 : 0);
+    QCOMPARE(widget.path(true), accepted ? scratch.filePath("old.csv") : before);
+}
+
+void TestBrowseWidgets::blockedExtensionSetsBack()
+{
+    ScratchSettings scratch;
+    const QString program = scratch.filePath("tool.exe");
+    touch(program);
+    optionDefaults().setBlockedInputExtensions(QStringLiteral("exe"));
+    BrowseFileWidget widget(nullptr, QStringLiteral("a.csv"), BrowseFileWidget::ReadMode, false);
+    QSignalSpy spy(&widget, &BrowseFileWidget::pathChanged);
+    QString warning;
+    answerNextMessageBox(&warning, QMessageBox::Ok);
+    typeInto(widget, program);
+    QVERIFY(warning.startsWith(QStringLiteral("The extension for this file is blocked")));
+    QCOMPARE(spy.count(), 0);
+    QCOMPARE(widget.path(true), QStringLiteral("a.csv"));
+}
+
+void TestBrowseWidgets::unknownExtensionAsksType()
+{
+    ScratchSettings scratch;
+    const QString file = scratch.filePath("data.qqz");
+    touch(file);
+    QStringList asked;
+    setFileTypeQuestion([&asked](QWidget *, const QString &extension, const QList<int> &) {
+        asked << extension;
+        return int(NoFileFormat);
+    });
+    BrowseFileWidget widget(nullptr, QString(), BrowseFileWidget::ReadMode, false);
+    QSignalSpy spy(&widget, &BrowseFileWidget::pathChanged);
+    typeInto(widget, file);
+    // Declined: read as delimited text, accepted as typed, and nothing remembered.
+    QCOMPARE(asked, QStringList{"qqz"});
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(widget.path(true), file);
+    QVERIFY(!optionDefaults().inputFileExtensions().contains(QStringLiteral("qqz")));
+}
+
+void TestBrowseWidgets::workbookWithoutSheetOpensChooser()
+{
+    ScratchSettings scratch;
+    const QString file = scratch.filePath("book.xlsx");
+    {
+        XlBook book(XlBook::Xlsx);
+        book.addSheet(QStringLiteral("Data"))->writeStr(0, 0, QStringLiteral("x"));
+        QVERIFY(book.save(file));
+    }
+    BrowseFileWidget widget(nullptr, QString(), BrowseFileWidget::ReadMode, false);
+    QSignalSpy spy(&widget, &BrowseFileWidget::pathChanged);
+    // A workbook with one sheet of data takes that sheet without a dialog.
+    typeInto(widget, file);
+    QCOMPARE(widget.path(true), file + QStringLiteral("[Data]"));
+    QCOMPARE(spy.count(), 1);
+    // A sheet that is given is kept as typed.
+    typeInto(widget, file + QStringLiteral("[Other]"));
+    QCOMPARE(widget.path(true), file + QStringLiteral("[Other]"));
+    QCOMPARE(spy.count(), 2);
+}
+
+void TestBrowseWidgets::finishEditingRunsChecks()
+{
+    ScratchSettings scratch;
+    const QString program = scratch.filePath("tool.exe");
+    touch(program);
+    optionDefaults().setBlockedInputExtensions(QStringLiteral("exe"));
+    BrowseFileWidget widget(nullptr, QStringLiteral("a.csv"), BrowseFileWidget::ReadMode, false);
+    QSignalSpy spy(&widget, &BrowseFileWidget::pathChanged);
+    widget.lineEdit()->setText(program);
+    widget.lineEdit()->setModified(true);
+    answerNextMessageBox(nullptr, QMessageBox::Ok);
+    QVERIFY(!widget.finishEditing());
+    QCOMPARE(widget.path(true), QStringLiteral("a.csv"));
+    QCOMPARE(spy.count(), 0);
+
+    widget.lineEdit()->setText(scratch.filePath("new.csv"));
+    widget.lineEdit()->setModified(true);
+    QVERIFY(widget.finishEditing());
+    QCOMPARE(spy.count(), 1);
+    QVERIFY(widget.finishEditing());
+    QCOMPARE(spy.count(), 1);
+}
+
+void TestBrowseWidgets::folderText_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("wildcard");
+    QTest::addColumn<bool>("recurse");
+    QTest::addColumn<bool>("emitted");
+    QTest::newRow("recursive") << "/data/*.csv+"
+                               << "/data"
+                               << "*.csv" << true << true;
+    QTest::newRow("unchanged") << "/start/*.txt"
+                               << "/start"
+                               << "*.txt" << false << false;
+    QTest::newRow("spaces and brackets") << "/my data [1]/*.csv"
+                                         << "/my data [1]"
+                                         << "*.csv" << false << true;
+}
+
+void TestBrowseWidgets::folderText()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, folder);
+    QFETCH(QString, wildcard);
+    QFETCH(bool, recurse);
+    QFETCH(bool, emitted);
+    FolderSpec start;
+    start.folder = QStringLiteral("/start");
+    start.fileMatch = QStringLiteral("*.txt");
+    InputNode node(FormatDelimited, start, QString());
+    BrowseFolderWidget widget(nullptr, &node);
+    QSignalSpy spy(&widget, &BrowseFolderWidget::folderPathChanged);
+    widget.lineEdit()->setText(typed);
+    emit widget.lineEdit()->editingFinished();
+    QCOMPARE(spy.count(), emitted ? 1 : 0);
+    QCOMPARE(QDir::cleanPath(widget.folderSpec().folder), folder);
+    QCOMPARE(widget.folderSpec().fileMatch, wildcard);
+    QCOMPARE(widget.folderSpec().recurse, recurse);
+}
+
+QTEST_MAIN(TestBrowseWidgets)
+#include "tst_browsewidgets.moc"
