@@ -372,7 +372,10 @@ void DataTableModel::setVerifyFailInfoColor(const QColor &color)
 void DataTableModel::markChanged(int row, int column)
 {
     m_changedCells.insert(row, column);
-    m_changedColumns.insert(column);
+    // A whole-row mark (a filler row) says nothing about the headers: marking -1 here would
+    // colour every header, also where the two headers are the same.
+    if (column >= 0)
+        m_changedColumns.insert(column);
 }
 
 void DataTableModel::markColumnChanged(int column)
