@@ -12,6 +12,7 @@
 #include "views/datatableview.h"
 #include "views/exploreduplicatesdialog.h"
 #include "views/explorekeysdialog.h"
+#include "widgets/multiplecolumnswidget.h"
 
 #include "support/scratchsettings.h"
 #include "support/stubitem.h"

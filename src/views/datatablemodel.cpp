@@ -371,11 +371,11 @@ void DataTableModel::setVerifyFailInfoColor(const QColor &color)
 
 void DataTableModel::markChanged(int row, int column)
 {
+    // Cell and row marks leave the headers alone: a header is coloured only when it differs
+    // itself (markColumnChanged). Recording the marked cells' columns here coloured every
+    // header beside a filler row, and every header above a differing cell, also where the
+    // two headers are the same.
     m_changedCells.insert(row, column);
-    // A whole-row mark (a filler row) says nothing about the headers: marking -1 here would
-    // colour every header, also where the two headers are the same.
-    if (column >= 0)
-        m_changedColumns.insert(column);
 }
 
 void DataTableModel::markColumnChanged(int column)

@@ -6,25 +6,36 @@
 
 #include "app/dialoghooks.h"
 #include "data/dataset.h"
+#include "editors/intparameterwidget.h"
+#include "editors/multiplecolumnsparameterwidget.h"
 #include "graph/graphscene.h"
+#include "graph/transformnode.h"
+#include "panes/itempane.h"
+#include "panes/transformitemwidget.h"
 #include "transforms/row/dedupeengine.h"
+#include "transforms/row/transformdedupe.h"
 #include "views/datatablemodel.h"
 #include "views/datatableview.h"
 #include "widgets/multiplecolumnswidget.h"
 #include "widgets/tablewidgetwithborders.h"
 #include "widgets/valuestablewidget.h"
 
+#include "support/autorunhooks.h"
+#include "support/scenefixture.h"
 #include "support/scratchsettings.h"
 #include "support/stubitem.h"
 #include "support/testdatasets.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <memory>
@@ -71,6 +82,7 @@ private slots:
     void duplicatesStop();
     void duplicatesWriteBack_data();
     void duplicatesWriteBack();
+    void exploreDuplicatesFromPanel();
     void commandEnabling();
 };
 
@@ -107,6 +119,14 @@ void TestComparisonDialogs::navigationButtons()
     dialog.show();
     QCOMPARE(dialog.rowDifferencesLabel()->text(), QStringLiteral("1"));
     QCOMPARE(dialog.headerDifferencesLabel()->text(), QStringLiteral("0"));
+    // The headers are the same: none is coloured, not even above the differing cell.
+    for (int column : {0, 1})
+        QCOMPARE(dialog.leftView()
+                     ->dataTableModel()
+                     ->headerData(column, Qt::Horizontal, Qt::BackgroundRole)
+                     .value<QBrush>()
+                     .style(),
+                 Qt::NoBrush);
     const QList<QToolButton *> buttons = dialog.toolButtons();
     // Top, previous row, previous, next, next row, bottom, swap.
     QVERIFY(buttons.at(3)->isEnabled());
@@ -465,6 +485,52 @@ void TestComparisonDialogs::duplicatesWriteBack()
         written);
     QVERIFY(!result.ignoreSpaces);
     QVERIFY(!result.ignorePunctuation);
+}
+
+// OK in the explorer writes the checked columns into the option and leaves the closeness
+// the user set alone while exact matching stays chosen.
+void TestComparisonDialogs::exploreDuplicatesFromPanel()
+{
+    ScratchSettings scratch;
+    AutoRunHooks hooks;
+    SceneFixture scene;
+    StubItem *source = scene.add(new StubItem(QStringLiteral("source"), true), 0, 0);
+    source->setData({"name", "city"}, {{"a", "x"}, {"b", "x"}, {"a", "y"}});
+    Transform *transform = new TransformDedupe;
+    transform->createParameters({source}, false);
+    TransformNode *dedupe = scene.add(new TransformNode(transform), 240, 0);
+    scene.link(source, dedupe);
+    scene.runAll();
+    ItemPane pane;
+    pane.resize(700, 700);
+    pane.setSelectedItems({dedupe});
+    auto *panel = qobject_cast<TransformItemWidget *>(pane.itemWidget());
+    QVERIFY(panel);
+    QVERIFY(panel->exploreDuplicatesButton());
+    QVERIFY(!panel->exploreDuplicatesButton()->isHidden());
+    QVERIFY(!panel->exploreKeysButton());
+    auto *fuzziness =
+        dynamic_cast<IntParameterWidget *>(panel->findEditor(transform->fuzzinessName()));
+    auto *columns = dynamic_cast<MultipleColumnsParameterWidget *>(
+        panel->findEditor(transform->dedupeColumnsName()));
+    QVERIFY(fuzziness);
+    QVERIFY(columns);
+    fuzziness->setValue(65);
+
+    bool seen = false;
+    QTimer::singleShot(0, [&seen] {
+        auto *dialog = qobject_cast<ExploreDuplicatesDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        seen = true;
+        QCOMPARE(dialog->matchComboBox()->currentIndex(), 0);
+        dialog->columnsWidget()->setCheckedColumns({ColumnIndex(1)});
+        dialog->accept();
+    });
+    panel->exploreDuplicatesButton()->click();
+    QVERIFY(seen);
+    QCOMPARE(columns->checkedColumns(), QList<ColumnIndex>{ColumnIndex(1)});
+    QCOMPARE(fuzziness->QSpinBox::value(), 65);
 }
 
 void TestComparisonDialogs::commandEnabling()
