@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+class Node;
 class QWidget;
 struct FolderSpec;
 
@@ -38,6 +39,10 @@ public:
     virtual bool showOutOfMemoryMessage() = 0;
     // Destroys the prepared window (before the application object goes).
     virtual void releaseOutOfMemoryMessage() = 0;
+    // Shows the datasets of the first two items side by side (modal).
+    virtual void compareDatasets(QWidget *parent, const QList<Node *> &items) = 0;
+    // Shows the column headers of the items in one table (modal).
+    virtual void compareHeaders(QWidget *parent, const QList<Node *> &items) = 0;
 };
 
 // Installs the hooks (not owned); null removes them.

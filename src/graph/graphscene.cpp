@@ -1,6 +1,7 @@
 #include "graph/graphscene.h"
 
 #include "app/colors.h"
+#include "app/dialoghooks.h"
 #include "charts/chartnode.h"
 #include "data/numbertext.h"
 #include "graph/connection.h"
@@ -12,6 +13,7 @@
 #include "output/outputnode.h"
 
 #include <QApplication>
+#include <QGraphicsView>
 #include <QPalette>
 #include <QSignalBlocker>
 #include <QTextDocumentFragment>
@@ -361,4 +363,43 @@ QColor GraphScene::selectionColor() const
 void GraphScene::onPosChanged(const QList<Node *> &nodes)
 {
     onNodesMoved(nodes);
+}
+
+// --- Comparing items -------------------------------------------------------------------------
+
+namespace
+{
+bool allUpToDate(const QList<Node *> &items)
+{
+    return std::all_of(items.begin(), items.end(),
+                       [](const Node *item) { return item->status() == StatusDone; });
+}
+} // namespace
+
+bool GraphScene::canCompareDatasets() const
+{
+    const QList<Node *> selected = nodes(true);
+    return selected.size() == 2 && allUpToDate(selected);
+}
+
+bool GraphScene::canCompareHeaders() const
+{
+    const QList<Node *> selected = nodes(true);
+    return selected.size() > 1 && allUpToDate(selected);
+}
+
+void GraphScene::onCompareHeaders()
+{
+    if (!canCompareHeaders())
+        return;
+    if (DialogHooks *hooks = dialogHooks())
+        hooks->compareHeaders(view(), nodes(true));
+}
+
+void GraphScene::onCompareDatasets()
+{
+    if (!canCompareDatasets())
+        return;
+    if (DialogHooks *hooks = dialogHooks())
+        hooks->compareDatasets(view(), nodes(true));
 }

@@ -78,6 +78,10 @@ public:
     QRectF itemsRect() const;
     QList<Node *> collidingNodes(Node *node) const;
     bool overlapsOtherNode(Node *node, const QList<Node *> &ignore) const;
+    // Exactly two items selected, both up to date.
+    bool canCompareDatasets() const;
+    // More than one item selected, all up to date.
+    bool canCompareHeaders() const;
     bool isConnecting() const { return m_connectionGuide != nullptr; }
     Node *connectFrom() const { return m_connectFrom; }
     // Starts drawing a connection from the item: guide line and connect-to markers.
@@ -287,6 +291,10 @@ public slots:
     // Copies the branch below branchRoot() in one undo step, fed by the same upstream items,
     // above or below the graph, and selects the copies.
     void onDuplicateBranch();
+    // Open the comparison dialogs (through the window side's hooks) on the selected items,
+    // in nodes() order, with view() as parent; nothing unless the selection allows it.
+    void onCompareHeaders();
+    void onCompareDatasets();
     // Highlights (or clears) the transform items whose transform has the type id, while the
     // mouse is over that transform's button in the action pane.
     void onHighlightTransformNodes(bool on, int transformType);

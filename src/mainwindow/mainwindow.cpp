@@ -398,6 +398,8 @@ void MainWindow::connectActions()
         {m_viewZoomInAction, &MainWindow::onZoomIn},
         {m_viewZoomOutAction, &MainWindow::onZoomOut},
         {m_viewZoomSelectedAction, &MainWindow::onZoomSelected},
+        {m_viewCompareHeadersAction, &MainWindow::onCompareHeaders},
+        {m_viewCompareDataAction, &MainWindow::onCompareDatasets},
         {m_viewFindAction, &MainWindow::onFind},
         {m_viewNodeSummaryAction, &MainWindow::onViewNodeSummary},
         {m_viewToggleThemeAction, &MainWindow::onToggleUITheme},

@@ -541,6 +541,8 @@ public slots:
     void onCtrlKeyDown();
     void onSetFocusToTransformFilter();
     void onDuplicateBranch();
+    void onCompareHeaders();
+    void onCompareDatasets();
     void onAllowUserInteraction(bool allow);
     void onProcessUndoRedoChanges();
     void onDisconnectSelected();

@@ -15,10 +15,6 @@
 
 void MainWindow::connectActionPane()
 {
-    // Comparing two datasets comes with its dialogs; until then the commands are absent
-    // (hidden, and their shortcuts with them).
-    m_viewCompareHeadersAction->setVisible(false);
-    m_viewCompareDataAction->setVisible(false);
     if (!m_actionPane)
         return;
     connect(m_actionPane, &ActionPane::inputFileClicked, this, &MainWindow::onInputDataFromFile);

@@ -61,6 +61,8 @@ void MainWindow::installShortcuts()
     m_editRedoAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Y")));
     m_editLocaleAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+L")));
     m_viewZoomMagnifyAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+M")));
+    m_viewCompareHeadersAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+H")));
+    m_viewCompareDataAction->setShortcut(QKeySequence(QStringLiteral("Alt+D")));
 
     // Application-wide, so that they also work while the floating item pane is active.
     using Slot = void (MainWindow::*)();

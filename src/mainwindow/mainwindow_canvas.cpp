@@ -76,6 +76,8 @@ void MainWindow::installCanvasCommands()
     k.copy = m_editCopyAction;
     k.paste = m_editPasteAction;
     k.zoomSelected = m_viewZoomSelectedAction;
+    k.compareHeaders = m_viewCompareHeadersAction;
+    k.compareData = m_viewCompareDataAction;
     k.deleteItems = m_editDeleteAction;
     k.isAutoRunOn = [this]() { return isAutoRunChecked(); };
     // A folder input goes below the inputs wherever the menu was opened.

@@ -259,6 +259,8 @@ void MainWindow::updateSelectionStatus()
     m_editCutAction->setEnabled(items > 0);
     m_editCopyAction->setEnabled(items > 0);
     m_viewZoomSelectedAction->setEnabled(items > 0);
+    m_viewCompareHeadersAction->setEnabled(m_scene && m_scene->canCompareHeaders());
+    m_viewCompareDataAction->setEnabled(m_scene && m_scene->canCompareDatasets());
     m_editDeleteAction->setEnabled(items + links > 0);
     if (!m_statusBar)
         return;
@@ -442,6 +444,18 @@ void MainWindow::onDuplicateBranch()
 {
     if (m_scene && !m_scene->isBusy())
         m_scene->onDuplicateBranch();
+}
+
+void MainWindow::onCompareHeaders()
+{
+    if (m_scene && !m_scene->isBusy())
+        m_scene->onCompareHeaders();
+}
+
+void MainWindow::onCompareDatasets()
+{
+    if (m_scene && !m_scene->isBusy())
+        m_scene->onCompareDatasets();
 }
 
 // --- Disconnecting -------------------------------------------------------------------------

@@ -174,6 +174,9 @@ void MainWindow::onUpdateRunStatus()
     m_runEverythingAction->setEnabled(manual && !items.isEmpty());
     m_runChangedAction->setEnabled(manual && unprocessed);
     m_runSelectedAction->setEnabled(manual && !m_scene->nodes(true).isEmpty());
+    // An item that needs updating again can no longer be compared.
+    m_viewCompareHeadersAction->setEnabled(m_scene->canCompareHeaders());
+    m_viewCompareDataAction->setEnabled(m_scene->canCompareDatasets());
     if (m_itemPane)
         m_itemPane->updateRunButtonTips();
     if (m_runChangedAction->isEnabled()) {
@@ -275,6 +278,10 @@ void MainWindow::onCompletedTransforms()
     if (m_viewTimingProfileAction->isChecked())
         updateTimingProfile();
     announceRowMilestone();
+    if (m_scene) {
+        m_viewCompareHeadersAction->setEnabled(m_scene->canCompareHeaders());
+        m_viewCompareDataAction->setEnabled(m_scene->canCompareDatasets());
+    }
 }
 
 void MainWindow::announceRowMilestone()

@@ -46,6 +46,7 @@ void TransformItemWidget::buildOptionForm()
         return;
     BusyCursor busy;
     UpdateBlocker blocker(this);
+    buildExploreRow();
     const QList<Parameter *> options = transform->parameters();
     for (Parameter *option : options) {
         if (option->type() < 0 || option->type() >= ParameterType::Count)
@@ -88,6 +89,7 @@ void TransformItemWidget::buildOptionForm()
         }
         m_editors.append(editor);
     }
+    hideUnusableExploreRow();
     updateOptionStates();
     layoutOptionRows(transform->hidesDisabledParameters());
 }

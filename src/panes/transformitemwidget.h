@@ -8,6 +8,7 @@ class ColorButton;
 class ParameterWidget;
 class QCheckBox;
 class QLabel;
+class QPushButton;
 class TransformNode;
 
 // Panel of a transform item: one editor per option of its transform (the editor of the
@@ -43,6 +44,8 @@ public:
     QToolButton *exportButton() const { return m_exportButton; }
     QToolButton *editTempButton() const { return m_editTempButton; }
     QCheckBox *compareCheck() const { return m_compareCheck; }
+    QPushButton *exploreKeysButton() const { return m_exploreKeysButton; }
+    QPushButton *exploreDuplicatesButton() const { return m_exploreDuplicatesButton; }
     QLabel *changeMessageLabel() const { return m_changeMessageLabel; }
     ColorButton *changesColorButton() const { return m_changesColorButton; }
 
@@ -61,12 +64,21 @@ public slots:
     void onVerifyFailErrorColorChanged(const QColor &color);
     void onVerifyFailWarningColorChanged(const QColor &color);
     void onVerifyFailInfoColorChanged(const QColor &color);
+    // The explore row (transformitemwidget_explore.cpp): the key and duplicate explorers,
+    // whose choices are written back into the option editors on OK.
+    void onExploreKeys();
+    void onExploreDuplicates();
+    void onShowExploreKeysTip();
+    void onShowDuplicatesKeyTip();
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     void buildOptionForm();
+    void buildExploreRow();
+    // Hides an explore button whose option editors are not all there: it could do nothing.
+    void hideUnusableExploreRow();
     void buildDataTab();
     void addCompareRow();
     void addVerifyRow();
@@ -84,4 +96,6 @@ private:
     ColorButton *m_verifyErrorColorButton = nullptr;
     ColorButton *m_verifyWarningColorButton = nullptr;
     ColorButton *m_verifyInfoColorButton = nullptr;
+    QPushButton *m_exploreKeysButton = nullptr;
+    QPushButton *m_exploreDuplicatesButton = nullptr;
 };

@@ -371,8 +371,11 @@ void DataTableModel::setVerifyFailInfoColor(const QColor &color)
 
 void DataTableModel::markChanged(int row, int column)
 {
+    // Cell and row marks leave the headers alone: a header is coloured only when it differs
+    // itself (markColumnChanged). Recording the marked cells' columns here coloured every
+    // header beside a filler row, and every header above a differing cell, also where the
+    // two headers are the same.
     m_changedCells.insert(row, column);
-    m_changedColumns.insert(column);
 }
 
 void DataTableModel::markColumnChanged(int column)

@@ -84,7 +84,7 @@ public:
     void setVerifyFailInfoColor(const QColor &color);
 
     // Comparison marks; none resets the model, the caller refreshes the view. Column -1
-    // marks a whole row.
+    // marks a whole row. Headers are marked by markColumnChanged alone.
     void markChanged(int row, int column);
     void markColumnChanged(int column);
     void clearChanges();

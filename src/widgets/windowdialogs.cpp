@@ -3,6 +3,8 @@
 #include "app/dialoghooks.h"
 #include "data/fileformat.h"
 #include "data/folderspec.h"
+#include "views/comparedatasetsdialog.h"
+#include "views/compareheadersdialog.h"
 #include "widgets/balloontip.h"
 #include "widgets/chooseexcelsheets.h"
 #include "widgets/fileextensiontypedialog.h"
@@ -71,6 +73,16 @@ public:
         return true;
     }
     void releaseOutOfMemoryMessage() override { m_outOfMemoryDialog.reset(); }
+    void compareDatasets(QWidget *parent, const QList<Node *> &items) override
+    {
+        CompareDatasetsDialog dialog(parent, items);
+        dialog.exec();
+    }
+    void compareHeaders(QWidget *parent, const QList<Node *> &items) override
+    {
+        CompareHeadersDialog dialog(parent, items);
+        dialog.exec();
+    }
 
 private:
     std::unique_ptr<TextLabelDialog> m_outOfMemoryDialog;

@@ -161,9 +161,9 @@ void TestMainWindow::everyCommandIsWired()
     MainWindow::setDocumentMessageHandler(nullptr);
     QCOMPARE(message, QStringLiteral("There must be at least 1 file input for batch processing."));
 
-    const QList<QAction *> absent = {window.m_helpCheckForUpdatesAction,
-                                     window.m_viewCompareHeadersAction,
-                                     window.m_viewCompareDataAction};
+    const QList<QAction *> absent = {window.m_helpCheckForUpdatesAction};
+    QCOMPARE(window.m_viewCompareHeadersAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+H")));
+    QCOMPARE(window.m_viewCompareDataAction->shortcut(), QKeySequence(QStringLiteral("Alt+D")));
     int checked = 0;
     const QList<QAction *> actions = window.findChildren<QAction *>();
     for (QAction *action : actions) {
