@@ -138,8 +138,10 @@ void ScriptParameterWidget::hideEvent(QHideEvent *event)
 {
     ScriptWidget::hideEvent(event);
     // The script is stored with every change; a hide only asks for the evaluation, which the
-    // panel runs with Auto run on. Nothing during shutdown or while being deleted.
-    if (!m_scriptChanged || QCoreApplication::closingDown() || isDeletedWithParent(this))
+    // panel runs with Auto run on. Nothing when the whole window goes (closing, quitting, a
+    // window deleted with the editor in it) or during shutdown.
+    if (!m_scriptChanged || QCoreApplication::closingDown() || isDeletedWithParent(this) ||
+        !window()->isVisible())
         return;
     setScriptChanged(false);
     emit processNow();
