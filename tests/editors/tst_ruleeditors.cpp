@@ -705,7 +705,6 @@ void TstRuleEditors::ifMissingColumnKept()
     QCOMPARE(option.ifRules().clauses.at(0).thenValue, QStringLiteral("uno"));
     // Choosing another column replaces it.
     chooser->setCurrentIndex(0);
-    emit chooser->currentIndexChanged(0);
     QVERIFY(option.ifRules().clauses.at(0).conditions.at(0).column().isNull());
 }
 
@@ -945,7 +944,6 @@ void TstRuleEditors::scriptInsertVariable()
     QCOMPARE(editor.m_columnValueComboBox->count(), 3);
     editor.m_scriptEdit->moveCursor(QTextCursor::End);
     editor.m_columnValueComboBox->setCurrentIndex(2);
-    emit editor.m_columnValueComboBox->currentIndexChanged(2);
     QCOMPARE(option.stringValue(), QStringLiteral("x * $(Price)"));
     QCOMPARE(editor.m_columnValueComboBox->currentIndex(), 0);
 }
