@@ -245,15 +245,19 @@ void VerifyRulesWidget::setRules(const QList<ColumnRef> &columnRefs, const QStri
             .arg(typeNames.value(0), typeNames.value(1), typeNames.value(2), typeNames.value(3),
                  typeNames.value(4));
 
+    // The column rows are made apart from the tree and added in one insertion; what needs
+    // the tree (hidden rows, cell widgets, spans) follows.
+    QList<QTreeWidgetItem *> columns;
+    QList<int> columnTypes;
+    columns.reserve(columnRefs.size());
     for (int i = 0; i < columnRefs.size(); ++i) {
         const ColumnRef &ref = columnRefs.at(i);
         const QString name = columnNames.value(i);
-        auto *column = new QTreeWidgetItem(columnsItem, VerifyColumnRow);
+        auto *column = new QTreeWidgetItem(VerifyColumnRow);
         column->setFlags(Qt::ItemIsEnabled);
         column->setText(0, tr("Column %1: %2 %3").arg(i + 1).arg(name, columnExamples.value(i)));
         column->setData(0, Qt::UserRole, ref.toVariant());
         column->setData(0, Qt::UserRole + 1, name);
-        column->setFirstColumnSpanned(true);
 
         auto *typeRow = new QTreeWidgetItem(column, VerifyColumnTypeRow);
         typeRow->setFlags(Qt::ItemIsEnabled);
@@ -261,30 +265,44 @@ void VerifyRulesWidget::setRules(const QList<ColumnRef> &columnRefs, const QStri
         typeRow->setToolTip(0, tr("Set the column type to change the verification rules "
                                   "available."));
         typeRow->setData(0, Qt::UserRole, ref.toVariant());
-        auto *typeCombo = new QComboBox(this);
-        typeCombo->setAttribute(Qt::WA_MacSmallSize);
-        installWheelFocusFilter(typeCombo);
-        typeCombo->addItems(typeNames);
-        typeCombo->setToolTip(typeToolTip);
-        const int type = working.columnType(ref);
-        typeCombo->setCurrentIndex(types.contains(type) ? types.indexOf(type) : -1);
-        typeCombo->setProperty(StoredProperty, type);
-        connect(typeCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), typeCombo,
-                [typeCombo] { markEdited(typeCombo); });
-        connect(typeCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-                &VerifyRulesWidget::onColumnTypeChange);
-        setItemWidget(typeRow, 1, typeCombo);
+        columnTypes << working.columnType(ref);
 
-        const QList<int> offered = verifyRuleCodesForColumnType(type);
-        QList<QTreeWidgetItem *> checkedRows;
         for (const VerifyRule &rule : working.columnRules(ref)) {
             auto *row = new QTreeWidgetItem(column, VerifyColumnRuleRow);
             row->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
             pendingRules.insert(row, rule);
             row->setCheckState(0, rule.active ? Qt::Checked : Qt::Unchecked);
             row->setData(0, Qt::UserRole, rule.code);
-            row->setHidden(!offered.contains(rule.code));
-            if (rule.active)
+        }
+        columns << column;
+    }
+    columnsItem->addChildren(columns);
+
+    for (int i = 0; i < columns.size(); ++i) {
+        QTreeWidgetItem *column = columns.at(i);
+        column->setFirstColumnSpanned(true);
+        auto *typeCombo = new QComboBox(this);
+        typeCombo->setAttribute(Qt::WA_MacSmallSize);
+        installWheelFocusFilter(typeCombo);
+        typeCombo->addItems(typeNames);
+        typeCombo->setToolTip(typeToolTip);
+        const int type = columnTypes.at(i);
+        typeCombo->setCurrentIndex(types.contains(type) ? types.indexOf(type) : -1);
+        typeCombo->setProperty(StoredProperty, type);
+        connect(typeCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), typeCombo,
+                [typeCombo] { markEdited(typeCombo); });
+        connect(typeCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+                &VerifyRulesWidget::onColumnTypeChange);
+        setItemWidget(column->child(0), 1, typeCombo);
+
+        const QList<int> offered = verifyRuleCodesForColumnType(type);
+        QList<QTreeWidgetItem *> checkedRows;
+        for (int r = 1; r < column->childCount(); ++r) {
+            QTreeWidgetItem *row = column->child(r);
+            const int code = rowCode(row, VerifyNoColumnRule);
+            if (!offered.contains(code))
+                row->setHidden(true);
+            if (row->checkState(0) == Qt::Checked)
                 checkedRows << row;
         }
         for (QTreeWidgetItem *row : qAsConst(checkedRows)) {
@@ -390,12 +408,8 @@ VerifyRuleSet VerifyRulesWidget::rules() const
 
 int VerifyRulesWidget::checkedCount() const
 {
-    int count = 0;
-    for (QTreeWidgetItemIterator it(const_cast<VerifyRulesWidget *>(this)); *it; ++it) {
-        if (isRuleRow(*it) && (*it)->checkState(0) == Qt::Checked)
-            ++count;
-    }
-    return count;
+    // checkedItems follows every check change of a rule row, hidden rows included.
+    return checkedItems.size();
 }
 
 bool VerifyRulesWidget::isPopupOpen() const
@@ -668,10 +682,11 @@ void VerifyRulesWidget::expandEverything()
 {
     BusyCursor busy;
     UpdateBlocker updates(this);
-    for (QTreeWidgetItemIterator it(this); *it; ++it) {
-        if ((*it)->childCount() > 0)
-            (*it)->setExpanded(true);
-    }
+    // Every column makes its editors while still collapsed (placing a cell widget in a row
+    // on screen costs a walk over the rows shown), then the whole tree opens at once.
+    for (int c = 0; columnsItem && c < columnsItem->childCount(); ++c)
+        onItemExpanded(columnsItem->child(c));
+    expandAll();
     updateGeometry();
 }
 
