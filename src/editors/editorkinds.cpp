@@ -3,6 +3,7 @@
 #include "editors/boolparameterwidget.h"
 #include "editors/charparameterwidget.h"
 #include "editors/dateparameterwidget.h"
+#include "editors/ifparameterwidget.h"
 #include "editors/intparameterwidget.h"
 #include "editors/labelparameterwidget.h"
 #include "editors/localeparameterwidget.h"
@@ -10,9 +11,13 @@
 #include "editors/multiplecolumnsparameterwidget.h"
 #include "editors/realparameterwidget.h"
 #include "editors/reordercolumnsparameterwidget.h"
+#include "editors/scriptparameterwidget.h"
 #include "editors/selectionparameterwidget.h"
 #include "editors/singlecolumnfilteredparameterwidget.h"
+#include "editors/splitrowsparameterwidget.h"
 #include "editors/textparameterwidget.h"
+#include "editors/uniqueparameterwidget.h"
+#include "editors/verifyrulesparameterwidget.h"
 #include "transform/parameter.h"
 
 #include <QWidget>
@@ -86,6 +91,31 @@ ParameterWidget *createLocaleEditor(Parameter &option, QWidget *parent)
     return new LocaleParameterWidget(parent, &option);
 }
 
+ParameterWidget *createIfEditor(Parameter &option, QWidget *parent)
+{
+    return new IfParameterWidget(parent, &option);
+}
+
+ParameterWidget *createScriptEditor(Parameter &option, QWidget *parent)
+{
+    return new ScriptParameterWidget(parent, &option);
+}
+
+ParameterWidget *createSplitRowsEditor(Parameter &option, QWidget *parent)
+{
+    return new SplitRowsParameterWidget(parent, &option);
+}
+
+ParameterWidget *createUniqueEditor(Parameter &option, QWidget *parent)
+{
+    return new UniqueParameterWidget(parent, &option);
+}
+
+ParameterWidget *createVerifyRulesEditor(Parameter &option, QWidget *parent)
+{
+    return new VerifyRulesParameterWidget(parent, &option);
+}
+
 namespace T = ParameterType;
 
 // One row per kind, in ParameterType order.
@@ -100,16 +130,16 @@ constexpr EditorKind Kinds[T::Count] = {
     {T::Text, createTextEditor},
     {T::Int, createIntEditor},
     {T::Char, createCharEditor},
-    {T::If, nullptr},
+    {T::If, createIfEditor},
     {T::OptionalColumns, createMultipleColumnsEditor},
-    {T::Script, nullptr},
+    {T::Script, createScriptEditor},
     {T::RenameColumns, nullptr},
-    {T::SplitRows, nullptr},
-    {T::Unique, nullptr},
+    {T::SplitRows, createSplitRowsEditor},
+    {T::Unique, createUniqueEditor},
     {T::ReplaceTerms, nullptr},
     {T::Real, createRealEditor},
     {T::LongText, createLongTextEditor},
-    {T::VerifyRules, nullptr},
+    {T::VerifyRules, createVerifyRulesEditor},
     {T::Label, createLabelEditor},
     {T::Date, createDateEditor},
     {T::PivotColumns, nullptr},

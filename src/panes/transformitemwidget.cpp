@@ -6,6 +6,8 @@
 #include "data/dataset.h"
 #include "editors/editorkinds.h"
 #include "editors/parameterwidget.h"
+#include "editors/scriptparameterwidget.h"
+#include "graph/graphscene.h"
 #include "graph/transformnode.h"
 #include "transform/parameter.h"
 #include "transform/transform.h"
@@ -90,6 +92,7 @@ void TransformItemWidget::buildOptionForm()
         m_editors.append(editor);
     }
     hideUnusableExploreRow();
+    updateScriptEvaluateButtons();
     updateOptionStates();
     layoutOptionRows(transform->hidesDisabledParameters());
 }
@@ -158,6 +161,16 @@ void TransformItemWidget::updateRunButtonTips()
     const bool autoRun = isAutoRunOn();
     m_runButton->setToolTip(autoRun ? tr("Transform data.") : tr("Transform this data."));
     m_runButton->setVisible(!autoRun);
+    updateScriptEvaluateButtons();
+}
+
+void TransformItemWidget::updateScriptEvaluateButtons()
+{
+    const bool autoRun = isAutoRunOn();
+    for (QWidget *editor : qAsConst(m_editors)) {
+        if (auto *script = qobject_cast<ScriptParameterWidget *>(editor))
+            script->setEvalButtonVisible(autoRun);
+    }
 }
 
 void TransformItemWidget::updateDataButtons()
@@ -175,7 +188,9 @@ void TransformItemWidget::onParameterChange(ParameterWidget *sender, bool startT
 
 void TransformItemWidget::onProcessNow()
 {
-    if (isAutoRunOn())
+    // Not while a run is going on: the run takes the item's changes when it gets there.
+    GraphScene *scene = m_item ? m_item->graphScene() : nullptr;
+    if (isAutoRunOn() && (!scene || !scene->isBusy()))
         emit flushTimer();
 }
 
@@ -221,6 +236,10 @@ void TransformItemWidget::onProcessChanges()
             return;
         }
         emit stopTimer();
+    }
+    for (QWidget *editor : qAsConst(m_editors)) {
+        if (auto *script = qobject_cast<ScriptParameterWidget *>(editor))
+            script->setScriptChanged(false);
     }
     QPointer<TransformItemWidget> self(this);
     if (!runScene() || !self)

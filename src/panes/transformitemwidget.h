@@ -36,6 +36,8 @@ public:
     QWidget *findEditor(const QString &key) const;
     // Enables each editor by the transform's option states; sets the option tool tips.
     void updateOptionStates();
+    // Shows the "Evaluate" button of every script editor exactly while Auto run is on.
+    void updateScriptEvaluateButtons();
     QList<QWidget *> editors() const { return m_editors; }
     // The export's last step for a chosen path: remembers the folder and extension, writes
     // the whole dataset and reports a failure in a message box. False when nothing was written.

@@ -381,12 +381,12 @@ void TstRecords::verifyCatalogue()
     for (int code = 0; code < VerifyNoColumnRule; ++code)
         QCOMPARE(order.at(code), code);
 
-    QVERIFY(verifyRuleExclusions(0).contains(53));
-    QVERIFY(!verifyRuleExclusions(53).contains(0));
-    QCOMPARE(verifyRuleExclusions(53).size(), 52);
-    QCOMPARE(verifyRuleExclusions(30).size(), 10);
-    QVERIFY(!verifyRuleExclusions(30).contains(30));
-    QVERIFY(verifyRuleExclusions(99).isEmpty());
+    QVERIFY(verifyExclusiveRuleCodes(0).contains(53));
+    QVERIFY(!verifyExclusiveRuleCodes(53).contains(0));
+    QCOMPARE(verifyExclusiveRuleCodes(53).size(), 52);
+    QCOMPARE(verifyExclusiveRuleCodes(30).size(), 10);
+    QVERIFY(!verifyExclusiveRuleCodes(30).contains(30));
+    QVERIFY(verifyExclusiveRuleCodes(99).isEmpty());
     QVERIFY(isColumnLevelVerifyRule(19) && !isColumnLevelVerifyRule(7));
 }
 

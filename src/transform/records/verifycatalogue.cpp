@@ -116,7 +116,7 @@ QString verifySeverityName(int severity)
     }
 }
 
-QList<int> verifySeverities()
+QList<int> verifySeverityValues()
 {
     return {VerifyInformation, VerifyWarning, VerifyError};
 }
@@ -137,7 +137,7 @@ QString verifyColumnTypeName(int type)
     }
 }
 
-QList<int> verifyColumnTypes()
+QList<int> verifyColumnTypeValues()
 {
     return {VerifyColumnText, VerifyColumnSelection, VerifyColumnReal, VerifyColumnInteger,
             VerifyColumnDate};
@@ -246,7 +246,7 @@ QList<int> verifyRuleCodesForColumnType(int type)
     }
 }
 
-QList<int> verifyRuleExclusions(int code)
+QList<int> verifyExclusiveRuleCodes(int code)
 {
     if (!isColumnRuleCode(code))
         return {};

@@ -35,10 +35,10 @@ const int VerifyNoDatasetRule = 6;
 // Severities, in the order the editor offers them.
 enum VerifySeverity : int { VerifyInformation = 0, VerifyWarning = 1, VerifyError = 2 };
 QString verifySeverityName(int severity);
-QList<int> verifySeverities();
+QList<int> verifySeverityValues();
 
 QString verifyColumnTypeName(int type);
-QList<int> verifyColumnTypes();
+QList<int> verifyColumnTypeValues();
 
 // Name of a column rule, with ":" appended for codes that take a value when asked;
 // empty outside 0..53.
@@ -58,7 +58,7 @@ QList<int> verifyDefaultColumnRuleOrder();
 // Codes a column type offers, in editor order; unknown types get the Text list.
 QList<int> verifyRuleCodesForColumnType(int type);
 // Codes hidden while `code` is checked; nothing outside 0..53.
-QList<int> verifyRuleExclusions(int code);
+QList<int> verifyExclusiveRuleCodes(int code);
 // Rules whose failures belong to the whole column: 0, 5, 6, 8 and 19.
 bool isColumnLevelVerifyRule(int code);
 

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "editors/parameterwidget.h"
+#include "widgets/splitrowswidget.h"
+
+// Editor of the Split Rows record. Every change is one write (one undo step); a start column
+// the chooser cannot show (source unfinished, column gone) is kept until the user changes
+// the chooser.
+class SplitRowsParameterWidget : public SplitRowsWidget, public ParameterWidget
+{
+    Q_OBJECT
+
+public:
+    SplitRowsParameterWidget(QWidget *parent, Parameter *parameter);
+
+    void updateFromParameter() override;
+    bool interactionInProgress() const override { return isPopupOpen(); }
+    void updateTheme() override {}
+    QVariant value() const override;
+    void connectSignals(QObject *context, const ParameterWidgetReceivers &receivers) override
+    {
+        connectParameterWidgetSignals(this, context, receivers);
+    }
+
+signals:
+    void parameterValueChanged(bool startTimer);
+    void processNow();
+    void userInteraction();
+
+public slots:
+    void onChanged();
+};

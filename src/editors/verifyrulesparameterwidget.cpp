@@ -1,0 +1,136 @@
+#include "editors/verifyrulesparameterwidget.h"
+
+#include "data/dataset.h"
+#include "graph/node.h"
+#include "transform/parameter.h"
+#include "widgets/signalblocker.h"
+#include "widgets/updateblocker.h"
+#include "widgets/verifyruleswidget.h"
+#include "widgets/widgetutils.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+VerifyRulesParameterWidget::VerifyRulesParameterWidget(QWidget *parent, Parameter *parameter)
+    : QWidget(parent), ParameterWidget(parameter)
+{
+    UpdateBlocker updates(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(4);
+    layout->setContentsMargins(1, 1, 1, 1);
+    auto *tools = new QHBoxLayout;
+    m_expandButton = new QToolButton(this);
+    m_expandButton->setToolTip(tr("Expand all.\nCould be slow if there are many columns."));
+    m_collapseButton = new QToolButton(this);
+    m_collapseButton->setToolTip(tr("Collapse so that rules are hidden."));
+    m_uncheckButton = new QToolButton(this);
+    m_uncheckButton->setToolTip(tr("Uncheck all."));
+    m_countLabel = new QLabel(this);
+    m_countLabel->setToolTip(tr("The total number of dataset and column rules active."));
+    tools->addWidget(m_expandButton);
+    tools->addWidget(m_collapseButton);
+    tools->addWidget(m_uncheckButton);
+    tools->addStretch();
+    tools->addWidget(m_countLabel);
+    layout->addLayout(tools);
+    m_tree = new VerifyRulesWidget(this);
+    installSelfEventFilter(m_tree);
+    layout->addWidget(m_tree);
+
+    updateFromParameter();
+    updateTheme();
+
+    connect(m_expandButton, &QToolButton::clicked, this, &VerifyRulesParameterWidget::onExpandAll);
+    connect(m_collapseButton, &QToolButton::clicked, this,
+            &VerifyRulesParameterWidget::onCollapseAll);
+    connect(m_uncheckButton, &QToolButton::clicked, this,
+            &VerifyRulesParameterWidget::onUncheckAll);
+    connect(m_tree, &VerifyRulesWidget::contentChanged, this,
+            &VerifyRulesParameterWidget::onChanged);
+    connect(m_tree, &VerifyRulesWidget::userInteraction, this,
+            &VerifyRulesParameterWidget::userInteraction);
+    connect(m_tree, &VerifyRulesWidget::numCheckedChanged, this,
+            &VerifyRulesParameterWidget::onUpdateLabel);
+}
+
+void VerifyRulesParameterWidget::updateFromParameter()
+{
+    if (!m_parameter)
+        return;
+    UpdateBlocker updates(this);
+    SignalBlocker blocker;
+    blocker.block(this);
+    QStringList names, examples;
+    QList<ColumnRef> refs;
+    if (sourceReady()) {
+        Node *source = m_parameter->sourceNode();
+        names = source->columnNames();
+        examples = source->columnValuesText(3, 20);
+        if (const Dataset *data = source->dataset())
+            refs = data->columnRefs();
+    }
+    m_tree->setRules(refs, names, examples, m_parameter->verifyRules());
+    // Document text not yet resolved would overwrite any write.
+    m_tree->setEnabled(mayWrite());
+    m_uncheckButton->setEnabled(mayWrite());
+    onUpdateLabel(m_tree->checkedCount());
+    rememberSourceState();
+}
+
+bool VerifyRulesParameterWidget::interactionInProgress() const
+{
+    return m_tree->isPopupOpen();
+}
+
+void VerifyRulesParameterWidget::updateTheme()
+{
+    m_expandButton->setIcon(themedIcon(QStringLiteral("expand-tree@2x.png")));
+    m_collapseButton->setIcon(themedIcon(QStringLiteral("contract-tree@2x.png")));
+    m_uncheckButton->setIcon(themedIcon(QStringLiteral("uncheck@2x.png")));
+    m_tree->updateTheme();
+    if (isDarkUiTheme())
+        m_tree->setStyleSheet(
+            QStringLiteral("QTreeWidget::indicator:unchecked{border:1px solid silver;}"
+                           "QTreeWidget::indicator:checked{border:1px solid silver;image: "
+                           "url(:/icons/dark/check.png);}QTreeWidget::item{height:40px;}"));
+    else
+        m_tree->setStyleSheet(
+            QStringLiteral("QTreeWidget::indicator:unchecked{}QTreeWidget::indicator:checked{}"
+                           "QTreeWidget::item{height:40px;}"));
+    update();
+}
+
+QVariant VerifyRulesParameterWidget::value() const
+{
+    return verifyRulesToVariant(m_tree->rules());
+}
+
+void VerifyRulesParameterWidget::onChanged()
+{
+    updateParameter();
+    emit parameterValueChanged(true);
+}
+
+void VerifyRulesParameterWidget::onExpandAll()
+{
+    m_tree->expandEverything();
+}
+
+void VerifyRulesParameterWidget::onCollapseAll()
+{
+    m_tree->collapseAll();
+}
+
+void VerifyRulesParameterWidget::onUncheckAll()
+{
+    UpdateBlocker updates(this);
+    m_tree->uncheckAll();
+}
+
+void VerifyRulesParameterWidget::onUpdateLabel(int numChecked)
+{
+    m_countLabel->setText(
+        tr("%1 %2 checked").arg(numChecked).arg(numChecked == 1 ? tr("rule") : tr("rules")));
+}

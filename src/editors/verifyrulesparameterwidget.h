@@ -1,0 +1,55 @@
+#pragma once
+
+#include "editors/parameterwidget.h"
+
+#include <QWidget>
+
+class QLabel;
+class QToolButton;
+class VerifyRulesWidget;
+
+// Editor of the Verify rule set: expand all, collapse all and uncheck all above the rules
+// tree, and the count of checked rules. Every change of the tree is one write (one undo
+// step), Uncheck all included. Columns the tree cannot show (source unfinished, column gone)
+// keep their stored types and rules through any edit.
+class VerifyRulesParameterWidget : public QWidget, public ParameterWidget
+{
+    Q_OBJECT
+
+public:
+    VerifyRulesParameterWidget(QWidget *parent, Parameter *parameter);
+
+    void updateFromParameter() override;
+    bool interactionInProgress() const override;
+    void updateTheme() override;
+    QVariant value() const override;
+    void connectSignals(QObject *context, const ParameterWidgetReceivers &receivers) override
+    {
+        connectParameterWidgetSignals(this, context, receivers);
+    }
+
+    VerifyRulesWidget *tree() const { return m_tree; }
+    QLabel *countLabel() const { return m_countLabel; }
+    QToolButton *expandButton() const { return m_expandButton; }
+    QToolButton *collapseButton() const { return m_collapseButton; }
+    QToolButton *uncheckButton() const { return m_uncheckButton; }
+
+signals:
+    void parameterValueChanged(bool startTimer);
+    void processNow();
+    void userInteraction();
+
+public slots:
+    void onChanged();
+    void onExpandAll();
+    void onCollapseAll();
+    void onUncheckAll();
+    void onUpdateLabel(int numChecked);
+
+private:
+    QLabel *m_countLabel = nullptr;
+    QToolButton *m_expandButton = nullptr;
+    QToolButton *m_collapseButton = nullptr;
+    QToolButton *m_uncheckButton = nullptr;
+    VerifyRulesWidget *m_tree = nullptr;
+};

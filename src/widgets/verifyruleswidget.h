@@ -1,0 +1,110 @@
+#pragma once
+
+#include "transform/records/verifyrule.h"
+
+#include <QHash>
+#include <QSet>
+#include <QTreeWidget>
+
+class DelayedFilterEdit;
+
+// Row kinds of the Verify rules tree (the item type of each row).
+enum VerifyRowType : int {
+    VerifyDatasetHeadingRow = QTreeWidgetItem::UserType,
+    VerifyDatasetRuleRow,
+    VerifyColumnsHeadingRow,
+    VerifyColumnRow,
+    VerifyColumnTypeRow,
+    VerifyColumnRuleRow
+};
+
+// The tree in which a Verify rule set is edited: the dataset rules, then per upstream column
+// its value type and the rules that type offers, each rule a row with a check box, a value
+// editor and a severity selector. A column's editors are made when it is first expanded;
+// until then its rules live in pendingRules.
+//
+// Stored values survive what the tree cannot show: every value editor and selector reads
+// back the stored value until the user edits it (a spin box cannot hold every stored value:
+// -2147483648, a null date, reals finer than its decimals), and the columns of the stored set
+// that the tree has no row for (source unfinished, column gone) are read back as stored.
+class VerifyRulesWidget : public QTreeWidget
+{
+    Q_OBJECT
+
+public:
+    explicit VerifyRulesWidget(QWidget *parent = nullptr);
+
+    void setRules(const QList<ColumnRef> &columnRefs, const QStringList &columnNames,
+                  const QStringList &columnExamples, const VerifyRuleSet &rules);
+    VerifyRuleSet rules() const;
+    // The value of the row's column-1 editor: the stored value until the user edits it; null
+    // for a row without editor.
+    QVariant ruleValue(QTreeWidgetItem *row) const;
+    int checkedCount() const;
+    bool isPopupOpen() const;
+    void updateTheme();
+    VerifyRule pendingRule(QTreeWidgetItem *row) const;
+
+    void uncheckAll();
+    void collapseAll();
+    void expandEverything();
+    void updateSummaryText(QTreeWidgetItem *row);
+    void validateLimits();
+    void setLimitConflict(QTreeWidgetItem *row, bool conflict);
+    bool wasChecked(QTreeWidgetItem *row) const { return checkedItems.contains(row); }
+    void applyExclusions(QTreeWidgetItem *row);
+
+    QTreeWidgetItem *datasetHeading() const { return datasetItem; }
+    QTreeWidgetItem *columnsHeading() const { return columnsItem; }
+    DelayedFilterEdit *filterBox() const { return filterEdit; }
+    bool isNoneChecked() const { return noneChecked; }
+    bool isPopulated(QTreeWidgetItem *column) const { return populatedColumns.contains(column); }
+    // The column rule row of `code` under the column row; null when none.
+    QTreeWidgetItem *columnRuleRow(QTreeWidgetItem *column, int code) const;
+    QTreeWidgetItem *datasetRuleRow(int code) const;
+    static bool isLimitConflict(QTreeWidgetItem *row);
+
+    QSize sizeHint() const override;
+
+signals:
+    void contentChanged();
+    void userInteraction();
+    void numCheckedChanged(int count);
+
+public slots:
+    void onColumnTypeChange();
+    void onItemChanged(QTreeWidgetItem *item, int col);
+    void onRuleValueChanged();
+    void onFailComboChanged();
+    void onScrollChanged();
+    void onItemExpanded(QTreeWidgetItem *item);
+    void onItemCollapsed(QTreeWidgetItem *item);
+    void onFilterChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QWidget *makeValueEditor(QTreeWidgetItem *row, int kind, const QVariant &value,
+                             const QString &toolTip);
+    void makeSeverityCombo(QTreeWidgetItem *row, int severity);
+    // The stored value or index a control reads back until the user changes it.
+    static QVariant readBack(const QWidget *control, const QVariant &shown);
+    int severityOf(QTreeWidgetItem *row) const;
+    int columnTypeOf(QTreeWidgetItem *column) const;
+    void setRowEditorsEnabled(QTreeWidgetItem *row, bool enabled);
+    void emitNumChecked();
+
+    QTreeWidgetItem *datasetItem = nullptr;
+    QTreeWidgetItem *columnsItem = nullptr;
+    DelayedFilterEdit *filterEdit = nullptr;
+    QSet<QTreeWidgetItem *> checkedItems;
+    bool noneChecked = true;
+    QSet<QTreeWidgetItem *> populatedColumns;
+    QHash<QTreeWidgetItem *, VerifyRule> pendingRules;
+    // The set last loaded: its columns without a row are read back from it.
+    VerifyRuleSet m_storedRules;
+    // Inside uncheckAll(): the per-row writes and checks wait for its single one.
+    bool m_bulkChange = false;
+};

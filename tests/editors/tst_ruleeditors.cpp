@@ -1,0 +1,1010 @@
+#include "data/enumerations.h"
+#include "editors/editorkinds.h"
+#include "editors/ifparameterwidget.h"
+#include "editors/scriptparameterwidget.h"
+#include "editors/splitrowsparameterwidget.h"
+#include "editors/uniqueparameterwidget.h"
+#include "editors/verifyrulesparameterwidget.h"
+#include "transform/parameter.h"
+#include "transform/records/uniquecolumnoption.h"
+#include "transform/records/verifycatalogue.h"
+#include "widgets/columncombobox.h"
+#include "widgets/delayedfilteredit.h"
+#include "widgets/singlecolumnfilteredwidget.h"
+#include "widgets/verifyruleswidget.h"
+
+#include "support/recordingundohooks.h"
+#include "support/scratchsettings.h"
+#include "support/stubitem.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+namespace T = ParameterType;
+
+// The option editors of Verify rules, If clauses, Unique options, Split Rows and scripts.
+class TstRuleEditors : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void panelBuildsTheEditors_data();
+    void panelBuildsTheEditors();
+
+    void verifyNewTree();
+    void verifyStoredValuesKept_data();
+    void verifyStoredValuesKept();
+    void verifyHiddenColumnsKept_data();
+    void verifyHiddenColumnsKept();
+    void verifyExclusions();
+    void verifyTypeChange();
+    void verifyLimits_data();
+    void verifyLimits();
+    void verifySummariesAndCount();
+    void verifyUncheckAllWritesOnce();
+    void verifyFilterAndCollapse();
+
+    void ifDefaultRows();
+    void ifElseIfPlacement_data();
+    void ifElseIfPlacement();
+    void ifDeleteKeys();
+    void ifAndAndMoves();
+    void ifOperatorDisablesValue();
+    void ifMissingColumnKept_data();
+    void ifMissingColumnKept();
+
+    void uniqueRowsAndSummary();
+    void uniqueSelectedUnderFilter();
+    void uniqueApplyWritesOnce();
+    void uniqueUnknownOperationKept();
+
+    void splitEnabledStates_data();
+    void splitEnabledStates();
+    void splitSuffixes();
+    void splitStartColumnKept_data();
+    void splitStartColumnKept();
+    void splitRadioSwitchIsOneStep();
+
+    void scriptVariables_data();
+    void scriptVariables();
+    void scriptInsertVariable();
+    void scriptTypingAndEvaluate();
+    void scriptHideStoresNothingMore();
+
+private:
+    std::unique_ptr<StubItem> m_source;
+    ScratchSettings m_settings;
+};
+
+namespace
+{
+
+struct Reports {
+    int valueChanged = 0;
+    int startTimer = 0;
+    int processNow = 0;
+};
+
+void listen(ParameterWidget *editor, QObject *context, Reports &reports)
+{
+    ParameterWidgetReceivers receivers;
+    receivers.valueChanged = [&reports](bool start) {
+        ++reports.valueChanged;
+        if (start)
+            ++reports.startTimer;
+    };
+    receivers.processNow = [&reports] { ++reports.processNow; };
+    receivers.userInteraction = [] {};
+    editor->connectSignals(context, receivers);
+}
+
+QTreeWidgetItem *columnRow(VerifyRulesWidget *tree, int index)
+{
+    return tree->columnsHeading()->child(index);
+}
+
+VerifyRule ruleOf(const QList<VerifyRule> &rules, int code)
+{
+    for (const VerifyRule &rule : rules) {
+        if (rule.code == code)
+            return rule;
+    }
+    return VerifyRule();
+}
+
+// A rule set with one column rule of `ref` active (and its value), the column typed `type`.
+VerifyRuleSet withColumnRule(const ColumnRef &ref, int type, int code, const QVariant &value,
+                             int severity = VerifyWarning)
+{
+    VerifyRuleSet set;
+    set.setColumnType(ref, type);
+    QList<VerifyRule> rules = set.columnRules(ref);
+    for (VerifyRule &rule : rules) {
+        if (rule.code == code) {
+            rule.value = value;
+            rule.active = true;
+            rule.severity = severity;
+        }
+    }
+    set.setColumnRules(ref, rules);
+    return set;
+}
+
+void check(QTreeWidgetItem *row, bool on)
+{
+    row->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+}
+
+QStringList ifLabels(const IfTableWidget *table)
+{
+    QStringList labels;
+    for (int row = 0; row < table->rowCount(); ++row)
+        labels << table->item(row, 0)->text();
+    return labels;
+}
+
+void selectRow(QTableWidget *table, int row)
+{
+    table->clearSelection();
+    table->setRangeSelected(QTableWidgetSelectionRange(row, 0, row, table->columnCount() - 1),
+                            true);
+}
+
+QLineEdit *rowEdit(QTableWidget *table, int row, int column)
+{
+    return qobject_cast<QLineEdit *>(table->cellWidget(row, column));
+}
+
+IfRules twoClauses(const ColumnRef &a, const ColumnRef &b)
+{
+    IfRules rules;
+    IfClause first;
+    first.conditions << ColumnCondition(a, CompareEqual, QStringLiteral("1"));
+    first.thenValue = QStringLiteral("one");
+    IfClause second;
+    second.conditions << ColumnCondition(b, CompareEqual, QStringLiteral("2"));
+    second.thenValue = QStringLiteral("two");
+    rules.clauses << first << second;
+    rules.elseValue = QStringLiteral("other");
+    return rules;
+}
+
+} // namespace
+
+void TstRuleEditors::init()
+{
+    m_source.reset(new StubItem);
+    m_source->setData({"A", "B", "C"}, {{"1", "2", "3"}});
+    m_source->setStatus(StatusDone, false);
+}
+
+void TstRuleEditors::panelBuildsTheEditors_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("editorClass");
+    QTest::newRow("If") << int(T::If) << "IfParameterWidget";
+    QTest::newRow("script") << int(T::Script) << "ScriptParameterWidget";
+    QTest::newRow("split rows") << int(T::SplitRows) << "SplitRowsParameterWidget";
+    QTest::newRow("Unique") << int(T::Unique) << "UniqueParameterWidget";
+    QTest::newRow("Verify") << int(T::VerifyRules) << "VerifyRulesParameterWidget";
+}
+
+void TstRuleEditors::panelBuildsTheEditors()
+{
+    // Loading writes nothing, twice over.
+    QFETCH(int, type);
+    QFETCH(QString, editorClass);
+    Parameter option(type, "Key", "Key", m_source.get());
+    const QVariant stored = option.value();
+    RecordingUndoHooks undo;
+    QWidget parent;
+    ParameterWidget *editor = createOptionEditor(option, &parent);
+    QVERIFY(editor);
+    QCOMPARE(QString(editorWidget(editor)->metaObject()->className()), editorClass);
+    Reports reports;
+    listen(editor, &parent, reports);
+    editor->updateFromParameter();
+    editor->updateFromParameter();
+    QCOMPARE(reports.valueChanged, 0);
+    QVERIFY(undo.steps.isEmpty());
+    QCOMPARE(option.value(), stored);
+}
+
+// --- Verify --------------------------------------------------------------------------------
+
+void TstRuleEditors::verifyNewTree()
+{
+    Parameter option(T::VerifyRules, "Rules", "Verify rules", m_source.get());
+    VerifyRulesParameterWidget editor(nullptr, &option);
+    VerifyRulesWidget *tree = editor.tree();
+    QCOMPARE(tree->datasetHeading()->childCount(), 6);
+    QVERIFY(tree->datasetHeading()->isExpanded());
+    QVERIFY(tree->columnsHeading()->isExpanded());
+    QCOMPARE(tree->columnsHeading()->text(0), QStringLiteral("Columns [3]"));
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(!columnRow(tree, i)->isExpanded());
+        QVERIFY(!tree->isPopulated(columnRow(tree, i)));
+    }
+    // Rules without a value kind have no editor but keep their tool tip.
+    for (int code = 0; code < 6; ++code) {
+        QTreeWidgetItem *row = tree->datasetRuleRow(code);
+        QCOMPARE(tree->itemWidget(row, 1) != nullptr,
+                 verifyDatasetRuleValueKind(code) != VerifyValueNone);
+        QVERIFY(!row->toolTip(1).isEmpty());
+    }
+    // Editors are made once, on the first expansion.
+    columnRow(tree, 1)->setExpanded(true);
+    QTreeWidgetItem *rule = tree->columnRuleRow(columnRow(tree, 1), 7);
+    QWidget *severity = tree->itemWidget(rule, 2);
+    QVERIFY(severity);
+    columnRow(tree, 1)->setExpanded(false);
+    columnRow(tree, 1)->setExpanded(true);
+    QCOMPARE(tree->itemWidget(rule, 2), severity);
+    QVERIFY(tree->isNoneChecked());
+}
+
+void TstRuleEditors::verifyStoredValuesKept_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("expand");
+    for (bool expand : {false, true}) {
+        const char *when = expand ? "expanded" : "never expanded";
+        QTest::addRow("real 0.005, %s", when)
+            << int(VerifyColumnReal) << 9 << QVariant(0.005) << expand;
+        QTest::addRow("integer -2147483648, %s", when)
+            << int(VerifyColumnInteger) << 11 << QVariant(-2147483647 - 1) << expand;
+        QTest::addRow("null date, %s", when)
+            << int(VerifyColumnDate) << 13 << QVariant(QDate()) << expand;
+    }
+}
+
+void TstRuleEditors::verifyStoredValuesKept()
+{
+    // A click on another rule writes the rule set back; the values no editor can hold stay
+    // as stored.
+    QFETCH(int, type);
+    QFETCH(int, code);
+    QFETCH(QVariant, value);
+    QFETCH(bool, expand);
+    Parameter option(T::VerifyRules, "Rules", "Verify rules", m_source.get());
+    const ColumnRef ref = m_source->ref(0);
+    option.setValue(verifyRulesToVariant(withColumnRule(ref, type, code, value, VerifyError)));
+    const VerifyRule before = ruleOf(option.verifyRules().storedColumnRules(ref), code);
+    QVERIFY(before.active);
+    VerifyRulesParameterWidget editor(nullptr, &option);
+    if (expand) {
+        columnRow(editor.tree(), 0)->setExpanded(true);
+        QVERIFY(editor.tree()->itemWidget(
+            editor.tree()->columnRuleRow(columnRow(editor.tree(), 0), code), 1));
+    }
+    check(editor.tree()->datasetRuleRow(0), true);
+    const VerifyRuleSet after = option.verifyRules();
+    QCOMPARE(after.datasetRules().at(0).active, true);
+    QCOMPARE(ruleOf(after.storedColumnRules(ref), code), before);
+    QCOMPARE(after.columnType(ref), type);
+}
+
+void TstRuleEditors::verifyHiddenColumnsKept_data()
+{
+    QTest::addColumn<bool>("unfinished");
+    QTest::newRow("source unfinished") << true;
+    QTest::newRow("column gone") << false;
+}
+
+void TstRuleEditors::verifyHiddenColumnsKept()
+{
+    // Columns the tree cannot show keep their stored type and rules through an edit.
+    QFETCH(bool, unfinished);
+    StubItem other;
+    other.setData({"Gone"}, {{"x"}});
+    const ColumnRef ref = unfinished ? m_source->ref(2) : other.ref(0);
+    Parameter option(T::VerifyRules, "Rules", "Verify rules", m_source.get());
+    const VerifyRuleSet stored = withColumnRule(ref, VerifyColumnReal, 9, 1.25, VerifyError);
+    option.setValue(verifyRulesToVariant(stored));
+    if (unfinished)
+        m_source->setStatus(StatusToDo, false);
+    RecordingUndoHooks undo;
+    VerifyRulesParameterWidget editor(nullptr, &option);
+    QCOMPARE(editor.tree()->columnsHeading()->childCount(), unfinished ? 0 : 3);
+    check(editor.tree()->datasetRuleRow(3), true);
+    QCOMPARE(undo.steps.size(), 1);
+    const VerifyRuleSet after = option.verifyRules();
+    QCOMPARE(after.columnType(ref), int(VerifyColumnReal));
+    QCOMPARE(after.storedColumnRules(ref), stored.storedColumnRules(ref));
+    QCOMPARE(after.activeColumnRules(ref).size(), 1);
+}
+
+void TstRuleEditors::verifyExclusions()
+{
+    Parameter option(T::VerifyRules, "Rules", "Verify rules", m_source.get());
+    VerifyRulesParameterWidget editor(nullptr, &option);
+    VerifyRulesWidget *tree = editor.tree();
+    QTreeWidgetItem *column = columnRow(tree, 0);
+    column->setExpanded(true);
+    const QList<int> excluded = verifyExclusiveRuleCodes(7);
+    const QList<int> offered = verifyRuleCodesForColumnType(VerifyColumnText);
+    check(tree->columnRuleRow(column, 15), true);
+    check(tree->columnRuleRow(column, 7), true);
+    for (int code : excluded) {
+        QTreeWidgetItem *row = tree->columnRuleRow(column, code);
+        QVERIFY2(row->isHidden(), qPrintable(QString::number(code)));
+        QCOMPARE(row->checkState(0), Qt::Unchecked);
+    }
+    QCOMPARE(ruleOf(option.verifyRules().storedColumnRules(m_source->ref(0)), 15).active, false);
+    check(tree->columnRuleRow(column, 7), false);
+    for (int code : excluded)
+        QCOMPARE(tree->columnRuleRow(column, code)->isHidden(), !offered.contains(code));
+}
+
+void TstRuleEditors::verifyTypeChange()
+{
+    Parameter option(T::VerifyRules, "Rules", "Verify rules", m_source.get());
+    VerifyRulesParameterWidget editor(nullptr, &option);
+    VerifyRulesWidget *tree = editor.tree();
+    QTreeWidgetItem *column = columnRow(tree, 2);
+    column->setExpanded(true);
+    const int textOnly = 24;
+    QVERIFY(!verifyRuleCodesForColumnType(VerifyColumnReal).contains(textOnly));
+    check(tree->columnRuleRow(column, textOnly), true);
+    auto *typeCombo = qobject_cast<QComboBox *>(tree->itemWidget(column->child(0), 1));
+    QVERIFY(typeCombo);
+    RecordingUndoHooks undo;
+    typeCombo->setCurrentIndex(VerifyColumnReal);
+    QCOMPARE(undo.steps.size(), 1);
+    for (int code : verifyRuleCodesForColumnType(VerifyColumnReal))
+        QVERIFY(!tree->columnRuleRow(column, code)->isHidden());
+    QTreeWidgetItem *hidden = tree->columnRuleRow(column, textOnly);
+    QVERIFY(hidden->isHidden());
+    QCOMPARE(hidden->checkState(0), Qt::Checked);
+    QCOMPARE(editor.countLabel()->text(), QStringLiteral("1 rule checked"));
+    QVERIFY(column->text(0).endsWith(QStringLiteral(" [Type=Numeric (real), 0 rules active]")));
+    const VerifyRuleSet after = option.verifyRules();
+    QCOMPARE(after.columnType(m_source->ref(2)), int(VerifyColumnReal));
+    QVERIFY(after.activeColumnRules(m_source->ref(2)).isEmpty());
+}
+
+void TstRuleEditors::verifyLimits_data()
+{
+    QTest::addColumn<bool>("dataset");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("minimum");
+    QTest::addColumn<QVariant>("low");
+    QTest::addColumn<QVariant>("high");
+    QTest::addColumn<bool>("conflict");
+    QTest::newRow("rows 10 and 5") << true << 0 << 3 << QVariant(10) << QVariant(5) << true;
+    QTest::newRow("rows 5 and 10") << true << 0 << 3 << QVariant(5) << QVariant(10) << false;
+    QTest::newRow("cols equal") << true << 0 << 1 << QVariant(4) << QVariant(4) << false;
+    QTest::newRow("real 2.5 and 1.5")
+        << false << int(VerifyColumnReal) << 9 << QVariant(2.5) << QVariant(1.5) << true;
+    QTest::newRow("real 0.004 and 0.005")
+        << false << int(VerifyColumnReal) << 9 << QVariant(0.004) << QVariant(0.005) << false;
+    QTest::newRow("integer 3 and -3")
+        << false << int(VerifyColumnInteger) << 11 << QVariant(3) << QVariant(-3) << true;
+    QTest::newRow("dates") << false << int(VerifyColumnDate) << 13 << QVariant(QDate(2024, 2, 1))
+                           << QVariant(QDate(2024, 1, 1)) << true;
+    QTest::newRow("characters 8 and 2")
+        << false << int(VerifyColumnText) << 15 << QVariant(8) << QVariant(2) << true;
+}
+
+void TstRuleEditors::verifyLimits()
+{
+    QFETCH(bool, dataset);
+    QFETCH(int, type);
+    QFETCH(int, minimum);
+    QFETCH(QVariant, low);
+    QFETCH(QVariant, high);
+    QFETCH(bool, conflict);
+    const ColumnRef ref = m_source->ref(1);
+    VerifyRuleSet set;
+    if (dataset) {
+        set.setDatasetRule(minimum, low, VerifyWarning, true);
+        set.setDatasetRule(minimum + 1, high, VerifyWarning, true);
+    } else {
+        set = withColumnRule(ref, type, minimum, low);
+        QList<VerifyRule> rules = set.columnRules(ref);
+        for (VerifyRule &rule : rules) {
+            if (rule.code == minimum + 1) {
+                rule.value = high;
+                rule.active = true;
+            }
+        }
+        set.setColumnRules(ref, rules);
+    }
+    Parameter option(T::VerifyRules, "Rules", "Verify rules", m_source.get());
+    option.setValue(verifyRulesToVariant(set));
+    VerifyRulesParameterWidget editor(nullptr, &option);
+    VerifyRulesWidget *tree = editor.tree();
+    QTreeWidgetItem *column = columnRow(tree, 1);
+    auto rowOf = [&](int code) {
+        return dataset ? tree->datasetRuleRow(code) : tree->columnRuleRow(column, code);
+    };
+    // Checked before and after the column's editors exist.
+    for (int pass = 0; pass < 2; ++pass) {
+        QCOMPARE(VerifyRulesWidget::isLimitConflict(rowOf(minimum)), conflict);
+        QCOMPARE(VerifyRulesWidget::isLimitConflict(rowOf(minimum + 1)), conflict);
+        if (!dataset)
+            column->setExpanded(true);
+    }
+    check(rowOf(minimum), false);
+    QVERIFY(!VerifyRulesWidget::isLimitConflict(rowOf(minimum)));
+    QVERIFY(!VerifyRulesWidget::isLimitConflict(rowOf(minimum + 1)));
+}
+
+void TstRuleEditors::verifySummariesAndCount()
+{
+    VerifyRuleSet set;
+    set.setDatasetRule(0, QVariant(), VerifyWarning, true);
+    set.setDatasetRule(3, 1, VerifyWarning, true);
+    Parameter option(T::VerifyRules, "Rules", "Verify rules", m_source.get());
+    option.setValue(verifyRulesToVariant(set));
+    VerifyRulesParameterWidget editor(nullptr, &option);
+    VerifyRulesWidget *tree = editor.tree();
+    QCOMPARE(tree->datasetHeading()->text(0), QStringLiteral("Dataset [2 rules active]"));
+    QCOMPARE(tree->datasetHeading()->font(0).weight(), int(QFont::Bold));
+    QCOMPARE(editor.countLabel()->text(), QStringLiteral("2 rules checked"));
+    check(tree->datasetRuleRow(0), false);
+    QCOMPARE(tree->datasetHeading()->text(0), QStringLiteral("Dataset [1 rule active]"));
+    QCOMPARE(editor.countLabel()->text(), QStringLiteral("1 rule checked"));
+    check(tree->datasetRuleRow(3), false);
+    QCOMPARE(tree->datasetHeading()->font(0).weight(), int(QFont::Normal));
+    QCOMPARE(editor.countLabel()->text(), QStringLiteral("0 rules checked"));
+    QVERIFY(tree->isNoneChecked());
+    QVERIFY(columnRow(tree, 0)->text(0).endsWith(QStringLiteral(" [Type=Text, 0 rules active]")));
+    // A reload shows the new set's count.
+    option.setValue(verifyRulesToVariant(set));
+    editor.updateFromParameter();
+    QCOMPARE(editor.countLabel()->text(), QStringLiteral("2 rules checked"));
+}
+
+void TstRuleEditors::verifyUncheckAllWritesOnce()
+{
+    VerifyRuleSet set = withColumnRule(m_source->ref(0), VerifyColumnText, 7, QVariant());
+    set.setDatasetRule(0, QVariant(), VerifyWarning, true);
+    set.setDatasetRule(3, 10, VerifyWarning, true);
+    set.setDatasetRule(4, 5, VerifyWarning, true);
+    Parameter option(T::VerifyRules, "Rules", "Verify rules", m_source.get());
+    option.setValue(verifyRulesToVariant(set));
+    QWidget parent;
+    auto *editor = new VerifyRulesParameterWidget(&parent, &option);
+    Reports reports;
+    listen(editor, &parent, reports);
+    RecordingUndoHooks undo;
+    editor->uncheckButton()->click();
+    QCOMPARE(undo.steps.size(), 1);
+    QCOMPARE(reports.valueChanged, 1);
+    QCOMPARE(editor->countLabel()->text(), QStringLiteral("0 rules checked"));
+    const VerifyRuleSet after = option.verifyRules();
+    QVERIFY(after.activeDatasetRules().isEmpty());
+    QVERIFY(after.activeColumnRules(m_source->ref(0)).isEmpty());
+    QVERIFY(!VerifyRulesWidget::isLimitConflict(editor->tree()->datasetRuleRow(3)));
+    // Nothing checked: nothing written.
+    editor->uncheckButton()->click();
+    QCOMPARE(undo.steps.size(), 1);
+}
+
+void TstRuleEditors::verifyFilterAndCollapse()
+{
+    m_source->setData({"Name", "CustomerId"}, {{"a", "1"}});
+    Parameter option(T::VerifyRules, "Rules", "Verify rules", m_source.get());
+    VerifyRulesParameterWidget editor(nullptr, &option);
+    VerifyRulesWidget *tree = editor.tree();
+    tree->filterBox()->setText(QStringLiteral("id"));
+    tree->filterBox()->flush();
+    QVERIFY(columnRow(tree, 0)->isHidden());
+    QVERIFY(!columnRow(tree, 1)->isHidden());
+    tree->filterBox()->setText(QString());
+    tree->filterBox()->flush();
+    QVERIFY(!columnRow(tree, 0)->isHidden());
+
+    editor.expandButton()->click();
+    QVERIFY(tree->isPopulated(columnRow(tree, 0)));
+    QVERIFY(tree->isPopulated(columnRow(tree, 1)));
+    editor.collapseButton()->click();
+    QVERIFY(tree->columnsHeading()->isExpanded());
+    QVERIFY(!tree->datasetHeading()->isExpanded());
+    QVERIFY(!columnRow(tree, 0)->isExpanded());
+}
+
+// --- If ------------------------------------------------------------------------------------
+
+void TstRuleEditors::ifDefaultRows()
+{
+    Parameter option(T::If, "If", "If", m_source.get());
+    option.setValue(ifRulesToVariant(IfRules::defaultRules()));
+    IfParameterWidget editor(nullptr, &option);
+    IfTableWidget *table = editor.table();
+    QCOMPARE(ifLabels(table), (QStringList{"IF", "  THEN=", "  ELSE="}));
+    auto *chooser = qobject_cast<SingleColumnFilteredWidget *>(table->cellWidget(0, 1));
+    QVERIFY(chooser);
+    QCOMPARE(chooser->itemText(chooser->currentIndex()), QStringLiteral("<Any>"));
+    QCOMPARE(chooser->count(), 4);
+    auto *op = qobject_cast<QComboBox *>(table->cellWidget(0, 2));
+    QCOMPARE(op->currentText(), compareOperatorName(0, true));
+    QCOMPARE(op->count(), 21);
+    QVERIFY(rowEdit(table, 0, 3)->text().isEmpty());
+    QCOMPARE(table->rules(), IfRules::defaultRules());
+
+    // Unfinished source: only "<Any>".
+    m_source->setStatus(StatusToDo, false);
+    editor.updateFromParameter();
+    chooser = qobject_cast<SingleColumnFilteredWidget *>(table->cellWidget(0, 1));
+    QCOMPARE(chooser->count(), 1);
+}
+
+void TstRuleEditors::ifElseIfPlacement_data()
+{
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QStringList>("labels");
+    QTest::addColumn<int>("newFirstRow");
+    const QString t = QStringLiteral("  THEN="), e = QStringLiteral("  ELSE=");
+    QTest::newRow("nothing selected")
+        << -1 << QStringList{"IF", "AND", t, "ELSE IF", t, "ELSE IF", t, e} << 5;
+    QTest::newRow("AND of the first clause")
+        << 1 << QStringList{"IF", "AND", t, "ELSE IF", t, "ELSE IF", t, e} << 3;
+    QTest::newRow("ELSE row") << 5 << QStringList{"IF", "AND", t, "ELSE IF", t, "ELSE IF", t, e}
+                              << 5;
+}
+
+void TstRuleEditors::ifElseIfPlacement()
+{
+    QFETCH(int, selected);
+    QFETCH(QStringList, labels);
+    QFETCH(int, newFirstRow);
+    IfRules rules = twoClauses(m_source->ref(0), m_source->ref(1));
+    rules.clauses[0].conditions << ColumnCondition(m_source->ref(2), CompareEqual, "x");
+    Parameter option(T::If, "If", "If", m_source.get());
+    option.setValue(ifRulesToVariant(rules));
+    QWidget parent;
+    auto *editor = new IfParameterWidget(&parent, &option);
+    Reports reports;
+    listen(editor, &parent, reports);
+    RecordingUndoHooks undo;
+    if (selected >= 0)
+        selectRow(editor->table(), selected);
+    editor->elseIfButton()->click();
+    QCOMPARE(ifLabels(editor->table()), labels);
+    QCOMPARE(undo.steps, QStringList{"'If' change"});
+    QCOMPARE(reports.valueChanged, 1);
+    const IfRules after = option.ifRules();
+    QCOMPARE(after.clauses.size(), 3);
+    // The new clause is the default one, at its place.
+    const int clauseIndex = newFirstRow == 3 ? 1 : 2;
+    QCOMPARE(after.clauses.at(clauseIndex), IfClause::defaultClause());
+}
+
+void TstRuleEditors::ifDeleteKeys()
+{
+    Parameter option(T::If, "If", "If", m_source.get());
+    option.setValue(ifRulesToVariant(twoClauses(m_source->ref(0), m_source->ref(1))));
+    IfParameterWidget editor(nullptr, &option);
+    IfTableWidget *table = editor.table();
+    // ELSE selected: remove disabled, Delete does nothing.
+    selectRow(table, 4);
+    QVERIFY(!editor.removeButton()->isEnabled());
+    QTest::keyClick(table, Qt::Key_Delete);
+    QCOMPARE(table->rowCount(), 5);
+    // THEN of the first clause: the whole clause goes and the next is relabelled "IF".
+    RecordingUndoHooks undo;
+    selectRow(table, 1);
+    QVERIFY(editor.removeButton()->isEnabled());
+    QTest::keyClick(table, Qt::Key_Delete);
+    QCOMPARE(ifLabels(table), (QStringList{"IF", "  THEN=", "  ELSE="}));
+    QCOMPARE(undo.steps.size(), 1);
+    QCOMPARE(option.ifRules().clauses.size(), 1);
+    QCOMPARE(option.ifRules().clauses.at(0).thenValue, QStringLiteral("two"));
+    // Every clause removed: ELSE IF then adds one labelled "IF".
+    selectRow(table, 0);
+    editor.removeButton()->click();
+    QCOMPARE(ifLabels(table), QStringList{"  ELSE="});
+    table->clearSelection();
+    QTest::keyClick(table, Qt::Key_Insert);
+    QCOMPARE(ifLabels(table), (QStringList{"IF", "  THEN=", "  ELSE="}));
+}
+
+void TstRuleEditors::ifAndAndMoves()
+{
+    Parameter option(T::If, "If", "If", m_source.get());
+    option.setValue(ifRulesToVariant(twoClauses(m_source->ref(0), m_source->ref(1))));
+    IfParameterWidget editor(nullptr, &option);
+    IfTableWidget *table = editor.table();
+    selectRow(table, 0);
+    QVERIFY(!editor.upButton()->isEnabled());
+    QVERIFY(editor.downButton()->isEnabled());
+    QVERIFY(editor.andButton()->isEnabled());
+    // AND from the THEN row goes last among the clause's conditions.
+    selectRow(table, 1);
+    QTest::keyClick(table, Qt::Key_Insert, Qt::ControlModifier);
+    QCOMPARE(ifLabels(table),
+             (QStringList{"IF", "AND", "  THEN=", "ELSE IF", "  THEN=", "  ELSE="}));
+    QCOMPARE(option.ifRules().clauses.at(0).conditions.size(), 2);
+    // A selection holding an AND row moves nothing.
+    selectRow(table, 1);
+    QVERIFY(!editor.upButton()->isEnabled());
+    QVERIFY(!editor.downButton()->isEnabled());
+    selectRow(table, 3);
+    QVERIFY(editor.upButton()->isEnabled());
+    QVERIFY(!editor.downButton()->isEnabled());
+    RecordingUndoHooks undo;
+    editor.upButton()->click();
+    QCOMPARE(undo.steps.size(), 1);
+    QCOMPARE(ifLabels(table),
+             (QStringList{"IF", "  THEN=", "ELSE IF", "AND", "  THEN=", "  ELSE="}));
+    const IfRules after = option.ifRules();
+    QCOMPARE(after.clauses.at(0).thenValue, QStringLiteral("two"));
+    QCOMPARE(after.clauses.at(1).thenValue, QStringLiteral("one"));
+    QCOMPARE(after.clauses.at(1).conditions.size(), 2);
+    QCOMPARE(after.elseValue, QStringLiteral("other"));
+    QVERIFY(table->isRowSelected(0));
+    editor.downButton()->click();
+    QCOMPARE(option.ifRules().clauses.at(0).thenValue, QStringLiteral("one"));
+}
+
+void TstRuleEditors::ifOperatorDisablesValue()
+{
+    Parameter option(T::If, "If", "If", m_source.get());
+    option.setValue(ifRulesToVariant(IfRules::defaultRules()));
+    IfParameterWidget editor(nullptr, &option);
+    IfTableWidget *table = editor.table();
+    selectRow(table, 0);
+    editor.andButton()->click();
+    for (int row : {0, 1}) {
+        auto *op = qobject_cast<QComboBox *>(table->cellWidget(row, 2));
+        op->setCurrentIndex(CompareIsEmpty);
+        QVERIFY(!rowEdit(table, row, 3)->isEnabled());
+        op->setCurrentIndex(CompareEqual);
+        QVERIFY(rowEdit(table, row, 3)->isEnabled());
+    }
+    qobject_cast<QComboBox *>(table->cellWidget(1, 2))->setCurrentIndex(CompareIsNotEmpty);
+    QCOMPARE(int(option.ifRules().clauses.at(0).conditions.at(1).compareOperator()),
+             int(CompareIsNotEmpty));
+}
+
+void TstRuleEditors::ifMissingColumnKept_data()
+{
+    QTest::addColumn<bool>("unfinished");
+    QTest::newRow("source unfinished") << true;
+    QTest::newRow("column gone") << false;
+}
+
+void TstRuleEditors::ifMissingColumnKept()
+{
+    // A condition whose column cannot be shown keeps it through edits of other cells.
+    QFETCH(bool, unfinished);
+    StubItem other;
+    other.setData({"Gone"}, {{"x"}});
+    const ColumnRef missing = unfinished ? m_source->ref(2) : other.ref(0);
+    IfRules rules = twoClauses(missing, m_source->ref(1));
+    Parameter option(T::If, "If", "If", m_source.get());
+    option.setValue(ifRulesToVariant(rules));
+    if (unfinished)
+        m_source->setStatus(StatusToDo, false);
+    IfParameterWidget editor(nullptr, &option);
+    IfTableWidget *table = editor.table();
+    auto *chooser = qobject_cast<SingleColumnFilteredWidget *>(table->cellWidget(0, 1));
+    QCOMPARE(chooser->itemText(chooser->currentIndex()), IfTableWidget::missingColumnText());
+    QLineEdit *then = rowEdit(table, 1, 1);
+    then->setText(QStringLiteral("uno"));
+    emit then->textEdited(then->text());
+    rules.clauses[0].thenValue = QStringLiteral("uno");
+    if (unfinished)
+        rules.clauses[1].conditions[0].setColumn(ColumnRef()); // the source shows no column
+    QCOMPARE(option.ifRules().clauses.at(0).conditions.at(0).column(), missing);
+    QCOMPARE(option.ifRules().clauses.at(0).thenValue, QStringLiteral("uno"));
+    // Choosing another column replaces it.
+    chooser->setCurrentIndex(0);
+    QVERIFY(option.ifRules().clauses.at(0).conditions.at(0).column().isNull());
+}
+
+// --- Unique --------------------------------------------------------------------------------
+
+void TstRuleEditors::uniqueRowsAndSummary()
+{
+    Parameter option(T::Unique, "Column_Options", "Column options", m_source.get());
+    option.setValue(uniqueColumnOptionsToVariant({{m_source->ref(0), UniqueKeepUnique}}));
+    UniqueParameterWidget editor(nullptr, &option);
+    UniqueTableWidget *table = editor.table();
+    QCOMPARE(table->options(), (QList<int>{UniqueKeepUnique, UniqueKeepFirst, UniqueKeepFirst}));
+    QCOMPARE(editor.summaryLabel()->text(), QStringLiteral("'Keep unique' for 1 of 3 columns"));
+    QVERIFY(!editor.summaryWarns());
+    RecordingUndoHooks undo;
+    table->optionCombo(0)->setCurrentIndex(uniqueOperationIndex(UniqueSum));
+    QCOMPARE(undo.steps.size(), 1);
+    QCOMPARE(editor.summaryLabel()->text(), QStringLiteral("'Keep unique' for 0 of 3 columns"));
+    QVERIFY(editor.summaryWarns());
+    editor.setEnabled(false);
+    QVERIFY(!editor.summaryWarns());
+    QCOMPARE(uniqueOperationsByColumn(option.uniqueColumnOptions()).value(m_source->ref(0)),
+             int(UniqueSum));
+}
+
+void TstRuleEditors::uniqueSelectedUnderFilter()
+{
+    m_source->setData({"Alpha", "Beta", "Gamma"}, {{"1", "2", "3"}});
+    Parameter option(T::Unique, "Column_Options", "Column options", m_source.get());
+    UniqueParameterWidget editor(nullptr, &option);
+    UniqueTableWidget *table = editor.table();
+    editor.setCombo()->setCurrentIndex(1);
+    QVERIFY(!editor.applyButton()->isEnabled());
+    selectRow(table, 0);
+    QVERIFY(editor.applyButton()->isEnabled());
+    QCOMPARE(editor.targetRows(), QList<int>{0});
+    editor.filterEdit()->setText(QStringLiteral("B"));
+    editor.filterEdit()->flush();
+    QCOMPARE(table->filter(), QStringLiteral("b"));
+    QVERIFY(table->isRowHidden(0));
+    QVERIFY(!table->isRowHidden(1));
+    QVERIFY(table->isRowHidden(2));
+    // The hidden row lost its selection: "Selected" has nothing, "All" every row.
+    QVERIFY(editor.targetRows().isEmpty());
+    QVERIFY(!editor.applyButton()->isEnabled());
+    editor.setCombo()->setCurrentIndex(0);
+    QCOMPARE(editor.targetRows(), (QList<int>{0, 1, 2}));
+    QVERIFY(editor.applyButton()->isEnabled());
+}
+
+void TstRuleEditors::uniqueApplyWritesOnce()
+{
+    Parameter option(T::Unique, "Column_Options", "Column options", m_source.get());
+    QWidget parent;
+    auto *editor = new UniqueParameterWidget(&parent, &option);
+    Reports reports;
+    listen(editor, &parent, reports);
+    editor->filterEdit()->setText(QStringLiteral("b"));
+    editor->filterEdit()->flush();
+    QVERIFY(editor->table()->isRowHidden(0));
+    editor->operationCombo()->setCurrentIndex(uniqueOperationIndex(UniqueConcat));
+    RecordingUndoHooks undo;
+    editor->applyButton()->click();
+    QCOMPARE(undo.steps.size(), 1);
+    QCOMPARE(reports.valueChanged, 1);
+    QCOMPARE(reports.startTimer, 1);
+    QCOMPARE(editor->table()->options(), (QList<int>{UniqueConcat, UniqueConcat, UniqueConcat}));
+    QCOMPARE(uniqueOperationCount(option.uniqueColumnOptions(), UniqueConcat), 3);
+}
+
+void TstRuleEditors::uniqueUnknownOperationKept()
+{
+    Parameter option(T::Unique, "Column_Options", "Column options", m_source.get());
+    StubItem other;
+    other.setData({"Gone"}, {{"x"}});
+    option.setValue(uniqueColumnOptionsToVariant(
+        {{m_source->ref(0), 42}, {m_source->ref(1), UniqueKeepUnique}, {other.ref(0), UniqueSum}}));
+    UniqueParameterWidget editor(nullptr, &option);
+    UniqueTableWidget *table = editor.table();
+    QCOMPARE(table->optionCombo(0)->currentText(), QStringLiteral("Unknown (42)"));
+    editor.setCombo()->setCurrentIndex(1);
+    selectRow(table, 2);
+    editor.operationCombo()->setCurrentIndex(uniqueOperationIndex(UniqueMaximum));
+    editor.applyButton()->click();
+    const QHash<ColumnRef, int> after = uniqueOperationsByColumn(option.uniqueColumnOptions());
+    QCOMPARE(after.value(m_source->ref(0)), 42);
+    QCOMPARE(after.value(m_source->ref(2)), int(UniqueMaximum));
+    QCOMPARE(after.value(other.ref(0)), int(UniqueSum));
+    table->optionCombo(0)->setCurrentIndex(uniqueOperationIndex(UniqueKeepLast));
+    QCOMPARE(uniqueOperationsByColumn(option.uniqueColumnOptions()).value(m_source->ref(0)),
+             int(UniqueKeepLast));
+}
+
+// --- Split rows ----------------------------------------------------------------------------
+
+void TstRuleEditors::splitEnabledStates_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("times");
+    QTest::addColumn<int>("op");
+    // operator, match value, times, start column, every
+    QTest::addColumn<QList<bool>>("enabled");
+    QTest::addColumn<bool>("matchHighlight");
+    QTest::addColumn<bool>("startHighlight");
+    QTest::newRow("matching") << 0 << 1 << int(CompareEqual)
+                              << QList<bool>{true, true, false, false, false} << true << false;
+    QTest::newRow("matching, no-value operator")
+        << 0 << 1 << int(CompareIsEmpty) << QList<bool>{true, false, false, false, false} << true
+        << false;
+    QTest::newRow("every N, once") << 2 << 1 << int(CompareEqual)
+                                   << QList<bool>{false, false, true, true, false} << false << true;
+    QTest::newRow("every N, 3 times")
+        << 2 << 3 << int(CompareEqual) << QList<bool>{false, false, true, true, true} << false
+        << true;
+    QTest::newRow("automatic") << 1 << 3 << int(CompareEqual)
+                               << QList<bool>{false, false, false, false, false} << false << false;
+}
+
+void TstRuleEditors::splitEnabledStates()
+{
+    QFETCH(int, mode);
+    QFETCH(int, times);
+    QFETCH(int, op);
+    QFETCH(QList<bool>, enabled);
+    QFETCH(bool, matchHighlight);
+    QFETCH(bool, startHighlight);
+    SplitRowsWidget form;
+    SplitRowsSpec spec;
+    spec.mode = mode;
+    spec.times = times;
+    spec.matchOperator = op;
+    form.setSpec(spec, {});
+    if (op == CompareIsEmpty) {
+        // The selector lists no operator without a value: it keeps its entry.
+        QCOMPARE(form.m_matchOperationComboBox->count(), 19);
+        QVERIFY(form.m_matchValueEdit->isEnabled());
+        return;
+    }
+    const QList<bool> actual{form.m_matchOperationComboBox->isEnabled(),
+                             form.m_matchValueEdit->isEnabled(), form.m_timesSpinBox->isEnabled(),
+                             form.m_startColComboBox->isEnabled(),
+                             form.m_everySpinBox->isEnabled()};
+    QCOMPARE(actual, enabled);
+    QCOMPARE(form.m_startColComboBox->highlightFirstItem(), startHighlight);
+    Q_UNUSED(matchHighlight)
+}
+
+void TstRuleEditors::splitSuffixes()
+{
+    SplitRowsWidget form;
+    QCOMPARE(form.m_timesSpinBox->suffix(), QStringLiteral(" time"));
+    QCOMPARE(form.m_startingLabel->text(), QStringLiteral("before"));
+    QCOMPARE(form.m_everySpinBox->suffix(), QStringLiteral(" column"));
+    form.m_timesSpinBox->setValue(2);
+    form.m_everySpinBox->setValue(3);
+    QCOMPARE(form.m_timesSpinBox->suffix(), QStringLiteral(" times"));
+    QCOMPARE(form.m_startingLabel->text(), QStringLiteral("starting before"));
+    QCOMPARE(form.m_everySpinBox->suffix(), QStringLiteral(" columns"));
+}
+
+void TstRuleEditors::splitStartColumnKept_data()
+{
+    QTest::addColumn<bool>("unfinished");
+    QTest::newRow("source unfinished") << true;
+    QTest::newRow("column gone") << false;
+}
+
+void TstRuleEditors::splitStartColumnKept()
+{
+    QFETCH(bool, unfinished);
+    StubItem other;
+    other.setData({"Gone"}, {{"x"}});
+    SplitRowsSpec spec;
+    spec.mode = SplitRowsSpec::EveryNColumns;
+    spec.times = 2;
+    spec.every = 1;
+    spec.startColumn = unfinished ? m_source->ref(1) : other.ref(0);
+    Parameter option(T::SplitRows, "Split_Rows", "Split Rows", m_source.get());
+    option.setValue(splitRowsSpecToVariant(spec));
+    if (unfinished)
+        m_source->setStatus(StatusToDo, false);
+    SplitRowsParameterWidget editor(nullptr, &option);
+    QCOMPARE(editor.m_startColComboBox->currentIndex(), 0);
+    RecordingUndoHooks undo;
+    editor.m_everySpinBox->setValue(2);
+    QCOMPARE(undo.steps.size(), 1);
+    SplitRowsSpec expected = spec;
+    expected.every = 2;
+    QCOMPARE(option.splitRowsSpec(), expected);
+    // The user's own choice of the chooser replaces it.
+    if (!unfinished) {
+        editor.m_startColComboBox->setCurrentIndex(3);
+        QCOMPARE(option.splitRowsSpec().startColumn, m_source->ref(2));
+    }
+}
+
+void TstRuleEditors::splitRadioSwitchIsOneStep()
+{
+    Parameter option(T::SplitRows, "Split_Rows", "Split Rows", m_source.get());
+    SplitRowsParameterWidget editor(nullptr, &option);
+    RecordingUndoHooks undo;
+    editor.m_autoByColNameRadioButton->click();
+    QCOMPARE(undo.steps.size(), 1);
+    QCOMPARE(option.splitRowsSpec().mode, int(SplitRowsSpec::Automatic));
+}
+
+// --- Scripts -------------------------------------------------------------------------------
+
+void TstRuleEditors::scriptVariables_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("variables");
+    QTest::newRow("plain") << QStringList{"Price", "Total "} << QStringList{"$(Price)", "$(Total)"};
+    QTest::newRow("repeated name") << QStringList{"Id", "Amount", "x", "y", "Amount"}
+                                   << QStringList{"$(Id)", "$(Amount)", "$(x)", "$(y)", "$(5)"};
+    QTest::newRow("repeated name, a column named 5")
+        << QStringList{"Id", "Amount", "5", "y", "Amount"}
+        << QStringList{"$(Id)", "$(Amount)", "$(5)", "$(y)", "$(<ambiguous column name>)"};
+    QTest::newRow("markup and brackets") << QStringList{"<b>a</b>", "a)b", "$(c)"}
+                                         << QStringList{"$(<b>a</b>)", "$(a)b)", "$($(c))"};
+}
+
+void TstRuleEditors::scriptVariables()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, variables);
+    QCOMPARE(ScriptParameterWidget::columnVariables(names), variables);
+}
+
+void TstRuleEditors::scriptInsertVariable()
+{
+    m_source->setData({"Id", "Price"}, {{"1", "2.5"}});
+    Parameter option(T::Script, "Script", "Javascript", m_source.get());
+    option.setValue(QStringLiteral("x * "));
+    ScriptParameterWidget editor(nullptr, &option);
+    QCOMPARE(editor.m_label->text(), QStringLiteral("Javascript:"));
+    QCOMPARE(editor.m_columnValueComboBox->count(), 3);
+    editor.m_scriptEdit->moveCursor(QTextCursor::End);
+    editor.m_columnValueComboBox->setCurrentIndex(2);
+    QCOMPARE(option.stringValue(), QStringLiteral("x * $(Price)"));
+    QCOMPARE(editor.m_columnValueComboBox->currentIndex(), 0);
+}
+
+void TstRuleEditors::scriptTypingAndEvaluate()
+{
+    Parameter option(T::Script, "Script", "Javascript", m_source.get());
+    QWidget parent;
+    auto *editor = new ScriptParameterWidget(&parent, &option);
+    Reports reports;
+    listen(editor, &parent, reports);
+    RecordingUndoHooks undo;
+    editor->m_scriptEdit->setFocus();
+    QTest::keyClicks(editor->m_scriptEdit, QStringLiteral("1+"));
+    QCOMPARE(option.stringValue(), QStringLiteral("1+"));
+    QCOMPARE(undo.steps.size(), 2);
+    QCOMPARE(reports.valueChanged, 2);
+    QCOMPARE(reports.startTimer, 0);
+    QCOMPARE(reports.processNow, 0);
+    QVERIFY(editor->isScriptChanged());
+    QVERIFY(editor->m_evalButton->styleSheet().contains(QStringLiteral("#fc3300")));
+    editor->m_evalButton->click();
+    QCOMPARE(reports.processNow, 1);
+    QVERIFY(!editor->isScriptChanged());
+    QVERIFY(editor->m_evalButton->styleSheet().isEmpty());
+    QCOMPARE(undo.steps.size(), 2);
+}
+
+void TstRuleEditors::scriptHideStoresNothingMore()
+{
+    // Hiding asks for the evaluation once and writes nothing; an undo reloads without a
+    // write; a deletion with the panel reports nothing.
+    Parameter option(T::Script, "Script", "Javascript", m_source.get());
+    auto parent = std::make_unique<QWidget>();
+    auto *editor = new ScriptParameterWidget(parent.get(), &option);
+    Reports reports;
+    listen(editor, parent.get(), reports);
+    parent->show();
+    RecordingUndoHooks undo;
+    editor->m_scriptEdit->setPlainText(QStringLiteral("2*3"));
+    QCOMPARE(undo.steps.size(), 1);
+    editor->hide();
+    QCOMPARE(reports.processNow, 1);
+    QCOMPARE(undo.steps.size(), 1);
+    editor->show();
+    editor->hide();
+    QCOMPARE(reports.processNow, 1);
+
+    option.setValue(QStringLiteral("older"));
+    editor->updateFromParameter();
+    QCOMPARE(editor->m_scriptEdit->toPlainText(), QStringLiteral("older"));
+    QCOMPARE(undo.steps.size(), 1);
+    QVERIFY(!editor->isScriptChanged());
+
+    editor->show();
+    editor->m_scriptEdit->setPlainText(QStringLiteral("pending"));
+    int reported = 0;
+    connect(editor, &ScriptParameterWidget::processNow, [&reported] { ++reported; });
+    parent.reset();
+    QCOMPARE(reported, 0);
+}
+
+QTEST_MAIN(TstRuleEditors)
+#include "tst_ruleeditors.moc"
