@@ -36,6 +36,37 @@ namespace
 
 const int SummaryParts = 9;
 
+// Every new cell widget posts events that Qt compresses by searching the queue; delivering
+// them every few hundred rows keeps a paste of many rows from slowing down row by row.
+void deliverPostedEvents(int row)
+{
+    if (row % 200 == 199)
+        QCoreApplication::sendPostedEvents();
+}
+
+// Hides the table's viewport for the guard's lifetime, when it was shown.
+class ViewportHider
+{
+public:
+    explicit ViewportHider(QAbstractScrollArea *area)
+        : m_viewport(area->viewport()), m_wasShown(!m_viewport->isHidden())
+    {
+        if (m_wasShown)
+            m_viewport->hide();
+    }
+    ~ViewportHider()
+    {
+        if (m_wasShown)
+            m_viewport->show();
+    }
+    ViewportHider(const ViewportHider &) = delete;
+    ViewportHider &operator=(const ViewportHider &) = delete;
+
+private:
+    QWidget *m_viewport;
+    bool m_wasShown;
+};
+
 LineEditWithInsertControlChars *valueEdit(const QTableWidget *table, int row)
 {
     return qobject_cast<LineEditWithInsertControlChars *>(table->cellWidget(row, 2));
@@ -74,6 +105,7 @@ void FilterColumnsTableWidget::setTerms(const QStringList &columnNames,
         SignalBlocker blocker;
         blocker.block(this);
         UpdateBlocker updates(this);
+        ViewportHider hider(this);
         setRowCount(0);
         setRowCount(terms.size());
         for (int row = 0; row < terms.size(); ++row)
@@ -178,6 +210,8 @@ bool FilterColumnsTableWidget::appendTermsText(const QString &text)
         SignalBlocker blocker;
         blocker.block(this);
         UpdateBlocker updates(this);
+        // New cell widgets on a shown viewport are clipped against every sibling.
+        ViewportHider hider(this);
         QList<ColumnCondition> current = terms();
         ColumnCondition last = current.isEmpty() ? ColumnCondition() : current.last();
         int row = rowCount();
@@ -204,6 +238,7 @@ bool FilterColumnsTableWidget::appendTermsText(const QString &text)
             }
             setRow(row, term, missing);
             last = term;
+            deliverPostedEvents(r);
         }
     }
     onOperatorChanged();

@@ -18,6 +18,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QMimeData>
 #include <QTest>
@@ -65,6 +66,8 @@ private slots:
     void replacePaste_data();
     void replacePaste();
     void replaceEditsWriteOnce();
+    void buttonIconsInBothThemes_data();
+    void buttonIconsInBothThemes();
 
 private:
     std::unique_ptr<StubItem> m_source;
@@ -639,6 +642,25 @@ void TstTermEditors::replaceEditsWriteOnce()
     QCOMPARE(writes.count, 3);
     QCOMPARE(undo.steps.size(), 3);
     QCOMPARE(option.replaceTerms().last().matchType, 8);
+}
+
+void TstTermEditors::buttonIconsInBothThemes_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name :
+         {"add-button", "arrow-up", "arrow-down", "remove-button", "cancel",
+          "clipboard-arrow-right-circle", "clipboard-arrow-right-circle_2", "lower", "upper",
+          "title", "space-to-underscore", "replace", "prefix", "fingerprint", "refresh"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TstTermEditors::buttonIconsInBothThemes()
+{
+    QFETCH(QString, name);
+    for (const char *theme : {"light", "dark"}) {
+        const QString path = QStringLiteral(":/icons/%1/%2@2x.png").arg(theme, name);
+        QVERIFY2(!QIcon(path).pixmap(24, 24).isNull(), qPrintable(path));
+    }
 }
 
 QTEST_MAIN(TstTermEditors)
