@@ -196,7 +196,7 @@ void FilterColumnsTableWidget::onCopy()
 
 bool FilterColumnsTableWidget::appendTermsText(const QString &text)
 {
-    if (text.isEmpty())
+    if (text.isEmpty() || !m_addEnabled)
         return false;
     BusyCursor busy;
     QString copy = text;
@@ -434,7 +434,9 @@ void FilterColumnsParameterWidget::updateButtons()
 {
     const bool editable = m_table->isEnabled();
     m_addButton->setEnabled(m_table->addEnabled());
-    m_pasteButton->setEnabled(editable);
+    // Pasted column numbers need the source's columns; without them they would all widen
+    // to "<Any>".
+    m_pasteButton->setEnabled(m_table->addEnabled());
     m_deleteButton->setEnabled(editable && m_table->selectedRowCount() > 0);
     m_clearButton->setEnabled(editable && m_table->rowCount() > 0);
     m_copyButton->setEnabled(m_table->rowCount() > 0);

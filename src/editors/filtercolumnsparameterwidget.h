@@ -44,7 +44,8 @@ public:
     ColumnRef columnRefForNumber(int n) const;
     // The clipboard text of the terms.
     QString termsText() const;
-    // Appends the terms of clipboard text; false (and nothing changes) for an empty text.
+    // Appends the terms of clipboard text; false (and nothing changes) for an empty text or
+    // while the source's columns are unknown (addEnabled() false).
     bool appendTermsText(const QString &text);
     void setAddEnabled(bool on) { m_addEnabled = on; }
     bool addEnabled() const { return m_addEnabled; }

@@ -118,6 +118,8 @@ PrefixSuffixDialog::PrefixSuffixDialog(RenameColumnsTableWidget *table)
     connect(m_lineEdit, &QLineEdit::textEdited, this, &PrefixSuffixDialog::onEdited);
     connect(m_ignoreAlreadyCheckBox, &QCheckBox::toggled, this, &PrefixSuffixDialog::onEdited);
     restoreWidgetGeometry(this, QLatin1String(PrefixSuffixGeometryKey), true);
+    // Typing goes into the text at once, not into the combo box.
+    m_lineEdit->setFocus(Qt::OtherFocusReason);
 }
 
 PrefixSuffixDialog::~PrefixSuffixDialog()
@@ -194,6 +196,7 @@ ReplaceDialog::ReplaceDialog(RenameColumnsTableWidget *table)
     connect(m_withLineEdit, &QLineEdit::textEdited, this, &ReplaceDialog::onEdited);
     connect(m_caseSensitiveCheckBox, &QCheckBox::toggled, this, &ReplaceDialog::onEdited);
     restoreWidgetGeometry(this, QLatin1String(ReplaceGeometryKey), true);
+    m_replaceLineEdit->setFocus(Qt::OtherFocusReason);
 }
 
 ReplaceDialog::~ReplaceDialog()

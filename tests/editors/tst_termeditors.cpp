@@ -549,6 +549,7 @@ void TstTermEditors::filterKeepsColumnsItCannotShow()
     SingleColumnFilteredWidget *third = chooserAt(editor->table(), 2);
     QCOMPARE(third->itemText(third->currentIndex()), QStringLiteral("<Any>"));
     QCOMPARE(editor->addButton()->isEnabled(), !unfinished);
+    QCOMPARE(editor->pasteButton()->isEnabled(), !unfinished);
     editor->keepCombo()->setCurrentIndex(1);
     editAt(editor->table(), 2, 2)->setText("changed");
     emit editAt(editor->table(), 2, 2)->textEdited("changed");
