@@ -3,6 +3,7 @@
 #include "editors/boolparameterwidget.h"
 #include "editors/charparameterwidget.h"
 #include "editors/dateparameterwidget.h"
+#include "editors/filtercolumnsparameterwidget.h"
 #include "editors/ifparameterwidget.h"
 #include "editors/intparameterwidget.h"
 #include "editors/labelparameterwidget.h"
@@ -10,10 +11,13 @@
 #include "editors/longtextparameterwidget.h"
 #include "editors/multiplecolumnsparameterwidget.h"
 #include "editors/realparameterwidget.h"
+#include "editors/renamecolumnsparameterwidget.h"
 #include "editors/reordercolumnsparameterwidget.h"
+#include "editors/replacetermsparameterwidget.h"
 #include "editors/scriptparameterwidget.h"
 #include "editors/selectionparameterwidget.h"
 #include "editors/singlecolumnfilteredparameterwidget.h"
+#include "editors/sortcolumnsparameterwidget.h"
 #include "editors/splitrowsparameterwidget.h"
 #include "editors/textparameterwidget.h"
 #include "editors/uniqueparameterwidget.h"
@@ -39,6 +43,27 @@ ParameterWidget *createMultipleColumnsEditor(Parameter &option, QWidget *parent)
 ParameterWidget *createReorderColumnsEditor(Parameter &option, QWidget *parent)
 {
     return new ReorderColumnsParameterWidget(parent, &option);
+}
+
+// Sort levels and pivot groupings share one editor.
+ParameterWidget *createSortColumnsEditor(Parameter &option, QWidget *parent)
+{
+    return new SortColumnsParameterWidget(parent, &option);
+}
+
+ParameterWidget *createFilterColumnsEditor(Parameter &option, QWidget *parent)
+{
+    return new FilterColumnsParameterWidget(parent, &option);
+}
+
+ParameterWidget *createRenameColumnsEditor(Parameter &option, QWidget *parent)
+{
+    return new RenameColumnsParameterWidget(parent, &option);
+}
+
+ParameterWidget *createReplaceTermsEditor(Parameter &option, QWidget *parent)
+{
+    return new ReplaceTermsParameterWidget(parent, &option);
 }
 
 ParameterWidget *createBoolEditor(Parameter &option, QWidget *parent)
@@ -122,8 +147,8 @@ namespace T = ParameterType;
 constexpr EditorKind Kinds[T::Count] = {
     {T::SingleColumn, createSingleColumnEditor},
     {T::MultipleColumns, createMultipleColumnsEditor},
-    {T::SortColumns, nullptr},
-    {T::FilterColumns, nullptr},
+    {T::SortColumns, createSortColumnsEditor},
+    {T::FilterColumns, createFilterColumnsEditor},
     {T::ReorderColumns, createReorderColumnsEditor},
     {T::Bool, createBoolEditor},
     {T::Selection, createSelectionEditor},
@@ -133,16 +158,16 @@ constexpr EditorKind Kinds[T::Count] = {
     {T::If, createIfEditor},
     {T::OptionalColumns, createMultipleColumnsEditor},
     {T::Script, createScriptEditor},
-    {T::RenameColumns, nullptr},
+    {T::RenameColumns, createRenameColumnsEditor},
     {T::SplitRows, createSplitRowsEditor},
     {T::Unique, createUniqueEditor},
-    {T::ReplaceTerms, nullptr},
+    {T::ReplaceTerms, createReplaceTermsEditor},
     {T::Real, createRealEditor},
     {T::LongText, createLongTextEditor},
     {T::VerifyRules, createVerifyRulesEditor},
     {T::Label, createLabelEditor},
     {T::Date, createDateEditor},
-    {T::PivotColumns, nullptr},
+    {T::PivotColumns, createSortColumnsEditor},
     {T::Locale, createLocaleEditor},
 };
 

@@ -133,7 +133,8 @@ void TstItemPane::editorAndLabelPerType_data()
                               << "Heading:";
     QTest::newRow("21 date") << 21 << "DateParameterWidget"
                              << "Date:";
-    QTest::newRow("22 pivot") << 22 << summary << "Rows:";
+    QTest::newRow("22 pivot") << 22 << "SortColumnsParameterWidget"
+                              << "Rows:";
     QTest::newRow("23 locale") << 23 << "LocaleParameterWidget"
                                << "Locale:";
 }

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "data/columncondition.h"
+#include "data/columnref.h"
+#include "data/indexes.h"
+#include "editors/parameterwidget.h"
+#include "widgets/tablewidget.h"
+
+#include <QHash>
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+
+class Parameter;
+class QComboBox;
+class QLabel;
+class QToolButton;
+
+// The table of filter terms: a column chooser ("<Any>" first, then the source's columns), an
+// operator combo (symbols, full names in its list) and a value edit per term. A term whose
+// column the source lacks, or that the editor loaded while the source was unfinished, keeps
+// its reference and shows it as missing until the user chooses another column.
+//
+// Clipboard form (Copy and Paste): one line per term, lines joined by CR LF, three
+// comma-separated cells (1-based column number, 0 for "<Any>" or a column not shown; the
+// operator code; the value), quoted as needed. Pasted rows with one or two cells take the
+// missing parts from the last row.
+class FilterColumnsTableWidget : public TableWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FilterColumnsTableWidget(QWidget *parent = nullptr);
+
+    // Fills the table. `refs` are the source's columns (parallel to columnNames), `numbers`
+    // their 1-based numbers; `missingTexts` (parallel to `terms`) label kept references.
+    void setTerms(const QStringList &columnNames, const QStringList &columnExamples,
+                  const QList<ColumnCondition> &terms,
+                  const QHash<ColumnRef, ColumnNumber> &numbers,
+                  const QStringList &missingTexts = QStringList());
+    void setRow(int row, const ColumnCondition &term, const QString &missingText = QString());
+    QList<ColumnCondition> terms() const;
+    // The reference of column number n (1-based); null for 0 and for numbers not shown.
+    ColumnRef columnRefForNumber(int n) const;
+    // The clipboard text of the terms.
+    QString termsText() const;
+    // Appends the terms of clipboard text; false (and nothing changes) for an empty text or
+    // while the source's columns are unknown (addEnabled() false).
+    bool appendTermsText(const QString &text);
+    void setAddEnabled(bool on) { m_addEnabled = on; }
+    bool addEnabled() const { return m_addEnabled; }
+
+public slots:
+    void onAdd();
+    void onPaste();
+    void onCopy();
+    void onClear();
+    void onOperatorChanged();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QStringList m_names;
+    QStringList m_examples;
+    QStringList m_operatorTexts;
+    QHash<ColumnRef, ColumnNumber> m_numbersByRef;
+    QHash<int, ColumnRef> m_refsByNumber;
+    bool m_addEnabled = false;
+};
+
+// Editor of a filter option: the terms, Keep or Remove, all or any, and a summary in words.
+// Every edit is one write; the controls are disabled while the option holds document text.
+class FilterColumnsParameterWidget : public QWidget, public ParameterWidget
+{
+    Q_OBJECT
+
+public:
+    FilterColumnsParameterWidget(QWidget *parent, Parameter *parameter);
+
+    void updateFromParameter() override;
+    bool interactionInProgress() const override;
+    void updateTheme() override;
+    QVariant value() const override;
+    void connectSignals(QObject *context, const ParameterWidgetReceivers &receivers) override
+    {
+        connectParameterWidgetSignals(this, context, receivers);
+    }
+
+    FilterColumnsTableWidget *table() const { return m_table; }
+    QToolButton *addButton() const { return m_addButton; }
+    QToolButton *deleteButton() const { return m_deleteButton; }
+    QToolButton *pasteButton() const { return m_pasteButton; }
+    QToolButton *copyButton() const { return m_copyButton; }
+    QToolButton *clearButton() const { return m_clearButton; }
+    QComboBox *keepCombo() const { return m_keepCombo; }
+    QComboBox *matchCombo() const { return m_matchCombo; }
+    QLabel *summaryLabel() const { return m_summaryLabel; }
+
+signals:
+    void parameterValueChanged(bool startTimer);
+    void processNow();
+    void userInteraction();
+
+public slots:
+    void onChanged();
+    void onSelectionChanged();
+    void updateMatchType();
+    void updateSummary();
+
+private:
+    void updateButtons();
+
+    FilterColumnsTableWidget *m_table = nullptr;
+    QToolButton *m_addButton = nullptr;
+    QToolButton *m_deleteButton = nullptr;
+    QToolButton *m_pasteButton = nullptr;
+    QToolButton *m_copyButton = nullptr;
+    QToolButton *m_clearButton = nullptr;
+    QComboBox *m_keepCombo = nullptr;
+    QComboBox *m_matchCombo = nullptr;
+    QLabel *m_summaryLabel = nullptr;
+};

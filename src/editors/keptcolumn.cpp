@@ -1,0 +1,50 @@
+#include "editors/keptcolumn.h"
+
+#include "transform/parameter.h"
+#include "widgets/singlecolumnfilteredwidget.h"
+#include "widgets/tablewidget.h"
+
+#include <QVariant>
+
+namespace
+{
+const char KeptRefProperty[] = "keptColumnRef";
+const char KeptIndexProperty[] = "keptColumnIndex";
+} // namespace
+
+QString missingColumnText(const Parameter *option, const ColumnRef &ref)
+{
+    QString name = option ? option->columnNames().value(ref) : QString();
+    if (name.isEmpty())
+        name = QStringLiteral("?");
+    return QObject::tr("%1 (missing)").arg(name);
+}
+
+SingleColumnFilteredWidget *setKeptColumnChooser(TableWidget *table, int row, int column,
+                                                 const QStringList &names,
+                                                 const QStringList &examples, const ColumnRef &kept,
+                                                 const QString &text)
+{
+    QStringList allNames = names;
+    QStringList allExamples = examples;
+    allNames << text;
+    allExamples << QString();
+    const int index = allNames.size() - 1;
+    SingleColumnFilteredWidget *chooser =
+        table->setColumnChooser(row, column, allNames, allExamples, index);
+    chooser->setProperty(KeptRefProperty, kept.toVariant());
+    chooser->setProperty(KeptIndexProperty, index);
+    return chooser;
+}
+
+bool keptColumnRef(const SingleColumnFilteredWidget *chooser, ColumnRef *ref)
+{
+    if (!chooser)
+        return false;
+    const QVariant index = chooser->property(KeptIndexProperty);
+    if (!index.isValid() || chooser->currentIndex() != index.toInt())
+        return false;
+    if (ref)
+        *ref = ColumnRef::fromVariant(chooser->property(KeptRefProperty));
+    return true;
+}

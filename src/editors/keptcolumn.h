@@ -1,0 +1,30 @@
+#pragma once
+
+#include "data/columnref.h"
+
+#include <QStringList>
+
+class Parameter;
+class SingleColumnFilteredWidget;
+class TableWidget;
+
+// Rows of the option tables that name a column the editor cannot show: the source has not
+// finished, or its dataset lacks the column. Such a row keeps the reference it was loaded
+// with and writes it back until the user points the row at another column. Its column
+// chooser lists the source's columns followed by one extra entry, "NAME (missing)", current
+// while the row is untouched.
+
+// The text of the extra entry: the column's remembered name (or "?" when none is known)
+// followed by " (missing)".
+QString missingColumnText(const Parameter *option, const ColumnRef &ref);
+
+// Puts a column chooser into the cell listing `names` with `examples` (one example fewer
+// than names when the first name is a "no column" entry) and the extra entry for `kept`,
+// which is current. The chooser's changes emit the table's contentChanged().
+SingleColumnFilteredWidget *setKeptColumnChooser(TableWidget *table, int row, int column,
+                                                 const QStringList &names,
+                                                 const QStringList &examples, const ColumnRef &kept,
+                                                 const QString &text);
+
+// True when the chooser still shows the extra entry of a kept reference; `ref` then gets it.
+bool keptColumnRef(const SingleColumnFilteredWidget *chooser, ColumnRef *ref);

@@ -1,0 +1,498 @@
+#include "editors/renamecolumnsparameterwidget.h"
+
+#include "app/busycursor.h"
+#include "data/dataset.h"
+#include "data/textutils.h"
+#include "editors/namechangedialogs.h"
+#include "graph/node.h"
+#include "transform/parameter.h"
+#include "widgets/delayedfilteredit.h"
+#include "widgets/focusselectlineedit.h"
+#include "widgets/signalblocker.h"
+#include "widgets/updateblocker.h"
+#include "widgets/widgetutils.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTextStream>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace
+{
+const int BoldWeight = 75;
+const int NormalWeight = 50;
+const int BoldFrom = 58;
+} // namespace
+
+RenameColumnsTableWidget::RenameColumnsTableWidget(QWidget *parent) : ColumnsTableWidget(parent)
+{
+    setColumnCount(2);
+    setHorizontalHeaderItem(0, new QTableWidgetItem(tr("Old name")));
+    setHorizontalHeaderItem(1, new QTableWidgetItem(tr("New name")));
+    horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+}
+
+void RenameColumnsTableWidget::setRows(const QStringList &oldNames, const QStringList &newNames)
+{
+    {
+        UpdateBlocker updates(this);
+        SignalBlocker blocker;
+        blocker.block(this);
+        setRowCount(0);
+        setRowCount(oldNames.size());
+        const QString marker = noRenameMarker();
+        for (int row = 0; row < oldNames.size(); ++row) {
+            auto *item = new QTableWidgetItem(oldNames.at(row));
+            item->setFlags(Qt::NoItemFlags);
+            setItem(row, 0, item);
+            auto *edit = new FocusSelectLineEdit(this);
+            const QString name = newNames.value(row, marker);
+            edit->setText(row < newNames.size() && name != marker ? name : oldNames.at(row));
+            connect(edit, &QLineEdit::textEdited, this, &RenameColumnsTableWidget::onItemChanged);
+            setCellWidget(row, 1, edit);
+        }
+    }
+    updateFonts();
+    applyFilter();
+}
+
+QString RenameColumnsTableWidget::oldName(int row) const
+{
+    const QTableWidgetItem *cell = item(row, 0);
+    return cell ? cell->text() : QString();
+}
+
+FocusSelectLineEdit *RenameColumnsTableWidget::nameEdit(int row) const
+{
+    return qobject_cast<FocusSelectLineEdit *>(cellWidget(row, 1));
+}
+
+QStringList RenameColumnsTableWidget::newNames() const
+{
+    QStringList names;
+    names.reserve(rowCount());
+    for (int row = 0; row < rowCount(); ++row) {
+        const FocusSelectLineEdit *edit = nameEdit(row);
+        if (edit && edit->text() != oldName(row))
+            names << edit->text();
+        else
+            names << noRenameMarker();
+    }
+    return names;
+}
+
+void RenameColumnsTableWidget::setFilter(const QString &text)
+{
+    m_filter = text.toLower();
+    applyFilter();
+}
+
+void RenameColumnsTableWidget::applyFilter()
+{
+    BusyCursor busy;
+    UpdateBlocker updates(this);
+    SignalBlocker blocker;
+    blocker.block(this);
+    for (int row = 0; row < rowCount(); ++row) {
+        bool show = m_filter.isEmpty();
+        if (!show) {
+            const FocusSelectLineEdit *edit = nameEdit(row);
+            show = oldName(row).toLower().contains(m_filter) ||
+                   (edit && edit->text().toLower().contains(m_filter));
+        }
+        if (isRowHidden(row) == show)
+            setRowHidden(row, !show);
+    }
+}
+
+void RenameColumnsTableWidget::updateFonts()
+{
+    for (int row = 0; row < rowCount(); ++row) {
+        FocusSelectLineEdit *edit = nameEdit(row);
+        if (!edit)
+            continue;
+        const bool changed = edit->text() != oldName(row);
+        QFont font = edit->font();
+        if ((font.weight() >= BoldFrom) != changed) {
+            font.setWeight(changed ? BoldWeight : NormalWeight);
+            edit->setFont(font);
+        }
+    }
+}
+
+void RenameColumnsTableWidget::finishBulkChange()
+{
+    updateFonts();
+    applyFilter();
+    emit contentChanged();
+}
+
+template <typename Transform>
+int RenameColumnsTableWidget::changeNames(Transform transform, bool apply, QString *example)
+{
+    int changed = 0;
+    {
+        UpdateBlocker updates(this);
+        for (int row = 0; row < rowCount(); ++row) {
+            FocusSelectLineEdit *edit = nameEdit(row);
+            if (!edit)
+                continue;
+            const QString before = edit->text();
+            const QString after = transform(before);
+            if (after == before)
+                continue;
+            if (changed == 0 && example)
+                *example = QStringLiteral("\"%1\"->\"%2\"").arg(before, after);
+            ++changed;
+            if (apply)
+                edit->setText(after);
+        }
+    }
+    return changed;
+}
+
+void RenameColumnsTableWidget::onUpper()
+{
+    changeNames([](const QString &name) { return name.toUpper(); }, true, nullptr);
+    finishBulkChange();
+}
+
+void RenameColumnsTableWidget::onLower()
+{
+    changeNames([](const QString &name) { return name.toLower(); }, true, nullptr);
+    finishBulkChange();
+}
+
+void RenameColumnsTableWidget::onTitle()
+{
+    changeNames([](const QString &name) { return titleCase(name, false); }, true, nullptr);
+    finishBulkChange();
+}
+
+void RenameColumnsTableWidget::onUnderscore()
+{
+    changeNames(
+        [](const QString &name) {
+            QString result = name;
+            for (QChar &c : result) {
+                if (c.isSpace())
+                    c = QLatin1Char('_');
+            }
+            return result;
+        },
+        true, nullptr);
+    finishBulkChange();
+}
+
+void RenameColumnsTableWidget::onReset()
+{
+    {
+        UpdateBlocker updates(this);
+        for (int row = 0; row < rowCount(); ++row) {
+            if (FocusSelectLineEdit *edit = nameEdit(row))
+                edit->setText(oldName(row));
+        }
+    }
+    finishBulkChange();
+}
+
+void RenameColumnsTableWidget::onUnique()
+{
+    QSet<QString> seen;
+    int changed = 0;
+    {
+        UpdateBlocker updates(this);
+        for (int row = 0; row < rowCount(); ++row) {
+            FocusSelectLineEdit *edit = nameEdit(row);
+            if (!edit)
+                continue;
+            const QString name = edit->text();
+            if (!seen.contains(name)) {
+                seen.insert(name);
+                continue;
+            }
+            QString candidate;
+            for (int n = 2;; ++n) {
+                candidate = QStringLiteral("%1-%2").arg(name).arg(n);
+                if (!seen.contains(candidate))
+                    break;
+            }
+            edit->setText(candidate);
+            seen.insert(candidate);
+            ++changed;
+        }
+    }
+    if (changed > 0)
+        finishBulkChange();
+}
+
+int RenameColumnsTableWidget::addPrefixSuffix(bool isPrefix, const QString &text,
+                                              bool ignoreIfPresent, bool apply, QString &example)
+{
+    if (text.isEmpty())
+        return 0;
+    const int changed = changeNames(
+        [&](const QString &name) {
+            if (isPrefix)
+                return !ignoreIfPresent || !name.startsWith(text) ? text + name : name;
+            return !ignoreIfPresent || !name.endsWith(text) ? name + text : name;
+        },
+        apply, &example);
+    if (apply && changed > 0)
+        finishBulkChange();
+    return changed;
+}
+
+int RenameColumnsTableWidget::replaceInNames(int matchType, const QString &findText,
+                                             const QString &replaceWith, bool caseSensitive,
+                                             bool apply, QString &example)
+{
+    if (findText.isEmpty())
+        return 0;
+    QRegularExpression pattern;
+    if (matchType == 2) {
+        pattern.setPattern(findText);
+        if (!caseSensitive)
+            pattern.setPatternOptions(QRegularExpression::CaseInsensitiveOption);
+        if (!pattern.isValid())
+            return 0;
+    }
+    const Qt::CaseSensitivity sensitivity = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const int changed = changeNames(
+        [&](const QString &name) {
+            QString result = name;
+            switch (matchType) {
+            case 0:
+                result.replace(findText, replaceWith, sensitivity);
+                break;
+            case 1:
+                if (caseSensitive ? name == findText : name.toLower() == findText.toLower())
+                    result = replaceWith;
+                break;
+            case 2:
+                result.replace(pattern, replaceWith);
+                break;
+            default:
+                break;
+            }
+            return result;
+        },
+        apply, &example);
+    if (apply && changed > 0)
+        finishBulkChange();
+    return changed;
+}
+
+QString RenameColumnsTableWidget::newNamesText() const
+{
+    QStringList names;
+    for (int row = 0; row < rowCount(); ++row) {
+        const FocusSelectLineEdit *edit = nameEdit(row);
+        names << (edit ? edit->text() : QString());
+    }
+    Dataset data;
+    data.setColumnCount(names.size());
+    data.setHeader(names);
+    return data.toText(0);
+}
+
+void RenameColumnsTableWidget::onCopy()
+{
+    auto *mime = new QMimeData;
+    mime->setText(newNamesText());
+    QApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
+}
+
+bool RenameColumnsTableWidget::pasteNamesText(const QString &text)
+{
+    if (text.isEmpty() || rowCount() == 0)
+        return false;
+    BusyCursor busy;
+    QString copy = text;
+    QTextStream stream(&copy, QIODevice::ReadOnly);
+    const Dataset data(stream, QLatin1Char(','), 0, false, false, true);
+    if (data.columnCount() == 0 || data.rowCount() == 0)
+        return false;
+    const QStringList &fields = data.row(RowIndex(0));
+    int pasted = 0;
+    {
+        UpdateBlocker updates(this);
+        const int count = qMin(fields.size(), rowCount());
+        for (int row = 0; row < count; ++row) {
+            FocusSelectLineEdit *edit = nameEdit(row);
+            // An empty field leaves the row's name as it was.
+            if (!edit || fields.at(row).isEmpty())
+                continue;
+            edit->setText(fields.at(row));
+            ++pasted;
+        }
+    }
+    if (pasted == 0)
+        return false;
+    finishBulkChange();
+    return true;
+}
+
+void RenameColumnsTableWidget::onPaste()
+{
+    pasteNamesText(mimeDataText(QApplication::clipboard()->mimeData(QClipboard::Clipboard)));
+}
+
+void RenameColumnsTableWidget::onReplace()
+{
+    ReplaceDialog dialog(this);
+    dialog.exec();
+}
+
+void RenameColumnsTableWidget::onPrefixSuffix()
+{
+    PrefixSuffixDialog dialog(this);
+    dialog.exec();
+}
+
+void RenameColumnsTableWidget::onItemChanged()
+{
+    finishBulkChange();
+}
+
+RenameColumnsParameterWidget::RenameColumnsParameterWidget(QWidget *parent, Parameter *parameter)
+    : QWidget(parent), ParameterWidget(parameter)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(4);
+    layout->setContentsMargins(1, 1, 1, 1);
+    auto *row = new QHBoxLayout;
+    m_table = new RenameColumnsTableWidget(this);
+    struct ButtonRow {
+        QString tip;
+        QString icon;
+        void (RenameColumnsTableWidget::*slot)();
+    };
+    const QList<ButtonRow> rows = {
+        {tr("Set all to lower case."), "lower@2x.png", &RenameColumnsTableWidget::onLower},
+        {tr("Set all to upper case."), "upper@2x.png", &RenameColumnsTableWidget::onUpper},
+        {tr("Set all to title case (first letter of each word upper case, rest lower case)."),
+         "title@2x.png", &RenameColumnsTableWidget::onTitle},
+        {tr("Replace space characters with underscores."), "space-to-underscore@2x.png",
+         &RenameColumnsTableWidget::onUnderscore},
+        {tr("Replace text in names."), "replace@2x.png", &RenameColumnsTableWidget::onReplace},
+        {tr("Add a prefix or suffix to all names."), "prefix@2x.png",
+         &RenameColumnsTableWidget::onPrefixSuffix},
+        {tr("Make all names unique by adding '-2', '-3' etc to duplicates."), "fingerprint@2x.png",
+         &RenameColumnsTableWidget::onUnique},
+        {tr("Reset all to original name."), "refresh@2x.png", &RenameColumnsTableWidget::onReset},
+        {tr("Copy new names to the clipboard."), "clipboard-arrow-right-circle_2@2x.png",
+         &RenameColumnsTableWidget::onCopy},
+        {tr("Paste in new names from the clipboard. Click the ? button for details."),
+         "clipboard-arrow-right-circle@2x.png", &RenameColumnsTableWidget::onPaste},
+    };
+    for (const ButtonRow &entry : rows) {
+        auto *button = new QToolButton(this);
+        button->setToolTip(entry.tip);
+        row->addWidget(button);
+        connect(button, &QToolButton::clicked, m_table, entry.slot);
+        m_buttons << button;
+        m_iconNames << entry.icon;
+    }
+    m_copyButton = m_buttons.at(8);
+    m_filterEdit = new DelayedFilterEdit(this, tr("Filter columns"), true);
+    QSizePolicy policy = m_filterEdit->sizePolicy();
+    policy.setHorizontalStretch(1);
+    m_filterEdit->setSizePolicy(policy);
+    m_filterEdit->setMaximumWidth(300);
+    m_filterEdit->setFixedHeight(m_buttons.last()->sizeHint().height());
+    m_filterEdit->setToolTip(
+        tr("Temporarily hide columns whose old or new name do not contains this text.\nSensitive "
+           "to whitespace, but not case. Does *not* change the dataset."));
+    row->addWidget(m_filterEdit);
+    row->addStretch();
+    layout->addLayout(row);
+    installSelfEventFilter(m_table);
+    m_table->setToolTip(tr("Change the name of columns in the right column of the table."));
+    layout->addWidget(m_table);
+
+    connect(m_filterEdit, &DelayedFilterEdit::delayedEditTextChanged, this,
+            &RenameColumnsParameterWidget::onFilterChanged);
+    connect(m_table, &TableWidget::contentChanged, this, &RenameColumnsParameterWidget::onChanged);
+    connect(m_table, &TableWidget::userInteraction, this,
+            &RenameColumnsParameterWidget::userInteraction);
+    updateTheme();
+    updateFromParameter();
+    m_copyButton->setEnabled(m_table->rowCount() > 0);
+}
+
+void RenameColumnsParameterWidget::updateTheme()
+{
+    for (int i = 0; i < m_buttons.size(); ++i)
+        m_buttons.at(i)->setIcon(themedIcon(m_iconNames.at(i)));
+    m_filterEdit->updateStyle();
+}
+
+void RenameColumnsParameterWidget::updateFromParameter()
+{
+    if (!m_parameter)
+        return;
+    {
+        SignalBlocker blocker;
+        blocker.block(this);
+        blocker.block(m_table);
+        if (sourceReady())
+            m_table->setRows(m_parameter->sourceNode()->columnNames(),
+                             m_parameter->renamedColumnNames());
+        else
+            m_table->setRows({}, {});
+    }
+    const bool editable = mayWrite() && m_table->rowCount() > 0;
+    for (QToolButton *button : m_buttons)
+        button->setEnabled(editable || button == m_copyButton);
+    m_table->setEnabled(mayWrite());
+    m_copyButton->setEnabled(m_table->rowCount() > 0);
+    rememberSourceState();
+}
+
+QVariant RenameColumnsParameterWidget::value() const
+{
+    QList<ColumnRename> renames;
+    const Dataset *data =
+        m_parameter && m_parameter->sourceNode() ? m_parameter->sourceNode()->dataset() : nullptr;
+    if (!data)
+        return columnRenamesToVariant(renames);
+    const QStringList names = m_table->newNames();
+    const QString marker = noRenameMarker();
+    QSet<ColumnRef> shown;
+    for (int i = 0; i < names.size() && i < data->columnCount(); ++i) {
+        const ColumnRef ref = data->columnRef(ColumnIndex(i));
+        shown.insert(ref);
+        if (names.at(i) != marker)
+            renames << ColumnRename{ref, names.at(i)};
+    }
+    // Renames of columns the table does not show stay as stored.
+    for (const ColumnRename &rename : m_parameter->columnRenames()) {
+        if (!shown.contains(rename.column))
+            renames << rename;
+    }
+    return columnRenamesToVariant(renames);
+}
+
+void RenameColumnsParameterWidget::onChanged()
+{
+    // A table left empty (source unfinished or without columns) shows none of the stored
+    // renames: writing it would drop them all.
+    m_copyButton->setEnabled(m_table->rowCount() > 0);
+    if (m_table->rowCount() == 0)
+        return;
+    updateParameter();
+    emit parameterValueChanged(true);
+}
+
+void RenameColumnsParameterWidget::onFilterChanged()
+{
+    m_table->setFilter(m_filterEdit->text());
+}

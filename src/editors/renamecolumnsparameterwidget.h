@@ -1,0 +1,106 @@
+#pragma once
+
+#include "editors/parameterwidget.h"
+#include "transform/records/columnrename.h"
+#include "widgets/tablewidget.h"
+
+#include <QStringList>
+#include <QWidget>
+
+class DelayedFilterEdit;
+class FocusSelectLineEdit;
+class QToolButton;
+
+// The table of column renames: one row per source column, its old name and an editable new
+// name (bold while it differs). Bulk buttons change every row, hidden or not, and end in one
+// contentChanged(). The filter hides rows whose old and new names both lack its text.
+class RenameColumnsTableWidget : public ColumnsTableWidget
+{
+    Q_OBJECT
+
+public:
+    explicit RenameColumnsTableWidget(QWidget *parent = nullptr);
+
+    // One row per old name; the new name is newNames[i] unless absent or the no-rename marker.
+    void setRows(const QStringList &oldNames, const QStringList &newNames);
+    // Per row: the new name when it differs from the old one, else the no-rename marker.
+    QStringList newNames() const;
+    QString oldName(int row) const;
+    FocusSelectLineEdit *nameEdit(int row) const;
+    void setFilter(const QString &text);
+    QString filter() const { return m_filter; }
+    void applyFilter();
+    void updateFonts();
+    // The bulk operations of the prefix/suffix and find/replace dialogs: the number of new
+    // names that change (or would change); `example` gets the first change.
+    int addPrefixSuffix(bool isPrefix, const QString &text, bool ignoreIfPresent, bool apply,
+                        QString &example);
+    int replaceInNames(int matchType, const QString &findText, const QString &replaceWith,
+                       bool caseSensitive, bool apply, QString &example);
+    // The new names as the clipboard gets them: one comma-delimited line.
+    QString newNamesText() const;
+    // Pastes the first line of comma-delimited text as new names, row by row; an empty field
+    // leaves its row's name alone. False (and nothing emitted) when nothing was pasted.
+    bool pasteNamesText(const QString &text);
+
+public slots:
+    void onUpper();
+    void onLower();
+    void onTitle();
+    void onUnderscore();
+    void onReplace();
+    void onPrefixSuffix();
+    void onUnique();
+    void onReset();
+    void onPaste();
+    void onCopy();
+    void onItemChanged();
+
+private:
+    // Sets every new name to transform(name); ends with one contentChanged() when any changed.
+    template <typename Transform>
+    int changeNames(Transform transform, bool apply, QString *example);
+    void finishBulkChange();
+
+    QString m_filter;
+};
+
+// Editor of the Rename Cols option. Writes nothing while its table is empty (source
+// unfinished or without columns); renames of columns the table does not show are kept.
+class RenameColumnsParameterWidget : public QWidget, public ParameterWidget
+{
+    Q_OBJECT
+
+public:
+    RenameColumnsParameterWidget(QWidget *parent, Parameter *parameter);
+
+    void updateFromParameter() override;
+    bool interactionInProgress() const override { return false; }
+    void updateTheme() override;
+    QVariant value() const override;
+    void connectSignals(QObject *context, const ParameterWidgetReceivers &receivers) override
+    {
+        connectParameterWidgetSignals(this, context, receivers);
+    }
+
+    RenameColumnsTableWidget *table() const { return m_table; }
+    DelayedFilterEdit *filterEdit() const { return m_filterEdit; }
+    QToolButton *copyButton() const { return m_copyButton; }
+    QList<QToolButton *> buttons() const { return m_buttons; }
+
+signals:
+    void parameterValueChanged(bool startTimer);
+    void processNow();
+    void userInteraction();
+
+public slots:
+    void onChanged();
+    void onFilterChanged();
+
+private:
+    RenameColumnsTableWidget *m_table = nullptr;
+    DelayedFilterEdit *m_filterEdit = nullptr;
+    QToolButton *m_copyButton = nullptr;
+    QList<QToolButton *> m_buttons;
+    QStringList m_iconNames;
+};

@@ -1,0 +1,355 @@
+#include "editors/replacetermsparameterwidget.h"
+
+#include "app/busycursor.h"
+#include "data/dataset.h"
+#include "data/enumerations.h"
+#include "data/numbertext.h"
+#include "transform/parameter.h"
+#include "widgets/lineeditwithinsertcontrolchars.h"
+#include "widgets/signalblocker.h"
+#include "widgets/updateblocker.h"
+#include "widgets/widgetutils.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMimeData>
+#include <QPainter>
+#include <QTextStream>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace
+{
+
+LineEditWithInsertControlChars *textEdit(const QTableWidget *table, int row, int column)
+{
+    return qobject_cast<LineEditWithInsertControlChars *>(table->cellWidget(row, column));
+}
+
+} // namespace
+
+ReplaceTableWidget::ReplaceTableWidget(QWidget *parent) : TableWidget(parent, true)
+{
+    setEditTriggers(QAbstractItemView::AllEditTriggers);
+    setColumnCount(3);
+    setHorizontalHeaderItem(0, new QTableWidgetItem(tr("Match Type")));
+    setHorizontalHeaderItem(1, new QTableWidgetItem(tr("Replace")));
+    setHorizontalHeaderItem(2, new QTableWidgetItem(tr("With")));
+    horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    for (int type : replaceMatchTypeValues())
+        m_matchTypeNames << replaceMatchTypeName(type);
+    onComboChanged();
+}
+
+void ReplaceTableWidget::setRow(int row, const ReplaceTerm &term)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    SignalBlocker blocker;
+    blocker.block(this);
+    QComboBox *combo = setComboBox(row, 0, m_matchTypeNames, term.matchType);
+    combo->setToolTip(tr("The match type."));
+    connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ReplaceTableWidget::onComboChanged);
+    const QString variables = tr("\nYou can use column variables. e.g. $(1) to reference the "
+                                 "first column value.\nSee 'Column variables' in the help.");
+    const QStringList tips = {tr("The value to replace.") + variables,
+                              tr("The value to replace it with.") + variables};
+    const QStringList texts = {term.find, term.replace};
+    for (int i = 0; i < 2; ++i) {
+        auto *edit = new LineEditWithInsertControlChars(this);
+        edit->setAttribute(Qt::WA_MacSmallSize);
+        edit->setText(texts.at(i));
+        edit->setToolTip(tips.at(i));
+        connect(edit, &QLineEdit::textEdited, this, &ReplaceTableWidget::contentChanged);
+        setCellWidget(row, i + 1, edit);
+    }
+}
+
+void ReplaceTableWidget::setTerms(const QList<ReplaceTerm> &terms)
+{
+    {
+        SignalBlocker blocker;
+        blocker.block(this);
+        UpdateBlocker updates(this);
+        setRowCount(0);
+        setRowCount(terms.size());
+        for (int row = 0; row < terms.size(); ++row)
+            setRow(row, terms.at(row));
+    }
+    onComboChanged();
+    scrollToTop();
+}
+
+QList<ReplaceTerm> ReplaceTableWidget::terms() const
+{
+    QList<ReplaceTerm> list;
+    for (int row = 0; row < rowCount(); ++row) {
+        auto *combo = qobject_cast<QComboBox *>(cellWidget(row, 0));
+        LineEditWithInsertControlChars *find = textEdit(this, row, 1);
+        LineEditWithInsertControlChars *with = textEdit(this, row, 2);
+        if (!combo || !find || !with)
+            continue;
+        ReplaceTerm term;
+        term.matchType = toReplaceMatchType(combo->currentIndex());
+        term.find = find->text();
+        term.replace = with->text();
+        list << term;
+    }
+    return list;
+}
+
+QString ReplaceTableWidget::termsText() const
+{
+    Dataset data;
+    for (const ReplaceTerm &term : terms())
+        data.appendRow({QString::number(term.matchType), term.find, term.replace}, false);
+    return data.toText(0);
+}
+
+void ReplaceTableWidget::onCopy()
+{
+    auto *mime = new QMimeData;
+    mime->setText(termsText());
+    QApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
+}
+
+bool ReplaceTableWidget::appendTermsText(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    BusyCursor busy;
+    QString copy = text;
+    QTextStream stream(&copy, QIODevice::ReadOnly);
+    const Dataset data(stream, QLatin1Char(','), 0, false, false, true);
+    const int columns = data.columnCount();
+    const int rows = data.rowCount();
+    if (rows == 0 || columns == 0)
+        return false;
+    {
+        SignalBlocker blocker;
+        blocker.block(this);
+        UpdateBlocker updates(this);
+        const QList<ReplaceTerm> current = terms();
+        ReplaceTerm last = current.isEmpty() ? ReplaceTerm() : current.last();
+        int row = rowCount();
+        setRowCount(row + rows);
+        for (int r = 0; r < rows; ++r, ++row) {
+            const QStringList &cells = data.row(RowIndex(r));
+            ReplaceTerm term = last;
+            if (columns >= 3) {
+                term.matchType = toReplaceMatchType(textToInt(cells.value(0), true));
+                term.find = cells.value(1);
+                term.replace = cells.value(2);
+            } else if (columns == 2) {
+                term.find = cells.value(0);
+                term.replace = cells.value(1);
+            } else {
+                term.find = cells.value(0);
+            }
+            setRow(row, term);
+            last = term;
+        }
+    }
+    onComboChanged();
+    updateGeometry();
+    emit contentChanged();
+    return true;
+}
+
+void ReplaceTableWidget::onPaste()
+{
+    appendTermsText(mimeDataText(QApplication::clipboard()->mimeData(QClipboard::Clipboard)));
+}
+
+void ReplaceTableWidget::onComboChanged()
+{
+    for (int row = 0; row < rowCount(); ++row) {
+        auto *combo = qobject_cast<QComboBox *>(cellWidget(row, 0));
+        LineEditWithInsertControlChars *find = textEdit(this, row, 1);
+        if (combo && find)
+            find->setEnabled(replaceMatchTypeNeedsText(toReplaceMatchType(combo->currentIndex())));
+    }
+}
+
+void ReplaceTableWidget::onAdd()
+{
+    {
+        SignalBlocker blocker;
+        blocker.block(this);
+        const int row = rowCount();
+        insertRow(row);
+        setRow(row, ReplaceTerm());
+        scrollToBottom();
+        setFocus(Qt::OtherFocusReason);
+        setCurrentCell(row, 0);
+        onComboChanged();
+    }
+    updateGeometry();
+    emit contentChanged();
+}
+
+void ReplaceTableWidget::onUp()
+{
+    if (!canMoveUp())
+        return;
+    moveSelectedRowsUp();
+    emit contentChanged();
+}
+
+void ReplaceTableWidget::onDown()
+{
+    if (!canMoveDown())
+        return;
+    moveSelectedRowsDown();
+    emit contentChanged();
+}
+
+void ReplaceTableWidget::onClear()
+{
+    {
+        SignalBlocker blocker;
+        blocker.block(this);
+        removeAllRows();
+    }
+    updateGeometry();
+    emit contentChanged();
+}
+
+void ReplaceTableWidget::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        if (hasSelectedRows())
+            onDel();
+        event->accept();
+        return;
+    case Qt::Key_Insert:
+        onAdd();
+        event->accept();
+        return;
+    default:
+        TableWidgetWithBorders::keyPressEvent(event);
+    }
+}
+
+void ReplaceTableWidget::paintEvent(QPaintEvent *event)
+{
+    TableWidget::paintEvent(event);
+    if (rowCount() > 0)
+        return;
+    paintPlaceholderText(viewport(), tr("Add replace terms"), false);
+    if (!isEnabled())
+        return;
+    QPainter painter(viewport());
+    painter.setPen(QPen(invalidInputColor(), 1.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter.drawRect(viewport()->rect().adjusted(1, 1, -1, -1));
+}
+
+ReplaceTermsParameterWidget::ReplaceTermsParameterWidget(QWidget *parent, Parameter *parameter)
+    : QWidget(parent), ParameterWidget(parameter)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(4);
+    layout->setContentsMargins(1, 1, 1, 1);
+    auto *buttons = new QHBoxLayout;
+    auto makeButton = [this, buttons](const QString &toolTip) {
+        auto *button = new QToolButton(this);
+        button->setToolTip(toolTip);
+        buttons->addWidget(button);
+        return button;
+    };
+    const QString insertKey = QKeySequence(Qt::Key_Insert).toString(QKeySequence::NativeText);
+    const QString deleteKey = QKeySequence(Qt::Key_Delete).toString(QKeySequence::NativeText);
+    m_addButton = makeButton(tr("Add a replace term. (%1)").arg(insertKey));
+    m_upButton = makeButton(tr("Move selected replace term(s) up."));
+    m_downButton = makeButton(tr("Move selected replace term(s) down."));
+    m_removeButton = makeButton(tr("Remove selected replace term(s). (%1)").arg(deleteKey));
+    m_copyButton = makeButton(tr("Copy replacement terms to the clipboard."));
+    m_pasteButton = makeButton(
+        tr("Paste in replacement terms from the clipboard. Click the ? button for details."));
+    m_clearButton = makeButton(tr("Remove all replacement term(s)."));
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    m_table = new ReplaceTableWidget(this);
+    installSelfEventFilter(m_table);
+    layout->addWidget(m_table);
+    updateTheme();
+    updateFromParameter();
+    m_copyButton->setEnabled(m_table->rowCount() > 0);
+
+    connect(m_addButton, &QToolButton::clicked, m_table, &ReplaceTableWidget::onAdd);
+    connect(m_upButton, &QToolButton::clicked, m_table, &ReplaceTableWidget::onUp);
+    connect(m_downButton, &QToolButton::clicked, m_table, &ReplaceTableWidget::onDown);
+    connect(m_removeButton, &QToolButton::clicked, m_table, [this] {
+        if (m_table->hasSelectedRows())
+            m_table->onDel();
+    });
+    connect(m_pasteButton, &QToolButton::clicked, m_table, &ReplaceTableWidget::onPaste);
+    connect(m_copyButton, &QToolButton::clicked, m_table, &ReplaceTableWidget::onCopy);
+    connect(m_clearButton, &QToolButton::clicked, m_table, &ReplaceTableWidget::onClear);
+    connect(m_table, &TableWidget::contentChanged, this, &ReplaceTermsParameterWidget::onChanged);
+    connect(m_table, &QTableWidget::itemSelectionChanged, this,
+            &ReplaceTermsParameterWidget::onSelectionChanged);
+    connect(m_table, &TableWidget::userInteraction, this,
+            &ReplaceTermsParameterWidget::userInteraction);
+}
+
+void ReplaceTermsParameterWidget::updateFromParameter()
+{
+    if (!m_parameter)
+        return;
+    {
+        SignalBlocker blocker;
+        blocker.block(this);
+        blocker.block(m_table);
+        m_table->setTerms(m_parameter->replaceTerms());
+    }
+    onSelectionChanged();
+    m_copyButton->setEnabled(m_table->rowCount() > 0);
+}
+
+bool ReplaceTermsParameterWidget::interactionInProgress() const
+{
+    return m_table->isCellPopupVisible(0);
+}
+
+void ReplaceTermsParameterWidget::updateTheme()
+{
+    m_addButton->setIcon(themedIcon(QStringLiteral("add-button@2x.png")));
+    m_upButton->setIcon(themedIcon(QStringLiteral("arrow-up@2x.png")));
+    m_downButton->setIcon(themedIcon(QStringLiteral("arrow-down@2x.png")));
+    m_removeButton->setIcon(themedIcon(QStringLiteral("remove-button@2x.png")));
+    m_pasteButton->setIcon(themedIcon(QStringLiteral("clipboard-arrow-right-circle@2x.png")));
+    m_copyButton->setIcon(themedIcon(QStringLiteral("clipboard-arrow-right-circle_2@2x.png")));
+    m_clearButton->setIcon(themedIcon(QStringLiteral("cancel@2x.png")));
+}
+
+QVariant ReplaceTermsParameterWidget::value() const
+{
+    return replaceTermsToVariant(m_table->terms());
+}
+
+void ReplaceTermsParameterWidget::onChanged()
+{
+    updateParameter();
+    onSelectionChanged();
+    m_copyButton->setEnabled(m_table->rowCount() > 0);
+    emit parameterValueChanged(true);
+}
+
+void ReplaceTermsParameterWidget::onSelectionChanged()
+{
+    m_removeButton->setEnabled(m_table->hasSelectedRows());
+    m_upButton->setEnabled(m_table->canMoveUp());
+    m_downButton->setEnabled(m_table->canMoveDown());
+    m_clearButton->setEnabled(m_table->rowCount() > 0);
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "editors/parameterwidget.h"
+#include "transform/records/replaceterm.h"
+#include "widgets/tablewidget.h"
+
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+
+class QToolButton;
+
+// The table of replace terms: a match type, the text to find (enabled only for the match
+// types that need one) and the replacement per row.
+//
+// Clipboard form (Copy and Paste): one line per term, lines joined by CR LF, three
+// comma-separated cells (match type number, find, replacement), quoted as needed. Pasted
+// rows with one or two cells take the missing parts from the last row.
+class ReplaceTableWidget : public TableWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ReplaceTableWidget(QWidget *parent = nullptr);
+
+    void setRow(int row, const ReplaceTerm &term);
+    void setTerms(const QList<ReplaceTerm> &terms);
+    QList<ReplaceTerm> terms() const;
+    bool hasSelectedRows() const { return selectedRowCount() > 0; }
+    QString termsText() const;
+    // Appends the terms of clipboard text; false (and nothing changes) for an empty text.
+    bool appendTermsText(const QString &text);
+
+public slots:
+    void onAdd();
+    void onUp();
+    void onDown();
+    void onPaste();
+    void onCopy();
+    void onClear();
+    void onComboChanged();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QStringList m_matchTypeNames;
+};
+
+// Editor of the Replace transform's term list. Every edit is one write.
+class ReplaceTermsParameterWidget : public QWidget, public ParameterWidget
+{
+    Q_OBJECT
+
+public:
+    ReplaceTermsParameterWidget(QWidget *parent, Parameter *parameter);
+
+    void updateFromParameter() override;
+    bool interactionInProgress() const override;
+    void updateTheme() override;
+    QVariant value() const override;
+    void connectSignals(QObject *context, const ParameterWidgetReceivers &receivers) override
+    {
+        connectParameterWidgetSignals(this, context, receivers);
+    }
+
+    ReplaceTableWidget *table() const { return m_table; }
+    QToolButton *addButton() const { return m_addButton; }
+    QToolButton *removeButton() const { return m_removeButton; }
+    QToolButton *upButton() const { return m_upButton; }
+    QToolButton *downButton() const { return m_downButton; }
+    QToolButton *pasteButton() const { return m_pasteButton; }
+    QToolButton *copyButton() const { return m_copyButton; }
+    QToolButton *clearButton() const { return m_clearButton; }
+
+signals:
+    void parameterValueChanged(bool startTimer);
+    void processNow();
+    void userInteraction();
+
+public slots:
+    void onChanged();
+    void onSelectionChanged();
+
+private:
+    ReplaceTableWidget *m_table = nullptr;
+    QToolButton *m_addButton = nullptr;
+    QToolButton *m_removeButton = nullptr;
+    QToolButton *m_upButton = nullptr;
+    QToolButton *m_downButton = nullptr;
+    QToolButton *m_pasteButton = nullptr;
+    QToolButton *m_copyButton = nullptr;
+    QToolButton *m_clearButton = nullptr;
+};

@@ -1,0 +1,668 @@
+#include "editors/editorkinds.h"
+#include "editors/filtercolumnsparameterwidget.h"
+#include "editors/replacetermsparameterwidget.h"
+#include "editors/sortcolumnsparameterwidget.h"
+#include "transform/parameter.h"
+#include "transform/records/filterterms.h"
+#include "transform/records/replaceterm.h"
+#include "transform/records/sortcolumn.h"
+#include "widgets/balloontip.h"
+#include "widgets/lineeditwithinsertcontrolchars.h"
+#include "widgets/singlecolumnfilteredwidget.h"
+
+#include "support/recordingundohooks.h"
+#include "support/scratchsettings.h"
+#include "support/stubitem.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QMimeData>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+namespace T = ParameterType;
+
+Q_DECLARE_METATYPE(QList<int>)
+
+// The editors of sort and pivot levels, filter terms and replace terms.
+class TstTermEditors : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void sortLevelsReadBack();
+    void sortEmptyTableHint_data();
+    void sortEmptyTableHint();
+    void sortDeleteNeedsWholeRows();
+    void sortMoveButtons();
+    void sortKeepsLevelsItCannotShow_data();
+    void sortKeepsLevelsItCannotShow();
+    void pivotAddsAscendingLevels();
+
+    void filterCopyText_data();
+    void filterCopyText();
+    void filterPaste_data();
+    void filterPaste();
+    void filterPasteBadText_data();
+    void filterPasteBadText();
+    void filterSummary_data();
+    void filterSummary();
+    void filterMatchComboAndTip();
+    void filterKeepRemoveOneWrite();
+    void filterKeepsColumnsItCannotShow_data();
+    void filterKeepsColumnsItCannotShow();
+    void filterUnaryOperatorDisablesValue();
+
+    void replaceCopyText();
+    void replacePaste_data();
+    void replacePaste();
+    void replaceEditsWriteOnce();
+    void buttonIconsInBothThemes_data();
+    void buttonIconsInBothThemes();
+
+private:
+    std::unique_ptr<StubItem> m_source;
+    ScratchSettings m_settings;
+};
+
+namespace
+{
+
+struct Writes {
+    int count = 0;
+};
+
+void listen(ParameterWidget *editor, QObject *context, Writes &writes)
+{
+    ParameterWidgetReceivers receivers;
+    receivers.valueChanged = [&writes](bool) { ++writes.count; };
+    receivers.processNow = [] {};
+    receivers.userInteraction = [] {};
+    editor->connectSignals(context, receivers);
+}
+
+template <class Editor> Editor *makeEditor(Parameter &option, QWidget *parent)
+{
+    auto *editor = dynamic_cast<Editor *>(createOptionEditor(option, parent));
+    return editor;
+}
+
+SingleColumnFilteredWidget *chooserAt(QTableWidget *table, int row)
+{
+    return qobject_cast<SingleColumnFilteredWidget *>(table->cellWidget(row, 0));
+}
+
+QComboBox *comboAt(QTableWidget *table, int row, int column)
+{
+    return qobject_cast<QComboBox *>(table->cellWidget(row, column));
+}
+
+QLineEdit *editAt(QTableWidget *table, int row, int column)
+{
+    return qobject_cast<QLineEdit *>(table->cellWidget(row, column));
+}
+
+void selectRows(QTableWidget *table, const QList<int> &rows)
+{
+    table->clearSelection();
+    for (int row : rows)
+        table->selectionModel()->select(table->model()->index(row, 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void setClipboardText(const QString &text)
+{
+    auto *mime = new QMimeData;
+    mime->setText(text);
+    QApplication::clipboard()->setMimeData(mime);
+}
+
+// "column index|operator|value" per term; "*" for the null column, "?" for another one.
+QStringList termTexts(const FilterTerms &filter, const StubItem &source)
+{
+    QStringList texts;
+    for (const ColumnCondition &term : filter.terms) {
+        QString column = QStringLiteral("?");
+        if (term.column().isNull())
+            column = QStringLiteral("*");
+        for (int i = 0; i < 5; ++i) {
+            if (!term.column().isNull() && term.column() == source.ref(i))
+                column = QString::number(i);
+        }
+        texts << QStringLiteral("%1|%2|%3")
+                     .arg(column)
+                     .arg(int(term.compareOperator()))
+                     .arg(term.value());
+    }
+    return texts;
+}
+
+FilterTerms filterOf(const QList<ColumnCondition> &terms, bool keep = true, bool matchAny = false)
+{
+    FilterTerms filter;
+    filter.keep = keep;
+    filter.matchAny = matchAny;
+    filter.terms = terms;
+    return filter;
+}
+
+} // namespace
+
+void TstTermEditors::init()
+{
+    m_source.reset(new StubItem);
+    m_source->setData({"A", "B", "C", "D", "E"}, {{"1", "2", "3", "4", "5"}});
+    m_source->setStatus(StatusDone, false);
+    hideBalloonTip();
+}
+
+void TstTermEditors::cleanup()
+{
+    hideBalloonTip();
+}
+
+void TstTermEditors::sortLevelsReadBack()
+{
+    Parameter option(T::SortColumns, "Columns", "Sorting", m_source.get());
+    option.setValue(sortColumnsToVariant({}));
+    QWidget parent;
+    auto *editor = makeEditor<SortColumnsParameterWidget>(option, &parent);
+    QVERIFY(editor);
+    Writes writes;
+    listen(editor, &parent, writes);
+    RecordingUndoHooks undo;
+    QVERIFY(editor->addButton()->isEnabled());
+    editor->addButton()->click();
+    editor->addButton()->click();
+    // The same column twice, both ascending: nothing stops a repeated column.
+    QCOMPARE(option.sortColumns(),
+             (QList<SortColumn>{{m_source->ref(0), true}, {m_source->ref(0), true}}));
+    QCOMPARE(undo.steps.size(), 2);
+    chooserAt(editor->table(), 1)->setCurrentIndex(1);
+    comboAt(editor->table(), 1, 1)->setCurrentIndex(1);
+    QCOMPARE(option.sortColumns(),
+             (QList<SortColumn>{{m_source->ref(0), true}, {m_source->ref(1), false}}));
+    QCOMPARE(writes.count, 4);
+    QCOMPARE(undo.steps.size(), 4);
+
+    SortColumnsParameterWidget again(nullptr, &option);
+    QCOMPARE(again.table()->rows(), (QList<int>{1, -2}));
+    QCOMPARE(chooserAt(again.table(), 1)->itemText(chooserAt(again.table(), 1)->currentIndex()),
+             QStringLiteral("B"));
+    QCOMPARE(comboAt(again.table(), 1, 1)->currentText(), QStringLiteral("Descending"));
+}
+
+void TstTermEditors::sortEmptyTableHint_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("headerShown");
+    QTest::newRow("sort") << int(T::SortColumns) << true;
+    QTest::newRow("pivot") << int(T::PivotColumns) << false;
+}
+
+void TstTermEditors::sortEmptyTableHint()
+{
+    QFETCH(int, type);
+    QFETCH(bool, headerShown);
+    Parameter option(type, "Rows", "Rows", m_source.get());
+    option.setValue(sortColumnsToVariant({}));
+    SortColumnsParameterWidget editor(nullptr, &option);
+    QCOMPARE(editor.table()->rowCount(), 0);
+    QVERIFY(editor.table()->highlightEmpty());
+    QCOMPARE(!editor.table()->horizontalHeader()->isHidden(), headerShown);
+    QCOMPARE(!editor.table()->isColumnHidden(1), headerShown);
+    QVERIFY(!editor.clearButton()->isEnabled());
+    QVERIFY(!editor.deleteButton()->isEnabled());
+}
+
+void TstTermEditors::sortDeleteNeedsWholeRows()
+{
+    Parameter option(T::SortColumns, "Columns", "Sorting", m_source.get());
+    option.setValue(sortColumnsToVariant(
+        {{m_source->ref(0), true}, {m_source->ref(1), true}, {m_source->ref(2), false}}));
+    SortColumnsParameterWidget editor(nullptr, &option);
+    Writes writes;
+    listen(&editor, &editor, writes);
+    RecordingUndoHooks undo;
+    // A selection inside some columns of a row is no row: the key does nothing.
+    editor.table()->setCurrentCell(1, 1, QItemSelectionModel::NoUpdate);
+    editor.table()->setRangeSelected(QTableWidgetSelectionRange(1, 1, 1, 1), true);
+    QVERIFY(!editor.deleteButton()->isEnabled());
+    QTest::keyClick(editor.table(), Qt::Key_Delete);
+    editor.deleteButton()->click();
+    QCOMPARE(editor.table()->rowCount(), 3);
+    QCOMPARE(writes.count, 0);
+    selectRows(editor.table(), {1, 2});
+    QVERIFY(editor.deleteButton()->isEnabled());
+    QTest::keyClick(editor.table(), Qt::Key_Delete);
+    QCOMPARE(editor.table()->rowCount(), 1);
+    QCOMPARE(option.sortColumns(), (QList<SortColumn>{{m_source->ref(0), true}}));
+    QCOMPARE(writes.count, 1);
+    QCOMPARE(undo.steps.size(), 1);
+}
+
+void TstTermEditors::sortMoveButtons()
+{
+    Parameter option(T::SortColumns, "Columns", "Sorting", m_source.get());
+    option.setValue(sortColumnsToVariant(
+        {{m_source->ref(0), true}, {m_source->ref(1), true}, {m_source->ref(2), false}}));
+    SortColumnsParameterWidget editor(nullptr, &option);
+    selectRows(editor.table(), {0});
+    QVERIFY(!editor.upButton()->isEnabled());
+    QVERIFY(editor.downButton()->isEnabled());
+    selectRows(editor.table(), {2});
+    QVERIFY(editor.upButton()->isEnabled());
+    QVERIFY(!editor.downButton()->isEnabled());
+    editor.upButton()->click();
+    QCOMPARE(option.sortColumns(),
+             (QList<SortColumn>{
+                 {m_source->ref(0), true}, {m_source->ref(2), false}, {m_source->ref(1), true}}));
+}
+
+void TstTermEditors::sortKeepsLevelsItCannotShow_data()
+{
+    QTest::addColumn<bool>("unfinished");
+    QTest::newRow("source unfinished") << true;
+    QTest::newRow("column gone from the source") << false;
+}
+
+void TstTermEditors::sortKeepsLevelsItCannotShow()
+{
+    // Levels the editor cannot show stay as rows marked missing and are written back as
+    // stored; Insert adds nothing while the source's columns are unknown.
+    QFETCH(bool, unfinished);
+    StubItem other;
+    other.setData({"Gone"}, {{"x"}});
+    const ColumnRef gone = other.ref(0);
+    Parameter option(T::SortColumns, "Columns", "Sorting", m_source.get());
+    option.setColumnNames({{gone, QStringLiteral("Gone")}});
+    const QList<SortColumn> stored = {{gone, false}, {m_source->ref(1), true}};
+    option.setValue(sortColumnsToVariant(stored));
+    if (unfinished)
+        m_source->setStatus(StatusToDo, false);
+    QWidget parent;
+    auto *editor = makeEditor<SortColumnsParameterWidget>(option, &parent);
+    Writes writes;
+    listen(editor, &parent, writes);
+    QCOMPARE(editor->table()->rowCount(), 2);
+    SingleColumnFilteredWidget *first = chooserAt(editor->table(), 0);
+    QCOMPARE(first->itemText(first->currentIndex()), QStringLiteral("Gone (missing)"));
+    QCOMPARE(editor->addButton()->isEnabled(), !unfinished);
+    QTest::keyClick(editor->table(), Qt::Key_Insert);
+    QCOMPARE(editor->table()->rowCount(), unfinished ? 2 : 3);
+    if (!unfinished) {
+        selectRows(editor->table(), {2});
+        editor->deleteButton()->click();
+    }
+    QCOMPARE(option.sortColumns(), stored);
+    // An edit of another row writes the kept level back unchanged.
+    comboAt(editor->table(), 1, 1)->setCurrentIndex(1);
+    QCOMPARE(option.sortColumns(), (QList<SortColumn>{{gone, false}, {m_source->ref(1), false}}));
+    // Re-pointing the row replaces the kept reference.
+    if (!unfinished) {
+        first->setCurrentIndex(2);
+        QCOMPARE(option.sortColumns(),
+                 (QList<SortColumn>{{m_source->ref(2), false}, {m_source->ref(1), false}}));
+    }
+}
+
+void TstTermEditors::pivotAddsAscendingLevels()
+{
+    Parameter option(T::PivotColumns, "Rows", "Pivot columns", m_source.get());
+    option.setValue(sortColumnsToVariant({}));
+    SortColumnsParameterWidget editor(nullptr, &option);
+    RecordingUndoHooks undo;
+    editor.addButton()->click();
+    chooserAt(editor.table(), 0)->setCurrentIndex(3);
+    QCOMPARE(option.sortColumns(), (QList<SortColumn>{{m_source->ref(3), true}}));
+    QCOMPARE(undo.steps.size(), 2);
+    QVERIFY(editor.table()->maximumHeight() <= editor.table()->preferredHeight());
+}
+
+void TstTermEditors::filterCopyText_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("comma") << "a,b"
+                           << "2,1,\"a,b\"\r\n0,19,";
+    QTest::newRow("double quote") << "say \"hi\""
+                                  << "2,1,\"say \"\"hi\"\"\"\r\n0,19,";
+    QTest::newRow("line break") << "x\ny"
+                                << "2,1,\"x\ny\"\r\n0,19,";
+}
+
+void TstTermEditors::filterCopyText()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+    Parameter option(T::FilterColumns, "Columns", "Filtering", m_source.get());
+    option.setValue(filterTermsToVariant(
+        filterOf({ColumnCondition(m_source->ref(1), 1, value), ColumnCondition({}, 19, {})})));
+    FilterColumnsParameterWidget editor(nullptr, &option);
+    QVERIFY(editor.copyButton()->isEnabled());
+    editor.copyButton()->click();
+    QCOMPARE(QApplication::clipboard()->text(), expected);
+    // And back: the pasted copy adds the same terms.
+    RecordingUndoHooks undo;
+    editor.pasteButton()->click();
+    const FilterTerms filter = option.filterTerms();
+    QCOMPARE(filter.terms.size(), 4);
+    QCOMPARE(filter.terms.mid(2), filter.terms.mid(0, 2));
+    QCOMPARE(undo.steps.size(), 1);
+}
+
+void TstTermEditors::filterPaste_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("added");
+    const QStringList bEquals = {"1|1|x"};
+    QTest::newRow("one column below B =")
+        << bEquals << "p\nq\r\nr" << QStringList{"1|1|p", "1|1|q", "1|1|r"};
+    QTest::newRow("two columns keep the operator") << bEquals << "3,v" << QStringList{"2|1|v"};
+    QTest::newRow("three columns") << QStringList() << "2,5,10" << QStringList{"1|5|10"};
+    QTest::newRow("number naming no column") << QStringList() << "99,1,x" << QStringList{"*|1|x"};
+    QTest::newRow("column not a number") << QStringList() << "x,1,y" << QStringList{"*|1|y"};
+    QTest::newRow("symbol for an operator") << QStringList() << "2,=,y" << QStringList{"1|0|y"};
+    QTest::newRow("operator out of range") << QStringList() << "2,21,y" << QStringList{"1|0|y"};
+    QTest::newRow("empty operator") << QStringList() << "2,,y" << QStringList{"1|0|y"};
+    QTest::newRow("ragged lines padded")
+        << QStringList() << "2,1,a\n3" << QStringList{"1|1|a", "2|0|"};
+    QTest::newRow("empty lines ignored")
+        << QStringList() << "1,1,a\r\n\r\n,,\n2,1,b" << QStringList{"0|1|a", "1|1|b"};
+    QTest::newRow("spreadsheet cells with currency")
+        << QStringList() << "$3,2,z" << QStringList{"2|2|z"};
+}
+
+void TstTermEditors::filterPaste()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QString, text);
+    QFETCH(QStringList, added);
+    QList<ColumnCondition> terms;
+    for (const QString &entry : before) {
+        const QStringList parts = entry.split('|');
+        terms << ColumnCondition(m_source->ref(parts[0].toInt()), parts[1].toInt(), parts[2]);
+    }
+    Parameter option(T::FilterColumns, "Columns", "Filtering", m_source.get());
+    option.setValue(filterTermsToVariant(filterOf(terms)));
+    FilterColumnsParameterWidget editor(nullptr, &option);
+    Writes writes;
+    listen(&editor, &editor, writes);
+    RecordingUndoHooks undo;
+    setClipboardText(text);
+    editor.pasteButton()->click();
+    QCOMPARE(termTexts(option.filterTerms(), *m_source), before + added);
+    QCOMPARE(writes.count, 1);
+    QCOMPARE(undo.steps.size(), 1);
+}
+
+void TstTermEditors::filterPasteBadText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("added");
+    QTest::newRow("empty") << QString() << 0;
+    QTest::newRow("blank lines only") << QStringLiteral("\r\n\n") << 0;
+    QTest::newRow("NUL and binary") << QString::fromLatin1("\0\x01\x02,\xff", 5) << 1;
+    QTest::newRow("unbalanced quote") << QStringLiteral("2,1,\"abc\n3,1,d") << 1;
+    QTest::newRow("megabyte field") << QString(1 << 20, QLatin1Char('m')) << 1;
+    QTest::newRow("two thousand lines") << QStringLiteral("1,1,v\n").repeated(2000) << 2000;
+}
+
+void TstTermEditors::filterPasteBadText()
+{
+    // Text that is no term list still pastes by the rules, in one write at most.
+    QFETCH(QString, text);
+    QFETCH(int, added);
+    Parameter option(T::FilterColumns, "Columns", "Filtering", m_source.get());
+    option.setValue(filterTermsToVariant(filterOf({})));
+    FilterColumnsParameterWidget editor(nullptr, &option);
+    Writes writes;
+    listen(&editor, &editor, writes);
+    setClipboardText(text);
+    editor.pasteButton()->click();
+    QCOMPARE(option.filterTerms().terms.size(), added);
+    QCOMPARE(writes.count, added > 0 ? 1 : 0);
+}
+
+void TstTermEditors::filterSummary_data()
+{
+    QTest::addColumn<int>("terms");
+    QTest::addColumn<bool>("keep");
+    QTest::addColumn<bool>("matchAny");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("none") << 0 << true << false << "No filter terms";
+    QTest::newRow("two, all") << 2 << true << false << "Keep (A = 'v0') AND (<Any> \u2205)";
+    QTest::newRow("two, any, remove")
+        << 2 << false << true << "Remove (A = 'v0') OR (<Any> \u2205)";
+    QTest::newRow("eleven") << 11 << true << false
+                            << "Keep (A = 'v0') AND (<Any> \u2205) AND (C = 'v2') AND (<Any> "
+                               "\u2205) AND (E = 'v4') AND (<Any> \u2205) AND (B = 'v6') AND "
+                               "(<Any> \u2205) AND (D = 'v8') AND \u2026";
+}
+
+void TstTermEditors::filterSummary()
+{
+    QFETCH(int, terms);
+    QFETCH(bool, keep);
+    QFETCH(bool, matchAny);
+    QFETCH(QString, summary);
+    StubItem other;
+    other.setData({"Gone"}, {{"x"}});
+    QList<ColumnCondition> list;
+    for (int i = 0; i < terms; ++i) {
+        if (i % 2 == 1)
+            list << ColumnCondition({}, int(CompareIsEmpty), QStringLiteral("ignored"));
+        else
+            list << ColumnCondition(m_source->ref(i % 5), int(CompareEqual),
+                                    QStringLiteral("v%1").arg(i));
+    }
+    // A term on a column the source lacks is left out of the summary.
+    if (terms > 2)
+        list.insert(2, ColumnCondition(other.ref(0), int(CompareEqual), QStringLiteral("no")));
+    Parameter option(T::FilterColumns, "Columns", "Filtering", m_source.get());
+    option.setValue(filterTermsToVariant(filterOf(list, keep, matchAny)));
+    FilterColumnsParameterWidget editor(nullptr, &option);
+    QCOMPARE(editor.summaryLabel()->text(), summary);
+    QCOMPARE(editor.summaryLabel()->textFormat(), Qt::PlainText);
+}
+
+void TstTermEditors::filterMatchComboAndTip()
+{
+    Parameter option(T::FilterColumns, "Columns", "Filtering", m_source.get());
+    option.setValue(filterTermsToVariant(filterOf({})));
+    QWidget window;
+    auto *editor = makeEditor<FilterColumnsParameterWidget>(option, &window);
+    window.resize(500, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(!editor->matchCombo()->isEnabled());
+    editor->addButton()->click();
+    QVERIFY(!editor->matchCombo()->isEnabled());
+    QVERIFY(!isBalloonTipShown());
+    editor->addButton()->click();
+    QVERIFY(editor->matchCombo()->isEnabled());
+    QVERIFY(isBalloonTipShown());
+    hideBalloonTip();
+    // Offered once only.
+    selectRows(editor->table(), {1});
+    editor->deleteButton()->click();
+    QVERIFY(!editor->matchCombo()->isEnabled());
+    editor->addButton()->click();
+    QVERIFY(editor->matchCombo()->isEnabled());
+    QVERIFY(!isBalloonTipShown());
+}
+
+void TstTermEditors::filterKeepRemoveOneWrite()
+{
+    Parameter option(T::FilterColumns, "Columns", "Filtering", m_source.get());
+    option.setValue(
+        filterTermsToVariant(filterOf({ColumnCondition(m_source->ref(0), 1, "North")})));
+    FilterColumnsParameterWidget editor(nullptr, &option);
+    Writes writes;
+    listen(&editor, &editor, writes);
+    RecordingUndoHooks undo;
+    QCOMPARE(editor.summaryLabel()->text(), QStringLiteral("Keep (A = 'North')"));
+    editor.keepCombo()->setCurrentIndex(1);
+    QCOMPARE(writes.count, 1);
+    QCOMPARE(undo.steps.size(), 1);
+    QVERIFY(!option.filterTerms().keep);
+    QCOMPARE(editor.summaryLabel()->text(), QStringLiteral("Remove (A = 'North')"));
+}
+
+void TstTermEditors::filterKeepsColumnsItCannotShow_data()
+{
+    QTest::addColumn<bool>("unfinished");
+    QTest::newRow("source unfinished") << true;
+    QTest::newRow("column gone from the source") << false;
+}
+
+void TstTermEditors::filterKeepsColumnsItCannotShow()
+{
+    // Terms keep their columns through edits of other controls; a term on a column the
+    // source lacks shows its remembered name as missing, not "<Any>".
+    QFETCH(bool, unfinished);
+    StubItem other;
+    other.setData({"Region"}, {{"x"}});
+    const ColumnRef gone = other.ref(0);
+    Parameter option(T::FilterColumns, "Columns", "Filtering", m_source.get());
+    option.setColumnNames({{gone, QStringLiteral("Region")}});
+    const QList<ColumnCondition> stored = {ColumnCondition(gone, 1, "North"),
+                                           ColumnCondition(m_source->ref(2), 5, "10"),
+                                           ColumnCondition({}, 0, "any")};
+    option.setValue(filterTermsToVariant(filterOf(stored)));
+    if (unfinished)
+        m_source->setStatus(StatusToDo, false);
+    QWidget parent;
+    auto *editor = makeEditor<FilterColumnsParameterWidget>(option, &parent);
+    SingleColumnFilteredWidget *first = chooserAt(editor->table(), 0);
+    QCOMPARE(first->itemText(first->currentIndex()), QStringLiteral("Region (missing)"));
+    SingleColumnFilteredWidget *third = chooserAt(editor->table(), 2);
+    QCOMPARE(third->itemText(third->currentIndex()), QStringLiteral("<Any>"));
+    QCOMPARE(editor->addButton()->isEnabled(), !unfinished);
+    QCOMPARE(editor->pasteButton()->isEnabled(), !unfinished);
+    editor->keepCombo()->setCurrentIndex(1);
+    editAt(editor->table(), 2, 2)->setText("changed");
+    emit editAt(editor->table(), 2, 2)->textEdited("changed");
+    const FilterTerms filter = option.filterTerms();
+    QVERIFY(!filter.keep);
+    QCOMPARE(filter.terms.mid(0, 2), stored.mid(0, 2));
+    QCOMPARE(filter.terms.at(2), ColumnCondition({}, 0, "changed"));
+}
+
+void TstTermEditors::filterUnaryOperatorDisablesValue()
+{
+    Parameter option(T::FilterColumns, "Columns", "Filtering", m_source.get());
+    option.setValue(filterTermsToVariant(filterOf({})));
+    FilterColumnsParameterWidget editor(nullptr, &option);
+    setClipboardText(QStringLiteral("1,19,\r\n1,1,x"));
+    editor.pasteButton()->click();
+    QVERIFY(!editAt(editor.table(), 0, 2)->isEnabled());
+    QVERIFY(editAt(editor.table(), 1, 2)->isEnabled());
+    comboAt(editor.table(), 1, 1)->setCurrentIndex(int(CompareIsNotEmpty));
+    QVERIFY(!editAt(editor.table(), 1, 2)->isEnabled());
+    QCOMPARE(editor.summaryLabel()->text(), QString::fromUtf8("Keep (A \u2205) AND (A !\u2205)"));
+}
+
+void TstTermEditors::replaceCopyText()
+{
+    Parameter option(T::ReplaceTerms, "Replace", "Replace", QVariant());
+    option.setValue(replaceTermsToVariant({{1, "a", "b"}, {2, "x,y", ""}, {0, "q\"", "r"}}));
+    ReplaceTermsParameterWidget editor(nullptr, &option);
+    editor.copyButton()->click();
+    QCOMPARE(QApplication::clipboard()->text(),
+             QStringLiteral("1,a,b\r\n2,\"x,y\",\r\n0,\"q\"\"\",r"));
+}
+
+void TstTermEditors::replacePaste_data()
+{
+    QTest::addColumn<QVariant>("before");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QVariant>("after");
+    QTest::addColumn<QList<int>>("findEnabled");
+    QTest::newRow("digits term") << replaceTermsToVariant({}) << "5,,"
+                                 << replaceTermsToVariant({{5, "", ""}}) << QList<int>{0};
+    QTest::newRow("one column below a regex")
+        << replaceTermsToVariant({{2, "p", "q"}}) << "x\ny"
+        << replaceTermsToVariant({{2, "p", "q"}, {2, "x", "q"}, {2, "y", "q"}})
+        << QList<int>{1, 1, 1};
+    QTest::newRow("two columns") << replaceTermsToVariant({{1, "p", "q"}}) << "m,n"
+                                 << replaceTermsToVariant({{1, "p", "q"}, {1, "m", "n"}})
+                                 << QList<int>{1, 1};
+    QTest::newRow("match type out of range")
+        << replaceTermsToVariant({}) << "42,f,r\nz,f,r"
+        << replaceTermsToVariant({{0, "f", "r"}, {0, "f", "r"}}) << QList<int>{1, 1};
+}
+
+void TstTermEditors::replacePaste()
+{
+    QFETCH(QVariant, before);
+    QFETCH(QString, text);
+    QFETCH(QVariant, after);
+    QFETCH(QList<int>, findEnabled);
+    Parameter option(T::ReplaceTerms, "Replace", "Replace", QVariant());
+    option.setValue(before);
+    ReplaceTermsParameterWidget editor(nullptr, &option);
+    RecordingUndoHooks undo;
+    setClipboardText(text);
+    editor.pasteButton()->click();
+    QCOMPARE(option.replaceTerms(), replaceTermsFromVariant(after));
+    QCOMPARE(undo.steps.size(), 1);
+    for (int row = 0; row < findEnabled.size(); ++row)
+        QCOMPARE(editAt(editor.table(), row, 1)->isEnabled(), bool(findEnabled.at(row)));
+}
+
+void TstTermEditors::replaceEditsWriteOnce()
+{
+    Parameter option(T::ReplaceTerms, "Replace", "Replace", QVariant());
+    option.setValue(replaceTermsToVariant({{1, "a", "b"}, {2, "c", "d"}, {0, "e", "f"}}));
+    ReplaceTermsParameterWidget editor(nullptr, &option);
+    Writes writes;
+    listen(&editor, &editor, writes);
+    RecordingUndoHooks undo;
+    editor.table()->setCurrentCell(1, 0, QItemSelectionModel::NoUpdate);
+    editor.table()->setRangeSelected(QTableWidgetSelectionRange(1, 0, 1, 1), true);
+    QTest::keyClick(editor.table(), Qt::Key_Backspace);
+    QCOMPARE(writes.count, 0);
+    selectRows(editor.table(), {0, 2});
+    QTest::keyClick(editor.table(), Qt::Key_Backspace);
+    QCOMPARE(option.replaceTerms(),
+             replaceTermsFromVariant(replaceTermsToVariant({{2, "c", "d"}})));
+    editor.addButton()->click();
+    comboAt(editor.table(), 1, 0)->setCurrentIndex(8);
+    QVERIFY(!editAt(editor.table(), 1, 1)->isEnabled());
+    QCOMPARE(writes.count, 3);
+    QCOMPARE(undo.steps.size(), 3);
+    QCOMPARE(option.replaceTerms().last().matchType, 8);
+}
+
+void TstTermEditors::buttonIconsInBothThemes_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name :
+         {"add-button", "arrow-up", "arrow-down", "remove-button", "cancel",
+          "clipboard-arrow-right-circle", "clipboard-arrow-right-circle_2", "lower", "upper",
+          "title", "space-to-underscore", "replace", "prefix", "fingerprint", "refresh"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TstTermEditors::buttonIconsInBothThemes()
+{
+    QFETCH(QString, name);
+    for (const char *theme : {"light", "dark"}) {
+        const QString path = QStringLiteral(":/icons/%1/%2@2x.png").arg(theme, name);
+        QVERIFY2(!QIcon(path).pixmap(24, 24).isNull(), qPrintable(path));
+    }
+}
+
+QTEST_MAIN(TstTermEditors)
+#include "tst_termeditors.moc"
