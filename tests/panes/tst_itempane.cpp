@@ -124,7 +124,8 @@ void TstItemPane::editorAndLabelPerType_data()
                            << "Count:";
     QTest::newRow("9 char") << 9 << "CharParameterWidget"
                             << "Delimiter:";
-    QTest::newRow("12 script") << 12 << "ScriptParameterWidget" << "";
+    QTest::newRow("12 script") << 12 << "ScriptParameterWidget"
+                               << "";
     QTest::newRow("17 real") << 17 << "RealParameterWidget"
                              << "Scale:";
     QTest::newRow("18 long text") << 18 << "LongTextParameterWidget"
