@@ -311,14 +311,7 @@ void FilterColumnsTableWidget::keyPressEvent(QKeyEvent *event)
 void FilterColumnsTableWidget::paintEvent(QPaintEvent *event)
 {
     TableWidget::paintEvent(event);
-    if (rowCount() > 0)
-        return;
-    paintPlaceholderText(viewport(), tr("Add filter terms"), false);
-    if (!isEnabled())
-        return;
-    QPainter painter(viewport());
-    painter.setPen(QPen(invalidInputColor(), 1.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-    painter.drawRect(viewport()->rect().adjusted(1, 1, -1, -1));
+    paintEmptyPrompt(tr("Add filter terms"), true);
 }
 
 FilterColumnsParameterWidget::FilterColumnsParameterWidget(QWidget *parent, Parameter *parameter)

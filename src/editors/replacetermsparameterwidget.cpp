@@ -244,14 +244,7 @@ void ReplaceTableWidget::keyPressEvent(QKeyEvent *event)
 void ReplaceTableWidget::paintEvent(QPaintEvent *event)
 {
     TableWidget::paintEvent(event);
-    if (rowCount() > 0)
-        return;
-    paintPlaceholderText(viewport(), tr("Add replace terms"), false);
-    if (!isEnabled())
-        return;
-    QPainter painter(viewport());
-    painter.setPen(QPen(invalidInputColor(), 1.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-    painter.drawRect(viewport()->rect().adjusted(1, 1, -1, -1));
+    paintEmptyPrompt(tr("Add replace terms"), true);
 }
 
 ReplaceTermsParameterWidget::ReplaceTermsParameterWidget(QWidget *parent, Parameter *parameter)

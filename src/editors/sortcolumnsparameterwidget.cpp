@@ -201,15 +201,8 @@ void SortColumnsTableWidget::keyPressEvent(QKeyEvent *event)
 void SortColumnsTableWidget::paintEvent(QPaintEvent *event)
 {
     TableWidget::paintEvent(event);
-    if (rowCount() > 0)
-        return;
-    paintPlaceholderText(viewport(),
-                         isPivot(m_type) ? tr("Add pivot columns") : tr("Add sort columns"), false);
-    if (!m_highlightEmpty || !isEnabled())
-        return;
-    QPainter painter(viewport());
-    painter.setPen(QPen(invalidInputColor(), 1.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-    painter.drawRect(viewport()->rect().adjusted(1, 1, -1, -1));
+    paintEmptyPrompt(isPivot(m_type) ? tr("Add pivot columns") : tr("Add sort columns"),
+                     m_highlightEmpty);
 }
 
 SortColumnsParameterWidget::SortColumnsParameterWidget(QWidget *parent, Parameter *parameter)

@@ -309,6 +309,18 @@ void TableWidget::keyPressEvent(QKeyEvent *event)
     TableWidgetWithBorders::keyPressEvent(event);
 }
 
+void TableWidget::paintEmptyPrompt(const QString &text, bool frame)
+{
+    if (rowCount() > 0)
+        return;
+    paintPlaceholderText(viewport(), text, false);
+    if (!frame || !isEnabled())
+        return;
+    QPainter painter(viewport());
+    painter.setPen(QPen(invalidInputColor(), 1.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter.drawRect(viewport()->rect().adjusted(1, 1, -1, -1));
+}
+
 ColumnsTableWidget::ColumnsTableWidget(QWidget *parent) : TableWidget(parent, false)
 {
     setEditTriggers(QAbstractItemView::AllEditTriggers);
@@ -318,12 +330,5 @@ ColumnsTableWidget::ColumnsTableWidget(QWidget *parent) : TableWidget(parent, fa
 void ColumnsTableWidget::paintEvent(QPaintEvent *event)
 {
     TableWidget::paintEvent(event);
-    if (rowCount() > 0)
-        return;
-    paintPlaceholderText(viewport(), tr("No columns"), false);
-    if (!isEnabled())
-        return;
-    QPainter painter(viewport());
-    painter.setPen(QPen(invalidInputColor(), 1.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-    painter.drawRect(viewport()->rect().adjusted(1, 1, -1, -1));
+    paintEmptyPrompt(tr("No columns"), true);
 }

@@ -93,6 +93,9 @@ public slots:
     void onDel();
 
 protected:
+    // For subclasses' paintEvent, after TableWidget::paintEvent: an empty table shows `text`
+    // and, while enabled and `frame` is set, the red frame of unfinished input.
+    void paintEmptyPrompt(const QString &text, bool frame);
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
