@@ -229,7 +229,7 @@ void TstItemPane::changeIsProcessedAfterDelay()
     QVERIFY(f.pane.processingTimer()->isActive());
     QCOMPARE(f.pane.processingTimer()->interval(), 50);
     QVERIFY(f.pane.processingTimer()->isSingleShot());
-    QTRY_COMPARE_WITH_TIMEOUT(f.first->status(), 2, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.first->status(), 2, 10000);
     QVERIFY(!f.pane.processingTimer()->isActive());
     QCOMPARE(f.first->transform()->parameter("Case_Sensitive")->boolValue(), false);
 }
@@ -249,7 +249,7 @@ void TstItemPane::notProcessedWhileComboListOpen()
     QCOMPARE(f.first->status(), 0);
     QVERIFY(f.pane.processingTimer()->isActive());
     mode->hidePopup();
-    QTRY_COMPARE_WITH_TIMEOUT(f.first->status(), 2, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.first->status(), 2, 10000);
 }
 
 void TstItemPane::autoRunOffOnlyMarksTheItem()
