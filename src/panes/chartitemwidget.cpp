@@ -165,7 +165,8 @@ void ChartItemWidget::buildConfigureTab()
     m_chartTypeCombo = addCombo(page, chartTypeValues(true), chartTypeName, chart->chartType(),
                                 tr("Set the chart type."));
     addOptionRow(tr("Chart type:"), m_chartTypeCombo, form);
-    connect(m_chartTypeCombo, SIGNAL(currentIndexChanged(int)), this, SLOT(onChartTypeChanged()));
+    connect(m_chartTypeCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ChartItemWidget::onChartTypeChanged);
 
     m_xRow = addRowWidget(page);
     auto *xLayout = qobject_cast<QHBoxLayout *>(m_xRow->layout());
@@ -179,13 +180,16 @@ void ChartItemWidget::buildConfigureTab()
                              "column as labels."));
     xLayout->addWidget(m_xAsCombo, 1);
     addOptionRow(tr("X axis data:"), m_xRow, form);
-    connect(m_xColumnChooser, SIGNAL(currentIndexChanged(int)), this, SLOT(onXColumnChanged()));
-    connect(m_xAsCombo, SIGNAL(currentIndexChanged(int)), this, SLOT(onXAsChanged()));
+    connect(m_xColumnChooser, QOverload<int>::of(&SingleColumnFilteredWidget::currentIndexChanged),
+            this, &ChartItemWidget::onXColumnChanged);
+    connect(m_xAsCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ChartItemWidget::onXAsChanged);
 
     m_yColumnsList = new MultipleColumnsWidget(page);
     if (QLabel *label = addOptionRow(tr("Y axis data:"), m_yColumnsList, form))
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    connect(m_yColumnsList, SIGNAL(checkedChanged()), this, SLOT(onYColumnsChanged()));
+    connect(m_yColumnsList, &MultipleColumnsWidget::checkedChanged, this,
+            &ChartItemWidget::onYColumnsChanged);
 
     m_layoutRow = addRowWidget(page);
     auto *layoutLayout = qobject_cast<QHBoxLayout *>(m_layoutRow->layout());
@@ -200,8 +204,10 @@ void ChartItemWidget::buildConfigureTab()
                                 .arg(grid));
     layoutLayout->addWidget(m_facetsSpin);
     addOptionRow(tr("Chart layout:"), m_layoutRow, form);
-    connect(m_layoutCombo, SIGNAL(currentIndexChanged(int)), this, SLOT(onChartLayoutChanged()));
-    connect(m_facetsSpin, SIGNAL(valueChanged(int)), this, SLOT(onFacetsAcrossChanged()));
+    connect(m_layoutCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ChartItemWidget::onChartLayoutChanged);
+    connect(m_facetsSpin, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            &ChartItemWidget::onFacetsAcrossChanged);
 }
 
 void ChartItemWidget::buildGeneralTab()
@@ -213,7 +219,8 @@ void ChartItemWidget::buildGeneralTab()
     m_themeCombo = addCombo(page, chartThemeValues(), chartThemeName, chart->theme(),
                             tr("Set the chart colors and fonts."));
     addOptionRow(tr("Theme:"), m_themeCombo, form);
-    connect(m_themeCombo, SIGNAL(currentIndexChanged(int)), this, SLOT(onThemeChanged()));
+    connect(m_themeCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ChartItemWidget::onThemeChanged);
 
     m_titleWidget = new ChartTitleWidget(
         page, chart->titleOption(), chart->customTitle(),
@@ -221,13 +228,14 @@ void ChartItemWidget::buildGeneralTab()
            "Y axes column names.")
             .arg(QStringLiteral("$(X)"), QStringLiteral("$(Y)")));
     addOptionRow(tr("Title:"), m_titleWidget, form);
-    connect(m_titleWidget, SIGNAL(titleChanged()), this, SLOT(onTitleChanged()));
+    connect(m_titleWidget, &ChartTitleWidget::titleChanged, this, &ChartItemWidget::onTitleChanged);
 
     m_legendCombo =
         addCombo(page, chartLegendPositionValues(), chartLegendPositionName,
                  chart->legendPosition(), tr("Set the chart legend position/visibility."));
     addOptionRow(tr("Legend:"), m_legendCombo, form);
-    connect(m_legendCombo, SIGNAL(currentIndexChanged(int)), this, SLOT(onLegendPositionChanged()));
+    connect(m_legendCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ChartItemWidget::onLegendPositionChanged);
 }
 
 void ChartItemWidget::buildXAxisTab()
@@ -242,24 +250,27 @@ void ChartItemWidget::buildXAxisTab()
     m_xScaleCombo = addCombo(page, chartAxisScaleValues(), chartAxisScaleName, chart->xAxisScale(),
                              tr("Set the X axis scale"));
     addOptionRow(tr("Scale:"), m_xScaleCombo, form);
-    connect(m_xScaleCombo, SIGNAL(currentIndexChanged(int)), this, SLOT(onXAxisScaleChanged()));
+    connect(m_xScaleCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ChartItemWidget::onXAxisScaleChanged);
 
     m_xMinWidget =
         new ChartRangeWidget(page, chart->xAxisMinRangeOption(), chart->xAxisMinRangeCustomValue(),
                              tr("Set the X axis minimum."));
     addOptionRow(tr("Minimum:"), m_xMinWidget, form);
-    connect(m_xMinWidget, SIGNAL(valueChanged()), this, SLOT(onXAxisMinRangeChanged()));
+    connect(m_xMinWidget, &ChartRangeWidget::valueChanged, this,
+            &ChartItemWidget::onXAxisMinRangeChanged);
     m_xMaxWidget =
         new ChartRangeWidget(page, chart->xAxisMaxRangeOption(), chart->xAxisMaxRangeCustomValue(),
                              tr("Set the X axis maximum."));
     addOptionRow(tr("Maximum:"), m_xMaxWidget, form);
-    connect(m_xMaxWidget, SIGNAL(valueChanged()), this, SLOT(onXAxisMaxRangeChanged()));
+    connect(m_xMaxWidget, &ChartRangeWidget::valueChanged, this,
+            &ChartItemWidget::onXAxisMaxRangeChanged);
 
     m_xNiceCheck = makeCheck(page, tr("use 'nice' values"), chart->xAxisNiceValues(),
                              tr("Check to use X axis values that are multiples of 10^n, 2x10^n "
                                 "and 5x10^n.\nThis may increase the axis range."));
     addOptionRow(QString(), m_xNiceCheck, form);
-    connect(m_xNiceCheck, SIGNAL(toggled(bool)), this, SLOT(onXAxisNiceToggled()));
+    connect(m_xNiceCheck, &QCheckBox::toggled, this, &ChartItemWidget::onXAxisNiceToggled);
 
     m_xChecksRow = addRowWidget(page);
     auto *checks = qobject_cast<QHBoxLayout *>(m_xChecksRow->layout());
@@ -273,19 +284,22 @@ void ChartItemWidget::buildXAxisTab()
     checks->addWidget(m_showXGridCheck);
     checks->addWidget(m_showXLabelsCheck);
     addOptionRow(QString(), m_xChecksRow, form);
-    connect(m_showXAxisCheck, SIGNAL(toggled(bool)), this, SLOT(onShowXAxisToggled()));
-    connect(m_showXGridCheck, SIGNAL(toggled(bool)), this, SLOT(onShowXAxisGridToggled()));
-    connect(m_showXLabelsCheck, SIGNAL(toggled(bool)), this, SLOT(onXAxisShowLabelsChanged()));
+    connect(m_showXAxisCheck, &QCheckBox::toggled, this, &ChartItemWidget::onShowXAxisToggled);
+    connect(m_showXGridCheck, &QCheckBox::toggled, this, &ChartItemWidget::onShowXAxisGridToggled);
+    connect(m_showXLabelsCheck, &QCheckBox::toggled, this,
+            &ChartItemWidget::onXAxisShowLabelsChanged);
 
     m_xAngleSpin = makeSpin(page, 0, 360, 45, chart->xAxisLabelAngle(), tr(" degrees"),
                             tr("Degrees to rotate X axis labels (0=horizontal)."));
     addOptionRow(tr("Label angle:"), m_xAngleSpin, form);
-    connect(m_xAngleSpin, SIGNAL(valueChanged(int)), this, SLOT(onXAxisLabelsAngleChanged()));
+    connect(m_xAngleSpin, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            &ChartItemWidget::onXAxisLabelsAngleChanged);
 
     m_xFormatWidget =
         new ChartLabelFormatWidget(page, chart->xAxisLabelFormat(), chart->xAxisLabelPrecision());
     addOptionRow(tr("Label format:"), m_xFormatWidget, form);
-    connect(m_xFormatWidget, SIGNAL(valueChanged()), this, SLOT(onXAxisNumericFormatChanged()));
+    connect(m_xFormatWidget, &ChartLabelFormatWidget::valueChanged, this,
+            &ChartItemWidget::onXAxisNumericFormatChanged);
 
     m_xDateFormatEdit = new DelayedEditLineEdit(page);
     m_xDateFormatEdit->setText(chart->xAxisLabelDateFormat());
@@ -293,8 +307,8 @@ void ChartItemWidget::buildXAxisTab()
                                      "button for more details.")
                                       .arg(dateFormatHelpLines().join(QLatin1Char('\n'))));
     addOptionRow(tr("Label format:"), m_xDateFormatEdit, form);
-    connect(m_xDateFormatEdit, SIGNAL(delayedEditTextChanged(const QString &)), this,
-            SLOT(onXAxisDateFormatChanged()));
+    connect(m_xDateFormatEdit, &DelayedEditLineEdit::delayedEditTextChanged, this,
+            &ChartItemWidget::onXAxisDateFormatChanged);
 
     m_xTitleWidget = new ChartTitleWidget(
         page, chart->xAxisTitleOption(), chart->xAxisCustomTitle(),
@@ -302,7 +316,8 @@ void ChartItemWidget::buildXAxisTab()
            "name.")
             .arg(QStringLiteral("$(X)")));
     addOptionRow(tr("Title:"), m_xTitleWidget, form);
-    connect(m_xTitleWidget, SIGNAL(titleChanged()), this, SLOT(onXAxisTitleChanged()));
+    connect(m_xTitleWidget, &ChartTitleWidget::titleChanged, this,
+            &ChartItemWidget::onXAxisTitleChanged);
 }
 
 void ChartItemWidget::buildYAxisTab()
@@ -317,31 +332,34 @@ void ChartItemWidget::buildYAxisTab()
     m_yScaleCombo = addCombo(page, chartAxisScaleValues(), chartAxisScaleName, chart->yAxisScale(),
                              tr("Set the Y axis scale"));
     addOptionRow(tr("Scale:"), m_yScaleCombo, form);
-    connect(m_yScaleCombo, SIGNAL(currentIndexChanged(int)), this, SLOT(onYAxisScaleChanged()));
+    connect(m_yScaleCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ChartItemWidget::onYAxisScaleChanged);
 
     m_yMinWidget =
         new ChartRangeWidget(page, chart->yAxisMinRangeOption(), chart->yAxisMinRangeCustomValue(),
                              tr("Set the Y axis minimum."));
     addOptionRow(tr("Minimum:"), m_yMinWidget, form);
-    connect(m_yMinWidget, SIGNAL(valueChanged()), this, SLOT(onYAxisMinRangeChanged()));
+    connect(m_yMinWidget, &ChartRangeWidget::valueChanged, this,
+            &ChartItemWidget::onYAxisMinRangeChanged);
     m_yMaxWidget =
         new ChartRangeWidget(page, chart->yAxisMaxRangeOption(), chart->yAxisMaxRangeCustomValue(),
                              tr("Set the Y axis maximum."));
     addOptionRow(tr("Maximum:"), m_yMaxWidget, form);
-    connect(m_yMaxWidget, SIGNAL(valueChanged()), this, SLOT(onYAxisMaxRangeChanged()));
+    connect(m_yMaxWidget, &ChartRangeWidget::valueChanged, this,
+            &ChartItemWidget::onYAxisMaxRangeChanged);
 
     m_sameRangeCheck =
         makeCheck(page, tr("same range all facets"), chart->yAxisSameRangeAllFacets(),
                   tr("Check to use a common Y axis minimum and maximum across all facets."));
     addOptionRow(QString(), m_sameRangeCheck, form);
-    connect(m_sameRangeCheck, SIGNAL(toggled(bool)), this,
-            SLOT(onYAxisSameRangeAllFacetsToggled()));
+    connect(m_sameRangeCheck, &QCheckBox::toggled, this,
+            &ChartItemWidget::onYAxisSameRangeAllFacetsToggled);
 
     m_yNiceCheck = makeCheck(page, tr("use 'nice' values"), chart->yAxisNiceValues(),
                              tr("Check to use Y axis values that are multiples of 10^n, 2x10^n "
                                 "and 5x10^n.\nThis may increase the axis range."));
     addOptionRow(QString(), m_yNiceCheck, form);
-    connect(m_yNiceCheck, SIGNAL(toggled(bool)), this, SLOT(onYAxisNiceToggled()));
+    connect(m_yNiceCheck, &QCheckBox::toggled, this, &ChartItemWidget::onYAxisNiceToggled);
 
     m_yChecksRow = addRowWidget(page);
     auto *checks = qobject_cast<QHBoxLayout *>(m_yChecksRow->layout());
@@ -355,19 +373,22 @@ void ChartItemWidget::buildYAxisTab()
     checks->addWidget(m_showYGridCheck);
     checks->addWidget(m_showYLabelsCheck);
     addOptionRow(QString(), m_yChecksRow, form);
-    connect(m_showYAxisCheck, SIGNAL(toggled(bool)), this, SLOT(onShowYAxisToggled()));
-    connect(m_showYGridCheck, SIGNAL(toggled(bool)), this, SLOT(onShowYAxisGridToggled()));
-    connect(m_showYLabelsCheck, SIGNAL(toggled(bool)), this, SLOT(onYAxisShowLabelsChanged()));
+    connect(m_showYAxisCheck, &QCheckBox::toggled, this, &ChartItemWidget::onShowYAxisToggled);
+    connect(m_showYGridCheck, &QCheckBox::toggled, this, &ChartItemWidget::onShowYAxisGridToggled);
+    connect(m_showYLabelsCheck, &QCheckBox::toggled, this,
+            &ChartItemWidget::onYAxisShowLabelsChanged);
 
     m_yAngleSpin = makeSpin(page, 0, 360, 45, chart->yAxisLabelAngle(), tr(" degrees"),
                             tr("Degrees to rotate Y axis labels (0=horizontal)."));
     addOptionRow(tr("Label angle:"), m_yAngleSpin, form);
-    connect(m_yAngleSpin, SIGNAL(valueChanged(int)), this, SLOT(onYAxisLabelsAngleChanged()));
+    connect(m_yAngleSpin, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            &ChartItemWidget::onYAxisLabelsAngleChanged);
 
     m_yFormatWidget =
         new ChartLabelFormatWidget(page, chart->yAxisLabelFormat(), chart->yAxisLabelPrecision());
     addOptionRow(tr("Label format:"), m_yFormatWidget, form);
-    connect(m_yFormatWidget, SIGNAL(valueChanged()), this, SLOT(onYAxisFormatChanged()));
+    connect(m_yFormatWidget, &ChartLabelFormatWidget::valueChanged, this,
+            &ChartItemWidget::onYAxisFormatChanged);
 
     m_yTitleWidget = new ChartTitleWidget(
         page, chart->yAxisTitleOption(), chart->yAxisCustomTitle(),
@@ -375,7 +396,8 @@ void ChartItemWidget::buildYAxisTab()
            "name(s).")
             .arg(QStringLiteral("$(Y)")));
     addOptionRow(tr("Title:"), m_yTitleWidget, form);
-    connect(m_yTitleWidget, SIGNAL(titleChanged()), this, SLOT(onYAxisTitleChanged()));
+    connect(m_yTitleWidget, &ChartTitleWidget::titleChanged, this,
+            &ChartItemWidget::onYAxisTitleChanged);
 }
 
 void ChartItemWidget::buildSeriesTab()
@@ -390,7 +412,8 @@ void ChartItemWidget::buildSeriesTab()
     m_showPointsCheck = makeCheck(page, tr("show data points"), chart->showLineDataPoints(),
                                   tr("Check to show data points."));
     addOptionRow(QString(), m_showPointsCheck, form);
-    connect(m_showPointsCheck, SIGNAL(toggled(bool)), this, SLOT(onShowLinePointsChanged()));
+    connect(m_showPointsCheck, &QCheckBox::toggled, this,
+            &ChartItemWidget::onShowLinePointsChanged);
 
     m_pointSizeRow = addRowWidget(page);
     auto *sizeLayout = qobject_cast<QHBoxLayout *>(m_pointSizeRow->layout());
@@ -402,21 +425,23 @@ void ChartItemWidget::buildSeriesTab()
                                      tr("Set data points to a custom size."));
     sizeLayout->addWidget(m_pointSizeSpin, 1);
     addOptionRow(tr("Data point size:"), m_pointSizeRow, form);
-    connect(m_pointSizeCombo, SIGNAL(currentIndexChanged(int)), this,
-            SLOT(onPointSizeOptionChanged()));
-    connect(m_pointSizeSpin, SIGNAL(valueChanged(double)), this, SLOT(onCustomPointSizeChanged()));
+    connect(m_pointSizeCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ChartItemWidget::onPointSizeOptionChanged);
+    connect(m_pointSizeSpin, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
+            &ChartItemWidget::onCustomPointSizeChanged);
 
     m_lineThicknessSpin = makeDoubleSpin(page, 0.5, 100.0, 1.0, chart->lineThickness(),
                                          tr("Set the thickness of data series lines."));
     addOptionRow(tr("Line thickness:"), m_lineThicknessSpin, form);
-    connect(m_lineThicknessSpin, SIGNAL(valueChanged(double)), this,
-            SLOT(onLineThicknessChanged()));
+    connect(m_lineThicknessSpin, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
+            &ChartItemWidget::onLineThicknessChanged);
 
     m_opacitySpin = makeSpin(page, 10, 100, 10, chart->opacity(), QStringLiteral("%"),
                              tr("Set the opacity of data series.\n100%=completely opaque, "
                                 "10%=90% transparent."));
     addOptionRow(tr("Opacity:"), m_opacitySpin, form);
-    connect(m_opacitySpin, SIGNAL(valueChanged(int)), this, SLOT(onOpacityChanged()));
+    connect(m_opacitySpin, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            &ChartItemWidget::onOpacityChanged);
 }
 
 void ChartItemWidget::buildOutputTab()
@@ -431,16 +456,18 @@ void ChartItemWidget::buildOutputTab()
     m_writeToFileCheck = makeCheck(page, tr("write to file"), chart->writeToFile(),
                                    tr("Check to write the chart to a file each time it updates."));
     addOptionRow(QString(), m_writeToFileCheck, form);
-    connect(m_writeToFileCheck, SIGNAL(toggled(bool)), this, SLOT(onWriteToFileChanged()));
+    connect(m_writeToFileCheck, &QCheckBox::toggled, this, &ChartItemWidget::onWriteToFileChanged);
 
     m_fileChooser = new BrowseImageFileWidget(page, chart->path());
     addOptionRow(tr("File:"), m_fileChooser, form);
-    connect(m_fileChooser, SIGNAL(pathChanged()), this, SLOT(onPathChanged()));
+    connect(m_fileChooser, &BrowseImageFileWidget::pathChanged, this,
+            &ChartItemWidget::onPathChanged);
 
     m_imageTypeCombo = addCombo(page, chartImageTypeValues(), chartImageTypeName,
                                 chart->imageType(), tr("Set the image type."));
     addOptionRow(tr("Type:"), m_imageTypeCombo, form);
-    connect(m_imageTypeCombo, SIGNAL(currentIndexChanged(int)), this, SLOT(onImageTypeChanged()));
+    connect(m_imageTypeCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ChartItemWidget::onImageTypeChanged);
 
     m_pixelSizeRow = addRowWidget(page);
     auto *sizeLayout = qobject_cast<QHBoxLayout *>(m_pixelSizeRow->layout());
@@ -452,32 +479,36 @@ void ChartItemWidget::buildOutputTab()
     sizeLayout->addWidget(new QLabel(tr(" X "), m_pixelSizeRow), 0);
     sizeLayout->addWidget(m_heightSpin, 1);
     addOptionRow(tr("Size:"), m_pixelSizeRow, form);
-    connect(m_widthSpin, SIGNAL(valueChanged(int)), this, SLOT(onRasterImageWidthChanged()));
-    connect(m_heightSpin, SIGNAL(valueChanged(int)), this, SLOT(onRasterImageHeightChanged()));
+    connect(m_widthSpin, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            &ChartItemWidget::onRasterImageWidthChanged);
+    connect(m_heightSpin, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            &ChartItemWidget::onRasterImageHeightChanged);
 
     m_pdfSizeCombo = addCombo(page, pdfPageSizeValues(), pdfPageSizeName, chart->pdfPageSize(),
                               tr("Set the PDF page size."));
     addOptionRow(tr("Size:"), m_pdfSizeCombo, form);
-    connect(m_pdfSizeCombo, SIGNAL(currentIndexChanged(int)), this, SLOT(onPdfSizeChanged()));
+    connect(m_pdfSizeCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ChartItemWidget::onPdfSizeChanged);
 
     m_pdfOrientationCombo = addCombo(page, pdfOrientationValues(), pdfOrientationName,
                                      chart->pdfOrientation(), tr("Set the PDF page orientation."));
     addOptionRow(tr("Orientation:"), m_pdfOrientationCombo, form);
-    connect(m_pdfOrientationCombo, SIGNAL(currentIndexChanged(int)), this,
-            SLOT(onPdfOrientationChanged()));
+    connect(m_pdfOrientationCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ChartItemWidget::onPdfOrientationChanged);
 
     m_pdfResolutionSpin = makeSpin(page, 50, 600, 50, chart->pdfResolution(), tr(" DPI"),
                                    tr("Set the PDF resolution in dots per inch."));
     addOptionRow(tr("Resolution:"), m_pdfResolutionSpin, form);
-    connect(m_pdfResolutionSpin, SIGNAL(valueChanged(int)), this, SLOT(onPdfResolutionChanged()));
+    connect(m_pdfResolutionSpin, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            &ChartItemWidget::onPdfResolutionChanged);
 
     m_aliasEdit = new DelayedEditLineEdit(page);
     m_aliasEdit->setText(chart->alias());
     m_aliasEdit->setToolTip(tr("Alias for command line arguments and batch processing. See "
                                "'batch processing' in help for more details."));
     addOptionRow(tr("Alias:"), m_aliasEdit, form);
-    connect(m_aliasEdit, SIGNAL(delayedEditTextChanged(const QString &)), this,
-            SLOT(onAliasEdited()));
+    connect(m_aliasEdit, &DelayedEditLineEdit::delayedEditTextChanged, this,
+            &ChartItemWidget::onAliasEdited);
 }
 
 void ChartItemWidget::buildChartTab()
@@ -503,9 +534,12 @@ void ChartItemWidget::buildChartTab()
                                        tr("Open the folder containing the chart file.\n'Write "
                                           "to file' must be checked for this Chart item."),
                                        page);
-    connect(m_clipboardButton, SIGNAL(clicked(bool)), this, SLOT(onClickedChartToClipboard()));
-    connect(m_editFileButton, SIGNAL(clicked(bool)), this, SLOT(onClickedEditChartFile()));
-    connect(m_showFolderButton, SIGNAL(clicked(bool)), this, SLOT(onClickedShowChartFolder()));
+    connect(m_clipboardButton, &QToolButton::clicked, this,
+            &ChartItemWidget::onClickedChartToClipboard);
+    connect(m_editFileButton, &QToolButton::clicked, this,
+            &ChartItemWidget::onClickedEditChartFile);
+    connect(m_showFolderButton, &QToolButton::clicked, this,
+            &ChartItemWidget::onClickedShowChartFolder);
     buttonRow->addWidget(m_clipboardButton);
     buttonRow->addWidget(m_editFileButton);
     buttonRow->addWidget(m_showFolderButton);

@@ -64,8 +64,10 @@ ChartLabelFormatWidget::ChartLabelFormatWidget(QWidget *parent, int format, int 
         tr("Set the label precision.\nClick the ? button for more details."));
     layout->addWidget(m_precisionSpin, 1);
     updatePrecisionVisibility();
-    connect(m_formatCombo, SIGNAL(currentIndexChanged(int)), this, SLOT(onComboChanged()));
-    connect(m_precisionSpin, SIGNAL(valueChanged(int)), this, SLOT(onPrecisionChanged()));
+    connect(m_formatCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ChartLabelFormatWidget::onComboChanged);
+    connect(m_precisionSpin, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            &ChartLabelFormatWidget::onPrecisionChanged);
 }
 
 ChartLabelFormatWidget::~ChartLabelFormatWidget() = default;
@@ -118,8 +120,10 @@ ChartRangeWidget::ChartRangeWidget(QWidget *parent, int option, double value,
     m_valueSpin->hide();
     layout->addWidget(m_valueSpin, 1);
     m_valueSpin->setVisible(this->option() == ChartRangeCustom);
-    connect(m_optionCombo, SIGNAL(currentIndexChanged(int)), this, SLOT(onComboChanged()));
-    connect(m_valueSpin, SIGNAL(valueChanged(double)), this, SLOT(onValueChanged()));
+    connect(m_optionCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ChartRangeWidget::onComboChanged);
+    connect(m_valueSpin, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
+            &ChartRangeWidget::onValueChanged);
 }
 
 ChartRangeWidget::~ChartRangeWidget() = default;
@@ -161,9 +165,10 @@ ChartTitleWidget::ChartTitleWidget(QWidget *parent, int option, const QString &t
     m_textEdit->hide();
     layout->addWidget(m_textEdit, 1);
     m_textEdit->setVisible(this->option() == ChartTitleCustom);
-    connect(m_optionCombo, SIGNAL(currentIndexChanged(int)), this, SLOT(onComboChanged()));
-    connect(m_textEdit, SIGNAL(delayedEditTextChanged(const QString &)), this,
-            SLOT(onTextChanged()));
+    connect(m_optionCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ChartTitleWidget::onComboChanged);
+    connect(m_textEdit, &DelayedEditLineEdit::delayedEditTextChanged, this,
+            &ChartTitleWidget::onTextChanged);
 }
 
 ChartTitleWidget::~ChartTitleWidget() = default;

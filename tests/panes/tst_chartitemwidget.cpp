@@ -667,7 +667,8 @@ void TstChartItemWidget::typeChangeResetsLayoutInSameStep()
     QCOMPARE(panel->layoutCombo()->count(), 3);
     QCOMPARE(panel->layoutCombo()->currentData().toInt(), int(ChartStacked));
     QVERIFY(panel->xAsCombo()->isHidden());
-    QSignalSpy layoutSignal(panel->layoutCombo(), SIGNAL(currentIndexChanged(int)));
+    QSignalSpy layoutSignal(panel->layoutCombo(),
+                            QOverload<int>::of(&QComboBox::currentIndexChanged));
     RecordingUndoHooks undo;
     selectData(panel->chartTypeCombo(), ChartScatter);
     QCOMPARE(undo.steps, QStringList{"'Chart type' change"});
