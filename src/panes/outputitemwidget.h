@@ -125,6 +125,10 @@ private:
     // Stores the item's current value of `option` as the default for its medium, type and
     // extension.
     void rememberDefault(const char *option, const QVariant &value);
+    // One option edit: while the item exists, an undo step named `undoName` around `apply`
+    // (given the item), then processing. Slots whose edit can delete the panel keep their own
+    // guards instead.
+    template <typename Apply> void changeOption(const QString &undoName, Apply apply);
     // Asks whether to replace `path`; true to go on.
     bool confirmReplace(const QString &path);
     // The file editor's text for the item: its path with the sheet in brackets.

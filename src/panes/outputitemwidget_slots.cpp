@@ -33,6 +33,16 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 
+template <typename Apply> void OutputItemWidget::changeOption(const QString &undoName, Apply apply)
+{
+    OutputNode *item = output();
+    if (!item)
+        return;
+    UndoStep step(undoName);
+    apply(item);
+    optionsChanged(true);
+}
+
 void OutputItemWidget::rememberDefault(const char *option, const QVariant &value)
 {
     OutputNode *item = output();
@@ -75,161 +85,121 @@ void OutputItemWidget::optionsChanged(bool startTimer)
 
 void OutputItemWidget::onDelimiterChanged()
 {
-    OutputNode *item = output();
-    if (!item)
-        return;
-    UndoStep step(changeDescription(m_delimiterEdit));
-    item->setDelimiter(m_delimiterEdit->delimiter());
-    item->setCustomDelimiter(m_delimiterEdit->customDelimiter());
-    rememberDefault("delimiter", item->delimiter());
-    rememberDefault(
-        "custom_delimiter",
-        QString(item->customDelimiter().isNull() ? QString() : QString(item->customDelimiter())));
-    optionsChanged(true);
+    changeOption(changeDescription(m_delimiterEdit), [&](OutputNode *item) {
+        item->setDelimiter(m_delimiterEdit->delimiter());
+        item->setCustomDelimiter(m_delimiterEdit->customDelimiter());
+        rememberDefault("delimiter", item->delimiter());
+        rememberDefault("custom_delimiter", QString(item->customDelimiter().isNull()
+                                                        ? QString()
+                                                        : QString(item->customDelimiter())));
+    });
 }
 
 void OutputItemWidget::onQuoteDelimitedChanged()
 {
-    OutputNode *item = output();
-    if (!item)
-        return;
-    UndoStep step(changeDescription(m_quotingBox));
-    item->setQuote(m_quotingBox->currentData().toInt());
-    rememberDefault("quoting", item->quote());
-    optionsChanged(true);
+    changeOption(changeDescription(m_quotingBox), [&](OutputNode *item) {
+        item->setQuote(m_quotingBox->currentData().toInt());
+        rememberDefault("quoting", item->quote());
+    });
 }
 
 void OutputItemWidget::onLineEndingsChanged()
 {
-    OutputNode *item = output();
-    if (!item)
-        return;
-    UndoStep step(changeDescription(m_lineEndingsBox));
-    item->setLineEndings(m_lineEndingsBox->currentData().toInt());
-    rememberDefault("line_endings", item->lineEndings());
-    optionsChanged(true);
+    changeOption(changeDescription(m_lineEndingsBox), [&](OutputNode *item) {
+        item->setLineEndings(m_lineEndingsBox->currentData().toInt());
+        rememberDefault("line_endings", item->lineEndings());
+    });
 }
 
 void OutputItemWidget::onEncodingChanged()
 {
-    OutputNode *item = output();
-    if (!item)
-        return;
-    UndoStep step(changeDescription(m_encodingBox));
-    const QString name = m_encodingBox->currentText();
-    item->setEncoding(name);
-    m_bomBox->setVisible(name.contains(QLatin1String("utf"), Qt::CaseInsensitive));
-    rememberDefault("encoding", item->encoding());
-    optionsChanged(true);
+    changeOption(changeDescription(m_encodingBox), [&](OutputNode *item) {
+        const QString name = m_encodingBox->currentText();
+        item->setEncoding(name);
+        m_bomBox->setVisible(name.contains(QLatin1String("utf"), Qt::CaseInsensitive));
+        rememberDefault("encoding", item->encoding());
+    });
 }
 
 void OutputItemWidget::onBOMToggled()
 {
-    OutputNode *item = output();
-    if (!item)
-        return;
-    UndoStep step(changeDescription(m_bomBox));
-    item->setByteOrderMark(m_bomBox->isChecked());
-    rememberDefault("bom", item->byteOrderMark());
-    optionsChanged(true);
+    changeOption(changeDescription(m_bomBox), [&](OutputNode *item) {
+        item->setByteOrderMark(m_bomBox->isChecked());
+        rememberDefault("bom", item->byteOrderMark());
+    });
 }
 
 void OutputItemWidget::onFileCommentEdited()
 {
-    OutputNode *item = output();
-    if (!item)
-        return;
-    UndoStep step(changeDescription(m_fileCommentEdit));
-    item->setFileComment(m_fileCommentEdit->text());
-    rememberDefault("file_comment", item->fileComment(false));
-    optionsChanged(true);
+    changeOption(changeDescription(m_fileCommentEdit), [&](OutputNode *item) {
+        item->setFileComment(m_fileCommentEdit->text());
+        rememberDefault("file_comment", item->fileComment(false));
+    });
 }
 
 void OutputItemWidget::onHtmlEscapeToggled()
 {
-    OutputNode *item = output();
-    if (!item)
-        return;
-    UndoStep step(changeDescription(m_escapeHtmlBox));
-    item->setEscapeHtml(m_escapeHtmlBox->isChecked());
-    rememberDefault("escape_html", item->escapeHtml());
-    optionsChanged(true);
+    changeOption(changeDescription(m_escapeHtmlBox), [&](OutputNode *item) {
+        item->setEscapeHtml(m_escapeHtmlBox->isChecked());
+        rememberDefault("escape_html", item->escapeHtml());
+    });
 }
 
 void OutputItemWidget::onRemoveEmptyToggled()
 {
-    OutputNode *item = output();
-    if (!item)
-        return;
-    UndoStep step(changeDescription(m_removeEmptyBox));
-    item->setRemoveEmpty(m_removeEmptyBox->isChecked());
-    rememberDefault("remove_empty", item->removeEmpty());
-    optionsChanged(true);
+    changeOption(changeDescription(m_removeEmptyBox), [&](OutputNode *item) {
+        item->setRemoveEmpty(m_removeEmptyBox->isChecked());
+        rememberDefault("remove_empty", item->removeEmpty());
+    });
 }
 
 void OutputItemWidget::onWriteHeaderChanged()
 {
-    OutputNode *item = output();
-    if (!item)
-        return;
-    UndoStep step(QStringLiteral("'%1' change").arg(QStringLiteral("write header")));
-    item->setWriteHeader(m_writeHeaderEdit->writeHeader(), m_writeHeaderEdit->headerOnlyIfEmpty());
-    rememberDefault("write_header", item->writeHeader());
-    optionsChanged(true);
+    changeOption(QStringLiteral("'%1' change").arg(QStringLiteral("write header")),
+                 [&](OutputNode *item) {
+                     item->setWriteHeader(m_writeHeaderEdit->writeHeader(),
+                                          m_writeHeaderEdit->headerOnlyIfEmpty());
+                     rememberDefault("write_header", item->writeHeader());
+                 });
 }
 
 void OutputItemWidget::onXmlAboveRootEdited()
 {
-    OutputNode *item = output();
-    if (!item)
-        return;
-    UndoStep step(changeDescription(m_aboveRootEdit));
-    item->setXmlAboveRoot(m_aboveRootEdit->toPlainText());
-    rememberDefault("xml_above_root", item->xmlAboveRoot());
-    optionsChanged(true);
+    changeOption(changeDescription(m_aboveRootEdit), [&](OutputNode *item) {
+        item->setXmlAboveRoot(m_aboveRootEdit->toPlainText());
+        rememberDefault("xml_above_root", item->xmlAboveRoot());
+    });
 }
 
 void OutputItemWidget::onXmlRootEdited()
 {
-    OutputNode *item = output();
-    if (!item)
-        return;
-    UndoStep step(changeDescription(m_rootNameEdit));
-    item->setXmlRootName(m_rootNameEdit->text());
-    rememberDefault("xml_root_name", item->xmlRootName());
-    optionsChanged(true);
+    changeOption(changeDescription(m_rootNameEdit), [&](OutputNode *item) {
+        item->setXmlRootName(m_rootNameEdit->text());
+        rememberDefault("xml_root_name", item->xmlRootName());
+    });
 }
 
 void OutputItemWidget::onXmlBelowRootEdited()
 {
-    OutputNode *item = output();
-    if (!item)
-        return;
-    UndoStep step(changeDescription(m_belowRootEdit));
-    item->setXmlBelowRoot(m_belowRootEdit->toPlainText());
-    rememberDefault("xml_below_root", item->xmlBelowRoot());
-    optionsChanged(true);
+    changeOption(changeDescription(m_belowRootEdit), [&](OutputNode *item) {
+        item->setXmlBelowRoot(m_belowRootEdit->toPlainText());
+        rememberDefault("xml_below_root", item->xmlBelowRoot());
+    });
 }
 
 void OutputItemWidget::onXmlRowEdited()
 {
-    OutputNode *item = output();
-    if (!item)
-        return;
-    UndoStep step(changeDescription(m_rowNameEdit));
-    item->setXmlRowName(m_rowNameEdit->text());
-    rememberDefault("xml_row_name", item->xmlRowName());
-    optionsChanged(true);
+    changeOption(changeDescription(m_rowNameEdit), [&](OutputNode *item) {
+        item->setXmlRowName(m_rowNameEdit->text());
+        rememberDefault("xml_row_name", item->xmlRowName());
+    });
 }
 
 void OutputItemWidget::onExcelTemplatePathChanged()
 {
-    OutputNode *item = output();
-    if (!item)
-        return;
-    UndoStep step(changeDescription(m_templateEdit));
-    item->setExcelStyleTemplatePath(m_templateEdit->path(true));
-    optionsChanged(true);
+    changeOption(changeDescription(m_templateEdit), [&](OutputNode *item) {
+        item->setExcelStyleTemplatePath(m_templateEdit->path(true));
+    });
 }
 
 void OutputItemWidget::onUseExcelTemplateToggled()
@@ -382,36 +352,30 @@ bool OutputItemWidget::editJsonColumnTypes()
 
 void OutputItemWidget::onOutputSingleOrMultiChanged()
 {
-    OutputNode *item = output();
-    if (!item)
-        return;
-    UndoStep step(changeDescription(m_singleOrMultiBox));
-    const int value = m_singleOrMultiBox->currentIndex() == 1 ? MultipleFiles : SingleFile;
-    item->setSingleOrMulti(value);
-    if (value == SingleFile) {
-        SignalBlocker blocker;
-        blocker.block(m_filesColumnBox);
-        m_filesColumnBox->setCurrentIndex(0);
-        item->setFilesColumn(ColumnRef());
-    }
-    updateSingleOrMultiStates();
-    updateHeaderText();
-    optionsChanged(true);
+    changeOption(changeDescription(m_singleOrMultiBox), [&](OutputNode *item) {
+        const int value = m_singleOrMultiBox->currentIndex() == 1 ? MultipleFiles : SingleFile;
+        item->setSingleOrMulti(value);
+        if (value == SingleFile) {
+            SignalBlocker blocker;
+            blocker.block(m_filesColumnBox);
+            m_filesColumnBox->setCurrentIndex(0);
+            item->setFilesColumn(ColumnRef());
+        }
+        updateSingleOrMultiStates();
+        updateHeaderText();
+    });
 }
 
 void OutputItemWidget::onMultiFileColumnComboChanged()
 {
-    OutputNode *item = output();
-    if (!item)
-        return;
-    UndoStep step(changeDescription(m_filesColumnBox));
-    ColumnRef ref;
-    const QList<Node *> upstream = item->upstreamNodes(true);
-    const int index = m_filesColumnBox->currentIndex();
-    if (index > 0 && upstream.size() == 1 && upstream.first()->dataset())
-        ref = upstream.first()->dataset()->columnRef(ColumnIndex(index - 1));
-    item->setFilesColumn(ref);
-    optionsChanged(true);
+    changeOption(changeDescription(m_filesColumnBox), [&](OutputNode *item) {
+        ColumnRef ref;
+        const QList<Node *> upstream = item->upstreamNodes(true);
+        const int index = m_filesColumnBox->currentIndex();
+        if (index > 0 && upstream.size() == 1 && upstream.first()->dataset())
+            ref = upstream.first()->dataset()->columnRef(ColumnIndex(index - 1));
+        item->setFilesColumn(ref);
+    });
 }
 
 void OutputItemWidget::onMultiFileConfirmCheckBoxToggled()
