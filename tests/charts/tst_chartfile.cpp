@@ -5,7 +5,9 @@
 #include "chartfixture.h"
 #include "data/enumerationsui.h"
 #include "data/environment.h"
+#include "document/batchsettings.h"
 #include "document/commandlinerun.h"
+#include "document/documentfile.h"
 #include "document/documentkeys.h"
 #include "document/documentreader.h"
 #include "document/documentwriter.h"
@@ -57,6 +59,7 @@ private slots:
     void twoChartsWritingOneFileAreCounted();
     void documentKeepsEverySetting();
     void readerRepairsOutOfRangeValues();
+    void documentTextUnchanged();
 };
 
 void TstChartFile::createdThenOverwrote()
@@ -433,6 +436,32 @@ void TstChartFile::readerRepairsOutOfRangeValues()
     QCOMPARE(bare->customTitle(), fresh.customTitle());
     QCOMPARE(bare->imageSize(), fresh.imageSize());
     QCOMPARE(bare->pdfPageSize(), fresh.pdfPageSize());
+}
+
+void TstChartFile::documentTextUnchanged()
+{
+    // Charts with every setting changed, with the defaults, and a PDF donut, as an earlier
+    // release of the program saved them: read and written again, the records are the same
+    // bytes.
+    const QString path = QStringLiteral(QUARROW_FIXTURES "/document/charts.transform");
+    const auto chartsSection = [](const QByteArray &text) {
+        const int from = text.indexOf("<charts>");
+        const int to = text.indexOf("</charts>");
+        return from >= 0 && to > from ? text.mid(from, to - from) : QByteArray();
+    };
+    const QByteArray stored = chartsSection(bytesOf(path));
+    QVERIFY(stored.count("<chart ") == 3);
+
+    resetGraphGlobals();
+    qSetGlobalQHashSeed(0);
+    GraphScene scene;
+    BatchSettings batch;
+    DocumentReadResult result;
+    QString error;
+    QVERIFY2(loadDocument(path, &scene, batch, result, error), qPrintable(error));
+    QCOMPARE(result.messages, QString());
+    const QString text = documentText(&scene, path, QString(), false, batch);
+    QCOMPARE(chartsSection(text.toUtf8()), stored);
 }
 
 QTEST_MAIN(TstChartFile)
