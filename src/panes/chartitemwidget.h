@@ -186,6 +186,11 @@ private:
     // inside a compound row.
     QString undoName(QWidget *editor) const;
     void updateFileButtons();
+    // One settings edit: while the item exists, an undo step named after `editor` around
+    // `edit` (given a copy of the item's settings, handed back whole), then the rows' states
+    // when `relayout`, then processing. Slots whose edit can delete the panel keep their own
+    // guards instead.
+    template <typename Edit> void changeSettings(QWidget *editor, Edit edit, bool relayout = false);
 
     ChartNode *m_chart = nullptr;
     bool m_overwriteCheckPending = false;
