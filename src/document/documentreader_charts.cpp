@@ -91,7 +91,7 @@ private:
     QStringList &m_repairs;
 };
 
-// Missing keys keep the value that `o` holds: the defaults of ChartSettings.
+// A missing or unreadable key keeps the value `o` holds: the ChartSettings default.
 void readAxis(ChartRecordReader &r, bool xAxis, ChartAxisOptions &o)
 {
     const auto k = [xAxis](QLatin1String x, QLatin1String y) { return xAxis ? x : y; };
@@ -129,7 +129,7 @@ void readAxis(ChartRecordReader &r, bool xAxis, ChartAxisOptions &o)
 ChartNode *readChartRecord(const QDomElement &e, int id, const QString &path, QStringList &repairs)
 {
     ChartRecordReader r(e, id, repairs);
-    // Every value read falls back on the default it replaces.
+    // A missing or unreadable key keeps the ChartSettings default.
     ChartSettings s;
     s.chartType = r.enumValue(K::ChartType, s.chartType, chartTypeValues(true));
     s.xColumn = ColumnRef::fromString(r.raw(K::ChartXColumn));
