@@ -21,8 +21,9 @@ class SingleColumnFilteredWidget;
 
 // Panel of a chart item: a Chart tab with the item's own chart and its tool buttons, and six
 // option tabs (Configure, General, X Axis, Y Axis, Series, Output) whose rows show only where
-// they apply to the chart type and options. Every edit is one undo step, writes the item's
-// setting and asks for processing after the pane's delay.
+// they apply to the chart type and options. The editors start from the item's settings; every
+// edit is one undo step that hands the settings back whole (ChartNode::setSettings) and asks
+// for processing after the pane's delay.
 class ChartItemWidget : public ItemWidget
 {
     Q_OBJECT
