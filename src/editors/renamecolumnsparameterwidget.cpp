@@ -382,7 +382,7 @@ bool RenameColumnsTableWidget::pasteNamesText(const QString &text)
     const Dataset data(stream, QLatin1Char(','), 0, false, false, true);
     if (data.columnCount() == 0 || data.rowCount() == 0)
         return false;
-    const QStringList &fields = data.row(RowIndex(0));
+    const QStringList fields = data.row(RowIndex(0));
     int pasted = 0;
     {
         UpdateBlocker updates(this);

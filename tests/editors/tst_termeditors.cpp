@@ -96,19 +96,38 @@ template <class Editor> Editor *makeEditor(Parameter &option, QWidget *parent)
     return editor;
 }
 
+// The widget of a cell: the one a sort table puts into it, or the editor a term table opens
+// for it when the cell becomes current, as on a click into it.
+QWidget *cellEditor(QTableWidget *table, int row, int column)
+{
+    if (QWidget *widget = table->cellWidget(row, column))
+        return widget;
+    const QModelIndex index = table->model()->index(row, column);
+    table->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    table->edit(index);
+    return table->cellWidget(row, column);
+}
+
 SingleColumnFilteredWidget *chooserAt(QTableWidget *table, int row)
 {
-    return qobject_cast<SingleColumnFilteredWidget *>(table->cellWidget(row, 0));
+    return qobject_cast<SingleColumnFilteredWidget *>(cellEditor(table, row, 0));
 }
 
 QComboBox *comboAt(QTableWidget *table, int row, int column)
 {
-    return qobject_cast<QComboBox *>(table->cellWidget(row, column));
+    return qobject_cast<QComboBox *>(cellEditor(table, row, column));
 }
 
 QLineEdit *editAt(QTableWidget *table, int row, int column)
 {
-    return qobject_cast<QLineEdit *>(table->cellWidget(row, column));
+    return qobject_cast<QLineEdit *>(cellEditor(table, row, column));
+}
+
+// A term table's cell takes input (its editor opens).
+bool cellTakesInput(QTableWidget *table, int row, int column)
+{
+    const QTableWidgetItem *cell = table->item(row, column);
+    return cell && (cell->flags() & Qt::ItemIsEnabled) && (cell->flags() & Qt::ItemIsEditable);
 }
 
 void selectRows(QTableWidget *table, const QList<int> &rows)
@@ -566,10 +585,11 @@ void TstTermEditors::filterUnaryOperatorDisablesValue()
     FilterColumnsParameterWidget editor(nullptr, &option);
     setClipboardText(QStringLiteral("1,19,\r\n1,1,x"));
     editor.pasteButton()->click();
-    QVERIFY(!editAt(editor.table(), 0, 2)->isEnabled());
-    QVERIFY(editAt(editor.table(), 1, 2)->isEnabled());
+    QVERIFY(!cellTakesInput(editor.table(), 0, 2));
+    QVERIFY(!editAt(editor.table(), 0, 2));
+    QVERIFY(cellTakesInput(editor.table(), 1, 2));
     comboAt(editor.table(), 1, 1)->setCurrentIndex(int(CompareIsNotEmpty));
-    QVERIFY(!editAt(editor.table(), 1, 2)->isEnabled());
+    QVERIFY(!cellTakesInput(editor.table(), 1, 2));
     QCOMPARE(editor.summaryLabel()->text(), QString::fromUtf8("Keep (A \u2205) AND (A !\u2205)"));
 }
 
@@ -618,7 +638,7 @@ void TstTermEditors::replacePaste()
     QCOMPARE(option.replaceTerms(), replaceTermsFromVariant(after));
     QCOMPARE(undo.steps.size(), 1);
     for (int row = 0; row < findEnabled.size(); ++row)
-        QCOMPARE(editAt(editor.table(), row, 1)->isEnabled(), bool(findEnabled.at(row)));
+        QCOMPARE(cellTakesInput(editor.table(), row, 1), bool(findEnabled.at(row)));
 }
 
 void TstTermEditors::replaceEditsWriteOnce()
@@ -639,7 +659,7 @@ void TstTermEditors::replaceEditsWriteOnce()
              replaceTermsFromVariant(replaceTermsToVariant({{2, "c", "d"}})));
     editor.addButton()->click();
     comboAt(editor.table(), 1, 0)->setCurrentIndex(8);
-    QVERIFY(!editAt(editor.table(), 1, 1)->isEnabled());
+    QVERIFY(!cellTakesInput(editor.table(), 1, 1));
     QCOMPARE(writes.count, 3);
     QCOMPARE(undo.steps.size(), 3);
     QCOMPARE(option.replaceTerms().last().matchType, 8);
