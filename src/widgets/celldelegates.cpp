@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QHelpEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -59,6 +60,17 @@ void forwardOpeningClick(QWidget *editor)
             }
             if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
                 button->click();
+                return;
+            }
+            if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
+                // The text cursor goes where the user clicked, as in a line edit of its own.
+                const QPoint local = edit->mapFromGlobal(global);
+                QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton,
+                                  Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(edit, &press);
+                QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton,
+                                    Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(edit, &release);
                 return;
             }
         }
@@ -185,6 +197,7 @@ QWidget *TextCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
     edit->setToolTip(m_toolTip);
     auto *self = const_cast<TextCellDelegate *>(this);
     connect(edit, &QLineEdit::textEdited, self, [self, edit] { emit self->commitData(edit); });
+    forwardOpeningClick(edit);
     return edit;
 }
 

@@ -13,14 +13,15 @@ class QTableWidgetItem;
 // The editor commits every user change to its item at once (one itemChanged() of the table
 // per choice or keystroke) and goes away when the focus leaves it.
 //
-// Opened by a click, the editor takes the click over: a combo box opens its list and a button
-// is clicked, so that a cell reacts to one click as its widget would.
+// Opened by a click, the editor takes the click over: a combo box opens its list, a button is
+// clicked and a line edit puts its cursor there, so that a cell reacts to one click as its
+// widget would. Opened otherwise (keys, code), a line edit starts with its text selected.
 
 // The chosen index of a pick-list cell (the item's text is the list entry).
 constexpr int CellChoiceRole = Qt::UserRole;
 
-// Passes the mouse click that opened `editor` on to the combo box or button under the cursor,
-// once the editor is placed. Does nothing when no mouse button is down.
+// Passes the mouse click that opened `editor` on to the combo box, button or line edit under
+// the cursor, once the editor is placed. Does nothing when no mouse button is down.
 void forwardOpeningClick(QWidget *editor);
 
 // Draws a cell as a closed combo box showing `text` (with `icon` before it when not null).

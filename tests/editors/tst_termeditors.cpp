@@ -61,6 +61,8 @@ private slots:
     void filterKeepsColumnsItCannotShow_data();
     void filterKeepsColumnsItCannotShow();
     void filterUnaryOperatorDisablesValue();
+    void filterCellEditorsWriteOncePerChange_data();
+    void filterCellEditorsWriteOncePerChange();
 
     void replaceCopyText();
     void replacePaste_data();
@@ -591,6 +593,72 @@ void TstTermEditors::filterUnaryOperatorDisablesValue()
     comboAt(editor.table(), 1, 1)->setCurrentIndex(int(CompareIsNotEmpty));
     QVERIFY(!cellTakesInput(editor.table(), 1, 2));
     QCOMPARE(editor.summaryLabel()->text(), QString::fromUtf8("Keep (A \u2205) AND (A !\u2205)"));
+}
+
+void TstTermEditors::filterCellEditorsWriteOncePerChange_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QStringList>("after");
+    QTest::newRow("column chooser") << 0 << QStringList{"3|1|North", "?|5|10"};
+    QTest::newRow("operator combo") << 1 << QStringList{"0|19|North", "?|5|10"};
+    QTest::newRow("value typed") << 2 << QStringList{"0|1|Northxy", "?|5|10"};
+}
+
+void TstTermEditors::filterCellEditorsWriteOncePerChange()
+{
+    // A cell's editor, opened as a click opens it, commits each change as one write and one
+    // undo step; closing it writes nothing more. The kept row's editor offers its kept entry.
+    QFETCH(int, column);
+    QFETCH(QStringList, after);
+    StubItem other;
+    other.setData({"Region"}, {{"x"}});
+    const ColumnRef gone = other.ref(0);
+    Parameter option(T::FilterColumns, "Columns", "Filtering", m_source.get());
+    option.setColumnNames({{gone, QStringLiteral("Region")}});
+    option.setValue(filterTermsToVariant(
+        filterOf({ColumnCondition(m_source->ref(0), 1, "North"), ColumnCondition(gone, 5, "10")})));
+    QWidget window;
+    auto *editor = makeEditor<FilterColumnsParameterWidget>(option, &window);
+    window.resize(600, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    Writes writes;
+    listen(editor, &window, writes);
+    RecordingUndoHooks undo;
+    FilterColumnsTableWidget *table = editor->table();
+    switch (column) {
+    case 0:
+        chooserAt(table, 0)->setCurrentIndex(4);
+        break;
+    case 1:
+        comboAt(table, 0, 1)->setCurrentIndex(int(CompareIsEmpty));
+        break;
+    default:
+        // Opened without a click, the editor starts with its text selected.
+        QTest::keyClick(editAt(table, 0, 2), Qt::Key_End);
+        QTest::keyClicks(editAt(table, 0, 2), QStringLiteral("xy"));
+        break;
+    }
+    const int changes = column == 2 ? 2 : 1;
+    QCOMPARE(writes.count, changes);
+    QCOMPARE(undo.steps.size(), changes);
+    QCOMPARE(termTexts(option.filterTerms(), *m_source), after);
+    // Moving on to the kept row closes the editor without a write; its chooser shows the
+    // kept entry last and current.
+    SingleColumnFilteredWidget *kept = chooserAt(table, 1);
+    QVERIFY(kept);
+    QCOMPARE(table->cellWidget(0, column), nullptr);
+    QCOMPARE(kept->count(), 7);
+    QCOMPARE(kept->currentIndex(), 6);
+    QCOMPARE(kept->itemText(6), QStringLiteral("Region (missing)"));
+    QCOMPARE(writes.count, changes);
+    QCOMPARE(option.filterTerms().terms.at(1).column(), gone);
+    // Re-pointed and pointed back: the kept reference returns.
+    kept->setCurrentIndex(2);
+    QCOMPARE(option.filterTerms().terms.at(1).column(), m_source->ref(1));
+    kept->setCurrentIndex(6);
+    QCOMPARE(option.filterTerms().terms.at(1).column(), gone);
+    QCOMPARE(writes.count, changes + 2);
 }
 
 void TstTermEditors::replaceCopyText()
