@@ -108,10 +108,13 @@ public:
                       const QModelIndex &index) const override
     {
         auto *chooser = qobject_cast<SingleColumnFilteredWidget *>(editor);
-        if (!chooser || chooser->currentIndex() < 0)
+        // A choice in the type-ahead box counts even when the editor closes before the box
+        // hands it over (Return moves on to the next cell first).
+        const int chosen = chooser ? chooser->pendingIndex() : -1;
+        if (chosen < 0)
             return;
-        model->setItemData(index, {{Qt::DisplayRole, chooser->itemText(chooser->currentIndex())},
-                                   {CellChoiceRole, chooser->currentIndex()}});
+        model->setItemData(
+            index, {{Qt::DisplayRole, chooser->itemText(chosen)}, {CellChoiceRole, chosen}});
     }
 
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,

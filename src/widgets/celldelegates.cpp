@@ -172,6 +172,26 @@ void ComboCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     paintComboCell(painter, opt, opt.text);
 }
 
+QSize ComboCellDelegate::sizeHint(const QStyleOptionViewItem &option,
+                                  const QModelIndex &index) const
+{
+    const QFontMetrics metrics(option.font);
+    if (m_widestText < 0 || m_measuredFont != option.font) {
+        m_measuredFont = option.font;
+        m_widestText = 0;
+        for (const QString &text : m_items)
+            m_widestText = qMax(m_widestText, metrics.horizontalAdvance(text));
+    }
+    QStyleOptionComboBox box;
+    box.fontMetrics = metrics;
+    box.direction = option.direction;
+    box.frame = true;
+    const QSize contents(m_widestText, metrics.height());
+    const QSize size =
+        styleOf(option)->sizeFromContents(QStyle::CT_ComboBox, &box, contents, option.widget);
+    return QStyledItemDelegate::sizeHint(option, index).expandedTo(size + QSize(4, 0));
+}
+
 bool ComboCellDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
                                   const QStyleOptionViewItem &option, const QModelIndex &index)
 {

@@ -54,6 +54,8 @@ public:
                               const QModelIndex &index) const override;
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
+    // Wide enough for the longest entry in a combo box, as the column's contents size.
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                    const QModelIndex &index) override;
 
@@ -61,6 +63,8 @@ private:
     QStringList m_items;
     QString m_toolTip;
     bool m_operatorNames;
+    mutable QFont m_measuredFont;
+    mutable int m_widestText = -1;
 };
 
 // Cells holding a text. The editor is a LineEditWithInsertControlChars (or what

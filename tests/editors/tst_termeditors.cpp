@@ -7,6 +7,7 @@
 #include "transform/records/replaceterm.h"
 #include "transform/records/sortcolumn.h"
 #include "widgets/balloontip.h"
+#include "widgets/completercombobox.h"
 #include "widgets/lineeditwithinsertcontrolchars.h"
 #include "widgets/singlecolumnfilteredwidget.h"
 
@@ -20,6 +21,7 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QTest>
 #include <QToolButton>
@@ -63,6 +65,7 @@ private slots:
     void filterUnaryOperatorDisablesValue();
     void filterCellEditorsWriteOncePerChange_data();
     void filterCellEditorsWriteOncePerChange();
+    void filterTypeAheadChoiceIsWritten();
 
     void replaceCopyText();
     void replacePaste_data();
@@ -659,6 +662,26 @@ void TstTermEditors::filterCellEditorsWriteOncePerChange()
     kept->setCurrentIndex(6);
     QCOMPARE(option.filterTerms().terms.at(1).column(), gone);
     QCOMPARE(writes.count, changes + 2);
+}
+
+void TstTermEditors::filterTypeAheadChoiceIsWritten()
+{
+    // The chooser's type-ahead box, left with Return, gives the row its column.
+    Parameter option(T::FilterColumns, "Columns", "Filtering", m_source.get());
+    option.setValue(filterTermsToVariant(filterOf({ColumnCondition({}, 1, "x")})));
+    QWidget window;
+    auto *editor = makeEditor<FilterColumnsParameterWidget>(option, &window);
+    window.resize(600, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    SingleColumnFilteredWidget *chooser = chooserAt(editor->table(), 0);
+    QVERIFY(chooser);
+    chooser->filterButton()->click();
+    QTRY_VERIFY(chooser->typeAheadBox()->lineEdit()->hasFocus());
+    QTest::keyClicks(chooser->typeAheadBox()->lineEdit(), QStringLiteral("C"));
+    QTest::keyClick(chooser->typeAheadBox()->lineEdit(), Qt::Key_Return);
+    QTRY_COMPARE(termTexts(option.filterTerms(), *m_source), QStringList{"2|1|x"});
 }
 
 void TstTermEditors::replaceCopyText()
