@@ -42,6 +42,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 
 namespace
@@ -55,6 +56,24 @@ std::unique_ptr<StubItem> item(const QList<QStringList> &rows, const QStringList
     node->setPos(pos);
     node->setStatus(StatusDone, false);
     return node;
+}
+
+// Hands the next modal window to `act` once it opens (or null after about five seconds),
+// for a click that runs a modal loop.
+void onNextModal(const std::function<void(QWidget *)> &act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, act, tries] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal && ++*tries < 250)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(modal);
+    });
+    timer->start();
 }
 
 // A new transform of the registered class with the name; null when there is none.
@@ -300,6 +319,7 @@ void TestComparisonDialogs::rerunItem()
     CompareDatasetsDialog dialog(nullptr, {left.get(), right.get()});
     QCOMPARE(dialog.rowDifferencesLabel()->text(), QStringLiteral("0"));
     right->setData({"a", "b"}, {{"1", "x"}, {"2", "Y"}});
+    right->setStatus(StatusToDo, false);
     right->process(false, false);
     dialog.showComboBox()->setCurrentIndex(2);
     QCOMPARE(dialog.rowDifferencesLabel()->text(), QStringLiteral("1"));
@@ -340,12 +360,12 @@ void TestComparisonDialogs::geometryRestored()
                 nullptr, input, QList<ColumnNumber>{ColumnNumber(1)}, 100, true, false, false);
         }
     };
-    const QSize opened = open()->size();
-    const QSize left(opened.width() + 37, opened.height() + 23);
+    QSize left;
     {
         std::unique_ptr<QDialog> dialog = open();
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        left = dialog->size() - QSize(37, 23);
         dialog->resize(left);
         QTRY_COMPARE(dialog->size(), left);
     }
@@ -669,10 +689,19 @@ void TestComparisonDialogs::exploreKeysFromPanel()
     const bool caseBefore = caseBox->isChecked();
 
     bool seen = false;
-    QTimer::singleShot(0, [&] {
-        auto *dialog = qobject_cast<ExploreKeysDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
+    QString message;
+    onNextModal([&](QWidget *modal) {
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            message = box->text();
+            box->accept();
             return;
+        }
+        auto *dialog = qobject_cast<ExploreKeysDialog *>(modal);
+        if (!dialog) {
+            if (modal)
+                modal->close();
+            return;
+        }
         seen = true;
         QCOMPARE(dialog->topKeyIndex(), 1);
         QCOMPARE(dialog->bottomKeyIndex(), 1);
@@ -685,6 +714,7 @@ void TestComparisonDialogs::exploreKeysFromPanel()
         dialog->accept();
     });
     panel->exploreKeysButton()->click();
+    QCOMPARE(message, QString());
     QVERIFY(seen);
     QCOMPARE(key1->currentIndex(), 1);
     QCOMPARE(key2->currentIndex(), 2);
@@ -726,8 +756,7 @@ void TestComparisonDialogs::exploreKeysRefused()
 
     QString warning;
     bool dialogOpened = false;
-    QTimer::singleShot(0, [&] {
-        QWidget *modal = QApplication::activeModalWidget();
+    onNextModal([&](QWidget *modal) {
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
             warning = box->text();
             box->accept();
@@ -736,7 +765,8 @@ void TestComparisonDialogs::exploreKeysRefused()
             modal->close();
         }
     });
-    panel->exploreKeysButton()->click();
+    // The button is disabled while the item cannot run; the command itself still refuses.
+    panel->onExploreKeys();
     QCOMPARE(warning, QStringLiteral("2 inputs are required to explore keys."));
     QVERIFY(!dialogOpened);
 }
