@@ -6,6 +6,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -39,38 +40,74 @@ void alignByRow(const Dataset &left, const Dataset &right, DatasetComparison &re
     alignInOrder(right, n, result.right);
 }
 
-// Numbers every row's key: keyOfRow[r] is the key number of row r. Equal cells of a column
-// usually share their characters (pooled), so a cell already seen is found by its address
-// before its text is hashed.
-void numberKeys(const Dataset &dataset, int column, bool caseSensitive,
-                QHash<QString, int> &keyNumber, QStringList &keys, QVector<int> &keyOfRow)
+// The distinct keys of a run, numbered in order of first sight: an open-addressing table of
+// key numbers over one list of keys, so that a row costs one hash and no allocation of its
+// own (a node per key made the table the larger part of a key alignment).
+class KeyTable
+{
+public:
+    explicit KeyTable(int expected)
+    {
+        int capacity = 16;
+        while (capacity < 2 * expected)
+            capacity *= 2;
+        m_slots.assign(capacity, -1);
+        m_keys.reserve(expected);
+        m_hashes.reserve(expected);
+    }
+
+    const QStringList &keys() const { return m_keys; }
+
+    // The key's number; a key not seen before gets the next one.
+    int number(const QString &key)
+    {
+        const uint hash = qHash(key);
+        size_t slot = hash & (m_slots.size() - 1);
+        for (;;) {
+            const int n = m_slots[slot];
+            if (n < 0)
+                break;
+            // Pooled cells share their characters: the address settles most matches.
+            if (m_hashes[n] == hash &&
+                (m_keys.at(n).constData() == key.constData() || m_keys.at(n) == key))
+                return n;
+            slot = (slot + 1) & (m_slots.size() - 1);
+        }
+        const int n = m_keys.size();
+        m_keys << key;
+        m_hashes.push_back(hash);
+        m_slots[slot] = n;
+        if (2 * m_keys.size() > int(m_slots.size()))
+            grow();
+        return n;
+    }
+
+private:
+    void grow()
+    {
+        m_slots.assign(2 * m_slots.size(), -1);
+        for (int n = 0; n < int(m_hashes.size()); ++n) {
+            size_t slot = m_hashes[n] & (m_slots.size() - 1);
+            while (m_slots[slot] >= 0)
+                slot = (slot + 1) & (m_slots.size() - 1);
+            m_slots[slot] = n;
+        }
+    }
+
+    std::vector<int> m_slots; // key number per slot, -1 empty; a power of two long
+    QStringList m_keys;
+    std::vector<uint> m_hashes;
+};
+
+// Numbers every row's key: keyOfRow[r] is the key number of row r.
+void numberKeys(const Dataset &dataset, int column, bool caseSensitive, KeyTable &table,
+                QVector<int> &keyOfRow)
 {
     const int rows = dataset.rowCount();
     keyOfRow.resize(rows);
-    QHash<const QChar *, int> byAddress;
     for (int r = 0; r < rows; ++r) {
         const QString &cell = dataset.cell(RowIndex(r), ColumnIndex(column));
-        const QChar *address = cell.isEmpty() ? nullptr : cell.constData();
-        if (address) {
-            const auto seen = byAddress.constFind(address);
-            if (seen != byAddress.constEnd()) {
-                keyOfRow[r] = seen.value();
-                continue;
-            }
-        }
-        const QString key = caseSensitive ? cell : cell.toLower();
-        auto found = keyNumber.constFind(key);
-        int number;
-        if (found == keyNumber.constEnd()) {
-            number = keys.size();
-            keyNumber.insert(key, number);
-            keys << key;
-        } else {
-            number = found.value();
-        }
-        keyOfRow[r] = number;
-        if (address)
-            byAddress.insert(address, number);
+        keyOfRow[r] = table.number(caseSensitive ? cell : cell.toLower());
     }
 }
 
@@ -97,13 +134,12 @@ void alignByKey(const Dataset &left, const Dataset &right, const DatasetComparis
         rightColumn >= right.columnCount())
         return;
 
-    QHash<QString, int> keyNumber;
-    QStringList keys;
+    KeyTable table(std::max(left.rowCount(), right.rowCount()));
     QVector<int> leftKeyOfRow;
     QVector<int> rightKeyOfRow;
-    numberKeys(left, leftColumn, options.caseSensitive, keyNumber, keys, leftKeyOfRow);
-    numberKeys(right, rightColumn, options.caseSensitive, keyNumber, keys, rightKeyOfRow);
-    keyNumber.clear();
+    numberKeys(left, leftColumn, options.caseSensitive, table, leftKeyOfRow);
+    numberKeys(right, rightColumn, options.caseSensitive, table, rightKeyOfRow);
+    const QStringList &keys = table.keys();
     QVector<int> leftFirst;
     QVector<int> leftRows;
     QVector<int> rightFirst;
