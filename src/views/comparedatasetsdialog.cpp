@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLayout>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -428,6 +429,12 @@ void CompareDatasetsDialog::showComparison(int show)
     } else {
         m_diffsOverview->hide();
     }
+    // Lay out for the strip and the new rows now, while repainting is suspended: the views
+    // then take their new sizes and ranges before their one repaint, not after it.
+    if (layout())
+        layout()->activate();
+    m_leftDataTableView->doItemsLayout();
+    m_rightDataTableView->doItemsLayout();
     updateNavigationButtons();
 }
 
