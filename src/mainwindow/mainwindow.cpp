@@ -14,9 +14,11 @@
 #include "graph/node.h"
 #include "graph/transformnode.h"
 #include "mainwindow/commandline.h"
+#include "mainwindow/documentcontroller.h"
 #include "mainwindow/insufficientmemorydialog.h"
 #include "mainwindow/logpane.h"
 #include "mainwindow/nodestatuswidget.h"
+#include "mainwindow/runcontroller.h"
 #include "mainwindow/statusbar.h"
 #include "widgets/widgetutils.h"
 
@@ -65,6 +67,8 @@ void MainWindow::construct(const QStringList &arguments)
 {
     initIconResources();
     setupUi(this);
+    m_documentController = std::make_unique<DocumentController>(this);
+    m_runController = std::make_unique<RunController>(this);
     setDocumentHooks(this);
     setWindowHooks(this);
     Settings *store = settings();
@@ -147,8 +151,8 @@ void MainWindow::construct(const QStringList &arguments)
         app->setLastOutputDataDir(folder("last_output_data_dir") + QStringLiteral("/."));
     }
     updateWindowTitle();
-    readRecentDocs();
-    onUpdateRecentDocs();
+    m_documentController->readRecentDocs();
+    m_documentController->onUpdateRecentDocs();
 
     if (store && store->logPaneShown() != m_viewLogAction->isChecked())
         m_viewLogAction->setChecked(store->logPaneShown());
@@ -229,8 +233,7 @@ MainWindow::~MainWindow()
     // with them: their last signals (a selection change, an edit finished on losing the
     // focus) must not reach its slots.
     disconnectChildrenAndApplication(this);
-    if (m_scene)
-        m_scene->disconnect(this);
+    disconnectSceneSignals();
     m_itemPane = nullptr;
     m_logPane = nullptr;
     m_actionPane = nullptr;
@@ -257,7 +260,7 @@ bool MainWindow::askToRaiseMemoryLimit(double usedGB, double limitGB, double *ne
 
 QString MainWindow::documentPath() const
 {
-    return m_documentPath;
+    return m_documentController->documentPath();
 }
 
 void MainWindow::readStartSettings()
@@ -371,13 +374,6 @@ void MainWindow::connectActions()
     using Slot = void (MainWindow::*)();
     using ToggleSlot = void (MainWindow::*)(bool);
     const std::pair<QAction *, Slot> triggered[] = {
-        {m_fileNewAction, &MainWindow::onFileNewAction},
-        {m_fileOpenAction, &MainWindow::onFileOpenAction},
-        {m_fileOpenRecentAction, &MainWindow::onFileOpenRecentAction},
-        {m_fileSaveAction, &MainWindow::onFileSaveAction},
-        {m_fileSaveAsAction, &MainWindow::onFileSaveAsAction},
-        {m_fileNewWindowAction, &MainWindow::onFileNewWindowAction},
-        {m_fileNotesAction, &MainWindow::onFileNotesAction},
         {m_fileBatchProcessAction, &MainWindow::onBatchProcessAction},
         {m_fileCommandLineAction, &MainWindow::onCommandLineAction},
         {m_fileExitAction, &MainWindow::onFileExitAction},
@@ -391,10 +387,6 @@ void MainWindow::connectActions()
         {m_editLocaleAction, &MainWindow::onEditLocale},
         {m_editPreferencesAction, &MainWindow::onEditPreferences},
         {m_helpCheckForUpdatesAction, &MainWindow::onHelpCheckForUpdates},
-        {m_runEverythingAction, &MainWindow::onRunEverythingAction},
-        {m_runChangedAction, &MainWindow::onRunChangesAction},
-        {m_runSelectedAction, &MainWindow::onRunSelectedAction},
-        {m_runStopAction, &MainWindow::onRunStopAction},
         {m_viewZoomInAction, &MainWindow::onZoomIn},
         {m_viewZoomOutAction, &MainWindow::onZoomOut},
         {m_viewZoomSelectedAction, &MainWindow::onZoomSelected},
@@ -419,7 +411,6 @@ void MainWindow::connectActions()
 
     const std::pair<QAction *, ToggleSlot> toggled[] = {
         {m_editSnapToGridAction, &MainWindow::onSnapToGridToggled},
-        {m_runAutoAction, &MainWindow::onRunAutoToggled},
         {m_viewZoomFitAction, &MainWindow::onZoomToFitToggled},
         {m_viewZoomMagnifyAction, &MainWindow::onMagnifyUnderCursor},
         {m_viewTimingProfileAction, &MainWindow::onViewTimingProfileToggled},
@@ -437,6 +428,30 @@ void MainWindow::connectActions()
     };
     for (const auto &wire : toggled)
         connect(wire.first, &QAction::toggled, this, wire.second);
+
+    DocumentController *documents = m_documentController.get();
+    const std::pair<QAction *, void (DocumentController::*)()> documentTriggered[] = {
+        {m_fileNewAction, &DocumentController::onFileNewAction},
+        {m_fileOpenAction, &DocumentController::onFileOpenAction},
+        {m_fileOpenRecentAction, &DocumentController::onFileOpenRecentAction},
+        {m_fileSaveAction, &DocumentController::onFileSaveAction},
+        {m_fileSaveAsAction, &DocumentController::onFileSaveAsAction},
+        {m_fileNewWindowAction, &DocumentController::onFileNewWindowAction},
+        {m_fileNotesAction, &DocumentController::onFileNotesAction},
+    };
+    for (const auto &wire : documentTriggered)
+        connect(wire.first, &QAction::triggered, documents, wire.second);
+
+    RunController *run = m_runController.get();
+    const std::pair<QAction *, void (RunController::*)()> runTriggered[] = {
+        {m_runEverythingAction, &RunController::onRunEverythingAction},
+        {m_runChangedAction, &RunController::onRunChangesAction},
+        {m_runSelectedAction, &RunController::onRunSelectedAction},
+        {m_runStopAction, &RunController::onRunStopAction},
+    };
+    for (const auto &wire : runTriggered)
+        connect(wire.first, &QAction::triggered, run, wire.second);
+    connect(m_runAutoAction, &QAction::toggled, run, &RunController::onRunAutoToggled);
 
     connect(m_mainToolBar, &QToolBar::visibilityChanged, this,
             &MainWindow::onToolBarVisibilityChanged);
@@ -464,8 +479,8 @@ void MainWindow::connectPanes()
             &MainWindow::onClipboardChanged);
     connect(&m_undoTimer, &QTimer::timeout, this, &MainWindow::onProcessUndoRedoChanges);
     connect(m_logPane, &LogPane::sizeChange, this, &MainWindow::onLogPaneSizeChanged);
-    connect(m_statusBar->statusCountsWidget(), &NodeStatusWidget::selectIconsOfType, this,
-            &MainWindow::onSelectIconsOfType);
+    connect(m_statusBar->statusCountsWidget(), &NodeStatusWidget::selectIconsOfType,
+            m_runController.get(), &RunController::onSelectIconsOfType);
     if (QPushButton *feedback = m_statusBar->feedbackButton())
         connect(feedback, &QPushButton::clicked, this, &MainWindow::onFeedbackClicked);
     if (QPushButton *video = m_statusBar->introVideoButton())
@@ -484,8 +499,10 @@ void MainWindow::connectSceneSignals()
     connect(scene, &GraphScene::nodeParametersChanged, this, &MainWindow::onNodeParameterChanged);
     connect(scene, &GraphScene::nodesDeleted, this, &MainWindow::onNodesChanged);
     connect(scene, &GraphScene::nodesPosChanged, this, &MainWindow::onNodesPosChanged);
-    connect(scene, &GraphScene::completedTransforms, this, &MainWindow::onCompletedTransforms);
-    connect(scene, &GraphScene::fileOpen, this, &MainWindow::onFileOpen);
+    RunController *run = m_runController.get();
+    connect(scene, &GraphScene::completedTransforms, run, &RunController::onCompletedTransforms);
+    connect(scene, &GraphScene::fileOpen, m_documentController.get(),
+            &DocumentController::onFileOpen);
     connect(scene, &GraphScene::showStatusBarMessage, this, &MainWindow::onShowStatusBarMessage);
     connect(scene, &GraphScene::showWarningMessage, this, &MainWindow::onShowWarningMessage);
     connect(scene, &GraphScene::showCriticalMessage, this, &MainWindow::onShowCriticalMessage);
@@ -494,8 +511,8 @@ void MainWindow::connectSceneSignals()
             qOverload<QString>(&MainWindow::onShowLogMessage));
     connect(scene, &GraphScene::nodeProcessed, this,
             qOverload<Node *>(&MainWindow::onShowLogMessage));
-    connect(scene, &GraphScene::showProgress, this, &MainWindow::onShowProgress);
-    connect(scene, &GraphScene::allowUserInteraction, this, &MainWindow::onAllowUserInteraction);
+    connect(scene, &GraphScene::showProgress, run, &RunController::onShowProgress);
+    connect(scene, &GraphScene::allowUserInteraction, run, &RunController::onAllowUserInteraction);
     connect(scene, &GraphScene::nodesAdded, m_graphPane, &GraphPane::onNodesAdded);
     connect(scene, &GraphScene::nodesDeleted, m_graphPane, &GraphPane::onNodesDeleted);
     if (m_actionPane) {
@@ -508,13 +525,23 @@ void MainWindow::connectSceneSignals()
     }
 }
 
+void MainWindow::disconnectSceneSignals()
+{
+    if (!m_scene)
+        return;
+    m_scene->disconnect(this);
+    m_scene->disconnect(m_documentController.get());
+    m_scene->disconnect(m_runController.get());
+}
+
 void MainWindow::chooseStartDocument()
 {
     // A recovery copy left by a crash goes before every other start document.
-    if (m_documentPath.isEmpty() && offerAutoRecovery())
+    DocumentController *documents = m_documentController.get();
+    if (documents->documentPath().isEmpty() && documents->offerAutoRecovery())
         return;
     Settings *store = settings();
-    QString startPath = m_documentPath;
+    QString startPath = documents->documentPath();
     if (startPath.isEmpty())
         startPath = m_commandLineDocument;
     if (startPath.isEmpty() && !m_newWindow && store) {
@@ -529,25 +556,26 @@ void MainWindow::chooseStartDocument()
             break;
         }
         case 2: // show the Open Recent window
-            if (m_fileOpenRecentAction->isEnabled() && showOpenRecentDialog(true))
+            if (m_fileOpenRecentAction->isEnabled() && documents->showOpenRecentDialog(true))
                 return;
             break;
         default:
             break;
         }
     }
-    if (startPath.isEmpty() || !QFileInfo::exists(startPath) || startPath == m_documentPath)
+    if (startPath.isEmpty() || !QFileInfo::exists(startPath) ||
+        startPath == documents->documentPath())
         return;
-    onFileOpen(startPath);
+    documents->onFileOpen(startPath);
 }
 
 void MainWindow::refreshAfterStart()
 {
     hideUnavailableCommands();
-    arrangeRunActions(isAutoRunChecked());
+    m_runController->arrangeRunActions(isAutoRunChecked());
     m_statusBar->updateLocale();
     m_statusBar->updateMemoryUsage();
-    updateStatusCounts();
+    m_runController->updateStatusCounts();
     updateActionsForItems();
     m_graphPane->onZoomToFit();
     onZoomButtonClicked();

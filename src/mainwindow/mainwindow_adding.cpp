@@ -8,6 +8,7 @@
 #include "app/settings.h"
 #include "graph/graphscene.h"
 #include "graph/undohooks.h"
+#include "mainwindow/documentcontroller.h"
 #include "transform/transform.h"
 #include "widgets/filedialogs.h"
 #include "widgets/widgetutils.h"
@@ -128,7 +129,7 @@ void MainWindow::addInputUrls(const QList<QUrl> &urls, const QPointF &scenePos)
         // added, and of several documents only the first is opened.
         for (const QString &file : qAsConst(files)) {
             if (QFileInfo(file).suffix().trimmed().toLower() == QLatin1String("transform")) {
-                onFileOpen(file);
+                m_documentController->onFileOpen(file);
                 return;
             }
         }

@@ -10,10 +10,13 @@
 #include "document/documentfile.h"
 #include "document/documentreader.h"
 #include "document/documentwriter.h"
+#include "document/scenestaleness.h"
 #include "graph/connection.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
 #include "graph/undohooks.h"
+#include "mainwindow/documentcontroller.h"
+#include "mainwindow/runcontroller.h"
 #include "panes/itempane.h"
 
 #include <QAction>
@@ -63,7 +66,7 @@ void MainWindow::onPrepareUndo(QString name)
 {
     if (!m_scene)
         return;
-    saveAutoRecoveryIfDue();
+    m_documentController->saveAutoRecoveryIfDue();
     BusyCursor busy;
     // Redo states, and the current scene's own entry, give way to the new step.
     if (m_undoIndex >= 0) {
@@ -367,7 +370,7 @@ void MainWindow::copySelectionToClipboard()
     QClipboard *clipboard = QGuiApplication::clipboard();
     if (!clipboard || !m_scene)
         return;
-    const QByteArray bytes = clipboardText(m_scene, m_documentPath).toUtf8();
+    const QByteArray bytes = clipboardText(m_scene, documentPath()).toUtf8();
     auto *mime = new QMimeData;
     mime->setData(QLatin1String(TransformMime), bytes);
     mime->setData(QLatin1String(XmlMime), bytes);
@@ -435,7 +438,7 @@ bool MainWindow::pasteDocument(const QByteArray &bytes, const QPointF &point)
     }
     std::unique_ptr<GraphScene> pasted(new GraphScene);
     DocumentReadResult result;
-    domToScene(document, m_documentPath, pasted.get(), result);
+    domToScene(document, documentPath(), pasted.get(), result);
     m_scene->paste(pasted.get(), point);
     return true;
 }
@@ -503,4 +506,33 @@ void MainWindow::onDisconnectToSelected()
 void MainWindow::onDisconnectSelected()
 {
     disconnectSelected(2);
+}
+
+void MainWindow::activateScene()
+{
+    if (m_undoIndex < 0 || m_undoIndex >= m_undoList.size())
+        return;
+    GraphScene *next = m_undoList.at(m_undoIndex);
+    if (next == m_scene)
+        return;
+    markItemsChangedSince(next, m_scene);
+    if (m_undoList.contains(m_scene))
+        disconnectSceneSignals();
+    else
+        delete m_scene;
+    m_scene = next;
+    m_scene->clearSelection();
+    updateFindDialogScene();
+    if (m_graphPane) {
+        m_graphPane->setScene(m_scene);
+        connectSceneSignals();
+        m_graphPane->onZoomToFit();
+    }
+    onGraphSelectionChanged();
+    // Items the swap marked for running enable Run Unprocessed at once.
+    m_runController->onUpdateRunStatus();
+    Settings *store = settings();
+    const double delay = store ? store->processingDelay() : 2.0;
+    m_undoTimer.setSingleShot(true);
+    m_undoTimer.start(int(delay * 1000));
 }

@@ -7,6 +7,7 @@
 #include "graph/graphscene.h"
 #include "graph/node.h"
 #include "graph/transformnode.h"
+#include "mainwindow/runcontroller.h"
 #include "panes/itempane.h"
 
 #include <QLocale>
@@ -17,7 +18,8 @@ void MainWindow::connectItemPane()
     connect(m_itemPane, &ItemPane::changeNeedsSave, this, &MainWindow::onChangeNeedsSave);
     connect(m_itemPane, &ItemPane::closed, this, &MainWindow::onItemPaneClosed);
     connect(m_itemPane, &ItemPane::nodeCommentChanged, this, &MainWindow::onNodeCommentChange);
-    connect(m_itemPane, &ItemPane::nodeStatusChanged, this, &MainWindow::onUpdateRunStatus);
+    connect(m_itemPane, &ItemPane::nodeStatusChanged, m_runController.get(),
+            &RunController::onUpdateRunStatus);
     connect(m_itemPane, &ItemPane::selectedDataCellsChanged, this,
             &MainWindow::onUpdateSelectedDataCellsSummary);
 }

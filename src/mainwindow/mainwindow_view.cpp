@@ -16,6 +16,8 @@
 #include "document/autorecovery.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
+#include "mainwindow/documentcontroller.h"
+#include "mainwindow/runcontroller.h"
 #include "widgets/actionbutton.h"
 #include "widgets/balloontip.h"
 #include "widgets/howdoibutton.h"
@@ -162,10 +164,10 @@ void MainWindow::updateActionsForItems()
     const bool hasSelection = m_scene && !m_scene->selectedItems().isEmpty();
     m_editDeleteAction->setEnabled(hasSelection);
     // The run actions follow the run status alone.
-    onUpdateRunStatus();
+    m_runController->onUpdateRunStatus();
     updateActionPaneCounts();
     // A run has these locked; its end calls this again.
-    if (!m_runLocked) {
+    if (!m_runController->isRunLocked()) {
         m_fileBatchProcessAction->setEnabled(hasItems);
         m_viewNodeSummaryAction->setEnabled(hasItems);
     }
@@ -241,6 +243,6 @@ void MainWindow::clearDocument()
         m_itemPane->clearItemWidget();
     if (m_scene)
         m_scene->deleteAllItems();
-    m_batchSettings.clear();
+    m_documentController->editableBatchSettings()->clear();
     returnFreedMemory();
 }

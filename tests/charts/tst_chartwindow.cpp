@@ -12,6 +12,7 @@
 #include "graph/notenode.h"
 #include "input/inputnode.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/documentcontroller.h"
 #include "output/outputnode.h"
 #include "panes/actionpane.h"
 #include "panes/chartitemwidget.h"
@@ -186,7 +187,7 @@ void TstChartWindow::openingWithOutputsDisabledStopsChartFiles()
     out.close();
 
     MainWindow window(QStringList{QStringLiteral("quarrow")});
-    QVERIFY(window.openDocument(document));
+    QVERIFY(window.documentController()->openDocument(document));
     const QList<Node *> charts = window.scene()->nodesOfType(ChartItemType, false);
     QCOMPARE(charts.size(), 1);
     auto *chart = qobject_cast<ChartNode *>(charts.first());

@@ -6,6 +6,7 @@
 #include "app/application.h"
 #include "app/settings.h"
 #include "canvas/graphpane.h"
+#include "document/batchsettings.h"
 #include "document/documentfile.h"
 #include "graph/connection.h"
 #include "graph/graphscene.h"
