@@ -23,6 +23,7 @@
 #include "document/scenestaleness.h"
 #include "graph/graphscene.h"
 #include "input/inputnode.h"
+#include "mainwindow/additemcontroller.h"
 #include "mainwindow/disableautorundialog.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/runcontroller.h"
@@ -375,7 +376,7 @@ bool DocumentController::openDocument(const QString &path)
     else
         m_window->m_runAutoAction->setChecked(autoRunOn);
 
-    m_window->warnOverwrittenOutputs();
+    m_window->addItemController()->warnOverwrittenOutputs();
     if (m_window->actionPane())
         m_window->actionPane()->resetFilter();
     m_window->updateActionPaneCounts();

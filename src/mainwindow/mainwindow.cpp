@@ -13,6 +13,7 @@
 #include "graph/graphscene.h"
 #include "graph/node.h"
 #include "graph/transformnode.h"
+#include "mainwindow/additemcontroller.h"
 #include "mainwindow/commandline.h"
 #include "mainwindow/documentcontroller.h"
 #include "mainwindow/insufficientmemorydialog.h"
@@ -68,6 +69,7 @@ void MainWindow::construct(const QStringList &arguments)
     initIconResources();
     setupUi(this);
     m_documentController = std::make_unique<DocumentController>(this);
+    m_addItemController = std::make_unique<AddItemController>(this);
     m_runController = std::make_unique<RunController>(this);
     setDocumentHooks(this);
     setWindowHooks(this);
@@ -470,8 +472,10 @@ void MainWindow::connectPanes()
     connectActionPane();
     connect(m_graphPane, &GraphPane::zoomButtonClicked, this, &MainWindow::onZoomButtonClicked);
     connect(m_graphPane, &GraphPane::typedCharInNote, this, &MainWindow::onAppendToNote);
-    connect(m_graphPane, &GraphPane::urlsDropped, this, &MainWindow::addInputUrls);
-    connect(m_graphPane, &GraphPane::textDropped, this, &MainWindow::addTextInput);
+    connect(m_graphPane, &GraphPane::urlsDropped, m_addItemController.get(),
+            &AddItemController::addInputUrls);
+    connect(m_graphPane, &GraphPane::textDropped, m_addItemController.get(),
+            &AddItemController::addTextInput);
     installCanvasCommands();
     connect(qApp, &QGuiApplication::screenAdded, this, &MainWindow::onEnableTwoScreenMode);
     connect(qApp, &QGuiApplication::screenRemoved, this, &MainWindow::onEnableTwoScreenMode);

@@ -15,13 +15,13 @@
 #include <QStringList>
 #include <QTimer>
 #include <QTransform>
-#include <QUrl>
 
 #include <memory>
 #include <utility>
 
 class BatchProcessDialog;
 class ActionPane;
+class AddItemController;
 class GraphPane;
 class GraphScene;
 class HowDoIButton;
@@ -33,11 +33,9 @@ class QShortcut;
 class RunController;
 class QSplitter;
 class QToolButton;
-class Transform;
 class TransformNode;
 struct CommandLineOptions;
 enum NodeStatusIcon : int;
-enum NoteArrowType : int;
 
 // The program's only main window: the form with every action, menu and the toolbar
 // (Ui_MainWindow, forms/mainwindow.ui), the three panes around the canvas, the current scene
@@ -52,8 +50,10 @@ enum NoteArrowType : int;
 // Commands with a concern of their own live in controllers that the window creates and owns,
 // each holding its state and slots and reaching the window through its public accessors:
 // DocumentController (the File commands, the document's file, lock and notes, recent
-// documents, auto-recovery) and RunController (running, Stop, Auto run, the run lock and
-// progress). The window wires the form's actions and the current scene's signals to them.
+// documents, auto-recovery), RunController (running, Stop, Auto run, the run lock and
+// progress) and AddItemController (inputs, transforms, outputs, charts and notes added from
+// the action pane, the canvas menus and drops). The window wires the form's actions and the current
+// scene's signals to them.
 //
 // The window's own slot groups live in their own source files: mainwindow.cpp (construction,
 // scene wiring, settings), mainwindow_actions.cpp (tool and status tips, toolbar, shortcuts,
@@ -206,42 +206,7 @@ public:
     // The Getting Started dialog while "show_getting_started" is true (stored false first).
     void showGettingStartedOnce();
 
-    // The path proposed for a new output: "output", "output1", ... with the extension in
-    // the folder, the first that no output item of the scene writes and no file takes; empty
-    // when none is free.
-    static QString proposeOutputPath(const GraphScene *scene, const QString &folder,
-                                     const QString &extension);
-    // The input item that reads exactly that file; null when none does.
-    static Node *inputReadingFile(const GraphScene *scene, const QString &path);
-    // The folder input that would read that file (its folder, or below it when it searches
-    // sub-folders, and a matching file wildcard); null when none would.
-    static Node *folderInputReadingFile(const GraphScene *scene, const QString &path);
-
-    // --- To File (mainwindow_output.cpp) ---
-    // What To File does with a chosen file: add the output, refuse a blocked extension,
-    // refuse a file that an input reads (the run would never write it), or ask first when a
-    // folder input would read it.
-    enum OutputFileCheck {
-        OutputFileAccepted,
-        OutputFileBlocked,
-        OutputFileReadByInput,
-        OutputFileReadByFolderInput
-    };
-    // Decides for the path (absolute) against the comma-separated blocked extensions and the
-    // scene's inputs; `message` receives the refusal or the question (empty when accepted).
-    static OutputFileCheck checkOutputFile(const GraphScene *scene, const QString &path,
-                                           const QString &blockedExtensions, QString *message);
-    // Warns about the files that more than one output writes; nothing when none is.
-    void warnOverwrittenOutputs();
-    // Take the place of the save dialog (given the proposed path, returns the chosen one,
-    // empty to cancel) and of the Ok/Cancel question of To File in tests; null restores them.
-    static void setOutputFileChooser(QString (*chooser)(const QString &proposal));
-    static void setOutputQuestionAnswer(bool (*answer)(const QString &question));
-    // --- end of To File ---
-
-    // --- notes, theme and enabling ---
-    // Adds a note with the arrow type.
-    void addNote(NoteArrowType arrow);
+    // --- theme and enabling ---
     // Applies the light or dark theme of "ui_theme".
     void applyTheme();
     // Enables the actions that depend on the items and the selection, shows the item pane
@@ -297,10 +262,9 @@ public:
     // answer above); true for Ok.
     bool askOkCancel(const QString &question, bool information = false);
 
-    // --- folder inputs (mainwindow_adding.cpp) ---
-    // Answers the folder chooser of "From Folder" in tests: given the start folder, returns
-    // the chosen folder (empty: cancel). Null restores the file dialog.
-    static void setFolderChooser(QString (*chooser)(const QString &start));
+    // --- adding items (additemcontroller.h) ---
+    // Inputs, transforms, outputs, charts and notes added from the window.
+    AddItemController *addItemController() const { return m_addItemController.get(); }
 
     // --- the document (documentcontroller.h) ---
     // The File commands, the document's file, lock, notes and batch values, the recent
@@ -362,28 +326,12 @@ public slots:
     void onAutoCheckForUpdates();
     // Asks the update service and tells the user (preferences/updatecheck.h).
     void checkForUpdates(bool automatic);
-    void onInputDataFromFile();
-    void onInputDataFromFolder();
-    void onInputFromClipboard();
-    void onOutputDataToFile();
-    void onOutputDataToChart();
-    void onAddNoteAuto();
-    void onAddNoteLeft();
-    void onAddNoteRight();
-    void onAddNoteAbove();
-    void onAddNoteBelow();
     void onGraphSelectionChanged();
     void onShowNodeFullscreen();
     void onNodesChanged();
     void onNodeDataChanged(Node *node);
     void onNodeParameterChanged(TransformNode *node);
     void onNodesPosChanged();
-    void onAddedTransform(Transform *transform);
-    // Inputs for dropped files and folders at a scene position: links are resolved to their
-    // targets and broken links skipped; one undo step "add file(s)" or "add folder(s)".
-    void addInputUrls(const QList<QUrl> &urls, const QPointF &scenePos);
-    // An input of dropped or pasted text at a scene position, in the undo step "add clipboard".
-    void addTextInput(const QString &text, const QPointF &scenePos);
     void onNodeCommentChange(Node *node);
     void onZoomToFitToggled(bool checked);
     void onZoomIn();
@@ -512,16 +460,11 @@ private:
     void installCanvasCommands();
     // Points an open Find Items window at the current scene.
     void updateFindDialogScene();
-    // Adding at a scene point (the null point lets the scene choose): inputs of the files
-    // chosen in the file dialog, an input of the clipboard's files or text, and a note whose
-    // arrow points back at the point.
-    void inputDataFromFile(const QPointF &point);
-    void inputFromClipboard(const QPointF &point);
-    void addNoteAt(NoteArrowType arrow, const QPointF &point);
     // Starts drawing a connection from the one selected item; nothing otherwise.
     void connectFromSelected();
 
     std::unique_ptr<DocumentController> m_documentController;
+    std::unique_ptr<AddItemController> m_addItemController;
     std::unique_ptr<RunController> m_runController;
     QSplitter *m_mainSplitter = nullptr;
     QSplitter *m_centerSplitter = nullptr;

@@ -11,6 +11,7 @@
 #include "graph/graphscene.h"
 #include "graph/node.h"
 #include "graph/undohooks.h"
+#include "mainwindow/additemcontroller.h"
 #include "panes/itempane.h"
 #include "panes/itemwidget.h"
 
@@ -81,9 +82,10 @@ void MainWindow::installCanvasCommands()
     k.deleteItems = m_editDeleteAction;
     k.isAutoRunOn = [this]() { return isAutoRunChecked(); };
     // A folder input goes below the inputs wherever the menu was opened.
-    k.inputFromFolder = [this](const QPointF &) { onInputDataFromFolder(); };
-    k.outputToFile = [this]() { onOutputDataToFile(); };
-    k.outputToChart = [this]() { onOutputDataToChart(); };
+    AddItemController *adder = m_addItemController.get();
+    k.inputFromFolder = [adder](const QPointF &) { adder->onInputDataFromFolder(); };
+    k.outputToFile = [adder]() { adder->onOutputDataToFile(); };
+    k.outputToChart = [adder]() { adder->onOutputDataToChart(); };
     k.pasteAt = [this](const QPointF &point) {
         if (!m_scene || m_scene->isBusy())
             return;
@@ -92,15 +94,15 @@ void MainWindow::installCanvasCommands()
         m_scene->clearSelection();
         pasteDocument(clipboardTransformData(), point);
     };
-    k.inputFromFile = [this](const QPointF &point) { inputDataFromFile(point); };
-    k.inputFromClipboard = [this](const QPointF &point) { inputFromClipboard(point); };
-    k.addTransform = [this](Transform *prototype) { onAddedTransform(prototype); };
-    k.addNote = [this](int place, const QPointF &point) {
+    k.inputFromFile = [adder](const QPointF &point) { adder->inputDataFromFile(point); };
+    k.inputFromClipboard = [adder](const QPointF &point) { adder->inputFromClipboard(point); };
+    k.addTransform = [adder](Transform *prototype) { adder->onAddedTransform(prototype); };
+    k.addNote = [adder](int place, const QPointF &point) {
         // Auto, above, right, below, left: the arrow points back at the menu's point.
         static const NoteArrowType arrows[] = {ArrowNone, ArrowDown, ArrowLeft, ArrowUp,
                                                ArrowRight};
         if (place >= 0 && place < 5)
-            addNoteAt(arrows[place], point);
+            adder->addNoteAt(arrows[place], point);
     };
     k.connectFromSelected = [this]() { connectFromSelected(); };
     k.duplicateBranch = [this]() { onDuplicateBranch(); };

@@ -11,8 +11,9 @@
 #include "graph/graphscene.h"
 #include "graph/notenode.h"
 #include "input/inputnode.h"
-#include "mainwindow/mainwindow.h"
+#include "mainwindow/additemcontroller.h"
 #include "mainwindow/documentcontroller.h"
+#include "mainwindow/mainwindow.h"
 #include "output/outputnode.h"
 #include "panes/actionpane.h"
 #include "panes/chartitemwidget.h"
@@ -102,14 +103,14 @@ void TstChartWindow::toChartNeedsOneSource()
     window.scene()->clearSelection();
     for (const QString &name : selection) {
         if (name == "again") {
-            window.onOutputDataToChart();
+            window.addItemController()->onOutputDataToChart();
             window.scene()->clearSelection();
             input->setSelected(true);
         } else {
             items.value(name)->setSelected(true);
         }
     }
-    window.onOutputDataToChart();
+    window.addItemController()->onOutputDataToChart();
     QStringList added;
     for (Node *node : window.scene()->nodesOfType(ChartItemType, false)) {
         if (node != oldChart)

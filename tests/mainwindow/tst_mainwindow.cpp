@@ -1,3 +1,4 @@
+#include "mainwindow/additemcontroller.h"
 #include "mainwindow/documentcontroller.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/runcontroller.h"
@@ -164,7 +165,7 @@ void TestMainWindow::everyCommandIsWired()
     QCOMPARE(message, QStringLiteral("There must be at least 1 file input for batch processing."));
 
     const QList<QObject *> receivers = {&window, window.documentController(),
-                                        window.runController()};
+                                        window.runController(), window.addItemController()};
     auto disconnectFromWindow = [&receivers](QObject *sender) {
         bool any = false;
         for (QObject *receiver : receivers)
