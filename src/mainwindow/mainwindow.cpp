@@ -21,6 +21,7 @@
 #include "mainwindow/nodestatuswidget.h"
 #include "mainwindow/runcontroller.h"
 #include "mainwindow/statusbar.h"
+#include "mainwindow/viewstatecontroller.h"
 #include "widgets/widgetutils.h"
 
 #include <QActionGroup>
@@ -71,6 +72,7 @@ void MainWindow::construct(const QStringList &arguments)
     m_documentController = std::make_unique<DocumentController>(this);
     m_addItemController = std::make_unique<AddItemController>(this);
     m_runController = std::make_unique<RunController>(this);
+    m_viewStateController = std::make_unique<ViewStateController>(this);
     setDocumentHooks(this);
     setWindowHooks(this);
     Settings *store = settings();
@@ -121,7 +123,7 @@ void MainWindow::construct(const QStringList &arguments)
     toolTipLevels->addAction(m_viewToolTipsBrief);
     toolTipLevels->addAction(m_viewToolTipsDetailed);
 
-    applyViewSettings();
+    m_viewStateController->applyViewSettings();
     applyTheme();
 
     const QLocale locale = store ? store->locale() : QLocale::system();
@@ -131,8 +133,8 @@ void MainWindow::construct(const QStringList &arguments)
     }
 
     if (!m_commandLineMode)
-        showWithGeometry();
-    onEnableTwoScreenMode();
+        m_viewStateController->showWithGeometry();
+    m_viewStateController->onEnableTwoScreenMode();
     connectActions();
     connectPanes();
     connectSceneSignals();
@@ -317,58 +319,6 @@ void MainWindow::buildPanes()
     m_itemPane = new ItemPane(m_mainSplitter);
 }
 
-void MainWindow::applyViewSettings()
-{
-    Settings *store = settings();
-    if (!store)
-        return;
-    m_viewCommentsAction->setChecked(store->showComments());
-    m_viewChangesAction->setChecked(store->showChanges());
-    m_viewWarningsAction->setChecked(store->showWarnings());
-    switch (store->showCenterPaneTips()) {
-    case 0:
-        m_viewToolTipsOff->setChecked(true);
-        break;
-    case 1:
-        m_viewToolTipsBrief->setChecked(true);
-        break;
-    default:
-        m_viewToolTipsDetailed->setChecked(true);
-        break;
-    }
-}
-
-QRect MainWindow::centredGeometry(const QRect &available)
-{
-    const int width = 1400;
-    const int height = 900;
-    if (available.width() <= width || available.height() <= height)
-        return QRect();
-    // The available area need not start at (0, 0): a panel at the top or left, or a second
-    // screen, moves its origin.
-    return QRect(available.x() + (available.width() - width) / 2,
-                 available.y() + (available.height() - height) / 2, width, height);
-}
-
-void MainWindow::showWithGeometry()
-{
-    show();
-    Settings *store = settings();
-    bool restored = false;
-    if (store) {
-        restoreState(store->value(QStringLiteral("window_state")).toByteArray(), 0);
-        restored = restoreGeometry(store->value(QStringLiteral("geometry")).toByteArray());
-    }
-    if (restored)
-        return;
-    const QScreen *screen = this->screen();
-    const QRect geometry = screen ? centredGeometry(screen->availableGeometry()) : QRect();
-    if (geometry.isNull())
-        showMaximized();
-    else
-        setGeometry(geometry);
-}
-
 void MainWindow::connectActions()
 {
     // Every action of the form is wired here; the commands not built are hidden with their
@@ -389,9 +339,6 @@ void MainWindow::connectActions()
         {m_editLocaleAction, &MainWindow::onEditLocale},
         {m_editPreferencesAction, &MainWindow::onEditPreferences},
         {m_helpCheckForUpdatesAction, &MainWindow::onHelpCheckForUpdates},
-        {m_viewZoomInAction, &MainWindow::onZoomIn},
-        {m_viewZoomOutAction, &MainWindow::onZoomOut},
-        {m_viewZoomSelectedAction, &MainWindow::onZoomSelected},
         {m_viewCompareHeadersAction, &MainWindow::onCompareHeaders},
         {m_viewCompareDataAction, &MainWindow::onCompareDatasets},
         {m_viewFindAction, &MainWindow::onFind},
@@ -413,20 +360,6 @@ void MainWindow::connectActions()
 
     const std::pair<QAction *, ToggleSlot> toggled[] = {
         {m_editSnapToGridAction, &MainWindow::onSnapToGridToggled},
-        {m_viewZoomFitAction, &MainWindow::onZoomToFitToggled},
-        {m_viewZoomMagnifyAction, &MainWindow::onMagnifyUnderCursor},
-        {m_viewTimingProfileAction, &MainWindow::onViewTimingProfileToggled},
-        {m_viewCommentsAction, &MainWindow::onShowCommentsToggled},
-        {m_viewChangesAction, &MainWindow::onShowChangesToggled},
-        {m_viewWarningsAction, &MainWindow::onShowWarningsToggled},
-        {m_viewToolTipsDetailed, &MainWindow::onShowCenterToolTipsDetailedToggled},
-        {m_viewToolTipsBrief, &MainWindow::onShowCenterToolTipsBriefToggled},
-        {m_viewToolTipsOff, &MainWindow::onShowCenterToolTipsOffToggled},
-        {m_viewToolBarAction, &MainWindow::onToolBarVisibilityToggled},
-        {m_viewActionPaneAction, &MainWindow::onActionPaneVisibilityToggled},
-        {m_viewLogAction, &MainWindow::onLogPaneVisibilityToggled},
-        {m_viewItemPaneAction, &MainWindow::onItemPaneVisibilityToggled},
-        {m_viewTwoScreensAction, &MainWindow::onTwoScreenModeToggled},
     };
     for (const auto &wire : toggled)
         connect(wire.first, &QAction::toggled, this, wire.second);
@@ -455,13 +388,41 @@ void MainWindow::connectActions()
         connect(wire.first, &QAction::triggered, run, wire.second);
     connect(m_runAutoAction, &QAction::toggled, run, &RunController::onRunAutoToggled);
 
-    connect(m_mainToolBar, &QToolBar::visibilityChanged, this,
-            &MainWindow::onToolBarVisibilityChanged);
-    connect(m_mainSplitter, &QSplitter::splitterMoved, this, &MainWindow::onHSplitterMoved);
+    ViewStateController *view = m_viewStateController.get();
+    const std::pair<QAction *, void (ViewStateController::*)()> viewTriggered[] = {
+        {m_viewZoomInAction, &ViewStateController::onZoomIn},
+        {m_viewZoomOutAction, &ViewStateController::onZoomOut},
+        {m_viewZoomSelectedAction, &ViewStateController::onZoomSelected},
+    };
+    for (const auto &wire : viewTriggered)
+        connect(wire.first, &QAction::triggered, view, wire.second);
+    const std::pair<QAction *, void (ViewStateController::*)(bool)> viewToggled[] = {
+        {m_viewZoomFitAction, &ViewStateController::onZoomToFitToggled},
+        {m_viewZoomMagnifyAction, &ViewStateController::onMagnifyUnderCursor},
+        {m_viewTimingProfileAction, &ViewStateController::onViewTimingProfileToggled},
+        {m_viewCommentsAction, &ViewStateController::onShowCommentsToggled},
+        {m_viewChangesAction, &ViewStateController::onShowChangesToggled},
+        {m_viewWarningsAction, &ViewStateController::onShowWarningsToggled},
+        {m_viewToolTipsDetailed, &ViewStateController::onShowCenterToolTipsDetailedToggled},
+        {m_viewToolTipsBrief, &ViewStateController::onShowCenterToolTipsBriefToggled},
+        {m_viewToolTipsOff, &ViewStateController::onShowCenterToolTipsOffToggled},
+        {m_viewToolBarAction, &ViewStateController::onToolBarVisibilityToggled},
+        {m_viewActionPaneAction, &ViewStateController::onActionPaneVisibilityToggled},
+        {m_viewLogAction, &ViewStateController::onLogPaneVisibilityToggled},
+        {m_viewItemPaneAction, &ViewStateController::onItemPaneVisibilityToggled},
+        {m_viewTwoScreensAction, &ViewStateController::onTwoScreenModeToggled},
+    };
+    for (const auto &wire : viewToggled)
+        connect(wire.first, &QAction::toggled, view, wire.second);
+
+    connect(m_mainToolBar, &QToolBar::visibilityChanged, view,
+            &ViewStateController::onToolBarVisibilityChanged);
+    connect(m_mainSplitter, &QSplitter::splitterMoved, view,
+            &ViewStateController::onHSplitterMoved);
     // The log pane's own size signal comes with the log pane; the centre splitter reports
     // every drag of its handle.
-    connect(m_centerSplitter, &QSplitter::splitterMoved, this,
-            [this](int, int) { onLogPaneSizeChanged(); });
+    connect(m_centerSplitter, &QSplitter::splitterMoved, view,
+            [view](int, int) { view->onLogPaneSizeChanged(); });
 }
 
 void MainWindow::connectPanes()
@@ -470,19 +431,22 @@ void MainWindow::connectPanes()
     // connections come with the panes.
     connectItemPane();
     connectActionPane();
-    connect(m_graphPane, &GraphPane::zoomButtonClicked, this, &MainWindow::onZoomButtonClicked);
+    ViewStateController *view = m_viewStateController.get();
+    connect(m_graphPane, &GraphPane::zoomButtonClicked, view,
+            &ViewStateController::onZoomButtonClicked);
     connect(m_graphPane, &GraphPane::typedCharInNote, this, &MainWindow::onAppendToNote);
     connect(m_graphPane, &GraphPane::urlsDropped, m_addItemController.get(),
             &AddItemController::addInputUrls);
     connect(m_graphPane, &GraphPane::textDropped, m_addItemController.get(),
             &AddItemController::addTextInput);
     installCanvasCommands();
-    connect(qApp, &QGuiApplication::screenAdded, this, &MainWindow::onEnableTwoScreenMode);
-    connect(qApp, &QGuiApplication::screenRemoved, this, &MainWindow::onEnableTwoScreenMode);
+    connect(qApp, &QGuiApplication::screenAdded, view, &ViewStateController::onEnableTwoScreenMode);
+    connect(qApp, &QGuiApplication::screenRemoved, view,
+            &ViewStateController::onEnableTwoScreenMode);
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
             &MainWindow::onClipboardChanged);
     connect(&m_undoTimer, &QTimer::timeout, this, &MainWindow::onProcessUndoRedoChanges);
-    connect(m_logPane, &LogPane::sizeChange, this, &MainWindow::onLogPaneSizeChanged);
+    connect(m_logPane, &LogPane::sizeChange, view, &ViewStateController::onLogPaneSizeChanged);
     connect(m_statusBar->statusCountsWidget(), &NodeStatusWidget::selectIconsOfType,
             m_runController.get(), &RunController::onSelectIconsOfType);
     if (QPushButton *feedback = m_statusBar->feedbackButton())
@@ -582,7 +546,7 @@ void MainWindow::refreshAfterStart()
     m_runController->updateStatusCounts();
     updateActionsForItems();
     m_graphPane->onZoomToFit();
-    onZoomButtonClicked();
+    m_viewStateController->onZoomButtonClicked();
     {
         const QSignalBlocker blocker(m_viewToolBarAction);
         m_viewToolBarAction->setChecked(m_mainToolBar->isVisibleTo(this));

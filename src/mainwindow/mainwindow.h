@@ -34,6 +34,7 @@ class RunController;
 class QSplitter;
 class QToolButton;
 class TransformNode;
+class ViewStateController;
 struct CommandLineOptions;
 enum NodeStatusIcon : int;
 
@@ -51,8 +52,9 @@ enum NodeStatusIcon : int;
 // each holding its state and slots and reaching the window through its public accessors:
 // DocumentController (the File commands, the document's file, lock and notes, recent
 // documents, auto-recovery), RunController (running, Stop, Auto run, the run lock and
-// progress) and AddItemController (inputs, transforms, outputs, charts and notes added from
-// the action pane, the canvas menus and drops). The window wires the form's actions and the current
+// progress), AddItemController (inputs, transforms, outputs, charts and notes added from the
+// action pane, the canvas menus and drops) and ViewStateController (zoom, display settings,
+// panes, two-screen mode and geometry). The window wires the form's actions and the current
 // scene's signals to them.
 //
 // The window's own slot groups live in their own source files: mainwindow.cpp (construction,
@@ -179,12 +181,14 @@ public:
     // Disconnects the current scene from the window and its controllers (the panes keep
     // theirs).
     void disconnectSceneSignals();
-    // The geometry of a 1400 x 900 window centred in `available`; null when the area is at
-    // most 1400 x 900 (the window is then maximised).
-    static QRect centredGeometry(const QRect &available);
 
-    // --- left pane, item creation, view, theme and summary (mainwindow_actionpane.cpp,
-    // mainwindow_panes.cpp, mainwindow_theme.cpp) ---
+    // The main (horizontal) splitter of the three panes and the centre one of canvas and log.
+    QSplitter *mainSplitter() const { return m_mainSplitter; }
+    QSplitter *centerSplitter() const { return m_centerSplitter; }
+    // Zoom, display settings, panes and geometry (viewstatecontroller.h).
+    ViewStateController *viewStateController() const { return m_viewStateController.get(); }
+
+    // --- left pane, theme and summary (mainwindow_actionpane.cpp, mainwindow_theme.cpp) ---
     // The left pane of inputs, transforms and outputs.
     ActionPane *actionPane() const { return m_actionPane; }
     // Wires the action pane's buttons to the item creation commands.
@@ -193,10 +197,6 @@ public:
     void updateActionPane();
     // Item counts of the current scene into the action pane.
     void updateActionPaneCounts();
-    // Each processed item shows its share of the total processing time as a timing bar.
-    void updateTimingProfile();
-    // Every item hides its timing bar.
-    void hideTimingBars();
     // The icons of the actions and panes from the theme in force.
     void updateThemeIcons();
     // The theme applied last: 0 none yet, 1 light, 2 dark.
@@ -333,12 +333,7 @@ public slots:
     void onNodeParameterChanged(TransformNode *node);
     void onNodesPosChanged();
     void onNodeCommentChange(Node *node);
-    void onZoomToFitToggled(bool checked);
-    void onZoomIn();
-    void onZoomOut();
-    void onZoomSelected();
     void onFind();
-    void onZoomButtonClicked();
     void onAppendToNote(QChar character);
     void onHelpQuickStart();
     void onHelpExpertTips();
@@ -357,32 +352,14 @@ public slots:
     void onFinishUndo();
     void onMenuActionHovered(QAction *action);
     void onViewNodeSummary();
-    void onViewTimingProfileToggled(bool checked);
-    void onMagnifyUnderCursor(bool checked);
     void onShowStatusBarMessage(QString text);
     void onShowTempMessage(QString text);
     void onShowLogMessage(QString text);
     void onShowLogMessage(Node *node);
     void onShowWarningMessage(QString text);
     void onShowCriticalMessage(QString text);
-    void onShowCommentsToggled(bool checked);
-    void onShowChangesToggled(bool checked);
-    void onShowWarningsToggled(bool checked);
-    void onShowCenterToolTipsDetailedToggled(bool checked);
-    void onShowCenterToolTipsBriefToggled(bool checked);
-    void onShowCenterToolTipsOffToggled(bool checked);
-    void onToolBarVisibilityToggled(bool checked);
-    void onActionPaneVisibilityToggled(bool checked);
-    void onLogPaneVisibilityToggled(bool checked);
-    void onItemPaneVisibilityToggled(bool checked);
-    void onTwoScreenModeToggled(bool checked);
     void onToggleUITheme();
-    void onEnableTwoScreenMode();
     void onClipboardChanged();
-    void onItemPaneClosed();
-    void onToolBarVisibilityChanged();
-    void onHSplitterMoved(int pos, int index);
-    void onLogPaneSizeChanged();
     void onCtrl1();
     void onCtrl2();
     void onCtrl3();
@@ -425,8 +402,6 @@ private:
     void applyCommandLine(const CommandLineOptions &options);
     void writeVersionLines(bool version, bool build);
     void buildPanes();
-    void applyViewSettings();
-    void showWithGeometry();
     void connectActions();
     void connectPanes();
     void installShortcuts();
@@ -439,14 +414,6 @@ private:
     void connectItemPane();
     void selectInputByIndex(int index);
     void selectOutputByIndex(int index);
-    // Zoom and visible centre of the canvas, kept across undo and redo.
-    struct ViewState {
-        bool autoFit = true;
-        QTransform transform;
-        QPointF centre;
-    };
-    ViewState saveViewState() const;
-    void restoreViewState(const ViewState &state);
     // Hides the commands whose service is not configured or built (mainwindow_helpweb.cpp).
     void hideUnavailableCommands();
     // The status bar with its permanent widgets (mainwindow_session.cpp).
@@ -466,6 +433,7 @@ private:
     std::unique_ptr<DocumentController> m_documentController;
     std::unique_ptr<AddItemController> m_addItemController;
     std::unique_ptr<RunController> m_runController;
+    std::unique_ptr<ViewStateController> m_viewStateController;
     QSplitter *m_mainSplitter = nullptr;
     QSplitter *m_centerSplitter = nullptr;
     ItemPane *m_itemPane = nullptr;

@@ -1,8 +1,7 @@
 #include "mainwindow/mainwindow.h"
 
-// The canvas commands of the window: zoom to the selection, the magnifier, moving the
-// selection with Ctrl and the arrow keys, the quick data preview and the commands that the
-// canvas menus offer.
+// The canvas commands of the window: moving the selection with Ctrl and the arrow keys, the
+// quick data preview, Find Items and the commands that the canvas menus offer.
 
 #include "app/busycursor.h"
 #include "canvas/finditemsdialog.h"
@@ -18,18 +17,6 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QSignalBlocker>
-
-void MainWindow::onZoomSelected()
-{
-    if (m_graphPane && m_scene && !m_scene->isBusy())
-        m_graphPane->zoomSelected();
-}
-
-void MainWindow::onMagnifyUnderCursor(bool on)
-{
-    if (m_graphPane)
-        m_graphPane->onMagnifyUnderCursor(on);
-}
 
 void MainWindow::onCtrlKeyLeft()
 {

@@ -17,6 +17,7 @@
 #include "graph/undohooks.h"
 #include "mainwindow/documentcontroller.h"
 #include "mainwindow/runcontroller.h"
+#include "mainwindow/viewstatecontroller.h"
 #include "panes/itempane.h"
 
 #include <QAction>
@@ -106,7 +107,7 @@ void MainWindow::onEditUndo()
     if (!m_scene || m_scene->isBusy())
         return;
     BusyCursor busy;
-    const ViewState view = saveViewState();
+    const ViewStateController::ViewState view = m_viewStateController->saveViewState();
     if (m_undoIndex == -1) {
         // The live state goes in front so that Redo can return to it.
         onPrepareUndo(QString());
@@ -120,7 +121,7 @@ void MainWindow::onEditUndo()
         setWindowModified(true);
     }
     updateUndoRedoActions();
-    restoreViewState(view);
+    m_viewStateController->restoreViewState(view);
 }
 
 void MainWindow::onEditRedo()
@@ -128,35 +129,14 @@ void MainWindow::onEditRedo()
     if (!m_scene || m_scene->isBusy())
         return;
     BusyCursor busy;
-    const ViewState view = saveViewState();
+    const ViewStateController::ViewState view = m_viewStateController->saveViewState();
     if (m_undoIndex > 0 && m_undoIndex < m_undoList.size()) {
         --m_undoIndex;
         activateScene();
         setWindowModified(true);
     }
     updateUndoRedoActions();
-    restoreViewState(view);
-}
-
-MainWindow::ViewState MainWindow::saveViewState() const
-{
-    ViewState state;
-    if (!m_graphPane)
-        return state;
-    state.autoFit = m_graphPane->isAutoZoom();
-    state.transform = m_graphPane->transform();
-    state.centre = m_graphPane->mapToScene(m_graphPane->viewport()->rect().center());
-    return state;
-}
-
-void MainWindow::restoreViewState(const ViewState &state)
-{
-    // A view that the user zoomed stays where it was instead of jumping to the new scene.
-    if (!m_graphPane || state.autoFit)
-        return;
-    m_graphPane->setAutoZoom(false);
-    m_graphPane->setTransform(state.transform);
-    m_graphPane->centerOn(state.centre);
+    m_viewStateController->restoreViewState(view);
 }
 
 void MainWindow::updateUndoRedoActions()

@@ -12,6 +12,7 @@
 #include "mainwindow/documentcontroller.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/statusbar.h"
+#include "mainwindow/viewstatecontroller.h"
 #include "panes/actionpane.h"
 #include "panes/itempane.h"
 #include "widgets/balloontip.h"
@@ -266,10 +267,10 @@ void RunController::onAllowUserInteraction(bool allow)
     }
     m_window->updateActionsForItems();
     m_window->updateSelectionStatus();
-    m_window->onZoomButtonClicked();
+    m_window->viewStateController()->onZoomButtonClicked();
     m_window->updateUndoRedoActions();
     m_window->documentController()->onUpdateRecentDocs();
-    m_window->onEnableTwoScreenMode();
+    m_window->viewStateController()->onEnableTwoScreenMode();
     if (graphPane)
         graphPane->setInteractive(true);
     onUpdateRunStatus();
@@ -289,7 +290,7 @@ void RunController::onCompletedTransforms()
         statusBar->showMessage(tr("Processing completed"), ShortMessageMs);
     // The bars show the shares of the run just ended, not of an earlier one.
     if (m_window->m_viewTimingProfileAction->isChecked())
-        m_window->updateTimingProfile();
+        m_window->viewStateController()->updateTimingProfile();
     announceRowMilestone();
     if (scene) {
         m_window->m_viewCompareHeadersAction->setEnabled(scene->canCompareHeaders());

@@ -2,6 +2,7 @@
 #include "mainwindow/documentcontroller.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/runcontroller.h"
+#include "mainwindow/viewstatecontroller.h"
 
 #include "app/application.h"
 #include "app/globals.h"
@@ -165,7 +166,8 @@ void TestMainWindow::everyCommandIsWired()
     QCOMPARE(message, QStringLiteral("There must be at least 1 file input for batch processing."));
 
     const QList<QObject *> receivers = {&window, window.documentController(),
-                                        window.runController(), window.addItemController()};
+                                        window.runController(), window.addItemController(),
+                                        window.viewStateController()};
     auto disconnectFromWindow = [&receivers](QObject *sender) {
         bool any = false;
         for (QObject *receiver : receivers)
@@ -300,7 +302,7 @@ void TestMainWindow::centredGeometry()
 {
     QFETCH(QRect, available);
     QFETCH(QRect, expected);
-    QCOMPARE(MainWindow::centredGeometry(available), expected);
+    QCOMPARE(ViewStateController::centredGeometry(available), expected);
 }
 
 void TestMainWindow::screenshot()

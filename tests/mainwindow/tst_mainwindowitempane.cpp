@@ -1,5 +1,5 @@
-#include "mainwindow/mainwindow.h"
 #include "mainwindow/documentcontroller.h"
+#include "mainwindow/mainwindow.h"
 
 #include "app/application.h"
 #include "app/settings.h"

@@ -2,8 +2,8 @@
 // the lock of the window during a run, closing during a run, the log pane, the status bar and
 // its item counts, the window title and icon, and the auto-recovery file.
 
-#include "mainwindow/mainwindow.h"
 #include "mainwindow/documentcontroller.h"
+#include "mainwindow/mainwindow.h"
 
 #include "app/application.h"
 #include "app/settings.h"

@@ -6,6 +6,7 @@
 #include "mainwindow/nodesummarydialog.h"
 #include "mainwindow/panesizes.h"
 #include "mainwindow/statusbar.h"
+#include "mainwindow/viewstatecontroller.h"
 
 #include "app/application.h"
 #include "app/globals.h"
@@ -174,7 +175,7 @@ void TestMainWindowView::splitterDragUnchecksPaneAction()
     window.actionPaneAction()->setChecked(true);
     const QList<int> sizes = splitter->sizes();
     splitter->setSizes({0, sizes.at(0) + sizes.at(1), sizes.at(2)});
-    window.onHSplitterMoved(0, 1);
+    window.viewStateController()->onHSplitterMoved(0, 1);
     QVERIFY(!window.actionPaneAction()->isChecked());
     // Checking it again gives the pane its width back from the centre.
     window.actionPaneAction()->setChecked(true);

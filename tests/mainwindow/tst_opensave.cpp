@@ -1,8 +1,8 @@
 // Opening, saving and starting documents from the main window, with their failure paths:
 // the lock follows the document only when a load or save succeeded.
 
-#include "mainwindow/mainwindow.h"
 #include "mainwindow/documentcontroller.h"
+#include "mainwindow/mainwindow.h"
 
 #include "app/application.h"
 #include "app/settings.h"

@@ -1,7 +1,7 @@
 // The recent-document lists of the window and the File > Recent submenu.
 
-#include "mainwindow/mainwindow.h"
 #include "mainwindow/documentcontroller.h"
+#include "mainwindow/mainwindow.h"
 
 #include "app/application.h"
 #include "app/settings.h"
@@ -79,7 +79,8 @@ void TestRecentDocs::listsKeepNewestOnce()
         window.documentController()->addRecentDoc(document(n));
     QCOMPARE(window.documentController()->recentDocs().size(), menuCount);
     QCOMPARE(settings()->cachedValue("recent_docs_window").toStringList().size(), windowCount);
-    QVERIFY(window.documentController()->recentDocs().first().endsWith(QStringLiteral("doc%1.transform").arg(first)));
+    QVERIFY(window.documentController()->recentDocs().first().endsWith(
+        QStringLiteral("doc%1.transform").arg(first)));
     // Another window reads the stored lists back.
     MainWindow later(QStringList{"quarrow"});
     QCOMPARE(later.documentController()->recentDocs(), window.documentController()->recentDocs());
