@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QPointF>
@@ -14,7 +15,7 @@ enum NoteArrowType : int;
 
 // Adding items to the current scene from the window: inputs of files, folders, the clipboard
 // and drops, transforms from the action pane, outputs (To File, with the checks of the chosen
-// file) and charts, and notes.
+// file) and charts, notes, and the items of a copied document (paste).
 //
 // Created and owned by the MainWindow, which it reaches through its public accessors (the
 // current scene, the document path, the message channel and the Ok/Cancel question). The
@@ -68,6 +69,16 @@ public:
     static void setOutputFileChooser(QString (*chooser)(const QString &proposal));
     static void setOutputQuestionAnswer(bool (*answer)(const QString &question));
 
+    // --- Paste (additemcontroller_paste.cpp) ---
+    // The clipboard's data of our own type; empty when there is none.
+    static QByteArray clipboardTransformData();
+    // Pastes a copied document's items at point (null: the scene chooses). Data that is not
+    // a readable document of ours writes a debug line and adds nothing (false).
+    bool pasteDocument(const QByteArray &bytes, const QPointF &point);
+    // Pastes the clipboard's document at point in the undo step "paste", the selection
+    // cleared first; nothing while the scene is busy.
+    void pasteAt(const QPointF &point);
+
 public slots:
     // The sender's canvas point (a context-menu action) places the new items.
     void onInputDataFromFile();
@@ -81,6 +92,8 @@ public slots:
     void onAddNoteAbove();
     void onAddNoteBelow();
     void onAddedTransform(Transform *transform);
+    // Edit > Paste, at the sender's canvas point when a context menu holds one.
+    void onEditPasteAction();
     // Inputs for dropped files and folders at a scene position: links are resolved to their
     // targets and broken links skipped; one undo step "add file(s)" or "add folder(s)".
     void addInputUrls(const QList<QUrl> &urls, const QPointF &scenePos);

@@ -334,7 +334,6 @@ void MainWindow::connectActions()
         {m_editSelectAllAction, &MainWindow::onEditSelectAllAction},
         {m_editCutAction, &MainWindow::onEditCutAction},
         {m_editCopyAction, &MainWindow::onEditCopyAction},
-        {m_editPasteAction, &MainWindow::onEditPasteAction},
         {m_editDeleteAction, &MainWindow::onEditDeleteAction},
         {m_editLocaleAction, &MainWindow::onEditLocale},
         {m_editPreferencesAction, &MainWindow::onEditPreferences},
@@ -363,6 +362,9 @@ void MainWindow::connectActions()
     };
     for (const auto &wire : toggled)
         connect(wire.first, &QAction::toggled, this, wire.second);
+
+    connect(m_editPasteAction, &QAction::triggered, m_addItemController.get(),
+            &AddItemController::onEditPasteAction);
 
     DocumentController *documents = m_documentController.get();
     const std::pair<QAction *, void (DocumentController::*)()> documentTriggered[] = {

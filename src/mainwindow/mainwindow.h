@@ -53,7 +53,7 @@ enum NodeStatusIcon : int;
 // DocumentController (the File commands, the document's file, lock and notes, recent
 // documents, auto-recovery), RunController (running, Stop, Auto run, the run lock and
 // progress), AddItemController (inputs, transforms, outputs, charts and notes added from the
-// action pane, the canvas menus and drops) and ViewStateController (zoom, display settings,
+// action pane, the canvas menus, drops and paste) and ViewStateController (zoom, display settings,
 // panes, two-screen mode and geometry). The window wires the form's actions and the current
 // scene's signals to them.
 //
@@ -245,13 +245,8 @@ public:
     // Puts the selected items and the connections between them on the clipboard as a
     // document, under our own type and as XML for other programs.
     void copySelectionToClipboard();
-    // The clipboard's data of our own type; empty when there is none.
-    QByteArray clipboardTransformData() const;
     // The canvas point stored in a context-menu action; the null point otherwise.
     static QPointF actionPosition(QObject *sender);
-    // Pastes a copied document's items at point (null: the scene chooses). Data that is not
-    // a readable document of ours writes a debug line and adds nothing (false).
-    bool pasteDocument(const QByteArray &bytes, const QPointF &point);
     // Removes connections of the selected items (mode 0 outgoing, 1 incoming, 2 all) in the
     // undo step "disconnect", after asking when column options downstream may be reset.
     void disconnectSelected(int mode);
@@ -315,7 +310,6 @@ public slots:
     void onEditSelectAllAction();
     void onEditCutAction();
     void onEditCopyAction();
-    void onEditPasteAction();
     void onEditDeleteAction();
     void onEditLocale();
     // Shows the preferences and applies at once what they changed (not while busy).

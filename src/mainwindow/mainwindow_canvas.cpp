@@ -3,13 +3,11 @@
 // The canvas commands of the window: moving the selection with Ctrl and the arrow keys, the
 // quick data preview, Find Items and the commands that the canvas menus offer.
 
-#include "app/busycursor.h"
 #include "canvas/finditemsdialog.h"
 #include "canvas/graphpane.h"
 #include "data/enumerationsui.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
-#include "graph/undohooks.h"
 #include "mainwindow/additemcontroller.h"
 #include "panes/itempane.h"
 #include "panes/itemwidget.h"
@@ -73,14 +71,7 @@ void MainWindow::installCanvasCommands()
     k.inputFromFolder = [adder](const QPointF &) { adder->onInputDataFromFolder(); };
     k.outputToFile = [adder]() { adder->onOutputDataToFile(); };
     k.outputToChart = [adder]() { adder->onOutputDataToChart(); };
-    k.pasteAt = [this](const QPointF &point) {
-        if (!m_scene || m_scene->isBusy())
-            return;
-        BusyCursor busy;
-        UndoStep step(QStringLiteral("paste"));
-        m_scene->clearSelection();
-        pasteDocument(clipboardTransformData(), point);
-    };
+    k.pasteAt = [adder](const QPointF &point) { adder->pasteAt(point); };
     k.inputFromFile = [adder](const QPointF &point) { adder->inputDataFromFile(point); };
     k.inputFromClipboard = [adder](const QPointF &point) { adder->inputFromClipboard(point); };
     k.addTransform = [adder](Transform *prototype) { adder->onAddedTransform(prototype); };

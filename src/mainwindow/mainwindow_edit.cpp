@@ -7,8 +7,6 @@
 #include "app/busycursor.h"
 #include "app/settings.h"
 #include "canvas/graphpane.h"
-#include "document/documentfile.h"
-#include "document/documentreader.h"
 #include "document/documentwriter.h"
 #include "document/scenestaleness.h"
 #include "graph/connection.h"
@@ -23,14 +21,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDebug>
-#include <QDomDocument>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QStatusBar>
-
-#include <memory>
 
 namespace
 {
@@ -357,13 +351,6 @@ void MainWindow::copySelectionToClipboard()
     clipboard->setMimeData(mime);
 }
 
-QByteArray MainWindow::clipboardTransformData() const
-{
-    const QClipboard *clipboard = QGuiApplication::clipboard();
-    const QMimeData *mime = clipboard ? clipboard->mimeData() : nullptr;
-    return mime ? mime->data(QLatin1String(TransformMime)) : QByteArray();
-}
-
 QPointF MainWindow::actionPosition(QObject *sender)
 {
     const auto *action = qobject_cast<QAction *>(sender);
@@ -390,37 +377,6 @@ void MainWindow::onEditCutAction()
     if (m_itemPane)
         m_itemPane->clearItemWidget();
     m_scene->deleteSelected();
-}
-
-void MainWindow::onEditPasteAction()
-{
-    if (!m_scene || m_scene->isBusy())
-        return;
-    BusyCursor busy;
-    UndoStep step(QStringLiteral("paste"));
-    m_scene->clearSelection();
-    pasteDocument(clipboardTransformData(), actionPosition(sender()));
-}
-
-bool MainWindow::pasteDocument(const QByteArray &bytes, const QPointF &point)
-{
-    if (bytes.isEmpty() || !m_scene)
-        return false;
-    QDomDocument document;
-    QString errorText;
-    // The clipboard is outside input: the parser refuses entity declarations.
-    if (!parseDocument(bytes, document, errorText)) {
-        if (errorText == QLatin1String("Incorrect document type."))
-            qDebug().noquote() << QStringLiteral("Incorrect document type pasted.");
-        else
-            qDebug().noquote() << QStringLiteral("Paste error=") + errorText;
-        return false;
-    }
-    std::unique_ptr<GraphScene> pasted(new GraphScene);
-    DocumentReadResult result;
-    domToScene(document, documentPath(), pasted.get(), result);
-    m_scene->paste(pasted.get(), point);
-    return true;
 }
 
 void MainWindow::onDuplicateBranch()

@@ -1104,7 +1104,7 @@ void TestMainWindowEdit::editingDoesNothingWhileBusy()
         if (command == "cut")
             window.onEditCutAction();
         else if (command == "paste")
-            window.onEditPasteAction();
+            window.addItemController()->onEditPasteAction();
         else if (command == "delete")
             window.onEditDeleteAction();
         else if (command == "select all")
