@@ -82,8 +82,8 @@ public:
     static void setOpenRecentChooser(QString (*chooser)(const QStringList &listed));
 
     // --- auto-recovery (documentcontroller_recovery.cpp) ---
-    // The periodic auto-recovery save, called first by onPrepareUndo: writes the copy when
-    // the document has items and unsaved changes and the copy is missing or more than 60 s
+    // The periodic auto-recovery save, called first by MainWindow::onPrepareUndo: writes the copy
+    // when the document has items and unsaved changes and the copy is missing or more than 60 s
     // old. A failure is only logged.
     void saveAutoRecoveryIfDue();
     // The save of the failure path: with Auto run off in the copy, unless the copy was
