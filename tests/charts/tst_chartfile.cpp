@@ -10,8 +10,8 @@
 #include "document/documentreader.h"
 #include "document/documentwriter.h"
 #include "graph/connection.h"
-#include "mainwindow/mainwindow.h"
 #include "mainwindow/documentcontroller.h"
+#include "mainwindow/mainwindow.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -231,7 +231,8 @@ void TstChartFile::fileListIncludesCharts()
     f.chart->setPath(QStringLiteral("/a/first.pdf"));
     f.chart->setWriteToFile(true);
     // Only charts that write a file are listed.
-    QCOMPARE(DocumentController::outputFilesList(f.scene(), 20), QStringList{"/a/first.pdf (Overwrite)"});
+    QCOMPARE(DocumentController::outputFilesList(f.scene(), 20),
+             QStringList{"/a/first.pdf (Overwrite)"});
     other->setWriteToFile(true);
     QCOMPARE(DocumentController::outputFilesList(f.scene(), 1),
              (QStringList{"/a/first.pdf (Overwrite)", "...+1 more"}));
