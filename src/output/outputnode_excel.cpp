@@ -180,7 +180,9 @@ bool OutputNode::writeExcelFile(const QString &path, const QString &sheet, const
         addInfo(lines);
     }
 
-    if (m_useExcelStyleTemplate && !oversize) {
+    // The styling goes onto a workbook this write saved: after a failed or stopped write the
+    // target stays as it was.
+    if (m_useExcelStyleTemplate && ok) {
         const QString text = m_excelStyleTemplatePath.trimmed();
         if (!text.isEmpty()) {
             QString templatePath = pathWithoutSheet(text);
