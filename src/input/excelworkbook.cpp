@@ -581,9 +581,8 @@ bool writeExcelSheet(int fileType, const QString &path, const QString &sheetName
             *error = QStringLiteral("Stopped before '%1' was written.").arg(path);
             return false;
         }
-        const QStringList &cells = dataset.row(RowIndex(r));
-        for (int c = 0; c < columns && c < cells.size(); ++c) {
-            const QString &text = cells.at(c);
+        for (int c = 0; c < columns && c < dataset.columnCount(); ++c) {
+            const QString &text = dataset.cell(RowIndex(r), ColumnIndex(c));
             if (text.isEmpty())
                 continue;
             bool ok = false;

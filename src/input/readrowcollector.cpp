@@ -130,23 +130,36 @@ void ReadRowCollector::flushRows()
                 pools.at(span.column).prefetchEntry(span.hash);
         }
     }
+    // The cells go straight into their columns. A row wider than the rows before it adds
+    // columns that are empty for those rows; a narrower row leaves the rest of its columns
+    // empty.
+    if (int(m_columns.size()) < m_widest) {
+        const int old = int(m_columns.size());
+        m_columns.resize(m_widest);
+        for (int c = old; c < m_widest; ++c) {
+            m_columns[c].reserve(std::max(m_rowCount, 1024));
+            m_columns[c].resize(m_rowCount);
+        }
+    }
+    QVector<QString> *columns = m_columns.data();
     size_t cell = 0;
     for (const size_t rowEnd : m_rowEnds) {
-        QStringList row;
-        row.reserve(std::max(int(rowEnd - cell), m_widest));
-        for (; cell < rowEnd; ++cell) {
+        int column = 0;
+        for (; cell < rowEnd; ++cell, ++column) {
             const CellSpan &span = m_cells[cell];
             // The null text is static: appending it and swapping the cell's text in costs
             // no reference count, where appending the text would take one and give it back.
-            row.append(QString());
+            QVector<QString> &cells = columns[column];
+            cells.append(QString());
             if (span.length > 0) {
                 QString text =
                     m_dataset.internedText(ColumnIndex(span.column), cellText(span), span.hash);
-                row.last().swap(text);
+                cells.last().swap(text);
             }
         }
-        m_rows.append(QStringList());
-        m_rows.last().swap(row);
+        for (; column < m_widest; ++column)
+            columns[column].append(QString());
+        ++m_rowCount;
     }
     m_rowEnds.clear();
     // The current row stays, moved to the front.
@@ -190,13 +203,15 @@ void ReadRowCollector::appendRow(const QStringList &row, qint64 inputRow)
 void ReadRowCollector::finish()
 {
     flushRows();
-    m_dataset.appendInternedRows(std::move(m_rows), m_widest);
-    m_rows.clear();
+    m_dataset.appendInternedColumns(std::move(m_columns), m_rowCount);
+    m_columns.clear();
+    m_rowCount = 0;
 }
 
 void ReadRowCollector::discard()
 {
-    m_rows.clear();
+    m_columns.clear();
+    m_rowCount = 0;
     m_rowEnds.clear();
     m_cells.clear();
     m_rowChars.clear();

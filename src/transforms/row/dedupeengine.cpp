@@ -308,14 +308,14 @@ Dataset removeOrKeepDuplicates(const Dataset &input, Dataset result, DedupeProgr
         }
         if (match >= 0) {
             if (mode == DedupeKeepOnly)
-                result.appendRowOfSharedCells(input.row(row), false);
+                result.appendRowOf(input, row);
             else if (linkRows)
                 result.addDrilldownRow(RowIndex(resultRowOfRepresentative.value(match)),
                                        ColumnIndex(), row);
             continue;
         }
         if (mode == DedupeRemove) {
-            result.appendRowOfSharedCells(input.row(row), false);
+            result.appendRowOf(input, row);
             if (linkRows) {
                 resultRowOfRepresentative.insert(added, result.lastRow().value());
                 result.addDrilldownRow(result.lastRow(), ColumnIndex(), row);

@@ -142,7 +142,7 @@ Dataset TransformFilter::execute(const QList<Node *> &inputs, bool &failed)
                     if (r % 1000 == 0)
                         emit processed(double(r) / rowCount);
                     if (terms.rowPassesCached(data, names, row, dateFormats, matchCase))
-                        result.appendRow(data.row(row), false);
+                        result.appendRowOf(data, row);
                 }
             }
             Dataset::clearValueCaches();
