@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QTableWidget>
 #include <QTextStream>
@@ -49,6 +50,21 @@ long residentKb()
     }
     return -1;
 }
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 void restart(QElapsedTimer &timer)
 {
@@ -135,16 +151,20 @@ int main(int argc, char **argv)
             QStringLiteral("%1 rows shown").arg(dialog.leftView()->dataTableModel()->rowCount()));
         dialog.show();
         app.processEvents();
+        PaintCounter counter;
+        dialog.leftView()->viewport()->installEventFilter(&counter);
         restart(timer);
         dialog.showComboBox()->setCurrentIndex(2);
         app.processEvents();
-        report(
-            "dialog: show only differences", timer,
-            QStringLiteral("%1 rows shown").arg(dialog.leftView()->dataTableModel()->rowCount()));
+        report("dialog: show only differences", timer,
+               QStringLiteral("%1 rows shown, %2 repaint(s)")
+                   .arg(dialog.leftView()->dataTableModel()->rowCount())
+                   .arg(counter.paints));
+        counter.paints = 0;
         restart(timer);
         dialog.showComboBox()->setCurrentIndex(0);
         app.processEvents();
-        report("dialog: show all", timer);
+        report("dialog: show all", timer, QStringLiteral("%1 repaint(s)").arg(counter.paints));
     }
     {
         restart(timer);

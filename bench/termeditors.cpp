@@ -1,13 +1,15 @@
 // Times of the rename and filter term editors, run by hand on the offscreen platform:
 //   QT_QPA_PLATFORM=offscreen termeditors
-// Prints the time of filling the rename table with a generated 10,000-column dataset, of one
-// bulk button (upper case) and of one filter keystroke over it, and of pasting 10,000 filter
-// terms (one write each).
+// Prints the time of filling the rename table with a generated 10,000-column dataset, of its
+// first show, of one bulk button (upper case) and of one filter keystroke over it, and of
+// pasting 10,000 filter terms and 10,000 replace terms (one write each).
 #include "editors/filtercolumnsparameterwidget.h"
 #include "editors/renamecolumnsparameterwidget.h"
+#include "editors/replacetermsparameterwidget.h"
 #include "transform/parameter.h"
 #include "transform/records/columnrename.h"
 #include "transform/records/filterterms.h"
+#include "transform/records/replaceterm.h"
 
 #include "support/scratchsettings.h"
 #include "support/stubitem.h"
@@ -66,9 +68,11 @@ int main(int argc, char **argv)
         RenameColumnsParameterWidget editor(nullptr, &option);
         report(QStringLiteral("rename: build, %1 columns").arg(columns), timer, writes);
         listen(&editor, &editor, &writes);
+        timer.restart();
         editor.resize(600, 800);
         editor.show();
         QApplication::processEvents();
+        report(QStringLiteral("rename: first show"), timer, writes);
         timer.restart();
         editor.table()->onUpper();
         QApplication::processEvents();
@@ -95,6 +99,23 @@ int main(int argc, char **argv)
         editor.table()->appendTermsText(text);
         QApplication::processEvents();
         report(QStringLiteral("filter: paste %1 terms").arg(termCount), timer, writes);
+    }
+    {
+        writes = 0;
+        Parameter option(ParameterType::ReplaceTerms, "Replace", "Replace", QVariant());
+        option.setValue(replaceTermsToVariant({}));
+        ReplaceTermsParameterWidget editor(nullptr, &option);
+        listen(&editor, &editor, &writes);
+        QString text;
+        for (int i = 0; i < termCount; ++i)
+            text += QStringLiteral("%1,find %2,with %2\r\n").arg(i % 11).arg(i);
+        editor.resize(600, 800);
+        editor.show();
+        QApplication::processEvents();
+        timer.restart();
+        editor.table()->appendTermsText(text);
+        QApplication::processEvents();
+        report(QStringLiteral("replace: paste %1 terms").arg(termCount), timer, writes);
     }
     return 0;
 }

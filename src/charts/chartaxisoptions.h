@@ -7,12 +7,6 @@
 struct ChartAxisOptions {
     // Every field at its default; the custom title is "$(X)" or "$(Y)" by axis.
     explicit ChartAxisOptions(const QString &customTitle = QString());
-    ChartAxisOptions(bool showAxis, bool showGrid, int titleOption, const QString &customTitle,
-                     int scale, int minRangeOption, double minRangeCustomValue, int maxRangeOption,
-                     double maxRangeCustomValue, bool niceValues, bool showLabels, int labelAngle,
-                     int labelFormat, int labelPrecision, const QString &labelDateFormat);
-    ChartAxisOptions(const ChartAxisOptions &) = default;
-    ChartAxisOptions &operator=(const ChartAxisOptions &) = default;
 
     bool operator==(const ChartAxisOptions &other) const;
     bool operator!=(const ChartAxisOptions &other) const { return !(*this == other); }

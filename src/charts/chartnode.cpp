@@ -19,70 +19,11 @@
 #include <algorithm>
 #include <climits>
 
-namespace ChartSettingChecks
-{
-
-bool clampInt(int &value, int low, int high)
-{
-    const int bounded = qBound(low, value, high);
-    const bool changed = bounded != value;
-    value = bounded;
-    return changed;
-}
-
-bool clampDouble(double &value, double low, double high)
-{
-    // NaN compares false with everything: it takes the lower bound.
-    const double bounded = value >= low ? (value <= high ? value : high) : low;
-    const bool changed = bounded != value;
-    value = bounded;
-    return changed;
-}
-
-bool knownValue(int &value, const QList<int> &values, int fallback)
-{
-    if (values.contains(value))
-        return false;
-    value = fallback;
-    return true;
-}
-
-} // namespace ChartSettingChecks
-
 namespace
 {
 
-using namespace ChartSettingChecks;
-using namespace ChartRanges;
-
 // Longest column name shown before it is cut.
 constexpr int MaxNameLength = 30;
-
-QList<int> range(int low, int high)
-{
-    QList<int> values;
-    for (int v = low; v <= high; ++v)
-        values.append(v);
-    return values;
-}
-
-int known(int value, const QList<int> &values, int fallback)
-{
-    knownValue(value, values, fallback);
-    return value;
-}
-
-int clamped(int value, int low, int high)
-{
-    clampInt(value, low, high);
-    return value;
-}
-
-double clampedDouble(double value, double low, double high)
-{
-    clampDouble(value, low, high);
-    return value;
-}
 
 QColor roleColor(const Node *node, int role, bool active)
 {
@@ -100,63 +41,19 @@ QStringList preferredDateFormats()
             QStringLiteral("MM/dd/yyyy")};
 }
 
-void sanitizeAxis(ChartAxisOptions &a)
-{
-    knownValue(a.titleOption, range(0, 2), ChartTitleHidden);
-    knownValue(a.scale, range(0, 3), AxisLinear);
-    knownValue(a.minRangeOption, range(0, 1), ChartRangeAutomatic);
-    knownValue(a.maxRangeOption, range(0, 1), ChartRangeAutomatic);
-    knownValue(a.labelFormat, chartLabelFormatValues(), 0);
-    clampInt(a.labelPrecision, MinLabelPrecision, MaxLabelPrecision);
-    clampInt(a.labelAngle, MinLabelAngle, MaxLabelAngle);
-}
-
 } // namespace
 
 // --- Construction ------------------------------------------------------------------------
 
-ChartNode::ChartNode(const QString &alias)
-    : Node(-1, QString(), alias), m_pdfPageSize(defaultPdfPageSize()),
-      m_customTitle(QStringLiteral("%1 vs %2").arg(QStringLiteral("$(X)"), QStringLiteral("$(Y)")))
+ChartNode::ChartNode(const QString &alias) : Node(-1, QString(), alias)
 {
     createWidget();
 }
 
-ChartNode::ChartNode(int id, const QString &comment, int chartType, const ColumnRef &xColumn,
-                     int xAs, bool yAxisSameRangeAllFacets, const QList<ColumnRef> &yColumns,
-                     int chartLayout, int facetsAcross, bool writeToFile, const QString &path,
-                     const QString &expandedPath, int imageType, const QSize &imageSize,
-                     int pdfPageSize, int pdfOrientation, const ChartAxisOptions &xAxisOptions,
-                     const ChartAxisOptions &yAxisOptions, int theme, int titleOption,
-                     const QString &customTitle, int legendPosition, double lineThickness,
-                     int opacity, bool showLineDataPoints, int pointSizeOption,
-                     double customPointSize, int pdfResolution, const QString &alias)
-    : Node(id, comment, alias), m_xColumn(xColumn), m_yColumns(yColumns),
-      m_writeToFile(writeToFile), m_path(path), m_expandedPath(expandedPath), m_xAxis(xAxisOptions),
-      m_yAxis(yAxisOptions), m_yAxisSameRangeAllFacets(yAxisSameRangeAllFacets),
-      m_customTitle(customTitle), m_showLineDataPoints(showLineDataPoints)
+ChartNode::ChartNode(int id, const QString &comment, const ChartSettings &settings,
+                     const QString &alias)
+    : Node(id, comment, alias), m_settings(settings.bounded())
 {
-    setChartType(chartType);
-    setXAs(xAs);
-    setChartLayout(chartLayout);
-    setFacetsAcross(facetsAcross);
-    setImageType(imageType);
-    setImageWidth(imageSize.width());
-    setImageHeight(imageSize.height());
-    setPdfPageSize(pdfPageSize);
-    setPdfOrientation(pdfOrientation);
-    sanitizeAxis(m_xAxis);
-    sanitizeAxis(m_yAxis);
-    // The Y axis has no date labels of its own.
-    m_yAxis.labelDateFormat = QStringLiteral("yyyy-MM-dd");
-    setTheme(theme);
-    setTitleOption(titleOption);
-    setLegendPosition(legendPosition);
-    setLineThickness(lineThickness);
-    setOpacity(opacity);
-    setPointSizeOption(pointSizeOption);
-    setCustomPointSize(customPointSize);
-    setPdfResolution(pdfResolution);
     createWidget();
 }
 
@@ -173,161 +70,15 @@ void ChartNode::createWidget()
         m_plot = factory->createPlot(this);
 }
 
-// --- Setters -----------------------------------------------------------------------------
+// --- Settings ----------------------------------------------------------------------------
 
-void ChartNode::setChartType(int type)
+void ChartNode::setSettings(const ChartSettings &settings)
 {
-    m_chartType = known(type, chartTypeValues(true), ChartNone);
-}
-
-void ChartNode::setXAs(int xAs)
-{
-    m_xAs = known(xAs, range(0, 3), ChartXAutomatic);
-}
-
-void ChartNode::setFacetsAcross(int across)
-{
-    m_facetsAcross = clamped(across, MinFacetsAcross, MaxFacetsAcross);
-}
-
-void ChartNode::setChartLayout(int layout)
-{
-    m_chartLayout = known(layout, range(0, 2), ChartGrouped);
-}
-
-void ChartNode::setImageType(int type)
-{
-    m_imageType = known(type, range(0, 2), ChartImagePng);
-}
-
-void ChartNode::setImageWidth(int width)
-{
-    m_imageSize.setWidth(clamped(width, MinImageSize, MaxImageSize));
-}
-
-void ChartNode::setImageHeight(int height)
-{
-    m_imageSize.setHeight(clamped(height, MinImageSize, MaxImageSize));
-}
-
-void ChartNode::setPdfPageSize(int size)
-{
-    m_pdfPageSize = known(size, pdfPageSizeValues(), defaultPdfPageSize());
-}
-
-void ChartNode::setPdfOrientation(int orientation)
-{
-    m_pdfOrientation = known(orientation, range(0, 1), PdfPortrait);
-}
-
-void ChartNode::setTheme(int theme)
-{
-    m_theme = known(theme, chartThemeValues(), ChartThemeLightCode);
-}
-
-void ChartNode::setTitleOption(int option)
-{
-    m_titleOption = known(option, range(0, 2), ChartTitleAutomatic);
-}
-
-void ChartNode::setLegendPosition(int position)
-{
-    m_legendPosition = known(position, chartLegendPositionValues(), 0);
-}
-
-void ChartNode::setLineThickness(double thickness)
-{
-    m_lineThickness = clampedDouble(thickness, MinLineThickness, MaxLineThickness);
-}
-
-void ChartNode::setOpacity(int percent)
-{
-    m_opacity = clamped(percent, MinOpacity, MaxOpacity);
-}
-
-void ChartNode::setPointSizeOption(int option)
-{
-    m_pointSizeOption = known(option, range(0, 1), ChartPointSizeAutomatic);
-}
-
-void ChartNode::setCustomPointSize(double size)
-{
-    m_customPointSize = clampedDouble(size, MinPointSize, MaxPointSize);
-}
-
-void ChartNode::setPdfResolution(int dpi)
-{
-    m_pdfResolution = clamped(dpi, MinPdfResolution, MaxPdfResolution);
-}
-
-void ChartNode::setXAxisTitleOption(int option)
-{
-    m_xAxis.titleOption = known(option, range(0, 2), ChartTitleHidden);
-}
-
-void ChartNode::setXAxisScale(int scale)
-{
-    m_xAxis.scale = known(scale, range(0, 3), AxisLinear);
-}
-
-void ChartNode::setXAxisMinRangeOption(int option)
-{
-    m_xAxis.minRangeOption = known(option, range(0, 1), ChartRangeAutomatic);
-}
-
-void ChartNode::setXAxisMaxRangeOption(int option)
-{
-    m_xAxis.maxRangeOption = known(option, range(0, 1), ChartRangeAutomatic);
-}
-
-void ChartNode::setXAxisLabelAngle(int angle)
-{
-    m_xAxis.labelAngle = clamped(angle, MinLabelAngle, MaxLabelAngle);
-}
-
-void ChartNode::setXAxisLabelFormat(int format)
-{
-    m_xAxis.labelFormat = known(format, chartLabelFormatValues(), 0);
-}
-
-void ChartNode::setXAxisLabelPrecision(int precision)
-{
-    m_xAxis.labelPrecision = clamped(precision, MinLabelPrecision, MaxLabelPrecision);
-}
-
-void ChartNode::setYAxisTitleOption(int option)
-{
-    m_yAxis.titleOption = known(option, range(0, 2), ChartTitleHidden);
-}
-
-void ChartNode::setYAxisScale(int scale)
-{
-    m_yAxis.scale = known(scale, range(0, 3), AxisLinear);
-}
-
-void ChartNode::setYAxisMinRangeOption(int option)
-{
-    m_yAxis.minRangeOption = known(option, range(0, 1), ChartRangeAutomatic);
-}
-
-void ChartNode::setYAxisMaxRangeOption(int option)
-{
-    m_yAxis.maxRangeOption = known(option, range(0, 1), ChartRangeAutomatic);
-}
-
-void ChartNode::setYAxisLabelAngle(int angle)
-{
-    m_yAxis.labelAngle = clamped(angle, MinLabelAngle, MaxLabelAngle);
-}
-
-void ChartNode::setYAxisLabelFormat(int format)
-{
-    m_yAxis.labelFormat = known(format, chartLabelFormatValues(), 0);
-}
-
-void ChartNode::setYAxisLabelPrecision(int precision)
-{
-    m_yAxis.labelPrecision = clamped(precision, MinLabelPrecision, MaxLabelPrecision);
+    const ChartSettings bounded = settings.bounded();
+    if (bounded == m_settings)
+        return;
+    m_settings = bounded;
+    update();
 }
 
 QString ChartNode::expandedPath() const
@@ -340,7 +91,7 @@ QString ChartNode::expandedPath() const
 ColumnIndex ChartNode::xColumnIndex() const
 {
     const Node *upstream = singleUpstreamNode();
-    return upstream ? upstream->dataset()->columnIndexForRef(m_xColumn) : ColumnIndex();
+    return upstream ? upstream->dataset()->columnIndexForRef(m_settings.xColumn) : ColumnIndex();
 }
 
 ColumnNumber ChartNode::xColumnNumber() const
@@ -355,7 +106,7 @@ QList<ColumnIndex> ChartNode::yColumnIndexes() const
     const Node *upstream = singleUpstreamNode();
     if (!upstream)
         return indexes;
-    for (const ColumnRef &ref : m_yColumns) {
+    for (const ColumnRef &ref : m_settings.yColumns) {
         const ColumnIndex index = upstream->dataset()->columnIndexForRef(ref);
         if (index.isValid())
             indexes.append(index);
@@ -374,16 +125,16 @@ QList<ColumnNumber> ChartNode::yColumnNumbers() const
 
 QSet<ColumnRef> ChartNode::usedColumnRefs() const
 {
-    QSet<ColumnRef> refs(m_yColumns.cbegin(), m_yColumns.cend());
-    refs.insert(m_xColumn);
+    QSet<ColumnRef> refs(m_settings.yColumns.cbegin(), m_settings.yColumns.cend());
+    refs.insert(m_settings.xColumn);
     return refs;
 }
 
 QString ChartNode::xColumnName() const
 {
-    if (m_chartType == ChartNone || m_xColumn.isNull())
+    if (m_settings.chartType == ChartNone || m_settings.xColumn.isNull())
         return QString();
-    const ColumnIndex index = m_dataset.columnIndexForRef(m_xColumn);
+    const ColumnIndex index = m_dataset.columnIndexForRef(m_settings.xColumn);
     if (!index.isValid())
         return QString();
     return elideText(m_dataset.columnName(index), MaxNameLength);
@@ -391,7 +142,7 @@ QString ChartNode::xColumnName() const
 
 QString ChartNode::yColumnsName(int facet) const
 {
-    if (m_chartType == ChartNone || m_yColumns.isEmpty())
+    if (m_settings.chartType == ChartNone || m_settings.yColumns.isEmpty())
         return QString();
     QList<ColumnIndex> indexes = yColumnIndexes();
     if (facet >= 0)
@@ -407,7 +158,7 @@ QString ChartNode::yColumnsName(int facet) const
 
 QString ChartNode::customTitle(bool expand, int facet) const
 {
-    QString title = m_customTitle;
+    QString title = m_settings.customTitle;
     if (expand) {
         title.replace(QStringLiteral("$(X)"), xColumnName());
         title.replace(QStringLiteral("$(Y)"), yColumnsName(facet));
@@ -417,7 +168,7 @@ QString ChartNode::customTitle(bool expand, int facet) const
 
 QString ChartNode::xAxisCustomTitle(bool expand) const
 {
-    QString title = m_xAxis.customTitle;
+    QString title = m_settings.xAxis.customTitle;
     if (expand)
         title.replace(QStringLiteral("$(X)"), xColumnName());
     return title;
@@ -425,7 +176,7 @@ QString ChartNode::xAxisCustomTitle(bool expand) const
 
 QString ChartNode::yAxisCustomTitle(bool expand, int facet) const
 {
-    QString title = m_yAxis.customTitle;
+    QString title = m_settings.yAxis.customTitle;
     if (expand)
         title.replace(QStringLiteral("$(Y)"), yColumnsName(facet));
     return title;
@@ -433,12 +184,13 @@ QString ChartNode::yAxisCustomTitle(bool expand, int facet) const
 
 QString ChartNode::chartTitle(int facet) const
 {
-    if (m_titleOption == ChartTitleCustom)
+    if (m_settings.titleOption == ChartTitleCustom)
         return customTitle(true, facet);
-    if (m_titleOption == ChartTitleHidden)
+    if (m_settings.titleOption == ChartTitleHidden)
         return QString();
-    if (m_chartType == ChartNone || m_xColumn.isNull() || m_yColumns.isEmpty() ||
-        !m_dataset.columnIndexForRef(m_xColumn).isValid()) {
+    if (m_settings.chartType == ChartNone || m_settings.xColumn.isNull() ||
+        m_settings.yColumns.isEmpty() ||
+        !m_dataset.columnIndexForRef(m_settings.xColumn).isValid()) {
         return QString();
     }
     const QString yNames = yColumnsName(facet);
@@ -449,35 +201,35 @@ QString ChartNode::chartTitle(int facet) const
 
 QString ChartNode::xAxisTitle() const
 {
-    if (m_xAxis.titleOption == ChartTitleCustom)
+    if (m_settings.xAxis.titleOption == ChartTitleCustom)
         return xAxisCustomTitle(true);
-    if (m_xAxis.titleOption == ChartTitleHidden)
+    if (m_settings.xAxis.titleOption == ChartTitleHidden)
         return QString();
     return xColumnName();
 }
 
 QString ChartNode::yAxisTitle(int facet) const
 {
-    if (m_yAxis.titleOption == ChartTitleAutomatic)
+    if (m_settings.yAxis.titleOption == ChartTitleAutomatic)
         return yColumnsName(facet);
-    if (m_yAxis.titleOption == ChartTitleCustom)
+    if (m_settings.yAxis.titleOption == ChartTitleCustom)
         return yAxisCustomTitle(true, facet);
     return QString();
 }
 
 int ChartNode::effectiveXAs() const
 {
-    const bool xy =
-        m_chartType == ChartScatter || isLineChart(m_chartType) || isAreaChart(m_chartType);
+    const bool xy = m_settings.chartType == ChartScatter || isLineChart(m_settings.chartType) ||
+                    isAreaChart(m_settings.chartType);
     if (!xy)
         return ChartXText;
-    if (m_xAs != ChartXAutomatic)
-        return m_xAs;
+    if (m_settings.xAs != ChartXAutomatic)
+        return m_settings.xAs;
     const Node *upstream = singleUpstreamNode();
     if (!upstream)
         return ChartXText;
     const Dataset *data = upstream->dataset();
-    const ColumnIndex x = data->columnIndexForRef(m_xColumn);
+    const ColumnIndex x = data->columnIndexForRef(m_settings.xColumn);
     if (!x.isValid())
         return ChartXText;
     if (data->isNumericColumn(x, true, 100))
@@ -496,7 +248,7 @@ QStringList chartDateFormats()
 
 int ChartNode::maxPointsPerFacet() const
 {
-    switch (m_chartType) {
+    switch (m_settings.chartType) {
     case ChartScatter:
     case ChartLine:
     case ChartSmoothLine:
@@ -515,7 +267,7 @@ int ChartNode::maxPointsPerFacet() const
 
 int ChartNode::facetCount() const
 {
-    return m_chartLayout == ChartFaceted ? yColumnIndexes().size() : 1;
+    return m_settings.chartLayout == ChartFaceted ? yColumnIndexes().size() : 1;
 }
 
 bool ChartNode::hasTooManyPoints() const
@@ -530,9 +282,9 @@ bool ChartNode::hasTooManyPoints() const
 
 bool ChartNode::hasTooManyFacetRows() const
 {
-    if (m_chartLayout != ChartFaceted)
+    if (m_settings.chartLayout != ChartFaceted)
         return false;
-    const int across = qMax(1, m_facetsAcross);
+    const int across = qMax(1, m_settings.facetsAcross);
     const int rows = (facetCount() + across - 1) / across;
     return rows > maxFacetGridSize();
 }
@@ -541,12 +293,8 @@ bool ChartNode::hasTooManyFacetRows() const
 
 Node *ChartNode::clone()
 {
-    auto *copy = new ChartNode(
-        m_id, m_comment, m_chartType, m_xColumn, m_xAs, m_yAxisSameRangeAllFacets, m_yColumns,
-        m_chartLayout, m_facetsAcross, m_writeToFile, m_path, expandedPath(), m_imageType,
-        m_imageSize, m_pdfPageSize, m_pdfOrientation, m_xAxis, m_yAxis, m_theme, m_titleOption,
-        m_customTitle, m_legendPosition, m_lineThickness, m_opacity, m_showLineDataPoints,
-        m_pointSizeOption, m_customPointSize, m_pdfResolution, m_alias);
+    auto *copy = new ChartNode(m_id, m_comment, m_settings, m_alias);
+    copy->m_expandedPath = m_expandedPath;
     copy->setPos(pos());
     return copy;
 }
@@ -560,17 +308,17 @@ bool ChartNode::hasNoRows() const
 
 QString ChartNode::label() const
 {
-    if (m_chartType == ChartNone)
+    if (m_settings.chartType == ChartNone)
         return QStringLiteral("Chart");
-    return QStringLiteral("%1 chart").arg(chartTypeName(m_chartType));
+    return QStringLiteral("%1 chart").arg(chartTypeName(m_settings.chartType));
 }
 
 QString ChartNode::locationText() const
 {
     if (!m_expandedPath.isEmpty())
         return expandedPath();
-    if (!m_path.isEmpty())
-        return m_path;
+    if (!m_settings.path.isEmpty())
+        return m_settings.path;
     return label();
 }
 
@@ -629,7 +377,7 @@ QString ChartNode::helpTopic() const
         QStringLiteral("Area_chart"),           QStringLiteral("Vertical_bar_chart"),
         QStringLiteral("Horizontal_bar_chart"), QStringLiteral("Pie_chart"),
         QStringLiteral("Donut_chart")};
-    return topics.value(m_chartType, topics.first());
+    return topics.value(m_settings.chartType, topics.first());
 }
 
 void ChartNode::remapSourceIds(const QMap<int, int> &idMap)
@@ -638,8 +386,8 @@ void ChartNode::remapSourceIds(const QMap<int, int> &idMap)
         if (idMap.contains(ref.itemId()))
             ref.setItemId(idMap.value(ref.itemId()));
     };
-    remap(m_xColumn);
-    for (ColumnRef &ref : m_yColumns)
+    remap(m_settings.xColumn);
+    for (ColumnRef &ref : m_settings.yColumns)
         remap(ref);
 }
 
@@ -666,20 +414,21 @@ QList<PropertyRow> ChartNode::typeRows(bool brief, bool withProperties)
 QList<PropertyRow> ChartNode::propertyRows(bool)
 {
     QList<PropertyRow> rows;
-    rows << propertyRow(QStringLiteral("Chart type"), chartTypeName(m_chartType));
+    rows << propertyRow(QStringLiteral("Chart type"), chartTypeName(m_settings.chartType));
     if (const Node *upstream = singleUpstreamNode()) {
         const Dataset *data = upstream->dataset();
-        const ColumnIndex x = data->columnIndexForRef(m_xColumn);
+        const ColumnIndex x = data->columnIndexForRef(m_settings.xColumn);
         rows << propertyRow(QStringLiteral("X axis data"),
                             x.isValid() ? data->columnName(x) : QStringLiteral("<None selected>"));
-        rows << propertyRow(QStringLiteral("Y axis data"), upstream->columnListText(m_yColumns, 3));
+        rows << propertyRow(QStringLiteral("Y axis data"),
+                            upstream->columnListText(m_settings.yColumns, 3));
     }
-    rows << propertyRow(QStringLiteral("Chart layout"), chartLayoutName(m_chartLayout));
+    rows << propertyRow(QStringLiteral("Chart layout"), chartLayoutName(m_settings.chartLayout));
     rows << propertyRow(QStringLiteral("Write to file"),
                         writesFile() ? QStringLiteral("Yes") : QStringLiteral("No"));
     if (writesFile()) {
         rows << fileRows(expandedPath(), false, true);
-        rows << propertyRow(QStringLiteral("Image type"), chartImageTypeName(m_imageType));
+        rows << propertyRow(QStringLiteral("Image type"), chartImageTypeName(m_settings.imageType));
         rows << propertyRow(QStringLiteral("Alias"), m_alias);
     }
     return rows;
@@ -695,20 +444,7 @@ QString ChartNode::statusText() const
 
 QVariantList ChartNode::stateValues() const
 {
-    QVariantList values = Node::stateValues();
-    values << m_chartType << m_xColumn.toVariant() << m_xAs << m_facetsAcross
-           << ColumnRef::listToVariant(m_yColumns) << m_chartLayout << m_writeToFile << m_path
-           << m_imageType << m_imageSize << m_pdfPageSize << m_pdfOrientation
-           << m_yAxisSameRangeAllFacets << m_theme << m_titleOption << m_customTitle
-           << m_legendPosition << m_lineThickness << m_opacity << m_showLineDataPoints
-           << m_pointSizeOption << m_customPointSize << m_pdfResolution;
-    for (const ChartAxisOptions *a : {&m_xAxis, &m_yAxis}) {
-        values << a->showAxis << a->showGrid << a->titleOption << a->customTitle << a->scale
-               << a->minRangeOption << a->minRangeCustomValue << a->maxRangeOption
-               << a->maxRangeCustomValue << a->niceValues << a->showLabels << a->labelAngle
-               << a->labelFormat << a->labelPrecision << a->labelDateFormat;
-    }
-    return values;
+    return Node::stateValues() + m_settings.values();
 }
 
 void ChartNode::reconnectColumns()
@@ -732,8 +468,8 @@ void ChartNode::reconnectColumns()
                     QStringLiteral("Cannot reconnect to column '%1' for '%2'").arg(name, role));
             }
         };
-        reconnect(m_xColumn, QStringLiteral("X axis data"));
-        for (ColumnRef &ref : m_yColumns)
+        reconnect(m_settings.xColumn, QStringLiteral("X axis data"));
+        for (ColumnRef &ref : m_settings.yColumns)
             reconnect(ref, QStringLiteral("Y axis data"));
     }
     for (const ColumnRef &ref : usedColumnRefs()) {
@@ -777,7 +513,7 @@ void ChartNode::process(bool, bool releaseUpstreamData)
         // status text.
         Node::setStatus(plotted ? StatusDone : StatusError, false);
         if (plotted && writesFile()) {
-            bool ok = m_plot->seriesCount() == 0 || writeFile(m_path);
+            bool ok = m_plot->seriesCount() == 0 || writeFile(m_settings.path);
             // Rows that were meant to reach a file and reached none are not "Up to date";
             // the reasons (no type, no column, bad X values) are the lines above.
             if (ok && m_writtenFilePath.isEmpty() && m_dataset.hasRows()) {

@@ -39,7 +39,7 @@ std::unique_ptr<ChartPlot> offscreenPlot(ChartNode *node, const QSize &size)
 
 bool ChartNode::writesFile() const
 {
-    return m_writeToFile && !m_path.isEmpty();
+    return m_settings.writeToFile && !m_settings.path.isEmpty();
 }
 
 void ChartNode::expandPathVariables(QString &path) const
@@ -86,7 +86,7 @@ bool ChartNode::writeFile(const QString &path)
     const bool existed = QFileInfo::exists(expanded);
 
     bool ok = false;
-    if (m_imageType == ChartImagePdf) {
+    if (m_settings.imageType == ChartImagePdf) {
         ok = writePdf(expanded);
     } else {
         const QImage image = renderImage();
@@ -94,7 +94,7 @@ bool ChartNode::writeFile(const QString &path)
             // Written beside the target and renamed over it: a failed write never leaves a
             // half-written file where a good one was.
             QSaveFile file(expanded);
-            const char *format = m_imageType == ChartImageJpeg ? "JPG" : "PNG";
+            const char *format = m_settings.imageType == ChartImageJpeg ? "JPG" : "PNG";
             ok = file.open(QIODevice::WriteOnly);
             const DisposableTemporaryFile disposable(ok ? file.handle() : -1);
             ok = ok && image.save(&file, format);
@@ -110,9 +110,9 @@ bool ChartNode::writeFile(const QString &path)
         m_writtenFilePath = expanded;
         const QString extension = fileExtension(expanded).trimmed().toLower();
         const int typeOfExtension = chartImageTypeFromExtension(extension);
-        if (typeOfExtension != ChartImageTypeUnknown && typeOfExtension != m_imageType) {
+        if (typeOfExtension != ChartImageTypeUnknown && typeOfExtension != m_settings.imageType) {
             addWarning(QStringLiteral("'%1' extension is '%2' but image type is %3")
-                           .arg(shown, extension, chartImageTypeName(m_imageType)));
+                           .arg(shown, extension, chartImageTypeName(m_settings.imageType)));
         }
         m_info.append(existed ? QStringLiteral("Overwrote file '%1'").arg(shown)
                               : QStringLiteral("Created file '%1'").arg(shown));
@@ -129,14 +129,14 @@ QImage ChartNode::renderImage()
     // The off-screen plot reports the same lines as the run's plot did.
     const QStringList warnings = m_warnings;
     const QStringList info = m_info;
-    auto plot = offscreenPlot(this, m_imageSize);
+    auto plot = offscreenPlot(this, m_settings.imageSize);
     if (!plot)
         return QImage();
     plot->replotForPainting();
     m_warnings = warnings;
     m_info = info;
 
-    QImage image(m_imageSize, QImage::Format_ARGB32);
+    QImage image(m_settings.imageSize, QImage::Format_ARGB32);
     if (image.isNull())
         return image;
     image.fill(Qt::white);
@@ -157,12 +157,13 @@ bool ChartNode::writePdf(const QString &path)
     bool active = false;
     {
         QPdfWriter writer(&file);
-        writer.setPageSize(toQPageSize(m_pdfPageSize));
-        writer.setPageOrientation(m_pdfOrientation == PdfLandscape ? QPageLayout::Landscape
-                                                                   : QPageLayout::Portrait);
-        writer.setResolution(m_pdfResolution);
+        writer.setPageSize(toQPageSize(m_settings.pdfPageSize));
+        writer.setPageOrientation(m_settings.pdfOrientation == PdfLandscape
+                                      ? QPageLayout::Landscape
+                                      : QPageLayout::Portrait);
+        writer.setResolution(m_settings.pdfResolution);
         writer.setCreator(QStringLiteral("%1 %2").arg(QStringLiteral("Quarrow"), versionText()));
-        const QRectF rect = writer.pageLayout().paintRectPixels(m_pdfResolution);
+        const QRectF rect = writer.pageLayout().paintRectPixels(m_settings.pdfResolution);
         const QSize size(int(std::ceil(rect.width())), int(std::ceil(rect.height())));
 
         const QStringList warnings = m_warnings;
@@ -210,7 +211,7 @@ QStringList ChartNode::fileListLines(const GraphScene *scene)
 
 QString ChartNode::batchFilePath(bool addAliases) const
 {
-    const QString path = m_path;
+    const QString path = m_settings.path;
     if (!addAliases || !path.contains(QLatin1Char('.')))
         return path;
     const QSet<Node *> inputs = upstreamOfType(InputItemType, false);

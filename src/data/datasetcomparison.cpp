@@ -1,39 +1,128 @@
 #include "data/datasetcomparison.h"
 
 #include "data/numbertext.h"
+#include "data/valueorder.h"
 
 #include <QHash>
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
 
-QStringList emptyRow(int columns)
+const QString &emptyText()
 {
-    QStringList cells;
-    cells.reserve(columns);
-    for (int c = 0; c < columns; ++c)
-        cells << QString();
-    return cells;
+    static const QString empty;
+    return empty;
 }
 
-void appendFiller(ComparedSide &side, const QStringList &filler)
+// Row r of the aligned side: the dataset's rows in order, then filler rows up to n.
+void alignInOrder(const Dataset &source, int n, ComparedSide &side)
 {
-    side.dataset.appendRowOfSharedCells(filler, true);
-    side.fillerRows.insert(side.dataset.rowCount() - 1);
+    side.dataset = source;
+    const int rows = source.rowCount();
+    side.rows.resize(n);
+    for (int r = 0; r < n; ++r) {
+        if (r < rows) {
+            side.rows[r] = r;
+        } else {
+            side.rows[r] = -1;
+            side.fillerRows.insert(r);
+        }
+    }
 }
 
 void alignByRow(const Dataset &left, const Dataset &right, DatasetComparison &result)
 {
     const int n = std::max(left.rowCount(), right.rowCount());
-    result.left.dataset = left;
-    result.right.dataset = right;
-    for (ComparedSide *side : {&result.left, &result.right}) {
-        const QStringList filler = emptyRow(side->dataset.columnCount());
-        while (side->dataset.rowCount() < n)
-            appendFiller(*side, filler);
+    alignInOrder(left, n, result.left);
+    alignInOrder(right, n, result.right);
+}
+
+// The distinct keys of a run, numbered in order of first sight: an open-addressing table of
+// key numbers over one list of keys, so that a row costs one hash and no allocation of its
+// own (a node per key made the table the larger part of a key alignment).
+class KeyTable
+{
+public:
+    explicit KeyTable(int expected)
+    {
+        int capacity = 16;
+        while (capacity < 2 * expected)
+            capacity *= 2;
+        m_slots.assign(capacity, -1);
+        m_keys.reserve(expected);
+        m_hashes.reserve(expected);
     }
+
+    const QStringList &keys() const { return m_keys; }
+
+    // The key's number; a key not seen before gets the next one.
+    int number(const QString &key)
+    {
+        const uint hash = qHash(key);
+        size_t slot = hash & (m_slots.size() - 1);
+        for (;;) {
+            const int n = m_slots[slot];
+            if (n < 0)
+                break;
+            // Pooled cells share their characters: the address settles most matches.
+            if (m_hashes[n] == hash &&
+                (m_keys.at(n).constData() == key.constData() || m_keys.at(n) == key))
+                return n;
+            slot = (slot + 1) & (m_slots.size() - 1);
+        }
+        const int n = m_keys.size();
+        m_keys << key;
+        m_hashes.push_back(hash);
+        m_slots[slot] = n;
+        if (2 * m_keys.size() > int(m_slots.size()))
+            grow();
+        return n;
+    }
+
+private:
+    void grow()
+    {
+        m_slots.assign(2 * m_slots.size(), -1);
+        for (int n = 0; n < int(m_hashes.size()); ++n) {
+            size_t slot = m_hashes[n] & (m_slots.size() - 1);
+            while (m_slots[slot] >= 0)
+                slot = (slot + 1) & (m_slots.size() - 1);
+            m_slots[slot] = n;
+        }
+    }
+
+    std::vector<int> m_slots; // key number per slot, -1 empty; a power of two long
+    QStringList m_keys;
+    std::vector<uint> m_hashes;
+};
+
+// Numbers every row's key: keyOfRow[r] is the key number of row r.
+void numberKeys(const Dataset &dataset, int column, bool caseSensitive, KeyTable &table,
+                QVector<int> &keyOfRow)
+{
+    const int rows = dataset.rowCount();
+    keyOfRow.resize(rows);
+    for (int r = 0; r < rows; ++r) {
+        const QString &cell = dataset.cell(RowIndex(r), ColumnIndex(column));
+        keyOfRow[r] = table.number(caseSensitive ? cell : cell.toLower());
+    }
+}
+
+// Groups the rows by key number (a counting sort, rows ascending within a key).
+void groupRows(const QVector<int> &keyOfRow, int keys, QVector<int> &first, QVector<int> &rows)
+{
+    first.fill(0, keys + 1);
+    for (int key : keyOfRow)
+        ++first[key + 1];
+    for (int k = 0; k < keys; ++k)
+        first[k + 1] += first[k];
+    rows.resize(keyOfRow.size());
+    QVector<int> next = first;
+    for (int r = 0; r < keyOfRow.size(); ++r)
+        rows[next[keyOfRow.at(r)]++] = r;
 }
 
 void alignByKey(const Dataset &left, const Dataset &right, const DatasetComparisonOptions &options,
@@ -45,68 +134,56 @@ void alignByKey(const Dataset &left, const Dataset &right, const DatasetComparis
         rightColumn >= right.columnCount())
         return;
 
-    // One list of rows per key, in row order; the keys in order of first occurrence on the
-    // left, then the keys only the right has.
-    QHash<QString, int> keyNumber;
-    QStringList keys;
-    QVector<QVector<int>> leftRows;
-    QVector<QVector<int>> rightRows;
-    const auto index = [&](const Dataset &dataset, int column, bool isLeft) {
-        const int rows = dataset.rowCount();
-        for (int r = 0; r < rows; ++r) {
-            QString key = dataset.cell(RowIndex(r), ColumnIndex(column));
-            if (!options.caseSensitive)
-                key = key.toLower();
-            auto found = keyNumber.constFind(key);
-            int number;
-            if (found == keyNumber.constEnd()) {
-                number = keys.size();
-                keyNumber.insert(key, number);
-                keys << key;
-                leftRows.append(QVector<int>());
-                rightRows.append(QVector<int>());
-            } else {
-                number = found.value();
-            }
-            (isLeft ? leftRows : rightRows)[number].append(r);
-        }
-    };
-    index(left, leftColumn, true);
-    index(right, rightColumn, false);
+    KeyTable table(std::max(left.rowCount(), right.rowCount()));
+    QVector<int> leftKeyOfRow;
+    QVector<int> rightKeyOfRow;
+    numberKeys(left, leftColumn, options.caseSensitive, table, leftKeyOfRow);
+    numberKeys(right, rightColumn, options.caseSensitive, table, rightKeyOfRow);
+    const QStringList &keys = table.keys();
+    QVector<int> leftFirst;
+    QVector<int> leftRows;
+    QVector<int> rightFirst;
+    QVector<int> rightRows;
+    groupRows(leftKeyOfRow, keys.size(), leftFirst, leftRows);
+    groupRows(rightKeyOfRow, keys.size(), rightFirst, rightRows);
 
-    QVector<int> order(keys.size());
-    for (int i = 0; i < order.size(); ++i)
-        order[i] = i;
+    QVector<int> order;
     if (options.sortByKey) {
         QString dateFormat;
         left.guessDateFormat(ColumnIndex(leftColumn), options.dateFormats, &dateFormat, 50);
-        QStringList sorted = keys;
-        sortValues(sorted, dateFormat);
-        for (int i = 0; i < sorted.size(); ++i)
-            order[i] = keyNumber.value(sorted.at(i));
+        order = sortedValueOrder(keys, dateFormat);
+    } else {
+        order.resize(keys.size());
+        for (int i = 0; i < order.size(); ++i)
+            order[i] = i;
     }
 
-    for (ComparedSide *side : {&result.left, &result.right}) {
-        const Dataset &source = side == &result.left ? left : right;
-        side->dataset.setColumnCount(source.columnCount());
-        if (source.hasHeader())
-            side->dataset.setHeader(source.headerNames());
-    }
-    const QStringList leftFiller = emptyRow(left.columnCount());
-    const QStringList rightFiller = emptyRow(right.columnCount());
-    for (int number : order) {
-        const QVector<int> &l = leftRows.at(number);
-        const QVector<int> &r = rightRows.at(number);
-        const int m = std::max(l.size(), r.size());
+    result.left.dataset = left;
+    result.right.dataset = right;
+    const int aligned = [&] {
+        int n = 0;
+        for (int k = 0; k < keys.size(); ++k)
+            n += std::max(leftFirst[k + 1] - leftFirst[k], rightFirst[k + 1] - rightFirst[k]);
+        return n;
+    }();
+    result.left.rows.reserve(aligned);
+    result.right.rows.reserve(aligned);
+    const auto append = [](ComparedSide &side, const QVector<int> &rows, int from, int count,
+                           int i) {
+        if (i < count) {
+            side.rows.append(rows.at(from + i));
+        } else {
+            side.fillerRows.insert(side.rows.size());
+            side.rows.append(-1);
+        }
+    };
+    for (int key : qAsConst(order)) {
+        const int l = leftFirst[key + 1] - leftFirst[key];
+        const int r = rightFirst[key + 1] - rightFirst[key];
+        const int m = std::max(l, r);
         for (int i = 0; i < m; ++i) {
-            if (i < l.size())
-                result.left.dataset.appendRowOfSharedCells(left.row(RowIndex(l.at(i))), true);
-            else
-                appendFiller(result.left, leftFiller);
-            if (i < r.size())
-                result.right.dataset.appendRowOfSharedCells(right.row(RowIndex(r.at(i))), true);
-            else
-                appendFiller(result.right, rightFiller);
+            append(result.left, leftRows, leftFirst[key], l, i);
+            append(result.right, rightRows, rightFirst[key], r, i);
         }
     }
 }
@@ -118,16 +195,16 @@ void markCells(const DatasetComparisonOptions &options, DatasetComparison &resul
     const int leftColumns = left.columnCount();
     const int rightColumns = right.columnCount();
     const int maxColumns = std::max(leftColumns, rightColumns);
-    const int rows = std::min(left.rowCount(), right.rowCount());
+    const int rows = std::min(result.left.rows.size(), result.right.rows.size());
     for (int r = 0; r < rows; ++r) {
+        const int leftRow = result.left.rows.at(r);
+        const int rightRow = result.right.rows.at(r);
         bool differs = false;
-        if (result.left.fillerRows.contains(r) || result.right.fillerRows.contains(r)) {
+        if (leftRow < 0 || rightRow < 0) {
             result.left.changedCells.append({r, -1});
             result.right.changedCells.append({r, -1});
             differs = true;
         } else {
-            const QStringList &leftRow = left.row(RowIndex(r));
-            const QStringList &rightRow = right.row(RowIndex(r));
             for (int c = 0; c < maxColumns; ++c) {
                 if (c >= leftColumns) {
                     result.right.changedCells.append({r, c});
@@ -135,18 +212,24 @@ void markCells(const DatasetComparisonOptions &options, DatasetComparison &resul
                 } else if (c >= rightColumns) {
                     result.left.changedCells.append({r, c});
                     differs = true;
-                } else if (leftRow.at(c) != rightRow.at(c)) {
-                    result.left.changedCells.append({r, c});
-                    result.right.changedCells.append({r, c});
-                    differs = true;
+                } else {
+                    const QString &a = left.cell(RowIndex(leftRow), ColumnIndex(c));
+                    const QString &b = right.cell(RowIndex(rightRow), ColumnIndex(c));
+                    // Pooled cells share their characters: one address test settles most.
+                    if (a.constData() != b.constData() && a != b) {
+                        result.left.changedCells.append({r, c});
+                        result.right.changedCells.append({r, c});
+                        differs = true;
+                    }
                 }
             }
         }
-        if (differs)
+        if (differs) {
             ++result.rowDifferences;
-        if ((options.show == 1 && differs) || (options.show == 2 && !differs))
-            result.hiddenRows.append(r);
+            result.differingRows.append(r);
+        }
     }
+    result.hiddenRows = hiddenRowsFor(result, options.show);
 }
 
 // Only headers that differ are counted and marked, filler rows or not.
@@ -174,6 +257,14 @@ void markHeaders(DatasetComparison &result)
 
 } // namespace
 
+const QString &alignedCell(const ComparedSide &side, int row, int column)
+{
+    const int source = side.rows.value(row, -1);
+    if (source < 0 || column < 0 || column >= side.dataset.columnCount())
+        return emptyText();
+    return side.dataset.cell(RowIndex(source), ColumnIndex(column));
+}
+
 DatasetComparison compareDatasets(const Dataset &left, const Dataset &right,
                                   const DatasetComparisonOptions &options)
 {
@@ -187,11 +278,30 @@ DatasetComparison compareDatasets(const Dataset &left, const Dataset &right,
     return result;
 }
 
+QVector<int> hiddenRowsFor(const DatasetComparison &comparison, int show)
+{
+    QVector<int> hidden;
+    if (show == 1) {
+        hidden = comparison.differingRows;
+    } else if (show == 2) {
+        const int rows = comparison.left.rows.size();
+        hidden.reserve(rows - comparison.differingRows.size());
+        int next = 0; // index of the next differing row
+        for (int r = 0; r < rows; ++r) {
+            if (next < comparison.differingRows.size() && comparison.differingRows.at(next) == r)
+                ++next;
+            else
+                hidden.append(r);
+        }
+    }
+    return hidden;
+}
+
 QStringList dropHiddenRows(DatasetComparison &comparison)
 {
     if (comparison.hiddenRows.isEmpty())
         return QStringList();
-    const int rows = comparison.left.dataset.rowCount();
+    const int rows = comparison.left.rows.size();
     // New position of every aligned row, -1 for a hidden one.
     QVector<int> position(rows, 0);
     for (int row : qAsConst(comparison.hiddenRows)) {
@@ -199,6 +309,7 @@ QStringList dropHiddenRows(DatasetComparison &comparison)
             position[row] = -1;
     }
     QStringList labels;
+    labels.reserve(rows - comparison.hiddenRows.size());
     int next = 0;
     for (int r = 0; r < rows; ++r) {
         if (position.at(r) < 0)
@@ -207,20 +318,17 @@ QStringList dropHiddenRows(DatasetComparison &comparison)
         labels << intText(r + 1);
     }
     for (ComparedSide *side : {&comparison.left, &comparison.right}) {
-        Dataset kept;
-        kept.setColumnCount(side->dataset.columnCount());
-        if (side->dataset.hasHeader())
-            kept.setHeader(side->dataset.headerNames());
-        for (int r = 0; r < rows && r < side->dataset.rowCount(); ++r) {
-            if (position.at(r) >= 0)
-                kept.appendRowOfSharedCells(side->dataset.row(RowIndex(r)), true);
-        }
-        side->dataset = std::move(kept);
+        QVector<int> kept;
+        kept.reserve(next);
         QSet<int> fillers;
-        for (int row : qAsConst(side->fillerRows)) {
-            if (row < rows && position.at(row) >= 0)
-                fillers.insert(position.at(row));
+        for (int r = 0; r < rows && r < side->rows.size(); ++r) {
+            if (position.at(r) < 0)
+                continue;
+            if (side->rows.at(r) < 0)
+                fillers.insert(kept.size());
+            kept.append(side->rows.at(r));
         }
+        side->rows = kept;
         side->fillerRows = fillers;
         QVector<QPair<int, int>> cells;
         for (const auto &cell : qAsConst(side->changedCells)) {
@@ -229,6 +337,12 @@ QStringList dropHiddenRows(DatasetComparison &comparison)
         }
         side->changedCells = cells;
     }
+    QVector<int> differing;
+    for (int row : qAsConst(comparison.differingRows)) {
+        if (row < rows && position.at(row) >= 0)
+            differing.append(position.at(row));
+    }
+    comparison.differingRows = differing;
     return labels;
 }
 
@@ -351,17 +465,19 @@ DuplicateSummary summarizeDuplicates(const Dataset &result, int inputColumns)
         return summary;
     const int rows = result.rowCount();
     for (int r = 0; r < rows; ++r) {
-        const QStringList &row = result.row(RowIndex(r));
+        const auto cell = [&result, r](int column) -> const QString & {
+            return result.cell(RowIndex(r), ColumnIndex(column));
+        };
         bool ok = false;
-        if (row.at(duplicateColumn) == QLatin1String("true")) {
+        if (cell(duplicateColumn) == QLatin1String("true")) {
             summary.duplicateRows.insert(r);
             ++summary.duplicateRowCount;
-            const int closeness = textToInt(row.at(closenessColumn), false, false, &ok);
+            const int closeness = textToInt(cell(closenessColumn), false, false, &ok);
             if (ok)
                 ++summary.closenessCounts[closeness];
         } else {
             ++summary.nonDuplicateRowCount;
-            const int n = textToInt(row.at(duplicatesColumn), false, false, &ok);
+            const int n = textToInt(cell(duplicatesColumn), false, false, &ok);
             if (ok) {
                 ++summary.duplicatesCounts[n];
                 summary.largestDuplicates = std::max(summary.largestDuplicates, n);

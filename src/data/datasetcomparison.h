@@ -25,9 +25,15 @@ struct DatasetComparisonOptions {
     QStringList dateFormats;   // candidates for reading the keys as dates when sorting
 };
 
-// One side of a comparison: the aligned display dataset and its marks.
+// One side of a comparison: its dataset, the rows it shows lined up with the other side's, and
+// its marks. Aligned rows are lists of row indexes: no cell is copied.
 struct ComparedSide {
+    // The side's dataset as compared (a copy sharing the input's cells); empty when key mode
+    // has no key to line up by.
     Dataset dataset;
+    // The dataset row shown at each aligned row; -1 for a filler row (all texts empty).
+    QVector<int> rows;
+    // The aligned rows that are filler rows.
     QSet<int> fillerRows;
     // (row, column) of every differing cell; column -1 marks the whole row.
     QVector<QPair<int, int>> changedCells;
@@ -35,25 +41,35 @@ struct ComparedSide {
     QSet<int> changedColumns;
 };
 
+// The cell of an aligned row: the dataset's cell, the empty text in a filler row.
+const QString &alignedCell(const ComparedSide &side, int row, int column);
+
 struct DatasetComparison {
     ComparedSide left;
     ComparedSide right;
+    // Aligned rows with a difference (a filler row on either side or a differing cell),
+    // ascending.
+    QVector<int> differingRows;
     // Rows the show filter hides, ascending.
     QVector<int> hiddenRows;
     int rowDifferences = 0;
     int headerDifferences = 0;
 };
 
-// Lines the two datasets up and marks what differs. The inputs are not changed; the display
-// datasets share their cells. A key choice of 0 or beyond a side's columns in key mode gives
-// two empty sides and no differences.
+// Lines the two datasets up and marks what differs. The inputs are not changed; the sides
+// share their cells. A key choice of 0 or beyond a side's columns in key mode gives two empty
+// sides and no differences.
 DatasetComparison compareDatasets(const Dataset &left, const Dataset &right,
                                   const DatasetComparisonOptions &options);
 
+// The rows that the show filter `show` (0 all, 1 only matches, 2 only differences) hides in
+// the comparison, ascending; derived from its differing rows without comparing again.
+QVector<int> hiddenRowsFor(const DatasetComparison &comparison, int show);
+
 // Takes the rows the show filter hides out of both sides (their marks and filler rows
 // follow the rows that stay) and returns the 1-based aligned row numbers of the rows kept,
-// for the views' row headers; empty, and nothing changed, when no row is hidden. Filtering
-// this way costs one pass, where hiding rows one by one in a view does not scale.
+// for the views' row headers; empty, and nothing changed, when no row is hidden. One pass
+// over the row lists and marks: the datasets stay as they are.
 QStringList dropHiddenRows(DatasetComparison &comparison);
 
 // --- Headers of several datasets -------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "data/numbertext.h"
+#include "data/valueorder.h"
 
 #include <QRegularExpression>
 
@@ -410,15 +411,71 @@ bool valueLessThan(const QString &dateFormat, const QString &a, const QString &b
     return a < b;
 }
 
-void sortValues(QStringList &values, const QString &dateFormat)
+namespace
+{
+
+// valueLessThan on texts read once: the number of each text up front, its date when a
+// comparison first needs it. Gives the same answer as valueLessThan for every pair.
+class PreparedValues
+{
+public:
+    PreparedValues(const QStringList &values, const QString &dateFormat)
+        : m_values(values), m_dateFormat(dateFormat), m_numbers(values.size()),
+          m_isNumber(values.size()), m_dates(dateFormat.isEmpty() ? 0 : values.size()),
+          m_dateState(dateFormat.isEmpty() ? 0 : values.size(), Unread)
+    {
+        for (int i = 0; i < values.size(); ++i) {
+            bool ok = false;
+            m_numbers[i] = textToDouble(values.at(i), false, false, &ok);
+            m_isNumber[i] = ok;
+        }
+    }
+
+    bool lessThan(int a, int b)
+    {
+        if (m_isNumber[a] && m_isNumber[b] && m_numbers[a] != m_numbers[b])
+            return m_numbers[a] < m_numbers[b];
+        if (!m_dateFormat.isEmpty() && dateValid(a) && dateValid(b) && m_dates[a] != m_dates[b])
+            return m_dates[a] < m_dates[b];
+        return m_values.at(a) < m_values.at(b);
+    }
+
+private:
+    enum : char { Unread, Valid, Invalid };
+
+    bool dateValid(int i)
+    {
+        if (m_dateState[i] == Unread) {
+            const QDate date = textToDate(m_values.at(i), m_dateFormat);
+            m_dateState[i] = date.isValid() ? Valid : Invalid;
+            if (date.isValid())
+                m_dates[i] = date.toJulianDay();
+        }
+        return m_dateState[i] == Valid;
+    }
+
+    const QStringList &m_values;
+    const QString m_dateFormat;
+    std::vector<double> m_numbers;
+    std::vector<char> m_isNumber;
+    std::vector<qint64> m_dates;
+    std::vector<char> m_dateState;
+};
+
+} // namespace
+
+QVector<int> sortedValueOrder(const QStringList &values, const QString &dateFormat)
 {
     // valueLessThan is not a strict weak ordering on mixed lists, and std::sort may then
     // read outside the range. A plain merge sort only ever compares elements within bounds.
     const int count = values.size();
+    QVector<int> from(count);
+    for (int i = 0; i < count; ++i)
+        from[i] = i;
     if (count < 2)
-        return;
-    std::vector<QString> from(values.cbegin(), values.cend());
-    std::vector<QString> to(from.size());
+        return from;
+    PreparedValues prepared(values, dateFormat);
+    QVector<int> to(count);
     for (int width = 1; width < count; width *= 2) {
         for (int left = 0; left < count; left += 2 * width) {
             const int middle = std::min(left + width, count);
@@ -427,18 +484,29 @@ void sortValues(QStringList &values, const QString &dateFormat)
             int j = middle;
             int k = left;
             while (i < middle && j < right) {
-                if (valueLessThan(dateFormat, from[j], from[i]))
-                    to[k++] = std::move(from[j++]);
+                if (prepared.lessThan(from[j], from[i]))
+                    to[k++] = from[j++];
                 else
-                    to[k++] = std::move(from[i++]);
+                    to[k++] = from[i++];
             }
             while (i < middle)
-                to[k++] = std::move(from[i++]);
+                to[k++] = from[i++];
             while (j < right)
-                to[k++] = std::move(from[j++]);
+                to[k++] = from[j++];
         }
         from.swap(to);
     }
-    for (int i = 0; i < count; ++i)
-        values[i] = std::move(from[i]);
+    return from;
+}
+
+void sortValues(QStringList &values, const QString &dateFormat)
+{
+    if (values.size() < 2)
+        return;
+    const QVector<int> order = sortedValueOrder(values, dateFormat);
+    QStringList sorted;
+    sorted.reserve(values.size());
+    for (int i : order)
+        sorted << values.at(i);
+    values = sorted;
 }

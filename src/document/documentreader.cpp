@@ -376,12 +376,13 @@ void readOutput(ReadState &state, const QDomElement &e)
 
     bool fresh = false;
     const int id = state.claimId(documentId, fresh);
-    auto *item = new OutputNode(
-        id, fileType, readTextAttribute(e, key(K::Comment)), path,
-        readTextAttribute(e, key(K::Worksheet)), record.delimiter, record.customDelimiter,
-        readTextAttribute(e, key(K::Encoding), QStringLiteral("UTF-8")),
-        readTextAttribute(e, key(K::Alias)), o, readRawAttribute(e, key(K::MultiFileColumn)),
-        record.excelFormatsText, record.jsonTypesText);
+    auto *item = new OutputNode(id, fileType, readTextAttribute(e, key(K::Comment)), path,
+                                readTextAttribute(e, key(K::Worksheet)), record.delimiter,
+                                record.customDelimiter,
+                                readTextAttribute(e, key(K::Encoding), QStringLiteral("UTF-8")),
+                                readTextAttribute(e, key(K::Alias)), record.options,
+                                readRawAttribute(e, key(K::MultiFileColumn)),
+                                record.excelFormatsText, record.jsonTypesText);
     state.addItem(item, readPosition(e, true), documentId, fresh);
 }
 

@@ -91,37 +91,37 @@ private:
     QStringList &m_repairs;
 };
 
-ChartAxisOptions readAxis(ChartRecordReader &r, bool xAxis)
+// A missing or unreadable key keeps the value `o` holds: the ChartSettings default.
+void readAxis(ChartRecordReader &r, bool xAxis, ChartAxisOptions &o)
 {
     const auto k = [xAxis](QLatin1String x, QLatin1String y) { return xAxis ? x : y; };
-    ChartAxisOptions o;
-    o.showAxis = r.boolValue(k(K::ChartShowXAxis, K::ChartShowYAxis), true);
-    o.showGrid = r.boolValue(k(K::ChartShowXAxisGrid, K::ChartShowYAxisGrid), true);
+    o.showAxis = r.boolValue(k(K::ChartShowXAxis, K::ChartShowYAxis), o.showAxis);
+    o.showGrid = r.boolValue(k(K::ChartShowXAxisGrid, K::ChartShowYAxisGrid), o.showGrid);
     o.titleOption =
-        r.enumRange(k(K::ChartXAxisTitleOption, K::ChartYAxisTitleOption), ChartTitleHidden, 3);
-    o.customTitle = r.text(k(K::ChartXAxisCustomTitle, K::ChartYAxisCustomTitle),
-                           xAxis ? QStringLiteral("$(X)") : QStringLiteral("$(Y)"));
-    o.scale = r.enumRange(k(K::ChartXAxisScale, K::ChartYAxisScale), AxisLinear, 4);
+        r.enumRange(k(K::ChartXAxisTitleOption, K::ChartYAxisTitleOption), o.titleOption, 3);
+    o.customTitle = r.text(k(K::ChartXAxisCustomTitle, K::ChartYAxisCustomTitle), o.customTitle);
+    o.scale = r.enumRange(k(K::ChartXAxisScale, K::ChartYAxisScale), o.scale, 4);
     o.minRangeOption = r.enumRange(k(K::ChartXAxisMinRangeOption, K::ChartYAxisMinRangeOption),
-                                   ChartRangeAutomatic, 2);
+                                   o.minRangeOption, 2);
     o.minRangeCustomValue =
-        r.doubleValue(k(K::ChartXAxisMinRangeCustomValue, K::ChartYAxisMinRangeCustomValue), 0.0);
+        r.doubleValue(k(K::ChartXAxisMinRangeCustomValue, K::ChartYAxisMinRangeCustomValue),
+                      o.minRangeCustomValue);
     o.maxRangeOption = r.enumRange(k(K::ChartXAxisMaxRangeOption, K::ChartYAxisMaxRangeOption),
-                                   ChartRangeAutomatic, 2);
+                                   o.maxRangeOption, 2);
     o.maxRangeCustomValue =
-        r.doubleValue(k(K::ChartXAxisMaxRangeCustomValue, K::ChartYAxisMaxRangeCustomValue), 10.0);
-    o.niceValues = r.boolValue(k(K::ChartXAxisNiceValues, K::ChartYAxisNiceValues), true);
-    o.showLabels = r.boolValue(k(K::ChartXAxisShowLabels, K::ChartYAxisShowLabels), true);
-    o.labelAngle = r.clampedInt(k(K::ChartXAxisLabelAngle, K::ChartYAxisLabelAngle), 0,
+        r.doubleValue(k(K::ChartXAxisMaxRangeCustomValue, K::ChartYAxisMaxRangeCustomValue),
+                      o.maxRangeCustomValue);
+    o.niceValues = r.boolValue(k(K::ChartXAxisNiceValues, K::ChartYAxisNiceValues), o.niceValues);
+    o.showLabels = r.boolValue(k(K::ChartXAxisShowLabels, K::ChartYAxisShowLabels), o.showLabels);
+    o.labelAngle = r.clampedInt(k(K::ChartXAxisLabelAngle, K::ChartYAxisLabelAngle), o.labelAngle,
                                 MinLabelAngle, MaxLabelAngle);
     o.labelFormat = r.enumValue(k(K::ChartXAxisLabelFormat, K::ChartYAxisLabelFormat),
-                                LabelAutomatic, chartLabelFormatValues());
-    o.labelPrecision = r.clampedInt(k(K::ChartXAxisLabelPrecision, K::ChartYAxisLabelPrecision), 2,
-                                    MinLabelPrecision, MaxLabelPrecision);
+                                o.labelFormat, chartLabelFormatValues());
+    o.labelPrecision = r.clampedInt(k(K::ChartXAxisLabelPrecision, K::ChartYAxisLabelPrecision),
+                                    o.labelPrecision, MinLabelPrecision, MaxLabelPrecision);
     // The Y axis has no key for it: its date labels keep the default.
     if (xAxis)
-        o.labelDateFormat = r.text(K::ChartXAxisLabelDateFormat, QStringLiteral("yyyy-MM-dd"));
-    return o;
+        o.labelDateFormat = r.text(K::ChartXAxisLabelDateFormat, o.labelDateFormat);
 }
 
 } // namespace
@@ -129,41 +129,41 @@ ChartAxisOptions readAxis(ChartRecordReader &r, bool xAxis)
 ChartNode *readChartRecord(const QDomElement &e, int id, const QString &path, QStringList &repairs)
 {
     ChartRecordReader r(e, id, repairs);
-    const int chartType = r.enumValue(K::ChartType, ChartNone, chartTypeValues(true));
-    const ColumnRef xColumn = ColumnRef::fromString(r.raw(K::ChartXColumn));
-    const int xAs = r.enumRange(K::ChartXAs, ChartXAutomatic, 4);
-    const QList<ColumnRef> yColumns = ColumnRef::listFromString(r.raw(K::ChartYColumns));
-    const int layout = r.enumRange(K::ChartLayout, ChartGrouped, 3);
-    const int across = r.clampedInt(K::ChartFacetsAcross, 2, MinFacetsAcross, MaxFacetsAcross);
-    const bool writeFile = r.boolValue(K::WriteFile, false);
-    const int imageType = r.enumRange(K::ChartImageType, ChartImagePng, 3);
-    const int width = r.clampedInt(K::ChartImageWidth, 1024, MinImageSize, MaxImageSize);
-    const int height = r.clampedInt(K::ChartImageHeight, 1024, MinImageSize, MaxImageSize);
-    const int pdfSize = r.enumValue(K::ChartPdfSize, defaultPdfPageSize(), pdfPageSizeValues());
-    const int orientation = r.enumRange(K::ChartPdfOrientation, PdfPortrait, 2);
-    const ChartAxisOptions xAxis = readAxis(r, true);
-    const ChartAxisOptions yAxis = readAxis(r, false);
-    const bool sameRange = r.boolValue(K::ChartYAxisSameRangeAllFacets, false);
-    const int theme = r.enumValue(K::ChartTheme, ChartThemeLightCode, chartThemeValues());
-    const int titleOption = r.enumRange(K::ChartTitleOption, ChartTitleAutomatic, 3);
-    const QString customTitle =
-        r.text(K::ChartCustomTitle,
-               QStringLiteral("%1 vs %2").arg(QStringLiteral("$(X)"), QStringLiteral("$(Y)")));
-    const int legend =
-        r.enumValue(K::ChartLegendPosition, LegendAutomatic, chartLegendPositionValues());
-    const double thickness =
-        r.clampedDouble(K::ChartLineThickness, 2.0, MinLineThickness, MaxLineThickness);
-    const int opacity = r.clampedInt(K::ChartOpacity, 100, MinOpacity, MaxOpacity);
-    const bool linePoints = r.boolValue(K::ChartShowLineDataPoints, false);
-    const int pointOption = r.enumRange(K::ChartPointSizeOption, ChartPointSizeAutomatic, 2);
-    const double pointSize =
-        r.clampedDouble(K::ChartCustomPointsSize, 15.0, MinPointSize, MaxPointSize);
-    const int resolution =
-        r.clampedInt(K::ChartPdfResolution, 150, MinPdfResolution, MaxPdfResolution);
-
-    return new ChartNode(id, r.text(K::Comment), chartType, xColumn, xAs, sameRange, yColumns,
-                         layout, across, writeFile, path, QString(), imageType,
-                         QSize(width, height), pdfSize, orientation, xAxis, yAxis, theme,
-                         titleOption, customTitle, legend, thickness, opacity, linePoints,
-                         pointOption, pointSize, resolution, r.text(K::Alias));
+    // A missing or unreadable key keeps the ChartSettings default.
+    ChartSettings s;
+    s.chartType = r.enumValue(K::ChartType, s.chartType, chartTypeValues(true));
+    s.xColumn = ColumnRef::fromString(r.raw(K::ChartXColumn));
+    s.xAs = r.enumRange(K::ChartXAs, s.xAs, 4);
+    s.yColumns = ColumnRef::listFromString(r.raw(K::ChartYColumns));
+    s.chartLayout = r.enumRange(K::ChartLayout, s.chartLayout, 3);
+    s.facetsAcross =
+        r.clampedInt(K::ChartFacetsAcross, s.facetsAcross, MinFacetsAcross, MaxFacetsAcross);
+    s.writeToFile = r.boolValue(K::WriteFile, s.writeToFile);
+    s.path = path;
+    s.imageType = r.enumRange(K::ChartImageType, s.imageType, 3);
+    s.imageSize.setWidth(
+        r.clampedInt(K::ChartImageWidth, s.imageSize.width(), MinImageSize, MaxImageSize));
+    s.imageSize.setHeight(
+        r.clampedInt(K::ChartImageHeight, s.imageSize.height(), MinImageSize, MaxImageSize));
+    s.pdfPageSize = r.enumValue(K::ChartPdfSize, s.pdfPageSize, pdfPageSizeValues());
+    s.pdfOrientation = r.enumRange(K::ChartPdfOrientation, s.pdfOrientation, 2);
+    readAxis(r, true, s.xAxis);
+    readAxis(r, false, s.yAxis);
+    s.yAxisSameRangeAllFacets =
+        r.boolValue(K::ChartYAxisSameRangeAllFacets, s.yAxisSameRangeAllFacets);
+    s.theme = r.enumValue(K::ChartTheme, s.theme, chartThemeValues());
+    s.titleOption = r.enumRange(K::ChartTitleOption, s.titleOption, 3);
+    s.customTitle = r.text(K::ChartCustomTitle, s.customTitle);
+    s.legendPosition =
+        r.enumValue(K::ChartLegendPosition, s.legendPosition, chartLegendPositionValues());
+    s.lineThickness =
+        r.clampedDouble(K::ChartLineThickness, s.lineThickness, MinLineThickness, MaxLineThickness);
+    s.opacity = r.clampedInt(K::ChartOpacity, s.opacity, MinOpacity, MaxOpacity);
+    s.showLineDataPoints = r.boolValue(K::ChartShowLineDataPoints, s.showLineDataPoints);
+    s.pointSizeOption = r.enumRange(K::ChartPointSizeOption, s.pointSizeOption, 2);
+    s.customPointSize =
+        r.clampedDouble(K::ChartCustomPointsSize, s.customPointSize, MinPointSize, MaxPointSize);
+    s.pdfResolution =
+        r.clampedInt(K::ChartPdfResolution, s.pdfResolution, MinPdfResolution, MaxPdfResolution);
+    return new ChartNode(id, r.text(K::Comment), s, r.text(K::Alias));
 }

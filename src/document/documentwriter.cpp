@@ -143,29 +143,29 @@ QDomElement transformRecord(QDomDocument &document, const TransformNode *item)
 QDomElement outputRecord(QDomDocument &document, const OutputNode *output)
 {
     QDomElement e = document.createElement(K::Output);
-    const bool pending = output->hasPendingOptions();
+    const OutputOptions &o = output->options();
     writeIntAttribute(e, K::Id, output->id());
-    writeIntAttribute(e, K::SingleOrMulti, output->singleOrMulti());
-    if (pending)
+    writeIntAttribute(e, K::SingleOrMulti, o.singleOrMulti);
+    if (output->hasPendingOptions())
         writeTextAttribute(e, K::MultiFileColumn, output->pendingFilesColumnText(), false, false);
     else
         writeIntAttribute(e, K::MultiFileColumn, output->filesColumnNumber().value());
-    writeBoolAttribute(e, K::MultiFileConfirm, output->confirmMultiFile());
+    writeBoolAttribute(e, K::MultiFileConfirm, o.confirmMultiFile);
     writeTextAttribute(e, K::Name, output->name());
     writeTextAttribute(e, K::Comment, output->comment());
     writePositions(e, output);
     writeTextAttribute(e, K::Path, output->nativePath(false));
     writeIntAttribute(e, K::FileType, output->fileType());
     writeTextAttribute(e, K::Alias, output->alias());
-    writeIntAttribute(e, K::LineEndings, output->lineEndings());
+    writeIntAttribute(e, K::LineEndings, o.lineEndings);
     writeTextAttribute(e, K::Encoding, output->encoding());
-    writeBoolAttribute(e, K::Bom, output->byteOrderMark());
-    writeIntAttribute(e, K::EnableOutput, output->writeMode());
+    writeBoolAttribute(e, K::Bom, o.byteOrderMark);
+    writeIntAttribute(e, K::EnableOutput, o.writeMode);
     writeTextAttribute(e, K::Worksheet, output->sheet());
-    writeBoolAttribute(e, K::WriteHeader, output->writeHeader());
-    writeBoolAttribute(e, K::WriteHeaderFirstAppendOnly, output->writeHeaderOnlyIfEmpty());
-    writeBoolAttribute(e, K::RemoveEmpty, output->removeEmpty());
-    writeTextAttribute(e, K::FileComment, output->fileComment(false));
+    writeBoolAttribute(e, K::WriteHeader, o.writeHeader);
+    writeBoolAttribute(e, K::WriteHeaderFirstAppendOnly, o.writeHeaderOnlyIfEmpty);
+    writeBoolAttribute(e, K::RemoveEmpty, o.removeEmpty);
+    writeTextAttribute(e, K::FileComment, o.fileComment);
     for (const OutputOptionsGroup *group : outputOptionsGroups())
         group->write(e, *output);
     return e;

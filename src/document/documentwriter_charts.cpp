@@ -43,31 +43,31 @@ void writeAxis(QDomElement &e, const ChartAxisOptions &o, bool xAxis)
 
 void writeChartSettings(QDomElement &e, const ChartNode *chart)
 {
-    writeIntAttribute(e, QString(K::ChartType), chart->chartType());
-    e.setAttribute(QString(K::ChartXColumn), chart->xColumn().toString());
-    writeIntAttribute(e, QString(K::ChartXAs), chart->xAs());
-    e.setAttribute(QString(K::ChartYColumns), ColumnRef::listToString(chart->yColumns()));
-    writeIntAttribute(e, QString(K::ChartLayout), chart->chartLayout());
-    writeIntAttribute(e, QString(K::ChartFacetsAcross), chart->facetsAcross());
-    writeBoolAttribute(e, QString(K::WriteFile), chart->writeToFile());
-    writeTextAttribute(e, QString(K::Path), chart->path());
-    writeIntAttribute(e, QString(K::ChartImageType), chart->imageType());
-    writeIntAttribute(e, QString(K::ChartImageWidth), chart->imageSize().width());
-    writeIntAttribute(e, QString(K::ChartImageHeight), chart->imageSize().height());
-    writeIntAttribute(e, QString(K::ChartPdfSize), chart->pdfPageSize());
-    writeIntAttribute(e, QString(K::ChartPdfOrientation), chart->pdfOrientation());
-    writeAxis(e, chart->xAxisOptions(), true);
-    writeAxis(e, chart->yAxisOptions(), false);
-    writeBoolAttribute(e, QString(K::ChartYAxisSameRangeAllFacets),
-                       chart->yAxisSameRangeAllFacets());
-    writeIntAttribute(e, QString(K::ChartTheme), chart->theme());
-    writeIntAttribute(e, QString(K::ChartTitleOption), chart->titleOption());
-    writeTextAttribute(e, QString(K::ChartCustomTitle), chart->customTitle(false));
-    writeIntAttribute(e, QString(K::ChartLegendPosition), chart->legendPosition());
-    writeDoubleAttribute(e, QString(K::ChartLineThickness), chart->lineThickness());
-    writeIntAttribute(e, QString(K::ChartOpacity), chart->opacity());
-    writeBoolAttribute(e, QString(K::ChartShowLineDataPoints), chart->showLineDataPoints());
-    writeIntAttribute(e, QString(K::ChartPointSizeOption), chart->pointSizeOption());
-    writeDoubleAttribute(e, QString(K::ChartCustomPointsSize), chart->customPointSize());
-    writeIntAttribute(e, QString(K::ChartPdfResolution), chart->pdfResolution());
+    const ChartSettings &s = chart->settings();
+    writeIntAttribute(e, QString(K::ChartType), s.chartType);
+    e.setAttribute(QString(K::ChartXColumn), s.xColumn.toString());
+    writeIntAttribute(e, QString(K::ChartXAs), s.xAs);
+    e.setAttribute(QString(K::ChartYColumns), ColumnRef::listToString(s.yColumns));
+    writeIntAttribute(e, QString(K::ChartLayout), s.chartLayout);
+    writeIntAttribute(e, QString(K::ChartFacetsAcross), s.facetsAcross);
+    writeBoolAttribute(e, QString(K::WriteFile), s.writeToFile);
+    writeTextAttribute(e, QString(K::Path), s.path);
+    writeIntAttribute(e, QString(K::ChartImageType), s.imageType);
+    writeIntAttribute(e, QString(K::ChartImageWidth), s.imageSize.width());
+    writeIntAttribute(e, QString(K::ChartImageHeight), s.imageSize.height());
+    writeIntAttribute(e, QString(K::ChartPdfSize), s.pdfPageSize);
+    writeIntAttribute(e, QString(K::ChartPdfOrientation), s.pdfOrientation);
+    writeAxis(e, s.xAxis, true);
+    writeAxis(e, s.yAxis, false);
+    writeBoolAttribute(e, QString(K::ChartYAxisSameRangeAllFacets), s.yAxisSameRangeAllFacets);
+    writeIntAttribute(e, QString(K::ChartTheme), s.theme);
+    writeIntAttribute(e, QString(K::ChartTitleOption), s.titleOption);
+    writeTextAttribute(e, QString(K::ChartCustomTitle), s.customTitle);
+    writeIntAttribute(e, QString(K::ChartLegendPosition), s.legendPosition);
+    writeDoubleAttribute(e, QString(K::ChartLineThickness), s.lineThickness);
+    writeIntAttribute(e, QString(K::ChartOpacity), s.opacity);
+    writeBoolAttribute(e, QString(K::ChartShowLineDataPoints), s.showLineDataPoints);
+    writeIntAttribute(e, QString(K::ChartPointSizeOption), s.pointSizeOption);
+    writeDoubleAttribute(e, QString(K::ChartCustomPointsSize), s.customPointSize);
+    writeIntAttribute(e, QString(K::ChartPdfResolution), s.pdfResolution);
 }

@@ -10,8 +10,7 @@
 #include "transform/parameter.h"
 #include "transform/records/filterterms.h"
 #include "widgets/balloontip.h"
-#include "widgets/columncombobox.h"
-#include "widgets/lineeditwithinsertcontrolchars.h"
+#include "widgets/celldelegates.h"
 #include "widgets/signalblocker.h"
 #include "widgets/singlecolumnfilteredwidget.h"
 #include "widgets/updateblocker.h"
@@ -22,57 +21,159 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
+#include <QStyleOptionToolButton>
 #include <QTextStream>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace
 {
 
 const int SummaryParts = 9;
+// On a column cell: the reference the row keeps while its column is not shown, and the text
+// of the chooser's extra entry for it.
+const int KeptRefRole = Qt::UserRole + 1;
+const int KeptTextRole = Qt::UserRole + 2;
+const Qt::ItemFlags EditableFlags = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
 
-// Every new cell widget posts events that Qt compresses by searching the queue; delivering
-// them every few hundred rows keeps a paste of many rows from slowing down row by row.
-void deliverPostedEvents(int row)
+bool isKept(const QTableWidgetItem *columnItem, int keptIndex)
 {
-    if (row % 200 == 199)
-        QCoreApplication::sendPostedEvents();
+    return columnItem && columnItem->data(KeptRefRole).isValid() &&
+           ComboCellDelegate::choice(columnItem) == keptIndex;
 }
 
-// Hides the table's viewport for the guard's lifetime, when it was shown.
-class ViewportHider
+// The value cell takes input only for operators that use a value.
+void setValueEnabled(QTableWidgetItem *value, int op)
 {
-public:
-    explicit ViewportHider(QAbstractScrollArea *area)
-        : m_viewport(area->viewport()), m_wasShown(!m_viewport->isHidden())
-    {
-        if (m_wasShown)
-            m_viewport->hide();
-    }
-    ~ViewportHider()
-    {
-        if (m_wasShown)
-            m_viewport->show();
-    }
-    ViewportHider(const ViewportHider &) = delete;
-    ViewportHider &operator=(const ViewportHider &) = delete;
-
-private:
-    QWidget *m_viewport;
-    bool m_wasShown;
-};
-
-LineEditWithInsertControlChars *valueEdit(const QTableWidget *table, int row)
-{
-    return qobject_cast<LineEditWithInsertControlChars *>(table->cellWidget(row, 2));
+    const Qt::ItemFlags flags =
+        isUnaryCompareOperator(toCompareOperator(op)) ? Qt::ItemIsSelectable : EditableFlags;
+    if (value && value->flags() != flags)
+        value->setFlags(flags);
 }
 
 } // namespace
+
+// The column cells: drawn as the chooser's filter button and column box; the editor is a
+// column chooser over the table's names (and the row's kept entry, when it has one).
+class FilterColumnDelegate : public QStyledItemDelegate
+{
+public:
+    explicit FilterColumnDelegate(FilterColumnsTableWidget *table)
+        : QStyledItemDelegate(table), m_table(table)
+    {
+    }
+
+    void setFilterIcon(const QIcon &icon) { m_filterIcon = icon; }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                          const QModelIndex &index) const override
+    {
+        const QTableWidgetItem *cell = m_table->item(index.row(), index.column());
+        QStringList names = m_table->m_names;
+        QStringList examples = m_table->m_examples;
+        const bool kept = cell && cell->data(KeptRefRole).isValid();
+        if (kept) {
+            names << cell->data(KeptTextRole).toString();
+            examples << QString();
+        }
+        auto *chooser = new SingleColumnFilteredWidget(parent, true);
+        chooser->setColumns(names, examples, ComboCellDelegate::choice(cell));
+        chooser->setHighlightFirstItem(false);
+        chooser->setComboToolTip(toolTip(cell));
+        chooser->setAutoFillBackground(true);
+        auto *self = const_cast<FilterColumnDelegate *>(this);
+        connect(chooser, &SingleColumnFilteredWidget::currentIndexChanged, self,
+                [self, chooser] { emit self->commitData(chooser); });
+        forwardOpeningClick(chooser);
+        return chooser;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        auto *chooser = qobject_cast<SingleColumnFilteredWidget *>(editor);
+        if (!chooser)
+            return;
+        const QSignalBlocker blocker(chooser);
+        chooser->setCurrentIndex(index.data(CellChoiceRole).toInt());
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override
+    {
+        auto *chooser = qobject_cast<SingleColumnFilteredWidget *>(editor);
+        // A choice in the type-ahead box counts even when the editor closes before the box
+        // hands it over (Return moves on to the next cell first).
+        const int chosen = chooser ? chooser->pendingIndex() : -1;
+        if (chosen < 0)
+            return;
+        model->setItemData(
+            index, {{Qt::DisplayRole, chooser->itemText(chosen)}, {CellChoiceRole, chosen}});
+    }
+
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &) const override
+    {
+        editor->setGeometry(option.rect);
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, opt.widget);
+        // The chooser's layout: a square filter button, then the column box.
+        const QRect inner = opt.rect.adjusted(1, 1, -1, -1);
+        const int side = inner.height();
+        QStyleOptionToolButton button;
+        button.direction = opt.direction;
+        button.palette = opt.palette;
+        button.fontMetrics = opt.fontMetrics;
+        button.state = (opt.state & QStyle::State_Enabled) | QStyle::State_Raised;
+        button.rect = QRect(inner.left(), inner.top(), side, side);
+        button.subControls = QStyle::SC_ToolButton;
+        button.icon = m_filterIcon;
+        button.iconSize = QSize(16, 16);
+        button.toolButtonStyle = Qt::ToolButtonIconOnly;
+        style->drawComplexControl(QStyle::CC_ToolButton, &button, painter, opt.widget);
+        QStyleOptionViewItem box = opt;
+        box.rect = opt.rect.adjusted(side + 2, 0, 0, 0);
+        box.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+        paintComboCell(painter, box, opt.text);
+    }
+
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override
+    {
+        if (event && event->type() == QEvent::ToolTip) {
+            QToolTip::showText(event->globalPos(),
+                               toolTip(m_table->item(index.row(), index.column())), view);
+            return true;
+        }
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+
+private:
+    QString toolTip(const QTableWidgetItem *cell) const
+    {
+        if (isKept(cell, m_table->m_names.size()))
+            return FilterColumnsTableWidget::tr(
+                "The column of this term is not among the input's columns (yet). It is kept "
+                "until you choose another column.");
+        return FilterColumnsTableWidget::tr("The column(s) to filter by.");
+    }
+
+    FilterColumnsTableWidget *m_table;
+    QIcon m_filterIcon;
+};
 
 FilterColumnsTableWidget::FilterColumnsTableWidget(QWidget *parent) : TableWidget(parent, true)
 {
@@ -87,6 +188,35 @@ FilterColumnsTableWidget::FilterColumnsTableWidget(QWidget *parent) : TableWidge
     horizontalHeader()->setStretchLastSection(true);
     for (CompareOperator op : compareOperators(true))
         m_operatorTexts << compareOperatorName(op, true);
+    m_columnDelegate = new FilterColumnDelegate(this);
+    m_columnDelegate->setFilterIcon(themedIcon(QStringLiteral("filter@2x.png")));
+    setItemDelegateForColumn(0, m_columnDelegate);
+    m_operatorDelegate =
+        new ComboCellDelegate(this, m_operatorTexts, tr("The filter operation."), true);
+    setItemDelegateForColumn(1, m_operatorDelegate);
+    setItemDelegateForColumn(
+        2, new TextCellDelegate(
+               this, tr("The term you wish to filter on (whitespace sensitive).\nYou can use "
+                        "column variables. e.g. $(1) to reference the first column value.\nSee "
+                        "'Column variables' in the help.")));
+    // A user's edit of a cell (through its editor) is one change of the terms.
+    connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *changed) {
+        if (changed && changed->column() == 1) {
+            SignalBlocker blocker;
+            blocker.block(this);
+            setValueEnabled(item(changed->row(), 2), ComboCellDelegate::choice(changed));
+        }
+        emit contentChanged();
+    });
+}
+
+FilterColumnsTableWidget::~FilterColumnsTableWidget() = default;
+
+void FilterColumnsTableWidget::updateColumnIcons()
+{
+    m_columnDelegate->setFilterIcon(themedIcon(QStringLiteral("filter@2x.png")));
+    updateIcons();
+    viewport()->update();
 }
 
 void FilterColumnsTableWidget::setTerms(const QStringList &columnNames,
@@ -105,7 +235,6 @@ void FilterColumnsTableWidget::setTerms(const QStringList &columnNames,
         SignalBlocker blocker;
         blocker.block(this);
         UpdateBlocker updates(this);
-        ViewportHider hider(this);
         setRowCount(0);
         setRowCount(terms.size());
         for (int row = 0; row < terms.size(); ++row)
@@ -124,49 +253,51 @@ void FilterColumnsTableWidget::setRow(int row, const ColumnCondition &term,
     blocker.block(this);
     const ColumnRef column = term.column();
     const int number = column.isNull() ? 0 : m_numbersByRef.value(column).value();
-    SingleColumnFilteredWidget *chooser;
+    auto *columnItem = new QTableWidgetItem;
     if (!column.isNull() && number == 0) {
-        chooser = setKeptColumnChooser(this, row, 0, m_names, m_examples, column,
-                                       missingText.isEmpty() ? tr("? (missing)") : missingText);
-        chooser->setComboToolTip(tr("The column of this term is not among the input's columns "
-                                    "(yet). It is kept until you choose another column."));
+        // The chooser offers the kept reference as one extra entry after the names.
+        const QString text = missingText.isEmpty() ? tr("? (missing)") : missingText;
+        columnItem->setText(text);
+        columnItem->setData(CellChoiceRole, m_names.size());
+        columnItem->setData(KeptRefRole, column.toVariant());
+        columnItem->setData(KeptTextRole, text);
     } else {
-        chooser = setColumnChooser(row, 0, m_names, m_examples, number);
-        chooser->setComboToolTip(tr("The column(s) to filter by."));
+        columnItem->setText(m_names.value(number));
+        columnItem->setData(CellChoiceRole, number);
     }
-    chooser->setHighlightFirstItem(false);
-
-    QComboBox *combo = setComboBox(row, 1, m_operatorTexts, int(term.compareOperator()));
-    combo->setToolTip(tr("The filter operation."));
-    installOperatorComboBoxDelegate(combo);
-    connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &FilterColumnsTableWidget::onOperatorChanged);
-
-    auto *edit = new LineEditWithInsertControlChars(this);
-    edit->setText(term.value());
-    edit->setAttribute(Qt::WA_MacSmallSize);
-    edit->setToolTip(tr("The term you wish to filter on (whitespace sensitive).\nYou can use "
-                        "column variables. e.g. $(1) to reference the first column value.\nSee "
-                        "'Column variables' in the help."));
-    connect(edit, &QLineEdit::textEdited, this, &FilterColumnsTableWidget::contentChanged);
-    setCellWidget(row, 2, edit);
+    columnItem->setFlags(EditableFlags);
+    setItem(row, 0, columnItem);
+    QTableWidgetItem *operatorItem = m_operatorDelegate->newItem(int(term.compareOperator()));
+    operatorItem->setFlags(EditableFlags);
+    setItem(row, 1, operatorItem);
+    auto *valueItem = new QTableWidgetItem(term.value());
+    valueItem->setFlags(EditableFlags);
+    setValueEnabled(valueItem, int(term.compareOperator()));
+    setItem(row, 2, valueItem);
 }
 
 QList<ColumnCondition> FilterColumnsTableWidget::terms() const
 {
     QList<ColumnCondition> list;
-    for (int row = 0; row < rowCount(); ++row) {
-        auto *chooser = qobject_cast<SingleColumnFilteredWidget *>(cellWidget(row, 0));
-        auto *combo = qobject_cast<QComboBox *>(cellWidget(row, 1));
-        LineEditWithInsertControlChars *edit = valueEdit(this, row);
-        if (!chooser || !combo || !edit)
-            continue;
-        ColumnRef column;
-        if (!keptColumnRef(chooser, &column))
-            column = columnRefForNumber(chooser->currentIndex());
-        list << ColumnCondition(column, toCompareOperator(combo->currentIndex()), edit->text());
-    }
+    list.reserve(rowCount());
+    for (int row = 0; row < rowCount(); ++row)
+        appendTerm(row, &list);
     return list;
+}
+
+bool FilterColumnsTableWidget::appendTerm(int row, QList<ColumnCondition> *list) const
+{
+    const QTableWidgetItem *columnItem = item(row, 0);
+    const QTableWidgetItem *operatorItem = item(row, 1);
+    const QTableWidgetItem *valueItem = item(row, 2);
+    if (!columnItem || !operatorItem || !valueItem)
+        return false;
+    const ColumnRef column = isKept(columnItem, m_names.size())
+                                 ? ColumnRef::fromVariant(columnItem->data(KeptRefRole))
+                                 : columnRefForNumber(ComboCellDelegate::choice(columnItem));
+    *list << ColumnCondition(column, toCompareOperator(ComboCellDelegate::choice(operatorItem)),
+                             valueItem->text());
+    return true;
 }
 
 ColumnRef FilterColumnsTableWidget::columnRefForNumber(int n) const
@@ -210,35 +341,33 @@ bool FilterColumnsTableWidget::appendTermsText(const QString &text)
         SignalBlocker blocker;
         blocker.block(this);
         UpdateBlocker updates(this);
-        // New cell widgets on a shown viewport are clipped against every sibling.
-        ViewportHider hider(this);
-        QList<ColumnCondition> current = terms();
-        ColumnCondition last = current.isEmpty() ? ColumnCondition() : current.last();
-        int row = rowCount();
-        setRowCount(row + rows);
+        const int first = rowCount();
+        QList<ColumnCondition> lastTerm;
+        ColumnCondition last;
+        if (first > 0 && appendTerm(first - 1, &lastTerm))
+            last = lastTerm.first();
+        // A kept reference of the last row carries over as a kept reference.
+        const QTableWidgetItem *lastColumn = first > 0 ? item(first - 1, 0) : nullptr;
+        const QString lastMissing =
+            lastColumn ? lastColumn->data(KeptTextRole).toString() : QString();
+        int row = first;
+        setRowCount(first + rows);
         for (int r = 0; r < rows; ++r, ++row) {
-            const QStringList cells = data.row(RowIndex(r));
+            const RowIndex at(r);
             ColumnCondition term = last;
+            if (columns >= 2)
+                term.setColumn(
+                    columnRefForNumber(textToInt(data.cell(at, ColumnIndex(0)), false, true)));
             if (columns >= 3) {
-                term.setColumn(columnRefForNumber(textToInt(cells.value(0), false, true)));
-                term.setCompareOperator(toCompareOperator(textToInt(cells.value(1), true)));
-                term.setValue(cells.value(2));
-            } else if (columns == 2) {
-                term.setColumn(columnRefForNumber(textToInt(cells.value(0), false, true)));
-                term.setValue(cells.value(1));
+                term.setCompareOperator(
+                    toCompareOperator(textToInt(data.cell(at, ColumnIndex(1)), true)));
+                term.setValue(data.cell(at, ColumnIndex(2)));
             } else {
-                term.setValue(cells.value(0));
+                term.setValue(data.cell(at, ColumnIndex(columns - 1)));
             }
-            // A kept reference of the last row carries over as a kept reference.
-            QString missing;
-            if (!term.column().isNull() && !m_numbersByRef.contains(term.column())) {
-                auto *chooser = qobject_cast<SingleColumnFilteredWidget *>(
-                    cellWidget(rowCount() - rows - 1, 0));
-                missing = chooser ? chooser->itemText(chooser->currentIndex()) : QString();
-            }
-            setRow(row, term, missing);
+            const bool kept = !term.column().isNull() && !m_numbersByRef.contains(term.column());
+            setRow(row, term, kept ? lastMissing : QString());
             last = term;
-            deliverPostedEvents(r);
         }
     }
     onOperatorChanged();
@@ -254,11 +383,11 @@ void FilterColumnsTableWidget::onPaste()
 
 void FilterColumnsTableWidget::onOperatorChanged()
 {
+    SignalBlocker blocker;
+    blocker.block(this);
     for (int row = 0; row < rowCount(); ++row) {
-        auto *combo = qobject_cast<QComboBox *>(cellWidget(row, 1));
-        LineEditWithInsertControlChars *edit = valueEdit(this, row);
-        if (combo && edit)
-            edit->setEnabled(!isUnaryCompareOperator(toCompareOperator(combo->currentIndex())));
+        if (const QTableWidgetItem *operatorItem = item(row, 1))
+            setValueEnabled(item(row, 2), ComboCellDelegate::choice(operatorItem));
     }
 }
 
@@ -449,7 +578,7 @@ void FilterColumnsParameterWidget::updateTheme()
     m_pasteButton->setIcon(themedIcon(QStringLiteral("clipboard-arrow-right-circle@2x.png")));
     m_copyButton->setIcon(themedIcon(QStringLiteral("clipboard-arrow-right-circle_2@2x.png")));
     m_clearButton->setIcon(themedIcon(QStringLiteral("cancel@2x.png")));
-    m_table->updateIcons();
+    m_table->updateColumnIcons();
 }
 
 QVariant FilterColumnsParameterWidget::value() const

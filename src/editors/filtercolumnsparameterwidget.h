@@ -11,13 +11,17 @@
 #include <QStringList>
 #include <QWidget>
 
+class ComboCellDelegate;
+class FilterColumnDelegate;
 class Parameter;
 class QComboBox;
 class QLabel;
 class QToolButton;
 
 // The table of filter terms: a column chooser ("<Any>" first, then the source's columns), an
-// operator combo (symbols, full names in its list) and a value edit per term. A term whose
+// operator combo (symbols, full names in its list) and a value edit per term, drawn from
+// items: each cell's editor is made only while the user edits it, so that thousands of terms
+// load and paste quickly, and a user's change of a cell is one contentChanged(). A term whose
 // column the source lacks, or that the editor loaded while the source was unfinished, keeps
 // its reference and shows it as missing until the user chooses another column.
 //
@@ -31,6 +35,7 @@ class FilterColumnsTableWidget : public TableWidget
 
 public:
     explicit FilterColumnsTableWidget(QWidget *parent = nullptr);
+    ~FilterColumnsTableWidget() override;
 
     // Fills the table. `refs` are the source's columns (parallel to columnNames), `numbers`
     // their 1-based numbers; `missingTexts` (parallel to `terms`) label kept references.
@@ -49,6 +54,8 @@ public:
     bool appendTermsText(const QString &text);
     void setAddEnabled(bool on) { m_addEnabled = on; }
     bool addEnabled() const { return m_addEnabled; }
+    // Sets the themed icons of the column cells and of an open chooser again.
+    void updateColumnIcons();
 
 public slots:
     void onAdd();
@@ -62,6 +69,12 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    friend class FilterColumnDelegate;
+    // Appends the row's term to the list; false for a row without its three items.
+    bool appendTerm(int row, QList<ColumnCondition> *list) const;
+
+    FilterColumnDelegate *m_columnDelegate = nullptr;
+    ComboCellDelegate *m_operatorDelegate = nullptr;
     QStringList m_names;
     QStringList m_examples;
     QStringList m_operatorTexts;

@@ -6,6 +6,7 @@
 #include "editors/namechangedialogs.h"
 #include "graph/node.h"
 #include "transform/parameter.h"
+#include "widgets/celldelegates.h"
 #include "widgets/delayedfilteredit.h"
 #include "widgets/focusselectlineedit.h"
 #include "widgets/signalblocker.h"
@@ -28,6 +29,56 @@ namespace
 const int BoldWeight = 75;
 const int NormalWeight = 50;
 const int BoldFrom = 58;
+
+// Sets the font's weight to bold or normal; true when it changed.
+bool setBold(QFont *font, bool bold)
+{
+    if ((font->weight() >= BoldFrom) == bold)
+        return false;
+    font->setWeight(bold ? BoldWeight : NormalWeight);
+    return true;
+}
+
+// The new-name cells: drawn as line edits, bold while the new name differs from the old one;
+// the editor is a FocusSelectLineEdit made when the user edits the cell.
+class NewNameDelegate : public TextCellDelegate
+{
+public:
+    explicit NewNameDelegate(QObject *parent) : TextCellDelegate(parent, QString()) {}
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        TextCellDelegate::setEditorData(editor, index);
+        updateEditorFont(editor, index);
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override
+    {
+        TextCellDelegate::setModelData(editor, model, index);
+        updateEditorFont(editor, index);
+    }
+
+    static void updateEditorFont(QWidget *editor, const QModelIndex &index)
+    {
+        if (!editor)
+            return;
+        QFont font = editor->font();
+        if (setBold(&font, index.data().toString() != index.siblingAtColumn(0).data().toString()))
+            editor->setFont(font);
+    }
+
+protected:
+    QLineEdit *newLineEdit(QWidget *parent) const override
+    {
+        return new FocusSelectLineEdit(parent);
+    }
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        TextCellDelegate::initStyleOption(option, index);
+        setBold(&option->font, option->text != index.siblingAtColumn(0).data().toString());
+    }
+};
+
 } // namespace
 
 RenameColumnsTableWidget::RenameColumnsTableWidget(QWidget *parent) : ColumnsTableWidget(parent)
@@ -37,6 +88,11 @@ RenameColumnsTableWidget::RenameColumnsTableWidget(QWidget *parent) : ColumnsTab
     setHorizontalHeaderItem(1, new QTableWidgetItem(tr("New name")));
     horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    setItemDelegateForColumn(1, new NewNameDelegate(this));
+    connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *changed) {
+        if (changed && changed->column() == 1)
+            onItemChanged();
+    });
 }
 
 void RenameColumnsTableWidget::setRows(const QStringList &oldNames, const QStringList &newNames)
@@ -52,11 +108,11 @@ void RenameColumnsTableWidget::setRows(const QStringList &oldNames, const QStrin
             auto *item = new QTableWidgetItem(oldNames.at(row));
             item->setFlags(Qt::NoItemFlags);
             setItem(row, 0, item);
-            auto *edit = new FocusSelectLineEdit(this);
             const QString name = newNames.value(row, marker);
-            edit->setText(row < newNames.size() && name != marker ? name : oldNames.at(row));
-            connect(edit, &QLineEdit::textEdited, this, &RenameColumnsTableWidget::onItemChanged);
-            setCellWidget(row, 1, edit);
+            auto *edit = new QTableWidgetItem(
+                row < newNames.size() && name != marker ? name : oldNames.at(row));
+            edit->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable);
+            setItem(row, 1, edit);
         }
     }
     updateFonts();
@@ -69,9 +125,18 @@ QString RenameColumnsTableWidget::oldName(int row) const
     return cell ? cell->text() : QString();
 }
 
-FocusSelectLineEdit *RenameColumnsTableWidget::nameEdit(int row) const
+QString RenameColumnsTableWidget::newName(int row) const
 {
-    return qobject_cast<FocusSelectLineEdit *>(cellWidget(row, 1));
+    const QTableWidgetItem *cell = item(row, 1);
+    return cell ? cell->text() : QString();
+}
+
+void RenameColumnsTableWidget::setNewName(int row, const QString &name)
+{
+    SignalBlocker blocker;
+    blocker.block(this);
+    if (QTableWidgetItem *cell = item(row, 1))
+        cell->setText(name);
 }
 
 QStringList RenameColumnsTableWidget::newNames() const
@@ -79,9 +144,9 @@ QStringList RenameColumnsTableWidget::newNames() const
     QStringList names;
     names.reserve(rowCount());
     for (int row = 0; row < rowCount(); ++row) {
-        const FocusSelectLineEdit *edit = nameEdit(row);
-        if (edit && edit->text() != oldName(row))
-            names << edit->text();
+        const QTableWidgetItem *cell = item(row, 1);
+        if (cell && cell->text() != oldName(row))
+            names << cell->text();
         else
             names << noRenameMarker();
     }
@@ -103,9 +168,8 @@ void RenameColumnsTableWidget::applyFilter()
     for (int row = 0; row < rowCount(); ++row) {
         bool show = m_filter.isEmpty();
         if (!show) {
-            const FocusSelectLineEdit *edit = nameEdit(row);
-            show = oldName(row).toLower().contains(m_filter) ||
-                   (edit && edit->text().toLower().contains(m_filter));
+            show = oldName(row).contains(m_filter, Qt::CaseInsensitive) ||
+                   newName(row).contains(m_filter, Qt::CaseInsensitive);
         }
         if (isRowHidden(row) == show)
             setRowHidden(row, !show);
@@ -114,17 +178,12 @@ void RenameColumnsTableWidget::applyFilter()
 
 void RenameColumnsTableWidget::updateFonts()
 {
+    // The cells draw their own weight; only a new-name editor open in some row holds a font.
     for (int row = 0; row < rowCount(); ++row) {
-        FocusSelectLineEdit *edit = nameEdit(row);
-        if (!edit)
-            continue;
-        const bool changed = edit->text() != oldName(row);
-        QFont font = edit->font();
-        if ((font.weight() >= BoldFrom) != changed) {
-            font.setWeight(changed ? BoldWeight : NormalWeight);
-            edit->setFont(font);
-        }
+        if (QWidget *editor = cellWidget(row, 1))
+            NewNameDelegate::updateEditorFont(editor, model()->index(row, 1));
     }
+    viewport()->update();
 }
 
 void RenameColumnsTableWidget::finishBulkChange()
@@ -140,11 +199,13 @@ int RenameColumnsTableWidget::changeNames(Transform transform, bool apply, QStri
     int changed = 0;
     {
         UpdateBlocker updates(this);
+        SignalBlocker blocker;
+        blocker.block(this);
         for (int row = 0; row < rowCount(); ++row) {
-            FocusSelectLineEdit *edit = nameEdit(row);
-            if (!edit)
+            QTableWidgetItem *cell = item(row, 1);
+            if (!cell)
                 continue;
-            const QString before = edit->text();
+            const QString before = cell->text();
             const QString after = transform(before);
             if (after == before)
                 continue;
@@ -152,7 +213,7 @@ int RenameColumnsTableWidget::changeNames(Transform transform, bool apply, QStri
                 *example = QStringLiteral("\"%1\"->\"%2\"").arg(before, after);
             ++changed;
             if (apply)
-                edit->setText(after);
+                cell->setText(after);
         }
     }
     return changed;
@@ -195,10 +256,10 @@ void RenameColumnsTableWidget::onReset()
 {
     {
         UpdateBlocker updates(this);
-        for (int row = 0; row < rowCount(); ++row) {
-            if (FocusSelectLineEdit *edit = nameEdit(row))
-                edit->setText(oldName(row));
-        }
+        SignalBlocker blocker;
+        blocker.block(this);
+        for (int row = 0; row < rowCount(); ++row)
+            setNewName(row, oldName(row));
     }
     finishBulkChange();
 }
@@ -209,11 +270,13 @@ void RenameColumnsTableWidget::onUnique()
     int changed = 0;
     {
         UpdateBlocker updates(this);
+        SignalBlocker blocker;
+        blocker.block(this);
         for (int row = 0; row < rowCount(); ++row) {
-            FocusSelectLineEdit *edit = nameEdit(row);
-            if (!edit)
+            QTableWidgetItem *cell = item(row, 1);
+            if (!cell)
                 continue;
-            const QString name = edit->text();
+            const QString name = cell->text();
             if (!seen.contains(name)) {
                 seen.insert(name);
                 continue;
@@ -224,7 +287,7 @@ void RenameColumnsTableWidget::onUnique()
                 if (!seen.contains(candidate))
                     break;
             }
-            edit->setText(candidate);
+            cell->setText(candidate);
             seen.insert(candidate);
             ++changed;
         }
@@ -293,10 +356,9 @@ int RenameColumnsTableWidget::replaceInNames(int matchType, const QString &findT
 QString RenameColumnsTableWidget::newNamesText() const
 {
     QStringList names;
-    for (int row = 0; row < rowCount(); ++row) {
-        const FocusSelectLineEdit *edit = nameEdit(row);
-        names << (edit ? edit->text() : QString());
-    }
+    names.reserve(rowCount());
+    for (int row = 0; row < rowCount(); ++row)
+        names << newName(row);
     Dataset data;
     data.setColumnCount(names.size());
     data.setHeader(names);
@@ -320,17 +382,19 @@ bool RenameColumnsTableWidget::pasteNamesText(const QString &text)
     const Dataset data(stream, QLatin1Char(','), 0, false, false, true);
     if (data.columnCount() == 0 || data.rowCount() == 0)
         return false;
-    const QStringList &fields = data.row(RowIndex(0));
+    const QStringList fields = data.row(RowIndex(0));
     int pasted = 0;
     {
         UpdateBlocker updates(this);
+        SignalBlocker blocker;
+        blocker.block(this);
         const int count = qMin(fields.size(), rowCount());
         for (int row = 0; row < count; ++row) {
-            FocusSelectLineEdit *edit = nameEdit(row);
+            QTableWidgetItem *cell = item(row, 1);
             // An empty field leaves the row's name as it was.
-            if (!edit || fields.at(row).isEmpty())
+            if (!cell || fields.at(row).isEmpty())
                 continue;
-            edit->setText(fields.at(row));
+            cell->setText(fields.at(row));
             ++pasted;
         }
     }

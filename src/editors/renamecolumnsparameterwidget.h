@@ -8,12 +8,13 @@
 #include <QWidget>
 
 class DelayedFilterEdit;
-class FocusSelectLineEdit;
 class QToolButton;
 
 // The table of column renames: one row per source column, its old name and an editable new
-// name (bold while it differs). Bulk buttons change every row, hidden or not, and end in one
-// contentChanged(). The filter hides rows whose old and new names both lack its text.
+// name (bold while it differs). The new names are items edited in place: the line edit of
+// a cell exists only while the user edits it, so that tables of many columns stay quick. Bulk
+// buttons change every row, hidden or not, and end in one contentChanged(). The filter hides rows
+// whose old and new names both lack its text.
 class RenameColumnsTableWidget : public ColumnsTableWidget
 {
     Q_OBJECT
@@ -26,7 +27,10 @@ public:
     // Per row: the new name when it differs from the old one, else the no-rename marker.
     QStringList newNames() const;
     QString oldName(int row) const;
-    FocusSelectLineEdit *nameEdit(int row) const;
+    // The new name shown in the row (empty for a row outside the table).
+    QString newName(int row) const;
+    // Sets the row's new name as code does: no signal, no write.
+    void setNewName(int row, const QString &name);
     void setFilter(const QString &text);
     QString filter() const { return m_filter; }
     void applyFilter();

@@ -5,7 +5,7 @@
 #include "data/enumerations.h"
 #include "data/numbertext.h"
 #include "transform/parameter.h"
-#include "widgets/lineeditwithinsertcontrolchars.h"
+#include "widgets/celldelegates.h"
 #include "widgets/signalblocker.h"
 #include "widgets/updateblocker.h"
 #include "widgets/widgetutils.h"
@@ -26,9 +26,16 @@
 namespace
 {
 
-LineEditWithInsertControlChars *textEdit(const QTableWidget *table, int row, int column)
+const Qt::ItemFlags EditableFlags = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
+
+// The find cell is editable only for the match types that use a text.
+void setFindEnabled(QTableWidgetItem *find, int matchType)
 {
-    return qobject_cast<LineEditWithInsertControlChars *>(table->cellWidget(row, column));
+    const Qt::ItemFlags flags = replaceMatchTypeNeedsText(toReplaceMatchType(matchType))
+                                    ? EditableFlags
+                                    : Qt::ItemIsSelectable;
+    if (find && find->flags() != flags)
+        find->setFlags(flags);
 }
 
 } // namespace
@@ -45,6 +52,23 @@ ReplaceTableWidget::ReplaceTableWidget(QWidget *parent) : TableWidget(parent, tr
     horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     for (int type : replaceMatchTypeValues())
         m_matchTypeNames << replaceMatchTypeName(type);
+    m_matchDelegate = new ComboCellDelegate(this, m_matchTypeNames, tr("The match type."));
+    setItemDelegateForColumn(0, m_matchDelegate);
+    const QString variables = tr("\nYou can use column variables. e.g. $(1) to reference the "
+                                 "first column value.\nSee 'Column variables' in the help.");
+    setItemDelegateForColumn(1,
+                             new TextCellDelegate(this, tr("The value to replace.") + variables));
+    setItemDelegateForColumn(
+        2, new TextCellDelegate(this, tr("The value to replace it with.") + variables));
+    // A user's edit of a cell (through its editor) is one change of the list.
+    connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *changed) {
+        if (changed && changed->column() == 0) {
+            SignalBlocker blocker;
+            blocker.block(this);
+            setFindEnabled(item(changed->row(), 1), ComboCellDelegate::choice(changed));
+        }
+        emit contentChanged();
+    });
     onComboChanged();
 }
 
@@ -54,23 +78,14 @@ void ReplaceTableWidget::setRow(int row, const ReplaceTerm &term)
         return;
     SignalBlocker blocker;
     blocker.block(this);
-    QComboBox *combo = setComboBox(row, 0, m_matchTypeNames, term.matchType);
-    combo->setToolTip(tr("The match type."));
-    connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &ReplaceTableWidget::onComboChanged);
-    const QString variables = tr("\nYou can use column variables. e.g. $(1) to reference the "
-                                 "first column value.\nSee 'Column variables' in the help.");
-    const QStringList tips = {tr("The value to replace.") + variables,
-                              tr("The value to replace it with.") + variables};
-    const QStringList texts = {term.find, term.replace};
-    for (int i = 0; i < 2; ++i) {
-        auto *edit = new LineEditWithInsertControlChars(this);
-        edit->setAttribute(Qt::WA_MacSmallSize);
-        edit->setText(texts.at(i));
-        edit->setToolTip(tips.at(i));
-        connect(edit, &QLineEdit::textEdited, this, &ReplaceTableWidget::contentChanged);
-        setCellWidget(row, i + 1, edit);
-    }
+    setItem(row, 0, m_matchDelegate->newItem(term.matchType));
+    auto *find = new QTableWidgetItem(term.find);
+    find->setFlags(EditableFlags);
+    setFindEnabled(find, term.matchType);
+    setItem(row, 1, find);
+    auto *with = new QTableWidgetItem(term.replace);
+    with->setFlags(EditableFlags);
+    setItem(row, 2, with);
 }
 
 void ReplaceTableWidget::setTerms(const QList<ReplaceTerm> &terms)
@@ -91,14 +106,15 @@ void ReplaceTableWidget::setTerms(const QList<ReplaceTerm> &terms)
 QList<ReplaceTerm> ReplaceTableWidget::terms() const
 {
     QList<ReplaceTerm> list;
+    list.reserve(rowCount());
     for (int row = 0; row < rowCount(); ++row) {
-        auto *combo = qobject_cast<QComboBox *>(cellWidget(row, 0));
-        LineEditWithInsertControlChars *find = textEdit(this, row, 1);
-        LineEditWithInsertControlChars *with = textEdit(this, row, 2);
-        if (!combo || !find || !with)
+        const QTableWidgetItem *match = item(row, 0);
+        const QTableWidgetItem *find = item(row, 1);
+        const QTableWidgetItem *with = item(row, 2);
+        if (!match || !find || !with)
             continue;
         ReplaceTerm term;
-        term.matchType = toReplaceMatchType(combo->currentIndex());
+        term.matchType = toReplaceMatchType(ComboCellDelegate::choice(match));
         term.find = find->text();
         term.replace = with->text();
         list << term;
@@ -142,17 +158,17 @@ bool ReplaceTableWidget::appendTermsText(const QString &text)
         int row = rowCount();
         setRowCount(row + rows);
         for (int r = 0; r < rows; ++r, ++row) {
-            const QStringList &cells = data.row(RowIndex(r));
+            const RowIndex at(r);
             ReplaceTerm term = last;
             if (columns >= 3) {
-                term.matchType = toReplaceMatchType(textToInt(cells.value(0), true));
-                term.find = cells.value(1);
-                term.replace = cells.value(2);
+                term.matchType = toReplaceMatchType(textToInt(data.cell(at, ColumnIndex(0)), true));
+                term.find = data.cell(at, ColumnIndex(1));
+                term.replace = data.cell(at, ColumnIndex(2));
             } else if (columns == 2) {
-                term.find = cells.value(0);
-                term.replace = cells.value(1);
+                term.find = data.cell(at, ColumnIndex(0));
+                term.replace = data.cell(at, ColumnIndex(1));
             } else {
-                term.find = cells.value(0);
+                term.find = data.cell(at, ColumnIndex(0));
             }
             setRow(row, term);
             last = term;
@@ -171,11 +187,11 @@ void ReplaceTableWidget::onPaste()
 
 void ReplaceTableWidget::onComboChanged()
 {
+    SignalBlocker blocker;
+    blocker.block(this);
     for (int row = 0; row < rowCount(); ++row) {
-        auto *combo = qobject_cast<QComboBox *>(cellWidget(row, 0));
-        LineEditWithInsertControlChars *find = textEdit(this, row, 1);
-        if (combo && find)
-            find->setEnabled(replaceMatchTypeNeedsText(toReplaceMatchType(combo->currentIndex())));
+        if (const QTableWidgetItem *match = item(row, 0))
+            setFindEnabled(item(row, 1), ComboCellDelegate::choice(match));
     }
 }
 

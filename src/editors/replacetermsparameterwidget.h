@@ -8,10 +8,13 @@
 #include <QStringList>
 #include <QWidget>
 
+class ComboCellDelegate;
 class QToolButton;
 
 // The table of replace terms: a match type, the text to find (enabled only for the match
-// types that need one) and the replacement per row.
+// types that need one) and the replacement per row. The cells are items edited in place
+// through delegates (a combo box or a line edit made for the cell being edited), so that long
+// pasted lists stay quick; each user edit of a cell emits contentChanged() once.
 //
 // Clipboard form (Copy and Paste): one line per term, lines joined by CR LF, three
 // comma-separated cells (match type number, find, replacement), quoted as needed. Pasted
@@ -46,6 +49,7 @@ protected:
 
 private:
     QStringList m_matchTypeNames;
+    ComboCellDelegate *m_matchDelegate = nullptr;
 };
 
 // Editor of the Replace transform's term list. Every edit is one write.

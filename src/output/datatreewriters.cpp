@@ -962,7 +962,8 @@ bool writeXml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
 bool JsonWriter::write(QTextStream &stream, const Dataset &dataset, const TextWriteOptions &options,
                        const WriteProgress &progress, QString *message, QString *error) const
 {
-    const bool removeEmpty = options.itemOptions ? options.itemOptions->removeEmpty : true;
+    const bool removeEmpty =
+        options.itemOptions ? options.itemOptions->removeEmpty : OutputOptions().removeEmpty;
     return writeJson(stream, dataset, options.jsonTypes, options.byteOrderMark, options.encoding,
                      options.indentWidth, removeEmpty, options.lineEnding, options.issueCount,
                      options.issues, progress, message, error);
@@ -973,7 +974,7 @@ bool XmlWriter::write(QTextStream &stream, const Dataset &dataset, const TextWri
 {
     const OutputOptions defaults;
     const OutputOptions &o = options.itemOptions ? *options.itemOptions : defaults;
-    return writeXml(stream, dataset, options.byteOrderMark, options.encoding, o.xmlAboveRoot,
-                    o.xmlRootName, o.xmlBelowRoot, o.xmlRowName, options.indentWidth,
+    return writeXml(stream, dataset, options.byteOrderMark, options.encoding, o.xml.aboveRoot,
+                    o.xml.rootName, o.xml.belowRoot, o.xml.rowName, options.indentWidth,
                     options.comment, o.removeEmpty, options.lineEnding, progress, message, error);
 }

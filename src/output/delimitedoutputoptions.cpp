@@ -4,6 +4,7 @@
 #include "document/documentkeys.h"
 #include "document/documentreader.h"
 #include "document/documentwriter.h"
+#include "output/outputnode.h"
 
 #include <QDomElement>
 
@@ -13,7 +14,7 @@ void DelimitedOutputOptions::read(const QDomElement &e, int, OutputRecord &recor
 {
     const int quote =
         readIntAttribute(e, QString(K::Quote), defaultOutputQuotingForPath(record.path));
-    record.options.quote =
+    record.options.delimited.quote =
         inRange(quote, OutputQuotingAsNeeded, OutputQuotingNever, OutputQuotingAsNeeded);
     record.delimiter = inRange(readIntAttribute(e, QString(K::Delimiter), DelimiterComma),
                                DelimiterAutomatic, 9, DelimiterAutomatic);
@@ -24,5 +25,5 @@ void DelimitedOutputOptions::write(QDomElement &e, const OutputNode &output) con
 {
     writeCharAttribute(e, K::CustomDelimiter, output.customDelimiter());
     writeIntAttribute(e, K::Delimiter, output.delimiter());
-    writeIntAttribute(e, K::Quote, output.quote());
+    writeIntAttribute(e, K::Quote, output.options().delimited.quote);
 }

@@ -1,8 +1,16 @@
 #pragma once
 
-// The document attributes of the delimited-text options of an output: delimiter and quoting.
+// The delimited-text options of an output (quoting; the delimiter is the item's) and their
+// document attributes.
 
+#include "data/enumerationsio.h"
 #include "output/outputoptionsgroup.h"
+
+// The delimited-text options, with the values a new item starts with.
+struct DelimitedWriteOptions {
+    // An OutputQuoting code.
+    int quote = OutputQuotingAsNeeded;
+};
 
 class DelimitedOutputOptions : public OutputOptionsGroup
 {

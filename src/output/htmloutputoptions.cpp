@@ -4,6 +4,7 @@
 #include "document/documentkeys.h"
 #include "document/documentreader.h"
 #include "document/documentwriter.h"
+#include "output/outputnode.h"
 
 #include <QDomElement>
 
@@ -11,10 +12,10 @@ namespace K = DocumentKeys;
 
 void HtmlOutputOptions::read(const QDomElement &e, int, OutputRecord &record) const
 {
-    record.options.escapeHtml = readBoolAttribute(e, QString(K::HtmlEncode), true);
+    record.options.html.escape = readBoolAttribute(e, QString(K::HtmlEncode), true);
 }
 
 void HtmlOutputOptions::write(QDomElement &e, const OutputNode &output) const
 {
-    writeBoolAttribute(e, K::HtmlEncode, output.escapeHtml());
+    writeBoolAttribute(e, K::HtmlEncode, output.options().html.escape);
 }

@@ -1,8 +1,14 @@
 #pragma once
 
-// The document attribute of the HTML option of an output: escaping the cells.
+// The HTML option of an output (escaping the cells) and its document attribute.
 
 #include "output/outputoptionsgroup.h"
+
+// The HTML options, with the values a new item starts with.
+struct HtmlWriteOptions {
+    // Cells written with <, >, & and " as entities.
+    bool escape = true;
+};
 
 class HtmlOutputOptions : public OutputOptionsGroup
 {

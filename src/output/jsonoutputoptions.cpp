@@ -4,6 +4,7 @@
 #include "document/documentkeys.h"
 #include "document/documentreader.h"
 #include "document/documentwriter.h"
+#include "output/outputnode.h"
 
 #include <QDomElement>
 
@@ -11,7 +12,7 @@ namespace K = DocumentKeys;
 
 void JsonOutputOptions::read(const QDomElement &e, int, OutputRecord &record) const
 {
-    record.options.jsonTypesMode =
+    record.options.json.typesMode =
         inRange(readIntAttribute(e, QString(K::JsonTypes), JsonTypesAutomatic), JsonTypesAutomatic,
                 JsonTypesManual, JsonTypesAutomatic);
     record.jsonTypesText = readRawAttribute(e, QString(K::JsonManualColTypes));
@@ -19,7 +20,7 @@ void JsonOutputOptions::read(const QDomElement &e, int, OutputRecord &record) co
 
 void JsonOutputOptions::write(QDomElement &e, const OutputNode &output) const
 {
-    writeIntAttribute(e, K::JsonTypes, output.jsonTypesMode());
+    writeIntAttribute(e, K::JsonTypes, output.options().json.typesMode);
     if (output.hasPendingOptions())
         writeTextAttribute(e, K::JsonManualColTypes, output.pendingJsonTypesText(), false, false);
     else

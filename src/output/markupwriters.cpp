@@ -230,7 +230,8 @@ bool writePlainText(QTextStream &stream, const Dataset &dataset, bool byteOrderM
 bool HtmlWriter::write(QTextStream &stream, const Dataset &dataset, const TextWriteOptions &options,
                        const WriteProgress &progress, QString *, QString *error) const
 {
-    const bool escape = options.itemOptions ? options.itemOptions->escapeHtml : true;
+    const bool escape =
+        options.itemOptions ? options.itemOptions->html.escape : HtmlWriteOptions().escape;
     return writeHtml(stream, dataset, options.byteOrderMark, options.encoding, options.indentWidth,
                      options.title, options.comment, options.lineEnding, options.writeHeader,
                      escape, progress, error);

@@ -44,10 +44,8 @@ OutputNode::OutputNode(int fileType, const QString &path, const QString &sheet,
     : IONode(MediumFile, -1, fileType, QString(), alias, path, sheet, defaultDelimiterForPath(path),
              QLatin1Char('*'), QStringLiteral("UTF-8"))
 {
-    OutputOptions options;
-    options.byteOrderMark = fileFormatByteOrderMarkByDefault(fileType);
-    options.quote = defaultOutputQuotingForPath(path);
-    setOptions(options);
+    m_options.byteOrderMark = fileFormatByteOrderMarkByDefault(fileType);
+    m_options.delimited.quote = defaultOutputQuotingForPath(path);
 }
 
 OutputNode::OutputNode(int id, int fileType, const QString &comment, const QString &path,
@@ -56,66 +54,13 @@ OutputNode::OutputNode(int id, int fileType, const QString &comment, const QStri
                        const QString &filesColumnText, const QString &excelFormatsText,
                        const QString &jsonTypesText)
     : IONode(MediumFile, id, fileType, comment, alias, path, sheet, delimiter, customDelimiter,
-             encoding)
+             encoding),
+      m_options(options), m_pendingOptions(true), m_pendingFilesColumn(filesColumnText),
+      m_pendingExcelFormats(excelFormatsText), m_pendingJsonTypes(jsonTypesText)
 {
-    setOptions(options);
-    m_pendingFilesColumn = filesColumnText;
-    m_pendingExcelFormats = excelFormatsText;
-    m_pendingJsonTypes = jsonTypesText;
-    m_pendingOptions = true;
 }
 
 OutputNode::~OutputNode() = default;
-
-void OutputNode::setOptions(const OutputOptions &o)
-{
-    m_singleOrMulti = o.singleOrMulti;
-    m_confirmMultiFile = o.confirmMultiFile;
-    m_excelFormatsMode = o.excelFormatsMode;
-    m_jsonTypesMode = o.jsonTypesMode;
-    m_byteOrderMark = o.byteOrderMark;
-    m_writeMode = o.writeMode;
-    m_overwriteSheet = o.overwriteSheet;
-    m_xmlAboveRoot = o.xmlAboveRoot;
-    m_xmlRootName = o.xmlRootName;
-    m_xmlBelowRoot = o.xmlBelowRoot;
-    m_xmlRowName = o.xmlRowName;
-    m_escapeHtml = o.escapeHtml;
-    m_removeEmpty = o.removeEmpty;
-    m_quote = o.quote;
-    m_lineEndings = o.lineEndings;
-    m_writeHeader = o.writeHeader;
-    m_writeHeaderOnlyIfEmpty = o.writeHeaderOnlyIfEmpty;
-    m_fileComment = o.fileComment;
-    m_useExcelStyleTemplate = o.useExcelStyleTemplate;
-    m_excelStyleTemplatePath = o.excelStyleTemplatePath;
-}
-
-OutputOptions OutputNode::options() const
-{
-    OutputOptions o;
-    o.singleOrMulti = m_singleOrMulti;
-    o.confirmMultiFile = m_confirmMultiFile;
-    o.excelFormatsMode = m_excelFormatsMode;
-    o.jsonTypesMode = m_jsonTypesMode;
-    o.byteOrderMark = m_byteOrderMark;
-    o.writeMode = m_writeMode;
-    o.overwriteSheet = m_overwriteSheet;
-    o.xmlAboveRoot = m_xmlAboveRoot;
-    o.xmlRootName = m_xmlRootName;
-    o.xmlBelowRoot = m_xmlBelowRoot;
-    o.xmlRowName = m_xmlRowName;
-    o.escapeHtml = m_escapeHtml;
-    o.removeEmpty = m_removeEmpty;
-    o.quote = m_quote;
-    o.lineEndings = m_lineEndings;
-    o.writeHeader = m_writeHeader;
-    o.writeHeaderOnlyIfEmpty = m_writeHeaderOnlyIfEmpty;
-    o.fileComment = m_fileComment;
-    o.useExcelStyleTemplate = m_useExcelStyleTemplate;
-    o.excelStyleTemplatePath = m_excelStyleTemplatePath;
-    return o;
-}
 
 void OutputNode::applySettingsDefaults()
 {
@@ -142,40 +87,38 @@ void OutputNode::applySettingsDefaults()
     if (stored("encoding", v))
         m_encoding = v.toString();
     if (stored("quoting", v))
-        m_quote = toOutputQuoting(v.toInt());
+        m_options.delimited.quote = toOutputQuoting(v.toInt());
     if (stored("file_comment", v))
-        m_fileComment = v.toString();
+        m_options.fileComment = v.toString();
     if (stored("line_endings", v))
-        m_lineEndings = toLineEnding(v.toInt());
+        m_options.lineEndings = toLineEnding(v.toInt());
     if (stored("bom", v))
-        m_byteOrderMark = v.toBool();
+        m_options.byteOrderMark = v.toBool();
     if (stored("escape_html", v))
-        m_escapeHtml = v.toBool();
+        m_options.html.escape = v.toBool();
     if (stored("remove_empty", v))
-        m_removeEmpty = v.toBool();
+        m_options.removeEmpty = v.toBool();
     if (stored("write_header", v))
-        m_writeHeader = v.toBool();
+        m_options.writeHeader = v.toBool();
     if (stored("xml_above_root", v))
-        m_xmlAboveRoot = v.toString();
+        m_options.xml.aboveRoot = v.toString();
     if (stored("xml_root_name", v))
-        m_xmlRootName = v.toString();
+        m_options.xml.rootName = v.toString();
     if (stored("xml_below_root", v))
-        m_xmlBelowRoot = v.toString();
+        m_options.xml.belowRoot = v.toString();
     if (stored("xml_row_name", v))
-        m_xmlRowName = v.toString();
+        m_options.xml.rowName = v.toString();
 }
 
 Node *OutputNode::clone()
 {
+    // Batch runs and undo work on clones: the column options travel with them, resolved or
+    // still pending.
     auto *copy =
         new OutputNode(m_id, m_fileType, m_comment, QDir::toNativeSeparators(m_path), m_sheet,
-                       m_delimiter, m_customDelimiter, m_encoding, m_alias, options(),
+                       m_delimiter, m_customDelimiter, m_encoding, m_alias, m_options,
                        m_pendingFilesColumn, m_pendingExcelFormats, m_pendingJsonTypes);
-    // Batch runs and undo work on clones: unresolved column options travel with them.
     copy->m_pendingOptions = m_pendingOptions;
-    copy->m_filesColumn = m_filesColumn;
-    copy->m_excelFormatByColumn = m_excelFormatByColumn;
-    copy->m_jsonTypeByColumn = m_jsonTypeByColumn;
     copy->m_lastWrittenPath = QDir::toNativeSeparators(m_lastWrittenPath);
     copy->m_lastWrittenSheet = m_lastWrittenSheet;
     copy->setPreview(isPreview());
@@ -189,7 +132,7 @@ QString OutputNode::label() const
 {
     if (isPreview())
         return QStringLiteral("Output.csv");
-    if (m_singleOrMulti == MultipleFiles)
+    if (m_options.singleOrMulti == MultipleFiles)
         return QStringLiteral("Multiple files");
     const QString fileName = QFileInfo(QDir::fromNativeSeparators(m_path)).fileName();
     if (isExcel() && !m_sheet.isEmpty())
@@ -199,7 +142,7 @@ QString OutputNode::label() const
 
 QString OutputNode::locationText() const
 {
-    if (m_singleOrMulti == MultipleFiles)
+    if (m_options.singleOrMulti == MultipleFiles)
         return QStringLiteral("%1: %2 file(s) written")
             .arg(QStringLiteral("Multiple files"))
             .arg(m_writtenFiles.size());
@@ -211,7 +154,7 @@ QString OutputNode::locationText() const
 QList<PropertyRow> OutputNode::typeRows(bool brief, bool withProperties)
 {
     QList<PropertyRow> rows;
-    const bool multi = m_singleOrMulti == MultipleFiles;
+    const bool multi = m_options.singleOrMulti == MultipleFiles;
     if (brief) {
         rows << propertyRow(QStringLiteral("File type"), fileFormatName(m_fileType));
         if (multi)
@@ -237,39 +180,41 @@ QList<PropertyRow> OutputNode::typeRows(bool brief, bool withProperties)
 
 QList<PropertyRow> OutputNode::propertyRows(bool)
 {
+    const OutputOptions &o = m_options;
     QList<PropertyRow> rows;
     if (isDelimited()) {
         rows << propertyRow(QStringLiteral("Delimiter"), delimiterName(m_delimiter));
-        rows << propertyRow(QStringLiteral("Quoting"), outputQuotingName(m_quote));
+        rows << propertyRow(QStringLiteral("Quoting"), outputQuotingName(o.delimited.quote));
     }
     if (!isExcel())
-        rows << propertyRow(QStringLiteral("Line endings"), lineEndingName(m_lineEndings));
+        rows << propertyRow(QStringLiteral("Line endings"), lineEndingName(o.lineEndings));
     if (hasTextEncoding()) {
         rows << propertyRow(QStringLiteral("Encoding"), m_encoding);
         if (m_encoding.contains(QLatin1String("utf"), Qt::CaseInsensitive))
-            rows << propertyRow(QStringLiteral("Byte Order Mark"), yesNo(m_byteOrderMark));
+            rows << propertyRow(QStringLiteral("Byte Order Mark"), yesNo(o.byteOrderMark));
     }
     if (isJsonOrXml())
-        rows << propertyRow(QStringLiteral("Remove empty"), yesNo(m_removeEmpty));
+        rows << propertyRow(QStringLiteral("Remove empty"), yesNo(o.removeEmpty));
     if (m_fileType == FormatXml) {
-        rows << propertyRow(QStringLiteral("Above root"), m_xmlAboveRoot);
-        rows << propertyRow(QStringLiteral("Root name"), m_xmlRootName);
-        rows << propertyRow(QStringLiteral("Below root"), m_xmlBelowRoot);
-        rows << propertyRow(QStringLiteral("Row name"), m_xmlRowName);
+        rows << propertyRow(QStringLiteral("Above root"), o.xml.aboveRoot);
+        rows << propertyRow(QStringLiteral("Root name"), o.xml.rootName);
+        rows << propertyRow(QStringLiteral("Below root"), o.xml.belowRoot);
+        rows << propertyRow(QStringLiteral("Row name"), o.xml.rowName);
     }
     if (m_fileType == FormatHtml)
-        rows << propertyRow(QStringLiteral("Escape special"), yesNo(m_escapeHtml));
+        rows << propertyRow(QStringLiteral("Escape special"), yesNo(o.html.escape));
     if (isExcel())
-        rows << propertyRow(QStringLiteral("Formatting"), excelFormatsModeName(m_excelFormatsMode));
+        rows << propertyRow(QStringLiteral("Formatting"),
+                            excelFormatsModeName(o.excel.formatsMode));
     if (m_fileType == FormatJson)
-        rows << propertyRow(QStringLiteral("Types"), jsonTypesModeName(m_jsonTypesMode));
-    QString mode = writeModeName(m_writeMode);
-    if (isExcel() && m_writeMode == WriteOverwrite)
-        mode += m_overwriteSheet == 0 ? QStringLiteral("/File") : QStringLiteral("/Sheet");
+        rows << propertyRow(QStringLiteral("Types"), jsonTypesModeName(o.json.typesMode));
+    QString mode = writeModeName(o.writeMode);
+    if (isExcel() && o.writeMode == WriteOverwrite)
+        mode += o.excel.overwriteSheet == 0 ? QStringLiteral("/File") : QStringLiteral("/Sheet");
     rows << propertyRow(QStringLiteral("Write mode"), mode);
     if (fileTypeHasHeader()) {
-        QString header = yesNo(m_writeHeader);
-        if (m_writeMode == WriteAppend && m_writeHeaderOnlyIfEmpty)
+        QString header = yesNo(o.writeHeader);
+        if (o.writeMode == WriteAppend && o.writeHeaderOnlyIfEmpty)
             header += QStringLiteral(" (if empty)");
         rows << propertyRow(QStringLiteral("Write header"), header);
     }
@@ -281,26 +226,27 @@ QString OutputNode::statusText() const
 {
     if (status() == StatusError)
         return QStringLiteral("Error writing");
-    if (m_writeMode == WriteDisabled)
+    if (m_options.writeMode == WriteDisabled)
         return QStringLiteral("Disabled");
-    if (m_singleOrMulti == MultipleFiles && m_filesColumn.isNull())
+    if (m_options.singleOrMulti == MultipleFiles && m_options.filesColumn.isNull())
         return QStringLiteral("Not written");
     return QStringLiteral("Written");
 }
 
 QVariantList OutputNode::stateValues() const
 {
+    const OutputOptions &o = m_options;
     QVariantList values = IONode::stateValues();
-    values << m_singleOrMulti << m_filesColumn.toVariant() << m_excelFormatsMode;
-    for (const ColumnRef &ref : sortedRefs(m_excelFormatByColumn.keys()))
-        values << QString::number(int(m_excelFormatByColumn.value(ref)));
-    values << m_jsonTypesMode;
-    for (const ColumnRef &ref : sortedRefs(m_jsonTypeByColumn.keys()))
-        values << QString::number(int(m_jsonTypeByColumn.value(ref)));
-    values << m_byteOrderMark << m_writeMode << m_overwriteSheet << m_xmlAboveRoot << m_xmlRootName
-           << m_xmlBelowRoot << m_xmlRowName << m_escapeHtml << m_removeEmpty << m_quote
-           << m_lineEndings << m_writeHeader << m_writeHeaderOnlyIfEmpty << m_fileComment
-           << m_useExcelStyleTemplate << m_excelStyleTemplatePath;
+    values << o.singleOrMulti << o.filesColumn.toVariant() << o.excel.formatsMode;
+    for (const ColumnRef &ref : sortedRefs(o.excel.formatByColumn.keys()))
+        values << QString::number(int(o.excel.formatByColumn.value(ref)));
+    values << o.json.typesMode;
+    for (const ColumnRef &ref : sortedRefs(o.json.typeByColumn.keys()))
+        values << QString::number(int(o.json.typeByColumn.value(ref)));
+    values << o.byteOrderMark << o.writeMode << o.excel.overwriteSheet << o.xml.aboveRoot
+           << o.xml.rootName << o.xml.belowRoot << o.xml.rowName << o.html.escape << o.removeEmpty
+           << o.delimited.quote << o.lineEndings << o.writeHeader << o.writeHeaderOnlyIfEmpty
+           << o.fileComment << o.excel.useStyleTemplate << o.excel.styleTemplatePath;
     return values;
 }
 
@@ -343,15 +289,15 @@ void OutputNode::markOptionsNeedUpdating()
 
 void OutputNode::setWriteHeader(bool writeHeader, bool onlyIfEmpty)
 {
-    m_writeHeader = writeHeader;
-    m_writeHeaderOnlyIfEmpty = onlyIfEmpty;
+    m_options.writeHeader = writeHeader;
+    m_options.writeHeaderOnlyIfEmpty = onlyIfEmpty;
 }
 
 QString OutputNode::fileComment(bool expand) const
 {
     if (!expand)
-        return m_fileComment;
-    QString comment = m_fileComment;
+        return m_options.fileComment;
+    QString comment = m_options.fileComment;
     QString sheet;
     expandPathVariables(comment, sheet);
     return comment;
@@ -393,22 +339,23 @@ ColumnRef upstreamColumnRef(const Node *node, ColumnIndex column)
 
 ExcelFormat OutputNode::excelFormatForColumn(ColumnIndex column) const
 {
-    if (m_excelFormatsMode == ExcelFormatsGeneral)
+    if (m_options.excel.formatsMode == ExcelFormatsGeneral)
         return ExcelGeneral;
-    if (m_excelFormatsMode != ExcelFormatsManual)
+    if (m_options.excel.formatsMode != ExcelFormatsManual)
         return ExcelAutomatic;
     const ColumnRef ref = upstreamColumnRef(this, column);
-    return ref.isNull() ? ExcelAutomatic : m_excelFormatByColumn.value(ref, ExcelAutomatic);
+    return ref.isNull() ? ExcelAutomatic
+                        : m_options.excel.formatByColumn.value(ref, ExcelAutomatic);
 }
 
 JsonType OutputNode::jsonTypeForColumn(ColumnIndex column) const
 {
-    if (m_jsonTypesMode == JsonTypesString)
+    if (m_options.json.typesMode == JsonTypesString)
         return JsonString;
-    if (m_jsonTypesMode != JsonTypesManual)
+    if (m_options.json.typesMode != JsonTypesManual)
         return JsonAutomatic;
     const ColumnRef ref = upstreamColumnRef(this, column);
-    return ref.isNull() ? JsonAutomatic : m_jsonTypeByColumn.value(ref, JsonAutomatic);
+    return ref.isNull() ? JsonAutomatic : m_options.json.typeByColumn.value(ref, JsonAutomatic);
 }
 
 QList<ExcelFormat> OutputNode::excelColumnFormats() const
@@ -442,9 +389,9 @@ void OutputNode::setExcelColumnFormats(const QList<ExcelFormat> &formats)
         if (ref.isNull())
             continue;
         if (formats.at(i) == ExcelAutomatic)
-            m_excelFormatByColumn.remove(ref);
+            m_options.excel.formatByColumn.remove(ref);
         else
-            m_excelFormatByColumn.insert(ref, formats.at(i));
+            m_options.excel.formatByColumn.insert(ref, formats.at(i));
     }
 }
 
@@ -458,26 +405,28 @@ void OutputNode::setJsonColumnTypes(const QList<JsonType> &types)
         if (ref.isNull())
             continue;
         if (types.at(i) == JsonAutomatic)
-            m_jsonTypeByColumn.remove(ref);
+            m_options.json.typeByColumn.remove(ref);
         else
-            m_jsonTypeByColumn.insert(ref, types.at(i));
+            m_options.json.typeByColumn.insert(ref, types.at(i));
     }
 }
 
 ColumnNumber OutputNode::filesColumnNumber() const
 {
     const Node *up = singleUpstreamNode();
-    if (!up || m_filesColumn.isNull())
+    if (!up || m_options.filesColumn.isNull())
         return ColumnNumber();
-    return ColumnNumber(up->dataset()->columnIndexForRef(m_filesColumn));
+    return ColumnNumber(up->dataset()->columnIndexForRef(m_options.filesColumn));
 }
 
 QSet<ColumnRef> OutputNode::columnOptionRefs() const
 {
     QSet<ColumnRef> refs;
-    for (auto it = m_excelFormatByColumn.cbegin(); it != m_excelFormatByColumn.cend(); ++it)
+    for (auto it = m_options.excel.formatByColumn.cbegin();
+         it != m_options.excel.formatByColumn.cend(); ++it)
         refs.insert(it.key());
-    for (auto it = m_jsonTypeByColumn.cbegin(); it != m_jsonTypeByColumn.cend(); ++it)
+    for (auto it = m_options.json.typeByColumn.cbegin(); it != m_options.json.typeByColumn.cend();
+         ++it)
         refs.insert(it.key());
     return refs;
 }

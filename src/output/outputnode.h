@@ -73,52 +73,31 @@ public:
     void markOptionsNeedUpdating() override;
 
     // --- Options ------------------------------------------------------------------------
-    int singleOrMulti() const { return m_singleOrMulti; }
-    void setSingleOrMulti(int value) { m_singleOrMulti = value; }
-    ColumnRef filesColumn() const { return m_filesColumn; }
-    void setFilesColumn(const ColumnRef &ref) { m_filesColumn = ref; }
-    bool confirmMultiFile() const { return m_confirmMultiFile; }
-    void setConfirmMultiFile(bool on) { m_confirmMultiFile = on; }
-    int excelFormatsMode() const { return m_excelFormatsMode; }
-    void setExcelFormatsMode(int mode) { m_excelFormatsMode = mode; }
-    QHash<ColumnRef, ExcelFormat> excelFormatByColumn() const { return m_excelFormatByColumn; }
-    int jsonTypesMode() const { return m_jsonTypesMode; }
-    void setJsonTypesMode(int mode) { m_jsonTypesMode = mode; }
-    QHash<ColumnRef, JsonType> jsonTypeByColumn() const { return m_jsonTypeByColumn; }
-    bool byteOrderMark() const { return m_byteOrderMark; }
-    void setByteOrderMark(bool on) { m_byteOrderMark = on; }
-    int writeMode() const { return m_writeMode; }
-    void setWriteMode(int mode) { m_writeMode = mode; }
-    int overwriteSheet() const { return m_overwriteSheet; }
-    void setOverwriteSheet(int scope) { m_overwriteSheet = scope; }
-    QString xmlAboveRoot() const { return m_xmlAboveRoot; }
-    void setXmlAboveRoot(const QString &text) { m_xmlAboveRoot = text; }
-    QString xmlRootName() const { return m_xmlRootName; }
-    void setXmlRootName(const QString &text) { m_xmlRootName = text; }
-    QString xmlBelowRoot() const { return m_xmlBelowRoot; }
-    void setXmlBelowRoot(const QString &text) { m_xmlBelowRoot = text; }
-    QString xmlRowName() const { return m_xmlRowName; }
-    void setXmlRowName(const QString &text) { m_xmlRowName = text; }
-    bool escapeHtml() const { return m_escapeHtml; }
-    void setEscapeHtml(bool on) { m_escapeHtml = on; }
-    bool removeEmpty() const { return m_removeEmpty; }
-    void setRemoveEmpty(bool on) { m_removeEmpty = on; }
-    int quote() const { return m_quote; }
-    void setQuote(int quoting) { m_quote = quoting; }
-    int lineEndings() const { return m_lineEndings; }
-    void setLineEndings(int lineEnding) { m_lineEndings = lineEnding; }
-    bool writeHeader() const { return m_writeHeader; }
-    bool writeHeaderOnlyIfEmpty() const { return m_writeHeaderOnlyIfEmpty; }
+    // All options in one value: the writers, the option groups and the output panel take
+    // them whole. The options of one format are read and changed through their group
+    // (options().xml, ...); the options of every format have accessors of their own.
+    const OutputOptions &options() const { return m_options; }
+    void setOptions(const OutputOptions &options) { m_options = options; }
+    int singleOrMulti() const { return m_options.singleOrMulti; }
+    void setSingleOrMulti(int value) { m_options.singleOrMulti = value; }
+    ColumnRef filesColumn() const { return m_options.filesColumn; }
+    void setFilesColumn(const ColumnRef &ref) { m_options.filesColumn = ref; }
+    bool confirmMultiFile() const { return m_options.confirmMultiFile; }
+    void setConfirmMultiFile(bool on) { m_options.confirmMultiFile = on; }
+    bool byteOrderMark() const { return m_options.byteOrderMark; }
+    void setByteOrderMark(bool on) { m_options.byteOrderMark = on; }
+    int writeMode() const { return m_options.writeMode; }
+    void setWriteMode(int mode) { m_options.writeMode = mode; }
+    bool removeEmpty() const { return m_options.removeEmpty; }
+    void setRemoveEmpty(bool on) { m_options.removeEmpty = on; }
+    int lineEndings() const { return m_options.lineEndings; }
+    void setLineEndings(int lineEnding) { m_options.lineEndings = lineEnding; }
+    bool writeHeader() const { return m_options.writeHeader; }
+    bool writeHeaderOnlyIfEmpty() const { return m_options.writeHeaderOnlyIfEmpty; }
     void setWriteHeader(bool writeHeader, bool onlyIfEmpty);
     // The comment as entered; with expand, its file-name variables replaced.
     QString fileComment(bool expand = false) const;
-    void setFileComment(const QString &text) { m_fileComment = text; }
-    bool useExcelStyleTemplate() const { return m_useExcelStyleTemplate; }
-    void setUseExcelStyleTemplate(bool on) { m_useExcelStyleTemplate = on; }
-    QString excelStyleTemplatePath() const { return m_excelStyleTemplatePath; }
-    void setExcelStyleTemplatePath(const QString &path) { m_excelStyleTemplatePath = path; }
-    // All options in one value (the document writer's view).
-    OutputOptions options() const;
+    void setFileComment(const QString &text) { m_options.fileComment = text; }
 
     // --- What the last processing wrote ------------------------------------------------
     // The last attempted path in native separators; with withSheet, "[sheet]" appended for
@@ -217,38 +196,16 @@ private:
     // a new path, or, unless the mode is New, the file of an input item of the scene.
     bool checkWriteTarget(const QString &path);
 
+    OutputOptions m_options;
+    // Column-bound options read from a document, kept as their document texts until the
+    // upstream dataset exists (resolvePendingOptions).
     bool m_pendingOptions = false;
-    int m_singleOrMulti = SingleFile;
     QString m_pendingFilesColumn;
-    ColumnRef m_filesColumn;
-    bool m_confirmMultiFile = true;
-    int m_excelFormatsMode = ExcelFormatsAutomatic;
     QString m_pendingExcelFormats;
-    QHash<ColumnRef, ExcelFormat> m_excelFormatByColumn;
-    int m_jsonTypesMode = JsonTypesAutomatic;
     QString m_pendingJsonTypes;
-    QHash<ColumnRef, JsonType> m_jsonTypeByColumn;
-    bool m_byteOrderMark = true;
-    int m_writeMode = WriteOverwrite;
-    int m_overwriteSheet = 1;
-    QString m_xmlAboveRoot;
-    QString m_xmlRootName;
-    QString m_xmlBelowRoot;
-    QString m_xmlRowName;
-    bool m_escapeHtml = true;
-    bool m_removeEmpty = true;
-    int m_quote = OutputQuotingAsNeeded;
-    int m_lineEndings = LineEndingAutomatic;
-    bool m_writeHeader = true;
-    bool m_writeHeaderOnlyIfEmpty = true;
-    QString m_fileComment;
-    bool m_useExcelStyleTemplate = false;
-    QString m_excelStyleTemplatePath;
     QString m_lastWrittenPath;
     QString m_lastWrittenSheet;
     QSet<QString> m_writtenFiles;
     QHash<ColumnRef, QString> m_rememberedColumnNames;
     bool m_optionsNeedUpdating = false;
-
-    void setOptions(const OutputOptions &options);
 };

@@ -80,7 +80,7 @@ bool OutputNode::writeExcelFile(const QString &path, const QString &sheet, const
                                 const QMap<int, ExcelFormat> &excelFormats,
                                 const QMap<int, QString> &dateFormats)
 {
-    if (m_writeMode == WriteDisabled)
+    if (m_options.writeMode == WriteDisabled)
         return false;
     // Another run editing or creating the same workbook waits until this one has saved it,
     // so that neither writes over a sheet the other added. A new workbook is locked through
@@ -112,11 +112,11 @@ bool OutputNode::writeExcelFile(const QString &path, const QString &sheet, const
     const bool existed = !created;
     bool sheetScope = false;
     bool append = false;
-    if (m_writeMode == WriteOverwrite) {
-        sheetScope = m_overwriteSheet == 1;
-    } else if (m_writeMode == WriteAppend) {
+    if (m_options.writeMode == WriteOverwrite) {
+        sheetScope = m_options.excel.overwriteSheet == 1;
+    } else if (m_options.writeMode == WriteAppend) {
         sheetScope = append = true;
-    } else if (m_writeMode == WriteNew && existed) {
+    } else if (m_options.writeMode == WriteNew && existed) {
         addInfo({QStringLiteral("Write mode='%1' and '%2' already exists")
                      .arg(writeModeName(WriteNew), path)});
         return false;
@@ -167,7 +167,7 @@ bool OutputNode::writeExcelFile(const QString &path, const QString &sheet, const
         }
     }
 
-    if (m_excelFormatsMode == ExcelFormatsAutomatic) {
+    if (m_options.excel.formatsMode == ExcelFormatsAutomatic) {
         QMap<int, ExcelFormat> chosen;
         QMap<int, QString> chosenDates;
         excelFormatsForWrite(chosen, chosenDates);
@@ -180,8 +180,8 @@ bool OutputNode::writeExcelFile(const QString &path, const QString &sheet, const
         addInfo(lines);
     }
 
-    if (m_useExcelStyleTemplate && !oversize) {
-        const QString text = m_excelStyleTemplatePath.trimmed();
+    if (m_options.excel.useStyleTemplate && !oversize) {
+        const QString text = m_options.excel.styleTemplatePath.trimmed();
         if (!text.isEmpty()) {
             QString templatePath = pathWithoutSheet(text);
             const QString templateSheet = sheetOfPath(text);

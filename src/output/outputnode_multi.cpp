@@ -86,8 +86,8 @@ void OutputNode::setMultiFileConfirmHook(const MultiFileConfirmHook &hook)
 bool OutputNode::writeMultipleFiles()
 {
     const Node *up = singleUpstreamNode();
-    const ColumnIndex pathColumn = up && !m_filesColumn.isNull()
-                                       ? up->dataset()->columnIndexForRef(m_filesColumn)
+    const ColumnIndex pathColumn = up && !m_options.filesColumn.isNull()
+                                       ? up->dataset()->columnIndexForRef(m_options.filesColumn)
                                        : ColumnIndex();
     if (!pathColumn.isValid() || pathColumn.value() >= m_dataset.columnCount()) {
         addWarning(QStringLiteral("No column set for 'Files column'"));
@@ -178,7 +178,7 @@ bool OutputNode::writeMultipleFiles()
                 // Paths come from the data: the open document and the files the inputs read
                 // are never written over, whatever the rows say.
                 result.kind = RefusedDocument;
-            } else if (m_writeMode != WriteNew) {
+            } else if (m_options.writeMode != WriteNew) {
                 for (const QString &inputFile : qAsConst(inputFiles)) {
                     if (isSameFile(result.absolute, inputFile)) {
                         result.kind = RefusedInput;
@@ -271,7 +271,7 @@ bool OutputNode::writeMultipleFiles()
     bool result = true;
     int written = 0;
     bool go = true;
-    if (m_confirmMultiFile && !targets.isEmpty()) {
+    if (m_options.confirmMultiFile && !targets.isEmpty()) {
         QStringList existing;
         QStringList created;
         for (int g = 0; g < targets.size(); ++g) {
@@ -289,15 +289,15 @@ bool OutputNode::writeMultipleFiles()
         if (!existing.isEmpty()) {
             const QString count = QString::number(existing.size());
             const QString list = existing.join(QLatin1Char('\n'));
-            if (m_writeMode == WriteOverwrite) {
+            if (m_options.writeMode == WriteOverwrite) {
                 text += QStringLiteral("%1 existing %2 to be overwritten:\n%3\n")
                             .arg(count, noun, list);
                 toWrite += existing.size();
-            } else if (m_writeMode == WriteAppend) {
+            } else if (m_options.writeMode == WriteAppend) {
                 text += QStringLiteral("%1 existing %2 to be appended to:\n%3\n")
                             .arg(count, noun, list);
                 toWrite += existing.size();
-            } else if (m_writeMode == WriteNew) {
+            } else if (m_options.writeMode == WriteNew) {
                 text += QStringLiteral("%1 existing %2 will not be overwritten:\n%3\n")
                             .arg(count, noun, list);
             }

@@ -141,9 +141,9 @@ void OutputNode::resolvePendingOptions()
     if (ok && number > 0)
         filesColumn = data.columnRef(ColumnIndex(number - 1));
 
-    m_filesColumn = filesColumn;
-    m_excelFormatByColumn = codesByColumn<ExcelFormat>(m_pendingExcelFormats, data, 8);
-    m_jsonTypeByColumn = codesByColumn<JsonType>(m_pendingJsonTypes, data, 4);
+    m_options.filesColumn = filesColumn;
+    m_options.excel.formatByColumn = codesByColumn<ExcelFormat>(m_pendingExcelFormats, data, 8);
+    m_options.json.typeByColumn = codesByColumn<JsonType>(m_pendingJsonTypes, data, 4);
     m_pendingFilesColumn.clear();
     m_pendingExcelFormats.clear();
     m_pendingJsonTypes.clear();
@@ -185,9 +185,9 @@ void OutputNode::reconnectColumns()
         return;
     const Dataset &data = *up->dataset();
     if (m_optionsNeedUpdating) {
-        reconnectHash(this, m_excelFormatByColumn, data, m_rememberedColumnNames,
+        reconnectHash(this, m_options.excel.formatByColumn, data, m_rememberedColumnNames,
                       QStringLiteral("Excel column formats"));
-        reconnectHash(this, m_jsonTypeByColumn, data, m_rememberedColumnNames,
+        reconnectHash(this, m_options.json.typeByColumn, data, m_rememberedColumnNames,
                       QStringLiteral("Json column types"));
     }
     for (const ColumnRef &ref : columnOptionRefs()) {
@@ -220,6 +220,6 @@ template <typename T> void remapHash(QHash<ColumnRef, T> &hash, const QMap<int, 
 
 void OutputNode::remapSourceIds(const QMap<int, int> &idMap)
 {
-    remapHash(m_excelFormatByColumn, idMap);
-    remapHash(m_jsonTypeByColumn, idMap);
+    remapHash(m_options.excel.formatByColumn, idMap);
+    remapHash(m_options.json.typeByColumn, idMap);
 }

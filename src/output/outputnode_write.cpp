@@ -118,9 +118,9 @@ bool OutputNode::checkWriteTarget(const QString &path)
 {
     // New leaves an existing file as it is, so it cannot harm an input's file.
     return ::checkWriteTarget(this, QStringLiteral("Output"), path,
-                              m_writeMode == WriteAppend ? WriteAction::Append
-                                                         : WriteAction::Overwrite,
-                              m_writeMode != WriteNew);
+                              m_options.writeMode == WriteAppend ? WriteAction::Append
+                                                                 : WriteAction::Overwrite,
+                              m_options.writeMode != WriteNew);
 }
 
 void OutputNode::process(bool propagate, bool releaseUpstreamData)
@@ -133,14 +133,14 @@ void OutputNode::process(bool propagate, bool releaseUpstreamData)
     if (upstream.size() != 1) {
         addWarning(QStringLiteral("No transforms or inputs connected"));
         endProcessing(true);
-    } else if (m_singleOrMulti == SingleFile && checkBlockedExtension(m_path)) {
+    } else if (m_options.singleOrMulti == SingleFile && checkBlockedExtension(m_path)) {
         endProcessing(false);
     } else {
         m_dataset = *upstream.first()->dataset();
         resolvePendingOptions();
         reconnectColumns();
         bool ok = true;
-        if (m_writeMode == WriteDisabled) {
+        if (m_options.writeMode == WriteDisabled) {
             addWarning(QStringLiteral("Write mode='%1'").arg(writeModeName(WriteDisabled)));
         } else if (m_dataset.hasNoColumns()) {
             // An input that read nothing (an empty folder, a file without columns) has no
@@ -163,7 +163,7 @@ void OutputNode::process(bool propagate, bool releaseUpstreamData)
             }
         }
         stampColumnRefs();
-        if (m_writeHeader)
+        if (m_options.writeHeader)
             warnDuplicateHeaders();
         endProcessing(ok);
         m_dataset.releaseStringPool();
@@ -176,12 +176,12 @@ void OutputNode::process(bool propagate, bool releaseUpstreamData)
 
 bool OutputNode::writeOutput()
 {
-    if (!isExcel() && m_lineEndings == LineEndingAutomatic) {
+    if (!isExcel() && m_options.lineEndings == LineEndingAutomatic) {
         addInfo({QStringLiteral("Line endings=Automatic sets line endings as %1, set 'Line "
                                 "endings' option to change")
                      .arg(lineEndingName(LineEndingWindows))});
     }
-    if (m_singleOrMulti == MultipleFiles)
+    if (m_options.singleOrMulti == MultipleFiles)
         return writeMultipleFiles();
     QMap<int, ExcelFormat> excelFormats;
     QMap<int, QString> dateFormats;
@@ -227,7 +227,7 @@ bool OutputNode::writeFile(const QString &path, const QString &sheet, const Data
 bool OutputNode::writeTextFile(const QString &path, const Dataset &dataset,
                                const QMap<int, JsonType> &jsonTypes)
 {
-    if (m_writeMode == WriteDisabled)
+    if (m_options.writeMode == WriteDisabled)
         return false;
     if (path.trimmed().isEmpty()) {
         addWarning(QStringLiteral("No output file name set"));
@@ -249,7 +249,7 @@ bool OutputNode::writeTextFile(const QString &path, const Dataset &dataset,
     // Another run appending to the same file waits until this one is done, so that their
     // rows do not interleave; what the file holds is looked at once the lock is held.
     TargetLock lock;
-    if (m_writeMode == WriteAppend && isRegularFileOrNew(path)) {
+    if (m_options.writeMode == WriteAppend && isRegularFileOrNew(path)) {
         bool created = false;
         QString lockError;
         if (!lock.lock(path, true, &created, &lockError)) {
@@ -265,7 +265,7 @@ bool OutputNode::writeTextFile(const QString &path, const Dataset &dataset,
     ReasonKeepingFile<QFile> plainFile(path);
     QFileDevice *device = nullptr;
     qint64 oldSize = 0;
-    switch (m_writeMode) {
+    switch (m_options.writeMode) {
     case WriteAppend:
         oldSize = existed ? QFileInfo(path).size() : 0;
         if (!plainFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
@@ -312,9 +312,9 @@ bool OutputNode::writeTextFile(const QString &path, const Dataset &dataset,
     options.encoding = m_encoding;
     options.delimiter = m_delimiter;
     options.customDelimiter = m_customDelimiter;
-    options.quoting = m_quote;
-    options.lineEnding =
-        m_lineEndings == LineEndingAutomatic ? int(LineEndingWindows) : m_lineEndings;
+    options.quoting = m_options.delimited.quote;
+    options.lineEnding = m_options.lineEndings == LineEndingAutomatic ? int(LineEndingWindows)
+                                                                      : m_options.lineEndings;
     options.writeHeader = header;
     options.jsonTypes = jsonTypes;
     options.indentWidth = 2;
@@ -324,8 +324,7 @@ bool OutputNode::writeTextFile(const QString &path, const Dataset &dataset,
     QStringList jsonIssues;
     options.issueCount = &jsonIssueCount;
     options.issues = &jsonIssues;
-    const OutputOptions itemOptions = this->options();
-    options.itemOptions = &itemOptions;
+    options.itemOptions = &m_options;
     // A stop (the Stop action, Ctrl+C, the memory limit) ends the write at its next progress
     // report; the rollback then leaves the file as it was.
     const auto progress = [this](qint64 done, qint64 total) {
@@ -361,7 +360,7 @@ bool OutputNode::writeTextFile(const QString &path, const Dataset &dataset,
             error = reason;
         else if (device->error() != QFileDevice::NoError || error.isEmpty())
             error = device->errorString();
-        if (m_writeMode == WriteAppend)
+        if (m_options.writeMode == WriteAppend)
             addWarning(QStringLiteral("Unable to append to '%1': %2").arg(shownPath, error));
         else
             addWarning(QStringLiteral("Unable to write '%1': %2").arg(shownPath, error));
@@ -370,7 +369,7 @@ bool OutputNode::writeTextFile(const QString &path, const Dataset &dataset,
     rollback.release();
     if (!existed)
         WriteJournal::recordCreated(path);
-    else if (m_writeMode == WriteAppend)
+    else if (m_options.writeMode == WriteAppend)
         WriteJournal::recordAppended(path, oldSize);
 
     if (m_fileType == FormatJson)
@@ -383,7 +382,7 @@ bool OutputNode::writeTextFile(const QString &path, const Dataset &dataset,
         addWarning(message);
     if (!existed)
         addInfo({QStringLiteral("Created file '%1'").arg(shownPath)});
-    else if (m_writeMode == WriteAppend)
+    else if (m_options.writeMode == WriteAppend)
         addInfo({QStringLiteral("Appended file '%1'").arg(shownPath)});
     else
         addInfo({QStringLiteral("Overwrote file '%1'").arg(shownPath)});
@@ -404,7 +403,7 @@ void OutputNode::addJsonWriteMessages(const Dataset &dataset, const QMap<int, Js
         }
         addWarning(QString());
     }
-    if (m_jsonTypesMode != JsonTypesAutomatic)
+    if (m_options.json.typesMode != JsonTypesAutomatic)
         return;
     QStringList lines{QStringLiteral("Value types=Automatic sets JSON column types as:")};
     for (auto it = types.cbegin(); it != types.cend(); ++it) {
@@ -439,9 +438,9 @@ QMap<int, JsonType> OutputNode::jsonTypesForWrite() const
 
 bool OutputNode::writesByteOrderMark(const QString &path) const
 {
-    if (!m_byteOrderMark || !m_encoding.contains(QLatin1String("utf"), Qt::CaseInsensitive))
+    if (!m_options.byteOrderMark || !m_encoding.contains(QLatin1String("utf"), Qt::CaseInsensitive))
         return false;
-    if (m_writeMode != WriteAppend)
+    if (m_options.writeMode != WriteAppend)
         return true;
     const QFileInfo info(path);
     return !info.exists() || info.size() == 0;
@@ -449,9 +448,9 @@ bool OutputNode::writesByteOrderMark(const QString &path) const
 
 bool OutputNode::writesHeaderNow(const QString &path, const QString &sheet) const
 {
-    if (!m_writeHeader)
+    if (!m_options.writeHeader)
         return false;
-    if (m_writeMode != WriteAppend || !m_writeHeaderOnlyIfEmpty)
+    if (m_options.writeMode != WriteAppend || !m_options.writeHeaderOnlyIfEmpty)
         return true;
     const QFileInfo info(path);
     if (!info.exists() || info.size() == 0)

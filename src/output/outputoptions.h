@@ -1,34 +1,59 @@
 #pragma once
 
-// The write options of an output item, apart from the item: writers and option groups take
-// them without the item.
+// The write options of an output item, apart from the item: the item holds one OutputOptions,
+// and writers, option groups, the document reader and the output panel take it whole.
 
+#include "data/columnref.h"
 #include "data/enumerationsio.h"
+#include "output/delimitedoutputoptions.h"
+#include "output/exceloutputoptions.h"
+#include "output/htmloutputoptions.h"
+#include "output/jsonoutputoptions.h"
+#include "output/xmloutputoptions.h"
 
+#include <QChar>
 #include <QString>
 
-// Every write option of an output item, with the values a new item starts with. The
-// document reader fills one to rebuild an item (the column-bound options travel as their
-// document texts beside it).
+// Every write option of an output item besides those of IONode (path, sheet, delimiter,
+// encoding, alias), with the values a new item starts with: the options of all formats,
+// then one group per format with options of its own. The document reader fills one to
+// rebuild an item (the column-bound options travel as their document texts beside it).
 struct OutputOptions {
+    // SingleFile, or MultipleFiles with the path of each row in filesColumn.
     int singleOrMulti = SingleFile;
+    ColumnRef filesColumn;
+    // Ask before a multi-file write.
     bool confirmMultiFile = true;
-    int excelFormatsMode = ExcelFormatsAutomatic;
-    int jsonTypesMode = JsonTypesAutomatic;
+    // Text formats with a UTF encoding.
     bool byteOrderMark = true;
+    // A WriteMode code.
     int writeMode = WriteOverwrite;
-    int overwriteSheet = 1;
-    QString xmlAboveRoot;
-    QString xmlRootName = QStringLiteral("root");
-    QString xmlBelowRoot;
-    QString xmlRowName = QStringLiteral("record");
-    bool escapeHtml = true;
+    // JSON and XML: leave out empty values.
     bool removeEmpty = true;
-    int quote = OutputQuotingAsNeeded;
+    // A LineEnding code; Automatic writes Windows line endings.
     int lineEndings = LineEndingAutomatic;
     bool writeHeader = true;
+    // Append: the header only into an empty file.
     bool writeHeaderOnlyIfEmpty = true;
+    // As entered, with its file-name variables.
     QString fileComment = QStringLiteral(" File created by Quarrow {version} at {date} {time} ");
-    bool useExcelStyleTemplate = false;
-    QString excelStyleTemplatePath;
+
+    DelimitedWriteOptions delimited;
+    ExcelWriteOptions excel;
+    JsonWriteOptions json;
+    XmlWriteOptions xml;
+    HtmlWriteOptions html;
+};
+
+// An output item's options as read from a document, before the item is made.
+struct OutputRecord {
+    // Read before the groups: defaults may follow its extension.
+    QString path;
+    OutputOptions options;
+    int delimiter = DelimiterComma;
+    QChar customDelimiter = QLatin1Char('*');
+    // Column formats and types as the document holds them, resolved against the upstream
+    // columns later.
+    QString excelFormatsText;
+    QString jsonTypesText;
 };

@@ -1,30 +1,15 @@
 #pragma once
 
 // The options of one output format as a document stores them: each group reads and writes its
-// own attributes of an output element. A new format's options are one group class and one
-// line in outputOptionsGroups().
+// own attributes of an output element. A new format's options are one group class (with the
+// struct of its values beside it, a member of OutputOptions) and one line in
+// outputOptionsGroups().
 
-#include "data/enumerationsio.h"
-#include "output/outputnode.h"
-
-#include <QChar>
 #include <QList>
-#include <QString>
 
+class OutputNode;
 class QDomElement;
-
-// An output item's options as read from a document, before the item is made.
-struct OutputRecord {
-    // Read before the groups: defaults may follow its extension.
-    QString path;
-    OutputOptions options;
-    int delimiter = DelimiterComma;
-    QChar customDelimiter = QLatin1Char('*');
-    // Column formats and types as the document holds them, resolved against the upstream
-    // columns later.
-    QString excelFormatsText;
-    QString jsonTypesText;
-};
+struct OutputRecord;
 
 class OutputOptionsGroup
 {

@@ -4,6 +4,7 @@
 #include "document/documentkeys.h"
 #include "document/documentreader.h"
 #include "document/documentwriter.h"
+#include "output/outputnode.h"
 
 #include <QDomElement>
 
@@ -11,17 +12,19 @@ namespace K = DocumentKeys;
 
 void XmlOutputOptions::read(const QDomElement &e, int, OutputRecord &record) const
 {
-    OutputOptions &o = record.options;
-    o.xmlAboveRoot = readTextAttribute(e, QString(K::XmlAboveRoot));
-    o.xmlRootName = readTextAttribute(e, QString(K::XmlRoot), QStringLiteral("root"));
-    o.xmlBelowRoot = readTextAttribute(e, QString(K::XmlBelowRoot));
-    o.xmlRowName = readTextAttribute(e, QString(K::XmlRow), QStringLiteral("record"));
+    const XmlWriteOptions defaults;
+    XmlWriteOptions &o = record.options.xml;
+    o.aboveRoot = readTextAttribute(e, QString(K::XmlAboveRoot), defaults.aboveRoot);
+    o.rootName = readTextAttribute(e, QString(K::XmlRoot), defaults.rootName);
+    o.belowRoot = readTextAttribute(e, QString(K::XmlBelowRoot), defaults.belowRoot);
+    o.rowName = readTextAttribute(e, QString(K::XmlRow), defaults.rowName);
 }
 
 void XmlOutputOptions::write(QDomElement &e, const OutputNode &output) const
 {
-    writeTextAttribute(e, K::XmlAboveRoot, output.xmlAboveRoot());
-    writeTextAttribute(e, K::XmlRoot, output.xmlRootName());
-    writeTextAttribute(e, K::XmlBelowRoot, output.xmlBelowRoot());
-    writeTextAttribute(e, K::XmlRow, output.xmlRowName());
+    const XmlWriteOptions &o = output.options().xml;
+    writeTextAttribute(e, K::XmlAboveRoot, o.aboveRoot);
+    writeTextAttribute(e, K::XmlRoot, o.rootName);
+    writeTextAttribute(e, K::XmlBelowRoot, o.belowRoot);
+    writeTextAttribute(e, K::XmlRow, o.rowName);
 }

@@ -160,9 +160,9 @@ void ChartItemWidget::buildConfigureTab()
 {
     QFormLayout *form = addOptionTab(tr("Configure"));
     QWidget *page = form->parentWidget();
-    const ChartNode *chart = m_chart;
+    const ChartSettings &s = m_chart->settings();
 
-    m_chartTypeCombo = addCombo(page, chartTypeValues(true), chartTypeName, chart->chartType(),
+    m_chartTypeCombo = addCombo(page, chartTypeValues(true), chartTypeName, s.chartType,
                                 tr("Set the chart type."));
     addOptionRow(tr("Chart type:"), m_chartTypeCombo, form);
     connect(m_chartTypeCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
@@ -175,7 +175,7 @@ void ChartItemWidget::buildConfigureTab()
     xLayout->addWidget(m_xColumnChooser, 3);
     m_xAsLabel = new QLabel(tr("As:"), m_xRow);
     xLayout->addWidget(m_xAsLabel, 0);
-    m_xAsCombo = addCombo(m_xRow, chartXAsValues(), chartXAsName, chart->xAs(),
+    m_xAsCombo = addCombo(m_xRow, chartXAsValues(), chartXAsName, s.xAs,
                           tr("How to interpret the X axis.\nSetting it to text interprets the X "
                              "column as labels."));
     xLayout->addWidget(m_xAsCombo, 1);
@@ -193,11 +193,11 @@ void ChartItemWidget::buildConfigureTab()
 
     m_layoutRow = addRowWidget(page);
     auto *layoutLayout = qobject_cast<QHBoxLayout *>(m_layoutRow->layout());
-    m_layoutCombo = addCombo(m_layoutRow, chartLayoutValues(chart->chartType()), chartLayoutName,
-                             chart->chartLayout(), tr("Set the chart layout."));
+    m_layoutCombo = addCombo(m_layoutRow, chartLayoutValues(s.chartType), chartLayoutName,
+                             s.chartLayout, tr("Set the chart layout."));
     layoutLayout->addWidget(m_layoutCombo, 3);
     const int grid = ChartNode::maxFacetGridSize();
-    m_facetsSpin = makeSpin(m_layoutRow, 1, grid, 1, chart->facetsAcross(), tr(" across"),
+    m_facetsSpin = makeSpin(m_layoutRow, 1, grid, 1, s.facetsAcross, tr(" across"),
                             tr("The number of facets to display across.\nYou can display up to "
                                "%1 facets across and %2 facets down.")
                                 .arg(grid)
@@ -214,25 +214,24 @@ void ChartItemWidget::buildGeneralTab()
 {
     QFormLayout *form = addOptionTab(tr("General"));
     QWidget *page = form->parentWidget();
-    const ChartNode *chart = m_chart;
+    const ChartSettings &s = m_chart->settings();
 
-    m_themeCombo = addCombo(page, chartThemeValues(), chartThemeName, chart->theme(),
+    m_themeCombo = addCombo(page, chartThemeValues(), chartThemeName, s.theme,
                             tr("Set the chart colors and fonts."));
     addOptionRow(tr("Theme:"), m_themeCombo, form);
     connect(m_themeCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &ChartItemWidget::onThemeChanged);
 
     m_titleWidget = new ChartTitleWidget(
-        page, chart->titleOption(), chart->customTitle(),
+        page, s.titleOption, s.customTitle,
         tr("Set the chart title text/visibility.\n%1 and %2 will be substituted with the X and "
            "Y axes column names.")
             .arg(QStringLiteral("$(X)"), QStringLiteral("$(Y)")));
     addOptionRow(tr("Title:"), m_titleWidget, form);
     connect(m_titleWidget, &ChartTitleWidget::titleChanged, this, &ChartItemWidget::onTitleChanged);
 
-    m_legendCombo =
-        addCombo(page, chartLegendPositionValues(), chartLegendPositionName,
-                 chart->legendPosition(), tr("Set the chart legend position/visibility."));
+    m_legendCombo = addCombo(page, chartLegendPositionValues(), chartLegendPositionName,
+                             s.legendPosition, tr("Set the chart legend position/visibility."));
     addOptionRow(tr("Legend:"), m_legendCombo, form);
     connect(m_legendCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &ChartItemWidget::onLegendPositionChanged);
@@ -242,31 +241,29 @@ void ChartItemWidget::buildXAxisTab()
 {
     QFormLayout *form = addOptionTab(tr("X Axis"));
     QWidget *page = form->parentWidget();
-    const ChartNode *chart = m_chart;
+    const ChartSettings &s = m_chart->settings();
 
     m_noXAxisLabel = new QLabel(page);
     addOptionRow(tr("No X axis options for this chart type"), m_noXAxisLabel, form);
 
-    m_xScaleCombo = addCombo(page, chartAxisScaleValues(), chartAxisScaleName, chart->xAxisScale(),
+    m_xScaleCombo = addCombo(page, chartAxisScaleValues(), chartAxisScaleName, s.xAxis.scale,
                              tr("Set the X axis scale"));
     addOptionRow(tr("Scale:"), m_xScaleCombo, form);
     connect(m_xScaleCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &ChartItemWidget::onXAxisScaleChanged);
 
-    m_xMinWidget =
-        new ChartRangeWidget(page, chart->xAxisMinRangeOption(), chart->xAxisMinRangeCustomValue(),
-                             tr("Set the X axis minimum."));
+    m_xMinWidget = new ChartRangeWidget(page, s.xAxis.minRangeOption, s.xAxis.minRangeCustomValue,
+                                        tr("Set the X axis minimum."));
     addOptionRow(tr("Minimum:"), m_xMinWidget, form);
     connect(m_xMinWidget, &ChartRangeWidget::valueChanged, this,
             &ChartItemWidget::onXAxisMinRangeChanged);
-    m_xMaxWidget =
-        new ChartRangeWidget(page, chart->xAxisMaxRangeOption(), chart->xAxisMaxRangeCustomValue(),
-                             tr("Set the X axis maximum."));
+    m_xMaxWidget = new ChartRangeWidget(page, s.xAxis.maxRangeOption, s.xAxis.maxRangeCustomValue,
+                                        tr("Set the X axis maximum."));
     addOptionRow(tr("Maximum:"), m_xMaxWidget, form);
     connect(m_xMaxWidget, &ChartRangeWidget::valueChanged, this,
             &ChartItemWidget::onXAxisMaxRangeChanged);
 
-    m_xNiceCheck = makeCheck(page, tr("use 'nice' values"), chart->xAxisNiceValues(),
+    m_xNiceCheck = makeCheck(page, tr("use 'nice' values"), s.xAxis.niceValues,
                              tr("Check to use X axis values that are multiples of 10^n, 2x10^n "
                                 "and 5x10^n.\nThis may increase the axis range."));
     addOptionRow(QString(), m_xNiceCheck, form);
@@ -274,11 +271,11 @@ void ChartItemWidget::buildXAxisTab()
 
     m_xChecksRow = addRowWidget(page);
     auto *checks = qobject_cast<QHBoxLayout *>(m_xChecksRow->layout());
-    m_showXAxisCheck = makeCheck(m_xChecksRow, tr("show axis"), chart->showXAxis(),
-                                 tr("Check to show the X axis."));
-    m_showXGridCheck = makeCheck(m_xChecksRow, tr("show grid"), chart->showXAxisGrid(),
+    m_showXAxisCheck =
+        makeCheck(m_xChecksRow, tr("show axis"), s.xAxis.showAxis, tr("Check to show the X axis."));
+    m_showXGridCheck = makeCheck(m_xChecksRow, tr("show grid"), s.xAxis.showGrid,
                                  tr("Check to show the X axis grid."));
-    m_showXLabelsCheck = makeCheck(m_xChecksRow, tr("show labels"), chart->xAxisShowLabels(),
+    m_showXLabelsCheck = makeCheck(m_xChecksRow, tr("show labels"), s.xAxis.showLabels,
                                    tr("Check to show X axis labels."));
     checks->addWidget(m_showXAxisCheck);
     checks->addWidget(m_showXGridCheck);
@@ -289,20 +286,19 @@ void ChartItemWidget::buildXAxisTab()
     connect(m_showXLabelsCheck, &QCheckBox::toggled, this,
             &ChartItemWidget::onXAxisShowLabelsChanged);
 
-    m_xAngleSpin = makeSpin(page, 0, 360, 45, chart->xAxisLabelAngle(), tr(" degrees"),
+    m_xAngleSpin = makeSpin(page, 0, 360, 45, s.xAxis.labelAngle, tr(" degrees"),
                             tr("Degrees to rotate X axis labels (0=horizontal)."));
     addOptionRow(tr("Label angle:"), m_xAngleSpin, form);
     connect(m_xAngleSpin, QOverload<int>::of(&QSpinBox::valueChanged), this,
             &ChartItemWidget::onXAxisLabelsAngleChanged);
 
-    m_xFormatWidget =
-        new ChartLabelFormatWidget(page, chart->xAxisLabelFormat(), chart->xAxisLabelPrecision());
+    m_xFormatWidget = new ChartLabelFormatWidget(page, s.xAxis.labelFormat, s.xAxis.labelPrecision);
     addOptionRow(tr("Label format:"), m_xFormatWidget, form);
     connect(m_xFormatWidget, &ChartLabelFormatWidget::valueChanged, this,
             &ChartItemWidget::onXAxisNumericFormatChanged);
 
     m_xDateFormatEdit = new DelayedEditLineEdit(page);
-    m_xDateFormatEdit->setText(chart->xAxisLabelDateFormat());
+    m_xDateFormatEdit->setText(s.xAxis.labelDateFormat);
     m_xDateFormatEdit->setToolTip(tr("Format for date labels, e.g. dd/MM/yy.\n%1\nClick the ? "
                                      "button for more details.")
                                       .arg(dateFormatHelpLines().join(QLatin1Char('\n'))));
@@ -311,7 +307,7 @@ void ChartItemWidget::buildXAxisTab()
             &ChartItemWidget::onXAxisDateFormatChanged);
 
     m_xTitleWidget = new ChartTitleWidget(
-        page, chart->xAxisTitleOption(), chart->xAxisCustomTitle(),
+        page, s.xAxis.titleOption, s.xAxis.customTitle,
         tr("Set the X axis title text/visibility.\n%1 will be substituted with the X axis column "
            "name.")
             .arg(QStringLiteral("$(X)")));
@@ -324,38 +320,36 @@ void ChartItemWidget::buildYAxisTab()
 {
     QFormLayout *form = addOptionTab(tr("Y Axis"));
     QWidget *page = form->parentWidget();
-    const ChartNode *chart = m_chart;
+    const ChartSettings &s = m_chart->settings();
 
     m_noYAxisLabel = new QLabel(page);
     addOptionRow(tr("No Y axis options for this chart type"), m_noYAxisLabel, form);
 
-    m_yScaleCombo = addCombo(page, chartAxisScaleValues(), chartAxisScaleName, chart->yAxisScale(),
+    m_yScaleCombo = addCombo(page, chartAxisScaleValues(), chartAxisScaleName, s.yAxis.scale,
                              tr("Set the Y axis scale"));
     addOptionRow(tr("Scale:"), m_yScaleCombo, form);
     connect(m_yScaleCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &ChartItemWidget::onYAxisScaleChanged);
 
-    m_yMinWidget =
-        new ChartRangeWidget(page, chart->yAxisMinRangeOption(), chart->yAxisMinRangeCustomValue(),
-                             tr("Set the Y axis minimum."));
+    m_yMinWidget = new ChartRangeWidget(page, s.yAxis.minRangeOption, s.yAxis.minRangeCustomValue,
+                                        tr("Set the Y axis minimum."));
     addOptionRow(tr("Minimum:"), m_yMinWidget, form);
     connect(m_yMinWidget, &ChartRangeWidget::valueChanged, this,
             &ChartItemWidget::onYAxisMinRangeChanged);
-    m_yMaxWidget =
-        new ChartRangeWidget(page, chart->yAxisMaxRangeOption(), chart->yAxisMaxRangeCustomValue(),
-                             tr("Set the Y axis maximum."));
+    m_yMaxWidget = new ChartRangeWidget(page, s.yAxis.maxRangeOption, s.yAxis.maxRangeCustomValue,
+                                        tr("Set the Y axis maximum."));
     addOptionRow(tr("Maximum:"), m_yMaxWidget, form);
     connect(m_yMaxWidget, &ChartRangeWidget::valueChanged, this,
             &ChartItemWidget::onYAxisMaxRangeChanged);
 
     m_sameRangeCheck =
-        makeCheck(page, tr("same range all facets"), chart->yAxisSameRangeAllFacets(),
+        makeCheck(page, tr("same range all facets"), s.yAxisSameRangeAllFacets,
                   tr("Check to use a common Y axis minimum and maximum across all facets."));
     addOptionRow(QString(), m_sameRangeCheck, form);
     connect(m_sameRangeCheck, &QCheckBox::toggled, this,
             &ChartItemWidget::onYAxisSameRangeAllFacetsToggled);
 
-    m_yNiceCheck = makeCheck(page, tr("use 'nice' values"), chart->yAxisNiceValues(),
+    m_yNiceCheck = makeCheck(page, tr("use 'nice' values"), s.yAxis.niceValues,
                              tr("Check to use Y axis values that are multiples of 10^n, 2x10^n "
                                 "and 5x10^n.\nThis may increase the axis range."));
     addOptionRow(QString(), m_yNiceCheck, form);
@@ -363,11 +357,11 @@ void ChartItemWidget::buildYAxisTab()
 
     m_yChecksRow = addRowWidget(page);
     auto *checks = qobject_cast<QHBoxLayout *>(m_yChecksRow->layout());
-    m_showYAxisCheck = makeCheck(m_yChecksRow, tr("show axis"), chart->showYAxis(),
-                                 tr("Check to show the Y axis."));
-    m_showYGridCheck = makeCheck(m_yChecksRow, tr("show grid"), chart->showYAxisGrid(),
+    m_showYAxisCheck =
+        makeCheck(m_yChecksRow, tr("show axis"), s.yAxis.showAxis, tr("Check to show the Y axis."));
+    m_showYGridCheck = makeCheck(m_yChecksRow, tr("show grid"), s.yAxis.showGrid,
                                  tr("Check to show the Y axis grid."));
-    m_showYLabelsCheck = makeCheck(m_yChecksRow, tr("show labels"), chart->yAxisShowLabels(),
+    m_showYLabelsCheck = makeCheck(m_yChecksRow, tr("show labels"), s.yAxis.showLabels,
                                    tr("Check to show Y axis labels."));
     checks->addWidget(m_showYAxisCheck);
     checks->addWidget(m_showYGridCheck);
@@ -378,20 +372,19 @@ void ChartItemWidget::buildYAxisTab()
     connect(m_showYLabelsCheck, &QCheckBox::toggled, this,
             &ChartItemWidget::onYAxisShowLabelsChanged);
 
-    m_yAngleSpin = makeSpin(page, 0, 360, 45, chart->yAxisLabelAngle(), tr(" degrees"),
+    m_yAngleSpin = makeSpin(page, 0, 360, 45, s.yAxis.labelAngle, tr(" degrees"),
                             tr("Degrees to rotate Y axis labels (0=horizontal)."));
     addOptionRow(tr("Label angle:"), m_yAngleSpin, form);
     connect(m_yAngleSpin, QOverload<int>::of(&QSpinBox::valueChanged), this,
             &ChartItemWidget::onYAxisLabelsAngleChanged);
 
-    m_yFormatWidget =
-        new ChartLabelFormatWidget(page, chart->yAxisLabelFormat(), chart->yAxisLabelPrecision());
+    m_yFormatWidget = new ChartLabelFormatWidget(page, s.yAxis.labelFormat, s.yAxis.labelPrecision);
     addOptionRow(tr("Label format:"), m_yFormatWidget, form);
     connect(m_yFormatWidget, &ChartLabelFormatWidget::valueChanged, this,
             &ChartItemWidget::onYAxisFormatChanged);
 
     m_yTitleWidget = new ChartTitleWidget(
-        page, chart->yAxisTitleOption(), chart->yAxisCustomTitle(),
+        page, s.yAxis.titleOption, s.yAxis.customTitle,
         tr("Set the Y axis title text/visibility.\n%1 will be substituted with the Y axis column "
            "name(s).")
             .arg(QStringLiteral("$(Y)")));
@@ -404,12 +397,12 @@ void ChartItemWidget::buildSeriesTab()
 {
     QFormLayout *form = addOptionTab(tr("Series"));
     QWidget *page = form->parentWidget();
-    const ChartNode *chart = m_chart;
+    const ChartSettings &s = m_chart->settings();
 
     m_noSeriesLabel = new QLabel(page);
     addOptionRow(tr("No series options for this chart type"), m_noSeriesLabel, form);
 
-    m_showPointsCheck = makeCheck(page, tr("show data points"), chart->showLineDataPoints(),
+    m_showPointsCheck = makeCheck(page, tr("show data points"), s.showLineDataPoints,
                                   tr("Check to show data points."));
     addOptionRow(QString(), m_showPointsCheck, form);
     connect(m_showPointsCheck, &QCheckBox::toggled, this,
@@ -419,9 +412,9 @@ void ChartItemWidget::buildSeriesTab()
     auto *sizeLayout = qobject_cast<QHBoxLayout *>(m_pointSizeRow->layout());
     m_pointSizeCombo =
         addCombo(m_pointSizeRow, chartPointSizeOptionValues(), chartPointSizeOptionName,
-                 chart->pointSizeOption(), tr("Set the data point sizing option."));
+                 s.pointSizeOption, tr("Set the data point sizing option."));
     sizeLayout->addWidget(m_pointSizeCombo, 1);
-    m_pointSizeSpin = makeDoubleSpin(m_pointSizeRow, 5.0, 100.0, 5.0, chart->customPointSize(),
+    m_pointSizeSpin = makeDoubleSpin(m_pointSizeRow, 5.0, 100.0, 5.0, s.customPointSize,
                                      tr("Set data points to a custom size."));
     sizeLayout->addWidget(m_pointSizeSpin, 1);
     addOptionRow(tr("Data point size:"), m_pointSizeRow, form);
@@ -430,13 +423,13 @@ void ChartItemWidget::buildSeriesTab()
     connect(m_pointSizeSpin, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
             &ChartItemWidget::onCustomPointSizeChanged);
 
-    m_lineThicknessSpin = makeDoubleSpin(page, 0.5, 100.0, 1.0, chart->lineThickness(),
+    m_lineThicknessSpin = makeDoubleSpin(page, 0.5, 100.0, 1.0, s.lineThickness,
                                          tr("Set the thickness of data series lines."));
     addOptionRow(tr("Line thickness:"), m_lineThicknessSpin, form);
     connect(m_lineThicknessSpin, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
             &ChartItemWidget::onLineThicknessChanged);
 
-    m_opacitySpin = makeSpin(page, 10, 100, 10, chart->opacity(), QStringLiteral("%"),
+    m_opacitySpin = makeSpin(page, 10, 100, 10, s.opacity, QStringLiteral("%"),
                              tr("Set the opacity of data series.\n100%=completely opaque, "
                                 "10%=90% transparent."));
     addOptionRow(tr("Opacity:"), m_opacitySpin, form);
@@ -448,32 +441,32 @@ void ChartItemWidget::buildOutputTab()
 {
     QFormLayout *form = addOptionTab(tr("Output"));
     QWidget *page = form->parentWidget();
-    const ChartNode *chart = m_chart;
+    const ChartSettings &s = m_chart->settings();
 
     m_noOutputLabel = new QLabel(page);
     addOptionRow(tr("No output options for this chart type"), m_noOutputLabel, form);
 
-    m_writeToFileCheck = makeCheck(page, tr("write to file"), chart->writeToFile(),
+    m_writeToFileCheck = makeCheck(page, tr("write to file"), s.writeToFile,
                                    tr("Check to write the chart to a file each time it updates."));
     addOptionRow(QString(), m_writeToFileCheck, form);
     connect(m_writeToFileCheck, &QCheckBox::toggled, this, &ChartItemWidget::onWriteToFileChanged);
 
-    m_fileChooser = new BrowseImageFileWidget(page, chart->path());
+    m_fileChooser = new BrowseImageFileWidget(page, s.path);
     addOptionRow(tr("File:"), m_fileChooser, form);
     connect(m_fileChooser, &BrowseImageFileWidget::pathChanged, this,
             &ChartItemWidget::onPathChanged);
 
-    m_imageTypeCombo = addCombo(page, chartImageTypeValues(), chartImageTypeName,
-                                chart->imageType(), tr("Set the image type."));
+    m_imageTypeCombo = addCombo(page, chartImageTypeValues(), chartImageTypeName, s.imageType,
+                                tr("Set the image type."));
     addOptionRow(tr("Type:"), m_imageTypeCombo, form);
     connect(m_imageTypeCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &ChartItemWidget::onImageTypeChanged);
 
     m_pixelSizeRow = addRowWidget(page);
     auto *sizeLayout = qobject_cast<QHBoxLayout *>(m_pixelSizeRow->layout());
-    m_widthSpin = makeSpin(m_pixelSizeRow, 512, 4096, 256, chart->imageSize().width(),
-                           tr(" pixels wide"), tr("Set the image width."));
-    m_heightSpin = makeSpin(m_pixelSizeRow, 512, 4096, 256, chart->imageSize().height(),
+    m_widthSpin = makeSpin(m_pixelSizeRow, 512, 4096, 256, s.imageSize.width(), tr(" pixels wide"),
+                           tr("Set the image width."));
+    m_heightSpin = makeSpin(m_pixelSizeRow, 512, 4096, 256, s.imageSize.height(),
                             tr(" pixels high"), tr("Set the image height."));
     sizeLayout->addWidget(m_widthSpin, 1);
     sizeLayout->addWidget(new QLabel(tr(" X "), m_pixelSizeRow), 0);
@@ -484,26 +477,26 @@ void ChartItemWidget::buildOutputTab()
     connect(m_heightSpin, QOverload<int>::of(&QSpinBox::valueChanged), this,
             &ChartItemWidget::onRasterImageHeightChanged);
 
-    m_pdfSizeCombo = addCombo(page, pdfPageSizeValues(), pdfPageSizeName, chart->pdfPageSize(),
+    m_pdfSizeCombo = addCombo(page, pdfPageSizeValues(), pdfPageSizeName, s.pdfPageSize,
                               tr("Set the PDF page size."));
     addOptionRow(tr("Size:"), m_pdfSizeCombo, form);
     connect(m_pdfSizeCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &ChartItemWidget::onPdfSizeChanged);
 
     m_pdfOrientationCombo = addCombo(page, pdfOrientationValues(), pdfOrientationName,
-                                     chart->pdfOrientation(), tr("Set the PDF page orientation."));
+                                     s.pdfOrientation, tr("Set the PDF page orientation."));
     addOptionRow(tr("Orientation:"), m_pdfOrientationCombo, form);
     connect(m_pdfOrientationCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &ChartItemWidget::onPdfOrientationChanged);
 
-    m_pdfResolutionSpin = makeSpin(page, 50, 600, 50, chart->pdfResolution(), tr(" DPI"),
+    m_pdfResolutionSpin = makeSpin(page, 50, 600, 50, s.pdfResolution, tr(" DPI"),
                                    tr("Set the PDF resolution in dots per inch."));
     addOptionRow(tr("Resolution:"), m_pdfResolutionSpin, form);
     connect(m_pdfResolutionSpin, QOverload<int>::of(&QSpinBox::valueChanged), this,
             &ChartItemWidget::onPdfResolutionChanged);
 
     m_aliasEdit = new DelayedEditLineEdit(page);
-    m_aliasEdit->setText(chart->alias());
+    m_aliasEdit->setText(m_chart->alias());
     m_aliasEdit->setToolTip(tr("Alias for command line arguments and batch processing. See "
                                "'batch processing' in help for more details."));
     addOptionRow(tr("Alias:"), m_aliasEdit, form);
@@ -651,22 +644,23 @@ void ChartItemWidget::updateOptionStates(bool relayout)
     const ChartNode *chart = chartItem();
     if (!chart)
         return;
-    const int type = chart->chartType();
+    const ChartSettings &s = chart->settings();
+    const int type = s.chartType;
     const bool hasAxes = chartTypeHasAxes(type);
     const int xAs = chart->effectiveXAs();
     const bool xNumeric = xAs == ChartXNumeric;
     const bool xDate = xAs == ChartXDate;
-    const bool xShown = chart->showXAxis();
-    const bool xLabels = chart->xAxisShowLabels();
-    const bool yShown = chart->showYAxis();
-    const bool yLabels = chart->yAxisShowLabels();
+    const bool xShown = s.xAxis.showAxis;
+    const bool xLabels = s.xAxis.showLabels;
+    const bool yShown = s.yAxis.showAxis;
+    const bool yLabels = s.yAxis.showLabels;
     const bool lineType = isLineChart(type);
     const bool areaType = isAreaChart(type);
     const bool scatter = type == ChartScatter;
     const bool hasType = type != ChartNone;
-    const bool writing = hasType && chart->writeToFile();
-    const bool pdf = chart->imageType() == ChartImagePdf;
-    const bool severalY = chart->yColumns().size() > 1;
+    const bool writing = hasType && s.writeToFile;
+    const bool pdf = s.imageType == ChartImagePdf;
+    const bool severalY = s.yColumns.size() > 1;
 
     m_layoutRow->setEnabled(severalY);
 
@@ -675,7 +669,7 @@ void ChartItemWidget::updateOptionStates(bool relayout)
          {static_cast<QWidget *>(m_xScaleCombo), static_cast<QWidget *>(m_xMinWidget),
           static_cast<QWidget *>(m_xMaxWidget)})
         editor->setEnabled(hasAxes && xNumeric);
-    m_xNiceCheck->setEnabled(hasAxes && xNumeric && chart->xAxisScale() == AxisLinear);
+    m_xNiceCheck->setEnabled(hasAxes && xNumeric && s.xAxis.scale == AxisLinear);
     m_showXAxisCheck->setEnabled(hasAxes);
     m_showXGridCheck->setVisible(hasAxes && xShown);
     m_showXLabelsCheck->setVisible(hasAxes && xShown);
@@ -689,11 +683,11 @@ void ChartItemWidget::updateOptionStates(bool relayout)
          {static_cast<QWidget *>(m_yScaleCombo), static_cast<QWidget *>(m_yMinWidget),
           static_cast<QWidget *>(m_yMaxWidget)})
         editor->setEnabled(hasAxes);
-    const bool bothCustom = chart->yAxisMinRangeOption() == ChartRangeCustom &&
-                            chart->yAxisMaxRangeOption() == ChartRangeCustom;
-    m_sameRangeCheck->setEnabled(hasAxes && chart->chartLayout() == ChartFaceted && !bothCustom &&
+    const bool bothCustom =
+        s.yAxis.minRangeOption == ChartRangeCustom && s.yAxis.maxRangeOption == ChartRangeCustom;
+    m_sameRangeCheck->setEnabled(hasAxes && s.chartLayout == ChartFaceted && !bothCustom &&
                                  severalY);
-    m_yNiceCheck->setEnabled(hasAxes && chart->yAxisScale() == AxisLinear);
+    m_yNiceCheck->setEnabled(hasAxes && s.yAxis.scale == AxisLinear);
     m_showYAxisCheck->setEnabled(hasAxes);
     m_showYGridCheck->setVisible(hasAxes && yShown);
     m_showYLabelsCheck->setVisible(hasAxes && yShown);
@@ -704,7 +698,7 @@ void ChartItemWidget::updateOptionStates(bool relayout)
     m_noSeriesLabel->setEnabled(!lineType && !areaType && !scatter);
     m_showPointsCheck->setEnabled(lineType);
     m_pointSizeRow->setEnabled(scatter);
-    m_pointSizeSpin->setVisible(chart->pointSizeOption() == ChartPointSizeCustom);
+    m_pointSizeSpin->setVisible(s.pointSizeOption == ChartPointSizeCustom);
     m_lineThicknessSpin->setEnabled(lineType);
     m_opacitySpin->setEnabled(lineType || areaType);
 
@@ -840,6 +834,21 @@ void ChartItemWidget::onProcessSelected()
 
 // --- Edits ----------------------------------------------------------------------------------
 
+template <typename Edit>
+void ChartItemWidget::changeSettings(QWidget *editor, Edit edit, bool relayout)
+{
+    ChartNode *chart = chartItem();
+    if (!chart)
+        return;
+    UndoStep step(undoName(editor));
+    ChartSettings settings = chart->settings();
+    edit(settings);
+    chart->setSettings(settings);
+    if (relayout)
+        updateOptionStates(true);
+    optionsChanged(true);
+}
+
 void ChartItemWidget::onChartTypeChanged()
 {
     if (!chartItem())
@@ -847,7 +856,8 @@ void ChartItemWidget::onChartTypeChanged()
     QPointer<ChartItemWidget> self(this);
     {
         UndoStep step(undoName(m_chartTypeCombo));
-        m_chart->setChartType(currentChartType());
+        ChartSettings settings = m_chart->settings();
+        settings.chartType = currentChartType();
         {
             SignalBlocker blocker;
             blocker.block(m_layoutCombo);
@@ -860,9 +870,10 @@ void ChartItemWidget::onChartTypeChanged()
                 selectComboData(m_layoutCombo, shown);
             } else {
                 m_layoutCombo->setCurrentIndex(0);
-                m_chart->setChartLayout(comboData(m_layoutCombo));
+                settings.chartLayout = comboData(m_layoutCombo);
             }
         }
+        m_chart->setSettings(settings);
         updateXAsVisibility();
         updateFacetsVisibility();
         updateOptionStates(true);
@@ -884,16 +895,12 @@ void ChartItemWidget::onXColumnChanged()
     if (!chartItem() || m_xColumnChooser->count() == 0)
         return;
     QPointer<ChartItemWidget> self(this);
-    {
-        UndoStep step(undoName(m_xColumnChooser));
-        const int n = m_xColumnChooser->currentIndex();
-        ColumnRef ref;
-        const Node *upstream = m_chart->singleUpstreamNode();
-        if (n >= 1 && upstream && upstream->dataset())
-            ref = upstream->dataset()->columnRef(ColumnIndex(n - 1));
-        m_chart->setXColumn(ref);
-        optionsChanged(true);
-    }
+    const int n = m_xColumnChooser->currentIndex();
+    ColumnRef ref;
+    const Node *upstream = m_chart->singleUpstreamNode();
+    if (n >= 1 && upstream && upstream->dataset())
+        ref = upstream->dataset()->columnRef(ColumnIndex(n - 1));
+    changeSettings(m_xColumnChooser, [&ref](ChartSettings &s) { s.xColumn = ref; });
     if (!self)
         return;
     hideBalloonTip();
@@ -905,12 +912,8 @@ void ChartItemWidget::onXColumnChanged()
 
 void ChartItemWidget::onXAsChanged()
 {
-    if (!chartItem())
-        return;
-    UndoStep step(undoName(m_xAsCombo));
-    m_chart->setXAs(comboData(m_xAsCombo));
-    updateOptionStates(true);
-    optionsChanged(true);
+    changeSettings(
+        m_xAsCombo, [this](ChartSettings &s) { s.xAs = comboData(m_xAsCombo); }, true);
 }
 
 void ChartItemWidget::onYColumnsChanged()
@@ -919,40 +922,30 @@ void ChartItemWidget::onYColumnsChanged()
     if (!chartItem() || m_yColumnsList->columnsList()->count() == 0)
         return;
     QPointer<ChartItemWidget> self(this);
-    {
-        UndoStep step(undoName(m_yColumnsList));
-        QList<ColumnRef> refs;
-        const Node *upstream = m_chart->singleUpstreamNode();
-        if (upstream && upstream->dataset()) {
-            for (ColumnIndex column : m_yColumnsList->checkedColumns())
-                refs.append(upstream->dataset()->columnRef(column));
-        }
-        m_chart->setYColumns(refs);
-        updateOptionStates(true);
-        optionsChanged(true);
+    QList<ColumnRef> refs;
+    const Node *upstream = m_chart->singleUpstreamNode();
+    if (upstream && upstream->dataset()) {
+        for (ColumnIndex column : m_yColumnsList->checkedColumns())
+            refs.append(upstream->dataset()->columnRef(column));
     }
+    changeSettings(
+        m_yColumnsList, [&refs](ChartSettings &s) { s.yColumns = refs; }, true);
     if (self)
         hideBalloonTip();
 }
 
 void ChartItemWidget::onChartLayoutChanged()
 {
-    if (!chartItem())
-        return;
-    UndoStep step(undoName(m_layoutCombo));
-    m_chart->setChartLayout(comboData(m_layoutCombo));
     updateFacetsVisibility();
-    updateOptionStates(true);
-    optionsChanged(true);
+    changeSettings(
+        m_layoutCombo, [this](ChartSettings &s) { s.chartLayout = comboData(m_layoutCombo); },
+        true);
 }
 
 void ChartItemWidget::onFacetsAcrossChanged()
 {
-    if (!chartItem())
-        return;
-    UndoStep step(undoName(m_facetsSpin));
-    m_chart->setFacetsAcross(m_facetsSpin->value());
-    optionsChanged(true);
+    changeSettings(m_facetsSpin,
+                   [this](ChartSettings &s) { s.facetsAcross = m_facetsSpin->value(); });
 }
 
 void ChartItemWidget::onWriteToFileChanged()
@@ -961,8 +954,10 @@ void ChartItemWidget::onWriteToFileChanged()
         return;
     QPointer<ChartItemWidget> self(this);
     UndoStep step(undoName(m_writeToFileCheck));
-    m_chart->setWriteToFile(m_writeToFileCheck->isChecked());
-    if (m_chart->writeToFile() && m_chart->path().isEmpty()) {
+    ChartSettings settings = m_chart->settings();
+    settings.writeToFile = m_writeToFileCheck->isChecked();
+    m_chart->setSettings(settings);
+    if (settings.writeToFile && settings.path.isEmpty()) {
         // A chosen file comes back through onPathChanged, inside this step.
         m_fileChooser->onBrowseClicked();
         if (!self || !m_item)
@@ -984,12 +979,14 @@ void ChartItemWidget::onPathChanged()
     UndoStep step(undoName(m_fileChooser));
     const QString previous = m_chart->path();
     const QString path = m_fileChooser->path();
+    int followedType = ChartImageTypeUnknown;
     if (!path.isEmpty()) {
         if (Application *app = application())
             app->setLastOutputDataDir(path);
         const QString extension = fileExtension(path);
         const int type = chartImageTypeFromExtension(extension);
-        if (!extension.isEmpty() && type != ChartImageTypeUnknown && type != m_chart->imageType()) {
+        if (!extension.isEmpty() && type != ChartImageTypeUnknown &&
+            type != m_chart->settings().imageType) {
             bool follow = true;
             if (!previous.isEmpty()) {
                 follow = informationMessageBox(
@@ -999,13 +996,10 @@ void ChartItemWidget::onPathChanged()
                     return;
             }
             if (follow) {
-                {
-                    SignalBlocker blocker;
-                    blocker.block(m_imageTypeCombo);
-                    selectComboData(m_imageTypeCombo, type);
-                }
-                m_chart->setImageType(type);
-                updateOptionStates(true);
+                SignalBlocker blocker;
+                blocker.block(m_imageTypeCombo);
+                selectComboData(m_imageTypeCombo, type);
+                followedType = type;
             }
         }
         // The item writes the new path from now on: that path is what may clash with
@@ -1013,7 +1007,13 @@ void ChartItemWidget::onPathChanged()
         if (m_chart->writeToFile())
             m_overwriteCheckPending = true;
     }
-    m_chart->setPath(path);
+    ChartSettings settings = m_chart->settings();
+    settings.path = path;
+    if (followedType != ChartImageTypeUnknown)
+        settings.imageType = followedType;
+    m_chart->setSettings(settings);
+    if (followedType != ChartImageTypeUnknown)
+        updateOptionStates(true);
     updateFileButtons();
     updateRunButtonTips();
     optionsChanged(true);
@@ -1026,7 +1026,9 @@ void ChartItemWidget::onImageTypeChanged()
     QPointer<ChartItemWidget> self(this);
     UndoStep step(undoName(m_imageTypeCombo));
     const int chosen = comboData(m_imageTypeCombo);
-    m_chart->setImageType(chosen);
+    ChartSettings settings = m_chart->settings();
+    settings.imageType = chosen;
+    m_chart->setSettings(settings);
     const QString path = m_fileChooser->path();
     const QString extension = fileExtension(path);
     const int pathType = chartImageTypeFromExtension(extension);
@@ -1055,7 +1057,9 @@ void ChartItemWidget::onImageTypeChanged()
                     blocker.block(m_fileChooser);
                     m_fileChooser->setPath(newPath);
                 }
-                m_chart->setPath(newPath);
+                settings = m_chart->settings();
+                settings.path = newPath;
+                m_chart->setSettings(settings);
             }
         }
         if (!self || !m_item)
@@ -1067,47 +1071,33 @@ void ChartItemWidget::onImageTypeChanged()
 
 void ChartItemWidget::onRasterImageWidthChanged()
 {
-    if (!chartItem())
-        return;
-    UndoStep step(undoName(m_widthSpin));
-    m_chart->setImageWidth(m_widthSpin->value());
-    optionsChanged(true);
+    changeSettings(m_widthSpin,
+                   [this](ChartSettings &s) { s.imageSize.setWidth(m_widthSpin->value()); });
 }
 
 void ChartItemWidget::onRasterImageHeightChanged()
 {
-    if (!chartItem())
-        return;
-    UndoStep step(undoName(m_heightSpin));
-    m_chart->setImageHeight(m_heightSpin->value());
-    optionsChanged(true);
+    changeSettings(m_heightSpin,
+                   [this](ChartSettings &s) { s.imageSize.setHeight(m_heightSpin->value()); });
 }
 
 void ChartItemWidget::onPdfSizeChanged()
 {
-    if (!chartItem())
-        return;
-    UndoStep step(undoName(m_pdfSizeCombo));
-    m_chart->setPdfPageSize(comboData(m_pdfSizeCombo));
-    optionsChanged(true);
+    changeSettings(m_pdfSizeCombo,
+                   [this](ChartSettings &s) { s.pdfPageSize = comboData(m_pdfSizeCombo); });
 }
 
 void ChartItemWidget::onPdfOrientationChanged()
 {
-    if (!chartItem())
-        return;
-    UndoStep step(undoName(m_pdfOrientationCombo));
-    m_chart->setPdfOrientation(comboData(m_pdfOrientationCombo));
-    optionsChanged(true);
+    changeSettings(m_pdfOrientationCombo, [this](ChartSettings &s) {
+        s.pdfOrientation = comboData(m_pdfOrientationCombo);
+    });
 }
 
 void ChartItemWidget::onPdfResolutionChanged()
 {
-    if (!chartItem())
-        return;
-    UndoStep step(undoName(m_pdfResolutionSpin));
-    m_chart->setPdfResolution(m_pdfResolutionSpin->value());
-    optionsChanged(true);
+    changeSettings(m_pdfResolutionSpin,
+                   [this](ChartSettings &s) { s.pdfResolution = m_pdfResolutionSpin->value(); });
 }
 
 void ChartItemWidget::onAliasEdited()
@@ -1143,294 +1133,219 @@ void ChartItemWidget::onClickedChartToClipboard()
 
 void ChartItemWidget::onShowXAxisToggled()
 {
-    if (!chartItem())
-        return;
-    UndoStep step(undoName(m_showXAxisCheck));
-    m_chart->setShowXAxis(m_showXAxisCheck->isChecked());
-    updateOptionStates(true);
-    optionsChanged(true);
+    changeSettings(
+        m_showXAxisCheck,
+        [this](ChartSettings &s) { s.xAxis.showAxis = m_showXAxisCheck->isChecked(); }, true);
 }
 
 void ChartItemWidget::onShowXAxisGridToggled()
 {
-    if (!chartItem())
-        return;
-    UndoStep step(undoName(m_showXGridCheck));
-    m_chart->setShowXAxisGrid(m_showXGridCheck->isChecked());
-    optionsChanged(true);
+    changeSettings(m_showXGridCheck,
+                   [this](ChartSettings &s) { s.xAxis.showGrid = m_showXGridCheck->isChecked(); });
 }
 
 void ChartItemWidget::onXAxisTitleChanged()
 {
-    if (!chartItem())
-        return;
-    UndoStep step(undoName(m_xTitleWidget));
-    m_chart->setXAxisTitleOption(m_xTitleWidget->option());
-    m_chart->setXAxisCustomTitle(m_xTitleWidget->text());
-    optionsChanged(true);
+    changeSettings(m_xTitleWidget, [this](ChartSettings &s) {
+        s.xAxis.titleOption = m_xTitleWidget->option();
+        s.xAxis.customTitle = m_xTitleWidget->text();
+    });
 }
 
 void ChartItemWidget::onXAxisScaleChanged()
 {
-    if (!chartItem())
-        return;
-    UndoStep step(undoName(m_xScaleCombo));
-    m_chart->setXAxisScale(comboData(m_xScaleCombo));
-    updateOptionStates(true);
-    optionsChanged(true);
+    changeSettings(
+        m_xScaleCombo, [this](ChartSettings &s) { s.xAxis.scale = comboData(m_xScaleCombo); },
+        true);
 }
 
 void ChartItemWidget::onXAxisMinRangeChanged()
 {
-    if (!chartItem())
-        return;
-    UndoStep step(undoName(m_xMinWidget));
-    m_chart->setXAxisMinRangeOption(m_xMinWidget->option());
-    m_chart->setXAxisMinRangeCustomValue(m_xMinWidget->value());
-    optionsChanged(true);
+    changeSettings(m_xMinWidget, [this](ChartSettings &s) {
+        s.xAxis.minRangeOption = m_xMinWidget->option();
+        s.xAxis.minRangeCustomValue = m_xMinWidget->value();
+    });
 }
 
 void ChartItemWidget::onXAxisMaxRangeChanged()
 {
-    if (!chartItem())
-        return;
-    UndoStep step(undoName(m_xMaxWidget));
-    m_chart->setXAxisMaxRangeOption(m_xMaxWidget->option());
-    m_chart->setXAxisMaxRangeCustomValue(m_xMaxWidget->value());
-    optionsChanged(true);
+    changeSettings(m_xMaxWidget, [this](ChartSettings &s) {
+        s.xAxis.maxRangeOption = m_xMaxWidget->option();
+        s.xAxis.maxRangeCustomValue = m_xMaxWidget->value();
+    });
 }
 
 void ChartItemWidget::onXAxisNiceToggled()
 {
-    if (!chartItem())
-        return;
-    UndoStep step(undoName(m_xNiceCheck));
-    m_chart->setXAxisNiceValues(m_xNiceCheck->isChecked());
-    optionsChanged(true);
+    changeSettings(m_xNiceCheck,
+                   [this](ChartSettings &s) { s.xAxis.niceValues = m_xNiceCheck->isChecked(); });
 }
 
 void ChartItemWidget::onXAxisShowLabelsChanged()
 {
-    if (!chartItem())
-        return;
-    UndoStep step(undoName(m_showXLabelsCheck));
-    m_chart->setXAxisShowLabels(m_showXLabelsCheck->isChecked());
-    updateOptionStates(true);
-    optionsChanged(true);
+    changeSettings(
+        m_showXLabelsCheck,
+        [this](ChartSettings &s) { s.xAxis.showLabels = m_showXLabelsCheck->isChecked(); }, true);
 }
 
 void ChartItemWidget::onXAxisLabelsAngleChanged()
 {
-    if (!chartItem())
-        return;
-    UndoStep step(undoName(m_xAngleSpin));
-    m_chart->setXAxisLabelAngle(m_xAngleSpin->value());
-    optionsChanged(true);
+    changeSettings(m_xAngleSpin,
+                   [this](ChartSettings &s) { s.xAxis.labelAngle = m_xAngleSpin->value(); });
 }
 
 void ChartItemWidget::onXAxisNumericFormatChanged()
 {
-    if (!chartItem())
-        return;
-    UndoStep step(undoName(m_xFormatWidget));
-    m_chart->setXAxisLabelFormat(m_xFormatWidget->format());
-    m_chart->setXAxisLabelPrecision(m_xFormatWidget->precision());
-    optionsChanged(true);
+    changeSettings(m_xFormatWidget, [this](ChartSettings &s) {
+        s.xAxis.labelFormat = m_xFormatWidget->format();
+        s.xAxis.labelPrecision = m_xFormatWidget->precision();
+    });
 }
 
 void ChartItemWidget::onXAxisDateFormatChanged()
 {
-    if (!chartItem())
-        return;
-    UndoStep step(undoName(m_xDateFormatEdit));
-    m_chart->setXAxisLabelDateFormat(m_xDateFormatEdit->text());
-    optionsChanged(true);
+    changeSettings(m_xDateFormatEdit, [this](ChartSettings &s) {
+        s.xAxis.labelDateFormat = m_xDateFormatEdit->text();
+    });
 }
 
 void ChartItemWidget::onShowYAxisToggled()
 {
-    if (!chartItem())
-        return;
-    UndoStep step(undoName(m_showYAxisCheck));
-    m_chart->setShowYAxis(m_showYAxisCheck->isChecked());
-    updateOptionStates(true);
-    optionsChanged(true);
+    changeSettings(
+        m_showYAxisCheck,
+        [this](ChartSettings &s) { s.yAxis.showAxis = m_showYAxisCheck->isChecked(); }, true);
 }
 
 void ChartItemWidget::onShowYAxisGridToggled()
 {
-    if (!chartItem())
-        return;
-    UndoStep step(undoName(m_showYGridCheck));
-    m_chart->setShowYAxisGrid(m_showYGridCheck->isChecked());
-    optionsChanged(true);
+    changeSettings(m_showYGridCheck,
+                   [this](ChartSettings &s) { s.yAxis.showGrid = m_showYGridCheck->isChecked(); });
 }
 
 void ChartItemWidget::onYAxisTitleChanged()
 {
-    if (!chartItem())
-        return;
-    UndoStep step(undoName(m_yTitleWidget));
-    m_chart->setYAxisTitleOption(m_yTitleWidget->option());
-    m_chart->setYAxisCustomTitle(m_yTitleWidget->text());
-    optionsChanged(true);
+    changeSettings(m_yTitleWidget, [this](ChartSettings &s) {
+        s.yAxis.titleOption = m_yTitleWidget->option();
+        s.yAxis.customTitle = m_yTitleWidget->text();
+    });
 }
 
 void ChartItemWidget::onYAxisScaleChanged()
 {
-    if (!chartItem())
-        return;
-    UndoStep step(undoName(m_yScaleCombo));
-    m_chart->setYAxisScale(comboData(m_yScaleCombo));
-    updateOptionStates(true);
-    optionsChanged(true);
+    changeSettings(
+        m_yScaleCombo, [this](ChartSettings &s) { s.yAxis.scale = comboData(m_yScaleCombo); },
+        true);
 }
 
 void ChartItemWidget::onYAxisMinRangeChanged()
 {
     if (!chartItem())
         return;
-    UndoStep step(undoName(m_yMinWidget));
-    m_chart->setYAxisMinRangeCustomValue(m_yMinWidget->value());
     // The "same range all facets" row depends on both options, not on the values.
-    if (m_yMinWidget->option() != m_chart->yAxisMinRangeOption()) {
-        m_chart->setYAxisMinRangeOption(m_yMinWidget->option());
-        updateOptionStates(true);
-    }
-    optionsChanged(true);
+    const bool optionChanged = m_yMinWidget->option() != m_chart->settings().yAxis.minRangeOption;
+    changeSettings(
+        m_yMinWidget,
+        [this](ChartSettings &s) {
+            s.yAxis.minRangeOption = m_yMinWidget->option();
+            s.yAxis.minRangeCustomValue = m_yMinWidget->value();
+        },
+        optionChanged);
 }
 
 void ChartItemWidget::onYAxisMaxRangeChanged()
 {
     if (!chartItem())
         return;
-    UndoStep step(undoName(m_yMaxWidget));
-    m_chart->setYAxisMaxRangeCustomValue(m_yMaxWidget->value());
-    if (m_yMaxWidget->option() != m_chart->yAxisMaxRangeOption()) {
-        m_chart->setYAxisMaxRangeOption(m_yMaxWidget->option());
-        updateOptionStates(true);
-    }
-    optionsChanged(true);
+    const bool optionChanged = m_yMaxWidget->option() != m_chart->settings().yAxis.maxRangeOption;
+    changeSettings(
+        m_yMaxWidget,
+        [this](ChartSettings &s) {
+            s.yAxis.maxRangeOption = m_yMaxWidget->option();
+            s.yAxis.maxRangeCustomValue = m_yMaxWidget->value();
+        },
+        optionChanged);
 }
 
 void ChartItemWidget::onYAxisSameRangeAllFacetsToggled()
 {
-    if (!chartItem())
-        return;
-    UndoStep step(undoName(m_sameRangeCheck));
-    m_chart->setYAxisSameRangeAllFacets(m_sameRangeCheck->isChecked());
-    optionsChanged(true);
+    changeSettings(m_sameRangeCheck, [this](ChartSettings &s) {
+        s.yAxisSameRangeAllFacets = m_sameRangeCheck->isChecked();
+    });
 }
 
 void ChartItemWidget::onYAxisNiceToggled()
 {
-    if (!chartItem())
-        return;
-    UndoStep step(undoName(m_yNiceCheck));
-    m_chart->setYAxisNiceValues(m_yNiceCheck->isChecked());
-    optionsChanged(true);
+    changeSettings(m_yNiceCheck,
+                   [this](ChartSettings &s) { s.yAxis.niceValues = m_yNiceCheck->isChecked(); });
 }
 
 void ChartItemWidget::onYAxisShowLabelsChanged()
 {
-    if (!chartItem())
-        return;
-    UndoStep step(undoName(m_showYLabelsCheck));
-    m_chart->setYAxisShowLabels(m_showYLabelsCheck->isChecked());
-    updateOptionStates(true);
-    optionsChanged(true);
+    changeSettings(
+        m_showYLabelsCheck,
+        [this](ChartSettings &s) { s.yAxis.showLabels = m_showYLabelsCheck->isChecked(); }, true);
 }
 
 void ChartItemWidget::onYAxisLabelsAngleChanged()
 {
-    if (!chartItem())
-        return;
-    UndoStep step(undoName(m_yAngleSpin));
-    m_chart->setYAxisLabelAngle(m_yAngleSpin->value());
-    optionsChanged(true);
+    changeSettings(m_yAngleSpin,
+                   [this](ChartSettings &s) { s.yAxis.labelAngle = m_yAngleSpin->value(); });
 }
 
 void ChartItemWidget::onYAxisFormatChanged()
 {
-    if (!chartItem())
-        return;
-    UndoStep step(undoName(m_yFormatWidget));
-    m_chart->setYAxisLabelFormat(m_yFormatWidget->format());
-    m_chart->setYAxisLabelPrecision(m_yFormatWidget->precision());
-    optionsChanged(true);
+    changeSettings(m_yFormatWidget, [this](ChartSettings &s) {
+        s.yAxis.labelFormat = m_yFormatWidget->format();
+        s.yAxis.labelPrecision = m_yFormatWidget->precision();
+    });
 }
 
 void ChartItemWidget::onThemeChanged()
 {
-    if (!chartItem())
-        return;
-    UndoStep step(undoName(m_themeCombo));
-    m_chart->setTheme(comboData(m_themeCombo));
-    optionsChanged(true);
+    changeSettings(m_themeCombo, [this](ChartSettings &s) { s.theme = comboData(m_themeCombo); });
 }
 
 void ChartItemWidget::onTitleChanged()
 {
-    if (!chartItem())
-        return;
-    UndoStep step(undoName(m_titleWidget));
-    m_chart->setTitleOption(m_titleWidget->option());
-    m_chart->setCustomTitle(m_titleWidget->text());
-    optionsChanged(true);
+    changeSettings(m_titleWidget, [this](ChartSettings &s) {
+        s.titleOption = m_titleWidget->option();
+        s.customTitle = m_titleWidget->text();
+    });
 }
 
 void ChartItemWidget::onLegendPositionChanged()
 {
-    if (!chartItem())
-        return;
-    UndoStep step(undoName(m_legendCombo));
-    m_chart->setLegendPosition(comboData(m_legendCombo));
-    optionsChanged(true);
+    changeSettings(m_legendCombo,
+                   [this](ChartSettings &s) { s.legendPosition = comboData(m_legendCombo); });
 }
 
 void ChartItemWidget::onLineThicknessChanged()
 {
-    if (!chartItem())
-        return;
-    UndoStep step(undoName(m_lineThicknessSpin));
-    m_chart->setLineThickness(m_lineThicknessSpin->value());
-    optionsChanged(true);
+    changeSettings(m_lineThicknessSpin,
+                   [this](ChartSettings &s) { s.lineThickness = m_lineThicknessSpin->value(); });
 }
 
 void ChartItemWidget::onShowLinePointsChanged()
 {
-    if (!chartItem())
-        return;
-    UndoStep step(undoName(m_showPointsCheck));
-    m_chart->setShowLineDataPoints(m_showPointsCheck->isChecked());
-    updateOptionStates(true);
-    optionsChanged(true);
+    changeSettings(
+        m_showPointsCheck,
+        [this](ChartSettings &s) { s.showLineDataPoints = m_showPointsCheck->isChecked(); }, true);
 }
 
 void ChartItemWidget::onPointSizeOptionChanged()
 {
-    if (!chartItem())
-        return;
-    UndoStep step(undoName(m_pointSizeCombo));
-    m_chart->setPointSizeOption(comboData(m_pointSizeCombo));
-    updateOptionStates(true);
-    optionsChanged(true);
+    changeSettings(
+        m_pointSizeCombo,
+        [this](ChartSettings &s) { s.pointSizeOption = comboData(m_pointSizeCombo); }, true);
 }
 
 void ChartItemWidget::onCustomPointSizeChanged()
 {
-    if (!chartItem())
-        return;
-    UndoStep step(undoName(m_pointSizeSpin));
-    m_chart->setCustomPointSize(m_pointSizeSpin->value());
-    optionsChanged(true);
+    changeSettings(m_pointSizeSpin,
+                   [this](ChartSettings &s) { s.customPointSize = m_pointSizeSpin->value(); });
 }
 
 void ChartItemWidget::onOpacityChanged()
 {
-    if (!chartItem())
-        return;
-    UndoStep step(undoName(m_opacitySpin));
-    m_chart->setOpacity(m_opacitySpin->value());
-    optionsChanged(true);
+    changeSettings(m_opacitySpin, [this](ChartSettings &s) { s.opacity = m_opacitySpin->value(); });
 }

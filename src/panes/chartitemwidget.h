@@ -21,8 +21,9 @@ class SingleColumnFilteredWidget;
 
 // Panel of a chart item: a Chart tab with the item's own chart and its tool buttons, and six
 // option tabs (Configure, General, X Axis, Y Axis, Series, Output) whose rows show only where
-// they apply to the chart type and options. Every edit is one undo step, writes the item's
-// setting and asks for processing after the pane's delay.
+// they apply to the chart type and options. The editors start from the item's settings; every
+// edit is one undo step that hands the settings back whole (ChartNode::setSettings) and asks
+// for processing after the pane's delay.
 class ChartItemWidget : public ItemWidget
 {
     Q_OBJECT
@@ -186,6 +187,11 @@ private:
     // inside a compound row.
     QString undoName(QWidget *editor) const;
     void updateFileButtons();
+    // One settings edit: while the item exists, an undo step named after `editor` around
+    // `edit` (given a copy of the item's settings, handed back whole), then the rows' states
+    // when `relayout`, then processing. Slots whose edit can delete the panel keep their own
+    // guards instead.
+    template <typename Edit> void changeSettings(QWidget *editor, Edit edit, bool relayout = false);
 
     ChartNode *m_chart = nullptr;
     bool m_overwriteCheckPending = false;

@@ -109,11 +109,12 @@ void OutputItemWidget::buildOptionRows()
     OutputNode *item = output();
     if (!item)
         return;
+    const OutputOptions o = item->options();
 
     m_singleOrMultiBox = newComboBox(this, true);
     m_singleOrMultiBox->addItem(tr("Single file"), SingleFile);
     m_singleOrMultiBox->addItem(tr("Multiple files"), MultipleFiles);
-    m_singleOrMultiBox->setCurrentIndex(item->singleOrMulti() == MultipleFiles ? 1 : 0);
+    m_singleOrMultiBox->setCurrentIndex(o.singleOrMulti == MultipleFiles ? 1 : 0);
     m_singleOrMultiBox->setToolTip(
         tr("Choose to output to:\n - a single file; or\n - multiple files read from a column of "
            "the dataset."));
@@ -142,7 +143,7 @@ void OutputItemWidget::buildOptionRows()
             &OutputItemWidget::onMultiFileColumnComboChanged);
 
     m_confirmFilesBox = new QCheckBox(tr("confirm files"), this);
-    m_confirmFilesBox->setChecked(item->confirmMultiFile());
+    m_confirmFilesBox->setChecked(o.confirmMultiFile);
     m_confirmFilesBox->setToolTip(
         tr("Confirm files written to, before writing.\nIgnored for command line processing."));
     addOptionRow(QStringLiteral(" "), m_confirmFilesBox);
@@ -163,7 +164,7 @@ void OutputItemWidget::buildOptionRows()
     connect(m_fileTypeBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &OutputItemWidget::onFileTypeChanged);
 
-    m_jsonTypesEdit = new JsonColumnTypesWidget(this, toJsonTypesMode(item->jsonTypesMode()));
+    m_jsonTypesEdit = new JsonColumnTypesWidget(this, toJsonTypesMode(o.json.typesMode));
     addOptionRow(tr("Value types:"), m_jsonTypesEdit);
     connect(m_jsonTypesEdit, &JsonColumnTypesWidget::comboChanged, this,
             &OutputItemWidget::onJsonOutputTypeChanged);
@@ -179,7 +180,7 @@ void OutputItemWidget::buildOptionRows()
     m_quotingBox->addItem(tr("As needed"), OutputQuotingAsNeeded);
     m_quotingBox->addItem(tr("Always"), OutputQuotingAlways);
     m_quotingBox->addItem(tr("Never"), OutputQuotingNever);
-    selectComboData(m_quotingBox, item->quote());
+    selectComboData(m_quotingBox, o.delimited.quote);
     m_quotingBox->setToolTip(
         tr("Choose when to surround values with pairs of quotes (%1).").arg(QLatin1Char('"')));
     addOptionRow(tr("Quoting:"), m_quotingBox);
@@ -192,7 +193,7 @@ void OutputItemWidget::buildOptionRows()
     m_lineEndingsBox->addItem(tr("Mac\\Unix (LF)"), LineEndingUnix);
     m_lineEndingsBox->addItem(tr("Old Mac (CR)"), LineEndingOldMac);
     m_lineEndingsBox->addItem(tr("Record separator (0x1E)"), LineEndingRecordSeparator);
-    selectComboData(m_lineEndingsBox, item->lineEndings());
+    selectComboData(m_lineEndingsBox, o.lineEndings);
     m_lineEndingsBox->setToolTip(tr("Choose the line endings. '%1' chooses standard line endings "
                                     "for the current operating system.")
                                      .arg(tr("Automatic")));
@@ -208,7 +209,7 @@ void OutputItemWidget::buildOptionRows()
     m_encodingBox->setSizePolicy(QSizePolicy::Expanding,
                                  m_encodingBox->sizePolicy().verticalPolicy());
     m_bomBox = new QCheckBox(tr("Byte Order Mark"), m_encodingRow);
-    m_bomBox->setChecked(item->byteOrderMark());
+    m_bomBox->setChecked(o.byteOrderMark);
     m_bomBox->setToolTip(tr("Write Byte Order Mark (BOM). The BOM is a special character to "
                             "signify Unicode output.\nThe BOM is not written when appending to "
                             "an existing file."));
@@ -221,7 +222,7 @@ void OutputItemWidget::buildOptionRows()
     connect(m_bomBox, &QCheckBox::toggled, this, &OutputItemWidget::onBOMToggled);
 
     m_excelFormatsEdit =
-        new ExcelColumnFormatsWidget(this, toExcelFormatsMode(item->excelFormatsMode()));
+        new ExcelColumnFormatsWidget(this, toExcelFormatsMode(o.excel.formatsMode));
     addOptionRow(tr("Formatting:"), m_excelFormatsEdit);
     connect(m_excelFormatsEdit, &ExcelColumnFormatsWidget::comboChanged, this,
             &OutputItemWidget::onExcelOutputFormatChanged);
@@ -233,13 +234,13 @@ void OutputItemWidget::buildOptionRows()
     templateLayout->setSpacing(2);
     templateLayout->setContentsMargins(0, 0, 0, 0);
     m_useTemplateBox = new QCheckBox(tr("use style template"), m_templateRow);
-    m_useTemplateBox->setChecked(item->useExcelStyleTemplate());
+    m_useTemplateBox->setChecked(o.excel.useStyleTemplate);
     m_useTemplateBox->setToolTip(
         tr("Check to use another Excel sheet for styling.\nRow height, column width, row/column "
            "hidden status, colors and fonts\nwill be copied from this sheet (but no content)."));
-    m_templateEdit = new BrowseFileWidget(m_templateRow, item->excelStyleTemplatePath(),
+    m_templateEdit = new BrowseFileWidget(m_templateRow, o.excel.styleTemplatePath,
                                           BrowseFileWidget::ReadMode, false);
-    m_templateEdit->setEnabled(item->useExcelStyleTemplate());
+    m_templateEdit->setEnabled(o.excel.useStyleTemplate);
     templateLayout->addWidget(m_useTemplateBox);
     templateLayout->addWidget(m_templateEdit, 1);
     addOptionRow(QStringLiteral(" "), m_templateRow);
@@ -249,7 +250,7 @@ void OutputItemWidget::buildOptionRows()
             &OutputItemWidget::onExcelTemplatePathChanged);
 
     m_removeEmptyBox = new QCheckBox(tr("remove empty"), this);
-    m_removeEmptyBox->setChecked(item->removeEmpty());
+    m_removeEmptyBox->setChecked(o.removeEmpty);
     m_removeEmptyBox->setToolTip(tr("Check to recursively remove empty 'leaf' values.\nClick the "
                                     "? button for more details."));
     addOptionRow(QStringLiteral(" "), m_removeEmptyBox);
@@ -257,35 +258,33 @@ void OutputItemWidget::buildOptionRows()
 
     m_rootNameEdit = new HighlightEmptyLineEdit(this);
     const int rootTextHeight = 2 * m_rootNameEdit->sizeHint().height() + 2;
-    m_aboveRootEdit =
-        newRootTextEdit(this, item->xmlAboveRoot(), tr("XML to output above root tag."));
+    m_aboveRootEdit = newRootTextEdit(this, o.xml.aboveRoot, tr("XML to output above root tag."));
     m_aboveRootEdit->setMaximumHeight(rootTextHeight);
     addOptionRow(tr("Above root:"), m_aboveRootEdit);
     connect(m_aboveRootEdit, &QPlainTextEdit::textChanged, this,
             &OutputItemWidget::onXmlAboveRootEdited);
 
-    m_rootNameEdit->setText(item->xmlRootName());
+    m_rootNameEdit->setText(o.xml.rootName);
     m_rootNameEdit->setToolTip(tr("The name to use for the XML root node.\nUse '.' for nested "
                                   "nodes. E.g. 'a.b' for <a><b>..</b></a>."));
     addOptionRow(tr("Root name:"), m_rootNameEdit);
     connect(m_rootNameEdit, &QLineEdit::textEdited, this, &OutputItemWidget::onXmlRootEdited);
 
-    m_belowRootEdit =
-        newRootTextEdit(this, item->xmlBelowRoot(), tr("XML to output below root tag."));
+    m_belowRootEdit = newRootTextEdit(this, o.xml.belowRoot, tr("XML to output below root tag."));
     m_belowRootEdit->setMaximumHeight(rootTextHeight);
     addOptionRow(tr("Below root:"), m_belowRootEdit);
     connect(m_belowRootEdit, &QPlainTextEdit::textChanged, this,
             &OutputItemWidget::onXmlBelowRootEdited);
 
     m_rowNameEdit = new HighlightEmptyLineEdit(this);
-    m_rowNameEdit->setText(item->xmlRowName());
+    m_rowNameEdit->setText(o.xml.rowName);
     m_rowNameEdit->setToolTip(tr("The name to use for the XML row nodes.\nUse '.' for nested "
                                  "nodes. E.g. 'a.b' for <a><b>..</b></a>."));
     addOptionRow(tr("Row name:"), m_rowNameEdit);
     connect(m_rowNameEdit, &QLineEdit::textEdited, this, &OutputItemWidget::onXmlRowEdited);
 
     m_escapeHtmlBox = new QCheckBox(tr("escape special characters"), this);
-    m_escapeHtmlBox->setChecked(item->escapeHtml());
+    m_escapeHtmlBox->setChecked(o.html.escape);
     m_escapeHtmlBox->setToolTip(
         tr("Escape special HTML characters in column names and data values.\nFor example escape "
            "'<' to '&lt;' so that it will be displayed as '<'.\nUncheck this if you want to "
@@ -294,14 +293,14 @@ void OutputItemWidget::buildOptionRows()
     addOptionRow(QStringLiteral(" "), m_escapeHtmlBox);
     connect(m_escapeHtmlBox, &QCheckBox::toggled, this, &OutputItemWidget::onHtmlEscapeToggled);
 
-    m_writeHeaderEdit = new WriteHeaderWidget(this, item->writeMode(), item->writeHeader(),
-                                              item->writeHeaderOnlyIfEmpty());
+    m_writeHeaderEdit =
+        new WriteHeaderWidget(this, o.writeMode, o.writeHeader, o.writeHeaderOnlyIfEmpty);
     addOptionRow(QStringLiteral(" "), m_writeHeaderEdit);
     connect(m_writeHeaderEdit, &WriteHeaderWidget::changed, this,
             &OutputItemWidget::onWriteHeaderChanged);
 
     m_writeModeEdit =
-        new WriteModeWidget(this, item->writeMode(), item->overwriteSheet(), item->isExcel());
+        new WriteModeWidget(this, o.writeMode, o.excel.overwriteSheet, item->isExcel());
     addOptionRow(tr("Write mode:"), m_writeModeEdit);
     connect(m_writeModeEdit, &WriteModeWidget::writeModeChanged, this,
             &OutputItemWidget::onWriteModeChanged);
@@ -309,7 +308,7 @@ void OutputItemWidget::buildOptionRows()
             &OutputItemWidget::onExcelOverwriteModeChanged);
 
     m_fileCommentEdit = new QLineEdit(this);
-    m_fileCommentEdit->setText(item->fileComment(false));
+    m_fileCommentEdit->setText(o.fileComment);
     m_fileCommentEdit->setToolTip(
         tr("A comment to be added to the top of the output file.\nCan include variables such "
            "as: %1, %2, %3 and %4.\nLeave empty for no comment.\nSee 'File name variables' in "

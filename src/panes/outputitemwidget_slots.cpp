@@ -43,6 +43,18 @@ template <typename Apply> void OutputItemWidget::changeOption(const QString &und
     optionsChanged(true);
 }
 
+template <typename Apply> void OutputItemWidget::changeOptions(const QString &undoName, Apply apply)
+{
+    OutputNode *item = output();
+    if (!item)
+        return;
+    UndoStep step(undoName);
+    OutputOptions options = item->options();
+    apply(options);
+    item->setOptions(options);
+    optionsChanged(true);
+}
+
 void OutputItemWidget::rememberDefault(const char *option, const QVariant &value)
 {
     OutputNode *item = output();
@@ -97,17 +109,17 @@ void OutputItemWidget::onDelimiterChanged()
 
 void OutputItemWidget::onQuoteDelimitedChanged()
 {
-    changeOption(changeDescription(m_quotingBox), [&](OutputNode *item) {
-        item->setQuote(m_quotingBox->currentData().toInt());
-        rememberDefault("quoting", item->quote());
+    changeOptions(changeDescription(m_quotingBox), [&](OutputOptions &o) {
+        o.delimited.quote = m_quotingBox->currentData().toInt();
+        rememberDefault("quoting", o.delimited.quote);
     });
 }
 
 void OutputItemWidget::onLineEndingsChanged()
 {
-    changeOption(changeDescription(m_lineEndingsBox), [&](OutputNode *item) {
-        item->setLineEndings(m_lineEndingsBox->currentData().toInt());
-        rememberDefault("line_endings", item->lineEndings());
+    changeOptions(changeDescription(m_lineEndingsBox), [&](OutputOptions &o) {
+        o.lineEndings = m_lineEndingsBox->currentData().toInt();
+        rememberDefault("line_endings", o.lineEndings);
     });
 }
 
@@ -123,82 +135,82 @@ void OutputItemWidget::onEncodingChanged()
 
 void OutputItemWidget::onBOMToggled()
 {
-    changeOption(changeDescription(m_bomBox), [&](OutputNode *item) {
-        item->setByteOrderMark(m_bomBox->isChecked());
-        rememberDefault("bom", item->byteOrderMark());
+    changeOptions(changeDescription(m_bomBox), [&](OutputOptions &o) {
+        o.byteOrderMark = m_bomBox->isChecked();
+        rememberDefault("bom", o.byteOrderMark);
     });
 }
 
 void OutputItemWidget::onFileCommentEdited()
 {
-    changeOption(changeDescription(m_fileCommentEdit), [&](OutputNode *item) {
-        item->setFileComment(m_fileCommentEdit->text());
-        rememberDefault("file_comment", item->fileComment(false));
+    changeOptions(changeDescription(m_fileCommentEdit), [&](OutputOptions &o) {
+        o.fileComment = m_fileCommentEdit->text();
+        rememberDefault("file_comment", o.fileComment);
     });
 }
 
 void OutputItemWidget::onHtmlEscapeToggled()
 {
-    changeOption(changeDescription(m_escapeHtmlBox), [&](OutputNode *item) {
-        item->setEscapeHtml(m_escapeHtmlBox->isChecked());
-        rememberDefault("escape_html", item->escapeHtml());
+    changeOptions(changeDescription(m_escapeHtmlBox), [&](OutputOptions &o) {
+        o.html.escape = m_escapeHtmlBox->isChecked();
+        rememberDefault("escape_html", o.html.escape);
     });
 }
 
 void OutputItemWidget::onRemoveEmptyToggled()
 {
-    changeOption(changeDescription(m_removeEmptyBox), [&](OutputNode *item) {
-        item->setRemoveEmpty(m_removeEmptyBox->isChecked());
-        rememberDefault("remove_empty", item->removeEmpty());
+    changeOptions(changeDescription(m_removeEmptyBox), [&](OutputOptions &o) {
+        o.removeEmpty = m_removeEmptyBox->isChecked();
+        rememberDefault("remove_empty", o.removeEmpty);
     });
 }
 
 void OutputItemWidget::onWriteHeaderChanged()
 {
-    changeOption(QStringLiteral("'%1' change").arg(QStringLiteral("write header")),
-                 [&](OutputNode *item) {
-                     item->setWriteHeader(m_writeHeaderEdit->writeHeader(),
-                                          m_writeHeaderEdit->headerOnlyIfEmpty());
-                     rememberDefault("write_header", item->writeHeader());
-                 });
+    changeOptions(QStringLiteral("'%1' change").arg(QStringLiteral("write header")),
+                  [&](OutputOptions &o) {
+                      o.writeHeader = m_writeHeaderEdit->writeHeader();
+                      o.writeHeaderOnlyIfEmpty = m_writeHeaderEdit->headerOnlyIfEmpty();
+                      rememberDefault("write_header", o.writeHeader);
+                  });
 }
 
 void OutputItemWidget::onXmlAboveRootEdited()
 {
-    changeOption(changeDescription(m_aboveRootEdit), [&](OutputNode *item) {
-        item->setXmlAboveRoot(m_aboveRootEdit->toPlainText());
-        rememberDefault("xml_above_root", item->xmlAboveRoot());
+    changeOptions(changeDescription(m_aboveRootEdit), [&](OutputOptions &o) {
+        o.xml.aboveRoot = m_aboveRootEdit->toPlainText();
+        rememberDefault("xml_above_root", o.xml.aboveRoot);
     });
 }
 
 void OutputItemWidget::onXmlRootEdited()
 {
-    changeOption(changeDescription(m_rootNameEdit), [&](OutputNode *item) {
-        item->setXmlRootName(m_rootNameEdit->text());
-        rememberDefault("xml_root_name", item->xmlRootName());
+    changeOptions(changeDescription(m_rootNameEdit), [&](OutputOptions &o) {
+        o.xml.rootName = m_rootNameEdit->text();
+        rememberDefault("xml_root_name", o.xml.rootName);
     });
 }
 
 void OutputItemWidget::onXmlBelowRootEdited()
 {
-    changeOption(changeDescription(m_belowRootEdit), [&](OutputNode *item) {
-        item->setXmlBelowRoot(m_belowRootEdit->toPlainText());
-        rememberDefault("xml_below_root", item->xmlBelowRoot());
+    changeOptions(changeDescription(m_belowRootEdit), [&](OutputOptions &o) {
+        o.xml.belowRoot = m_belowRootEdit->toPlainText();
+        rememberDefault("xml_below_root", o.xml.belowRoot);
     });
 }
 
 void OutputItemWidget::onXmlRowEdited()
 {
-    changeOption(changeDescription(m_rowNameEdit), [&](OutputNode *item) {
-        item->setXmlRowName(m_rowNameEdit->text());
-        rememberDefault("xml_row_name", item->xmlRowName());
+    changeOptions(changeDescription(m_rowNameEdit), [&](OutputOptions &o) {
+        o.xml.rowName = m_rowNameEdit->text();
+        rememberDefault("xml_row_name", o.xml.rowName);
     });
 }
 
 void OutputItemWidget::onExcelTemplatePathChanged()
 {
-    changeOption(changeDescription(m_templateEdit), [&](OutputNode *item) {
-        item->setExcelStyleTemplatePath(m_templateEdit->path(true));
+    changeOptions(changeDescription(m_templateEdit), [&](OutputOptions &o) {
+        o.excel.styleTemplatePath = m_templateEdit->path(true);
     });
 }
 
@@ -216,8 +228,10 @@ void OutputItemWidget::onUseExcelTemplateToggled()
             return;
     }
     UndoStep step(changeDescription(m_templateRow));
-    item->setUseExcelStyleTemplate(on);
-    item->setExcelStyleTemplatePath(m_templateEdit->path(true));
+    OutputOptions options = item->options();
+    options.excel.useStyleTemplate = on;
+    options.excel.styleTemplatePath = m_templateEdit->path(true);
+    item->setOptions(options);
     optionsChanged(true);
 }
 
@@ -229,8 +243,10 @@ void OutputItemWidget::onExcelOutputFormatChanged()
     if (!item)
         return;
     UndoStep step(changeDescription(m_excelFormatsEdit));
-    item->setExcelFormatsMode(m_excelFormatsEdit->currentIndex());
-    if (item->excelFormatsMode() == ExcelFormatsManual) {
+    OutputOptions options = item->options();
+    options.excel.formatsMode = m_excelFormatsEdit->currentIndex();
+    item->setOptions(options);
+    if (options.excel.formatsMode == ExcelFormatsManual) {
         QPointer<OutputItemWidget> self(this);
         editExcelColumnFormats();
         if (!self || !output())
@@ -245,8 +261,10 @@ void OutputItemWidget::onJsonOutputTypeChanged()
     if (!item)
         return;
     UndoStep step(changeDescription(m_jsonTypesEdit));
-    item->setJsonTypesMode(m_jsonTypesEdit->currentIndex());
-    if (item->jsonTypesMode() == JsonTypesManual) {
+    OutputOptions options = item->options();
+    options.json.typesMode = m_jsonTypesEdit->currentIndex();
+    item->setOptions(options);
+    if (options.json.typesMode == JsonTypesManual) {
         QPointer<OutputItemWidget> self(this);
         editJsonColumnTypes();
         if (!self || !output())
@@ -353,14 +371,17 @@ bool OutputItemWidget::editJsonColumnTypes()
 void OutputItemWidget::onOutputSingleOrMultiChanged()
 {
     changeOption(changeDescription(m_singleOrMultiBox), [&](OutputNode *item) {
-        const int value = m_singleOrMultiBox->currentIndex() == 1 ? MultipleFiles : SingleFile;
-        item->setSingleOrMulti(value);
-        if (value == SingleFile) {
+        OutputOptions options = item->options();
+        options.singleOrMulti =
+            m_singleOrMultiBox->currentIndex() == 1 ? MultipleFiles : SingleFile;
+        if (options.singleOrMulti == SingleFile) {
             SignalBlocker blocker;
             blocker.block(m_filesColumnBox);
             m_filesColumnBox->setCurrentIndex(0);
-            item->setFilesColumn(ColumnRef());
+            options.filesColumn = ColumnRef();
         }
+        item->setOptions(options);
+        // The header shows the item's label, which follows the choice.
         updateSingleOrMultiStates();
         updateHeaderText();
     });
@@ -369,12 +390,13 @@ void OutputItemWidget::onOutputSingleOrMultiChanged()
 void OutputItemWidget::onMultiFileColumnComboChanged()
 {
     changeOption(changeDescription(m_filesColumnBox), [&](OutputNode *item) {
-        ColumnRef ref;
+        OutputOptions options = item->options();
+        options.filesColumn = ColumnRef();
         const QList<Node *> upstream = item->upstreamNodes(true);
         const int index = m_filesColumnBox->currentIndex();
         if (index > 0 && upstream.size() == 1 && upstream.first()->dataset())
-            ref = upstream.first()->dataset()->columnRef(ColumnIndex(index - 1));
-        item->setFilesColumn(ref);
+            options.filesColumn = upstream.first()->dataset()->columnRef(ColumnIndex(index - 1));
+        item->setOptions(options);
     });
 }
 
@@ -384,7 +406,9 @@ void OutputItemWidget::onMultiFileConfirmCheckBoxToggled()
     if (!item)
         return;
     UndoStep step(changeDescription(m_confirmFilesBox));
-    item->setConfirmMultiFile(m_confirmFilesBox->isChecked());
+    OutputOptions options = item->options();
+    options.confirmMultiFile = m_confirmFilesBox->isChecked();
+    item->setOptions(options);
     emit changeNeedsSave();
 }
 
@@ -408,7 +432,9 @@ void OutputItemWidget::onWriteModeChanged()
     UndoStep step(changeDescription(m_writeModeEdit));
     const int mode = m_writeModeEdit->writeMode();
     m_writeHeaderEdit->setWriteMode(mode);
-    item->setWriteMode(mode);
+    OutputOptions options = item->options();
+    options.writeMode = mode;
+    item->setOptions(options);
     QPointer<OutputItemWidget> self(this);
     optionsChanged(true);
     if (self && output() && output()->writeMode() != WriteDisabled)
@@ -421,7 +447,9 @@ void OutputItemWidget::onExcelOverwriteModeChanged()
     if (!item)
         return;
     UndoStep step(changeDescription(m_writeModeEdit));
-    item->setOverwriteSheet(m_writeModeEdit->overwriteScope());
+    OutputOptions options = item->options();
+    options.excel.overwriteSheet = m_writeModeEdit->overwriteScope();
+    item->setOptions(options);
     QPointer<OutputItemWidget> self(this);
     optionsChanged(true);
     if (self)

@@ -152,7 +152,7 @@ void ChartView::applyTheme()
         QChart::ChartThemeLight,        QChart::ChartThemeBlueNcs, QChart::ChartThemeBlueIcy,
         QChart::ChartThemeBlueCerulean, QChart::ChartThemeQt,      QChart::ChartThemeBrownSand,
         QChart::ChartThemeDark};
-    const int theme = m_node->theme();
+    const int theme = m_node->settings().theme;
     m_chart->setTheme(theme >= 0 && theme < 7 ? themes[theme] : QChart::ChartThemeLight);
 }
 
@@ -162,7 +162,7 @@ void ChartView::applyLegend()
     if (!legend)
         return;
     legend->setShowToolTips(true);
-    switch (m_node->legendPosition()) {
+    switch (m_node->settings().legendPosition) {
     case LegendBottom:
         legend->setAlignment(Qt::AlignBottom);
         legend->show();
@@ -199,7 +199,7 @@ void ChartView::applyXAxisOptions()
     QAbstractAxis *axis = xAxis();
     if (!axis)
         return;
-    const ChartAxisOptions o = m_node->xAxisOptions();
+    const ChartAxisOptions o = m_node->settings().xAxis;
     axis->setVisible(o.showAxis);
     axis->setGridLineVisible(o.showGrid);
     const QString title = m_node->xAxisTitle();
@@ -259,7 +259,7 @@ void ChartView::applyYAxisOptions(int facet)
     QAbstractAxis *axis = yAxis();
     if (!axis)
         return;
-    const ChartAxisOptions o = m_node->yAxisOptions();
+    const ChartAxisOptions o = m_node->settings().yAxis;
     axis->setVisible(o.showAxis);
     axis->setGridLineVisible(o.showGrid);
     const QString title = m_node->yAxisTitle(facet);
@@ -316,12 +316,12 @@ void ChartView::applyYAxisOptions(int facet)
 
 void ChartView::applySeriesPens()
 {
-    const double alpha = m_node->opacity() / 100.0;
+    const double alpha = m_node->settings().opacity / 100.0;
     const bool roundCaps = m_node->chartType() == ChartLine;
     for (QAbstractSeries *series : m_chart->series()) {
         if (auto *area = qobject_cast<QAreaSeries *>(series)) {
             QPen pen = area->pen();
-            pen.setWidthF(m_node->lineThickness());
+            pen.setWidthF(m_node->settings().lineThickness);
             QColor color = pen.color();
             color.setAlphaF(alpha);
             pen.setColor(color);
@@ -333,14 +333,14 @@ void ChartView::applySeriesPens()
             area->setBrush(brush);
         } else if (auto *line = qobject_cast<QLineSeries *>(series)) {
             QPen pen = line->pen();
-            pen.setWidthF(m_node->lineThickness());
+            pen.setWidthF(m_node->settings().lineThickness);
             if (roundCaps)
                 pen.setCapStyle(Qt::RoundCap);
             QColor color = pen.color();
             color.setAlphaF(alpha);
             pen.setColor(color);
             line->setPen(pen);
-            line->setPointsVisible(m_node->showLineDataPoints());
+            line->setPointsVisible(m_node->settings().showLineDataPoints);
         }
     }
 }
@@ -390,16 +390,17 @@ void ChartView::createAxes(int xAs)
             texts.append(data->cell(RowIndex(r), x));
         auto *categories = new QBarCategoryAxis();
         categories->append(uniqueCategoryLabels(texts));
-        y = attach(categories, createValueAxis(m_node->yAxisScale()));
+        y = attach(categories, createValueAxis(m_node->settings().yAxis.scale));
     } else if (xAs == ChartXNumeric) {
-        if (m_node->xAxisScale() == AxisLinear && m_node->yAxisScale() == AxisLinear) {
+        const ChartSettings &s = m_node->settings();
+        if (s.xAxis.scale == AxisLinear && s.yAxis.scale == AxisLinear) {
             m_chart->createDefaultAxes();
             return;
         }
-        y = attach(createValueAxis(m_node->xAxisScale()), createValueAxis(m_node->yAxisScale()));
+        y = attach(createValueAxis(s.xAxis.scale), createValueAxis(s.yAxis.scale));
     } else if (xAs == ChartXDate) {
         auto *dates = new QDateTimeAxis();
-        y = attach(dates, createValueAxis(m_node->yAxisScale()));
+        y = attach(dates, createValueAxis(m_node->settings().yAxis.scale));
         // Move the last tick onto a whole number of days. Without points the bounds are
         // inverted and nothing is moved.
         const int n = dates->tickCount();
@@ -559,9 +560,9 @@ QString ChartView::statusText() const
     }
     if (m_node->chartType() == ChartNone)
         return QStringLiteral("Select a chart type");
-    if (m_node->xColumn().isNull())
+    if (m_node->settings().xColumn.isNull())
         return QStringLiteral("Select a column for the X axis");
-    if (m_node->yColumns().isEmpty())
+    if (m_node->settings().yColumns.isEmpty())
         return QStringLiteral("Select one or more columns for the Y axis");
     if (m_node->hasTooManyPoints())
         return QStringLiteral("Too many data points");

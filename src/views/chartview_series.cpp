@@ -173,7 +173,7 @@ void ChartView::buildXYSeries(int facet, XYKind kind)
         m_node->addWarnings(warnings);
     };
 
-    if (m_node->xAs() == ChartXAutomatic)
+    if (m_node->settings().xAs == ChartXAutomatic)
         info << QStringLiteral("X axis interpreted as %1").arg(chartXAsName(xAs));
     bool repeated = false;
     if (xAs == ChartXText) {
@@ -201,9 +201,9 @@ void ChartView::buildXYSeries(int facet, XYKind kind)
         return;
     }
 
-    const bool stacked = kind != XYScatter && m_node->chartLayout() == ChartStacked;
-    const bool xLog = m_node->xAxisScale() != AxisLinear;
-    const bool yLog = m_node->yAxisScale() != AxisLinear;
+    const bool stacked = kind != XYScatter && m_node->settings().chartLayout == ChartStacked;
+    const bool xLog = m_node->settings().xAxis.scale != AxisLinear;
+    const bool yLog = m_node->settings().yAxis.scale != AxisLinear;
     const int rows = data->rowCount();
     std::vector<double> sums(stacked ? size_t(rows) : 0, 0.0);
     bool unorderedReported = false;
@@ -290,8 +290,8 @@ void ChartView::buildXYSeries(int facet, XYKind kind)
             auto *scatter = static_cast<QScatterSeries *>(series);
             scatter->setName(name);
             scatter->setMarkerShape(QScatterSeries::MarkerShapeCircle);
-            scatter->setMarkerSize(m_node->pointSizeOption() == ChartPointSizeCustom
-                                       ? m_node->customPointSize()
+            scatter->setMarkerSize(m_node->settings().pointSizeOption == ChartPointSizeCustom
+                                       ? m_node->settings().customPointSize
                                        : 15.0);
             m_chart->addSeries(scatter);
         } else if (kind == XYLine) {
@@ -309,8 +309,8 @@ void ChartView::buildXYSeries(int facet, XYKind kind)
     }
 
     if (kind == XYArea) {
-        if (m_chart->series().size() >= 2 && m_node->chartLayout() == ChartGrouped &&
-            m_node->opacity() >= 100) {
+        if (m_chart->series().size() >= 2 && m_node->settings().chartLayout == ChartGrouped &&
+            m_node->settings().opacity >= 100) {
             warnings << QStringLiteral("Data may be obscured in %1 %2 charts - try %3 or %4 "
                                        "instead or set the series opacity to < 100%")
                             .arg(chartLayoutName(ChartGrouped).toLower(), chartTypeName(type),
@@ -326,10 +326,9 @@ void ChartView::buildXYSeries(int facet, XYKind kind)
                                                 : QStringLiteral("values"));
     }
     createAxes(xAs);
-    if (type == ChartSmoothLine && (m_node->yAxisMinRangeOption() == ChartRangeAutomatic ||
-                                    m_node->yAxisMaxRangeOption() == ChartRangeAutomatic)) {
-        const bool minAuto = m_node->yAxisMinRangeOption() == ChartRangeAutomatic;
-        const bool maxAuto = m_node->yAxisMaxRangeOption() == ChartRangeAutomatic;
+    const bool minAuto = m_node->settings().yAxis.minRangeOption == ChartRangeAutomatic;
+    const bool maxAuto = m_node->settings().yAxis.maxRangeOption == ChartRangeAutomatic;
+    if (type == ChartSmoothLine && (minAuto || maxAuto)) {
         if (auto *value = qobject_cast<QValueAxis *>(yAxis())) {
             const double span = value->max() - value->min();
             if (span > 0) {
@@ -360,7 +359,7 @@ void ChartView::buildBarSeries(int facet)
     const Dataset *data = m_node->dataset();
     const ColumnIndex x = m_node->xColumnIndex();
     const int type = m_node->chartType();
-    const bool stacked = m_node->chartLayout() == ChartStacked;
+    const bool stacked = m_node->settings().chartLayout == ChartStacked;
     const bool horizontal = type == ChartHorizontalBar;
     QAbstractBarSeries *series = nullptr;
     if (horizontal)
@@ -375,7 +374,7 @@ void ChartView::buildBarSeries(int facet)
     if (findDuplicateXValues(categories, info))
         info << QStringLiteral("Y values with the same X value are summed");
 
-    const bool yLog = m_node->yAxisScale() != AxisLinear;
+    const bool yLog = m_node->settings().yAxis.scale != AxisLinear;
     for (ColumnIndex y : buildColumns(facet)) {
         auto *set = new QBarSet(data->columnName(y));
         QHash<QString, double> sums;
@@ -403,7 +402,7 @@ void ChartView::buildBarSeries(int facet)
 
     auto *categoryAxis = new QBarCategoryAxis();
     categoryAxis->append(uniqueCategoryLabels(categories));
-    QAbstractAxis *valueAxis = createValueAxis(m_node->yAxisScale());
+    QAbstractAxis *valueAxis = createValueAxis(m_node->settings().yAxis.scale);
     m_chart->addAxis(categoryAxis, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
     m_chart->addAxis(valueAxis, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
     series->attachAxis(categoryAxis);

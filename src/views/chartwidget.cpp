@@ -42,7 +42,7 @@ bool ChartWidget::replot()
     while (m_views.size() < needed)
         m_views.append(new ChartView(this, m_node));
 
-    const int across = qMax(1, m_node->facetsAcross());
+    const int across = qMax(1, m_node->settings().facetsAcross);
     for (int i = 0; i < m_views.size(); ++i) {
         ChartView *view = m_views.at(i);
         view->clear();
@@ -57,11 +57,11 @@ bool ChartWidget::replot()
         m_node->addWarning(QStringLiteral("Select a chart type"));
         return true;
     }
-    if (m_node->xColumn().isNull()) {
+    if (m_node->settings().xColumn.isNull()) {
         m_node->addWarning(QStringLiteral("Select a data column for the X axis"));
         return true;
     }
-    if (m_node->yColumns().isEmpty()) {
+    if (m_node->settings().yColumns.isEmpty()) {
         m_node->addWarning(QStringLiteral("Select one or more data columns for the Y axis"));
         return true;
     }
@@ -78,12 +78,12 @@ bool ChartWidget::replot()
         const int max = ChartNode::maxFacetGridSize();
         m_node->addWarning(
             QStringLiteral("A maximum of %1 rows of facets can be displayed").arg(max));
-        if (m_node->facetsAcross() < max && m_node->facetCount() < max * max)
+        if (m_node->settings().facetsAcross < max && m_node->facetCount() < max * max)
             m_node->addWarning(QStringLiteral("Try increasing the number of facets across"));
         return false;
     }
 
-    const bool faceted = m_node->chartLayout() == ChartFaceted;
+    const bool faceted = m_node->settings().chartLayout == ChartFaceted;
     for (int i = 0; i < m_views.size(); ++i)
         m_views.at(i)->updateChart(faceted ? i : -1);
     shareYRange();
@@ -92,12 +92,13 @@ bool ChartWidget::replot()
 
 void ChartWidget::shareYRange()
 {
-    if (!chartTypeHasAxes(m_node->chartType()) || m_node->chartLayout() != ChartFaceted ||
-        !m_node->yAxisSameRangeAllFacets() || m_views.size() < 2) {
+    const ChartSettings &s = m_node->settings();
+    if (!chartTypeHasAxes(s.chartType) || s.chartLayout != ChartFaceted ||
+        !s.yAxisSameRangeAllFacets || m_views.size() < 2) {
         return;
     }
-    const bool minAuto = m_node->yAxisMinRangeOption() == ChartRangeAutomatic;
-    const bool maxAuto = m_node->yAxisMaxRangeOption() == ChartRangeAutomatic;
+    const bool minAuto = s.yAxis.minRangeOption == ChartRangeAutomatic;
+    const bool maxAuto = s.yAxis.maxRangeOption == ChartRangeAutomatic;
     if (!minAuto && !maxAuto)
         return;
     double low = DBL_MAX;
@@ -126,10 +127,10 @@ void ChartWidget::shareYRange()
             view->setYAxisMin(low);
         if (maxAuto)
             view->setYAxisMax(high);
-        if (m_node->yAxisScale() == AxisLinear) {
+        if (s.yAxis.scale == AxisLinear) {
             if (ticks >= 2)
                 view->setYAxisTickCount(ticks);
-            if (m_node->yAxisLabelFormat() == 0)
+            if (s.yAxis.labelFormat == 0)
                 view->applyAutomaticYLabelFormat();
         }
     }

@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLayout>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -136,6 +137,15 @@ CompareDatasetsDialog::CompareDatasetsDialog(QWidget *parent, const QList<Node *
     connect(m_syncHorizScrollCheckBox, &QCheckBox::toggled, this,
             &CompareDatasetsDialog::onLeftHorizScroll);
     connect(m_colorButton, &ColorButton::colorChanged, this, &CompareDatasetsDialog::onChangeColor);
+    // A run of either item (a watched input read again, say) makes the next option change
+    // compare afresh rather than filter the last comparison.
+    for (Node *item : {m_leftItem.data(), m_rightItem.data()}) {
+        if (!item)
+            continue;
+        const auto stale = [this] { m_compared = false; };
+        connect(item, &Node::processingStart, this, stale);
+        connect(item, &Node::processingEnd, this, stale);
+    }
 
     onChangeCompareBy();
     updateNavigationButtons();
@@ -331,60 +341,100 @@ void CompareDatasetsDialog::onOptionChanged()
     updateComparison();
 }
 
+CompareDatasetsDialog::Source CompareDatasetsDialog::sourceOf(Node *item)
+{
+    Source source;
+    source.item = item;
+    source.dataset = item ? item->dataset() : nullptr;
+    if (source.dataset) {
+        source.rows = source.dataset->rowCount();
+        source.columns = source.dataset->columnCount();
+    }
+    return source;
+}
+
 void CompareDatasetsDialog::updateComparison()
 {
     BusyCursor busy;
     UpdateBlocker blocker(this);
 
-    // Copies taken now: an item deleted or re-run meanwhile leaves them as they were.
-    const Dataset left = m_leftItem && m_leftItem->dataset() ? *m_leftItem->dataset() : Dataset();
-    const Dataset right =
-        m_rightItem && m_rightItem->dataset() ? *m_rightItem->dataset() : Dataset();
     DatasetComparisonOptions options;
     options.byKey = m_compareByComboBox->currentIndex() == 1;
-    options.show = m_showComboBox->currentIndex();
     options.leftKey = m_leftKeyComboBox->currentIndex();
     options.rightKey = m_rightKeyComboBox->currentIndex();
     options.sortByKey = m_sortByKeyCheckBox->isChecked();
     options.caseSensitive = m_caseSensitiveCheckBox->isChecked();
     if (options.byKey && options.sortByKey)
         options.dateFormats = optionDefaults().dateFormatList();
-    m_comparison = compareDatasets(left, right, options);
-    // The show filter leaves the hidden rows out of the shown datasets; the row headers keep
-    // the aligned row numbers.
+    const Source left = sourceOf(m_leftItem);
+    const Source right = sourceOf(m_rightItem);
+    const auto sameAlignment = [](const DatasetComparisonOptions &a,
+                                  const DatasetComparisonOptions &b) {
+        if (a.byKey != b.byKey)
+            return false;
+        return !a.byKey ||
+               (a.leftKey == b.leftKey && a.rightKey == b.rightKey && a.sortByKey == b.sortByKey &&
+                a.caseSensitive == b.caseSensitive && a.dateFormats == b.dateFormats);
+    };
+    // A change of the show filter alone is derived from the last comparison with every row.
+    if (!m_compared || !(left == m_comparedLeft) || !(right == m_comparedRight) ||
+        !sameAlignment(options, m_comparedOptions)) {
+        // Copies taken now (sharing the items' cells): an item deleted or re-run meanwhile
+        // leaves them as they were.
+        const Dataset leftData = left.dataset ? *left.dataset : Dataset();
+        const Dataset rightData = right.dataset ? *right.dataset : Dataset();
+        m_allRows = compareDatasets(leftData, rightData, options);
+        m_comparedLeft = left;
+        m_comparedRight = right;
+        m_comparedOptions = options;
+        m_compared = true;
+    }
+    showComparison(m_showComboBox->currentIndex());
+}
+
+void CompareDatasetsDialog::showComparison(int show)
+{
+    BusyCursor busy;
+    UpdateBlocker blocker(this);
+    m_comparison = m_allRows;
+    m_comparison.hiddenRows = hiddenRowsFor(m_allRows, show);
+    // The show filter leaves the hidden rows out of the row maps; the row headers keep the
+    // aligned row numbers.
     const QStringList rowLabels = dropHiddenRows(m_comparison);
     m_leftDataset = m_comparison.left.dataset;
     m_rightDataset = m_comparison.right.dataset;
-    m_leftDataTableView->dataTableModel()->setRowLabels(rowLabels);
-    m_rightDataTableView->dataTableModel()->setRowLabels(rowLabels);
 
-    const auto applyMarks = [](DataTableModel *model, const ComparedSide &side) {
+    const auto apply = [&rowLabels](DataTableModel *model, const ComparedSide &side) {
+        model->setRowMap(side.rows);
+        model->setRowLabels(rowLabels);
         model->clearChanges();
         model->clearFillerRows();
         model->setFillerRows(side.fillerRows);
-        for (const auto &cell : side.changedCells) {
-            if (cell.second < 0) // a whole row leaves the column marks alone
-                model->markChanged(cell.first, -1);
-            else
-                model->markChanged(cell.first, cell.second);
-        }
+        for (const auto &cell : side.changedCells)
+            model->markChanged(cell.first, cell.second);
         for (int column : side.changedColumns)
             model->markColumnChanged(column);
     };
-    applyMarks(m_leftDataTableView->dataTableModel(), m_comparison.left);
-    applyMarks(m_rightDataTableView->dataTableModel(), m_comparison.right);
+    apply(m_leftDataTableView->dataTableModel(), m_comparison.left);
+    apply(m_rightDataTableView->dataTableModel(), m_comparison.right);
     m_numRowDifferencesLabel->setText(intText(m_comparison.rowDifferences, true));
     m_numColDifferencesLabel->setText(intText(m_comparison.headerDifferences, true));
     m_leftDataTableView->refresh();
     m_rightDataTableView->refresh();
 
-    if (options.show == 0) {
+    if (show == 0) {
         m_diffsOverview->updatePixmap();
         m_diffsOverview->repaint();
         m_diffsOverview->show();
     } else {
         m_diffsOverview->hide();
     }
+    // Lay out for the strip and the new rows now, while repainting is suspended: the views
+    // then take their new sizes and ranges before their one repaint, not after it.
+    if (layout())
+        layout()->activate();
+    m_leftDataTableView->doItemsLayout();
+    m_rightDataTableView->doItemsLayout();
     updateNavigationButtons();
 }
 

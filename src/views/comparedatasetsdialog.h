@@ -30,8 +30,11 @@ public:
 
     Node *leftItem() const;
     Node *rightItem() const;
+    // The datasets as compared (copies taken when the comparison ran, sharing the items'
+    // cells); the views show their aligned rows through row maps.
     const Dataset &leftDataset() const { return m_leftDataset; }
     const Dataset &rightDataset() const { return m_rightDataset; }
+    // The comparison as shown: the show filter's rows taken out.
     const DatasetComparison &comparison() const { return m_comparison; }
 
     // Parts for tests.
@@ -78,12 +81,35 @@ private:
     void moveToChange(QModelIndex (*find)(const class DataTableModel *, const QModelIndex &));
     void syncVertical(bool leftToRight);
     void syncHorizontal(bool leftToRight);
+    // Shows m_allRows through the show filter: row maps, marks, counts, strip, buttons.
+    void showComparison(int show);
+
+    // What a comparison read: a change of item, dataset or size (or a run of an item) asks
+    // for a new one; a change of the show filter alone does not.
+    struct Source {
+        const Node *item = nullptr;
+        const Dataset *dataset = nullptr;
+        int rows = -1;
+        int columns = -1;
+        bool operator==(const Source &other) const
+        {
+            return item == other.item && dataset == other.dataset && rows == other.rows &&
+                   columns == other.columns;
+        }
+    };
+    static Source sourceOf(Node *item);
 
     QPointer<Node> m_leftItem;
     QPointer<Node> m_rightItem;
     Dataset m_leftDataset;
     Dataset m_rightDataset;
     DatasetComparison m_comparison;
+    // The last comparison with every row, what it read and how it lined the rows up.
+    DatasetComparison m_allRows;
+    Source m_comparedLeft;
+    Source m_comparedRight;
+    DatasetComparisonOptions m_comparedOptions;
+    bool m_compared = false;
     bool m_syncingScroll = false;
 
     QComboBox *m_compareByComboBox = nullptr;

@@ -56,7 +56,41 @@ int DataTableModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid() || isTooLarge() || (m_node && !m_node->isFinished()))
         return 0;
-    return m_dataset->rowCount();
+    return shownRowCount();
+}
+
+int DataTableModel::shownRowCount() const
+{
+    return m_rowMapped ? m_rowMap.size() : m_dataset->rowCount();
+}
+
+int DataTableModel::sourceRow(int row) const
+{
+    if (!m_rowMapped)
+        return row;
+    const int source = m_rowMap.value(row, -1);
+    return source < m_dataset->rowCount() ? source : -1;
+}
+
+const QString &DataTableModel::shownCell(int row, int column) const
+{
+    static const QString empty;
+    const int source = sourceRow(row);
+    if (source < 0 || column < 0 || column >= m_dataset->columnCount())
+        return empty;
+    return m_dataset->cell(RowIndex(source), ColumnIndex(column));
+}
+
+void DataTableModel::setRowMap(const QVector<int> &map)
+{
+    m_rowMap = map;
+    m_rowMapped = true;
+}
+
+void DataTableModel::clearRowMap()
+{
+    m_rowMap.clear();
+    m_rowMapped = false;
 }
 
 int DataTableModel::columnCount(const QModelIndex &parent) const
@@ -68,13 +102,13 @@ int DataTableModel::columnCount(const QModelIndex &parent) const
 
 bool DataTableModel::isTooLarge() const
 {
-    return m_dataset->columnCount() > MaxColumns || m_dataset->rowCount() > MaxRows;
+    return m_dataset->columnCount() > MaxColumns || shownRowCount() > MaxRows;
 }
 
 QString DataTableModel::tooLargeText() const
 {
     const int columns = m_dataset->columnCount();
-    const int rows = m_dataset->rowCount();
+    const int rows = shownRowCount();
     QString text = tr("%1 cols x %2 rows is too big to display")
                        .arg(intText(columns, true), intText(rows, true));
     if (columns > MaxColumns)
@@ -98,7 +132,8 @@ int DataTableModel::nodeStatus() const
 
 QString DataTableModel::cellText(int row, int column) const
 {
-    return m_dataset->cell(RowIndex(row), ColumnIndex(column));
+    return m_rowMapped ? shownCell(row, column)
+                       : m_dataset->cell(RowIndex(row), ColumnIndex(column));
 }
 
 QString DataTableModel::columnName(int column) const
@@ -113,8 +148,11 @@ QStringList DataTableModel::columnNames() const
 
 bool DataTableModel::rowContains(int row, const QString &text, bool caseSensitive) const
 {
-    return m_dataset->rowContains(RowIndex(row), text,
-                                  caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
+    const Qt::CaseSensitivity sensitivity = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const int source = sourceRow(row);
+    if (source < 0)
+        return QString().contains(text, sensitivity);
+    return m_dataset->rowContains(RowIndex(source), text, sensitivity);
 }
 
 bool DataTableModel::columnContains(int column, const QString &text, bool caseSensitive) const
@@ -147,7 +185,8 @@ bool DataTableModel::verifyShown() const
 
 QString DataTableModel::shownText(const Dataset *dataset, int row, int column) const
 {
-    QString text = dataset->cell(RowIndex(row), ColumnIndex(column));
+    QString text = dataset == m_dataset ? shownCell(row, column)
+                                        : dataset->cell(RowIndex(row), ColumnIndex(column));
     if (m_showWhitespace)
         showInvisibleChars(text);
     return text;
@@ -161,8 +200,8 @@ bool DataTableModel::insideInput(int row, int column) const
 
 bool DataTableModel::inputDiffers(int row, int column) const
 {
-    return insideInput(row, column) && m_dataset->cell(RowIndex(row), ColumnIndex(column)) !=
-                                           m_inputDataset->cell(RowIndex(row), ColumnIndex(column));
+    return insideInput(row, column) &&
+           shownCell(row, column) != m_inputDataset->cell(RowIndex(row), ColumnIndex(column));
 }
 
 QBrush DataTableModel::verifyBrush(int status) const
@@ -189,7 +228,7 @@ QVariant DataTableModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole: {
         // A cell of megabytes would be measured and elided in full at every paint; the
         // table never shows more than a screenful of it.
-        QString text = m_dataset->cell(RowIndex(row), ColumnIndex(column));
+        QString text = shownCell(row, column);
         if (text.size() > MaxShownLength)
             text = elideText(text, MaxShownLength);
         if (m_showWhitespace)
@@ -198,7 +237,9 @@ QVariant DataTableModel::data(const QModelIndex &index, int role) const
     }
     case Qt::ToolTipRole: {
         if (verifyShown())
-            return plainToolTip(m_dataset->ruleFailText(RowIndex(row), ColumnIndex(column), 256));
+            return sourceRow(row) < 0 ? QVariant()
+                                      : plainToolTip(m_dataset->ruleFailText(
+                                            RowIndex(sourceRow(row)), ColumnIndex(column), 256));
         const QString shown = shownText(m_dataset, row, column);
         if (m_showChanges) {
             if (!insideInput(row, column))
@@ -217,8 +258,10 @@ QVariant DataTableModel::data(const QModelIndex &index, int role) const
     }
     case Qt::BackgroundRole:
         if (verifyShown()) {
+            if (sourceRow(row) < 0)
+                return QVariant();
             const QBrush brush =
-                verifyBrush(m_dataset->ruleStatus(RowIndex(row), ColumnIndex(column)));
+                verifyBrush(m_dataset->ruleStatus(RowIndex(sourceRow(row)), ColumnIndex(column)));
             return brush.style() == Qt::NoBrush ? QVariant() : QVariant(brush);
         }
         if (m_fillerRows.contains(row))
@@ -407,7 +450,7 @@ QModelIndex DataTableModel::nextChange(const QModelIndex &index) const
 QModelIndex DataTableModel::nextChangedRow(const QModelIndex &index) const
 {
     const int start = index.isValid() ? index.row() + 1 : 0;
-    for (int row = start; row < m_dataset->rowCount(); ++row) {
+    for (int row = start; row < shownRowCount(); ++row) {
         if (!m_changedCells.contains(row))
             continue;
         const QList<int> columns = m_changedCells.values(row);
@@ -434,7 +477,7 @@ QModelIndex DataTableModel::previousChange(const QModelIndex &index) const
 
 QModelIndex DataTableModel::previousChangedRow(const QModelIndex &index) const
 {
-    const int start = index.isValid() ? index.row() - 1 : m_dataset->rowCount() - 1;
+    const int start = index.isValid() ? index.row() - 1 : shownRowCount() - 1;
     for (int row = start; row >= 0; --row) {
         if (!m_changedCells.contains(row))
             continue;
@@ -459,7 +502,7 @@ QModelIndex DataTableModel::nextHighlightedRow(const QModelIndex &index) const
 {
     if (m_dataset->hasNoColumns() || m_highlightedRows.isEmpty())
         return QModelIndex();
-    for (int row = (index.isValid() ? index.row() : -1) + 1; row < m_dataset->rowCount(); ++row)
+    for (int row = (index.isValid() ? index.row() : -1) + 1; row < shownRowCount(); ++row)
         if (m_highlightedRows.contains(row))
             return createIndex(row, 0);
     return QModelIndex();
@@ -469,7 +512,7 @@ QModelIndex DataTableModel::previousHighlightedRow(const QModelIndex &index) con
 {
     if (m_dataset->hasNoColumns() || m_highlightedRows.isEmpty())
         return QModelIndex();
-    for (int row = (index.isValid() ? index.row() : m_dataset->rowCount()) - 1; row >= 0; --row)
+    for (int row = (index.isValid() ? index.row() : shownRowCount()) - 1; row >= 0; --row)
         if (m_highlightedRows.contains(row))
             return createIndex(row, 0);
     return QModelIndex();
@@ -532,7 +575,8 @@ bool DataTableModel::isVerifyItem() const
 bool DataTableModel::canDrilldown(const QModelIndex &index) const
 {
     return supportsDrilldown() && index.isValid() && m_inputDataset &&
-           !m_dataset->drilldownRows(RowIndex(index.row()), ColumnIndex(index.column())).isEmpty();
+           !m_dataset->drilldownRows(RowIndex(sourceRow(index.row())), ColumnIndex(index.column()))
+                .isEmpty();
 }
 
 void DataTableModel::drilldown(const QModelIndex &index, QWidget *parent)
@@ -540,7 +584,7 @@ void DataTableModel::drilldown(const QModelIndex &index, QWidget *parent)
     if (!supportsDrilldown() || !index.isValid() || !m_inputDataset)
         return;
     const QList<RowIndex> rows =
-        m_dataset->drilldownRows(RowIndex(index.row()), ColumnIndex(index.column()));
+        m_dataset->drilldownRows(RowIndex(sourceRow(index.row())), ColumnIndex(index.column()));
     if (rows.isEmpty())
         return;
     DrilldownDialog dialog(parent, m_inputDataset, rows);

@@ -7,6 +7,7 @@
 #include <QMultiHash>
 #include <QSet>
 #include <QStringList>
+#include <QVector>
 
 class Dataset;
 class Node;
@@ -105,6 +106,16 @@ public:
     // Texts of the vertical header, one per row; empty gives row numbers. No reset.
     void setRowLabels(const QStringList &labels) { m_rowLabels = labels; }
 
+    // Shows the dataset's rows through a map: shown row i is the dataset's row map[i], or a
+    // row of empty texts where that is -1 (out of range counts as -1). Marks, filler rows,
+    // highlights and row labels count shown rows. Without a map (clearRowMap) every row
+    // shows in order. No reset: the caller refreshes the view.
+    void setRowMap(const QVector<int> &map);
+    void clearRowMap();
+    bool hasRowMap() const { return m_rowMapped; }
+    // The dataset row shown at the row: itself without a map, -1 for an empty mapped row.
+    int sourceRow(int row) const;
+
     // Cells whose raw text differs from the input's at the same position.
     QModelIndex nextInputDifference(const QModelIndex &index) const;
     QModelIndex previousInputDifference(const QModelIndex &index) const;
@@ -123,6 +134,10 @@ private:
     bool insideInput(int row, int column) const;
     QBrush verifyBrush(int status) const;
     bool inputDiffers(int row, int column) const;
+    // The number of rows shown (the map's size with a map).
+    int shownRowCount() const;
+    // The cell at the shown position; the empty text in an empty mapped row.
+    const QString &shownCell(int row, int column) const;
 
     QBrush m_changedBrush;
     QBrush m_fillerBrush;
@@ -139,6 +154,8 @@ private:
     QBrush m_highlightForeground;
     QBrush m_highlightBackground;
     QStringList m_rowLabels;
+    bool m_rowMapped = false;
+    QVector<int> m_rowMap;
     QSet<int> m_fillerRows;
     QMultiHash<int, int> m_changedCells;
     QSet<int> m_changedColumns;

@@ -69,6 +69,19 @@ int SingleColumnFilteredWidget::currentIndex() const
     return m_columnBox->currentIndex();
 }
 
+int SingleColumnFilteredWidget::pendingIndex() const
+{
+    if (m_typeAheadBox->isHidden())
+        return currentIndex();
+    int chosen = m_typeAheadBox->findText(m_typeAheadBox->lineEdit()->text(),
+                                          Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (chosen < 0)
+        chosen = m_typeAheadBox->currentIndex();
+    if (chosen < 0)
+        return currentIndex();
+    return m_hasNoneItem ? chosen + 1 : chosen;
+}
+
 void SingleColumnFilteredWidget::setCurrentIndex(int index)
 {
     if (index >= 0 && index < m_columnBox->count())

@@ -22,6 +22,10 @@ public:
     // entry that the type-ahead box does not offer. Emits no currentIndexChanged.
     void setColumns(const QStringList &names, const QStringList &examples, int index);
     int currentIndex() const;
+    // The index the chooser takes once its open type-ahead box is left (its choice, or the
+    // column whose name was typed in full); currentIndex() while the box is closed or holds
+    // no choice.
+    int pendingIndex() const;
     // Selects the index when it is below the item count, else item 0 when there are items.
     void setCurrentIndex(int index);
     int count() const;

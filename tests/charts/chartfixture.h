@@ -14,6 +14,14 @@
 
 #include <QtCharts/QChart>
 
+// Changes a chart's settings the way the options panel does: a copy, edited, handed back.
+template <typename Edit> void editSettings(ChartNode *chart, Edit edit)
+{
+    ChartSettings settings = chart->settings();
+    edit(settings);
+    chart->setSettings(settings);
+}
+
 class ChartFixture
 {
 public:
@@ -38,11 +46,14 @@ public:
     // Type, X column and Y columns in one go.
     void plot(int type, int x, std::initializer_list<int> ys, int layout = 0)
     {
-        chart->setChartType(type);
-        chart->setXColumn(ref(x));
-        chart->setYColumns(refs(ys));
-        chart->setChartLayout(layout);
+        edit([&](ChartSettings &s) {
+            s.chartType = type;
+            s.xColumn = ref(x);
+            s.yColumns = refs(ys);
+            s.chartLayout = layout;
+        });
     }
+    template <typename Edit> void edit(Edit edit) { editSettings(chart, edit); }
     // Brings the chart up to date again (the input stays as it is).
     void run()
     {

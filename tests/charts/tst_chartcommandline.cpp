@@ -184,7 +184,7 @@ void TstChartCommandLine::chartSetUpInPanelRunsFromCommandLine()
         panel->heightSpin()->setValue(1024);
         QCOMPARE(chart->path(), chartPath);
         QVERIFY(chart->writesFile());
-        QCOMPARE(chart->imageType(), int(ChartImagePng));
+        QCOMPARE(chart->settings().imageType, int(ChartImagePng));
         QString errorText;
         QVERIFY2(saveDocument(nullptr, scene.scene(), document, QString(), false, BatchSettings(),
                               errorText),

@@ -5,7 +5,9 @@
 #include "chartfixture.h"
 #include "data/enumerationsui.h"
 #include "data/environment.h"
+#include "document/batchsettings.h"
 #include "document/commandlinerun.h"
+#include "document/documentfile.h"
 #include "document/documentkeys.h"
 #include "document/documentreader.h"
 #include "document/documentwriter.h"
@@ -57,6 +59,7 @@ private slots:
     void twoChartsWritingOneFileAreCounted();
     void documentKeepsEverySetting();
     void readerRepairsOutOfRangeValues();
+    void documentTextUnchanged();
 };
 
 void TstChartFile::createdThenOverwrote()
@@ -72,7 +75,7 @@ void TstChartFile::createdThenOverwrote()
     QVERIFY(f.chart->info().contains(QStringLiteral("Created file '%1'").arg(shown(path))));
     QCOMPARE(f.chart->writtenFilePath(), path);
     QCOMPARE(QImage(path).size(), QSize(1024, 1024));
-    f.chart->setImageWidth(768);
+    f.edit([&](ChartSettings &s) { s.imageSize.setWidth(768); });
     f.run();
     QVERIFY(f.chart->info().contains(QStringLiteral("Overwrote file '%1'").arg(shown(path))));
     QCOMPARE(QImage(path).size(), QSize(768, 1024));
@@ -101,7 +104,7 @@ void TstChartFile::imageTypes()
     ChartFixture f(xy());
     f.plot(ChartLine, 0, {1});
     f.chart->setWriteToFile(true);
-    f.chart->setImageType(imageType);
+    f.edit([&](ChartSettings &s) { s.imageType = imageType; });
     const QString path = f.filePath(name);
     f.chart->setPath(path);
     f.run();
@@ -138,7 +141,7 @@ void TstChartFile::unwritableFolderFails()
     const QString path = f.filePath("missing/chart.pdf");
     f.chart->setPath(path);
     for (int type : {int(ChartImagePng), int(ChartImagePdf)}) {
-        f.chart->setImageType(type);
+        f.edit([&](ChartSettings &s) { s.imageType = type; });
         f.run();
         QCOMPARE(f.chart->status(), int(StatusError));
         QCOMPARE(f.chart->statusText(), QStringLiteral("Error writing"));
@@ -175,10 +178,12 @@ void TstChartFile::pdfPage()
     ChartFixture f(xy());
     f.plot(ChartVerticalBar, 0, {1});
     f.chart->setWriteToFile(true);
-    f.chart->setImageType(ChartImagePdf);
-    f.chart->setPdfPageSize(PdfA4);
-    f.chart->setPdfOrientation(PdfLandscape);
-    f.chart->setPdfResolution(150);
+    f.edit([&](ChartSettings &s) {
+        s.imageType = ChartImagePdf;
+        s.pdfPageSize = PdfA4;
+        s.pdfOrientation = PdfLandscape;
+        s.pdfResolution = 150;
+    });
     const QString path = f.filePath("chart.pdf");
     f.chart->setPath(path);
     f.run();
@@ -244,9 +249,11 @@ void TstChartFile::twoChartsWritingOneFileAreCounted()
     f.scene()->addItem(new Connection(f.input, second));
     const QString path = f.filePath("same.png");
     for (ChartNode *chart : {f.chart, second}) {
-        chart->setChartType(ChartScatter);
-        chart->setXColumn(f.ref(0));
-        chart->setYColumns(f.refs({1}));
+        editSettings(chart, [&](ChartSettings &s) {
+            s.chartType = ChartScatter;
+            s.xColumn = f.ref(0);
+            s.yColumns = f.refs({1});
+        });
         chart->setWriteToFile(true);
         chart->setPath(path);
     }
@@ -263,52 +270,56 @@ void TstChartFile::documentKeepsEverySetting()
     scene.addItem(c);
     c->setPos(40, 80);
     c->setComment(QStringLiteral("Q3"));
-    c->setChartType(ChartSmoothLine);
-    c->setXColumn(ColumnRef(3, 1));
-    c->setYColumns({ColumnRef(3, 2), ColumnRef(3, 5)});
-    c->setXAs(ChartXNumeric);
-    c->setFacetsAcross(3);
-    c->setChartLayout(ChartFaceted);
+    editSettings(c, [&](ChartSettings &s) {
+        s.chartType = ChartSmoothLine;
+        s.xColumn = ColumnRef(3, 1);
+        s.yColumns = {ColumnRef(3, 2), ColumnRef(3, 5)};
+        s.xAs = ChartXNumeric;
+        s.facetsAcross = 3;
+        s.chartLayout = ChartFaceted;
+    });
     c->setWriteToFile(true);
     c->setPath(QStringLiteral("/tmp/out/{in}.jpg"));
-    c->setImageType(ChartImageJpeg);
-    c->setImageWidth(1280);
-    c->setImageHeight(4096);
-    c->setPdfPageSize(PdfTabloid);
-    c->setPdfOrientation(PdfLandscape);
-    c->setYAxisSameRangeAllFacets(true);
-    c->setTheme(ChartThemeBrown);
-    c->setTitleOption(ChartTitleCustom);
-    c->setCustomTitle(QStringLiteral("$(Y) & $(X) <%>"));
-    c->setLegendPosition(LegendTop);
-    c->setLineThickness(0.5);
-    c->setOpacity(30);
-    c->setShowLineDataPoints(true);
-    c->setPointSizeOption(ChartPointSizeCustom);
-    c->setCustomPointSize(7.5);
-    c->setPdfResolution(600);
-    c->setShowXAxis(false);
-    c->setXAxisTitleOption(ChartTitleCustom);
-    c->setXAxisCustomTitle(QStringLiteral("X is $(X)"));
-    c->setXAxisScale(AxisLogE);
-    c->setXAxisMinRangeOption(ChartRangeCustom);
-    c->setXAxisMinRangeCustomValue(0.1);
-    c->setXAxisMaxRangeCustomValue(-1e-7);
-    c->setXAxisNiceValues(false);
-    c->setXAxisLabelAngle(315);
-    c->setXAxisLabelFormat(LabelUpperE);
-    c->setXAxisLabelPrecision(10);
-    c->setXAxisLabelDateFormat(QStringLiteral("d MMM"));
-    c->setShowYAxisGrid(false);
-    c->setYAxisTitleOption(ChartTitleAutomatic);
-    c->setYAxisCustomTitle(QStringLiteral("Y: $(Y)"));
-    c->setYAxisScale(AxisLog2);
-    c->setYAxisMaxRangeOption(ChartRangeCustom);
-    c->setYAxisMaxRangeCustomValue(123456.789);
-    c->setYAxisShowLabels(false);
-    c->setYAxisLabelAngle(45);
-    c->setYAxisLabelFormat(LabelG);
-    c->setYAxisLabelPrecision(1);
+    editSettings(c, [&](ChartSettings &s) {
+        s.imageType = ChartImageJpeg;
+        s.imageSize.setWidth(1280);
+        s.imageSize.setHeight(4096);
+        s.pdfPageSize = PdfTabloid;
+        s.pdfOrientation = PdfLandscape;
+        s.yAxisSameRangeAllFacets = true;
+        s.theme = ChartThemeBrown;
+        s.titleOption = ChartTitleCustom;
+        s.customTitle = QStringLiteral("$(Y) & $(X) <%>");
+        s.legendPosition = LegendTop;
+        s.lineThickness = 0.5;
+        s.opacity = 30;
+        s.showLineDataPoints = true;
+        s.pointSizeOption = ChartPointSizeCustom;
+        s.customPointSize = 7.5;
+        s.pdfResolution = 600;
+        s.xAxis.showAxis = false;
+        s.xAxis.titleOption = ChartTitleCustom;
+        s.xAxis.customTitle = QStringLiteral("X is $(X)");
+        s.xAxis.scale = AxisLogE;
+        s.xAxis.minRangeOption = ChartRangeCustom;
+        s.xAxis.minRangeCustomValue = 0.1;
+        s.xAxis.maxRangeCustomValue = -1e-7;
+        s.xAxis.niceValues = false;
+        s.xAxis.labelAngle = 315;
+        s.xAxis.labelFormat = LabelUpperE;
+        s.xAxis.labelPrecision = 10;
+        s.xAxis.labelDateFormat = QStringLiteral("d MMM");
+        s.yAxis.showGrid = false;
+        s.yAxis.titleOption = ChartTitleAutomatic;
+        s.yAxis.customTitle = QStringLiteral("Y: $(Y)");
+        s.yAxis.scale = AxisLog2;
+        s.yAxis.maxRangeOption = ChartRangeCustom;
+        s.yAxis.maxRangeCustomValue = 123456.789;
+        s.yAxis.showLabels = false;
+        s.yAxis.labelAngle = 45;
+        s.yAxis.labelFormat = LabelG;
+        s.yAxis.labelPrecision = 1;
+    });
 
     QDomDocument document;
     QDomElement root;
@@ -409,14 +420,14 @@ void TstChartFile::readerRepairsOutOfRangeValues()
     auto *c = qobject_cast<ChartNode *>(scene.nodeById(4));
     QVERIFY(c);
     QCOMPARE(c->chartType(), 0);
-    QCOMPARE(c->facetsAcross(), 1);
-    QCOMPARE(c->imageSize(), QSize(512, 4096));
-    QCOMPARE(c->pdfResolution(), 50);
-    QCOMPARE(c->opacity(), 10);
-    QCOMPARE(c->lineThickness(), 0.5);
-    QCOMPARE(c->xAxisLabelPrecision(), 1);
-    QCOMPARE(c->theme(), 0);
-    QCOMPARE(c->chartLayout(), 0);
+    QCOMPARE(c->settings().facetsAcross, 1);
+    QCOMPARE(c->settings().imageSize, QSize(512, 4096));
+    QCOMPARE(c->settings().pdfResolution, 50);
+    QCOMPARE(c->settings().opacity, 10);
+    QCOMPARE(c->settings().lineThickness, 0.5);
+    QCOMPARE(c->settings().xAxis.labelPrecision, 1);
+    QCOMPARE(c->settings().theme, 0);
+    QCOMPARE(c->settings().chartLayout, 0);
     QCOMPARE(c->pos(), QPointF(5, 6));
     const QStringList lines = result.messages.split('\n');
     QCOMPARE(lines.size(), 10);
@@ -428,11 +439,37 @@ void TstChartFile::readerRepairsOutOfRangeValues()
     auto *bare = qobject_cast<ChartNode *>(scene.nodeById(5));
     QVERIFY(bare);
     ChartNode fresh;
-    QCOMPARE(bare->xAxisOptions(), fresh.xAxisOptions());
-    QCOMPARE(bare->yAxisOptions(), fresh.yAxisOptions());
+    QCOMPARE(bare->settings().xAxis, fresh.settings().xAxis);
+    QCOMPARE(bare->settings().yAxis, fresh.settings().yAxis);
     QCOMPARE(bare->customTitle(), fresh.customTitle());
-    QCOMPARE(bare->imageSize(), fresh.imageSize());
-    QCOMPARE(bare->pdfPageSize(), fresh.pdfPageSize());
+    QCOMPARE(bare->settings().imageSize, fresh.settings().imageSize);
+    QCOMPARE(bare->settings().pdfPageSize, fresh.settings().pdfPageSize);
+}
+
+void TstChartFile::documentTextUnchanged()
+{
+    // Charts with every setting changed, with the defaults, and a PDF donut, as an earlier
+    // release of the program saved them: read and written again, the records are the same
+    // bytes.
+    const QString path = QStringLiteral(QUARROW_FIXTURES "/document/charts.transform");
+    const auto chartsSection = [](const QByteArray &text) {
+        const int from = text.indexOf("<charts>");
+        const int to = text.indexOf("</charts>");
+        return from >= 0 && to > from ? text.mid(from, to - from) : QByteArray();
+    };
+    const QByteArray stored = chartsSection(bytesOf(path));
+    QVERIFY(stored.count("<chart ") == 3);
+
+    resetGraphGlobals();
+    qSetGlobalQHashSeed(0);
+    GraphScene scene;
+    BatchSettings batch;
+    DocumentReadResult result;
+    QString error;
+    QVERIFY2(loadDocument(path, &scene, batch, result, error), qPrintable(error));
+    QCOMPARE(result.messages, QString());
+    const QString text = documentText(&scene, path, QString(), false, batch);
+    QCOMPARE(chartsSection(text.toUtf8()), stored);
 }
 
 QTEST_MAIN(TstChartFile)

@@ -7,6 +7,9 @@
 #include <QGridLayout>
 #include <QtTest>
 
+#include <functional>
+#include <memory>
+
 namespace
 {
 
@@ -34,8 +37,9 @@ class TstChartNode : public QObject
 
 private slots:
     void defaults();
-    void settersKeepPanelRanges_data();
-    void settersKeepPanelRanges();
+    void settingsKeepPanelRanges_data();
+    void settingsKeepPanelRanges();
+    void settingsCompareEveryField();
     void namesAndTitles();
     void effectiveXAs_data();
     void effectiveXAs();
@@ -53,32 +57,33 @@ private slots:
 void TstChartNode::defaults()
 {
     ChartFixture f(numbers(1, 1));
-    ChartNode *c = f.chart;
-    QCOMPARE(c->chartType(), 0);
-    QVERIFY(c->xColumn().isNull());
-    QVERIFY(c->yColumns().isEmpty());
-    QCOMPARE(c->chartLayout(), int(ChartGrouped));
-    QCOMPARE(c->facetsAcross(), 2);
-    QCOMPARE(c->imageType(), int(ChartImagePng));
-    QCOMPARE(c->imageSize(), QSize(1024, 1024));
-    QCOMPARE(c->pdfResolution(), 150);
-    QCOMPARE(c->pdfPageSize(), defaultPdfPageSize());
-    QCOMPARE(c->titleOption(), int(ChartTitleAutomatic));
-    QCOMPARE(c->customTitle(), QStringLiteral("$(X) vs $(Y)"));
-    QCOMPARE(c->xAxisTitleOption(), int(ChartTitleHidden));
-    QCOMPARE(c->yAxisTitleOption(), int(ChartTitleHidden));
-    QCOMPARE(c->xAxisCustomTitle(), QStringLiteral("$(X)"));
-    QCOMPARE(c->yAxisCustomTitle(), QStringLiteral("$(Y)"));
-    QCOMPARE(c->yAxisMinRangeCustomValue(), 0.0);
-    QCOMPARE(c->yAxisMaxRangeCustomValue(), 10.0);
-    QCOMPARE(c->xAxisLabelDateFormat(), QStringLiteral("yyyy-MM-dd"));
-    QCOMPARE(c->opacity(), 100);
-    QCOMPARE(c->lineThickness(), 2.0);
-    QCOMPARE(c->customPointSize(), 15.0);
-    QVERIFY(!c->writesFile());
+    const ChartSettings &c = f.chart->settings();
+    QCOMPARE(c, ChartSettings());
+    QCOMPARE(c.chartType, 0);
+    QVERIFY(c.xColumn.isNull());
+    QVERIFY(c.yColumns.isEmpty());
+    QCOMPARE(c.chartLayout, int(ChartGrouped));
+    QCOMPARE(c.facetsAcross, 2);
+    QCOMPARE(c.imageType, int(ChartImagePng));
+    QCOMPARE(c.imageSize, QSize(1024, 1024));
+    QCOMPARE(c.pdfResolution, 150);
+    QCOMPARE(c.pdfPageSize, defaultPdfPageSize());
+    QCOMPARE(c.titleOption, int(ChartTitleAutomatic));
+    QCOMPARE(c.customTitle, QStringLiteral("$(X) vs $(Y)"));
+    QCOMPARE(c.xAxis.titleOption, int(ChartTitleHidden));
+    QCOMPARE(c.yAxis.titleOption, int(ChartTitleHidden));
+    QCOMPARE(c.xAxis.customTitle, QStringLiteral("$(X)"));
+    QCOMPARE(c.yAxis.customTitle, QStringLiteral("$(Y)"));
+    QCOMPARE(c.yAxis.minRangeCustomValue, 0.0);
+    QCOMPARE(c.yAxis.maxRangeCustomValue, 10.0);
+    QCOMPARE(c.xAxis.labelDateFormat, QStringLiteral("yyyy-MM-dd"));
+    QCOMPARE(c.opacity, 100);
+    QCOMPARE(c.lineThickness, 2.0);
+    QCOMPARE(c.customPointSize, 15.0);
+    QVERIFY(!f.chart->writesFile());
 }
 
-void TstChartNode::settersKeepPanelRanges_data()
+void TstChartNode::settingsKeepPanelRanges_data()
 {
     QTest::addColumn<QString>("setting");
     QTest::addColumn<double>("value");
@@ -92,6 +97,7 @@ void TstChartNode::settersKeepPanelRanges_data()
     QTest::newRow("dpi 600") << "dpi" << 600.0 << 600.0;
     QTest::newRow("opacity 0") << "opacity" << 0.0 << 10.0;
     QTest::newRow("line 0") << "line" << 0.0 << 0.5;
+    QTest::newRow("line NaN") << "line" << qQNaN() << 0.5;
     QTest::newRow("point size 1000") << "point" << 1000.0 << 100.0;
     QTest::newRow("precision 0") << "precision" << 0.0 << 1.0;
     QTest::newRow("angle 400") << "angle" << 400.0 << 360.0;
@@ -99,58 +105,126 @@ void TstChartNode::settersKeepPanelRanges_data()
     QTest::newRow("chart type 42") << "type" << 42.0 << 0.0;
     QTest::newRow("legend -1") << "legend" << -1.0 << 0.0;
     QTest::newRow("label format 7") << "format" << 7.0 << 0.0;
+    QTest::newRow("pdf size 99") << "pdf size" << 99.0 << double(defaultPdfPageSize());
+    QTest::newRow("y axis date format") << "y date" << 0.0 << 1.0;
 }
 
-void TstChartNode::settersKeepPanelRanges()
+void TstChartNode::settingsKeepPanelRanges()
 {
     QFETCH(QString, setting);
     QFETCH(double, value);
     QFETCH(double, expected);
-    ChartFixture f(numbers(1, 1));
-    ChartNode *c = f.chart;
     const int i = int(value);
-    double actual = -1;
-    if (setting == "facets") {
-        c->setFacetsAcross(i);
-        actual = c->facetsAcross();
-    } else if (setting == "width") {
-        c->setImageWidth(i);
-        actual = c->imageSize().width();
-    } else if (setting == "height") {
-        c->setImageHeight(i);
-        actual = c->imageSize().height();
-    } else if (setting == "dpi") {
-        c->setPdfResolution(i);
-        actual = c->pdfResolution();
-    } else if (setting == "opacity") {
-        c->setOpacity(i);
-        actual = c->opacity();
-    } else if (setting == "line") {
-        c->setLineThickness(value);
-        actual = c->lineThickness();
-    } else if (setting == "point") {
-        c->setCustomPointSize(value);
-        actual = c->customPointSize();
-    } else if (setting == "precision") {
-        c->setYAxisLabelPrecision(i);
-        actual = c->yAxisLabelPrecision();
-    } else if (setting == "angle") {
-        c->setXAxisLabelAngle(i);
-        actual = c->xAxisLabelAngle();
-    } else if (setting == "theme") {
-        c->setTheme(i);
-        actual = c->theme();
-    } else if (setting == "type") {
-        c->setChartType(i);
-        actual = c->chartType();
-    } else if (setting == "legend") {
-        c->setLegendPosition(i);
-        actual = c->legendPosition();
-    } else if (setting == "format") {
-        c->setXAxisLabelFormat(i);
-        actual = c->xAxisLabelFormat();
+    // Kept inside the ranges whether handed to the item or to a new item.
+    for (bool construct : {false, true}) {
+        ChartFixture f(numbers(1, 1));
+        ChartSettings s;
+        if (setting == "facets")
+            s.facetsAcross = i;
+        else if (setting == "width")
+            s.imageSize.setWidth(i);
+        else if (setting == "height")
+            s.imageSize.setHeight(i);
+        else if (setting == "dpi")
+            s.pdfResolution = i;
+        else if (setting == "opacity")
+            s.opacity = i;
+        else if (setting == "line")
+            s.lineThickness = value;
+        else if (setting == "point")
+            s.customPointSize = value;
+        else if (setting == "precision")
+            s.yAxis.labelPrecision = i;
+        else if (setting == "angle")
+            s.xAxis.labelAngle = i;
+        else if (setting == "theme")
+            s.theme = i;
+        else if (setting == "type")
+            s.chartType = i;
+        else if (setting == "legend")
+            s.legendPosition = i;
+        else if (setting == "format")
+            s.xAxis.labelFormat = i;
+        else if (setting == "pdf size")
+            s.pdfPageSize = i;
+        else if (setting == "y date")
+            s.yAxis.labelDateFormat = QStringLiteral("dd");
+        std::unique_ptr<ChartNode> made;
+        if (construct)
+            made.reset(new ChartNode(7, QString(), s, QString()));
+        else
+            f.chart->setSettings(s);
+        const ChartSettings &c = construct ? made->settings() : f.chart->settings();
+        const QMap<QString, double> actual{
+            {"facets", c.facetsAcross},
+            {"width", c.imageSize.width()},
+            {"height", c.imageSize.height()},
+            {"dpi", c.pdfResolution},
+            {"opacity", c.opacity},
+            {"line", c.lineThickness},
+            {"point", c.customPointSize},
+            {"precision", c.yAxis.labelPrecision},
+            {"angle", c.xAxis.labelAngle},
+            {"theme", c.theme},
+            {"type", c.chartType},
+            {"legend", c.legendPosition},
+            {"format", c.xAxis.labelFormat},
+            {"pdf size", c.pdfPageSize},
+            {"y date", c.yAxis.labelDateFormat == QStringLiteral("yyyy-MM-dd") ? 1.0 : 0.0}};
+        QCOMPARE(actual.value(setting), expected);
+        QCOMPARE(c.bounded(), c);
     }
-    QCOMPARE(actual, expected);
+}
+
+void TstChartNode::settingsCompareEveryField()
+{
+    // Each field on its own makes settings differ, in the comparison and in the item state
+    // that undo steps compare.
+    using Edit = std::function<void(ChartSettings &)>;
+    const QList<QPair<const char *, Edit>> edits{
+        {"chartType", [](ChartSettings &s) { s.chartType = ChartPie; }},
+        {"xColumn", [](ChartSettings &s) { s.xColumn = ColumnRef(2, 1); }},
+        {"xAs", [](ChartSettings &s) { s.xAs = ChartXDate; }},
+        {"yColumns", [](ChartSettings &s) { s.yColumns = {ColumnRef(2, 2)}; }},
+        {"chartLayout", [](ChartSettings &s) { s.chartLayout = ChartStacked; }},
+        {"facetsAcross", [](ChartSettings &s) { s.facetsAcross = 4; }},
+        {"writeToFile", [](ChartSettings &s) { s.writeToFile = true; }},
+        {"path", [](ChartSettings &s) { s.path = QStringLiteral("/tmp/c.png"); }},
+        {"imageType", [](ChartSettings &s) { s.imageType = ChartImageJpeg; }},
+        {"imageSize", [](ChartSettings &s) { s.imageSize = QSize(1024, 2048); }},
+        {"pdfPageSize", [](ChartSettings &s) { s.pdfPageSize = PdfA6; }},
+        {"pdfOrientation", [](ChartSettings &s) { s.pdfOrientation = PdfLandscape; }},
+        {"pdfResolution", [](ChartSettings &s) { s.pdfResolution = 72; }},
+        {"xAxis", [](ChartSettings &s) { s.xAxis.showGrid = false; }},
+        {"yAxis", [](ChartSettings &s) { s.yAxis.labelAngle = 90; }},
+        {"yAxisSameRangeAllFacets", [](ChartSettings &s) { s.yAxisSameRangeAllFacets = true; }},
+        {"theme", [](ChartSettings &s) { s.theme = ChartThemeDarkCode; }},
+        {"titleOption", [](ChartSettings &s) { s.titleOption = ChartTitleHidden; }},
+        {"customTitle", [](ChartSettings &s) { s.customTitle = QStringLiteral("t"); }},
+        {"legendPosition", [](ChartSettings &s) { s.legendPosition = LegendLeft; }},
+        {"lineThickness", [](ChartSettings &s) { s.lineThickness = 3.0; }},
+        {"opacity", [](ChartSettings &s) { s.opacity = 50; }},
+        {"showLineDataPoints", [](ChartSettings &s) { s.showLineDataPoints = true; }},
+        {"pointSizeOption", [](ChartSettings &s) { s.pointSizeOption = ChartPointSizeCustom; }},
+        {"customPointSize", [](ChartSettings &s) { s.customPointSize = 20.0; }}};
+    const ChartSettings defaults;
+    for (const auto &edit : edits) {
+        ChartSettings changed;
+        edit.second(changed);
+        QVERIFY2(changed != defaults, edit.first);
+        QVERIFY2(changed.values() != defaults.values(), edit.first);
+        QVERIFY2(changed.bounded() == changed, edit.first);
+    }
+
+    // Handing back the same settings changes nothing; other settings replace all at once.
+    ChartNode chart;
+    chart.setSettings(chart.settings());
+    QCOMPARE(chart.settings(), defaults);
+    ChartSettings s;
+    for (const auto &edit : edits)
+        edit.second(s);
+    chart.setSettings(s);
+    QCOMPARE(chart.settings(), s);
 }
 
 void TstChartNode::namesAndTitles()
@@ -160,10 +234,12 @@ void TstChartNode::namesAndTitles()
     ChartFixture f(
         makeDataset({{"1", "2", "3", "4", "5", "6"}}, {"X", "A", "B", "C", long31, long30}));
     ChartNode *c = f.chart;
-    c->setChartType(ChartLine);
-    c->setXColumn(f.ref(0));
+    editSettings(c, [&](ChartSettings &s) {
+        s.chartType = ChartLine;
+        s.xColumn = f.ref(0);
+    });
     // Chosen C, A, B: named and plotted in data order.
-    c->setYColumns(f.refs({3, 1, 2}));
+    editSettings(c, [&](ChartSettings &s) { s.yColumns = f.refs({3, 1, 2}); });
     f.run();
     QCOMPARE(c->yColumnsName(-1), QStringLiteral("A / B / C"));
     QCOMPARE(c->chartTitle(-1), QStringLiteral("X vs A / B / C"));
@@ -173,25 +249,31 @@ void TstChartNode::namesAndTitles()
     QCOMPARE(f.qchart()->series().at(2)->name(), QStringLiteral("C"));
 
     // A reference no longer in the data is left out of names, and stays stored.
-    c->setYColumns({f.ref(1), ColumnRef(f.input->id(), 99)});
+    editSettings(c, [&](ChartSettings &s) {
+        s.yColumns = {f.ref(1), ColumnRef(f.input->id(), 99)};
+    });
     QCOMPARE(c->yColumnsName(-1), QStringLiteral("A"));
-    QCOMPARE(c->yColumns().size(), 2);
+    QCOMPARE(c->settings().yColumns.size(), 2);
 
-    c->setYColumns(f.refs({4, 5}));
+    editSettings(c, [&](ChartSettings &s) { s.yColumns = f.refs({4, 5}); });
     QCOMPARE(c->yColumnsName(0), QString(29, QLatin1Char('n')) + QStringLiteral("…"));
     QCOMPARE(c->yColumnsName(1), long30);
 
-    c->setTitleOption(ChartTitleCustom);
-    c->setCustomTitle(QStringLiteral("$(Y) by $(X) ($(Y))"));
+    editSettings(c, [&](ChartSettings &s) {
+        s.titleOption = ChartTitleCustom;
+        s.customTitle = QStringLiteral("$(Y) by $(X) ($(Y))");
+    });
     QCOMPARE(c->chartTitle(1), QStringLiteral("%1 by X (%1)").arg(long30));
     QCOMPARE(c->customTitle(), QStringLiteral("$(Y) by $(X) ($(Y))"));
-    c->setTitleOption(ChartTitleHidden);
+    editSettings(c, [&](ChartSettings &s) { s.titleOption = ChartTitleHidden; });
     QCOMPARE(c->chartTitle(-1), QString());
 
-    c->setXAxisTitleOption(ChartTitleAutomatic);
+    editSettings(c, [&](ChartSettings &s) { s.xAxis.titleOption = ChartTitleAutomatic; });
     QCOMPARE(c->xAxisTitle(), QStringLiteral("X"));
-    c->setYAxisTitleOption(ChartTitleCustom);
-    c->setYAxisCustomTitle(QStringLiteral("[$(Y)]"));
+    editSettings(c, [&](ChartSettings &s) {
+        s.yAxis.titleOption = ChartTitleCustom;
+        s.yAxis.customTitle = QStringLiteral("[$(Y)]");
+    });
     QCOMPARE(c->yAxisTitle(1), QStringLiteral("[%1]").arg(long30));
 }
 
@@ -272,15 +354,17 @@ void TstChartNode::limits()
     QFETCH(QStringList, warnings);
     QFETCH(int, views);
     ChartFixture f(numbers(rows, yColumns + 1));
-    f.chart->setChartType(type);
-    f.chart->setChartLayout(layout);
-    f.chart->setFacetsAcross(across);
-    f.chart->setXAs(ChartXNumeric);
-    f.chart->setXColumn(f.ref(0));
+    f.edit([&](ChartSettings &s) {
+        s.chartType = type;
+        s.chartLayout = layout;
+        s.facetsAcross = across;
+        s.xAs = ChartXNumeric;
+        s.xColumn = f.ref(0);
+    });
     QList<ColumnRef> ys;
     for (int c = 1; c <= yColumns; ++c)
         ys << f.ref(c);
-    f.chart->setYColumns(ys);
+    f.edit([&](ChartSettings &s) { s.yColumns = ys; });
     f.run();
     QCOMPARE(f.chart->status(), status);
     QStringList actual = f.chart->warnings();
@@ -311,10 +395,10 @@ void TstChartNode::facetGridPlacesViews()
 
     // Back to Grouped keeps only the first view; Faceted again makes the others anew.
     ChartView *first = f.view(0);
-    f.chart->setChartLayout(ChartGrouped);
+    f.edit([&](ChartSettings &s) { s.chartLayout = ChartGrouped; });
     f.run();
     QCOMPARE(chartWidgetOf(f.chart)->views(), QList<ChartView *>{first});
-    f.chart->setChartLayout(ChartFaceted);
+    f.edit([&](ChartSettings &s) { s.chartLayout = ChartFaceted; });
     f.run();
     QCOMPARE(chartWidgetOf(f.chart)->views().size(), 7);
     QCOMPARE(f.view(0), first);
@@ -334,11 +418,11 @@ void TstChartNode::runWithoutUpstreamOrSettings()
     QCOMPARE(f.chart->status(), int(StatusDone));
     QCOMPARE(f.chart->warnings(), QStringList{"Select a chart type"});
     QCOMPARE(f.view()->statusText(), QStringLiteral("Select a chart type"));
-    f.chart->setChartType(ChartScatter);
+    f.edit([&](ChartSettings &s) { s.chartType = ChartScatter; });
     f.run();
     QCOMPARE(f.chart->warnings(), QStringList{"Select a data column for the X axis"});
     QCOMPARE(f.view()->statusText(), QStringLiteral("Select a column for the X axis"));
-    f.chart->setXColumn(f.ref(0));
+    f.edit([&](ChartSettings &s) { s.xColumn = f.ref(0); });
     f.run();
     QCOMPARE(f.chart->warnings(), QStringList{"Select one or more data columns for the Y axis"});
     f.chart->setStatus(StatusToDo, false);
@@ -416,7 +500,7 @@ void TstChartNode::reconnectsLostColumnByName()
     f.input->setStatus(StatusToDo, false);
     f.chart->markOptionsNeedUpdating();
     f.run();
-    QCOMPARE(f.chart->xColumn(), ColumnRef(f.input->id(), 7));
+    QCOMPARE(f.chart->settings().xColumn, ColumnRef(f.input->id(), 7));
     QVERIFY(f.chart->info().contains("Reconnected to column 'when' for 'X axis data'"));
 
     // A name that is gone as well stays a warning; the reference is kept.
@@ -427,17 +511,19 @@ void TstChartNode::reconnectsLostColumnByName()
     f.chart->markOptionsNeedUpdating();
     f.run();
     QVERIFY(f.chart->warnings().contains("Cannot reconnect to column 'when' for 'X axis data'"));
-    QCOMPARE(f.chart->xColumn(), ColumnRef(f.input->id(), 7));
+    QCOMPARE(f.chart->settings().xColumn, ColumnRef(f.input->id(), 7));
 }
 
 void TstChartNode::remapsPastedReferences()
 {
     ChartNode chart;
-    chart.setXColumn(ColumnRef(4, 1));
-    chart.setYColumns({ColumnRef(4, 3), ColumnRef(9, 2), ColumnRef(4, 2)});
+    editSettings(&chart, [&](ChartSettings &s) {
+        s.xColumn = ColumnRef(4, 1);
+        s.yColumns = {ColumnRef(4, 3), ColumnRef(9, 2), ColumnRef(4, 2)};
+    });
     chart.remapSourceIds({{4, 40}});
-    QCOMPARE(chart.xColumn(), ColumnRef(40, 1));
-    QCOMPARE(chart.yColumns(),
+    QCOMPARE(chart.settings().xColumn, ColumnRef(40, 1));
+    QCOMPARE(chart.settings().yColumns,
              (QList<ColumnRef>{ColumnRef(40, 3), ColumnRef(9, 2), ColumnRef(40, 2)}));
 }
 
@@ -445,59 +531,63 @@ void TstChartNode::cloneKeepsEverySetting()
 {
     ChartNode c(QStringLiteral("sales chart"));
     c.setComment(QStringLiteral("note"));
-    c.setChartType(ChartArea);
-    c.setXColumn(ColumnRef(3, 1));
-    c.setYColumns({ColumnRef(3, 2), ColumnRef(3, 4)});
-    c.setXAs(ChartXDate);
-    c.setFacetsAcross(4);
-    c.setChartLayout(ChartStacked);
+    editSettings(&c, [&](ChartSettings &s) {
+        s.chartType = ChartArea;
+        s.xColumn = ColumnRef(3, 1);
+        s.yColumns = {ColumnRef(3, 2), ColumnRef(3, 4)};
+        s.xAs = ChartXDate;
+        s.facetsAcross = 4;
+        s.chartLayout = ChartStacked;
+    });
     c.setWriteToFile(true);
     c.setPath(QStringLiteral("/tmp/{date}.pdf"));
-    c.setImageType(ChartImagePdf);
-    c.setImageWidth(2048);
-    c.setImageHeight(768);
-    c.setPdfPageSize(PdfLegal);
-    c.setPdfOrientation(PdfLandscape);
-    c.setYAxisSameRangeAllFacets(true);
-    c.setTheme(ChartThemeDarkCode);
-    c.setTitleOption(ChartTitleCustom);
-    c.setCustomTitle(QStringLiteral("$(Y) over time"));
-    c.setLegendPosition(LegendRight);
-    c.setLineThickness(3.5);
-    c.setOpacity(60);
-    c.setShowLineDataPoints(true);
-    c.setPointSizeOption(ChartPointSizeCustom);
-    c.setCustomPointSize(25);
-    c.setPdfResolution(300);
-    c.setShowXAxis(false);
-    c.setShowXAxisGrid(false);
-    c.setXAxisTitleOption(ChartTitleCustom);
-    c.setXAxisCustomTitle(QStringLiteral("When: $(X)"));
-    c.setXAxisScale(AxisLog2);
-    c.setXAxisMinRangeOption(ChartRangeCustom);
-    c.setXAxisMinRangeCustomValue(-2.5);
-    c.setXAxisMaxRangeOption(ChartRangeCustom);
-    c.setXAxisMaxRangeCustomValue(1e9);
-    c.setXAxisNiceValues(false);
-    c.setXAxisShowLabels(false);
-    c.setXAxisLabelAngle(90);
-    c.setXAxisLabelFormat(LabelF);
-    c.setXAxisLabelPrecision(4);
-    c.setXAxisLabelDateFormat(QStringLiteral("dd/MM"));
-    c.setShowYAxis(false);
-    c.setShowYAxisGrid(false);
-    c.setYAxisTitleOption(ChartTitleAutomatic);
-    c.setYAxisCustomTitle(QStringLiteral("$(Y)!"));
-    c.setYAxisScale(AxisLog10);
-    c.setYAxisMinRangeOption(ChartRangeCustom);
-    c.setYAxisMinRangeCustomValue(0.125);
-    c.setYAxisMaxRangeOption(ChartRangeCustom);
-    c.setYAxisMaxRangeCustomValue(7);
-    c.setYAxisNiceValues(false);
-    c.setYAxisShowLabels(false);
-    c.setYAxisLabelAngle(45);
-    c.setYAxisLabelFormat(LabelI);
-    c.setYAxisLabelPrecision(7);
+    editSettings(&c, [&](ChartSettings &s) {
+        s.imageType = ChartImagePdf;
+        s.imageSize.setWidth(2048);
+        s.imageSize.setHeight(768);
+        s.pdfPageSize = PdfLegal;
+        s.pdfOrientation = PdfLandscape;
+        s.yAxisSameRangeAllFacets = true;
+        s.theme = ChartThemeDarkCode;
+        s.titleOption = ChartTitleCustom;
+        s.customTitle = QStringLiteral("$(Y) over time");
+        s.legendPosition = LegendRight;
+        s.lineThickness = 3.5;
+        s.opacity = 60;
+        s.showLineDataPoints = true;
+        s.pointSizeOption = ChartPointSizeCustom;
+        s.customPointSize = 25;
+        s.pdfResolution = 300;
+        s.xAxis.showAxis = false;
+        s.xAxis.showGrid = false;
+        s.xAxis.titleOption = ChartTitleCustom;
+        s.xAxis.customTitle = QStringLiteral("When: $(X)");
+        s.xAxis.scale = AxisLog2;
+        s.xAxis.minRangeOption = ChartRangeCustom;
+        s.xAxis.minRangeCustomValue = -2.5;
+        s.xAxis.maxRangeOption = ChartRangeCustom;
+        s.xAxis.maxRangeCustomValue = 1e9;
+        s.xAxis.niceValues = false;
+        s.xAxis.showLabels = false;
+        s.xAxis.labelAngle = 90;
+        s.xAxis.labelFormat = LabelF;
+        s.xAxis.labelPrecision = 4;
+        s.xAxis.labelDateFormat = QStringLiteral("dd/MM");
+        s.yAxis.showAxis = false;
+        s.yAxis.showGrid = false;
+        s.yAxis.titleOption = ChartTitleAutomatic;
+        s.yAxis.customTitle = QStringLiteral("$(Y)!");
+        s.yAxis.scale = AxisLog10;
+        s.yAxis.minRangeOption = ChartRangeCustom;
+        s.yAxis.minRangeCustomValue = 0.125;
+        s.yAxis.maxRangeOption = ChartRangeCustom;
+        s.yAxis.maxRangeCustomValue = 7;
+        s.yAxis.niceValues = false;
+        s.yAxis.showLabels = false;
+        s.yAxis.labelAngle = 45;
+        s.yAxis.labelFormat = LabelI;
+        s.yAxis.labelPrecision = 7;
+    });
     c.setPos(12, 34);
 
     std::unique_ptr<Node> copy(c.clone());

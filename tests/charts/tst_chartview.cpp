@@ -161,11 +161,13 @@ void TstChartView::messages()
     QList<ColumnRef> ys;
     for (int c = 1; c <= columns; ++c)
         ys << f.ref(c);
-    f.chart->setChartType(type);
-    f.chart->setChartLayout(layout);
-    f.chart->setYAxisScale(yScale);
-    f.chart->setXColumn(f.ref(0));
-    f.chart->setYColumns(ys);
+    f.edit([&](ChartSettings &s) {
+        s.chartType = type;
+        s.chartLayout = layout;
+        s.yAxis.scale = yScale;
+        s.xColumn = f.ref(0);
+        s.yColumns = ys;
+    });
     f.run();
     QCOMPARE(f.chart->info(), info);
     QCOMPARE(f.chart->warnings(), warnings);
@@ -184,7 +186,7 @@ void TstChartView::stackedLinesAddUp()
     QCOMPARE(pointsOf(series.at(1)), (QList<QPointF>{{1, 3}, {2, 5}}));
 
     // Stacked areas lie on the line before them; the first reaches down to the axis.
-    f.chart->setChartType(ChartArea);
+    f.edit([&](ChartSettings &s) { s.chartType = ChartArea; });
     f.run();
     auto *first = qobject_cast<QAreaSeries *>(f.qchart()->series().at(0));
     auto *second = qobject_cast<QAreaSeries *>(f.qchart()->series().at(1));
@@ -209,8 +211,10 @@ void TstChartView::barsSumRepeatedCategories()
     QCOMPARE(categories->categories(), (QStringList{"North", "South", "East"}));
 
     // Faceted: one plain series with one set per facet. Horizontal: categories on the left.
-    f.chart->setChartType(ChartHorizontalBar);
-    f.chart->setChartLayout(ChartFaceted);
+    f.edit([&](ChartSettings &s) {
+        s.chartType = ChartHorizontalBar;
+        s.chartLayout = ChartFaceted;
+    });
     f.run();
     for (int facet = 0; facet < 2; ++facet) {
         auto *bars = qobject_cast<QHorizontalBarSeries *>(f.qchart(facet)->series().value(0));
@@ -233,7 +237,7 @@ void TstChartView::emptyAndLiteralEmptyStayApart()
     auto *bars = qobject_cast<QBarSeries *>(f.qchart()->series().value(0));
     QCOMPARE(valuesOf(bars->barSets().at(0)), (QList<double>{1, 2, 3}));
 
-    f.chart->setChartType(ChartLine);
+    f.edit([&](ChartSettings &s) { s.chartType = ChartLine; });
     f.run();
     categories = qobject_cast<QBarCategoryAxis *>(f.view()->xAxis());
     QVERIFY(categories);
@@ -253,13 +257,15 @@ void TstChartView::pieLabelsAndDonutRings()
     // South sums to 0: no slice.
     QCOMPARE(labels, (QStringList{"North", "(empty)"}));
 
-    f.chart->setYColumns(f.refs({1, 2}));
+    f.edit([&](ChartSettings &s) { s.yColumns = f.refs({1, 2}); });
     f.run();
     pie = qobject_cast<QPieSeries *>(f.qchart()->series().value(0));
     QCOMPARE(pie->slices().first()->label(), QStringLiteral("Sales / North"));
 
-    f.chart->setChartType(ChartDonut);
-    f.chart->setYColumns(f.refs({1, 2, 3}));
+    f.edit([&](ChartSettings &s) {
+        s.chartType = ChartDonut;
+        s.yColumns = f.refs({1, 2, 3});
+    });
     f.run();
     const QList<QAbstractSeries *> rings = f.qchart()->series();
     QCOMPARE(rings.size(), 3);
@@ -301,7 +307,7 @@ void TstChartView::axes()
 {
     ChartFixture f(table({"x|A", "1|0", "2|10"}));
     f.plot(ChartSmoothLine, 0, {1});
-    f.chart->setYAxisNiceValues(false);
+    f.edit([&](ChartSettings &s) { s.yAxis.niceValues = false; });
     f.run();
     // Smooth lines get 5 % room on automatic limits.
     auto *y = qobject_cast<QValueAxis *>(f.view()->yAxis());
@@ -310,27 +316,33 @@ void TstChartView::axes()
     QCOMPARE(y->max(), 10.5);
 
     // Doubtful custom limits are applied and warned about.
-    f.chart->setChartType(ChartLine);
-    f.chart->setYAxisMinRangeOption(ChartRangeCustom);
-    f.chart->setYAxisMaxRangeOption(ChartRangeCustom);
-    f.chart->setYAxisMinRangeCustomValue(5);
-    f.chart->setYAxisMaxRangeCustomValue(5);
+    f.edit([&](ChartSettings &s) {
+        s.chartType = ChartLine;
+        s.yAxis.minRangeOption = ChartRangeCustom;
+        s.yAxis.maxRangeOption = ChartRangeCustom;
+        s.yAxis.minRangeCustomValue = 5;
+        s.yAxis.maxRangeCustomValue = 5;
+    });
     f.run();
     QVERIFY(f.chart->warnings().contains("Y axis minimum (5) should be < Y axis maximum (5)"));
 
     // Label format i over ticks 0, 2.5 ... 10 may truncate; over 0, 2 ... 8 it does not.
-    f.chart->setYAxisMinRangeCustomValue(0);
-    f.chart->setYAxisMaxRangeCustomValue(10);
-    f.chart->setYAxisLabelFormat(LabelI);
+    f.edit([&](ChartSettings &s) {
+        s.yAxis.minRangeCustomValue = 0;
+        s.yAxis.maxRangeCustomValue = 10;
+        s.yAxis.labelFormat = LabelI;
+    });
     f.run();
     QVERIFY(f.chart->warnings().contains("Label format 'i' may truncate Y axis values."));
-    f.chart->setYAxisMaxRangeCustomValue(8);
+    f.edit([&](ChartSettings &s) { s.yAxis.maxRangeCustomValue = 8; });
     f.run();
     QCOMPARE(f.chart->warnings(), QStringList{});
 
-    f.chart->setYAxisScale(AxisLog10);
-    f.chart->setYAxisMinRangeCustomValue(0);
-    f.chart->setYAxisLabelFormat(LabelAutomatic);
+    f.edit([&](ChartSettings &s) {
+        s.yAxis.scale = AxisLog10;
+        s.yAxis.minRangeCustomValue = 0;
+        s.yAxis.labelFormat = LabelAutomatic;
+    });
     f.run();
     QVERIFY(qobject_cast<QLogValueAxis *>(f.view()->yAxis()));
     QVERIFY(f.chart->warnings().contains("Y axis minimum should be > 0 for a logarithmic scale"));
@@ -338,7 +350,7 @@ void TstChartView::axes()
     // All-zero Y on a date chart: the range opens to -0.5 .. 0.5.
     ChartFixture zeros(table({"d|A", "2024-01-01|0", "2024-01-03|0"}));
     zeros.plot(ChartLine, 0, {1});
-    zeros.chart->setYAxisNiceValues(false);
+    zeros.edit([&](ChartSettings &s) { s.yAxis.niceValues = false; });
     zeros.run();
     y = qobject_cast<QValueAxis *>(zeros.view()->yAxis());
     QVERIFY(y);
@@ -364,7 +376,7 @@ void TstChartView::dateAxisEndsOnWholeDays()
     // No date at all: warnings, no points, and no axis end taken from empty bounds.
     ChartFixture none(table({"d|A", "soon|1", "later|2"}));
     none.plot(ChartLine, 0, {1});
-    none.chart->setXAs(ChartXDate);
+    none.edit([&](ChartSettings &s) { s.xAs = ChartXDate; });
     none.run();
     QCOMPARE(none.chart->warnings(),
              (QStringList{"Some values in column 'd' are not recognized as dates",
@@ -379,9 +391,11 @@ void TstChartView::legendThemeAndPens()
     f.plot(ChartLine, 0, {1});
     f.run();
     QVERIFY(!f.qchart()->legend()->isVisible());
-    f.chart->setYColumns(f.refs({1, 2, 3}));
-    f.chart->setOpacity(50);
-    f.chart->setTheme(ChartThemeGreen);
+    f.edit([&](ChartSettings &s) {
+        s.yColumns = f.refs({1, 2, 3});
+        s.opacity = 50;
+        s.theme = ChartThemeGreen;
+    });
     f.run();
     QVERIFY(f.qchart()->legend()->isVisible());
     QCOMPARE(f.qchart()->legend()->alignment(), Qt::AlignBottom);
@@ -390,7 +404,7 @@ void TstChartView::legendThemeAndPens()
     QCOMPARE(line->pen().capStyle(), Qt::RoundCap);
     QVERIFY(qAbs(line->pen().color().alphaF() - 0.5) < 0.01);
 
-    f.chart->setChartType(ChartSmoothLine);
+    f.edit([&](ChartSettings &s) { s.chartType = ChartSmoothLine; });
     f.run();
     line = qobject_cast<QLineSeries *>(f.qchart()->series().at(0));
     QVERIFY(line->pen().capStyle() != Qt::RoundCap);
@@ -404,8 +418,10 @@ void TstChartView::legendThemeAndPens()
     pie.run();
     QVERIFY(pie.qchart()->legend()->isVisible());
     QCOMPARE(pie.qchart()->legend()->alignment(), Qt::AlignLeft);
-    pie.chart->setChartType(ChartVerticalBar);
-    pie.chart->setOpacity(50);
+    pie.edit([&](ChartSettings &s) {
+        s.chartType = ChartVerticalBar;
+        s.opacity = 50;
+    });
     pie.run();
     auto *bars = qobject_cast<QBarSeries *>(pie.qchart()->series().value(0));
     QCOMPARE(bars->barSets().at(0)->brush().color().alpha(), 255);
@@ -415,7 +431,7 @@ void TstChartView::facetsShareYRange()
 {
     ChartFixture f(table({"x|A|B", "1|0|0", "2|5|50"}));
     f.plot(ChartLine, 0, {1, 2}, ChartFaceted);
-    f.chart->setYAxisSameRangeAllFacets(true);
+    f.edit([&](ChartSettings &s) { s.yAxisSameRangeAllFacets = true; });
     f.run();
     double min0 = 0, max0 = 0, min1 = 0, max1 = 0;
     QVERIFY(f.view(0)->yAxisRange(min0, max0));
@@ -424,8 +440,10 @@ void TstChartView::facetsShareYRange()
     QVERIFY(max0 >= 50);
 
     // With a custom minimum only the maximum is shared.
-    f.chart->setYAxisMinRangeOption(ChartRangeCustom);
-    f.chart->setYAxisMinRangeCustomValue(-3);
+    f.edit([&](ChartSettings &s) {
+        s.yAxis.minRangeOption = ChartRangeCustom;
+        s.yAxis.minRangeCustomValue = -3;
+    });
     f.run();
     QVERIFY(f.view(0)->yAxisRange(min0, max0));
     QVERIFY(f.view(1)->yAxisRange(min1, max1));

@@ -23,11 +23,12 @@ Dataset makeDataset(const QString &text)
     return dataset;
 }
 
-QString columnText(const Dataset &dataset, int column)
+// The aligned side's cells of one column, rows joined by "|".
+QString columnText(const ComparedSide &side, int column)
 {
     QStringList cells;
-    for (int r = 0; r < dataset.rowCount(); ++r)
-        cells << dataset.cell(RowIndex(r), ColumnIndex(column));
+    for (int r = 0; r < side.rows.size(); ++r)
+        cells << alignedCell(side, r, column);
     return cells.join(QLatin1Char('|'));
 }
 
@@ -180,15 +181,22 @@ void TestDatasetComparison::compare()
     options.dateFormats = QStringList{QStringLiteral("yyyy-MM-dd")};
     const DatasetComparison result = compareDatasets(l, r, options);
 
-    QCOMPARE(result.left.dataset.rowCount(), result.right.dataset.rowCount());
-    QCOMPARE(columnText(result.left.dataset, 0), leftFirst);
-    QCOMPARE(columnText(result.right.dataset, 0), rightFirst);
+    QCOMPARE(result.left.rows.size(), result.right.rows.size());
+    QCOMPARE(columnText(result.left, 0), leftFirst);
+    QCOMPARE(columnText(result.right, 0), rightFirst);
     QCOMPARE(sorted(result.left.fillerRows), leftFillers);
     QCOMPARE(sorted(result.right.fillerRows), rightFillers);
     QCOMPARE(result.rowDifferences, rowDifferences);
     QCOMPARE(result.headerDifferences, headerDifferences);
     QCOMPARE(result.hiddenRows.toList(), hidden);
+    QCOMPARE(result.differingRows.size(), rowDifferences);
     QVERIFY(l == lBefore);
+
+    // Every show filter derives from the rows that differ as a comparison with it would.
+    for (int filter : {0, 1, 2}) {
+        options.show = filter;
+        QCOMPARE(hiddenRowsFor(result, filter), compareDatasets(l, r, options).hiddenRows);
+    }
 
     // Every filler row is marked whole on both sides; a whole-row mark marks no column.
     for (int row : leftFillers + rightFillers) {
@@ -205,19 +213,20 @@ void TestDatasetComparison::compare()
     // Dropping the hidden rows keeps the others, numbered as aligned, with their marks.
     DatasetComparison shown = result;
     const QStringList labels = dropHiddenRows(shown);
-    const int rows = result.left.dataset.rowCount();
+    const int rows = result.left.rows.size();
     if (hidden.isEmpty()) {
         QVERIFY(labels.isEmpty());
-        QCOMPARE(shown.left.dataset.rowCount(), rows);
+        QCOMPARE(shown.left.rows.size(), rows);
     } else {
-        QCOMPARE(shown.left.dataset.rowCount(), rows - hidden.size());
-        QCOMPARE(shown.right.dataset.rowCount(), rows - hidden.size());
+        QCOMPARE(shown.left.rows.size(), rows - hidden.size());
+        QCOMPARE(shown.right.rows.size(), rows - hidden.size());
         QCOMPARE(labels.size(), rows - hidden.size());
         for (int k = 0; k < labels.size(); ++k) {
             const int original = labels.at(k).toInt() - 1;
             QVERIFY(!hidden.contains(original));
-            QCOMPARE(shown.left.dataset.row(RowIndex(k)),
-                     result.left.dataset.row(RowIndex(original)));
+            QCOMPARE(shown.left.rows.at(k), result.left.rows.at(original));
+            QCOMPARE(shown.right.rows.at(k), result.right.rows.at(original));
+            QCOMPARE(shown.differingRows.contains(k), result.differingRows.contains(original));
             QCOMPARE(shown.left.fillerRows.contains(k), result.left.fillerRows.contains(original));
         }
         for (const auto &cell : shown.right.changedCells)
@@ -247,10 +256,19 @@ void TestDatasetComparison::cellsShared()
     QCOMPARE(keyed.left.changedCells, (QVector<QPair<int, int>>{{0, 0}}));
     QCOMPARE(keyed.right.changedCells, (QVector<QPair<int, int>>{{0, 0}}));
 
-    // The aligned rows share their cells with the source rows.
+    // The aligned rows share their cells with the source rows, by row and by key.
     const DatasetComparison same = compareDatasets(l, l, DatasetComparisonOptions());
-    QVERIFY(same.left.dataset.cell(RowIndex(1), ColumnIndex(1)).constData() ==
+    QVERIFY(alignedCell(same.left, 1, 1).constData() ==
             l.cell(RowIndex(1), ColumnIndex(1)).constData());
+    const Dataset keyedRight = makeDataset(QStringLiteral("k,v;b,2;a,1"));
+    options.caseSensitive = true;
+    options.sortByKey = true;
+    const DatasetComparison sortedKeys =
+        compareDatasets(makeDataset(QStringLiteral("k,v;a,1;b,2")), keyedRight, options);
+    QCOMPARE(sortedKeys.right.rows, (QVector<int>{1, 0}));
+    QVERIFY(alignedCell(sortedKeys.right, 0, 1).constData() ==
+            keyedRight.cell(RowIndex(1), ColumnIndex(1)).constData());
+    QCOMPARE(alignedCell(sortedKeys.right, 5, 0), QString());
 }
 
 void TestDatasetComparison::headers_data()

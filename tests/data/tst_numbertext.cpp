@@ -415,6 +415,40 @@ void TestNumberText::sortValues()
     QStringList sorted = mixed;
     std::sort(sorted.begin(), sorted.end());
     QCOMPARE(sorted, expected);
+
+    // Reading each text once orders exactly as comparing the texts pair by pair: numbers,
+    // equal numbers in other forms, dates, texts that are both, mixed together.
+    QStringList dates;
+    for (int i = 0; i < 150; ++i) {
+        const int k = (i * 37) % 61;
+        dates << QString::number(k % 12) << QStringLiteral("%1.0").arg(k % 7)
+              << QStringLiteral("%1.%2.2024")
+                     .arg(1 + k % 28, 2, 10, QLatin1Char('0'))
+                     .arg(1 + k % 12, 2, 10, QLatin1Char('0'))
+              << QStringLiteral("x%1").arg(k % 5) << QString();
+    }
+    const QString format = QStringLiteral("dd.MM.yyyy");
+    QStringList reference = dates;
+    for (int width = 1; width < reference.size(); width *= 2) {
+        QStringList merged;
+        for (int left = 0; left < reference.size(); left += 2 * width) {
+            int i = left;
+            int j = std::min(left + width, int(reference.size()));
+            const int middle = j;
+            const int right = std::min(left + 2 * width, int(reference.size()));
+            while (i < middle && j < right)
+                merged << (::valueLessThan(format, reference.at(j), reference.at(i))
+                               ? reference.at(j++)
+                               : reference.at(i++));
+            while (i < middle)
+                merged << reference.at(i++);
+            while (j < right)
+                merged << reference.at(j++);
+        }
+        reference = merged;
+    }
+    ::sortValues(dates, format);
+    QCOMPARE(dates, reference);
 }
 
 void TestNumberText::dateFormatHelpLines()

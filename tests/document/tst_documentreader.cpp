@@ -502,13 +502,13 @@ private slots:
         auto *out = static_cast<OutputNode *>(ofType(m_scene, OutputItemType).first());
         QTEST(out->fileComment(), "comment");
         // An unknown sheet scope reads as the safe default, not as "whole file".
-        QCOMPARE(out->overwriteSheet(), 1);
+        QCOMPARE(out->options().excel.overwriteSheet, 1);
         QCOMPARE(out->writeMode(), int(WriteOverwrite));
         QCOMPARE(out->lineEndings(), int(LineEndingAutomatic));
-        QCOMPARE(out->quote(), defaultOutputQuotingForPath("/out/result.tsv"));
+        QCOMPARE(out->options().delimited.quote, defaultOutputQuotingForPath("/out/result.tsv"));
         QCOMPARE(out->encoding(), QStringLiteral("UTF-8"));
-        QCOMPARE(out->xmlRootName(), QStringLiteral("root"));
-        QCOMPARE(out->xmlRowName(), QStringLiteral("record"));
+        QCOMPARE(out->options().xml.rootName, QStringLiteral("root"));
+        QCOMPARE(out->options().xml.rowName, QStringLiteral("record"));
         QVERIFY(out->byteOrderMark() && out->writeHeader() && out->confirmMultiFile());
         QCOMPARE(out->alias(), QStringLiteral("result"));
         // Column-bound options stay as read: a missing files column is a null text.
@@ -808,7 +808,7 @@ private slots:
         OutputOptions outOptions;
         outOptions.fileComment = QString::fromUtf8("made by ü & <me>");
         outOptions.writeMode = WriteAppend;
-        outOptions.overwriteSheet = 0;
+        outOptions.excel.overwriteSheet = 0;
         auto *out = new OutputNode(20, FormatDelimited, "out", "/tmp/r {date}.csv", QString(),
                                    DelimiterTab, QChar('\t'), "UTF-16", "result", outOptions, "2",
                                    "1" + QString(US) + "4", QString());
@@ -844,7 +844,7 @@ private slots:
         auto *readOut = static_cast<OutputNode *>(copy.nodeById(20));
         QCOMPARE(readOut->fileComment(), outOptions.fileComment);
         QCOMPARE(readOut->writeMode(), int(WriteAppend));
-        QCOMPARE(readOut->overwriteSheet(), 0);
+        QCOMPARE(readOut->options().excel.overwriteSheet, 0);
         QCOMPARE(readOut->path(), QStringLiteral("/tmp/r {date}.csv"));
         QCOMPARE(readOut->upstreamNodes(false).first()->id(), 12);
     }

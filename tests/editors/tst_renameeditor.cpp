@@ -64,15 +64,24 @@ namespace
 void setNames(RenameColumnsTableWidget *table, const QStringList &names)
 {
     for (int row = 0; row < names.size(); ++row)
-        table->nameEdit(row)->setText(names.at(row));
+        table->setNewName(row, names.at(row));
 }
 
 QStringList shownNames(const RenameColumnsTableWidget *table)
 {
     QStringList names;
     for (int row = 0; row < table->rowCount(); ++row)
-        names << table->nameEdit(row)->text();
+        names << table->newName(row);
     return names;
+}
+
+// Opens the row's new-name editor as a click into the cell does.
+FocusSelectLineEdit *openNameEditor(RenameColumnsTableWidget *table, int row)
+{
+    const QModelIndex index = table->model()->index(row, 1);
+    table->setCurrentIndex(index);
+    table->edit(index);
+    return qobject_cast<FocusSelectLineEdit *>(table->cellWidget(row, 1));
 }
 
 void setClipboardText(const QString &text)
@@ -102,7 +111,8 @@ void TstRenameEditor::typedNameWritesOneRename()
     RecordingUndoHooks undo;
     RenameColumnsTableWidget *table = editor->table();
     QCOMPARE(table->rowCount(), 4);
-    FocusSelectLineEdit *edit = table->nameEdit(1);
+    FocusSelectLineEdit *edit = openNameEditor(table, 1);
+    QVERIFY(edit);
     edit->setText("Bee");
     emit edit->textEdited("Bee");
     QCOMPARE(option.columnRenames(), (QList<ColumnRename>{{m_source->ref(1), "Bee"}}));

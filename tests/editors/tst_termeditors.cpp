@@ -7,6 +7,7 @@
 #include "transform/records/replaceterm.h"
 #include "transform/records/sortcolumn.h"
 #include "widgets/balloontip.h"
+#include "widgets/completercombobox.h"
 #include "widgets/lineeditwithinsertcontrolchars.h"
 #include "widgets/singlecolumnfilteredwidget.h"
 
@@ -20,6 +21,7 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QTest>
 #include <QToolButton>
@@ -61,6 +63,9 @@ private slots:
     void filterKeepsColumnsItCannotShow_data();
     void filterKeepsColumnsItCannotShow();
     void filterUnaryOperatorDisablesValue();
+    void filterCellEditorsWriteOncePerChange_data();
+    void filterCellEditorsWriteOncePerChange();
+    void filterTypeAheadChoiceIsWritten();
 
     void replaceCopyText();
     void replacePaste_data();
@@ -96,19 +101,38 @@ template <class Editor> Editor *makeEditor(Parameter &option, QWidget *parent)
     return editor;
 }
 
+// The widget of a cell: the one a sort table puts into it, or the editor a term table opens
+// for it when the cell becomes current, as on a click into it.
+QWidget *cellEditor(QTableWidget *table, int row, int column)
+{
+    if (QWidget *widget = table->cellWidget(row, column))
+        return widget;
+    const QModelIndex index = table->model()->index(row, column);
+    table->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    table->edit(index);
+    return table->cellWidget(row, column);
+}
+
 SingleColumnFilteredWidget *chooserAt(QTableWidget *table, int row)
 {
-    return qobject_cast<SingleColumnFilteredWidget *>(table->cellWidget(row, 0));
+    return qobject_cast<SingleColumnFilteredWidget *>(cellEditor(table, row, 0));
 }
 
 QComboBox *comboAt(QTableWidget *table, int row, int column)
 {
-    return qobject_cast<QComboBox *>(table->cellWidget(row, column));
+    return qobject_cast<QComboBox *>(cellEditor(table, row, column));
 }
 
 QLineEdit *editAt(QTableWidget *table, int row, int column)
 {
-    return qobject_cast<QLineEdit *>(table->cellWidget(row, column));
+    return qobject_cast<QLineEdit *>(cellEditor(table, row, column));
+}
+
+// A term table's cell takes input (its editor opens).
+bool cellTakesInput(QTableWidget *table, int row, int column)
+{
+    const QTableWidgetItem *cell = table->item(row, column);
+    return cell && (cell->flags() & Qt::ItemIsEnabled) && (cell->flags() & Qt::ItemIsEditable);
 }
 
 void selectRows(QTableWidget *table, const QList<int> &rows)
@@ -566,11 +590,98 @@ void TstTermEditors::filterUnaryOperatorDisablesValue()
     FilterColumnsParameterWidget editor(nullptr, &option);
     setClipboardText(QStringLiteral("1,19,\r\n1,1,x"));
     editor.pasteButton()->click();
-    QVERIFY(!editAt(editor.table(), 0, 2)->isEnabled());
-    QVERIFY(editAt(editor.table(), 1, 2)->isEnabled());
+    QVERIFY(!cellTakesInput(editor.table(), 0, 2));
+    QVERIFY(!editAt(editor.table(), 0, 2));
+    QVERIFY(cellTakesInput(editor.table(), 1, 2));
     comboAt(editor.table(), 1, 1)->setCurrentIndex(int(CompareIsNotEmpty));
-    QVERIFY(!editAt(editor.table(), 1, 2)->isEnabled());
+    QVERIFY(!cellTakesInput(editor.table(), 1, 2));
     QCOMPARE(editor.summaryLabel()->text(), QString::fromUtf8("Keep (A \u2205) AND (A !\u2205)"));
+}
+
+void TstTermEditors::filterCellEditorsWriteOncePerChange_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QStringList>("after");
+    QTest::newRow("column chooser") << 0 << QStringList{"3|1|North", "?|5|10"};
+    QTest::newRow("operator combo") << 1 << QStringList{"0|19|North", "?|5|10"};
+    QTest::newRow("value typed") << 2 << QStringList{"0|1|Northxy", "?|5|10"};
+}
+
+void TstTermEditors::filterCellEditorsWriteOncePerChange()
+{
+    // A cell's editor, opened as a click opens it, commits each change as one write and one
+    // undo step; closing it writes nothing more. The kept row's editor offers its kept entry.
+    QFETCH(int, column);
+    QFETCH(QStringList, after);
+    StubItem other;
+    other.setData({"Region"}, {{"x"}});
+    const ColumnRef gone = other.ref(0);
+    Parameter option(T::FilterColumns, "Columns", "Filtering", m_source.get());
+    option.setColumnNames({{gone, QStringLiteral("Region")}});
+    option.setValue(filterTermsToVariant(
+        filterOf({ColumnCondition(m_source->ref(0), 1, "North"), ColumnCondition(gone, 5, "10")})));
+    QWidget window;
+    auto *editor = makeEditor<FilterColumnsParameterWidget>(option, &window);
+    window.resize(600, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    Writes writes;
+    listen(editor, &window, writes);
+    RecordingUndoHooks undo;
+    FilterColumnsTableWidget *table = editor->table();
+    switch (column) {
+    case 0:
+        chooserAt(table, 0)->setCurrentIndex(4);
+        break;
+    case 1:
+        comboAt(table, 0, 1)->setCurrentIndex(int(CompareIsEmpty));
+        break;
+    default:
+        // Opened without a click, the editor starts with its text selected.
+        QTest::keyClick(editAt(table, 0, 2), Qt::Key_End);
+        QTest::keyClicks(editAt(table, 0, 2), QStringLiteral("xy"));
+        break;
+    }
+    const int changes = column == 2 ? 2 : 1;
+    QCOMPARE(writes.count, changes);
+    QCOMPARE(undo.steps.size(), changes);
+    QCOMPARE(termTexts(option.filterTerms(), *m_source), after);
+    // Moving on to the kept row closes the editor without a write; its chooser shows the
+    // kept entry last and current.
+    SingleColumnFilteredWidget *kept = chooserAt(table, 1);
+    QVERIFY(kept);
+    QCOMPARE(table->cellWidget(0, column), nullptr);
+    QCOMPARE(kept->count(), 7);
+    QCOMPARE(kept->currentIndex(), 6);
+    QCOMPARE(kept->itemText(6), QStringLiteral("Region (missing)"));
+    QCOMPARE(writes.count, changes);
+    QCOMPARE(option.filterTerms().terms.at(1).column(), gone);
+    // Re-pointed and pointed back: the kept reference returns.
+    kept->setCurrentIndex(2);
+    QCOMPARE(option.filterTerms().terms.at(1).column(), m_source->ref(1));
+    kept->setCurrentIndex(6);
+    QCOMPARE(option.filterTerms().terms.at(1).column(), gone);
+    QCOMPARE(writes.count, changes + 2);
+}
+
+void TstTermEditors::filterTypeAheadChoiceIsWritten()
+{
+    // The chooser's type-ahead box, left with Return, gives the row its column.
+    Parameter option(T::FilterColumns, "Columns", "Filtering", m_source.get());
+    option.setValue(filterTermsToVariant(filterOf({ColumnCondition({}, 1, "x")})));
+    QWidget window;
+    auto *editor = makeEditor<FilterColumnsParameterWidget>(option, &window);
+    window.resize(600, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    SingleColumnFilteredWidget *chooser = chooserAt(editor->table(), 0);
+    QVERIFY(chooser);
+    chooser->filterButton()->click();
+    QTRY_VERIFY(chooser->typeAheadBox()->lineEdit()->hasFocus());
+    QTest::keyClicks(chooser->typeAheadBox()->lineEdit(), QStringLiteral("C"));
+    QTest::keyClick(chooser->typeAheadBox()->lineEdit(), Qt::Key_Return);
+    QTRY_COMPARE(termTexts(option.filterTerms(), *m_source), QStringList{"2|1|x"});
 }
 
 void TstTermEditors::replaceCopyText()
@@ -618,7 +729,7 @@ void TstTermEditors::replacePaste()
     QCOMPARE(option.replaceTerms(), replaceTermsFromVariant(after));
     QCOMPARE(undo.steps.size(), 1);
     for (int row = 0; row < findEnabled.size(); ++row)
-        QCOMPARE(editAt(editor.table(), row, 1)->isEnabled(), bool(findEnabled.at(row)));
+        QCOMPARE(cellTakesInput(editor.table(), row, 1), bool(findEnabled.at(row)));
 }
 
 void TstTermEditors::replaceEditsWriteOnce()
@@ -639,7 +750,7 @@ void TstTermEditors::replaceEditsWriteOnce()
              replaceTermsFromVariant(replaceTermsToVariant({{2, "c", "d"}})));
     editor.addButton()->click();
     comboAt(editor.table(), 1, 0)->setCurrentIndex(8);
-    QVERIFY(!editAt(editor.table(), 1, 1)->isEnabled());
+    QVERIFY(!cellTakesInput(editor.table(), 1, 1));
     QCOMPARE(writes.count, 3);
     QCOMPARE(undo.steps.size(), 3);
     QCOMPARE(option.replaceTerms().last().matchType, 8);

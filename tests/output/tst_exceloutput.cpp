@@ -120,7 +120,9 @@ private slots:
             workbookParts({"Keep"},
                           {"<sheetData><row r=\"1\"><c r=\"A1\"><v>7</v></c></row></sheetData>"})));
         OutputNode *out = addOutput(peopleData(), file, FormatExcelXlsx);
-        out->setOverwriteSheet(1);
+        OutputOptions options = out->options();
+        options.excel.overwriteSheet = 1;
+        out->setOptions(options);
         run();
         QCOMPARE(out->status(), int(StatusDone));
         QCOMPARE(out->info(),
@@ -132,7 +134,9 @@ private slots:
         QCOMPARE(sheetRows(file, "Keep"), QStringList{"7"});
 
         // Scope File: only the written sheet is left.
-        out->setOverwriteSheet(0);
+        options = out->options();
+        options.excel.overwriteSheet = 0;
+        out->setOptions(options);
         out->setPathAndSheet(file, QStringLiteral("Only"));
         run();
         QCOMPARE(out->status(), int(StatusDone));
@@ -160,7 +164,9 @@ private slots:
         const QByteArray before = fileBytes(file);
         OutputNode *out = addOutput(peopleData(), file, FormatExcelXlsx);
         out->setWriteMode(WriteNew);
-        out->setExcelFormatsMode(ExcelFormatsGeneral);
+        OutputOptions options = out->options();
+        options.excel.formatsMode = ExcelFormatsGeneral;
+        out->setOptions(options);
         run();
         QCOMPARE(out->status(), int(StatusError));
         QCOMPARE(out->info(), QStringList{"Write mode='New' and '" + file + "' already exists"});
@@ -171,7 +177,9 @@ private slots:
     {
         const QString file = path("big.xls");
         OutputNode *out = addOutput(peopleData(65537), file, FormatExcelXls);
-        out->setExcelFormatsMode(ExcelFormatsGeneral);
+        OutputOptions options = out->options();
+        options.excel.formatsMode = ExcelFormatsGeneral;
+        out->setOptions(options);
         run();
         QCOMPARE(out->status(), int(StatusError));
         QVERIFY(!QFile::exists(file));
@@ -189,7 +197,9 @@ private slots:
         f.write("junk");
         f.close();
         OutputNode *out = addOutput(peopleData(), file, FormatExcelXlsx);
-        out->setExcelFormatsMode(ExcelFormatsGeneral);
+        OutputOptions options = out->options();
+        options.excel.formatsMode = ExcelFormatsGeneral;
+        out->setOptions(options);
         run();
         QCOMPARE(out->status(), int(StatusError));
         QVERIFY(out->warnings().value(0).startsWith("Unable to load Excel workbook '" + file +

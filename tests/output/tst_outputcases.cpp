@@ -66,7 +66,9 @@ bool applyOption(OutputNode &output, const QString &name, const QString &value)
     } else if (name == QLatin1String("line_endings") && lineEndings.contains(value)) {
         output.setLineEndings(lineEndings.value(value));
     } else if (name == QLatin1String("quoting") && quoting.contains(value)) {
-        output.setQuote(quoting.value(value));
+        OutputOptions options = output.options();
+        options.delimited.quote = quoting.value(value);
+        output.setOptions(options);
     } else if (name == QLatin1String("byte_order_mark")) {
         output.setByteOrderMark(on);
     } else if (name == QLatin1String("header")) {
@@ -76,7 +78,9 @@ bool applyOption(OutputNode &output, const QString &name, const QString &value)
     } else if (name == QLatin1String("comment")) {
         output.setFileComment(value);
     } else if (name == QLatin1String("json_types") && value == QLatin1String("string")) {
-        output.setJsonTypesMode(JsonTypesString);
+        OutputOptions options = output.options();
+        options.json.typesMode = JsonTypesString;
+        output.setOptions(options);
     } else if (name == QLatin1String("remove_empty")) {
         output.setRemoveEmpty(on);
     } else {

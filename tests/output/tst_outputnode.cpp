@@ -129,11 +129,11 @@ private slots:
         QFETCH(bool, bom);
         OutputNode out(fileType, outputPath, QString(), QString());
         QCOMPARE(out.delimiter(), delimiter);
-        QCOMPARE(out.quote(), quote);
+        QCOMPARE(out.options().delimited.quote, quote);
         QCOMPARE(out.byteOrderMark(), bom);
         QCOMPARE(out.writeMode(), int(WriteOverwrite));
         QCOMPARE(out.encoding(), QStringLiteral("UTF-8"));
-        QCOMPARE(out.xmlRootName(), QStringLiteral("root"));
+        QCOMPARE(out.options().xml.rootName, QStringLiteral("root"));
         QVERIFY(!out.hasPendingOptions());
     }
 
@@ -144,7 +144,7 @@ private slots:
         OutputNode out(FormatDelimited, "/x/out.csv", QString(), QString());
         out.applySettingsDefaults();
         QCOMPARE(out.byteOrderMark(), false);
-        QCOMPARE(out.quote(), int(OutputQuotingAsNeeded));
+        QCOMPARE(out.options().delimited.quote, int(OutputQuotingAsNeeded));
         QCOMPARE(out.delimiter(), int(DelimiterComma));
         QCOMPARE(out.lineEndings(), int(LineEndingAutomatic));
         QVERIFY(out.writeHeader());
@@ -154,7 +154,9 @@ private slots:
     {
         OutputNode excel(FormatExcelXlsx, "/x/book.xlsx", "Data", QString());
         QCOMPARE(excel.label(), QStringLiteral("book.xlsx[Data]"));
-        excel.setOverwriteSheet(1);
+        OutputOptions options = excel.options();
+        options.excel.overwriteSheet = 1;
+        excel.setOptions(options);
         QStringList names, values;
         for (const PropertyRow &r : excel.propertyRows(false)) {
             names << r.name;
@@ -190,13 +192,17 @@ private slots:
         StubItem *in = addInput(d);
         OutputNode *out = addOutput(in, path("o.xlsx"), FormatExcelXlsx);
         run();
-        out->setExcelFormatsMode(ExcelFormatsManual);
+        OutputOptions options = out->options();
+        options.excel.formatsMode = ExcelFormatsManual;
+        out->setOptions(options);
         out->setExcelColumnFormats({ExcelAutomatic, ExcelText, ExcelAutomatic});
-        QCOMPARE(out->excelFormatByColumn().size(), 1);
-        QCOMPARE(out->excelFormatByColumn().value(ColumnRef(in->id(), 2)), ExcelText);
+        QCOMPARE(out->options().excel.formatByColumn.size(), 1);
+        QCOMPARE(out->options().excel.formatByColumn.value(ColumnRef(in->id(), 2)), ExcelText);
         QCOMPARE(out->excelColumnFormats(),
                  QList<ExcelFormat>({ExcelAutomatic, ExcelText, ExcelAutomatic}));
-        out->setExcelFormatsMode(ExcelFormatsGeneral);
+        options = out->options();
+        options.excel.formatsMode = ExcelFormatsGeneral;
+        out->setOptions(options);
         QCOMPARE(out->excelFormatForColumn(ColumnIndex(0)), ExcelGeneral);
     }
 
@@ -208,8 +214,10 @@ private slots:
         StubItem *in = addInput(d);
         OutputNode *out = addOutput(in, path("o.xlsx"), FormatExcelXlsx);
         run();
-        out->setExcelFormatsMode(ExcelFormatsManual);
-        out->setJsonTypesMode(JsonTypesManual);
+        OutputOptions options = out->options();
+        options.excel.formatsMode = ExcelFormatsManual;
+        options.json.typesMode = JsonTypesManual;
+        out->setOptions(options);
         out->setExcelColumnFormats({ExcelDate, ExcelText, ExcelNumber});
         out->setJsonColumnTypes({JsonString, JsonNumber, JsonBoolean});
         out->setExcelColumnFormats({ExcelAutomatic});
@@ -217,6 +225,48 @@ private slots:
         QCOMPARE(out->excelColumnFormats(),
                  QList<ExcelFormat>({ExcelAutomatic, ExcelText, ExcelNumber}));
         QCOMPARE(out->jsonColumnTypes(), QList<JsonType>({JsonString, JsonNumber, JsonBoolean}));
+    }
+
+    // Undo and batch runs work on clones: every option, in every format's group and bound
+    // to upstream columns, travels with the copy.
+    void cloneKeepsEveryOption()
+    {
+        Dataset d;
+        d.setColumnCount(3);
+        StubItem *in = addInput(d);
+        OutputNode *out = addOutput(in, path("o.xlsx"), FormatExcelXlsx);
+        run();
+        OutputOptions options = out->options();
+        options.singleOrMulti = MultipleFiles;
+        options.filesColumn = ColumnRef(in->id(), 3);
+        options.confirmMultiFile = false;
+        options.writeMode = WriteAppend;
+        options.removeEmpty = false;
+        options.writeHeader = false;
+        options.writeHeaderOnlyIfEmpty = false;
+        options.fileComment = QStringLiteral("made {date}");
+        options.delimited.quote = OutputQuotingAlways;
+        options.excel.formatsMode = ExcelFormatsManual;
+        options.excel.overwriteSheet = 0;
+        options.excel.useStyleTemplate = true;
+        options.excel.styleTemplatePath = path("style.xlsx");
+        options.json.typesMode = JsonTypesManual;
+        options.xml.aboveRoot = QStringLiteral("<!-- a -->");
+        options.xml.rootName = QStringLiteral("rows");
+        options.xml.belowRoot = QStringLiteral("<!-- b -->");
+        options.xml.rowName = QStringLiteral("row");
+        options.html.escape = false;
+        out->setOptions(options);
+        out->setExcelColumnFormats({ExcelText, ExcelAutomatic, ExcelDate});
+        out->setJsonColumnTypes({JsonAutomatic, JsonNumber});
+        QCOMPARE(out->options().excel.formatByColumn.size(), 2);
+
+        std::unique_ptr<Node> copy(out->clone());
+        auto *cloned = static_cast<OutputNode *>(copy.get());
+        // Past id, alias, comment, connections and status: the copy has no connections yet.
+        QCOMPARE(cloned->stateValues().mid(5), out->stateValues().mid(5));
+        QCOMPARE(cloned->options().excel.formatByColumn, out->options().excel.formatByColumn);
+        QCOMPARE(cloned->options().json.typeByColumn, out->options().json.typeByColumn);
     }
 
     void resolvePendingOptions_data()
@@ -245,7 +295,7 @@ private slots:
         d.setColumnCount(3);
         StubItem *in = addInput(d);
         OutputOptions options;
-        options.excelFormatsMode = ExcelFormatsManual;
+        options.excel.formatsMode = ExcelFormatsManual;
         auto *out = new OutputNode(50, FormatExcelXlsx, QString(), path("o.xlsx"), "S",
                                    DelimiterComma, QLatin1Char('*'), "UTF-8", QString(), options,
                                    filesColumn, formats, QString());
@@ -258,7 +308,7 @@ private slots:
         const QHash<ColumnRef, ExcelFormat> expected{
             {ColumnRef(in->id(), uint(serialOfText)), ExcelText},
             {ColumnRef(in->id(), 3), ExcelDate}};
-        QCOMPARE(out->excelFormatByColumn(), expected);
+        QCOMPARE(out->options().excel.formatByColumn, expected);
         QVERIFY(out->pendingExcelFormatsText().isEmpty());
     }
 
@@ -290,8 +340,8 @@ private slots:
         in->setStatus(StatusToDo, false);
         in->process(false, false);
         QVERIFY(!out->hasPendingOptions());
-        QCOMPARE(out->jsonTypeByColumn().value(ColumnRef(in->id(), 1)), JsonBoolean);
-        QCOMPARE(out->jsonTypeByColumn().value(ColumnRef(in->id(), 2)), JsonString);
+        QCOMPARE(out->options().json.typeByColumn.value(ColumnRef(in->id(), 1)), JsonBoolean);
+        QCOMPARE(out->options().json.typeByColumn.value(ColumnRef(in->id(), 2)), JsonString);
     }
 
     void reconnectByRememberedName()
@@ -303,7 +353,9 @@ private slots:
         StubItem *in = addInput(d);
         OutputNode *out = addOutput(in, path("o.json"), FormatJson);
         in->process(false, false);
-        out->setJsonTypesMode(JsonTypesManual);
+        OutputOptions options = out->options();
+        options.json.typesMode = JsonTypesManual;
+        out->setOptions(options);
         out->setJsonColumnTypes({JsonAutomatic, JsonNumber});
         out->reconnectColumns(); // remembers "b"
 
@@ -312,7 +364,7 @@ private slots:
         in->dataset()->setColumnRefs(d.columnRefs());
         out->markOptionsNeedUpdating();
         out->reconnectColumns();
-        QCOMPARE(out->jsonTypeByColumn(),
+        QCOMPARE(out->options().json.typeByColumn,
                  (QHash<ColumnRef, JsonType>{{ColumnRef(7, 9), JsonNumber}}));
         QCOMPARE(out->info(), QStringList{"Reconnected to column 'b' for 'Json column types'"});
 
@@ -323,10 +375,10 @@ private slots:
         out->reconnectColumns();
         QCOMPARE(out->warnings(),
                  QStringList{"Cannot reconnect to column 'b' for 'Json column types'"});
-        QCOMPARE(out->jsonTypeByColumn().size(), 1);
+        QCOMPARE(out->options().json.typeByColumn.size(), 1);
 
         out->remapSourceIds({{7, 70}, {70, 700}});
-        QCOMPARE(out->jsonTypeByColumn(),
+        QCOMPARE(out->options().json.typeByColumn,
                  (QHash<ColumnRef, JsonType>{{ColumnRef(70, 9), JsonNumber}}));
     }
 

@@ -20,17 +20,17 @@ private slots:
         // Values other than the defaults in every group; the column formats and types stay
         // document texts until the item has an upstream dataset.
         OutputOptions options;
-        options.quote = OutputQuotingNever;
-        options.excelFormatsMode = ExcelFormatsManual;
-        options.overwriteSheet = 0;
-        options.useExcelStyleTemplate = true;
-        options.excelStyleTemplatePath = QStringLiteral("/d/style.xlsx");
-        options.jsonTypesMode = JsonTypesManual;
-        options.xmlAboveRoot = QStringLiteral("<!-- above -->");
-        options.xmlRootName = QStringLiteral("rows");
-        options.xmlBelowRoot = QStringLiteral("<!-- below -->");
-        options.xmlRowName = QStringLiteral("row");
-        options.escapeHtml = false;
+        options.delimited.quote = OutputQuotingNever;
+        options.excel.formatsMode = ExcelFormatsManual;
+        options.excel.overwriteSheet = 0;
+        options.excel.useStyleTemplate = true;
+        options.excel.styleTemplatePath = QStringLiteral("/d/style.xlsx");
+        options.json.typesMode = JsonTypesManual;
+        options.xml.aboveRoot = QStringLiteral("<!-- above -->");
+        options.xml.rootName = QStringLiteral("rows");
+        options.xml.belowRoot = QStringLiteral("<!-- below -->");
+        options.xml.rowName = QStringLiteral("row");
+        options.html.escape = false;
         const QString excelFormats = QStringLiteral("1^4");
         const QString jsonTypes = QStringLiteral("2^3");
         OutputNode output(1, FormatDelimited, QString(), QStringLiteral("/d/out.csv"), QString(),
@@ -49,19 +49,19 @@ private slots:
         const OutputOptions &read = record.options;
         QCOMPARE(record.delimiter, int(DelimiterCustom));
         QCOMPARE(record.customDelimiter, QChar('|'));
-        QCOMPARE(read.quote, options.quote);
-        QCOMPARE(read.excelFormatsMode, options.excelFormatsMode);
-        QCOMPARE(read.overwriteSheet, 0);
-        QCOMPARE(read.useExcelStyleTemplate, true);
-        QCOMPARE(read.excelStyleTemplatePath, options.excelStyleTemplatePath);
+        QCOMPARE(read.delimited.quote, options.delimited.quote);
+        QCOMPARE(read.excel.formatsMode, options.excel.formatsMode);
+        QCOMPARE(read.excel.overwriteSheet, 0);
+        QCOMPARE(read.excel.useStyleTemplate, true);
+        QCOMPARE(read.excel.styleTemplatePath, options.excel.styleTemplatePath);
         QCOMPARE(record.excelFormatsText, excelFormats);
-        QCOMPARE(read.jsonTypesMode, options.jsonTypesMode);
+        QCOMPARE(read.json.typesMode, options.json.typesMode);
         QCOMPARE(record.jsonTypesText, jsonTypes);
-        QCOMPARE(read.xmlAboveRoot, options.xmlAboveRoot);
-        QCOMPARE(read.xmlRootName, options.xmlRootName);
-        QCOMPARE(read.xmlBelowRoot, options.xmlBelowRoot);
-        QCOMPARE(read.xmlRowName, options.xmlRowName);
-        QCOMPARE(read.escapeHtml, false);
+        QCOMPARE(read.xml.aboveRoot, options.xml.aboveRoot);
+        QCOMPARE(read.xml.rootName, options.xml.rootName);
+        QCOMPARE(read.xml.belowRoot, options.xml.belowRoot);
+        QCOMPARE(read.xml.rowName, options.xml.rowName);
+        QCOMPARE(read.html.escape, false);
     }
 };
 

@@ -209,8 +209,8 @@ void TstTextWriters::bytes()
     OutputOptions item;
     item.removeEmpty = removeEmpty;
     if (QByteArray(QTest::currentDataTag()).contains("row paths")) {
-        item.xmlRootName = QStringLiteral("a.b");
-        item.xmlRowName = QStringLiteral("r.s");
+        item.xml.rootName = QStringLiteral("a.b");
+        item.xml.rowName = QStringLiteral("r.s");
     }
     const Written written = writeFormat(format, makeDataset(header, rows), options, item);
     QVERIFY2(written.ok, qPrintable(written.error));
@@ -254,7 +254,7 @@ void TstTextWriters::html()
     QCOMPARE(escaped.bytes, expected);
 
     OutputOptions raw;
-    raw.escapeHtml = false;
+    raw.html.escape = false;
     options.writeHeader = false;
     const Written unescaped = writeFormat(FormatHtml, data, options, raw);
     QVERIFY(unescaped.bytes.contains("          <td><b>1</b></td>\n"));
@@ -446,10 +446,10 @@ void TstTextWriters::sameBytesAsWholeTree()
     options.jsonTypes = types;
     OutputOptions item;
     item.removeEmpty = removeEmpty;
-    item.xmlRootName = QStringLiteral("a.b");
-    item.xmlRowName = QStringLiteral("r.s");
-    item.xmlAboveRoot = QStringLiteral("<!--above-->");
-    item.xmlBelowRoot = QStringLiteral("<!--below-->");
+    item.xml.rootName = QStringLiteral("a.b");
+    item.xml.rowName = QStringLiteral("r.s");
+    item.xml.aboveRoot = QStringLiteral("<!--above-->");
+    item.xml.belowRoot = QStringLiteral("<!--below-->");
 
     QByteArray json;
     {
@@ -496,7 +496,7 @@ void TstTextWriters::sameBytesAsWholeTree()
         }
         std::unique_ptr<DataTreeNode> owner(top);
         stream << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" << t;
-        writeXmlNode(stream, top, 2, t, item.xmlAboveRoot, item.xmlBelowRoot);
+        writeXmlNode(stream, top, 2, t, item.xml.aboveRoot, item.xml.belowRoot);
     }
     const Written fastXml = writeFormat(FormatXml, data, options, item);
     QCOMPARE(fastXml.bytes, xml);

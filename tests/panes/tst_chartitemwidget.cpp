@@ -290,32 +290,36 @@ void TstChartItemWidget::rowsFollowTypeAndOptions()
     QFETCH(QStringList, hiddenRows);
     PanelFixture f;
     ChartNode *chart = f.chart.chart;
-    chart->setChartType(type);
+    editSettings(chart, [&](ChartSettings &s) { s.chartType = type; });
     if (x >= 0)
-        chart->setXColumn(f.chart.ref(x));
+        editSettings(chart, [&](ChartSettings &s) { s.xColumn = f.chart.ref(x); });
     QList<ColumnRef> refs;
     for (int i = 0; i < ys; ++i)
         refs << f.chart.ref(2 + i);
-    chart->setYColumns(refs);
-    chart->setChartLayout(layout);
+    editSettings(chart, [&](ChartSettings &s) {
+        s.yColumns = refs;
+        s.chartLayout = layout;
+    });
     if (tweak == "x log")
-        chart->setXAxisScale(AxisLog10);
+        editSettings(chart, [&](ChartSettings &s) { s.xAxis.scale = AxisLog10; });
     else if (tweak == "y log")
-        chart->setYAxisScale(AxisLog2);
+        editSettings(chart, [&](ChartSettings &s) { s.yAxis.scale = AxisLog2; });
     else if (tweak == "custom points")
-        chart->setPointSizeOption(ChartPointSizeCustom);
+        editSettings(chart, [&](ChartSettings &s) { s.pointSizeOption = ChartPointSizeCustom; });
     else if (tweak == "no x labels")
-        chart->setXAxisShowLabels(false);
+        editSettings(chart, [&](ChartSettings &s) { s.xAxis.showLabels = false; });
     else if (tweak == "no x axis")
-        chart->setShowXAxis(false);
+        editSettings(chart, [&](ChartSettings &s) { s.xAxis.showAxis = false; });
     else if (tweak == "y custom") {
-        chart->setYAxisMinRangeOption(ChartRangeCustom);
-        chart->setYAxisMaxRangeOption(ChartRangeCustom);
+        editSettings(chart, [&](ChartSettings &s) {
+            s.yAxis.minRangeOption = ChartRangeCustom;
+            s.yAxis.maxRangeOption = ChartRangeCustom;
+        });
     } else if (tweak.startsWith("write")) {
         chart->setWriteToFile(true);
         chart->setPath(f.chart.filePath("c.png"));
         if (tweak.endsWith("pdf"))
-            chart->setImageType(ChartImagePdf);
+            editSettings(chart, [&](ChartSettings &s) { s.imageType = ChartImagePdf; });
     }
     ChartItemWidget *panel = f.show();
     QVERIFY(panel);
@@ -341,14 +345,16 @@ void TstChartItemWidget::editorsStartFromSettings()
     PanelFixture f;
     ChartNode *chart = f.chart.chart;
     f.chart.plot(ChartLine, 0, {2, 3}, ChartFaceted);
-    chart->setFacetsAcross(3);
-    chart->setTheme(ChartThemeDarkCode);
-    chart->setCustomTitle(QStringLiteral("$(Y) by $(X)"));
-    chart->setTitleOption(ChartTitleCustom);
-    chart->setXAxisLabelAngle(90);
-    chart->setOpacity(40);
-    chart->setImageWidth(2048);
-    chart->setPdfResolution(300);
+    editSettings(chart, [&](ChartSettings &s) {
+        s.facetsAcross = 3;
+        s.theme = ChartThemeDarkCode;
+        s.customTitle = QStringLiteral("$(Y) by $(X)");
+        s.titleOption = ChartTitleCustom;
+        s.xAxis.labelAngle = 90;
+        s.opacity = 40;
+        s.imageSize.setWidth(2048);
+        s.pdfResolution = 300;
+    });
     ChartItemWidget *panel = f.show();
     QCOMPARE(panel->optionTabs()->count(), 6);
     QStringList tabs;
@@ -404,96 +410,96 @@ const QList<EditCase> &editCases()
          [](ChartItemWidget *p) { selectData(p->xAsCombo(), ChartXText); },
          [](const ChartNode *c, ChartItemWidget *p) {
              (void)p;
-             return c->xAs() == ChartXText;
+             return c->settings().xAs == ChartXText;
          }},
         {"y columns", "'Y axis data' change",
          [](ChartItemWidget *p) { p->yColumnsList()->onSelectAll(); },
          [](const ChartNode *c, ChartItemWidget *p) {
              (void)p;
-             return c->yColumns().size() == 4;
+             return c->settings().yColumns.size() == 4;
          }},
         {"layout", "'Chart layout' change",
          [](ChartItemWidget *p) { selectData(p->layoutCombo(), ChartFaceted); },
          [](const ChartNode *c, ChartItemWidget *p) {
              (void)p;
-             return c->chartLayout() == ChartFaceted;
+             return c->settings().chartLayout == ChartFaceted;
          }},
         {"facets", "'Chart layout' change",
          [](ChartItemWidget *p) { p->facetsSpin()->setValue(4); },
          [](const ChartNode *c, ChartItemWidget *p) {
              (void)p;
-             return c->facetsAcross() == 4;
+             return c->settings().facetsAcross == 4;
          }},
         {"theme", "'Theme' change",
          [](ChartItemWidget *p) { selectData(p->themeCombo(), ChartThemeBrown); },
          [](const ChartNode *c, ChartItemWidget *p) {
              (void)p;
-             return c->theme() == ChartThemeBrown;
+             return c->settings().theme == ChartThemeBrown;
          }},
         {"title", "'Title' change",
          [](ChartItemWidget *p) { selectData(p->titleWidget()->optionCombo(), ChartTitleHidden); },
          [](const ChartNode *c, ChartItemWidget *p) {
              (void)p;
-             return c->titleOption() == ChartTitleHidden;
+             return c->settings().titleOption == ChartTitleHidden;
          }},
         {"legend", "'Legend' change",
          [](ChartItemWidget *p) { selectData(p->legendCombo(), LegendLeft); },
          [](const ChartNode *c, ChartItemWidget *p) {
              (void)p;
-             return c->legendPosition() == LegendLeft;
+             return c->settings().legendPosition == LegendLeft;
          }},
         {"x scale", "'Scale' change",
          [](ChartItemWidget *p) { selectData(p->xScaleCombo(), AxisLog2); },
          [](const ChartNode *c, ChartItemWidget *p) {
              (void)p;
-             return c->xAxisScale() == AxisLog2;
+             return c->settings().xAxis.scale == AxisLog2;
          }},
         {"x min", "'Minimum' change",
          [](ChartItemWidget *p) { p->xMinWidget()->optionCombo()->setCurrentIndex(1); },
          [](const ChartNode *c, ChartItemWidget *p) {
              (void)p;
-             return c->xAxisMinRangeOption() == ChartRangeCustom;
+             return c->settings().xAxis.minRangeOption == ChartRangeCustom;
          }},
         {"x max value", "'Maximum' change",
          [](ChartItemWidget *p) { p->xMaxWidget()->valueSpin()->setValue(99.5); },
          [](const ChartNode *c, ChartItemWidget *p) {
              (void)p;
-             return c->xAxisMaxRangeCustomValue() == 99.5;
+             return c->settings().xAxis.maxRangeCustomValue == 99.5;
          }},
         {"x nice", "'use 'nice' values' change",
          [](ChartItemWidget *p) { p->xNiceCheck()->toggle(); },
          [](const ChartNode *c, ChartItemWidget *p) {
              (void)p;
-             return !c->xAxisNiceValues();
+             return !c->settings().xAxis.niceValues;
          }},
         {"show x axis", "'show axis' change",
          [](ChartItemWidget *p) { p->showXAxisCheck()->toggle(); },
          [](const ChartNode *c, ChartItemWidget *p) {
              (void)p;
-             return !c->showXAxis();
+             return !c->settings().xAxis.showAxis;
          }},
         {"show x grid", "'show grid' change",
          [](ChartItemWidget *p) { p->showXGridCheck()->toggle(); },
          [](const ChartNode *c, ChartItemWidget *p) {
-             return c->showXAxisGrid() == p->showXGridCheck()->isChecked();
+             return c->settings().xAxis.showGrid == p->showXGridCheck()->isChecked();
          }},
         {"show x labels", "'show labels' change",
          [](ChartItemWidget *p) { p->showXLabelsCheck()->toggle(); },
          [](const ChartNode *c, ChartItemWidget *p) {
              (void)p;
-             return !c->xAxisShowLabels();
+             return !c->settings().xAxis.showLabels;
          }},
         {"x angle", "'Label angle' change",
          [](ChartItemWidget *p) { p->xAngleSpin()->setValue(45); },
          [](const ChartNode *c, ChartItemWidget *p) {
              (void)p;
-             return c->xAxisLabelAngle() == 45;
+             return c->settings().xAxis.labelAngle == 45;
          }},
         {"x format", "'Label format' change",
          [](ChartItemWidget *p) { selectData(p->xFormatWidget()->formatCombo(), LabelF); },
          [](const ChartNode *c, ChartItemWidget *p) {
              (void)p;
-             return c->xAxisLabelFormat() == LabelF;
+             return c->settings().xAxis.labelFormat == LabelF;
          }},
         {"x date format", "'Label format' change",
          [](ChartItemWidget *p) {
@@ -503,7 +509,7 @@ const QList<EditCase> &editCases()
          },
          [](const ChartNode *c, ChartItemWidget *p) {
              (void)p;
-             return c->xAxisLabelDateFormat() == "yyyy";
+             return c->settings().xAxis.labelDateFormat == "yyyy";
          }},
         {"x title", "'Title' change",
          [](ChartItemWidget *p) {
@@ -511,99 +517,99 @@ const QList<EditCase> &editCases()
          },
          [](const ChartNode *c, ChartItemWidget *p) {
              (void)p;
-             return c->xAxisTitleOption() == ChartTitleAutomatic;
+             return c->settings().xAxis.titleOption == ChartTitleAutomatic;
          }},
         {"show y grid", "'show grid' change",
          [](ChartItemWidget *p) { p->showYGridCheck()->toggle(); },
          [](const ChartNode *c, ChartItemWidget *p) {
-             return c->showYAxisGrid() == p->showYGridCheck()->isChecked();
+             return c->settings().yAxis.showGrid == p->showYGridCheck()->isChecked();
          }},
         {"y scale", "'Scale' change",
          [](ChartItemWidget *p) { selectData(p->yScaleCombo(), AxisLogE); },
          [](const ChartNode *c, ChartItemWidget *p) {
              (void)p;
-             return c->yAxisScale() == AxisLogE;
+             return c->settings().yAxis.scale == AxisLogE;
          }},
         {"y max", "'Maximum' change",
          [](ChartItemWidget *p) { p->yMaxWidget()->optionCombo()->setCurrentIndex(1); },
          [](const ChartNode *c, ChartItemWidget *p) {
              (void)p;
-             return c->yAxisMaxRangeOption() == ChartRangeCustom;
+             return c->settings().yAxis.maxRangeOption == ChartRangeCustom;
          }},
         {"same range", "'same range all facets' change",
          [](ChartItemWidget *p) { p->sameRangeCheck()->toggle(); },
          [](const ChartNode *c, ChartItemWidget *p) {
              (void)p;
-             return c->yAxisSameRangeAllFacets();
+             return c->settings().yAxisSameRangeAllFacets;
          }},
         {"y angle", "'Label angle' change",
          [](ChartItemWidget *p) { p->yAngleSpin()->setValue(90); },
          [](const ChartNode *c, ChartItemWidget *p) {
              (void)p;
-             return c->yAxisLabelAngle() == 90;
+             return c->settings().yAxis.labelAngle == 90;
          }},
         {"y precision", "'Label format' change",
          [](ChartItemWidget *p) { selectData(p->yFormatWidget()->formatCombo(), LabelE); },
          [](const ChartNode *c, ChartItemWidget *p) {
              (void)p;
-             return c->yAxisLabelFormat() == LabelE;
+             return c->settings().yAxis.labelFormat == LabelE;
          }},
         {"line thickness", "'Line thickness' change",
          [](ChartItemWidget *p) { p->lineThicknessSpin()->setValue(3.5); },
          [](const ChartNode *c, ChartItemWidget *p) {
              (void)p;
-             return c->lineThickness() == 3.5;
+             return c->settings().lineThickness == 3.5;
          }},
         {"show points", "'show data points' change",
          [](ChartItemWidget *p) { p->showPointsCheck()->toggle(); },
          [](const ChartNode *c, ChartItemWidget *p) {
              (void)p;
-             return c->showLineDataPoints();
+             return c->settings().showLineDataPoints;
          }},
         {"point size option", "'Data point size' change",
          [](ChartItemWidget *p) { selectData(p->pointSizeCombo(), ChartPointSizeCustom); },
          [](const ChartNode *c, ChartItemWidget *p) {
              (void)p;
-             return c->pointSizeOption() == ChartPointSizeCustom;
+             return c->settings().pointSizeOption == ChartPointSizeCustom;
          }},
         {"point size", "'Data point size' change",
          [](ChartItemWidget *p) { p->pointSizeSpin()->setValue(25.0); },
          [](const ChartNode *c, ChartItemWidget *p) {
              (void)p;
-             return c->customPointSize() == 25.0;
+             return c->settings().customPointSize == 25.0;
          }},
         {"opacity", "'Opacity' change", [](ChartItemWidget *p) { p->opacitySpin()->setValue(50); },
          [](const ChartNode *c, ChartItemWidget *p) {
              (void)p;
-             return c->opacity() == 50;
+             return c->settings().opacity == 50;
          }},
         {"width", "'Size' change", [](ChartItemWidget *p) { p->widthSpin()->setValue(1536); },
          [](const ChartNode *c, ChartItemWidget *p) {
              (void)p;
-             return c->imageSize().width() == 1536;
+             return c->settings().imageSize.width() == 1536;
          }},
         {"height", "'Size' change", [](ChartItemWidget *p) { p->heightSpin()->setValue(768); },
          [](const ChartNode *c, ChartItemWidget *p) {
              (void)p;
-             return c->imageSize().height() == 768;
+             return c->settings().imageSize.height() == 768;
          }},
         {"pdf size", "'Size' change",
          [](ChartItemWidget *p) { selectData(p->pdfSizeCombo(), PdfLetter); },
          [](const ChartNode *c, ChartItemWidget *p) {
              (void)p;
-             return c->pdfPageSize() == PdfLetter;
+             return c->settings().pdfPageSize == PdfLetter;
          }},
         {"orientation", "'Orientation' change",
          [](ChartItemWidget *p) { selectData(p->pdfOrientationCombo(), PdfLandscape); },
          [](const ChartNode *c, ChartItemWidget *p) {
              (void)p;
-             return c->pdfOrientation() == PdfLandscape;
+             return c->settings().pdfOrientation == PdfLandscape;
          }},
         {"resolution", "'Resolution' change",
          [](ChartItemWidget *p) { p->pdfResolutionSpin()->setValue(300); },
          [](const ChartNode *c, ChartItemWidget *p) {
              (void)p;
-             return c->pdfResolution() == 300;
+             return c->settings().pdfResolution == 300;
          }},
     };
     return cases;
@@ -625,7 +631,7 @@ void TstChartItemWidget::editWritesOneNamedStep()
     AutoRunHooks autoRun(true);
     PanelFixture f;
     f.chart.plot(ChartLine, 0, {2, 3});
-    f.chart.chart->setXAxisNiceValues(true);
+    f.chart.edit([&](ChartSettings &s) { s.xAxis.niceValues = true; });
     f.chart.run();
     ChartItemWidget *panel = f.show();
     QSignalSpy restart(panel, &ItemWidget::restartTimer);
@@ -646,15 +652,15 @@ void TstChartItemWidget::yRangeValueKeepsRowsOptionRelayouts()
     ChartItemWidget *panel = f.show();
     QVERIFY(!shown(panel->sameRangeCheck()));
     // Changed behind the panel's back: only a relayout shows the row.
-    f.chart.chart->setChartLayout(ChartFaceted);
+    f.chart.edit([&](ChartSettings &s) { s.chartLayout = ChartFaceted; });
     panel->yMinWidget()->optionCombo()->setCurrentIndex(1);
     QVERIFY(shown(panel->sameRangeCheck()));
-    f.chart.chart->setChartLayout(ChartGrouped);
+    f.chart.edit([&](ChartSettings &s) { s.chartLayout = ChartGrouped; });
     panel->yMinWidget()->valueSpin()->setValue(5.0);
-    QCOMPARE(f.chart.chart->yAxisMinRangeCustomValue(), 5.0);
+    QCOMPARE(f.chart.chart->settings().yAxis.minRangeCustomValue, 5.0);
     QVERIFY(shown(panel->sameRangeCheck()));
     // The X ends write option and value each time and never relayout.
-    f.chart.chart->setChartLayout(ChartFaceted);
+    f.chart.edit([&](ChartSettings &s) { s.chartLayout = ChartFaceted; });
     panel->yMaxWidget()->optionCombo()->setCurrentIndex(1);
     QVERIFY(!shown(panel->sameRangeCheck()));
 }
@@ -672,7 +678,7 @@ void TstChartItemWidget::typeChangeResetsLayoutInSameStep()
     RecordingUndoHooks undo;
     selectData(panel->chartTypeCombo(), ChartScatter);
     QCOMPARE(undo.steps, QStringList{"'Chart type' change"});
-    QCOMPARE(f.chart.chart->chartLayout(), int(ChartGrouped));
+    QCOMPARE(f.chart.chart->settings().chartLayout, int(ChartGrouped));
     QCOMPARE(panel->layoutCombo()->count(), 2);
     QCOMPARE(panel->layoutCombo()->currentData().toInt(), int(ChartGrouped));
     QCOMPARE(layoutSignal.count(), 0);
@@ -734,7 +740,7 @@ void TstChartItemWidget::pathAndTypeQuestions()
     panel->fileChooser()->onPathEdited();
     QCOMPARE(boxes.texts, questions);
     QCOMPARE(f.chart.chart->path(), path);
-    QCOMPARE(f.chart.chart->imageType(), type);
+    QCOMPARE(f.chart.chart->settings().imageType, type);
     QCOMPARE(panel->imageTypeCombo()->currentData().toInt(), type);
     QCOMPARE(undo.steps, QStringList{"'File' change"});
     QCOMPARE(shown(panel->pdfSizeCombo()), type == ChartImagePdf);
@@ -787,7 +793,7 @@ void TstChartItemWidget::extensionQuestionAndReplace()
         QVERIFY(jpg.open(QIODevice::WriteOnly));
     }
     if (file.endsWith(".jpeg"))
-        f.chart.chart->setImageType(ChartImagePng);
+        f.chart.edit([&](ChartSettings &s) { s.imageType = ChartImagePng; });
     ChartItemWidget *panel = f.show();
     QList<QMessageBox::StandardButton> buttons;
     for (int answer : answers)
@@ -800,7 +806,7 @@ void TstChartItemWidget::extensionQuestionAndReplace()
             question = question.arg(f.chart.filePath("sales.jpg"));
     }
     QCOMPARE(boxes.texts, questions);
-    QCOMPARE(f.chart.chart->imageType(), chosen);
+    QCOMPARE(f.chart.chart->settings().imageType, chosen);
     QCOMPARE(f.chart.chart->path(), f.chart.filePath(result));
     QCOMPARE(panel->fileChooser()->path(), f.chart.filePath(result));
     QCOMPARE(undo.steps, QStringList{"'Type' change"});
@@ -872,7 +878,7 @@ void TstChartItemWidget::typedPathCountsOnRun()
     panel->fileChooser()->lineEdit()->setModified(true);
     panel->onProcessSelected();
     QCOMPARE(f.chart.chart->path(), typed);
-    QCOMPARE(f.chart.chart->imageType(), int(ChartImagePdf));
+    QCOMPARE(f.chart.chart->settings().imageType, int(ChartImagePdf));
     QCOMPARE(boxes.texts, QStringList{"Change file type to 'PDF'?"});
     QCOMPARE(undo.steps, QStringList{"'File' change"});
     QVERIFY(needsSave.count() >= 1);
@@ -894,7 +900,7 @@ void TstChartItemWidget::choosersWaitForFinishedUpstream()
     SceneFixture scene;
     auto *first = scene.add(new StubItem(chartData()));
     auto *chart = scene.add(new ChartNode(QStringLiteral("chart")), 300, 0);
-    chart->setChartType(ChartLine);
+    editSettings(chart, [&](ChartSettings &s) { s.chartType = ChartLine; });
     if (upstream != "none")
         scene.link(first, chart);
     if (upstream == "two") {
@@ -910,7 +916,7 @@ void TstChartItemWidget::choosersWaitForFinishedUpstream()
     QCOMPARE(panel->yColumnsList()->columnsList()->count(), 0);
     // Type and other options still work.
     selectData(panel->themeCombo(), ChartThemeGreen);
-    QCOMPARE(chart->theme(), int(ChartThemeGreen));
+    QCOMPARE(chart->settings().theme, int(ChartThemeGreen));
     selectData(panel->chartTypeCombo(), ChartScatter);
     QCOMPARE(chart->chartType(), int(ChartScatter));
 }
@@ -919,8 +925,10 @@ void TstChartItemWidget::choosersRefilledAfterUpstreamFinishes()
 {
     PanelFixture f(false);
     ChartNode *chart = f.chart.chart;
-    chart->setChartType(ChartLine);
-    chart->setYColumns(f.chart.refs({3}));
+    editSettings(chart, [&](ChartSettings &s) {
+        s.chartType = ChartLine;
+        s.yColumns = f.chart.refs({3});
+    });
     ChartItemWidget *panel = f.show();
     QCOMPARE(panel->xColumnChooser()->count(), 0);
     f.chart.run();
@@ -930,23 +938,25 @@ void TstChartItemWidget::choosersRefilledAfterUpstreamFinishes()
     QCOMPARE(panel->xColumnChooser()->currentIndex(), 0);
     QCOMPARE(panel->yColumnsList()->columnsList()->count(), 4);
     QCOMPARE(panel->yColumnsList()->checkedColumns(), QList<ColumnIndex>{ColumnIndex(3)});
-    QCOMPARE(chart->yColumns(), f.chart.refs({3}));
+    QCOMPARE(chart->settings().yColumns, f.chart.refs({3}));
 }
 
 void TstChartItemWidget::emptyYListNeverWrites()
 {
     PanelFixture f(false);
     ChartNode *chart = f.chart.chart;
-    chart->setChartType(ChartLine);
-    chart->setXColumn(f.chart.ref(0));
-    chart->setYColumns(f.chart.refs({2, 3}));
+    editSettings(chart, [&](ChartSettings &s) {
+        s.chartType = ChartLine;
+        s.xColumn = f.chart.ref(0);
+        s.yColumns = f.chart.refs({2, 3});
+    });
     ChartItemWidget *panel = f.show();
     RecordingUndoHooks undo;
     panel->yColumnsList()->onUnselectAll();
     panel->yColumnsList()->onSelectAll();
     panel->xColumnChooser()->setCurrentIndex(0);
-    QCOMPARE(chart->yColumns(), f.chart.refs({2, 3}));
-    QCOMPARE(chart->xColumn(), f.chart.ref(0));
+    QCOMPARE(chart->settings().yColumns, f.chart.refs({2, 3}));
+    QCOMPARE(chart->settings().xColumn, f.chart.ref(0));
     QCOMPARE(undo.steps, QStringList());
 }
 
@@ -955,15 +965,17 @@ void TstChartItemWidget::missingStoredColumnsNotRewritten()
     PanelFixture f;
     ChartNode *chart = f.chart.chart;
     const ColumnRef gone(f.chart.input->id(), 99);
-    chart->setChartType(ChartLine);
-    chart->setXColumn(gone);
-    chart->setYColumns({gone, f.chart.ref(2)});
+    editSettings(chart, [&](ChartSettings &s) {
+        s.chartType = ChartLine;
+        s.xColumn = gone;
+        s.yColumns = {gone, f.chart.ref(2)};
+    });
     ChartItemWidget *panel = f.show();
     QCOMPARE(panel->xColumnChooser()->currentIndex(), 0);
     QCOMPARE(panel->yColumnsList()->checkedColumns(), QList<ColumnIndex>{ColumnIndex(2)});
     f.pane.refreshItem(chart);
-    QCOMPARE(chart->xColumn(), gone);
-    QCOMPARE(chart->yColumns(), QList<ColumnRef>({gone, f.chart.ref(2)}));
+    QCOMPARE(chart->settings().xColumn, gone);
+    QCOMPARE(chart->settings().yColumns, QList<ColumnRef>({gone, f.chart.ref(2)}));
     // Two stored references: the layout row counts them even though one is missing.
     QVERIFY(shown(panel->layoutRow()));
 }

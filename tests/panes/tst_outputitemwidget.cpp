@@ -295,9 +295,11 @@ void TstOutputItemWidget::storedValuesOutsideListsShowFallbacks()
 {
     AutoRunHooks hooks(false);
     OutputFixture f(FormatExcelXlsx, QString(), false);
-    f.item->setQuote(7);
-    f.item->setWriteMode(9);
-    f.item->setOverwriteSheet(2);
+    OutputOptions options = f.item->options();
+    options.delimited.quote = 7;
+    options.writeMode = 9;
+    options.excel.overwriteSheet = 2;
+    f.item->setOptions(options);
     f.item->setEncoding(QStringLiteral("no such codec"));
     f.show();
     QCOMPARE(f.panel->quotingBox()->currentIndex(), 0);
@@ -305,9 +307,9 @@ void TstOutputItemWidget::storedValuesOutsideListsShowFallbacks()
     QCOMPARE(f.panel->writeModeEdit()->overwriteScope(), 0);
     QCOMPARE(f.panel->encodingBox()->currentIndex(), 0);
     // Shown, not stored: the values stay until edited.
-    QCOMPARE(f.item->quote(), 7);
+    QCOMPARE(f.item->options().delimited.quote, 7);
     QCOMPARE(f.item->writeMode(), 9);
-    QCOMPARE(f.item->overwriteSheet(), 2);
+    QCOMPARE(f.item->options().excel.overwriteSheet, 2);
     QCOMPARE(f.item->encoding(), QStringLiteral("no such codec"));
 }
 
@@ -632,8 +634,10 @@ void TstOutputItemWidget::manualFormatsDialog()
     AutoRunHooks hooks(false);
     OutputFixture f(json ? FormatJson : FormatExcelXlsx, json ? "o.json" : "o.xlsx");
     // The third column already has a value that the dialog's changes must keep.
-    f.item->setExcelFormatsMode(ExcelFormatsManual);
-    f.item->setJsonTypesMode(JsonTypesManual);
+    OutputOptions options = f.item->options();
+    options.excel.formatsMode = ExcelFormatsManual;
+    options.json.typesMode = JsonTypesManual;
+    f.item->setOptions(options);
     f.item->setExcelColumnFormats({ExcelAutomatic, ExcelAutomatic, ExcelNumber});
     f.item->setJsonColumnTypes({JsonAutomatic, JsonAutomatic, JsonNumber});
     f.show();
@@ -667,9 +671,11 @@ void TstOutputItemWidget::unfinishedUpstreamChangesNothing()
 {
     AutoRunHooks hooks(false);
     OutputFixture f(FormatExcelXlsx, "o.xlsx");
-    f.item->setExcelFormatsMode(ExcelFormatsManual);
+    OutputOptions options = f.item->options();
+    options.excel.formatsMode = ExcelFormatsManual;
+    f.item->setOptions(options);
     f.item->setExcelColumnFormats({ExcelText, ExcelDate, ExcelNumber});
-    const auto before = f.item->excelFormatByColumn();
+    const auto before = f.item->options().excel.formatByColumn;
     f.source->setStatus(0, true);
     f.show();
     int rows = -1;
@@ -683,7 +689,7 @@ void TstOutputItemWidget::unfinishedUpstreamChangesNothing()
     // The panel's options are disabled meanwhile; the slot is what the button would call.
     f.panel->onExcelOutputFormatSetManual();
     QCOMPARE(rows, 0);
-    QCOMPARE(f.item->excelFormatByColumn(), before);
+    QCOMPARE(f.item->options().excel.formatByColumn, before);
     QCOMPARE(saves.count(), 0);
 }
 
@@ -702,7 +708,7 @@ void TstOutputItemWidget::templateBoxOpensChooser()
     });
     f.panel->useTemplateBox()->setChecked(true);
     QVERIFY(chooserOpened);
-    QVERIFY(f.item->useExcelStyleTemplate());
+    QVERIFY(f.item->options().excel.useStyleTemplate);
     QVERIFY(f.panel->templateEdit()->isEnabled());
 }
 
@@ -732,7 +738,7 @@ void TstOutputItemWidget::deletedDuringPulse()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (deletePanel) {
         QVERIFY(item);
-        QCOMPARE(item->quote(), int(OutputQuotingAlways));
+        QCOMPARE(item->options().delimited.quote, int(OutputQuotingAlways));
     } else {
         QVERIFY(!item);
     }

@@ -94,7 +94,9 @@ void TstOutputPanelRun::panelsSaveRunAndSaveAgain()
             scene.add(new OutputNode(FormatJson, json, QString(), QStringLiteral("j")), 240, 100);
         auto *xmlOut =
             scene.add(new OutputNode(FormatXml, xml, QString(), QStringLiteral("m")), 240, 200);
-        excel->setOverwriteSheet(0);
+        OutputOptions options = excel->options();
+        options.excel.overwriteSheet = 0;
+        excel->setOptions(options);
         for (OutputNode *output : {excel, jsonOut, xmlOut})
             scene.link(input, output);
         scene.runAll();
@@ -111,7 +113,7 @@ void TstOutputPanelRun::panelsSaveRunAndSaveAgain()
         panel->writeModeEdit()->scopeCombo()->setCurrentIndex(1);
         QCOMPARE(excel->excelColumnFormats(),
                  (QList<ExcelFormat>{ExcelAutomatic, ExcelText, ExcelAutomatic}));
-        QCOMPARE(excel->overwriteSheet(), 1);
+        QCOMPARE(excel->options().excel.overwriteSheet, 1);
 
         // JSON: "value" as a string.
         pane.setSelectedItems({jsonOut});
@@ -128,7 +130,7 @@ void TstOutputPanelRun::panelsSaveRunAndSaveAgain()
         QTest::keyClicks(panel->rootNameEdit(), QStringLiteral("fruits"));
         panel->rowNameEdit()->selectAll();
         QTest::keyClicks(panel->rowNameEdit(), QStringLiteral("fruit"));
-        QCOMPARE(xmlOut->xmlRootName(), QStringLiteral("fruits"));
+        QCOMPARE(xmlOut->options().xml.rootName, QStringLiteral("fruits"));
         pane.setSelectedItems({});
 
         QString error;

@@ -6,12 +6,15 @@
 
 #include "app/dialoghooks.h"
 #include "data/dataset.h"
+#include "editors/boolparameterwidget.h"
 #include "editors/intparameterwidget.h"
 #include "editors/multiplecolumnsparameterwidget.h"
+#include "editors/singlecolumnfilteredparameterwidget.h"
 #include "graph/graphscene.h"
 #include "graph/transformnode.h"
 #include "panes/itempane.h"
 #include "panes/transformitemwidget.h"
+#include "transforms/registry.h"
 #include "transforms/row/dedupeengine.h"
 #include "transforms/row/transformdedupe.h"
 #include "views/datatablemodel.h"
@@ -30,6 +33,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -38,6 +42,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 
 namespace
@@ -51,6 +56,37 @@ std::unique_ptr<StubItem> item(const QList<QStringList> &rows, const QStringList
     node->setPos(pos);
     node->setStatus(StatusDone, false);
     return node;
+}
+
+// Hands the next modal window to `act` once it opens (or null after about five seconds),
+// for a click that runs a modal loop.
+void onNextModal(const std::function<void(QWidget *)> &act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, act, tries] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal && ++*tries < 250)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(modal);
+    });
+    timer->start();
+}
+
+// A new transform of the registered class with the name; null when there is none.
+Transform *prototype(const QString &name)
+{
+    Transform *found = nullptr;
+    for (Transform *transform : createTransformPrototypes()) {
+        if (!found && transform->name() == name)
+            found = transform;
+        else
+            delete transform;
+    }
+    return found;
 }
 
 QList<QStringList> numberedRows(int n, const QString &tag)
@@ -75,6 +111,9 @@ private slots:
     void swapKeepsKeys();
     void settingsRestored();
     void deletedItem();
+    void rerunItem();
+    void geometryRestored_data();
+    void geometryRestored();
     void overviewStrip();
     void headersTable();
     void exploreKeys();
@@ -83,6 +122,10 @@ private slots:
     void duplicatesWriteBack_data();
     void duplicatesWriteBack();
     void exploreDuplicatesFromPanel();
+    void exploreKeysFromPanel_data();
+    void exploreKeysFromPanel();
+    void exploreKeysRefused_data();
+    void exploreKeysRefused();
     void commandEnabling();
 };
 
@@ -149,6 +192,8 @@ void TestComparisonDialogs::navigationButtons()
     QCOMPARE(leftModel->rowCount(), 2);
     QCOMPARE(dialog.rightView()->dataTableModel()->rowCount(), 2);
     QCOMPARE(leftModel->headerData(1, Qt::Vertical).toString(), QStringLiteral("3"));
+    QCOMPARE(dialog.rightView()->dataTableModel()->cellText(1, 1), QStringLiteral("z"));
+    QVERIFY(!leftModel->rowHasChange(0) && !leftModel->rowHasChange(1));
     QVERIFY(!dialog.overview()->isVisible());
     // Back to "All": every row shows again.
     dialog.showComboBox()->setCurrentIndex(0);
@@ -210,7 +255,7 @@ void TestComparisonDialogs::swapKeepsKeys()
     dialog.rightKeyComboBox()->setCurrentIndex(1);
     const QString rows = dialog.rowDifferencesLabel()->text();
     const QString headers = dialog.headerDifferencesLabel()->text();
-    QCOMPARE(dialog.leftDataset().rowCount(), 3);
+    QCOMPARE(dialog.leftView()->dataTableModel()->rowCount(), 3);
     QCOMPARE(rows, QStringLiteral("3"));
     dialog.toolButtons().last()->click();
     QCOMPARE(dialog.leftItem(), right.get());
@@ -257,12 +302,75 @@ void TestComparisonDialogs::deletedItem()
     auto left = item({{"1"}, {"2"}}, {"a"}, QPointF(0, 0));
     auto right = item({{"1"}}, {"a"}, QPointF(100, 0));
     CompareDatasetsDialog dialog(nullptr, {left.get(), right.get()});
-    QCOMPARE(dialog.leftDataset().rowCount(), 2);
+    QCOMPARE(dialog.leftView()->dataTableModel()->rowCount(), 2);
     right.reset();
     dialog.showComboBox()->setCurrentIndex(2);
     QCOMPARE(dialog.rightItem(), nullptr);
-    QCOMPARE(dialog.leftDataset().rowCount(), 2);
+    QCOMPARE(dialog.leftView()->dataTableModel()->rowCount(), 2);
     QCOMPARE(dialog.rowDifferencesLabel()->text(), QStringLiteral("2"));
+}
+
+// A show filter switch after an item ran again compares the new data, not the last rows.
+void TestComparisonDialogs::rerunItem()
+{
+    ScratchSettings scratch;
+    auto left = item({{"1", "x"}, {"2", "y"}}, {"a", "b"}, QPointF(0, 0));
+    auto right = item({{"1", "x"}, {"2", "y"}}, {"a", "b"}, QPointF(100, 0));
+    CompareDatasetsDialog dialog(nullptr, {left.get(), right.get()});
+    QCOMPARE(dialog.rowDifferencesLabel()->text(), QStringLiteral("0"));
+    right->setData({"a", "b"}, {{"1", "x"}, {"2", "Y"}});
+    right->setStatus(StatusToDo, false);
+    right->process(false, false);
+    dialog.showComboBox()->setCurrentIndex(2);
+    QCOMPARE(dialog.rowDifferencesLabel()->text(), QStringLiteral("1"));
+    const DataTableModel *model = dialog.rightView()->dataTableModel();
+    QCOMPARE(model->rowCount(), 1);
+    QCOMPARE(model->cellText(0, 1), QStringLiteral("Y"));
+    QCOMPARE(model->headerData(0, Qt::Vertical).toString(), QStringLiteral("2"));
+}
+
+void TestComparisonDialogs::geometryRestored_data()
+{
+    QTest::addColumn<int>("kind"); // 0 compare data, 1 headers, 2 keys, 3 duplicates
+    QTest::newRow("Compare Data") << 0;
+    QTest::newRow("Compare Headers") << 1;
+    QTest::newRow("Explore Keys") << 2;
+    QTest::newRow("Explore Duplicates") << 3;
+}
+
+// Each dialog reopens at the size it was left at.
+void TestComparisonDialogs::geometryRestored()
+{
+    QFETCH(int, kind);
+    ScratchSettings scratch;
+    auto a = item({{"1", "x"}}, {"a", "b"}, QPointF(0, 0));
+    auto b = item({{"1", "y"}}, {"a", "b"}, QPointF(100, 0));
+    const Dataset input = makeDataset({{"a", "1"}, {"a", "2"}}, {"name", "n"});
+    const auto open = [&]() -> std::unique_ptr<QDialog> {
+        switch (kind) {
+        case 0:
+            return std::make_unique<CompareDatasetsDialog>(nullptr,
+                                                           QList<Node *>{a.get(), b.get()});
+        case 1:
+            return std::make_unique<CompareHeadersDialog>(nullptr, QList<Node *>{a.get(), b.get()});
+        case 2:
+            return std::make_unique<ExploreKeysDialog>(nullptr, a.get(), 1, b.get(), 1, true);
+        default:
+            return std::make_unique<ExploreDuplicatesDialog>(
+                nullptr, input, QList<ColumnNumber>{ColumnNumber(1)}, 100, true, false, false);
+        }
+    };
+    QSize left;
+    {
+        std::unique_ptr<QDialog> dialog = open();
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        left = dialog->size() - QSize(37, 23);
+        dialog->resize(left);
+        QTRY_COMPARE(dialog->size(), left);
+    }
+    std::unique_ptr<QDialog> reopened = open();
+    QCOMPARE(reopened->size(), left);
 }
 
 void TestComparisonDialogs::overviewStrip()
@@ -531,6 +639,136 @@ void TestComparisonDialogs::exploreDuplicatesFromPanel()
     QVERIFY(seen);
     QCOMPARE(columns->checkedColumns(), QList<ColumnIndex>{ColumnIndex(1)});
     QCOMPARE(fuzziness->QSpinBox::value(), 65);
+}
+
+void TestComparisonDialogs::exploreKeysFromPanel_data()
+{
+    QTest::addColumn<QString>("transformName");
+    for (const char *name : {"Join", "Intersect", "Subtract", "Lookup"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// The explore row of each key transform opens Explore Keys on both inputs with the current
+// keys and case, and OK writes back what changed.
+void TestComparisonDialogs::exploreKeysFromPanel()
+{
+    QFETCH(QString, transformName);
+    ScratchSettings scratch;
+    AutoRunHooks hooks;
+    SceneFixture scene;
+    StubItem *top = scene.add(new StubItem(QStringLiteral("top"), true), 0, 0);
+    top->setData({"id", "name"}, {{"1", "a"}, {"2", "b"}});
+    StubItem *bottom = scene.add(new StubItem(QStringLiteral("bottom"), true), 0, 150);
+    bottom->setData({"name", "id"}, {{"a", "1"}, {"c", "3"}});
+    Transform *transform = prototype(transformName);
+    QVERIFY(transform);
+    transform->createParameters({top, bottom}, false);
+    TransformNode *node = scene.add(new TransformNode(transform), 240, 60);
+    scene.link(top, node);
+    scene.link(bottom, node);
+    scene.runAll();
+    ItemPane pane;
+    pane.resize(700, 900);
+    pane.setSelectedItems({node});
+    auto *panel = qobject_cast<TransformItemWidget *>(pane.itemWidget());
+    QVERIFY(panel);
+    QVERIFY(panel->exploreKeysButton());
+    QVERIFY(!panel->exploreKeysButton()->isHidden());
+    QVERIFY(!panel->exploreDuplicatesButton());
+    auto *key1 = dynamic_cast<SingleColumnFilteredParameterWidget *>(
+        panel->findEditor(transform->keyColumn1Name()));
+    auto *key2 = dynamic_cast<SingleColumnFilteredParameterWidget *>(
+        panel->findEditor(transform->keyColumn2Name()));
+    auto *caseBox =
+        dynamic_cast<BoolParameterWidget *>(panel->findEditor(transform->caseSensitiveName()));
+    QVERIFY(key1);
+    QVERIFY(key2);
+    QVERIFY(caseBox);
+    key1->setCurrentIndex(1);
+    key2->setCurrentIndex(1);
+    const bool caseBefore = caseBox->isChecked();
+
+    bool seen = false;
+    QString message;
+    onNextModal([&](QWidget *modal) {
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            message = box->text();
+            box->accept();
+            return;
+        }
+        auto *dialog = qobject_cast<ExploreKeysDialog *>(modal);
+        if (!dialog) {
+            if (modal)
+                modal->close();
+            return;
+        }
+        seen = true;
+        QCOMPARE(dialog->topKeyIndex(), 1);
+        QCOMPARE(dialog->bottomKeyIndex(), 1);
+        QCOMPARE(dialog->caseSensitive(), caseBefore);
+        // "name" on both sides: a in both, b top only, c bottom only.
+        QVERIFY(dialog->keyResultsLabel()->text().startsWith(QStringLiteral("0 key(s) in both")));
+        dialog->bottomColumnComboBox()->setCurrentIndex(2);
+        QVERIFY(dialog->keyResultsLabel()->text().startsWith(QStringLiteral("1 key(s) in both")));
+        dialog->caseSensitiveCheckBox()->setChecked(!caseBefore);
+        dialog->accept();
+    });
+    panel->exploreKeysButton()->click();
+    QCOMPARE(message, QString());
+    QVERIFY(seen);
+    QCOMPARE(key1->currentIndex(), 1);
+    QCOMPARE(key2->currentIndex(), 2);
+    QCOMPARE(caseBox->isChecked(), !caseBefore);
+}
+
+void TestComparisonDialogs::exploreKeysRefused_data()
+{
+    QTest::addColumn<int>("inputs");
+    QTest::newRow("one input") << 1;
+    QTest::newRow("three inputs") << 3;
+}
+
+// Without exactly two inputs Explore Keys warns and opens nothing.
+void TestComparisonDialogs::exploreKeysRefused()
+{
+    QFETCH(int, inputs);
+    ScratchSettings scratch;
+    AutoRunHooks hooks;
+    SceneFixture scene;
+    QList<Node *> sources;
+    for (int i = 0; i < inputs; ++i) {
+        auto *source = scene.add(new StubItem(QStringLiteral("s%1").arg(i), true), 0, 150 * i);
+        source->setData({"id"}, {{"1"}});
+        sources << source;
+    }
+    Transform *transform = prototype(QStringLiteral("Join"));
+    transform->createParameters(sources.mid(0, 2), false);
+    TransformNode *node = scene.add(new TransformNode(transform), 240, 60);
+    for (Node *source : sources)
+        scene.link(source, node);
+    QCOMPARE(node->upstreamNodes(true).size(), inputs);
+    ItemPane pane;
+    pane.resize(700, 900);
+    pane.setSelectedItems({node});
+    auto *panel = qobject_cast<TransformItemWidget *>(pane.itemWidget());
+    QVERIFY(panel);
+    QVERIFY(panel->exploreKeysButton());
+
+    QString warning;
+    bool dialogOpened = false;
+    onNextModal([&](QWidget *modal) {
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            warning = box->text();
+            box->accept();
+        } else if (modal) {
+            dialogOpened = true;
+            modal->close();
+        }
+    });
+    // The button is disabled while the item cannot run; the command itself still refuses.
+    panel->onExploreKeys();
+    QCOMPARE(warning, QStringLiteral("2 inputs are required to explore keys."));
+    QVERIFY(!dialogOpened);
 }
 
 void TestComparisonDialogs::commandEnabling()

@@ -72,6 +72,7 @@ private slots:
     void alignment();
     void backgrounds();
     void markNavigation();
+    void rowMap();
     void inputDifferenceNavigation();
     void headers();
     void placeholderTexts();
@@ -260,6 +261,37 @@ void TestDataTableView::markNavigation()
     model.setHighlightedRows({2}, Qt::black, Qt::yellow);
     QCOMPARE(at(model.nextHighlightedRow(QModelIndex())), QPoint(0, 2));
     QCOMPARE(at(model.previousHighlightedRow(model.index(2, 0))), QPoint(-1, -1));
+}
+
+// A row map shows the dataset's rows in its order, empty rows where it says -1, and marks
+// count shown rows.
+void TestDataTableView::rowMap()
+{
+    const Dataset data = makeDataset({{"a", "1"}, {"b", "2"}, {"c", "3"}});
+    DataTableModel model(nullptr, &data, nullptr, nullptr);
+    model.setRowMap({2, -1, 0, 9});
+    model.setFillerRows({1});
+    model.markChanged(3, -1);
+    model.reload();
+    QVERIFY(model.hasRowMap());
+    QCOMPARE(model.rowCount(), 4);
+    QCOMPARE(model.data(model.index(0, 0)).toString(), QStringLiteral("c"));
+    QCOMPARE(model.data(model.index(1, 1)).toString(), QString());
+    QCOMPARE(model.cellText(2, 1), QStringLiteral("1"));
+    QCOMPARE(model.cellText(3, 0), QString()); // beyond the dataset: an empty row
+    QCOMPARE(model.sourceRow(0), 2);
+    QCOMPARE(model.sourceRow(3), -1);
+    QVERIFY(model.rowContains(0, QStringLiteral("C"), false));
+    QVERIFY(!model.rowContains(1, QStringLiteral("c"), false));
+    QCOMPARE(model.data(model.index(1, 0), Qt::BackgroundRole).value<QBrush>().style(),
+             Qt::BDiagPattern);
+    QCOMPARE(model.nextChangedRow(QModelIndex()).row(), 3);
+    model.setRowMap({});
+    QCOMPARE(model.rowCount(), 0);
+    model.clearRowMap();
+    QVERIFY(!model.hasRowMap());
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(model.cellText(0, 0), QStringLiteral("a"));
 }
 
 void TestDataTableView::inputDifferenceNavigation()
