@@ -11,6 +11,7 @@
 #include "chaindocument.h"
 #include "graph/graphscene.h"
 #include "keyedrows.h"
+#include "mainwindow/documentcontroller.h"
 #include "mainwindow/mainwindow.h"
 
 #include <QDir>
@@ -67,12 +68,13 @@ int main(int argc, char **argv)
         [](const QString &text) { std::fprintf(stderr, "%s\n", qPrintable(text)); });
     MainWindow window(QStringList{QStringLiteral("quarrow")});
     report("window:");
-    if (!window.openDocument(big))
+    if (!window.documentController()->openDocument(big))
         return 1;
     window.scene()->run(RunEverything, true);
     report("large document run:");
     window.setWindowModified(false);
-    if (!window.openDocument(dir.filePath(QStringLiteral("example.transform"))))
+    if (!window.documentController()->openDocument(
+            dir.filePath(QStringLiteral("example.transform"))))
         return 1;
     window.scene()->run(RunEverything, true);
     report("6-row example opened and run:");

@@ -22,7 +22,7 @@ class DisableAutoRunDlg : public QDialog
 
 public:
     // `documentPath` is shown in native separators; `fileLines` one line per file (as
-    // MainWindow::outputFilesList gives them).
+    // DocumentController::outputFilesList gives them).
     DisableAutoRunDlg(QWidget *parent, const QString &documentPath, const QStringList &fileLines);
     ~DisableAutoRunDlg() override;
 

@@ -13,11 +13,15 @@
 #include "graph/graphscene.h"
 #include "graph/node.h"
 #include "graph/transformnode.h"
+#include "mainwindow/additemcontroller.h"
 #include "mainwindow/commandline.h"
+#include "mainwindow/documentcontroller.h"
 #include "mainwindow/insufficientmemorydialog.h"
 #include "mainwindow/logpane.h"
 #include "mainwindow/nodestatuswidget.h"
+#include "mainwindow/runcontroller.h"
 #include "mainwindow/statusbar.h"
+#include "mainwindow/viewstatecontroller.h"
 #include "widgets/widgetutils.h"
 
 #include <QActionGroup>
@@ -65,6 +69,10 @@ void MainWindow::construct(const QStringList &arguments)
 {
     initIconResources();
     setupUi(this);
+    m_documentController = std::make_unique<DocumentController>(this);
+    m_addItemController = std::make_unique<AddItemController>(this);
+    m_runController = std::make_unique<RunController>(this);
+    m_viewStateController = std::make_unique<ViewStateController>(this);
     setDocumentHooks(this);
     setWindowHooks(this);
     Settings *store = settings();
@@ -115,7 +123,7 @@ void MainWindow::construct(const QStringList &arguments)
     toolTipLevels->addAction(m_viewToolTipsBrief);
     toolTipLevels->addAction(m_viewToolTipsDetailed);
 
-    applyViewSettings();
+    m_viewStateController->applyViewSettings();
     applyTheme();
 
     const QLocale locale = store ? store->locale() : QLocale::system();
@@ -125,8 +133,8 @@ void MainWindow::construct(const QStringList &arguments)
     }
 
     if (!m_commandLineMode)
-        showWithGeometry();
-    onEnableTwoScreenMode();
+        m_viewStateController->showWithGeometry();
+    m_viewStateController->onEnableTwoScreenMode();
     connectActions();
     connectPanes();
     connectSceneSignals();
@@ -147,8 +155,8 @@ void MainWindow::construct(const QStringList &arguments)
         app->setLastOutputDataDir(folder("last_output_data_dir") + QStringLiteral("/."));
     }
     updateWindowTitle();
-    readRecentDocs();
-    onUpdateRecentDocs();
+    m_documentController->readRecentDocs();
+    m_documentController->onUpdateRecentDocs();
 
     if (store && store->logPaneShown() != m_viewLogAction->isChecked())
         m_viewLogAction->setChecked(store->logPaneShown());
@@ -229,8 +237,7 @@ MainWindow::~MainWindow()
     // with them: their last signals (a selection change, an edit finished on losing the
     // focus) must not reach its slots.
     disconnectChildrenAndApplication(this);
-    if (m_scene)
-        m_scene->disconnect(this);
+    disconnectSceneSignals();
     m_itemPane = nullptr;
     m_logPane = nullptr;
     m_actionPane = nullptr;
@@ -257,7 +264,7 @@ bool MainWindow::askToRaiseMemoryLimit(double usedGB, double limitGB, double *ne
 
 QString MainWindow::documentPath() const
 {
-    return m_documentPath;
+    return m_documentController->documentPath();
 }
 
 void MainWindow::readStartSettings()
@@ -312,58 +319,6 @@ void MainWindow::buildPanes()
     m_itemPane = new ItemPane(m_mainSplitter);
 }
 
-void MainWindow::applyViewSettings()
-{
-    Settings *store = settings();
-    if (!store)
-        return;
-    m_viewCommentsAction->setChecked(store->showComments());
-    m_viewChangesAction->setChecked(store->showChanges());
-    m_viewWarningsAction->setChecked(store->showWarnings());
-    switch (store->showCenterPaneTips()) {
-    case 0:
-        m_viewToolTipsOff->setChecked(true);
-        break;
-    case 1:
-        m_viewToolTipsBrief->setChecked(true);
-        break;
-    default:
-        m_viewToolTipsDetailed->setChecked(true);
-        break;
-    }
-}
-
-QRect MainWindow::centredGeometry(const QRect &available)
-{
-    const int width = 1400;
-    const int height = 900;
-    if (available.width() <= width || available.height() <= height)
-        return QRect();
-    // The available area need not start at (0, 0): a panel at the top or left, or a second
-    // screen, moves its origin.
-    return QRect(available.x() + (available.width() - width) / 2,
-                 available.y() + (available.height() - height) / 2, width, height);
-}
-
-void MainWindow::showWithGeometry()
-{
-    show();
-    Settings *store = settings();
-    bool restored = false;
-    if (store) {
-        restoreState(store->value(QStringLiteral("window_state")).toByteArray(), 0);
-        restored = restoreGeometry(store->value(QStringLiteral("geometry")).toByteArray());
-    }
-    if (restored)
-        return;
-    const QScreen *screen = this->screen();
-    const QRect geometry = screen ? centredGeometry(screen->availableGeometry()) : QRect();
-    if (geometry.isNull())
-        showMaximized();
-    else
-        setGeometry(geometry);
-}
-
 void MainWindow::connectActions()
 {
     // Every action of the form is wired here; the commands not built are hidden with their
@@ -371,13 +326,6 @@ void MainWindow::connectActions()
     using Slot = void (MainWindow::*)();
     using ToggleSlot = void (MainWindow::*)(bool);
     const std::pair<QAction *, Slot> triggered[] = {
-        {m_fileNewAction, &MainWindow::onFileNewAction},
-        {m_fileOpenAction, &MainWindow::onFileOpenAction},
-        {m_fileOpenRecentAction, &MainWindow::onFileOpenRecentAction},
-        {m_fileSaveAction, &MainWindow::onFileSaveAction},
-        {m_fileSaveAsAction, &MainWindow::onFileSaveAsAction},
-        {m_fileNewWindowAction, &MainWindow::onFileNewWindowAction},
-        {m_fileNotesAction, &MainWindow::onFileNotesAction},
         {m_fileBatchProcessAction, &MainWindow::onBatchProcessAction},
         {m_fileCommandLineAction, &MainWindow::onCommandLineAction},
         {m_fileExitAction, &MainWindow::onFileExitAction},
@@ -386,18 +334,10 @@ void MainWindow::connectActions()
         {m_editSelectAllAction, &MainWindow::onEditSelectAllAction},
         {m_editCutAction, &MainWindow::onEditCutAction},
         {m_editCopyAction, &MainWindow::onEditCopyAction},
-        {m_editPasteAction, &MainWindow::onEditPasteAction},
         {m_editDeleteAction, &MainWindow::onEditDeleteAction},
         {m_editLocaleAction, &MainWindow::onEditLocale},
         {m_editPreferencesAction, &MainWindow::onEditPreferences},
         {m_helpCheckForUpdatesAction, &MainWindow::onHelpCheckForUpdates},
-        {m_runEverythingAction, &MainWindow::onRunEverythingAction},
-        {m_runChangedAction, &MainWindow::onRunChangesAction},
-        {m_runSelectedAction, &MainWindow::onRunSelectedAction},
-        {m_runStopAction, &MainWindow::onRunStopAction},
-        {m_viewZoomInAction, &MainWindow::onZoomIn},
-        {m_viewZoomOutAction, &MainWindow::onZoomOut},
-        {m_viewZoomSelectedAction, &MainWindow::onZoomSelected},
         {m_viewCompareHeadersAction, &MainWindow::onCompareHeaders},
         {m_viewCompareDataAction, &MainWindow::onCompareDatasets},
         {m_viewFindAction, &MainWindow::onFind},
@@ -419,32 +359,72 @@ void MainWindow::connectActions()
 
     const std::pair<QAction *, ToggleSlot> toggled[] = {
         {m_editSnapToGridAction, &MainWindow::onSnapToGridToggled},
-        {m_runAutoAction, &MainWindow::onRunAutoToggled},
-        {m_viewZoomFitAction, &MainWindow::onZoomToFitToggled},
-        {m_viewZoomMagnifyAction, &MainWindow::onMagnifyUnderCursor},
-        {m_viewTimingProfileAction, &MainWindow::onViewTimingProfileToggled},
-        {m_viewCommentsAction, &MainWindow::onShowCommentsToggled},
-        {m_viewChangesAction, &MainWindow::onShowChangesToggled},
-        {m_viewWarningsAction, &MainWindow::onShowWarningsToggled},
-        {m_viewToolTipsDetailed, &MainWindow::onShowCenterToolTipsDetailedToggled},
-        {m_viewToolTipsBrief, &MainWindow::onShowCenterToolTipsBriefToggled},
-        {m_viewToolTipsOff, &MainWindow::onShowCenterToolTipsOffToggled},
-        {m_viewToolBarAction, &MainWindow::onToolBarVisibilityToggled},
-        {m_viewActionPaneAction, &MainWindow::onActionPaneVisibilityToggled},
-        {m_viewLogAction, &MainWindow::onLogPaneVisibilityToggled},
-        {m_viewItemPaneAction, &MainWindow::onItemPaneVisibilityToggled},
-        {m_viewTwoScreensAction, &MainWindow::onTwoScreenModeToggled},
     };
     for (const auto &wire : toggled)
         connect(wire.first, &QAction::toggled, this, wire.second);
 
-    connect(m_mainToolBar, &QToolBar::visibilityChanged, this,
-            &MainWindow::onToolBarVisibilityChanged);
-    connect(m_mainSplitter, &QSplitter::splitterMoved, this, &MainWindow::onHSplitterMoved);
+    connect(m_editPasteAction, &QAction::triggered, m_addItemController.get(),
+            &AddItemController::onEditPasteAction);
+
+    DocumentController *documents = m_documentController.get();
+    const std::pair<QAction *, void (DocumentController::*)()> documentTriggered[] = {
+        {m_fileNewAction, &DocumentController::onFileNewAction},
+        {m_fileOpenAction, &DocumentController::onFileOpenAction},
+        {m_fileOpenRecentAction, &DocumentController::onFileOpenRecentAction},
+        {m_fileSaveAction, &DocumentController::onFileSaveAction},
+        {m_fileSaveAsAction, &DocumentController::onFileSaveAsAction},
+        {m_fileNewWindowAction, &DocumentController::onFileNewWindowAction},
+        {m_fileNotesAction, &DocumentController::onFileNotesAction},
+    };
+    for (const auto &wire : documentTriggered)
+        connect(wire.first, &QAction::triggered, documents, wire.second);
+
+    RunController *run = m_runController.get();
+    const std::pair<QAction *, void (RunController::*)()> runTriggered[] = {
+        {m_runEverythingAction, &RunController::onRunEverythingAction},
+        {m_runChangedAction, &RunController::onRunChangesAction},
+        {m_runSelectedAction, &RunController::onRunSelectedAction},
+        {m_runStopAction, &RunController::onRunStopAction},
+    };
+    for (const auto &wire : runTriggered)
+        connect(wire.first, &QAction::triggered, run, wire.second);
+    connect(m_runAutoAction, &QAction::toggled, run, &RunController::onRunAutoToggled);
+
+    ViewStateController *view = m_viewStateController.get();
+    const std::pair<QAction *, void (ViewStateController::*)()> viewTriggered[] = {
+        {m_viewZoomInAction, &ViewStateController::onZoomIn},
+        {m_viewZoomOutAction, &ViewStateController::onZoomOut},
+        {m_viewZoomSelectedAction, &ViewStateController::onZoomSelected},
+    };
+    for (const auto &wire : viewTriggered)
+        connect(wire.first, &QAction::triggered, view, wire.second);
+    const std::pair<QAction *, void (ViewStateController::*)(bool)> viewToggled[] = {
+        {m_viewZoomFitAction, &ViewStateController::onZoomToFitToggled},
+        {m_viewZoomMagnifyAction, &ViewStateController::onMagnifyUnderCursor},
+        {m_viewTimingProfileAction, &ViewStateController::onViewTimingProfileToggled},
+        {m_viewCommentsAction, &ViewStateController::onShowCommentsToggled},
+        {m_viewChangesAction, &ViewStateController::onShowChangesToggled},
+        {m_viewWarningsAction, &ViewStateController::onShowWarningsToggled},
+        {m_viewToolTipsDetailed, &ViewStateController::onShowCenterToolTipsDetailedToggled},
+        {m_viewToolTipsBrief, &ViewStateController::onShowCenterToolTipsBriefToggled},
+        {m_viewToolTipsOff, &ViewStateController::onShowCenterToolTipsOffToggled},
+        {m_viewToolBarAction, &ViewStateController::onToolBarVisibilityToggled},
+        {m_viewActionPaneAction, &ViewStateController::onActionPaneVisibilityToggled},
+        {m_viewLogAction, &ViewStateController::onLogPaneVisibilityToggled},
+        {m_viewItemPaneAction, &ViewStateController::onItemPaneVisibilityToggled},
+        {m_viewTwoScreensAction, &ViewStateController::onTwoScreenModeToggled},
+    };
+    for (const auto &wire : viewToggled)
+        connect(wire.first, &QAction::toggled, view, wire.second);
+
+    connect(m_mainToolBar, &QToolBar::visibilityChanged, view,
+            &ViewStateController::onToolBarVisibilityChanged);
+    connect(m_mainSplitter, &QSplitter::splitterMoved, view,
+            &ViewStateController::onHSplitterMoved);
     // The log pane's own size signal comes with the log pane; the centre splitter reports
     // every drag of its handle.
-    connect(m_centerSplitter, &QSplitter::splitterMoved, this,
-            [this](int, int) { onLogPaneSizeChanged(); });
+    connect(m_centerSplitter, &QSplitter::splitterMoved, view,
+            [view](int, int) { view->onLogPaneSizeChanged(); });
 }
 
 void MainWindow::connectPanes()
@@ -453,19 +433,24 @@ void MainWindow::connectPanes()
     // connections come with the panes.
     connectItemPane();
     connectActionPane();
-    connect(m_graphPane, &GraphPane::zoomButtonClicked, this, &MainWindow::onZoomButtonClicked);
+    ViewStateController *view = m_viewStateController.get();
+    connect(m_graphPane, &GraphPane::zoomButtonClicked, view,
+            &ViewStateController::onZoomButtonClicked);
     connect(m_graphPane, &GraphPane::typedCharInNote, this, &MainWindow::onAppendToNote);
-    connect(m_graphPane, &GraphPane::urlsDropped, this, &MainWindow::addInputUrls);
-    connect(m_graphPane, &GraphPane::textDropped, this, &MainWindow::addTextInput);
+    connect(m_graphPane, &GraphPane::urlsDropped, m_addItemController.get(),
+            &AddItemController::addInputUrls);
+    connect(m_graphPane, &GraphPane::textDropped, m_addItemController.get(),
+            &AddItemController::addTextInput);
     installCanvasCommands();
-    connect(qApp, &QGuiApplication::screenAdded, this, &MainWindow::onEnableTwoScreenMode);
-    connect(qApp, &QGuiApplication::screenRemoved, this, &MainWindow::onEnableTwoScreenMode);
+    connect(qApp, &QGuiApplication::screenAdded, view, &ViewStateController::onEnableTwoScreenMode);
+    connect(qApp, &QGuiApplication::screenRemoved, view,
+            &ViewStateController::onEnableTwoScreenMode);
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
             &MainWindow::onClipboardChanged);
     connect(&m_undoTimer, &QTimer::timeout, this, &MainWindow::onProcessUndoRedoChanges);
-    connect(m_logPane, &LogPane::sizeChange, this, &MainWindow::onLogPaneSizeChanged);
-    connect(m_statusBar->statusCountsWidget(), &NodeStatusWidget::selectIconsOfType, this,
-            &MainWindow::onSelectIconsOfType);
+    connect(m_logPane, &LogPane::sizeChange, view, &ViewStateController::onLogPaneSizeChanged);
+    connect(m_statusBar->statusCountsWidget(), &NodeStatusWidget::selectIconsOfType,
+            m_runController.get(), &RunController::onSelectIconsOfType);
     if (QPushButton *feedback = m_statusBar->feedbackButton())
         connect(feedback, &QPushButton::clicked, this, &MainWindow::onFeedbackClicked);
     if (QPushButton *video = m_statusBar->introVideoButton())
@@ -484,8 +469,10 @@ void MainWindow::connectSceneSignals()
     connect(scene, &GraphScene::nodeParametersChanged, this, &MainWindow::onNodeParameterChanged);
     connect(scene, &GraphScene::nodesDeleted, this, &MainWindow::onNodesChanged);
     connect(scene, &GraphScene::nodesPosChanged, this, &MainWindow::onNodesPosChanged);
-    connect(scene, &GraphScene::completedTransforms, this, &MainWindow::onCompletedTransforms);
-    connect(scene, &GraphScene::fileOpen, this, &MainWindow::onFileOpen);
+    RunController *run = m_runController.get();
+    connect(scene, &GraphScene::completedTransforms, run, &RunController::onCompletedTransforms);
+    connect(scene, &GraphScene::fileOpen, m_documentController.get(),
+            &DocumentController::onFileOpen);
     connect(scene, &GraphScene::showStatusBarMessage, this, &MainWindow::onShowStatusBarMessage);
     connect(scene, &GraphScene::showWarningMessage, this, &MainWindow::onShowWarningMessage);
     connect(scene, &GraphScene::showCriticalMessage, this, &MainWindow::onShowCriticalMessage);
@@ -494,8 +481,8 @@ void MainWindow::connectSceneSignals()
             qOverload<QString>(&MainWindow::onShowLogMessage));
     connect(scene, &GraphScene::nodeProcessed, this,
             qOverload<Node *>(&MainWindow::onShowLogMessage));
-    connect(scene, &GraphScene::showProgress, this, &MainWindow::onShowProgress);
-    connect(scene, &GraphScene::allowUserInteraction, this, &MainWindow::onAllowUserInteraction);
+    connect(scene, &GraphScene::showProgress, run, &RunController::onShowProgress);
+    connect(scene, &GraphScene::allowUserInteraction, run, &RunController::onAllowUserInteraction);
     connect(scene, &GraphScene::nodesAdded, m_graphPane, &GraphPane::onNodesAdded);
     connect(scene, &GraphScene::nodesDeleted, m_graphPane, &GraphPane::onNodesDeleted);
     if (m_actionPane) {
@@ -508,13 +495,23 @@ void MainWindow::connectSceneSignals()
     }
 }
 
+void MainWindow::disconnectSceneSignals()
+{
+    if (!m_scene)
+        return;
+    m_scene->disconnect(this);
+    m_scene->disconnect(m_documentController.get());
+    m_scene->disconnect(m_runController.get());
+}
+
 void MainWindow::chooseStartDocument()
 {
     // A recovery copy left by a crash goes before every other start document.
-    if (m_documentPath.isEmpty() && offerAutoRecovery())
+    DocumentController *documents = m_documentController.get();
+    if (documents->documentPath().isEmpty() && documents->offerAutoRecovery())
         return;
     Settings *store = settings();
-    QString startPath = m_documentPath;
+    QString startPath = documents->documentPath();
     if (startPath.isEmpty())
         startPath = m_commandLineDocument;
     if (startPath.isEmpty() && !m_newWindow && store) {
@@ -529,28 +526,29 @@ void MainWindow::chooseStartDocument()
             break;
         }
         case 2: // show the Open Recent window
-            if (m_fileOpenRecentAction->isEnabled() && showOpenRecentDialog(true))
+            if (m_fileOpenRecentAction->isEnabled() && documents->showOpenRecentDialog(true))
                 return;
             break;
         default:
             break;
         }
     }
-    if (startPath.isEmpty() || !QFileInfo::exists(startPath) || startPath == m_documentPath)
+    if (startPath.isEmpty() || !QFileInfo::exists(startPath) ||
+        startPath == documents->documentPath())
         return;
-    onFileOpen(startPath);
+    documents->onFileOpen(startPath);
 }
 
 void MainWindow::refreshAfterStart()
 {
     hideUnavailableCommands();
-    arrangeRunActions(isAutoRunChecked());
+    m_runController->arrangeRunActions(isAutoRunChecked());
     m_statusBar->updateLocale();
     m_statusBar->updateMemoryUsage();
-    updateStatusCounts();
+    m_runController->updateStatusCounts();
     updateActionsForItems();
     m_graphPane->onZoomToFit();
-    onZoomButtonClicked();
+    m_viewStateController->onZoomButtonClicked();
     {
         const QSignalBlocker blocker(m_viewToolBarAction);
         m_viewToolBarAction->setChecked(m_mainToolBar->isVisibleTo(this));

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/windowhooks.h"
-#include "document/batchsettings.h"
 #include "document/documentfile.h"
 #include "graph/memorylimit.h"
 #include "graph/undohooks.h"
@@ -16,26 +15,28 @@
 #include <QStringList>
 #include <QTimer>
 #include <QTransform>
-#include <QUrl>
 
 #include <memory>
+#include <utility>
 
 class BatchProcessDialog;
 class ActionPane;
+class AddItemController;
 class GraphPane;
 class GraphScene;
 class HowDoIButton;
 class ItemPane;
 class Node;
 class CommandLineLog;
+class DocumentController;
 class QShortcut;
+class RunController;
 class QSplitter;
 class QToolButton;
-class Transform;
 class TransformNode;
+class ViewStateController;
 struct CommandLineOptions;
 enum NodeStatusIcon : int;
-enum NoteArrowType : int;
 
 // The program's only main window: the form with every action, menu and the toolbar
 // (Ui_MainWindow, forms/mainwindow.ui), the three panes around the canvas, the current scene
@@ -47,10 +48,19 @@ enum NoteArrowType : int;
 // path, clearing the items' data, auto-recovery) and MemoryLimitHandler (outside command-line
 // mode).
 //
-// Slot groups live in their own source files: mainwindow.cpp (construction, scene wiring,
-// settings), mainwindow_actions.cpp (tool and status tips, toolbar, shortcuts, accessors),
-// mainwindow_commandline.cpp (argument handling, console and log file output),
-// mainwindow_document.cpp (the File commands), mainwindow_help.cpp (the Help commands).
+// Commands with a concern of their own live in controllers that the window creates and owns,
+// each holding its state and slots and reaching the window through its public accessors:
+// DocumentController (the File commands, the document's file, lock and notes, recent
+// documents, auto-recovery), RunController (running, Stop, Auto run, the run lock and
+// progress), AddItemController (inputs, transforms, outputs, charts and notes added from the
+// action pane, the canvas menus, drops and paste) and ViewStateController (zoom, display settings,
+// panes, two-screen mode and geometry). The window wires the form's actions and the current
+// scene's signals to them.
+//
+// The window's own slot groups live in their own source files: mainwindow.cpp (construction,
+// scene wiring, settings), mainwindow_actions.cpp (tool and status tips, toolbar, shortcuts,
+// accessors), mainwindow_commandline.cpp (argument handling, console and log file output),
+// mainwindow_help.cpp (the Help commands).
 //
 // Panes not built yet stand in as plain widgets under the member names the panes will keep:
 // m_actionPane, m_itemPane, m_logPane and m_statusBar.
@@ -166,14 +176,19 @@ public:
     GraphPane *graphPane() const { return m_graphPane; }
     // The right-hand pane with the selected item's panel.
     ItemPane *itemPane() const { return m_itemPane; }
-    // Connects the current scene's signals to the window and the panes.
+    // Connects the current scene's signals to the window, its controllers and the panes.
     void connectSceneSignals();
-    // The geometry of a 1400 x 900 window centred in `available`; null when the area is at
-    // most 1400 x 900 (the window is then maximised).
-    static QRect centredGeometry(const QRect &available);
+    // Disconnects the current scene from the window and its controllers (the panes keep
+    // theirs).
+    void disconnectSceneSignals();
 
-    // --- left pane, item creation, view, theme and summary (mainwindow_actionpane.cpp,
-    // mainwindow_panes.cpp, mainwindow_theme.cpp) ---
+    // The main (horizontal) splitter of the three panes and the centre one of canvas and log.
+    QSplitter *mainSplitter() const { return m_mainSplitter; }
+    QSplitter *centerSplitter() const { return m_centerSplitter; }
+    // Zoom, display settings, panes and geometry (viewstatecontroller.h).
+    ViewStateController *viewStateController() const { return m_viewStateController.get(); }
+
+    // --- left pane, theme and summary (mainwindow_actionpane.cpp, mainwindow_theme.cpp) ---
     // The left pane of inputs, transforms and outputs.
     ActionPane *actionPane() const { return m_actionPane; }
     // Wires the action pane's buttons to the item creation commands.
@@ -182,58 +197,16 @@ public:
     void updateActionPane();
     // Item counts of the current scene into the action pane.
     void updateActionPaneCounts();
-    // Each processed item shows its share of the total processing time as a timing bar.
-    void updateTimingProfile();
-    // Every item hides its timing bar.
-    void hideTimingBars();
     // The icons of the actions and panes from the theme in force.
     void updateThemeIcons();
     // The theme applied last: 0 none yet, 1 light, 2 dark.
     int appliedTheme() const { return m_appliedTheme; }
-    // Asks, when the policy says so, whether to disable the outputs of the document just
-    // opened; true when they were disabled.
-    bool askToDisableOutputs(const QString &path, const QStringList &files);
     // Shows the dialog once per user after the first deleted connection.
     void showConnectionMovieOnce();
     // The Getting Started dialog while "show_getting_started" is true (stored false first).
     void showGettingStartedOnce();
 
-    // The path proposed for a new output: "output", "output1", ... with the extension in
-    // the folder, the first that no output item of the scene writes and no file takes; empty
-    // when none is free.
-    static QString proposeOutputPath(const GraphScene *scene, const QString &folder,
-                                     const QString &extension);
-    // The input item that reads exactly that file; null when none does.
-    static Node *inputReadingFile(const GraphScene *scene, const QString &path);
-    // The folder input that would read that file (its folder, or below it when it searches
-    // sub-folders, and a matching file wildcard); null when none would.
-    static Node *folderInputReadingFile(const GraphScene *scene, const QString &path);
-
-    // --- To File (mainwindow_output.cpp) ---
-    // What To File does with a chosen file: add the output, refuse a blocked extension,
-    // refuse a file that an input reads (the run would never write it), or ask first when a
-    // folder input would read it.
-    enum OutputFileCheck {
-        OutputFileAccepted,
-        OutputFileBlocked,
-        OutputFileReadByInput,
-        OutputFileReadByFolderInput
-    };
-    // Decides for the path (absolute) against the comma-separated blocked extensions and the
-    // scene's inputs; `message` receives the refusal or the question (empty when accepted).
-    static OutputFileCheck checkOutputFile(const GraphScene *scene, const QString &path,
-                                           const QString &blockedExtensions, QString *message);
-    // Warns about the files that more than one output writes; nothing when none is.
-    void warnOverwrittenOutputs();
-    // Take the place of the save dialog (given the proposed path, returns the chosen one,
-    // empty to cancel) and of the Ok/Cancel question of To File in tests; null restores them.
-    static void setOutputFileChooser(QString (*chooser)(const QString &proposal));
-    static void setOutputQuestionAnswer(bool (*answer)(const QString &question));
-    // --- end of To File ---
-
-    // --- notes, theme and enabling ---
-    // Adds a note with the arrow type.
-    void addNote(NoteArrowType arrow);
+    // --- theme and enabling ---
     // Applies the light or dark theme of "ui_theme".
     void applyTheme();
     // Enables the actions that depend on the items and the selection, shows the item pane
@@ -242,36 +215,18 @@ public:
     // At most one of the tips about merging, How Do I?, the output and the chart buttons: the
     // first that applies to `items` and was not shown before.
     void showItemsTip(const QList<Node *> &items);
-    // --- running, status bar, log, closing and auto-recovery (mainwindow_run.cpp,
-    // mainwindow_session.cpp, mainwindow_helpweb.cpp) ---
+    // --- status bar, log, closing and auto-recovery (mainwindow_session.cpp,
+    // mainwindow_helpweb.cpp) ---
     // Title "name.transform - Quarrow v2.14.2" (only the product and version without a
     // path) followed by "[*]"; the floating item pane's ends in " (2)".
     void updateWindowTitle();
     static QString windowTitleText(const QString &documentPath);
-    // Counts the items per status icon (notes left out) for the status bar.
-    void updateStatusCounts();
-    // Refreshes the memory figure of the status bar.
-    void updateMemoryDisplay();
-    // The program icon with the grey overlay and the green bar of a run at `percentage`;
-    // the plain icon at 0 and 100.
-    static QPixmap progressPixmap(const QPixmap &icon, int percentage);
-    // The second line of the row-count milestone of 10^exponent; it names only pages that
-    // the program can open.
-    static QString milestoneLine(int exponent);
-    // The periodic auto-recovery save, called first by onPrepareUndo: writes the copy when
-    // the document has items and unsaved changes and the copy is missing or more than 60 s
-    // old. A failure is only logged.
-    void saveAutoRecoveryIfDue();
-    // The save of the failure path: with Auto run off in the copy, unless the copy was
-    // written within the last second. True when it wrote one.
-    bool saveAutoRecoveryOnFailure();
-    // Offers the orphaned recovery files, newest first; true when one was opened.
-    bool offerAutoRecovery();
-    // Answers the recovery offer instead of a message box (tests); null restores the box.
-    static void setRecoveryOfferAnswer(bool (*answer)(const QString &text));
     LogPane *logPane() const { return m_logPane; }
     StatusBar *statusBarWidget() const { return m_statusBar; }
-    // --- end of running and status ---
+    // --- end of status ---
+
+    // The run commands, the run lock and what a run reports (runcontroller.h).
+    RunController *runController() const { return m_runController.get(); }
 
     // --- undo history and edit commands (mainwindow_edit.cpp) ---
     // Deletes the undo snapshots and refreshes the Undo and Redo actions.
@@ -290,13 +245,8 @@ public:
     // Puts the selected items and the connections between them on the clipboard as a
     // document, under our own type and as XML for other programs.
     void copySelectionToClipboard();
-    // The clipboard's data of our own type; empty when there is none.
-    QByteArray clipboardTransformData() const;
     // The canvas point stored in a context-menu action; the null point otherwise.
     static QPointF actionPosition(QObject *sender);
-    // Pastes a copied document's items at point (null: the scene chooses). Data that is not
-    // a readable document of ours writes a debug line and adds nothing (false).
-    bool pasteDocument(const QByteArray &bytes, const QPointF &point);
     // Removes connections of the selected items (mode 0 outgoing, 1 incoming, 2 all) in the
     // undo step "disconnect", after asking when column options downstream may be reset.
     void disconnectSelected(int mode);
@@ -307,92 +257,38 @@ public:
     // answer above); true for Ok.
     bool askOkCancel(const QString &question, bool information = false);
 
-    // --- folder inputs (mainwindow_adding.cpp) ---
-    // Answers the folder chooser of "From Folder" in tests: given the start folder, returns
-    // the chosen folder (empty: cancel). Null restores the file dialog.
-    static void setFolderChooser(QString (*chooser)(const QString &start));
+    // --- adding items (additemcontroller.h) ---
+    // Inputs, transforms, outputs, charts and notes added from the window.
+    AddItemController *addItemController() const { return m_addItemController.get(); }
 
-    // --- document commands (mainwindow_document.cpp) ---
-    // Declarations of the File commands go in this block.
-    // Opens a ".transform" document into the current scene: a relative path is taken against
-    // the program folder. The document's lock is taken only after the load succeeded; a failed
-    // load shows its error, keeps the previous document with its lock and returns false, as
-    // does Cancel at the lock message. Callers ask maybeSave() first.
-    bool openDocument(const QString &path);
-    // Save when the document has a path, else Save As; true when it was saved.
-    bool saveOrSaveAs();
-    // Asks for a path and saves there (saveAsPath); false when cancelled or failed.
-    bool saveAs();
-    // The steps of Save As after the dialog: the ".transform" extension for a name without
-    // one, the folder check, the save, then the lock moves to the new file. A failure shows
-    // its message and leaves path, lock, file system and modified flag as they were.
-    bool saveAsPath(const QString &chosenPath);
-    // Saves the document to the path (in place through the lock when it is the locked file);
-    // on failure shows "Unable to save '%1'. %2" and changes nothing.
-    bool saveToPath(const QString &path);
-    // Records the document's file: empty (and for the auto-recovery file) gives no path.
-    void setCurrentDocPath(const QString &path);
-    // "Save changes?" when modified; true when the caller may go on.
-    bool maybeSave();
-    // Lines for the files that the enabled outputs would write, sorted, at most maxCount then
-    // "...+%1 more".
-    QStringList outputFilesList(int maxCount) const;
-    static QStringList outputFilesList(const GraphScene *scene, int maxCount);
+    // --- the document (documentcontroller.h) ---
+    // The File commands, the document's file, lock, notes and batch values, the recent
+    // documents and the auto-recovery copy.
+    DocumentController *documentController() const { return m_documentController.get(); }
+    // Receives the messages of the commands instead of message boxes (tests); null restores
+    // the boxes.
+    static void setDocumentMessageHandler(void (*handler)(const QString &text));
+    // True while a test handler receives the messages (no question may wait for an answer).
+    static bool hasDocumentMessageHandler();
+    // A message of a command: to the test handler, in command-line mode to the warning
+    // channel, else in a critical or warning message box.
+    void showDocumentMessage(const QString &text, bool critical = true);
+    // Writes the item pane's pending edits to its item (before a save or a question).
+    void flushItemPane();
+    // Stops the delayed processing after undo and redo (a document is replaced).
+    void stopUndoTimer() { m_undoTimer.stop(); }
+    // The "file" and "folder" values of the command line, handed over once: the first open
+    // applies them and the list is then empty.
+    QStringList takeAliasOverrides() { return std::exchange(m_aliasOverrides, QStringList()); }
     // Makes the undo snapshot at the current undo index the window's scene.
     void activateScene();
-    // The document's notes and batch settings.
-    QString documentNotes() const { return m_documentNotes; }
-    const BatchSettings &batchSettings() const { return m_batchSettings; }
-    // The path held locked; empty when no lock is held.
-    QString lockedDocumentPath() const { return m_documentLock.path(); }
-    // Save As proposal for a document path: the path with ".transform" in place of another
-    // extension, or MyTransform.transform in the remembered document folder.
-    static QString saveAsProposal(const QString &documentPath, const QString &documentFolder);
-    // Receives the messages of the document commands instead of message boxes (tests);
-    // null restores the boxes.
-    static void setDocumentMessageHandler(void (*handler)(const QString &text));
 
 public slots:
-    void onFileNewAction();
-    void onFileOpenAction();
-    void onFileOpenRecentAction();
-    void onFileSaveAction();
-    void onFileSaveAsAction();
-    void onFileNewWindowAction();
-    void onFileNotesAction();
-    void onFileOpen(QString path);
     void onBatchProcessAction();
     void onCommandLineAction();
-    // Rebuilds the "&Recent" submenu from the recent documents that exist and are not the
-    // open one, and enables "Open &Recent..." when its list offers one
-    // (mainwindow_recent.cpp).
-    void onUpdateRecentDocs();
 
 public:
-    // Reads and stores the two recent-document lists ("recent_docs", "recent_docs_window").
-    void readRecentDocs();
-    void writeRecentDocs();
-    // Puts the document first in both lists (7 and 15 entries at most); nothing in
-    // command-line mode.
-    void addRecentDoc(const QString &path);
-    // The entries of the Recent submenu's list, newest first, as stored.
-    QStringList recentDocs() const;
-
-private:
-    void showDocumentMessage(const QString &text, bool critical = true);
-    void resetForNewDocument();
-    bool replaceMissingInputs(const QString &documentPath);
-    // Saves the document to path (through `held` when it locks that file) and records path
-    // as the document's on success; reports a failure in a message.
-    bool writeDocumentFile(DocumentLock *held, const QString &path);
-    bool applyOpenAutoRun(const QString &path, bool &autoRunOn);
-
-    DocumentLock m_documentLock;
-    BatchSettings m_batchSettings;
-    QObject *m_newWindowProcess = nullptr;
-
-public:
-    // --- batch processing, command line and Open Recent (mainwindow_batch.cpp) ---
+    // --- batch processing and command line (mainwindow_batch.cpp) ---
     // The command that runs the document without a window, in POSIX shell form, and the
     // warnings about items it leaves out (see commandLineText in document/commandlinetext.h);
     // empty texts when the program has no argument list.
@@ -402,17 +298,8 @@ public:
                             bool terminal, QString &warnings) const;
     // The Batch Process and Command Line commands' enabling from the document's state.
     void updateBatchActions();
-    // Shows the Open Recent window (startup: with no current document); opens the chosen
-    // document. False when nothing was opened.
-    bool showOpenRecentDialog(bool atStartup);
-    // Answers the Open Recent window in tests: given the paths it would list, returns the
-    // one to open (empty: cancel). Null restores the window.
-    static void setOpenRecentChooser(QString (*chooser)(const QStringList &listed));
     // The Batch Process window is shown modally; tests may take it over (null restores).
     static void setBatchDialogHandler(void (*handler)(BatchProcessDialog *dialog));
-
-public:
-    // --- end of document commands ---
 
 public slots:
     // Editing, running, adding, viewing and help.
@@ -423,7 +310,6 @@ public slots:
     void onEditSelectAllAction();
     void onEditCutAction();
     void onEditCopyAction();
-    void onEditPasteAction();
     void onEditDeleteAction();
     void onEditLocale();
     // Shows the preferences and applies at once what they changed (not while busy).
@@ -434,42 +320,14 @@ public slots:
     void onAutoCheckForUpdates();
     // Asks the update service and tells the user (preferences/updatecheck.h).
     void checkForUpdates(bool automatic);
-    void onRunAutoToggled(bool checked);
-    void onRunEverythingAction();
-    void onRunChangesAction();
-    void onRunSelectedAction();
-    void onRunStopAction();
-    void onUpdateRunStatus();
-    void onInputDataFromFile();
-    void onInputDataFromFolder();
-    void onInputFromClipboard();
-    void onOutputDataToFile();
-    void onOutputDataToChart();
-    void onAddNoteAuto();
-    void onAddNoteLeft();
-    void onAddNoteRight();
-    void onAddNoteAbove();
-    void onAddNoteBelow();
     void onGraphSelectionChanged();
     void onShowNodeFullscreen();
     void onNodesChanged();
     void onNodeDataChanged(Node *node);
     void onNodeParameterChanged(TransformNode *node);
     void onNodesPosChanged();
-    void onAddedTransform(Transform *transform);
-    // Inputs for dropped files and folders at a scene position: links are resolved to their
-    // targets and broken links skipped; one undo step "add file(s)" or "add folder(s)".
-    void addInputUrls(const QList<QUrl> &urls, const QPointF &scenePos);
-    // An input of dropped or pasted text at a scene position, in the undo step "add clipboard".
-    void addTextInput(const QString &text, const QPointF &scenePos);
     void onNodeCommentChange(Node *node);
-    void onCompletedTransforms();
-    void onZoomToFitToggled(bool checked);
-    void onZoomIn();
-    void onZoomOut();
-    void onZoomSelected();
     void onFind();
-    void onZoomButtonClicked();
     void onAppendToNote(QChar character);
     void onHelpQuickStart();
     void onHelpExpertTips();
@@ -488,35 +346,14 @@ public slots:
     void onFinishUndo();
     void onMenuActionHovered(QAction *action);
     void onViewNodeSummary();
-    void onViewTimingProfileToggled(bool checked);
-    void onMagnifyUnderCursor(bool checked);
-    void onClearRecentDocSelected();
-    void onRecentDocSelected();
     void onShowStatusBarMessage(QString text);
     void onShowTempMessage(QString text);
     void onShowLogMessage(QString text);
     void onShowLogMessage(Node *node);
     void onShowWarningMessage(QString text);
     void onShowCriticalMessage(QString text);
-    void onShowProgress(int percent);
-    void onShowCommentsToggled(bool checked);
-    void onShowChangesToggled(bool checked);
-    void onShowWarningsToggled(bool checked);
-    void onShowCenterToolTipsDetailedToggled(bool checked);
-    void onShowCenterToolTipsBriefToggled(bool checked);
-    void onShowCenterToolTipsOffToggled(bool checked);
-    void onToolBarVisibilityToggled(bool checked);
-    void onActionPaneVisibilityToggled(bool checked);
-    void onLogPaneVisibilityToggled(bool checked);
-    void onItemPaneVisibilityToggled(bool checked);
-    void onTwoScreenModeToggled(bool checked);
     void onToggleUITheme();
-    void onEnableTwoScreenMode();
     void onClipboardChanged();
-    void onItemPaneClosed();
-    void onToolBarVisibilityChanged();
-    void onHSplitterMoved(int pos, int index);
-    void onLogPaneSizeChanged();
     void onCtrl1();
     void onCtrl2();
     void onCtrl3();
@@ -543,13 +380,11 @@ public slots:
     void onDuplicateBranch();
     void onCompareHeaders();
     void onCompareDatasets();
-    void onAllowUserInteraction(bool allow);
     void onProcessUndoRedoChanges();
     void onDisconnectSelected();
     void onDisconnectFromSelected();
     void onDisconnectToSelected();
     void onUpdateUITheme();
-    void onSelectIconsOfType(NodeStatusIcon icon);
     void onUpdateSelectedDataCellsSummary();
     void onChangeNeedsSave();
     void onFindItemsDialogDestroyed(QObject *object);
@@ -561,8 +396,6 @@ private:
     void applyCommandLine(const CommandLineOptions &options);
     void writeVersionLines(bool version, bool build);
     void buildPanes();
-    void applyViewSettings();
-    void showWithGeometry();
     void connectActions();
     void connectPanes();
     void installShortcuts();
@@ -571,36 +404,14 @@ private:
     // Adds the How Do I? button to the toolbar and lets dialogs open help topics
     // (mainwindow_help.cpp).
     void installHelp();
-    // Item pane wiring and the flush of its pending edits (mainwindow_itempane.cpp).
+    // Item pane wiring (mainwindow_itempane.cpp).
     void connectItemPane();
-    void flushItemPane();
     void selectInputByIndex(int index);
     void selectOutputByIndex(int index);
-    // Zoom and visible centre of the canvas, kept across undo and redo.
-    struct ViewState {
-        bool autoFit = true;
-        QTransform transform;
-        QPointF centre;
-    };
-    ViewState saveViewState() const;
-    void restoreViewState(const ViewState &state);
-    // Running (mainwindow_run.cpp): one run with the stop request cleared before and after.
-    void runScene(int mode);
-    // The Run menu and toolbar for Auto run on (Auto run, Stop) or off (the three run
-    // actions in front of Stop).
-    void arrangeRunActions(bool autoRun);
-    void announceRowMilestone();
     // Hides the commands whose service is not configured or built (mainwindow_helpweb.cpp).
     void hideUnavailableCommands();
     // The status bar with its permanent widgets (mainwindow_session.cpp).
     void buildStatusBar();
-    // Actions and shortcuts disabled by a run, enabled again at its end.
-    QList<QPointer<QAction>> m_lockedActions;
-    QList<QPointer<QShortcut>> m_lockedShortcuts;
-    // A close was asked for during a run: it goes ahead once the run has ended.
-    bool m_closeAfterRun = false;
-    // Between a run's start and end: the run actions stay as the lock left them.
-    bool m_runLocked = false;
     // Set on the failure path: the recovery copy stays for the next start. Otherwise a window
     // that goes without a close (the program ending another way) removes it.
     bool m_keepRecoveryFile = false;
@@ -610,16 +421,13 @@ private:
     void installCanvasCommands();
     // Points an open Find Items window at the current scene.
     void updateFindDialogScene();
-    // Adding at a scene point (the null point lets the scene choose): inputs of the files
-    // chosen in the file dialog, an input of the clipboard's files or text, and a note whose
-    // arrow points back at the point.
-    void inputDataFromFile(const QPointF &point);
-    void inputFromClipboard(const QPointF &point);
-    void addNoteAt(NoteArrowType arrow, const QPointF &point);
     // Starts drawing a connection from the one selected item; nothing otherwise.
     void connectFromSelected();
 
-    QString m_documentPath;
+    std::unique_ptr<DocumentController> m_documentController;
+    std::unique_ptr<AddItemController> m_addItemController;
+    std::unique_ptr<RunController> m_runController;
+    std::unique_ptr<ViewStateController> m_viewStateController;
     QSplitter *m_mainSplitter = nullptr;
     QSplitter *m_centerSplitter = nullptr;
     ItemPane *m_itemPane = nullptr;
@@ -632,13 +440,10 @@ private:
     // The docked item pane's width before an empty canvas hid it; stored in its place.
     int m_hiddenItemPaneWidth = 0;
     StatusBar *m_statusBar = nullptr;
-    QStringList m_recentDocs;
-    QStringList m_recentDocsWindow;
     bool m_commandLineMode = false;
     std::unique_ptr<CommandLineLog> m_logFile;
     QStringList m_aliasOverrides;
     int m_verbosity = 0;
-    QString m_documentNotes;
     int m_undoIndex = -1;
     QList<GraphScene *> m_undoList;
     QTimer m_undoTimer;

@@ -1,30 +1,31 @@
 #include "mainwindow/mainwindow.h"
 
-// The left action pane's wiring and the commands that add items from it.
+// The left action pane: its wiring to the commands that add items, and its refresh from the
+// scene.
 
 #include "panes/actionpane.h"
 
-#include "data/paths.h"
-#include "graph/graphscene.h"
-#include "input/inputnode.h"
-#include "output/outputnode.h"
-#include "transform/transform.h"
+#include "mainwindow/additemcontroller.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include "graph/graphscene.h"
+#include "transform/transform.h"
 
 void MainWindow::connectActionPane()
 {
     if (!m_actionPane)
         return;
-    connect(m_actionPane, &ActionPane::inputFileClicked, this, &MainWindow::onInputDataFromFile);
-    connect(m_actionPane, &ActionPane::inputFolderClicked, this,
-            &MainWindow::onInputDataFromFolder);
-    connect(m_actionPane, &ActionPane::inputClipboardClicked, this,
-            &MainWindow::onInputFromClipboard);
-    connect(m_actionPane, &ActionPane::addedTransform, this, &MainWindow::onAddedTransform);
-    connect(m_actionPane, &ActionPane::outputFileClicked, this, &MainWindow::onOutputDataToFile);
-    connect(m_actionPane, &ActionPane::outputChartClicked, this, &MainWindow::onOutputDataToChart);
+    AddItemController *adder = m_addItemController.get();
+    connect(m_actionPane, &ActionPane::inputFileClicked, adder,
+            &AddItemController::onInputDataFromFile);
+    connect(m_actionPane, &ActionPane::inputFolderClicked, adder,
+            &AddItemController::onInputDataFromFolder);
+    connect(m_actionPane, &ActionPane::inputClipboardClicked, adder,
+            &AddItemController::onInputFromClipboard);
+    connect(m_actionPane, &ActionPane::addedTransform, adder, &AddItemController::onAddedTransform);
+    connect(m_actionPane, &ActionPane::outputFileClicked, adder,
+            &AddItemController::onOutputDataToFile);
+    connect(m_actionPane, &ActionPane::outputChartClicked, adder,
+            &AddItemController::onOutputDataToChart);
 }
 
 void MainWindow::updateActionPane()
@@ -43,27 +44,4 @@ void MainWindow::onSetFocusToTransformFilter()
 {
     if (m_actionPane)
         m_actionPane->focusFilter();
-}
-
-QString MainWindow::proposeOutputPath(const GraphScene *scene, const QString &folder,
-                                      const QString &extension)
-{
-    QStringList taken;
-    if (scene) {
-        for (Node *node : scene->nodesOfType(OutputItemType, false)) {
-            if (auto *output = qobject_cast<OutputNode *>(node))
-                taken << QDir(folder).absoluteFilePath(output->path());
-        }
-    }
-    return uniqueFilePath(folder, QStringLiteral("output"), extension, taken);
-}
-
-Node *MainWindow::inputReadingFile(const GraphScene *scene, const QString &path)
-{
-    return scene ? scene->fileInputReading(path) : nullptr;
-}
-
-Node *MainWindow::folderInputReadingFile(const GraphScene *scene, const QString &path)
-{
-    return scene ? scene->folderInputReading(path) : nullptr;
 }

@@ -1,8 +1,7 @@
 #include "mainwindow/mainwindow.h"
 
-// File > Batch Process..., File > Command Line... and File > Open Recent...: the checks and
-// dialogs of running the document many times or without a window, and picking a recent
-// document.
+// File > Batch Process..., File > Command Line...: the checks and dialogs of
+// running the document many times or without a window.
 
 #include "app/application.h"
 #include "document/batchrun.h"
@@ -11,7 +10,7 @@
 #include "input/inputnode.h"
 #include "mainwindow/batchprocessdialog.h"
 #include "mainwindow/commandlinedialog.h"
-#include "mainwindow/openrecentdialog.h"
+#include "mainwindow/documentcontroller.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,15 +20,9 @@
 namespace
 {
 
-QString (*s_openRecentChooser)(const QStringList &listed) = nullptr;
 void (*s_batchDialogHandler)(BatchProcessDialog *dialog) = nullptr;
 
 } // namespace
-
-void MainWindow::setOpenRecentChooser(QString (*chooser)(const QStringList &listed))
-{
-    s_openRecentChooser = chooser;
-}
 
 void MainWindow::setBatchDialogHandler(void (*handler)(BatchProcessDialog *dialog))
 {
@@ -39,7 +32,7 @@ void MainWindow::setBatchDialogHandler(void (*handler)(BatchProcessDialog *dialo
 void MainWindow::updateBatchActions()
 {
     const bool hasInput = m_scene && !m_scene->nodesOfType(InputItemType, false).isEmpty();
-    m_fileCommandLineAction->setEnabled(!m_documentPath.isEmpty() && hasInput);
+    m_fileCommandLineAction->setEnabled(!documentPath().isEmpty() && hasInput);
     m_fileCommandLineAction->setVisible(true);
     m_fileBatchProcessAction->setVisible(true);
     m_fileOpenRecentAction->setVisible(true);
@@ -54,7 +47,8 @@ void MainWindow::onBatchProcessAction()
         showDocumentMessage(problem);
         return;
     }
-    BatchProcessDialog dialog(this, m_scene, &m_batchSettings, m_documentPath);
+    BatchProcessDialog dialog(this, m_scene, m_documentController->editableBatchSettings(),
+                              documentPath());
     if (s_batchDialogHandler)
         s_batchDialogHandler(&dialog);
     else
@@ -101,40 +95,6 @@ QString MainWindow::commandLineText(bool loop, const QString &loopAlias, const Q
     options.terminal = terminal;
     // The program by its absolute path, so the command works from any folder.
     const QString program = QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
-    return ::commandLineText(m_scene, program, m_documentPath, isWindowModified(), options,
+    return ::commandLineText(m_scene, program, documentPath(), isWindowModified(), options,
                              &warnings);
-}
-
-bool MainWindow::showOpenRecentDialog(bool atStartup)
-{
-    const QString current = atStartup ? QString() : m_documentPath;
-    if (s_openRecentChooser) {
-        const QString chosen =
-            s_openRecentChooser(OpenRecentDialog::listedPaths(m_recentDocsWindow, current, 0));
-        if (chosen.isEmpty() || (!atStartup && !maybeSave()))
-            return false;
-        m_viewZoomFitAction->setChecked(true);
-        return openDocument(chosen);
-    }
-    auto *dialog = new OpenRecentDialog(this, m_recentDocsWindow, current);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto openChosen = [this, dialog, atStartup]() {
-        const QString chosen = dialog->selectedPath();
-        if (chosen.isEmpty() || (!atStartup && !maybeSave()))
-            return false;
-        m_viewZoomFitAction->setChecked(true);
-        return openDocument(chosen);
-    };
-    if (atStartup) {
-        // At start the window opens over the main window without holding up its
-        // construction; the choice is opened when it is accepted.
-        connect(dialog, &QDialog::accepted, this, openChosen);
-        dialog->setWindowModality(Qt::WindowModal);
-        dialog->show();
-        return true;
-    }
-    const bool accepted = dialog->exec() == QDialog::Accepted;
-    const bool opened = accepted && openChosen();
-    dialog->close();
-    return opened;
 }

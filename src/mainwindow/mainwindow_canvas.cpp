@@ -1,34 +1,20 @@
 #include "mainwindow/mainwindow.h"
 
-// The canvas commands of the window: zoom to the selection, the magnifier, moving the
-// selection with Ctrl and the arrow keys, the quick data preview and the commands that the
-// canvas menus offer.
+// The canvas commands of the window: moving the selection with Ctrl and the arrow keys, the
+// quick data preview, Find Items and the commands that the canvas menus offer.
 
-#include "app/busycursor.h"
 #include "canvas/finditemsdialog.h"
 #include "canvas/graphpane.h"
 #include "data/enumerationsui.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
-#include "graph/undohooks.h"
+#include "mainwindow/additemcontroller.h"
 #include "panes/itempane.h"
 #include "panes/itemwidget.h"
 
 #include <QAction>
 #include <QKeyEvent>
 #include <QSignalBlocker>
-
-void MainWindow::onZoomSelected()
-{
-    if (m_graphPane && m_scene && !m_scene->isBusy())
-        m_graphPane->zoomSelected();
-}
-
-void MainWindow::onMagnifyUnderCursor(bool on)
-{
-    if (m_graphPane)
-        m_graphPane->onMagnifyUnderCursor(on);
-}
 
 void MainWindow::onCtrlKeyLeft()
 {
@@ -81,26 +67,20 @@ void MainWindow::installCanvasCommands()
     k.deleteItems = m_editDeleteAction;
     k.isAutoRunOn = [this]() { return isAutoRunChecked(); };
     // A folder input goes below the inputs wherever the menu was opened.
-    k.inputFromFolder = [this](const QPointF &) { onInputDataFromFolder(); };
-    k.outputToFile = [this]() { onOutputDataToFile(); };
-    k.outputToChart = [this]() { onOutputDataToChart(); };
-    k.pasteAt = [this](const QPointF &point) {
-        if (!m_scene || m_scene->isBusy())
-            return;
-        BusyCursor busy;
-        UndoStep step(QStringLiteral("paste"));
-        m_scene->clearSelection();
-        pasteDocument(clipboardTransformData(), point);
-    };
-    k.inputFromFile = [this](const QPointF &point) { inputDataFromFile(point); };
-    k.inputFromClipboard = [this](const QPointF &point) { inputFromClipboard(point); };
-    k.addTransform = [this](Transform *prototype) { onAddedTransform(prototype); };
-    k.addNote = [this](int place, const QPointF &point) {
+    AddItemController *adder = m_addItemController.get();
+    k.inputFromFolder = [adder](const QPointF &) { adder->onInputDataFromFolder(); };
+    k.outputToFile = [adder]() { adder->onOutputDataToFile(); };
+    k.outputToChart = [adder]() { adder->onOutputDataToChart(); };
+    k.pasteAt = [adder](const QPointF &point) { adder->pasteAt(point); };
+    k.inputFromFile = [adder](const QPointF &point) { adder->inputDataFromFile(point); };
+    k.inputFromClipboard = [adder](const QPointF &point) { adder->inputFromClipboard(point); };
+    k.addTransform = [adder](Transform *prototype) { adder->onAddedTransform(prototype); };
+    k.addNote = [adder](int place, const QPointF &point) {
         // Auto, above, right, below, left: the arrow points back at the menu's point.
         static const NoteArrowType arrows[] = {ArrowNone, ArrowDown, ArrowLeft, ArrowUp,
                                                ArrowRight};
         if (place >= 0 && place < 5)
-            addNoteAt(arrows[place], point);
+            adder->addNoteAt(arrows[place], point);
     };
     k.connectFromSelected = [this]() { connectFromSelected(); };
     k.duplicateBranch = [this]() { onDuplicateBranch(); };

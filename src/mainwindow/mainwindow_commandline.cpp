@@ -3,6 +3,7 @@
 #include "data/environment.h"
 #include "document/commandlinelog.h"
 #include "document/commandlinerun.h"
+#include "mainwindow/documentcontroller.h"
 
 #include <QDebug>
 #include <QFile>
@@ -90,7 +91,8 @@ int MainWindow::runCommandLine()
     options.aliasOverrides = m_aliasOverrides;
     options.log = m_logFile.get();
     CommandLineRun run(options);
-    run.setDocumentLoadedHandler([this](const QString &path) { m_documentPath = path; });
+    run.setDocumentLoadedHandler(
+        [this](const QString &path) { m_documentController->setLoadedDocumentPath(path); });
     int exitCode = run.exec(m_scene);
     // A report that was asked for and not kept is lost work: the run does not end as done.
     QString error;

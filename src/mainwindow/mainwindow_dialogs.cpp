@@ -1,19 +1,50 @@
 #include "mainwindow/mainwindow.h"
 
-// The window's small dialogs: item summary, About, Getting Started at the first start, the
-// disable-outputs question on open and the reconnect guide after deleting a connection.
+// The window's small dialogs: the messages of the commands, item summary, About, Getting Started at
+// the first start, the disable-outputs question on open and the reconnect guide after deleting a
+// connection.
 
 #include "mainwindow/nodesummarydialog.h"
 
+#include "app/globals.h"
 #include "app/optiondefaults.h"
 #include "app/settings.h"
 #include "data/environment.h"
 #include "graph/graphscene.h"
 #include "widgets/aboutdialog.h"
 #include "widgets/balloontip.h"
-#include "widgets/disableoutputsdlg.h"
 #include "widgets/gettingstarteddialog.h"
 #include "widgets/moviedialogs.h"
+
+namespace
+{
+
+void (*s_documentMessageHandler)(const QString &) = nullptr;
+
+} // namespace
+
+void MainWindow::setDocumentMessageHandler(void (*handler)(const QString &))
+{
+    s_documentMessageHandler = handler;
+}
+
+bool MainWindow::hasDocumentMessageHandler()
+{
+    return s_documentMessageHandler != nullptr;
+}
+
+void MainWindow::showDocumentMessage(const QString &text, bool critical)
+{
+    if (s_documentMessageHandler) {
+        s_documentMessageHandler(text);
+    } else if (m_commandLineMode) {
+        logWarning(text);
+    } else if (critical) {
+        criticalMessageBox(this, text);
+    } else {
+        warningMessageBox(this, text);
+    }
+}
 
 void MainWindow::onViewNodeSummary()
 {
@@ -29,12 +60,6 @@ void MainWindow::onHelpAbout()
         return;
     AboutDialog dialog(this);
     dialog.exec();
-}
-
-bool MainWindow::askToDisableOutputs(const QString &path, const QStringList &files)
-{
-    DisableOutputsDlg dialog(this, path, files);
-    return dialog.exec() == QDialog::Accepted;
 }
 
 void MainWindow::showConnectionMovieOnce()

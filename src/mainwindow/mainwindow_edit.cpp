@@ -7,26 +7,24 @@
 #include "app/busycursor.h"
 #include "app/settings.h"
 #include "canvas/graphpane.h"
-#include "document/documentfile.h"
-#include "document/documentreader.h"
 #include "document/documentwriter.h"
+#include "document/scenestaleness.h"
 #include "graph/connection.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
 #include "graph/undohooks.h"
+#include "mainwindow/documentcontroller.h"
+#include "mainwindow/runcontroller.h"
+#include "mainwindow/viewstatecontroller.h"
 #include "panes/itempane.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDebug>
-#include <QDomDocument>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QStatusBar>
-
-#include <memory>
 
 namespace
 {
@@ -63,7 +61,7 @@ void MainWindow::onPrepareUndo(QString name)
 {
     if (!m_scene)
         return;
-    saveAutoRecoveryIfDue();
+    m_documentController->saveAutoRecoveryIfDue();
     BusyCursor busy;
     // Redo states, and the current scene's own entry, give way to the new step.
     if (m_undoIndex >= 0) {
@@ -103,7 +101,7 @@ void MainWindow::onEditUndo()
     if (!m_scene || m_scene->isBusy())
         return;
     BusyCursor busy;
-    const ViewState view = saveViewState();
+    const ViewStateController::ViewState view = m_viewStateController->saveViewState();
     if (m_undoIndex == -1) {
         // The live state goes in front so that Redo can return to it.
         onPrepareUndo(QString());
@@ -117,7 +115,7 @@ void MainWindow::onEditUndo()
         setWindowModified(true);
     }
     updateUndoRedoActions();
-    restoreViewState(view);
+    m_viewStateController->restoreViewState(view);
 }
 
 void MainWindow::onEditRedo()
@@ -125,35 +123,14 @@ void MainWindow::onEditRedo()
     if (!m_scene || m_scene->isBusy())
         return;
     BusyCursor busy;
-    const ViewState view = saveViewState();
+    const ViewStateController::ViewState view = m_viewStateController->saveViewState();
     if (m_undoIndex > 0 && m_undoIndex < m_undoList.size()) {
         --m_undoIndex;
         activateScene();
         setWindowModified(true);
     }
     updateUndoRedoActions();
-    restoreViewState(view);
-}
-
-MainWindow::ViewState MainWindow::saveViewState() const
-{
-    ViewState state;
-    if (!m_graphPane)
-        return state;
-    state.autoFit = m_graphPane->isAutoZoom();
-    state.transform = m_graphPane->transform();
-    state.centre = m_graphPane->mapToScene(m_graphPane->viewport()->rect().center());
-    return state;
-}
-
-void MainWindow::restoreViewState(const ViewState &state)
-{
-    // A view that the user zoomed stays where it was instead of jumping to the new scene.
-    if (!m_graphPane || state.autoFit)
-        return;
-    m_graphPane->setAutoZoom(false);
-    m_graphPane->setTransform(state.transform);
-    m_graphPane->centerOn(state.centre);
+    m_viewStateController->restoreViewState(view);
 }
 
 void MainWindow::updateUndoRedoActions()
@@ -367,18 +344,11 @@ void MainWindow::copySelectionToClipboard()
     QClipboard *clipboard = QGuiApplication::clipboard();
     if (!clipboard || !m_scene)
         return;
-    const QByteArray bytes = clipboardText(m_scene, m_documentPath).toUtf8();
+    const QByteArray bytes = clipboardText(m_scene, documentPath()).toUtf8();
     auto *mime = new QMimeData;
     mime->setData(QLatin1String(TransformMime), bytes);
     mime->setData(QLatin1String(XmlMime), bytes);
     clipboard->setMimeData(mime);
-}
-
-QByteArray MainWindow::clipboardTransformData() const
-{
-    const QClipboard *clipboard = QGuiApplication::clipboard();
-    const QMimeData *mime = clipboard ? clipboard->mimeData() : nullptr;
-    return mime ? mime->data(QLatin1String(TransformMime)) : QByteArray();
 }
 
 QPointF MainWindow::actionPosition(QObject *sender)
@@ -407,37 +377,6 @@ void MainWindow::onEditCutAction()
     if (m_itemPane)
         m_itemPane->clearItemWidget();
     m_scene->deleteSelected();
-}
-
-void MainWindow::onEditPasteAction()
-{
-    if (!m_scene || m_scene->isBusy())
-        return;
-    BusyCursor busy;
-    UndoStep step(QStringLiteral("paste"));
-    m_scene->clearSelection();
-    pasteDocument(clipboardTransformData(), actionPosition(sender()));
-}
-
-bool MainWindow::pasteDocument(const QByteArray &bytes, const QPointF &point)
-{
-    if (bytes.isEmpty() || !m_scene)
-        return false;
-    QDomDocument document;
-    QString errorText;
-    // The clipboard is outside input: the parser refuses entity declarations.
-    if (!parseDocument(bytes, document, errorText)) {
-        if (errorText == QLatin1String("Incorrect document type."))
-            qDebug().noquote() << QStringLiteral("Incorrect document type pasted.");
-        else
-            qDebug().noquote() << QStringLiteral("Paste error=") + errorText;
-        return false;
-    }
-    std::unique_ptr<GraphScene> pasted(new GraphScene);
-    DocumentReadResult result;
-    domToScene(document, m_documentPath, pasted.get(), result);
-    m_scene->paste(pasted.get(), point);
-    return true;
 }
 
 void MainWindow::onDuplicateBranch()
@@ -503,4 +442,33 @@ void MainWindow::onDisconnectToSelected()
 void MainWindow::onDisconnectSelected()
 {
     disconnectSelected(2);
+}
+
+void MainWindow::activateScene()
+{
+    if (m_undoIndex < 0 || m_undoIndex >= m_undoList.size())
+        return;
+    GraphScene *next = m_undoList.at(m_undoIndex);
+    if (next == m_scene)
+        return;
+    markItemsChangedSince(next, m_scene);
+    if (m_undoList.contains(m_scene))
+        disconnectSceneSignals();
+    else
+        delete m_scene;
+    m_scene = next;
+    m_scene->clearSelection();
+    updateFindDialogScene();
+    if (m_graphPane) {
+        m_graphPane->setScene(m_scene);
+        connectSceneSignals();
+        m_graphPane->onZoomToFit();
+    }
+    onGraphSelectionChanged();
+    // Items the swap marked for running enable Run Unprocessed at once.
+    m_runController->onUpdateRunStatus();
+    Settings *store = settings();
+    const double delay = store ? store->processingDelay() : 2.0;
+    m_undoTimer.setSingleShot(true);
+    m_undoTimer.start(int(delay * 1000));
 }

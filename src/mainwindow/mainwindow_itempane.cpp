@@ -7,6 +7,8 @@
 #include "graph/graphscene.h"
 #include "graph/node.h"
 #include "graph/transformnode.h"
+#include "mainwindow/runcontroller.h"
+#include "mainwindow/viewstatecontroller.h"
 #include "panes/itempane.h"
 
 #include <QLocale>
@@ -15,9 +17,11 @@
 void MainWindow::connectItemPane()
 {
     connect(m_itemPane, &ItemPane::changeNeedsSave, this, &MainWindow::onChangeNeedsSave);
-    connect(m_itemPane, &ItemPane::closed, this, &MainWindow::onItemPaneClosed);
+    connect(m_itemPane, &ItemPane::closed, m_viewStateController.get(),
+            &ViewStateController::onItemPaneClosed);
     connect(m_itemPane, &ItemPane::nodeCommentChanged, this, &MainWindow::onNodeCommentChange);
-    connect(m_itemPane, &ItemPane::nodeStatusChanged, this, &MainWindow::onUpdateRunStatus);
+    connect(m_itemPane, &ItemPane::nodeStatusChanged, m_runController.get(),
+            &RunController::onUpdateRunStatus);
     connect(m_itemPane, &ItemPane::selectedDataCellsChanged, this,
             &MainWindow::onUpdateSelectedDataCellsSummary);
 }

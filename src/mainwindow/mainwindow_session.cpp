@@ -14,7 +14,9 @@
 #include "graph/graphscene.h"
 #include "graph/node.h"
 #include "graph/runstate.h"
+#include "mainwindow/documentcontroller.h"
 #include "mainwindow/logpane.h"
+#include "mainwindow/runcontroller.h"
 #include "mainwindow/statusbar.h"
 #include "panes/itempane.h"
 
@@ -32,8 +34,6 @@ namespace
 const int ShortMessageMs = 2000;
 const int TempMessageMs = 5000;
 
-bool (*s_recoveryOfferAnswer)(const QString &text) = nullptr;
-
 } // namespace
 
 QString MainWindow::windowTitleText(const QString &documentPath)
@@ -48,7 +48,7 @@ QString MainWindow::windowTitleText(const QString &documentPath)
 
 void MainWindow::updateWindowTitle()
 {
-    const QString title = windowTitleText(m_documentPath);
+    const QString title = windowTitleText(documentPath());
     setWindowTitle(title + QStringLiteral("[*]"));
     if (m_itemPane)
         m_itemPane->setWindowTitle(title + QStringLiteral(" (2)"));
@@ -107,20 +107,20 @@ void MainWindow::onUpdateSelectedDataCellsSummary()
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     // A close during a run asks the run to stop; the window closes through the save question
-    // once the run has ended (onAllowUserInteraction).
+    // once the run has ended (RunController::onAllowUserInteraction).
     if (m_scene && m_scene->isBusy()) {
-        m_closeAfterRun = true;
+        m_runController->setCloseAfterRun(true);
         stopRequested = true;
         if (m_statusBar)
             m_statusBar->showMessage(tr("Run stopped by user"), ShortMessageMs);
         event->ignore();
         return;
     }
-    m_closeAfterRun = false;
+    m_runController->setCloseAfterRun(false);
     // Unsaved changes are offered for saving; Cancel keeps the window open. Only a completed
     // close removes this instance's auto-recovery file: a cancelled close keeps the copy of
     // the changes that are still unsaved.
-    if (!maybeSave()) {
+    if (!m_documentController->maybeSave()) {
         event->ignore();
         return;
     }
@@ -132,8 +132,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
     if (store && !m_commandLineMode) {
         store->setValue(QStringLiteral("geometry"), saveGeometry());
         store->setValue(QStringLiteral("window_state"), saveState(0));
-        if (!m_documentPath.isEmpty()) {
-            QString previous = m_documentPath;
+        if (!documentPath().isEmpty()) {
+            QString previous = documentPath();
             if (store->storeKind() == Settings::IniFile)
                 previous = relativePathFrom(previous, Application::programFolder());
             store->setPreviousPath(previous);
@@ -165,73 +165,11 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void MainWindow::saveAutoRecoveryIfDue()
-{
-    if (m_commandLineMode || !isAutoRecoverySaveDue(m_scene, isWindowModified(), 60))
-        return;
-    BusyCursor busy;
-    if (m_statusBar)
-        m_statusBar->showMessage(tr("Saving auto recovery file"), ShortMessageMs);
-    QString errorText;
-    if (!::saveAutoRecoveryFile(m_scene, m_documentNotes, isAutoRunChecked(), m_batchSettings,
-                                errorText)) {
-        logWarning(QStringLiteral("Error saving auto recovery file ") + autoRecoveryFilePath() +
-                   QStringLiteral(" : ") + errorText);
-    }
-}
-
-bool MainWindow::saveAutoRecoveryOnFailure()
-{
-    if (!isAutoRecoverySaveDue(m_scene, isWindowModified(), 0))
-        return false;
-    // Auto run off in the copy: reopening it must not run again what exhausted memory or
-    // threw.
-    QString errorText;
-    return ::saveAutoRecoveryFile(m_scene, m_documentNotes, false, m_batchSettings, errorText);
-}
-
 bool MainWindow::saveAutoRecoveryFile()
 {
     // The failure path: the copy must outlive the window.
     m_keepRecoveryFile = true;
-    return saveAutoRecoveryOnFailure();
-}
-
-void MainWindow::setRecoveryOfferAnswer(bool (*answer)(const QString &text))
-{
-    s_recoveryOfferAnswer = answer;
-}
-
-bool MainWindow::offerAutoRecovery()
-{
-    // Nobody can answer a question on a platform without a screen (test runs): no offer
-    // unless a test answers it.
-    if (m_commandLineMode ||
-        (!s_recoveryOfferAnswer && (QGuiApplication::platformName() == QLatin1String("offscreen") ||
-                                    QGuiApplication::platformName() == QLatin1String("minimal"))))
-        return false;
-    // Newest first; the first one accepted and opened ends the offer.
-    const QStringList orphans = orphanedAutoRecoveryFiles();
-    for (const QString &path : orphans) {
-        const QString text =
-            tr("An automatic recovery file was created %1 ago. Do you wish to open it?")
-                .arg(ageText(autoRecoveryFileAge(path)));
-        const bool accepted =
-            s_recoveryOfferAnswer
-                ? s_recoveryOfferAnswer(text)
-                : warningMessageBox(this, text, QMessageBox::Ok | QMessageBox::Cancel) ==
-                      QMessageBox::Ok;
-        if (!accepted)
-            continue;
-        // An unreadable file gets the reader's message and stays where it is.
-        if (!openDocument(path))
-            continue;
-        QString errorText;
-        if (adoptAutoRecoveryFile(path, errorText).isEmpty())
-            logWarning(errorText);
-        return true;
-    }
-    return false;
+    return m_documentController->saveAutoRecoveryOnFailure();
 }
 
 void MainWindow::endAtMemoryLimit()

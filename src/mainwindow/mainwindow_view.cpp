@@ -6,8 +6,8 @@
 
 #include "document/autorecovery.h"
 
-// The slots that already do their whole job with the panes at hand: exit, snap to grid, zoom,
-// pane and toolbar visibility and canvas display settings.
+// Exit, the Paste command's enabling from the clipboard, the actions and tips that follow the
+// items of the scene, and emptying the window's document for the lower layers.
 
 #include "app/globals.h"
 #include "app/settings.h"
@@ -16,6 +16,8 @@
 #include "document/autorecovery.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
+#include "mainwindow/documentcontroller.h"
+#include "mainwindow/runcontroller.h"
 #include "widgets/actionbutton.h"
 #include "widgets/balloontip.h"
 #include "widgets/howdoibutton.h"
@@ -46,94 +48,10 @@ void MainWindow::onFileExitAction()
     close();
 }
 
-void MainWindow::onZoomToFitToggled(bool checked)
-{
-    if (m_graphPane && checked != m_graphPane->isAutoZoom())
-        m_graphPane->setAutoZoom(checked);
-}
-
-void MainWindow::onZoomIn()
-{
-    if (m_graphPane)
-        m_graphPane->onZoomIn();
-}
-
-void MainWindow::onZoomOut()
-{
-    if (m_graphPane)
-        m_graphPane->onZoomOut();
-}
-
-void MainWindow::onZoomButtonClicked()
-{
-    // The scale changed: the zoom actions follow what the view can still do.
-    if (!m_graphPane)
-        return;
-    m_viewZoomInAction->setEnabled(m_graphPane->canZoomIn());
-    m_viewZoomOutAction->setEnabled(m_graphPane->canZoomOut());
-    m_viewZoomFitAction->setChecked(m_graphPane->isAutoZoom());
-}
-
 void MainWindow::onCenterPaneFocus()
 {
     if (m_graphPane)
         m_graphPane->setFocus(Qt::ShortcutFocusReason);
-}
-
-void MainWindow::onShowCommentsToggled(bool checked)
-{
-    if (Settings *store = settings())
-        store->setShowComments(checked);
-    if (m_scene)
-        m_scene->update();
-}
-
-void MainWindow::onShowChangesToggled(bool checked)
-{
-    if (Settings *store = settings())
-        store->setShowChanges(checked);
-    if (m_scene)
-        m_scene->update();
-}
-
-void MainWindow::onShowWarningsToggled(bool checked)
-{
-    if (Settings *store = settings())
-        store->setShowWarnings(checked);
-    if (m_scene)
-        m_scene->update();
-}
-
-void MainWindow::onShowCenterToolTipsDetailedToggled(bool checked)
-{
-    if (checked)
-        if (Settings *store = settings())
-            store->setShowCenterPaneTips(2);
-}
-
-void MainWindow::onShowCenterToolTipsBriefToggled(bool checked)
-{
-    if (checked)
-        if (Settings *store = settings())
-            store->setShowCenterPaneTips(1);
-}
-
-void MainWindow::onShowCenterToolTipsOffToggled(bool checked)
-{
-    if (checked)
-        if (Settings *store = settings())
-            store->setShowCenterPaneTips(0);
-}
-
-void MainWindow::onToolBarVisibilityToggled(bool checked)
-{
-    m_mainToolBar->setVisible(checked);
-}
-
-void MainWindow::onToolBarVisibilityChanged()
-{
-    const QSignalBlocker blocker(m_viewToolBarAction);
-    m_viewToolBarAction->setChecked(m_mainToolBar->isVisibleTo(this));
 }
 
 void MainWindow::onClipboardChanged()
@@ -162,10 +80,10 @@ void MainWindow::updateActionsForItems()
     const bool hasSelection = m_scene && !m_scene->selectedItems().isEmpty();
     m_editDeleteAction->setEnabled(hasSelection);
     // The run actions follow the run status alone.
-    onUpdateRunStatus();
+    m_runController->onUpdateRunStatus();
     updateActionPaneCounts();
     // A run has these locked; its end calls this again.
-    if (!m_runLocked) {
+    if (!m_runController->isRunLocked()) {
         m_fileBatchProcessAction->setEnabled(hasItems);
         m_viewNodeSummaryAction->setEnabled(hasItems);
     }
@@ -241,6 +159,6 @@ void MainWindow::clearDocument()
         m_itemPane->clearItemWidget();
     if (m_scene)
         m_scene->deleteAllItems();
-    m_batchSettings.clear();
+    m_documentController->editableBatchSettings()->clear();
     returnFreedMemory();
 }

@@ -12,6 +12,7 @@
 #include "document/documentreader.h"
 #include "document/documentwriter.h"
 #include "graph/connection.h"
+#include "mainwindow/documentcontroller.h"
 #include "mainwindow/mainwindow.h"
 
 #include <QDir>
@@ -235,9 +236,10 @@ void TstChartFile::fileListIncludesCharts()
     f.chart->setPath(QStringLiteral("/a/first.pdf"));
     f.chart->setWriteToFile(true);
     // Only charts that write a file are listed.
-    QCOMPARE(MainWindow::outputFilesList(f.scene(), 20), QStringList{"/a/first.pdf (Overwrite)"});
+    QCOMPARE(DocumentController::outputFilesList(f.scene(), 20),
+             QStringList{"/a/first.pdf (Overwrite)"});
     other->setWriteToFile(true);
-    QCOMPARE(MainWindow::outputFilesList(f.scene(), 1),
+    QCOMPARE(DocumentController::outputFilesList(f.scene(), 1),
              (QStringList{"/a/first.pdf (Overwrite)", "...+1 more"}));
 }
 

@@ -11,6 +11,8 @@
 #include "graph/graphscene.h"
 #include "graph/notenode.h"
 #include "input/inputnode.h"
+#include "mainwindow/additemcontroller.h"
+#include "mainwindow/documentcontroller.h"
 #include "mainwindow/mainwindow.h"
 #include "output/outputnode.h"
 #include "panes/actionpane.h"
@@ -101,14 +103,14 @@ void TstChartWindow::toChartNeedsOneSource()
     window.scene()->clearSelection();
     for (const QString &name : selection) {
         if (name == "again") {
-            window.onOutputDataToChart();
+            window.addItemController()->onOutputDataToChart();
             window.scene()->clearSelection();
             input->setSelected(true);
         } else {
             items.value(name)->setSelected(true);
         }
     }
-    window.onOutputDataToChart();
+    window.addItemController()->onOutputDataToChart();
     QStringList added;
     for (Node *node : window.scene()->nodesOfType(ChartItemType, false)) {
         if (node != oldChart)
@@ -186,7 +188,7 @@ void TstChartWindow::openingWithOutputsDisabledStopsChartFiles()
     out.close();
 
     MainWindow window(QStringList{QStringLiteral("quarrow")});
-    QVERIFY(window.openDocument(document));
+    QVERIFY(window.documentController()->openDocument(document));
     const QList<Node *> charts = window.scene()->nodesOfType(ChartItemType, false);
     QCOMPARE(charts.size(), 1);
     auto *chart = qobject_cast<ChartNode *>(charts.first());

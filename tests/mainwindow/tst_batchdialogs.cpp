@@ -11,6 +11,7 @@
 #include "graph/graphscene.h"
 #include "mainwindow/batchprocessdialog.h"
 #include "mainwindow/commandlinedialog.h"
+#include "mainwindow/documentcontroller.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/openrecentdialog.h"
 #include "widgets/browsefilewidget.h"
@@ -443,7 +444,7 @@ void TestBatchDialogs::batchActionChecksAndMarksModified()
     QVERIFY(writeTestDocument(
         document, {{TestItem::Pasted, 1, "p", ""}, {TestItem::Output, 10, "o", path("o.csv")}},
         {{1, 10}}));
-    QVERIFY(window.openDocument(document));
+    QVERIFY(window.documentController()->openDocument(document));
     QVERIFY(window.m_fileBatchProcessAction->isVisible());
     QCOMPARE(window.m_fileBatchProcessAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+B")));
     // Only a pasted input: refused, and the Command Line has no input it could override but
@@ -459,7 +460,7 @@ void TestBatchDialogs::batchActionChecksAndMarksModified()
         second,
         {{TestItem::File, 1, "in", path("in.csv")}, {TestItem::Output, 10, "o", path("o.csv")}},
         {{1, 10}}));
-    QVERIFY(window.openDocument(second));
+    QVERIFY(window.documentController()->openDocument(second));
     window.setWindowModified(false);
     static bool addRow;
     MainWindow::setBatchDialogHandler([](BatchProcessDialog *dialog) {
@@ -469,17 +470,17 @@ void TestBatchDialogs::batchActionChecksAndMarksModified()
     addRow = false;
     window.m_fileBatchProcessAction->trigger();
     QVERIFY(!window.isWindowModified());
-    QCOMPARE(window.batchSettings().rowCount(), 1);
+    QCOMPARE(window.documentController()->batchSettings().rowCount(), 1);
     addRow = true;
     window.m_fileBatchProcessAction->trigger();
     QVERIFY(window.isWindowModified());
-    QCOMPARE(window.batchSettings().rowCount(), 2);
+    QCOMPARE(window.documentController()->batchSettings().rowCount(), 2);
     MainWindow::setBatchDialogHandler(nullptr);
     MainWindow::setDocumentMessageHandler(nullptr);
 
     // Command Line: only for a saved document with an input.
     window.setWindowModified(false);
-    window.onFileNewAction();
+    window.documentController()->onFileNewAction();
     QVERIFY(!window.m_fileCommandLineAction->isEnabled());
 }
 
@@ -492,7 +493,7 @@ void TestBatchDialogs::commandLineDialogLoopRows()
                               {{TestItem::File, 1, "in", path("in.2024.csv")},
                                {TestItem::Output, 10, "o", path("o.csv")}},
                               {{1, 10}}));
-    QVERIFY(window.openDocument(document));
+    QVERIFY(window.documentController()->openDocument(document));
     QMap<QString, QString> aliases{{"in", path("in.2024.csv")}, {"xl", "/w/sales.xlsx[Q1]"}};
     CommandLineDialog dialog(&window, aliases);
     QVERIFY(dialog.loopCheckBox()->isEnabled());
@@ -587,14 +588,14 @@ void TestBatchDialogs::openRecentEnablingAndStartupChoice()
     {
         MainWindow window(QStringList{"quarrow"});
         QVERIFY(window.m_fileOpenRecentAction->isEnabled());
-        window.setCurrentDocPath(a);
-        window.onUpdateRecentDocs();
+        window.documentController()->setCurrentDocPath(a);
+        window.documentController()->onUpdateRecentDocs();
         // The list holds only the open document now (setCurrentDocPath added it).
         QVERIFY(!window.m_fileOpenRecentAction->isEnabled());
-        window.addRecentDoc(b);
+        window.documentController()->addRecentDoc(b);
         QVERIFY(window.m_fileOpenRecentAction->isEnabled());
         QFile::remove(b);
-        window.onUpdateRecentDocs();
+        window.documentController()->onUpdateRecentDocs();
         QVERIFY(!window.m_fileOpenRecentAction->isEnabled());
     }
     // Start-up choice 2 shows the window; its choice is opened.
@@ -607,9 +608,9 @@ void TestBatchDialogs::openRecentEnablingAndStartupChoice()
     settings()->setCachedValue(QStringLiteral("recent_docs_window"), QStringList{document});
     settings()->setOpenPreviousAtStart(2);
     s_choice = document;
-    MainWindow::setOpenRecentChooser(chooseRecent);
+    DocumentController::setOpenRecentChooser(chooseRecent);
     MainWindow window(QStringList{"quarrow"});
-    MainWindow::setOpenRecentChooser(nullptr);
+    DocumentController::setOpenRecentChooser(nullptr);
     QCOMPARE(s_listed, QStringList{QDir::toNativeSeparators(document)});
     QCOMPARE(window.documentPath(), QDir::toNativeSeparators(document));
 }

@@ -1,4 +1,8 @@
+#include "mainwindow/additemcontroller.h"
+#include "mainwindow/documentcontroller.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/runcontroller.h"
+#include "mainwindow/viewstatecontroller.h"
 
 #include "app/application.h"
 #include "app/globals.h"
@@ -149,8 +153,8 @@ void TestMainWindow::shortcuts()
 }
 
 // A command whose wire is missing would do nothing at all when chosen. Menus and toolbars
-// listen to their actions too, so the check is for a connection to the window itself
-// (disconnect reports whether there was one).
+// listen to their actions too, so the check is for a connection to the window itself or one
+// of its controllers (disconnect reports whether there was one).
 void TestMainWindow::everyCommandIsWired()
 {
     MainWindow window(QStringList{"quarrow"});
@@ -161,6 +165,15 @@ void TestMainWindow::everyCommandIsWired()
     MainWindow::setDocumentMessageHandler(nullptr);
     QCOMPARE(message, QStringLiteral("There must be at least 1 file input for batch processing."));
 
+    const QList<QObject *> receivers = {&window, window.documentController(),
+                                        window.runController(), window.addItemController(),
+                                        window.viewStateController()};
+    auto disconnectFromWindow = [&receivers](QObject *sender) {
+        bool any = false;
+        for (QObject *receiver : receivers)
+            any = QObject::disconnect(sender, nullptr, receiver, nullptr) || any;
+        return any;
+    };
     const QList<QAction *> absent = {window.m_helpCheckForUpdatesAction};
     QCOMPARE(window.m_viewCompareHeadersAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+H")));
     QCOMPARE(window.m_viewCompareDataAction->shortcut(), QKeySequence(QStringLiteral("Alt+D")));
@@ -174,20 +187,17 @@ void TestMainWindow::everyCommandIsWired()
         if (absent.contains(action)) {
             QVERIFY2(!action->isVisible() && action->shortcut().isEmpty(),
                      qPrintable(action->objectName()));
-            QVERIFY2(!QObject::disconnect(action, nullptr, &window, nullptr),
-                     qPrintable(action->objectName()));
+            QVERIFY2(!disconnectFromWindow(action), qPrintable(action->objectName()));
             continue;
         }
         ++checked;
-        QVERIFY2(QObject::disconnect(action, nullptr, &window, nullptr),
-                 qPrintable(action->objectName()));
+        QVERIFY2(disconnectFromWindow(action), qPrintable(action->objectName()));
     }
     QVERIFY(checked > 50);
     const QList<QShortcut *> shortcuts = window.findChildren<QShortcut *>();
     QVERIFY(!shortcuts.isEmpty());
     for (QShortcut *shortcut : shortcuts) {
-        QVERIFY2(QObject::disconnect(shortcut, nullptr, &window, nullptr),
-                 qPrintable(shortcut->key().toString()));
+        QVERIFY2(disconnectFromWindow(shortcut), qPrintable(shortcut->key().toString()));
     }
 }
 
@@ -292,7 +302,7 @@ void TestMainWindow::centredGeometry()
 {
     QFETCH(QRect, available);
     QFETCH(QRect, expected);
-    QCOMPARE(MainWindow::centredGeometry(available), expected);
+    QCOMPARE(ViewStateController::centredGeometry(available), expected);
 }
 
 void TestMainWindow::screenshot()

@@ -1,11 +1,13 @@
 // The undo history of the window, the Edit commands that change the graph, the selection
 // message and the modified mark.
 
+#include "mainwindow/additemcontroller.h"
 #include "mainwindow/mainwindow.h"
 
 #include "app/application.h"
 #include "app/settings.h"
 #include "canvas/graphpane.h"
+#include "document/batchsettings.h"
 #include "document/documentfile.h"
 #include "graph/connection.h"
 #include "graph/graphscene.h"
@@ -470,7 +472,7 @@ void TestMainWindowEdit::clipboardInputThenTransform()
 {
     MainWindow window(QStringList{"quarrow"});
     QGuiApplication::clipboard()->setText(QStringLiteral("name,qty\nab,1\ncd,2\n"));
-    window.onInputFromClipboard();
+    window.addItemController()->onInputFromClipboard();
     QList<Node *> items = window.scene()->nodes(false);
     QCOMPARE(items.size(), 1);
     QCOMPARE(items.first()->type(), int(InputItemType));
@@ -478,7 +480,7 @@ void TestMainWindowEdit::clipboardInputThenTransform()
 
     items.first()->setSelected(true);
     TransformDedupe prototype;
-    window.onAddedTransform(&prototype);
+    window.addItemController()->onAddedTransform(&prototype);
     items = window.scene()->nodes(false);
     QCOMPARE(items.size(), 2);
     QVERIFY(window.m_editUndoAction->text().contains(prototype.displayName()));
@@ -498,15 +500,16 @@ void TestMainWindowEdit::droppedLinksAddTheirTargets()
     QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone.csv")),
                         dir.filePath(QStringLiteral("broken.csv"))));
     MainWindow window(QStringList{"quarrow"});
-    window.addInputUrls({QUrl::fromLocalFile(dir.filePath(QStringLiteral("link.csv"))),
-                         QUrl::fromLocalFile(dir.filePath(QStringLiteral("broken.csv")))},
-                        QPointF(0, 0));
+    window.addItemController()->addInputUrls(
+        {QUrl::fromLocalFile(dir.filePath(QStringLiteral("link.csv"))),
+         QUrl::fromLocalFile(dir.filePath(QStringLiteral("broken.csv")))},
+        QPointF(0, 0));
     const QList<Node *> items = window.scene()->nodes(false);
     QCOMPARE(items.size(), 1);
     auto *input = dynamic_cast<InputNode *>(items.first());
     QVERIFY(input);
     QCOMPARE(QFileInfo(input->path()).fileName(), QStringLiteral("data.csv"));
-    window.addTextInput(QStringLiteral("x\n1\n"), QPointF(0, 100));
+    window.addItemController()->addTextInput(QStringLiteral("x\n1\n"), QPointF(0, 100));
     QCOMPARE(window.scene()->nodes(false).size(), 2);
 }
 
@@ -812,13 +815,13 @@ void TestMainWindowEdit::fromFolderChoosesThenAsks()
 {
     QTemporaryDir dir;
     MainWindow window(QStringList{"quarrow"});
-    MainWindow::setFolderChooser(&chooseFolder);
+    AddItemController::setFolderChooser(&chooseFolder);
     s_chooserCalls = 0;
     {
         // No folder chosen: no dialog.
         FolderDialogAnswer answer(true);
         s_chosenFolder.clear();
-        window.onInputDataFromFolder();
+        window.addItemController()->onInputDataFromFolder();
         QCoreApplication::processEvents();
         QCOMPARE(s_chooserCalls, 1);
         QCOMPARE(answer.shown, 0);
@@ -826,7 +829,7 @@ void TestMainWindowEdit::fromFolderChoosesThenAsks()
     s_chosenFolder = dir.path();
     {
         FolderDialogAnswer answer(false);
-        window.onInputDataFromFolder();
+        window.addItemController()->onInputDataFromFolder();
         QCOMPARE(answer.shown, 1);
         QVERIFY(window.scene()->nodes(false).isEmpty());
         QVERIFY(!window.m_editUndoAction->isEnabled());
@@ -838,7 +841,7 @@ void TestMainWindowEdit::fromFolderChoosesThenAsks()
         emit window.actionPane()->inputFolderClicked();
         QCOMPARE(answer.shown, 1);
     }
-    MainWindow::setFolderChooser(nullptr);
+    AddItemController::setFolderChooser(nullptr);
     QCOMPARE(s_chooserCalls, 3);
     const QList<Node *> added = window.scene()->nodes(false);
     QCOMPARE(added.size(), 1);
@@ -889,7 +892,7 @@ void TestMainWindowEdit::droppedFoldersAsk()
     s_messages.clear();
     {
         FolderDialogAnswer dialogs(true);
-        window.addInputUrls(urls, QPointF());
+        window.addItemController()->addInputUrls(urls, QPointF());
     }
     MainWindow::setQuestionAnswer(nullptr);
     MainWindow::setDocumentMessageHandler(nullptr);
@@ -958,7 +961,7 @@ void TestMainWindowEdit::droppedFilesOpenOrAsk()
     s_asked = 0;
     s_lastQuestion.clear();
     s_messages.clear();
-    window.addInputUrls(urls, QPointF());
+    window.addItemController()->addInputUrls(urls, QPointF());
     MainWindow::setQuestionAnswer(nullptr);
     MainWindow::setDocumentMessageHandler(nullptr);
     QCOMPARE(s_asked, question.isEmpty() ? 0 : 1);
@@ -989,7 +992,7 @@ void TestMainWindowEdit::droppedDocumentWaitsForSaveQuestion()
         asked = box->text();
         box->button(QMessageBox::Cancel)->click();
     });
-    window.addInputUrls({QUrl::fromLocalFile(path)}, QPointF());
+    window.addItemController()->addInputUrls({QUrl::fromLocalFile(path)}, QPointF());
     QCOMPARE(asked, QStringLiteral("Save changes?"));
     QVERIFY(window.documentPath().isEmpty());
     QCOMPARE(window.scene()->nodes(false).size(), 2);
@@ -1029,7 +1032,7 @@ void TestMainWindowEdit::fromClipboard()
     MainWindow window(QStringList{"quarrow"});
     MainWindow::setDocumentMessageHandler(&recordMessage);
     s_messages.clear();
-    window.onInputFromClipboard();
+    window.addItemController()->onInputFromClipboard();
     MainWindow::setDocumentMessageHandler(nullptr);
     QCOMPARE(s_messages, message.isEmpty() ? QStringList() : QStringList{message});
     const QList<Node *> items = window.scene()->nodes(false);
@@ -1086,7 +1089,7 @@ void TestMainWindowEdit::editingDoesNothingWhileBusy()
     QVERIFY(window.m_editRedoAction->isEnabled());
     const bool snap = scene->snapToGrid();
     // Should a command act anyway, its dialogs and questions must not hold the test up.
-    MainWindow::setFolderChooser(&chooseFolder);
+    AddItemController::setFolderChooser(&chooseFolder);
     MainWindow::setQuestionAnswer(&replyToQuestion);
     s_reply = true;
     s_chosenFolder = dir.path();
@@ -1101,7 +1104,7 @@ void TestMainWindowEdit::editingDoesNothingWhileBusy()
         if (command == "cut")
             window.onEditCutAction();
         else if (command == "paste")
-            window.onEditPasteAction();
+            window.addItemController()->onEditPasteAction();
         else if (command == "delete")
             window.onEditDeleteAction();
         else if (command == "select all")
@@ -1115,13 +1118,13 @@ void TestMainWindowEdit::editingDoesNothingWhileBusy()
         else if (command == "redo")
             window.onEditRedo();
         else if (command == "add transform")
-            window.onAddedTransform(&prototype);
+            window.addItemController()->onAddedTransform(&prototype);
         else if (command == "drop file")
-            window.addInputUrls({QUrl::fromLocalFile(csv)}, QPointF(0, 600));
+            window.addItemController()->addInputUrls({QUrl::fromLocalFile(csv)}, QPointF(0, 600));
         else if (command == "drop text")
-            window.addTextInput(QStringLiteral("x\n1\n"), QPointF(0, 600));
+            window.addItemController()->addTextInput(QStringLiteral("x\n1\n"), QPointF(0, 600));
         else if (command == "From Folder")
-            window.onInputDataFromFolder();
+            window.addItemController()->onInputDataFromFolder();
         else if (command == "duplicate branch")
             window.onDuplicateBranch();
         else if (command == "snap to grid")
@@ -1129,10 +1132,10 @@ void TestMainWindowEdit::editingDoesNothingWhileBusy()
         else if (command == "disconnect")
             window.onDisconnectSelected();
         else if (command == "add note")
-            window.onAddNoteAuto();
+            window.addItemController()->onAddNoteAuto();
     };
     scene->run(RunEverything, true);
-    MainWindow::setFolderChooser(nullptr);
+    AddItemController::setFolderChooser(nullptr);
     MainWindow::setQuestionAnswer(nullptr);
     QVERIFY(ran);
     QCOMPARE(window.scene(), scene);

@@ -1,3 +1,4 @@
+#include "mainwindow/documentcontroller.h"
 #include "mainwindow/mainwindow.h"
 
 #include "app/application.h"
@@ -7,6 +8,7 @@
 #include "graph/connection.h"
 #include "graph/graphscene.h"
 #include "graph/transformnode.h"
+#include "mainwindow/runcontroller.h"
 #include "panes/itempane.h"
 #include "panes/transformitemwidget.h"
 #include "widgets/delayededitplaintextedit.h"
@@ -150,7 +152,7 @@ void TestMainWindowItemPane::maybeSaveFlushesWaitingComment()
     panel->commentEdit()->setPlainText(QStringLiteral("ask Sam"));
     QVERIFY(!window.isWindowModified());
     MainWindow::setDocumentMessageHandler([](const QString &) {});
-    QVERIFY(window.maybeSave());
+    QVERIFY(window.documentController()->maybeSave());
     MainWindow::setDocumentMessageHandler(nullptr);
     QCOMPARE(items.transform->comment(), QStringLiteral("ask Sam"));
     QVERIFY(window.isWindowModified());
@@ -167,7 +169,7 @@ void TestMainWindowItemPane::runFromMenuRefreshesPanel()
     items.transform->setStatus(0, false);
     panel->refresh();
     QCOMPARE(panel->statusLabel()->text(), QStringLiteral("Run to update"));
-    window.onRunEverythingAction();
+    window.runController()->onRunEverythingAction();
     QCOMPARE(items.transform->status(), 2);
     QCOMPARE(panel->statusLabel()->text(), items.transform->statusMessage());
 }
@@ -183,7 +185,7 @@ void TestMainWindowItemPane::newDocumentProcessesThenRemovesPanel()
     panel->findChild<QCheckBox *>()->click();
     QVERIFY(window.itemPane()->processingTimer()->isActive());
     MainWindow::setDocumentMessageHandler([](const QString &) {});
-    window.onFileNewAction();
+    window.documentController()->onFileNewAction();
     MainWindow::setDocumentMessageHandler(nullptr);
     QVERIFY(!window.itemPane()->itemWidget());
     QVERIFY(!window.itemPane()->processingTimer()->isActive());

@@ -2,6 +2,7 @@
 // the lock of the window during a run, closing during a run, the log pane, the status bar and
 // its item counts, the window title and icon, and the auto-recovery file.
 
+#include "mainwindow/documentcontroller.h"
 #include "mainwindow/mainwindow.h"
 
 #include "app/application.h"
@@ -16,6 +17,7 @@
 #include "input/inputnode.h"
 #include "mainwindow/logpane.h"
 #include "mainwindow/nodestatuswidget.h"
+#include "mainwindow/runcontroller.h"
 #include "mainwindow/statusbar.h"
 #include "support/stubitem.h"
 #include "widgets/gettingstarteddialog.h"
@@ -124,7 +126,7 @@ void TestMainWindowRun::init()
     s_offers.clear();
     s_offerAnswers.clear();
     MainWindow::setDocumentMessageHandler(&recordDocumentMessage);
-    MainWindow::setRecoveryOfferAnswer(&answerOffer);
+    DocumentController::setRecoveryOfferAnswer(&answerOffer);
     const QDir temp(QDir::tempPath());
     for (const QString &name : temp.entryList({QStringLiteral("QRWAutoRecovery*")}, QDir::Files))
         QFile::remove(temp.filePath(name));
@@ -191,7 +193,7 @@ void TestMainWindowRun::runShortcutWorksWithAutoRunOff()
     QVERIFY(QTest::qWaitForWindowActive(&window));
     setAutoRun(window, false);
     StubItem *item = addStub(window, QStringLiteral("a"), 0);
-    window.onUpdateRunStatus();
+    window.runController()->onUpdateRunStatus();
     QVERIFY(window.m_runChangedAction->isEnabled());
     QTest::keyClick(&window, Qt::Key_R, Qt::ControlModifier);
     QCOMPARE(item->workCount, 1);
@@ -234,7 +236,7 @@ void TestMainWindowRun::runStatus()
     // Switching Auto run on ran the item; put its state back for the status.
     if (status >= 0)
         window.scene()->nodes(false).first()->setStatus(status, false);
-    window.onUpdateRunStatus();
+    window.runController()->onUpdateRunStatus();
     QTEST(window.m_runEverythingAction->isEnabled(), "runAll");
     QTEST(window.m_runChangedAction->isEnabled(), "runUnprocessed");
     QTEST(window.m_runSelectedAction->isEnabled(), "runSelected");
@@ -359,7 +361,7 @@ void TestMainWindowRun::closeStoresWindowState()
     {
         MainWindow window;
         addInput(window.scene());
-        QVERIFY(window.saveAsPath(path));
+        QVERIFY(window.documentController()->saveAsPath(path));
         QFile::remove(autoRecoveryFilePath());
         QVERIFY(QFile(autoRecoveryFilePath()).open(QIODevice::WriteOnly));
         QVERIFY(window.close());
@@ -517,15 +519,15 @@ void TestMainWindowRun::progressIcon()
 {
     QPixmap plain(128, 128);
     plain.fill(Qt::white);
-    const QImage at37 = MainWindow::progressPixmap(plain, 37).toImage();
+    const QImage at37 = RunController::progressPixmap(plain, 37).toImage();
     // 37 % of 128 pixels: the green bar ends at x = 46.
     const QColor inBar = at37.pixelColor(46, 64);
     const QColor pastBar = at37.pixelColor(47, 64);
     QVERIFY2(inBar.green() > inBar.red() + 50, qPrintable(inBar.name()));
     QVERIFY(qAbs(pastBar.red() - pastBar.green()) < 5);
     QVERIFY(pastBar.red() < 255);
-    QCOMPARE(MainWindow::progressPixmap(plain, 100).toImage(), plain.toImage());
-    QCOMPARE(MainWindow::progressPixmap(plain, 0).toImage(), plain.toImage());
+    QCOMPARE(RunController::progressPixmap(plain, 100).toImage(), plain.toImage());
+    QCOMPARE(RunController::progressPixmap(plain, 0).toImage(), plain.toImage());
 }
 
 void TestMainWindowRun::progressShowsAndHides()
@@ -582,7 +584,7 @@ void TestMainWindowRun::unavailableCommandsHidden()
     // No text sends the user to a page whose command is hidden.
     QVERIFY(!window.m_helpForumAction->isVisible());
     for (int exponent = 6; exponent <= 13; ++exponent)
-        QVERIFY(!MainWindow::milestoneLine(exponent).contains(QLatin1String("forum")));
+        QVERIFY(!RunController::milestoneLine(exponent).contains(QLatin1String("forum")));
 }
 
 void TestMainWindowRun::gettingStartedDefaultWorks_data()
@@ -693,9 +695,9 @@ void TestMainWindowRun::failureSaveWritesAutoRunOff()
     QVERIFY(window.isAutoRunChecked());
     addInput(window.scene());
     window.setWindowModified(true);
-    QVERIFY(window.saveAutoRecoveryOnFailure());
+    QVERIFY(window.documentController()->saveAutoRecoveryOnFailure());
     // Written within the last second: not again.
-    QVERIFY(!window.saveAutoRecoveryOnFailure());
+    QVERIFY(!window.documentController()->saveAutoRecoveryOnFailure());
 
     GraphScene scene;
     QString notes, errorText, messages, locale;

@@ -1,10 +1,12 @@
 // The View commands of the window (pane sizes, log pane, light and dark themes), the item
 // summary dialog with its sorting and export, and the small dialogs of the window.
 
+#include "mainwindow/additemcontroller.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/nodesummarydialog.h"
 #include "mainwindow/panesizes.h"
 #include "mainwindow/statusbar.h"
+#include "mainwindow/viewstatecontroller.h"
 
 #include "app/application.h"
 #include "app/globals.h"
@@ -173,7 +175,7 @@ void TestMainWindowView::splitterDragUnchecksPaneAction()
     window.actionPaneAction()->setChecked(true);
     const QList<int> sizes = splitter->sizes();
     splitter->setSizes({0, sizes.at(0) + sizes.at(1), sizes.at(2)});
-    window.onHSplitterMoved(0, 1);
+    window.viewStateController()->onHSplitterMoved(0, 1);
     QVERIFY(!window.actionPaneAction()->isChecked());
     // Checking it again gives the pane its width back from the centre.
     window.actionPaneAction()->setChecked(true);
@@ -404,8 +406,9 @@ void TestMainWindowView::outputProposals()
     SceneFixture fixture;
     for (const QString &name : written)
         fixture.add(new OutputNode(FormatDelimited, dir.filePath(name), QString(), name));
-    QCOMPARE(MainWindow::proposeOutputPath(fixture.scene(), dir.path(), QStringLiteral("csv")),
-             dir.filePath(expected));
+    QCOMPARE(
+        AddItemController::proposeOutputPath(fixture.scene(), dir.path(), QStringLiteral("csv")),
+        dir.filePath(expected));
 }
 
 void TestMainWindowView::inputsReadingOutputFile_data()
@@ -456,8 +459,9 @@ void TestMainWindowView::inputsReadingOutputFile()
                                   QStringLiteral("folder")));
     }
     const QString path = dir.filePath(output);
-    QCOMPARE(MainWindow::inputReadingFile(fixture.scene(), path) != nullptr, fileClash);
-    QCOMPARE(MainWindow::folderInputReadingFile(fixture.scene(), path) != nullptr, folderClash);
+    QCOMPARE(AddItemController::inputReadingFile(fixture.scene(), path) != nullptr, fileClash);
+    QCOMPARE(AddItemController::folderInputReadingFile(fixture.scene(), path) != nullptr,
+             folderClash);
 }
 
 void TestMainWindowView::outputFileChecks_data()
@@ -470,34 +474,35 @@ void TestMainWindowView::outputFileChecks_data()
     QTest::newRow("free file") << "a.csv"
                                << ""
                                << ""
-                               << "out.csv" << int(MainWindow::OutputFileAccepted);
+                               << "out.csv" << int(AddItemController::OutputFileAccepted);
     QTest::newRow("blocked extension") << ""
                                        << ""
                                        << "exe,bat"
-                                       << "out.BAT" << int(MainWindow::OutputFileBlocked);
+                                       << "out.BAT" << int(AddItemController::OutputFileBlocked);
     // The blocked extension is refused before anything else is looked at.
     QTest::newRow("blocked and read") << "a.csv"
                                       << ""
                                       << "csv"
-                                      << "a.csv" << int(MainWindow::OutputFileBlocked);
+                                      << "a.csv" << int(AddItemController::OutputFileBlocked);
     QTest::newRow("input's own file") << "a.csv"
                                       << ""
                                       << ""
-                                      << "a.csv" << int(MainWindow::OutputFileReadByInput);
+                                      << "a.csv" << int(AddItemController::OutputFileReadByInput);
     QTest::newRow("input's file by another path")
         << "a.csv"
         << ""
         << ""
-        << "sub/../a.csv" << int(MainWindow::OutputFileReadByInput);
+        << "sub/../a.csv" << int(AddItemController::OutputFileReadByInput);
     QTest::newRow("folder input reads it")
         << ""
         << "*.csv"
         << ""
-        << "out.csv" << int(MainWindow::OutputFileReadByFolderInput);
-    QTest::newRow("folder input reads others") << ""
-                                               << "*.txt"
-                                               << ""
-                                               << "out.csv" << int(MainWindow::OutputFileAccepted);
+        << "out.csv" << int(AddItemController::OutputFileReadByFolderInput);
+    QTest::newRow("folder input reads others")
+        << ""
+        << "*.txt"
+        << ""
+        << "out.csv" << int(AddItemController::OutputFileAccepted);
 }
 
 void TestMainWindowView::outputFileChecks()
@@ -516,11 +521,11 @@ void TestMainWindowView::outputFileChecks()
         fixture.add(new InputNode(FormatDelimited,
                                   FolderSpec(dir.path(), folderMatch, QString(), false), "f"));
     QString message;
-    const int check =
-        MainWindow::checkOutputFile(fixture.scene(), dir.filePath(output), blocked, &message);
+    const int check = AddItemController::checkOutputFile(fixture.scene(), dir.filePath(output),
+                                                         blocked, &message);
     QCOMPARE(check, expected);
-    QCOMPARE(message.isEmpty(), expected == MainWindow::OutputFileAccepted);
-    if (expected == MainWindow::OutputFileReadByInput)
+    QCOMPARE(message.isEmpty(), expected == AddItemController::OutputFileAccepted);
+    if (expected == AddItemController::OutputFileReadByInput)
         QVERIFY2(message.contains(QStringLiteral("Input 'a.csv'")), qPrintable(message));
 }
 
@@ -571,17 +576,17 @@ void TestMainWindowView::toFileAddsConnectedOutput()
     s_answer = answer;
     s_chosenOutput = chosen.isEmpty() ? QString() : dir.filePath(chosen);
     MainWindow::setDocumentMessageHandler([](const QString &text) { s_messages << text; });
-    MainWindow::setOutputQuestionAnswer([](const QString &text) {
+    AddItemController::setOutputQuestionAnswer([](const QString &text) {
         s_questions << text;
         return s_answer;
     });
-    MainWindow::setOutputFileChooser([](const QString &proposal) {
+    AddItemController::setOutputFileChooser([](const QString &proposal) {
         s_messages << QStringLiteral("proposed ") + QFileInfo(proposal).fileName();
         return s_chosenOutput.isEmpty() ? proposal : s_chosenOutput;
     });
-    window.onOutputDataToFile();
-    MainWindow::setOutputFileChooser(nullptr);
-    MainWindow::setOutputQuestionAnswer(nullptr);
+    window.addItemController()->onOutputDataToFile();
+    AddItemController::setOutputFileChooser(nullptr);
+    AddItemController::setOutputQuestionAnswer(nullptr);
     MainWindow::setDocumentMessageHandler(nullptr);
 
     QCOMPARE(s_messages.value(0), QStringLiteral("proposed output.csv"));

@@ -1,6 +1,7 @@
 // Opening, saving and starting documents from the main window, with their failure paths:
 // the lock follows the document only when a load or save succeeded.
 
+#include "mainwindow/documentcontroller.h"
 #include "mainwindow/mainwindow.h"
 
 #include "app/application.h"
@@ -130,18 +131,18 @@ void TestOpenSave::openTakesPathLockAndNotes()
 {
     const QString document = writeDocument(QStringLiteral("a.transform"), QStringLiteral("hi"));
     MainWindow window(QStringList{QStringLiteral("quarrow")});
-    QVERIFY(window.openDocument(document));
+    QVERIFY(window.documentController()->openDocument(document));
     QCOMPARE(window.documentPath(), QDir::toNativeSeparators(document));
-    QCOMPARE(window.lockedDocumentPath(), document);
-    QCOMPARE(window.documentNotes(), QStringLiteral("hi"));
+    QCOMPARE(window.documentController()->lockedDocumentPath(), document);
+    QCOMPARE(window.documentController()->documentNotes(), QStringLiteral("hi"));
     QCOMPARE(window.scene()->nodesOfType(InputItemType, false).size(), 1);
     QVERIFY(!window.isWindowModified());
     QVERIFY(s_messages.isEmpty());
 
     // A plain save writes the same file through the lock.
-    QVERIFY(window.saveOrSaveAs());
+    QVERIFY(window.documentController()->saveOrSaveAs());
     QVERIFY(fileBytes(document).contains("in.csv"));
-    QCOMPARE(window.lockedDocumentPath(), document);
+    QCOMPARE(window.documentController()->lockedDocumentPath(), document);
 }
 
 void TestOpenSave::documentLockedElsewhereOpensWithoutLock()
@@ -150,14 +151,14 @@ void TestOpenSave::documentLockedElsewhereOpensWithoutLock()
     DocumentLock other;
     QVERIFY(other.acquire(document));
     MainWindow window(QStringList{QStringLiteral("quarrow")});
-    QVERIFY(window.openDocument(document));
+    QVERIFY(window.documentController()->openDocument(document));
     QCOMPARE(window.documentPath(), QDir::toNativeSeparators(document));
-    QVERIFY(window.lockedDocumentPath().isEmpty());
+    QVERIFY(window.documentController()->lockedDocumentPath().isEmpty());
 
     // Opening it again once it is free takes the lock.
     other.release();
-    QVERIFY(window.openDocument(document));
-    QCOMPARE(window.lockedDocumentPath(), document);
+    QVERIFY(window.documentController()->openDocument(document));
+    QCOMPARE(window.documentController()->lockedDocumentPath(), document);
 }
 
 void TestOpenSave::failedOpenKeepsPreviousDocument_data()
@@ -188,23 +189,23 @@ void TestOpenSave::failedOpenKeepsPreviousDocument()
         file.write(content);
     }
     MainWindow window(QStringList{QStringLiteral("quarrow")});
-    QVERIFY(window.openDocument(good));
+    QVERIFY(window.documentController()->openDocument(good));
     QVERIFY(!window.isWindowModified());
     s_messages.clear();
 
-    QVERIFY(!window.openDocument(bad));
+    QVERIFY(!window.documentController()->openDocument(bad));
     QVERIFY(!window.isWindowModified());
     QCOMPARE(s_messages.size(), 1);
     QVERIFY2(s_messages.first().contains(error), qPrintable(s_messages.first()));
     QCOMPARE(window.documentPath(), QDir::toNativeSeparators(good));
-    QCOMPARE(window.lockedDocumentPath(), good);
-    QCOMPARE(window.documentNotes(), QStringLiteral("kept"));
+    QCOMPARE(window.documentController()->lockedDocumentPath(), good);
+    QCOMPARE(window.documentController()->documentNotes(), QStringLiteral("kept"));
     QCOMPARE(window.scene()->nodesOfType(InputItemType, false).size(), 1);
     // Opening a missing path creates nothing.
     QCOMPARE(QFile::exists(bad), create);
 
     // Saving the previous document afterwards writes its own file, never the failed one.
-    QVERIFY(window.saveOrSaveAs());
+    QVERIFY(window.documentController()->saveOrSaveAs());
     if (create)
         QCOMPARE(fileBytes(bad), content);
     QVERIFY(fileBytes(good).contains("kept"));
@@ -228,11 +229,11 @@ void TestOpenSave::saveAsNames()
     QFETCH(QString, saved);
     const QString first = writeDocument(QStringLiteral("first.transform"), QString());
     MainWindow window(QStringList{QStringLiteral("quarrow")});
-    QVERIFY(window.openDocument(first));
+    QVERIFY(window.documentController()->openDocument(first));
 
-    QVERIFY(window.saveAsPath(path(typed)));
+    QVERIFY(window.documentController()->saveAsPath(path(typed)));
     QCOMPARE(window.documentPath(), QDir::toNativeSeparators(path(saved)));
-    QCOMPARE(window.lockedDocumentPath(), path(saved));
+    QCOMPARE(window.documentController()->lockedDocumentPath(), path(saved));
     QVERIFY(fileBytes(path(saved)).contains("<!DOCTYPE Quarrow>"));
     QVERIFY(!window.isWindowModified());
     QVERIFY(s_messages.isEmpty());
@@ -255,16 +256,16 @@ void TestOpenSave::failedSaveAsChangesNothing()
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("taken.transform")));
     const QString first = writeDocument(QStringLiteral("first.transform"), QStringLiteral("n"));
     MainWindow window(QStringList{QStringLiteral("quarrow")});
-    QVERIFY(window.openDocument(first));
+    QVERIFY(window.documentController()->openDocument(first));
     window.setWindowModified(true);
     const QStringList before = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden);
 
-    QVERIFY(!window.saveAsPath(path(target)));
+    QVERIFY(!window.documentController()->saveAsPath(path(target)));
     QCOMPARE(s_messages.size(), 1);
     if (!message.isEmpty())
         QCOMPARE(s_messages.first(), message.arg(m_dir->path()));
     QCOMPARE(window.documentPath(), QDir::toNativeSeparators(first));
-    QCOMPARE(window.lockedDocumentPath(), first);
+    QCOMPARE(window.documentController()->lockedDocumentPath(), first);
     QVERIFY(window.isWindowModified());
     // No empty or temporary file is left behind.
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden), before);
@@ -290,22 +291,22 @@ void TestOpenSave::saveAsProposal()
 {
     QFETCH(QString, documentPath);
     QFETCH(QString, proposal);
-    QCOMPARE(MainWindow::saveAsProposal(documentPath, QStringLiteral("/docs/")), proposal);
+    QCOMPARE(DocumentController::saveAsProposal(documentPath, QStringLiteral("/docs/")), proposal);
 }
 
 void TestOpenSave::newClearsDocument()
 {
     const QString document = writeDocument(QStringLiteral("a.transform"), QStringLiteral("old"));
     MainWindow window(QStringList{QStringLiteral("quarrow")});
-    QVERIFY(window.openDocument(document));
+    QVERIFY(window.documentController()->openDocument(document));
     window.setWindowModified(true);
 
-    window.onFileNewAction();
+    window.documentController()->onFileNewAction();
     QVERIFY(window.documentPath().isEmpty());
-    QVERIFY(window.lockedDocumentPath().isEmpty());
-    QVERIFY(window.documentNotes().isEmpty());
+    QVERIFY(window.documentController()->lockedDocumentPath().isEmpty());
+    QVERIFY(window.documentController()->documentNotes().isEmpty());
     QVERIFY(window.scene()->nodes(false).isEmpty());
-    QVERIFY(window.batchSettings().hasNoRows());
+    QVERIFY(window.documentController()->batchSettings().hasNoRows());
     QVERIFY(!window.isWindowModified());
 }
 
@@ -314,11 +315,11 @@ void TestOpenSave::openReplacesWindowContents()
     const QString first = writeDocument(QStringLiteral("a.transform"), QString());
     const QString second = writeDocument(QStringLiteral("b.transform"), QString());
     MainWindow window(QStringList{QStringLiteral("quarrow")});
-    QVERIFY(window.openDocument(first));
+    QVERIFY(window.documentController()->openDocument(first));
     window.logPane()->appendMessage(QStringLiteral("a line of the first document"));
 
     // The loader empties the window through its hook: one input, not two, and no old log.
-    QVERIFY(window.openDocument(second));
+    QVERIFY(window.documentController()->openDocument(second));
     QCOMPARE(window.scene()->nodesOfType(InputItemType, false).size(), 1);
     QVERIFY(window.logPane()->textEdit()->toPlainText().isEmpty());
     QVERIFY(window.windowTitle().contains(QStringLiteral("[*]")));
@@ -328,7 +329,7 @@ void TestOpenSave::autoRecoverySaveNeedsChanges()
 {
     const QString document = writeDocument(QStringLiteral("a.transform"), QString());
     MainWindow window(QStringList{QStringLiteral("quarrow")});
-    QVERIFY(window.openDocument(document));
+    QVERIFY(window.documentController()->openDocument(document));
     QFile::remove(autoRecoveryFilePath());
     QVERIFY(!window.saveAutoRecoveryFile());
     QVERIFY(!QFileInfo::exists(autoRecoveryFilePath()));
@@ -348,11 +349,11 @@ void TestOpenSave::autoRecoveryFileOpensUnlockedAndModified()
     QFile::remove(recovery);
     QVERIFY(QFile::copy(document, recovery));
     MainWindow window(QStringList{QStringLiteral("quarrow")});
-    const bool opened = window.openDocument(recovery);
+    const bool opened = window.documentController()->openDocument(recovery);
     QFile::remove(recovery);
     QVERIFY(opened);
     QVERIFY(window.documentPath().isEmpty());
-    QVERIFY(window.lockedDocumentPath().isEmpty());
+    QVERIFY(window.documentController()->lockedDocumentPath().isEmpty());
     QVERIFY(window.isWindowModified());
 }
 
@@ -369,7 +370,7 @@ void TestOpenSave::outputFilesList()
     disabled->setWriteMode(WriteDisabled);
     scene.addItem(disabled);
 
-    const QStringList lines = MainWindow::outputFilesList(&scene, 20);
+    const QStringList lines = DocumentController::outputFilesList(&scene, 20);
     QCOMPARE(lines.size(), 21);
     QCOMPARE(lines.first(), QStringLiteral("/out/f00.csv (Overwrite)"));
     QCOMPARE(lines.at(19), QStringLiteral("/out/f19.csv (Overwrite)"));
@@ -398,7 +399,7 @@ void TestOpenSave::openAutoRunPolicy()
     const QString output = path(QStringLiteral("out.csv"));
     const QString document = writeDocument(QStringLiteral("a.transform"), QString(), output);
     MainWindow window(QStringList{QStringLiteral("quarrow")});
-    QVERIFY(window.openDocument(document));
+    QVERIFY(window.documentController()->openDocument(document));
     QCOMPARE(window.isAutoRunChecked(), autoRun);
     QCOMPARE(QFile::exists(output), written);
     QCOMPARE(window.isWindowModified(), modified);

@@ -1,5 +1,6 @@
 // The recent-document lists of the window and the File > Recent submenu.
 
+#include "mainwindow/documentcontroller.h"
 #include "mainwindow/mainwindow.h"
 
 #include "app/application.h"
@@ -75,13 +76,14 @@ void TestRecentDocs::listsKeepNewestOnce()
     QFETCH(int, first);
     MainWindow window(QStringList{"quarrow"});
     for (int n : opened)
-        window.addRecentDoc(document(n));
-    QCOMPARE(window.recentDocs().size(), menuCount);
+        window.documentController()->addRecentDoc(document(n));
+    QCOMPARE(window.documentController()->recentDocs().size(), menuCount);
     QCOMPARE(settings()->cachedValue("recent_docs_window").toStringList().size(), windowCount);
-    QVERIFY(window.recentDocs().first().endsWith(QStringLiteral("doc%1.transform").arg(first)));
+    QVERIFY(window.documentController()->recentDocs().first().endsWith(
+        QStringLiteral("doc%1.transform").arg(first)));
     // Another window reads the stored lists back.
     MainWindow later(QStringList{"quarrow"});
-    QCOMPARE(later.recentDocs(), window.recentDocs());
+    QCOMPARE(later.documentController()->recentDocs(), window.documentController()->recentDocs());
 }
 
 void TestRecentDocs::submenuShowsExistingOtherDocuments()
@@ -92,14 +94,14 @@ void TestRecentDocs::submenuShowsExistingOtherDocuments()
     const QString two = document(2);
     const QString gone = document(3);
     for (const QString &path : {one, two, gone})
-        window.addRecentDoc(path);
+        window.documentController()->addRecentDoc(path);
     QFile::remove(gone);
-    window.setCurrentDocPath(two);
-    window.onUpdateRecentDocs();
+    window.documentController()->setCurrentDocPath(two);
+    window.documentController()->onUpdateRecentDocs();
     QCOMPARE(menuTexts(window), (QStringList{one, QStringLiteral("&Clear Menu")}));
     QVERIFY(window.m_fileRecentDocsMenu->isEnabled());
     // The deleted file stays in the stored list.
-    QCOMPARE(window.recentDocs().size(), 3);
+    QCOMPARE(window.documentController()->recentDocs().size(), 3);
 
     window.m_fileRecentDocsMenu->actions().last()->trigger();
     QVERIFY(menuTexts(window).isEmpty());

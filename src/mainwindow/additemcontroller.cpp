@@ -1,6 +1,6 @@
 // Item creation commands of the File menu and the left pane that add through the scene.
 
-#include "mainwindow/mainwindow.h"
+#include "mainwindow/additemcontroller.h"
 
 #include "app/application.h"
 #include "app/globals.h"
@@ -8,6 +8,8 @@
 #include "app/settings.h"
 #include "graph/graphscene.h"
 #include "graph/undohooks.h"
+#include "mainwindow/documentcontroller.h"
+#include "mainwindow/mainwindow.h"
 #include "transform/transform.h"
 #include "widgets/filedialogs.h"
 #include "widgets/widgetutils.h"
@@ -22,14 +24,21 @@
 
 #include <algorithm>
 
-void MainWindow::onInputDataFromFile()
+AddItemController::AddItemController(MainWindow *window) : m_window(window) {}
+
+GraphScene *AddItemController::scene() const
 {
-    inputDataFromFile(actionPosition(sender()));
+    return m_window->scene();
 }
 
-void MainWindow::inputDataFromFile(const QPointF &point)
+void AddItemController::onInputDataFromFile()
 {
-    if (!m_scene || m_scene->isBusy())
+    inputDataFromFile(MainWindow::actionPosition(sender()));
+}
+
+void AddItemController::inputDataFromFile(const QPointF &point)
+{
+    if (!scene() || scene()->isBusy())
         return;
     Application *app = application();
     Settings *store = settings();
@@ -37,18 +46,18 @@ void MainWindow::inputDataFromFile(const QPointF &point)
     const QString folder =
         app && !app->lastDataDir().isEmpty() ? app->lastDataDir() : QDir::homePath();
     const QStringList paths =
-        QFileDialog::getOpenFileNames(this, tr("Files To Input"), folder, filter);
-    if (paths.isEmpty() || !m_scene)
+        QFileDialog::getOpenFileNames(m_window, tr("Files To Input"), folder, filter);
+    if (paths.isEmpty() || !scene())
         return;
     if (app)
         app->setLastDataDir(paths.first());
     UndoStep step(QStringLiteral("add file(s)"));
-    m_scene->addInputFiles(paths, point);
+    scene()->addInputFiles(paths, point);
 }
 
-void MainWindow::onInputFromClipboard()
+void AddItemController::onInputFromClipboard()
 {
-    inputFromClipboard(actionPosition(sender()));
+    inputFromClipboard(MainWindow::actionPosition(sender()));
 }
 
 namespace
@@ -66,9 +75,9 @@ bool clipboardIsEmpty(const QMimeData *mime)
 
 } // namespace
 
-void MainWindow::inputFromClipboard(const QPointF &point)
+void AddItemController::inputFromClipboard(const QPointF &point)
 {
-    if (!m_scene || m_scene->isBusy())
+    if (!scene() || scene()->isBusy())
         return;
     const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
     if (mime && mime->hasUrls()) {
@@ -83,23 +92,23 @@ void MainWindow::inputFromClipboard(const QPointF &point)
         return;
     }
     if (clipboardIsEmpty(mime))
-        showDocumentMessage(tr("The clipboard is empty."), false);
+        m_window->showDocumentMessage(tr("The clipboard is empty."), false);
     else
-        showDocumentMessage(tr("Data type pasted not recognized."));
+        m_window->showDocumentMessage(tr("Data type pasted not recognized."));
 }
 
-void MainWindow::onAddedTransform(Transform *transform)
+void AddItemController::onAddedTransform(Transform *transform)
 {
-    if (!m_scene || m_scene->isBusy() || !transform)
+    if (!scene() || scene()->isBusy() || !transform)
         return;
     // The scene opens the one undo step "add '<name>'" and refuses a selection that does
     // not fit.
-    m_scene->addTransform(transform);
+    scene()->addTransform(transform);
 }
 
-void MainWindow::addInputUrls(const QList<QUrl> &urls, const QPointF &scenePos)
+void AddItemController::addInputUrls(const QList<QUrl> &urls, const QPointF &scenePos)
 {
-    if (!m_scene || m_scene->isBusy())
+    if (!scene() || scene()->isBusy())
         return;
     QStringList files;
     QStringList folders;
@@ -117,10 +126,11 @@ void MainWindow::addInputUrls(const QList<QUrl> &urls, const QPointF &scenePos)
             files << target.absoluteFilePath();
     }
     if (!files.isEmpty() && !folders.isEmpty()) {
-        showDocumentMessage(tr("%1 folder(s) and %2 file(s) dragged.\nDrag either folders or "
-                               "files.")
-                                .arg(folders.size())
-                                .arg(files.size()));
+        m_window->showDocumentMessage(
+            tr("%1 folder(s) and %2 file(s) dragged.\nDrag either folders or "
+               "files.")
+                .arg(folders.size())
+                .arg(files.size()));
         return;
     }
     if (!files.isEmpty()) {
@@ -128,24 +138,26 @@ void MainWindow::addInputUrls(const QList<QUrl> &urls, const QPointF &scenePos)
         // added, and of several documents only the first is opened.
         for (const QString &file : qAsConst(files)) {
             if (QFileInfo(file).suffix().trimmed().toLower() == QLatin1String("transform")) {
-                onFileOpen(file);
+                m_window->documentController()->onFileOpen(file);
                 return;
             }
         }
         if (files.size() >= 5 &&
-            !askOkCancel(tr("Add %1 files as %1 individual file Inputs?").arg(files.size()), true))
+            !m_window->askOkCancel(
+                tr("Add %1 files as %1 individual file Inputs?").arg(files.size()), true))
             return;
         UndoStep step(QStringLiteral("add file(s)"));
-        m_scene->addInputFiles(files, scenePos);
+        scene()->addInputFiles(files, scenePos);
     }
     if (!folders.isEmpty()) {
         if (folders.size() > 1 &&
-            !askOkCancel(tr("Add %1 folders as multiple file Inputs?").arg(folders.size())))
+            !m_window->askOkCancel(
+                tr("Add %1 folders as multiple file Inputs?").arg(folders.size())))
             return;
         // Each folder gets the folder dialog; a cancel there ends the adding, and the
         // folders added before it stay, in this one step.
         UndoStep step(QStringLiteral("add folder(s)"));
-        m_scene->addFolderInputs(folders, scenePos);
+        scene()->addFolderInputs(folders, scenePos);
     }
 }
 
@@ -158,37 +170,39 @@ QString (*s_folderChooser)(const QString &start) = nullptr;
 
 } // namespace
 
-void MainWindow::setFolderChooser(QString (*chooser)(const QString &start))
+void AddItemController::setFolderChooser(QString (*chooser)(const QString &start))
 {
     s_folderChooser = chooser;
 }
 
-void MainWindow::onInputDataFromFolder()
+void AddItemController::onInputDataFromFolder()
 {
-    if (!m_scene || m_scene->isBusy())
+    if (!scene() || scene()->isBusy())
         return;
     Application *app = application();
     // The remembered data folder, else the document's own folder, else home.
     QString start = app ? app->lastDataDir() : QString();
     if (start.isEmpty() || !QFileInfo(start).isDir())
-        start = documentPath().isEmpty() ? QString() : QFileInfo(documentPath()).absolutePath();
+        start = m_window->documentPath().isEmpty()
+                    ? QString()
+                    : QFileInfo(m_window->documentPath()).absolutePath();
     if (start.isEmpty() || !QFileInfo(start).isDir())
         start = QDir::homePath();
     const QString folder =
         s_folderChooser
             ? s_folderChooser(start)
-            : QFileDialog::getExistingDirectory(this, tr("Folder To Input"), start,
+            : QFileDialog::getExistingDirectory(m_window, tr("Folder To Input"), start,
                                                 fileDialogOptions(QFileDialog::ShowDirsOnly));
-    if (folder.isEmpty() || !m_scene || m_scene->isBusy())
+    if (folder.isEmpty() || !scene() || scene()->isBusy())
         return;
     // The scene shows the folder dialog and, on OK, adds the item in the step "add folder".
-    m_scene->addFolderInput(QDir::toNativeSeparators(folder));
+    scene()->addFolderInput(QDir::toNativeSeparators(folder));
 }
 
-void MainWindow::addTextInput(const QString &text, const QPointF &scenePos)
+void AddItemController::addTextInput(const QString &text, const QPointF &scenePos)
 {
-    if (!m_scene || m_scene->isBusy() || text.isEmpty())
+    if (!scene() || scene()->isBusy() || text.isEmpty())
         return;
     UndoStep step(QStringLiteral("add clipboard"));
-    m_scene->addClipboardInput(text, scenePos);
+    scene()->addClipboardInput(text, scenePos);
 }

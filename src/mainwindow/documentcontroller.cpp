@@ -1,7 +1,7 @@
 // The File commands: New, New Window, Open, Save, Save As and Notes, opening a document
 // into the window, and the record of which file the document belongs to.
 
-#include "mainwindow/mainwindow.h"
+#include "mainwindow/documentcontroller.h"
 
 #include "panes/actionpane.h"
 #include "panes/itempane.h"
@@ -23,9 +23,13 @@
 #include "document/scenestaleness.h"
 #include "graph/graphscene.h"
 #include "input/inputnode.h"
+#include "mainwindow/additemcontroller.h"
 #include "mainwindow/disableautorundialog.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/runcontroller.h"
 #include "output/outputnode.h"
 #include "widgets/chooseexcelsheets.h"
+#include "widgets/disableoutputsdlg.h"
 #include "widgets/filedialogs.h"
 #include "widgets/texteditdlg.h"
 
@@ -48,8 +52,6 @@ namespace
 constexpr int StatusMessageMs = 2000;
 constexpr int MaxOutputFileLines = 20;
 
-void (*s_documentMessageHandler)(const QString &) = nullptr;
-
 QString documentFilter()
 {
     return QStringLiteral("%1 (*.%2)").arg(productName(), QStringLiteral("transform"));
@@ -64,34 +66,23 @@ QString lockMessage(const QString &path)
 
 } // namespace
 
-void MainWindow::setDocumentMessageHandler(void (*handler)(const QString &))
+DocumentController::DocumentController(MainWindow *window) : m_window(window) {}
+
+GraphScene *DocumentController::scene() const
 {
-    s_documentMessageHandler = handler;
+    return m_window->scene();
 }
 
-void MainWindow::showDocumentMessage(const QString &text, bool critical)
+bool DocumentController::maybeSave()
 {
-    if (s_documentMessageHandler) {
-        s_documentMessageHandler(text);
-    } else if (m_commandLineMode) {
-        logWarning(text);
-    } else if (critical) {
-        criticalMessageBox(this, text);
-    } else {
-        warningMessageBox(this, text);
-    }
-}
-
-bool MainWindow::maybeSave()
-{
-    flushItemPane();
-    if (!isWindowModified())
+    m_window->flushItemPane();
+    if (!m_window->isWindowModified())
         return true;
-    if (m_commandLineMode || s_documentMessageHandler)
+    if (m_window->isCommandLineMode() || MainWindow::hasDocumentMessageHandler())
         return true;
     const QMessageBox::StandardButton answer = warningMessageBox(
-        this, tr("Save changes?"), QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-        QMessageBox::Cancel);
+        m_window, tr("Save changes?"),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel);
     if (answer == QMessageBox::Save)
         return saveOrSaveAs();
     return answer == QMessageBox::Discard;
@@ -99,24 +90,24 @@ bool MainWindow::maybeSave()
 
 // --- the record of the document's file -----------------------------------------------------
 
-void MainWindow::setCurrentDocPath(const QString &path)
+void DocumentController::setCurrentDocPath(const QString &path)
 {
     if (path.isEmpty() || isAutoRecoveryFile(path))
         m_documentPath.clear();
     else
         m_documentPath = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-    updateWindowTitle();
+    m_window->updateWindowTitle();
     if (!m_documentPath.isEmpty())
         addRecentDoc(m_documentPath);
-    updateBatchActions();
+    m_window->updateBatchActions();
 }
 
-QStringList MainWindow::outputFilesList(int maxCount) const
+QStringList DocumentController::outputFilesList(int maxCount) const
 {
-    return outputFilesList(m_scene, maxCount);
+    return outputFilesList(scene(), maxCount);
 }
 
-QStringList MainWindow::outputFilesList(const GraphScene *scene, int maxCount)
+QStringList DocumentController::outputFilesList(const GraphScene *scene, int maxCount)
 {
     QStringList lines;
     if (!scene)
@@ -142,7 +133,8 @@ QStringList MainWindow::outputFilesList(const GraphScene *scene, int maxCount)
     return lines;
 }
 
-QString MainWindow::saveAsProposal(const QString &documentPath, const QString &documentFolder)
+QString DocumentController::saveAsProposal(const QString &documentPath,
+                                           const QString &documentFolder)
 {
     QString proposal = documentPath;
     if (!proposal.isEmpty() && fileExtension(proposal) != QLatin1String("transform")) {
@@ -163,20 +155,20 @@ QString MainWindow::saveAsProposal(const QString &documentPath, const QString &d
 
 // --- saving ------------------------------------------------------------------------------------
 
-bool MainWindow::saveOrSaveAs()
+bool DocumentController::saveOrSaveAs()
 {
     if (m_documentPath.isEmpty())
         return saveAs();
     return saveToPath(m_documentPath);
 }
 
-bool MainWindow::saveAs()
+bool DocumentController::saveAs()
 {
     const QString folder = application() ? application()->lastDocDir() : QDir::homePath();
     const QString proposal = saveAsProposal(m_documentPath, folder);
     const QString filter = documentFilter();
     QString selectedFilter = filterForPath(proposal, filter);
-    QString chosen = QFileDialog::getSaveFileName(this, tr("Save"), proposal, filter,
+    QString chosen = QFileDialog::getSaveFileName(m_window, tr("Save"), proposal, filter,
                                                   &selectedFilter, fileDialogOptions());
     chosen = QDir::toNativeSeparators(chosen);
     QCoreApplication::processEvents();
@@ -185,7 +177,7 @@ bool MainWindow::saveAs()
     return saveAsPath(chosen);
 }
 
-bool MainWindow::saveAsPath(const QString &chosenPath)
+bool DocumentController::saveAsPath(const QString &chosenPath)
 {
     QString path = chosenPath;
     if (QFileInfo(path).suffix().isEmpty()) {
@@ -195,7 +187,7 @@ bool MainWindow::saveAsPath(const QString &chosenPath)
     }
     const QFileInfo info(path);
     if (!info.absoluteDir().exists()) {
-        showDocumentMessage(tr("Folder '%1' does not exist.").arg(info.absolutePath()));
+        m_window->showDocumentMessage(tr("Folder '%1' does not exist.").arg(info.absolutePath()));
         return false;
     }
     const QString absolute = info.absoluteFilePath();
@@ -210,7 +202,7 @@ bool MainWindow::saveAsPath(const QString &chosenPath)
     if (info.exists()) {
         DocumentLock probe;
         if (!probe.acquire(absolute)) {
-            showDocumentMessage(lockMessage(path));
+            m_window->showDocumentMessage(lockMessage(path));
             return false;
         }
     }
@@ -221,9 +213,9 @@ bool MainWindow::saveAsPath(const QString &chosenPath)
     return true;
 }
 
-bool MainWindow::saveToPath(const QString &path)
+bool DocumentController::saveToPath(const QString &path)
 {
-    flushItemPane();
+    m_window->flushItemPane();
     const QString absolute = QFileInfo(path).absoluteFilePath();
     // Only the locked file itself is written through the lock.
     DocumentLock *held =
@@ -233,34 +225,34 @@ bool MainWindow::saveToPath(const QString &path)
     return writeDocumentFile(held, path);
 }
 
-bool MainWindow::writeDocumentFile(DocumentLock *held, const QString &path)
+bool DocumentController::writeDocumentFile(DocumentLock *held, const QString &path)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    if (m_statusBar)
-        m_statusBar->showMessage(tr("Saving %1").arg(path), StatusMessageMs);
+    if (m_window->statusBarWidget())
+        m_window->statusBarWidget()->showMessage(tr("Saving %1").arg(path), StatusMessageMs);
     QString errorText;
     bool ok = false;
     {
         BusyCursor busy;
-        ok = saveDocument(held, m_scene, QDir::toNativeSeparators(absolute), m_documentNotes,
-                          isAutoRunChecked(), m_batchSettings, errorText);
+        ok = saveDocument(held, scene(), QDir::toNativeSeparators(absolute), m_documentNotes,
+                          m_window->isAutoRunChecked(), m_batchSettings, errorText);
     }
     if (!ok) {
-        showDocumentMessage(tr("Unable to save '%1'. %2").arg(path, errorText));
+        m_window->showDocumentMessage(tr("Unable to save '%1'. %2").arg(path, errorText));
         return false;
     }
     setCurrentDocPath(absolute);
     if (Application *app = application())
         app->setLastDocDir(absolute);
-    if (m_statusBar)
-        m_statusBar->showMessage(tr("Saved %1").arg(path), StatusMessageMs);
-    setWindowModified(false);
+    if (m_window->statusBarWidget())
+        m_window->statusBarWidget()->showMessage(tr("Saved %1").arg(path), StatusMessageMs);
+    m_window->setWindowModified(false);
     return true;
 }
 
 // --- opening -----------------------------------------------------------------------------------
 
-bool MainWindow::openDocument(const QString &path)
+bool DocumentController::openDocument(const QString &path)
 {
     QString absolute = path;
     if (QFileInfo(path).isRelative()) {
@@ -268,8 +260,8 @@ bool MainWindow::openDocument(const QString &path)
             application() ? application()->appFolder() : Application::programFolder();
         absolute = absolutePathFrom(path, QDir::fromNativeSeparators(base));
     }
-    if (m_statusBar)
-        m_statusBar->showMessage(tr("Loading %1").arg(absolute), StatusMessageMs);
+    if (m_window->statusBarWidget())
+        m_window->statusBarWidget()->showMessage(tr("Loading %1").arg(absolute), StatusMessageMs);
 
     // The new lock is only tested here; it replaces the old one once the load succeeded, so
     // a failed load never leaves the previous document saving into the failed file.
@@ -281,9 +273,9 @@ bool MainWindow::openDocument(const QString &path)
     if (!recoveryFile && !alreadyHeld && QFileInfo(absolute).isFile()) {
         DocumentLock probe;
         locked = probe.acquire(absolute);
-        if (!locked && !m_commandLineMode && !s_documentMessageHandler) {
+        if (!locked && !m_window->isCommandLineMode() && !MainWindow::hasDocumentMessageHandler()) {
             const QMessageBox::StandardButton answer = criticalMessageBox(
-                this,
+                m_window,
                 lockMessage(absolute) +
                     tr("\nOpen it read-only and select 'File'>Save as...' to save it to a "
                        "different filename/folder."),
@@ -292,7 +284,7 @@ bool MainWindow::openDocument(const QString &path)
                 return false;
         }
     }
-    m_undoTimer.stop();
+    m_window->stopUndoTimer();
 
     QString notes = m_documentNotes;
     BatchSettings batch;
@@ -305,21 +297,21 @@ bool MainWindow::openDocument(const QString &path)
     bool loaded = false;
     {
         BusyCursor busy;
-        loaded = loadDocument(absolute, m_scene, notes, batch, autoRunOn, errorText, messages,
+        loaded = loadDocument(absolute, scene(), notes, batch, autoRunOn, errorText, messages,
                               newerVersion, localeName, pathsChanged);
-        const QSignalBlocker blocker(m_editSnapToGridAction);
-        m_editSnapToGridAction->setChecked(m_scene->snapToGrid());
+        const QSignalBlocker blocker(m_window->m_editSnapToGridAction);
+        m_window->m_editSnapToGridAction->setChecked(scene()->snapToGrid());
     }
     const bool storedAutoRun = autoRunOn;
-    const bool wasModified = isWindowModified();
-    m_scene->updateSceneRect();
-    emit m_scene->nodesAdded();
-    if (m_graphPane)
-        m_graphPane->onZoomToFit();
+    const bool wasModified = m_window->isWindowModified();
+    scene()->updateSceneRect();
+    emit scene()->nodesAdded();
+    if (m_window->graphPane())
+        m_window->graphPane()->onZoomToFit();
     if (!loaded) {
         // The refresh above must not mark the untouched previous document as changed.
-        setWindowModified(wasModified);
-        showDocumentMessage(
+        m_window->setWindowModified(wasModified);
+        m_window->showDocumentMessage(
             tr("Unable to open '%1': %2").arg(QDir::toNativeSeparators(absolute), errorText));
         return false;
     }
@@ -335,20 +327,20 @@ bool MainWindow::openDocument(const QString &path)
     if (!localeName.isEmpty() && QLocale(localeName) != QLocale()) {
         const QLocale locale(localeName);
         QLocale::setDefault(locale);
-        setLocale(locale);
+        m_window->setLocale(locale);
         Settings *store = settings();
-        if (!m_commandLineMode && !s_documentMessageHandler && store &&
+        if (!m_window->isCommandLineMode() && !MainWindow::hasDocumentMessageHandler() && store &&
             store->warnOnLocaleChange()) {
-            informationMessageBox(this, tr("The locale has changed to %1.\nYou can turn off "
-                                           "this warning in 'Preferences'.")
-                                            .arg(QStringLiteral("%1/%2").arg(
-                                                QLocale::languageToString(locale.language()),
-                                                QLocale::countryToString(locale.country()))));
+            informationMessageBox(m_window, tr("The locale has changed to %1.\nYou can turn off "
+                                               "this warning in 'Preferences'.")
+                                                .arg(QStringLiteral("%1/%2").arg(
+                                                    QLocale::languageToString(locale.language()),
+                                                    QLocale::countryToString(locale.country()))));
         }
     }
-    if (!m_commandLineMode) {
+    if (!m_window->isCommandLineMode()) {
         if (!messages.isEmpty())
-            showDocumentMessage(messages, false);
+            m_window->showDocumentMessage(messages, false);
         inputsReplaced = replaceMissingInputs(absolute);
         if (autoRunOn)
             outputsDisabled = applyOpenAutoRun(absolute, autoRunOn);
@@ -361,40 +353,41 @@ bool MainWindow::openDocument(const QString &path)
         if (Application *app = application())
             app->setLastDocDir(absolute);
     }
-    for (Node *node : m_scene->nodes(false))
+    for (Node *node : scene()->nodes(false))
         node->setMoveRecorded(false);
 
     bool overridesApplied = false;
-    for (const QString &text : qAsConst(m_aliasOverrides)) {
+    const QStringList aliasOverrides = m_window->takeAliasOverrides();
+    for (const QString &text : aliasOverrides) {
         QString alias;
         QString value;
         bool inputChanged = false;
         if (!CommandLineRun::splitOverride(text, alias, value, errorText) ||
-            !CommandLineRun::applyAliasOverride(m_scene, alias, value, inputChanged, errorText)) {
-            showDocumentMessage(errorText, false);
+            !CommandLineRun::applyAliasOverride(scene(), alias, value, inputChanged, errorText)) {
+            m_window->showDocumentMessage(errorText, false);
             continue;
         }
         overridesApplied = overridesApplied || inputChanged;
     }
-    m_aliasOverrides.clear();
 
     QCoreApplication::processEvents();
-    if (m_runAutoAction->isChecked() == autoRunOn)
-        m_scene->runChangesIfAutoRun();
+    if (m_window->m_runAutoAction->isChecked() == autoRunOn)
+        scene()->runChangesIfAutoRun();
     else
-        m_runAutoAction->setChecked(autoRunOn);
+        m_window->m_runAutoAction->setChecked(autoRunOn);
 
-    warnOverwrittenOutputs();
-    if (m_actionPane)
-        m_actionPane->resetFilter();
-    updateActionPaneCounts();
-    onGraphSelectionChanged();
-    setWindowModified(pathsChanged || autoRunOn != storedAutoRun || inputsReplaced ||
-                      outputsDisabled || overridesApplied || recoveryFile);
+    m_window->addItemController()->warnOverwrittenOutputs();
+    if (m_window->actionPane())
+        m_window->actionPane()->resetFilter();
+    m_window->updateActionPaneCounts();
+    m_window->onGraphSelectionChanged();
+    m_window->setWindowModified(pathsChanged || autoRunOn != storedAutoRun || inputsReplaced ||
+                                outputsDisabled || overridesApplied || recoveryFile);
 
-    if (newerVersion && !m_commandLineMode && !s_documentMessageHandler) {
+    if (newerVersion && !m_window->isCommandLineMode() &&
+        !MainWindow::hasDocumentMessageHandler()) {
         const QMessageBox::StandardButton answer = warningMessageBox(
-            this,
+            m_window,
             tr("This document was created with a later version of the software.\nSome "
                "information may not be readable and information may be lost if you overwrite "
                "the existing document.\nIt is recommended that you click 'Save' and save to a "
@@ -403,16 +396,16 @@ bool MainWindow::openDocument(const QString &path)
         if (answer == QMessageBox::Save)
             saveAs();
     }
-    m_viewZoomFitAction->setChecked(true);
-    clearUndoHistory();
+    m_window->m_viewZoomFitAction->setChecked(true);
+    m_window->clearUndoHistory();
     return true;
 }
 
-bool MainWindow::replaceMissingInputs(const QString &documentPath)
+bool DocumentController::replaceMissingInputs(const QString &documentPath)
 {
     QList<IONode *> items;
     QStringList paths;
-    for (InputNode *input : m_scene->inputNodes(false)) {
+    for (InputNode *input : scene()->inputNodes(false)) {
         if (!input->isFile())
             continue;
         const QString file = input->nativePath(false);
@@ -423,7 +416,7 @@ bool MainWindow::replaceMissingInputs(const QString &documentPath)
         if (!paths.contains(key))
             paths << key;
     }
-    if (paths.isEmpty() || s_documentMessageHandler)
+    if (paths.isEmpty() || MainWindow::hasDocumentMessageHandler())
         return false;
 
     QStringList shown;
@@ -440,7 +433,7 @@ bool MainWindow::replaceMissingInputs(const QString &documentPath)
                  "new input files?")
                   .arg(paths.size())
                   .arg(shown.join(QLatin1Char('\n')));
-    if (warningMessageBox(this, text, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+    if (warningMessageBox(m_window, text, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
         return false;
 
     bool replaced = false;
@@ -458,23 +451,23 @@ bool MainWindow::replaceMissingInputs(const QString &documentPath)
                 start = QDir(lastFolder).filePath(old.fileName());
             else
                 start = QDir(QFileInfo(documentPath).absolutePath()).filePath(old.fileName());
-            newPath = QFileDialog::getOpenFileName(this, tr("Input alias=%1").arg(input->alias()),
-                                                   start, optionDefaults().inputFileDialogFilter(),
-                                                   nullptr, fileDialogOptions());
+            newPath = QFileDialog::getOpenFileName(
+                m_window, tr("Input alias=%1").arg(input->alias()), start,
+                optionDefaults().inputFileDialogFilter(), nullptr, fileDialogOptions());
             if (newPath.isEmpty())
                 continue;
             lastFolder = QFileInfo(newPath).absolutePath();
         }
         const bool reused = chosenFor.contains(oldKey);
         const int type =
-            optionDefaults().inputFileTypeForPath(this, pathWithoutSheet(newPath), -1, true);
+            optionDefaults().inputFileTypeForPath(m_window, pathWithoutSheet(newPath), -1, true);
         if (type < 0 || type >= NoFileFormat)
             continue;
         if (isExcelFormat(type) && !reused) {
             // A new workbook may hold several sheets: ask for one, offering the former.
             const QString oldSheet = input->sheet();
             const QStringList sheets = chooseExcelSheets(
-                this, type, newPath, true, tr(" (previously '%1')").arg(oldSheet), oldSheet);
+                m_window, type, newPath, true, tr(" (previously '%1')").arg(oldSheet), oldSheet);
             newPath = pathWithSheet(newPath, sheets.value(0));
         }
         input->setFileType(type);
@@ -485,16 +478,16 @@ bool MainWindow::replaceMissingInputs(const QString &documentPath)
     return replaced;
 }
 
-bool MainWindow::applyOpenAutoRun(const QString &path, bool &autoRunOn)
+bool DocumentController::applyOpenAutoRun(const QString &path, bool &autoRunOn)
 {
     Settings *store = settings();
     const int policy = store ? store->openAutoRun() : OpenAutoRunPromptDisableAutoRun;
     switch (policy) {
     case OpenAutoRunPromptDisableAutoRun: {
         const QStringList files = outputFilesList(MaxOutputFileLines);
-        if (files.isEmpty() || s_documentMessageHandler)
+        if (files.isEmpty() || MainWindow::hasDocumentMessageHandler())
             return false;
-        DisableAutoRunDlg dialog(this, path, files);
+        DisableAutoRunDlg dialog(m_window, path, files);
         if (dialog.exec() == QDialog::Accepted)
             autoRunOn = false;
         return false;
@@ -504,17 +497,17 @@ bool MainWindow::applyOpenAutoRun(const QString &path, bool &autoRunOn)
         const QStringList files = outputFilesList(MaxOutputFileLines);
         if (files.isEmpty())
             return false;
-        if (policy == OpenAutoRunPromptDisableOutputs && !s_documentMessageHandler &&
+        if (policy == OpenAutoRunPromptDisableOutputs && !MainWindow::hasDocumentMessageHandler() &&
             !askToDisableOutputs(path, files))
             return false;
         bool changed = false;
-        for (OutputNode *output : m_scene->outputNodes(false)) {
+        for (OutputNode *output : scene()->outputNodes(false)) {
             if (output->writeMode() != WriteDisabled) {
                 output->setWriteMode(WriteDisabled);
                 changed = true;
             }
         }
-        for (ChartNode *chart : m_scene->chartNodes(false)) {
+        for (ChartNode *chart : scene()->chartNodes(false)) {
             if (chart->writesFile()) {
                 chart->setWriteToFile(false);
                 changed = true;
@@ -530,57 +523,63 @@ bool MainWindow::applyOpenAutoRun(const QString &path, bool &autoRunOn)
     }
 }
 
+bool DocumentController::askToDisableOutputs(const QString &path, const QStringList &files)
+{
+    DisableOutputsDlg dialog(m_window, path, files);
+    return dialog.exec() == QDialog::Accepted;
+}
+
 // --- the commands ------------------------------------------------------------------------------
 
-void MainWindow::resetForNewDocument()
+void DocumentController::resetForNewDocument()
 {
-    m_undoTimer.stop();
+    m_window->stopUndoTimer();
     BusyCursor busy;
-    clearUndoHistory();
+    m_window->clearUndoHistory();
     m_documentLock.release();
     setCurrentDocPath(QString());
-    if (m_logPane)
-        m_logPane->clear();
-    if (m_itemPane)
-        m_itemPane->clearItemWidget();
-    m_scene->deleteAllItems();
+    if (m_window->logPane())
+        m_window->logPane()->clear();
+    if (m_window->itemPane())
+        m_window->itemPane()->clearItemWidget();
+    scene()->deleteAllItems();
     m_batchSettings.clear();
     returnFreedMemory();
     // A new document starts without the notes of the previous one.
     m_documentNotes.clear();
-    if (m_actionPane)
-        m_actionPane->resetFilter();
-    updateActionsForItems();
-    onGraphSelectionChanged();
-    updateWindowTitle();
+    if (m_window->actionPane())
+        m_window->actionPane()->resetFilter();
+    m_window->updateActionsForItems();
+    m_window->onGraphSelectionChanged();
+    m_window->updateWindowTitle();
     if (Settings *store = settings()) {
         const QLocale locale = store->locale();
         if (locale != QLocale()) {
             QLocale::setDefault(locale);
-            setLocale(locale);
+            m_window->setLocale(locale);
         }
     }
-    m_viewZoomFitAction->setChecked(true);
-    setWindowModified(false);
+    m_window->m_viewZoomFitAction->setChecked(true);
+    m_window->setWindowModified(false);
 }
 
-void MainWindow::onFileNewAction()
+void DocumentController::onFileNewAction()
 {
-    if (m_scene->isBusy() || !maybeSave())
+    if (scene()->isBusy() || !maybeSave())
         return;
     resetForNewDocument();
     removeAutoRecoveryFile();
 }
 
-void MainWindow::onFileNewWindowAction()
+void DocumentController::onFileNewWindowAction()
 {
-    if (m_scene->isBusy())
+    if (scene()->isBusy())
         return;
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.isEmpty())
         return;
     // Kept for the rest of the run; the new instance is never stopped from here.
-    auto *process = new QProcess(this);
+    auto *process = new QProcess(m_window);
     process->setProgram(QCoreApplication::applicationFilePath());
     process->setArguments({QStringLiteral("-new_window")});
     qint64 pid = 0;
@@ -588,80 +587,51 @@ void MainWindow::onFileNewWindowAction()
     m_newWindowProcess = process;
 }
 
-void MainWindow::onFileNotesAction()
+void DocumentController::onFileNotesAction()
 {
-    if (m_scene->isBusy())
+    if (scene()->isBusy())
         return;
-    TextEditDlg dialog(this, tr("Notes"), m_documentNotes, false);
+    TextEditDlg dialog(m_window, tr("Notes"), m_documentNotes, false);
     if (dialog.exec() == QDialog::Accepted && dialog.text() != m_documentNotes) {
         m_documentNotes = dialog.text();
-        setWindowModified(true);
+        m_window->setWindowModified(true);
     }
 }
 
-void MainWindow::onFileOpenAction()
+void DocumentController::onFileOpenAction()
 {
-    if (m_scene->isBusy() || !maybeSave())
+    if (scene()->isBusy() || !maybeSave())
         return;
     const QString folder = application() ? application()->lastDocDir() : QDir::homePath();
-    QString path = QFileDialog::getOpenFileName(this, tr("Open"), folder, documentFilter(), nullptr,
-                                                fileDialogOptions());
+    QString path = QFileDialog::getOpenFileName(m_window, tr("Open"), folder, documentFilter(),
+                                                nullptr, fileDialogOptions());
     path = QDir::toNativeSeparators(path);
     QCoreApplication::processEvents();
     if (!path.isEmpty() && openDocument(path))
         removeAutoRecoveryFile();
 }
 
-void MainWindow::onFileOpen(QString path)
+void DocumentController::onFileOpen(QString path)
 {
-    if (!m_scene->isBusy() && maybeSave() && openDocument(path))
+    if (!scene()->isBusy() && maybeSave() && openDocument(path))
         removeAutoRecoveryFile();
 }
 
-void MainWindow::onFileOpenRecentAction()
+void DocumentController::onFileOpenRecentAction()
 {
-    if (m_scene->isBusy())
+    if (scene()->isBusy())
         return;
     showOpenRecentDialog(false);
 }
 
-void MainWindow::onFileSaveAction()
+void DocumentController::onFileSaveAction()
 {
-    if (!m_scene->isBusy() && saveOrSaveAs())
+    if (!scene()->isBusy() && saveOrSaveAs())
         removeAutoRecoveryFile();
 }
 
-void MainWindow::onFileSaveAsAction()
+void DocumentController::onFileSaveAsAction()
 {
-    if (!m_scene->isBusy() && saveAs())
+    if (!scene()->isBusy() && saveAs())
         removeAutoRecoveryFile();
-}
-
-void MainWindow::activateScene()
-{
-    if (m_undoIndex < 0 || m_undoIndex >= m_undoList.size())
-        return;
-    GraphScene *next = m_undoList.at(m_undoIndex);
-    if (next == m_scene)
-        return;
-    markItemsChangedSince(next, m_scene);
-    if (m_undoList.contains(m_scene))
-        m_scene->disconnect(this);
-    else
-        delete m_scene;
-    m_scene = next;
-    m_scene->clearSelection();
-    updateFindDialogScene();
-    if (m_graphPane) {
-        m_graphPane->setScene(m_scene);
-        connectSceneSignals();
-        m_graphPane->onZoomToFit();
-    }
-    onGraphSelectionChanged();
-    // Items the swap marked for running enable Run Unprocessed at once.
-    onUpdateRunStatus();
-    Settings *store = settings();
-    const double delay = store ? store->processingDelay() : 2.0;
-    m_undoTimer.setSingleShot(true);
-    m_undoTimer.start(int(delay * 1000));
 }

@@ -1,8 +1,4 @@
-#include "mainwindow/mainwindow.h"
-
-// The Run menu: the run commands, Stop and the Auto run switch, the enabled state of the run
-// actions, the lock of the window while a run is in progress, and what a run reports (window
-// icon progress, status counts, completion message, row-count milestones).
+#include "mainwindow/runcontroller.h"
 
 #include "app/application.h"
 #include "app/globals.h"
@@ -13,7 +9,10 @@
 #include "graph/graphscene.h"
 #include "graph/node.h"
 #include "graph/runstate.h"
+#include "mainwindow/documentcontroller.h"
+#include "mainwindow/mainwindow.h"
 #include "mainwindow/statusbar.h"
+#include "mainwindow/viewstatecontroller.h"
 #include "panes/actionpane.h"
 #include "panes/itempane.h"
 #include "widgets/balloontip.h"
@@ -46,7 +45,9 @@ QWidget *visibleToolBarButton(QToolBar *toolBar, QAction *action)
 
 } // namespace
 
-QString MainWindow::milestoneLine(int exponent)
+RunController::RunController(MainWindow *window) : m_window(window) {}
+
+QString RunController::milestoneLine(int exponent)
 {
     switch (exponent) {
     case 6:
@@ -71,39 +72,42 @@ QString MainWindow::milestoneLine(int exponent)
     }
 }
 
-void MainWindow::runScene(int mode)
+void RunController::runScene(int mode)
 {
-    if (!m_scene || m_scene->isBusy())
+    GraphScene *scene = m_window->scene();
+    if (!scene || scene->isBusy())
         return;
     stopRequested = false;
-    m_scene->run(mode, false);
+    scene->run(mode, false);
     stopRequested = false;
 }
 
-void MainWindow::onRunEverythingAction()
+void RunController::onRunEverythingAction()
 {
     runScene(RunEverything);
 }
 
-void MainWindow::onRunChangesAction()
+void RunController::onRunChangesAction()
 {
     runScene(RunChanges);
 }
 
-void MainWindow::onRunSelectedAction()
+void RunController::onRunSelectedAction()
 {
     runScene(RunSelected);
 }
 
-void MainWindow::onRunStopAction()
+void RunController::onRunStopAction()
 {
-    if (m_statusBar)
-        m_statusBar->showMessage(tr("Run stopped by user"), ShortMessageMs);
+    StatusBar *statusBar = m_window->statusBarWidget();
+    if (statusBar)
+        statusBar->showMessage(tr("Run stopped by user"), ShortMessageMs);
     stopRequested = true;
-    if (!m_runAutoAction->isChecked())
+    if (!m_window->m_runAutoAction->isChecked())
         return;
-    m_runAutoAction->setChecked(false);
-    if (QWidget *button = visibleToolBarButton(m_mainToolBar, m_runAutoAction)) {
+    m_window->m_runAutoAction->setChecked(false);
+    if (QWidget *button =
+            visibleToolBarButton(m_window->m_mainToolBar, m_window->m_runAutoAction)) {
         // The button is disabled while the run is still ending.
         showTipOnce(button, nullptr, QStringLiteral("tip_restart_auto_run"), tr("Auto run"),
                     tr("Click here to go back to auto running changes."), QString(), RunTipMs, true,
@@ -111,98 +115,105 @@ void MainWindow::onRunStopAction()
     }
 }
 
-void MainWindow::onRunAutoToggled(bool checked)
+void RunController::onRunAutoToggled(bool checked)
 {
-    if (m_itemPane)
-        m_itemPane->updateRunButtonTips();
+    ItemPane *itemPane = m_window->itemPane();
+    GraphScene *scene = m_window->scene();
+    if (itemPane)
+        itemPane->updateRunButtonTips();
     // The arrangement and the modified mark follow at once, also when Stop switches Auto run
     // off during a run; only the run of the changes waits for a scene that is not busy.
     arrangeRunActions(checked);
     onUpdateRunStatus();
-    if (checked && m_scene && !m_scene->isBusy() &&
-        !m_scene->nodesWithStatus(StatusToDo, false).isEmpty())
+    if (checked && scene && !scene->isBusy() &&
+        !scene->nodesWithStatus(StatusToDo, false).isEmpty())
         runScene(RunChanges);
-    setWindowModified(true);
+    m_window->setWindowModified(true);
 }
 
-void MainWindow::arrangeRunActions(bool autoRun)
+void RunController::arrangeRunActions(bool autoRun)
 {
     {
-        UpdateBlocker blocker(m_mainToolBar);
-        for (QAction *action : {m_runChangedAction, m_runSelectedAction}) {
+        UpdateBlocker blocker(m_window->m_mainToolBar);
+        for (QAction *action : {m_window->m_runChangedAction, m_window->m_runSelectedAction}) {
             if (autoRun)
-                m_mainToolBar->removeAction(action);
-            else if (!m_mainToolBar->actions().contains(action))
-                m_mainToolBar->insertAction(m_runStopAction, action);
+                m_window->m_mainToolBar->removeAction(action);
+            else if (!m_window->m_mainToolBar->actions().contains(action))
+                m_window->m_mainToolBar->insertAction(m_window->m_runStopAction, action);
         }
     }
-    UpdateBlocker blocker(m_menuRun);
-    const QList<QAction *> entries = m_menuRun->actions();
+    UpdateBlocker blocker(m_window->m_menuRun);
+    const QList<QAction *> entries = m_window->m_menuRun->actions();
     for (QAction *action : entries) {
         if (!action->isSeparator())
             continue;
-        m_menuRun->removeAction(action);
-        if (action->parent() == m_menuRun)
+        m_window->m_menuRun->removeAction(action);
+        if (action->parent() == m_window->m_menuRun)
             delete action;
     }
-    const QList<QAction *> runActions = {m_runChangedAction, m_runSelectedAction,
-                                         m_runEverythingAction};
+    const QList<QAction *> runActions = {m_window->m_runChangedAction,
+                                         m_window->m_runSelectedAction,
+                                         m_window->m_runEverythingAction};
     if (autoRun) {
         for (QAction *action : runActions)
-            m_menuRun->removeAction(action);
+            m_window->m_menuRun->removeAction(action);
     } else {
         for (QAction *action : runActions) {
-            if (!m_menuRun->actions().contains(action))
-                m_menuRun->insertAction(m_runStopAction, action);
+            if (!m_window->m_menuRun->actions().contains(action))
+                m_window->m_menuRun->insertAction(m_window->m_runStopAction, action);
         }
-        m_menuRun->insertSeparator(m_runChangedAction);
-        copyToolTipsToStatusTips(m_menuRun);
+        m_window->m_menuRun->insertSeparator(m_window->m_runChangedAction);
+        MainWindow::copyToolTipsToStatusTips(m_window->m_menuRun);
     }
-    m_menuRun->insertSeparator(m_runStopAction);
+    m_window->m_menuRun->insertSeparator(m_window->m_runStopAction);
 }
 
-void MainWindow::onUpdateRunStatus()
+void RunController::onUpdateRunStatus()
 {
+    ItemPane *itemPane = m_window->itemPane();
+    GraphScene *scene = m_window->scene();
     // A run keeps every run action but Stop disabled; its end brings the status up to date.
-    if (!m_scene || m_runLocked)
+    if (!scene || m_runLocked)
         return;
-    const bool manual = !isAutoRunChecked();
-    const QList<Node *> items = m_scene->nodes(false);
+    const bool manual = !m_window->isAutoRunChecked();
+    const QList<Node *> items = scene->nodes(false);
     const bool unprocessed = std::any_of(items.begin(), items.end(), [](const Node *node) {
         return node->status() == StatusToDo || node->status() == StatusError;
     });
-    m_runEverythingAction->setEnabled(manual && !items.isEmpty());
-    m_runChangedAction->setEnabled(manual && unprocessed);
-    m_runSelectedAction->setEnabled(manual && !m_scene->nodes(true).isEmpty());
+    m_window->m_runEverythingAction->setEnabled(manual && !items.isEmpty());
+    m_window->m_runChangedAction->setEnabled(manual && unprocessed);
+    m_window->m_runSelectedAction->setEnabled(manual && !scene->nodes(true).isEmpty());
     // An item that needs updating again can no longer be compared.
-    m_viewCompareHeadersAction->setEnabled(m_scene->canCompareHeaders());
-    m_viewCompareDataAction->setEnabled(m_scene->canCompareDatasets());
-    if (m_itemPane)
-        m_itemPane->updateRunButtonTips();
-    if (m_runChangedAction->isEnabled()) {
-        if (QWidget *button = visibleToolBarButton(m_mainToolBar, m_runChangedAction))
+    m_window->m_viewCompareHeadersAction->setEnabled(scene->canCompareHeaders());
+    m_window->m_viewCompareDataAction->setEnabled(scene->canCompareDatasets());
+    if (itemPane)
+        itemPane->updateRunButtonTips();
+    if (m_window->m_runChangedAction->isEnabled()) {
+        if (QWidget *button =
+                visibleToolBarButton(m_window->m_mainToolBar, m_window->m_runChangedAction))
             showTipOnce(button, nullptr, QStringLiteral("tip_run_unprocessed"),
                         tr("Run unprocessed"), tr("Click here to run unprocessed changes."),
                         QString(), RunTipMs);
     }
 }
 
-void MainWindow::onAllowUserInteraction(bool allow)
+void RunController::onAllowUserInteraction(bool allow)
 {
+    GraphPane *graphPane = m_window->graphPane();
     {
-        UpdateBlocker toolBarBlocker(m_mainToolBar);
-        UpdateBlocker menuBarBlocker(m_menuBar);
+        UpdateBlocker toolBarBlocker(m_window->m_mainToolBar);
+        UpdateBlocker menuBarBlocker(m_window->m_menuBar);
         m_runLocked = !allow;
         if (!allow) {
             // The actions themselves are disabled, not only their menus: a disabled menu
             // leaves the shortcuts of its actions working. Only the actions that were enabled
             // are enabled again at the end.
             m_lockedActions.clear();
-            QList<QAction *> actions = m_mainToolBar->actions();
-            const QList<QAction *> menus = m_menuBar->actions();
+            QList<QAction *> actions = m_window->m_mainToolBar->actions();
+            const QList<QAction *> menus = m_window->m_menuBar->actions();
             for (QAction *menuAction : menus) {
                 if (QMenu *menu = menuAction->menu()) {
-                    menu->menuAction()->setEnabled(menu == m_menuRun);
+                    menu->menuAction()->setEnabled(menu == m_window->m_menuRun);
                     actions += menu->actions();
                     const QList<QMenu *> submenus = menu->findChildren<QMenu *>();
                     for (QMenu *submenu : submenus)
@@ -210,14 +221,14 @@ void MainWindow::onAllowUserInteraction(bool allow)
                 }
             }
             for (QAction *action : qAsConst(actions)) {
-                if (action->isSeparator() || action == m_runStopAction || !action->isEnabled() ||
-                    m_lockedActions.contains(action))
+                if (action->isSeparator() || action == m_window->m_runStopAction ||
+                    !action->isEnabled() || m_lockedActions.contains(action))
                     continue;
                 m_lockedActions.append(action);
                 action->setEnabled(false);
             }
             const QList<QShortcut *> shortcuts =
-                findChildren<QShortcut *>(QString(), Qt::FindDirectChildrenOnly);
+                m_window->findChildren<QShortcut *>(QString(), Qt::FindDirectChildrenOnly);
             for (QShortcut *shortcut : shortcuts) {
                 if (shortcut->isEnabled()) {
                     m_lockedShortcuts.append(shortcut);
@@ -225,7 +236,7 @@ void MainWindow::onAllowUserInteraction(bool allow)
                 }
             }
         } else {
-            const QList<QAction *> menus = m_menuBar->actions();
+            const QList<QAction *> menus = m_window->m_menuBar->actions();
             for (QAction *menuAction : menus)
                 menuAction->setEnabled(true);
             for (const QPointer<QAction> &action : qAsConst(m_lockedActions)) {
@@ -240,54 +251,57 @@ void MainWindow::onAllowUserInteraction(bool allow)
             m_lockedShortcuts.clear();
         }
         for (QWidget *pane :
-             {static_cast<QWidget *>(m_actionPane), static_cast<QWidget *>(m_graphPane),
-              static_cast<QWidget *>(m_itemPane), static_cast<QWidget *>(m_logPane),
-              static_cast<QWidget *>(m_statusBar)}) {
+             {static_cast<QWidget *>(m_window->actionPane()), static_cast<QWidget *>(graphPane),
+              static_cast<QWidget *>(m_window->itemPane()),
+              static_cast<QWidget *>(m_window->logPane()),
+              static_cast<QWidget *>(m_window->statusBarWidget())}) {
             if (pane)
                 pane->setEnabled(allow);
         }
-        m_runStopAction->setEnabled(!allow);
+        m_window->m_runStopAction->setEnabled(!allow);
     }
     if (!allow) {
-        if (m_graphPane)
-            m_graphPane->setInteractive(false);
+        if (graphPane)
+            graphPane->setInteractive(false);
         return;
     }
-    updateActionsForItems();
-    updateSelectionStatus();
-    onZoomButtonClicked();
-    updateUndoRedoActions();
-    onUpdateRecentDocs();
-    onEnableTwoScreenMode();
-    if (m_graphPane)
-        m_graphPane->setInteractive(true);
+    m_window->updateActionsForItems();
+    m_window->updateSelectionStatus();
+    m_window->viewStateController()->onZoomButtonClicked();
+    m_window->updateUndoRedoActions();
+    m_window->documentController()->onUpdateRecentDocs();
+    m_window->viewStateController()->onEnableTwoScreenMode();
+    if (graphPane)
+        graphPane->setInteractive(true);
     onUpdateRunStatus();
     if (m_closeAfterRun) {
         // The run is still unwinding: the close goes through the save question once the
         // scene is no longer busy.
         m_closeAfterRun = false;
-        QTimer::singleShot(0, this, &QWidget::close);
+        QTimer::singleShot(0, m_window, &QWidget::close);
     }
 }
 
-void MainWindow::onCompletedTransforms()
+void RunController::onCompletedTransforms()
 {
-    if (m_statusBar)
-        m_statusBar->showMessage(tr("Processing completed"), ShortMessageMs);
+    StatusBar *statusBar = m_window->statusBarWidget();
+    GraphScene *scene = m_window->scene();
+    if (statusBar)
+        statusBar->showMessage(tr("Processing completed"), ShortMessageMs);
     // The bars show the shares of the run just ended, not of an earlier one.
-    if (m_viewTimingProfileAction->isChecked())
-        updateTimingProfile();
+    if (m_window->m_viewTimingProfileAction->isChecked())
+        m_window->viewStateController()->updateTimingProfile();
     announceRowMilestone();
-    if (m_scene) {
-        m_viewCompareHeadersAction->setEnabled(m_scene->canCompareHeaders());
-        m_viewCompareDataAction->setEnabled(m_scene->canCompareDatasets());
+    if (scene) {
+        m_window->m_viewCompareHeadersAction->setEnabled(scene->canCompareHeaders());
+        m_window->m_viewCompareDataAction->setEnabled(scene->canCompareDatasets());
     }
 }
 
-void MainWindow::announceRowMilestone()
+void RunController::announceRowMilestone()
 {
     Settings *store = settings();
-    if (!store || m_commandLineMode)
+    if (!store || m_window->isCommandLineMode())
         return;
     const quint64 total = store->totalRowsProcessed();
     if (total <= 999999)
@@ -298,14 +312,14 @@ void MainWindow::announceRowMilestone()
     qlonglong power = 1;
     for (int i = 0; i < exponent && i < 18; ++i)
         power *= 10;
-    showBalloonTip(this, tr("Achievement"),
+    showBalloonTip(m_window, tr("Achievement"),
                    tr("You have now transformed more than %1 rows of data in %2.\n%3")
                        .arg(QLocale().toString(power), productName(), milestoneLine(exponent)),
                    20000, false);
     store->setTotalNextExpRowsToNotify(exponent + 1);
 }
 
-QPixmap MainWindow::progressPixmap(const QPixmap &icon, int percentage)
+QPixmap RunController::progressPixmap(const QPixmap &icon, int percentage)
 {
     QPixmap pixmap = icon;
     if (percentage < 1 || percentage > 99 || pixmap.isNull())
@@ -319,24 +333,27 @@ QPixmap MainWindow::progressPixmap(const QPixmap &icon, int percentage)
     return pixmap;
 }
 
-void MainWindow::onShowProgress(int percent)
+void RunController::onShowProgress(int percent)
 {
-    if (m_commandLineMode)
+    StatusBar *statusBar = m_window->statusBarWidget();
+    if (m_window->isCommandLineMode())
         return;
     const QPixmap icon(QStringLiteral(":/icons/QRW_128.png"));
     if (!icon.isNull())
         QApplication::setWindowIcon(QIcon(progressPixmap(icon, percent)));
-    if (m_statusBar)
-        m_statusBar->setProgress(percent);
+    if (statusBar)
+        statusBar->setProgress(percent);
     updateStatusCounts();
 }
 
-void MainWindow::updateStatusCounts()
+void RunController::updateStatusCounts()
 {
-    if (!m_statusBar || !m_scene)
+    StatusBar *statusBar = m_window->statusBarWidget();
+    GraphScene *scene = m_window->scene();
+    if (!statusBar || !scene)
         return;
     int counts[6] = {0, 0, 0, 0, 0, 0};
-    const QList<Node *> items = m_scene->nodes(false);
+    const QList<Node *> items = scene->nodes(false);
     for (const Node *node : items) {
         if (node->type() == NoteItemType)
             continue;
@@ -344,24 +361,27 @@ void MainWindow::updateStatusCounts()
         if (icon >= 0 && icon < 6)
             ++counts[icon];
     }
-    m_statusBar->setStatusCounts(counts[StatusIconUpToDate], counts[StatusIconNeedsUpdate],
-                                 counts[StatusIconWarnings], counts[StatusIconError],
-                                 counts[StatusIconEmpty]);
+    statusBar->setStatusCounts(counts[StatusIconUpToDate], counts[StatusIconNeedsUpdate],
+                               counts[StatusIconWarnings], counts[StatusIconError],
+                               counts[StatusIconEmpty]);
 }
 
-void MainWindow::updateMemoryDisplay()
+void RunController::updateMemoryDisplay()
 {
-    if (m_statusBar)
-        m_statusBar->updateMemoryUsage();
+    StatusBar *statusBar = m_window->statusBarWidget();
+    if (statusBar)
+        statusBar->updateMemoryUsage();
 }
 
-void MainWindow::onSelectIconsOfType(NodeStatusIcon icon)
+void RunController::onSelectIconsOfType(NodeStatusIcon icon)
 {
-    if (!m_scene || m_scene->isBusy())
+    GraphPane *graphPane = m_window->graphPane();
+    GraphScene *scene = m_window->scene();
+    if (!scene || scene->isBusy())
         return;
-    m_scene->clearSelection();
+    scene->clearSelection();
     bool any = false;
-    const QList<Node *> items = m_scene->nodes(false);
+    const QList<Node *> items = scene->nodes(false);
     for (Node *node : items) {
         if (node->type() == NoteItemType || node->statusIcon() != icon)
             continue;
@@ -369,6 +389,6 @@ void MainWindow::onSelectIconsOfType(NodeStatusIcon icon)
         any = true;
     }
     // Fits the selected items within the view's zoom limits, automatic fitting off.
-    if (m_graphPane && any)
-        m_graphPane->zoomSelected();
+    if (graphPane && any)
+        graphPane->zoomSelected();
 }

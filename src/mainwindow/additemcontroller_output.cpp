@@ -1,4 +1,4 @@
-#include "mainwindow/mainwindow.h"
+#include "mainwindow/additemcontroller.h"
 
 // To File: the output proposed for the selected item, the checks of the chosen file against
 // the blocked extensions and the inputs of the graph, and the warning about files that more
@@ -13,6 +13,9 @@
 #include "document/commandlinerun.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
+#include "input/inputnode.h"
+#include "mainwindow/mainwindow.h"
+#include "output/outputnode.h"
 #include "widgets/filedialogs.h"
 
 #include <QDir>
@@ -27,20 +30,19 @@ bool (*s_outputQuestionAnswer)(const QString &question) = nullptr;
 
 } // namespace
 
-void MainWindow::setOutputFileChooser(QString (*chooser)(const QString &proposal))
+void AddItemController::setOutputFileChooser(QString (*chooser)(const QString &proposal))
 {
     s_outputFileChooser = chooser;
 }
 
-void MainWindow::setOutputQuestionAnswer(bool (*answer)(const QString &question))
+void AddItemController::setOutputQuestionAnswer(bool (*answer)(const QString &question))
 {
     s_outputQuestionAnswer = answer;
 }
 
-MainWindow::OutputFileCheck MainWindow::checkOutputFile(const GraphScene *scene,
-                                                        const QString &path,
-                                                        const QString &blockedExtensions,
-                                                        QString *message)
+AddItemController::OutputFileCheck
+AddItemController::checkOutputFile(const GraphScene *scene, const QString &path,
+                                   const QString &blockedExtensions, QString *message)
 {
     const QString shown = QDir::toNativeSeparators(path);
     QString text;
@@ -67,13 +69,13 @@ MainWindow::OutputFileCheck MainWindow::checkOutputFile(const GraphScene *scene,
     return check;
 }
 
-void MainWindow::onOutputDataToChart()
+void AddItemController::onOutputDataToChart()
 {
-    if (!m_scene || m_scene->isBusy())
+    if (!scene() || scene()->isBusy())
         return;
     // Selected items per kind: input, transform, output, note, chart.
     int counts[5] = {};
-    const QList<Node *> selected = m_scene->nodes(true);
+    const QList<Node *> selected = scene()->nodes(true);
     for (const Node *item : selected) {
         const int kind = item->type() - InputItemType;
         if (kind >= 0 && kind < 5)
@@ -87,28 +89,29 @@ void MainWindow::onOutputDataToChart()
             text += tr(" (you have selected an Output item)");
         else if (counts[4] > 0)
             text += tr(" (you have selected a Chart item)");
-        showDocumentMessage(text + QLatin1Char('.'), false);
+        m_window->showDocumentMessage(text + QLatin1Char('.'), false);
         return;
     }
-    m_scene->addChart();
+    scene()->addChart();
 }
 
-void MainWindow::onOutputDataToFile()
+void AddItemController::onOutputDataToFile()
 {
-    if (!m_scene || m_scene->isBusy())
+    if (!scene() || scene()->isBusy())
         return;
     // Selected items per kind: input, transform, output, note, chart.
     int counts[5] = {};
-    const QList<Node *> selected = m_scene->nodes(true);
+    const QList<Node *> selected = scene()->nodes(true);
     for (const Node *item : selected) {
         const int kind = item->type() - InputItemType;
         if (kind >= 0 && kind < 5)
             ++counts[kind];
     }
     if (!isSingleSourceSelection(counts[0], counts[1], counts[2], counts[4]) || counts[3] != 0) {
-        showDocumentMessage(tr("To add an output you need to first select a single transform "
-                               "or input item in the Center pane."),
-                            false);
+        m_window->showDocumentMessage(
+            tr("To add an output you need to first select a single transform "
+               "or input item in the Center pane."),
+            false);
         return;
     }
 
@@ -119,14 +122,15 @@ void MainWindow::onOutputDataToFile()
     QString extension = store ? store->defaultOutputExtension() : QString();
     if (extension.isEmpty())
         extension = QStringLiteral("csv");
-    QString start = proposeOutputPath(m_scene, folder, extension);
+    QString start = proposeOutputPath(scene(), folder, extension);
     if (start.isEmpty()) {
         // Every numbered name is taken: the dialog opens in the folder without a name rather
         // than on a file that is already written or read.
-        showDocumentMessage(tr("No free file name starting with 'output' was found in '%1'. "
-                               "Choose a name for the new output.")
-                                .arg(QDir::toNativeSeparators(folder)),
-                            false);
+        m_window->showDocumentMessage(
+            tr("No free file name starting with 'output' was found in '%1'. "
+               "Choose a name for the new output.")
+                .arg(QDir::toNativeSeparators(folder)),
+            false);
         start = folder;
     }
 
@@ -136,18 +140,18 @@ void MainWindow::onOutputDataToFile()
     } else {
         const QString filters = store ? OptionDefaults(*store).outputFileDialogFilter() : QString();
         QString selectedFilter = filterForPath(start, filters);
-        path = chooseSaveFileName(this, tr("Output"), start, filters, &selectedFilter);
+        path = chooseSaveFileName(m_window, tr("Output"), start, filters, &selectedFilter);
     }
-    if (path.isEmpty() || !m_scene || m_scene->isBusy())
+    if (path.isEmpty() || !scene() || scene()->isBusy())
         return;
     path = QFileInfo(path).absoluteFilePath();
 
     QString message;
     const OutputFileCheck check = checkOutputFile(
-        m_scene, path, store ? OptionDefaults(*store).blockedOutputExtensions() : QString(),
+        scene(), path, store ? OptionDefaults(*store).blockedOutputExtensions() : QString(),
         &message);
     if (check == OutputFileBlocked) {
-        showDocumentMessage(message, false);
+        m_window->showDocumentMessage(message, false);
         return;
     }
     if (app)
@@ -155,14 +159,14 @@ void MainWindow::onOutputDataToFile()
     if (store && !fileExtension(path).isEmpty())
         store->setDefaultOutputExtension(fileExtension(path).toLower());
     if (check == OutputFileReadByInput) {
-        showDocumentMessage(message, false);
+        m_window->showDocumentMessage(message, false);
         return;
     }
     if (check == OutputFileReadByFolderInput) {
         const bool ok =
             s_outputQuestionAnswer
                 ? s_outputQuestionAnswer(message)
-                : warningMessageBox(this, message, QMessageBox::Ok | QMessageBox::Cancel,
+                : warningMessageBox(m_window, message, QMessageBox::Ok | QMessageBox::Cancel,
                                     QMessageBox::Cancel) == QMessageBox::Ok;
         if (!ok)
             return;
@@ -170,29 +174,53 @@ void MainWindow::onOutputDataToFile()
 
     int format = FormatDelimited;
     if (store) {
-        const bool ask = !m_commandLineMode && !s_outputFileChooser;
-        format = OptionDefaults(*store).outputFileTypeForPath(this, path, FormatDelimited, ask);
+        const bool ask = !m_window->isCommandLineMode() && !s_outputFileChooser;
+        format = OptionDefaults(*store).outputFileTypeForPath(m_window, path, FormatDelimited, ask);
     }
-    if (format == NoFileFormat || !m_scene || m_scene->isBusy())
+    if (format == NoFileFormat || !scene() || scene()->isBusy())
         return;
     // The scene opens the one undo step "add output" and connects the new item to the
     // selected one.
-    m_scene->addOutput(path, format);
+    scene()->addOutput(path, format);
     warnOverwrittenOutputs();
 }
 
-void MainWindow::warnOverwrittenOutputs()
+void AddItemController::warnOverwrittenOutputs()
 {
-    if (!m_scene)
+    if (!scene())
         return;
-    const QMap<QString, int> overwritten = CommandLineRun::outputPathWriteCounts(m_scene);
+    const QMap<QString, int> overwritten = CommandLineRun::outputPathWriteCounts(scene());
     if (overwritten.isEmpty())
         return;
     QStringList lines;
     for (auto it = overwritten.cbegin(); it != overwritten.cend(); ++it)
         lines << tr("Overwrote '%1' %2 times").arg(it.key()).arg(it.value());
-    showDocumentMessage(tr("The following files are overwritten more than once, which could "
-                           "cause unpredictable results:\n\n%1")
-                            .arg(lines.join(QLatin1Char('\n'))),
-                        false);
+    m_window->showDocumentMessage(
+        tr("The following files are overwritten more than once, which could "
+           "cause unpredictable results:\n\n%1")
+            .arg(lines.join(QLatin1Char('\n'))),
+        false);
+}
+
+QString AddItemController::proposeOutputPath(const GraphScene *scene, const QString &folder,
+                                             const QString &extension)
+{
+    QStringList taken;
+    if (scene) {
+        for (Node *node : scene->nodesOfType(OutputItemType, false)) {
+            if (auto *output = qobject_cast<OutputNode *>(node))
+                taken << QDir(folder).absoluteFilePath(output->path());
+        }
+    }
+    return uniqueFilePath(folder, QStringLiteral("output"), extension, taken);
+}
+
+Node *AddItemController::inputReadingFile(const GraphScene *scene, const QString &path)
+{
+    return scene ? scene->fileInputReading(path) : nullptr;
+}
+
+Node *AddItemController::folderInputReadingFile(const GraphScene *scene, const QString &path)
+{
+    return scene ? scene->folderInputReading(path) : nullptr;
 }

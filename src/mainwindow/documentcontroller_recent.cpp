@@ -1,11 +1,14 @@
-#include "mainwindow/mainwindow.h"
+#include "mainwindow/documentcontroller.h"
 
 // The recent-document lists: the short one behind File > Recent and the longer one of the
-// Open Recent window, kept in the settings and changed whenever a document gets a path.
+// Open Recent window, kept in the settings and changed whenever a document gets a path, and
+// the Open Recent window that opens one of them.
 
 #include "app/application.h"
 #include "app/settings.h"
 #include "data/paths.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/openrecentdialog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -37,9 +40,16 @@ void putFirst(QStringList &list, const QString &path, int maxCount)
         list.removeLast();
 }
 
+QString (*s_openRecentChooser)(const QStringList &listed) = nullptr;
+
 } // namespace
 
-void MainWindow::readRecentDocs()
+void DocumentController::setOpenRecentChooser(QString (*chooser)(const QStringList &listed))
+{
+    s_openRecentChooser = chooser;
+}
+
+void DocumentController::readRecentDocs()
 {
     Settings *store = settings();
     if (!store)
@@ -50,7 +60,7 @@ void MainWindow::readRecentDocs()
         m_recentDocsWindow = m_recentDocs;
 }
 
-void MainWindow::writeRecentDocs()
+void DocumentController::writeRecentDocs()
 {
     Settings *store = settings();
     if (!store)
@@ -59,9 +69,9 @@ void MainWindow::writeRecentDocs()
     store->setCachedValue(QLatin1String(WindowKey), m_recentDocsWindow);
 }
 
-void MainWindow::addRecentDoc(const QString &path)
+void DocumentController::addRecentDoc(const QString &path)
 {
-    if (m_commandLineMode || path.isEmpty())
+    if (m_window->isCommandLineMode() || path.isEmpty())
         return;
     QString stored = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     Settings *store = settings();
@@ -73,14 +83,9 @@ void MainWindow::addRecentDoc(const QString &path)
     onUpdateRecentDocs();
 }
 
-QStringList MainWindow::recentDocs() const
+void DocumentController::onUpdateRecentDocs()
 {
-    return m_recentDocs;
-}
-
-void MainWindow::onUpdateRecentDocs()
-{
-    m_fileRecentDocsMenu->clear();
+    m_window->m_fileRecentDocsMenu->clear();
     QSet<QString> seen;
     int added = 0;
     for (const QString &entry : qAsConst(m_recentDocs)) {
@@ -89,18 +94,18 @@ void MainWindow::onUpdateRecentDocs()
         if (path == m_documentPath || !QFileInfo::exists(path) || seen.contains(key))
             continue;
         seen.insert(key);
-        QAction *action = m_fileRecentDocsMenu->addAction(path);
+        QAction *action = m_window->m_fileRecentDocsMenu->addAction(path);
         action->setStatusTip(tr("Open this .transform document."));
-        connect(action, &QAction::triggered, this, &MainWindow::onRecentDocSelected);
+        connect(action, &QAction::triggered, this, &DocumentController::onRecentDocSelected);
         ++added;
     }
     if (added > 0) {
-        m_fileRecentDocsMenu->addSeparator();
-        QAction *clear = m_fileRecentDocsMenu->addAction(tr("&Clear Menu"));
+        m_window->m_fileRecentDocsMenu->addSeparator();
+        QAction *clear = m_window->m_fileRecentDocsMenu->addAction(tr("&Clear Menu"));
         clear->setStatusTip(tr("Clear the recent .transform documents menu."));
-        connect(clear, &QAction::triggered, this, &MainWindow::onClearRecentDocSelected);
+        connect(clear, &QAction::triggered, this, &DocumentController::onClearRecentDocSelected);
     }
-    m_fileRecentDocsMenu->setEnabled(added > 0);
+    m_window->m_fileRecentDocsMenu->setEnabled(added > 0);
     bool windowHasEntry = false;
     for (const QString &entry : qAsConst(m_recentDocsWindow)) {
         const QString path = shownPath(entry);
@@ -109,29 +114,63 @@ void MainWindow::onUpdateRecentDocs()
             break;
         }
     }
-    m_fileOpenRecentAction->setEnabled(windowHasEntry);
+    m_window->m_fileOpenRecentAction->setEnabled(windowHasEntry);
 }
 
-void MainWindow::onRecentDocSelected()
+void DocumentController::onRecentDocSelected()
 {
     const auto *action = qobject_cast<QAction *>(sender());
     if (!action)
         return;
     const QString path = action->text();
     if (!QFileInfo::exists(path)) {
-        showDocumentMessage(tr("'%1' not found.").arg(path));
+        m_window->showDocumentMessage(tr("'%1' not found.").arg(path));
         return;
     }
     if (!maybeSave())
         return;
-    m_viewZoomFitAction->setChecked(true);
+    m_window->m_viewZoomFitAction->setChecked(true);
     if (!openDocument(path))
         onUpdateRecentDocs();
 }
 
-void MainWindow::onClearRecentDocSelected()
+void DocumentController::onClearRecentDocSelected()
 {
     m_recentDocs.clear();
     writeRecentDocs();
     onUpdateRecentDocs();
+}
+
+bool DocumentController::showOpenRecentDialog(bool atStartup)
+{
+    const QString current = atStartup ? QString() : m_documentPath;
+    if (s_openRecentChooser) {
+        const QString chosen =
+            s_openRecentChooser(OpenRecentDialog::listedPaths(m_recentDocsWindow, current, 0));
+        if (chosen.isEmpty() || (!atStartup && !maybeSave()))
+            return false;
+        m_window->m_viewZoomFitAction->setChecked(true);
+        return openDocument(chosen);
+    }
+    auto *dialog = new OpenRecentDialog(m_window, m_recentDocsWindow, current);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto openChosen = [this, dialog, atStartup]() {
+        const QString chosen = dialog->selectedPath();
+        if (chosen.isEmpty() || (!atStartup && !maybeSave()))
+            return false;
+        m_window->m_viewZoomFitAction->setChecked(true);
+        return openDocument(chosen);
+    };
+    if (atStartup) {
+        // At start the window opens over the main window without holding up its
+        // construction; the choice is opened when it is accepted.
+        connect(dialog, &QDialog::accepted, this, openChosen);
+        dialog->setWindowModality(Qt::WindowModal);
+        dialog->show();
+        return true;
+    }
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    const bool opened = accepted && openChosen();
+    dialog->close();
+    return opened;
 }

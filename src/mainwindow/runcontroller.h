@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+
+class MainWindow;
+class QAction;
+class QShortcut;
+enum NodeStatusIcon : int;
+
+// The Run menu of the window: the run commands, Stop and the Auto run switch, the enabled
+// state of the run actions, the lock of the window while a run is in progress, and what a run
+// reports (window icon progress, status counts, completion message, row-count milestones).
+//
+// Created and owned by the MainWindow, which it reaches through its public accessors (the
+// current scene, the panes and the status bar) and the form's run actions. The window
+// connects the current scene's run signals to its slots.
+class RunController : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit RunController(MainWindow *window);
+
+    // True between a run's start and its end: the run actions stay as the lock left them.
+    bool isRunLocked() const { return m_runLocked; }
+    // A close asked for during a run goes ahead once the run has ended (true), or not (false).
+    void setCloseAfterRun(bool close) { m_closeAfterRun = close; }
+
+    // The Run menu and toolbar for Auto run on (Auto run, Stop) or off (the three run
+    // actions in front of Stop).
+    void arrangeRunActions(bool autoRun);
+    // Counts the items per status icon (notes left out) for the status bar.
+    void updateStatusCounts();
+    // Refreshes the memory figure of the status bar.
+    void updateMemoryDisplay();
+    // The program icon with the grey overlay and the green bar of a run at `percentage`;
+    // the plain icon at 0 and 100.
+    static QPixmap progressPixmap(const QPixmap &icon, int percentage);
+    // The second line of the row-count milestone of 10^exponent; it names only pages that
+    // the program can open.
+    static QString milestoneLine(int exponent);
+
+public slots:
+    void onRunEverythingAction();
+    void onRunChangesAction();
+    void onRunSelectedAction();
+    void onRunStopAction();
+    void onRunAutoToggled(bool checked);
+    // Enables the run and compare actions from the items' status (not while a run holds the
+    // lock).
+    void onUpdateRunStatus();
+    // A run's start (false) disables every action and pane but Stop; its end (true) enables
+    // again what was enabled and closes the window when a close waited for the run.
+    void onAllowUserInteraction(bool allow);
+    void onCompletedTransforms();
+    void onShowProgress(int percent);
+    // Selects the items showing the status icon and fits them in the view.
+    void onSelectIconsOfType(NodeStatusIcon icon);
+
+private:
+    // One run with the stop request cleared before and after.
+    void runScene(int mode);
+    void announceRowMilestone();
+
+    MainWindow *m_window;
+    // Actions and shortcuts disabled by a run, enabled again at its end.
+    QList<QPointer<QAction>> m_lockedActions;
+    QList<QPointer<QShortcut>> m_lockedShortcuts;
+    // A close was asked for during a run: it goes ahead once the run has ended.
+    bool m_closeAfterRun = false;
+    // Between a run's start and end: the run actions stay as the lock left them.
+    bool m_runLocked = false;
+};
