@@ -39,3 +39,19 @@ inline Dataset datasetSharingColumns(const Dataset &source, int extraColumns = 0
         result.setColumnCells(ColumnIndex(c), source.columnCells(ColumnIndex(c)));
     return result;
 }
+
+// Appends the listed rows of source (each an existing row) to target, sharing their texts:
+// Dataset::appendRowOf for many rows, built one column at a time when target has no rows
+// yet and as many columns as source.
+inline void appendRowsOf(Dataset &target, const Dataset &source, const std::vector<int> &rows)
+{
+    if (target.hasRows() || target.hasNoColumns() ||
+        target.columnCount() != source.columnCount()) {
+        for (const int r : rows)
+            target.appendRowOf(source, RowIndex(r));
+        return;
+    }
+    target.setRowCount(int(rows.size()));
+    for (int c = 0; c < source.columnCount(); ++c)
+        target.setColumnCells(ColumnIndex(c), gatherCells(source.columnCells(ColumnIndex(c)), rows));
+}

@@ -440,12 +440,13 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
         // Progress counts the rows of the first column gathered.
         for (int c = 0; c < m_columnCount; ++c) {
             const QVector<QString> &column = m_columns.at(c);
-            QVector<QString> cells;
-            cells.reserve(n);
+            QVector<QString> cells(n);
+            QString *out = cells.data();
+            const QString *in = column.constData();
             for (const int r : order) {
                 if (c == 0)
                     steps.step();
-                cells.append(column.at(r));
+                *out++ = in[r];
             }
             sorted.append(std::move(cells));
         }

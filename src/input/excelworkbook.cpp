@@ -14,6 +14,7 @@
 #include "input/xl/xlbook.h"
 #include "input/xl/xlpackage.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -574,14 +575,21 @@ bool writeExcelSheet(int fileType, const QString &path, const QString &sheetName
         columnFormats[c] = formats.value(c, ExcelText);
         columnDateFormats[c] = dateFormats.value(c);
     }
+    // Filling the sheet is the first half of the work, saving it (the sheet's XML, the
+    // compression) the second; a stop in either leaves the file as it was.
+    const QString stoppedMessage =
+        QStringLiteral("Stopped: '%1' left as it was")
+            .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
     for (int r = 0; r < rows; ++r, ++row) {
-        if (item)
-            item->reportProgress(r, rows, 1000, 0.0, 1.0);
-        if (stopRequested) {
-            *error = QStringLiteral("Stopped before '%1' was written.").arg(path);
-            return false;
+        if (r % 1000 == 0) {
+            if (item)
+                item->reportProgress(r, rows, 1000, 0.0, 0.5);
+            if (pollStopSignal()) {
+                *error = stoppedMessage;
+                return false;
+            }
         }
-        for (int c = 0; c < columns && c < dataset.columnCount(); ++c) {
+        for (int c = 0; c < columns; ++c) {
             const QString &text = dataset.cell(RowIndex(r), ColumnIndex(c));
             if (text.isEmpty())
                 continue;
@@ -642,10 +650,19 @@ bool writeExcelSheet(int fileType, const QString &path, const QString &sheetName
 
     // Rows are all in; a stop that came since ends the write before the file is touched.
     if (pollStopSignal()) {
-        *error = QStringLiteral("Stopped before '%1' was written.").arg(path);
+        *error = stoppedMessage;
         return false;
     }
-    if (!book->save(path)) {
+    const ProgressCallback saveProgress = [item](double fraction) {
+        if (item)
+            item->reportProgress(qint64(fraction * 1000), 1000, 1, 0.5, 1.0);
+        return !pollStopSignal();
+    };
+    if (!book->save(path, saveProgress)) {
+        if (book->saveStopped()) {
+            *error = stoppedMessage;
+            return false;
+        }
         *error = QStringLiteral("Unable to save to '%1'. If this file is already open, close it "
                                 "and click the write to file button in the 'Data' tab.")
                      .arg(path);

@@ -132,33 +132,31 @@ void ReadRowCollector::flushRows()
     }
     // The cells go straight into their columns. A row wider than the rows before it adds
     // columns that are empty for those rows; a narrower row leaves the rest of its columns
-    // empty.
-    if (int(m_columns.size()) < m_widest) {
-        const int old = int(m_columns.size());
-        m_columns.resize(m_widest);
-        for (int c = old; c < m_widest; ++c) {
-            m_columns[c].reserve(std::max(m_rowCount, 1024));
-            m_columns[c].resize(m_rowCount);
-        }
+    // empty. The columns are kept longer than the rows stored (null texts beyond), grown by
+    // doubling, so that storing a cell is one pointer write.
+    const int pending = int(m_rowEnds.size());
+    if (m_rowCount + pending > m_capacity || int(m_columns.size()) < m_widest) {
+        while (m_capacity < m_rowCount + pending)
+            m_capacity = m_capacity == 0 ? 1024 : 2 * m_capacity;
+        m_columns.resize(std::max(int(m_columns.size()), m_widest));
+        for (QVector<QString> &column : m_columns)
+            column.resize(m_capacity);
     }
-    QVector<QString> *columns = m_columns.data();
+    m_columnData.resize(size_t(m_columns.size()));
+    for (int c = 0; c < m_columns.size(); ++c)
+        m_columnData[size_t(c)] = m_columns[c].data();
+    QString *const *columns = m_columnData.data();
     size_t cell = 0;
     for (const size_t rowEnd : m_rowEnds) {
         int column = 0;
         for (; cell < rowEnd; ++cell, ++column) {
             const CellSpan &span = m_cells[cell];
-            // The null text is static: appending it and swapping the cell's text in costs
-            // no reference count, where appending the text would take one and give it back.
-            QVector<QString> &cells = columns[column];
-            cells.append(QString());
             if (span.length > 0) {
                 QString text =
                     m_dataset.internedText(ColumnIndex(span.column), cellText(span), span.hash);
-                cells.last().swap(text);
+                columns[column][m_rowCount].swap(text);
             }
         }
-        for (; column < m_widest; ++column)
-            columns[column].append(QString());
         ++m_rowCount;
     }
     m_rowEnds.clear();
@@ -203,15 +201,22 @@ void ReadRowCollector::appendRow(const QStringList &row, qint64 inputRow)
 void ReadRowCollector::finish()
 {
     flushRows();
+    for (QVector<QString> &column : m_columns) {
+        column.resize(m_rowCount);
+        if (column.capacity() > m_rowCount + m_rowCount / 4)
+            column.squeeze();
+    }
     m_dataset.appendInternedColumns(std::move(m_columns), m_rowCount);
     m_columns.clear();
     m_rowCount = 0;
+    m_capacity = 0;
 }
 
 void ReadRowCollector::discard()
 {
     m_columns.clear();
     m_rowCount = 0;
+    m_capacity = 0;
     m_rowEnds.clear();
     m_cells.clear();
     m_rowChars.clear();

@@ -180,7 +180,9 @@ bool OutputNode::writeExcelFile(const QString &path, const QString &sheet, const
         addInfo(lines);
     }
 
-    if (m_options.excel.useStyleTemplate && !oversize) {
+    // The styling goes onto a workbook this write saved: after a failed or stopped write the
+    // target stays as it was.
+    if (m_options.excel.useStyleTemplate && ok && !oversize) {
         const QString text = m_options.excel.styleTemplatePath.trimmed();
         if (!text.isEmpty()) {
             QString templatePath = pathWithoutSheet(text);

@@ -12,6 +12,7 @@
 #include "data/numbertext.h"
 #include "data/paths.h"
 #include "graph/graphscene.h"
+#include "graph/runstate.h"
 
 #include <QApplication>
 #include <QDir>
@@ -338,6 +339,12 @@ bool OutputNode::writeMultipleFiles()
         dateFormats = withoutColumn(dateFormats, removed);
         jsonTypes = withoutColumn(jsonTypes, removed);
         for (int g = 0; g < targets.size(); ++g) {
+            // A stop ends the item at the target it came in: the targets after it are not
+            // begun, each only to be refused again.
+            if (pollStopSignal()) {
+                targetFailed = true;
+                break;
+            }
             const QString &target = targets.at(g);
             // The target's rows without the path column; the cells are shared, not copied.
             Dataset part;

@@ -11,9 +11,13 @@
 #include "input/xl/xlbook.h"
 #include "support/stubitem.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace xlsxfixture;
 
@@ -47,6 +51,23 @@ const QByteArray linkRel =
     "<Relationship Id=\"rIdL\" Type=\"http://schemas.openxmlformats.org/"
     "officeDocument/2006/relationships/hyperlink\" Target=\"http://x.org/a\" "
     "TargetMode=\"External\"/>";
+
+// An item that records the fractions it is told and presses Stop at the first one at or
+// above stopAt.
+class StoppingItem : public StubItem
+{
+public:
+    double stopAt = 2.0;
+    QVector<double> fractions;
+    void reportProgress(qint64 done, qint64 total, qint64 step, double from, double to) override
+    {
+        if (total == 0 || step < 1 || done % step != 0)
+            return;
+        fractions << from + (to - from) * double(done) / double(total);
+        if (fractions.last() >= stopAt)
+            stopRequested = true;
+    }
+};
 
 Dataset table(const QStringList &header, const QList<QStringList> &rows)
 {
@@ -88,6 +109,8 @@ private slots:
     void refusedSheetName();
     void styleTemplate();
     void xlsWorkbook();
+    void stopLeavesWorkbookAsItWas_data();
+    void stopLeavesWorkbookAsItWas();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -596,6 +619,84 @@ void TstExcelWorkbook::xlsWorkbook()
     QVERIFY2(error.startsWith(
                  QStringLiteral("Unable to load Excel workbook '%1' information.").arg(truncated)),
              qPrintable(error));
+}
+
+void TstExcelWorkbook::stopLeavesWorkbookAsItWas_data()
+{
+    QTest::addColumn<int>("fileType");
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<double>("stopAt");
+    // Filling the sheet is the first half of the item's progress, saving the second: the
+    // sheet's rows written out, then the package compressed.
+    QTest::newRow("xlsx, new, filling") << int(FormatExcelXlsx) << false << 0.0;
+    QTest::newRow("xlsx, existing, filling") << int(FormatExcelXlsx) << true << 0.2;
+    QTest::newRow("xlsx, existing, rows out") << int(FormatExcelXlsx) << true << 0.55;
+    QTest::newRow("xlsx, existing, compressing") << int(FormatExcelXlsx) << true << 0.85;
+    QTest::newRow("xlsx, new, compressing") << int(FormatExcelXlsx) << false << 0.85;
+    QTest::newRow("xls, existing, saving") << int(FormatExcelXls) << true << 0.6;
+    QTest::newRow("xlsx, no stop") << int(FormatExcelXlsx) << true << 2.0;
+}
+
+// Stop pressed while a sheet is filled or saved ends the write before the file is touched:
+// the workbook keeps its old bytes (or is not made) and no temporary file stays behind.
+void TstExcelWorkbook::stopLeavesWorkbookAsItWas()
+{
+    QFETCH(int, fileType);
+    QFETCH(bool, existing);
+    QFETCH(double, stopAt);
+    const QString file = path(fileType == FormatExcelXls ? "book.xls" : "book.xlsx");
+    QString error;
+    if (existing) {
+        QVERIFY2(writeExcelSheet(fileType, file, "Data", false, false, table({"a"}, {{"old"}}), {},
+                                 {}, true, &error),
+                 qPrintable(error));
+    }
+    QFile f(file);
+    QByteArray before;
+    if (existing) {
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        before = f.readAll();
+        f.close();
+    }
+    Dataset d = table({"n", "text", "more"}, {});
+    for (int r = 0; r < 20000; ++r)
+        d.appendRow({QString::number(r), QStringLiteral("row %1 of the sheet").arg(r),
+                     QString::number(r * 7 % 1000)});
+
+    StoppingItem item;
+    item.stopAt = stopAt;
+    stopRequested = false;
+    const bool ok = writeExcelSheet(fileType, file, "Data", true, false, d, {{0, ExcelNumber}}, {},
+                                    true, &error, &item);
+    const bool stopped = stopRequested;
+    stopRequested = false;
+    QVERIFY(!item.fractions.isEmpty());
+    QVERIFY(std::is_sorted(item.fractions.begin(), item.fractions.end()));
+    if (stopAt > 1.0) {
+        QVERIFY2(ok, qPrintable(error));
+        QVERIFY(!stopped);
+        QCOMPARE(item.fractions.last(), 1.0);
+        // The save is heard from on its way, not only at its end.
+        QVERIFY(std::any_of(item.fractions.begin(), item.fractions.end(),
+                            [](double fraction) { return fraction > 0.5 && fraction < 0.75; }));
+        QVERIFY(std::any_of(item.fractions.begin(), item.fractions.end(),
+                            [](double fraction) { return fraction > 0.75 && fraction < 1.0; }));
+        QCOMPARE(readBack(file, "Data").rows.size(), 20001);
+        return;
+    }
+    QVERIFY(stopped);
+    QVERIFY(!ok);
+    QCOMPARE(error, QStringLiteral("Stopped: '%1' left as it was").arg(file));
+    // The stop came where the row asks, and the write ended there.
+    QVERIFY(item.fractions.last() >= stopAt);
+    QVERIFY(item.fractions.last() < 1.0);
+    QCOMPARE(QFile::exists(file), existing);
+    if (existing) {
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+    }
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files),
+             existing ? QStringList{QFileInfo(file).fileName()} : QStringList());
 }
 
 QTEST_GUILESS_MAIN(TstExcelWorkbook)

@@ -13,6 +13,7 @@
 #include "data/fileformat.h"
 #include "graph/connection.h"
 #include "graph/graphscene.h"
+#include "graph/runstate.h"
 #include "input/excelworkbook.h"
 #include "output/outputnode.h"
 
@@ -205,6 +206,36 @@ private slots:
         QVERIFY(out->warnings().value(0).startsWith("Unable to load Excel workbook '" + file +
                                                     "' information."));
         QCOMPARE(fileBytes(file), QByteArray("junk"));
+    }
+
+    // A write stopped before its save leaves the workbook as it was: the style template is
+    // not copied onto the old file either.
+    void stoppedWriteLeavesWorkbookUnstyled()
+    {
+        const QString templ = path("template.xlsx");
+        QVERIFY(writeZip(templ, workbookParts({"Look"}, {"<cols><col min=\"1\" max=\"1\" "
+                                                         "width=\"30\" customWidth=\"1\"/></cols>"
+                                                         "<sheetData/>"})));
+        const QString file = path("book.xlsx");
+        QVERIFY(writeZip(
+            file,
+            workbookParts({"Quarrow"},
+                          {"<sheetData><row r=\"1\"><c r=\"A1\"><v>7</v></c></row></sheetData>"})));
+        const QByteArray before = fileBytes(file);
+        OutputNode *out = addOutput(peopleData(3000), file, FormatExcelXlsx);
+        out->setUseExcelStyleTemplate(true);
+        out->setExcelStyleTemplatePath(templ + QStringLiteral("[Look]"));
+        connect(out, &Node::processed, this, [](Node *, double fraction) {
+            if (fraction < 1.0)
+                stopRequested = true;
+        });
+        run();
+        stopRequested = false;
+        QCOMPARE(out->status(), int(StatusError));
+        QVERIFY2(out->warnings().contains("Stopped: '" + file + "' left as it was"),
+                 qPrintable(out->warningsText(true, "|")));
+        QVERIFY(out->info().filter("Copied styling").isEmpty());
+        QCOMPARE(fileBytes(file), before);
     }
 
     void commandLineXlsxToCsv()

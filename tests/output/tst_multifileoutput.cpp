@@ -9,6 +9,7 @@
 #include "app/windowhooks.h"
 #include "data/enumerationsio.h"
 #include "data/fileformat.h"
+#include "graph/runstate.h"
 #include "output/outputnode.h"
 
 #include <QDir>
@@ -63,6 +64,8 @@ private slots:
     void droppedRowsFailTheItem_data();
     void droppedRowsFailTheItem();
     void refusedAndFailingTargets();
+    void stopEndsAtTheTargetItCameIn_data();
+    void stopEndsAtTheTargetItCameIn();
 
 private:
     // An input holding path,value rows (cells as given) into a CSV multi-file output.
@@ -286,6 +289,42 @@ void TstMultiFileOutput::refusedAndFailingTargets()
     QCOMPARE(fileBytes(file("good.csv")), QByteArray("v\n4\n"));
     QVERIFY(output->info().contains(QStringLiteral("1 file(s) written")));
     QCOMPARE(output->status(), int(StatusError));
+}
+
+void TstMultiFileOutput::stopEndsAtTheTargetItCameIn_data()
+{
+    QTest::addColumn<int>("fileType");
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("csv") << int(FormatDelimited) << QStringLiteral("csv");
+    QTest::newRow("xlsx") << int(FormatExcelXlsx) << QStringLiteral("xlsx");
+}
+
+// Stop pressed while the first target is written leaves every target as it was and the
+// later ones are not begun: one stop, one message.
+void TstMultiFileOutput::stopEndsAtTheTargetItCameIn()
+{
+    QFETCH(int, fileType);
+    QFETCH(QString, extension);
+    QStringList paths;
+    for (const QString &name : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
+        for (int i = 0; i < 1500; ++i)
+            paths << file(name + "." + extension);
+    }
+    OutputNode *output = setUp(paths, fileType);
+    output->setConfirmMultiFile(false);
+    connect(output, &Node::processed, this, [](Node *, double fraction) {
+        if (fraction < 1.0)
+            stopRequested = true;
+    });
+    m_scene->runAll();
+    stopRequested = false;
+    QCOMPARE(output->status(), int(StatusError));
+    const QStringList stops = output->warnings().filter(QStringLiteral("Stopped"));
+    QCOMPARE(
+        stops,
+        QStringList{QStringLiteral("Stopped: '%1' left as it was").arg(file("A." + extension))});
+    QVERIFY(output->warnings().contains(QStringLiteral("0 files written")));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList());
 }
 
 QTEST_MAIN(TstMultiFileOutput)

@@ -15,6 +15,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <memory>
@@ -625,6 +626,8 @@ private slots:
         QTest::newRow("csv, append") << int(FormatDelimited) << int(WriteAppend) << true;
         QTest::newRow("csv, new file") << int(FormatDelimited) << int(WriteNew) << false;
         QTest::newRow("json, overwrite") << int(FormatJson) << int(WriteOverwrite) << true;
+        QTest::newRow("xlsx, new workbook") << int(FormatExcelXlsx) << int(WriteOverwrite) << false;
+        QTest::newRow("xls, new workbook") << int(FormatExcelXls) << int(WriteOverwrite) << false;
     }
 
     // Stop pressed while a writer is in its row loop ends the write there: the file stays as
@@ -657,6 +660,9 @@ private slots:
         if (existed)
             QCOMPARE(readAll(path("out.dat")), QByteArray("keep"));
         QVERIFY(out->writtenFiles().isEmpty());
+        QCOMPARE(out->status(), int(StatusError));
+        QVERIFY2(out->info().filter(QRegularExpression("^(Created|Overwrote|Appended)")).isEmpty(),
+                 qPrintable(out->info().join('|')));
     }
 
     void unwritableTargetFails()

@@ -37,10 +37,19 @@ bool XlBook::load(const QString &path)
     return m_kind == Xls ? loadXls(path) : loadXlsx(path);
 }
 
-bool XlBook::save(const QString &path)
+bool XlBook::save(const QString &path, const ProgressCallback &progress)
 {
     m_error.clear();
-    return m_kind == Xls ? saveXls(path) : saveXlsx(path);
+    m_saveStopped = false;
+    // A stop asked for during the save is remembered, so that the reason is known once the
+    // save returns.
+    const ProgressCallback watched =
+        !progress ? ProgressCallback() : [this, &progress](double fraction) {
+            if (!m_saveStopped && !progress(fraction))
+                m_saveStopped = true;
+            return !m_saveStopped;
+        };
+    return m_kind == Xls ? saveXls(path, watched) : saveXlsx(path, watched);
 }
 
 XlSheet *XlBook::getSheet(int index)

@@ -7,6 +7,7 @@
 // merges, and writing .xls, use the program's own compound-file and BIFF8 record code. Failures are
 // values: load and save return false and leave the reason in errorMessage().
 
+#include "data/progresscallback.h"
 #include "input/xl/xlformat.h"
 #include "input/xl/xlsheet.h"
 
@@ -43,8 +44,11 @@ public:
     // Reads the workbook's structure, strings and styles; the cells of a sheet are read when
     // the sheet is first asked for (getSheet).
     bool load(const QString &path);
-    // Writes the workbook atomically (QSaveFile): a failed save keeps the old file.
-    bool save(const QString &path);
+    // Writes the workbook atomically (QSaveFile): a failed save keeps the old file. The
+    // progress function (when given) hears how far the save got; its false return stops the
+    // save before the file is touched (false, and saveStopped() is true).
+    bool save(const QString &path, const ProgressCallback &progress = {});
+    bool saveStopped() const { return m_saveStopped; }
 
     int sheetCount() const { return int(m_sheets.size()); }
     // The sheet with its cells read, or null (bad index, or its part cannot be read: the
@@ -94,13 +98,14 @@ private:
 
     bool loadXlsx(const QString &path);
     bool loadXls(const QString &path);
-    bool saveXlsx(const QString &path);
-    bool saveXls(const QString &path);
+    bool saveXlsx(const QString &path, const ProgressCallback &progress);
+    bool saveXls(const QString &path, const ProgressCallback &progress);
     bool loadSheetCells(XlSheet &sheet);
 
     Kind m_kind;
     QString m_error;
     bool m_date1904 = false;
+    bool m_saveStopped = false;
     std::vector<std::unique_ptr<XlSheet>> m_sheets;
     QVector<int> m_sheetTypes;
     QVector<QString> m_strings;

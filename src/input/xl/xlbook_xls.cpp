@@ -235,7 +235,7 @@ bool XlBook::loadXls(const QString &path)
     return true;
 }
 
-bool XlBook::saveXls(const QString &path)
+bool XlBook::saveXls(const QString &path, const ProgressCallback &progress)
 {
     auto failed = [&](const QString &reason) {
         m_error = QStringLiteral("Unable to write '%1': %2").arg(path, reason);
@@ -257,6 +257,10 @@ bool XlBook::saveXls(const QString &path)
     QString error;
     if (!writeXlsWorkbookStream(*this, oldStream, &stream, &error))
         return failed(error);
+    // A sheet of this format is small enough to be built at once; a stop asked for since
+    // still leaves the file alone.
+    if (progress && !progress(0.9))
+        return failed(QStringLiteral("stopped"));
     if (XlCompoundEntry *existing = root.child(QStringLiteral("Workbook"))) {
         existing->data = stream;
     } else {

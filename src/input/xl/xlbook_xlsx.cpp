@@ -389,9 +389,44 @@ void reserveMore(QByteArray &out, int more)
             qMax(out.size() + more, int(qMin<qint64>(qint64(out.size()) * 2, INT_MAX - 1024))));
 }
 
-// The <row> elements of the sheet from fromRow on.
+// A save's progress: writing out the rows of its sheets takes the first half, compressing the
+// package the second. Once the callback has answered false the save is to stop.
+class SaveProgress
+{
+public:
+    SaveProgress(const ProgressCallback &callback, qint64 rows)
+        : m_callback(callback), m_rows(qMax<qint64>(rows, 1))
+    {
+    }
+    // Counts a row written out; false when the save is to stop. The callback hears of every
+    // 4096th.
+    bool row()
+    {
+        if (!m_callback || m_stopped || ++m_done % 4096 != 0)
+            return !m_stopped;
+        return report(0.5 * double(qMin(m_done, m_rows)) / double(m_rows));
+    }
+    // The compression's fraction done.
+    bool packed(double fraction) { return !m_callback || report(0.5 + 0.5 * fraction); }
+    bool stopped() const { return m_stopped; }
+
+private:
+    bool report(double fraction)
+    {
+        if (!m_stopped && !m_callback(fraction))
+            m_stopped = true;
+        return !m_stopped;
+    }
+
+    const ProgressCallback &m_callback;
+    qint64 m_rows;
+    qint64 m_done = 0;
+    bool m_stopped = false;
+};
+
+// The <row> elements of the sheet from fromRow on; cut short when the progress says stop.
 void appendRowsXml(QByteArray &out, const XlBook &book, const XlSheet &sheet, int fromRow,
-                   int sharedStrings, const QByteArray &p)
+                   int sharedStrings, const QByteArray &p, SaveProgress &progress)
 {
     QVector<QByteArray> letters;
     // The tags with the element prefix, made once.
@@ -403,6 +438,8 @@ void appendRowsXml(QByteArray &out, const XlBook &book, const XlSheet &sheet, in
     const QByteArray inlineClose = "</" + p + "t></" + p + "is></" + p + "c>";
     const QByteArray rowClose = "</" + p + "row>";
     for (const XlRow &row : sheet.rows()) {
+        if (!progress.row())
+            return;
         if (row.index < fromRow)
             continue;
         if (row.cells.empty() && !row.hidden && row.height < 0 && row.format < 0)
@@ -689,14 +726,14 @@ QByteArray xmlHead()
     return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n");
 }
 
-QByteArray newSheetXml(XlBook &book, XlSheet &sheet, QStringList *rels)
+QByteArray newSheetXml(XlBook &book, XlSheet &sheet, QStringList *rels, SaveProgress &progress)
 {
     QByteArray out = xmlHead();
     out += "<worksheet xmlns=\"" + mainNs.toUtf8() + "\" xmlns:r=\"" + relNs.toUtf8() + "\">";
     out += dimensionXml(sheet, QString()).toUtf8();
     out += colsXml(sheet, QString()).toUtf8();
     out += "<sheetData>";
-    appendRowsXml(out, book, sheet, 0, 0, QByteArray());
+    appendRowsXml(out, book, sheet, 0, 0, QByteArray(), progress);
     out += "</sheetData>";
     out += mergesXml(sheet, QString()).toUtf8();
     QSet<QString> used;
@@ -1239,7 +1276,7 @@ int XlBook::findOrAddFont(const XlFont &font)
     return addFont(&font);
 }
 
-bool XlBook::saveXlsx(const QString &path)
+bool XlBook::saveXlsx(const QString &path, const ProgressCallback &callback)
 {
     XlZipWriter out;
     QString error;
@@ -1248,6 +1285,14 @@ bool XlBook::saveXlsx(const QString &path)
         m_error = QStringLiteral("Unable to write '%1': %2").arg(path, reason);
         return false;
     };
+    qint64 rowsToWrite = 0;
+    for (const auto &sheet : m_sheets) {
+        if (!m_zip || (sheet->loaded && sheet->isModified()))
+            rowsToWrite += qint64(sheet->rows().size());
+    }
+    SaveProgress progress(callback, rowsToWrite);
+    const QString stopped = QStringLiteral("stopped");
+    const auto packed = [&progress](double fraction) { return progress.packed(fraction); };
 
     if (!m_zip) {
         // A new package.
@@ -1257,7 +1302,9 @@ bool XlBook::saveXlsx(const QString &path)
             XlSheet &sheet = *m_sheets[size_t(i)];
             const QString part = QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1);
             QStringList links;
-            out.add(part, newSheetXml(*this, sheet, &links));
+            out.add(part, newSheetXml(*this, sheet, &links, progress));
+            if (progress.stopped())
+                return failed(stopped);
             if (!links.isEmpty())
                 out.add(relsPartOf(part), relsXml(links));
             bookRels << QStringLiteral("<Relationship Id=\"rId%1\" Type=\"%2\" "
@@ -1329,8 +1376,10 @@ bool XlBook::saveXlsx(const QString &path)
                     "spreadsheetml.styles+xml\"/>" +
                     contentOverrides.join(QString()).toUtf8() + "</Types>");
         QByteArray bytes;
-        if (!out.finish(&bytes, &error))
+        if (!out.finish(&bytes, &error, packed))
             return failed(error);
+        if (progress.stopped())
+            return failed(stopped);
         if (!xlSaveBytes(path, bytes, &error))
             return failed(error);
         return true;
@@ -1369,7 +1418,9 @@ bool XlBook::saveXlsx(const QString &path)
             sheet.relationshipId = id;
             sheet.sheetId = nextSheetId++;
             QStringList links;
-            replaced.insert(sheet.partName, newSheetXml(*this, sheet, &links));
+            replaced.insert(sheet.partName, newSheetXml(*this, sheet, &links, progress));
+            if (progress.stopped())
+                return failed(stopped);
             if (!links.isEmpty())
                 replaced.insert(relsPartOf(sheet.partName), relsXml(links));
             newSheetParts << sheet.partName << relsPartOf(sheet.partName);
@@ -1405,7 +1456,9 @@ bool XlBook::saveXlsx(const QString &path)
         bool appended = false;
         if (sheet.appendedFrom() >= 0 && !sheet.wasCleared() && close > 0) {
             QByteArray rows;
-            appendRowsXml(rows, *this, sheet, sheet.appendedFrom(), m_loadedStrings, pb);
+            appendRowsXml(rows, *this, sheet, sheet.appendedFrom(), m_loadedStrings, pb, progress);
+            if (progress.stopped())
+                return failed(stopped);
             const int collision =
                 oldData.indexOf(QStringLiteral("r=\"%1\"").arg(sheet.appendedFrom() + 1));
             if (collision < 0) {
@@ -1417,7 +1470,9 @@ bool XlBook::saveXlsx(const QString &path)
         if (!appended) {
             rewroteCells = true;
             QByteArray rows = "<" + pb + "sheetData>";
-            appendRowsXml(rows, *this, sheet, 0, m_loadedStrings, pb);
+            appendRowsXml(rows, *this, sheet, 0, m_loadedStrings, pb, progress);
+            if (progress.stopped())
+                return failed(stopped);
             rows += "</" + pb + "sheetData>";
             edits.append(Edit{sheetData->start, sheetData->end, QString::fromUtf8(rows)});
         }
@@ -1607,8 +1662,11 @@ bool XlBook::saveXlsx(const QString &path)
             out.add(name, replaced.value(name));
     }
     QByteArray bytes;
-    if (!out.finish(&bytes, &error))
+    if (!out.finish(&bytes, &error, packed))
         return failed(error);
+    // A stop heard at the compression's very end still leaves the file alone.
+    if (progress.stopped())
+        return failed(stopped);
     if (!xlSaveBytes(path, bytes, &error))
         return failed(error);
     return true;

@@ -265,11 +265,47 @@ bool XlZipWriter::copy(XlZipReader &from, const QString &name)
     return true;
 }
 
-bool XlZipWriter::finish(QByteArray *bytes, QString *error)
+namespace
 {
+
+// The compression's progress, passed on at each step of the progress callback; the cancel
+// callback, which the library asks after every block, only reads the answer.
+struct FinishProgress {
+    const std::function<bool(double)> *progress;
+    bool cancelled = false;
+};
+
+void onFinishProgress(zip_t *, double fraction, void *state)
+{
+    auto *p = static_cast<FinishProgress *>(state);
+    if (!p->cancelled && !(*p->progress)(fraction))
+        p->cancelled = true;
+}
+
+int onFinishCancel(zip_t *, void *state)
+{
+    return static_cast<FinishProgress *>(state)->cancelled ? 1 : 0;
+}
+
+} // namespace
+
+bool XlZipWriter::finish(QByteArray *bytes, QString *error,
+                         const std::function<bool(double)> &progress)
+{
+    FinishProgress state{&progress};
+    if (!d->failed && progress) {
+        zip_register_progress_callback_with_state(d->archive, 0.005, onFinishProgress, nullptr,
+                                                  &state);
+        zip_register_cancel_callback_with_state(d->archive, onFinishCancel, nullptr, &state);
+    }
     if (!d->failed && zip_close(d->archive) != 0) {
         d->failed = true;
-        d->reason = QString::fromUtf8(zip_strerror(d->archive));
+        d->reason = state.cancelled ? QStringLiteral("stopped")
+                                    : QString::fromUtf8(zip_strerror(d->archive));
+        // The callbacks point into this call's frame: the archive discarded later must not
+        // call them.
+        zip_register_progress_callback_with_state(d->archive, 0, nullptr, nullptr, nullptr);
+        zip_register_cancel_callback_with_state(d->archive, nullptr, nullptr, nullptr);
     } else if (!d->failed) {
         d->archive = nullptr;
     }

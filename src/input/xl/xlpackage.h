@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 struct zip;
@@ -82,8 +83,11 @@ public:
     bool add(const QString &name, const QByteArray &data);
     // Copies the part of the other package as stored (the same compressed bytes).
     bool copy(XlZipReader &from, const QString &name);
-    // Closes the package and returns its bytes; false with the reason on failure.
-    bool finish(QByteArray *bytes, QString *error);
+    // Closes the package and returns its bytes; false with the reason on failure. The
+    // progress function (when given) hears how far the compression got, from 0 to 1; its
+    // false return cancels the package (false, with "stopped" as the reason).
+    bool finish(QByteArray *bytes, QString *error,
+                const std::function<bool(double)> &progress = {});
 
 private:
     struct Impl;
