@@ -223,8 +223,10 @@ private slots:
                           {"<sheetData><row r=\"1\"><c r=\"A1\"><v>7</v></c></row></sheetData>"})));
         const QByteArray before = fileBytes(file);
         OutputNode *out = addOutput(peopleData(3000), file, FormatExcelXlsx);
-        out->setUseExcelStyleTemplate(true);
-        out->setExcelStyleTemplatePath(templ + QStringLiteral("[Look]"));
+        OutputOptions options = out->options();
+        options.excel.useStyleTemplate = true;
+        options.excel.styleTemplatePath = templ + QStringLiteral("[Look]");
+        out->setOptions(options);
         connect(out, &Node::processed, this, [](Node *, double fraction) {
             if (fraction < 1.0)
                 stopRequested = true;
