@@ -45,13 +45,13 @@ inline Dataset datasetSharingColumns(const Dataset &source, int extraColumns = 0
 // yet and as many columns as source.
 inline void appendRowsOf(Dataset &target, const Dataset &source, const std::vector<int> &rows)
 {
-    if (target.hasRows() || target.hasNoColumns() ||
-        target.columnCount() != source.columnCount()) {
+    if (target.hasRows() || target.hasNoColumns() || target.columnCount() != source.columnCount()) {
         for (const int r : rows)
             target.appendRowOf(source, RowIndex(r));
         return;
     }
     target.setRowCount(int(rows.size()));
     for (int c = 0; c < source.columnCount(); ++c)
-        target.setColumnCells(ColumnIndex(c), gatherCells(source.columnCells(ColumnIndex(c)), rows));
+        target.setColumnCells(ColumnIndex(c),
+                              gatherCells(source.columnCells(ColumnIndex(c)), rows));
 }
