@@ -87,10 +87,9 @@ void BM_WriteManyFiles(benchmark::State &state)
     const bool many = state.range(0) != 0;
     QTemporaryDir dir;
     Dataset data = sales();
-    for (int r = 0; r < data.rowCount(); ++r) {
-        QStringList &row = data.rowRef(RowIndex(r));
-        row[2] = dir.filePath(row.at(2) + QStringLiteral(".csv"));
-    }
+    for (int r = 0; r < data.rowCount(); ++r)
+        data.setCell(RowIndex(r), ColumnIndex(2),
+                     dir.filePath(data.cell(RowIndex(r), ColumnIndex(2)) + QStringLiteral(".csv")));
     for (auto _ : state) {
         SceneFixture scene;
         auto *input = scene.add(new StubItem(QStringLiteral("sales"), true));

@@ -239,14 +239,10 @@ CharacterStatistics Dataset::characterStatistics(const QList<RowIndex> &rows) co
     constexpr quint32 spaceBit = 1u << CharSpace;
     std::vector<ColumnCounters> counters(size_t(qMax(0, m_columnCount)));
     for (RowIndex row : rows) {
-        if (row.value() < 0 || row.value() >= m_rows.size())
+        if (row.value() < 0 || row.value() >= m_rowCount)
             continue;
-        const QStringList &cells = m_rows.at(row.value());
-        // A row wider than the column count (only possible through an unfitted append) is
-        // counted up to the columns the record has.
-        const int columns = qMin(cells.size(), m_columnCount);
-        for (int column = 0; column < columns; ++column) {
-            const QString &text = cells.at(column);
+        for (int column = 0; column < m_columnCount; ++column) {
+            const QString &text = m_columns.at(column).at(row.value());
             const int length = text.size();
             if (length == 0)
                 continue;

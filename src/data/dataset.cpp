@@ -6,9 +6,9 @@ bool Dataset::operator==(const Dataset &other) const
 {
     if (m_columnCount != other.m_columnCount)
         return false;
-    if (m_rows.size() != other.m_rows.size())
+    if (m_rowCount != other.m_rowCount)
         return false;
-    if (m_rows != other.m_rows)
+    if (m_columns != other.m_columns)
         return false;
     return columnNames() == other.columnNames();
 }
@@ -17,7 +17,8 @@ void Dataset::clear()
 {
     m_stringPools.clear();
     m_columnCount = 0;
-    m_rows.clear();
+    m_rowCount = 0;
+    m_columns.clear();
     m_hasHeader = false;
     m_headerNames.clear();
     m_columnRefs.clear();
@@ -85,26 +86,48 @@ void Dataset::internRow(QStringList &cells)
     }
 }
 
-void Dataset::prefetchRowList(RowIndex row) const
+QStringList Dataset::row(RowIndex row) const
 {
-    // A QList is one pointer to its shared block: a header, then the item pointers.
-    static_assert(sizeof(QStringList) == sizeof(void *), "a QList is one pointer");
-    const char *block = *reinterpret_cast<const char *const *>(&m_rows.at(row.value()));
-    __builtin_prefetch(block);
-    __builtin_prefetch(block + 64);
+    const int r = row.value();
+    QStringList cells;
+    cells.reserve(m_columnCount);
+    for (const QVector<QString> &column : m_columns)
+        cells.append(column.at(r));
+    return cells;
+}
+
+void Dataset::rowInto(RowIndex row, QStringList &cells) const
+{
+    const int r = row.value();
+    if (cells.size() != m_columnCount) {
+        cells.clear();
+        cells.reserve(m_columnCount);
+        for (const QVector<QString> &column : m_columns)
+            cells.append(column.at(r));
+        return;
+    }
+    for (int c = 0; c < m_columnCount; ++c)
+        cells[c] = m_columns.at(c).at(r);
 }
 
 void Dataset::prefetchRowCells(RowIndex row) const
 {
-    for (const QString &cell : m_rows.at(row.value()))
-        __builtin_prefetch(const_cast<QString &>(cell).data_ptr());
+    const int r = row.value();
+    for (const QVector<QString> &column : m_columns)
+        __builtin_prefetch(const_cast<QString &>(column.at(r)).data_ptr());
 }
 
 void Dataset::setCell(RowIndex row, ColumnIndex column, const QString &text)
 {
     QString value = text;
     internCell(column, value);
-    m_rows[row.value()][column.value()] = value;
+    m_columns[column.value()][row.value()] = std::move(value);
+}
+
+void Dataset::setColumnCells(ColumnIndex column, QVector<QString> cells)
+{
+    Q_ASSERT(cells.size() == m_rowCount);
+    m_columns[column.value()] = std::move(cells);
 }
 
 void Dataset::rebuildRefIndex() const
@@ -133,11 +156,7 @@ bool Dataset::columnsEqual(const Dataset *a, ColumnIndex ca, const Dataset *b, C
     if (ca.value() < 0 || ca.value() >= a->columnCount() || cb.value() < 0 ||
         cb.value() >= b->columnCount())
         return false;
-    for (int r = 0; r < a->rowCount(); ++r) {
-        if (a->m_rows.at(r).at(ca.value()) != b->m_rows.at(r).at(cb.value()))
-            return false;
-    }
-    return true;
+    return a->m_columns.at(ca.value()) == b->m_columns.at(cb.value());
 }
 
 bool Dataset::rowsEqual(const Dataset *a, RowIndex ra, const Dataset *b, RowIndex rb)
@@ -147,10 +166,8 @@ bool Dataset::rowsEqual(const Dataset *a, RowIndex ra, const Dataset *b, RowInde
     if (ra.value() < 0 || ra.value() >= a->rowCount() || rb.value() < 0 ||
         rb.value() >= b->rowCount())
         return false;
-    const QStringList &rowA = a->m_rows.at(ra.value());
-    const QStringList &rowB = b->m_rows.at(rb.value());
     for (int c = 0; c < a->columnCount(); ++c) {
-        if (rowA.at(c) != rowB.at(c))
+        if (a->m_columns.at(c).at(ra.value()) != b->m_columns.at(c).at(rb.value()))
             return false;
     }
     return true;
@@ -167,5 +184,7 @@ bool Dataset::isEmptyRow(const QStringList &cells)
 
 bool Dataset::isEmptyRowAt(RowIndex row) const
 {
-    return isEmptyRow(m_rows.at(row.value()));
+    const int r = row.value();
+    return std::all_of(m_columns.cbegin(), m_columns.cend(),
+                       [r](const QVector<QString> &column) { return column.at(r).isEmpty(); });
 }

@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <vector>
+
 class QMimeData;
 class QTextStream;
 
@@ -21,7 +23,12 @@ class QTextStream;
 // drill-down links and Verify rule results. A value class over implicitly shared Qt
 // containers: copies are cheap and share their data until one side writes.
 //
-// Invariants: every row holds columnCount() cells; the reference list holds one entry per
+// Cells are held by column: one vector of texts per column, each shared on its own, so that
+// a copy whose one column changes (a column transform over its input) shares every other
+// column with the original, and there is no object per row. Equal texts of a column share
+// one character buffer through the column's pool, so a cell costs one pointer.
+//
+// Invariants: every column holds rowCount() cells; the reference list holds one entry per
 // column once a column operation has run; the reference index is rebuilt lazily.
 class Dataset
 {
@@ -112,6 +119,9 @@ public:
     // interned again, as they already share their characters with their source (and a
     // step's pools are dropped when it ends), which spares a pool lookup per cell.
     void appendRowOfSharedCells(QStringList cells, bool fit = true);
+    // appendRowOfSharedCells(source.row(row), false) without the list: a row selected from
+    // another dataset keeps sharing its texts. The row must exist.
+    void appendRowOf(const Dataset &source, RowIndex row);
     // Inserts a row at the top; with fit as appendRow, without fit only a row of exactly
     // the column count is taken.
     void prependRow(QStringList cells, bool fit = true);
@@ -120,6 +130,10 @@ public:
     // then every row is padded (or cut) to the column count once. For readers that collect
     // rows of varying widths and fit them at the end.
     void appendInternedRows(QList<QStringList> &&rows, int width);
+    // Appends rows given by column, their cells already interned with internCell() at their
+    // positions: each vector holds `rows` cells. The dataset first widens to the number of
+    // vectors when narrower; columns beyond the vectors get empty cells.
+    void appendInternedColumns(QVector<QVector<QString>> &&columns, int rows);
     // Interns the cells and replaces the row as given (no range or width check).
     void setRow(RowIndex row, QStringList cells);
     // Removes the row when it exists.
@@ -230,28 +244,37 @@ public:
     // --- lookups: values and access (no range checks unless stated) ---
 
     int columnCount() const { return m_columnCount; }
-    int rowCount() const { return m_rows.size(); }
+    int rowCount() const { return m_rowCount; }
     bool hasColumns() const { return m_columnCount > 0; }
     bool hasNoColumns() const { return m_columnCount == 0; }
-    bool hasRows() const { return !m_rows.isEmpty(); }
-    bool hasNoRows() const { return m_rows.isEmpty(); }
+    bool hasRows() const { return m_rowCount > 0; }
+    bool hasNoRows() const { return m_rowCount == 0; }
     // The last row; invalid without rows.
-    RowIndex lastRow() const { return RowIndex(m_rows.size() - 1); }
+    RowIndex lastRow() const { return RowIndex(m_rowCount - 1); }
     // The last column; invalid without columns.
     ColumnIndex lastColumn() const { return ColumnIndex(m_columnCount - 1); }
-    const QStringList &row(RowIndex row) const { return m_rows.at(row.value()); }
-    // Hints for loops over many rows, without effect on results: ask the processor to fetch
-    // the row's list of cells, or its cells' texts, into the cache ahead of their use (cells
-    // live scattered in memory, and waiting for each one dominates simple passes). The row
-    // must exist.
-    void prefetchRowList(RowIndex row) const;
+    // The row's cells, gathered from the columns into a new list (the texts are shared).
+    // Loops over many rows read cell() or columnCells() instead.
+    QStringList row(RowIndex row) const;
+    // row() into an existing list, reusing its storage: for loops that hand rows on as lists.
+    void rowInto(RowIndex row, QStringList &cells) const;
+    // A hint for loops over many rows, without effect on results: asks the processor to fetch
+    // the row's cell texts into the cache ahead of their use (texts live scattered in memory,
+    // and waiting for each one dominates simple passes). The row must exist.
     void prefetchRowCells(RowIndex row) const;
-    // Write access to a row (detaches the shared rows first). Keep the row's width.
-    QStringList &rowRef(RowIndex row) { return m_rows[row.value()]; }
     const QString &cell(RowIndex row, ColumnIndex column) const
     {
-        return m_rows.at(row.value()).at(column.value());
+        return m_columns.at(column.value()).at(row.value());
     }
+    // One column's cells, top to bottom (rowCount() texts). The column must exist.
+    const QVector<QString> &columnCells(ColumnIndex column) const
+    {
+        return m_columns.at(column.value());
+    }
+    // Replaces an existing column's cells whole: cells must hold rowCount() texts. The texts
+    // are stored as given, not pooled: pass texts that share their characters with pooled
+    // ones (another dataset's cells, internedText()) or that need no sharing.
+    void setColumnCells(ColumnIndex column, QVector<QString> cells);
     // The column's cell in every row.
     QStringList columnValues(ColumnIndex column) const;
     // The row's cells of the listed columns, in list order.
@@ -386,9 +409,15 @@ public:
 private:
     // The width rules of appendRow: fits the row, or false when it is to be dropped.
     bool fitForAppend(QStringList &row, bool fit);
+    // Stores a fitted row (columnCount() cells) below the last.
+    void pushRow(QStringList &&cells);
+    // Keeps only the rows listed, in list order (each an existing row).
+    void selectRows(const std::vector<int> &rows);
 
     int m_columnCount = 0;
-    QList<QStringList> m_rows;
+    int m_rowCount = 0;
+    // One vector of rowCount() cells per column.
+    QVector<QVector<QString>> m_columns;
     bool m_hasHeader = false;
     QStringList m_headerNames;
     QList<ColumnRef> m_columnRefs;

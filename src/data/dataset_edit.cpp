@@ -24,19 +24,38 @@ void Dataset::appendRow(QStringList row, bool fit)
     if (!fitForAppend(row, fit))
         return;
     internRow(row);
-    m_rows.append(std::move(row));
+    pushRow(std::move(row));
 }
 
 void Dataset::appendRowOfSharedCells(QStringList row, bool fit)
 {
     if (fitForAppend(row, fit))
-        m_rows.append(std::move(row));
+        pushRow(std::move(row));
+}
+
+void Dataset::appendRowOf(const Dataset &source, RowIndex row)
+{
+    if (source.m_columnCount != m_columnCount || m_columnCount == 0) {
+        appendRowOfSharedCells(source.row(row), false);
+        return;
+    }
+    const int r = row.value();
+    for (int c = 0; c < m_columnCount; ++c)
+        m_columns[c].append(source.m_columns.at(c).at(r));
+    ++m_rowCount;
+}
+
+void Dataset::pushRow(QStringList &&cells)
+{
+    for (int c = 0; c < m_columnCount; ++c)
+        m_columns[c].append(std::move(cells[c]));
+    ++m_rowCount;
 }
 
 bool Dataset::fitForAppend(QStringList &row, bool fit)
 {
     if (!fit && row.size() != m_columnCount) {
-        if (!m_rows.isEmpty())
+        if (m_rowCount > 0)
             return false;
         // The first row of a dataset without columns gives it its width; on a dataset that
         // has columns the row is fitted, so that all rows keep the column count.
@@ -53,15 +72,38 @@ void Dataset::appendInternedRows(QList<QStringList> &&rows, int width)
 {
     if (width > m_columnCount)
         setColumnCount(width);
+    for (int c = 0; c < m_columnCount; ++c)
+        m_columns[c].reserve(m_rowCount + rows.size());
+    // A row narrower than the columns is padded with empty cells (wider ones are cut).
     for (QStringList &row : rows) {
-        if (row.size() != m_columnCount)
-            fitRow(row, m_columnCount);
+        const int n = std::min(m_columnCount, int(row.size()));
+        for (int c = 0; c < n; ++c)
+            m_columns[c].append(std::move(row[c]));
+        for (int c = n; c < m_columnCount; ++c)
+            m_columns[c].append(QString());
     }
-    if (m_rows.isEmpty())
-        m_rows = std::move(rows);
-    else
-        m_rows.append(rows);
+    m_rowCount += rows.size();
     rows.clear();
+}
+
+void Dataset::appendInternedColumns(QVector<QVector<QString>> &&columns, int rows)
+{
+    if (columns.size() > m_columnCount)
+        setColumnCount(columns.size());
+    for (int c = 0; c < m_columnCount; ++c) {
+        QVector<QString> &column = m_columns[c];
+        if (c >= columns.size()) {
+            column.resize(m_rowCount + rows);
+        } else if (m_rowCount == 0) {
+            column = std::move(columns[c]);
+        } else {
+            column.reserve(m_rowCount + rows);
+            for (QString &cell : columns[c])
+                column.append(std::move(cell));
+        }
+    }
+    m_rowCount += rows;
+    columns.clear();
 }
 
 void Dataset::prependRow(QStringList row, bool fit)
@@ -71,30 +113,54 @@ void Dataset::prependRow(QStringList row, bool fit)
     if (fit)
         fitRow(row, m_columnCount);
     internRow(row);
-    m_rows.prepend(std::move(row));
+    for (int c = 0; c < m_columnCount; ++c)
+        m_columns[c].prepend(std::move(row[c]));
+    ++m_rowCount;
 }
 
 void Dataset::setRow(RowIndex row, QStringList cells)
 {
     internRow(cells);
-    m_rows[row.value()] = std::move(cells);
+    const int r = row.value();
+    const int n = std::min(m_columnCount, int(cells.size()));
+    for (int c = 0; c < n; ++c)
+        m_columns[c][r] = std::move(cells[c]);
 }
 
 void Dataset::removeRow(RowIndex row)
 {
-    if (row.value() >= 0 && row.value() < m_rows.size())
-        m_rows.removeAt(row.value());
+    const int r = row.value();
+    if (r < 0 || r >= m_rowCount)
+        return;
+    for (QVector<QString> &column : m_columns)
+        column.removeAt(r);
+    --m_rowCount;
+}
+
+void Dataset::selectRows(const std::vector<int> &rows)
+{
+    for (QVector<QString> &column : m_columns) {
+        QVector<QString> selected;
+        selected.reserve(int(rows.size()));
+        const QVector<QString> &source = column;
+        for (const int r : rows)
+            selected.append(source.at(r));
+        column = std::move(selected);
+    }
+    m_rowCount = int(rows.size());
 }
 
 int Dataset::removeEmptyRows()
 {
-    int removed = 0;
-    for (int r = m_rows.size() - 1; r >= 0; --r) {
-        if (isEmptyRow(m_rows.at(r))) {
-            m_rows.removeAt(r);
-            ++removed;
-        }
+    std::vector<int> kept;
+    kept.reserve(size_t(m_rowCount));
+    for (int r = 0; r < m_rowCount; ++r) {
+        if (!isEmptyRowAt(RowIndex(r)))
+            kept.push_back(r);
     }
+    const int removed = m_rowCount - int(kept.size());
+    if (removed > 0)
+        selectRows(kept);
     return removed;
 }
 
@@ -103,27 +169,16 @@ void Dataset::setRowCount(int n)
     if (m_columnCount == 0)
         return;
     n = std::max(n, 0);
-    if (m_rows.size() > n) {
-        m_rows.erase(m_rows.begin() + n, m_rows.end());
+    if (n == m_rowCount)
         return;
-    }
-    if (m_rows.size() < n) {
-        const QStringList empty = QVector<QString>(m_columnCount).toList();
-        m_rows.reserve(n);
-        while (m_rows.size() < n)
-            m_rows.append(empty);
-    }
+    for (QVector<QString> &column : m_columns)
+        column.resize(n);
+    m_rowCount = n;
 }
 
 void Dataset::addColumn()
 {
-    ++m_columnCount;
-    m_columnRefs.append(ColumnRef());
-    m_refIndexStale = true;
-    for (QStringList &row : m_rows)
-        row.append(QString());
-    if (m_hasHeader)
-        m_headerNames.append(QString());
+    insertColumn(ColumnIndex(m_columnCount));
 }
 
 void Dataset::insertColumn(ColumnIndex at, const QString &name)
@@ -132,21 +187,14 @@ void Dataset::insertColumn(ColumnIndex at, const QString &name)
     ++m_columnCount;
     m_columnRefs.insert(std::clamp(c, 0, int(m_columnRefs.size())), ColumnRef());
     m_refIndexStale = true;
-    for (QStringList &row : m_rows)
-        row.insert(std::clamp(c, 0, int(row.size())), QString());
+    m_columns.insert(std::clamp(c, 0, int(m_columns.size())), QVector<QString>(m_rowCount));
     if (m_hasHeader)
         m_headerNames.insert(std::clamp(c, 0, int(m_headerNames.size())), name);
 }
 
 void Dataset::prependColumn()
 {
-    ++m_columnCount;
-    m_columnRefs.prepend(ColumnRef());
-    m_refIndexStale = true;
-    for (QStringList &row : m_rows)
-        row.prepend(QString());
-    if (m_hasHeader)
-        m_headerNames.prepend(QString());
+    insertColumn(ColumnIndex(0));
 }
 
 void Dataset::moveColumn(ColumnIndex from, ColumnIndex to)
@@ -155,8 +203,7 @@ void Dataset::moveColumn(ColumnIndex from, ColumnIndex to)
     const int t = to.value();
     if (f == t || f < 0 || f >= m_columnCount || t < 0 || t >= m_columnCount)
         return;
-    for (QStringList &row : m_rows)
-        row.move(f, t);
+    m_columns.move(f, t);
     if (m_hasHeader && f < m_headerNames.size() && t < m_headerNames.size())
         m_headerNames.move(f, t);
 }
@@ -173,10 +220,7 @@ void Dataset::removeColumn(ColumnIndex column)
     if (c < m_columnRefs.size())
         m_columnRefs.removeAt(c);
     m_refIndexStale = true;
-    for (QStringList &row : m_rows) {
-        if (c < row.size())
-            row.removeAt(c);
-    }
+    m_columns.removeAt(c);
     if (c < m_stringPools.size())
         m_stringPools.remove(c);
     if (m_hasHeader && c < m_headerNames.size())
@@ -209,14 +253,10 @@ void Dataset::setColumnCount(int n)
         if (m_headerNames.size() > n)
             m_headerNames.erase(m_headerNames.begin() + n, m_headerNames.end());
     }
-    // Writing through m_rows detaches rows shared with copies: only do it when a row
-    // actually changes width.
-    const bool reshape = std::any_of(m_rows.cbegin(), m_rows.cend(),
-                                     [n](const QStringList &row) { return row.size() != n; });
-    if (reshape) {
-        for (QStringList &row : m_rows)
-            fitRow(row, n);
-    }
+    if (m_columns.size() > n)
+        m_columns.resize(n);
+    while (m_columns.size() < n)
+        m_columns.append(QVector<QString>(m_rowCount));
     m_columnCount = n;
 }
 
@@ -227,13 +267,10 @@ void Dataset::resize(int rows, int columns)
         return;
     }
     rows = std::max(rows, 0);
-    if (m_rows.size() > rows)
-        m_rows.erase(m_rows.begin() + rows, m_rows.end());
-    if (m_rows.size() < rows) {
-        const QStringList empty = QVector<QString>(columns).toList();
-        m_rows.reserve(rows);
-        while (m_rows.size() < rows)
-            m_rows.append(empty);
+    if (rows != m_rowCount) {
+        for (QVector<QString> &column : m_columns)
+            column.resize(rows);
+        m_rowCount = rows;
     }
     setColumnCount(columns);
 }
@@ -241,11 +278,12 @@ void Dataset::resize(int rows, int columns)
 void Dataset::setColumn(ColumnIndex column, const QStringList &values)
 {
     const int c = column.value();
-    const int n = std::min(int(m_rows.size()), int(values.size()));
+    const int n = std::min(m_rowCount, int(values.size()));
+    QVector<QString> &cells = m_columns[c];
     for (int r = 0; r < n; ++r) {
         QString value = values.at(r);
         internCell(column, value);
-        m_rows[r][c] = value;
+        cells[r] = std::move(value);
     }
 }
 
@@ -267,14 +305,20 @@ void Dataset::setHasHeader(bool on)
             // fitted like any other, so that no row is ragged.
             QStringList first = m_headerNames;
             fitRow(first, m_columnCount);
-            m_rows.prepend(first);
+            for (int c = 0; c < m_columnCount; ++c)
+                m_columns[c].prepend(first.at(c));
+            ++m_rowCount;
         }
         m_headerNames.clear();
         m_hasHeader = false;
         return;
     }
-    if (!m_rows.isEmpty())
-        m_headerNames = m_rows.takeFirst();
+    if (m_rowCount > 0) {
+        m_headerNames = row(RowIndex(0));
+        for (QVector<QString> &column : m_columns)
+            column.removeFirst();
+        --m_rowCount;
+    }
     m_hasHeader = true;
 }
 

@@ -33,28 +33,28 @@ QString htmlRow(const QString &cellTag, const QStringList &cells)
 QString Dataset::toText(int format) const
 {
     QStringList lines;
-    lines.reserve(m_rows.size() + 1);
+    lines.reserve(m_rowCount + 1);
     switch (format) {
     case CopyAsTsv: {
         const QChar tab(QLatin1Char('\t'));
         if (m_hasHeader)
             lines << delimitedLine(m_headerNames, tab, OutputQuotingNever);
-        for (const QStringList &row : m_rows)
-            lines << delimitedLine(row, tab, OutputQuotingNever);
+        for (int r = 0; r < m_rowCount; ++r)
+            lines << delimitedLine(row(RowIndex(r)), tab, OutputQuotingNever);
         break;
     }
     case CopyAsPlainText:
         if (m_hasHeader)
             lines << columnNames().join(QString());
-        for (const QStringList &row : m_rows)
-            lines << row.join(QString());
+        for (int r = 0; r < m_rowCount; ++r)
+            lines << row(RowIndex(r)).join(QString());
         break;
     default: {
         const QChar comma(QLatin1Char(','));
         if (m_hasHeader)
             lines << delimitedLine(m_headerNames, comma, OutputQuotingAsNeeded);
-        for (const QStringList &row : m_rows)
-            lines << delimitedLine(row, comma, OutputQuotingAsNeeded);
+        for (int r = 0; r < m_rowCount; ++r)
+            lines << delimitedLine(row(RowIndex(r)), comma, OutputQuotingAsNeeded);
         break;
     }
     }
@@ -66,8 +66,8 @@ QString Dataset::toHtml() const
     QString body;
     if (m_hasHeader)
         body += htmlRow(QStringLiteral("th"), m_headerNames);
-    for (const QStringList &row : m_rows)
-        body += htmlRow(QStringLiteral("td"), row);
+    for (int r = 0; r < m_rowCount; ++r)
+        body += htmlRow(QStringLiteral("td"), row(RowIndex(r)));
     const QString table = htmlTag(QStringLiteral("table"), htmlTag(QStringLiteral("tbody"), body));
     return htmlTag(QStringLiteral("html"),
                    QStringLiteral("<head><meta charset=\"utf-8\"/></head>") +

@@ -18,8 +18,8 @@ QList<ColumnIndex> Dataset::allColumns() const
 QList<RowIndex> Dataset::allRows() const
 {
     QList<RowIndex> rows;
-    rows.reserve(m_rows.size());
-    for (int r = 0; r < m_rows.size(); ++r)
+    rows.reserve(m_rowCount);
+    for (int r = 0; r < m_rowCount; ++r)
         rows.append(RowIndex(r));
     return rows;
 }
@@ -124,9 +124,8 @@ QString Dataset::substituteColumnVariables(const QHash<QString, ColumnIndex> &ma
     }
     const QHash<QString, ColumnIndex> &keys = untrimmed ? trimmedMap : map;
 
-    const bool rowValid = row.value() >= 0 && row.value() < m_rows.size();
-    const QStringList noCells;
-    const QStringList &cells = rowValid ? m_rows.at(row.value()) : noCells;
+    const bool rowValid = row.value() >= 0 && row.value() < m_rowCount;
+    const int cellCount = rowValid ? m_columnCount : 0;
 
     // One left-to-right pass: at each "$(" take the longest key whose variable starts there
     // and whose column the row has; the inserted cell text is never scanned again, so a cell
@@ -150,7 +149,7 @@ QString Dataset::substituteColumnVariables(const QHash<QString, ColumnIndex> &ma
             if (it == keys.constEnd())
                 continue;
             const int c = it.value().value();
-            if (c >= 0 && c < cells.size()) {
+            if (c >= 0 && c < cellCount) {
                 matchEnd = close + 1;
                 matchColumn = c;
                 break;
@@ -161,8 +160,8 @@ QString Dataset::substituteColumnVariables(const QHash<QString, ColumnIndex> &ma
             pos = start + 1;
             continue;
         }
-        result.append(escapeForRegex ? QRegularExpression::escape(cells.at(matchColumn))
-                                     : cells.at(matchColumn));
+        const QString &cell = m_columns.at(matchColumn).at(row.value());
+        result.append(escapeForRegex ? QRegularExpression::escape(cell) : cell);
         pos = matchEnd;
     }
     result.append(text.midRef(pos));
@@ -190,10 +189,9 @@ bool Dataset::contains(const QString &text, Qt::CaseSensitivity cs) const
 {
     if (text.isEmpty())
         return true;
-    for (const QStringList &row : m_rows) {
-        const int n = std::min(m_columnCount, int(row.size()));
-        for (int c = 0; c < n; ++c) {
-            if (row.at(c).contains(text, cs))
+    for (const QVector<QString> &column : m_columns) {
+        for (const QString &cell : column) {
+            if (cell.contains(text, cs))
                 return true;
         }
     }
@@ -205,13 +203,11 @@ bool Dataset::columnContains(ColumnIndex column, const QString &text, Qt::CaseSe
     if (text.isEmpty())
         return true;
     const int c = column.value();
-    if (c < 0)
+    if (c < 0 || c >= m_columnCount)
         return false;
-    for (const QStringList &row : m_rows) {
-        if (c < row.size() && row.at(c).contains(text, cs))
-            return true;
-    }
-    return false;
+    const QVector<QString> &cells = m_columns.at(c);
+    return std::any_of(cells.cbegin(), cells.cend(),
+                       [&](const QString &cell) { return cell.contains(text, cs); });
 }
 
 bool Dataset::rowContains(RowIndex row, const QString &text, Qt::CaseSensitivity cs) const
@@ -219,43 +215,39 @@ bool Dataset::rowContains(RowIndex row, const QString &text, Qt::CaseSensitivity
     if (text.isEmpty())
         return true;
     const int r = row.value();
-    if (r < 0 || r >= m_rows.size())
+    if (r < 0 || r >= m_rowCount)
         return false;
-    const QStringList &cells = m_rows.at(r);
-    return std::any_of(cells.cbegin(), cells.cend(),
-                       [&](const QString &cell) { return cell.contains(text, cs); });
+    return std::any_of(m_columns.cbegin(), m_columns.cend(), [&](const QVector<QString> &cells) {
+        return cells.at(r).contains(text, cs);
+    });
 }
 
 QStringList Dataset::columnValues(ColumnIndex column) const
 {
-    QStringList values;
-    values.reserve(m_rows.size());
-    const int c = column.value();
-    for (const QStringList &row : m_rows)
-        values.append(row.at(c));
-    return values;
+    const QVector<QString> &cells = m_columns.at(column.value());
+    return QStringList(cells.cbegin(), cells.cend());
 }
 
 QStringList Dataset::cellsOf(RowIndex row, const QList<ColumnIndex> &columns) const
 {
-    const QStringList &cells = m_rows.at(row.value());
+    const int r = row.value();
     QStringList values;
     values.reserve(columns.size());
     for (const ColumnIndex column : columns)
-        values.append(cells.at(column.value()));
+        values.append(m_columns.at(column.value()).at(r));
     return values;
 }
 
 QStringList Dataset::columnExamples(int n, int maxLength) const
 {
-    const int taken = std::clamp(n, 0, int(m_rows.size()));
+    const int taken = std::clamp(n, 0, m_rowCount);
     QStringList examples;
     examples.reserve(m_columnCount);
     for (int c = 0; c < m_columnCount; ++c) {
         QStringList values;
         for (int r = 0; r < taken; ++r)
-            values.append(elideText(m_rows.at(r).value(c), maxLength, true));
-        if (taken < m_rows.size())
+            values.append(elideText(m_columns.at(c).at(r), maxLength, true));
+        if (taken < m_rowCount)
             values.append(ellipsisText());
         if (taken == 0)
             values = QStringList{QStringLiteral("No values")};
@@ -267,30 +259,24 @@ QStringList Dataset::columnExamples(int n, int maxLength) const
 QList<ColumnIndex> Dataset::emptyColumns() const
 {
     QList<ColumnIndex> columns;
-    for (int c = m_columnCount - 1; c >= 0; --c)
-        columns.append(ColumnIndex(c));
-    for (const QStringList &row : m_rows) {
-        if (columns.isEmpty())
-            break;
-        columns.erase(std::remove_if(columns.begin(), columns.end(),
-                                     [&row](ColumnIndex c) {
-                                         return c.value() < row.size() &&
-                                                !row.at(c.value()).isEmpty();
-                                     }),
-                      columns.end());
+    for (int c = m_columnCount - 1; c >= 0; --c) {
+        const QVector<QString> &cells = m_columns.at(c);
+        if (std::all_of(cells.cbegin(), cells.cend(),
+                        [](const QString &cell) { return cell.isEmpty(); }))
+            columns.append(ColumnIndex(c));
     }
     return columns;
 }
 
 bool Dataset::nextCell(RowIndex &row, ColumnIndex &column) const
 {
-    if (m_rows.isEmpty())
+    if (m_rowCount == 0)
         return false;
     if (column.value() < m_columnCount - 1) {
         column = ColumnIndex(column.value() + 1);
         return true;
     }
-    if (row.value() < m_rows.size() - 1) {
+    if (row.value() < m_rowCount - 1) {
         row = RowIndex(row.value() + 1);
         column = ColumnIndex(0);
         return true;
@@ -300,7 +286,7 @@ bool Dataset::nextCell(RowIndex &row, ColumnIndex &column) const
 
 bool Dataset::previousCell(RowIndex &row, ColumnIndex &column) const
 {
-    if (m_rows.isEmpty())
+    if (m_rowCount == 0)
         return false;
     if (column.value() < 1) {
         if (row.value() < 1)

@@ -140,18 +140,19 @@ QString Dataset::ruleFailText(RowIndex row, ColumnIndex column, int maxLength) c
 
 int Dataset::keepRows(const QVector<bool> &keep)
 {
-    const int oldCount = m_rows.size();
+    const int oldCount = m_rowCount;
     QVector<int> newIndex(oldCount, -1);
-    QList<QStringList> kept;
-    kept.reserve(oldCount);
+    std::vector<int> kept;
+    kept.reserve(size_t(oldCount));
     for (int r = 0; r < oldCount; ++r) {
         if (r >= keep.size() || keep.at(r)) {
-            newIndex[r] = kept.size();
-            kept.append(std::move(m_rows[r]));
+            newIndex[r] = int(kept.size());
+            kept.push_back(r);
         }
     }
-    const int dropped = oldCount - kept.size();
-    m_rows = std::move(kept);
+    const int dropped = oldCount - int(kept.size());
+    if (dropped > 0)
+        selectRows(kept);
     if (dropped == 0 || !hasRuleResults())
         return dropped;
     const auto mapRow = [&newIndex](int row) {

@@ -121,14 +121,13 @@ double sortSteps(double n)
 // Reads one key column once. Each distinct text is parsed once and given a position in the
 // key's ascending order (class, then value or text), so that the row sort itself compares
 // integers only.
-void prepareKey(SortKey &key, const QList<QStringList> &rows, TextMode mode,
+void prepareKey(SortKey &key, const QVector<QString> &cells, TextMode mode,
                 const QCollator &collator, SortProgress &progress, double from, double to)
 {
     // Reading the column is about a third of the work, ranking its distinct texts the rest.
     const double middle = from + (to - from) / 3;
-    progress.phase(from, middle, rows.size());
-    static const QString empty;
-    const int n = rows.size();
+    progress.phase(from, middle, cells.size());
+    const int n = cells.size();
     key.textId.resize(n);
     // Distinct texts through open addressing: no allocation per entry and no reference
     // counting, which matters for columns of a million distinct values.
@@ -141,8 +140,7 @@ void prepareKey(SortKey &key, const QList<QStringList> &rows, TextMode mode,
     std::vector<int> table(capacity, -1);
     for (int r = 0; r < n; ++r) {
         progress.step();
-        const QStringList &row = rows.at(r);
-        const QString &text = key.column < row.size() ? row.at(key.column) : empty;
+        const QString &text = cells.at(r);
         const uint hash = qHash(text);
         size_t slot = hash & mask;
         int id = -1;
@@ -290,11 +288,11 @@ bool tiedOnKeys(const std::vector<SortKey> &keys, int a, int b)
 // row is tied with the previous row of its own group, never with a row of another group
 // that happens to lie between them.
 std::vector<double> computeRanks(const std::vector<SortKey> &keys, const std::vector<int> &order,
-                                 const QList<QStringList> &rows, int rankByColumn, int rankType)
+                                 const QVector<QString> *rankBy, int rankType)
 {
     const int n = int(order.size());
     std::vector<std::vector<int>> groups;
-    if (rankByColumn < 0) {
+    if (!rankBy) {
         groups.emplace_back();
         groups.front().reserve(n);
         for (int p = 0; p < n; ++p)
@@ -302,7 +300,7 @@ std::vector<double> computeRanks(const std::vector<SortKey> &keys, const std::ve
     } else {
         QHash<QString, int> groupOf;
         for (int p = 0; p < n; ++p) {
-            const QString text = rows.at(order[p]).value(rankByColumn);
+            const QString &text = rankBy->at(order[p]);
             auto it = groupOf.constFind(text);
             if (it == groupOf.constEnd()) {
                 it = groupOf.insert(text, int(groups.size()));
@@ -393,7 +391,7 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
         *report = lines.join(QLatin1Char('\n'));
     }
 
-    if (m_rows.isEmpty() || sortKeys.empty())
+    if (m_rowCount == 0 || sortKeys.empty())
         return true;
 
     // The collator of the C locale makes case-blind sort keys wrongly (they keep code order),
@@ -406,15 +404,16 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
     // The keys take the first half of the progress, the row sort the second. A stop thrown
     // out of a comparison leaves only the local order half sorted: the rows are untouched.
     SortProgress steps(progress);
-    const int n = m_rows.size();
+    const int n = m_rowCount;
     std::vector<int> order(n);
     std::vector<double> ranks;
     const bool rank = addRank && m_columnCount > 0;
-    QList<QStringList> sorted;
+    QVector<QVector<QString>> sorted;
     try {
         const double share = 0.5 / double(sortKeys.size());
         for (size_t k = 0; k < sortKeys.size(); ++k)
-            prepareKey(sortKeys[k], m_rows, mode, collator, steps, k * share, (k + 1) * share);
+            prepareKey(sortKeys[k], m_columns.at(sortKeys[k].column), mode, collator, steps,
+                       k * share, (k + 1) * share);
         steps.phase(0.5, 0.95, sortSteps(n));
         for (int r = 0; r < n; ++r)
             order[r] = r;
@@ -433,12 +432,23 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
         steps.phase(0.95, 1.0, 2.0 * n);
         if (rank) {
             const int rankByColumn = (rankBy >= 1 && rankBy <= m_columnCount) ? rankBy - 1 : -1;
-            ranks = computeRanks(sortKeys, order, m_rows, rankByColumn, toRankType(rankType));
+            ranks = computeRanks(sortKeys, order,
+                                 rankByColumn < 0 ? nullptr : &m_columns.at(rankByColumn),
+                                 toRankType(rankType));
         }
-        sorted.reserve(n);
-        for (int r : order) {
-            steps.step();
-            sorted.append(m_rows.at(r));
+        sorted.reserve(m_columnCount);
+        // Progress counts the rows of the first column gathered.
+        for (int c = 0; c < m_columnCount; ++c) {
+            const QVector<QString> &column = m_columns.at(c);
+            QVector<QString> cells(n);
+            QString *out = cells.data();
+            const QString *in = column.constData();
+            for (const int r : order) {
+                if (c == 0)
+                    steps.step();
+                *out++ = in[r];
+            }
+            sorted.append(std::move(cells));
         }
     } catch (const SortStopped &) {
         clearValueCaches();
@@ -446,7 +456,7 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
     }
     // The keys point into the unsorted rows: drop them before the rows are replaced.
     sortKeys.clear();
-    m_rows = sorted;
+    m_columns = std::move(sorted);
 
     if (rank) {
         // Rows of equal rank share one text, as the pool would make them, without filling
@@ -454,14 +464,13 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
         const int rankColumn = m_columnCount - 1;
         QString text;
         double textRank = -1;
+        QVector<QString> &rankCells = m_columns[rankColumn];
         for (int p = 0; p < n; ++p) {
-            if (m_rows.at(p).size() != m_columnCount)
-                continue;
             if (p == 0 || ranks[p] != textRank) {
                 textRank = ranks[p];
                 text = doubleText(textRank, false, -1, true);
             }
-            m_rows[p][rankColumn] = text;
+            rankCells[p] = text;
         }
     }
     clearValueCaches();

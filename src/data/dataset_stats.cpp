@@ -18,12 +18,11 @@ namespace
 const int TypeTestSample = 100;
 const int DateSample = 50;
 
-// The cell, or the empty text for a column the row does not reach (rows appended without
-// fitting may be narrower).
-const QString &cellText(const QStringList &row, int column)
+// The cell, or the empty text for a column outside the dataset.
+const QString &cellText(const QVector<QVector<QString>> &columns, int row, int column)
 {
     static const QString empty;
-    return (column >= 0 && column < row.size()) ? row.at(column) : empty;
+    return (column >= 0 && column < columns.size()) ? columns.at(column).at(row) : empty;
 }
 
 // Keeps best as the smallest (or, without smallest, the largest) value met so far with its
@@ -44,10 +43,10 @@ void trackExtreme(ColumnStatistics &stats, int metric, T &best, const T &value, 
 
 bool Dataset::isBooleanColumn(ColumnIndex column) const
 {
-    const int rows = qMin(m_rows.size(), TypeTestSample);
+    const int rows = qMin(m_rowCount, TypeTestSample);
     bool passed = false;
     for (int r = 0; r < rows; ++r) {
-        const QString &text = cellText(m_rows.at(r), column.value());
+        const QString &text = cellText(m_columns, r, column.value());
         if (text.isEmpty())
             continue;
         bool ok = false;
@@ -61,10 +60,10 @@ bool Dataset::isBooleanColumn(ColumnIndex column) const
 
 bool Dataset::isJsonNumberColumn(ColumnIndex column) const
 {
-    const int rows = qMin(m_rows.size(), TypeTestSample);
+    const int rows = qMin(m_rowCount, TypeTestSample);
     bool passed = false;
     for (int r = 0; r < rows; ++r) {
-        const QString text = cellText(m_rows.at(r), column.value()).trimmed();
+        const QString text = cellText(m_columns, r, column.value()).trimmed();
         if (text.isEmpty())
             continue;
         if (!isPlainNumber(text))
@@ -76,10 +75,10 @@ bool Dataset::isJsonNumberColumn(ColumnIndex column) const
 
 bool Dataset::isNumericColumn(ColumnIndex column, bool removeCurrency, int sampleSize) const
 {
-    const int rows = qMin(m_rows.size(), qMax(0, sampleSize));
+    const int rows = qMin(m_rowCount, qMax(0, sampleSize));
     bool passed = false;
     for (int r = 0; r < rows; ++r) {
-        const QString text = cellText(m_rows.at(r), column.value()).trimmed();
+        const QString text = cellText(m_columns, r, column.value()).trimmed();
         if (text.isEmpty())
             continue;
         bool ok = false;
@@ -94,10 +93,10 @@ bool Dataset::isNumericColumn(ColumnIndex column, bool removeCurrency, int sampl
 
 bool Dataset::isTimeColumn(ColumnIndex column) const
 {
-    const int rows = qMin(m_rows.size(), TypeTestSample);
+    const int rows = qMin(m_rowCount, TypeTestSample);
     bool passed = false;
     for (int r = 0; r < rows; ++r) {
-        const QString &text = cellText(m_rows.at(r), column.value());
+        const QString &text = cellText(m_columns, r, column.value());
         if (text.isEmpty())
             continue;
         if (!textToTime(text).isValid())
@@ -109,9 +108,9 @@ bool Dataset::isTimeColumn(ColumnIndex column) const
 
 bool Dataset::isKeyCandidateColumn(ColumnIndex column, const QStringList &dateFormats) const
 {
-    const int rows = qMin(m_rows.size(), DateSample);
+    const int rows = qMin(m_rowCount, DateSample);
     for (int r = 0; r < rows; ++r) {
-        const QString &text = cellText(m_rows.at(r), column.value());
+        const QString &text = cellText(m_columns, r, column.value());
         if (text.contains(QLatin1Char(' ')) || text.contains(QLatin1Char('.')) ||
             text.contains(QLatin1Char(',')))
             return false;
@@ -123,8 +122,8 @@ bool Dataset::guessDateFormat(ColumnIndex column, const QStringList &dateFormats
                               int sampleSize) const
 {
     QStringList sample;
-    for (int r = 0; r < m_rows.size() && sample.size() < sampleSize; ++r) {
-        const QString &text = cellText(m_rows.at(r), column.value());
+    for (int r = 0; r < m_rowCount && sample.size() < sampleSize; ++r) {
+        const QString &text = cellText(m_columns, r, column.value());
         if (!text.isEmpty())
             sample.append(text);
     }
@@ -182,7 +181,7 @@ ColumnStatistics Dataset::columnStatistics(ColumnIndex column, const QList<RowIn
 {
     using M = ColumnStatistics;
     ColumnStatistics stats;
-    stats.sampled = rows.size() < m_rows.size();
+    stats.sampled = rows.size() < m_rowCount;
     if (includeDates)
         guessDateFormat(column, dateFormats, &stats.dateFormat, DateSample);
     const bool readDates = includeDates && !stats.dateFormat.isEmpty();
@@ -206,10 +205,10 @@ ColumnStatistics Dataset::columnStatistics(ColumnIndex column, const QList<RowIn
     int rowsGiven = 0;
 
     for (RowIndex row : rows) {
-        if (row.value() < 0 || row.value() >= m_rows.size())
+        if (row.value() < 0 || row.value() >= m_rowCount)
             continue;
         ++rowsGiven;
-        const QString &v = cellText(m_rows.at(row.value()), column.value());
+        const QString &v = cellText(m_columns, row.value(), column.value());
         const int length = v.size();
 
         auto found = valueIndex.constFind(v);

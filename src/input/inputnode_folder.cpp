@@ -344,5 +344,5 @@ void InputNode::stackFolderPart(Dataset &part, const QString &label)
 
     const int rows = part.rowCount();
     for (int r = 0; r < rows; ++r)
-        stacked.appendRowOfSharedCells(part.row(RowIndex(r)), false);
+        stacked.appendRowOf(part, RowIndex(r));
 }

@@ -135,11 +135,14 @@ bool InputNode::applySchema(Dataset &dataset)
     QList<QStringList> rows;
     rows.reserve(rowCount);
     for (int r = 0; r < rowCount; ++r) {
-        const QStringList &source = dataset.row(RowIndex(r));
         QStringList row;
         row.reserve(result.size());
-        for (const ResultColumn &column : qAsConst(result))
-            row.append(column.input < 0 ? column.fill : source.value(column.input));
+        for (const ResultColumn &column : qAsConst(result)) {
+            const bool has = column.input >= 0 && column.input < dataset.columnCount();
+            row.append(has                ? dataset.cell(RowIndex(r), ColumnIndex(column.input))
+                       : column.input < 0 ? column.fill
+                                          : QString());
+        }
         rows.append(row);
     }
     Dataset rebuilt;

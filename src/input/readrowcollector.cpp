@@ -130,23 +130,34 @@ void ReadRowCollector::flushRows()
                 pools.at(span.column).prefetchEntry(span.hash);
         }
     }
+    // The cells go straight into their columns. A row wider than the rows before it adds
+    // columns that are empty for those rows; a narrower row leaves the rest of its columns
+    // empty. The columns are kept longer than the rows stored (null texts beyond), grown by
+    // doubling, so that storing a cell is one pointer write.
+    const int pending = int(m_rowEnds.size());
+    if (m_rowCount + pending > m_capacity || int(m_columns.size()) < m_widest) {
+        while (m_capacity < m_rowCount + pending)
+            m_capacity = m_capacity == 0 ? 1024 : 2 * m_capacity;
+        m_columns.resize(std::max(int(m_columns.size()), m_widest));
+        for (QVector<QString> &column : m_columns)
+            column.resize(m_capacity);
+    }
+    m_columnData.resize(size_t(m_columns.size()));
+    for (int c = 0; c < m_columns.size(); ++c)
+        m_columnData[size_t(c)] = m_columns[c].data();
+    QString *const *columns = m_columnData.data();
     size_t cell = 0;
     for (const size_t rowEnd : m_rowEnds) {
-        QStringList row;
-        row.reserve(std::max(int(rowEnd - cell), m_widest));
-        for (; cell < rowEnd; ++cell) {
+        int column = 0;
+        for (; cell < rowEnd; ++cell, ++column) {
             const CellSpan &span = m_cells[cell];
-            // The null text is static: appending it and swapping the cell's text in costs
-            // no reference count, where appending the text would take one and give it back.
-            row.append(QString());
             if (span.length > 0) {
                 QString text =
                     m_dataset.internedText(ColumnIndex(span.column), cellText(span), span.hash);
-                row.last().swap(text);
+                columns[column][m_rowCount].swap(text);
             }
         }
-        m_rows.append(QStringList());
-        m_rows.last().swap(row);
+        ++m_rowCount;
     }
     m_rowEnds.clear();
     // The current row stays, moved to the front.
@@ -190,13 +201,22 @@ void ReadRowCollector::appendRow(const QStringList &row, qint64 inputRow)
 void ReadRowCollector::finish()
 {
     flushRows();
-    m_dataset.appendInternedRows(std::move(m_rows), m_widest);
-    m_rows.clear();
+    for (QVector<QString> &column : m_columns) {
+        column.resize(m_rowCount);
+        if (column.capacity() > m_rowCount + m_rowCount / 4)
+            column.squeeze();
+    }
+    m_dataset.appendInternedColumns(std::move(m_columns), m_rowCount);
+    m_columns.clear();
+    m_rowCount = 0;
+    m_capacity = 0;
 }
 
 void ReadRowCollector::discard()
 {
-    m_rows.clear();
+    m_columns.clear();
+    m_rowCount = 0;
+    m_capacity = 0;
     m_rowEnds.clear();
     m_cells.clear();
     m_rowChars.clear();

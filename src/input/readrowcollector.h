@@ -61,7 +61,7 @@ private:
     void recordWidth(int width, qint64 inputRow);
     // Forgets the current row's cells.
     void clearRow();
-    // Interns the cells of the rows ended and moves the rows to m_rows.
+    // Interns the cells of the rows ended and stores them in m_columns.
     void flushRows();
     // Copies characters into m_rowChars; returns where they start.
     qsizetype keep(const QChar *begin, const QChar *end);
@@ -100,7 +100,13 @@ private:
     // Where the current row's cells and characters begin.
     size_t m_rowStartCell = 0;
     size_t m_rowStartChar = 0;
-    QList<QStringList> m_rows;
+    // The rows stored so far, by column: m_widest columns of m_capacity cells, of which the
+    // first m_rowCount are stored (finish() cuts the rest).
+    QVector<QVector<QString>> m_columns;
+    int m_rowCount = 0;
+    int m_capacity = 0;
+    // Where each column's cells begin, for one flush.
+    std::vector<QString *> m_columnData;
     std::vector<QChar> m_clean;
     QMap<int, QPair<qint64, qint64>> m_widths;
 };

@@ -100,14 +100,14 @@ bool writeDelimited(QTextStream &stream, const Dataset &dataset, const TextWrite
     const auto forEachLine = [&](const auto &add) {
         if (writeHeader)
             add(dataset.columnNames());
+        QStringList line;
         for (int r = 0; r < rows; ++r) {
             if (progress && r % 1000 == 0)
                 progress(r, rows);
-            if (r + 2 * PrefetchRows < rows)
-                dataset.prefetchRowList(RowIndex(r + 2 * PrefetchRows));
             if (r + PrefetchRows < rows)
                 dataset.prefetchRowCells(RowIndex(r + PrefetchRows));
-            add(dataset.row(RowIndex(r)));
+            dataset.rowInto(RowIndex(r), line);
+            add(line);
         }
     };
 

@@ -219,8 +219,8 @@ bool writePlainText(QTextStream &stream, const Dataset &dataset, bool byteOrderM
     for (int r = 0; r < rows; ++r) {
         reportEvery1000(progress, r, rows);
         prefetchAhead(dataset, r);
-        for (const QString &cell : dataset.row(RowIndex(r)))
-            block += cell;
+        for (int c = 0; c < dataset.columnCount(); ++c)
+            block += dataset.cell(RowIndex(r), ColumnIndex(c));
         block += t;
         sink.flushIfFull();
     }

@@ -46,8 +46,6 @@ void prefetchAhead(const Dataset &dataset, int r)
 {
     constexpr int Ahead = 4;
     const int rows = dataset.rowCount();
-    if (r + 2 * Ahead < rows)
-        dataset.prefetchRowList(RowIndex(r + 2 * Ahead));
     if (r + Ahead < rows)
         dataset.prefetchRowCells(RowIndex(r + Ahead));
 }

@@ -37,8 +37,7 @@ InPlaceCounts InPlaceRewrite::run(Dataset &data, Transform &progress,
             emit progress.processed(double(r) / rowCount);
         const RowIndex row(r);
         for (const ColumnIndex column : m_columns) {
-            // A short row lacks the cell; there is nothing to rewrite.
-            if (column.value() >= data.row(row).size())
+            if (column.value() >= data.columnCount())
                 continue;
             const QString &text = data.cell(row, column);
             QString changed = rewrite(text, row, column);

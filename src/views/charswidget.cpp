@@ -257,7 +257,7 @@ void CharsWidget::fillTable()
                     QStringList examples;
                     for (RowIndex row : stats.examples(c, code)) {
                         const QString cell =
-                            row.value() < data->rowCount() && c < data->row(row).size()
+                            row.value() < data->rowCount() && c < data->columnCount()
                                 ? data->cell(row, ColumnIndex(c))
                                 : QString();
                         examples << tr("\nRow %1: %2")

@@ -191,12 +191,24 @@ void TestDataset::copiesShareUntilWritten()
 {
     const Dataset original = makeDataset(2, {{"a", "b"}, {"c", "d"}}, {"x", "y"});
     Dataset copy = original;
-    QCOMPARE(&copy.row(RowIndex(1)), &original.row(RowIndex(1)));
+    const auto cellsOf = [](const Dataset &d, int c) {
+        return d.columnCells(ColumnIndex(c)).constData();
+    };
+    QCOMPARE(cellsOf(copy, 0), cellsOf(original, 0));
+    QCOMPARE(cellsOf(copy, 1), cellsOf(original, 1));
+    // A write to one column copies that column only: the other stays shared.
     copy.setCell(RowIndex(0), ColumnIndex(0), QStringLiteral("z"));
-    copy.rowRef(RowIndex(1))[1] = QStringLiteral("w");
+    QVERIFY(cellsOf(copy, 0) != cellsOf(original, 0));
+    QCOMPARE(cellsOf(copy, 1), cellsOf(original, 1));
+    copy.setColumnCells(ColumnIndex(1), {QStringLiteral("b"), QStringLiteral("w")});
     QCOMPARE(original.cell(RowIndex(0), ColumnIndex(0)), QStringLiteral("a"));
     QCOMPARE(original.cell(RowIndex(1), ColumnIndex(1)), QStringLiteral("d"));
     QCOMPARE(copy.cell(RowIndex(1), ColumnIndex(1)), QStringLiteral("w"));
+    // Columns added to a copy leave the original's columns shared.
+    Dataset widened = original;
+    widened.addColumn();
+    QCOMPARE(cellsOf(widened, 1), cellsOf(original, 1));
+    QCOMPARE(original.columnCount(), 2);
 
     Dataset moved;
     moved = std::move(copy);

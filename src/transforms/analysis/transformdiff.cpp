@@ -240,12 +240,12 @@ Dataset TransformDiff::execute(const QList<Node *> &inputs, bool &failed)
         for (int r = 0; r < commonRows && !diffs.stopped(); ++r) {
             if (r % 1000 == 0)
                 emit processed(double(r) / allRows);
-            const QStringList &t = top.row(RowIndex(r));
-            const QStringList &b = bottom.row(RowIndex(r));
             for (int c = 0; c < commonColumns && !diffs.stopped(); ++c) {
-                if (t.at(c) != b.at(c)) {
+                const QString &t = top.cell(RowIndex(r), ColumnIndex(c));
+                const QString &b = bottom.cell(RowIndex(r), ColumnIndex(c));
+                if (t != b) {
                     diffs.add(QStringLiteral("Value change"), number(c + 1), number(r + 1),
-                              number(r + 1), t.at(c), b.at(c));
+                              number(r + 1), t, b);
                 }
             }
         }
@@ -348,12 +348,12 @@ Dataset TransformDiff::execute(const QList<Node *> &inputs, bool &failed)
                 if (i < topList.size() && i < bottomList.size()) {
                     const int t = topList.at(i);
                     const int b = bottomList.at(i);
-                    const QStringList &topRow = top.row(RowIndex(t));
-                    const QStringList &bottomRow = bottom.row(RowIndex(b));
                     for (int c = 0; c < commonColumns && !diffs.stopped(); ++c) {
-                        if (topRow.at(c) != bottomRow.at(c)) {
+                        const QString &topCell = top.cell(RowIndex(t), ColumnIndex(c));
+                        const QString &bottomCell = bottom.cell(RowIndex(b), ColumnIndex(c));
+                        if (topCell != bottomCell) {
                             diffs.add(QStringLiteral("Value change"), number(c + 1), number(t + 1),
-                                      number(b + 1), topRow.at(c), bottomRow.at(c), key);
+                                      number(b + 1), topCell, bottomCell, key);
                         }
                     }
                 } else if (i < topList.size()) {

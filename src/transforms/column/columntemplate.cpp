@@ -1,5 +1,7 @@
 #include "transforms/column/columntemplate.h"
 
+#include "data/dataset.h"
+
 #include <algorithm>
 
 ColumnTemplate::ColumnTemplate(const QString &text,
@@ -66,6 +68,21 @@ ColumnTemplate::ColumnTemplate(const QString &text,
     literal.append(text.midRef(pos));
     if (!literal.isEmpty() || m_parts.isEmpty())
         m_parts.append(Part{literal, -1});
+}
+
+QString ColumnTemplate::fill(const Dataset &data, RowIndex row) const
+{
+    const auto cell = [&](int column) {
+        return column < data.columnCount() ? data.cell(row, ColumnIndex(column)) : QString();
+    };
+    if (m_parts.size() == 1) {
+        const Part &part = m_parts.first();
+        return part.column < 0 ? part.literal : cell(part.column);
+    }
+    QString result;
+    for (const Part &part : m_parts)
+        result.append(part.column < 0 ? part.literal : cell(part.column));
+    return result;
 }
 
 QString ColumnTemplate::fill(const QStringList &cells) const

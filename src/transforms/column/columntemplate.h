@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QVector>
 
+class Dataset;
+
 class ColumnTemplate
 {
 public:
@@ -24,6 +26,8 @@ public:
     // dataset the template was made for). A template made of one variable gives the cell
     // itself, shared.
     QString fill(const QStringList &cells) const;
+    // fill() with the cells of a row of data.
+    QString fill(const Dataset &data, RowIndex row) const;
 
 private:
     struct Part {

@@ -1,5 +1,6 @@
 #include "transforms/column/transformcompare.h"
 
+#include "data/columncells.h"
 #include "data/compareoperators.h"
 #include "data/dataset.h"
 #include "data/enumerations.h"
@@ -17,8 +18,6 @@ const QString Column1Name = QStringLiteral("Column1");
 const QString ComparisonName = QStringLiteral("Comparison");
 const QString Column2Name = QStringLiteral("Column2");
 const QString CaseSensitiveName = QStringLiteral("Case_Sensitive");
-// Rows fetched ahead of the one being built.
-const int PrefetchRows = 4;
 
 QString countsSummary(qint64 trueRows, qint64 rows)
 {
@@ -126,9 +125,9 @@ Dataset TransformCompare::execute(const QList<Node *> &inputs, bool &failed)
     const QString trueText = boolText(true);
     const QString falseText = boolText(false);
 
-    // Each upstream row's cells (shared) with the row's result appended, in one pass.
-    Dataset result;
-    result.setColumnCount(data.columnCount() + 1);
+    // The upstream columns (shared) with the rows' results in a new last column.
+    Dataset result = datasetSharingColumns(data, 1);
+    QVector<QString> results(rowCount);
     QList<ColumnRef> refs = data.columnRefs();
     refs.append(ColumnRef());
     result.setColumnRefs(refs);
@@ -137,11 +136,6 @@ Dataset TransformCompare::execute(const QList<Node *> &inputs, bool &failed)
         const RowIndex row(r);
         if (r % 1000 == 0)
             emit processed(double(r) / rowCount);
-        // Copying a row touches every cell; fetching the coming rows early hides the waits.
-        if (r + 2 * PrefetchRows < rowCount)
-            data.prefetchRowList(RowIndex(r + 2 * PrefetchRows));
-        if (r + PrefetchRows < rowCount)
-            data.prefetchRowCells(RowIndex(r + PrefetchRows));
         const QString &operand = data.cell(row, second);
         if (regex)
             patternProblems.check(operand, r);
@@ -149,10 +143,9 @@ Dataset TransformCompare::execute(const QList<Node *> &inputs, bool &failed)
             compareValues(op, data.cell(row, first), operand, firstFormat, secondFormat, matchCase);
         if (holds)
             ++trueRows;
-        QStringList cells = data.row(row);
-        cells.append(holds ? trueText : falseText);
-        result.appendRowOfSharedCells(std::move(cells), false);
+        results[r] = holds ? trueText : falseText;
     }
+    result.setColumnCells(result.lastColumn(), std::move(results));
 
     const QStringList parts = operatorText.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     QStringList names = data.columnNames();

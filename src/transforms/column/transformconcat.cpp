@@ -88,14 +88,17 @@ Dataset TransformConcat::execute(const QList<Node *> &inputs, bool &failed)
     const bool keep = keepEmpty->boolValue();
     const int rowCount = result.rowCount();
     const int last = result.columnCount() - 1;
+    QVector<const QString *> sources;
+    for (int c : qAsConst(selected))
+        sources.append(data.columnCells(ColumnIndex(c)).constData());
+    QVector<QString> joinedCells(rowCount);
     for (int r = 0; r < rowCount; ++r) {
         if (r % 1000 == 0)
             emit processed(double(r) / rowCount);
-        QStringList &cells = result.rowRef(RowIndex(r));
         QString joined;
         bool first = true;
-        for (int c : qAsConst(selected)) {
-            const QString &cell = cells.at(c);
+        for (const QString *column : qAsConst(sources)) {
+            const QString &cell = column[r];
             if (!keep && cell.isEmpty())
                 continue;
             if (!first)
@@ -103,8 +106,9 @@ Dataset TransformConcat::execute(const QList<Node *> &inputs, bool &failed)
             joined += cell;
             first = false;
         }
-        cells[last] = joined;
+        joinedCells[r] = joined;
     }
+    result.setColumnCells(ColumnIndex(last), std::move(joinedCells));
     QStringList names = result.columnNames();
     QString name = newName->stringValue();
     if (autoName->boolValue()) {

@@ -80,13 +80,11 @@ Dataset TransformCopy::execute(const QList<Node *> &inputs, bool &failed)
     }
     Dataset result = data;
     result.setColumnCount(int(width + added));
-    const int rowCount = result.rowCount();
-    for (int r = 0; r < rowCount; ++r) {
-        if (r % 1000 == 0)
-            emit processed(double(r) / rowCount);
-        QStringList &cells = result.rowRef(RowIndex(r));
-        for (int i = 0; i < sources.size(); ++i)
-            cells[width + i] = cells.at(sources.at(i));
+    // A copied column shares the source column's cells whole.
+    for (int i = 0; i < sources.size(); ++i) {
+        if (i % 1000 == 0)
+            emit processed(double(i) / sources.size());
+        result.setColumnCells(ColumnIndex(width + i), data.columnCells(ColumnIndex(sources.at(i))));
     }
     if (data.hasHeader()) {
         QStringList names = data.headerNames();

@@ -84,14 +84,14 @@ Dataset TransformGather::execute(const QList<Node *> &inputs, bool &failed)
             for (int r = 0; r < rowCount; ++r) {
                 if (r % 1000 == 0)
                     emit processed(double(r) / rowCount);
-                const QStringList &cells = data.row(RowIndex(r));
+                const RowIndex source(r);
                 QStringList base;
                 base.reserve(kept.size() + 2);
                 for (int c : qAsConst(kept))
-                    base << cells.at(c);
+                    base << data.cell(source, ColumnIndex(c));
                 for (int c : qAsConst(selected)) {
                     QStringList row = base;
-                    row << names.at(c) << cells.at(c);
+                    row << names.at(c) << data.cell(source, ColumnIndex(c));
                     result.appendRowOfSharedCells(std::move(row), false);
                 }
             }

@@ -1,5 +1,6 @@
 #include "transforms/column/transformif.h"
 
+#include "data/columncells.h"
 #include "data/dataset.h"
 #include "data/numbertext.h"
 #include "graph/node.h"
@@ -14,8 +15,6 @@ namespace
 const QString NewNameName = QStringLiteral("New_Name");
 const QString IfName = QStringLiteral("If");
 const QString CaseSensitiveName = QStringLiteral("Case_Sensitive");
-// Rows fetched ahead of the one being built.
-const int PrefetchRows = 4;
 
 // The first problem that keeps the rules from being evaluated as they were set, or empty.
 QString rulesProblem(const Parameter &option, const IfRules &rules, const Dataset &data)
@@ -115,10 +114,9 @@ Dataset TransformIf::execute(const QList<Node *> &inputs, bool &failed)
         thenValues.append(ColumnTemplate(clause.thenValue, names, data.columnCount()));
     const ColumnTemplate elseValue(rules.elseValue, names, data.columnCount());
 
-    // The result is built row by row: each upstream row's cells (shared, not copied) with
-    // the row's value appended, in one pass.
-    result = Dataset();
-    result.setColumnCount(data.columnCount() + 1);
+    // The upstream columns (shared, not copied) with the rows' values in a new last column.
+    result = datasetSharingColumns(data, 1);
+    QVector<QString> values(data.rowCount());
     QList<ColumnRef> refs = data.columnRefs();
     refs.append(ColumnRef());
     result.setColumnRefs(refs);
@@ -128,11 +126,6 @@ Dataset TransformIf::execute(const QList<Node *> &inputs, bool &failed)
         const RowIndex row(r);
         if (r % 1000 == 0)
             emit processed(double(r) / rowCount);
-        // Copying a row touches every cell; fetching the coming rows early hides the waits.
-        if (r + 2 * PrefetchRows < rowCount)
-            data.prefetchRowList(RowIndex(r + 2 * PrefetchRows));
-        if (r + PrefetchRows < rowCount)
-            data.prefetchRowCells(RowIndex(r + PrefetchRows));
         for (const ColumnCondition *condition : rowPatterns)
             patternProblems.check(data.substituteColumnVariables(names, row, condition->value()),
                                   r);
@@ -145,10 +138,9 @@ Dataset TransformIf::execute(const QList<Node *> &inputs, bool &failed)
         }
         if (value == &elseValue)
             ++elseRows;
-        QStringList cells = data.row(row);
-        cells.append(value->fill(cells));
-        result.appendRowOfSharedCells(std::move(cells), false);
+        values[r] = value->fill(data, row);
     }
+    result.setColumnCells(result.lastColumn(), std::move(values));
     if (data.hasHeader() || !name.isEmpty()) {
         QStringList header = data.hasHeader() ? data.headerNames() : data.columnNames();
         header.append(name);

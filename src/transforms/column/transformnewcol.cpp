@@ -42,12 +42,7 @@ Dataset TransformNewCol::execute(const QList<Node *> &inputs, bool &failed)
     result.addColumn();
     const ColumnIndex column = result.lastColumn();
     const QString text = value->stringValue();
-    const int rowCount = result.rowCount();
-    for (int r = 0; r < rowCount; ++r) {
-        if (r % 1000 == 0)
-            emit processed(double(r) / rowCount);
-        result.rowRef(RowIndex(r))[column.value()] = text;
-    }
+    result.setColumnCells(column, QVector<QString>(result.rowCount(), text));
     if (!name->stringValue().isEmpty()) {
         if (!result.hasHeader())
             result.setHeader(result.columnNames());

@@ -64,7 +64,7 @@ Dataset TransformRemoveCols::execute(const QList<Node *> &inputs, bool &failed)
         if (!result.hasHeader() && width > 0)
             result.setHeader(data.columnNames());
     } else if (!kept.isEmpty()) {
-        // Only the kept cells are copied, in one pass.
+        // The kept columns are shared with the input whole.
         const QStringList names = data.columnNames();
         QStringList header;
         QList<ColumnRef> refs;
@@ -72,18 +72,9 @@ Dataset TransformRemoveCols::execute(const QList<Node *> &inputs, bool &failed)
             header << names.at(c);
             refs << data.columnRef(ColumnIndex(c));
         }
-        result.setColumnCount(kept.size());
-        const int rowCount = data.rowCount();
-        for (int r = 0; r < rowCount; ++r) {
-            if (r % 1000 == 0)
-                emit processed(double(r) / rowCount);
-            const QStringList &cells = data.row(RowIndex(r));
-            QStringList row;
-            row.reserve(kept.size());
-            for (int c : qAsConst(kept))
-                row << cells.at(c);
-            result.appendRowOfSharedCells(std::move(row), false);
-        }
+        result.resize(data.rowCount(), kept.size());
+        for (int i = 0; i < kept.size(); ++i)
+            result.setColumnCells(ColumnIndex(i), data.columnCells(ColumnIndex(kept.at(i))));
         result.setHeader(header);
         result.setColumnRefs(refs);
     }

@@ -41,20 +41,11 @@ Dataset TransformReorder::execute(const QList<Node *> &inputs, bool &failed)
         m_summary = QStringLiteral("No changes");
         return data;
     }
-    // Each row is permuted once.
+    // The columns are shared with the input whole, in their new order.
     Dataset result;
-    result.setColumnCount(order.size());
-    const int rowCount = data.rowCount();
-    for (int r = 0; r < rowCount; ++r) {
-        if (r % 1000 == 0)
-            emit processed(double(r) / rowCount);
-        const QStringList &cells = data.row(RowIndex(r));
-        QStringList row;
-        row.reserve(sources.size());
-        for (int s : qAsConst(sources))
-            row << cells.at(s);
-        result.appendRowOfSharedCells(std::move(row), false);
-    }
+    result.resize(data.rowCount(), order.size());
+    for (int i = 0; i < sources.size(); ++i)
+        result.setColumnCells(ColumnIndex(i), data.columnCells(ColumnIndex(sources.at(i))));
     if (data.hasHeader()) {
         QStringList names;
         for (int s : qAsConst(sources))

@@ -405,13 +405,16 @@ Dataset TransformSplit::splitIntoColumnsOrRows(const Dataset &data, ColumnIndex 
                 result.setHeader(names);
             }
         }
-        for (int r = 0; r < rowCount; ++r) {
-            const QStringList &rowParts = parts.at(r);
-            if (rowParts.isEmpty())
-                continue;
-            QStringList &cells = result.rowRef(RowIndex(r));
-            for (int i = 0; i < rowParts.size(); ++i)
-                cells[width + i] = rowParts.at(i);
+        // The parts fill the new columns one column at a time; rows without parts keep
+        // their empty cells.
+        for (int i = 0; i < widest; ++i) {
+            QVector<QString> cells(rowCount);
+            for (int r = 0; r < rowCount; ++r) {
+                const QStringList &rowParts = parts.at(r);
+                if (i < rowParts.size())
+                    cells[r] = rowParts.at(i);
+            }
+            result.setColumnCells(ColumnIndex(width + i), std::move(cells));
         }
     }
     if (padded > 0) {
@@ -504,18 +507,22 @@ Dataset TransformSplit::encode(const Dataset &data, ColumnIndex chosen, const Sp
     result.setHeader(names);
     const QString zero = QStringLiteral("0");
     const QString one = QStringLiteral("1");
+    QVector<QVector<QString>> columns(int(newCount), QVector<QString>{});
+    for (QVector<QString> &column : columns)
+        column.resize(rowCount);
     for (int r = 0; r < rowCount; ++r) {
         if (r % 1000 == 0)
             emit processed(0.5 + 0.5 * r / rowCount);
         const QHash<QString, int> &rowCounts = counts.at(r);
-        QStringList &cells = result.rowRef(RowIndex(r));
         for (qint64 k = 0; k < newCount; ++k) {
             const int n = k < sorted.size() ? rowCounts.value(sorted.at(int(k))) : 0;
             QString text = zero;
             if (n > 0)
                 text = mode == IntoCounts ? QString::number(n) : one;
-            cells[int(width + k)] = text;
+            columns[int(k)][r] = text;
         }
     }
+    for (qint64 k = 0; k < newCount; ++k)
+        result.setColumnCells(ColumnIndex(int(width + k)), std::move(columns[int(k)]));
     return result;
 }

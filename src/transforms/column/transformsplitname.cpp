@@ -237,7 +237,7 @@ Dataset TransformSplitName::execute(const QList<Node *> &inputs, bool &failed)
         if (r % 1000 == 0)
             emit processed(double(r) / rowCount);
         const RowIndex row(r);
-        QStringList words = splitWords(input->row(row).value(source.value()));
+        QStringList words = splitWords(input->cell(row, source));
         // Taking words from both ends moves an index pair, so a name of many words costs
         // linear time.
         int begin = 0;

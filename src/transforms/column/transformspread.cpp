@@ -127,10 +127,10 @@ Dataset TransformSpread::spread(const Dataset &data, ColumnIndex keyColumn, Colu
     QVector<int> nextGroupOfHash;
     QVector<int> rowGroup(rowCount);
     QVector<int> rowKey(rowCount);
-    const auto sameOthers = [&data, &others](const QStringList &cells, int row) {
-        const QStringList &earlier = data.row(RowIndex(row));
+    const auto sameOthers = [&data, &others](int r, int earlier) {
         for (int c : others) {
-            if (cells.at(c) != earlier.at(c))
+            if (data.cell(RowIndex(r), ColumnIndex(c)) !=
+                data.cell(RowIndex(earlier), ColumnIndex(c)))
                 return false;
         }
         return true;
@@ -140,12 +140,9 @@ Dataset TransformSpread::spread(const Dataset &data, ColumnIndex keyColumn, Colu
     for (int r = 0; r < rowCount; ++r) {
         if (r % 1000 == 0)
             emit processed(0.5 * r / rowCount);
-        if (r + 2 * ahead < rowCount)
-            data.prefetchRowList(RowIndex(r + 2 * ahead));
         if (r + ahead < rowCount)
             data.prefetchRowCells(RowIndex(r + ahead));
-        const QStringList &cells = data.row(RowIndex(r));
-        const QString &key = cells.at(keyColumn.value());
+        const QString &key = data.cell(RowIndex(r), keyColumn);
         auto k = keyIndex.find(key);
         if (k == keyIndex.end()) {
             k = keyIndex.insert(key, keys.size());
@@ -153,10 +150,10 @@ Dataset TransformSpread::spread(const Dataset &data, ColumnIndex keyColumn, Colu
         }
         uint hash = 0;
         for (int c : qAsConst(others))
-            hash = hash * 31 + qHash(cells.at(c));
+            hash = hash * 31 + qHash(data.cell(RowIndex(r), ColumnIndex(c)));
         auto first = firstGroupOfHash.find(hash);
         int group = first == firstGroupOfHash.end() ? -1 : first.value();
-        while (group >= 0 && !sameOthers(cells, groupRow.at(group)))
+        while (group >= 0 && !sameOthers(r, groupRow.at(group)))
             group = nextGroupOfHash.at(group);
         if (group < 0) {
             group = groupRow.size();
@@ -216,11 +213,11 @@ Dataset TransformSpread::spread(const Dataset &data, ColumnIndex keyColumn, Colu
             if (stopRequested)
                 return Dataset();
         }
-        const QStringList &cells = data.row(RowIndex(groupRow.at(g)));
+        const RowIndex first(groupRow.at(g));
         QStringList row;
         row.reserve(int(newWidth));
         for (int c : qAsConst(others))
-            row << cells.at(c);
+            row << data.cell(first, ColumnIndex(c));
         const int *sources = source.data() + size_t(g) * size_t(kept);
         for (qint64 k = 0; k < kept + extra; ++k) {
             // Very wide rows grow for long: let Stop and the memory check act.

@@ -299,7 +299,7 @@ Dataset TransformList::execute(const QList<Node *> &inputs, bool &failed)
         if (r % 1000 == 0)
             emit processed(double(r) / rowCount);
         const RowIndex row(r);
-        const QString cell = input->row(row).value(source.value());
+        const QString &cell = input->cell(row, source);
         const QStringList elements =
             regex ? cell.split(expression) : cell.split(delimiterText, Qt::KeepEmptyParts);
         result.setCell(row, target, listOperationResult(op, elements, joiner));

@@ -122,7 +122,7 @@ QList<int> KeyMatchTransform::filterByKeys(const Dataset &top, ColumnIndex topCo
         if (found)
             matching.append(r);
         if (found == keepMatching)
-            result.appendRowOfSharedCells(top.row(RowIndex(r)), false);
+            result.appendRowOf(top, RowIndex(r));
     }
     return matching;
 }

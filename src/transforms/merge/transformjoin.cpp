@@ -1,5 +1,6 @@
 #include "transforms/merge/transformjoin.h"
 
+#include "data/columncells.h"
 #include "data/dataset.h"
 #include "data/numbertext.h"
 #include "graph/node.h"
@@ -23,8 +24,6 @@ const QString Include2Name = QStringLiteral("Include_Non_Matching_2");
 const QString DetailedName = QStringLiteral("Detailed_Report");
 
 const int ProgressStep = 1000;
-// The distance in rows between the steps of fetching joined cells into the cache.
-const int PrefetchRows = 4;
 
 // Numbers the distinct folded keys of the build side's column (its rows' groups go to
 // buildGroup) and looks up the probe side's keys (-1 for a key the build side lacks).
@@ -157,31 +156,31 @@ Dataset TransformJoin::joinByRowNumber(const Dataset &top, const Dataset &bottom
     else if (includeBottom)
         n = b;
 
-    Dataset result;
-    result.setColumnCount(cT + cB);
-    const QStringList emptyTop = QVector<QString>(cT).toList();
-    const QStringList emptyBottom = QVector<QString>(cB).toList();
+    // Row r of the result lines up row r of each side; a side that has run out gives
+    // empty cells (-1).
+    std::vector<int> topOf;
+    std::vector<int> bottomOf;
+    topOf.reserve(size_t(n));
+    bottomOf.reserve(size_t(n));
     int topUsed = 0;
     int bottomUsed = 0;
     for (int r = 0; r < n; ++r) {
-        if (r % ProgressStep == 0 && progressStops(double(r) / n))
+        topOf.push_back(r < t ? r : -1);
+        bottomOf.push_back(r < b ? r : -1);
+        topUsed += r < t ? 1 : 0;
+        bottomUsed += r < b ? 1 : 0;
+    }
+    Dataset result;
+    if (cT + cB > 0)
+        result.resize(n, cT + cB);
+    for (int c = 0; c < cT + cB; ++c) {
+        if (progressStops(double(c) / (cT + cB)))
             return Dataset();
-        QStringList row;
-        row.reserve(cT + cB);
-        if (r < t) {
-            row += top.row(RowIndex(r));
-            ++topUsed;
-        } else {
-            row += emptyTop;
-        }
-        if (r < b) {
-            row += bottom.row(RowIndex(r));
-            ++bottomUsed;
-        } else {
-            row += emptyBottom;
-        }
-        if (result.hasColumns())
-            result.appendRowOfSharedCells(std::move(row), false);
+        const bool fromTop = c < cT;
+        result.setColumnCells(ColumnIndex(c),
+                              gatherCells(fromTop ? top.columnCells(ColumnIndex(c))
+                                                  : bottom.columnCells(ColumnIndex(c - cT)),
+                                          fromTop ? topOf : bottomOf));
     }
 
     if (result.hasColumns()) {
@@ -255,82 +254,38 @@ Dataset TransformJoin::joinByKey(const Dataset &top, const Dataset &bottom, cons
         return g < 0 ? 0 : groupStart.at(g + 1) - groupStart.at(g);
     };
 
-    // The bottom rows without their key cells, cut once (a bottom row may join many top
-    // rows), in the order of bottomRows: the rows of one group lie side by side.
-    const auto bottomRest = [&bottom, kB](int r) {
-        QStringList cells = bottom.row(RowIndex(r));
-        cells.removeAt(kB - 1);
-        return cells;
-    };
-    QVector<QStringList> restByPosition;
-    restByPosition.reserve(bottomRows.size());
-    for (int r : qAsConst(bottomRows))
-        restByPosition.append(bottomRest(r));
-
-    Dataset result;
-    result.setColumnCount(width);
-
+    // The rows of the result as pairs of a top and a bottom row (-1: none): the joined rows
+    // in top order, each with its group's bottom rows in bottom order, then the top rows
+    // without a match, then the bottom rows without one. The columns are gathered from these
+    // pairs afterwards, one column at a time.
+    std::vector<int> topOf;
+    std::vector<int> bottomOf;
+    topOf.reserve(size_t(t));
+    bottomOf.reserve(size_t(t));
     // Groups with rows on both sides: their keys are the matched keys.
     QVector<bool> matched(groups, false);
-    // The cells of joined rows lie scattered in memory, and sharing one means writing to its
-    // reference count. Each step of the chain that leads to them (the group's start, the
-    // list of the group's first bottom row, its cells, and the top row's list and cells) is
-    // fetched into the cache a little ahead of the next, rows before they are joined.
-    const auto firstRest = [&](int ahead) -> const QStringList * {
-        const int g = ahead < t ? topGroup.at(ahead) : -1;
-        return bottomCount(g) > 0 ? &restByPosition.at(groupStart.at(g)) : nullptr;
-    };
-    const auto listBlock = [](const QStringList &list) {
-        return *reinterpret_cast<const char *const *>(&list);
-    };
-    const auto prefetchAhead = [&](int r) {
-        const int far = r + 4 * PrefetchRows;
-        if (far < t && topGroup.at(far) >= 0)
-            __builtin_prefetch(groupStart.constData() + topGroup.at(far));
-        if (const QStringList *rest = firstRest(r + 3 * PrefetchRows))
-            __builtin_prefetch(rest);
-        if (const QStringList *rest = firstRest(r + 2 * PrefetchRows)) {
-            __builtin_prefetch(listBlock(*rest));
-            top.prefetchRowList(RowIndex(r + 2 * PrefetchRows));
-        }
-        if (const QStringList *rest = firstRest(r + PrefetchRows)) {
-            for (const QString &cell : *rest)
-                __builtin_prefetch(const_cast<QString &>(cell).data_ptr());
-            top.prefetchRowCells(RowIndex(r + PrefetchRows));
-        }
-    };
     qint64 pairs = 0;
     for (int r = 0; r < t; ++r) {
-        if (r % ProgressStep == 0 && progressStops(0.3 + 0.7 * r / t))
+        if (r % ProgressStep == 0 && progressStops(0.3 + 0.2 * r / t))
             return Dataset();
-        prefetchAhead(r);
         const int g = topGroup.at(r);
         const int count = bottomCount(g);
         if (count == 0)
             continue;
         matched[g] = true;
-        const QStringList &topRow = top.row(RowIndex(r));
-        const QStringList *first = restByPosition.constData() + groupStart.at(g);
-        for (const QStringList *rest = first; rest != first + count; ++rest) {
-            QStringList row;
-            row.reserve(width);
-            row += topRow;
-            row += *rest;
-            result.appendRowOfSharedCells(std::move(row), false);
+        const int first = groupStart.at(g);
+        for (int i = first; i < first + count; ++i) {
+            topOf.push_back(r);
+            bottomOf.push_back(bottomRows.at(i));
         }
         pairs += count;
     }
-
     if (includeTop) {
-        const QStringList emptyBottom = QVector<QString>(cB - 1).toList();
         for (int r = 0; r < t; ++r) {
             if (bottomCount(topGroup.at(r)) > 0)
                 continue;
-            QStringList row;
-            row.reserve(width);
-            row += top.row(RowIndex(r));
-            row += emptyBottom;
-            result.appendRowOfSharedCells(std::move(row), false);
+            topOf.push_back(r);
+            bottomOf.push_back(-1);
         }
     }
     if (includeBottom) {
@@ -338,12 +293,34 @@ Dataset TransformJoin::joinByKey(const Dataset &top, const Dataset &bottom, cons
             const int g = bottomGroup.at(r);
             if (g >= 0 && matched.at(g))
                 continue;
-            QStringList row = QVector<QString>(cT).toList();
-            row[kT - 1] = bottom.cell(RowIndex(r), bottomColumn);
-            row.reserve(width);
-            row += bottomRest(r);
-            result.appendRowOfSharedCells(std::move(row), false);
+            topOf.push_back(-1);
+            bottomOf.push_back(r);
         }
+    }
+
+    Dataset result;
+    result.resize(int(topOf.size()), width);
+    for (int c = 0; c < cT; ++c) {
+        if (progressStops(0.5 + 0.5 * c / width))
+            return Dataset();
+        QVector<QString> cells = gatherCells(top.columnCells(ColumnIndex(c)), topOf);
+        if (c == kT - 1) {
+            // Bottom rows without a match carry their key in the top key column.
+            const QVector<QString> &bottomKeys = bottom.columnCells(bottomColumn);
+            for (size_t i = 0; i < topOf.size(); ++i) {
+                if (topOf[i] < 0)
+                    cells[int(i)] = bottomKeys.at(bottomOf[i]);
+            }
+        }
+        result.setColumnCells(ColumnIndex(c), std::move(cells));
+    }
+    for (int c = 0, to = cT; c < cB; ++c) {
+        if (c == kB - 1)
+            continue;
+        if (progressStops(0.5 + 0.5 * to / width))
+            return Dataset();
+        result.setColumnCells(ColumnIndex(to++),
+                              gatherCells(bottom.columnCells(ColumnIndex(c)), bottomOf));
     }
 
     QList<ColumnRef> refs = columnRefsOf(top) + columnRefsOf(bottom);

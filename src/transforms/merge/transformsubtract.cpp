@@ -9,6 +9,8 @@
 
 #include <QHash>
 
+#include <vector>
+
 namespace
 {
 
@@ -108,6 +110,9 @@ Dataset TransformSubtract::execute(const QList<Node *> &inputs, bool & /*failed*
             ++counts[foldKey(bottom.cell(RowIndex(r), bottomColumn), caseSensitive)];
         }
         const bool fromLast = mode == MatchLast;
+        // Matching from the last row finds the kept rows bottom up; they are stored in top
+        // order afterwards.
+        std::vector<int> keptFromLast;
         for (int i = 0; i < t; ++i) {
             if (i % ProgressStep == 0)
                 emit processed(0.5 + 0.5 * i / t);
@@ -119,11 +124,13 @@ Dataset TransformSubtract::execute(const QList<Node *> &inputs, bool & /*failed*
                 if (--found.value() == 0)
                     counts.erase(found);
             } else if (fromLast) {
-                result.prependRow(top.row(RowIndex(r)), false);
+                keptFromLast.push_back(r);
             } else {
-                result.appendRowOfSharedCells(top.row(RowIndex(r)), false);
+                result.appendRowOf(top, RowIndex(r));
             }
         }
+        for (auto r = keptFromLast.crbegin(); r != keptFromLast.crend(); ++r)
+            result.appendRowOf(top, RowIndex(*r));
     } else {
         removed = filterByKeys(top, topColumn, foldedKeys(bottom, bottomColumn, caseSensitive),
                                caseSensitive, false, result);

@@ -280,7 +280,7 @@ Dataset TransformOutliers::execute(const QList<Node *> &inputs, bool &failed)
                 kept.setColumnCount(result.columnCount());
                 for (int r = 0; r < rowCount; ++r) {
                     if (keep.at(r))
-                        kept.appendRowOfSharedCells(result.row(RowIndex(r)), false);
+                        kept.appendRowOf(result, RowIndex(r));
                 }
                 kept.setColumnRefs(result.columnRefs());
                 if (result.hasHeader())

@@ -110,13 +110,7 @@ Dataset TransformStamp::execute(const QList<Node *> &inputs, bool &failed)
     }
     if (where == EveryRow) {
         result.addColumn();
-        const int column = result.lastColumn().value();
-        const int rowCount = result.rowCount();
-        for (int r = 0; r < rowCount; ++r) {
-            if (r % 1000 == 0)
-                emit processed(double(r) / rowCount);
-            result.rowRef(RowIndex(r))[column] = stamp;
-        }
+        result.setColumnCells(result.lastColumn(), QVector<QString>(result.rowCount(), stamp));
         if (!result.hasHeader())
             result.setHeader(result.columnNames());
         result.setColumnName(result.lastColumn(), name->stringValue());

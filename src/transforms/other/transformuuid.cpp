@@ -56,13 +56,14 @@ Dataset TransformUUID::execute(const QList<Node *> &inputs, bool &failed)
         form = QUuid::Id128;
     Dataset result = *inputs.first()->dataset();
     result.addColumn();
-    const int column = result.lastColumn().value();
     const int rowCount = result.rowCount();
+    QVector<QString> ids(rowCount);
     for (int r = 0; r < rowCount; ++r) {
         if (r % 1000 == 0)
             emit processed(double(r) / rowCount);
-        result.rowRef(RowIndex(r))[column] = QUuid::createUuid().toString(form);
+        ids[r] = QUuid::createUuid().toString(form);
     }
+    result.setColumnCells(result.lastColumn(), std::move(ids));
     if (!name->stringValue().isEmpty()) {
         if (!result.hasHeader())
             result.setHeader(result.columnNames());

@@ -1,5 +1,6 @@
 #include "transforms/row/dedupeengine.h"
 
+#include "data/columncells.h"
 #include "data/enumerations.h"
 #include "data/textsimilarity.h"
 
@@ -280,9 +281,13 @@ Dataset removeOrKeepDuplicates(const Dataset &input, Dataset result, DedupeProgr
     const int period = exact ? 1000 : 25;
     const int rowCount = input.rowCount();
     QHash<int, int> resultRowOfRepresentative;
+    // The rows kept, stored in one pass per column at the end; links refer to their places.
+    std::vector<int> kept;
+    const int base = result.rowCount();
     for (int r = 0; r < rowCount; ++r) {
         if (stopRequested(progress)) {
             *stopped = true;
+            appendRowsOf(result, input, kept);
             return result;
         }
         const RowIndex row(r);
@@ -308,20 +313,22 @@ Dataset removeOrKeepDuplicates(const Dataset &input, Dataset result, DedupeProgr
         }
         if (match >= 0) {
             if (mode == DedupeKeepOnly)
-                result.appendRowOfSharedCells(input.row(row), false);
+                kept.push_back(r);
             else if (linkRows)
                 result.addDrilldownRow(RowIndex(resultRowOfRepresentative.value(match)),
                                        ColumnIndex(), row);
             continue;
         }
         if (mode == DedupeRemove) {
-            result.appendRowOfSharedCells(input.row(row), false);
+            kept.push_back(r);
             if (linkRows) {
-                resultRowOfRepresentative.insert(added, result.lastRow().value());
-                result.addDrilldownRow(result.lastRow(), ColumnIndex(), row);
+                const RowIndex place(base + int(kept.size()) - 1);
+                resultRowOfRepresentative.insert(added, place.value());
+                result.addDrilldownRow(place, ColumnIndex(), row);
             }
         }
     }
+    appendRowsOf(result, input, kept);
     if (progress && rowCount != 0)
         emit progress->processed(1.0);
     nonDupesFound = inPlace ? rowKeys.size() : representatives.size();

@@ -1,5 +1,6 @@
 #include "transforms/row/transformfilter.h"
 
+#include "data/columncells.h"
 #include "data/compareoperators.h"
 #include "data/dataset.h"
 #include "data/enumerations.h"
@@ -9,6 +10,8 @@
 #include "transform/records/filterterms.h"
 
 #include <QRegularExpression>
+
+#include <vector>
 
 namespace
 {
@@ -137,13 +140,15 @@ Dataset TransformFilter::execute(const QList<Node *> &inputs, bool &failed)
                     detectDateColumns(data, terms.referencedColumns(data));
                 const bool matchCase = caseSensitive->boolValue();
                 const int rowCount = data.rowCount();
+                std::vector<int> passed;
                 for (int r = 0; r < rowCount; ++r) {
                     const RowIndex row(r);
                     if (r % 1000 == 0)
                         emit processed(double(r) / rowCount);
                     if (terms.rowPassesCached(data, names, row, dateFormats, matchCase))
-                        result.appendRow(data.row(row), false);
+                        passed.push_back(r);
                 }
+                appendRowsOf(result, data, passed);
             }
             Dataset::clearValueCaches();
             result.setColumnRefs(data.columnRefs());

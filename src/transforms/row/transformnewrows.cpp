@@ -299,14 +299,14 @@ Dataset TransformNewRows::execute(const QList<Node *> &inputs, bool &failed)
             // Every row is made of cells that already exist (input cells, the one user row,
             // the one blank row): shared, not interned again.
             if (!above)
-                result.appendRowOfSharedCells(data.row(row), false);
+                result.appendRowOf(data, row);
             for (int i = 0; i < k; ++i) {
                 if (i % 1000 == 999)
                     emit processed(0.5 + 0.5 * r / n);
                 result.appendRowOfSharedCells(newRow, false);
             }
             if (above)
-                result.appendRowOfSharedCells(data.row(row), false);
+                result.appendRowOf(data, row);
             added += k;
         }
         const QString label = numberColumn.label();

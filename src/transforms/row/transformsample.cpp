@@ -178,21 +178,21 @@ Dataset TransformSample::execute(const QList<Node *> &inputs, bool &failed)
                     if (i % 1000 == 0)
                         emit processed(double(i) / double(k + 1));
                     const int row = int(double(n) * double(i) / double(k + 1));
-                    result.appendRowOfSharedCells(data.row(RowIndex(row)), false);
+                    result.appendRowOf(data, RowIndex(row));
                 }
                 break;
             case Top:
                 for (int r = 0; r < k; ++r) {
                     if (r % 1000 == 0)
                         emit processed(double(r) / k);
-                    result.appendRowOfSharedCells(data.row(RowIndex(r)), false);
+                    result.appendRowOf(data, RowIndex(r));
                 }
                 break;
             case Bottom:
                 for (int j = 0; j < k; ++j) {
                     if (j % 1000 == 0)
                         emit processed(double(j) / k);
-                    result.appendRowOfSharedCells(data.row(RowIndex(n - k + j)), false);
+                    result.appendRowOf(data, RowIndex(n - k + j));
                 }
                 break;
             case RandomQuality: {
@@ -201,7 +201,7 @@ Dataset TransformSample::execute(const QList<Node *> &inputs, bool &failed)
                 for (int r = 0; r < chosen.size(); ++r) {
                     if (r % 1000 == 0)
                         emit processed(0.9 + 0.1 * r / k);
-                    result.appendRowOfSharedCells(data.row(RowIndex(chosen.at(r))), false);
+                    result.appendRowOf(data, RowIndex(chosen.at(r)));
                 }
                 break;
             }
@@ -217,7 +217,7 @@ Dataset TransformSample::execute(const QList<Node *> &inputs, bool &failed)
                         break;
                     if (double(draws[size_t(v)]) / 4294967295.0 <=
                         double(k - taken) / double(n - v)) {
-                        result.appendRowOfSharedCells(data.row(RowIndex(v)), false);
+                        result.appendRowOf(data, RowIndex(v));
                         ++taken;
                     }
                 }

@@ -306,7 +306,7 @@ Dataset TransformSlice::execute(const QList<Node *> &inputs, bool &failed)
                     emit processed(0.67 + 0.33 * double(r) / n);
                 const bool inside = r >= s && r <= e;
                 if (inside == keep)
-                    result.appendRowOfSharedCells(data.row(RowIndex(r)), false);
+                    result.appendRowOf(data, RowIndex(r));
             }
         } else if (!keep) {
             result = data;

@@ -91,7 +91,7 @@ Dataset TransformSplitRows::execute(const QList<Node *> &inputs, bool &failed)
             for (int r = 0; r < rowCount; ++r) {
                 if (r % 1000 == 0)
                     emit processed(double(r) / rowCount);
-                const QStringList &cells = data.row(RowIndex(r));
+                const QStringList cells = data.row(RowIndex(r));
                 for (int p = 0; p + 1 < cuts.size(); ++p)
                     result.appendRowOfSharedCells(
                         cells.mid(cuts.at(p), cuts.at(p + 1) - cuts.at(p)), true);

@@ -377,12 +377,14 @@ void TstTransformJoin::progressIsFractional()
     QList<double> fractions;
     for (const QList<QVariant> &args : spy)
         fractions.append(args.at(0).toDouble());
-    // Numbering the 5000 keys of both sides is the first 0.3, joining the top rows the rest.
+    // Numbering the 5000 keys of both sides is the first 0.3, pairing the top rows with
+    // their matches the next 0.2, gathering the result's columns (one here) the rest.
     QList<double> expected;
     for (int r : {0, 1000, 2000, 2500, 3500, 4500})
         expected << 0.0 + 0.3 * (r / 5000.0);
     for (int r : {0, 1000, 2000})
-        expected << 0.3 + 0.7 * r / 2500;
+        expected << 0.3 + 0.2 * r / 2500;
+    expected << 0.5;
     QCOMPARE(fractions, expected);
 
     spy.clear();
@@ -391,7 +393,8 @@ void TstTransformJoin::progressIsFractional()
     fractions.clear();
     for (const QList<QVariant> &args : spy)
         fractions.append(args.at(0).toDouble());
-    QCOMPARE(fractions, (QList<double>{0.0, 0.4, 0.8}));
+    // One step per gathered column.
+    QCOMPARE(fractions, (QList<double>{0.0, 0.5}));
 }
 
 QTEST_GUILESS_MAIN(TstTransformJoin)

@@ -1,0 +1,57 @@
+#pragma once
+
+// Building a dataset's columns from the cells of other columns, for transforms that select,
+// repeat or line up rows: one pass per column over the rows chosen, texts shared, no list
+// per row.
+
+#include "data/dataset.h"
+
+#include <QString>
+#include <QVector>
+
+#include <vector>
+
+// The cells of a column at the rows listed, in list order; a row of -1 gives an empty cell.
+inline QVector<QString> gatherCells(const QVector<QString> &cells, const std::vector<int> &rows)
+{
+    QVector<QString> result(int(rows.size()));
+    QString *out = result.data();
+    const QString *in = cells.constData();
+    for (const int r : rows) {
+        if (r >= 0)
+            *out = in[r];
+        ++out;
+    }
+    return result;
+}
+
+// A new dataset with the rows of source and its columns (the cells shared, nothing else of
+// source: no header, references, links or rule results), followed by extraColumns empty
+// columns: for transforms that add columns to their input's cells.
+inline Dataset datasetSharingColumns(const Dataset &source, int extraColumns = 0)
+{
+    Dataset result;
+    const int columns = source.columnCount();
+    if (columns + extraColumns <= 0)
+        return result;
+    result.resize(source.rowCount(), columns + extraColumns);
+    for (int c = 0; c < columns; ++c)
+        result.setColumnCells(ColumnIndex(c), source.columnCells(ColumnIndex(c)));
+    return result;
+}
+
+// Appends the listed rows of source (each an existing row) to target, sharing their texts:
+// Dataset::appendRowOf for many rows, built one column at a time when target has no rows
+// yet and as many columns as source.
+inline void appendRowsOf(Dataset &target, const Dataset &source, const std::vector<int> &rows)
+{
+    if (target.hasRows() || target.hasNoColumns() || target.columnCount() != source.columnCount()) {
+        for (const int r : rows)
+            target.appendRowOf(source, RowIndex(r));
+        return;
+    }
+    target.setRowCount(int(rows.size()));
+    for (int c = 0; c < source.columnCount(); ++c)
+        target.setColumnCells(ColumnIndex(c),
+                              gatherCells(source.columnCells(ColumnIndex(c)), rows));
+}
