@@ -22,6 +22,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include <array>
+
 namespace
 {
 
@@ -69,18 +71,29 @@ AddItemController::checkOutputFile(const GraphScene *scene, const QString &path,
     return check;
 }
 
+namespace
+{
+
+// The selected items per kind: input, transform, output, note, chart.
+std::array<int, 5> selectedKindCounts(const GraphScene &scene)
+{
+    std::array<int, 5> counts = {};
+    const QList<Node *> selected = scene.nodes(true);
+    for (const Node *item : selected) {
+        const int kind = item->type() - InputItemType;
+        if (kind >= 0 && kind < 5)
+            ++counts[size_t(kind)];
+    }
+    return counts;
+}
+
+} // namespace
+
 void AddItemController::onOutputDataToChart()
 {
     if (!scene() || scene()->isBusy())
         return;
-    // Selected items per kind: input, transform, output, note, chart.
-    int counts[5] = {};
-    const QList<Node *> selected = scene()->nodes(true);
-    for (const Node *item : selected) {
-        const int kind = item->type() - InputItemType;
-        if (kind >= 0 && kind < 5)
-            ++counts[kind];
-    }
+    const std::array<int, 5> counts = selectedKindCounts(*scene());
     // A selected note would leave the scene without its one source item: refuse it too.
     if (!isSingleSourceSelection(counts[0], counts[1], counts[2], counts[4]) || counts[3] != 0) {
         QString text = tr("To add a chart you need to first select a single transform or input "
@@ -99,14 +112,7 @@ void AddItemController::onOutputDataToFile()
 {
     if (!scene() || scene()->isBusy())
         return;
-    // Selected items per kind: input, transform, output, note, chart.
-    int counts[5] = {};
-    const QList<Node *> selected = scene()->nodes(true);
-    for (const Node *item : selected) {
-        const int kind = item->type() - InputItemType;
-        if (kind >= 0 && kind < 5)
-            ++counts[kind];
-    }
+    const std::array<int, 5> counts = selectedKindCounts(*scene());
     if (!isSingleSourceSelection(counts[0], counts[1], counts[2], counts[4]) || counts[3] != 0) {
         m_window->showDocumentMessage(
             tr("To add an output you need to first select a single transform "
