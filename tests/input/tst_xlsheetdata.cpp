@@ -187,7 +187,7 @@ void TstXlSheetData::cells_data()
         << QByteArray("<sheetData><row r=\"1\"><c><v>+5</v></c><c><v>.5</v></c><c><v>-0.25</v>"
                       "</c><c><v>1.5E3</v></c><c><v>1e400</v></c><c><v>0x10</v></c><c><v>"
                       "12abc</v></c><c><v></v></c><c><v>007</v></c></row></sheetData>")
-        << QStringList{"5|0.5|-0.25|1500||||||7"};
+        << QStringList{"5|0.5|-0.25|1500|||||7"};
     QTest::newRow("rich text runs; phonetic runs and formulas passed over")
         << QByteArray("<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><r><t>a</t></r>"
                       "<r><rPr><b/></rPr><t>b</t></r><rPh sb=\"0\" eb=\"1\"><t>zz</t></rPh></is>"
