@@ -17,11 +17,11 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
-#include <deque>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 namespace
 {
@@ -204,6 +204,62 @@ bool plainNumber(const std::string &v, double *out)
     *out = value;
     return true;
 }
+
+// The book's index of each text written in cells, found by the text's UTF-8 bytes: open
+// addressing over one byte arena, so that a lookup touches a slot and the bytes, and a new
+// text costs no allocation of its own.
+class CellStringIndex
+{
+public:
+    CellStringIndex() : m_slots(1 << 12) {}
+    // The index of the bytes, or -1 with *slot set to where they go.
+    int find(std::string_view bytes, size_t hash, size_t *slot) const
+    {
+        const size_t mask = m_slots.size() - 1;
+        size_t i = hash & mask;
+        while (m_slots[i].index >= 0) {
+            const Slot &s = m_slots[i];
+            if (s.hash == hash && s.length == bytes.size() &&
+                std::memcmp(m_arena.data() + s.offset, bytes.data(), bytes.size()) == 0)
+                return s.index;
+            i = (i + 1) & mask;
+        }
+        *slot = i;
+        return -1;
+    }
+    void insert(std::string_view bytes, size_t hash, size_t slot, int index)
+    {
+        m_slots[slot] = Slot{hash, m_arena.size(), bytes.size(), index};
+        m_arena.append(bytes.data(), bytes.size());
+        if (++m_used * 2 > m_slots.size())
+            grow();
+    }
+
+private:
+    struct Slot {
+        size_t hash = 0;
+        size_t offset = 0;
+        size_t length = 0;
+        int index = -1;
+    };
+    void grow()
+    {
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        const size_t mask = m_slots.size() - 1;
+        for (const Slot &s : old) {
+            if (s.index < 0)
+                continue;
+            size_t i = s.hash & mask;
+            while (m_slots[i].index >= 0)
+                i = (i + 1) & mask;
+            m_slots[i] = s;
+        }
+    }
+    std::vector<Slot> m_slots;
+    std::string m_arena;
+    size_t m_used = 0;
+};
 
 // The reason a part could not be scanned, in the words the Qt reader's errors are given in.
 QString scannerError(const XlXmlScanner &xml, const QString &part)
@@ -1125,20 +1181,21 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
     // Texts written in the cells are held once each, as a shared string table would: a
     // column of repeated values costs one string, not one a row. They are found by their
     // bytes, so a repeated text makes no string at all.
-    std::unordered_map<std::string_view, int> cellStrings;
-    std::deque<std::string> cellStringBytes;
+    CellStringIndex cellStrings;
     auto addCellString = [&](const std::string &bytes, qint64 *index) {
-        auto it = cellStrings.find(std::string_view(bytes));
-        if (it != cellStrings.end()) {
-            *index = it->second;
+        const std::string_view key(bytes);
+        const size_t hash = std::hash<std::string_view>()(key);
+        size_t slot = 0;
+        const int found = cellStrings.find(key, hash, &slot);
+        if (found >= 0) {
+            *index = found;
             return true;
         }
         QString text;
         if (!textOf(bytes, &text))
             return false;
         const int added = addString(decodeEscapes(text));
-        cellStringBytes.push_back(bytes);
-        cellStrings.emplace(std::string_view(cellStringBytes.back()), added);
+        cellStrings.insert(key, hash, slot, added);
         *index = added;
         return true;
     };
