@@ -1204,6 +1204,7 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
     int nextCol = 0;
     qint64 cells = 0;
     bool unordered = false;
+    size_t lastWidth = 0;
     std::string value;
     std::string inlineText;
     std::string piece;
@@ -1223,6 +1224,8 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
                     [](const XlCell &a, const XlCell &b) { return a.column == b.column; });
                 row->cells.erase(row->cells.begin(), last.base());
             }
+            if (row)
+                lastWidth = row->cells.size();
             row = nullptr;
             continue;
         }
@@ -1244,6 +1247,9 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
                                 .arg(part)
                                 .arg(XlSheet::maxRows));
             row = &sheet.appendRow(index);
+            // Rows of a sheet are mostly as wide as the one before: one allocation a row.
+            if (row->cells.empty())
+                row->cells.reserve(lastWidth);
             row->hidden = truthy(xml.attribute("hidden"));
             if (truthy(xml.attribute("customHeight")))
                 row->height = bytesText(xml.attribute("ht")).toDouble();
