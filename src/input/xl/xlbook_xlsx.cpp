@@ -4,6 +4,7 @@
 #include "graph/runstate.h"
 #include "input/xl/xlbook.h"
 #include "input/xl/xlpackage.h"
+#include "input/xl/xlxmlscanner.h"
 #include "output/writejournal.h"
 
 #include <QDateTime>
@@ -16,7 +17,11 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cstring>
+#include <functional>
 #include <map>
+#include <string>
+#include <string_view>
 
 namespace
 {
@@ -118,6 +123,155 @@ QString decodeEscapes(const QString &text)
         out += text.at(i);
     }
     return out;
+}
+
+// Attribute values of the sheet scanner.
+bool truthy(const std::string *v)
+{
+    return v && (*v == "1" || *v == "true");
+}
+
+QString bytesText(const std::string *v)
+{
+    return v ? QString::fromUtf8(v->data(), int(v->size())) : QString();
+}
+
+std::string bytesOf(const std::string *v)
+{
+    return v ? *v : std::string();
+}
+
+// A decimal integer as QString::toInt reads it; plain digits without making a text.
+int smallNumber(const std::string &v, bool *ok)
+{
+    if (!v.empty() && v.size() <= 9) {
+        int n = 0;
+        bool digits = true;
+        for (const char c : v) {
+            if (c < '0' || c > '9') {
+                digits = false;
+                break;
+            }
+            n = n * 10 + (c - '0');
+        }
+        if (digits) {
+            *ok = true;
+            return n;
+        }
+    }
+    return QString::fromUtf8(v.data(), int(v.size())).toInt(ok);
+}
+
+// A number written as [-]digits[.digits][e[+-]digits], read straight from the bytes; false
+// for anything else, which is then read as text the way it always was.
+bool plainNumber(const std::string &v, double *out)
+{
+    const char *p = v.data();
+    const char *end = p + v.size();
+    const char *q = p;
+    if (q < end && *q == '-')
+        ++q;
+    bool digits = false;
+    while (q < end && *q >= '0' && *q <= '9') {
+        ++q;
+        digits = true;
+    }
+    if (q < end && *q == '.') {
+        ++q;
+        while (q < end && *q >= '0' && *q <= '9') {
+            ++q;
+            digits = true;
+        }
+    }
+    if (!digits)
+        return false;
+    if (q < end && (*q == 'e' || *q == 'E')) {
+        ++q;
+        if (q < end && (*q == '+' || *q == '-'))
+            ++q;
+        const char *exponent = q;
+        while (q < end && *q >= '0' && *q <= '9')
+            ++q;
+        if (q == exponent)
+            return false;
+    }
+    if (q != end)
+        return false;
+    double value = 0;
+    const auto result = std::from_chars(p, end, value);
+    if (result.ec != std::errc() || result.ptr != end)
+        return false;
+    *out = value;
+    return true;
+}
+
+// The book's index of each text written in cells, found by the text's UTF-8 bytes: open
+// addressing over one byte arena, so that a lookup touches a slot and the bytes, and a new
+// text costs no allocation of its own.
+class CellStringIndex
+{
+public:
+    CellStringIndex() : m_slots(1 << 12) {}
+    // The index of the bytes, or -1 with *slot set to where they go.
+    int find(std::string_view bytes, size_t hash, size_t *slot) const
+    {
+        const size_t mask = m_slots.size() - 1;
+        size_t i = hash & mask;
+        while (m_slots[i].index >= 0) {
+            const Slot &s = m_slots[i];
+            if (s.hash == hash && s.length == bytes.size() &&
+                std::memcmp(m_arena.data() + s.offset, bytes.data(), bytes.size()) == 0)
+                return s.index;
+            i = (i + 1) & mask;
+        }
+        *slot = i;
+        return -1;
+    }
+    void insert(std::string_view bytes, size_t hash, size_t slot, int index)
+    {
+        m_slots[slot] = Slot{hash, m_arena.size(), bytes.size(), index};
+        m_arena.append(bytes.data(), bytes.size());
+        if (++m_used * 2 > m_slots.size())
+            grow();
+    }
+
+private:
+    struct Slot {
+        size_t hash = 0;
+        size_t offset = 0;
+        size_t length = 0;
+        int index = -1;
+    };
+    void grow()
+    {
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        const size_t mask = m_slots.size() - 1;
+        for (const Slot &s : old) {
+            if (s.index < 0)
+                continue;
+            size_t i = s.hash & mask;
+            while (m_slots[i].index >= 0)
+                i = (i + 1) & mask;
+            m_slots[i] = s;
+        }
+    }
+    std::vector<Slot> m_slots;
+    std::string m_arena;
+    size_t m_used = 0;
+};
+
+// The reason a part could not be scanned, in the words the Qt reader's errors are given in.
+QString scannerError(const XlXmlScanner &xml, const QString &part)
+{
+    if (xml.sawDtd())
+        return QStringLiteral("the part '%1' holds a document type declaration, which "
+                              "workbooks never do")
+            .arg(part);
+    return QStringLiteral("the part '%1' is not well-formed XML (line %2: %3)")
+        .arg(part)
+        .arg(xml.lineNumber())
+        .arg(xml.errorString());
 }
 
 bool readRels(XlZipReader &zip, const QString &part, QVector<Relationship> *rels, QString *error)
@@ -875,18 +1029,20 @@ bool XlBook::loadXlsx(const QString &path)
             m_error = error;
             return false;
         }
-        QXmlStreamReader xml(data);
-        QString current;
+        // Read once into the book's table; cells that refer to a string share its text.
+        XlXmlScanner xml(std::string_view(data.constData(), size_t(data.size())));
+        std::string current;
+        std::string piece;
         while (!xml.atEnd()) {
             xml.readNext();
-            if (!xlXmlTokenOk(xml, sharedStringsPart, &error)) {
-                m_error = error;
+            if (xml.hasError()) {
+                m_error = scannerError(xml, sharedStringsPart);
                 return false;
             }
             if (xml.isStartElement()) {
-                if (xml.name() == QLatin1String("sst")) {
-                    const qint64 unique =
-                        attr(xml.attributes(), QLatin1String("uniqueCount")).toLongLong();
+                const std::string_view name = xml.name();
+                if (name == "sst") {
+                    const qint64 unique = bytesText(xml.attribute("uniqueCount")).toLongLong();
                     if (unique > maxSharedStrings || unique > data.size() / 4 + 16) {
                         m_error = QStringLiteral("the shared string table of '%1' declares %2 "
                                                  "strings, more than it can hold")
@@ -895,24 +1051,34 @@ bool XlBook::loadXlsx(const QString &path)
                         return false;
                     }
                     m_strings.reserve(int(unique));
-                } else if (xml.name() == QLatin1String("si")) {
+                } else if (name == "si") {
                     current.clear();
-                } else if (xml.name() == QLatin1String("rPh")) {
-                    xml.skipCurrentElement();
-                } else if (xml.name() == QLatin1String("t")) {
-                    current += xml.readElementText();
+                } else if (name == "rPh") {
+                    if (!xml.skipCurrentElement()) {
+                        m_error = scannerError(xml, sharedStringsPart);
+                        return false;
+                    }
+                } else if (name == "t") {
+                    if (!xml.readElementText(&piece)) {
+                        m_error = scannerError(xml, sharedStringsPart);
+                        return false;
+                    }
+                    current += piece;
                 }
-            } else if (xml.isEndElement() && xml.name() == QLatin1String("si")) {
+            } else if (xml.isEndElement() && xml.name() == "si") {
                 if (m_strings.size() >= maxSharedStrings) {
                     m_error = QStringLiteral("too many shared strings in '%1'").arg(path);
                     return false;
                 }
-                m_strings.append(decodeEscapes(current));
+                if (!XlXmlScanner::validUtf8(current.data(), current.size())) {
+                    m_error = QStringLiteral("the part '%1' is not well-formed XML (%2)")
+                                  .arg(sharedStringsPart,
+                                       QStringLiteral("Encountered incorrectly encoded content."));
+                    return false;
+                }
+                m_strings.append(
+                    decodeEscapes(QString::fromUtf8(current.data(), int(current.size()))));
             }
-        }
-        if (xml.hasError()) {
-            m_error = error;
-            return false;
         }
     }
     m_loadedStrings = m_strings.size();
@@ -1035,28 +1201,56 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
         sheet.rows().clear();
         return false;
     };
-    QXmlStreamReader xml(data.get());
+    // The sheet's own scanner works on the UTF-8 bytes as they are inflated, in blocks;
+    // numbers and shared string indexes are read from those bytes without a text between.
+    XlXmlScanner xml(data.get());
+    auto xmlError = [&]() { return scannerError(xml, part); };
+    auto textOf = [&](const std::string &bytes, QString *out) {
+        if (!XlXmlScanner::validUtf8(bytes.data(), bytes.size()))
+            return false;
+        *out = QString::fromUtf8(bytes.data(), int(bytes.size()));
+        return true;
+    };
+    const QString badEncoding = QStringLiteral("Encountered incorrectly encoded content.");
+    auto encodingError = [&]() {
+        return QStringLiteral("the part '%1' is not well-formed XML (%2)").arg(part, badEncoding);
+    };
     // Texts written in the cells are held once each, as a shared string table would: a
-    // column of repeated values costs one string, not one a row.
-    QHash<QString, int> cellStrings;
-    auto addCellString = [&](const QString &text) {
-        auto it = cellStrings.constFind(text);
-        if (it != cellStrings.constEnd())
-            return qint64(it.value());
-        const int index = addString(text);
-        cellStrings.insert(text, index);
-        return qint64(index);
+    // column of repeated values costs one string, not one a row. They are found by their
+    // bytes, so a repeated text makes no string at all.
+    CellStringIndex cellStrings;
+    auto addCellString = [&](const std::string &bytes, qint64 *index) {
+        const std::string_view key(bytes);
+        const size_t hash = std::hash<std::string_view>()(key);
+        size_t slot = 0;
+        const int found = cellStrings.find(key, hash, &slot);
+        if (found >= 0) {
+            *index = found;
+            return true;
+        }
+        QString text;
+        if (!textOf(bytes, &text))
+            return false;
+        const int added = addString(decodeEscapes(text));
+        cellStrings.insert(key, hash, slot, added);
+        *index = added;
+        return true;
     };
     XlRow *row = nullptr;
     int nextRow = 0;
     int nextCol = 0;
     qint64 cells = 0;
     bool unordered = false;
+    size_t lastWidth = 0;
+    std::string value;
+    std::string inlineText;
+    std::string piece;
+    QString qvalue;
     while (!xml.atEnd()) {
         xml.readNext();
-        if (!xlXmlTokenOk(xml, part, &error))
-            return fail(error);
-        if (xml.isEndElement() && xml.name() == QLatin1String("row")) {
+        if (xml.hasError())
+            return fail(xmlError());
+        if (xml.isEndElement() && xml.name() == "row") {
             if (row && unordered) {
                 std::stable_sort(
                     row->cells.begin(), row->cells.end(),
@@ -1067,51 +1261,55 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
                     [](const XlCell &a, const XlCell &b) { return a.column == b.column; });
                 row->cells.erase(row->cells.begin(), last.base());
             }
+            if (row)
+                lastWidth = row->cells.size();
             row = nullptr;
             continue;
         }
         if (!xml.isStartElement())
             continue;
-        const QStringRef name = xml.name();
-        if (name == QLatin1String("row")) {
-            const QXmlStreamAttributes a = xml.attributes();
-            const QStringView r = attrView(a, QLatin1String("r"));
+        const std::string_view name = xml.name();
+        if (name == "row") {
+            const std::string *r = xml.attribute("r");
             int index = nextRow;
-            if (!r.isEmpty()) {
+            if (r && !r->empty()) {
                 bool ok = false;
-                index = r.toString().toInt(&ok) - 1;
+                index = smallNumber(*r, &ok) - 1;
                 if (!ok || index < 0 || index >= XlSheet::maxRows)
                     return fail(QStringLiteral("the part '%1' has a row numbered '%2'")
-                                    .arg(part, r.toString()));
+                                    .arg(part, QString::fromUtf8(r->data(), int(r->size()))));
             }
             if (index >= XlSheet::maxRows)
                 return fail(QStringLiteral("the part '%1' has more than %2 rows")
                                 .arg(part)
                                 .arg(XlSheet::maxRows));
             row = &sheet.appendRow(index);
-            row->hidden = truthy(attrView(a, QLatin1String("hidden")));
-            if (truthy(attrView(a, QLatin1String("customHeight"))))
-                row->height = attrView(a, QLatin1String("ht")).toString().toDouble();
-            if (truthy(attrView(a, QLatin1String("customFormat"))))
-                row->format = attrView(a, QLatin1String("s")).toString().toInt();
+            // Rows of a sheet are mostly as wide as the one before: one allocation a row.
+            if (row->cells.empty())
+                row->cells.reserve(lastWidth);
+            row->hidden = truthy(xml.attribute("hidden"));
+            if (truthy(xml.attribute("customHeight")))
+                row->height = bytesText(xml.attribute("ht")).toDouble();
+            if (truthy(xml.attribute("customFormat"))) {
+                bool ok = false;
+                row->format = smallNumber(bytesOf(xml.attribute("s")), &ok);
+            }
             unordered = false;
             nextRow = index + 1;
             nextCol = 0;
-        } else if (name == QLatin1String("c")) {
+        } else if (name == "c") {
             if (!row) {
                 row = &sheet.appendRow(nextRow);
                 nextRow = row->index + 1;
                 nextCol = 0;
             }
-            QXmlStreamAttributes a = xml.attributes();
             XlCell cell;
             int col = nextCol;
-            const QStringView r = attrView(a, QLatin1String("r"));
-            if (!r.isEmpty()) {
+            if (const std::string *r = xml.attribute("r"); r && !r->empty()) {
                 int cellRow = 0;
-                if (!xlParseCellRef(r, &cellRow, &col))
-                    return fail(
-                        QStringLiteral("the part '%1' has a cell at '%2'").arg(part, r.toString()));
+                if (!xlParseCellRef(QLatin1String(r->data(), int(r->size())), &cellRow, &col))
+                    return fail(QStringLiteral("the part '%1' has a cell at '%2'")
+                                    .arg(part, QString::fromUtf8(r->data(), int(r->size()))));
             }
             if (col >= XlSheet::maxColumns)
                 return fail(QStringLiteral("the part '%1' has more than %2 columns")
@@ -1122,105 +1320,116 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
                     QStringLiteral("the part '%1' has more than %2 cells").arg(part).arg(maxCells));
             cell.column = quint16(col);
             nextCol = col + 1;
-            const QStringView s = attrView(a, QLatin1String("s"));
-            if (!s.isEmpty())
-                cell.format = s.toString().toInt();
-            const QStringView type = attrView(a, QLatin1String("t"));
-            // The type as one letter; the attributes are let go before the value is read, so
-            // the reader's buffer is not copied for them.
-            const char t = type.isEmpty()                       ? 0
-                           : type == QLatin1String("s")         ? 's'
-                           : type == QLatin1String("inlineStr") ? 'i'
-                           : type == QLatin1String("str")       ? 'S'
-                           : type == QLatin1String("b")         ? 'b'
-                           : type == QLatin1String("e")         ? 'e'
-                           : type == QLatin1String("d")         ? 'd'
-                                                                : '?';
-            a = QXmlStreamAttributes();
-            QString value;
-            QString inlineText;
+            if (const std::string *s = xml.attribute("s"); s && !s->empty()) {
+                bool ok = false;
+                cell.format = smallNumber(*s, &ok);
+            }
+            const std::string *type = xml.attribute("t");
+            // The type as one letter, taken before the value is read.
+            const char t = !type || type->empty() ? 0
+                           : *type == "s"         ? 's'
+                           : *type == "inlineStr" ? 'i'
+                           : *type == "str"       ? 'S'
+                           : *type == "b"         ? 'b'
+                           : *type == "e"         ? 'e'
+                           : *type == "d"         ? 'd'
+                                                  : '?';
+            value.clear();
+            inlineText.clear();
             bool hasValue = false;
             bool hasInline = false;
             while (!xml.atEnd()) {
                 xml.readNext();
-                if (!xlXmlTokenOk(xml, part, &error))
-                    return fail(error);
-                if (xml.isEndElement() && xml.name() == QLatin1String("c"))
+                if (xml.hasError())
+                    return fail(xmlError());
+                if (xml.isEndElement() && xml.name() == "c")
                     break;
                 if (!xml.isStartElement())
                     continue;
-                if (xml.name() == QLatin1String("v")) {
-                    value = xml.readElementText();
+                const std::string_view inner = xml.name();
+                if (inner == "v") {
+                    if (!xml.readElementText(&value))
+                        return fail(xmlError());
                     hasValue = true;
-                } else if (xml.name() == QLatin1String("is")) {
+                } else if (inner == "is") {
                     hasInline = true;
-                } else if (xml.name() == QLatin1String("t") && hasInline) {
-                    inlineText += xml.readElementText();
-                } else if (xml.name() == QLatin1String("r") && hasInline) {
+                } else if (inner == "t" && hasInline) {
+                    if (!xml.readElementText(&piece))
+                        return fail(xmlError());
+                    inlineText += piece;
+                } else if (inner == "r" && hasInline) {
                     // A run of rich text: its <t> comes next.
-                } else if (xml.name() == QLatin1String("rPh")) {
-                    xml.skipCurrentElement();
-                } else {
-                    // Formula texts and anything else: only the result is read.
-                    xml.skipCurrentElement();
+                } else if (!xml.skipCurrentElement()) {
+                    // Formula texts, phonetic runs and anything else: only the result is read.
+                    return fail(xmlError());
                 }
-                if (!xlXmlTokenOk(xml, part, &error))
-                    return fail(error);
             }
+            if (xml.hasError())
+                return fail(xmlError());
             if (t == 's') {
-                bool ok = false;
-                const int index = value.toInt(&ok);
                 if (!hasValue)
                     continue;
+                bool ok = false;
+                const int index = smallNumber(value, &ok);
                 if (!ok || index < 0 || index >= m_loadedStrings)
                     return fail(QStringLiteral("the part '%1' refers to shared string %2 of %3")
-                                    .arg(part, value)
+                                    .arg(part, QString::fromUtf8(value.data(), int(value.size())))
                                     .arg(m_loadedStrings));
                 cell.type = XlCellString;
                 cell.string = index;
             } else if (t == 'i' || (hasInline && t == 0)) {
                 cell.type = XlCellString;
-                cell.string = addCellString(decodeEscapes(inlineText));
+                if (!addCellString(inlineText, &cell.string))
+                    return fail(encodingError());
             } else if (t == 'S') {
                 cell.type = XlCellString;
-                cell.string = addCellString(decodeEscapes(value));
-            } else if (t == 'b') {
-                cell.type = XlCellBoolean;
-                cell.number = value.trimmed() == QLatin1String("1") ? 1 : 0;
-            } else if (t == 'e') {
-                cell.type = XlCellError;
-            } else if (t == 'd') {
-                const QDateTime when = QDateTime::fromString(value.trimmed(), Qt::ISODateWithMs);
-                if (!when.isValid()) {
-                    cell.type = XlCellBlank;
-                } else {
-                    const QDate d = when.date();
-                    const QTime tm = when.time();
-                    cell.type = XlCellStrictDate;
-                    cell.number = datePack(d.year(), d.month(), d.day(), tm.hour(), tm.minute(),
-                                           tm.second(), tm.msec());
-                }
-            } else if (hasValue && !value.trimmed().isEmpty()) {
-                bool ok = false;
-                cell.number = value.trimmed().toDouble(&ok);
-                cell.type = ok ? XlCellNumber : XlCellError;
+                if (!addCellString(value, &cell.string))
+                    return fail(encodingError());
+            } else if (t == 0 && hasValue && plainNumber(value, &cell.number)) {
+                cell.type = XlCellNumber;
             } else {
-                cell.type = XlCellBlank;
+                if (!textOf(value, &qvalue))
+                    return fail(encodingError());
+                if (t == 'b') {
+                    cell.type = XlCellBoolean;
+                    cell.number = qvalue.trimmed() == QLatin1String("1") ? 1 : 0;
+                } else if (t == 'e') {
+                    cell.type = XlCellError;
+                } else if (t == 'd') {
+                    const QDateTime when =
+                        QDateTime::fromString(qvalue.trimmed(), Qt::ISODateWithMs);
+                    if (!when.isValid()) {
+                        cell.type = XlCellBlank;
+                    } else {
+                        const QDate d = when.date();
+                        const QTime tm = when.time();
+                        cell.type = XlCellStrictDate;
+                        cell.number = datePack(d.year(), d.month(), d.day(), tm.hour(), tm.minute(),
+                                               tm.second(), tm.msec());
+                    }
+                } else if (hasValue && !qvalue.trimmed().isEmpty()) {
+                    bool ok = false;
+                    cell.number = qvalue.trimmed().toDouble(&ok);
+                    cell.type = ok ? XlCellNumber : XlCellError;
+                } else {
+                    cell.type = XlCellBlank;
+                }
             }
             if (!row->cells.empty() && row->cells.back().column >= cell.column)
                 unordered = true;
             row->cells.push_back(cell);
-        } else if (name == QLatin1String("col")) {
-            const QXmlStreamAttributes a = xml.attributes();
-            const int first = attr(a, QLatin1String("min")).toInt() - 1;
-            const int last = qMin(attr(a, QLatin1String("max")).toInt(), XlSheet::maxColumns) - 1;
+        } else if (name == "col") {
+            bool ok = false;
+            const int first = bytesText(xml.attribute("min")).toInt(&ok) - 1;
+            const int last =
+                qMin(bytesText(xml.attribute("max")).toInt(&ok), XlSheet::maxColumns) - 1;
             if (first < 0 || last < first)
                 continue;
-            const bool hidden = truthy(attrView(a, QLatin1String("hidden")));
-            const double width = truthy(attrView(a, QLatin1String("customWidth")))
-                                     ? attr(a, QLatin1String("width")).toDouble()
+            const bool hidden = truthy(xml.attribute("hidden"));
+            const double width = truthy(xml.attribute("customWidth"))
+                                     ? bytesText(xml.attribute("width")).toDouble()
                                      : -1;
-            const QString style = attr(a, QLatin1String("style"));
+            const QString style = bytesText(xml.attribute("style"));
             // A run to the last column with nothing to say is common: no need to hold it.
             if (!hidden && width < 0 && style.isEmpty())
                 continue;
@@ -1229,28 +1438,29 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
                 cols.resize(last + 1);
             for (int c = first; c <= last; ++c)
                 cols[c] = XlColumnInfo{width, hidden, style.isEmpty() ? -1 : style.toInt()};
-        } else if (name == QLatin1String("mergeCell")) {
+        } else if (name == "mergeCell") {
             XlRange range;
-            if (xlParseRangeRef(attrView(xml.attributes(), QLatin1String("ref")), &range.firstRow,
-                                &range.lastRow, &range.firstCol, &range.lastCol))
+            if (xlParseRangeRef(bytesText(xml.attribute("ref")), &range.firstRow, &range.lastRow,
+                                &range.firstCol, &range.lastCol))
                 sheet.merges().append(range);
-        } else if (name == QLatin1String("hyperlink")) {
-            const QXmlStreamAttributes a = xml.attributes();
+        } else if (name == "hyperlink") {
             XlHyperlink link;
-            if (!xlParseRangeRef(attrView(a, QLatin1String("ref")), &link.range.firstRow,
+            if (!xlParseRangeRef(bytesText(xml.attribute("ref")), &link.range.firstRow,
                                  &link.range.lastRow, &link.range.firstCol, &link.range.lastCol))
                 continue;
-            const QString id = relAttr(a);
+            const QString id = bytesText(xml.prefixedAttribute("id"));
             for (const Relationship &r : rels) {
                 if (r.id == id)
                     link.target = r.target;
             }
-            const QString location = attr(a, QLatin1String("location"));
+            const QString location = bytesText(xml.attribute("location"));
             if (!location.isEmpty())
                 link.target += QLatin1Char('#') + location;
             sheet.hyperlinks().append(link);
         }
     }
+    if (xml.hasError())
+        return fail(xmlError());
     sheet.finishRows();
     // The rest of the part is read for its checksum and length.
     char rest[4096];

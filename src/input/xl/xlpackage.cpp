@@ -347,7 +347,10 @@ bool xlXmlTokenOk(QXmlStreamReader &xml, const QString &part, QString *error)
     return true;
 }
 
-bool xlParseCellRef(QStringView ref, int *row, int *col)
+namespace
+{
+
+template <typename Text> bool parseCellRef(const Text &ref, int *row, int *col)
 {
     int i = 0;
     int c = 0;
@@ -357,7 +360,7 @@ bool xlParseCellRef(QStringView ref, int *row, int *col)
         ++i;
     const int letters = i;
     while (i < n) {
-        const ushort u = ref[i].unicode();
+        const ushort u = ushort(ref[i].unicode());
         int v = 0;
         if (u >= 'A' && u <= 'Z')
             v = u - 'A' + 1;
@@ -375,8 +378,8 @@ bool xlParseCellRef(QStringView ref, int *row, int *col)
     if (i < n && ref[i] == QLatin1Char('$'))
         ++i;
     const int digits = i;
-    while (i < n && ref[i] >= QLatin1Char('0') && ref[i] <= QLatin1Char('9')) {
-        r = r * 10 + (ref[i].unicode() - '0');
+    while (i < n && ref[i].unicode() >= '0' && ref[i].unicode() <= '9') {
+        r = r * 10 + (int(ref[i].unicode()) - '0');
         if (r > XlSheet::maxRows)
             return false;
         ++i;
@@ -386,6 +389,18 @@ bool xlParseCellRef(QStringView ref, int *row, int *col)
     *row = r - 1;
     *col = c - 1;
     return true;
+}
+
+} // namespace
+
+bool xlParseCellRef(QStringView ref, int *row, int *col)
+{
+    return parseCellRef(ref, row, col);
+}
+
+bool xlParseCellRef(QLatin1String ref, int *row, int *col)
+{
+    return parseCellRef(ref, row, col);
 }
 
 bool xlParseRangeRef(QStringView ref, int *firstRow, int *lastRow, int *firstCol, int *lastCol)

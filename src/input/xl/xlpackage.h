@@ -121,6 +121,7 @@ bool xlReadSheetList(XlZipReader &zip, const QString &path, XlSheetList *list, Q
 bool xlXmlTokenOk(QXmlStreamReader &xml, const QString &part, QString *error);
 // "A1" style references; false for a malformed or out-of-range one.
 bool xlParseCellRef(QStringView ref, int *row, int *col);
+bool xlParseCellRef(QLatin1String ref, int *row, int *col);
 bool xlParseRangeRef(QStringView ref, int *firstRow, int *lastRow, int *firstCol, int *lastCol);
 QString xlCellRef(int row, int col);
 // The shortest text that reads back as the same double.
