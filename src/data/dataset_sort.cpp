@@ -429,7 +429,8 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
         });
         // Ranking and gathering the rows in their new order: the rows are replaced only
         // after the last chance to stop.
-        steps.phase(0.95, 1.0, 2.0 * n);
+        // Ranking counts as one column; every gathered cell is a step.
+        steps.phase(0.95, 1.0, double(n) * (m_columnCount + 1));
         if (rank) {
             const int rankByColumn = (rankBy >= 1 && rankBy <= m_columnCount) ? rankBy - 1 : -1;
             ranks = computeRanks(sortKeys, order,
@@ -437,15 +438,13 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
                                  toRankType(rankType));
         }
         sorted.reserve(m_columnCount);
-        // Progress counts the rows of the first column gathered.
         for (int c = 0; c < m_columnCount; ++c) {
             const QVector<QString> &column = m_columns.at(c);
             QVector<QString> cells(n);
             QString *out = cells.data();
             const QString *in = column.constData();
             for (const int r : order) {
-                if (c == 0)
-                    steps.step();
+                steps.step();
                 *out++ = in[r];
             }
             sorted.append(std::move(cells));

@@ -32,8 +32,10 @@ QSet<Node *> *s_markVisited = nullptr;
 
 // Least time between two progress reports of one item (its end excepted). Each report may
 // hand control to the event loop, which must happen at least every 200 ms for the window
-// to repaint and take Stop while an item works.
-constexpr qint64 ProgressIntervalMs = 80;
+// to repaint and take Stop while an item works. The scene hands over at most every 100 ms
+// and skips the reports in between, so reports come at well under half that pace: at 80 ms
+// a report just short of the scene's interval was dropped and the next came 160 ms on.
+constexpr qint64 ProgressIntervalMs = 40;
 
 bool settingShowWarnings()
 {
