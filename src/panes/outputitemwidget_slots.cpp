@@ -33,6 +33,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 
+#include <optional>
+
 template <typename Apply> void OutputItemWidget::changeOption(const QString &undoName, Apply apply)
 {
     OutputNode *item = output();
@@ -306,6 +308,33 @@ bool upstreamColumns(OutputNode *item, QStringList *names)
     return true;
 }
 
+// Shows a dialog of one value per upstream column, holding the item's current values for the
+// columns it shows, and gives the values chosen; nothing when it was cancelled or nothing
+// changed. Compared with what the dialog was given (not with the item's whole list): a dialog
+// that showed no columns changes nothing, and columns it did not show keep their values;
+// columns it added count as `automatic`. The caller checks that it still has its item.
+template <typename Dialog, typename Read>
+std::optional<QList<int>> chooseColumnValues(QWidget *parent, OutputNode *item,
+                                             const QList<int> &current, int automatic, Read read)
+{
+    QStringList names;
+    QList<int> shown;
+    if (upstreamColumns(item, &names))
+        shown = current.mid(0, names.size());
+    QPointer<Dialog> dialog = new Dialog(parent, names, shown);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    const QList<int> chosen = dialog ? read(*dialog) : QList<int>();
+    delete dialog;
+    if (!accepted)
+        return std::nullopt;
+    QList<int> given = shown;
+    while (given.size() < chosen.size())
+        given.append(automatic);
+    if (chosen == given)
+        return std::nullopt;
+    return chosen;
+}
+
 } // namespace
 
 bool OutputItemWidget::editExcelColumnFormats()
@@ -313,26 +342,14 @@ bool OutputItemWidget::editExcelColumnFormats()
     OutputNode *item = output();
     if (!item)
         return false;
-    QStringList names;
-    QList<int> shown;
-    if (upstreamColumns(item, &names))
-        shown = toIntList(item->excelColumnFormats()).mid(0, names.size());
     QPointer<OutputItemWidget> self(this);
-    QPointer<ExcelColumnFormatsDialog> dialog = new ExcelColumnFormatsDialog(this, names, shown);
-    const bool accepted = dialog->exec() == QDialog::Accepted;
-    const QList<int> chosen = dialog ? dialog->formats() : QList<int>();
-    delete dialog;
-    if (!accepted || !self || !output())
-        return false;
-    // Compared with what the dialog was given (not with the item's whole list): a dialog that
-    // showed no columns changes nothing, and columns it did not show keep their formats.
-    QList<int> given = shown;
-    while (given.size() < chosen.size())
-        given.append(ExcelAutomatic);
-    if (chosen == given)
+    const std::optional<QList<int>> chosen = chooseColumnValues<ExcelColumnFormatsDialog>(
+        this, item, toIntList(item->excelColumnFormats()), ExcelAutomatic,
+        [](const ExcelColumnFormatsDialog &dialog) { return dialog.formats(); });
+    if (!chosen || !self || !output())
         return false;
     QList<ExcelFormat> formats;
-    for (int value : chosen)
+    for (int value : *chosen)
         formats.append(static_cast<ExcelFormat>(toExcelFormat(value)));
     item->setExcelColumnFormats(formats);
     return true;
@@ -343,24 +360,14 @@ bool OutputItemWidget::editJsonColumnTypes()
     OutputNode *item = output();
     if (!item)
         return false;
-    QStringList names;
-    QList<int> shown;
-    if (upstreamColumns(item, &names))
-        shown = toIntList(item->jsonColumnTypes()).mid(0, names.size());
     QPointer<OutputItemWidget> self(this);
-    QPointer<JsonColumnTypesDialog> dialog = new JsonColumnTypesDialog(this, names, shown);
-    const bool accepted = dialog->exec() == QDialog::Accepted;
-    const QList<int> chosen = dialog ? dialog->types() : QList<int>();
-    delete dialog;
-    if (!accepted || !self || !output())
-        return false;
-    QList<int> given = shown;
-    while (given.size() < chosen.size())
-        given.append(JsonAutomatic);
-    if (chosen == given)
+    const std::optional<QList<int>> chosen = chooseColumnValues<JsonColumnTypesDialog>(
+        this, item, toIntList(item->jsonColumnTypes()), JsonAutomatic,
+        [](const JsonColumnTypesDialog &dialog) { return dialog.types(); });
+    if (!chosen || !self || !output())
         return false;
     QList<JsonType> types;
-    for (int value : chosen)
+    for (int value : *chosen)
         types.append(static_cast<JsonType>(toJsonType(value)));
     item->setJsonColumnTypes(types);
     return true;
