@@ -8,9 +8,11 @@
 #include "graph/memorylimit.h"
 #include "graph/notenode.h"
 #include "graph/runstate.h"
+#include "graph/transformnode.h"
 #include "graph/undohooks.h"
 #include "support/scenefixture.h"
 #include "support/stubitem.h"
+#include "support/testtransform.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -130,10 +132,30 @@ private slots:
         QVERIFY(!z->hasDirectUpstream(u1));
         QCOMPARE(z->depth(), 2);
         QCOMPARE(u1->depth(), 0);
-        QCOMPARE(u1->downstreamTransforms(false).size(), 2);
-        QCOMPARE(u1->downstreamTransforms(true).size(), 3);
         QVERIFY(u1->allUpstreamDone());
         QVERIFY(!z->allUpstreamDone());
+    }
+
+    void downstreamTransformsAreTheTransformItems()
+    {
+        // The stand-in steps call themselves transform items without being TransformNodes,
+        // so the transform query runs over real ones: u feeds s and t, s feeds r.
+        StubItem *u = add("u", true);
+        const auto step = [this](Node *upstream, double x, double y) {
+            auto *transform = new TestTransform();
+            transform->createParameters({upstream}, false);
+            auto *item = new TransformNode(transform);
+            item->setPos(x, y);
+            m_scene->addItem(item);
+            link(upstream, item);
+            return item;
+        };
+        TransformNode *s = step(u, 240, 0);
+        TransformNode *t = step(u, 240, 120);
+        TransformNode *r = step(s, 480, 0);
+        QCOMPARE(u->downstreamTransforms(false), QSet<TransformNode *>({s, t}));
+        QCOMPARE(u->downstreamTransforms(true), QSet<TransformNode *>({s, t, r}));
+        QCOMPARE(s->downstreamTransforms(false), QSet<TransformNode *>({r}));
     }
 
     void depthTakesLongestChain()
