@@ -35,17 +35,21 @@ void TstMissingOptions::missingOptionGivesEmptyRun_data()
     QTest::addColumn<QString>("removed");
     QTest::addColumn<QStringList>("expectedRows");
     QTest::addColumn<QString>("expectedSummary");
+    const auto add = [](const char *name, const char *removed, const QStringList &rows,
+                        const QString &summary) {
+        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(removed) << rows
+                            << summary;
+    };
     const QStringList none;
-    QTest::newRow("Lookup") << "Lookup" << "Match_Type" << none << QString();
-    QTest::newRow("Slice") << "Slice" << "From_Mode" << none << QString();
-    QTest::newRow("Random") << "Random" << "Type" << none << QString();
-    QTest::newRow("Bin") << "Bin" << "Type" << none << "0 bins from 0 rows";
-    QTest::newRow("Sequence") << "Sequence" << "How_Name" << QStringList{"1", "3"}
-                              << "No changes";
-    QTest::newRow("New Rows") << "New_Rows" << "For_Name" << none << "No changes";
-    QTest::newRow("Fill") << "Fill" << "Direction" << none << QString();
-    QTest::newRow("Unfill") << "Unfill" << "Direction" << none << QString();
-    QTest::newRow("Slide") << "Slide" << "Direction" << none << QString();
+    add("Lookup", "Match_Type", none, QString());
+    add("Slice", "From_Mode", none, QString());
+    add("Random", "Type", none, QString());
+    add("Bin", "Type", none, QStringLiteral("0 bins from 0 rows"));
+    add("Sequence", "How_Name", {"1", "3"}, QStringLiteral("No changes"));
+    add("New_Rows", "For_Name", none, QStringLiteral("No changes"));
+    add("Fill", "Direction", none, QString());
+    add("Unfill", "Direction", none, QString());
+    add("Slide", "Direction", none, QString());
 }
 
 void TstMissingOptions::missingOptionGivesEmptyRun()
