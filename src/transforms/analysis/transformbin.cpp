@@ -31,11 +31,6 @@ const QString UpperIntName = QStringLiteral("Upper_Threshold_Int");
 const QString DelimiterName = QStringLiteral("Range_Delimiter");
 const QString DrilldownName = QStringLiteral("Drilldown");
 
-const QStringList AllNames = {AutoNewName,   NewName,      ColumnName,    TypeName,
-                              SizeRealName,  SizeIntName,  UseLowerName,  LowerRealName,
-                              LowerIntName,  UseUpperName, UpperRealName, UpperIntName,
-                              DelimiterName, DrilldownName};
-
 const qint64 MaximumBins = 10000;
 const int ListedWarnings = 4;
 const QChar AtLeast(0x2265);
@@ -76,6 +71,62 @@ struct BinCount {
     qint64 count = 0;
     QList<RowIndex> rows;
 };
+
+// What one run and the option states read from the options.
+struct BinOptions {
+    bool autoName = true;
+    QString newName;
+    // "Column", for the check that names it.
+    const Parameter *column = nullptr;
+    bool integer = false;
+    // The size and thresholds of the chosen type, as set (not clamped), and the size's
+    // minimum.
+    double size = 10.0;
+    double minimumSize = 0.01;
+    bool useLower = false;
+    double lower = 0.0;
+    bool useUpper = false;
+    double upper = 100.0;
+    QString delimiter;
+    bool drilldown = false;
+    // The message of "Type" when its stored text names none of its choices, else empty.
+    QString choiceProblem;
+
+    // Reads every option of `transform`; false when one is missing.
+    static bool read(const Transform &transform, BinOptions *options);
+};
+
+bool BinOptions::read(const Transform &transform, BinOptions *options)
+{
+    for (const QString &name :
+         {AutoNewName, NewName, ColumnName, TypeName, SizeRealName, SizeIntName, UseLowerName,
+          LowerRealName, LowerIntName, UseUpperName, UpperRealName, UpperIntName, DelimiterName,
+          DrilldownName}) {
+        if (!transform.parameter(name))
+            return false;
+    }
+    const Parameter &type = *transform.parameter(TypeName);
+    options->autoName = transform.parameter(AutoNewName)->boolValue();
+    options->newName = transform.parameter(NewName)->stringValue();
+    options->column = transform.parameter(ColumnName);
+    options->integer = type.selectionIndex() == 1;
+    options->choiceProblem = type.unknownChoiceMessage();
+    const bool integer = options->integer;
+    const auto value = [&transform, integer](const QString &realName, const QString &intName) {
+        return integer ? double(transform.parameter(intName)->intValue())
+                       : transform.parameter(realName)->realValue();
+    };
+    const Parameter &size = *transform.parameter(integer ? SizeIntName : SizeRealName);
+    options->size = value(SizeRealName, SizeIntName);
+    options->minimumSize = integer ? double(size.minimumInt()) : size.minimumReal();
+    options->useLower = transform.parameter(UseLowerName)->boolValue();
+    options->lower = value(LowerRealName, LowerIntName);
+    options->useUpper = transform.parameter(UseUpperName)->boolValue();
+    options->upper = value(UpperRealName, UpperIntName);
+    options->delimiter = transform.parameter(DelimiterName)->stringValue();
+    options->drilldown = transform.parameter(DrilldownName)->boolValue();
+    return true;
+}
 
 } // namespace
 
@@ -152,19 +203,15 @@ void TransformBin::createParameters(const QList<Node *> &upstream, bool useUserD
 
 QList<QPair<QString, bool>> TransformBin::parameterStates() const
 {
-    for (const QString &name : {AutoNewName, NewName, TypeName, UseLowerName, UseUpperName}) {
-        if (!parameter(name))
-            return {};
-    }
-    const bool integer = parameter(TypeName)->selectionIndex() == 1;
-    const bool lower = parameter(UseLowerName)->boolValue();
-    const bool upper = parameter(UseUpperName)->boolValue();
-    return {{NewName, !parameter(AutoNewName)->boolValue()},
-            {SizeIntName, integer},
-            {SizeRealName, !integer},
-            {LowerIntName, lower && integer},
-            {UpperIntName, upper && integer},
-            {LowerRealName, lower && !integer},
+    BinOptions options;
+    if (!BinOptions::read(*this, &options))
+        return {};
+    const bool integer = options.integer;
+    const bool lower = options.useLower;
+    const bool upper = options.useUpper;
+    return {{NewName, !options.autoName},      {SizeIntName, integer},
+            {SizeRealName, !integer},          {LowerIntName, lower && integer},
+            {UpperIntName, upper && integer},  {LowerRealName, lower && !integer},
             {UpperRealName, upper && !integer}};
 }
 
@@ -236,24 +283,22 @@ Dataset TransformBin::execute(const QList<Node *> &inputs, bool &failed)
                         .arg(intText(result.rowCount(), true), intText(numeric, true));
         return result;
     };
-    for (const QString &name : AllNames) {
-        if (!parameter(name))
-            return finish();
-    }
+    BinOptions options;
+    if (!BinOptions::read(*this, &options))
+        return finish();
     result.resize(0, 2);
-    const Parameter &columnOption = *parameter(ColumnName);
-    const bool autoName = parameter(AutoNewName)->boolValue();
-    const int number = columnOption.columnNumber().value();
-    QString error;
-    if (!checkChosenColumn(columnOption, data, &error) ||
-        !checkSelection(*parameter(TypeName), &error)) {
+    const bool autoName = options.autoName;
+    const int number = options.column->columnNumber().value();
+    // A chosen column the input lacks is reported before a choice that names nothing.
+    QString error = options.choiceProblem;
+    if (!checkChosenColumn(*options.column, data, &error) || !error.isEmpty()) {
         failed = true;
         m_warnings.append(error);
         return finish();
     }
     if (number < 1 || number > data.columnCount()) {
         result.setHeader({QStringLiteral("<None selected>"),
-                          autoName ? QStringLiteral("Count") : parameter(NewName)->stringValue()});
+                          autoName ? QStringLiteral("Count") : options.newName});
         return finish();
     }
     const ColumnIndex column(number - 1);
@@ -261,7 +306,7 @@ Dataset TransformBin::execute(const QList<Node *> &inputs, bool &failed)
     const auto setHeader = [&]() {
         result.setHeader({columnName, autoName
                                           ? QStringLiteral("Count %1").arg(columnName).trimmed()
-                                          : parameter(NewName)->stringValue()});
+                                          : options.newName});
     };
     const auto failWith = [&](const QString &line) {
         failed = true;
@@ -271,25 +316,21 @@ Dataset TransformBin::execute(const QList<Node *> &inputs, bool &failed)
         return finish();
     };
 
-    const bool integer = parameter(TypeName)->selectionIndex() == 1;
-    const bool useLower = parameter(UseLowerName)->boolValue();
-    const bool useUpper = parameter(UseUpperName)->boolValue();
-    const QString delimiter = parameter(DelimiterName)->stringValue();
-    const bool drilldown = parameter(DrilldownName)->boolValue();
+    const bool integer = options.integer;
+    const bool useLower = options.useLower;
+    const bool useUpper = options.useUpper;
+    const QString &delimiter = options.delimiter;
+    const bool drilldown = options.drilldown;
 
     // A size below its minimum (set by code; documents are clamped) would divide by zero
     // or turn the bins around.
-    const Parameter &sizeOption = *parameter(integer ? SizeIntName : SizeRealName);
-    const double rawSize = integer ? double(sizeOption.intValue()) : sizeOption.realValue();
-    const double minimumSize = integer ? double(sizeOption.minimumInt()) : sizeOption.minimumReal();
-    if (!(rawSize >= minimumSize))
+    const double rawSize = options.size;
+    if (!(rawSize >= options.minimumSize))
         return failWith(QStringLiteral("Bin size %1 is below its minimum of %2")
-                            .arg(doubleText(rawSize), doubleText(minimumSize)));
+                            .arg(doubleText(rawSize), doubleText(options.minimumSize)));
 
-    const Parameter &lowerOption = *parameter(integer ? LowerIntName : LowerRealName);
-    const Parameter &upperOption = *parameter(integer ? UpperIntName : UpperRealName);
-    const double lowerValue = integer ? double(lowerOption.intValue()) : lowerOption.realValue();
-    const double upperValue = integer ? double(upperOption.intValue()) : upperOption.realValue();
+    const double lowerValue = options.lower;
+    const double upperValue = options.upper;
     if (useLower && useUpper && lowerValue >= upperValue)
         return failWith(QStringLiteral("Lower threshold >= upper threshold"));
 

@@ -85,6 +85,7 @@ bool FillOptions::read(const Transform &transform, Choices *choices, QString *er
             return false;
         }
     }
+    choices->columns = transform.parameter(ColumnsName)->columnNumbers(true);
     choices->direction = direction->selectionIndex();
     choices->key = ColumnIndex();
     if (isVertical(choices->direction) && forRows->selectionIndex() == 1) {

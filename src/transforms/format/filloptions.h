@@ -30,12 +30,14 @@ public:
 
     // What one run reads from the shared options.
     struct Choices {
+        // The "Columns" chosen, in column order.
+        QList<ColumnNumber> columns;
         int direction = 0;
         // The 0-based key column when keyed rows were asked for and the key exists.
         ColumnIndex key;
     };
-    // Reads the options of `transform`; false with `error` set when a stored choice names
-    // none of the choices.
+    // Reads the options of `transform`, which hasOptions() found complete; false with
+    // `error` set when a stored choice names none of the choices.
     static bool read(const Transform &transform, Choices *choices, QString *error);
 
     // True when none of the options the three transforms need is missing.

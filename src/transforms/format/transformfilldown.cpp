@@ -59,8 +59,7 @@ Dataset TransformFillDown::execute(const QList<Node *> &inputs, bool &failed)
     }
     const Dataset &upstream = *input;
     Dataset result = upstream;
-    const InPlaceRewrite chosen(parameter(QStringLiteral("Columns"))->columnNumbers(true),
-                                result.columnCount());
+    const InPlaceRewrite chosen(choices.columns, result.columnCount());
     QList<ColumnIndex> columns = chosen.columns();
     if (columns.isEmpty()) {
         m_summary = QStringLiteral("No changes");

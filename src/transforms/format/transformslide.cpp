@@ -91,8 +91,7 @@ Dataset TransformSlide::execute(const QList<Node *> &inputs, bool &failed)
     }
     const Dataset &upstream = *input;
     Dataset result = upstream;
-    const InPlaceRewrite chosen(parameter(QStringLiteral("Columns"))->columnNumbers(true),
-                                result.columnCount());
+    const InPlaceRewrite chosen(choices.columns, result.columnCount());
     const QList<ColumnIndex> columns = chosen.columns();
     const int rows = result.rowCount();
     const bool vertical = choices.direction == FillDown || choices.direction == FillUp;

@@ -27,6 +27,7 @@ const QString CaseName = QStringLiteral("Case_Sensitive");
 
 const QString TopKeyLabel = QStringLiteral("Top key column");
 const QString BottomKeyLabel = QStringLiteral("Bottom key column");
+const QString ValueLabel = QStringLiteral("Bottom value column");
 const QString ValuesUsedLabel = QStringLiteral("Bottom values used");
 const QString IfNoMatchLabel = QStringLiteral("If no match");
 
@@ -109,8 +110,7 @@ void TransformLookup::createParameters(const QList<Node *> &upstream, bool useUs
                       .arg(TopKeyLabel),
                   NotRemembered);
     Parameter *value = addOption(
-        new Parameter(T::SingleColumn, ValueName, QStringLiteral("Bottom value column"),
-                      bottomItem),
+        new Parameter(T::SingleColumn, ValueName, ValueLabel, bottomItem),
         QStringLiteral("Select a column in the bottom upstream dataset containing the values "
                        "you want to lookup."),
         NotRemembered);
@@ -227,24 +227,63 @@ bool TransformLookup::inputOrderChanged(const QList<Node *> &inputs)
     return !inputs.isEmpty() && swapColumnOptionsIfReordered(m_parameters);
 }
 
+bool TransformLookup::Options::read(const Transform &transform, Options *options)
+{
+    const Parameter *autoName = transform.parameter(AutoNameName);
+    const Parameter *newName = transform.parameter(NewNameName);
+    const Parameter *topKey = transform.parameter(TopKeyName);
+    const Parameter *bottomKey = transform.parameter(BottomKeyName);
+    const Parameter *value = transform.parameter(ValueName);
+    const Parameter *matchType = transform.parameter(MatchTypeName);
+    const Parameter *delim = transform.parameter(DelimName);
+    const Parameter *ifNoMatch = transform.parameter(IfNoMatchName);
+    const Parameter *noMatchValue = transform.parameter(NoMatchValueName);
+    const Parameter *caseSensitive = transform.parameter(CaseName);
+    const Parameter *emptyValues = transform.parameter(EmptyValuesName);
+    const Parameter *fuzziness = transform.parameter(FuzzinessName);
+    const Parameter *valuesUsed = transform.parameter(ValuesUsedName);
+    const Parameter *fuzzyValuesUsed = transform.parameter(FuzzyValuesUsedName);
+    if (!autoName || !newName || !topKey || !bottomKey || !value || !matchType || !delim ||
+        !ifNoMatch || !noMatchValue || !caseSensitive || !emptyValues || !fuzziness ||
+        !valuesUsed || !fuzzyValuesUsed)
+        return false;
+
+    options->autoName = autoName->boolValue();
+    options->newName = newName->stringValue();
+    options->topKeyNumber = topKey->columnNumber().value();
+    options->bottomKeyNumber = bottomKey->columnNumber().value();
+    options->valueNumber = value->columnNumber().value();
+    options->matchType = matchType->selectionIndex();
+    options->allValues = valuesUsed->selectionIndex() == 1;
+    options->fuzzyMode = fuzzyValuesUsed->selectionIndex();
+    options->fuzziness = fuzziness->boundedInt(fuzziness->intValue());
+    options->caseSensitive = caseSensitive->boolValue();
+    options->ignoreEmpty = emptyValues->boolValue();
+    options->useNoMatchValue = ifNoMatch->selectionIndex() == 0;
+    options->noMatchText = noMatchValue->stringValue();
+    options->delimiter = delim->stringValue();
+    // A stored choice that names nothing would otherwise pass as the first choice.
+    options->choiceProblem.clear();
+    for (const Parameter *choice : {matchType, valuesUsed, fuzzyValuesUsed, ifNoMatch}) {
+        options->choiceProblem = choice->unknownChoiceMessage();
+        if (!options->choiceProblem.isEmpty())
+            break;
+    }
+    return true;
+}
+
 QList<QPair<QString, bool>> TransformLookup::parameterStates() const
 {
-    const Parameter *autoName = parameter(AutoNameName);
-    const Parameter *matchType = parameter(MatchTypeName);
-    const Parameter *valuesUsed = parameter(ValuesUsedName);
-    const Parameter *fuzzyValuesUsed = parameter(FuzzyValuesUsedName);
-    const Parameter *ifNoMatch = parameter(IfNoMatchName);
-    if (!autoName || !matchType || !valuesUsed || !fuzzyValuesUsed || !ifNoMatch ||
-        !parameter(NoMatchValueName) || !parameter(DelimName))
+    Options options;
+    if (!Options::read(*this, &options))
         return {};
-    const bool fuzzy = matchType->selectionIndex() == MatchFuzzy;
-    const bool several =
-        fuzzy ? fuzzyValuesUsed->selectionIndex() != 0 : valuesUsed->selectionIndex() != 0;
-    return {{NewNameName, !autoName->boolValue()},
+    const bool fuzzy = options.matchType == MatchFuzzy;
+    const bool several = fuzzy ? options.fuzzyMode != 0 : options.allValues;
+    return {{NewNameName, !options.autoName},
             {ValuesUsedName, !fuzzy},
             {FuzzinessName, fuzzy},
             {FuzzyValuesUsedName, fuzzy},
-            {NoMatchValueName, ifNoMatch->selectionIndex() == 0},
+            {NoMatchValueName, options.useNoMatchValue},
             {DelimName, several}};
 }
 
@@ -273,39 +312,19 @@ bool TransformLookup::stopAt(qint64 done, double fraction)
 Dataset TransformLookup::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
-    const Parameter *autoName = parameter(AutoNameName);
-    const Parameter *newName = parameter(NewNameName);
-    const Parameter *topKey = parameter(TopKeyName);
-    const Parameter *bottomKey = parameter(BottomKeyName);
-    const Parameter *value = parameter(ValueName);
-    const Parameter *matchType = parameter(MatchTypeName);
-    const Parameter *delim = parameter(DelimName);
-    const Parameter *ifNoMatch = parameter(IfNoMatchName);
-    const Parameter *noMatchValue = parameter(NoMatchValueName);
-    const Parameter *caseSensitive = parameter(CaseName);
-    const Parameter *emptyValues = parameter(EmptyValuesName);
-    const Parameter *fuzziness = parameter(FuzzinessName);
-    const Parameter *valuesUsed = parameter(ValuesUsedName);
-    const Parameter *fuzzyValuesUsed = parameter(FuzzyValuesUsedName);
-    if (inputs.isEmpty() || !autoName || !newName || !topKey || !bottomKey || !value ||
-        !matchType || !delim || !ifNoMatch || !noMatchValue || !caseSensitive || !emptyValues ||
-        !fuzziness || !valuesUsed || !fuzzyValuesUsed)
+    Run run;
+    if (inputs.isEmpty() || !Options::read(*this, &run))
         return Dataset();
-
-    // A stored choice that names nothing would otherwise pass as the first choice.
-    for (const Parameter *choice : {matchType, valuesUsed, fuzzyValuesUsed, ifNoMatch}) {
-        const QString problem = choice->unknownChoiceMessage();
-        if (!problem.isEmpty()) {
-            m_warnings.append(problem);
-            failed = true;
-            return Dataset();
-        }
+    if (!run.choiceProblem.isEmpty()) {
+        m_warnings.append(run.choiceProblem);
+        failed = true;
+        return Dataset();
     }
 
     const Dataset &top = *inputs.at(0)->dataset();
     Dataset result = top;
     result.addColumn();
-    QString columnName = autoName->boolValue() ? displayName() : newName->stringValue();
+    QString columnName = run.autoName ? displayName() : run.newName;
 
     const auto finish = [&result, &columnName]() {
         QStringList names = result.columnNames();
@@ -320,29 +339,32 @@ Dataset TransformLookup::execute(const QList<Node *> &inputs, bool &failed)
         return finish();
     }
     const Dataset &bottom = *inputs.at(1)->dataset();
-    const int kT = topKey->columnNumber().value();
-    const int kB = bottomKey->columnNumber().value();
-    const int kV = value->columnNumber().value();
+    const int kT = run.topKeyNumber;
+    const int kB = run.bottomKeyNumber;
+    const int kV = run.valueNumber;
     if (kT < 1 || kB < 1 || kV < 1) {
         m_summary = QStringLiteral("No changes");
         return finish();
     }
     // The item checks chosen columns before it runs; a direct call can still name one
     // beyond its dataset.
-    const QList<QPair<const Parameter *, bool>> bounds = {{topKey, kT <= top.columnCount()},
-                                                          {bottomKey, kB <= bottom.columnCount()},
-                                                          {value, kV <= bottom.columnCount()}};
+    const struct {
+        QString label;
+        int number;
+        bool found;
+    } bounds[] = {{TopKeyLabel, kT, kT <= top.columnCount()},
+                  {BottomKeyLabel, kB, kB <= bottom.columnCount()},
+                  {ValueLabel, kV, kV <= bottom.columnCount()}};
     for (const auto &bound : bounds) {
-        if (!bound.second) {
+        if (!bound.found) {
             m_warnings.append(QStringLiteral("Option '%1': column %2 not found in the input")
-                                  .arg(bound.first->label())
-                                  .arg(bound.first->columnNumber().value()));
+                                  .arg(bound.label)
+                                  .arg(bound.number));
             failed = true;
             return Dataset();
         }
     }
 
-    Run run;
     run.top = &top;
     run.bottom = &bottom;
     run.result = &result;
@@ -350,15 +372,6 @@ Dataset TransformLookup::execute(const QList<Node *> &inputs, bool &failed)
     run.bottomKey = ColumnIndex(kB - 1);
     run.bottomValue = ColumnIndex(kV - 1);
     run.newColumn = ColumnIndex(result.columnCount() - 1);
-    run.matchType = matchType->selectionIndex();
-    run.allValues = valuesUsed->selectionIndex() == 1;
-    run.fuzzyMode = fuzzyValuesUsed->selectionIndex();
-    run.fuzziness = fuzziness->boundedInt(fuzziness->intValue());
-    run.caseSensitive = caseSensitive->boolValue();
-    run.ignoreEmpty = emptyValues->boolValue();
-    run.useNoMatchValue = ifNoMatch->selectionIndex() == 0;
-    run.noMatchText = noMatchValue->stringValue();
-    run.delimiter = delim->stringValue();
     if (run.useNoMatchValue)
         run.names = top.columnIndexByName();
 
@@ -395,7 +408,7 @@ Dataset TransformLookup::execute(const QList<Node *> &inputs, bool &failed)
     reportWhitespaceKeys(m_info, BottomKeyLabel, bottom, run.bottomKey);
     m_summary = QStringLiteral("%1 matched, %2 unmatched")
                     .arg(intText(run.matched, true), intText(run.unmatched, true));
-    if (autoName->boolValue())
+    if (run.autoName)
         columnName = QStringLiteral("%1 %2").arg(displayName(), bottom.columnName(run.bottomValue));
     return finish();
 }

@@ -44,8 +44,33 @@ public:
     static bool swapColumnOptionsIfReordered(const QList<Parameter *> &options);
 
 private:
-    // Working data of one execute: the inputs, the chosen columns and options, the counts.
-    struct Run {
+    // What one execute and the option states read from the options.
+    struct Options {
+        bool autoName = true;
+        QString newName;
+        // 1-based column numbers as chosen; 0 when none.
+        int topKeyNumber = 0;
+        int bottomKeyNumber = 0;
+        int valueNumber = 0;
+        int matchType = 0;
+        bool allValues = false; // "Bottom_Values_Used" is "All"
+        int fuzzyMode = 0;      // "Fuzzy_Bottom_Values_Used" index
+        int fuzziness = 80;     // within the option's limits
+        bool caseSensitive = true;
+        bool ignoreEmpty = false;
+        bool useNoMatchValue = true;
+        QString noMatchText;
+        QString delimiter;
+        // The message of the first choice option whose stored text names none of its
+        // choices; empty when all are known.
+        QString choiceProblem;
+
+        // Reads every option of `transform`; false when one is missing.
+        static bool read(const Transform &transform, Options *options);
+    };
+
+    // Working data of one execute: the options, the inputs, the chosen columns, the counts.
+    struct Run : Options {
         const Dataset *top = nullptr;
         const Dataset *bottom = nullptr;
         Dataset *result = nullptr;
@@ -53,15 +78,6 @@ private:
         ColumnIndex bottomKey;
         ColumnIndex bottomValue;
         ColumnIndex newColumn;
-        int matchType = 0;
-        bool allValues = false; // "Bottom_Values_Used" is "All"
-        int fuzzyMode = 0;      // "Fuzzy_Bottom_Values_Used" index
-        int fuzziness = 80;
-        bool caseSensitive = true;
-        bool ignoreEmpty = false;
-        bool useNoMatchValue = true;
-        QString noMatchText;
-        QString delimiter;
         QHash<QString, ColumnIndex> names;
         qint64 matched = 0;
         qint64 unmatched = 0;

@@ -28,6 +28,53 @@ const QString TextValuesName = QStringLiteral("Text_Values");
 enum RandomType { RandomReal = 0, RandomInteger, RandomDate, RandomText };
 
 const double RealLimit = 999999999999999.0;
+const QString MinimumLabel = QStringLiteral("Minimum");
+const QString MaximumLabel = QStringLiteral("Maximum");
+
+// What one run and the option states read from the options.
+struct RandomOptions {
+    QString newName;
+    int type = RandomReal;
+    quint32 seed = 0;
+    double minimumReal = 0.0;
+    double maximumReal = 1.0;
+    qint64 minimumInt = 0;
+    qint64 maximumInt = 100;
+    QDate minimumDate;
+    QDate maximumDate;
+    QString dateFormat;
+    QStringList textValues;
+    // The message of "Type" when its stored text names none of its choices, else empty.
+    QString choiceProblem;
+
+    // Reads every option of `transform`; false when one is missing.
+    static bool read(const Transform &transform, RandomOptions *options);
+};
+
+bool RandomOptions::read(const Transform &transform, RandomOptions *options)
+{
+    for (const QString &name :
+         {NewNameName, TypeName, SeedName, MinimumRealName, MaximumRealName, MinimumIntName,
+          MaximumIntName, MinimumDateName, MaximumDateName, DateFormatName, TextValuesName}) {
+        if (!transform.parameter(name))
+            return false;
+    }
+    const Parameter *type = transform.parameter(TypeName);
+    options->newName = transform.parameter(NewNameName)->stringValue();
+    options->type = type->selectionIndex();
+    options->choiceProblem = type->unknownChoiceMessage();
+    options->seed = quint32(transform.parameter(SeedName)->intValue());
+    options->minimumReal = transform.parameter(MinimumRealName)->realValue();
+    options->maximumReal = transform.parameter(MaximumRealName)->realValue();
+    options->minimumInt = transform.parameter(MinimumIntName)->intValue();
+    options->maximumInt = transform.parameter(MaximumIntName)->intValue();
+    options->minimumDate = transform.parameter(MinimumDateName)->dateValue();
+    options->maximumDate = transform.parameter(MaximumDateName)->dateValue();
+    options->dateFormat = transform.parameter(DateFormatName)->stringValue();
+    options->textValues =
+        transform.parameter(TextValuesName)->stringValue().split(QLatin1Char(','));
+    return true;
+}
 
 // A value in [minimum, maximum] from one 32-bit draw; the range is counted in 64 bits so the
 // whole 32-bit span (2^32 values) does not wrap to 0.
@@ -78,17 +125,17 @@ void TransformRandom::createParameters(const QList<Node *> &upstream, bool useUs
                   option.setMinimumInt(0);
                   option.setMaximumInt(std::numeric_limits<int>::max());
               });
-    addOption(new Parameter(T::Real, MinimumRealName, QStringLiteral("Minimum"), 0.0), minimumTip,
+    addOption(new Parameter(T::Real, MinimumRealName, MinimumLabel, 0.0), minimumTip,
               useUserDefaults, realLimits);
-    addOption(new Parameter(T::Real, MaximumRealName, QStringLiteral("Maximum"), 1.0), maximumTip,
+    addOption(new Parameter(T::Real, MaximumRealName, MaximumLabel, 1.0), maximumTip,
               useUserDefaults, realLimits);
-    addOption(new Parameter(T::Int, MinimumIntName, QStringLiteral("Minimum"), 0), minimumTip,
-              useUserDefaults, intLimits);
-    addOption(new Parameter(T::Int, MaximumIntName, QStringLiteral("Maximum"), 100), maximumTip,
-              useUserDefaults, intLimits);
-    addOption(new Parameter(T::Date, MinimumDateName, QStringLiteral("Minimum"), today), minimumTip,
+    addOption(new Parameter(T::Int, MinimumIntName, MinimumLabel, 0), minimumTip, useUserDefaults,
+              intLimits);
+    addOption(new Parameter(T::Int, MaximumIntName, MaximumLabel, 100), maximumTip, useUserDefaults,
+              intLimits);
+    addOption(new Parameter(T::Date, MinimumDateName, MinimumLabel, today), minimumTip,
               useUserDefaults);
-    addOption(new Parameter(T::Date, MaximumDateName, QStringLiteral("Maximum"), today), maximumTip,
+    addOption(new Parameter(T::Date, MaximumDateName, MaximumLabel, today), maximumTip,
               useUserDefaults);
     addOption(new Parameter(T::Text, DateFormatName, QStringLiteral("Format"),
                             QStringLiteral("yyyy-MM-dd")),
@@ -105,10 +152,10 @@ void TransformRandom::createParameters(const QList<Node *> &upstream, bool useUs
 
 QList<QPair<QString, bool>> TransformRandom::parameterStates() const
 {
-    const Parameter *type = parameter(TypeName);
-    if (!type)
+    RandomOptions options;
+    if (!RandomOptions::read(*this, &options))
         return {};
-    const int index = type->selectionIndex();
+    const int index = options.type;
     return {{MinimumIntName, index == RandomInteger}, {MaximumIntName, index == RandomInteger},
             {MinimumRealName, index == RandomReal},   {MaximumRealName, index == RandomReal},
             {MinimumDateName, index == RandomDate},   {MaximumDateName, index == RandomDate},
@@ -121,53 +168,30 @@ Dataset TransformRandom::execute(const QList<Node *> &inputs, bool &failed)
     const Dataset *input = InPlaceRewrite::singleInput(inputs);
     if (!input)
         return Dataset();
-    const QStringList names{NewNameName,     TypeName,       SeedName,       MinimumRealName,
-                            MaximumRealName, MinimumIntName, MaximumIntName, MinimumDateName,
-                            MaximumDateName, DateFormatName, TextValuesName};
-    for (const QString &name : names) {
-        if (!parameter(name))
-            return Dataset();
-    }
-    const Parameter *typeOption = parameter(TypeName);
-    const QString choiceProblem = typeOption->unknownChoiceMessage();
-    if (!choiceProblem.isEmpty()) {
+    RandomOptions options;
+    if (!RandomOptions::read(*this, &options))
+        return Dataset();
+    if (!options.choiceProblem.isEmpty()) {
         failed = true;
-        m_warnings << choiceProblem;
+        m_warnings << options.choiceProblem;
         return *input;
     }
-    const int type = typeOption->selectionIndex();
-    const double minimumReal = parameter(MinimumRealName)->realValue();
-    const double maximumReal = parameter(MaximumRealName)->realValue();
-    const qint64 minimumInt = parameter(MinimumIntName)->intValue();
-    const qint64 maximumInt = parameter(MaximumIntName)->intValue();
-    const QDate minimumDate = parameter(MinimumDateName)->dateValue();
-    const QDate maximumDate = parameter(MaximumDateName)->dateValue();
-    const QString dateFormat = parameter(DateFormatName)->stringValue();
-
+    const int type = options.type;
     bool valid = true;
-    QString minimumLabel;
-    QString maximumLabel;
-    if (type == RandomReal && !(minimumReal < maximumReal)) {
-        valid = false;
-        minimumLabel = parameter(MinimumRealName)->label();
-        maximumLabel = parameter(MaximumRealName)->label();
-    } else if (type == RandomInteger && minimumInt >= maximumInt) {
-        valid = false;
-        minimumLabel = parameter(MinimumIntName)->label();
-        maximumLabel = parameter(MaximumIntName)->label();
-    } else if (type == RandomDate && !(minimumDate < maximumDate)) {
-        valid = false;
-        minimumLabel = parameter(MinimumDateName)->label();
-        maximumLabel = parameter(MaximumDateName)->label();
-    }
+    if (type == RandomReal)
+        valid = options.minimumReal < options.maximumReal;
+    else if (type == RandomInteger)
+        valid = options.minimumInt < options.maximumInt;
+    else if (type == RandomDate)
+        valid = options.minimumDate < options.maximumDate;
     if (!valid)
-        m_warnings << QStringLiteral("'%1' is greater than '%2'").arg(minimumLabel, maximumLabel);
-    const QStringList values = parameter(TextValuesName)->stringValue().split(QLatin1Char(','));
+        m_warnings << QStringLiteral("'%1' is greater than '%2'").arg(MinimumLabel, MaximumLabel);
+    const QStringList &values = options.textValues;
 
     Dataset result = *input;
     result.addColumn();
     const ColumnIndex target = result.lastColumn();
-    QRandomGenerator generator(quint32(parameter(SeedName)->intValue()));
+    QRandomGenerator generator(options.seed);
     const int rowCount = result.rowCount();
     const QString errorText = QStringLiteral("Error: min >= max");
     for (int r = 0; r < rowCount; ++r) {
@@ -179,13 +203,14 @@ Dataset TransformRandom::execute(const QList<Node *> &inputs, bool &failed)
         } else if (type == RandomReal) {
             const quint64 bits = generator.generate64();
             const double u = double(bits >> 11) * (1.0 / 9007199254740992.0);
-            text = doubleText(minimumReal + u * (maximumReal - minimumReal), false, -1, true);
+            text = doubleText(options.minimumReal + u * (options.maximumReal - options.minimumReal),
+                              false, -1, true);
         } else if (type == RandomInteger) {
-            text = intText(drawBetween(generator, minimumInt, maximumInt));
+            text = intText(drawBetween(generator, options.minimumInt, options.maximumInt));
         } else if (type == RandomDate) {
-            const qint64 day =
-                drawBetween(generator, minimumDate.toJulianDay(), maximumDate.toJulianDay());
-            text = QDate::fromJulianDay(day).toString(dateFormat);
+            const qint64 day = drawBetween(generator, options.minimumDate.toJulianDay(),
+                                           options.maximumDate.toJulianDay());
+            text = QDate::fromJulianDay(day).toString(options.dateFormat);
         } else if (values.size() == 1) {
             text = values.first();
         } else {
@@ -193,9 +218,8 @@ Dataset TransformRandom::execute(const QList<Node *> &inputs, bool &failed)
         }
         result.setCell(RowIndex(r), target, text);
     }
-    const QString name = parameter(NewNameName)->stringValue();
-    if (!name.isEmpty())
-        result.setColumnName(target, name);
+    if (!options.newName.isEmpty())
+        result.setColumnName(target, options.newName);
     m_summary = QStringLiteral("1 col added");
     // Bounds that cannot be honoured end the item in Error; the column shows why.
     if (!valid)

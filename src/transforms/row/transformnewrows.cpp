@@ -28,10 +28,6 @@ const QString MatchTypeName = QStringLiteral("Match_Type_Name");
 const QString MatchValueName = QStringLiteral("Match_Value_Name");
 const QString MatchCaseName = QStringLiteral("Match_Case_Sensitive");
 
-const QStringList AllNames = {NumberHowName, NumberColumnName, NumberConstName, AsName,
-                              UserValueName, LocationName,     ForName,         MatchColumnName,
-                              MatchTypeName, MatchValueName,   MatchCaseName};
-
 enum NumberHow { SameForEveryRow = 0, FromColumn = 1 };
 enum As { BlankRows = 0, CopiedRows = 1, UserDefinedRows = 2 };
 enum For { EveryRow = 0, RowsWhere = 1, FirstRow = 2, LastRow = 3 };
@@ -70,6 +66,69 @@ struct CellReport {
         return out;
     }
 };
+
+// What one run and the option states read from the options.
+struct NewRowsOptions {
+    bool same = true;
+    // "Number_Col_Name", "Match_Column_Name" and "Match_Type_Name", for the checks and
+    // messages that name them.
+    const Parameter *numberColumn = nullptr;
+    const Parameter *matchColumn = nullptr;
+    const Parameter *matchType = nullptr;
+    // "Number_Const_Name" within its limits, and its maximum (the largest count a cell
+    // may give).
+    int constant = 1;
+    int maximumCount = 0;
+    int as = BlankRows;
+    QString userValue;
+    bool above = true;
+    int forRows = EveryRow;
+    // The one condition of "Rows where".
+    FilterTerms terms;
+    bool matchCase = true;
+    // The message of the first of "Number_How_Name", "As_Name", "Location_Name" and
+    // "For_Name" whose stored text names none of its choices; empty when all are known.
+    QString choiceProblem;
+
+    // Reads every option of `transform`; false when one is missing.
+    static bool read(const Transform &transform, NewRowsOptions *options);
+};
+
+bool NewRowsOptions::read(const Transform &transform, NewRowsOptions *options)
+{
+    for (const QString &name :
+         {NumberHowName, NumberColumnName, NumberConstName, AsName, UserValueName, LocationName,
+          ForName, MatchColumnName, MatchTypeName, MatchValueName, MatchCaseName}) {
+        if (!transform.parameter(name))
+            return false;
+    }
+    const Parameter &numberHow = *transform.parameter(NumberHowName);
+    const Parameter &numberConst = *transform.parameter(NumberConstName);
+    const Parameter &asOption = *transform.parameter(AsName);
+    const Parameter &location = *transform.parameter(LocationName);
+    const Parameter &forOption = *transform.parameter(ForName);
+    options->numberColumn = transform.parameter(NumberColumnName);
+    options->matchColumn = transform.parameter(MatchColumnName);
+    options->matchType = transform.parameter(MatchTypeName);
+    options->same = numberHow.selectionIndex() == SameForEveryRow;
+    options->constant = numberConst.boundedInt(numberConst.intValue());
+    options->maximumCount = numberConst.maximumInt();
+    options->as = asOption.selectionIndex();
+    options->userValue = transform.parameter(UserValueName)->stringValue();
+    options->above = location.selectionIndex() == 0;
+    options->forRows = forOption.selectionIndex();
+    options->terms = FilterTerms();
+    options->terms.terms.append(
+        ColumnCondition(options->matchColumn->columnRef(), options->matchType->selectionIndex(),
+                        transform.parameter(MatchValueName)->stringValue()));
+    options->matchCase = transform.parameter(MatchCaseName)->boolValue();
+    options->choiceProblem.clear();
+    for (const Parameter *choice : {&numberHow, &asOption, &location, &forOption}) {
+        if (!checkSelection(*choice, &options->choiceProblem))
+            break;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -144,15 +203,13 @@ void TransformNewRows::createParameters(const QList<Node *> &upstream, bool useU
 
 QList<QPair<QString, bool>> TransformNewRows::parameterStates() const
 {
-    for (const QString &name : AllNames) {
-        if (!parameter(name))
-            return {};
-    }
-    const bool same = parameter(NumberHowName)->selectionIndex() == SameForEveryRow;
-    const int as = parameter(AsName)->selectionIndex();
-    const bool where = parameter(ForName)->selectionIndex() == RowsWhere;
-    const bool takesValue =
-        where && !isUnaryCompareOperator(parameter(MatchTypeName)->selectionIndex());
+    NewRowsOptions options;
+    if (!NewRowsOptions::read(*this, &options))
+        return {};
+    const bool same = options.same;
+    const int as = options.as;
+    const bool where = options.forRows == RowsWhere;
+    const bool takesValue = where && !isUnaryCompareOperator(options.matchType->selectionIndex());
     return {{NumberHowName, true},
             {NumberColumnName, !same},
             {NumberConstName, same},
@@ -171,34 +228,23 @@ Dataset TransformNewRows::execute(const QList<Node *> &inputs, bool &failed)
     failed = false;
     if (inputs.size() != 1 || !inputs.first())
         return Dataset();
-    for (const QString &name : AllNames) {
-        if (!parameter(name)) {
-            m_summary = QStringLiteral("No changes");
-            return Dataset();
-        }
+    NewRowsOptions options;
+    if (!NewRowsOptions::read(*this, &options)) {
+        m_summary = QStringLiteral("No changes");
+        return Dataset();
     }
     const Dataset &data = *inputs.first()->dataset();
-    const Parameter &numberHow = *parameter(NumberHowName);
-    const Parameter &numberColumn = *parameter(NumberColumnName);
-    const Parameter &numberConst = *parameter(NumberConstName);
-    const Parameter &asOption = *parameter(AsName);
-    const Parameter &location = *parameter(LocationName);
-    const Parameter &forOption = *parameter(ForName);
-    const Parameter &matchColumn = *parameter(MatchColumnName);
-    const Parameter &matchType = *parameter(MatchTypeName);
-
-    const bool same = numberHow.selectionIndex() == SameForEveryRow;
-    const int forRows = forOption.selectionIndex();
-    FilterTerms terms;
-    terms.terms.append(ColumnCondition(matchColumn.columnRef(), matchType.selectionIndex(),
-                                       parameter(MatchValueName)->stringValue()));
-    QString error;
-    bool valid = checkSelection(numberHow, &error) && checkSelection(asOption, &error) &&
-                 checkSelection(location, &error) && checkSelection(forOption, &error);
+    const Parameter &numberColumn = *options.numberColumn;
+    const bool same = options.same;
+    const int forRows = options.forRows;
+    const FilterTerms &terms = options.terms;
+    QString error = options.choiceProblem;
+    bool valid = error.isEmpty();
     if (valid && !same)
         valid = checkChosenColumn(numberColumn, data, &error);
     if (valid && forRows == RowsWhere)
-        valid = checkSelection(matchType, &error) && checkChosenColumn(matchColumn, data, &error) &&
+        valid = checkSelection(*options.matchType, &error) &&
+                checkChosenColumn(*options.matchColumn, data, &error) &&
                 checkConstantPattern(terms.terms.first(), &error);
     if (!valid) {
         failed = true;
@@ -206,7 +252,7 @@ Dataset TransformNewRows::execute(const QList<Node *> &inputs, bool &failed)
         return Dataset();
     }
 
-    const int constant = numberConst.boundedInt(numberConst.intValue());
+    const int constant = options.constant;
     if (same && constant == 0) {
         m_summary = QStringLiteral("No changes");
         return data;
@@ -218,15 +264,13 @@ Dataset TransformNewRows::execute(const QList<Node *> &inputs, bool &failed)
     const int n = data.rowCount();
     qint64 added = 0;
     if (n > 0) {
-        const int as = asOption.selectionIndex();
-        const bool above = location.selectionIndex() == 0;
+        const int as = options.as;
+        const bool above = options.above;
         const QStringList userRow =
             as == UserDefinedRows
-                ? QStringList(
-                      QVector<QString>(data.columnCount(), parameter(UserValueName)->stringValue())
-                          .toList())
+                ? QStringList(QVector<QString>(data.columnCount(), options.userValue).toList())
                 : QStringList();
-        const bool matchCase = parameter(MatchCaseName)->boolValue();
+        const bool matchCase = options.matchCase;
         const QHash<QString, ColumnIndex> names = data.columnIndexByName();
         const QMap<ColumnIndex, QString> dateFormats =
             forRows == RowsWhere ? detectDateColumns(data, terms.referencedColumns(data))
@@ -273,7 +317,7 @@ Dataset TransformNewRows::execute(const QList<Node *> &inputs, bool &failed)
                     nonNumeric.add(cell, countColumnName, r);
                 else if (number < 0)
                     negative.add(cell, countColumnName, r);
-                else if (number > numberConst.maximumInt())
+                else if (number > options.maximumCount)
                     tooLarge.add(cell, countColumnName, r);
                 else
                     counts[r] = int(number);
@@ -314,7 +358,7 @@ Dataset TransformNewRows::execute(const QList<Node *> &inputs, bool &failed)
         m_warnings += negative.warningLines(QStringLiteral("'%1' has %2 negative %3:"), label);
         m_warnings +=
             tooLarge.warningLines(QStringLiteral("'%1' has %2 %3 above ") +
-                                      QString::number(numberConst.maximumInt()) + QLatin1Char(':'),
+                                      QString::number(options.maximumCount) + QLatin1Char(':'),
                                   label);
         const QString patternWarning = patterns.warning();
         if (!patternWarning.isEmpty())

@@ -31,10 +31,6 @@ const QString OrderName = QStringLiteral("Order");
 const QString AsName = QStringLiteral("As_Name");
 const QString RowValueName = QStringLiteral("User_Defined_Row_Value");
 
-const QStringList AllNames = {HowName,         ColumnName,      MinimumTypeName, MinimumIntName,
-                              MinimumDateName, MaximumTypeName, MaximumIntName,  MaximumDateName,
-                              OrderName,       AsName,          RowValueName};
-
 const QString MissingDates = QStringLiteral("Missing dates");
 const QString UserDefined = QStringLiteral("User defined");
 
@@ -48,6 +44,59 @@ struct Entry {
     bool valid = false; // false for a cell that did not parse
     int sourceRow = -1; // the input row, or -1 for an added member
 };
+
+// What one run and the option states read from the options.
+struct SequenceOptions {
+    bool dates = false;
+    // "Col_Name", for the checks and messages that name it.
+    const Parameter *column = nullptr;
+    bool minimumFromData = true;
+    bool maximumFromData = true;
+    // The user defined bounds of the chosen kind: integers within the options' limits,
+    // dates as Julian days.
+    qint64 minimum = 0;
+    qint64 maximum = 0;
+    bool ascending = true;
+    int as = 0;
+    QString rowValue;
+    // The message of the first choice option whose stored text names none of its choices;
+    // empty when all are known.
+    QString choiceProblem;
+
+    // Reads every option of `transform`; false when one is missing.
+    static bool read(const Transform &transform, SequenceOptions *options);
+};
+
+bool SequenceOptions::read(const Transform &transform, SequenceOptions *options)
+{
+    for (const QString &name :
+         {HowName, ColumnName, MinimumTypeName, MinimumIntName, MinimumDateName, MaximumTypeName,
+          MaximumIntName, MaximumDateName, OrderName, AsName, RowValueName}) {
+        if (!transform.parameter(name))
+            return false;
+    }
+    options->choiceProblem.clear();
+    for (const QString &name : {HowName, MinimumTypeName, MaximumTypeName, OrderName, AsName}) {
+        if (!checkSelection(*transform.parameter(name), &options->choiceProblem))
+            break;
+    }
+    const bool dates = transform.parameter(HowName)->selectionIndex() == 1;
+    const auto bound = [&transform, dates](const QString &intName, const QString &dateName) {
+        const Parameter &option = *transform.parameter(dates ? dateName : intName);
+        return dates ? option.dateValue().toJulianDay()
+                     : qint64(option.boundedInt(option.intValue()));
+    };
+    options->dates = dates;
+    options->column = transform.parameter(ColumnName);
+    options->minimumFromData = transform.parameter(MinimumTypeName)->selectionIndex() == 0;
+    options->maximumFromData = transform.parameter(MaximumTypeName)->selectionIndex() == 0;
+    options->minimum = bound(MinimumIntName, MinimumDateName);
+    options->maximum = bound(MaximumIntName, MaximumDateName);
+    options->ascending = transform.parameter(OrderName)->selectionIndex() == 0;
+    options->as = transform.parameter(AsName)->selectionIndex();
+    options->rowValue = transform.parameter(RowValueName)->stringValue();
+    return true;
+}
 
 } // namespace
 
@@ -122,13 +171,12 @@ void TransformSequence::createParameters(const QList<Node *> &upstream, bool use
 
 QList<QPair<QString, bool>> TransformSequence::parameterStates() const
 {
-    for (const QString &name : AllNames) {
-        if (!parameter(name))
-            return {};
-    }
-    const bool dates = parameter(HowName)->stringValue() == MissingDates;
-    const bool userMinimum = parameter(MinimumTypeName)->stringValue() == UserDefined;
-    const bool userMaximum = parameter(MaximumTypeName)->stringValue() == UserDefined;
+    SequenceOptions options;
+    if (!SequenceOptions::read(*this, &options))
+        return {};
+    const bool dates = options.dates;
+    const bool userMinimum = !options.minimumFromData;
+    const bool userMaximum = !options.maximumFromData;
     return {{HowName, true},
             {ColumnName, true},
             {MinimumTypeName, true},
@@ -139,7 +187,7 @@ QList<QPair<QString, bool>> TransformSequence::parameterStates() const
             {MaximumDateName, dates && userMaximum},
             {OrderName, true},
             {AsName, true},
-            {RowValueName, parameter(AsName)->stringValue() == UserDefined}};
+            {RowValueName, options.as == UserValue}};
 }
 
 bool TransformSequence::usesDateFormats() const
@@ -171,17 +219,14 @@ Dataset TransformSequence::execute(const QList<Node *> &inputs, bool &failed)
         result = data;
         return finish();
     };
-    for (const QString &name : AllNames) {
-        if (!parameter(name))
-            return finish();
-    }
+    SequenceOptions options;
+    if (!SequenceOptions::read(*this, &options))
+        return finish();
+    if (!options.choiceProblem.isEmpty())
+        return fail(options.choiceProblem);
+    const bool dates = options.dates;
+    const Parameter &columnOption = *options.column;
     QString error;
-    for (const QString &name : {HowName, MinimumTypeName, MaximumTypeName, OrderName, AsName}) {
-        if (!checkSelection(*parameter(name), &error))
-            return fail(error);
-    }
-    const bool dates = parameter(HowName)->selectionIndex() == 1;
-    const Parameter &columnOption = *parameter(ColumnName);
     if (!checkChosenColumn(columnOption, data, &error))
         return fail(error);
     const int number = columnOption.columnNumber().value();
@@ -207,21 +252,11 @@ Dataset TransformSequence::execute(const QList<Node *> &inputs, bool &failed)
 
     // Bounds and members in 64 bits: integers as themselves, dates as Julian days, so that
     // the walk between them never wraps.
-    const bool ascending = parameter(OrderName)->selectionIndex() == 0;
-    const bool minimumFromData = parameter(MinimumTypeName)->selectionIndex() == 0;
-    const bool maximumFromData = parameter(MaximumTypeName)->selectionIndex() == 0;
-    qint64 minimum = std::numeric_limits<qint64>::max();
-    qint64 maximum = std::numeric_limits<qint64>::min();
-    if (!minimumFromData) {
-        const Parameter &option = *parameter(dates ? MinimumDateName : MinimumIntName);
-        minimum =
-            dates ? option.dateValue().toJulianDay() : qint64(option.boundedInt(option.intValue()));
-    }
-    if (!maximumFromData) {
-        const Parameter &option = *parameter(dates ? MaximumDateName : MaximumIntName);
-        maximum =
-            dates ? option.dateValue().toJulianDay() : qint64(option.boundedInt(option.intValue()));
-    }
+    const bool ascending = options.ascending;
+    const bool minimumFromData = options.minimumFromData;
+    const bool maximumFromData = options.maximumFromData;
+    qint64 minimum = minimumFromData ? std::numeric_limits<qint64>::max() : options.minimum;
+    qint64 maximum = maximumFromData ? std::numeric_limits<qint64>::min() : options.maximum;
 
     QVector<Entry> entries(n);
     QSet<qint64> present;
@@ -314,8 +349,8 @@ Dataset TransformSequence::execute(const QList<Node *> &inputs, bool &failed)
         return ascending ? a.key < b.key : a.key > b.key;
     });
 
-    const int as = parameter(AsName)->selectionIndex();
-    const QString rowValue = parameter(RowValueName)->stringValue();
+    const int as = options.as;
+    const QString &rowValue = options.rowValue;
     const int columns = data.columnCount();
     Dataset sorted;
     sorted.setColumnCount(columns);

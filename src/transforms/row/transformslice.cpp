@@ -29,11 +29,6 @@ const QString ToMinusName = QStringLiteral("To_Minus");
 const QString ToIncludeName = QStringLiteral("To_Include_Last");
 const QString CaseSensitiveName = QStringLiteral("Case_Sensitive");
 
-const QStringList AllNames = {KeepRemoveName, FromModeName,     FromColumnName,  FromOperationName,
-                              FromValueName,  FromPlusName,     FromIncludeName, ToModeName,
-                              ToColumnName,   ToOperationName,  ToValueName,     ToMinusName,
-                              ToIncludeName,  CaseSensitiveName};
-
 enum FromMode { FromStart = 0, FromStartPlus = 1, FromFirstWhere = 2, FromLastWhere = 3 };
 enum ToMode { ToEnd = 0, ToEndMinus = 1, ToNextWhere = 2, ToLastWhere = 3 };
 
@@ -137,20 +132,97 @@ void TransformSlice::createParameters(const QList<Node *> &upstream, bool useUse
               QStringLiteral("Check for case sensitive text matching."), useUserDefaults);
 }
 
+namespace
+{
+
+// One bound's condition, as the only term of a keep / match-any selection.
+FilterTerms boundTerms(const Parameter &column, const Parameter &operation, const Parameter &value)
+{
+    FilterTerms terms;
+    terms.terms.append(
+        ColumnCondition(column.columnRef(), operation.selectionIndex(), value.stringValue()));
+    return terms;
+}
+
+// What one run and the option states read from the options.
+struct SliceOptions {
+    bool keep = true;
+    int from = FromFirstWhere;
+    int to = ToLastWhere;
+    // Each bound's column and operation options, for the checks that name them.
+    const Parameter *fromColumn = nullptr;
+    const Parameter *fromOperation = nullptr;
+    const Parameter *toColumn = nullptr;
+    const Parameter *toOperation = nullptr;
+    FilterTerms fromTerms;
+    FilterTerms toTerms;
+    // Within the options' limits.
+    int fromPlus = 1;
+    int toMinus = 1;
+    bool fromInclude = true;
+    bool toInclude = true;
+    bool matchCase = true;
+    // The message of the first of "Keep_Remove", "From_Mode" and "To_Mode" whose stored
+    // text names none of its choices; empty when all are known.
+    QString choiceProblem;
+
+    // Reads every option of `transform`; false when one is missing.
+    static bool read(const Transform &transform, SliceOptions *options);
+};
+
+bool SliceOptions::read(const Transform &transform, SliceOptions *options)
+{
+    const Parameter *keepRemove = transform.parameter(KeepRemoveName);
+    const Parameter *fromMode = transform.parameter(FromModeName);
+    const Parameter *fromValue = transform.parameter(FromValueName);
+    const Parameter *fromPlus = transform.parameter(FromPlusName);
+    const Parameter *fromInclude = transform.parameter(FromIncludeName);
+    const Parameter *toMode = transform.parameter(ToModeName);
+    const Parameter *toValue = transform.parameter(ToValueName);
+    const Parameter *toMinus = transform.parameter(ToMinusName);
+    const Parameter *toInclude = transform.parameter(ToIncludeName);
+    const Parameter *matchCase = transform.parameter(CaseSensitiveName);
+    options->fromColumn = transform.parameter(FromColumnName);
+    options->fromOperation = transform.parameter(FromOperationName);
+    options->toColumn = transform.parameter(ToColumnName);
+    options->toOperation = transform.parameter(ToOperationName);
+    if (!keepRemove || !fromMode || !fromValue || !fromPlus || !fromInclude || !toMode ||
+        !toValue || !toMinus || !toInclude || !matchCase || !options->fromColumn ||
+        !options->fromOperation || !options->toColumn || !options->toOperation)
+        return false;
+
+    options->keep = keepRemove->selectionIndex() == 0;
+    options->from = fromMode->selectionIndex();
+    options->to = toMode->selectionIndex();
+    options->fromTerms = boundTerms(*options->fromColumn, *options->fromOperation, *fromValue);
+    options->toTerms = boundTerms(*options->toColumn, *options->toOperation, *toValue);
+    options->fromPlus = fromPlus->boundedInt(fromPlus->intValue());
+    options->toMinus = toMinus->boundedInt(toMinus->intValue());
+    options->fromInclude = fromInclude->boolValue();
+    options->toInclude = toInclude->boolValue();
+    options->matchCase = matchCase->boolValue();
+    options->choiceProblem.clear();
+    for (const Parameter *choice : {keepRemove, fromMode, toMode}) {
+        if (!checkSelection(*choice, &options->choiceProblem))
+            break;
+    }
+    return true;
+}
+
+} // namespace
+
 QList<QPair<QString, bool>> TransformSlice::parameterStates() const
 {
-    for (const QString &name : AllNames) {
-        if (!parameter(name))
-            return {};
-    }
-    const int from = parameter(FromModeName)->selectionIndex();
-    const int to = parameter(ToModeName)->selectionIndex();
+    SliceOptions options;
+    if (!SliceOptions::read(*this, &options))
+        return {};
+    const int from = options.from;
+    const int to = options.to;
     const bool fromWhere = fromSearches(from);
     const bool toWhere = toSearches(to);
     const bool fromValue =
-        fromWhere && !isUnaryCompareOperator(parameter(FromOperationName)->selectionIndex());
-    const bool toValue =
-        toWhere && !isUnaryCompareOperator(parameter(ToOperationName)->selectionIndex());
+        fromWhere && !isUnaryCompareOperator(options.fromOperation->selectionIndex());
+    const bool toValue = toWhere && !isUnaryCompareOperator(options.toOperation->selectionIndex());
     return {{KeepRemoveName, true},      {FromModeName, true},
             {FromColumnName, fromWhere}, {FromOperationName, fromWhere},
             {FromValueName, fromValue},  {FromPlusName, from == FromStartPlus},
@@ -158,15 +230,6 @@ QList<QPair<QString, bool>> TransformSlice::parameterStates() const
             {ToColumnName, toWhere},     {ToOperationName, toWhere},
             {ToValueName, toValue},      {ToMinusName, to == ToEndMinus},
             {ToIncludeName, true},       {CaseSensitiveName, fromWhere || toWhere}};
-}
-
-FilterTerms TransformSlice::boundTerms(const Parameter &column, const Parameter &operation,
-                                       const Parameter &value)
-{
-    FilterTerms terms;
-    terms.terms.append(
-        ColumnCondition(column.columnRef(), operation.selectionIndex(), value.stringValue()));
-    return terms;
 }
 
 namespace
@@ -212,29 +275,19 @@ Dataset TransformSlice::execute(const QList<Node *> &inputs, bool &failed)
     failed = false;
     if (inputs.size() != 1 || !inputs.first())
         return Dataset();
-    for (const QString &name : AllNames) {
-        if (!parameter(name))
-            return Dataset();
-    }
+    SliceOptions options;
+    if (!SliceOptions::read(*this, &options))
+        return Dataset();
     const Dataset &data = *inputs.first()->dataset();
-    const Parameter &keepRemove = *parameter(KeepRemoveName);
-    const Parameter &fromMode = *parameter(FromModeName);
-    const Parameter &fromColumn = *parameter(FromColumnName);
-    const Parameter &fromOperation = *parameter(FromOperationName);
-    const Parameter &toMode = *parameter(ToModeName);
-    const Parameter &toColumn = *parameter(ToColumnName);
-    const Parameter &toOperation = *parameter(ToOperationName);
-
-    const int from = fromMode.selectionIndex();
-    const int to = toMode.selectionIndex();
-    const FilterTerms fromTerms = boundTerms(fromColumn, fromOperation, *parameter(FromValueName));
-    const FilterTerms toTerms = boundTerms(toColumn, toOperation, *parameter(ToValueName));
-    QString error;
+    const int from = options.from;
+    const int to = options.to;
+    QString error = options.choiceProblem;
     const bool valid =
-        checkSelection(keepRemove, &error) && checkSelection(fromMode, &error) &&
-        checkSelection(toMode, &error) &&
-        (!fromSearches(from) || checkBound(fromColumn, fromOperation, fromTerms, data, &error)) &&
-        (!toSearches(to) || checkBound(toColumn, toOperation, toTerms, data, &error));
+        error.isEmpty() &&
+        (!fromSearches(from) || checkBound(*options.fromColumn, *options.fromOperation,
+                                           options.fromTerms, data, &error)) &&
+        (!toSearches(to) ||
+         checkBound(*options.toColumn, *options.toOperation, options.toTerms, data, &error));
     if (!valid) {
         // A bound that cannot be found as set would empty ("Keep") or pass ("Remove") the
         // dataset as if the search had run.
@@ -248,8 +301,8 @@ Dataset TransformSlice::execute(const QList<Node *> &inputs, bool &failed)
     result.setColumnRefs(data.columnRefs());
     const int n = data.rowCount();
     if (n > 0) {
-        const bool keep = keepRemove.selectionIndex() == 0;
-        const bool matchCase = parameter(CaseSensitiveName)->boolValue();
+        const bool keep = options.keep;
+        const bool matchCase = options.matchCase;
         const QHash<QString, ColumnIndex> names = data.columnIndexByName();
         PatternProblems patterns;
         // Rows as 64-bit numbers: a bound plus or minus a count never wraps.
@@ -259,17 +312,19 @@ Dataset TransformSlice::execute(const QList<Node *> &inputs, bool &failed)
             s = 0;
             break;
         case FromStartPlus:
-            s = parameter(FromPlusName)->boundedInt(parameter(FromPlusName)->intValue());
+            s = options.fromPlus;
             break;
         case FromFirstWhere:
-            s = searchRows(*this, fromTerms, data, names, matchCase, 0, n - 1, 0.0, 0.33, patterns);
+            s = searchRows(*this, options.fromTerms, data, names, matchCase, 0, n - 1, 0.0, 0.33,
+                           patterns);
             break;
         default:
-            s = searchRows(*this, fromTerms, data, names, matchCase, n - 1, 0, 0.0, 0.33, patterns);
+            s = searchRows(*this, options.fromTerms, data, names, matchCase, n - 1, 0, 0.0, 0.33,
+                           patterns);
             break;
         }
         bool hasSlice = s >= 0;
-        if (hasSlice && !parameter(FromIncludeName)->boolValue())
+        if (hasSlice && !options.fromInclude)
             ++s;
         hasSlice = hasSlice && s < n;
 
@@ -279,23 +334,21 @@ Dataset TransformSlice::execute(const QList<Node *> &inputs, bool &failed)
             case ToEnd:
                 e = n - 1;
                 break;
-            case ToEndMinus: {
-                const Parameter &minus = *parameter(ToMinusName);
-                e = std::max<qint64>(0, n - 1 - qint64(minus.boundedInt(minus.intValue())));
+            case ToEndMinus:
+                e = std::max<qint64>(0, n - 1 - qint64(options.toMinus));
                 break;
-            }
             case ToNextWhere:
-                e = s + 1 < n ? searchRows(*this, toTerms, data, names, matchCase, int(s + 1),
-                                           n - 1, 0.33, 0.34, patterns)
+                e = s + 1 < n ? searchRows(*this, options.toTerms, data, names, matchCase,
+                                           int(s + 1), n - 1, 0.33, 0.34, patterns)
                               : -1;
                 break;
             default:
-                e = searchRows(*this, toTerms, data, names, matchCase, n - 1, int(s), 0.33, 0.34,
-                               patterns);
+                e = searchRows(*this, options.toTerms, data, names, matchCase, n - 1, int(s), 0.33,
+                               0.34, patterns);
                 break;
             }
             hasSlice = e >= 0;
-            if (hasSlice && !parameter(ToIncludeName)->boolValue())
+            if (hasSlice && !options.toInclude)
                 --e;
             hasSlice = hasSlice && e >= 0 && e < n && e >= s;
         }

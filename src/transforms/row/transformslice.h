@@ -2,10 +2,6 @@
 
 #include "transform/transform.h"
 
-class Dataset;
-class Parameter;
-struct FilterTerms;
-
 // Keeps or removes one contiguous run of rows of its one upstream dataset, from a From row
 // to a To row, each found by position or by a one-term condition. Columns, header and row
 // order pass through unchanged.
@@ -26,9 +22,4 @@ public:
     // The column, operation and value options only while their mode searches by condition;
     // "From_Plus" and "To_Minus" only for "Start plus" and "End minus".
     QList<QPair<QString, bool>> parameterStates() const override;
-
-private:
-    // One bound's condition, as the only term of a keep / match-any selection.
-    static FilterTerms boundTerms(const Parameter &column, const Parameter &operation,
-                                  const Parameter &value);
 };
