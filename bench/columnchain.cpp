@@ -6,10 +6,12 @@
 // transform changes one column or adds one, so with columns shared between items the chain
 // should hold little more than its input. Run by hand, never by CTest.
 //
-// Usage: columnchain [file.csv]   (default: the sales file of bench/gen)
+// Usage: columnchain [--across] [file.csv]   (default: the sales file of bench/gen)
 //
 // The file must have the columns of the sales file: id, date, region, product, customer,
-// qty, price, note.
+// qty, price, note. With --across the second step slides qty and price to the right across
+// their empty cells instead of tidying white space (for bench/data/sales_1m_gaps.csv, whose
+// every tenth price is empty): a step that works across columns.
 
 #include "app/application.h"
 #include "app/memoryusage.h"
@@ -65,11 +67,14 @@ QString fields(const QStringList &parts)
 // Ten steps a user would chain to tidy the sales before writing them out. Columns: 1 id,
 // 2 date, 3 region, 4 product, 5 customer, 6 qty, 7 price, 8 note (1-based, as documents
 // give them).
-QList<Step> steps()
+QList<Step> steps(bool across)
 {
+    const Step second =
+        across ? Step{"Slide", {{"Columns", fields({"6", "7"})}, {"Direction", "Right"}}}
+               : Step{"Whitespace", {{"Columns", "8"}}};
     return {
         {"Case", {{"Columns", "3"}, {"Case", "Upper case"}}},
-        {"Whitespace", {{"Columns", "8"}}},
+        second,
         {"Replace_Multi", {{"Columns", "8"}, {"Replace", fields({"0", "fast", "quick"})}}},
         {"Pad", {{"Columns", "4"}, {"Length", "8"}}},
         {"Date_Format", {{"Columns", "2"}, {"Input", "yyyy-MM-dd"}, {"Output", "dd/MM/yyyy"}}},
@@ -83,7 +88,8 @@ QList<Step> steps()
     };
 }
 
-bool writeChainDocument(const QString &inputPath, const QString &documentPath, QString &error)
+bool writeChainDocument(const QString &inputPath, const QString &documentPath, bool across,
+                        QString &error)
 {
     const QList<Transform *> prototypes = createTransformPrototypes();
     GraphScene scene;
@@ -98,7 +104,7 @@ bool writeChainDocument(const QString &inputPath, const QString &documentPath, Q
     Node *last = input;
     qreal x = 260;
     bool ok = true;
-    for (const Step &step : steps()) {
+    for (const Step &step : steps(across)) {
         const auto found = std::find_if(prototypes.begin(), prototypes.end(), [&](Transform *t) {
             return t->name() == QLatin1String(step.transform);
         });
@@ -170,9 +176,11 @@ int main(int argc, char **argv)
     }
     Application app(argc, argv, appFolder.path());
     settings()->setCachedValue(QStringLiteral("show_getting_started"), false);
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    const bool across = arguments.removeAll(QStringLiteral("--across")) > 0;
     const QString input =
-        QFileInfo(argc > 1 ? QString::fromLocal8Bit(argv[1])
-                           : QStringLiteral(QUARROW_BENCH_DATA_DIR "/sales_1m.csv"))
+        QFileInfo(!arguments.isEmpty() ? arguments.first()
+                                       : QStringLiteral(QUARROW_BENCH_DATA_DIR "/sales_1m.csv"))
             .absoluteFilePath();
     if (!QFileInfo(input).isFile()) {
         std::fprintf(stderr, "columnchain: no file %s (bench/gen writes it)\n", qPrintable(input));
@@ -181,7 +189,7 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString document = dir.filePath(QStringLiteral("chain.transform"));
     QString error;
-    if (!dir.isValid() || !writeChainDocument(input, document, error)) {
+    if (!dir.isValid() || !writeChainDocument(input, document, across, error)) {
         std::fprintf(stderr, "columnchain: %s\n", qPrintable(error));
         return 1;
     }
