@@ -126,28 +126,43 @@ Dataset TransformSlide::execute(const QList<Node *> &inputs, bool &failed)
             }
         }
     } else if (!columns.isEmpty()) {
+        // Cells slide within runs of adjacent chosen columns. Only the cells that change are
+        // written, so the columns outside the runs (and a chosen column where nothing moves)
+        // stay shared with the input.
+        QVector<QPair<int, int>> runs;
         const int columnTotal = result.columnCount();
+        for (int c = 0; c < columnTotal;) {
+            if (!chosen.isChosen(ColumnIndex(c))) {
+                ++c;
+                continue;
+            }
+            int end = c + 1;
+            while (end < columnTotal && chosen.isChosen(ColumnIndex(end)))
+                ++end;
+            runs.append({c, end});
+            c = end;
+        }
+        QStringList cells;
         for (int r = 0; r < rows; ++r) {
             if (r % 1000 == 0)
                 emit processed(double(r) / rows);
-            QStringList cells = result.row(RowIndex(r));
-            const QStringList old = cells;
-            int c = 0;
-            while (c < columnTotal) {
-                if (!chosen.isChosen(ColumnIndex(c))) {
-                    ++c;
-                    continue;
+            const RowIndex row(r);
+            bool rowChanged = false;
+            for (const auto &run : qAsConst(runs)) {
+                cells.clear();
+                for (int c = run.first; c < run.second; ++c)
+                    cells.append(upstream.cell(row, ColumnIndex(c)));
+                pack(cells, 0, int(cells.size()), toFront);
+                for (int i = 0; i < cells.size(); ++i) {
+                    const ColumnIndex c(run.first + i);
+                    if (cells.at(i) != upstream.cell(row, c)) {
+                        result.setCell(row, c, cells.at(i));
+                        rowChanged = true;
+                    }
                 }
-                int end = c + 1;
-                while (end < columnTotal && chosen.isChosen(ColumnIndex(end)))
-                    ++end;
-                pack(cells, c, qMin(end, cells.size()), toFront);
-                c = end;
             }
-            if (cells != old) {
-                result.setRow(RowIndex(r), cells);
+            if (rowChanged)
                 ++changes;
-            }
         }
     }
     if (changes > 0) {
