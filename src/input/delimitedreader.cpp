@@ -455,6 +455,7 @@ void parseQuoted(TextBlocks &text, QChar delimiter, bool ignoreRepeatedDelimiter
     QuotedParser parser(delimiter, ignoreRepeatedDelimiters, ignoredRows, rows);
     for (QStringView block = text.next(); !block.isEmpty(); block = text.next()) {
         parser.feed(block);
+        rows.setCharsRead(text.charsRead());
         if (progress && !progress(text.charsRead()))
             return;
     }
@@ -468,6 +469,7 @@ void parseUnquoted(TextBlocks &text, QChar delimiter, bool ignoreRepeatedDelimit
     UnquotedParser parser(delimiter, ignoreRepeatedDelimiters, ignoredRows, rows);
     for (QStringView block = text.next(); !block.isEmpty(); block = text.next()) {
         parser.feed(block);
+        rows.setCharsRead(text.charsRead());
         if (progress && !progress(text.charsRead()))
             return;
     }
@@ -506,6 +508,7 @@ bool DelimitedReader::readCollected(TextBlocks &text, const InputReadContext &co
     Dataset &dataset = *context.dataset;
     ReadRowCollector rows(dataset, options.trimWhitespace, options.simplifyWhitespace,
                           options.ignoreEmptyRows);
+    rows.setExpectedChars(context.expectedChars);
     DelimitedText::UnclosedQuote unclosed;
     const QString &name = context.name;
     try {

@@ -21,6 +21,12 @@ class ReadRowCollector
 public:
     ReadRowCollector(Dataset &dataset, bool trim, bool simplify, bool ignoreEmptyRows);
 
+    // The size of the whole text in characters and how much of it was read so far: hints that
+    // let the columns reserve room for the rows to come once rather than grow again and
+    // again (0: unknown).
+    void setExpectedChars(qint64 chars) { m_expectedChars = chars; }
+    void setCharsRead(qint64 chars) { m_charsRead = chars; }
+
     // While skipping (ignored leading rows), cells and rows are thrown away unprocessed.
     void setSkipping(bool on) { m_skipping = on; }
     bool isSkipping() const { return m_skipping; }
@@ -63,6 +69,8 @@ private:
     void clearRow();
     // Interns the cells of the rows ended and stores them in m_columns.
     void flushRows();
+    // The room to reserve in each column once it must hold rows.
+    int capacityFor(int rows) const;
     // Copies characters into m_rowChars; returns where they start.
     qsizetype keep(const QChar *begin, const QChar *end);
 
@@ -100,11 +108,15 @@ private:
     // Where the current row's cells and characters begin.
     size_t m_rowStartCell = 0;
     size_t m_rowStartChar = 0;
-    // The rows stored so far, by column: m_widest columns of m_capacity cells, of which the
-    // first m_rowCount are stored (finish() cuts the rest).
+    // The rows stored so far, by column: m_widest columns of m_rowCount cells, with room
+    // reserved for m_capacity.
     QVector<QVector<QString>> m_columns;
     int m_rowCount = 0;
     int m_capacity = 0;
+    qint64 m_expectedChars = 0;
+    qint64 m_charsRead = 0;
+    // Columns below this capacity give back unused room at the end.
+    static constexpr int smallColumn = 1 << 16;
     // Where each column's cells begin, for one flush.
     std::vector<QString *> m_columnData;
     std::vector<QChar> m_clean;
