@@ -231,6 +231,19 @@ void ReadRowCollector::finish()
     m_capacity = 0;
 }
 
+QVector<QVector<QString>> ReadRowCollector::takeColumns(int *rowCount)
+{
+    flushRows();
+    for (QVector<QString> &column : m_columns)
+        column.resize(m_rowCount);
+    QVector<QVector<QString>> columns;
+    columns.swap(m_columns);
+    *rowCount = m_rowCount;
+    m_rowCount = 0;
+    m_capacity = 0;
+    return columns;
+}
+
 void ReadRowCollector::discard()
 {
     m_columns.clear();

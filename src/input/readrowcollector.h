@@ -48,6 +48,10 @@ public:
     void endBlock();
     // Moves the rows into the dataset, padded to the widest. Call once, at the end.
     void finish();
+    // finish() for a reader that joins the rows of several collectors itself: the rows by
+    // column (*rowCount cells each, null where a row is narrower) instead of into the
+    // dataset. Call once, at the end.
+    QVector<QVector<QString>> takeColumns(int *rowCount);
     // Forgets every row (after a failure).
     void discard();
 
