@@ -4,6 +4,7 @@
 #include "input/readrowcollector.h"
 #include "input/textblocks.h"
 
+#include <QFile>
 #include <QTextCodec>
 #include <QThread>
 
@@ -25,12 +26,28 @@ namespace
 // Below 8 MB a single pass takes a few tens of milliseconds, about what starting the threads
 // and joining the parts cost.
 constexpr qint64 defaultMinFileBytes = qint64(8) << 20;
-// Parts of at least 1 MB, about four per thread, so that a thread slowed by the rest of the
-// machine holds up little.
+// Parts of at least 1 MB, one per thread: each part's pools then see enough texts to give up
+// on nearly distinct columns as a single pass does (more, smaller parts would pool such
+// columns in full, each part again).
 constexpr qint64 defaultPartBytes = qint64(1) << 20;
-constexpr int partsPerThread = 4;
+constexpr int partsPerThread = 1;
 constexpr qint64 scanBlock = 64 * 1024;
 constexpr auto progressInterval = std::chrono::milliseconds(40);
+
+// The cores other processes leave idle: the one-minute load average taken from the cores
+// (this thread counts in it). Parts cost nearly twice the processor time of a single pass
+// (every part pools its own texts and touches fresh memory), so they pay only on idle cores.
+int idleCores(int cores)
+{
+    QFile loadavg(QStringLiteral("/proc/loadavg"));
+    if (!loadavg.open(QIODevice::ReadOnly))
+        return cores;
+    bool ok = false;
+    const double load = loadavg.readLine().split(' ').value(0).toDouble(&ok);
+    if (!ok)
+        return cores;
+    return std::max(0, std::min(cores, cores - int(load + 0.5) + 1));
+}
 
 qint64 minFileBytesSetting = 0;
 qint64 partBytesSetting = 0;
@@ -338,11 +355,14 @@ ChunkedDelimitedReader::read(TextBlocks &text, const Parse &parse, Dataset &data
     Result result;
     const ushort delimiter = parse.delimiter.unicode();
     const bool forced = minFileBytesSetting > 0 || partBytesSetting > 0;
-    const int threads = std::max(1, QThread::idealThreadCount());
     const qint64 minFileBytes = minFileBytesSetting > 0 ? minFileBytesSetting : defaultMinFileBytes;
     if (!text.canReadRanges() || text.fileSize() < minFileBytes || !decodesInParts(text.codec()) ||
         delimiter == 0 || delimiter >= 0x80 || delimiter == '"' || delimiter == '\n' ||
-        delimiter == '\r' || (threads < 2 && !forced))
+        delimiter == '\r')
+        return result;
+    const int threads =
+        forced ? std::max(1, QThread::idealThreadCount()) : idleCores(QThread::idealThreadCount());
+    if (threads < 2 && !forced)
         return result;
 
     // Parts of about equal size, each starting where a line starts.
@@ -442,7 +462,9 @@ ChunkedDelimitedReader::read(TextBlocks &text, const Parse &parse, Dataset &data
             }
             const bool last = i + 1 == count;
             ReadRowCollector rows(part.pools, parse.trim, parse.simplify, parse.ignoreEmptyRows);
-            rows.setExpectedChars(part.to - part.from);
+            // The first part's columns become the dataset's: they reserve room for the rows of
+            // the whole file (only reserved: no memory pages are touched for it yet).
+            rows.setExpectedChars(i == 0 ? size : part.to - part.from);
             qint64 reported = 0;
             const DelimitedText::Progress partProgress = [&](qint64 chars) {
                 parsed += chars - reported;
@@ -544,34 +566,32 @@ ChunkedDelimitedReader::read(TextBlocks &text, const Parse &parse, Dataset &data
         return result;
     }
 
-    // The columns joined, each on its own thread. Every cell goes through the dataset's pool
-    // for its column in file order, as in a single pass: equal texts of different parts end
-    // up sharing one buffer, and a column gives up pooling exactly where a single pass does.
+    // The columns joined, each on its own thread: the first part's column grows by the
+    // other parts' cells, whose columns go as soon as they are taken. Texts are not pooled
+    // again across parts: equal texts of different parts keep their own buffers (at most one
+    // per part and distinct text), which costs little memory, whereas looking every cell up
+    // once more took longer than the parse.
     std::vector<QVector<QString>> columns(static_cast<size_t>(widest));
-    if (widest > 0) {
-        // The pools exist before the threads use them, one column each.
-        QString none;
-        dataset.internCell(ColumnIndex(widest - 1), none);
-    }
     std::atomic<bool> outOfMemory{false};
     runTasks(
         widest, threads,
         [&](int c) {
             QVector<QString> &column = columns[size_t(c)];
-            const ColumnIndex index(c);
             try {
-                column.reserve(int(totalRows));
                 for (Part &part : parts) {
                     if (c >= int(part.columns.size())) {
                         column.resize(column.size() + part.rows);
                         continue;
                     }
-                    for (QString &cell : part.columns[size_t(c)]) {
-                        if (!cell.isEmpty())
-                            dataset.internCell(index, cell);
-                        column.append(std::move(cell));
+                    QVector<QString> &cells = part.columns[size_t(c)];
+                    if (column.isEmpty() && cells.capacity() >= totalRows) {
+                        column.swap(cells);
+                        continue;
                     }
-                    part.columns[size_t(c)] = QVector<QString>();
+                    column.reserve(int(totalRows));
+                    for (QString &cell : cells)
+                        column.append(std::move(cell));
+                    cells = QVector<QString>();
                 }
             } catch (const std::bad_alloc &) {
                 outOfMemory = true;

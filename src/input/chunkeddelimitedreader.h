@@ -43,7 +43,8 @@ public:
         QMap<int, QPair<qint64, qint64>> widths;
     };
 
-    // Reads the text into dataset (rows appended as ReadRowCollector::finish() does) when it
+    // Reads the text into dataset (rows appended as ReadRowCollector::finish() does; equal
+    // texts share one buffer within a part, not across parts) when it
     // is a file of at least the minimum size in an encoding whose parts decode on their own
     // (UTF-8 and single-byte encodings) with an ASCII delimiter; otherwise NotTried. progress
     // is called on this thread only, about every 40 ms, with the bytes parsed so far; false
@@ -52,7 +53,8 @@ public:
                        const std::function<bool(qint64 done)> &progress);
 
     // Files smaller than minFileBytes are read by the single pass; parts are about
-    // partBytes long (at least). Tests set small sizes so that short texts are read in
-    // parts; 0 restores a default (16 MB files, 1 MB parts, and only with several cores).
+    // partBytes long. Tests set small sizes so that short texts are read in parts (also on
+    // one core); 0 restores the defaults (files of 8 MB and more, one part per core of at
+    // least 1 MB, and only with several cores).
     static void setSizes(qint64 minFileBytes, qint64 partBytes);
 };
