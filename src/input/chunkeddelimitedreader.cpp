@@ -31,6 +31,9 @@ constexpr qint64 defaultMinFileBytes = qint64(8) << 20;
 // columns in full, each part again).
 constexpr qint64 defaultPartBytes = qint64(1) << 20;
 constexpr int partsPerThread = 1;
+// A part's column that is all but distinct over this many texts (ids, free text) is not
+// pooled further: each part would otherwise fill a pool with it before giving up.
+constexpr int partPoolProbe = 4096;
 constexpr qint64 scanBlock = 64 * 1024;
 constexpr auto progressInterval = std::chrono::milliseconds(40);
 
@@ -465,6 +468,7 @@ ChunkedDelimitedReader::read(TextBlocks &text, const Parse &parse, Dataset &data
             // The first part's columns become the dataset's: they reserve room for the rows of
             // the whole file (only reserved: no memory pages are touched for it yet).
             rows.setExpectedChars(i == 0 ? size : part.to - part.from);
+            rows.setPoolProbe(partPoolProbe);
             qint64 reported = 0;
             const DelimitedText::Progress partProgress = [&](qint64 chars) {
                 parsed += chars - reported;

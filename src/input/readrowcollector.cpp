@@ -120,7 +120,8 @@ void ReadRowCollector::flushRows()
         const int poolCount = int(pools.size());
         for (size_t i = 0; i < ended; ++i) {
             CellSpan &span = m_cells[i];
-            const bool lookup = span.column >= poolCount || !pools.at(span.column).isBypassed();
+            const bool lookup = (span.column >= poolCount || !pools.at(span.column).isBypassed()) &&
+                                !isUnpooled(span.column);
             span.hash = lookup && span.length > 0 ? StringPool::hashOf(cellText(span)) : 0;
             if (lookup && span.column < poolCount)
                 pools.at(span.column).prefetch(span.hash);
@@ -157,8 +158,15 @@ void ReadRowCollector::flushRows()
         for (; cell < rowEnd; ++cell, ++column) {
             const CellSpan &span = m_cells[cell];
             if (span.length > 0) {
-                QString text =
-                    m_dataset.internedText(ColumnIndex(span.column), cellText(span), span.hash);
+                QString text;
+                if (m_poolProbe == 0) {
+                    text = m_dataset.internedText(ColumnIndex(column), cellText(span), span.hash);
+                } else if (isUnpooled(column)) {
+                    text = cellText(span).toString();
+                } else {
+                    text = m_dataset.internedText(ColumnIndex(column), cellText(span), span.hash);
+                    countProbe(column);
+                }
                 columns[column][m_rowCount].swap(text);
             }
         }
@@ -176,6 +184,24 @@ void ReadRowCollector::flushRows()
     }
     m_rowStartCell = 0;
     m_rowStartChar = 0;
+}
+
+void ReadRowCollector::setPoolProbe(int texts)
+{
+    m_poolProbe = std::max(0, texts);
+}
+
+void ReadRowCollector::countProbe(int column)
+{
+    if (size_t(column) >= m_probes.size()) {
+        m_probes.resize(size_t(column) + 1, 0);
+        m_unpooled.resize(size_t(column) + 1, 0);
+    }
+    if (++m_probes[size_t(column)] != m_poolProbe)
+        return;
+    const QVector<StringPool> &pools = m_dataset.stringPools();
+    if (column < pools.size() && qint64(pools.at(column).size()) * 100 >= qint64(m_poolProbe) * 99)
+        m_unpooled[size_t(column)] = 1;
 }
 
 int ReadRowCollector::capacityFor(int rows) const

@@ -27,6 +27,12 @@ public:
     void setExpectedChars(qint64 chars) { m_expectedChars = chars; }
     void setCharsRead(qint64 chars) { m_charsRead = chars; }
 
+    // With texts > 0, a column whose first `texts` non-empty cells were 99% distinct or more
+    // (ids, free text) stores its further cells without pooling them, long before the pool's
+    // own probe gives up: for the collector of one of many parts of a text, whose pools
+    // would each fill with such a column.
+    void setPoolProbe(int texts);
+
     // While skipping (ignored leading rows), cells and rows are thrown away unprocessed.
     void setSkipping(bool on) { m_skipping = on; }
     bool isSkipping() const { return m_skipping; }
@@ -73,6 +79,12 @@ private:
     void clearRow();
     // Interns the cells of the rows ended and stores them in m_columns.
     void flushRows();
+    bool isUnpooled(int column) const
+    {
+        return size_t(column) < m_unpooled.size() && m_unpooled[size_t(column)] != 0;
+    }
+    // Counts a pooled non-empty cell of the column against the pool probe.
+    void countProbe(int column);
     // The room to reserve in each column once it must hold rows.
     int capacityFor(int rows) const;
     // Copies characters into m_rowChars; returns where they start.
@@ -119,6 +131,10 @@ private:
     int m_capacity = 0;
     qint64 m_expectedChars = 0;
     qint64 m_charsRead = 0;
+    int m_poolProbe = 0;
+    // Per column: pooled non-empty cells counted, and whether pooling was given up.
+    std::vector<int> m_probes;
+    std::vector<char> m_unpooled;
     // Columns below this capacity give back unused room at the end.
     static constexpr int smallColumn = 1 << 16;
     // Where each column's cells begin, for one flush.
