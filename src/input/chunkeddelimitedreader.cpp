@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -272,18 +273,32 @@ void runTasks(int count, int threads, const std::function<void(int)> &task,
     std::atomic<int> next{0};
     std::mutex mutex;
     std::condition_variable allDone;
-    int running = std::max(1, std::min(threads, count));
+    const int wanted = std::max(1, std::min(threads, count));
+    int running = 0;
     std::vector<std::thread> workers;
-    workers.reserve(size_t(running));
-    const int started = running;
-    for (int t = 0; t < started; ++t) {
-        workers.emplace_back([&]() {
-            for (int i = next++; i < count; i = next++)
-                task(i);
-            std::lock_guard<std::mutex> lock(mutex);
-            if (--running == 0)
-                allDone.notify_all();
-        });
+    workers.reserve(size_t(wanted));
+    for (int t = 0; t < wanted; ++t) {
+        try {
+            workers.emplace_back([&]() {
+                for (int i = next++; i < count; i = next++)
+                    task(i);
+                std::lock_guard<std::mutex> lock(mutex);
+                if (--running == 0)
+                    allDone.notify_all();
+            });
+        } catch (const std::system_error &) {
+            // No more threads to be had: those started take every task.
+            break;
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        ++running;
+    }
+    if (workers.empty()) {
+        for (int i = next++; i < count; i = next++) {
+            task(i);
+            poll();
+        }
+        return;
     }
     // A first report at once: a Stop already pressed takes effect before any work is done.
     poll();

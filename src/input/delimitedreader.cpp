@@ -553,8 +553,12 @@ bool DelimitedReader::readCollected(TextBlocks &text, const InputReadContext &co
     parse.trim = options.trimWhitespace;
     parse.simplify = options.simplifyWhitespace;
     parse.ignoreEmptyRows = options.ignoreEmptyRows;
-    const ChunkedDelimitedReader::Result chunked =
-        ChunkedDelimitedReader::read(text, parse, dataset, context.progress);
+    ChunkedDelimitedReader::Result chunked;
+    try {
+        chunked = ChunkedDelimitedReader::read(text, parse, dataset, context.progress);
+    } catch (const std::bad_alloc &) {
+        chunked.outcome = ChunkedDelimitedReader::Result::TooBig;
+    }
     switch (chunked.outcome) {
     case ChunkedDelimitedReader::Result::NotTried:
         break;
