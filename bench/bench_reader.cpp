@@ -1,7 +1,9 @@
 // Reading a large CSV file through an input item with the delimiter and quoting guessed:
 // throughput and peak memory. The file (1,000,000 rows, 8 columns, about 72 MB) is written
-// once into a temporary folder.
+// once into a temporary folder. Read as the program reads it (in parts on the cores the load
+// leaves idle), in a single pass, and in parts on all cores.
 #include "graph/runstate.h"
+#include "input/chunkeddelimitedreader.h"
 #include "input/inputnode.h"
 
 #include <QCoreApplication>
@@ -12,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <limits>
 #include <random>
 
 namespace
@@ -107,6 +110,12 @@ void BM_ReadDelimitedFile(benchmark::State &state)
         return;
     }
     const qint64 size = QFileInfo(path).size();
+    // 0: as the program reads; 1: a single pass; 2: in parts on all cores.
+    const int mode = int(state.range(0));
+    if (mode == 1)
+        ChunkedDelimitedReader::setSizes(std::numeric_limits<qint64>::max(), 0);
+    else if (mode == 2)
+        ChunkedDelimitedReader::setSizes(1 << 20, 0);
     double peak = 0;
     double before = 0;
     for (auto _ : state) {
@@ -124,13 +133,21 @@ void BM_ReadDelimitedFile(benchmark::State &state)
         delete node;
         state.ResumeTiming();
     }
+    ChunkedDelimitedReader::setSizes(0, 0);
     state.SetBytesProcessed(int64_t(state.iterations()) * size);
     state.counters["file_MB"] = double(size) / 1e6;
     state.counters["peak_MB"] = peak / 1e6;
     state.counters["peak_x_file"] = peak / double(size);
 }
 
-BENCHMARK(BM_ReadDelimitedFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadDelimitedFile)
+    ->ArgName("single_pass_or_parts")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "data/enumerationsio.h"
 #include "graph/runstate.h"
+#include "input/chunkeddelimitedreader.h"
 #include "input/inputoptions.h"
 #include "input/textblocks.h"
 
@@ -161,6 +162,9 @@ protected:
     qint64 m_rowCounter = 0;
     // Line breaks passed outside quoted fields and inside finished ones.
     qint64 m_lines = 0;
+
+public:
+    ParseCounts counts() const { return {m_rowCounter, m_lines}; }
 };
 
 // The quoted parser's state machine, fed block by block. States: 0 start of text, 1 in an
@@ -169,6 +173,7 @@ protected:
 class QuotedParser : private ParserBase
 {
 public:
+    using ParserBase::counts;
     QuotedParser(QChar delimiter, bool ignoreRepeated, int ignoredRows, ReadRowCollector &rows)
         : ParserBase(delimiter, ignoredRows, rows), m_ignoreRepeated(ignoreRepeated),
           m_plainEnds(m_delimiter, '\n', '\r', m_delimiter), m_quoteEnds('"', '"', '"', '"')
@@ -346,6 +351,7 @@ void QuotedParser::finish(UnclosedQuote *unclosed)
 class UnquotedParser : private ParserBase
 {
 public:
+    using ParserBase::counts;
     UnquotedParser(QChar delimiter, bool ignoreRepeated, int ignoredRows, ReadRowCollector &rows)
         : ParserBase(delimiter, ignoredRows, rows), m_ignoreRepeated(ignoreRepeated),
           m_ends(m_delimiter, '\n', '\r', m_delimiter)
@@ -449,29 +455,37 @@ QChar guessDelimiter(TextBlocks &text, QString &message)
 }
 
 void parseQuoted(TextBlocks &text, QChar delimiter, bool ignoreRepeatedDelimiters, int ignoredRows,
-                 ReadRowCollector &rows, const Progress &progress, UnclosedQuote *unclosed)
+                 ReadRowCollector &rows, const Progress &progress, UnclosedQuote *unclosed,
+                 ParseCounts *counts)
 {
     text.rewind();
     QuotedParser parser(delimiter, ignoreRepeatedDelimiters, ignoredRows, rows);
     for (QStringView block = text.next(); !block.isEmpty(); block = text.next()) {
         parser.feed(block);
+        rows.setCharsRead(text.charsRead());
         if (progress && !progress(text.charsRead()))
             return;
     }
     parser.finish(unclosed);
+    if (counts)
+        *counts = parser.counts();
 }
 
 void parseUnquoted(TextBlocks &text, QChar delimiter, bool ignoreRepeatedDelimiters,
-                   int ignoredRows, ReadRowCollector &rows, const Progress &progress)
+                   int ignoredRows, ReadRowCollector &rows, const Progress &progress,
+                   ParseCounts *counts)
 {
     text.rewind();
     UnquotedParser parser(delimiter, ignoreRepeatedDelimiters, ignoredRows, rows);
     for (QStringView block = text.next(); !block.isEmpty(); block = text.next()) {
         parser.feed(block);
+        rows.setCharsRead(text.charsRead());
         if (progress && !progress(text.charsRead()))
             return;
     }
     parser.finish();
+    if (counts)
+        *counts = parser.counts();
 }
 
 } // namespace DelimitedText
@@ -499,15 +513,83 @@ bool DelimitedReader::read(TextBlocks &text, const InputReadContext &context) co
     return readCollected(text, context, delimiter, quoted);
 }
 
+namespace
+{
+
+QString tooBigMessage(const QString &name)
+{
+    return QStringLiteral("'%1' is too big for Quarrow to read").arg(name);
+}
+
+QString tooManyColumnsMessage(const QString &name, qint64 inputRow)
+{
+    return QStringLiteral("'%1' has more than %2 columns in input row %3: not read")
+        .arg(name)
+        .arg(ReadRowCollector::maxColumns)
+        .arg(inputRow + 1);
+}
+
+QString stoppedMessage(const QString &name)
+{
+    return QStringLiteral("Stopped before '%1' was read completely").arg(name);
+}
+
+} // namespace
+
 bool DelimitedReader::readCollected(TextBlocks &text, const InputReadContext &context,
                                     QChar delimiter, bool quoted) const
 {
     const InputOptions &options = *context.options;
     Dataset &dataset = *context.dataset;
+    const QString &name = context.name;
+
+    // A large file is read in parts on all cores; what it gives is what the single pass
+    // below gives.
+    ChunkedDelimitedReader::Parse parse;
+    parse.delimiter = delimiter;
+    parse.quoted = quoted;
+    parse.ignoreRepeatedDelimiters = options.ignoreRepeatedDelimiters;
+    parse.ignoredRows = options.ignoredRows;
+    parse.trim = options.trimWhitespace;
+    parse.simplify = options.simplifyWhitespace;
+    parse.ignoreEmptyRows = options.ignoreEmptyRows;
+    ChunkedDelimitedReader::Result chunked;
+    try {
+        chunked = ChunkedDelimitedReader::read(text, parse, dataset, context.progress);
+    } catch (const std::bad_alloc &) {
+        chunked.outcome = ChunkedDelimitedReader::Result::TooBig;
+    }
+    switch (chunked.outcome) {
+    case ChunkedDelimitedReader::Result::NotTried:
+        break;
+    case ChunkedDelimitedReader::Result::Read:
+        if (!stopRequested) {
+            reportRead(context, chunked.unclosed, chunked.emptyRows, chunked.widths);
+            return true;
+        }
+        Q_FALLTHROUGH();
+    case ChunkedDelimitedReader::Result::Stopped:
+        dataset.clear();
+        context.warning(stoppedMessage(name));
+        return false;
+    case ChunkedDelimitedReader::Result::TextFault:
+        // The caller names the fault.
+        dataset.clear();
+        return false;
+    case ChunkedDelimitedReader::Result::TooBig:
+        dataset.clear();
+        context.warning(tooBigMessage(name));
+        return false;
+    case ChunkedDelimitedReader::Result::TooManyColumns:
+        dataset.clear();
+        context.warning(tooManyColumnsMessage(name, chunked.tooManyColumnsRow));
+        return false;
+    }
+
     ReadRowCollector rows(dataset, options.trimWhitespace, options.simplifyWhitespace,
                           options.ignoreEmptyRows);
+    rows.setExpectedChars(context.expectedChars);
     DelimitedText::UnclosedQuote unclosed;
-    const QString &name = context.name;
     try {
         if (quoted) {
             DelimitedText::parseQuoted(text, delimiter, options.ignoreRepeatedDelimiters,
@@ -520,7 +602,7 @@ bool DelimitedReader::readCollected(TextBlocks &text, const InputReadContext &co
             // Stopped by the user or at the memory limit: a part of the file is no result.
             rows.discard();
             dataset.clear();
-            context.warning(QStringLiteral("Stopped before '%1' was read completely").arg(name));
+            context.warning(stoppedMessage(name));
             return false;
         }
         if (text.foundNul() || text.hasError()) {
@@ -533,17 +615,22 @@ bool DelimitedReader::readCollected(TextBlocks &text, const InputReadContext &co
     } catch (const std::bad_alloc &) {
         rows.discard();
         dataset.clear();
-        context.warning(QStringLiteral("'%1' is too big for Quarrow to read").arg(name));
+        context.warning(tooBigMessage(name));
         return false;
     } catch (const ReadRowCollector::TooManyColumns &tooMany) {
         rows.discard();
         dataset.clear();
-        context.warning(QStringLiteral("'%1' has more than %2 columns in input row %3: not read")
-                            .arg(name)
-                            .arg(ReadRowCollector::maxColumns)
-                            .arg(tooMany.inputRow + 1));
+        context.warning(tooManyColumnsMessage(name, tooMany.inputRow));
         return false;
     }
+    reportRead(context, unclosed, rows.emptyRowCount(), rows.widths());
+    return true;
+}
+
+void DelimitedReader::reportRead(const InputReadContext &context,
+                                 const DelimitedText::UnclosedQuote &unclosed, int emptyRows,
+                                 const QMap<int, QPair<qint64, qint64>> &widths)
+{
     if (unclosed.found) {
         // The cutting stands, but a quote that swallowed the rest of the text must not
         // pass unnoticed.
@@ -552,11 +639,10 @@ bool DelimitedReader::readCollected(TextBlocks &text, const InputReadContext &co
                             .arg(unclosed.line)
                             .arg(unclosed.lines));
     }
-    if (rows.emptyRowCount() > 0)
-        context.info({QStringLiteral("%1 empty row(s) ignored").arg(rows.emptyRowCount())});
-    if (rows.widths().size() > 1)
-        reportRaggedRows(context, rows.widths());
-    return true;
+    if (emptyRows > 0)
+        context.info({QStringLiteral("%1 empty row(s) ignored").arg(emptyRows)});
+    if (widths.size() > 1)
+        reportRaggedRows(context, widths);
 }
 
 void DelimitedReader::reportRaggedRows(const InputReadContext &context,

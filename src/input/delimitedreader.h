@@ -40,16 +40,24 @@ struct UnclosedQuote {
     qint64 lines = 0; // lines from that one to the end of the text
 };
 
+// What a parser passed: rows ended (ignored and empty ones included) and line breaks
+// (outside quoted fields and inside finished ones).
+struct ParseCounts {
+    qint64 rows = 0;
+    qint64 lines = 0;
+};
+
 // Double-quote quoting: a doubled quote inside quotes is one quote; delimiters and line
 // ends inside quotes are text; CR LF, LF and a lone CR end a row elsewhere. An unbalanced
 // quote makes the rest of the text one field, reported in unclosed (may be null).
 void parseQuoted(TextBlocks &text, QChar delimiter, bool ignoreRepeatedDelimiters, int ignoredRows,
                  ReadRowCollector &rows, const Progress &progress,
-                 UnclosedQuote *unclosed = nullptr);
+                 UnclosedQuote *unclosed = nullptr, ParseCounts *counts = nullptr);
 
 // Line by line, split on the delimiter; quotes are ordinary characters.
 void parseUnquoted(TextBlocks &text, QChar delimiter, bool ignoreRepeatedDelimiters,
-                   int ignoredRows, ReadRowCollector &rows, const Progress &progress);
+                   int ignoredRows, ReadRowCollector &rows, const Progress &progress,
+                   ParseCounts *counts = nullptr);
 
 } // namespace DelimitedText
 
@@ -67,6 +75,10 @@ public:
                                  const QMap<int, QPair<qint64, qint64>> &widths);
 
 private:
+    // The messages about a read: an unclosed quote, empty rows ignored, ragged rows.
+    static void reportRead(const InputReadContext &context,
+                           const DelimitedText::UnclosedQuote &unclosed, int emptyRows,
+                           const QMap<int, QPair<qint64, qint64>> &widths);
     bool readCollected(TextBlocks &text, const InputReadContext &context, QChar delimiter,
                        bool quoted) const;
 };

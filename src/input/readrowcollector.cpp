@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 ReadRowCollector::ReadRowCollector(Dataset &dataset, bool trim, bool simplify, bool ignoreEmptyRows)
     : m_dataset(dataset), m_trim(trim), m_simplify(simplify), m_ignoreEmptyRows(ignoreEmptyRows)
@@ -119,7 +120,8 @@ void ReadRowCollector::flushRows()
         const int poolCount = int(pools.size());
         for (size_t i = 0; i < ended; ++i) {
             CellSpan &span = m_cells[i];
-            const bool lookup = span.column >= poolCount || !pools.at(span.column).isBypassed();
+            const bool lookup = (span.column >= poolCount || !pools.at(span.column).isBypassed()) &&
+                                !isUnpooled(span.column);
             span.hash = lookup && span.length > 0 ? StringPool::hashOf(cellText(span)) : 0;
             if (lookup && span.column < poolCount)
                 pools.at(span.column).prefetch(span.hash);
@@ -132,16 +134,20 @@ void ReadRowCollector::flushRows()
     }
     // The cells go straight into their columns. A row wider than the rows before it adds
     // columns that are empty for those rows; a narrower row leaves the rest of its columns
-    // empty. The columns are kept longer than the rows stored (null texts beyond), grown by
-    // doubling, so that storing a cell is one pointer write.
+    // empty. Each column holds the rows stored so far and reserves room for the rows the text
+    // is likely to hold: the room is only reserved, so memory pages are touched as rows come
+    // rather than all at once when a column grows.
     const int pending = int(m_rowEnds.size());
-    if (m_rowCount + pending > m_capacity || int(m_columns.size()) < m_widest) {
-        while (m_capacity < m_rowCount + pending)
-            m_capacity = m_capacity == 0 ? 1024 : 2 * m_capacity;
+    const int needed = m_rowCount + pending;
+    if (needed > m_capacity || int(m_columns.size()) < m_widest) {
+        if (needed > m_capacity)
+            m_capacity = capacityFor(needed);
         m_columns.resize(std::max(int(m_columns.size()), m_widest));
         for (QVector<QString> &column : m_columns)
-            column.resize(m_capacity);
+            column.reserve(m_capacity);
     }
+    for (QVector<QString> &column : m_columns)
+        column.resize(needed);
     m_columnData.resize(size_t(m_columns.size()));
     for (int c = 0; c < m_columns.size(); ++c)
         m_columnData[size_t(c)] = m_columns[c].data();
@@ -152,8 +158,15 @@ void ReadRowCollector::flushRows()
         for (; cell < rowEnd; ++cell, ++column) {
             const CellSpan &span = m_cells[cell];
             if (span.length > 0) {
-                QString text =
-                    m_dataset.internedText(ColumnIndex(span.column), cellText(span), span.hash);
+                QString text;
+                if (m_poolProbe == 0) {
+                    text = m_dataset.internedText(ColumnIndex(column), cellText(span), span.hash);
+                } else if (isUnpooled(column)) {
+                    text = cellText(span).toString();
+                } else {
+                    text = m_dataset.internedText(ColumnIndex(column), cellText(span), span.hash);
+                    countProbe(column);
+                }
                 columns[column][m_rowCount].swap(text);
             }
         }
@@ -171,6 +184,36 @@ void ReadRowCollector::flushRows()
     }
     m_rowStartCell = 0;
     m_rowStartChar = 0;
+}
+
+void ReadRowCollector::setPoolProbe(int texts)
+{
+    m_poolProbe = std::max(0, texts);
+}
+
+void ReadRowCollector::countProbe(int column)
+{
+    if (size_t(column) >= m_probes.size()) {
+        m_probes.resize(size_t(column) + 1, 0);
+        m_unpooled.resize(size_t(column) + 1, 0);
+    }
+    if (++m_probes[size_t(column)] != m_poolProbe)
+        return;
+    const QVector<StringPool> &pools = m_dataset.stringPools();
+    if (column < pools.size() && qint64(pools.at(column).size()) * 100 >= qint64(m_poolProbe) * 99)
+        m_unpooled[size_t(column)] = 1;
+}
+
+int ReadRowCollector::capacityFor(int rows) const
+{
+    // Twice as many when nothing better is known; else the rows that the text read so far
+    // promises for the whole text, and a quarter more in case the rest has shorter rows.
+    qint64 wanted = qint64(rows) * 2;
+    if (m_expectedChars > 0 && m_charsRead > 0) {
+        const double promised = double(rows) * double(m_expectedChars) / double(m_charsRead);
+        wanted = std::max(qint64(rows) + 1024, qint64(promised * 1.25) + 1024);
+    }
+    return int(std::min<qint64>(std::max<qint64>(wanted, 1024), std::numeric_limits<int>::max()));
 }
 
 void ReadRowCollector::endBlock()
@@ -203,13 +246,28 @@ void ReadRowCollector::finish()
     flushRows();
     for (QVector<QString> &column : m_columns) {
         column.resize(m_rowCount);
-        if (column.capacity() > m_rowCount + m_rowCount / 4)
+        // Room reserved for rows that did not come is given back where it is worth a copy:
+        // the unused room of a large column was never touched and takes no memory pages.
+        if (column.capacity() > m_rowCount + m_rowCount / 4 && column.capacity() < smallColumn)
             column.squeeze();
     }
     m_dataset.appendInternedColumns(std::move(m_columns), m_rowCount);
     m_columns.clear();
     m_rowCount = 0;
     m_capacity = 0;
+}
+
+QVector<QVector<QString>> ReadRowCollector::takeColumns(int *rowCount)
+{
+    flushRows();
+    for (QVector<QString> &column : m_columns)
+        column.resize(m_rowCount);
+    QVector<QVector<QString>> columns;
+    columns.swap(m_columns);
+    *rowCount = m_rowCount;
+    m_rowCount = 0;
+    m_capacity = 0;
+    return columns;
 }
 
 void ReadRowCollector::discard()

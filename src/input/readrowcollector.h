@@ -21,6 +21,18 @@ class ReadRowCollector
 public:
     ReadRowCollector(Dataset &dataset, bool trim, bool simplify, bool ignoreEmptyRows);
 
+    // The size of the whole text in characters and how much of it was read so far: hints that
+    // let the columns reserve room for the rows to come once rather than grow again and
+    // again (0: unknown).
+    void setExpectedChars(qint64 chars) { m_expectedChars = chars; }
+    void setCharsRead(qint64 chars) { m_charsRead = chars; }
+
+    // With texts > 0, a column whose first `texts` non-empty cells were 99% distinct or more
+    // (ids, free text) stores its further cells without pooling them, long before the pool's
+    // own probe gives up: for the collector of one of many parts of a text, whose pools
+    // would each fill with such a column.
+    void setPoolProbe(int texts);
+
     // While skipping (ignored leading rows), cells and rows are thrown away unprocessed.
     void setSkipping(bool on) { m_skipping = on; }
     bool isSkipping() const { return m_skipping; }
@@ -42,6 +54,10 @@ public:
     void endBlock();
     // Moves the rows into the dataset, padded to the widest. Call once, at the end.
     void finish();
+    // finish() for a reader that joins the rows of several collectors itself: the rows by
+    // column (*rowCount cells each, null where a row is narrower) instead of into the
+    // dataset. Call once, at the end.
+    QVector<QVector<QString>> takeColumns(int *rowCount);
     // Forgets every row (after a failure).
     void discard();
 
@@ -63,6 +79,14 @@ private:
     void clearRow();
     // Interns the cells of the rows ended and stores them in m_columns.
     void flushRows();
+    bool isUnpooled(int column) const
+    {
+        return size_t(column) < m_unpooled.size() && m_unpooled[size_t(column)] != 0;
+    }
+    // Counts a pooled non-empty cell of the column against the pool probe.
+    void countProbe(int column);
+    // The room to reserve in each column once it must hold rows.
+    int capacityFor(int rows) const;
     // Copies characters into m_rowChars; returns where they start.
     qsizetype keep(const QChar *begin, const QChar *end);
 
@@ -100,11 +124,19 @@ private:
     // Where the current row's cells and characters begin.
     size_t m_rowStartCell = 0;
     size_t m_rowStartChar = 0;
-    // The rows stored so far, by column: m_widest columns of m_capacity cells, of which the
-    // first m_rowCount are stored (finish() cuts the rest).
+    // The rows stored so far, by column: m_widest columns of m_rowCount cells, with room
+    // reserved for m_capacity.
     QVector<QVector<QString>> m_columns;
     int m_rowCount = 0;
     int m_capacity = 0;
+    qint64 m_expectedChars = 0;
+    qint64 m_charsRead = 0;
+    int m_poolProbe = 0;
+    // Per column: pooled non-empty cells counted, and whether pooling was given up.
+    std::vector<int> m_probes;
+    std::vector<char> m_unpooled;
+    // Columns below this capacity give back unused room at the end.
+    static constexpr int smallColumn = 1 << 16;
     // Where each column's cells begin, for one flush.
     std::vector<QString *> m_columnData;
     std::vector<QChar> m_clean;

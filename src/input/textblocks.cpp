@@ -1,10 +1,14 @@
 #include "input/textblocks.h"
 
+#include <QFileDevice>
 #include <QIODevice>
 #include <QTextCodec>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+#include <unistd.h>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -42,9 +46,62 @@ TextBlocks::TextBlocks(QStringView text) : m_text(text) {}
 
 TextBlocks::TextBlocks(QIODevice *device, QTextCodec *codec) : m_device(device), m_codec(codec)
 {
-    if (!device->isSequential())
+    if (!device->isSequential()) {
         m_expectedBytes = device->size();
+        m_fileBytes = m_expectedBytes;
+    }
+    if (auto *file = qobject_cast<QFileDevice *>(device))
+        m_fd = file->handle();
     rewind();
+}
+
+std::unique_ptr<TextBlocks> TextBlocks::range(qint64 from, qint64 to, bool toEnd) const
+{
+    std::unique_ptr<TextBlocks> part(new TextBlocks());
+    part->m_codec = m_codec;
+    part->m_fd = m_fd;
+    part->m_fileBytes = m_fileBytes;
+    part->m_isRange = true;
+    part->m_rangeFrom = from;
+    part->m_rangeTo = to;
+    part->m_rangeToEnd = toEnd;
+    part->m_expectedBytes = to - from;
+    part->m_refuseNul = m_refuseNul;
+    part->rewind();
+    return part;
+}
+
+qint64 TextBlocks::bytesAt(qint64 offset, char *buffer, qint64 size, QString *errorText) const
+{
+    for (;;) {
+        const ssize_t got = ::pread(m_fd, buffer, size_t(size), off_t(offset));
+        if (got >= 0)
+            return qint64(got);
+        if (errno != EINTR) {
+            if (errorText)
+                *errorText = qt_error_string(errno);
+            return -1;
+        }
+    }
+}
+
+qint64 TextBlocks::readBytes(char *buffer, qint64 size)
+{
+    if (!m_isRange)
+        return m_device->read(buffer, size);
+    if (!m_rangeToEnd)
+        size = std::min(size, m_rangeTo - m_rangeFrom - m_bytesRead);
+    if (size <= 0)
+        return 0;
+    return bytesAt(m_rangeFrom + m_bytesRead, buffer, size, &m_error);
+}
+
+void TextBlocks::takeFaultsOf(const TextBlocks &part)
+{
+    m_foundNul = m_foundNul || part.m_foundNul;
+    m_invalidBytes = m_invalidBytes || part.m_invalidBytes;
+    if (m_error.isEmpty())
+        m_error = part.m_error;
 }
 
 TextBlocks::~TextBlocks() = default;
@@ -66,16 +123,20 @@ void TextBlocks::rewind()
     m_foundNul = false;
     m_invalidBytes = false;
     m_error.clear();
-    if (!m_device)
+    if (!m_device && !m_isRange)
         return;
-    if (!m_device->seek(0))
+    if (m_device && !m_device->seek(0))
         m_error = m_device->errorString();
     m_carried = 0;
     m_bytesRead = 0;
     m_deviceAtEnd = false;
-    // Qt's decoders drop the first mark themselves; the UTF-8 path here drops both.
-    m_decoder.reset(m_codec ? m_codec->makeDecoder() : nullptr);
-    m_marksLeft = m_codec ? 1 : 2;
+    // Qt's decoders drop the first mark themselves; the UTF-8 path here drops both. A part
+    // that starts inside the file keeps a mark as the character it is there.
+    const bool atStart = !m_isRange || m_rangeFrom == 0;
+    m_decoder.reset(m_codec ? m_codec->makeDecoder(atStart ? QTextCodec::DefaultConversion
+                                                           : QTextCodec::IgnoreHeader)
+                            : nullptr);
+    m_marksLeft = !atStart ? 0 : m_codec ? 1 : 2;
 }
 
 QStringView TextBlocks::next()
@@ -84,7 +145,7 @@ QStringView TextBlocks::next()
         return QStringView();
     for (;;) {
         QStringView block;
-        if (m_device) {
+        if (m_device || m_isRange) {
             if (!decodeNext())
                 return QStringView();
             block = m_chars;
@@ -124,19 +185,21 @@ bool TextBlocks::decodeNext()
         m_bytes.resize(size_t(size) + 4);
     qint64 got = 0;
     if (!m_deviceAtEnd) {
-        got = m_device->read(m_bytes.data() + m_carried, size);
+        got = readBytes(m_bytes.data() + m_carried, size);
         if (got < 0) {
-            m_error = m_device->errorString();
+            if (m_device)
+                m_error = m_device->errorString();
             return false;
         }
         m_bytesRead += got;
         if (got == 0) {
             m_deviceAtEnd = true;
             if (m_bytesRead < m_expectedBytes) {
+                // For a part: where in the whole file the bytes ended.
                 m_error = QStringLiteral("the file was cut short while it was read (%1 of %2 "
                                          "bytes)")
-                              .arg(m_bytesRead)
-                              .arg(m_expectedBytes);
+                              .arg(m_rangeFrom + m_bytesRead)
+                              .arg(m_isRange ? m_fileBytes : m_expectedBytes);
                 return false;
             }
         }

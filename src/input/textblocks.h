@@ -54,12 +54,39 @@ public:
     static void setDefaultBlockSize(int size);
     static int blockSize();
 
+    // --- Parts of a file, for readers that work through one file on several threads ---
+
+    // True for a text over a regular file that parts can be read from (range(), bytesAt()).
+    bool canReadRanges() const { return m_fd >= 0 && m_fileBytes >= 0; }
+    // The size the file had when this text was made (-1 for a sequential device or text in
+    // memory).
+    qint64 fileSize() const { return m_fileBytes; }
+    // The codec the bytes are decoded with; null for UTF-8.
+    QTextCodec *codec() const { return m_codec; }
+    // A text over the bytes [from, to) of this text's file, decoded as this text decodes
+    // them (a decoder of its own) and refusing NUL as this text does. With toEnd it goes on
+    // past `to` to wherever the file ends, as a whole read does. Byte order marks are dropped
+    // only at offset 0. Reads with positioned reads on the open file, so that texts over
+    // different parts can be read on different threads. canReadRanges() must be true;
+    // `from` must start a character.
+    std::unique_ptr<TextBlocks> range(qint64 from, qint64 to, bool toEnd) const;
+    // Up to size raw bytes of the file at offset (a positioned read: safe on any thread);
+    // the number read, 0 at the end, -1 on an error (errorText gets the reason).
+    qint64 bytesAt(qint64 offset, char *buffer, qint64 size, QString *errorText) const;
+    // Takes over the fault flags of a part (foundNul(), the error, hadInvalidBytes()), so
+    // that a read made of parts reports as a read of the whole does.
+    void takeFaultsOf(const TextBlocks &part);
+
 private:
     // Decodes the next block of the device into m_chars; false at the end.
     bool decodeNext();
     // UTF-8 bytes to m_chars: ASCII widened directly, the rest through Qt's decoder.
     void decodeUtf8(const char *bytes, qsizetype length);
     bool hasNul(const char *bytes, qsizetype length) const;
+
+    TextBlocks() = default;
+    // Fills the buffer from the device or, for a part, from the file at the part's position.
+    qint64 readBytes(char *buffer, qint64 size);
 
     QStringView m_text;
     qsizetype m_textPos = 0;
@@ -78,8 +105,16 @@ private:
     bool m_invalidBytes = false;
     QString m_error;
     qint64 m_charsRead = 0;
-    // The device's size when the text was made (-1 for a sequential device) and the bytes
-    // read from it since the start.
+    // The device's size when the text was made (-1 for a sequential device), the bytes this
+    // text expects (the part's length for a part) and the bytes read from it since the start.
+    qint64 m_fileBytes = -1;
     qint64 m_expectedBytes = -1;
     qint64 m_bytesRead = 0;
+    // The open file's descriptor (-1 when the device is no file); for a part, its bytes
+    // [m_rangeFrom, m_rangeTo) or, with m_rangeToEnd, from m_rangeFrom to the file's end.
+    int m_fd = -1;
+    bool m_isRange = false;
+    bool m_rangeToEnd = false;
+    qint64 m_rangeFrom = 0;
+    qint64 m_rangeTo = 0;
 };

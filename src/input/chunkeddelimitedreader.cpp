@@ -1,0 +1,635 @@
+#include "input/chunkeddelimitedreader.h"
+
+#include "data/dataset.h"
+#include "input/readrowcollector.h"
+#include "input/textblocks.h"
+
+#include <QFile>
+#include <QTextCodec>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+// Below 8 MB a single pass takes a few tens of milliseconds, about what starting the threads
+// and joining the parts cost.
+constexpr qint64 defaultMinFileBytes = qint64(8) << 20;
+// Parts of at least 1 MB, one per thread: each part's pools then see enough texts to give up
+// on nearly distinct columns as a single pass does (more, smaller parts would pool such
+// columns in full, each part again).
+constexpr qint64 defaultPartBytes = qint64(1) << 20;
+constexpr int partsPerThread = 1;
+// A part's column that is all but distinct over this many texts (ids, free text) is not
+// pooled further: each part would otherwise fill a pool with it before giving up.
+constexpr int partPoolProbe = 4096;
+constexpr qint64 scanBlock = 64 * 1024;
+constexpr auto progressInterval = std::chrono::milliseconds(40);
+
+// The cores other processes leave idle: the one-minute load average taken from the cores
+// (this thread counts in it). Parts cost nearly twice the processor time of a single pass
+// (every part pools its own texts and touches fresh memory), so they pay only on idle cores.
+int idleCores(int cores)
+{
+    QFile loadavg(QStringLiteral("/proc/loadavg"));
+    if (!loadavg.open(QIODevice::ReadOnly))
+        return cores;
+    bool ok = false;
+    const double load = loadavg.readLine().split(' ').value(0).toDouble(&ok);
+    if (!ok)
+        return cores;
+    return std::max(0, std::min(cores, cores - int(load + 0.5) + 1));
+}
+
+qint64 minFileBytesSetting = 0;
+qint64 partBytesSetting = 0;
+
+// Encodings in which every byte below 0x80 is the ASCII character and nothing else: a part
+// that starts after a line break decodes on its own, and the quote, the delimiter and line
+// breaks can be told from the bytes. UTF-8 is the null codec.
+bool decodesInParts(const QTextCodec *codec)
+{
+    if (!codec)
+        return true;
+    const int mib = codec->mibEnum();
+    return mib == 4                        // ISO-8859-1
+           || (mib >= 5 && mib <= 13)      // ISO-8859-2 .. -10
+           || (mib >= 109 && mib <= 112)   // ISO-8859-13 .. -16
+           || (mib >= 2250 && mib <= 2258) // Windows-1250 .. -1258
+           || mib == 2084 || mib == 2088;  // KOI8-R, KOI8-U
+}
+
+// The quoted parser's states as far as rows are concerned, run over raw bytes: where rows
+// end and whether a position lies inside a quoted field. Mirrors the state machine of the
+// quoted parser (a quote opens a quoted field only at a field's start; text after a closing
+// quote goes on as quoted text; CR LF, LF and a lone CR end a row outside quotes).
+class RowMachine
+{
+public:
+    enum State : unsigned char { FieldStart, Unquoted, Quoted, QuoteInQuoted };
+
+    RowMachine(char delimiter, State state) : m_delimiter(delimiter), m_state(state) {}
+
+    State state() const { return m_state; }
+
+    // Feeds the bytes from p to end; with stopAtRowEnd stops just after the first byte that
+    // ends a row (an LF after an ending CR is then still to come) and returns true.
+    bool feed(const char *&p, const char *end, bool stopAtRowEnd)
+    {
+        while (p < end) {
+            const char c = *p++;
+            if (m_pendingCr) {
+                m_pendingCr = false;
+                if (c == '\n')
+                    continue;
+            }
+            bool rowEnd = false;
+            switch (m_state) {
+            case FieldStart:
+            case Unquoted:
+                if (c == m_delimiter) {
+                    m_state = FieldStart;
+                } else if (c == '\n' || c == '\r') {
+                    rowEnd = true;
+                } else if (c == '"' && m_state == FieldStart) {
+                    m_state = Quoted;
+                } else {
+                    m_state = Unquoted;
+                }
+                break;
+            case Quoted: {
+                const void *quote = memchr(p - 1, '"', size_t(end - (p - 1)));
+                if (!quote) {
+                    p = end;
+                    return false;
+                }
+                p = static_cast<const char *>(quote) + 1;
+                m_state = QuoteInQuoted;
+                break;
+            }
+            case QuoteInQuoted:
+                if (c == m_delimiter)
+                    m_state = FieldStart;
+                else if (c == '\n' || c == '\r')
+                    rowEnd = true;
+                else
+                    m_state = Quoted; // a doubled quote, or text after a closing quote
+                break;
+            }
+            if (rowEnd) {
+                m_state = FieldStart;
+                m_pendingCr = c == '\r';
+                if (stopAtRowEnd)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    // A CR that ended a row waits to see whether an LF follows.
+    bool pendingCr() const { return m_pendingCr; }
+
+private:
+    const char m_delimiter;
+    State m_state;
+    bool m_pendingCr = false;
+};
+
+// What a quoted part's bytes do to the row state, for both states a part can start in (at a
+// row's start, or inside a quoted field that a line break inside it carried over).
+struct PartScan {
+    bool endsQuotedFromRowStart = false;
+    bool endsQuotedFromQuoted = false;
+    // Started inside quotes: where the first row after it starts (-1: none in the part).
+    qint64 rowStartFromQuoted = -1;
+    QString error;
+};
+
+// Reads the bytes [from, to) of the file block by block into fn(begin, end, offset of begin);
+// fn returns false to stop. False with error set on a read error or a file cut short.
+template <typename Fn>
+bool forBytes(const TextBlocks &text, qint64 from, qint64 to, std::vector<char> &buffer,
+              QString *error, Fn fn)
+{
+    buffer.resize(size_t(scanBlock));
+    for (qint64 at = from; at < to;) {
+        const qint64 got = text.bytesAt(at, buffer.data(), std::min(scanBlock, to - at), error);
+        if (got < 0)
+            return false;
+        if (got == 0) {
+            *error = QStringLiteral("the file was cut short while it was read (%1 of %2 bytes)")
+                         .arg(at)
+                         .arg(text.fileSize());
+            return false;
+        }
+        if (!fn(buffer.data(), buffer.data() + got, at))
+            return true;
+        at += got;
+    }
+    return true;
+}
+
+// Runs the machine over [from, to). False on a read error.
+bool runMachine(const TextBlocks &text, RowMachine &machine, qint64 from, qint64 to,
+                std::vector<char> &buffer, QString *error)
+{
+    return forBytes(text, from, to, buffer, error, [&](const char *p, const char *end, qint64) {
+        machine.feed(p, end, false);
+        return true;
+    });
+}
+
+// Where the first row after [from, to) starts for a machine in its state at from: just
+// after the byte that ends a row (and the LF of a CR LF); -1 when no row ends, -2 on a read
+// error.
+qint64 firstRowStart(const TextBlocks &text, RowMachine &machine, qint64 from, qint64 to,
+                     std::vector<char> &buffer, QString *error)
+{
+    qint64 found = -1;
+    bool awaitLf = false;
+    const bool ok = forBytes(text, from, to, buffer, error,
+                             [&](const char *begin, const char *end, qint64 offset) {
+                                 const char *p = begin;
+                                 if (awaitLf) {
+                                     found = offset + (*p == '\n' ? 1 : 0);
+                                     return false;
+                                 }
+                                 if (!machine.feed(p, end, true))
+                                     return true;
+                                 if (machine.pendingCr() && p == end) {
+                                     awaitLf = true;
+                                     return true;
+                                 }
+                                 if (machine.pendingCr() && *p == '\n')
+                                     ++p;
+                                 found = offset + (p - begin);
+                                 return false;
+                             });
+    if (!ok)
+        return -2;
+    if (awaitLf && found < 0)
+        found = to;
+    return found;
+}
+
+// The row states of the quoted part [from, to) for both states it can start in.
+PartScan scanPart(const TextBlocks &text, char delimiter, qint64 from, qint64 to)
+{
+    PartScan scan;
+    std::vector<char> buffer;
+    RowMachine fromQuoted(delimiter, RowMachine::Quoted);
+    const qint64 start = firstRowStart(text, fromQuoted, from, to, buffer, &scan.error);
+    if (start == -2)
+        return scan;
+    scan.rowStartFromQuoted = start;
+    RowMachine fromRowStart(delimiter, RowMachine::FieldStart);
+    if (start < 0) {
+        if (!runMachine(text, fromRowStart, from, to, buffer, &scan.error))
+            return scan;
+        scan.endsQuotedFromRowStart = fromRowStart.state() != RowMachine::FieldStart;
+        scan.endsQuotedFromQuoted = fromQuoted.state() != RowMachine::FieldStart;
+        return scan;
+    }
+    if (!runMachine(text, fromRowStart, from, start, buffer, &scan.error))
+        return scan;
+    // Both starts agree from the first row end that both see on.
+    const bool converged = fromRowStart.state() == RowMachine::FieldStart;
+    if (!runMachine(text, fromRowStart, start, to, buffer, &scan.error))
+        return scan;
+    scan.endsQuotedFromRowStart = fromRowStart.state() != RowMachine::FieldStart;
+    if (converged) {
+        scan.endsQuotedFromQuoted = scan.endsQuotedFromRowStart;
+    } else {
+        RowMachine again(delimiter, RowMachine::FieldStart);
+        if (!runMachine(text, again, start, to, buffer, &scan.error))
+            return scan;
+        scan.endsQuotedFromQuoted = again.state() != RowMachine::FieldStart;
+    }
+    return scan;
+}
+
+} // namespace
+
+namespace
+{
+
+// Runs task(0) .. task(count - 1) on up to `threads` threads while this thread calls poll()
+// at once and then about every 40 ms until all are done.
+void runTasks(int count, int threads, const std::function<void(int)> &task,
+              const std::function<void()> &poll)
+{
+    std::atomic<int> next{0};
+    std::mutex mutex;
+    std::condition_variable allDone;
+    const int wanted = std::max(1, std::min(threads, count));
+    int running = 0;
+    std::vector<std::thread> workers;
+    workers.reserve(size_t(wanted));
+    for (int t = 0; t < wanted; ++t) {
+        try {
+            workers.emplace_back([&]() {
+                for (int i = next++; i < count; i = next++)
+                    task(i);
+                std::lock_guard<std::mutex> lock(mutex);
+                if (--running == 0)
+                    allDone.notify_all();
+            });
+        } catch (const std::system_error &) {
+            // No more threads to be had: those started take every task.
+            break;
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        ++running;
+    }
+    if (workers.empty()) {
+        for (int i = next++; i < count; i = next++) {
+            task(i);
+            poll();
+        }
+        return;
+    }
+    // A first report at once: a Stop already pressed takes effect before any work is done.
+    poll();
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (running > 0) {
+            if (allDone.wait_for(lock, progressInterval, [&]() { return running == 0; }))
+                break;
+            lock.unlock();
+            poll();
+            lock.lock();
+        }
+    }
+    for (std::thread &worker : workers)
+        worker.join();
+}
+
+// The first row start at or after `from` (a position after LF, or after a CR not followed by
+// LF), looked for before `limit`; -1 when there is none (or on a read error: the single pass
+// reports it).
+qint64 nextLineStart(const TextBlocks &text, qint64 from, qint64 limit)
+{
+    if (from <= 0)
+        return 0;
+    std::vector<char> buffer(size_t(scanBlock) + 1);
+    QString error;
+    // Reads from the byte before the candidate, one byte of overlap between windows.
+    for (qint64 at = from - 1; at < limit;) {
+        const qint64 got = text.bytesAt(at, buffer.data(), scanBlock + 1, &error);
+        if (got < 2)
+            return -1;
+        for (qint64 i = 1; i < got; ++i) {
+            const char before = buffer[size_t(i - 1)];
+            if (before == '\n' || (before == '\r' && buffer[size_t(i)] != '\n'))
+                return at + i < limit ? at + i : -1;
+        }
+        at += got - 1;
+    }
+    return -1;
+}
+
+// One part's parse on its thread.
+struct Part {
+    qint64 from = 0;
+    qint64 to = 0;
+    enum Fault { None, Stopped, TextFault, TooBig, TooManyColumns };
+    Fault fault = None;
+    qint64 faultRow = 0;
+    std::unique_ptr<TextBlocks> text;
+    // Its own pools: equal texts within the part share one buffer until the parts are joined.
+    Dataset pools;
+    std::vector<QVector<QString>> columns;
+    int rows = 0;
+    DelimitedText::ParseCounts counts;
+    DelimitedText::UnclosedQuote unclosed;
+    int emptyRows = 0;
+    QMap<int, QPair<qint64, qint64>> widths;
+};
+
+} // namespace
+
+void ChunkedDelimitedReader::setSizes(qint64 minFileBytes, qint64 partBytes)
+{
+    minFileBytesSetting = std::max<qint64>(0, minFileBytes);
+    partBytesSetting = std::max<qint64>(0, partBytes);
+}
+
+ChunkedDelimitedReader::Result
+ChunkedDelimitedReader::read(TextBlocks &text, const Parse &parse, Dataset &dataset,
+                             const std::function<bool(qint64)> &progress)
+{
+    Result result;
+    const ushort delimiter = parse.delimiter.unicode();
+    const bool forced = minFileBytesSetting > 0 || partBytesSetting > 0;
+    const qint64 minFileBytes = minFileBytesSetting > 0 ? minFileBytesSetting : defaultMinFileBytes;
+    if (!text.canReadRanges() || text.fileSize() < minFileBytes || !decodesInParts(text.codec()) ||
+        delimiter == 0 || delimiter >= 0x80 || delimiter == '"' || delimiter == '\n' ||
+        delimiter == '\r')
+        return result;
+    const int threads =
+        forced ? std::max(1, QThread::idealThreadCount()) : idleCores(QThread::idealThreadCount());
+    if (threads < 2 && !forced)
+        return result;
+
+    // Parts of about equal size, each starting where a line starts.
+    const qint64 size = text.fileSize();
+    const qint64 partBytes =
+        partBytesSetting > 0
+            ? partBytesSetting
+            : std::max(defaultPartBytes, size / (qint64(threads) * partsPerThread));
+    std::vector<qint64> edges{0};
+    for (qint64 nominal = partBytes; nominal < size; nominal += partBytes) {
+        if (nominal <= edges.back())
+            continue;
+        const qint64 start = nextLineStart(text, nominal, std::min(size, nominal + partBytes));
+        if (start > edges.back())
+            edges.push_back(start);
+    }
+    if (edges.size() < 2)
+        return result;
+    edges.push_back(size);
+    const int chunks = int(edges.size()) - 1;
+
+    std::atomic<bool> cancel{false};
+    bool stopped = false;
+    const auto poll = [&](qint64 done) {
+        if (!stopped && progress && !progress(done)) {
+            stopped = true;
+            cancel = true;
+        }
+    };
+
+    // Where rows start. A line break inside a quoted field may fall on an edge: each part's
+    // bytes are run through the row states from both states it can start in, and the states
+    // are chained from the file's start. A part that starts inside quotes begins after the
+    // first row end instead (or nowhere, when the quoted field runs through it).
+    std::vector<qint64> starts;
+    if (parse.quoted) {
+        std::vector<PartScan> scans(static_cast<size_t>(chunks));
+        const char quoteDelimiter = char(delimiter);
+        runTasks(
+            chunks, threads,
+            [&](int i) {
+                if (cancel)
+                    return;
+                try {
+                    scans[size_t(i)] =
+                        scanPart(text, quoteDelimiter, edges[size_t(i)], edges[size_t(i) + 1]);
+                } catch (const std::bad_alloc &) {
+                    scans[size_t(i)].error = QStringLiteral("out of memory");
+                }
+            },
+            [&]() { poll(0); });
+        if (stopped) {
+            result.outcome = Result::Stopped;
+            return result;
+        }
+        bool quotedAtStart = false;
+        for (int i = 0; i < chunks; ++i) {
+            const PartScan &scan = scans[size_t(i)];
+            if (!scan.error.isEmpty()) {
+                // The single pass meets the same fault and names it.
+                return result;
+            }
+            if (!quotedAtStart)
+                starts.push_back(edges[size_t(i)]);
+            else if (scan.rowStartFromQuoted >= 0 && scan.rowStartFromQuoted < edges[size_t(i) + 1])
+                starts.push_back(scan.rowStartFromQuoted);
+            quotedAtStart = quotedAtStart ? scan.endsQuotedFromQuoted : scan.endsQuotedFromRowStart;
+        }
+    } else {
+        starts.assign(edges.begin(), edges.end() - 1);
+    }
+    if (starts.size() < 2)
+        return result;
+
+    // The parts, parsed and collected each on its own.
+    const int count = int(starts.size());
+    std::vector<Part> parts(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        parts[size_t(i)].from = starts[size_t(i)];
+        parts[size_t(i)].to = i + 1 < count ? starts[size_t(i) + 1] : size;
+    }
+    std::atomic<qint64> parsed{0};
+    // The first part (in file order) with a fault: the parts after it need not finish.
+    std::atomic<int> firstFault{count};
+    const auto fail = [&](int i) {
+        int seen = firstFault.load();
+        while (i < seen && !firstFault.compare_exchange_weak(seen, i)) {
+        }
+    };
+    runTasks(
+        count, threads,
+        [&](int i) {
+            Part &part = parts[size_t(i)];
+            if (cancel || i > firstFault) {
+                part.fault = Part::Stopped;
+                return;
+            }
+            const bool last = i + 1 == count;
+            ReadRowCollector rows(part.pools, parse.trim, parse.simplify, parse.ignoreEmptyRows);
+            // The first part's columns become the dataset's: they reserve room for the rows of
+            // the whole file (only reserved: no memory pages are touched for it yet).
+            rows.setExpectedChars(i == 0 ? size : part.to - part.from);
+            rows.setPoolProbe(partPoolProbe);
+            qint64 reported = 0;
+            const DelimitedText::Progress partProgress = [&](qint64 chars) {
+                parsed += chars - reported;
+                reported = chars;
+                return !cancel && i <= firstFault;
+            };
+            const int ignoredRows = i == 0 ? parse.ignoredRows : 0;
+            try {
+                part.text = text.range(part.from, part.to, last);
+                if (parse.quoted) {
+                    DelimitedText::parseQuoted(
+                        *part.text, parse.delimiter, parse.ignoreRepeatedDelimiters, ignoredRows,
+                        rows, partProgress, last ? &part.unclosed : nullptr, &part.counts);
+                } else {
+                    DelimitedText::parseUnquoted(*part.text, parse.delimiter,
+                                                 parse.ignoreRepeatedDelimiters, ignoredRows, rows,
+                                                 partProgress, &part.counts);
+                }
+                if (part.text->foundNul() || part.text->hasError()) {
+                    part.fault = Part::TextFault;
+                } else if (cancel || i > firstFault) {
+                    part.fault = Part::Stopped;
+                } else {
+                    QVector<QVector<QString>> columns = rows.takeColumns(&part.rows);
+                    part.columns.reserve(size_t(columns.size()));
+                    for (QVector<QString> &column : columns)
+                        part.columns.push_back(std::move(column));
+                    part.emptyRows = rows.emptyRowCount();
+                    part.widths = rows.widths();
+                }
+            } catch (const std::bad_alloc &) {
+                part.fault = Part::TooBig;
+            } catch (const ReadRowCollector::TooManyColumns &tooMany) {
+                part.fault = Part::TooManyColumns;
+                part.faultRow = tooMany.inputRow;
+            }
+            if (part.fault != Part::None && part.fault != Part::Stopped)
+                fail(i);
+            if (part.fault != Part::None)
+                rows.discard();
+        },
+        [&]() { poll(parsed.load()); });
+    if (stopped) {
+        result.outcome = Result::Stopped;
+        return result;
+    }
+
+    // The parts in file order: the first fault is the read's; row numbers and lines go on
+    // from part to part.
+    qint64 rowOffset = 0;
+    qint64 lineOffset = 0;
+    qint64 totalRows = 0;
+    int widest = 0;
+    for (int i = 0; i < count; ++i) {
+        Part &part = parts[size_t(i)];
+        switch (part.fault) {
+        case Part::None:
+            break;
+        case Part::TextFault:
+            text.takeFaultsOf(*part.text);
+            result.outcome = Result::TextFault;
+            return result;
+        case Part::TooBig:
+            result.outcome = Result::TooBig;
+            return result;
+        case Part::TooManyColumns:
+            result.outcome = Result::TooManyColumns;
+            result.tooManyColumnsRow = rowOffset + part.faultRow;
+            return result;
+        case Part::Stopped:
+            // Only parts after a fault stop on their own.
+            result.outcome = Result::Stopped;
+            return result;
+        }
+        if (i == 0 && part.counts.rows < parse.ignoredRows) {
+            // The ignored rows reach past the first part: the single pass skips them.
+            return result;
+        }
+        text.takeFaultsOf(*part.text);
+        for (auto it = part.widths.cbegin(); it != part.widths.cend(); ++it) {
+            auto found = result.widths.find(it.key());
+            if (found == result.widths.end())
+                result.widths.insert(it.key(), {it.value().first, rowOffset + it.value().second});
+            else
+                found.value().first += it.value().first;
+        }
+        result.emptyRows += part.emptyRows;
+        if (part.unclosed.found) {
+            result.unclosed = part.unclosed;
+            result.unclosed.line += lineOffset;
+        }
+        rowOffset += part.counts.rows;
+        lineOffset += part.counts.lines;
+        totalRows += part.rows;
+        widest = std::max(widest, int(part.columns.size()));
+    }
+    if (totalRows > std::numeric_limits<int>::max()) {
+        result.outcome = Result::TooBig;
+        return result;
+    }
+
+    // The columns joined, each on its own thread: the first part's column grows by the
+    // other parts' cells, whose columns go as soon as they are taken. Texts are not pooled
+    // again across parts: equal texts of different parts keep their own buffers (at most one
+    // per part and distinct text), which costs little memory, whereas looking every cell up
+    // once more took longer than the parse.
+    std::vector<QVector<QString>> columns(static_cast<size_t>(widest));
+    std::atomic<bool> outOfMemory{false};
+    runTasks(
+        widest, threads,
+        [&](int c) {
+            QVector<QString> &column = columns[size_t(c)];
+            try {
+                for (Part &part : parts) {
+                    if (c >= int(part.columns.size())) {
+                        column.resize(column.size() + part.rows);
+                        continue;
+                    }
+                    QVector<QString> &cells = part.columns[size_t(c)];
+                    if (column.isEmpty() && cells.capacity() >= totalRows) {
+                        column.swap(cells);
+                        continue;
+                    }
+                    column.reserve(int(totalRows));
+                    for (QString &cell : cells)
+                        column.append(std::move(cell));
+                    cells = QVector<QString>();
+                }
+            } catch (const std::bad_alloc &) {
+                outOfMemory = true;
+            }
+        },
+        [&]() { poll(parsed.load()); });
+    if (outOfMemory) {
+        result.outcome = Result::TooBig;
+        return result;
+    }
+    if (stopped) {
+        result.outcome = Result::Stopped;
+        return result;
+    }
+    QVector<QVector<QString>> joined;
+    joined.reserve(widest);
+    for (QVector<QString> &column : columns)
+        joined.append(std::move(column));
+    dataset.appendInternedColumns(std::move(joined), int(totalRows));
+    result.outcome = Result::Read;
+    return result;
+}
