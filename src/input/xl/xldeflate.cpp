@@ -97,8 +97,10 @@ struct XlDeflateStream::Pool {
     ~Pool()
     {
         {
+            // A stream given up part way (a stopped save) leaves its waiting blocks undone.
             std::lock_guard<std::mutex> lock(mutex);
             closing = true;
+            queue.clear();
         }
         work.notify_all();
         for (std::thread &t : threads)

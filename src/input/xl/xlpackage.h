@@ -1,8 +1,8 @@
 #pragma once
 
 // Zip packages of .xlsx workbooks over libzip: reading parts with every size checked before
-// anything is allocated, and writing a new package in memory, copying parts of another
-// package as they are stored.
+// anything is allocated, and writing a new package straight into a file, copying parts of
+// another package as they are stored.
 
 #include <QByteArray>
 #include <QIODevice>
