@@ -255,6 +255,201 @@ bool addHyperlinks(const XlSheet &sheet, const QString &path, int firstRead, int
     return true;
 }
 
+QString stoppedMessage(const QString &path)
+{
+    return QStringLiteral("Stopped: '%1' left as it was")
+        .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+}
+
+// The cells of a dataset as rows of a sheet, each non-empty text written by the Excel format
+// of its column (Text for a column without one), and as text where it does not read as that
+// format. An .xlsx save streams the rows from it; an .xls sheet is filled from it.
+class DatasetRows : public XlRowSource
+{
+public:
+    struct FormatIds {
+        int general;
+        int text;
+        int date;
+        int time;
+        int link;
+    };
+
+    DatasetRows(const Dataset &dataset, const XlBook &book, const QMap<int, ExcelFormat> &formats,
+                const QMap<int, QString> &dateFormats, FormatIds ids)
+        : m_dataset(&dataset), m_book(&book), m_rows(dataset.rowCount()),
+          m_columns(dataset.columnCount()), m_ids(ids)
+    {
+        const QLocale locale;
+        m_plainNumbers = locale.decimalPoint() == QLatin1Char('.') &&
+                         locale.negativeSign() == QLatin1Char('-') &&
+                         locale.zeroDigit() == QLatin1Char('0');
+        for (int c = 0; c < m_columns; ++c) {
+            m_cells.push_back(dataset.columnCells(ColumnIndex(c)).constData());
+            m_formats.push_back(formats.value(c, ExcelText));
+            m_dateFormats.push_back(dateFormats.value(c));
+        }
+    }
+
+    int rowCount() const override { return m_rows; }
+    int columnCount() const override { return m_columns; }
+    const QString &text(int row, int column) const override { return m_cells[size_t(column)][row]; }
+
+    bool costlyColumn(int column) const override
+    {
+        // Numbers are mostly plain texts, written as they stand.
+        switch (m_formats[size_t(column)]) {
+        case ExcelBoolean:
+        case ExcelDate:
+        case ExcelTime:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    void prefetchRow(int row) const override { m_dataset->prefetchRowCells(RowIndex(row)); }
+
+    XlCell cell(int row, int column, bool *numberIsText) const override
+    {
+        const QString &text = this->text(row, column);
+        XlCell cell;
+        cell.column = quint16(column);
+        cell.type = XlCellNumber;
+        switch (m_formats[size_t(column)]) {
+        case ExcelBoolean: {
+            bool ok = false;
+            const bool value = textToBool(text, true, true, &ok);
+            if (ok) {
+                cell.type = XlCellBoolean;
+                cell.number = value ? 1 : 0;
+                return cell;
+            }
+            break;
+        }
+        case ExcelDate: {
+            const QDate date = textToDate(text, m_dateFormats[size_t(column)]);
+            if (date.isValid()) {
+                cell.number = m_book->datePack(date.year(), date.month(), date.day());
+                cell.format = m_ids.date;
+                return cell;
+            }
+            break;
+        }
+        case ExcelGeneral:
+            cell.type = XlCellString;
+            return cell;
+        case ExcelNumber: {
+            cell.format = m_ids.general;
+            // A plain decimal text that is already the number's shortest form is written as
+            // it stands, without reading it.
+            if (numberIsText && m_plainNumbers && xlIsShortestNumberText(text)) {
+                *numberIsText = true;
+                return cell;
+            }
+            bool ok = false;
+            cell.number = textToDouble(text, false, false, &ok);
+            if (ok)
+                return cell;
+            cell.number = 0;
+            cell.format = -1;
+            break;
+        }
+        case ExcelFormula:
+            cell.type = XlCellString;
+            cell.formula = text.trimmed().startsWith(QLatin1Char('='));
+            return cell;
+        case ExcelTime: {
+            const QTime time = textToTime(text);
+            if (time.isValid()) {
+                cell.number = time.msecsSinceStartOfDay() / 86400000.0;
+                cell.format = m_ids.time;
+                return cell;
+            }
+            break;
+        }
+        case ExcelHyperlink:
+            cell.type = XlCellString;
+            cell.format = m_ids.link;
+            return cell;
+        default:
+            break;
+        }
+        cell.type = XlCellString;
+        cell.format = m_ids.text;
+        return cell;
+    }
+
+    // Adds a hyperlink for every non-empty cell of the hyperlink columns, the rows placed
+    // from the sheet row firstRow on; false when stopped.
+    bool addHyperlinks(XlSheet &sheet, int firstRow) const
+    {
+        std::vector<int> linkColumns;
+        for (int c = 0; c < m_columns; ++c) {
+            if (m_formats[size_t(c)] == ExcelHyperlink)
+                linkColumns.push_back(c);
+        }
+        if (linkColumns.empty())
+            return true;
+        for (int r = 0; r < m_rows; ++r) {
+            if (r % 4096 == 0 && pollStopSignal())
+                return false;
+            for (const int c : linkColumns) {
+                const QString &text = this->text(r, c);
+                if (!text.isEmpty())
+                    sheet.addHyperlink(text, firstRow + r, firstRow + r, c, c);
+            }
+        }
+        return true;
+    }
+
+    // Writes the cells into the sheet from the row firstRow on, reporting progress from 0 to
+    // 0.5; false when stopped.
+    bool fill(XlSheet &sheet, int firstRow, Node *item) const
+    {
+        for (int r = 0; r < m_rows; ++r) {
+            if (r % 1000 == 0) {
+                if (item)
+                    item->reportProgress(r, m_rows, 1000, 0.0, 0.5);
+                if (pollStopSignal())
+                    return false;
+            }
+            const int row = firstRow + r;
+            for (int c = 0; c < m_columns; ++c) {
+                const QString &text = this->text(r, c);
+                if (text.isEmpty())
+                    continue;
+                const XlCell cell = this->cell(r, c, nullptr);
+                switch (cell.type) {
+                case XlCellBoolean:
+                    sheet.writeBool(row, c, cell.number != 0, cell.format);
+                    break;
+                case XlCellNumber:
+                    sheet.writeNum(row, c, cell.number, cell.format);
+                    break;
+                default:
+                    if (cell.formula)
+                        sheet.writeFormula(row, c, text, cell.format);
+                    else
+                        sheet.writeStr(row, c, text, cell.format);
+                }
+            }
+        }
+        return true;
+    }
+
+private:
+    const Dataset *m_dataset;
+    const XlBook *m_book;
+    int m_rows;
+    int m_columns;
+    FormatIds m_ids;
+    bool m_plainNumbers = false;
+    std::vector<const QString *> m_cells;
+    std::vector<ExcelFormat> m_formats;
+    std::vector<QString> m_dateFormats;
+};
+
 } // namespace
 
 std::unique_ptr<XlBook> createExcelBook(int fileType, const QString &path)
@@ -569,98 +764,40 @@ bool writeExcelSheet(int fileType, const QString &path, const QString &sheetName
         ++row;
     }
 
-    QVector<ExcelFormat> columnFormats(columns, ExcelText);
-    QVector<QString> columnDateFormats(columns);
-    for (int c = 0; c < columns; ++c) {
-        columnFormats[c] = formats.value(c, ExcelText);
-        columnDateFormats[c] = dateFormats.value(c);
+    DatasetRows source(dataset, *book, formats, dateFormats,
+                       {generalFormat, textFormat, dateFormat, timeFormat, linkFormat});
+    // Links first, in row order; the cells of a link column are written as text.
+    if (!source.addHyperlinks(*sheet, row)) {
+        *error = stoppedMessage(path);
+        return false;
     }
-    // Filling the sheet is the first half of the work, saving it (the sheet's XML, the
-    // compression) the second; a stop in either leaves the file as it was.
-    const QString stoppedMessage =
-        QStringLiteral("Stopped: '%1' left as it was")
-            .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
-    for (int r = 0; r < rows; ++r, ++row) {
-        if (r % 1000 == 0) {
-            if (item)
-                item->reportProgress(r, rows, 1000, 0.0, 0.5);
-            if (pollStopSignal()) {
-                *error = stoppedMessage;
-                return false;
-            }
+    if (xls) {
+        // Filling the sheet is the first half of the work, saving it the second; a stop in
+        // either leaves the file as it was.
+        if (!source.fill(*sheet, row, item)) {
+            *error = stoppedMessage(path);
+            return false;
         }
-        for (int c = 0; c < columns; ++c) {
-            const QString &text = dataset.cell(RowIndex(r), ColumnIndex(c));
-            if (text.isEmpty())
-                continue;
-            bool ok = false;
-            switch (columnFormats.at(c)) {
-            case ExcelBoolean: {
-                const bool value = textToBool(text, true, true, &ok);
-                if (ok)
-                    sheet->writeBool(row, c, value);
-                break;
-            }
-            case ExcelDate: {
-                const QDate date = textToDate(text, columnDateFormats.at(c));
-                if (date.isValid()) {
-                    sheet->writeNum(row, c, book->datePack(date.year(), date.month(), date.day()),
-                                    dateFormat);
-                    ok = true;
-                }
-                break;
-            }
-            case ExcelGeneral:
-                sheet->writeStr(row, c, text);
-                ok = true;
-                break;
-            case ExcelNumber: {
-                const double value = textToDouble(text, false, false, &ok);
-                if (ok)
-                    sheet->writeNum(row, c, value, generalFormat);
-                break;
-            }
-            case ExcelFormula:
-                if (text.trimmed().startsWith(QLatin1Char('=')))
-                    sheet->writeFormula(row, c, text);
-                else
-                    sheet->writeStr(row, c, text);
-                ok = true;
-                break;
-            case ExcelTime: {
-                const QTime time = textToTime(text);
-                if (time.isValid()) {
-                    sheet->writeNum(row, c, time.msecsSinceStartOfDay() / 86400000.0, timeFormat);
-                    ok = true;
-                }
-                break;
-            }
-            case ExcelHyperlink:
-                sheet->writeStr(row, c, text, linkFormat);
-                sheet->addHyperlink(text, row, row, c, c);
-                ok = true;
-                break;
-            default:
-                break;
-            }
-            if (!ok)
-                sheet->writeStr(row, c, text, textFormat);
-        }
+    } else {
+        // An .xlsx save reads the rows from the dataset as it writes them out: the save is
+        // the whole of the work.
+        sheet->setRowSource(row, std::make_unique<DatasetRows>(std::move(source)));
     }
 
     // Rows are all in; a stop that came since ends the write before the file is touched.
     if (pollStopSignal()) {
-        *error = stoppedMessage;
+        *error = stoppedMessage(path);
         return false;
     }
-    const ProgressCallback saveProgress = [item](double fraction) {
+    const double saveFrom = xls ? 0.5 : 0.0;
+    const ProgressCallback saveProgress = [item, saveFrom](double fraction) {
         if (item)
-            item->reportProgress(qint64(fraction * 1000), 1000, 1, 0.5, 1.0);
+            item->reportProgress(qint64(fraction * 1000), 1000, 1, saveFrom, 1.0);
         return !pollStopSignal();
     };
     if (!book->save(path, saveProgress)) {
         if (book->saveStopped()) {
-            *error = stoppedMessage;
+            *error = stoppedMessage(path);
             return false;
         }
         *error = QStringLiteral("Unable to save to '%1'. If this file is already open, close it "

@@ -19,6 +19,9 @@
 
 #include <algorithm>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace xlsxfixture;
 
 namespace
@@ -111,6 +114,13 @@ private slots:
     void xlsWorkbook();
     void stopLeavesWorkbookAsItWas_data();
     void stopLeavesWorkbookAsItWas();
+    void datasetTextReadsBack_data();
+    void datasetTextReadsBack();
+    void repeatedTextsKeepTheirOwnCells();
+    void writtenRowsMeetHeldRows_data();
+    void writtenRowsMeetHeldRows();
+    void failedWriteLeavesTargetAsItWas_data();
+    void failedWriteLeavesTargetAsItWas();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -699,7 +709,6 @@ void TstExcelWorkbook::stopLeavesWorkbookAsItWas()
              existing ? QStringList{QFileInfo(file).fileName()} : QStringList());
 }
 
-QTEST_GUILESS_MAIN(TstExcelWorkbook)
 void TstExcelWorkbook::writtenTextReadsBack_data()
 {
     QTest::addColumn<QString>("text");
@@ -732,4 +741,199 @@ void TstExcelWorkbook::writtenTextReadsBack()
     QCOMPARE(sheet->readStr(1, 0), QStringLiteral("next"));
 }
 
+void TstExcelWorkbook::datasetTextReadsBack_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("markup") << QStringLiteral("a<b>&\"c\" 'd'");
+    QTest::newRow("two, three and four byte characters")
+        << QStringLiteral("\u00e9\u65e5") + QString::fromUcs4(U"\U0001F600") + QStringLiteral("x");
+    QTest::newRow("control characters")
+        << QStringLiteral("a") + QChar(0x01) + QStringLiteral("b") + QChar(0x1F);
+    QTest::newRow("escape lookalikes") << QStringLiteral("_x0041_ _x004_ _X0041_ __x0042__");
+    QTest::newRow("line breaks and tab") << QStringLiteral("a\tb\nc");
+    QTest::newRow("leading and trailing spaces") << QStringLiteral("  two  ");
+}
+
+// Cells written from a dataset (the rows streamed into the package) read back as they were,
+// in a text column, a general column and a number column that keeps what is no number.
+void TstExcelWorkbook::datasetTextReadsBack()
+{
+    QFETCH(QString, text);
+    const QString file = path("text.xlsx");
+    Dataset d = table({"text", "general", "number"}, {});
+    for (int r = 0; r < 3; ++r)
+        d.appendRow({text, text, text});
+    QString error;
+    QVERIFY2(writeExcelSheet(FormatExcelXlsx, file, "S", false, false, d,
+                             {{0, ExcelText}, {1, ExcelGeneral}, {2, ExcelNumber}}, {}, false,
+                             &error),
+             qPrintable(error));
+    XlBook book(XlBook::Xlsx);
+    QVERIFY2(book.load(file), qPrintable(book.errorMessage()));
+    XlSheet *sheet = book.getSheet(0);
+    QVERIFY(sheet);
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c)
+            QCOMPARE(sheet->readStr(r, c), text);
+    }
+}
+
+// Each text is encoded once per column and repeated for the cells that share it: cells
+// sharing characters but not length, and equal texts in columns of other formats, each keep
+// their own value.
+void TstExcelWorkbook::repeatedTextsKeepTheirOwnCells()
+{
+    const QString file = path("repeated.xlsx");
+    static const QChar chars[] = {QLatin1Char('1'), QLatin1Char('2'), QLatin1Char('.'),
+                                  QLatin1Char('5'), QLatin1Char('0')};
+    const QString shortText = QString::fromRawData(chars, 2); // "12"
+    const QString longText = QString::fromRawData(chars, 4);  // "12.5"
+    const QString notPlain = QString::fromRawData(chars, 5);  // "12.50"
+    const int rows = 12000;
+    QVector<QString> first(rows), second(rows), third(rows);
+    const QString date = QStringLiteral("2024-02-29");
+    for (int r = 0; r < rows; ++r) {
+        first[r] = r % 3 == 0 ? shortText : r % 3 == 1 ? longText : notPlain;
+        second[r] = r % 2 ? first[r] : QString::number(r); // many distinct texts
+        third[r] = r % 2 ? date : first[r];
+    }
+    Dataset d;
+    d.setColumnCount(3);
+    d.setRowCount(rows);
+    d.setColumnCells(ColumnIndex(0), first);
+    d.setColumnCells(ColumnIndex(1), second);
+    d.setColumnCells(ColumnIndex(2), third);
+    QString error;
+    QVERIFY2(writeExcelSheet(FormatExcelXlsx, file, "S", false, false, d,
+                             {{0, ExcelNumber}, {1, ExcelText}, {2, ExcelDate}},
+                             {{2, "yyyy-MM-dd"}}, false, &error),
+             qPrintable(error));
+    XlBook book(XlBook::Xlsx);
+    QVERIFY2(book.load(file), qPrintable(book.errorMessage()));
+    XlSheet *sheet = book.getSheet(0);
+    QVERIFY(sheet);
+    for (int r = 0; r < rows; ++r) {
+        QCOMPARE(sheet->cellType(r, 0), XlCellNumber);
+        QCOMPARE(sheet->readNum(r, 0), first[r].toDouble());
+        QCOMPARE(sheet->cellType(r, 1), XlCellString);
+        QCOMPARE(sheet->readStr(r, 1), second[r]);
+        if (r % 2) {
+            QVERIFY(sheet->isDate(r, 2));
+            QCOMPARE(sheet->readNum(r, 2), book.datePack(2024, 2, 29));
+        } else {
+            QCOMPARE(sheet->readStr(r, 2), first[r]);
+        }
+    }
+    // Plain numbers are written as their texts, others by their shortest form.
+    const QByteArray xml = readZip(file).value("xl/worksheets/sheet1.xml").data;
+    QVERIFY(xml.contains("<c r=\"A1\" s=\""));
+    QVERIFY(xml.contains("<v>12.5</v>"));
+    QVERIFY(!xml.contains("<v>12.50</v>"));
+}
+
+void TstExcelWorkbook::writtenRowsMeetHeldRows_data()
+{
+    QTest::addColumn<bool>("append");
+    QTest::newRow("overwritten sheet") << false;
+    QTest::newRow("appended below the last row") << true;
+}
+
+// Rows that an existing sheet keeps without cells (a height, hidden) where new rows go: one
+// row element each, with the old attributes and the new cells.
+void TstExcelWorkbook::writtenRowsMeetHeldRows()
+{
+    QFETCH(bool, append);
+    const QString file = path("held.xlsx");
+    // Appended rows go below the last row with cells, onto the rows 2 and 3 kept for their
+    // height and hiding; an overwritten sheet starts at the top and keeps row 9's height.
+    const QByteArray rows = "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                            "<row r=\"2\" ht=\"30\" customHeight=\"1\"/>"
+                            "<row r=\"3\" hidden=\"1\"/>";
+    const QByteArray lastRow =
+        "<row r=\"9\" ht=\"40\" customHeight=\"1\"><c r=\"A9\"><v>9</v></c></row>";
+    QVERIFY(
+        writeZip(file, workbookParts({"S"}, {rows + (append ? "" : lastRow) + "</sheetData>"})));
+    Dataset d = table({"h"}, {{"a"}, {"b"}, {"c"}});
+    QString error;
+    QVERIFY2(writeExcelSheet(FormatExcelXlsx, file, "S", true, append, d, {}, {}, false, &error),
+             qPrintable(error));
+    const QByteArray xml = readZip(file).value("xl/worksheets/sheet1.xml").data;
+    for (int r = 1; r <= (append ? 4 : 3); ++r)
+        QVERIFY2(xml.count("<row r=\"" + QByteArray::number(r) + "\"") == 1, xml.constData());
+    XlBook book(XlBook::Xlsx);
+    QVERIFY2(book.load(file), qPrintable(book.errorMessage()));
+    XlSheet *sheet = book.getSheet(0);
+    QVERIFY(sheet);
+    if (append) {
+        QCOMPARE(sheet->readNum(0, 0), 1.0);
+        QCOMPARE(sheet->readStr(1, 0), QString("a"));
+        QCOMPARE(sheet->rowHeight(1), 30.0);
+        QCOMPARE(sheet->readStr(2, 0), QString("b"));
+        QVERIFY(sheet->rowHidden(2));
+        QCOMPARE(sheet->readStr(3, 0), QString("c"));
+    } else {
+        QCOMPARE(sheet->readStr(0, 0), QString("a"));
+        QCOMPARE(sheet->readStr(1, 0), QString("b"));
+        QCOMPARE(sheet->rowHeight(1), 30.0);
+        QCOMPARE(sheet->readStr(2, 0), QString("c"));
+        QVERIFY(sheet->rowHidden(2));
+        QCOMPARE(sheet->cellType(8, 0), XlCellEmpty);
+        QCOMPARE(sheet->rowHeight(8), 40.0);
+        QCOMPARE(sheet->lastRow(), 3);
+    }
+}
+
+void TstExcelWorkbook::failedWriteLeavesTargetAsItWas_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::newRow("new workbook") << false;
+    QTest::newRow("sheet added to a workbook") << true;
+}
+
+// A write that fails part way (a file size limit stands in for a full disk) reports the
+// system's reason and leaves the target as it was, with no temporary file beside it.
+void TstExcelWorkbook::failedWriteLeavesTargetAsItWas()
+{
+    QFETCH(bool, existing);
+    const QString file = path("full.xlsx");
+    QString error;
+    QByteArray before;
+    if (existing) {
+        QVERIFY(writeExcelSheet(FormatExcelXlsx, file, "Old", false, false, table({"a"}, {{"old"}}),
+                                {}, {}, true, &error));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        before = f.readAll();
+    }
+    // Texts that do not compress well, so that the package passes the limit.
+    Dataset d = table({"n", "t"}, {});
+    quint32 x = 12345;
+    for (int r = 0; r < 20000; ++r) {
+        x = x * 1103515245u + 12345u;
+        d.appendRow({QString::number(r), QString::number(x, 36) + QString::number(x * 7u, 36)});
+    }
+    rlimit old;
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit limited = old;
+    limited.rlim_cur = 64 * 1024;
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool ok =
+        writeExcelSheet(FormatExcelXlsx, file, "New", existing, false, d, {}, {}, true, &error);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    QVERIFY(!ok);
+    QVERIFY2(error.contains(QStringLiteral("Unable to write '%1': File too large").arg(file)),
+             qPrintable(error));
+    QCOMPARE(QFile::exists(file), existing);
+    if (existing) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+    }
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+             existing ? QStringList{QFileInfo(file).fileName()} : QStringList());
+}
+
+QTEST_GUILESS_MAIN(TstExcelWorkbook)
 #include "tst_excelworkbook.moc"

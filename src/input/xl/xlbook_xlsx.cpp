@@ -3,6 +3,7 @@
 #include "data/reasonkeepingfile.h"
 #include "graph/runstate.h"
 #include "input/xl/xlbook.h"
+#include "input/xl/xldeflate.h"
 #include "input/xl/xlpackage.h"
 #include "input/xl/xlxmlscanner.h"
 #include "output/writejournal.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -430,21 +432,39 @@ void appendToContainer(const QString &text, const PartLayout &layout, const QStr
         followers, edits);
 }
 
-void appendEscaped(QByteArray &out, const QString &text, bool attribute)
+// The most bytes escapeInto writes for n characters ("_x001F_" for a control character).
+constexpr qint64 escapedBound(qint64 n)
 {
-    const QString *source = &text;
-    QString fixed;
-    if (text.contains(QLatin1String("_x"))) {
-        fixed = text;
-        fixed.replace(QRegularExpression(QStringLiteral("_(?=x[0-9A-Fa-f]{4}_)")),
-                      QStringLiteral("_x005F_"));
-        source = &fixed;
+    return 7 * n;
+}
+
+bool isHex(char16_t u)
+{
+    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'F') || (u >= 'a' && u <= 'f');
+}
+
+// Characters of the ASCII range that the escaping looks at; the rest are copied as they are.
+struct PlainAscii {
+    bool plain[128];
+    constexpr PlainAscii() : plain()
+    {
+        for (int u = 0x20; u < 128; ++u)
+            plain[u] = u != '&' && u != '<' && u != '>' && u != '"' && u != '_';
     }
-    // Encoded straight into the output: no UTF-8 copy of each text.
-    const QChar *chars = source->constData();
-    const int n = source->size();
+};
+constexpr PlainAscii plainAscii;
+
+// Writes the text as XML character data (attribute: an attribute value) in UTF-8 at p and
+// returns the end. Characters XML cannot hold become "_xHHHH_" (and a "_" that would read as
+// such an escape "_x005F_"), as spreadsheet programs write them; a lone surrogate is "?".
+char *escapeInto(char *p, const QChar *chars, int n, bool attribute)
+{
     for (int i = 0; i < n; ++i) {
         const char16_t u = chars[i].unicode();
+        if (u < 128 && plainAscii.plain[u]) {
+            *p++ = char(u);
+            continue;
+        }
         if (u >= 0x80) {
             uint code = u;
             if (QChar::isHighSurrogate(u) && i + 1 < n &&
@@ -452,61 +472,75 @@ void appendEscaped(QByteArray &out, const QString &text, bool attribute)
                 code = QChar::surrogateToUcs4(u, chars[i + 1].unicode());
                 ++i;
             } else if (QChar::isSurrogate(u)) {
-                out += '?'; // a lone surrogate, as QString::toUtf8 writes it
+                *p++ = '?'; // a lone surrogate, as QString::toUtf8 writes it
                 continue;
             }
-            char buffer[4];
-            int len = 0;
             if (code < 0x800) {
-                buffer[0] = char(0xC0 | (code >> 6));
-                buffer[1] = char(0x80 | (code & 0x3F));
-                len = 2;
+                *p++ = char(0xC0 | (code >> 6));
+                *p++ = char(0x80 | (code & 0x3F));
             } else if (code < 0x10000) {
-                buffer[0] = char(0xE0 | (code >> 12));
-                buffer[1] = char(0x80 | ((code >> 6) & 0x3F));
-                buffer[2] = char(0x80 | (code & 0x3F));
-                len = 3;
+                *p++ = char(0xE0 | (code >> 12));
+                *p++ = char(0x80 | ((code >> 6) & 0x3F));
+                *p++ = char(0x80 | (code & 0x3F));
             } else {
-                buffer[0] = char(0xF0 | (code >> 18));
-                buffer[1] = char(0x80 | ((code >> 12) & 0x3F));
-                buffer[2] = char(0x80 | ((code >> 6) & 0x3F));
-                buffer[3] = char(0x80 | (code & 0x3F));
-                len = 4;
+                *p++ = char(0xF0 | (code >> 18));
+                *p++ = char(0x80 | ((code >> 12) & 0x3F));
+                *p++ = char(0x80 | ((code >> 6) & 0x3F));
+                *p++ = char(0x80 | (code & 0x3F));
             }
-            out.append(buffer, len);
             continue;
         }
-        const char ch = char(u);
-        switch (ch) {
+        auto put = [&p](const char *text, int length) {
+            std::memcpy(p, text, size_t(length));
+            p += length;
+        };
+        switch (u) {
         case '&':
-            out += "&amp;";
+            put("&amp;", 5);
             break;
         case '<':
-            out += "&lt;";
+            put("&lt;", 4);
             break;
         case '>':
-            out += "&gt;";
+            put("&gt;", 4);
             break;
         case '"':
             if (attribute)
-                out += "&quot;";
+                put("&quot;", 6);
             else
-                out += ch;
+                *p++ = '"';
+            break;
+        case '_':
+            if (i + 6 < n && chars[i + 1] == QLatin1Char('x') && isHex(chars[i + 2].unicode()) &&
+                isHex(chars[i + 3].unicode()) && isHex(chars[i + 4].unicode()) &&
+                isHex(chars[i + 5].unicode()) && chars[i + 6] == QLatin1Char('_'))
+                put("_x005F_", 7);
+            else
+                *p++ = '_';
             break;
         default:
-            if (u < 0x20 && u != '\t' && u != '\n' && u != '\r') {
-                char buffer[16];
-                snprintf(buffer, sizeof buffer, "_x%04X_", unsigned(u));
-                out += buffer;
-            } else if (attribute && (u == '\n' || u == '\r' || u == '\t')) {
-                char buffer[16];
-                snprintf(buffer, sizeof buffer, "&#%d;", int(u));
-                out += buffer;
+            if (u != '\t' && u != '\n' && u != '\r') {
+                static const char hex[] = "0123456789ABCDEF";
+                put("_x00", 4);
+                *p++ = hex[(u >> 4) & 0xF];
+                *p++ = hex[u & 0xF];
+                *p++ = '_';
+            } else if (attribute) {
+                put(u == '\t' ? "&#9;" : u == '\n' ? "&#10;" : "&#13;", u == '\t' ? 4 : 5);
             } else {
-                out += ch;
+                *p++ = char(u);
             }
         }
     }
+    return p;
+}
+
+void appendEscaped(QByteArray &out, const QString &text, bool attribute)
+{
+    const int size = out.size();
+    out.resize(int(size + escapedBound(text.size())));
+    char *end = escapeInto(out.data() + size, text.constData(), text.size(), attribute);
+    out.resize(int(end - out.constData()));
 }
 
 QString escaped(const QString &text)
@@ -527,41 +561,36 @@ QByteArray columnLetters(int col)
     return letters;
 }
 
-void appendInt(QByteArray &out, qint64 value)
-{
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, int(result.ptr - buffer));
-}
-
-// Grows the output ahead of appends: geometric, so a sheet of millions of cells is not
-// copied over and over.
-void reserveMore(QByteArray &out, int more)
-{
-    if (out.capacity() - out.size() < more)
-        out.reserve(
-            qMax(out.size() + more, int(qMin<qint64>(qint64(out.size()) * 2, INT_MAX - 1024))));
-}
-
-// A save's progress: writing out the rows of its sheets takes the first half, compressing the
-// package the second. Once the callback has answered false the save is to stop.
+// A save's progress: writing out the rows of its sheets, compressed as they are written,
+// takes most of it; writing the package into the file the rest. Once the callback has
+// answered false the save is to stop.
 class SaveProgress
 {
 public:
+    static constexpr double rowsShare = 0.9;
+
     SaveProgress(const ProgressCallback &callback, qint64 rows)
         : m_callback(callback), m_rows(qMax<qint64>(rows, 1))
     {
     }
-    // Counts a row written out; false when the save is to stop. The callback hears of every
+    // Counts rows written out; false when the save is to stop. The callback hears of every
     // 4096th.
-    bool row()
+    bool rows(qint64 count)
     {
-        if (!m_callback || m_stopped || ++m_done % 4096 != 0)
+        if (!m_callback || m_stopped)
             return !m_stopped;
-        return report(0.5 * double(qMin(m_done, m_rows)) / double(m_rows));
+        const qint64 before = m_done;
+        m_done += count;
+        if (m_done / 4096 == before / 4096)
+            return true;
+        return report(rowsShare * double(qMin(m_done, m_rows)) / double(m_rows));
     }
-    // The compression's fraction done.
-    bool packed(double fraction) { return !m_callback || report(0.5 + 0.5 * fraction); }
+    bool row() { return rows(1); }
+    // The package's writing, the fraction done.
+    bool packed(double fraction)
+    {
+        return !m_callback || report(rowsShare + (1.0 - rowsShare) * fraction);
+    }
     bool stopped() const { return m_stopped; }
 
 private:
@@ -578,100 +607,440 @@ private:
     bool m_stopped = false;
 };
 
-// The <row> elements of the sheet from fromRow on; cut short when the progress says stop.
-void appendRowsXml(QByteArray &out, const XlBook &book, const XlSheet &sheet, int fromRow,
-                   int sharedStrings, const QByteArray &p, SaveProgress &progress)
+// The tags of a sheet's rows and cells with the part's namespace prefix, made once a sheet.
+struct CellTags {
+    explicit CellTags(const QByteArray &p)
+        : rowOpen('<' + p + "row r=\""), rowClose("</" + p + "row>"), cellOpen('<' + p + "c r=\""),
+          valueOpen("><" + p + "v>"), valueClose("</" + p + "v></" + p + "c>"),
+          formulaOpen("><" + p + "f>"), formulaClose("</" + p + "f></" + p + "c>"),
+          inlineOpen(" t=\"inlineStr\"><" + p + "is><" + p + "t xml:space=\"preserve\">"),
+          inlineClose("</" + p + "t></" + p + "is></" + p + "c>")
+    {
+        tailBound = 96 + valueOpen.size() + valueClose.size() + formulaOpen.size() +
+                    formulaClose.size() + inlineOpen.size() + inlineClose.size();
+        referenceBound = cellOpen.size() + 16;
+    }
+    QByteArray rowOpen, rowClose, cellOpen, valueOpen, valueClose, formulaOpen, formulaClose,
+        inlineOpen, inlineClose;
+    // The most bytes of a cell's tail beside its escaped text, and of its reference.
+    qint64 tailBound = 0;
+    qint64 referenceBound = 0;
+};
+
+inline char *put(char *p, const char *bytes, int length)
 {
-    QVector<QByteArray> letters;
-    // The tags with the element prefix, made once.
-    const QByteArray cOpen = '<' + p + "c r=\"";
-    const QByteArray vOpen = "><" + p + "v>";
-    const QByteArray vClose = "</" + p + "v></" + p + "c>";
-    const QByteArray inlineOpen =
-        " t=\"inlineStr\"><" + p + "is><" + p + "t xml:space=\"preserve\">";
-    const QByteArray inlineClose = "</" + p + "t></" + p + "is></" + p + "c>";
-    const QByteArray rowClose = "</" + p + "row>";
-    for (const XlRow &row : sheet.rows()) {
-        if (!progress.row())
-            return;
-        if (row.index < fromRow)
-            continue;
-        if (row.cells.empty() && !row.hidden && row.height < 0 && row.format < 0)
-            continue;
-        reserveMore(out, 256 + int(row.cells.size()) * 64);
-        char r[16];
-        const int rLength = int(std::to_chars(r, r + sizeof r, row.index + 1).ptr - r);
-        out += '<';
-        out += p;
-        out += "row r=\"";
-        out.append(r, rLength);
-        out += '"';
-        if (row.hidden)
-            out += " hidden=\"1\"";
-        if (row.height >= 0)
-            out += " ht=\"" + xlNumberText(row.height) + "\" customHeight=\"1\"";
-        if (row.format >= 0)
-            out += " s=\"" + QByteArray::number(row.format) + "\" customFormat=\"1\"";
-        out += '>';
-        for (const XlCell &cell : row.cells) {
-            if (letters.size() <= cell.column)
-                letters.resize(cell.column + 1);
-            QByteArray &name = letters[cell.column];
-            if (name.isEmpty())
-                name = columnLetters(cell.column);
-            out += cOpen;
-            out += name;
-            out.append(r, rLength);
-            out += '"';
-            if (cell.format >= 0) {
-                out += " s=\"";
-                appendInt(out, cell.format);
-                out += '"';
-            }
-            switch (cell.type) {
-            case XlCellNumber:
-            case XlCellStrictDate:
-                out += vOpen;
-                out += xlNumberText(cell.number);
-                out += vClose;
-                break;
-            case XlCellBoolean:
-                out += " t=\"b\"";
-                out += vOpen;
-                out += cell.number != 0 ? '1' : '0';
-                out += vClose;
-                break;
-            case XlCellError:
-                out += " t=\"e\"";
-                out += vOpen;
-                out += "#N/A";
-                out += vClose;
-                break;
-            case XlCellString:
-                if (cell.formula) {
-                    QString formula = book.string(int(cell.string)).trimmed();
-                    if (formula.startsWith(QLatin1Char('=')))
-                        formula.remove(0, 1);
-                    out += "><" + p + "f>";
-                    appendEscaped(out, formula, false);
-                    out += "</" + p + "f></" + p + "c>";
-                } else if (cell.string < sharedStrings) {
-                    out += " t=\"s\"";
-                    out += vOpen;
-                    appendInt(out, cell.string);
-                    out += vClose;
-                } else {
-                    out += inlineOpen;
-                    appendEscaped(out, book.string(int(cell.string)), false);
-                    out += inlineClose;
-                }
-                break;
-            default:
-                out += "/>";
+    std::memcpy(p, bytes, size_t(length));
+    return p + length;
+}
+
+inline char *put(char *p, const QByteArray &bytes)
+{
+    return put(p, bytes.constData(), bytes.size());
+}
+
+inline char *putInt(char *p, qint64 value)
+{
+    return std::to_chars(p, p + 24, value).ptr;
+}
+
+// The most bytes cellTailInto writes for a cell whose text has the given length.
+inline qint64 cellTailBound(const CellTags &t, qint64 textLength)
+{
+    return t.tailBound + escapedBound(textLength);
+}
+
+// Writes what follows a cell's reference: its format, type and value, and the end of the
+// element. text is the cell's string (strings and formulas) or the number's own text (when
+// numberIsText); shared: the string is the shared string cell.string.
+char *cellTailInto(char *p, const CellTags &t, const XlCell &cell, const QString &text,
+                   bool numberIsText, bool shared)
+{
+    if (cell.format >= 0) {
+        p = put(p, " s=\"", 4);
+        p = putInt(p, cell.format);
+        *p++ = '"';
+    }
+    switch (cell.type) {
+    case XlCellNumber:
+    case XlCellStrictDate:
+        p = put(p, t.valueOpen);
+        if (numberIsText) {
+            const QChar *chars = text.constData();
+            for (int i = 0; i < text.size(); ++i)
+                *p++ = char(chars[i].unicode());
+        } else if (!std::isfinite(cell.number)) {
+            *p++ = '0';
+        } else {
+            p = std::to_chars(p, p + 64, cell.number).ptr;
+        }
+        return put(p, t.valueClose);
+    case XlCellBoolean:
+        p = put(p, " t=\"b\"", 6);
+        p = put(p, t.valueOpen);
+        *p++ = cell.number != 0 ? '1' : '0';
+        return put(p, t.valueClose);
+    case XlCellError:
+        p = put(p, " t=\"e\"", 6);
+        p = put(p, t.valueOpen);
+        p = put(p, "#N/A", 4);
+        return put(p, t.valueClose);
+    case XlCellString:
+        if (cell.formula) {
+            QStringView formula = QStringView(text).trimmed();
+            if (formula.startsWith(QLatin1Char('=')))
+                formula = formula.mid(1);
+            p = put(p, t.formulaOpen);
+            p = escapeInto(p, formula.data(), int(formula.size()), false);
+            return put(p, t.formulaClose);
+        }
+        if (shared) {
+            p = put(p, " t=\"s\"", 6);
+            p = put(p, t.valueOpen);
+            p = putInt(p, cell.string);
+            return put(p, t.valueClose);
+        }
+        p = put(p, t.inlineOpen);
+        p = escapeInto(p, text.constData(), text.size(), false);
+        return put(p, t.inlineClose);
+    default:
+        return put(p, "/>", 2);
+    }
+}
+
+// Column letters, made once a column.
+class ColumnLetters
+{
+public:
+    const QByteArray &of(int column)
+    {
+        if (int(m_letters.size()) <= column)
+            m_letters.resize(size_t(column) + 1);
+        QByteArray &name = m_letters[size_t(column)];
+        if (name.isEmpty())
+            name = columnLetters(column);
+        return name;
+    }
+
+private:
+    std::vector<QByteArray> m_letters;
+};
+
+// The encoded tails of one column's cells by the address and length of their text: the
+// pooled texts of a column share their characters, so each distinct text is encoded (and
+// its number or date read) once. A column whose texts hardly repeat stops caching. The cache
+// of a column whose cells cost little to encode stays small enough for the processor's
+// caches: a lookup in a large table costs more than encoding a short text again.
+class TailCache
+{
+public:
+    void setLimits(size_t maxEntries, size_t maxBytes)
+    {
+        m_maxEntries = maxEntries;
+        m_maxBytes = maxBytes;
+    }
+    bool enabled() const { return m_enabled; }
+    const char *find(const QChar *key, int size, int *length)
+    {
+        ++m_lookups;
+        if (m_slots.empty())
+            return nullptr;
+        for (size_t i = slotOf(key);; i = (i + 1) & m_mask) {
+            const Slot &slot = m_slots[i];
+            if (!slot.key)
+                return nullptr;
+            if (slot.key == key && slot.size == size) {
+                ++m_hits;
+                *length = int(slot.length);
+                return m_bytes.data() + slot.offset;
             }
         }
-        out += rowClose;
     }
+    void insert(const QChar *key, int size, const char *tail, int length)
+    {
+        // Every 64 K lookups: a column that found fewer than a tenth of its cells gives up.
+        if (m_lookups >= 65536) {
+            if (m_hits * 10 < m_lookups) {
+                m_enabled = false;
+                std::vector<Slot>().swap(m_slots);
+                std::vector<char>().swap(m_bytes);
+                return;
+            }
+            m_lookups = m_hits = 0;
+        }
+        if (m_count >= m_maxEntries || m_bytes.size() + size_t(length) > m_maxBytes)
+            return;
+        if ((m_count + 1) * 2 > m_slots.size())
+            rehash();
+        size_t i = slotOf(key);
+        while (m_slots[i].key)
+            i = (i + 1) & m_mask;
+        m_slots[i] = Slot{key, size, quint32(m_bytes.size()), quint32(length)};
+        m_bytes.insert(m_bytes.end(), tail, tail + length);
+        ++m_count;
+    }
+
+private:
+    struct Slot {
+        const QChar *key = nullptr;
+        int size = 0;
+        quint32 offset = 0;
+        quint32 length = 0;
+    };
+    size_t slotOf(const QChar *key) const
+    {
+        return size_t((quint64(quintptr(key)) * 0x9E3779B97F4A7C15ull) >> m_shift) & m_mask;
+    }
+    void rehash()
+    {
+        std::vector<Slot> old;
+        old.swap(m_slots);
+        const size_t capacity = old.empty() ? 256 : old.size() * 2;
+        m_slots.assign(capacity, Slot());
+        m_mask = capacity - 1;
+        int bits = 0;
+        while ((size_t(1) << bits) < capacity)
+            ++bits;
+        m_shift = 64 - bits;
+        for (const Slot &slot : old) {
+            if (!slot.key)
+                continue;
+            size_t i = slotOf(slot.key);
+            while (m_slots[i].key)
+                i = (i + 1) & m_mask;
+            m_slots[i] = slot;
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    std::vector<char> m_bytes;
+    size_t m_count = 0;
+    size_t m_mask = 0;
+    int m_shift = 64;
+    qint64 m_lookups = 0;
+    qint64 m_hits = 0;
+    size_t m_maxEntries = 0;
+    size_t m_maxBytes = 0;
+    bool m_enabled = true;
+};
+
+// Whether a held row is written: it has cells or attributes of its own.
+bool rowWritten(const XlRow &row)
+{
+    return !row.cells.empty() || row.hidden || row.height >= 0 || row.format >= 0;
+}
+
+// Writes a row's start tag, with the attributes of the held row (when given).
+char *rowOpenInto(char *p, const CellTags &t, const char *digits, int digitCount, const XlRow *held)
+{
+    p = put(p, t.rowOpen);
+    p = put(p, digits, digitCount);
+    *p++ = '"';
+    if (held && held->hidden)
+        p = put(p, " hidden=\"1\"", 11);
+    if (held && held->height >= 0) {
+        p = put(p, " ht=\"", 5);
+        p = put(p, xlNumberText(held->height));
+        p = put(p, "\" customHeight=\"1\"", 18);
+    }
+    if (held && held->format >= 0) {
+        p = put(p, " s=\"", 4);
+        p = putInt(p, held->format);
+        p = put(p, "\" customFormat=\"1\"", 18);
+    }
+    *p++ = '>';
+    return p;
+}
+constexpr qint64 rowOpenExtra = 128; // the row number and attributes beside the tag
+
+// Writes one held cell of the row whose number is given.
+void writeHeldCell(XlDeflateStream &out, const XlBook &book, const XlCell &cell,
+                   const QByteArray &letters, const char *digits, int digitCount, int sharedStrings,
+                   const CellTags &t)
+{
+    static const QString noText;
+    const bool string = cell.type == XlCellString;
+    const bool shared = string && !cell.formula && cell.string < sharedStrings;
+    const QString &text = string && !shared ? book.string(int(cell.string)) : noText;
+    char *p = out.reserve(t.referenceBound + letters.size() + cellTailBound(t, text.size()));
+    p = put(p, t.cellOpen);
+    p = put(p, letters);
+    p = put(p, digits, digitCount);
+    *p++ = '"';
+    out.commit(cellTailInto(p, t, cell, text, false, shared));
+}
+
+// The rows of the sheet's row source, written into the part's stream as they are read from
+// the source. A row the sheet holds at the same place (empty after a clear, or formatted
+// below the old last row) lends the row its attributes, and its cells where the source has
+// none. False when the progress says stop.
+bool writeSourceRows(XlDeflateStream &out, const XlBook &book, const XlSheet &sheet,
+                     std::vector<XlRow>::const_iterator &held, int sharedStrings, const CellTags &t,
+                     SaveProgress &progress)
+{
+    const XlRowSource &source = *sheet.rowSource();
+    const int firstRow = sheet.rowSourceFirstRow();
+    const auto heldEnd = sheet.rows().end();
+    const int rows = source.rowCount();
+    const int columns = qMax(source.columnCount(), 0);
+    const size_t columnSlots = size_t(columns);
+    // Each column's "<c r="A" made once, in 32 bytes so that it is copied in one move (the
+    // stream's reservations leave room past what is written).
+    struct ColumnStart {
+        char bytes[32];
+        int length;
+    };
+    ColumnLetters letters;
+    std::vector<ColumnStart> starts(columnSlots);
+    bool shortStarts = true;
+    for (int c = 0; c < columns; ++c) {
+        const QByteArray start = t.cellOpen + letters.of(c);
+        if (start.size() > int(sizeof starts[0].bytes)) {
+            shortStarts = false;
+            break;
+        }
+        std::memset(starts[size_t(c)].bytes, 0, sizeof starts[0].bytes);
+        std::memcpy(starts[size_t(c)].bytes, start.constData(), size_t(start.size()));
+        starts[size_t(c)].length = start.size();
+    }
+    std::vector<TailCache> caches(columnSlots);
+    for (int c = 0; c < columns; ++c) {
+        if (source.costlyColumn(c))
+            caches[size_t(c)].setLimits(65536, 4 << 20);
+        else
+            caches[size_t(c)].setLimits(4096, 256 << 10);
+    }
+    const qint64 rowOpenBound = t.rowOpen.size() + rowOpenExtra;
+    const qint64 referenceBound = 32 + 16 + 1;
+    // The texts of a row lie scattered in memory: they are asked for a few rows ahead.
+    constexpr int ahead = 4;
+    for (int r = 0; r < rows; ++r) {
+        if (!progress.row())
+            return false;
+        if (r + ahead < rows)
+            source.prefetchRow(r + ahead);
+        // The row number in 16 bytes, copied whole for each cell (at most 7 digits count).
+        char digits[16] = {};
+        const int digitCount =
+            int(std::to_chars(digits, digits + sizeof digits, firstRow + r + 1).ptr - digits);
+        const XlRow *extra = nullptr;
+        if (held != heldEnd && held->index == firstRow + r)
+            extra = &*held++;
+        bool open = false;
+        if (extra && rowWritten(*extra)) {
+            char *p = out.reserve(rowOpenBound);
+            out.commit(rowOpenInto(p, t, digits, digitCount, extra));
+            open = true;
+        }
+        auto heldCell = extra ? extra->cells.begin() : std::vector<XlCell>::const_iterator();
+        const auto heldCellsEnd = extra ? extra->cells.end() : heldCell;
+        for (int c = 0; c < columns; ++c) {
+            const QString &text = source.text(r, c);
+            if (extra) {
+                // Held cells before this column, and at it when the source has no text.
+                while (heldCell != heldCellsEnd &&
+                       (heldCell->column < c || (heldCell->column == c && text.isEmpty()))) {
+                    writeHeldCell(out, book, *heldCell, letters.of(heldCell->column), digits,
+                                  digitCount, sharedStrings, t);
+                    ++heldCell;
+                }
+                if (heldCell != heldCellsEnd && heldCell->column == c)
+                    ++heldCell;
+            }
+            if (text.isEmpty())
+                continue;
+            TailCache &cache = caches[size_t(c)];
+            int length = 0;
+            const char *cached =
+                cache.enabled() ? cache.find(text.constData(), text.size(), &length) : nullptr;
+            char *p = out.reserve(rowOpenBound + referenceBound + t.referenceBound +
+                                  (cached ? length : cellTailBound(t, text.size())));
+            if (!open) {
+                p = rowOpenInto(p, t, digits, digitCount, nullptr);
+                open = true;
+            }
+            if (shortStarts) {
+                const ColumnStart &start = starts[size_t(c)];
+                std::memcpy(p, start.bytes, sizeof start.bytes);
+                p += start.length;
+            } else {
+                p = put(p, t.cellOpen);
+                p = put(p, letters.of(c));
+            }
+            std::memcpy(p, digits, sizeof digits);
+            p += digitCount;
+            *p++ = '"';
+            if (cached) {
+                p = put(p, cached, length);
+            } else {
+                bool numberIsText = false;
+                const XlCell cell = source.cell(r, c, &numberIsText);
+                char *start = p;
+                p = cellTailInto(p, t, cell, text, numberIsText, false);
+                if (cache.enabled())
+                    cache.insert(text.constData(), text.size(), start, int(p - start));
+            }
+            out.commit(p);
+        }
+        for (; heldCell != heldCellsEnd; ++heldCell)
+            writeHeldCell(out, book, *heldCell, letters.of(heldCell->column), digits, digitCount,
+                          sharedStrings, t);
+        if (open) {
+            char *p = out.reserve(t.rowClose.size());
+            out.commit(put(p, t.rowClose));
+        }
+    }
+    return true;
+}
+
+// Writes the held rows from `from` up to (not including) the row index `end`; false when the
+// progress says stop.
+bool writeHeldRows(XlDeflateStream &out, const XlBook &book,
+                   std::vector<XlRow>::const_iterator &from,
+                   std::vector<XlRow>::const_iterator last, int end, int fromRow, int sharedStrings,
+                   const CellTags &t, SaveProgress &progress)
+{
+    ColumnLetters letters;
+    for (; from != last && from->index < end; ++from) {
+        const XlRow &row = *from;
+        if (!progress.row())
+            return false;
+        if (row.index < fromRow || !rowWritten(row))
+            continue;
+        char digits[16];
+        const int digitCount =
+            int(std::to_chars(digits, digits + sizeof digits, row.index + 1).ptr - digits);
+        char *p = out.reserve(t.rowOpen.size() + rowOpenExtra);
+        out.commit(rowOpenInto(p, t, digits, digitCount, &row));
+        for (const XlCell &cell : row.cells)
+            writeHeldCell(out, book, cell, letters.of(cell.column), digits, digitCount,
+                          sharedStrings, t);
+        p = out.reserve(t.rowClose.size());
+        out.commit(put(p, t.rowClose));
+    }
+    return true;
+}
+
+// The <row> elements of the sheet from fromRow on, the rows it holds and those of its
+// source in row order, written into the part's stream; false when the progress says stop.
+bool writeRowsXml(XlDeflateStream &out, const XlBook &book, const XlSheet &sheet, int fromRow,
+                  int sharedStrings, const CellTags &t, SaveProgress &progress)
+{
+    auto held = sheet.rows().cbegin();
+    const auto heldEnd = sheet.rows().cend();
+    if (!sheet.rowSource())
+        return writeHeldRows(out, book, held, heldEnd, INT_MAX, fromRow, sharedStrings, t,
+                             progress);
+    const int sourceFirst = sheet.rowSourceFirstRow();
+    return writeHeldRows(out, book, held, heldEnd, sourceFirst, fromRow, sharedStrings, t,
+                         progress) &&
+           writeSourceRows(out, book, sheet, held, sharedStrings, t, progress) &&
+           writeHeldRows(out, book, held, heldEnd, INT_MAX, fromRow, sharedStrings, t, progress);
+}
+
+// The rows a save of the sheet writes from fromRow on (for the progress).
+qint64 rowsToWrite(const XlSheet &sheet)
+{
+    return qint64(sheet.rows().size()) + (sheet.rowSource() ? sheet.rowSource()->rowCount() : 0);
 }
 
 QString dimensionXml(const XlSheet &sheet, const QString &p)
@@ -880,21 +1249,31 @@ QByteArray xmlHead()
     return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n");
 }
 
-QByteArray newSheetXml(XlBook &book, XlSheet &sheet, QStringList *rels, SaveProgress &progress)
+// A new sheet part, compressed as it is written. False when the progress said stop or the
+// compression failed (the reason in *error).
+bool writeNewSheet(XlDeflateStream &out, XlBook &book, XlSheet &sheet, QStringList *rels,
+                   SaveProgress &progress, QString *error)
 {
-    QByteArray out = xmlHead();
-    out += "<worksheet xmlns=\"" + mainNs.toUtf8() + "\" xmlns:r=\"" + relNs.toUtf8() + "\">";
-    out += dimensionXml(sheet, QString()).toUtf8();
-    out += colsXml(sheet, QString()).toUtf8();
-    out += "<sheetData>";
-    appendRowsXml(out, book, sheet, 0, 0, QByteArray(), progress);
-    out += "</sheetData>";
-    out += mergesXml(sheet, QString()).toUtf8();
+    QByteArray head = xmlHead();
+    head += "<worksheet xmlns=\"" + mainNs.toUtf8() + "\" xmlns:r=\"" + relNs.toUtf8() + "\">";
+    head += dimensionXml(sheet, QString()).toUtf8();
+    head += colsXml(sheet, QString()).toUtf8();
+    head += "<sheetData>";
+    out.write(head);
+    if (!writeRowsXml(out, book, sheet, 0, 0, CellTags(QByteArray()), progress))
+        return false;
+    QByteArray tail = "</sheetData>";
+    tail += mergesXml(sheet, QString()).toUtf8();
     QSet<QString> used;
-    out += hyperlinksXml(sheet, QString(), rels, &used).toUtf8();
-    out += "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
-           "footer=\"0.3\"/></worksheet>";
-    return out;
+    tail += hyperlinksXml(sheet, QString(), rels, &used).toUtf8();
+    tail += "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
+            "footer=\"0.3\"/></worksheet>";
+    out.write(tail);
+    if (!out.finish()) {
+        *error = out.errorString();
+        return false;
+    }
+    return true;
 }
 
 QByteArray relsXml(const QStringList &relationships)
@@ -905,37 +1284,76 @@ QByteArray relsXml(const QStringList &relationships)
 
 } // namespace
 
-bool xlSaveBytes(const QString &path, const QByteArray &bytes, QString *error)
+struct XlSaveFile::Impl {
+    explicit Impl(const QString &path) : path(path), file(path) {}
+    QString path;
+    ReasonKeepingFile<QSaveFile> file;
+    // The temporary file goes even when a second stop signal ends the program at once.
+    std::unique_ptr<DisposableTemporaryFile> disposable;
+};
+
+XlSaveFile::XlSaveFile(const QString &path) : d(std::make_unique<Impl>(path)) {}
+
+XlSaveFile::~XlSaveFile()
+{
+    if (d->file.isOpen())
+        d->file.cancelWriting();
+}
+
+bool XlSaveFile::open(QString *error)
 {
     // The atomic save would replace a read-only file by renaming over it: refuse it instead.
-    const QFileInfo info(path);
+    const QFileInfo info(d->path);
     if (info.exists() && !info.isWritable()) {
         *error = QStringLiteral("the file is read-only");
         return false;
     }
-    ReasonKeepingFile<QSaveFile> file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        *error = file.errorString();
+    if (!d->file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        *error = d->file.errorString();
         return false;
     }
-    // The temporary file goes even when a second stop signal ends the program at once.
-    const DisposableTemporaryFile disposable(file.handle());
-    if (file.write(bytes) != bytes.size()) {
-        // The system's reason ("No space left on device"), not Qt's "Unknown error".
-        *error = file.writeFailure().isEmpty() ? file.errorString() : file.writeFailure();
-        file.cancelWriting();
-        return false;
-    }
+    d->disposable = std::make_unique<DisposableTemporaryFile>(d->file.handle());
+    return true;
+}
+
+QIODevice *XlSaveFile::device()
+{
+    return &d->file;
+}
+
+QString XlSaveFile::writeFailure() const
+{
+    return d->file.writeFailure();
+}
+
+bool XlSaveFile::commit(QString *error)
+{
     // A run stopped later puts the previous workbook back.
-    if (QFileInfo::exists(path))
-        WriteJournal::recordReplaced(path);
+    if (QFileInfo::exists(d->path))
+        WriteJournal::recordReplaced(d->path);
     errno = 0;
-    if (!file.commit()) {
-        const int number = errno;
-        *error = number != 0 ? QString::fromLocal8Bit(std::strerror(number)) : file.errorString();
+    const bool committed = d->file.commit();
+    const int number = errno;
+    d->disposable.reset();
+    if (!committed) {
+        *error =
+            number != 0 ? QString::fromLocal8Bit(std::strerror(number)) : d->file.errorString();
         return false;
     }
     return true;
+}
+
+bool xlSaveBytes(const QString &path, const QByteArray &bytes, QString *error)
+{
+    XlSaveFile file(path);
+    if (!file.open(error))
+        return false;
+    if (file.device()->write(bytes) != bytes.size()) {
+        // The system's reason ("No space left on device"), not Qt's "Unknown error".
+        *error = file.writeFailure().isEmpty() ? file.device()->errorString() : file.writeFailure();
+        return false;
+    }
+    return file.commit(error);
 }
 
 bool xlReadSheetList(XlZipReader &zip, const QString &path, XlSheetList *list, QString *error)
@@ -1488,21 +1906,47 @@ int XlBook::findOrAddFont(const XlFont &font)
 
 bool XlBook::saveXlsx(const QString &path, const ProgressCallback &callback)
 {
-    XlZipWriter out;
     QString error;
     QStringList newSheetParts;
     auto failed = [&](const QString &reason) {
         m_error = QStringLiteral("Unable to write '%1': %2").arg(path, reason);
         return false;
     };
-    qint64 rowsToWrite = 0;
+    // The package goes straight into a temporary file beside the target, which replaces the
+    // target only once it is whole.
+    XlSaveFile file(path);
+    if (!file.open(&error))
+        return failed(error);
+    XlZipWriter out(file.device());
+    qint64 rows = 0;
     for (const auto &sheet : m_sheets) {
         if (!m_zip || (sheet->loaded && sheet->isModified()))
-            rowsToWrite += qint64(sheet->rows().size());
+            rows += rowsToWrite(*sheet);
     }
-    SaveProgress progress(callback, rowsToWrite);
+    SaveProgress progress(callback, rows);
     const QString stopped = QStringLiteral("stopped");
     const auto packed = [&progress](double fraction) { return progress.packed(fraction); };
+    // The sheet parts, compressed as their rows were written; alive until the package is.
+    std::map<QString, std::unique_ptr<XlDeflateStream>> streamed;
+    auto writeSheet = [&](XlSheet &sheet, QStringList *links) -> XlDeflateStream * {
+        auto stream = std::make_unique<XlDeflateStream>();
+        if (!writeNewSheet(*stream, *this, sheet, links, progress, &error))
+            return nullptr;
+        return stream.release();
+    };
+    // Writes the package into the file and puts it in place of the target.
+    auto finishPackage = [&]() {
+        if (!out.finish(&error, packed)) {
+            const QString reason = file.writeFailure();
+            return failed(progress.stopped() ? stopped : reason.isEmpty() ? error : reason);
+        }
+        // A stop heard at the package's very end still leaves the file alone.
+        if (progress.stopped())
+            return failed(stopped);
+        if (!file.commit(&error))
+            return failed(error);
+        return true;
+    };
 
     if (!m_zip) {
         // A new package.
@@ -1512,9 +1956,11 @@ bool XlBook::saveXlsx(const QString &path, const ProgressCallback &callback)
             XlSheet &sheet = *m_sheets[size_t(i)];
             const QString part = QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1);
             QStringList links;
-            out.add(part, newSheetXml(*this, sheet, &links, progress));
-            if (progress.stopped())
-                return failed(stopped);
+            XlDeflateStream *stream = writeSheet(sheet, &links);
+            if (!stream)
+                return failed(progress.stopped() ? stopped : error);
+            streamed[part].reset(stream);
+            out.addDeflated(part, *stream);
             if (!links.isEmpty())
                 out.add(relsPartOf(part), relsXml(links));
             bookRels << QStringLiteral("<Relationship Id=\"rId%1\" Type=\"%2\" "
@@ -1585,14 +2031,7 @@ bool XlBook::saveXlsx(const QString &path, const ProgressCallback &callback)
                     "ContentType=\"application/vnd.openxmlformats-officedocument."
                     "spreadsheetml.styles+xml\"/>" +
                     contentOverrides.join(QString()).toUtf8() + "</Types>");
-        QByteArray bytes;
-        if (!out.finish(&bytes, &error, packed))
-            return failed(error);
-        if (progress.stopped())
-            return failed(stopped);
-        if (!xlSaveBytes(path, bytes, &error))
-            return failed(error);
-        return true;
+        return finishPackage();
     }
 
     // An edited package: every part not named below is copied as stored.
@@ -1628,9 +2067,10 @@ bool XlBook::saveXlsx(const QString &path, const ProgressCallback &callback)
             sheet.relationshipId = id;
             sheet.sheetId = nextSheetId++;
             QStringList links;
-            replaced.insert(sheet.partName, newSheetXml(*this, sheet, &links, progress));
-            if (progress.stopped())
-                return failed(stopped);
+            XlDeflateStream *stream = writeSheet(sheet, &links);
+            if (!stream)
+                return failed(progress.stopped() ? stopped : error);
+            streamed[sheet.partName].reset(stream);
             if (!links.isEmpty())
                 replaced.insert(relsPartOf(sheet.partName), relsXml(links));
             newSheetParts << sheet.partName << relsPartOf(sheet.partName);
@@ -1662,29 +2102,26 @@ bool XlBook::saveXlsx(const QString &path, const ProgressCallback &callback)
             return failed(QStringLiteral("the part '%1' has no sheet data").arg(sheet.partName));
         const QString oldData = text.mid(sheetData->start, sheetData->end - sheetData->start);
         const int close = oldData.lastIndexOf(QStringLiteral("</%1sheetData>").arg(p));
+        // The rows are streamed in where a marker stands in the edited text (a noncharacter,
+        // which no part holds).
+        QString rowsMarker = QStringLiteral("\uFFFFrows\uFFFF");
+        while (text.contains(rowsMarker))
+            rowsMarker += QChar(0xFFFF);
         // Rows added below the old ones go in after them; the old rows stay as they were.
         bool appended = false;
         if (sheet.appendedFrom() >= 0 && !sheet.wasCleared() && close > 0) {
-            QByteArray rows;
-            appendRowsXml(rows, *this, sheet, sheet.appendedFrom(), m_loadedStrings, pb, progress);
-            if (progress.stopped())
-                return failed(stopped);
             const int collision =
                 oldData.indexOf(QStringLiteral("r=\"%1\"").arg(sheet.appendedFrom() + 1));
             if (collision < 0) {
-                edits.append(Edit{sheetData->start + close, sheetData->start + close,
-                                  QString::fromUtf8(rows)});
+                edits.append(Edit{sheetData->start + close, sheetData->start + close, rowsMarker});
                 appended = true;
             }
         }
         if (!appended) {
             rewroteCells = true;
-            QByteArray rows = "<" + pb + "sheetData>";
-            appendRowsXml(rows, *this, sheet, 0, m_loadedStrings, pb, progress);
-            if (progress.stopped())
-                return failed(stopped);
-            rows += "</" + pb + "sheetData>";
-            edits.append(Edit{sheetData->start, sheetData->end, QString::fromUtf8(rows)});
+            edits.append(Edit{sheetData->start, sheetData->end,
+                              QStringLiteral("<%1sheetData>").arg(p) + rowsMarker +
+                                  QStringLiteral("</%1sheetData>").arg(p)});
         }
         if (layout.find(QStringLiteral("dimension")))
             spliceElement(layout, QStringLiteral("dimension"), dimensionXml(sheet, p), {}, &edits);
@@ -1725,7 +2162,18 @@ bool XlBook::saveXlsx(const QString &path, const ProgressCallback &callback)
                 }
             }
         }
-        replaced.insert(sheet.partName, applyEdits(text, edits).toUtf8());
+        const QByteArray edited = applyEdits(text, edits).toUtf8();
+        const QByteArray marker = rowsMarker.toUtf8();
+        const int at = edited.indexOf(marker);
+        auto stream = std::make_unique<XlDeflateStream>();
+        stream->write(edited.constData(), at);
+        if (!writeRowsXml(*stream, *this, sheet, appended ? sheet.appendedFrom() : 0,
+                          m_loadedStrings, CellTags(pb), progress))
+            return failed(stopped);
+        stream->write(edited.constData() + at + marker.size(), edited.size() - at - marker.size());
+        if (!stream->finish())
+            return failed(stream->errorString());
+        streamed[sheet.partName] = std::move(stream);
     }
 
     // Workbook, its relationships and the content types name the new sheets.
@@ -1860,7 +2308,11 @@ bool XlBook::saveXlsx(const QString &path, const ProgressCallback &callback)
     for (const QString &name : existing) {
         if (skipped.contains(name))
             continue;
-        if (replaced.contains(name)) {
+        const auto stream = streamed.find(name);
+        if (stream != streamed.end()) {
+            if (!out.addDeflated(name, *stream->second))
+                break;
+        } else if (replaced.contains(name)) {
             if (!out.add(name, replaced.value(name)))
                 break;
         } else if (!out.copy(*m_zip, name)) {
@@ -1868,16 +2320,13 @@ bool XlBook::saveXlsx(const QString &path, const ProgressCallback &callback)
         }
     }
     for (const QString &name : newSheetParts) {
-        if (replaced.contains(name) && !existing.contains(name))
+        if (existing.contains(name))
+            continue;
+        const auto stream = streamed.find(name);
+        if (stream != streamed.end())
+            out.addDeflated(name, *stream->second);
+        else if (replaced.contains(name))
             out.add(name, replaced.value(name));
     }
-    QByteArray bytes;
-    if (!out.finish(&bytes, &error, packed))
-        return failed(error);
-    // A stop heard at the compression's very end still leaves the file alone.
-    if (progress.stopped())
-        return failed(stopped);
-    if (!xlSaveBytes(path, bytes, &error))
-        return failed(error);
-    return true;
+    return finishPackage();
 }

@@ -1,14 +1,17 @@
 #include "input/xl/xlpackage.h"
 
 #include "input/xl/xlbook.h"
+#include "input/xl/xldeflate.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
 
 #include <zip.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 XlZipReader::~XlZipReader()
@@ -191,19 +194,173 @@ qint64 XlZipPartDevice::readData(char *data, qint64 maxSize)
     return n;
 }
 
+namespace
+{
+
+// The package's own bytes: a libzip source that writes into a device (the temporary file of
+// a save) and reads as an empty archive, so that a new package is made in it.
+struct DeviceSink {
+    QIODevice *device = nullptr;
+    zip_error_t error;
+};
+
+zip_int64_t deviceSinkCallback(void *state, void *data, zip_uint64_t length, zip_source_cmd_t cmd)
+{
+    auto *sink = static_cast<DeviceSink *>(state);
+    switch (cmd) {
+    case ZIP_SOURCE_SUPPORTS:
+        return ZIP_SOURCE_SUPPORTS_WRITABLE;
+    case ZIP_SOURCE_STAT: {
+        auto *st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &sink->error);
+        if (!st)
+            return -1;
+        zip_stat_init(st);
+        st->size = 0;
+        st->valid |= ZIP_STAT_SIZE;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_OPEN:
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_READ:
+    case ZIP_SOURCE_TELL:
+    case ZIP_SOURCE_FREE:
+    case ZIP_SOURCE_COMMIT_WRITE:
+    case ZIP_SOURCE_ROLLBACK_WRITE:
+    case ZIP_SOURCE_REMOVE:
+        return 0;
+    case ZIP_SOURCE_SEEK: {
+        const zip_int64_t to = zip_source_seek_compute_offset(0, 0, data, length, &sink->error);
+        return to < 0 ? -1 : 0;
+    }
+    case ZIP_SOURCE_BEGIN_WRITE:
+        if (!sink->device->seek(0)) {
+            zip_error_set(&sink->error, ZIP_ER_WRITE, 0);
+            return -1;
+        }
+        return 0;
+    case ZIP_SOURCE_WRITE: {
+        const qint64 written = sink->device->write(static_cast<const char *>(data), qint64(length));
+        if (written != qint64(length)) {
+            zip_error_set(&sink->error, ZIP_ER_WRITE, errno);
+            return -1;
+        }
+        return written;
+    }
+    case ZIP_SOURCE_SEEK_WRITE: {
+        auto *args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length, &sink->error);
+        if (!args)
+            return -1;
+        qint64 to = args->offset;
+        if (args->whence == SEEK_CUR)
+            to += sink->device->pos();
+        else if (args->whence == SEEK_END)
+            to += sink->device->size();
+        if (to < 0 || !sink->device->seek(to)) {
+            zip_error_set(&sink->error, ZIP_ER_SEEK, 0);
+            return -1;
+        }
+        return 0;
+    }
+    case ZIP_SOURCE_TELL_WRITE:
+        return sink->device->pos();
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&sink->error, data, length);
+    default:
+        zip_error_set(&sink->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
+// A part deflated already: libzip takes its bytes as they are, with the sizes and checksum
+// the stream counted.
+struct DeflatedSource {
+    const XlDeflateStream *part = nullptr;
+    size_t block = 0;
+    qint64 offset = 0;
+    zip_error_t error;
+};
+
+zip_int64_t deflatedCallback(void *state, void *data, zip_uint64_t length, zip_source_cmd_t cmd)
+{
+    auto *source = static_cast<DeflatedSource *>(state);
+    switch (cmd) {
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                              -1);
+    case ZIP_SOURCE_OPEN:
+        source->block = 0;
+        source->offset = 0;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const std::vector<QByteArray> &blocks = source->part->blocks();
+        zip_uint64_t done = 0;
+        auto *out = static_cast<char *>(data);
+        while (done < length && source->block < blocks.size()) {
+            const QByteArray &b = blocks[source->block];
+            const qint64 n = qMin<qint64>(b.size() - source->offset, qint64(length - done));
+            std::memcpy(out + done, b.constData() + source->offset, size_t(n));
+            done += zip_uint64_t(n);
+            source->offset += n;
+            if (source->offset >= b.size()) {
+                ++source->block;
+                source->offset = 0;
+            }
+        }
+        return zip_int64_t(done);
+    }
+    case ZIP_SOURCE_CLOSE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto *st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &source->error);
+        if (!st)
+            return -1;
+        zip_stat_init(st);
+        st->size = zip_uint64_t(source->part->size());
+        st->comp_size = zip_uint64_t(source->part->compressedSize());
+        st->comp_method = ZIP_CM_DEFLATE;
+        st->crc = source->part->crc();
+        st->encryption_method = ZIP_EM_NONE;
+        st->valid |= ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC |
+                     ZIP_STAT_ENCRYPTION_METHOD;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&source->error, data, length);
+    case ZIP_SOURCE_FREE:
+        zip_error_fini(&source->error);
+        delete source;
+        return 0;
+    default:
+        zip_error_set(&source->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
+} // namespace
+
 struct XlZipWriter::Impl {
+    DeviceSink sink;
     zip_source_t *source = nullptr;
     zip_t *archive = nullptr;
     std::vector<QByteArray> buffers; // kept until the archive is closed
     bool failed = false;
     QString reason;
+
+    void fail()
+    {
+        failed = true;
+        reason = QString::fromUtf8(zip_strerror(archive));
+    }
 };
 
-XlZipWriter::XlZipWriter() : d(new Impl)
+XlZipWriter::XlZipWriter(QIODevice *device) : d(new Impl)
 {
+    d->sink.device = device;
+    zip_error_init(&d->sink.error);
     zip_error_t ze;
     zip_error_init(&ze);
-    d->source = zip_source_buffer_create(nullptr, 0, 0, &ze);
+    d->source = zip_source_function_create(deviceSinkCallback, &d->sink, &ze);
     if (d->source) {
         zip_source_keep(d->source);
         d->archive = zip_open_from_source(d->source, ZIP_TRUNCATE, &ze);
@@ -221,6 +378,7 @@ XlZipWriter::~XlZipWriter()
         zip_discard(d->archive);
     if (d->source)
         zip_source_free(d->source);
+    zip_error_fini(&d->sink.error);
     delete d;
 }
 
@@ -237,13 +395,34 @@ bool XlZipWriter::add(const QString &name, const QByteArray &data)
     if (index < 0) {
         if (src)
             zip_source_free(src);
-        d->failed = true;
-        d->reason = QString::fromUtf8(zip_strerror(d->archive));
+        d->fail();
         return false;
     }
     // Sheet XML repeats itself so much that the fastest deflate level packs it nearly as
     // tight as the default one, in a fraction of the time.
     zip_set_file_compression(d->archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
+    return true;
+}
+
+bool XlZipWriter::addDeflated(const QString &name, const XlDeflateStream &part)
+{
+    if (d->failed)
+        return false;
+    auto *state = new DeflatedSource;
+    state->part = &part;
+    zip_error_init(&state->error);
+    zip_source_t *src = zip_source_function(d->archive, deflatedCallback, state);
+    if (!src) {
+        zip_error_fini(&state->error);
+        delete state;
+        d->fail();
+        return false;
+    }
+    if (zip_file_add(d->archive, name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8) < 0) {
+        zip_source_free(src);
+        d->fail();
+        return false;
+    }
     return true;
 }
 
@@ -258,8 +437,7 @@ bool XlZipWriter::copy(XlZipReader &from, const QString &name)
     if (!src || zip_file_add(d->archive, name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8) < 0) {
         if (src)
             zip_source_free(src);
-        d->failed = true;
-        d->reason = QString::fromUtf8(zip_strerror(d->archive));
+        d->fail();
         return false;
     }
     return true;
@@ -289,8 +467,7 @@ int onFinishCancel(zip_t *, void *state)
 
 } // namespace
 
-bool XlZipWriter::finish(QByteArray *bytes, QString *error,
-                         const std::function<bool(double)> &progress)
+bool XlZipWriter::finish(QString *error, const std::function<bool(double)> &progress)
 {
     FinishProgress state{&progress};
     if (!d->failed && progress) {
@@ -311,19 +488,6 @@ bool XlZipWriter::finish(QByteArray *bytes, QString *error,
     }
     if (d->failed) {
         *error = d->reason;
-        return false;
-    }
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_source_stat(d->source, &st) != 0 || zip_source_open(d->source) != 0) {
-        *error = QStringLiteral("the package could not be assembled");
-        return false;
-    }
-    bytes->resize(int(st.size));
-    const zip_int64_t n = zip_source_read(d->source, bytes->data(), st.size);
-    zip_source_close(d->source);
-    if (n != zip_int64_t(st.size)) {
-        *error = QStringLiteral("the package could not be assembled");
         return false;
     }
     return true;
@@ -442,4 +606,63 @@ QByteArray xlNumberText(double value)
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return QByteArray(buffer, int(result.ptr - buffer));
+}
+
+bool xlIsShortestNumberText(QStringView text)
+{
+    const int n = int(text.size());
+    if (n == 0 || n > 40)
+        return false;
+    auto digit = [&text](int i) {
+        return text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9');
+    };
+    int i = text[0] == QLatin1Char('-') ? 1 : 0;
+    const int intStart = i;
+    while (i < n && digit(i))
+        ++i;
+    const int intEnd = i;
+    if (intEnd == intStart || (text[intStart] == QLatin1Char('0') && intEnd - intStart > 1))
+        return false;
+    int fracStart = -1;
+    if (i < n) {
+        if (text[i] != QLatin1Char('.'))
+            return false;
+        fracStart = ++i;
+        while (i < n && digit(i))
+            ++i;
+        if (i != n || i == fracStart || text[n - 1] == QLatin1Char('0'))
+            return false;
+    }
+    const bool intZero = text[intStart] == QLatin1Char('0');
+    if (intZero && fracStart < 0)
+        return intStart == 0; // "0"; "-0" reads as 0, written without its sign
+    // Significant digits and the exponent of the exponent form.
+    int significant = 0;
+    int exponent = 0;
+    if (!intZero) {
+        exponent = intEnd - intStart - 1;
+        if (fracStart >= 0) {
+            significant = (intEnd - intStart) + (n - fracStart);
+        } else {
+            int end = intEnd;
+            while (end > intStart + 1 && text[end - 1] == QLatin1Char('0'))
+                --end;
+            significant = end - intStart;
+        }
+    } else {
+        int first = fracStart;
+        while (first < n && text[first] == QLatin1Char('0'))
+            ++first;
+        exponent = fracStart - first - 1;
+        significant = n - first;
+    }
+    // Up to 15 significant digits a decimal text and its double give each other back: no
+    // shorter text reads as the same double.
+    if (significant > 15)
+        return false;
+    const int fixedLength = n - intStart;
+    const int exponentDigits = qAbs(exponent) >= 100 ? 3 : 2;
+    const int exponentLength = significant + (significant > 1 ? 1 : 0) + 2 + exponentDigits;
+    // The shortest form prefers fixed notation on a tie.
+    return fixedLength <= exponentLength;
 }

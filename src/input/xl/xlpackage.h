@@ -1,8 +1,8 @@
 #pragma once
 
 // Zip packages of .xlsx workbooks over libzip: reading parts with every size checked before
-// anything is allocated, and writing a new package in memory, copying parts of another
-// package as they are stored.
+// anything is allocated, and writing a new package straight into a file, copying parts of
+// another package as they are stored.
 
 #include <QByteArray>
 #include <QIODevice>
@@ -16,6 +16,7 @@
 struct zip;
 struct zip_file;
 class QXmlStreamReader;
+class XlDeflateStream;
 
 // One part of a package read as it is inflated, for parsing large parts as a stream. A part
 // shorter or longer than its directory entry says, or failing its checksum, fails the read.
@@ -75,19 +76,23 @@ private:
 class XlZipWriter
 {
 public:
-    XlZipWriter();
+    // A new package written straight into the device (open for writing and seekable, such
+    // as the temporary file of a QSaveFile) when it is finished.
+    explicit XlZipWriter(QIODevice *device);
     ~XlZipWriter();
     XlZipWriter(const XlZipWriter &) = delete;
     XlZipWriter &operator=(const XlZipWriter &) = delete;
 
     bool add(const QString &name, const QByteArray &data);
+    // A part compressed already (finished); the stream must stay alive until finish().
+    bool addDeflated(const QString &name, const XlDeflateStream &part);
     // Copies the part of the other package as stored (the same compressed bytes).
     bool copy(XlZipReader &from, const QString &name);
-    // Closes the package and returns its bytes; false with the reason on failure. The
-    // progress function (when given) hears how far the compression got, from 0 to 1; its
-    // false return cancels the package (false, with "stopped" as the reason).
-    bool finish(QByteArray *bytes, QString *error,
-                const std::function<bool(double)> &progress = {});
+    // Writes the package out; false with the reason on failure (the device's own reason for
+    // a write that failed, such as a full disk). The progress function (when given) hears
+    // how far the writing got, from 0 to 1; its false return cancels the package (false,
+    // with "stopped" as the reason).
+    bool finish(QString *error, const std::function<bool(double)> &progress = {});
 
 private:
     struct Impl;
@@ -127,6 +132,35 @@ QString xlCellRef(int row, int col);
 // The shortest text that reads back as the same double.
 QByteArray xlNumberText(double value);
 
-// Writes a workbook file atomically (QSaveFile); a read-only file is refused, a failed save
-// keeps the old file. False with the reason in *error.
+// Whether the text is the shortest text of the number it reads as (the text xlNumberText
+// gives for it), in the plain form "-12.5": an optional minus, digits without a needless
+// leading zero, an optional point and digits without a trailing zero; at most 15
+// significant digits, and fixed notation as short as the exponent form.
+bool xlIsShortestNumberText(QStringView text);
+
+// A workbook file written atomically: the bytes go into a temporary file beside the target
+// (a QSaveFile), which commit() puts in its place; a read-only target is refused, and a
+// write that fails or is never committed leaves the old file as it was.
+class XlSaveFile
+{
+public:
+    explicit XlSaveFile(const QString &path);
+    ~XlSaveFile();
+    XlSaveFile(const XlSaveFile &) = delete;
+    XlSaveFile &operator=(const XlSaveFile &) = delete;
+
+    // False with the reason in *error.
+    bool open(QString *error);
+    QIODevice *device();
+    // The system's reason for the first write that fell short, else empty.
+    QString writeFailure() const;
+    // Puts the written file in place of the target; false with the reason.
+    bool commit(QString *error);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// Writes a workbook file atomically through an XlSaveFile. False with the reason in *error.
 bool xlSaveBytes(const QString &path, const QByteArray &bytes, QString *error);

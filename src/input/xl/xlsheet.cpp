@@ -56,11 +56,13 @@ int XlSheet::firstRow() const
         if (!row.cells.empty())
             return row.index;
     }
-    return 0;
+    return m_sourceUsed ? m_sourceRange.firstRow : 0;
 }
 
 int XlSheet::lastRow() const
 {
+    if (m_sourceUsed)
+        return m_sourceRange.lastRow;
     for (auto it = m_rows.rbegin(); it != m_rows.rend(); ++it) {
         if (!it->cells.empty())
             return it->index + 1;
@@ -70,7 +72,7 @@ int XlSheet::lastRow() const
 
 int XlSheet::firstCol() const
 {
-    int first = maxColumns;
+    int first = m_sourceUsed ? m_sourceRange.firstCol : int(maxColumns);
     for (const XlRow &row : m_rows) {
         if (!row.cells.empty())
             first = std::min(first, int(row.cells.front().column));
@@ -80,12 +82,57 @@ int XlSheet::firstCol() const
 
 int XlSheet::lastCol() const
 {
-    int last = 0;
+    int last = m_sourceUsed ? m_sourceRange.lastCol : 0;
     for (const XlRow &row : m_rows) {
         if (!row.cells.empty())
             last = std::max(last, int(row.cells.back().column) + 1);
     }
     return last;
+}
+
+void XlSheet::setRowSource(int firstRow, std::unique_ptr<XlRowSource> source)
+{
+    m_modified = true;
+    m_rowSource = std::move(source);
+    m_rowSourceFirst = firstRow;
+    m_sourceUsed = false;
+    if (!m_rowSource)
+        return;
+    // The used range from its edges inwards: a pass over every cell only where whole rows
+    // or columns at the edges are empty.
+    const XlRowSource &rows = *m_rowSource;
+    const int rowCount = rows.rowCount();
+    const int columnCount = rows.columnCount();
+    auto rowUsed = [&](int r) {
+        for (int c = 0; c < columnCount; ++c) {
+            if (!rows.text(r, c).isEmpty())
+                return true;
+        }
+        return false;
+    };
+    int top = 0;
+    while (top < rowCount && !rowUsed(top))
+        ++top;
+    if (top == rowCount)
+        return;
+    int bottom = rowCount - 1;
+    while (!rowUsed(bottom))
+        --bottom;
+    auto columnUsed = [&](int c) {
+        for (int r = top; r <= bottom; ++r) {
+            if (!rows.text(r, c).isEmpty())
+                return true;
+        }
+        return false;
+    };
+    int left = 0;
+    while (!columnUsed(left))
+        ++left;
+    int right = columnCount - 1;
+    while (!columnUsed(right))
+        --right;
+    m_sourceUsed = true;
+    m_sourceRange = XlRange{firstRow + top, firstRow + bottom + 1, left, right + 1};
 }
 
 const XlRow *XlSheet::findRow(int row) const

@@ -7,6 +7,7 @@
 #include <QVector>
 #include <QtGlobal>
 
+#include <memory>
 #include <vector>
 
 class XlBook;
@@ -59,6 +60,36 @@ struct XlHyperlink {
     XlRange range;
 };
 
+// Rows that a sheet does not hold as cells but takes from elsewhere when it is saved (the
+// .xlsx writer streams them into the package): rowCount() rows from the sheet row given to
+// XlSheet::setRowSource on, their cells at columns 0 to columnCount() - 1. The source must
+// stay alive and unchanged until the save is done.
+class XlRowSource
+{
+public:
+    virtual ~XlRowSource() = default;
+    virtual int rowCount() const = 0;
+    virtual int columnCount() const = 0;
+    // The text of a cell; an empty text is no cell. Cells of one column whose texts share
+    // their characters (the same data pointer and length, as pooled texts do) are equal
+    // cells: a writer may encode such a cell once and repeat it.
+    virtual const QString &text(int row, int column) const = 0;
+    // A hint for a writer's pass over the rows, without effect on results: the row's texts
+    // will be read soon.
+    virtual void prefetchRow(int row) const { Q_UNUSED(row); }
+    // The cell of a non-empty text: its type, format and number; strings and formulas are
+    // the text itself. *numberIsText (when given) is set when the cell is a number whose
+    // shortest text is the cell's text, so that a writer can copy the text.
+    virtual XlCell cell(int row, int column, bool *numberIsText = nullptr) const = 0;
+    // Whether deciding a cell of the column costs more than encoding its text (a number or
+    // date is read from it): a writer then keeps more of the column's encoded cells.
+    virtual bool costlyColumn(int column) const
+    {
+        Q_UNUSED(column);
+        return false;
+    }
+};
+
 class XlSheet
 {
 public:
@@ -108,6 +139,13 @@ public:
     void writeNum(int row, int col, double value, int format = -1);
     void writeBool(int row, int col, bool value, int format = -1);
     void writeFormula(int row, int col, const QString &formula, int format = -1);
+
+    // Rows from firstRow on that the save takes from the source instead of cells; every row
+    // the sheet holds must be above them. The used range counts them; the cell reading
+    // functions above do not see them.
+    void setRowSource(int firstRow, std::unique_ptr<XlRowSource> source);
+    const XlRowSource *rowSource() const { return m_rowSource.get(); }
+    int rowSourceFirstRow() const { return m_rowSourceFirst; }
 
     // --- For the package readers and writers ------------------------------------------
     std::vector<XlRow> &rows() { return m_rows; }
@@ -163,4 +201,9 @@ private:
     bool m_mergesChanged = false;
     int m_appendedFrom = -1;
     bool m_rowsUnsorted = false;
+    std::unique_ptr<XlRowSource> m_rowSource;
+    int m_rowSourceFirst = 0;
+    // The used range of the source's rows (sheet rows and columns, last ones exclusive).
+    XlRange m_sourceRange;
+    bool m_sourceUsed = false;
 };

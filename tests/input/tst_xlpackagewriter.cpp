@@ -1,0 +1,171 @@
+// The pieces a workbook save writes with: parts compressed block by block on worker threads
+// (inflated back and checked against the input), and the test of number texts that are
+// written as they stand.
+
+#include "input/xl/xldeflate.h"
+#include "input/xl/xlpackage.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <zlib.h>
+
+namespace
+{
+
+// The blocks as one raw deflate stream, inflated; empty when the stream is damaged.
+QByteArray inflated(const XlDeflateStream &stream, bool *complete)
+{
+    QByteArray packed;
+    for (const QByteArray &block : stream.blocks())
+        packed += block;
+    z_stream z;
+    std::memset(&z, 0, sizeof z);
+    *complete = false;
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
+        return {};
+    QByteArray out(int(stream.size()) + 1, '\0');
+    z.next_in = reinterpret_cast<Bytef *>(packed.data());
+    z.avail_in = uInt(packed.size());
+    z.next_out = reinterpret_cast<Bytef *>(out.data());
+    z.avail_out = uInt(out.size());
+    const int result = inflate(&z, Z_FINISH);
+    *complete = result == Z_STREAM_END && z.avail_in == 0;
+    out.resize(int(z.total_out));
+    inflateEnd(&z);
+    return out;
+}
+
+} // namespace
+
+class TstXlPackageWriter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void deflateStream_data();
+    void deflateStream();
+    void shortestNumberText_data();
+    void shortestNumberText();
+    void shortestNumberTextAgreesWithWriter();
+};
+
+void TstXlPackageWriter::deflateStream_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("threads");
+    QTest::newRow("empty") << 0 << 2;
+    QTest::newRow("one block") << 1000 << 2;
+    QTest::newRow("exactly one block") << (1 << 20) << 2;
+    QTest::newRow("many blocks, one worker") << 5 * (1 << 20) + 17 << 1;
+    QTest::newRow("many blocks, four workers") << 9 * (1 << 20) + 3 << 4;
+}
+
+// Written in pieces of every size through both ways in, the part inflates back to the bytes
+// written, with their checksum and size; blocks that repeat what came before still pack.
+void TstXlPackageWriter::deflateStream()
+{
+    QFETCH(int, size);
+    QFETCH(int, threads);
+    QByteArray input;
+    input.reserve(size);
+    QRandomGenerator random(7);
+    while (input.size() < size) {
+        input += "<row r=\"" + QByteArray::number(input.size()) + "\"><c t=\"s\"><v>" +
+                 QByteArray::number(random.bounded(1000)) + "</v></c></row>";
+    }
+    input.truncate(size);
+    XlDeflateStream stream(1, threads);
+    int done = 0;
+    bool direct = false;
+    while (done < size) {
+        const int n = qMin(size - done, int(random.bounded(1, 300000)));
+        if (direct) {
+            char *p = stream.reserve(n);
+            std::memcpy(p, input.constData() + done, size_t(n));
+            stream.commit(p + n);
+        } else {
+            stream.write(input.constData() + done, n);
+        }
+        direct = !direct;
+        done += n;
+    }
+    QVERIFY2(stream.finish(), qPrintable(stream.errorString()));
+    QCOMPARE(stream.size(), qint64(size));
+    QCOMPARE(stream.crc(),
+             quint32(crc32(0, reinterpret_cast<const Bytef *>(input.constData()), uInt(size))));
+    qint64 packed = 0;
+    for (const QByteArray &block : stream.blocks())
+        packed += block.size();
+    QCOMPARE(stream.compressedSize(), packed);
+    if (size > (1 << 20))
+        QVERIFY(packed * 4 < size);
+    bool complete = false;
+    QCOMPARE(inflated(stream, &complete), input);
+    QVERIFY(complete);
+}
+
+void TstXlPackageWriter::shortestNumberText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("shortest");
+    QTest::newRow("integer") << "1234" << true;
+    QTest::newRow("negative decimal") << "-313.72" << true;
+    QTest::newRow("zero") << "0" << true;
+    QTest::newRow("negative zero") << "-0" << false;
+    QTest::newRow("small fraction") << "0.001" << true;
+    QTest::newRow("smaller fraction, exponent form shorter") << "0.0001" << false;
+    QTest::newRow("tie goes to fixed") << "10000" << true;
+    QTest::newRow("exponent form shorter") << "100000" << false;
+    QTest::newRow("digits keep fixed shorter") << "120000" << true;
+    QTest::newRow("trailing zero") << "12.50" << false;
+    QTest::newRow("leading zero") << "012" << false;
+    QTest::newRow("point without digits") << "12." << false;
+    QTest::newRow("no integer part") << ".5" << false;
+    QTest::newRow("plus sign") << "+1" << false;
+    QTest::newRow("blank") << " 1" << false;
+    QTest::newRow("exponent") << "1e5" << false;
+    QTest::newRow("15 significant digits") << "123456789.012345" << true;
+    QTest::newRow("16 significant digits") << "1234567890.123456" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TstXlPackageWriter::shortestNumberText()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, shortest);
+    QCOMPARE(xlIsShortestNumberText(text), shortest);
+}
+
+// Whatever the test accepts, the writer's own text of the number is that text; and plain
+// shortest texts of random numbers are accepted.
+void TstXlPackageWriter::shortestNumberTextAgreesWithWriter()
+{
+    QRandomGenerator random(11);
+    for (int i = 0; i < 200000; ++i) {
+        const int digits = int(random.bounded(1, 18));
+        const int scale = int(random.bounded(-12, 20));
+        QString text = QString::number(random.generateDouble() * std::pow(10.0, scale), 'f',
+                                       qMax(0, digits - qMax(scale, 0)));
+        if (random.bounded(2))
+            text.prepend(QLatin1Char('-'));
+        const QByteArray latin = text.toLatin1();
+        double value = 0;
+        std::from_chars(latin.constData(), latin.constData() + latin.size(), value);
+        const QString written = QString::fromLatin1(xlNumberText(value));
+        if (xlIsShortestNumberText(text))
+            QCOMPARE(written, text);
+        int digitCount = 0;
+        for (const QChar c : written)
+            digitCount += c.isDigit() ? 1 : 0;
+        if (!written.contains(QLatin1Char('e')) && written != QLatin1String("-0") &&
+            digitCount <= 15)
+            QVERIFY2(xlIsShortestNumberText(written), qPrintable(written));
+    }
+}
+
+QTEST_GUILESS_MAIN(TstXlPackageWriter)
+#include "tst_xlpackagewriter.moc"
