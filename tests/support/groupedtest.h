@@ -23,10 +23,10 @@ bool registerTest(const char *file, MainFunction main);
 // `int main(int argc, char **argv) {...}` reads as a static declaration, its registration and
 // the definition of the same static function. Only `main(` is replaced, not a variable named
 // main.
-#define main(...)                                                                              \
-    static QUARROW_TEST_MAIN(int, char **);                                                    \
-    static const bool QUARROW_TEST_JOIN(quarrowTestRegistered_, QUARROW_UNITY_ID) =            \
-        QuarrowTestGroup::registerTest(__FILE__, &QUARROW_TEST_MAIN);                          \
+#define main(...)                                                                                  \
+    static QUARROW_TEST_MAIN(int, char **);                                                        \
+    static const bool QUARROW_TEST_JOIN(quarrowTestRegistered_, QUARROW_UNITY_ID) =                \
+        QuarrowTestGroup::registerTest(__FILE__, &QUARROW_TEST_MAIN);                              \
     int QUARROW_TEST_MAIN(__VA_ARGS__)
 
 #endif
