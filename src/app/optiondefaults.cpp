@@ -21,7 +21,7 @@ const char *const KeyBlockedInputExtensions = "blocked_input_extensions";
 const char *const KeyBlockedOutputExtensions = "blocked_output_extensions";
 const char *const KeyDateFormats = "date_formats";
 
-QString key(const char *name)
+QString defaultsKey(const char *name)
 {
     return QString::fromLatin1(name);
 }
@@ -217,19 +217,19 @@ void OptionDefaults::setExtensionMap(const QMap<QString, int> &map, const QStrin
 
 QMap<QString, int> OptionDefaults::inputFileExtensions() const
 {
-    const QMap<QString, int> stored = extensionMap(key(KeyInputFileExtensions));
+    const QMap<QString, int> stored = extensionMap(defaultsKey(KeyInputFileExtensions));
     return stored.isEmpty() ? defaultInputExtensions() : stored;
 }
 
 QMap<QString, int> OptionDefaults::outputFileExtensions() const
 {
-    QMap<QString, int> map = extensionMap(key(KeyOutputFileExtensions));
+    QMap<QString, int> map = extensionMap(defaultsKey(KeyOutputFileExtensions));
     const bool stored = !map.isEmpty();
     if (!stored)
         map = defaultOutputExtensions();
     // Stores made before "txt" and "log" were written as plain text get them once. The
     // amended map is stored in the same step: the flag alone would lose the entries.
-    if (!m_store->QSettings::value(key(KeyAddedPlaintextOutput), false).toBool()) {
+    if (!m_store->QSettings::value(defaultsKey(KeyAddedPlaintextOutput), false).toBool()) {
         bool amended = false;
         for (const char *ext : {"txt", "log"}) {
             if (!map.contains(QLatin1String(ext))) {
@@ -241,21 +241,21 @@ QMap<QString, int> OptionDefaults::outputFileExtensions() const
             QVariantMap variants;
             for (auto it = map.cbegin(); it != map.cend(); ++it)
                 variants.insert(it.key(), it.value());
-            m_store->setCachedValue(key(KeyOutputFileExtensions), variants);
+            m_store->setCachedValue(defaultsKey(KeyOutputFileExtensions), variants);
         }
-        m_store->QSettings::setValue(key(KeyAddedPlaintextOutput), true);
+        m_store->QSettings::setValue(defaultsKey(KeyAddedPlaintextOutput), true);
     }
     return map;
 }
 
 void OptionDefaults::setInputFileExtensions(const QMap<QString, int> &map)
 {
-    setExtensionMap(map, key(KeyInputFileExtensions));
+    setExtensionMap(map, defaultsKey(KeyInputFileExtensions));
 }
 
 void OptionDefaults::setOutputFileExtensions(const QMap<QString, int> &map)
 {
-    setExtensionMap(map, key(KeyOutputFileExtensions));
+    setExtensionMap(map, defaultsKey(KeyOutputFileExtensions));
 }
 
 int OptionDefaults::inputFileType(QWidget *parent, const QString &extension, int fallback, bool ask)
@@ -377,24 +377,26 @@ QString OptionDefaults::outputFileDialogFilter() const
 
 QString OptionDefaults::blockedInputExtensions() const
 {
-    return m_store->cachedValue(key(KeyBlockedInputExtensions), defaultBlockedInputExtensions())
+    return m_store
+        ->cachedValue(defaultsKey(KeyBlockedInputExtensions), defaultBlockedInputExtensions())
         .toString();
 }
 
 QString OptionDefaults::blockedOutputExtensions() const
 {
-    return m_store->cachedValue(key(KeyBlockedOutputExtensions), defaultBlockedOutputExtensions())
+    return m_store
+        ->cachedValue(defaultsKey(KeyBlockedOutputExtensions), defaultBlockedOutputExtensions())
         .toString();
 }
 
 void OptionDefaults::setBlockedInputExtensions(const QString &text)
 {
-    m_store->setCachedValue(key(KeyBlockedInputExtensions), text);
+    m_store->setCachedValue(defaultsKey(KeyBlockedInputExtensions), text);
 }
 
 void OptionDefaults::setBlockedOutputExtensions(const QString &text)
 {
-    m_store->setCachedValue(key(KeyBlockedOutputExtensions), text);
+    m_store->setCachedValue(defaultsKey(KeyBlockedOutputExtensions), text);
 }
 
 QSet<QString> OptionDefaults::blockedInputExtensionSet() const
@@ -424,12 +426,12 @@ QString OptionDefaults::dateFormats() const
     const QString shortFormat = locale.dateFormat(QLocale::ShortFormat);
     if (!text.split(QLatin1Char('\n')).contains(shortFormat))
         text = shortFormat + QLatin1Char('\n') + text;
-    return m_store->cachedValue(key(KeyDateFormats), text).toString();
+    return m_store->cachedValue(defaultsKey(KeyDateFormats), text).toString();
 }
 
 void OptionDefaults::setDateFormats(const QString &text)
 {
-    m_store->setCachedValue(key(KeyDateFormats), text);
+    m_store->setCachedValue(defaultsKey(KeyDateFormats), text);
 }
 
 QStringList OptionDefaults::dateFormatList() const

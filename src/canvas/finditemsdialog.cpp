@@ -20,7 +20,7 @@
 namespace
 {
 
-const char *const GeometryKey = "find_items_window_geometry";
+const char *const FindItemsGeometryKey = "find_items_window_geometry";
 
 struct CheckBoxEntry {
     const char *objectName;
@@ -104,14 +104,14 @@ FindItemsDialog::FindItemsDialog(QWidget *parent, GraphScene *scene)
     connect(m_selectPrevButton, &QPushButton::clicked, this, &FindItemsDialog::onSelectPrev);
     connect(m_buttonBox, &QDialogButtonBox::rejected, this, &QWidget::close);
     onUpdateButtons();
-    restoreWidgetGeometry(this, QLatin1String(GeometryKey), true);
+    restoreWidgetGeometry(this, QLatin1String(FindItemsGeometryKey), true);
     updateTheme();
 }
 
 FindItemsDialog::~FindItemsDialog()
 {
     writeSettings();
-    saveWidgetGeometry(this, QLatin1String(GeometryKey));
+    saveWidgetGeometry(this, QLatin1String(FindItemsGeometryKey));
 }
 
 void FindItemsDialog::buildForm()

@@ -25,7 +25,7 @@ namespace
 // Longest column name shown before it is cut.
 constexpr int MaxNameLength = 30;
 
-QColor roleColor(const Node *node, int role, bool active)
+QColor chartRoleColor(const Node *node, int role, bool active)
 {
     if (GraphScene *s = node->graphScene())
         return s->themeColor(role, active);
@@ -324,17 +324,17 @@ QString ChartNode::locationText() const
 
 QColor ChartNode::borderColor(bool active) const
 {
-    return roleColor(this, RoleOutputBorder, active);
+    return chartRoleColor(this, RoleOutputBorder, active);
 }
 
 QColor ChartNode::boxColor(bool active) const
 {
-    return roleColor(this, RoleOutputBox, active);
+    return chartRoleColor(this, RoleOutputBox, active);
 }
 
 QColor ChartNode::textColor(bool active) const
 {
-    return roleColor(this, RoleOutputText, active);
+    return chartRoleColor(this, RoleOutputText, active);
 }
 
 void ChartNode::setStatus(int status, bool propagate)

@@ -7,7 +7,7 @@
 namespace
 {
 
-void setOk(bool *ok, bool value)
+void setStatisticsOk(bool *ok, bool value)
 {
     if (ok)
         *ok = value;
@@ -56,7 +56,7 @@ double sumValues(const QList<double> &values)
 
 double productValue(const QList<double> &values, bool *ok)
 {
-    setOk(ok, !values.isEmpty());
+    setStatisticsOk(ok, !values.isEmpty());
     if (values.isEmpty())
         return 0;
     double product = 1;
@@ -67,7 +67,7 @@ double productValue(const QList<double> &values, bool *ok)
 
 double meanValue(const QList<double> &values, bool *ok)
 {
-    setOk(ok, !values.isEmpty());
+    setStatisticsOk(ok, !values.isEmpty());
     if (values.isEmpty())
         return 0;
     return sumValues(values) / values.size();
@@ -75,7 +75,7 @@ double meanValue(const QList<double> &values, bool *ok)
 
 double minValue(const QList<double> &values, bool *ok)
 {
-    setOk(ok, !values.isEmpty());
+    setStatisticsOk(ok, !values.isEmpty());
     if (values.isEmpty())
         return 0;
     double result = std::numeric_limits<double>::max();
@@ -88,7 +88,7 @@ double minValue(const QList<double> &values, bool *ok)
 
 double maxValue(const QList<double> &values, bool *ok)
 {
-    setOk(ok, !values.isEmpty());
+    setStatisticsOk(ok, !values.isEmpty());
     if (values.isEmpty())
         return 0;
     double result = -std::numeric_limits<double>::max();
@@ -103,7 +103,7 @@ double medianValue(const QList<double> &values, bool *ok)
 {
     double result = 0;
     const bool valid = sortedMedian(sortedCopy(values), 0, values.size(), &result);
-    setOk(ok, valid);
+    setStatisticsOk(ok, valid);
     return result;
 }
 
@@ -111,11 +111,11 @@ QPair<double, double> quartiles(const QList<double> &values, bool *ok)
 {
     const int n = values.size();
     if (n == 0) {
-        setOk(ok, false);
+        setStatisticsOk(ok, false);
         return qMakePair(0.0, 0.0);
     }
     if (n == 1) {
-        setOk(ok, true);
+        setStatisticsOk(ok, true);
         return qMakePair(values.first(), values.first());
     }
     const QList<double> sorted = sortedCopy(values);
@@ -125,13 +125,13 @@ QPair<double, double> quartiles(const QList<double> &values, bool *ok)
     double q3 = 0;
     const bool valid =
         sortedMedian(sorted, 0, c, &q1) && sortedMedian(sorted, upperFirst, n - upperFirst, &q3);
-    setOk(ok, valid);
+    setStatisticsOk(ok, valid);
     return qMakePair(q1, q3);
 }
 
 double percentileValue(const QList<double> &values, int percent, bool inclusive, bool *ok)
 {
-    setOk(ok, false);
+    setStatisticsOk(ok, false);
     const int n = values.size();
     if (n == 0)
         return 0;
@@ -145,7 +145,7 @@ double percentileValue(const QList<double> &values, int percent, bool inclusive,
     const QList<double> sorted = sortedCopy(values);
     const int loIndex = int(lo);
     const int hiIndex = int(hi);
-    setOk(ok, true);
+    setStatisticsOk(ok, true);
     if (loIndex == hiIndex)
         return sorted.at(loIndex);
     return sorted.at(loIndex) + (g - lo) * (sorted.at(hiIndex) - sorted.at(loIndex));
@@ -154,7 +154,7 @@ double percentileValue(const QList<double> &values, int percent, bool inclusive,
 QList<double> modeValues(const QList<double> &values, bool *ok)
 {
     QList<double> modes;
-    setOk(ok, !values.isEmpty());
+    setStatisticsOk(ok, !values.isEmpty());
     if (values.isEmpty())
         return modes;
     // Runs of equal values in the sorted copy are the keys of the counting map.
@@ -198,7 +198,7 @@ double standardDeviation(int kind, const QList<double> &values, bool *ok)
     const int n = values.size();
     const bool enough =
         (kind == PopulationDeviation && n >= 1) || (kind == SampleDeviation && n >= 2);
-    setOk(ok, enough);
+    setStatisticsOk(ok, enough);
     if (!enough)
         return 0;
     const double mean = sumValues(values) / n;
@@ -211,9 +211,9 @@ double standardDeviation(int kind, const QList<double> &values, bool *ok)
 double pearsonSkewness(double mean, double median, double deviation, bool *ok)
 {
     if (deviation == 0) {
-        setOk(ok, false);
+        setStatisticsOk(ok, false);
         return 0;
     }
-    setOk(ok, true);
+    setStatisticsOk(ok, true);
     return 3 * (mean - median) / deviation;
 }

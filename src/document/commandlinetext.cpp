@@ -16,7 +16,7 @@
 namespace
 {
 
-QString tr(const char *text)
+QString trText(const char *text)
 {
     return QCoreApplication::translate("CommandLineText", text);
 }
@@ -91,13 +91,13 @@ QString commandLineText(const GraphScene *scene, const QString &programPath,
             continue;
         const QString alias = input->alias();
         if (input->downstreamOfType(OutputItemType, false).isEmpty()) {
-            warnings << tr("Input with alias '%1' is not connected to an output and will be "
-                           "ignored.")
+            warnings << trText("Input with alias '%1' is not connected to an output and will be "
+                               "ignored.")
                             .arg(alias);
         } else if (alias.isEmpty()) {
-            warnings << tr("Empty input alias.");
+            warnings << trText("Empty input alias.");
         } else if (inputAliases.contains(alias)) {
-            warnings << tr("Input alias '%1' occurs more than once.").arg(alias);
+            warnings << trText("Input alias '%1' occurs more than once.").arg(alias);
         } else {
             inputAliases.insert(alias);
             if (input->isFile()) {
@@ -120,7 +120,7 @@ QString commandLineText(const GraphScene *scene, const QString &programPath,
         }
     }
     if (inputAliases.isEmpty())
-        warnings << tr("No input aliases that can be used.");
+        warnings << trText("No input aliases that can be used.");
 
     // Outputs: one override per single-file output; a multi-file output names its files
     // from a column and needs none.
@@ -131,24 +131,24 @@ QString commandLineText(const GraphScene *scene, const QString &programPath,
     for (OutputNode *output : outputs) {
         const QString alias = output->alias();
         if (output->upstreamOfType(InputItemType, false).isEmpty()) {
-            warnings << tr("Output with alias '%1' is not connected to an input and will be "
-                           "ignored.")
+            warnings << trText("Output with alias '%1' is not connected to an input and will be "
+                               "ignored.")
                             .arg(alias);
         } else if (output->writeMode() == WriteDisabled) {
-            warnings << tr("Output with alias '%1' has 'Write mode'='%2' and will be ignored.")
+            warnings << trText("Output with alias '%1' has 'Write mode'='%2' and will be ignored.")
                             .arg(alias, writeModeName(output->writeMode()));
         } else if (inputAliases.contains(alias)) {
-            warnings << tr("Alias '%1' occurs for both input and output.").arg(alias);
+            warnings << trText("Alias '%1' occurs for both input and output.").arg(alias);
         } else if (alias.isEmpty()) {
-            warnings << tr("Empty output alias");
+            warnings << trText("Empty output alias");
         } else if (outputAliases.contains(alias)) {
-            warnings << tr("Output alias '%1' occurs more than once.").arg(alias);
+            warnings << trText("Output alias '%1' occurs more than once.").arg(alias);
         } else if (output->singleOrMulti() == MultipleFiles) {
             if (hasFilesColumn(output))
                 written = true;
             else
-                warnings
-                    << tr("Files column not set for multi-file output with alias '%1'.").arg(alias);
+                warnings << trText("Files column not set for multi-file output with alias '%1'.")
+                                .arg(alias);
         } else {
             parts << option("file")
                   << shellQuoted(alias + QLatin1Char('=') + output->nativePath(true));
@@ -165,15 +165,15 @@ QString commandLineText(const GraphScene *scene, const QString &programPath,
             continue;
         const QString alias = chart->alias();
         if (chart->upstreamOfType(InputItemType, false).isEmpty()) {
-            warnings << tr("Chart with alias '%1' is not connected to an Input item and will "
-                           "be ignored.")
+            warnings << trText("Chart with alias '%1' is not connected to an Input item and will "
+                               "be ignored.")
                             .arg(alias);
         } else if (inputAliases.contains(alias)) {
-            warnings << tr("Alias '%1' occurs for both Input and Chart items.").arg(alias);
+            warnings << trText("Alias '%1' occurs for both Input and Chart items.").arg(alias);
         } else if (alias.isEmpty()) {
-            warnings << tr("Empty chart alias");
+            warnings << trText("Empty chart alias");
         } else if (chartAliases.contains(alias)) {
-            warnings << tr("Chart alias '%1' occurs more than once.").arg(alias);
+            warnings << trText("Chart alias '%1' occurs more than once.").arg(alias);
         } else {
             parts << option("file") << shellQuoted(alias + QLatin1Char('=') + chart->path());
             chartAliases.insert(alias);
@@ -181,7 +181,7 @@ QString commandLineText(const GraphScene *scene, const QString &programPath,
         }
     }
     if (!written)
-        warnings << tr("No %1 are written to.").arg(tr("Output/Chart items"));
+        warnings << trText("No %1 are written to.").arg(trText("Output/Chart items"));
 
     parts << option("cli");
     if (options.verbosity != VerbositySilent) {
@@ -214,7 +214,7 @@ QString commandLineText(const GraphScene *scene, const QString &programPath,
         text = QStringLiteral("#!/bin/sh\n") + text + QLatin1Char('\n');
 
     if (modified)
-        warnings << tr("This .transform file has unsaved changes.");
+        warnings << trText("This .transform file has unsaved changes.");
     if (warningsText)
         *warningsText = warnings.join(QLatin1Char('\n'));
     return text;

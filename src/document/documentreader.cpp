@@ -45,7 +45,7 @@ namespace
 // Longest alias made from a file name.
 constexpr int MaxAliasLength = 30;
 
-QString key(QLatin1String name)
+QString documentKey(QLatin1String name)
 {
     return QString(name);
 }
@@ -85,9 +85,9 @@ int inRange(int value, int low, int high, int replacement)
 
 QPointF readPosition(const QDomElement &element, bool oldFormAllowed)
 {
-    if (!oldFormAllowed || hasAttributeText(element, key(K::PosV12)))
-        return readPointAttribute(element, key(K::PosV12), QPointF());
-    return readPointAttribute(element, key(K::Pos), QPointF());
+    if (!oldFormAllowed || hasAttributeText(element, documentKey(K::PosV12)))
+        return readPointAttribute(element, documentKey(K::PosV12), QPointF());
+    return readPointAttribute(element, documentKey(K::Pos), QPointF());
 }
 
 int inputFileTypeForPath(const QString &path)
@@ -203,9 +203,9 @@ QList<QDomElement> sectionElements(const QDomElement &root, QLatin1String sectio
                                    QLatin1String tag)
 {
     QList<QDomElement> elements;
-    const QDomElement parent = childElementByTag(root, key(section));
-    for (QDomElement e = parent.firstChildElement(key(tag)); !e.isNull();
-         e = e.nextSiblingElement(key(tag))) {
+    const QDomElement parent = childElementByTag(root, documentKey(section));
+    for (QDomElement e = parent.firstChildElement(documentKey(tag)); !e.isNull();
+         e = e.nextSiblingElement(documentKey(tag))) {
         elements.append(e);
     }
     return elements;
@@ -214,7 +214,7 @@ QList<QDomElement> sectionElements(const QDomElement &root, QLatin1String sectio
 QString inputPath(ReadState &state, const QDomElement &element)
 {
     QString path = state.resolvedAgainstDocument(
-        normalizeWindowsPath(readTextAttribute(element, key(K::Path))));
+        normalizeWindowsPath(readTextAttribute(element, documentKey(K::Path))));
     if (!path.isEmpty() && state.relocates() && !pathExists(path)) {
         const QString candidate = relocatedPath(path, state.storedDocumentPath, state.currentPath);
         if (candidate != path && pathExists(candidate)) {
@@ -228,7 +228,7 @@ QString inputPath(ReadState &state, const QDomElement &element)
 QString outputPath(ReadState &state, const QDomElement &element)
 {
     QString path = state.resolvedAgainstDocument(
-        normalizeWindowsPath(readTextAttribute(element, key(K::Path))));
+        normalizeWindowsPath(readTextAttribute(element, documentKey(K::Path))));
     if (!path.isEmpty() && state.relocates() && QDir::isAbsolutePath(path) &&
         !folderPartExists(path)) {
         const QString candidate = relocatedPath(path, state.storedDocumentPath, state.currentPath);
@@ -242,67 +242,68 @@ QString outputPath(ReadState &state, const QDomElement &element)
 
 void readInput(ReadState &state, const QDomElement &e)
 {
-    const int documentId = readIntAttribute(e, key(K::Id), -1);
+    const int documentId = readIntAttribute(e, documentKey(K::Id), -1);
     if (documentId < 0) {
         ++state.itemsWithoutId;
         return;
     }
     const int version = state.result->version;
     const QString path = inputPath(state, e);
-    const QString text = readTextAttribute(e, key(K::Text));
+    const QString text = readTextAttribute(e, documentKey(K::Text));
 
     const int medium =
-        inRange(readIntAttribute(e, key(K::Medium),
+        inRange(readIntAttribute(e, documentKey(K::Medium),
                                  path.isEmpty() && !text.isEmpty() ? MediumClipboard : MediumFile),
                 MediumFile, MediumFolder, MediumFile);
-    int fileType = readIntAttribute(e, key(K::FileType), -1);
+    int fileType = readIntAttribute(e, documentKey(K::FileType), -1);
     if (fileType < 0 || fileType >= NoFileFormat)
         fileType = !path.isEmpty() ? inputFileTypeForPath(path) : sniffFileFormat(text);
 
     InputRecord record;
     InputOptions &options = record.options;
     options.clipboardText = text;
-    options.folderSpec = FolderSpec(readTextAttribute(e, key(K::MultiFileFolder)),
-                                    readTextAttribute(e, key(K::MultiFileMatch)),
-                                    readTextAttribute(e, key(K::MultiSheetMatch)),
-                                    readBoolAttribute(e, key(K::MultiFileRecurse), false));
-    if (readBoolAttribute(e, key(K::HeaderPending), false))
+    options.folderSpec = FolderSpec(readTextAttribute(e, documentKey(K::MultiFileFolder)),
+                                    readTextAttribute(e, documentKey(K::MultiFileMatch)),
+                                    readTextAttribute(e, documentKey(K::MultiSheetMatch)),
+                                    readBoolAttribute(e, documentKey(K::MultiFileRecurse), false));
+    if (readBoolAttribute(e, documentKey(K::HeaderPending), false))
         options.header = 2;
     else
-        options.header = readBoolAttribute(e, key(K::Header), false) ? 1 : 0;
-    options.trimWhitespace = readBoolAttribute(e, key(K::Trim), false);
-    options.simplifyWhitespace = readBoolAttribute(e, key(K::Simplify), false);
-    options.ignoreEmptyRows = readBoolAttribute(e, key(K::IgnoreEmpty), true);
-    options.ignoredRows = qMax(0, readIntAttribute(e, key(K::IgnoredRows), 0));
-    options.ignoreEmptyColumns = readBoolAttribute(e, key(K::IgnoreEmptyCols), false);
-    options.metaInfoPosition = inRange(readIntAttribute(e, key(K::ShowMeta), MetaNotAdded),
+        options.header = readBoolAttribute(e, documentKey(K::Header), false) ? 1 : 0;
+    options.trimWhitespace = readBoolAttribute(e, documentKey(K::Trim), false);
+    options.simplifyWhitespace = readBoolAttribute(e, documentKey(K::Simplify), false);
+    options.ignoreEmptyRows = readBoolAttribute(e, documentKey(K::IgnoreEmpty), true);
+    options.ignoredRows = qMax(0, readIntAttribute(e, documentKey(K::IgnoredRows), 0));
+    options.ignoreEmptyColumns = readBoolAttribute(e, documentKey(K::IgnoreEmptyCols), false);
+    options.metaInfoPosition = inRange(readIntAttribute(e, documentKey(K::ShowMeta), MetaNotAdded),
                                        MetaNotAdded, MetaEveryRow, MetaNotAdded);
-    options.metaInfoText = readTextAttribute(e, key(K::MetaText));
+    options.metaInfoText = readTextAttribute(e, documentKey(K::MetaText));
     options.metaInfoColumnName =
-        readTextAttribute(e, key(K::MetaColName), QStringLiteral("Meta Info"));
-    options.watching = readBoolAttribute(e, key(K::Watching), false);
+        readTextAttribute(e, documentKey(K::MetaColName), QStringLiteral("Meta Info"));
+    options.watching = readBoolAttribute(e, documentKey(K::Watching), false);
     for (const InputOptionsGroup *group : inputOptionsGroups())
         group->read(e, version, record);
 
-    const QString encoding = readTextAttribute(e, key(K::Encoding), QStringLiteral("Automatic"));
+    const QString encoding =
+        readTextAttribute(e, documentKey(K::Encoding), QStringLiteral("Automatic"));
 
     bool fresh = false;
     const int id = state.claimId(documentId, fresh);
-    auto *item = new InputNode(medium, id, fileType, readTextAttribute(e, key(K::Comment)), path,
-                               readTextAttribute(e, key(K::Worksheet)), record.delimiter,
-                               record.customDelimiter, encoding, options,
-                               readTextAttribute(e, key(K::Alias)));
+    auto *item = new InputNode(medium, id, fileType, readTextAttribute(e, documentKey(K::Comment)),
+                               path, readTextAttribute(e, documentKey(K::Worksheet)),
+                               record.delimiter, record.customDelimiter, encoding, options,
+                               readTextAttribute(e, documentKey(K::Alias)));
     state.addItem(item, readPosition(e, true), documentId, fresh);
 }
 
 void readTransform(ReadState &state, const QDomElement &e)
 {
-    const int documentId = readIntAttribute(e, key(K::Id), -1);
+    const int documentId = readIntAttribute(e, documentKey(K::Id), -1);
     if (documentId < 0) {
         ++state.itemsWithoutId;
         return;
     }
-    const QString name = readTextAttribute(e, key(K::Name));
+    const QString name = readTextAttribute(e, documentKey(K::Name));
     Transform *prototype = findTransformPrototype(name);
     if (!prototype) {
         static const QStringList deprecated = {QStringLiteral("Replace"), QStringLiteral("Trim"),
@@ -317,23 +318,24 @@ void readTransform(ReadState &state, const QDomElement &e)
 
     QList<QPair<QString, QString>> pending;
     QHash<QString, QString> columnNames;
-    const QDomElement parameters = childElementByTag(e, key(K::Parameters));
-    for (QDomElement p = parameters.firstChildElement(key(K::Parameter)); !p.isNull();
-         p = p.nextSiblingElement(key(K::Parameter))) {
-        QString optionName = readTextAttribute(p, key(K::Name));
+    const QDomElement parameters = childElementByTag(e, documentKey(K::Parameters));
+    for (QDomElement p = parameters.firstChildElement(documentKey(K::Parameter)); !p.isNull();
+         p = p.nextSiblingElement(documentKey(K::Parameter))) {
+        QString optionName = readTextAttribute(p, documentKey(K::Name));
         // Option texts are split into fields before their fields are decoded, so the value
         // goes on as stored.
-        QString value = readRawAttribute(p, key(K::Value));
+        QString value = readRawAttribute(p, documentKey(K::Value));
         migrateOptionOnRead(state.result->version, name, optionName, value);
         pending.append(qMakePair(optionName, value));
-        const QString names = readRawAttribute(p, key(K::ColumnNames));
+        const QString names = readRawAttribute(p, documentKey(K::ColumnNames));
         if (!names.isEmpty())
             columnNames.insert(optionName, names);
     }
 
     bool fresh = false;
     const int id = state.claimId(documentId, fresh);
-    auto *item = new TransformNode(id, readTextAttribute(e, key(K::Comment)), prototype->clone());
+    auto *item =
+        new TransformNode(id, readTextAttribute(e, documentKey(K::Comment)), prototype->clone());
     state.pendingOptions.insert(item, pending);
     if (!columnNames.isEmpty())
         state.pendingColumnNames.insert(item, columnNames);
@@ -342,47 +344,48 @@ void readTransform(ReadState &state, const QDomElement &e)
 
 void readOutput(ReadState &state, const QDomElement &e)
 {
-    const int documentId = readIntAttribute(e, key(K::Id), -1);
+    const int documentId = readIntAttribute(e, documentKey(K::Id), -1);
     if (documentId < 0) {
         ++state.itemsWithoutId;
         return;
     }
     const QString path = outputPath(state, e);
-    int fileType = readIntAttribute(e, key(K::FileType), -1);
+    int fileType = readIntAttribute(e, documentKey(K::FileType), -1);
     if (fileType < 0 || fileType >= NoFileFormat)
         fileType = outputFileTypeForPath(path);
 
     OutputRecord record;
     record.path = path;
     OutputOptions &o = record.options;
-    o.singleOrMulti = inRange(readIntAttribute(e, key(K::SingleOrMulti), SingleFile), SingleFile,
-                              MultipleFiles, SingleFile);
-    o.confirmMultiFile = readBoolAttribute(e, key(K::MultiFileConfirm), true);
-    o.byteOrderMark = readBoolAttribute(e, key(K::Bom), true);
-    o.writeMode = inRange(readIntAttribute(e, key(K::EnableOutput), WriteOverwrite), WriteDisabled,
-                          WriteNew, WriteOverwrite);
-    o.removeEmpty = readBoolAttribute(e, key(K::RemoveEmpty), true);
-    o.lineEndings = inRange(readIntAttribute(e, key(K::LineEndings), LineEndingAutomatic),
+    o.singleOrMulti = inRange(readIntAttribute(e, documentKey(K::SingleOrMulti), SingleFile),
+                              SingleFile, MultipleFiles, SingleFile);
+    o.confirmMultiFile = readBoolAttribute(e, documentKey(K::MultiFileConfirm), true);
+    o.byteOrderMark = readBoolAttribute(e, documentKey(K::Bom), true);
+    o.writeMode = inRange(readIntAttribute(e, documentKey(K::EnableOutput), WriteOverwrite),
+                          WriteDisabled, WriteNew, WriteOverwrite);
+    o.removeEmpty = readBoolAttribute(e, documentKey(K::RemoveEmpty), true);
+    o.lineEndings = inRange(readIntAttribute(e, documentKey(K::LineEndings), LineEndingAutomatic),
                             LineEndingAutomatic, 4, LineEndingAutomatic);
-    o.writeHeader = readBoolAttribute(e, key(K::WriteHeader), true);
-    o.writeHeaderOnlyIfEmpty = readBoolAttribute(e, key(K::WriteHeaderFirstAppendOnly), true);
+    o.writeHeader = readBoolAttribute(e, documentKey(K::WriteHeader), true);
+    o.writeHeaderOnlyIfEmpty =
+        readBoolAttribute(e, documentKey(K::WriteHeaderFirstAppendOnly), true);
     const QString oldComment = QStringLiteral(" File created by %1 %2 at %3 %4 ")
                                    .arg(productName(), QStringLiteral("{version}"),
                                         QStringLiteral("{date}"), QStringLiteral("{time}"));
-    o.fileComment = readTextAttribute(e, key(K::FileComment),
+    o.fileComment = readTextAttribute(e, documentKey(K::FileComment),
                                       state.result->version <= 60 ? oldComment : QString());
     for (const OutputOptionsGroup *group : outputOptionsGroups())
         group->read(e, state.result->version, record);
 
     bool fresh = false;
     const int id = state.claimId(documentId, fresh);
-    auto *item = new OutputNode(id, fileType, readTextAttribute(e, key(K::Comment)), path,
-                                readTextAttribute(e, key(K::Worksheet)), record.delimiter,
-                                record.customDelimiter,
-                                readTextAttribute(e, key(K::Encoding), QStringLiteral("UTF-8")),
-                                readTextAttribute(e, key(K::Alias)), record.options,
-                                readRawAttribute(e, key(K::MultiFileColumn)),
-                                record.excelFormatsText, record.jsonTypesText);
+    auto *item = new OutputNode(
+        id, fileType, readTextAttribute(e, documentKey(K::Comment)), path,
+        readTextAttribute(e, documentKey(K::Worksheet)), record.delimiter, record.customDelimiter,
+        readTextAttribute(e, documentKey(K::Encoding), QStringLiteral("UTF-8")),
+        readTextAttribute(e, documentKey(K::Alias)), record.options,
+        readRawAttribute(e, documentKey(K::MultiFileColumn)), record.excelFormatsText,
+        record.jsonTypesText);
     state.addItem(item, readPosition(e, true), documentId, fresh);
 }
 
@@ -519,8 +522,8 @@ bool closesLoop(Node *start, Node *end)
 void readConnections(ReadState &state)
 {
     for (const QDomElement &e : sectionElements(state.root, K::Connections, K::Connection)) {
-        const int startId = readIntAttribute(e, key(K::StartId), -1);
-        const int endId = readIntAttribute(e, key(K::EndId), -1);
+        const int startId = readIntAttribute(e, documentKey(K::StartId), -1);
+        const int endId = readIntAttribute(e, documentKey(K::EndId), -1);
         if (startId == -1 || endId == -1 || startId == endId || !state.idMap.contains(startId) ||
             !state.idMap.contains(endId)) {
             if (!state.reportedIds.contains(startId) && !state.reportedIds.contains(endId))
@@ -591,7 +594,7 @@ QSet<int> documentItemIds(const QDomElement &root)
                                                                  {K::Notes, K::Note}};
     for (const auto &section : sections) {
         for (const QDomElement &e : sectionElements(root, section.first, section.second)) {
-            const int id = readIntAttribute(e, key(K::Id), -1);
+            const int id = readIntAttribute(e, documentKey(K::Id), -1);
             if (id >= 0)
                 ids.insert(id);
         }
@@ -697,14 +700,16 @@ void domToScene(const QDomDocument &document, const QString &currentPath, GraphS
     state.currentPath = currentPath;
 
     // 1. Meta.
-    const QDomElement meta = childElementByTag(state.root, key(K::Meta));
-    result.version = readChildIntValue(meta, key(K::MetaVersion), CurrentDocumentFormatVersion);
+    const QDomElement meta = childElementByTag(state.root, documentKey(K::Meta));
+    result.version =
+        readChildIntValue(meta, documentKey(K::MetaVersion), CurrentDocumentFormatVersion);
     result.newerVersion = result.version > CurrentDocumentFormatVersion;
-    result.locale = readChildValue(meta, key(K::MetaLocale));
-    result.snapToGrid = readChildIntValue(meta, key(K::MetaSnapToGrid), 0) != 0;
-    result.notes = readChildValue(meta, key(K::MetaNotes));
-    state.storedDocumentPath = normalizeWindowsPath(readChildValue(meta, key(K::MetaDocPath)));
-    result.autoRunOn = readChildIntValue(meta, key(K::MetaAutoRunOn), 1) != 0;
+    result.locale = readChildValue(meta, documentKey(K::MetaLocale));
+    result.snapToGrid = readChildIntValue(meta, documentKey(K::MetaSnapToGrid), 0) != 0;
+    result.notes = readChildValue(meta, documentKey(K::MetaNotes));
+    state.storedDocumentPath =
+        normalizeWindowsPath(readChildValue(meta, documentKey(K::MetaDocPath)));
+    result.autoRunOn = readChildIntValue(meta, documentKey(K::MetaAutoRunOn), 1) != 0;
 
     // Fresh ids for items whose id an earlier item already took start above every id of the
     // document and above every id already handed out.
@@ -731,7 +736,7 @@ void domToScene(const QDomDocument &document, const QString &currentPath, GraphS
     // 8. Charts, with a line for every setting brought back inside its range.
     QStringList chartRepairs;
     for (const QDomElement &e : sectionElements(state.root, K::Charts, K::Chart)) {
-        const int documentId = readIntAttribute(e, key(K::Id), -1);
+        const int documentId = readIntAttribute(e, documentKey(K::Id), -1);
         if (documentId < 0) {
             ++state.itemsWithoutId;
             continue;
@@ -746,16 +751,16 @@ void domToScene(const QDomDocument &document, const QString &currentPath, GraphS
                            chartRepairs.join(QLatin1Char('\n'));
     // 9. Notes.
     for (const QDomElement &e : sectionElements(state.root, K::Notes, K::Note)) {
-        const int documentId = readIntAttribute(e, key(K::Id), -1);
+        const int documentId = readIntAttribute(e, documentKey(K::Id), -1);
         if (documentId < 0) {
             ++state.itemsWithoutId;
             continue;
         }
         bool fresh = false;
         const int id = state.claimId(documentId, fresh);
-        auto *note = new NoteNode(id, readTextAttribute(e, key(K::Comment)),
-                                  readIntAttribute(e, key(K::Arrow), 0),
-                                  readColorAttribute(e, key(K::Color), QColor(Qt::white)));
+        auto *note = new NoteNode(id, readTextAttribute(e, documentKey(K::Comment)),
+                                  readIntAttribute(e, documentKey(K::Arrow), 0),
+                                  readColorAttribute(e, documentKey(K::Color), QColor(Qt::white)));
         state.addItem(note, readPosition(e, false), documentId, fresh);
     }
 

@@ -18,7 +18,7 @@ namespace
 // Positions further out than this are taken as damage, not as a place on the canvas.
 constexpr double MaxCoordinate = 1.0e7;
 
-QString key(QLatin1String name)
+QString valueKey(QLatin1String name)
 {
     return QString(name);
 }
@@ -141,15 +141,15 @@ QString readChildValue(const QDomElement &parent, const QString &tag, const QStr
     const QDomElement child = childElementByTag(parent, tag);
     if (child.isNull())
         return defaultText;
-    return readTextAttribute(child, key(K::Value), defaultText);
+    return readTextAttribute(child, valueKey(K::Value), defaultText);
 }
 
 int readChildIntValue(const QDomElement &parent, const QString &tag, int defaultValue)
 {
     const QDomElement child = childElementByTag(parent, tag);
-    if (child.isNull() || !child.hasAttribute(key(K::Value)))
+    if (child.isNull() || !child.hasAttribute(valueKey(K::Value)))
         return defaultValue;
     int value = 0;
-    parseInt(percentDecode(child.attribute(key(K::Value))), value);
+    parseInt(percentDecode(child.attribute(valueKey(K::Value))), value);
     return value;
 }

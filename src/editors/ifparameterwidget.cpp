@@ -25,7 +25,7 @@ namespace
 
 const char *MissingRefProperty = "ifMissingRef";
 const char *StoredOperatorProperty = "ifStoredOperator";
-const char *EditedProperty = "ifEdited";
+const char *IfEditedProperty = "ifEdited";
 
 QString conditionValueToolTip(bool fromClause)
 {
@@ -169,7 +169,7 @@ void IfTableWidget::insertConditionRow(int row, const ColumnCondition &condition
     combo->setToolTip(tr("The test operation."));
     installOperatorComboBoxDelegate(combo);
     connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), combo,
-            [combo] { combo->setProperty(EditedProperty, true); });
+            [combo] { combo->setProperty(IfEditedProperty, true); });
     connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &IfTableWidget::onOperatorChanged);
 
@@ -392,7 +392,7 @@ void IfTableWidget::onOperatorChanged()
         QWidget *edit = cellWidget(row, 3);
         if (!combo || !edit)
             continue;
-        const int op = combo->property(EditedProperty).toBool()
+        const int op = combo->property(IfEditedProperty).toBool()
                            ? toCompareOperator(combo->currentIndex())
                            : combo->property(StoredOperatorProperty).toInt();
         edit->setEnabled(!isUnaryCompareOperator(op));
@@ -424,7 +424,7 @@ IfRules IfTableWidget::rules() const
                     }
                 }
             }
-            const int op = combo->property(EditedProperty).toBool()
+            const int op = combo->property(IfEditedProperty).toBool()
                                ? toCompareOperator(combo->currentIndex())
                                : combo->property(StoredOperatorProperty).toInt();
             pending << ColumnCondition(ref, op, edit->text());

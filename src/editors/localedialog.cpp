@@ -5,7 +5,7 @@
 
 namespace
 {
-const char GeometryKey[] = "locale_window_geometry";
+const char LocaleDialogGeometryKey[] = "locale_window_geometry";
 }
 
 LocaleDialog::LocaleDialog(QWidget *parent, const QLocale &locale)
@@ -18,13 +18,13 @@ LocaleDialog::LocaleDialog(QWidget *parent, const QLocale &locale)
     connect(m_localeWidget, &LocaleWidget::changed, this, &LocaleDialog::onModified);
     connect(m_buttonBox, &QDialogButtonBox::helpRequested, this, &LocaleDialog::onHelpRequested);
     if (Settings *store = settings())
-        restoreGeometry(store->cachedValue(QLatin1String(GeometryKey)).toByteArray());
+        restoreGeometry(store->cachedValue(QLatin1String(LocaleDialogGeometryKey)).toByteArray());
 }
 
 LocaleDialog::~LocaleDialog()
 {
     if (Settings *store = settings())
-        store->setCachedValue(QLatin1String(GeometryKey), saveGeometry());
+        store->setCachedValue(QLatin1String(LocaleDialogGeometryKey), saveGeometry());
 }
 
 QLocale LocaleDialog::locale() const

@@ -17,7 +17,7 @@
 namespace
 {
 
-const char *const GeometryKey = "multiple_columns_select_geometry";
+const char *const ColumnsSelectGeometryKey = "multiple_columns_select_geometry";
 const int MaxNamesListed = 20;
 
 struct CriterionTexts {
@@ -185,12 +185,12 @@ MultipleColumnsSelectDialog::MultipleColumnsSelectDialog(MultipleColumnsWidget *
         connect(apply, &QPushButton::clicked, this, &MultipleColumnsSelectDialog::onApply);
         apply->setEnabled(false);
     }
-    restoreWidgetGeometry(this, QString::fromLatin1(GeometryKey));
+    restoreWidgetGeometry(this, QString::fromLatin1(ColumnsSelectGeometryKey));
 }
 
 MultipleColumnsSelectDialog::~MultipleColumnsSelectDialog()
 {
-    saveWidgetGeometry(this, QString::fromLatin1(GeometryKey));
+    saveWidgetGeometry(this, QString::fromLatin1(ColumnsSelectGeometryKey));
 }
 
 QString MultipleColumnsSelectDialog::criterionText(int code)

@@ -26,13 +26,14 @@
 namespace
 {
 
-const Qt::ItemFlags EditableFlags = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
+const Qt::ItemFlags ReplaceTermsEditableFlags =
+    Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
 
 // The find cell is editable only for the match types that use a text.
 void setFindEnabled(QTableWidgetItem *find, int matchType)
 {
     const Qt::ItemFlags flags = replaceMatchTypeNeedsText(toReplaceMatchType(matchType))
-                                    ? EditableFlags
+                                    ? ReplaceTermsEditableFlags
                                     : Qt::ItemIsSelectable;
     if (find && find->flags() != flags)
         find->setFlags(flags);
@@ -80,11 +81,11 @@ void ReplaceTableWidget::setRow(int row, const ReplaceTerm &term)
     blocker.block(this);
     setItem(row, 0, m_matchDelegate->newItem(term.matchType));
     auto *find = new QTableWidgetItem(term.find);
-    find->setFlags(EditableFlags);
+    find->setFlags(ReplaceTermsEditableFlags);
     setFindEnabled(find, term.matchType);
     setItem(row, 1, find);
     auto *with = new QTableWidgetItem(term.replace);
-    with->setFlags(EditableFlags);
+    with->setFlags(ReplaceTermsEditableFlags);
     setItem(row, 2, with);
 }
 

@@ -25,7 +25,7 @@
 namespace
 {
 
-const double ColumnStep = 239.4;
+const double FolderColumnStep = 239.4;
 
 } // namespace
 
@@ -73,7 +73,7 @@ int GraphScene::addFolderInputs(const QStringList &folders, QPointF point)
         auto *input = new InputNode(format, source, uniqueAlias(source.folder));
         input->applyDefaultOptions();
         placeNewInput(input, QPointF(point.x(), point.y() + offset));
-        offset += ColumnStep;
+        offset += FolderColumnStep;
         ++added;
         if (Application *app = application())
             app->pulse();

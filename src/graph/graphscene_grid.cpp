@@ -16,8 +16,8 @@
 namespace
 {
 
-const double ColumnStep = 239.4;
-const double RowStep = 119.7;
+const double GridColumnStep = 239.4;
+const double GridRowStep = 119.7;
 // Within this distance of a grid point in x and y an item counts as on it.
 const double OnGrid = 0.2394;
 // Colliding items whose centres are closer than this in x and y lie on one another ...
@@ -54,7 +54,8 @@ QList<Node *> GraphScene::snapNodes(const QList<Node *> &items)
     QList<Node *> moved;
     for (Node *node : items) {
         const QPointF c = node->center();
-        const QPointF grid(gridCoordinate(c.x(), ColumnStep), gridCoordinate(c.y(), RowStep));
+        const QPointF grid(gridCoordinate(c.x(), GridColumnStep),
+                           gridCoordinate(c.y(), GridRowStep));
         if (std::abs(c.x() - grid.x()) <= OnGrid && std::abs(c.y() - grid.y()) <= OnGrid)
             continue;
         node->setCenter(grid);
@@ -126,14 +127,14 @@ void GraphScene::drawBackground(QPainter *painter, const QRectF &rect)
         isLightBackground(backgroundBrush().color()) ? QColor(Qt::lightGray) : QColor(Qt::darkGray);
     painter->setPen(QPen(colour, 1));
     painter->setBrush(QBrush(colour));
-    double x0 = qRound(rect.left() / ColumnStep) * ColumnStep;
+    double x0 = qRound(rect.left() / GridColumnStep) * GridColumnStep;
     while (x0 < rect.left())
-        x0 += ColumnStep;
-    double y0 = qRound(rect.top() / RowStep) * RowStep;
+        x0 += GridColumnStep;
+    double y0 = qRound(rect.top() / GridRowStep) * GridRowStep;
     while (y0 < rect.top())
-        y0 += RowStep;
-    for (double x = x0; x < rect.right(); x += ColumnStep) {
-        for (double y = y0; y < rect.bottom(); y += RowStep) {
+        y0 += GridRowStep;
+    for (double x = x0; x < rect.right(); x += GridColumnStep) {
+        for (double y = y0; y < rect.bottom(); y += GridRowStep) {
             const int left = int(x - 1.5);
             const int top = int(y - 1.5);
             painter->drawRect(QRect(QPoint(left, top), QPoint(left + 2, top + 2)));

@@ -18,12 +18,12 @@
 namespace
 {
 
-QString plural(qint64 n, const QString &one, const QString &many)
+QString nodePlural(qint64 n, const QString &one, const QString &many)
 {
     return n == 1 ? one : many;
 }
 
-QString yesNo(bool on)
+QString nodeYesNo(bool on)
 {
     return on ? QStringLiteral("Yes") : QStringLiteral("No");
 }
@@ -138,8 +138,8 @@ QString Node::sizeText() const
     const int cols = columnCount();
     const int rows = rowCount();
     return QStringLiteral("%1 %2 x %3 %4")
-        .arg(intText(cols, true), plural(cols, QStringLiteral("col"), QStringLiteral("cols")),
-             intText(rows, true), plural(rows, QStringLiteral("row"), QStringLiteral("rows")));
+        .arg(intText(cols, true), nodePlural(cols, QStringLiteral("col"), QStringLiteral("cols")),
+             intText(rows, true), nodePlural(rows, QStringLiteral("row"), QStringLiteral("rows")));
 }
 
 QString Node::boxSizeText() const
@@ -148,9 +148,9 @@ QString Node::boxSizeText() const
     const qint64 rows = m_preview ? 100000 : rowCount();
     return QStringLiteral("%1 %2 x %3 %4")
         .arg(abbreviatedNumber(cols, 1000),
-             plural(cols, QStringLiteral("col"), QStringLiteral("cols")),
+             nodePlural(cols, QStringLiteral("col"), QStringLiteral("cols")),
              abbreviatedNumber(rows, 1000),
-             plural(rows, QStringLiteral("row"), QStringLiteral("rows")));
+             nodePlural(rows, QStringLiteral("row"), QStringLiteral("rows")));
 }
 
 QString Node::summarySizeText() const
@@ -219,7 +219,7 @@ QString Node::columnListText(const QList<ColumnRef> &columns, int max) const
     QString text =
         QStringLiteral("%1 %2")
             .arg(indexes.size())
-            .arg(plural(indexes.size(), QStringLiteral("column"), QStringLiteral("columns")));
+            .arg(nodePlural(indexes.size(), QStringLiteral("column"), QStringLiteral("columns")));
     if (!names.isEmpty()) {
         if (cut)
             names.append(QStringLiteral("..."));
@@ -295,9 +295,9 @@ QList<PropertyRow> Node::fileRows(const QString &path, bool readable, bool writa
     QString size, created, modified;
     if (!path.isEmpty() && file.exists()) {
         if (readable)
-            rows << propertyRow(QStringLiteral("File readable"), yesNo(file.isReadable()));
+            rows << propertyRow(QStringLiteral("File readable"), nodeYesNo(file.isReadable()));
         if (writable)
-            rows << propertyRow(QStringLiteral("File writable"), yesNo(file.isWritable()));
+            rows << propertyRow(QStringLiteral("File writable"), nodeYesNo(file.isWritable()));
         size = QStringLiteral("%1 bytes").arg(abbreviatedNumber(file.size(), 1024));
         created = longDateTimeText(file.birthTime().isValid() ? file.birthTime()
                                                               : file.metadataChangeTime());
@@ -321,7 +321,7 @@ QList<PropertyRow> Node::folderRows(const FolderSpec &location)
     folder.setCaching(false);
     QString created, modified;
     if (!location.folder.isEmpty() && folder.isDir()) {
-        rows << propertyRow(QStringLiteral("Folder readable"), yesNo(folder.isReadable()));
+        rows << propertyRow(QStringLiteral("Folder readable"), nodeYesNo(folder.isReadable()));
         created = longDateTimeText(folder.birthTime().isValid() ? folder.birthTime()
                                                                 : folder.metadataChangeTime());
         modified = longDateTimeText(folder.lastModified());
@@ -330,7 +330,7 @@ QList<PropertyRow> Node::folderRows(const FolderSpec &location)
     }
     rows << propertyRow(QStringLiteral("Folder created"), created);
     rows << propertyRow(QStringLiteral("Folder modified"), modified);
-    rows << propertyRow(QStringLiteral("And sub-folders"), yesNo(location.recurse));
+    rows << propertyRow(QStringLiteral("And sub-folders"), nodeYesNo(location.recurse));
     rows << propertyRow(QStringLiteral("Matching files"), location.fileMatch);
     return rows;
 }

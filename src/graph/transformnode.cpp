@@ -17,7 +17,7 @@
 namespace
 {
 
-QColor roleColor(const Node *node, int role, bool active)
+QColor transformRoleColor(const Node *node, int role, bool active)
 {
     if (GraphScene *s = node->graphScene())
         return s->themeColor(role, active);
@@ -132,17 +132,17 @@ QString TransformNode::name() const
 
 QColor TransformNode::borderColor(bool active) const
 {
-    return roleColor(this, RoleTransformBorder, active);
+    return transformRoleColor(this, RoleTransformBorder, active);
 }
 
 QColor TransformNode::boxColor(bool active) const
 {
-    return roleColor(this, RoleTransformBox, active);
+    return transformRoleColor(this, RoleTransformBox, active);
 }
 
 QColor TransformNode::textColor(bool active) const
 {
-    return roleColor(this, RoleTransformText, active);
+    return transformRoleColor(this, RoleTransformText, active);
 }
 
 void TransformNode::removeConnection(Connection *connection)

@@ -3,7 +3,7 @@
 namespace
 {
 
-UndoHooks *s_hooks = nullptr;
+UndoHooks *s_undoHooks = nullptr;
 bool s_stepOpen = false;
 bool s_movePending = false;
 // Whether the pending move opened the step itself (else an outer guard owns it).
@@ -13,12 +13,12 @@ bool s_moveOwnsStep = false;
 
 void setUndoHooks(UndoHooks *hooks)
 {
-    s_hooks = hooks;
+    s_undoHooks = hooks;
 }
 
 UndoHooks *undoHooks()
 {
-    return s_hooks;
+    return s_undoHooks;
 }
 
 UndoStep::UndoStep(const QString &description)
@@ -27,8 +27,8 @@ UndoStep::UndoStep(const QString &description)
         return;
     s_stepOpen = true;
     m_opened = true;
-    if (s_hooks)
-        s_hooks->prepareUndo(description);
+    if (s_undoHooks)
+        s_undoHooks->prepareUndo(description);
 }
 
 UndoStep::~UndoStep()
@@ -36,8 +36,8 @@ UndoStep::~UndoStep()
     if (!m_opened)
         return;
     s_stepOpen = false;
-    if (s_hooks)
-        s_hooks->finishUndo();
+    if (s_undoHooks)
+        s_undoHooks->finishUndo();
 }
 
 bool isUndoStepOpen()
@@ -55,8 +55,8 @@ void beginMoveUndo(const QString &name)
     s_moveOwnsStep = !s_stepOpen;
     if (s_moveOwnsStep) {
         s_stepOpen = true;
-        if (s_hooks)
-            s_hooks->prepareUndo(name);
+        if (s_undoHooks)
+            s_undoHooks->prepareUndo(name);
     }
 }
 
@@ -75,8 +75,8 @@ void endMoveUndo()
         return;
     s_moveOwnsStep = false;
     s_stepOpen = false;
-    if (s_hooks)
-        s_hooks->finishUndo();
+    if (s_undoHooks)
+        s_undoHooks->finishUndo();
 }
 
 void resetUndoFlags()

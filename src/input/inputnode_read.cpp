@@ -21,7 +21,7 @@
 namespace
 {
 
-const QString automaticEncoding = QStringLiteral("Automatic");
+const QString automaticEncodingName = QStringLiteral("Automatic");
 
 // UTF-16 without a byte order mark, told by where the NUL bytes of the first characters
 // fall: text of mostly Latin letters has a zero high byte in most characters, and NUL
@@ -192,7 +192,7 @@ bool InputNode::readFile(const QString &path, Dataset &dataset, double from, dou
 
     // The first bytes decide the decoding: a byte order mark, else the NUL pattern of
     // UTF-16, else UTF-8 (decoded by the reader's own fast path: a null codec).
-    const bool automatic = m_encoding == automaticEncoding || m_fileType == FormatJson;
+    const bool automatic = m_encoding == automaticEncodingName || m_fileType == FormatJson;
     QTextCodec *codec = nullptr;
     QString codecName = QStringLiteral("UTF-8");
     if (automatic) {
@@ -216,7 +216,7 @@ bool InputNode::readFile(const QString &path, Dataset &dataset, double from, dou
         if (codec->mibEnum() == 106)
             codec = nullptr;
     }
-    if (automatic && m_encoding == automaticEncoding && hasEncoding()) {
+    if (automatic && m_encoding == automaticEncodingName && hasEncoding()) {
         addInfo({QStringLiteral("Encoding=Automatic guesses '%1', set 'Encoding' option to "
                                 "change")
                      .arg(codecName)});

@@ -20,7 +20,7 @@
 namespace
 {
 
-const char *const TransformMime = "application/quarrow-transformfile";
+const char *const PasteTransformMime = "application/quarrow-transformfile";
 
 } // namespace
 
@@ -28,7 +28,7 @@ QByteArray AddItemController::clipboardTransformData()
 {
     const QClipboard *clipboard = QGuiApplication::clipboard();
     const QMimeData *mime = clipboard ? clipboard->mimeData() : nullptr;
-    return mime ? mime->data(QLatin1String(TransformMime)) : QByteArray();
+    return mime ? mime->data(QLatin1String(PasteTransformMime)) : QByteArray();
 }
 
 void AddItemController::onEditPasteAction()

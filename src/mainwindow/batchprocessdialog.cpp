@@ -42,7 +42,7 @@ namespace
 const char *const ShowTipsKey = "batch_show_tips";
 const char *const ClearBeforeAppendKey = "batch_clear_before_append";
 const char *const CompletionSoundKey = "batch_completion_sound";
-const char *const GeometryKey = "batch_window_geometry";
+const char *const BatchProcessGeometryKey = "batch_window_geometry";
 
 bool storedFlag(const char *key, bool defaultValue)
 {
@@ -181,7 +181,7 @@ BatchProcessDialog::BatchProcessDialog(QWidget *parent, GraphScene *scene,
     connect(m_tableWidget, &QTableWidget::itemSelectionChanged, this,
             &BatchProcessDialog::onUpdateButtons);
     connect(m_tipsCheckBox, &QCheckBox::toggled, this, &BatchProcessDialog::onTipsToggled);
-    restoreWidgetGeometry(this, QLatin1String(GeometryKey));
+    restoreWidgetGeometry(this, QLatin1String(BatchProcessGeometryKey));
     QTimer::singleShot(200, this, &BatchProcessDialog::onSetSplitterDefaultLayout);
     setWindowModified(false);
 }
@@ -562,5 +562,5 @@ void BatchProcessDialog::storeSettings()
     storeFlag(ShowTipsKey, m_tipsCheckBox->isChecked());
     storeFlag(ClearBeforeAppendKey, m_clearAppendCheckBox->isChecked());
     storeFlag(CompletionSoundKey, m_soundCheckBox->isChecked());
-    saveWidgetGeometry(this, QLatin1String(GeometryKey));
+    saveWidgetGeometry(this, QLatin1String(BatchProcessGeometryKey));
 }

@@ -29,7 +29,7 @@
 namespace
 {
 
-const char *const GeometryKey = "command_line_window";
+const char *const CommandLineGeometryKey = "command_line_window";
 
 } // namespace
 
@@ -73,13 +73,13 @@ CommandLineDialog::CommandLineDialog(QWidget *parent, const QMap<QString, QStrin
             &CommandLineDialog::onHelpRequested);
     connect(m_buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    if (!restoreWidgetGeometry(this, QLatin1String(GeometryKey)))
+    if (!restoreWidgetGeometry(this, QLatin1String(CommandLineGeometryKey)))
         adjustSize();
 }
 
 CommandLineDialog::~CommandLineDialog()
 {
-    saveWidgetGeometry(this, QLatin1String(GeometryKey));
+    saveWidgetGeometry(this, QLatin1String(CommandLineGeometryKey));
 }
 
 void CommandLineDialog::buildForm()

@@ -31,8 +31,8 @@
 namespace
 {
 
-const int ShortMessageMs = 2000;
-const int TempMessageMs = 5000;
+const int SessionShortMessageMs = 2000;
+const int SessionTempMessageMs = 5000;
 
 } // namespace
 
@@ -64,7 +64,7 @@ void MainWindow::onShowStatusBarMessage(QString text)
 void MainWindow::onShowTempMessage(QString text)
 {
     if (m_statusBar)
-        m_statusBar->showMessage(text, TempMessageMs);
+        m_statusBar->showMessage(text, SessionTempMessageMs);
 }
 
 void MainWindow::onShowLogMessage(QString text)
@@ -112,7 +112,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         m_runController->setCloseAfterRun(true);
         stopRequested = true;
         if (m_statusBar)
-            m_statusBar->showMessage(tr("Run stopped by user"), ShortMessageMs);
+            m_statusBar->showMessage(tr("Run stopped by user"), SessionShortMessageMs);
         event->ignore();
         return;
     }

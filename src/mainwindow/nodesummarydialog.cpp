@@ -44,7 +44,7 @@ const char *const ColumnOrderKey = "item_summary_col_order";
 const char *const ColumnWidthsKey = "item_summary_col_widths";
 const char *const SortColumnKey = "item_summary_sort_col";
 const char *const SortOrderKey = "item_summary_sort_order";
-const char *const GeometryKey = "item_summary_window_geometry";
+const char *const NodeSummaryGeometryKey = "item_summary_window_geometry";
 
 void (*s_messageHandler)(const QString &) = nullptr;
 
@@ -204,7 +204,7 @@ NodeSummaryDialog::NodeSummaryDialog(QWidget *parent, GraphScene *scene)
     connect(m_tableWidget, &QTableWidget::itemDoubleClicked, this,
             &NodeSummaryDialog::onItemDoubleClicked);
     if (Settings *store = settings())
-        restoreGeometry(store->cachedValue(QLatin1String(GeometryKey)).toByteArray());
+        restoreGeometry(store->cachedValue(QLatin1String(NodeSummaryGeometryKey)).toByteArray());
 }
 
 NodeSummaryDialog::~NodeSummaryDialog()
@@ -225,7 +225,7 @@ NodeSummaryDialog::~NodeSummaryDialog()
     for (int column = 0; column < ColumnCount; ++column)
         widths << m_tableWidget->columnWidth(column);
     store->setCachedValue(QLatin1String(ColumnWidthsKey), variantList(widths));
-    store->setCachedValue(QLatin1String(GeometryKey), saveGeometry());
+    store->setCachedValue(QLatin1String(NodeSummaryGeometryKey), saveGeometry());
 }
 
 QString NodeSummaryDialog::columnName(int column)

@@ -22,7 +22,7 @@ namespace
 {
 
 const char *const FilterKey = "open_recent_filter";
-const char *const GeometryKey = "open_recent_window_geometry";
+const char *const OpenRecentGeometryKey = "open_recent_window_geometry";
 const int DefaultWidths[3] = {250, 350, 200};
 
 QString absoluteFromProgramFolder(const QString &path)
@@ -121,7 +121,7 @@ OpenRecentDialog::OpenRecentDialog(QWidget *parent, const QStringList &recentPat
     connect(m_buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     updateButtonStatus();
-    restoreWidgetGeometry(this, QLatin1String(GeometryKey));
+    restoreWidgetGeometry(this, QLatin1String(OpenRecentGeometryKey));
 }
 
 OpenRecentDialog::~OpenRecentDialog()
@@ -132,7 +132,7 @@ OpenRecentDialog::~OpenRecentDialog()
         for (int i = 0; i < 3; ++i)
             store->setValue(widthKey(i), m_listView->columnWidth(i));
     }
-    saveWidgetGeometry(this, QLatin1String(GeometryKey));
+    saveWidgetGeometry(this, QLatin1String(OpenRecentGeometryKey));
 }
 
 QString OpenRecentDialog::selectedPath() const

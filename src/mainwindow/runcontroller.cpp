@@ -31,7 +31,7 @@
 namespace
 {
 
-const int ShortMessageMs = 2000;
+const int RunShortMessageMs = 2000;
 const int RunTipMs = 4000;
 
 // The toolbar's button for the action when the toolbar shows one.
@@ -101,7 +101,7 @@ void RunController::onRunStopAction()
 {
     StatusBar *statusBar = m_window->statusBarWidget();
     if (statusBar)
-        statusBar->showMessage(tr("Run stopped by user"), ShortMessageMs);
+        statusBar->showMessage(tr("Run stopped by user"), RunShortMessageMs);
     stopRequested = true;
     if (!m_window->m_runAutoAction->isChecked())
         return;
@@ -287,7 +287,7 @@ void RunController::onCompletedTransforms()
     StatusBar *statusBar = m_window->statusBarWidget();
     GraphScene *scene = m_window->scene();
     if (statusBar)
-        statusBar->showMessage(tr("Processing completed"), ShortMessageMs);
+        statusBar->showMessage(tr("Processing completed"), RunShortMessageMs);
     // The bars show the shares of the run just ended, not of an earlier one.
     if (m_window->m_viewTimingProfileAction->isChecked())
         m_window->viewStateController()->updateTimingProfile();

@@ -16,7 +16,7 @@
 namespace
 {
 
-void reportEvery1000(const WriteProgress &progress, int r, int rows)
+void reportTreeRowsEvery1000(const WriteProgress &progress, int r, int rows)
 {
     if (progress && r % 1000 == 0)
         progress(r, rows);
@@ -669,7 +669,7 @@ bool writeJson(QTextStream &stream, const Dataset &dataset, const QMap<int, Json
         }
     }
     for (int r = 0; r < rows && shape.nodes.size() > 1; ++r) {
-        reportEvery1000(progress, r, rows);
+        reportTreeRowsEvery1000(progress, r, rows);
         prefetchAhead(dataset, r);
         if (!shape.markPresence(r, removeEmpty))
             continue;
@@ -904,7 +904,7 @@ bool writeXml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
     bool opened = false;
     const int rows = dataset.rowCount();
     for (int r = 0; r < rows; ++r) {
-        reportEvery1000(progress, r, rows);
+        reportTreeRowsEvery1000(progress, r, rows);
         prefetchAhead(dataset, r);
         if (!shape.markPresence(r, removeEmpty))
             continue;

@@ -15,12 +15,12 @@
 namespace
 {
 
-QString yesNo(bool on)
+QString outputYesNo(bool on)
 {
     return on ? QStringLiteral("Yes") : QStringLiteral("No");
 }
 
-QColor roleColor(const Node *node, int role, bool active)
+QColor outputRoleColor(const Node *node, int role, bool active)
 {
     if (GraphScene *s = node->graphScene())
         return s->themeColor(role, active);
@@ -29,7 +29,7 @@ QColor roleColor(const Node *node, int role, bool active)
 }
 
 // Hash keys in a fixed order, so that equal hashes give equal state values.
-QList<ColumnRef> sortedRefs(QList<ColumnRef> refs)
+QList<ColumnRef> sortedOutputRefs(QList<ColumnRef> refs)
 {
     std::sort(refs.begin(), refs.end(), [](const ColumnRef &a, const ColumnRef &b) {
         return a.itemId() != b.itemId() ? a.itemId() < b.itemId() : a.serial() < b.serial();
@@ -191,10 +191,10 @@ QList<PropertyRow> OutputNode::propertyRows(bool)
     if (hasTextEncoding()) {
         rows << propertyRow(QStringLiteral("Encoding"), m_encoding);
         if (m_encoding.contains(QLatin1String("utf"), Qt::CaseInsensitive))
-            rows << propertyRow(QStringLiteral("Byte Order Mark"), yesNo(o.byteOrderMark));
+            rows << propertyRow(QStringLiteral("Byte Order Mark"), outputYesNo(o.byteOrderMark));
     }
     if (isJsonOrXml())
-        rows << propertyRow(QStringLiteral("Remove empty"), yesNo(o.removeEmpty));
+        rows << propertyRow(QStringLiteral("Remove empty"), outputYesNo(o.removeEmpty));
     if (m_fileType == FormatXml) {
         rows << propertyRow(QStringLiteral("Above root"), o.xml.aboveRoot);
         rows << propertyRow(QStringLiteral("Root name"), o.xml.rootName);
@@ -202,7 +202,7 @@ QList<PropertyRow> OutputNode::propertyRows(bool)
         rows << propertyRow(QStringLiteral("Row name"), o.xml.rowName);
     }
     if (m_fileType == FormatHtml)
-        rows << propertyRow(QStringLiteral("Escape special"), yesNo(o.html.escape));
+        rows << propertyRow(QStringLiteral("Escape special"), outputYesNo(o.html.escape));
     if (isExcel())
         rows << propertyRow(QStringLiteral("Formatting"),
                             excelFormatsModeName(o.excel.formatsMode));
@@ -213,7 +213,7 @@ QList<PropertyRow> OutputNode::propertyRows(bool)
         mode += o.excel.overwriteSheet == 0 ? QStringLiteral("/File") : QStringLiteral("/Sheet");
     rows << propertyRow(QStringLiteral("Write mode"), mode);
     if (fileTypeHasHeader()) {
-        QString header = yesNo(o.writeHeader);
+        QString header = outputYesNo(o.writeHeader);
         if (o.writeMode == WriteAppend && o.writeHeaderOnlyIfEmpty)
             header += QStringLiteral(" (if empty)");
         rows << propertyRow(QStringLiteral("Write header"), header);
@@ -238,10 +238,10 @@ QVariantList OutputNode::stateValues() const
     const OutputOptions &o = m_options;
     QVariantList values = IONode::stateValues();
     values << o.singleOrMulti << o.filesColumn.toVariant() << o.excel.formatsMode;
-    for (const ColumnRef &ref : sortedRefs(o.excel.formatByColumn.keys()))
+    for (const ColumnRef &ref : sortedOutputRefs(o.excel.formatByColumn.keys()))
         values << QString::number(int(o.excel.formatByColumn.value(ref)));
     values << o.json.typesMode;
-    for (const ColumnRef &ref : sortedRefs(o.json.typeByColumn.keys()))
+    for (const ColumnRef &ref : sortedOutputRefs(o.json.typeByColumn.keys()))
         values << QString::number(int(o.json.typeByColumn.value(ref)));
     values << o.byteOrderMark << o.writeMode << o.excel.overwriteSheet << o.xml.aboveRoot
            << o.xml.rootName << o.xml.belowRoot << o.xml.rowName << o.html.escape << o.removeEmpty
@@ -262,17 +262,17 @@ QString OutputNode::helpTopic() const
 
 QColor OutputNode::boxColor(bool active) const
 {
-    return roleColor(this, RoleOutputBox, active);
+    return outputRoleColor(this, RoleOutputBox, active);
 }
 
 QColor OutputNode::borderColor(bool active) const
 {
-    return roleColor(this, RoleOutputBorder, active);
+    return outputRoleColor(this, RoleOutputBorder, active);
 }
 
 QColor OutputNode::textColor(bool active) const
 {
-    return roleColor(this, RoleOutputText, active);
+    return outputRoleColor(this, RoleOutputText, active);
 }
 
 bool OutputNode::isReadyToProcess() const

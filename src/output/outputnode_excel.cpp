@@ -20,8 +20,8 @@ namespace
 
 const int xlsxMaxRows = 1048576;
 const int xlsxMaxColumns = 16384;
-const int xlsMaxRows = 65536;
-const int xlsMaxColumns = 256;
+const int xlsOutputMaxRows = 65536;
+const int xlsOutputMaxColumns = 256;
 
 } // namespace
 
@@ -126,8 +126,8 @@ bool OutputNode::writeExcelFile(const QString &path, const QString &sheet, const
     // Data the format cannot hold is not written at all: a cut workbook would pass for the
     // whole dataset.
     const bool xls = m_fileType == FormatExcelXls;
-    const int maxRows = xls ? xlsMaxRows : xlsxMaxRows;
-    const int maxColumns = xls ? xlsMaxColumns : xlsxMaxColumns;
+    const int maxRows = xls ? xlsOutputMaxRows : xlsxMaxRows;
+    const int maxColumns = xls ? xlsOutputMaxColumns : xlsxMaxColumns;
     bool ok = false;
     const bool oversize = dataset.rowCount() > maxRows || dataset.columnCount() > maxColumns;
     if (oversize) {

@@ -11,7 +11,7 @@
 namespace
 {
 
-void reportEvery1000(const WriteProgress &progress, int r, int rows)
+void reportRecordsEvery1000(const WriteProgress &progress, int r, int rows)
 {
     if (progress && r % 1000 == 0)
         progress(r, rows);
@@ -219,7 +219,7 @@ bool writeYaml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
     const int rows = dataset.rowCount();
     const int columns = dataset.columnCount();
     for (int r = 0; r < rows; ++r) {
-        reportEvery1000(progress, r, rows);
+        reportRecordsEvery1000(progress, r, rows);
         prefetchAhead(dataset, r);
         block += QLatin1Char('-');
         block += t;
@@ -246,7 +246,7 @@ bool writeVCard(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
     TextBlockSink sink(stream);
     QString &block = sink.text();
     for (int r = 0; r < rows; ++r) {
-        reportEvery1000(progress, r, rows);
+        reportRecordsEvery1000(progress, r, rows);
         prefetchAhead(dataset, r);
         block += QLatin1String("BEGIN:VCARD") + t + QLatin1String("VERSION:3.0") + t;
         for (int c = 0; c < columns; ++c) {

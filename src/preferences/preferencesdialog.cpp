@@ -48,7 +48,7 @@
 namespace
 {
 
-const char GeometryKey[] = "prefs_window_geometry";
+const char PreferencesGeometryKey[] = "prefs_window_geometry";
 
 QLabel *namedLabel(const QString &text, const char *name, QWidget *parent)
 {
@@ -228,13 +228,13 @@ PreferencesDialog::PreferencesDialog(QWidget *parent)
     m_customColorsWidget->setVisible(selectedScheme() == SchemeCustom);
     refreshPreview();
 
-    restoreWidgetGeometry(this, QString::fromLatin1(GeometryKey));
+    restoreWidgetGeometry(this, QString::fromLatin1(PreferencesGeometryKey));
 }
 
 PreferencesDialog::~PreferencesDialog()
 {
     if (settings())
-        saveWidgetGeometry(this, QString::fromLatin1(GeometryKey));
+        saveWidgetGeometry(this, QString::fromLatin1(PreferencesGeometryKey));
     disconnectChildrenAndApplication(this);
 }
 

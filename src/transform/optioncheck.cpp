@@ -19,8 +19,8 @@
 namespace
 {
 
-const QLatin1String StartIfMarker("*StartIf*");
-const QLatin1String EndIfMarker("*EndIf*");
+const QLatin1String CheckStartIfMarker("*StartIf*");
+const QLatin1String CheckEndIfMarker("*EndIf*");
 
 void appendOnce(QList<int> &numbers, int number)
 {
@@ -67,10 +67,10 @@ QList<int> documentTextColumnNumbers(int type, const QString &text)
     case ParameterType::If:
         // StartIf, (column, operator, value)..., EndIf, then value; ...; else value
         for (int i = 0; i < fields.size(); ++i) {
-            if (fields.at(i) != StartIfMarker)
+            if (fields.at(i) != CheckStartIfMarker)
                 continue;
             int j = i + 1;
-            while (j + 2 < fields.size() && fields.at(j) != EndIfMarker) {
+            while (j + 2 < fields.size() && fields.at(j) != CheckEndIfMarker) {
                 appendOnce(numbers, fields.at(j).toInt());
                 j += 3;
             }

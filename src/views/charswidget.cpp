@@ -34,10 +34,10 @@
 namespace
 {
 
-const char ShowBarsKey[] = "show_bars_in_chars_table";
+const char CharsShowBarsKey[] = "show_bars_in_chars_table";
 
 // Example cells are cut so that a tool tip stays readable whatever the cell holds.
-constexpr int ExampleTextLength = 128;
+constexpr int CharsExampleTextLength = 128;
 
 } // namespace
 
@@ -58,7 +58,8 @@ CharsWidget::CharsWidget(QWidget *parent, Node *item) : QWidget(parent), m_item(
     m_barsCheckBox->setToolTip(
         tr("Display graphical bars to show % of each character type in each column."));
     m_barsCheckBox->setChecked(
-        settings() ? settings()->cachedValue(QLatin1String(ShowBarsKey), true).toBool() : true);
+        settings() ? settings()->cachedValue(QLatin1String(CharsShowBarsKey), true).toBool()
+                   : true);
     row->addWidget(m_barsCheckBox);
     m_clipboardButton = addButton(
         QStringLiteral("clipboard-arrow-right-circle_2@2x.png"),
@@ -126,7 +127,7 @@ CharsWidget::CharsWidget(QWidget *parent, Node *item) : QWidget(parent), m_item(
 CharsWidget::~CharsWidget()
 {
     if (Settings *store = settings())
-        store->setCachedValue(QLatin1String(ShowBarsKey), m_barsCheckBox->isChecked());
+        store->setCachedValue(QLatin1String(CharsShowBarsKey), m_barsCheckBox->isChecked());
 }
 
 QToolButton *CharsWidget::addButton(const QString &iconName, const QString &toolTip)
@@ -262,7 +263,7 @@ void CharsWidget::fillTable()
                                 : QString();
                         examples << tr("\nRow %1: %2")
                                         .arg(row.value() + 1)
-                                        .arg(elideText(cell, ExampleTextLength));
+                                        .arg(elideText(cell, CharsExampleTextLength));
                     }
                     item->setToolTip(
                         plainTextToolTip(countToolTip(count, classNames.at(r), all, sampledText,

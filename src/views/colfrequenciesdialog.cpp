@@ -35,7 +35,7 @@ namespace
 const char NumFrequenciesKey[] = "num_col_frequences";
 const char ShowBarsKey[] = "show_bars_in_col_frequencies";
 const char ShowPercentagesKey[] = "show_percentages_in_col_frquencies";
-const char GeometryKey[] = "col_frequencies_window_geometry";
+const char ColFrequenciesGeometryKey[] = "col_frequencies_window_geometry";
 
 constexpr int MinFrequencies = 5;
 constexpr int MaxFrequencies = 1000;
@@ -121,7 +121,7 @@ ColFrequenciesDialog::ColFrequenciesDialog(QWidget *parent, DataTableModel *mode
             &ColFrequenciesDialog::onIncludeStatsToggled);
 
     if (Settings *store = settings())
-        restoreGeometry(store->cachedValue(QLatin1String(GeometryKey)).toByteArray());
+        restoreGeometry(store->cachedValue(QLatin1String(ColFrequenciesGeometryKey)).toByteArray());
 }
 
 ColFrequenciesDialog::~ColFrequenciesDialog()
@@ -131,7 +131,7 @@ ColFrequenciesDialog::~ColFrequenciesDialog()
         store->setCachedValue(QLatin1String(ShowBarsKey), m_showFrequencyBarsCheckBox->isChecked());
         store->setCachedValue(QLatin1String(ShowPercentagesKey),
                               m_frequenciesPercentageCheckBox->isChecked());
-        store->setCachedValue(QLatin1String(GeometryKey), saveGeometry());
+        store->setCachedValue(QLatin1String(ColFrequenciesGeometryKey), saveGeometry());
     }
 }
 

@@ -30,7 +30,7 @@
 namespace
 {
 
-const QString GeometryKey = QStringLiteral("compare_data_window_geometry");
+const QString CompareDatasetsGeometryKey = QStringLiteral("compare_data_window_geometry");
 
 int clampedIndex(int value, int count)
 {
@@ -149,7 +149,7 @@ CompareDatasetsDialog::CompareDatasetsDialog(QWidget *parent, const QList<Node *
 
     onChangeCompareBy();
     updateNavigationButtons();
-    restoreWidgetGeometry(this, GeometryKey);
+    restoreWidgetGeometry(this, CompareDatasetsGeometryKey);
 }
 
 CompareDatasetsDialog::~CompareDatasetsDialog()
@@ -161,7 +161,7 @@ CompareDatasetsDialog::~CompareDatasetsDialog()
     store->setCompareDataCaseSensitive(m_caseSensitiveCheckBox->isChecked());
     store->setCompareDataSyncVert(m_syncVertScrollCheckBox->isChecked());
     store->setCompareDataSyncHoriz(m_syncHorizScrollCheckBox->isChecked());
-    saveWidgetGeometry(this, GeometryKey);
+    saveWidgetGeometry(this, CompareDatasetsGeometryKey);
 }
 
 void CompareDatasetsDialog::buildForm()

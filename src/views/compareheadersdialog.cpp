@@ -20,9 +20,9 @@
 
 namespace
 {
-const QString GeometryKey = QStringLiteral("compare_headers_window_geometry");
+const QString CompareHeadersGeometryKey = QStringLiteral("compare_headers_window_geometry");
 
-int clampedIndex(int value, int count)
+int clampedHeaderIndex(int value, int count)
 {
     return value >= 0 && value < count ? value : 0;
 }
@@ -79,8 +79,8 @@ CompareHeadersDialog::CompareHeadersDialog(QWidget *parent, const QList<Node *> 
     bottom->addWidget(m_colorButton);
     layout->addLayout(bottom);
 
-    m_byCombo->setCurrentIndex(clampedIndex(settings()->compareHeadersByIndex(), 2));
-    m_showCombo->setCurrentIndex(clampedIndex(settings()->compareHeadersShowIndex(), 3));
+    m_byCombo->setCurrentIndex(clampedHeaderIndex(settings()->compareHeadersByIndex(), 2));
+    m_showCombo->setCurrentIndex(clampedHeaderIndex(settings()->compareHeadersShowIndex(), 3));
     using ComboSignal = void (QComboBox::*)(int);
     connect(m_byCombo, static_cast<ComboSignal>(&QComboBox::currentIndexChanged), this,
             &CompareHeadersDialog::onChangeCompareBy);
@@ -88,14 +88,14 @@ CompareHeadersDialog::CompareHeadersDialog(QWidget *parent, const QList<Node *> 
             &CompareHeadersDialog::onChangeShow);
     connect(m_colorButton, &ColorButton::colorChanged, this, &CompareHeadersDialog::onChangeColor);
     onChangeCompareBy();
-    restoreWidgetGeometry(this, GeometryKey);
+    restoreWidgetGeometry(this, CompareHeadersGeometryKey);
 }
 
 CompareHeadersDialog::~CompareHeadersDialog()
 {
     settings()->setCompareHeadersByIndex(m_byCombo->currentIndex());
     settings()->setCompareHeadersShowIndex(m_showCombo->currentIndex());
-    saveWidgetGeometry(this, GeometryKey);
+    saveWidgetGeometry(this, CompareHeadersGeometryKey);
 }
 
 void CompareHeadersDialog::onChangeCompareBy()

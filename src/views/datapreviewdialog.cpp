@@ -10,7 +10,7 @@
 
 namespace
 {
-const char GeometryKey[] = "preview_data_window_geometry";
+const char DataPreviewGeometryKey[] = "preview_data_window_geometry";
 }
 
 DataPreviewDialog::DataPreviewDialog(QWidget *parent, const QPoint &position, const QString &title,
@@ -29,7 +29,7 @@ DataPreviewDialog::DataPreviewDialog(QWidget *parent, const QPoint &position, co
     setWindowTitle(tr("%1 - Data Preview").arg(title));
     m_tableView->setDataset(dataset, nullptr, nullptr);
     if (Settings *store = settings())
-        restoreGeometry(store->cachedValue(QLatin1String(GeometryKey)).toByteArray());
+        restoreGeometry(store->cachedValue(QLatin1String(DataPreviewGeometryKey)).toByteArray());
     move(position);
     for (const QKeySequence &key : {QKeySequence(Qt::Key_NumberSign), QKeySequence(Qt::Key_Equal)})
         connect(new QShortcut(key, this), &QShortcut::activated, this, &QDialog::accept);
@@ -38,7 +38,7 @@ DataPreviewDialog::DataPreviewDialog(QWidget *parent, const QPoint &position, co
 DataPreviewDialog::~DataPreviewDialog()
 {
     if (Settings *store = settings())
-        store->setCachedValue(QLatin1String(GeometryKey), saveGeometry());
+        store->setCachedValue(QLatin1String(DataPreviewGeometryKey), saveGeometry());
 }
 
 void DataPreviewDialog::showEvent(QShowEvent *event)

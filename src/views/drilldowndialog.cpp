@@ -16,7 +16,7 @@
 
 namespace
 {
-const char GeometryKey[] = "drilldown_window_geometry";
+const char DrillDownGeometryKey[] = "drilldown_window_geometry";
 }
 
 DrilldownDialog::DrilldownDialog(QWidget *parent, const Dataset *source,
@@ -59,13 +59,13 @@ DrilldownDialog::DrilldownDialog(QWidget *parent, const Dataset *source,
     m_tableView->setDataset(&m_dataset, nullptr, nullptr);
     m_tableView->dataTableModel()->setRowLabels(labels);
     if (Settings *store = settings())
-        restoreGeometry(store->cachedValue(QLatin1String(GeometryKey)).toByteArray());
+        restoreGeometry(store->cachedValue(QLatin1String(DrillDownGeometryKey)).toByteArray());
 }
 
 DrilldownDialog::~DrilldownDialog()
 {
     if (Settings *store = settings())
-        store->setCachedValue(QLatin1String(GeometryKey), saveGeometry());
+        store->setCachedValue(QLatin1String(DrillDownGeometryKey), saveGeometry());
 }
 
 void DrilldownDialog::showEvent(QShowEvent *event)

@@ -21,7 +21,7 @@
 namespace
 {
 
-const char GeometryKey[] = "drilldown_duplicates_window_geometry";
+const char DrillDownDuplicatesGeometryKey[] = "drilldown_duplicates_window_geometry";
 
 // Orders the count column by the number of rows, not by its grouped text (9 before 10).
 class DuplicateItem : public QTreeWidgetItem
@@ -97,13 +97,14 @@ DrilldownDuplicatesDialog::DrilldownDuplicatesDialog(
     connect(m_treeWidget, &QTreeWidget::itemSelectionChanged, this,
             &DrilldownDuplicatesDialog::onItemSelectionChanged);
     if (Settings *store = settings())
-        restoreGeometry(store->cachedValue(QLatin1String(GeometryKey)).toByteArray());
+        restoreGeometry(
+            store->cachedValue(QLatin1String(DrillDownDuplicatesGeometryKey)).toByteArray());
 }
 
 DrilldownDuplicatesDialog::~DrilldownDuplicatesDialog()
 {
     if (Settings *store = settings())
-        store->setCachedValue(QLatin1String(GeometryKey), saveGeometry());
+        store->setCachedValue(QLatin1String(DrillDownDuplicatesGeometryKey), saveGeometry());
 }
 
 void DrilldownDuplicatesDialog::onItemSelectionChanged()

@@ -34,10 +34,10 @@
 
 namespace
 {
-const QString GeometryKey = QStringLiteral("explore_duplicates_window_geometry");
+const QString ExploreDuplicatesGeometryKey = QStringLiteral("explore_duplicates_window_geometry");
 const QString RunFirstText = QStringLiteral("Press the 'Run' button");
 constexpr int AddedColumns = 5;
-constexpr int TipMs = 20000;
+constexpr int DuplicatesTipMs = 20000;
 } // namespace
 
 DedupeWriteBack dedupeWriteBack(const DedupeChoices &passed, int fuzzinessValue,
@@ -215,7 +215,7 @@ ExploreDuplicatesDialog::ExploreDuplicatesDialog(QWidget *parent, const Dataset 
             &ExploreDuplicatesDialog::onHideUncheckedChanged);
     connect(m_hideNonDupeRowsCheckBox, &QCheckBox::toggled, this,
             &ExploreDuplicatesDialog::onHideNonDupeRowsChanged);
-    restoreWidgetGeometry(this, GeometryKey);
+    restoreWidgetGeometry(this, ExploreDuplicatesGeometryKey);
     QTimer::singleShot(1000, this, &ExploreDuplicatesDialog::onRunTip);
 }
 
@@ -224,7 +224,7 @@ ExploreDuplicatesDialog::~ExploreDuplicatesDialog()
     // A run still going (the dialog closed from inside its event processing) ends first.
     if (m_progress)
         m_progress->stop();
-    saveWidgetGeometry(this, GeometryKey);
+    saveWidgetGeometry(this, ExploreDuplicatesGeometryKey);
 }
 
 QList<ColumnNumber> ExploreDuplicatesDialog::checkedColumns() const
@@ -301,7 +301,7 @@ void ExploreDuplicatesDialog::onRunTip()
 {
     showTipOnce(m_runToolButton, nullptr, QStringLiteral("tip_explore_dupes_run"), tr("Run"),
                 tr("Press the 'Run' button to explore duplicates with the current options."),
-                QString(), TipMs);
+                QString(), DuplicatesTipMs);
 }
 
 void ExploreDuplicatesDialog::onColumnsChanged()
@@ -333,7 +333,7 @@ void ExploreDuplicatesDialog::onRun()
     showTipOnce(m_tableView, nullptr, QStringLiteral("tip_explorer_dupes_table"), tr("Run"),
                 tr("Extra columns have been added to the right. Duplicate rows (if any) are "
                    "colored."),
-                QString(), TipMs);
+                QString(), DuplicatesTipMs);
 }
 
 void ExploreDuplicatesDialog::onStop()

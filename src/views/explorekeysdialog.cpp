@@ -23,7 +23,7 @@
 
 namespace
 {
-const QString GeometryKey = QStringLiteral("explore_keys_window_geometry");
+const QString ExploreKeysGeometryKey = QStringLiteral("explore_keys_window_geometry");
 const QColor OneSidedColor(0xff, 0xc6, 0xc6);
 
 QTableWidget *makeTable(QWidget *parent, const QStringList &headers, const QString &tip)
@@ -43,7 +43,7 @@ void colour(QTableWidgetItem *item)
     item->setBackground(OneSidedColor);
 }
 
-int clampedIndex(int value, int count)
+int clampedKeyIndex(int value, int count)
 {
     return value >= 0 && value < count ? value : 0;
 }
@@ -119,15 +119,15 @@ ExploreKeysDialog::ExploreKeysDialog(QWidget *parent, Node *topItem, int topKeyI
     form->addRow(buttons);
 
     m_topColComboBox->setNode(topItem);
-    m_topColComboBox->setCurrentIndex(clampedIndex(topKeyIndex, m_topColComboBox->count()));
+    m_topColComboBox->setCurrentIndex(clampedKeyIndex(topKeyIndex, m_topColComboBox->count()));
     m_bottomColComboBox->setNode(bottomItem);
     m_bottomColComboBox->setCurrentIndex(
-        clampedIndex(bottomKeyIndex, m_bottomColComboBox->count()));
+        clampedKeyIndex(bottomKeyIndex, m_bottomColComboBox->count()));
     m_caseSensitiveCheckBox->setChecked(caseSensitive);
     m_showMatchesComboBox->addItems(
         {tr("All keys"), tr("Only matching keys"), tr("Only non-matching keys")});
     m_showMatchesComboBox->setCurrentIndex(
-        clampedIndex(settings()->exploreKeysWindowIndex(), m_showMatchesComboBox->count()));
+        clampedKeyIndex(settings()->exploreKeysWindowIndex(), m_showMatchesComboBox->count()));
     m_duplicatesCheckBox->setChecked(settings()->exploreKeysShowDuplicates());
 
     using ComboSignal = void (QComboBox::*)(int);
@@ -141,14 +141,14 @@ ExploreKeysDialog::ExploreKeysDialog(QWidget *parent, Node *topItem, int topKeyI
             &ExploreKeysDialog::onToggleDuplicates);
     onUpdateResults();
     onToggleDuplicates();
-    restoreWidgetGeometry(this, GeometryKey);
+    restoreWidgetGeometry(this, ExploreKeysGeometryKey);
 }
 
 ExploreKeysDialog::~ExploreKeysDialog()
 {
     settings()->setExploreKeysWindowIndex(m_showMatchesComboBox->currentIndex());
     settings()->setExploreKeysShowDuplicates(m_duplicatesCheckBox->isChecked());
-    saveWidgetGeometry(this, GeometryKey);
+    saveWidgetGeometry(this, ExploreKeysGeometryKey);
 }
 
 int ExploreKeysDialog::topKeyIndex() const

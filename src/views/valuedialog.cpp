@@ -16,7 +16,7 @@
 namespace
 {
 const char WhitespaceKey[] = "show_whitespace_value_window";
-const char GeometryKey[] = "value_setting_window_geometry";
+const char ValueDialogGeometryKey[] = "value_setting_window_geometry";
 } // namespace
 
 ValueDialog::ValueDialog(QWidget *parent, DataTableModel *model, const QModelIndex &index)
@@ -77,7 +77,7 @@ ValueDialog::ValueDialog(QWidget *parent, DataTableModel *model, const QModelInd
     connect(m_scrollBottomButton, &QToolButton::clicked, this, &ValueDialog::onScrollBottom);
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
     if (store)
-        restoreGeometry(store->cachedValue(QLatin1String(GeometryKey)).toByteArray());
+        restoreGeometry(store->cachedValue(QLatin1String(ValueDialogGeometryKey)).toByteArray());
     activateWindow();
 }
 
@@ -85,7 +85,7 @@ ValueDialog::~ValueDialog()
 {
     if (Settings *store = settings()) {
         store->setCachedValue(QLatin1String(WhitespaceKey), m_showWhitespaceButton->isChecked());
-        store->setCachedValue(QLatin1String(GeometryKey), saveGeometry());
+        store->setCachedValue(QLatin1String(ValueDialogGeometryKey), saveGeometry());
     }
 }
 

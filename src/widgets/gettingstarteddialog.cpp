@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 // The guide pictures live in the static library; their resource must be registered by name.
-static void initImageResources()
+static void initGuideImageResources()
 {
     Q_INIT_RESOURCE(images);
 }
@@ -15,7 +15,7 @@ GettingStartedDialog::GettingStartedDialog(QWidget *parent, bool videoAvailable)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint)
 {
-    initImageResources();
+    initGuideImageResources();
     setObjectName(QStringLiteral("GettingStartedDialog"));
     setWindowTitle(tr("Getting Started"));
     resize(447, 332);

@@ -26,7 +26,7 @@
 namespace
 {
 
-const char GeometryKey[] = "input_from_multiple_files_window_geometry";
+const char InputFromFolderGeometryKey[] = "input_from_multiple_files_window_geometry";
 constexpr int ColumnCount = 7;
 constexpr int SheetNamesColumn = 2;
 constexpr int SizeColumn = 3;
@@ -144,13 +144,14 @@ InputFromFolderDialog::InputFromFolderDialog(QWidget *parent, int fileType,
     }
 
     if (Settings *store = settings())
-        restoreGeometry(store->cachedValue(QLatin1String(GeometryKey)).toByteArray());
+        restoreGeometry(
+            store->cachedValue(QLatin1String(InputFromFolderGeometryKey)).toByteArray());
 }
 
 InputFromFolderDialog::~InputFromFolderDialog()
 {
     if (Settings *store = settings())
-        store->setCachedValue(QLatin1String(GeometryKey), saveGeometry());
+        store->setCachedValue(QLatin1String(InputFromFolderGeometryKey), saveGeometry());
 }
 
 FolderSpec InputFromFolderDialog::folderSpec() const

@@ -17,7 +17,7 @@
 
 namespace
 {
-const char *const geometryKey = "meta_info_window_geometry";
+const char *const metaInfoGeometryKey = "meta_info_window_geometry";
 }
 
 MetaInfoWidget::MetaInfoWidget(QWidget *parent, int position, const QString &text,
@@ -150,12 +150,12 @@ MetaInfoTextDialog::MetaInfoTextDialog(QWidget *parent, const QString &text,
     connect(m_clearButton, &QPushButton::clicked, this, &MetaInfoTextDialog::onClearClicked);
     connect(m_metaInfoComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &MetaInfoTextDialog::onVariableSelected);
-    restoreWidgetGeometry(this, QString::fromLatin1(geometryKey));
+    restoreWidgetGeometry(this, QString::fromLatin1(metaInfoGeometryKey));
 }
 
 MetaInfoTextDialog::~MetaInfoTextDialog()
 {
-    saveWidgetGeometry(this, QString::fromLatin1(geometryKey));
+    saveWidgetGeometry(this, QString::fromLatin1(metaInfoGeometryKey));
 }
 
 QString MetaInfoTextDialog::text() const

@@ -28,7 +28,7 @@
 
 namespace
 {
-const char *const geometryKey = "sample_dialog_setting";
+const char *const schemaGeometryKey = "sample_dialog_setting";
 
 QTableWidgetItem *textItem(const QString &text)
 {
@@ -210,13 +210,13 @@ SchemaDialog::SchemaDialog(QWidget *parent, const Schema &schema, const QStringL
     connect(m_extraColsComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &SchemaDialog::onModified);
     connect(m_tableWidget, &QTableWidget::itemChanged, this, &SchemaDialog::onModified);
-    restoreWidgetGeometry(this, QString::fromLatin1(geometryKey));
+    restoreWidgetGeometry(this, QString::fromLatin1(schemaGeometryKey));
     setWindowModified(false);
 }
 
 SchemaDialog::~SchemaDialog()
 {
-    saveWidgetGeometry(this, QString::fromLatin1(geometryKey));
+    saveWidgetGeometry(this, QString::fromLatin1(schemaGeometryKey));
 }
 
 QToolButton *SchemaDialog::addButton(const QString &name, const QString &icon, const QString &tip)

@@ -19,12 +19,12 @@ const int sectorSize = 512;
 const int miniSectorSize = 64;
 const char signature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
 
-quint16 u16(const QByteArray &b, qint64 at)
+quint16 compoundU16(const QByteArray &b, qint64 at)
 {
     return qFromLittleEndian<quint16>(b.constData() + at);
 }
 
-quint32 u32(const QByteArray &b, qint64 at)
+quint32 compoundU32(const QByteArray &b, qint64 at)
 {
     return qFromLittleEndian<quint32>(b.constData() + at);
 }
@@ -38,23 +38,23 @@ public:
     {
         if (m_bytes.size() < 512 || !m_bytes.startsWith(QByteArray(signature, 8)))
             return fail(QStringLiteral("not a compound file"));
-        const int shift = u16(m_bytes, 0x1E);
+        const int shift = compoundU16(m_bytes, 0x1E);
         if (shift != 9 && shift != 12)
             return fail(QStringLiteral("unknown sector size"));
         m_sectorSize = 1 << shift;
-        if (u16(m_bytes, 0x20) != 6)
+        if (compoundU16(m_bytes, 0x20) != 6)
             return fail(QStringLiteral("unknown mini sector size"));
         m_sectorCount = (m_bytes.size() - m_sectorSize + m_sectorSize - 1) / m_sectorSize;
-        m_cutoff = u32(m_bytes, 0x38);
+        m_cutoff = compoundU32(m_bytes, 0x38);
 
         // The FAT: its sectors are listed in the header and then in the DIFAT chain.
-        const quint32 fatCount = u32(m_bytes, 0x2C);
+        const quint32 fatCount = compoundU32(m_bytes, 0x2C);
         if (fatCount > quint32(m_sectorCount))
             return fail(QStringLiteral("the sector table is larger than the file"));
         std::vector<quint32> fatSectors;
         for (int i = 0; i < 109 && fatSectors.size() < fatCount; ++i)
-            fatSectors.push_back(u32(m_bytes, 0x4C + 4 * i));
-        quint32 difat = u32(m_bytes, 0x44);
+            fatSectors.push_back(compoundU32(m_bytes, 0x4C + 4 * i));
+        quint32 difat = compoundU32(m_bytes, 0x44);
         qint64 steps = 0;
         while (fatSectors.size() < fatCount && difat <= maxRegularSector) {
             if (difat >= quint32(m_sectorCount) || ++steps > m_sectorCount)
@@ -77,7 +77,7 @@ public:
         }
 
         QByteArray directory;
-        if (!chain(u32(m_bytes, 0x30), m_fat, m_sectorSize, -1, &directory))
+        if (!chain(compoundU32(m_bytes, 0x30), m_fat, m_sectorSize, -1, &directory))
             return fail(QStringLiteral("the directory chain is broken"));
         m_entryCount = int(directory.size() / 128);
         if (m_entryCount < 1 || quint8(directory.at(0x42)) != 5)
@@ -88,10 +88,10 @@ public:
 
         // The mini stream is the root entry's data; the mini FAT has a chain of its own.
         QByteArray miniFatBytes;
-        if (!chain(u32(m_bytes, 0x3C), m_fat, m_sectorSize, -1, &miniFatBytes))
+        if (!chain(compoundU32(m_bytes, 0x3C), m_fat, m_sectorSize, -1, &miniFatBytes))
             return fail(QStringLiteral("the mini sector table chain is broken"));
         for (int i = 0; i + 4 <= miniFatBytes.size(); i += 4)
-            m_miniFat.push_back(u32(miniFatBytes, i));
+            m_miniFat.push_back(compoundU32(miniFatBytes, i));
         const qint64 rootSize = entrySize(0);
         if (rootSize > 0 && !chain(entryStart(0), m_fat, m_sectorSize, rootSize, &m_miniStream))
             return fail(QStringLiteral("the mini stream chain is broken"));
@@ -101,7 +101,7 @@ public:
         root->clsid = directory.mid(0x50, 16);
         std::vector<bool> seen(size_t(m_entryCount), false);
         seen[0] = true;
-        return readChildren(u32(directory, 0x4C), root, &seen, 0);
+        return readChildren(compoundU32(directory, 0x4C), root, &seen, 0);
     }
 
 private:
@@ -115,7 +115,7 @@ private:
     quint32 sectorWord(qint64 at, int index) const
     {
         const qint64 p = at + 4 * index;
-        return p + 4 <= m_bytes.size() ? u32(m_bytes, p) : freeSector;
+        return p + 4 <= m_bytes.size() ? compoundU32(m_bytes, p) : freeSector;
     }
 
     // Follows a chain through the table, appending each sector's bytes; size < 0 reads the
