@@ -124,6 +124,15 @@ Parameter *Transform::parameter(const QString &name) const
     return nullptr;
 }
 
+bool Transform::hasParameters(std::initializer_list<QString> names) const
+{
+    for (const QString &name : names) {
+        if (!parameter(name))
+            return false;
+    }
+    return true;
+}
+
 Parameter *Transform::parameterForSource(Node *item) const
 {
     for (Parameter *option : m_parameters) {

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
 
 class Dataset;
 class Node;
@@ -81,6 +82,8 @@ public:
     virtual QList<Parameter *> parameters() const;
     // First option named `name` (case-sensitive), or null.
     virtual Parameter *parameter(const QString &name) const;
+    // True when an option of every name in `names` is present.
+    bool hasParameters(std::initializer_list<QString> names) const;
     // First option whose source item is `item`, or null.
     virtual Parameter *parameterForSource(Node *item) const;
     // Every option whose source item is `item`, in order.

@@ -98,13 +98,11 @@ struct BinOptions {
 
 bool BinOptions::read(const Transform &transform, BinOptions *options)
 {
-    for (const QString &name :
-         {AutoNewName, NewName, ColumnName, TypeName, SizeRealName, SizeIntName, UseLowerName,
-          LowerRealName, LowerIntName, UseUpperName, UpperRealName, UpperIntName, DelimiterName,
-          DrilldownName}) {
-        if (!transform.parameter(name))
-            return false;
-    }
+    if (!transform.hasParameters({AutoNewName, NewName, ColumnName, TypeName, SizeRealName,
+                                  SizeIntName, UseLowerName, LowerRealName, LowerIntName,
+                                  UseUpperName, UpperRealName, UpperIntName, DelimiterName,
+                                  DrilldownName}))
+        return false;
     const Parameter &type = *transform.parameter(TypeName);
     options->autoName = transform.parameter(AutoNewName)->boolValue();
     options->newName = transform.parameter(NewName)->stringValue();

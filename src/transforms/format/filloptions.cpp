@@ -64,11 +64,7 @@ QList<QPair<QString, bool>> FillOptions::states(const Transform &transform)
 
 bool FillOptions::hasOptions(const Transform &transform)
 {
-    for (const QString &name : {ColumnsName, DirectionName, ForName, KeyColumnName}) {
-        if (!transform.parameter(name))
-            return false;
-    }
-    return true;
+    return transform.hasParameters({ColumnsName, DirectionName, ForName, KeyColumnName});
 }
 
 bool FillOptions::read(const Transform &transform, Choices *choices, QString *error)

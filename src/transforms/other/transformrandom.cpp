@@ -53,12 +53,10 @@ struct RandomOptions {
 
 bool RandomOptions::read(const Transform &transform, RandomOptions *options)
 {
-    for (const QString &name :
-         {NewNameName, TypeName, SeedName, MinimumRealName, MaximumRealName, MinimumIntName,
-          MaximumIntName, MinimumDateName, MaximumDateName, DateFormatName, TextValuesName}) {
-        if (!transform.parameter(name))
-            return false;
-    }
+    if (!transform.hasParameters({NewNameName, TypeName, SeedName, MinimumRealName, MaximumRealName,
+                                  MinimumIntName, MaximumIntName, MinimumDateName, MaximumDateName,
+                                  DateFormatName, TextValuesName}))
+        return false;
     const Parameter *type = transform.parameter(TypeName);
     options->newName = transform.parameter(NewNameName)->stringValue();
     options->type = type->selectionIndex();

@@ -96,12 +96,10 @@ struct NewRowsOptions {
 
 bool NewRowsOptions::read(const Transform &transform, NewRowsOptions *options)
 {
-    for (const QString &name :
-         {NumberHowName, NumberColumnName, NumberConstName, AsName, UserValueName, LocationName,
-          ForName, MatchColumnName, MatchTypeName, MatchValueName, MatchCaseName}) {
-        if (!transform.parameter(name))
-            return false;
-    }
+    if (!transform.hasParameters({NumberHowName, NumberColumnName, NumberConstName, AsName,
+                                  UserValueName, LocationName, ForName, MatchColumnName,
+                                  MatchTypeName, MatchValueName, MatchCaseName}))
+        return false;
     const Parameter &numberHow = *transform.parameter(NumberHowName);
     const Parameter &numberConst = *transform.parameter(NumberConstName);
     const Parameter &asOption = *transform.parameter(AsName);

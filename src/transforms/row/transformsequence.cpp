@@ -69,12 +69,10 @@ struct SequenceOptions {
 
 bool SequenceOptions::read(const Transform &transform, SequenceOptions *options)
 {
-    for (const QString &name :
-         {HowName, ColumnName, MinimumTypeName, MinimumIntName, MinimumDateName, MaximumTypeName,
-          MaximumIntName, MaximumDateName, OrderName, AsName, RowValueName}) {
-        if (!transform.parameter(name))
-            return false;
-    }
+    if (!transform.hasParameters({HowName, ColumnName, MinimumTypeName, MinimumIntName,
+                                  MinimumDateName, MaximumTypeName, MaximumIntName, MaximumDateName,
+                                  OrderName, AsName, RowValueName}))
+        return false;
     options->choiceProblem.clear();
     for (const QString &name : {HowName, MinimumTypeName, MaximumTypeName, OrderName, AsName}) {
         if (!checkSelection(*transform.parameter(name), &options->choiceProblem))
