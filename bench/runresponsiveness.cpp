@@ -3,7 +3,8 @@
 // hands over, so the longest time between two turns of the event loop is the longest time the
 // window stays frozen. Prints, for the first run (read, write), the sort run (sort, write) and
 // a sort run stopped after 500 ms: the run time, the longest gap between event-loop turns,
-// and the time from Stop to the end of the run. Run by hand, never by CTest.
+// and the time from Stop to the end of the run; each gap longer than 200 ms is listed with
+// its place on the monotonic clock. Run by hand, never by CTest.
 //
 // Usage: runresponsiveness [rows | file.csv]   (default: 2000000 generated rows; a CSV file
 // with a header line whose first column is the sort key is read as it is)
@@ -30,9 +31,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace
 {
+
+// The window should repaint at least this often during a run.
+constexpr double GoalGapMs = 200;
 
 struct RunFigures {
     double runMs = 0;
@@ -56,6 +61,16 @@ RunFigures timedRun(GraphScene &scene, int stopAfterMs)
         &scene, &GraphScene::showStatusBarMessage, [&](const QString &text) { status = text; });
     const auto turn = [&]() {
         const qint64 now = clock.nsecsElapsed();
+        if ((now - lastTurn) / 1e6 > GoalGapMs) {
+            // The gap's start and end on the monotonic clock, to find it in a profile
+            // (perf record -k CLOCK_MONOTONIC, then perf report --time start,end).
+            timespec monotonic;
+            clock_gettime(CLOCK_MONOTONIC, &monotonic);
+            const double end = monotonic.tv_sec + monotonic.tv_nsec / 1e9;
+            std::printf("  gap of %.0f ms at %.0f ms, after \"%s\" (monotonic %.6f,%.6f)\n",
+                        (now - lastTurn) / 1e6, lastTurn / 1e6, qPrintable(statusAtLastTurn),
+                        end - (now - lastTurn) / 1e9, end);
+        }
         if ((now - lastTurn) / 1e6 > figures.longestGapMs) {
             figures.longestGapMs = (now - lastTurn) / 1e6;
             figures.longestGapDuring = statusAtLastTurn;

@@ -92,6 +92,10 @@ public:
         report();
     }
 
+    // Tells the callback again how far the phase got, without counting a step: for work
+    // that is not counted in steps but can take a while, such as filling fresh memory.
+    void poll() { report(); }
+
 private:
     static constexpr int Interval = 8192;
 
@@ -112,6 +116,22 @@ private:
     int m_count = 0;
 };
 
+// Sizes a vector to `size` copies of `value` a slice at a time, telling the progress between
+// slices. A sort's arrays hold an entry per row: filling tens of megabytes of fresh memory
+// touches every page for the first time, which takes long enough on a busy or virtual
+// machine to freeze the window if done in one go.
+template <typename T>
+void steppedAssign(std::vector<T> &vector, size_t size, const T &value, SortProgress &progress)
+{
+    constexpr size_t Slice = 1 << 16;
+    vector.clear();
+    vector.reserve(size);
+    while (vector.size() < size) {
+        vector.insert(vector.end(), std::min(Slice, size - vector.size()), value);
+        progress.poll();
+    }
+}
+
 // About n log2 n comparisons for a sort of n elements.
 double sortSteps(double n)
 {
@@ -128,16 +148,20 @@ void prepareKey(SortKey &key, const QVector<QString> &cells, TextMode mode,
     const double middle = from + (to - from) / 3;
     progress.phase(from, middle, cells.size());
     const int n = cells.size();
-    key.textId.resize(n);
+    steppedAssign(key.textId, n, 0, progress);
     // Distinct texts through open addressing: no allocation per entry and no reference
-    // counting, which matters for columns of a million distinct values.
+    // counting, which matters for columns of a million distinct values. Room for every row
+    // to be distinct is reserved, not touched: pages are used only as texts come.
     std::vector<const QString *> distinctTexts;
     std::vector<uint> hashes;
+    distinctTexts.reserve(n);
+    hashes.reserve(n);
     size_t capacity = 16;
     while (capacity < size_t(n) * 2)
         capacity *= 2;
     const size_t mask = capacity - 1;
-    std::vector<int> table(capacity, -1);
+    std::vector<int> table;
+    steppedAssign(table, capacity, -1, progress);
     for (int r = 0; r < n; ++r) {
         progress.step();
         const QString &text = cells.at(r);
@@ -161,12 +185,14 @@ void prepareKey(SortKey &key, const QVector<QString> &cells, TextMode mode,
         key.textId[r] = id;
     }
     key.texts = std::move(distinctTexts);
+    table = {};
+    hashes = {};
 
     const int distinct = int(key.texts.size());
     // Classing and the two sorts of the distinct texts.
     progress.phase(middle, to, double(distinct) + 2 * sortSteps(distinct));
-    key.classes.assign(distinct, TextCell);
-    key.values.assign(distinct, 0.0);
+    steppedAssign(key.classes, distinct, quint8(TextCell), progress);
+    steppedAssign(key.values, distinct, 0.0, progress);
     if (key.kind != KeyKind::Text) {
         for (int i = 0; i < distinct; ++i) {
             progress.step();
@@ -192,16 +218,18 @@ void prepareKey(SortKey &key, const QVector<QString> &cells, TextMode mode,
 
     // Texts that are compared as texts, ranked in the chosen comparison.
     std::vector<int> textual;
+    textual.reserve(distinct);
     for (int i = 0; i < distinct; ++i) {
         if (key.classes[i] != ValueCell)
             textual.push_back(i);
     }
-    std::vector<int> textRank(distinct, 0);
+    std::vector<int> textRank;
+    steppedAssign(textRank, distinct, 0, progress);
     if (!textual.empty()) {
         std::vector<QString> folded;
         std::vector<std::optional<QCollatorSortKey>> collated;
         if (mode == TextMode::Folded) {
-            folded.resize(distinct);
+            steppedAssign(folded, distinct, QString(), progress);
             for (int i : textual) {
                 progress.step();
                 folded[i] = key.texts[i]->toCaseFolded();
@@ -246,14 +274,18 @@ void prepareKey(SortKey &key, const QVector<QString> &cells, TextMode mode,
             return key.values[a] < key.values[b];
         return textRank[a] < textRank[b];
     };
-    std::vector<int> order(distinct);
-    for (int i = 0; i < distinct; ++i)
-        order[i] = i;
+    std::vector<int> order;
+    order.reserve(distinct);
+    for (int i = 0; i < distinct; ++i) {
+        progress.step();
+        order.push_back(i);
+    }
     std::sort(order.begin(), order.end(), [&](int a, int b) {
         progress.step();
         return less(a, b);
     });
-    std::vector<int> position(distinct, 0);
+    std::vector<int> position;
+    steppedAssign(position, distinct, 0, progress);
     int current = 0;
     for (int k = 0; k < distinct; ++k) {
         progress.step();
@@ -261,7 +293,7 @@ void prepareKey(SortKey &key, const QVector<QString> &cells, TextMode mode,
             ++current;
         position[order[k]] = current;
     }
-    key.ordinal.resize(n);
+    steppedAssign(key.ordinal, n, 0, progress);
     for (int r = 0; r < n; ++r) {
         progress.step();
         key.ordinal[r] = position[key.textId[r]];
@@ -405,7 +437,7 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
     // out of a comparison leaves only the local order half sorted: the rows are untouched.
     SortProgress steps(progress);
     const int n = m_rowCount;
-    std::vector<int> order(n);
+    std::vector<int> order;
     std::vector<double> ranks;
     const bool rank = addRank && m_columnCount > 0;
     QVector<QVector<QString>> sorted;
@@ -415,8 +447,11 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
             prepareKey(sortKeys[k], m_columns.at(sortKeys[k].column), mode, collator, steps,
                        k * share, (k + 1) * share);
         steps.phase(0.5, 0.95, sortSteps(n));
-        for (int r = 0; r < n; ++r)
-            order[r] = r;
+        order.reserve(n);
+        for (int r = 0; r < n; ++r) {
+            steps.step();
+            order.push_back(r);
+        }
         std::stable_sort(order.begin(), order.end(), [&sortKeys, &steps](int a, int b) {
             steps.step();
             for (const SortKey &key : sortKeys) {
@@ -438,14 +473,21 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
                                  toRankType(rankType));
         }
         sorted.reserve(m_columnCount);
+        // Each column grows a slice at a time, so that its fresh pages are touched between
+        // steps rather than all at once.
+        constexpr int Slice = 1 << 16;
         for (int c = 0; c < m_columnCount; ++c) {
-            const QVector<QString> &column = m_columns.at(c);
-            QVector<QString> cells(n);
-            QString *out = cells.data();
-            const QString *in = column.constData();
-            for (const int r : order) {
-                steps.step();
-                *out++ = in[r];
+            const QString *in = m_columns.at(c).constData();
+            QVector<QString> cells;
+            cells.reserve(n);
+            for (int from = 0; from < n; from += Slice) {
+                const int to = std::min(n, from + Slice);
+                cells.resize(to);
+                QString *out = cells.data();
+                for (int p = from; p < to; ++p) {
+                    steps.step();
+                    out[p] = in[order[p]];
+                }
             }
             sorted.append(std::move(cells));
         }

@@ -346,8 +346,8 @@ signals:
     void processed(Node *node, qreal fractionProcessed);
 
 public slots:
-    // Memory check, then a throttled progress report (at most every 250 ms, changes of at
-    // least 0.02). Past the memory limit, unless the user raises it, the run is asked to
+    // Memory check, then a throttled progress report (at most one per ProgressIntervalMs,
+    // the end always). Past the memory limit, unless the user raises it, the run is asked to
     // stop (stopRequested).
     void onProcessed(double fractionProcessed);
     void onUpdateConnectionGuide();

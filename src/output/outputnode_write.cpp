@@ -21,6 +21,9 @@
 #include <QSaveFile>
 #include <QTextStream>
 
+#include <chrono>
+#include <future>
+
 namespace
 {
 
@@ -101,6 +104,18 @@ private:
     bool m_sequential;
     bool m_done = false;
 };
+
+// Commits an atomic save on a worker thread while the item goes on reporting progress: the
+// commit flushes the whole file to the disk first, which for a large file on a busy disk
+// takes long enough to freeze the window and hold up a Stop.
+bool commitReporting(QSaveFile &file, Node &node)
+{
+    std::future<bool> committed =
+        std::async(std::launch::async, [&file]() { return file.commit(); });
+    while (committed.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+        node.onProcessed(0.99);
+    return committed.get();
+}
 
 } // namespace
 
@@ -345,7 +360,7 @@ bool OutputNode::writeTextFile(const QString &path, const Dataset &dataset,
         // A run stopped later puts the previous contents back.
         if (existed)
             WriteJournal::recordReplaced(path);
-        ok = saveFile.commit();
+        ok = commitReporting(saveFile, *this);
     } else if (ok) {
         ok = plainFile.flush();
         plainFile.close();
