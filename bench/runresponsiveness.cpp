@@ -1,10 +1,10 @@
 // How often a run hands control to the event loop, and how soon Stop takes effect, on a large
 // file: an input, a Sort and an output. The window repaints and sees Stop only when the run
 // hands over, so the longest time between two turns of the event loop is the longest time the
-// window stays frozen. Prints, for the first run (read, write), the sort run (sort, write) and
-// a sort run stopped after 500 ms: the run time, the longest gap between event-loop turns,
-// and the time from Stop to the end of the run; each gap longer than 200 ms is listed with
-// its place on the monotonic clock. Run by hand, never by CTest.
+// window stays frozen. Prints, for the first run (read, write), the sort run (sort, write), a
+// sort that adds a rank, and a sort run stopped after 500 ms: the run time, the longest gap between
+// event-loop turns, and the time from Stop to the end of the run; each gap longer than 200 ms is
+// listed with its place on the monotonic clock. Run by hand, never by CTest.
 //
 // Usage: runresponsiveness [rows | file.csv]   (default: 2000000 generated rows; a CSV file
 // with a header line whose first column is the sort key is read as it is)
@@ -163,6 +163,10 @@ int main(int argc, char **argv)
 
     sort->setStatus(StatusToDo, true);
     print("sort, write:", timedRun(scene, -1));
+    sort->transform()->parameter(QStringLiteral("Rank_Add"))->setValue(true);
+    sort->setStatus(StatusToDo, true);
+    print("sort, add rank, write:", timedRun(scene, -1));
+    sort->transform()->parameter(QStringLiteral("Rank_Add"))->setValue(false);
     sort->setStatus(StatusToDo, true);
     print("sort, Stop after 500 ms:", timedRun(scene, 500));
     return 0;

@@ -320,18 +320,22 @@ bool tiedOnKeys(const std::vector<SortKey> &keys, int a, int b)
 // row is tied with the previous row of its own group, never with a row of another group
 // that happens to lie between them.
 std::vector<double> computeRanks(const std::vector<SortKey> &keys, const std::vector<int> &order,
-                                 const QVector<QString> *rankBy, int rankType)
+                                 const QVector<QString> *rankBy, int rankType,
+                                 SortProgress &progress)
 {
     const int n = int(order.size());
     std::vector<std::vector<int>> groups;
     if (!rankBy) {
         groups.emplace_back();
         groups.front().reserve(n);
-        for (int p = 0; p < n; ++p)
+        for (int p = 0; p < n; ++p) {
+            progress.step();
             groups.front().push_back(p);
+        }
     } else {
         QHash<QString, int> groupOf;
         for (int p = 0; p < n; ++p) {
+            progress.step();
             const QString &text = rankBy->at(order[p]);
             auto it = groupOf.constFind(text);
             if (it == groupOf.constEnd()) {
@@ -342,11 +346,13 @@ std::vector<double> computeRanks(const std::vector<SortKey> &keys, const std::ve
         }
     }
 
-    std::vector<double> ranks(n, 0.0);
+    std::vector<double> ranks;
+    steppedAssign(ranks, n, 0.0, progress);
     for (const std::vector<int> &group : groups) {
         const int size = int(group.size());
         int dense = 0;
         for (int first = 0; first < size;) {
+            progress.step();
             int last = first;
             while (last + 1 < size && tiedOnKeys(keys, order[group[last]], order[group[last + 1]]))
                 ++last;
@@ -464,13 +470,13 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
         });
         // Ranking and gathering the rows in their new order: the rows are replaced only
         // after the last chance to stop.
-        // Ranking counts as one column; every gathered cell is a step.
-        steps.phase(0.95, 1.0, double(n) * (m_columnCount + 1));
+        // Every gathered cell is a step; ranking takes about three steps a row.
+        steps.phase(0.95, 1.0, double(n) * (m_columnCount + (rank ? 3 : 0)));
         if (rank) {
             const int rankByColumn = (rankBy >= 1 && rankBy <= m_columnCount) ? rankBy - 1 : -1;
             ranks = computeRanks(sortKeys, order,
                                  rankByColumn < 0 ? nullptr : &m_columns.at(rankByColumn),
-                                 toRankType(rankType));
+                                 toRankType(rankType), steps);
         }
         sorted.reserve(m_columnCount);
         // Each column grows a slice at a time, so that its fresh pages are touched between
@@ -491,6 +497,21 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
             }
             sorted.append(std::move(cells));
         }
+        if (rank) {
+            // Rows of equal rank share one text, as the pool would make them, without
+            // filling a pool with a million rank texts.
+            QString text;
+            double textRank = -1;
+            QVector<QString> &rankCells = sorted[m_columnCount - 1];
+            for (int p = 0; p < n; ++p) {
+                steps.step();
+                if (p == 0 || ranks[p] != textRank) {
+                    textRank = ranks[p];
+                    text = doubleText(textRank, false, -1, true);
+                }
+                rankCells[p] = text;
+            }
+        }
     } catch (const SortStopped &) {
         clearValueCaches();
         return false;
@@ -498,22 +519,6 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
     // The keys point into the unsorted rows: drop them before the rows are replaced.
     sortKeys.clear();
     m_columns = std::move(sorted);
-
-    if (rank) {
-        // Rows of equal rank share one text, as the pool would make them, without filling
-        // a pool with a million rank texts.
-        const int rankColumn = m_columnCount - 1;
-        QString text;
-        double textRank = -1;
-        QVector<QString> &rankCells = m_columns[rankColumn];
-        for (int p = 0; p < n; ++p) {
-            if (p == 0 || ranks[p] != textRank) {
-                textRank = ranks[p];
-                text = doubleText(textRank, false, -1, true);
-            }
-            rankCells[p] = text;
-        }
-    }
     clearValueCaches();
     return true;
 }
