@@ -434,12 +434,15 @@ void TestDatasetSort::progressAndStop_data()
 {
     QTest::addColumn<QString>("mode");  // text, number, folded
     QTest::addColumn<double>("stopAt"); // the first report at or past it asks to stop; -1 never
-    QTest::newRow("text, runs through") << "text" << -1.0;
-    QTest::newRow("number, runs through") << "number" << -1.0;
-    QTest::newRow("text, stop at the start") << "text" << 0.0;
-    QTest::newRow("text, stop while ranking a key") << "text" << 0.3;
-    QTest::newRow("case-blind, stop while ranking a key") << "folded" << 0.3;
-    QTest::newRow("number, stop in the row sort") << "number" << 0.6;
+    QTest::addColumn<bool>("addRank");  // into a third, empty column
+    QTest::newRow("text, runs through") << "text" << -1.0 << false;
+    QTest::newRow("number, runs through") << "number" << -1.0 << false;
+    QTest::newRow("text, stop at the start") << "text" << 0.0 << false;
+    QTest::newRow("text, stop while ranking a key") << "text" << 0.3 << false;
+    QTest::newRow("case-blind, stop while ranking a key") << "folded" << 0.3 << false;
+    QTest::newRow("number, stop in the row sort") << "number" << 0.6 << false;
+    QTest::newRow("number, adding a rank, runs through") << "number" << -1.0 << true;
+    QTest::newRow("number, stop while adding a rank") << "number" << 0.995 << true;
 }
 
 // A long sort reports its progress from inside its loops and comparisons, in order and
@@ -448,6 +451,7 @@ void TestDatasetSort::progressAndStop()
 {
     QFETCH(QString, mode);
     QFETCH(double, stopAt);
+    QFETCH(bool, addRank);
     QRandomGenerator random(7);
     QList<QStringList> rows;
     const int n = 60000;
@@ -456,6 +460,8 @@ void TestDatasetSort::progressAndStop()
         rows.append(
             {mode == QLatin1String("number") ? QString::number(v) : QStringLiteral("k%1").arg(v),
              QString::number(r)});
+        if (addRank)
+            rows.last().append(QString());
     }
     Dataset data = makeDataset(rows);
     const Dataset before = data;
@@ -464,7 +470,7 @@ void TestDatasetSort::progressAndStop()
         fractions << fraction;
         return stopAt < 0 || fraction < stopAt;
     };
-    const bool finished = data.sort({1, -2}, {}, false, 0, 0, false,
+    const bool finished = data.sort({1, -2}, {}, addRank, 0, 0, false,
                                     mode != QLatin1String("folded"), true, nullptr, progress);
     QCOMPARE(finished, stopAt < 0);
     QVERIFY(!fractions.isEmpty());
@@ -481,6 +487,12 @@ void TestDatasetSort::progressAndStop()
         if (mode == QLatin1String("text")) {
             const QStringList keys = column(data, 0);
             QVERIFY(std::is_sorted(keys.begin(), keys.end()));
+        }
+        if (addRank) {
+            // The second key is distinct in every row: no ties, ranks 1..n in order.
+            const QStringList ranks = column(data, 2);
+            for (int p = 0; p < n; ++p)
+                QCOMPARE(ranks.at(p), QString::number(p + 1));
         }
     } else {
         // The report that asked to stop was the last one.
