@@ -8,10 +8,14 @@
 //
 // Usage: runresponsiveness [rows | file.csv]   (default: 2000000 generated rows; a CSV file
 // with a header line whose first column is the sort key is read as it is)
+//        runresponsiveness document.transform [alias=path ...]   (any document, its aliased
+// items pointed at other files as with "-file": its whole run, its transforms and outputs
+// run again, and that run stopped after 500 ms)
 
 #include "chaindocument.h"
 #include "data/dataset.h"
 #include "document/batchsettings.h"
+#include "document/commandlinerun.h"
 #include "document/documentfile.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
@@ -112,6 +116,53 @@ void print(const char *what, const RunFigures &figures)
     std::printf(" (longest gap after \"%s\")\n", qPrintable(figures.longestGapDuring));
 }
 
+bool load(const QString &document, GraphScene &scene)
+{
+    QString notes;
+    BatchSettings batch;
+    bool autoRunOn = false;
+    QString error;
+    QString messages;
+    bool newer = false;
+    QString locale;
+    bool moved = false;
+    if (!loadDocument(document, &scene, notes, batch, autoRunOn, error, messages, newer, locale,
+                      moved)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return false;
+    }
+    return true;
+}
+
+// A document of the user's, its aliased items pointed at the given files as the command line
+// does: the whole run, then the same run stopped after 500 ms.
+int runDocument(const QString &document, const QStringList &overrides)
+{
+    GraphScene scene;
+    if (!load(document, scene))
+        return 1;
+    for (const QString &text : overrides) {
+        QString alias;
+        QString value;
+        QString error;
+        bool inputChanged = false;
+        if (!CommandLineRun::splitOverride(text, alias, value, error) ||
+            !CommandLineRun::applyAliasOverride(&scene, alias, value, inputChanged, error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+    }
+    std::printf("document: %s\n", qPrintable(document));
+    print("read, transform, write:", timedRun(scene, -1));
+    for (Node *node : scene.nodesOfType(TransformItemType, false))
+        node->setStatus(StatusToDo, true);
+    print("transform, write:", timedRun(scene, -1));
+    for (Node *node : scene.nodesOfType(TransformItemType, false))
+        node->setStatus(StatusToDo, true);
+    print("same, Stop after 500 ms:", timedRun(scene, 500));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -119,6 +170,12 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QString argument = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (argument.endsWith(QLatin1String(".transform"))) {
+        QStringList overrides;
+        for (int i = 2; i < argc; ++i)
+            overrides << QString::fromLocal8Bit(argv[i]);
+        return runDocument(argument, overrides);
+    }
     const bool givenFile = !argument.isEmpty() && QFileInfo(argument).isFile();
     const int rows = givenFile || argument.isEmpty() ? 2000000 : argument.toInt();
     QTemporaryDir dir;
@@ -134,19 +191,8 @@ int main(int argc, char **argv)
             return 1;
     }
     GraphScene scene;
-    QString notes;
-    BatchSettings batch;
-    bool autoRunOn = false;
-    QString error;
-    QString messages;
-    bool newer = false;
-    QString locale;
-    bool moved = false;
-    if (!loadDocument(document, &scene, notes, batch, autoRunOn, error, messages, newer, locale,
-                      moved)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    if (!load(document, scene))
         return 1;
-    }
     std::printf("input: %s\n",
                 givenFile ? qPrintable(input) : qPrintable(QString::number(rows) + " rows"));
     print("read, unsorted, write:", timedRun(scene, -1));
