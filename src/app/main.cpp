@@ -1,4 +1,5 @@
 #include "app/application.h"
+#include "app/memoryusage.h"
 #include "app/settings.h"
 #include "graph/runstate.h"
 #include "mainwindow/mainwindow.h"
@@ -36,6 +37,11 @@ bool hasDisplay()
 
 int main(int argc, char *argv[])
 {
+    // Large files touch hundreds of megabytes of fresh memory; in pages of 4 KB every one
+    // costs a fault and an address translation of its own, which on a virtual machine
+    // doubled the time of a million-row run. The C library asks the system for huge pages
+    // for its large blocks when its tunable says so.
+    restartAskingForHugePages(argv);
     std::set_new_handler(outOfMemoryHandler);
     // The same iteration order of hashes and sets in every run.
     qSetGlobalQHashSeed(0);
