@@ -167,6 +167,8 @@ double inUseMB()
 
 int main(int argc, char **argv)
 {
+    // Large blocks in huge pages, as the program has them.
+    restartAskingForHugePages(argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir appFolder;
     {

@@ -34,6 +34,8 @@ void report(const char *step)
 
 int main(int argc, char **argv)
 {
+    // Large blocks in huge pages, as the program has them.
+    restartAskingForHugePages(argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir appFolder;
     {
