@@ -218,6 +218,8 @@ void TstItemPane::changeIsProcessedAfterDelay()
 {
     AutoRunHooks hooks;
     RecordingUndoHooks undo;
+    // Long enough that the change is seen waiting even on a busy machine.
+    m_settings->settings().setProcessingDelay(0.5);
     PaneFixture f;
     f.show(f.first);
     QSignalSpy saves(&f.pane, &ItemPane::changeNeedsSave);
@@ -227,7 +229,7 @@ void TstItemPane::changeIsProcessedAfterDelay()
     QCOMPARE(saves.count(), 1);
     QCOMPARE(f.first->status(), 0);
     QVERIFY(f.pane.processingTimer()->isActive());
-    QCOMPARE(f.pane.processingTimer()->interval(), 50);
+    QCOMPARE(f.pane.processingTimer()->interval(), 500);
     QVERIFY(f.pane.processingTimer()->isSingleShot());
     QTRY_COMPARE_WITH_TIMEOUT(f.first->status(), 2, 10000);
     QVERIFY(!f.pane.processingTimer()->isActive());
