@@ -1,8 +1,35 @@
 #include "input/readrowcollector.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+
+#include <sys/mman.h>
+
+namespace
+{
+
+// Asks for huge pages over the whole 2 MB pages of a large buffer that is about to be
+// filled: one page fault per 2 MB rather than per 4 KB. Only advice; nothing changes when
+// the system gives none.
+void adviseHugePages(void *begin, size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr uintptr_t hugePage = uintptr_t(2) << 20;
+    if (bytes < 4 * hugePage)
+        return;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(begin) + hugePage - 1) & ~(hugePage - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(begin) + bytes) & ~(hugePage - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void *>(from), size_t(to - from), MADV_HUGEPAGE);
+#else
+    Q_UNUSED(begin);
+    Q_UNUSED(bytes);
+#endif
+}
+
+} // namespace
 
 ReadRowCollector::ReadRowCollector(Dataset &dataset, bool trim, bool simplify, bool ignoreEmptyRows)
     : m_dataset(dataset), m_trim(trim), m_simplify(simplify), m_ignoreEmptyRows(ignoreEmptyRows)
@@ -111,40 +138,45 @@ void ReadRowCollector::endRow(qint64 inputRow)
 void ReadRowCollector::flushRows()
 {
     const size_t ended = m_rowStartCell;
-    if (ended > 0) {
-        // In columns with many distinct texts each pool lookup misses the caches. The slots
-        // of all cells of the pending rows are requested first, then the entries those slots
-        // hold, and only then are the cells interned: the lookups wait for memory together
-        // rather than one after another.
-        const QVector<StringPool> &pools = m_dataset.stringPools();
-        const int poolCount = int(pools.size());
-        for (size_t i = 0; i < ended; ++i) {
-            CellSpan &span = m_cells[i];
-            const bool lookup = (span.column >= poolCount || !pools.at(span.column).isBypassed()) &&
-                                !isUnpooled(span.column);
-            span.hash = lookup && span.length > 0 ? StringPool::hashOf(cellText(span)) : 0;
-            if (lookup && span.column < poolCount)
-                pools.at(span.column).prefetch(span.hash);
-        }
-        for (size_t i = 0; i < ended; ++i) {
-            const CellSpan &span = m_cells[i];
-            if (span.column < poolCount)
-                pools.at(span.column).prefetchEntry(span.hash);
+    const int pending = int(m_rowEnds.size());
+    if (pending == 0)
+        return;
+    // The pool of each column for this batch; null where the cells are stored unpooled.
+    // Asking the dataset for a column's pooled empty text makes its pool list hold that
+    // column and belong to the dataset alone, so that the pools can be used in place below.
+    m_flushPools.assign(size_t(m_widest), nullptr);
+    if (Dataset::optimizeFor != 1 && m_widest > 0) {
+        m_dataset.internedText(ColumnIndex(m_widest - 1), QStringView(), 0);
+        for (int c = 0; c < m_widest; ++c) {
+            if (isUnpooled(c))
+                continue;
+            auto &pool = const_cast<StringPool &>(m_dataset.stringPools().at(c));
+            if (!pool.isBypassed())
+                m_flushPools[size_t(c)] = &pool;
         }
     }
+    StringPool *const *pools = m_flushPools.data();
+    for (size_t i = 0; i < ended; ++i) {
+        CellSpan &span = m_cells[i];
+        span.hash = span.length > 0 && pools[span.column] ? StringPool::hashOf(cellText(span)) : 0;
+    }
+
     // The cells go straight into their columns. A row wider than the rows before it adds
     // columns that are empty for those rows; a narrower row leaves the rest of its columns
     // empty. Each column holds the rows stored so far and reserves room for the rows the text
     // is likely to hold: the room is only reserved, so memory pages are touched as rows come
     // rather than all at once when a column grows.
-    const int pending = int(m_rowEnds.size());
     const int needed = m_rowCount + pending;
     if (needed > m_capacity || int(m_columns.size()) < m_widest) {
         if (needed > m_capacity)
             m_capacity = capacityFor(needed);
         m_columns.resize(std::max(int(m_columns.size()), m_widest));
-        for (QVector<QString> &column : m_columns)
-            column.reserve(m_capacity);
+        for (QVector<QString> &column : m_columns) {
+            if (column.capacity() < m_capacity) {
+                column.reserve(m_capacity);
+                adviseHugePages(column.data(), size_t(column.capacity()) * sizeof(QString));
+            }
+        }
     }
     for (QVector<QString> &column : m_columns)
         column.resize(needed);
@@ -152,23 +184,47 @@ void ReadRowCollector::flushRows()
     for (int c = 0; c < m_columns.size(); ++c)
         m_columnData[size_t(c)] = m_columns[c].data();
     QString *const *columns = m_columnData.data();
+
+    // In columns with many distinct texts each pool lookup misses the caches: the table slot
+    // of a cell some cells ahead is requested, and the entry of a nearer one, so that the
+    // lookups wait for memory together rather than one after another.
+    constexpr size_t slotAhead = 16;
+    constexpr size_t entryAhead = 8;
+    const auto prefetchSlot = [&](size_t i) {
+        const CellSpan &span = m_cells[i];
+        if (span.length > 0 && pools[span.column])
+            pools[span.column]->prefetch(span.hash);
+    };
+    const auto prefetchEntry = [&](size_t i) {
+        const CellSpan &span = m_cells[i];
+        if (span.length > 0 && pools[span.column])
+            pools[span.column]->prefetchEntry(span.hash);
+    };
+    for (size_t i = 0; i < std::min(ended, slotAhead); ++i)
+        prefetchSlot(i);
+    for (size_t i = 0; i < std::min(ended, entryAhead); ++i)
+        prefetchEntry(i);
     size_t cell = 0;
     for (const size_t rowEnd : m_rowEnds) {
-        int column = 0;
-        for (; cell < rowEnd; ++cell, ++column) {
+        for (; cell < rowEnd; ++cell) {
+            if (cell + slotAhead < ended)
+                prefetchSlot(cell + slotAhead);
+            if (cell + entryAhead < ended)
+                prefetchEntry(cell + entryAhead);
             const CellSpan &span = m_cells[cell];
-            if (span.length > 0) {
-                QString text;
-                if (m_poolProbe == 0) {
-                    text = m_dataset.internedText(ColumnIndex(column), cellText(span), span.hash);
-                } else if (isUnpooled(column)) {
-                    text = cellText(span).toString();
-                } else {
-                    text = m_dataset.internedText(ColumnIndex(column), cellText(span), span.hash);
-                    countProbe(column);
-                }
-                columns[column][m_rowCount].swap(text);
+            if (span.length == 0)
+                continue;
+            const int column = span.column;
+            StringPool *const pool = pools[column];
+            QString text;
+            if (pool) {
+                text = pool->internViewAdaptive(cellText(span), span.hash);
+                if (m_poolProbe > 0 && countProbe(column))
+                    m_flushPools[size_t(column)] = nullptr;
+            } else {
+                text = cellText(span).toString();
             }
+            columns[column][m_rowCount].swap(text);
         }
         ++m_rowCount;
     }
@@ -191,17 +247,18 @@ void ReadRowCollector::setPoolProbe(int texts)
     m_poolProbe = std::max(0, texts);
 }
 
-void ReadRowCollector::countProbe(int column)
+bool ReadRowCollector::countProbe(int column)
 {
     if (size_t(column) >= m_probes.size()) {
         m_probes.resize(size_t(column) + 1, 0);
         m_unpooled.resize(size_t(column) + 1, 0);
     }
     if (++m_probes[size_t(column)] != m_poolProbe)
-        return;
+        return false;
     const QVector<StringPool> &pools = m_dataset.stringPools();
     if (column < pools.size() && qint64(pools.at(column).size()) * 100 >= qint64(m_poolProbe) * 99)
         m_unpooled[size_t(column)] = 1;
+    return m_unpooled[size_t(column)] != 0;
 }
 
 int ReadRowCollector::capacityFor(int rows) const

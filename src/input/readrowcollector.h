@@ -83,8 +83,9 @@ private:
     {
         return size_t(column) < m_unpooled.size() && m_unpooled[size_t(column)] != 0;
     }
-    // Counts a pooled non-empty cell of the column against the pool probe.
-    void countProbe(int column);
+    // Counts a pooled non-empty cell of the column against the pool probe; true when the
+    // column is no longer pooled from now on.
+    bool countProbe(int column);
     // The room to reserve in each column once it must hold rows.
     int capacityFor(int rows) const;
     // Copies characters into m_rowChars; returns where they start.
@@ -139,6 +140,8 @@ private:
     static constexpr int smallColumn = 1 << 16;
     // Where each column's cells begin, for one flush.
     std::vector<QString *> m_columnData;
+    // Each column's pool for one flush; null where cells are not pooled.
+    std::vector<StringPool *> m_flushPools;
     std::vector<QChar> m_clean;
     QMap<int, QPair<qint64, qint64>> m_widths;
 };
