@@ -142,20 +142,16 @@ void ReadRowCollector::flushRows()
     if (pending == 0)
         return;
     // The pool of each column for this batch; null where the cells are stored unpooled.
-    // Asking the dataset for a column's pooled empty text makes its pool list hold that
-    // column and belong to the dataset alone, so that the pools can be used in place below.
     m_flushPools.assign(size_t(m_widest), nullptr);
-    if (Dataset::optimizeFor != 1 && m_widest > 0) {
-        m_dataset.internedText(ColumnIndex(m_widest - 1), QStringView(), 0);
+    if (Dataset::optimizeFor != 1) {
+        if (m_pools.size() < size_t(m_widest))
+            m_pools.resize(size_t(m_widest));
         for (int c = 0; c < m_widest; ++c) {
-            if (isUnpooled(c))
-                continue;
-            auto &pool = const_cast<StringPool &>(m_dataset.stringPools().at(c));
-            if (!pool.isBypassed())
-                m_flushPools[size_t(c)] = &pool;
+            if (!isUnpooled(c) && !m_pools[size_t(c)].isBypassed())
+                m_flushPools[size_t(c)] = &m_pools[size_t(c)];
         }
     }
-    StringPool *const *pools = m_flushPools.data();
+    CellPool *const *pools = m_flushPools.data();
     for (size_t i = 0; i < ended; ++i) {
         CellSpan &span = m_cells[i];
         span.hash = span.length > 0 && pools[span.column] ? StringPool::hashOf(cellText(span)) : 0;
@@ -186,45 +182,33 @@ void ReadRowCollector::flushRows()
     QString *const *columns = m_columnData.data();
 
     // In columns with many distinct texts each pool lookup misses the caches: the table slot
-    // of a cell some cells ahead is requested, and the entry of a nearer one, so that the
-    // lookups wait for memory together rather than one after another.
-    constexpr size_t slotAhead = 16;
-    constexpr size_t entryAhead = 8;
+    // of a cell some cells ahead is requested, so that the lookups wait for memory together
+    // rather than one after another.
+    constexpr size_t slotAhead = 48;
     const auto prefetchSlot = [&](size_t i) {
         const CellSpan &span = m_cells[i];
         if (span.length > 0 && pools[span.column])
             pools[span.column]->prefetch(span.hash);
     };
-    const auto prefetchEntry = [&](size_t i) {
-        const CellSpan &span = m_cells[i];
-        if (span.length > 0 && pools[span.column])
-            pools[span.column]->prefetchEntry(span.hash);
-    };
     for (size_t i = 0; i < std::min(ended, slotAhead); ++i)
         prefetchSlot(i);
-    for (size_t i = 0; i < std::min(ended, entryAhead); ++i)
-        prefetchEntry(i);
     size_t cell = 0;
     for (const size_t rowEnd : m_rowEnds) {
         for (; cell < rowEnd; ++cell) {
             if (cell + slotAhead < ended)
                 prefetchSlot(cell + slotAhead);
-            if (cell + entryAhead < ended)
-                prefetchEntry(cell + entryAhead);
             const CellSpan &span = m_cells[cell];
             if (span.length == 0)
                 continue;
             const int column = span.column;
-            StringPool *const pool = pools[column];
-            QString text;
+            CellPool *const pool = pools[column];
             if (pool) {
-                text = pool->internViewAdaptive(cellText(span), span.hash);
+                pool->store(cellText(span), span.hash, columns[column][m_rowCount]);
                 if (m_poolProbe > 0 && countProbe(column))
                     m_flushPools[size_t(column)] = nullptr;
             } else {
-                text = cellText(span).toString();
+                columns[column][m_rowCount] = cellText(span).toString();
             }
-            columns[column][m_rowCount].swap(text);
         }
         ++m_rowCount;
     }
@@ -255,8 +239,8 @@ bool ReadRowCollector::countProbe(int column)
     }
     if (++m_probes[size_t(column)] != m_poolProbe)
         return false;
-    const QVector<StringPool> &pools = m_dataset.stringPools();
-    if (column < pools.size() && qint64(pools.at(column).size()) * 100 >= qint64(m_poolProbe) * 99)
+    if (size_t(column) < m_pools.size() &&
+        qint64(m_pools[size_t(column)].size()) * 100 >= qint64(m_poolProbe) * 99)
         m_unpooled[size_t(column)] = 1;
     return m_unpooled[size_t(column)] != 0;
 }
@@ -298,9 +282,23 @@ void ReadRowCollector::appendRow(const QStringList &row, qint64 inputRow)
     endRow(inputRow);
 }
 
+void ReadRowCollector::settlePools()
+{
+    for (CellPool &pool : m_pools)
+        pool.settle();
+}
+
+ReadRowCollector::~ReadRowCollector()
+{
+    // The cells must hold all their references before they go.
+    settlePools();
+}
+
 void ReadRowCollector::finish()
 {
     flushRows();
+    settlePools();
+    std::vector<CellPool>().swap(m_pools);
     for (QVector<QString> &column : m_columns) {
         column.resize(m_rowCount);
         // Room reserved for rows that did not come is given back where it is worth a copy:
@@ -317,6 +315,8 @@ void ReadRowCollector::finish()
 QVector<QVector<QString>> ReadRowCollector::takeColumns(int *rowCount)
 {
     flushRows();
+    settlePools();
+    std::vector<CellPool>().swap(m_pools);
     for (QVector<QString> &column : m_columns)
         column.resize(m_rowCount);
     QVector<QVector<QString>> columns;
@@ -329,7 +329,9 @@ QVector<QVector<QString>> ReadRowCollector::takeColumns(int *rowCount)
 
 void ReadRowCollector::discard()
 {
+    settlePools();
     m_columns.clear();
+    std::vector<CellPool>().swap(m_pools);
     m_rowCount = 0;
     m_capacity = 0;
     m_rowEnds.clear();
@@ -341,4 +343,128 @@ void ReadRowCollector::discard()
     m_widths.clear();
     m_lastWidthEntry = nullptr;
     m_lastWidth = -1;
+}
+
+// --- The column pools ---------------------------------------------------------------------
+
+namespace
+{
+
+constexpr size_t minimumPoolSlots = 16;
+
+} // namespace
+
+void ReadRowCollector::CellPool::swap(CellPool &other) noexcept
+{
+    m_slots.swap(other.m_slots);
+    std::swap(m_mask, other.m_mask);
+    std::swap(m_count, other.m_count);
+    std::swap(m_probed, other.m_probed);
+    std::swap(m_bypassed, other.m_bypassed);
+    std::swap(m_hasCounted, other.m_hasCounted);
+}
+
+void ReadRowCollector::CellPool::rehash(size_t slotCount)
+{
+    std::vector<Slot> old;
+    old.swap(m_slots);
+    m_slots.reserve(slotCount);
+    adviseHugePages(m_slots.data(), slotCount * sizeof(Slot));
+    m_slots.resize(slotCount);
+    m_mask = uint(slotCount - 1);
+    for (Slot &slot : old) {
+        if (slot.length == 0)
+            continue;
+        size_t i = slot.hash & m_mask;
+        while (m_slots[i].length != 0)
+            i = (i + 1) & m_mask;
+        Slot &to = m_slots[i];
+        to.hash = slot.hash;
+        to.length = slot.length;
+        to.text.swap(slot.text);
+        to.counted = slot.counted;
+        to.inlined = slot.inlined;
+        memcpy(to.chars, slot.chars, sizeof(to.chars));
+    }
+}
+
+void ReadRowCollector::CellPool::insert(size_t at, QStringView text, uint hash, QString &cell)
+{
+    Slot &slot = m_slots[at];
+    const qsizetype length = text.size();
+    slot.text = text.toString();
+    slot.hash = hash;
+    slot.length = int(length);
+    slot.inlined = length <= inlineChars;
+    for (qsizetype k = 0; slot.inlined && k < length; ++k) {
+        const ushort u = text[k].unicode();
+        slot.inlined = u < 0x100;
+        slot.chars[k] = char(u);
+    }
+    cell = slot.text;
+    ++m_count;
+    // At most half full keeps the probe sequences short.
+    if (size_t(m_count) * 2 > m_slots.size())
+        rehash(m_slots.size() * 2);
+}
+
+void ReadRowCollector::CellPool::store(QStringView text, uint hash, QString &cell)
+{
+    if (m_bypassed) {
+        cell = text.toString();
+        return;
+    }
+    if (m_slots.empty())
+        rehash(minimumPoolSlots);
+    const qsizetype length = text.size();
+    const QChar *chars = text.data();
+    size_t i = hash & m_mask;
+    for (;; i = (i + 1) & m_mask) {
+        Slot &slot = m_slots[i];
+        if (slot.length == 0) {
+            insert(i, text, hash, cell);
+            break;
+        }
+        if (slot.hash != hash || slot.length != length)
+            continue;
+        if (slot.inlined) {
+            qsizetype k = 0;
+            while (k < length && chars[k].unicode() == uchar(slot.chars[k]))
+                ++k;
+            if (k < length)
+                continue;
+            // The cell shares the pooled text; settle() adds its reference.
+            Q_ASSERT(cell.isNull());
+            cell.data_ptr() = slot.text.data_ptr();
+            ++slot.counted;
+            m_hasCounted = true;
+            break;
+        }
+        if (memcmp(slot.text.constData(), chars, size_t(length) * sizeof(QChar)) != 0)
+            continue;
+        cell = slot.text;
+        break;
+    }
+    // Gives up when more than 90% of the first texts differed, as StringPool does.
+    if (++m_probed == StringPool::adaptiveProbe &&
+        qint64(m_count) * 10 > qint64(StringPool::adaptiveProbe) * 9) {
+        settle();
+        std::vector<Slot>().swap(m_slots);
+        m_mask = 0;
+        m_count = 0;
+        m_bypassed = true;
+    }
+}
+
+void ReadRowCollector::CellPool::settle()
+{
+    if (!m_hasCounted)
+        return;
+    for (Slot &slot : m_slots) {
+        if (slot.counted > 0) {
+            slot.text.data_ptr()->ref.atomic.fetchAndAddRelaxed(slot.counted);
+            slot.counted = 0;
+        }
+    }
+    m_hasCounted = false;
 }
