@@ -360,6 +360,9 @@ void ReadRowCollector::CellPool::swap(CellPool &other) noexcept
     std::swap(m_mask, other.m_mask);
     std::swap(m_count, other.m_count);
     std::swap(m_probed, other.m_probed);
+    std::swap(m_nextCheck, other.m_nextCheck);
+    std::swap(m_checkedTexts, other.m_checkedTexts);
+    std::swap(m_checkedCount, other.m_checkedCount);
     std::swap(m_bypassed, other.m_bypassed);
     std::swap(m_hasCounted, other.m_hasCounted);
 }
@@ -445,15 +448,30 @@ void ReadRowCollector::CellPool::store(QStringView text, uint hash, QString &cel
         cell = slot.text;
         break;
     }
-    // Gives up when more than 90% of the first texts differed, as StringPool does.
-    if (++m_probed == StringPool::adaptiveProbe &&
-        qint64(m_count) * 10 > qint64(StringPool::adaptiveProbe) * 9) {
-        settle();
-        std::vector<Slot>().swap(m_slots);
-        m_mask = 0;
-        m_count = 0;
-        m_bypassed = true;
+    if (++m_probed == m_nextCheck)
+        checkPooling();
+}
+
+void ReadRowCollector::CellPool::checkPooling()
+{
+    // Pooling pays where texts repeat. It is given up when more than 90% of the first texts
+    // differed (as StringPool does), or later when more than three quarters of the texts
+    // since the last check were new (free text that repeats now and then): such a column's
+    // table would grow with nearly every text and hold more than it saves.
+    const qint64 texts = m_probed - m_checkedTexts;
+    const qint64 added = qint64(m_count) - m_checkedCount;
+    const bool giveUp = m_checkedTexts == 0 ? added * 10 > texts * 9 : added * 4 > texts * 3;
+    if (!giveUp) {
+        m_checkedTexts = m_probed;
+        m_checkedCount = m_count;
+        m_nextCheck = m_probed * 2;
+        return;
     }
+    settle();
+    std::vector<Slot>().swap(m_slots);
+    m_mask = 0;
+    m_count = 0;
+    m_bypassed = true;
 }
 
 void ReadRowCollector::CellPool::settle()

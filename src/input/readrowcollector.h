@@ -84,7 +84,7 @@ private:
     // to the text at once by settle(), so that looking it up touches none of the scattered
     // texts' memory. Cells stored with counted references must not be copied or destroyed
     // before settle(). Gives up pooling, as StringPool::internAdaptive does, on a column
-    // whose first texts are nearly all distinct.
+    // whose texts are nearly all distinct.
     // Starts loading the cache line of p. (The compiler's prefetch built-in can vanish from
     // loops whose other work it inlines; this one stays.)
     static void prefetchLine(const void *p)
@@ -138,10 +138,17 @@ private:
         void rehash(size_t slotCount);
         void insert(size_t at, QStringView text, uint hash, QString &cell);
 
+        // At a check: gives up pooling when too many of the texts were new.
+        void checkPooling();
+
         std::vector<Slot> m_slots;
         uint m_mask = 0;
         int m_count = 0;
-        int m_probed = 0;
+        // Non-empty texts stored; the next check; texts and entries at the last check.
+        qint64 m_probed = 0;
+        qint64 m_nextCheck = StringPool::adaptiveProbe;
+        qint64 m_checkedTexts = 0;
+        qint64 m_checkedCount = 0;
         bool m_bypassed = false;
         bool m_hasCounted = false;
     };
