@@ -406,8 +406,9 @@ void ReadRowCollector::CellPool::insert(size_t at, QStringView text, uint hash, 
     }
     cell = slot.text;
     ++m_count;
-    // At most half full keeps the probe sequences short.
-    if (size_t(m_count) * 2 > m_slots.size())
+    // At most three quarters full: the probe sequences stay short, and most probes end
+    // within the slot's cache line.
+    if (size_t(m_count) * 4 > m_slots.size() * 3)
         rehash(m_slots.size() * 2);
 }
 
@@ -454,17 +455,28 @@ void ReadRowCollector::CellPool::store(QStringView text, uint hash, QString &cel
 
 void ReadRowCollector::CellPool::checkPooling()
 {
-    // Pooling pays where texts repeat. It is given up when more than 90% of the first texts
-    // differed (as StringPool does), or later when more than three quarters of the texts
-    // since the last check were new (free text that repeats now and then): such a column's
-    // table would grow with nearly every text and hold more than it saves.
+    // Pooling pays where texts repeat. It is given up when 99% or more of the first 4,096
+    // texts differed (ids), when more than 90% of the first 65,536 did (as StringPool does),
+    // or later when more than three quarters of the texts since the last check were new
+    // (free text that repeats now and then): such a column's table would grow with nearly
+    // every text and hold more than it saves.
     const qint64 texts = m_probed - m_checkedTexts;
     const qint64 added = qint64(m_count) - m_checkedCount;
-    const bool giveUp = m_checkedTexts == 0 ? added * 10 > texts * 9 : added * 4 > texts * 3;
+    bool giveUp = false;
+    if (m_probed == earlyCheck)
+        giveUp = added * 100 >= texts * 99;
+    else if (m_checkedTexts == 0)
+        giveUp = added * 10 > texts * 9;
+    else
+        giveUp = added * 4 > texts * 3;
     if (!giveUp) {
-        m_checkedTexts = m_probed;
-        m_checkedCount = m_count;
-        m_nextCheck = m_probed * 2;
+        if (m_probed == earlyCheck) {
+            m_nextCheck = StringPool::adaptiveProbe;
+        } else {
+            m_checkedTexts = m_probed;
+            m_checkedCount = m_count;
+            m_nextCheck = m_probed * 2;
+        }
         return;
     }
     settle();

@@ -146,7 +146,8 @@ private:
         int m_count = 0;
         // Non-empty texts stored; the next check; texts and entries at the last check.
         qint64 m_probed = 0;
-        qint64 m_nextCheck = StringPool::adaptiveProbe;
+        static constexpr qint64 earlyCheck = 4096;
+        qint64 m_nextCheck = earlyCheck;
         qint64 m_checkedTexts = 0;
         qint64 m_checkedCount = 0;
         bool m_bypassed = false;
