@@ -369,19 +369,20 @@ void ReadRowCollector::CellPool::swap(CellPool &other) noexcept
 
 void ReadRowCollector::CellPool::rehash(size_t slotCount)
 {
-    std::vector<Slot> old;
-    old.swap(m_slots);
-    m_slots.reserve(slotCount);
-    adviseHugePages(m_slots.data(), slotCount * sizeof(Slot));
-    m_slots.resize(slotCount);
-    m_mask = uint(slotCount - 1);
-    for (Slot &slot : old) {
+    // The new table is made before the old one is touched: when memory runs out, the old one
+    // stays whole with the references it counted.
+    std::vector<Slot> fresh;
+    fresh.reserve(slotCount);
+    adviseHugePages(fresh.data(), slotCount * sizeof(Slot));
+    fresh.resize(slotCount);
+    const uint mask = uint(slotCount - 1);
+    for (Slot &slot : m_slots) {
         if (slot.length == 0)
             continue;
-        size_t i = slot.hash & m_mask;
-        while (m_slots[i].length != 0)
-            i = (i + 1) & m_mask;
-        Slot &to = m_slots[i];
+        size_t i = slot.hash & mask;
+        while (fresh[i].length != 0)
+            i = (i + 1) & mask;
+        Slot &to = fresh[i];
         to.hash = slot.hash;
         to.length = slot.length;
         to.text.swap(slot.text);
@@ -389,6 +390,8 @@ void ReadRowCollector::CellPool::rehash(size_t slotCount)
         to.inlined = slot.inlined;
         memcpy(to.chars, slot.chars, sizeof(to.chars));
     }
+    m_slots.swap(fresh);
+    m_mask = mask;
 }
 
 void ReadRowCollector::CellPool::insert(size_t at, QStringView text, uint hash, QString &cell)
