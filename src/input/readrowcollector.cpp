@@ -17,7 +17,7 @@ void adviseHugePages(void *begin, size_t bytes)
 {
 #ifdef MADV_HUGEPAGE
     constexpr uintptr_t hugePage = uintptr_t(2) << 20;
-    if (bytes < 4 * hugePage)
+    if (bytes < 2 * hugePage)
         return;
     const uintptr_t from = (reinterpret_cast<uintptr_t>(begin) + hugePage - 1) & ~(hugePage - 1);
     const uintptr_t to = (reinterpret_cast<uintptr_t>(begin) + bytes) & ~(hugePage - 1);
