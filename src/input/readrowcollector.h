@@ -13,13 +13,17 @@
 #include <vector>
 
 // Collects the rows a reader produces for one dataset. Each cell is trimmed and simplified
-// as asked and interned through its column's pool, creating a text only for one the pool has
-// not seen; rows whose cells are all empty are dropped and counted when asked. Rows of
-// different widths are kept as they come and padded once, to the widest, by finish().
+// as asked and pooled per column (equal texts share one buffer), creating a text only for one
+// the pool has not seen; rows whose cells are all empty are dropped and counted when asked.
+// Rows of different widths are kept as they come and padded once, to the widest, by finish().
+// The pools are the collector's own and live only while it collects.
 class ReadRowCollector
 {
 public:
     ReadRowCollector(Dataset &dataset, bool trim, bool simplify, bool ignoreEmptyRows);
+    ~ReadRowCollector();
+    ReadRowCollector(const ReadRowCollector &) = delete;
+    ReadRowCollector &operator=(const ReadRowCollector &) = delete;
 
     // The size of the whole text in characters and how much of it was read so far: hints that
     // let the columns reserve room for the rows to come once rather than grow again and
@@ -74,6 +78,82 @@ public:
     };
 
 private:
+    // The distinct texts of one column while rows are collected. A repeated short text is
+    // found in the table alone: a text of up to inlineChars Latin-1 characters is kept in its
+    // slot as well, and the references handed out for it are counted in the slot and added
+    // to the text at once by settle(), so that looking it up touches none of the scattered
+    // texts' memory. Cells stored with counted references must not be copied or destroyed
+    // before settle(). Gives up pooling, as StringPool::internAdaptive does, on a column
+    // whose texts are nearly all distinct.
+    // Starts loading the cache line of p. (The compiler's prefetch built-in can vanish from
+    // loops whose other work it inlines; this one stays.)
+    static void prefetchLine(const void *p)
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char *>(p)));
+#else
+        __builtin_prefetch(p);
+#endif
+    }
+
+    class CellPool
+    {
+    public:
+        CellPool() = default;
+        CellPool(CellPool &&other) noexcept { swap(other); }
+        CellPool &operator=(CellPool &&other) noexcept
+        {
+            swap(other);
+            return *this;
+        }
+        CellPool(const CellPool &) = delete;
+        CellPool &operator=(const CellPool &) = delete;
+        ~CellPool() { settle(); }
+
+        // Stores the pooled text equal to the characters (not empty) into cell, a null text.
+        // hash is StringPool::hashOf(text).
+        void store(QStringView text, uint hash, QString &cell);
+        // Starts loading the slot of a text of this hash.
+        void prefetch(uint hash) const
+        {
+            if (!m_slots.empty())
+                prefetchLine(&m_slots[size_t(hash & m_mask)]);
+        }
+        // Adds the counted references to their texts.
+        void settle();
+        bool isBypassed() const { return m_bypassed; }
+        int size() const { return m_count; }
+
+    private:
+        static constexpr int inlineChars = 11;
+        struct Slot {
+            uint hash = 0;
+            int length = 0; // 0: free
+            QString text;
+            int counted = 0;
+            bool inlined = false;
+            char chars[inlineChars] = {};
+        };
+        void swap(CellPool &other) noexcept;
+        void rehash(size_t slotCount);
+        void insert(size_t at, QStringView text, uint hash, QString &cell);
+
+        // At a check: gives up pooling when too many of the texts were new.
+        void checkPooling();
+
+        std::vector<Slot> m_slots;
+        uint m_mask = 0;
+        int m_count = 0;
+        // Non-empty texts stored; the next check; texts and entries at the last check.
+        qint64 m_probed = 0;
+        static constexpr qint64 earlyCheck = 4096;
+        qint64 m_nextCheck = earlyCheck;
+        qint64 m_checkedTexts = 0;
+        qint64 m_checkedCount = 0;
+        bool m_bypassed = false;
+        bool m_hasCounted = false;
+    };
+
     void recordWidth(int width, qint64 inputRow);
     // Forgets the current row's cells.
     void clearRow();
@@ -83,8 +163,9 @@ private:
     {
         return size_t(column) < m_unpooled.size() && m_unpooled[size_t(column)] != 0;
     }
-    // Counts a pooled non-empty cell of the column against the pool probe.
-    void countProbe(int column);
+    // Counts a pooled non-empty cell of the column against the pool probe; true when the
+    // column is no longer pooled from now on.
+    bool countProbe(int column);
     // The room to reserve in each column once it must hold rows.
     int capacityFor(int rows) const;
     // Copies characters into m_rowChars; returns where they start.
@@ -139,6 +220,11 @@ private:
     static constexpr int smallColumn = 1 << 16;
     // Where each column's cells begin, for one flush.
     std::vector<QString *> m_columnData;
+    // Each column's pool; and for one flush, null where cells are not pooled.
+    std::vector<CellPool> m_pools;
+    std::vector<CellPool *> m_flushPools;
+    // Adds the counted references of every pool to their texts.
+    void settlePools();
     std::vector<QChar> m_clean;
     QMap<int, QPair<qint64, qint64>> m_widths;
 };

@@ -205,6 +205,12 @@ private slots:
         const Dataset *data = node->dataset();
         QCOMPARE(data->cell(RowIndex(0), ColumnIndex(0)).constData(),
                  data->cell(RowIndex(3), ColumnIndex(0)).constData());
+        // Shared texts count their cells exactly: once the dataset is gone, a copy is the
+        // text's only holder.
+        QString kept = data->cell(RowIndex(0), ColumnIndex(0));
+        node.reset();
+        QVERIFY(kept.isDetached());
+        QCOMPARE(kept, QStringLiteral("key0"));
     }
 
     // Which texts are read in parts: large enough files in an encoding whose parts decode on

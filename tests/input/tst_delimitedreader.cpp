@@ -180,6 +180,46 @@ private slots:
                  data->cell(RowIndex(2996), ColumnIndex(0)).constData());
     }
 
+    // Equal cells of a column share one text, which counts every cell that holds it: none
+    // more (the text would never be freed) and none fewer (it would be freed while cells
+    // still hold it), whether the text is short, long or wide, and also when the column's
+    // pool is given up after the shared text was read.
+    void pooledTextsCountTheirCells_data()
+    {
+        QTest::addColumn<QString>("repeated");
+        QTest::addColumn<int>("distinctAfter");
+        QTest::newRow("short") << QStringLiteral("ab") << 0;
+        QTest::newRow("long") << QString(40, QLatin1Char('x')) << 0;
+        QTest::newRow("wide characters") << QStringLiteral("\u20ac\u00e9") << 0;
+        QTest::newRow("pool given up later") << QStringLiteral("ab") << 70000;
+    }
+
+    void pooledTextsCountTheirCells()
+    {
+        QFETCH(QString, repeated);
+        QFETCH(int, distinctAfter);
+        QString text;
+        for (int r = 0; r < 5; ++r)
+            text += repeated + QStringLiteral(",1\n");
+        for (int r = 0; r < distinctAfter; ++r)
+            text += QStringLiteral("id%1,1\n").arg(r);
+        auto node = pasted(text);
+        node->setQuoting(InputQuotingQuoted);
+        node->process(false, false);
+        QCOMPARE(node->rowCount(), 5 + distinctAfter);
+        QString kept = node->dataset()->cell(RowIndex(0), ColumnIndex(0));
+        QCOMPARE(kept, repeated);
+        for (int r = 1; r < 5; ++r) {
+            QCOMPARE(node->dataset()->cell(RowIndex(r), ColumnIndex(0)).constData(),
+                     kept.constData());
+        }
+        // The five cells and the copy kept here.
+        QCOMPARE(kept.data_ptr()->ref.atomic.loadRelaxed(), 6);
+        node.reset();
+        QVERIFY(kept.isDetached());
+        QCOMPARE(kept, repeated);
+    }
+
     // The reader works through the text a block at a time. Whatever the block size, from
     // one character (or byte) up, pasted text and the same text as a UTF-8 file (decoded by
     // the reader's own path, or by the codec named) give the same rows: fields, quotes,
