@@ -10,6 +10,8 @@
 #include <QTextCodec>
 #include <QTextStream>
 
+#include <vector>
+
 namespace
 {
 
@@ -96,18 +98,27 @@ bool writeDelimited(QTextStream &stream, const Dataset &dataset, const TextWrite
                                        lineEnding == LineEndingRecordSeparator, true);
     int changed = 0;
     const int rows = dataset.rowCount();
-    // Calls add(row) for the header and every row, with progress and prefetching.
-    const auto forEachLine = [&](const auto &add) {
+    // The rows are read straight from the columns: no list per row, and no reference taken
+    // on each cell.
+    const int columnCount = dataset.columnCount();
+    std::vector<const QString *> columns(static_cast<size_t>(columnCount));
+    for (int c = 0; c < columnCount; ++c)
+        columns[size_t(c)] = dataset.columnCells(ColumnIndex(c)).constData();
+    const auto prefetchRow = [&columns](int r) {
+        for (const QString *column : columns)
+            __builtin_prefetch(const_cast<QString &>(column[r]).data_ptr());
+    };
+    // Calls addHeader(names) for the header and addRow(r) for every row, with progress and
+    // prefetching.
+    const auto forEachLine = [&](const auto &addHeader, const auto &addRow) {
         if (writeHeader)
-            add(dataset.columnNames());
-        QStringList line;
+            addHeader(dataset.columnNames());
         for (int r = 0; r < rows; ++r) {
             if (progress && r % 1000 == 0)
                 progress(r, rows);
             if (r + PrefetchRows < rows)
-                dataset.prefetchRowCells(RowIndex(r + PrefetchRows));
-            dataset.rowInto(RowIndex(r), line);
-            add(line);
+                prefetchRow(r + PrefetchRows);
+            addRow(r);
         }
     };
 
@@ -127,25 +138,41 @@ bool writeDelimited(QTextStream &stream, const Dataset &dataset, const TextWrite
                 written = device->write(block) == block.size();
             block.resize(0);
         };
-        forEachLine([&](const QStringList &cells) {
-            if (!written)
-                return; // the device failed: the rest is not encoded
-            builder.appendUtf8(block, cells, lineEnd, &changed);
+        const auto blockDone = [&]() {
             if (block.size() >= BlockSize)
                 flushBlock();
-        });
+        };
+        forEachLine(
+            [&](const QStringList &names) {
+                builder.appendUtf8(block, names, lineEnd, &changed);
+                blockDone();
+            },
+            [&](int r) {
+                if (!written)
+                    return; // the device failed: the rest is not encoded
+                builder.appendUtf8(block, columns.data(), columnCount, r, lineEnd, &changed);
+                blockDone();
+            });
         flushBlock();
     } else {
         QString block;
         block.reserve(BlockSize + 1024);
-        forEachLine([&](const QStringList &cells) {
-            builder.append(block, cells, &changed);
+        const auto lineDone = [&]() {
             block.append(terminator);
             if (block.size() >= BlockSize) {
                 stream << block;
                 block.resize(0);
             }
-        });
+        };
+        forEachLine(
+            [&](const QStringList &names) {
+                builder.append(block, names, &changed);
+                lineDone();
+            },
+            [&](int r) {
+                builder.append(block, columns.data(), columnCount, r, &changed);
+                lineDone();
+            });
         if (!block.isEmpty())
             stream << block;
     }

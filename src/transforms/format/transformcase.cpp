@@ -1,10 +1,14 @@
 #include "transforms/format/transformcase.h"
 
 #include "data/dataset.h"
+#include "data/textbuffermap.h"
 #include "data/textutils.h"
 #include "graph/node.h"
 #include "transform/inplacerewrite.h"
 #include "transform/parameter.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -23,6 +27,19 @@ enum CaseIndex {
     KebabCase,
     SnakeCase,
     InvertedCase
+};
+
+// One chosen column while it is rewritten: each distinct character buffer is converted once
+// and cells sharing a buffer share the converted text. The new cells are gathered only once
+// a cell changes, so a column that keeps every text stays shared with the input.
+struct ColumnRewrite {
+    ColumnIndex column;
+    const QString *in = nullptr;
+    QVector<QString> out;
+    TextBufferMap known;
+    // Per known buffer: whether the conversion changed it, and the converted text if so.
+    std::vector<bool> changed;
+    std::vector<QString> converted;
 };
 
 } // namespace
@@ -119,10 +136,65 @@ Dataset TransformCase::execute(const QList<Node *> &inputs, bool &failed)
     const int index = caseOption->selectionIndex();
     const bool keepUpper = keepUpperOption->boolValue();
     const InPlaceRewrite rewrite(columns->columnNumbers(true), result.columnCount());
-    const InPlaceCounts counts =
-        rewrite.run(result, *this, [index, keepUpper](const QString &text, RowIndex, ColumnIndex) {
-            return convert(text, index, keepUpper);
-        });
-    m_summary = InPlaceRewrite::summary(counts);
+    m_summary =
+        InPlaceRewrite::summary(convertColumns(result, rewrite.columns(), index, keepUpper));
     return result;
+}
+
+InPlaceCounts TransformCase::convertColumns(Dataset &data, const QList<ColumnIndex> &columns,
+                                            int index, bool keepUpper)
+{
+    // The pattern of InPlaceRewrite::run (row by row, progress every 1000 rows, a text that
+    // comes out equal counts as unchanged and is not written), with the conversions shared
+    // between the cells of one buffer and each changed column's cells replaced whole.
+    InPlaceCounts counts;
+    if (columns.isEmpty())
+        return counts;
+    const int rowCount = data.rowCount();
+    std::vector<ColumnRewrite> rewrites(size_t(columns.size()));
+    for (int i = 0; i < columns.size(); ++i) {
+        rewrites[size_t(i)].column = columns.at(i);
+        rewrites[size_t(i)].in = data.columnCells(columns.at(i)).constData();
+    }
+    for (int r = 0; r < rowCount; ++r) {
+        if (r % 1000 == 0)
+            emit processed(double(r) / rowCount);
+        for (ColumnRewrite &rewrite : rewrites) {
+            const QString &text = rewrite.in[r];
+            QString fresh;
+            const QString *converted = &fresh;
+            bool changed = false;
+            const int known = rewrite.known.find(text);
+            if (known != TextBufferMap::NotFound) {
+                converted = &rewrite.converted[size_t(known)];
+                changed = rewrite.changed[size_t(known)];
+            } else {
+                fresh = convert(text, index, keepUpper);
+                changed = fresh != text;
+                if (!rewrite.known.isBypassed()) {
+                    rewrite.known.insert(text, int(rewrite.converted.size()));
+                    rewrite.converted.push_back(changed ? fresh : QString());
+                    rewrite.changed.push_back(changed);
+                }
+            }
+            if (!changed) {
+                ++counts.unchanged;
+                if (!rewrite.out.isEmpty())
+                    rewrite.out.data()[r] = text;
+                continue;
+            }
+            ++counts.changed;
+            if (rewrite.out.isEmpty()) {
+                // The first change: the cells above it are the input's.
+                rewrite.out.resize(rowCount);
+                std::copy(rewrite.in, rewrite.in + r, rewrite.out.data());
+            }
+            rewrite.out.data()[r] = *converted;
+        }
+    }
+    for (ColumnRewrite &rewrite : rewrites) {
+        if (!rewrite.out.isEmpty())
+            data.setColumnCells(rewrite.column, std::move(rewrite.out));
+    }
+    return counts;
 }

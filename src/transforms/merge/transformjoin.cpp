@@ -3,6 +3,7 @@
 #include "data/columncells.h"
 #include "data/dataset.h"
 #include "data/numbertext.h"
+#include "data/textbuffermap.h"
 #include "graph/node.h"
 #include "graph/runstate.h"
 #include "transform/keycolumns.h"
@@ -25,28 +26,47 @@ const QString DetailedName = QStringLiteral("Detailed_Report");
 
 const int ProgressStep = 1000;
 
+// The group of every cell of a key column, in row order: keys.insert (numbering new keys) on
+// the build side, keys.find (-1 for a key the build side lacks) on the probe side. Cells that
+// share their characters with an earlier cell take its group without hashing the key again.
+// False (the groups incomplete) when progress asked to stop.
+template <typename Lookup>
+bool groupColumn(const Dataset &data, ColumnIndex column, bool caseSensitive, QVector<int> &groups,
+                 double done, double total, const ProgressCallback &progress, Lookup lookup)
+{
+    const QString *cells = data.columnCells(column).constData();
+    int *out = groups.data();
+    TextBufferMap seen;
+    QString buffer;
+    for (int r = 0; r < data.rowCount(); ++r) {
+        if (r % ProgressStep == 0 && !progress((done + r) / total))
+            return false;
+        const QString &cell = cells[r];
+        int group = seen.find(cell);
+        if (group == TextBufferMap::NotFound) {
+            // The map holds the group + 1, so that -1 (not found) is kept as 0.
+            group = lookup(KeyIndex::folded(cell, caseSensitive, buffer));
+            seen.insert(cell, group + 1);
+        } else {
+            group -= 1;
+        }
+        out[r] = group;
+    }
+    return true;
+}
+
 // Numbers the distinct folded keys of the build side's column (its rows' groups go to
 // buildGroup) and looks up the probe side's keys (-1 for a key the build side lacks).
-// Numbers the keys; false (the groups incomplete) when progress asked to stop.
+// False (the groups incomplete) when progress asked to stop.
 bool groupKeys(const Dataset &build, ColumnIndex buildColumn, bool caseSensitive,
                QVector<int> &buildGroup, const Dataset &probe, ColumnIndex probeColumn,
                QVector<int> &probeGroup, KeyIndex &keys, const ProgressCallback &progress)
 {
     const double total = std::max(1.0, double(build.rowCount()) + probe.rowCount());
-    QString buffer;
-    for (int r = 0; r < build.rowCount(); ++r) {
-        if (r % ProgressStep == 0 && !progress(r / total))
-            return false;
-        buildGroup[r] = keys.insert(
-            KeyIndex::folded(build.cell(RowIndex(r), buildColumn), caseSensitive, buffer));
-    }
-    for (int r = 0; r < probe.rowCount(); ++r) {
-        if (r % ProgressStep == 0 && !progress((build.rowCount() + r) / total))
-            return false;
-        probeGroup[r] = keys.find(
-            KeyIndex::folded(probe.cell(RowIndex(r), probeColumn), caseSensitive, buffer));
-    }
-    return true;
+    return groupColumn(build, buildColumn, caseSensitive, buildGroup, 0.0, total, progress,
+                       [&keys](QStringView key) { return keys.insert(key); }) &&
+           groupColumn(probe, probeColumn, caseSensitive, probeGroup, build.rowCount(), total,
+                       progress, [&keys](QStringView key) { return keys.find(key); });
 }
 
 QString rowsWord(qint64 count)
@@ -298,8 +318,10 @@ Dataset TransformJoin::joinByKey(const Dataset &top, const Dataset &bottom, cons
         }
     }
 
-    Dataset result;
-    result.resize(int(topOf.size()), width);
+    // The columns are gathered before they go into the result, which then takes them as
+    // they are, without making empty columns of its own first.
+    QVector<QVector<QString>> columns;
+    columns.reserve(width);
     for (int c = 0; c < cT; ++c) {
         if (progressStops(0.5 + 0.5 * c / width))
             return Dataset();
@@ -312,16 +334,17 @@ Dataset TransformJoin::joinByKey(const Dataset &top, const Dataset &bottom, cons
                     cells[int(i)] = bottomKeys.at(bottomOf[i]);
             }
         }
-        result.setColumnCells(ColumnIndex(c), std::move(cells));
+        columns.append(std::move(cells));
     }
-    for (int c = 0, to = cT; c < cB; ++c) {
+    for (int c = 0; c < cB; ++c) {
         if (c == kB - 1)
             continue;
-        if (progressStops(0.5 + 0.5 * to / width))
+        if (progressStops(0.5 + 0.5 * columns.size() / width))
             return Dataset();
-        result.setColumnCells(ColumnIndex(to++),
-                              gatherCells(bottom.columnCells(ColumnIndex(c)), bottomOf));
+        columns.append(gatherCells(bottom.columnCells(ColumnIndex(c)), bottomOf));
     }
+    Dataset result;
+    result.appendInternedColumns(std::move(columns), int(topOf.size()));
 
     QList<ColumnRef> refs = columnRefsOf(top) + columnRefsOf(bottom);
     refs.removeAt(cT + kB - 1);

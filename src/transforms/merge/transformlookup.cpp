@@ -372,6 +372,7 @@ Dataset TransformLookup::execute(const QList<Node *> &inputs, bool &failed)
     run.bottomKey = ColumnIndex(kB - 1);
     run.bottomValue = ColumnIndex(kV - 1);
     run.newColumn = ColumnIndex(result.columnCount() - 1);
+    run.cells.resize(top.rowCount());
     if (run.useNoMatchValue)
         run.names = top.columnIndexByName();
 
@@ -387,6 +388,7 @@ Dataset TransformLookup::execute(const QList<Node *> &inputs, bool &failed)
         failed = true;
         return Dataset();
     }
+    result.setColumnCells(run.newColumn, std::move(run.cells));
 
     if (run.unmatched > 0) {
         QStringList lines;

@@ -138,6 +138,12 @@ void TstTransformJoin::keyJoin_data()
     QTest::newRow("empty keys match") << QStringList{"t:"} << QStringList{"b:"} << false << false
                                       << true << QStringList{"t||b"} << "1 row joined"
                                       << "1 rows have keys in both datasets";
+    // Equal cells share one buffer, whose key is looked up once: a repeated key that the
+    // bottom lacks stays unmatched, a repeated one it has matches every time.
+    QTest::newRow("repeated keys, present and missing")
+        << QStringList{"t1:z", "t2:a", "t3:z", "t4:a"} << QStringList{"b1:a"} << true << false
+        << true << QStringList{"t2|a|b1", "t4|a|b1", "t1|z|", "t3|z|"} << "4 rows joined"
+        << "2 rows have keys in both datasets";
     QTest::newRow("one pair and one left row")
         << QStringList{"t1:a", "t2:z"} << QStringList{"b1:a"} << true << false << true
         << QStringList{"t1|a|b1", "t2|z|"} << "2 rows joined"
