@@ -12,9 +12,10 @@
 //
 // The map gives up after a probe that shows the buffers to be nearly all distinct (a column
 // of ids or free text), and when its table would grow beyond the probe's size while fewer
-// than half of the lookups found their buffer: from then on find() answers NotFound at once
-// and insert() keeps nothing, so such a column pays no large table. Every text given as a key must stay alive, and
-// unchanged, while the map is in use (its buffer address could otherwise be reused).
+// than a quarter of the lookups found their buffer: from then on find() answers NotFound at once
+// and insert() keeps nothing, so such a column pays no large table. Every text given as a key must
+// stay alive, and unchanged, while the map is in use (its buffer address could otherwise be
+// reused).
 class TextBufferMap
 {
 public:
@@ -50,8 +51,8 @@ public:
         if (m_bypassed)
             return;
         if (2 * (m_count + 1) > m_slots.size()) {
-            // A large table pays for itself only while most lookups find their buffer.
-            if (m_count >= ProbeSize && m_hits < m_lookups / 2) {
+            // A large table pays for itself only while many lookups find their buffer.
+            if (m_count >= ProbeSize && m_hits < m_lookups / 4) {
                 giveUp();
                 return;
             }

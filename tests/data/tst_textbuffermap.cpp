@@ -30,6 +30,7 @@ private slots:
     void buffersAreTheKeys();
     void keepsMappingWhileBuffersRepeat();
     void givesUpOnDistinctBuffers();
+    void givesUpOnALargeTableOfRareRepeats_data();
     void givesUpOnALargeTableOfRareRepeats();
 };
 
@@ -83,16 +84,26 @@ void TstTextBufferMap::givesUpOnDistinctBuffers()
     QCOMPARE(map.find(texts[0]), TextBufferMap::NotFound);
 }
 
+void TstTextBufferMap::givesUpOnALargeTableOfRareRepeats_data()
+{
+    QTest::addColumn<int>("period"); // every period-th lookup repeats the text before
+    QTest::addColumn<bool>("givesUp");
+    // An eighth of the lookups find their buffer: enough for the probe, too few for a table
+    // beyond its size; a third is enough for both.
+    QTest::newRow("an eighth") << 8 << true;
+    QTest::newRow("a third") << 3 << false;
+}
+
 void TstTextBufferMap::givesUpOnALargeTableOfRareRepeats()
 {
-    // A quarter of the lookups find their buffer: enough for the probe, too few for a table
-    // beyond its size.
+    QFETCH(int, period);
+    QFETCH(bool, givesUp);
     const std::vector<QString> texts = distinctTexts(120000);
     TextBufferMap map;
     int next = 0;
     int bypassedAt = -1;
-    for (int i = 0; i < 160000 && next < 120000; ++i) {
-        const bool repeat = i % 4 == 3;
+    for (int i = 0; i < 170000 && next < 120000; ++i) {
+        const bool repeat = i % period == period - 1;
         const QString &text = repeat ? texts[size_t(next - 1)] : texts[size_t(next++)];
         const int found = map.find(text);
         if (map.isBypassed()) {
@@ -106,8 +117,9 @@ void TstTextBufferMap::givesUpOnALargeTableOfRareRepeats()
         else
             QCOMPARE(found, next - 1);
     }
-    QVERIFY(map.isBypassed());
-    QVERIFY(bypassedAt > 65536);
+    QCOMPARE(map.isBypassed(), givesUp);
+    if (givesUp)
+        QVERIFY(bypassedAt > 65536);
 }
 
 QTEST_GUILESS_MAIN(TstTextBufferMap)
