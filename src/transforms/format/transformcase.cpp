@@ -29,6 +29,35 @@ enum CaseIndex {
     InvertedCase
 };
 
+// QString::toUpper (upper) or QString::toLower of a text of ASCII characters only, which map
+// letter by letter: false, leaving result untouched, for a text holding other characters.
+bool asciiCase(const QString &text, bool upper, QString &result)
+{
+    const char16_t *chars = reinterpret_cast<const char16_t *>(text.constData());
+    const int size = text.size();
+    const char16_t from = upper ? u'a' : u'A';
+    int first = -1;
+    for (int i = 0; i < size; ++i) {
+        const char16_t c = chars[i];
+        if (c >= 128)
+            return false;
+        if (first < 0 && c >= from && c <= from + 25)
+            first = i;
+    }
+    if (first < 0) {
+        result = text;
+        return true;
+    }
+    result = QString(size, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(result.data());
+    std::copy(chars, chars + first, out);
+    for (int i = first; i < size; ++i) {
+        const char16_t c = chars[i];
+        out[i] = c >= from && c <= from + 25 ? char16_t(c ^ 0x20) : c;
+    }
+    return true;
+}
+
 // One chosen column while it is rewritten: each distinct character buffer is converted once
 // and cells sharing a buffer share the converted text. The new cells are gathered only once
 // a cell changes, so a column that keeps every text stays shared with the input.
@@ -66,6 +95,9 @@ QStringList TransformCase::caseChoices()
 
 QString TransformCase::convert(const QString &text, int index, bool keepUpper)
 {
+    QString ascii;
+    if ((index == UpperCase || index == LowerCase) && asciiCase(text, index == UpperCase, ascii))
+        return ascii;
     switch (index) {
     case UpperCase:
         return text.toUpper();

@@ -82,6 +82,11 @@ void TstTransformCase::convert_data()
                                      << "sTRAßE";
     QTest::newRow("lower") << 0 << false << "ÀB c"
                            << "àb c";
+    // Plain ASCII, with the characters next to the letters' ranges.
+    QTest::newRow("upper ASCII") << 1 << false << "`az{ AZ 9"
+                                 << "`AZ{ AZ 9";
+    QTest::newRow("lower ASCII") << 0 << false << "@AZ[ az 9"
+                                 << "@az[ az 9";
     QTest::newRow("title keep upper") << 2 << true << "mcDONALD's"
                                       << "McDONALD's";
     QTest::newRow("title") << 2 << false << "mcDONALD's"
