@@ -11,10 +11,14 @@
 #include "transforms/merge/keyindex.h"
 #include "transforms/merge/mergecolumns.h"
 
+#include <QFile>
 #include <QHash>
+#include <QThread>
 #include <QVector>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace
 {
@@ -25,6 +29,25 @@ const QString Include2Name = QStringLiteral("Include_Non_Matching_2");
 const QString DetailedName = QStringLiteral("Detailed_Report");
 
 const int ProgressStep = 1000;
+// Results from this many rows on gather their columns on several threads.
+const int ParallelGatherRows = 65536;
+
+// Threads for gathering the columns of a large result: the cores other processes leave idle
+// (the cores less the one-minute load average, which counts this thread), at most one per
+// column.
+int gatherThreads(int columns)
+{
+    const int cores = std::max(1, QThread::idealThreadCount());
+    int idle = cores;
+    QFile loadavg(QStringLiteral("/proc/loadavg"));
+    if (loadavg.open(QIODevice::ReadOnly)) {
+        bool ok = false;
+        const double load = loadavg.readLine().split(' ').value(0).toDouble(&ok);
+        if (ok)
+            idle = cores - int(load + 0.5) + 1;
+    }
+    return std::max(1, std::min({idle, cores, columns}));
+}
 
 // The group of every cell of a key column, in row order: keys.insert (numbering new keys) on
 // the build side, keys.find (-1 for a key the build side lacks) on the probe side. Cells that
@@ -320,28 +343,51 @@ Dataset TransformJoin::joinByKey(const Dataset &top, const Dataset &bottom, cons
 
     // The columns are gathered before they go into the result, which then takes them as
     // they are, without making empty columns of its own first.
-    QVector<QVector<QString>> columns;
-    columns.reserve(width);
-    for (int c = 0; c < cT; ++c) {
-        if (progressStops(0.5 + 0.5 * c / width))
-            return Dataset();
-        QVector<QString> cells = gatherCells(top.columnCells(ColumnIndex(c)), topOf);
-        if (c == kT - 1) {
-            // Bottom rows without a match carry their key in the top key column.
-            const QVector<QString> &bottomKeys = bottom.columnCells(bottomColumn);
-            for (size_t i = 0; i < topOf.size(); ++i) {
-                if (topOf[i] < 0)
-                    cells[int(i)] = bottomKeys.at(bottomOf[i]);
-            }
-        }
-        columns.append(std::move(cells));
-    }
+    // Each result column: the top or bottom column it comes from and the rows it takes.
+    struct Source {
+        const QVector<QString> *cells;
+        const std::vector<int> *rows;
+    };
+    std::vector<Source> sources;
+    for (int c = 0; c < cT; ++c)
+        sources.push_back({&top.columnCells(ColumnIndex(c)), &topOf});
     for (int c = 0; c < cB; ++c) {
-        if (c == kB - 1)
-            continue;
-        if (progressStops(0.5 + 0.5 * columns.size() / width))
-            return Dataset();
-        columns.append(gatherCells(bottom.columnCells(ColumnIndex(c)), bottomOf));
+        if (c != kB - 1)
+            sources.push_back({&bottom.columnCells(ColumnIndex(c)), &bottomOf});
+    }
+    QVector<QVector<QString>> columns(width);
+    QVector<QString> *gathered = columns.data();
+    // Large results gather their columns on several threads, one column at a time each: the
+    // sources are only read (copying a text only counts a reference, which is atomic).
+    const int threads = int(topOf.size()) < ParallelGatherRows ? 1 : gatherThreads(width);
+    std::atomic<int> nextColumn{0};
+    bool stop = false;
+    // Only this thread reports progress (before each column it gathers) and hears Stop,
+    // which leaves the columns not yet begun to nobody.
+    const auto gather = [&](bool reports) {
+        for (int c = nextColumn++; c < width; c = nextColumn++) {
+            if (reports && progressStops(0.5 + 0.5 * c / width)) {
+                stop = true;
+                nextColumn = width;
+                break;
+            }
+            gathered[c] = gatherCells(*sources[size_t(c)].cells, *sources[size_t(c)].rows);
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int t = 1; t < threads; ++t)
+        workers.emplace_back(gather, false);
+    gather(true);
+    for (std::thread &worker : workers)
+        worker.join();
+    if (stop)
+        return Dataset();
+    // Bottom rows without a match carry their key in the top key column.
+    const QVector<QString> &bottomKeys = bottom.columnCells(bottomColumn);
+    QVector<QString> &keyCells = columns[kT - 1];
+    for (size_t i = 0; i < topOf.size(); ++i) {
+        if (topOf[i] < 0)
+            keyCells[int(i)] = bottomKeys.at(bottomOf[i]);
     }
     Dataset result;
     result.appendInternedColumns(std::move(columns), int(topOf.size()));
