@@ -4,9 +4,9 @@
 #include "data/delimitedlinebuilder.h"
 #include "data/delimitedtext.h"
 #include "data/enumerationsio.h"
+#include "data/idlecores.h"
 #include "graph/node.h"
 
-#include <QFile>
 #include <QIODevice>
 #include <QTextCodec>
 #include <QTextStream>
@@ -35,20 +35,6 @@ constexpr int DefaultBatchRows = 16384;
 constexpr int MaxThreads = 8;
 int minParallelRowsSetting = 0;
 int batchRowsSetting = 0;
-
-// The cores other processes leave idle: the cores less the one-minute load average (which
-// counts this thread).
-int idleCores(int cores)
-{
-    QFile loadavg(QStringLiteral("/proc/loadavg"));
-    if (!loadavg.open(QIODevice::ReadOnly))
-        return cores;
-    bool ok = false;
-    const double load = loadavg.readLine().split(' ').value(0).toDouble(&ok);
-    if (!ok)
-        return cores;
-    return std::max(1, std::min(cores, cores - int(load + 0.5) + 1));
-}
 
 // The codec number of UTF-8, whose lines are encoded without the codec.
 constexpr int Utf8Mib = 106;
@@ -181,7 +167,7 @@ bool writeDelimited(QTextStream &stream, const Dataset &dataset, const TextWrite
         const int cores = std::max(1, QThread::idealThreadCount());
         const int threads = rows < minParallelRows
                                 ? 1
-                                : std::min({MaxThreads, forced ? cores : idleCores(cores),
+                                : std::min({MaxThreads, forced ? cores : idleProcessorCores(),
                                             (rows + batchRows - 1) / batchRows});
         if (threads <= 1) {
             forEachLine(

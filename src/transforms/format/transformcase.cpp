@@ -1,6 +1,7 @@
 #include "transforms/format/transformcase.h"
 
 #include "data/dataset.h"
+#include "data/idlecores.h"
 #include "data/textbuffermap.h"
 #include "data/textutils.h"
 #include "graph/node.h"
@@ -8,6 +9,8 @@
 #include "transform/parameter.h"
 
 #include <algorithm>
+#include <functional>
+#include <thread>
 #include <vector>
 
 namespace
@@ -58,17 +61,42 @@ bool asciiCase(const QString &text, bool upper, QString &result)
     return true;
 }
 
-// One chosen column while it is rewritten: each distinct character buffer is converted once
-// and cells sharing a buffer share the converted text. The new cells are gathered only once
-// a cell changes, so a column that keeps every text stays shared with the input.
-struct ColumnRewrite {
-    ColumnIndex column;
-    const QString *in = nullptr;
-    QVector<QString> out;
+// Tables from this many rows on are converted in parts on the idle cores.
+constexpr int ParallelRows = 65536;
+constexpr int MaxThreads = 8;
+
+// What one pass over a range of rows remembers of a column: each distinct character buffer is
+// converted once, and cells sharing a buffer share the converted text.
+struct Conversions {
     TextBufferMap known;
     // Per known buffer: whether the conversion changed it, and the converted text if so.
     std::vector<bool> changed;
     std::vector<QString> converted;
+
+    // The converted text (in fresh when it was converted now), or null when the conversion
+    // leaves the text unchanged.
+    const QString *of(const QString &text, int index, bool keepUpper, QString &fresh)
+    {
+        const int found = known.find(text);
+        if (found != TextBufferMap::NotFound)
+            return changed[size_t(found)] ? &converted[size_t(found)] : nullptr;
+        fresh = TransformCase::convert(text, index, keepUpper);
+        const bool isChanged = fresh != text;
+        if (!known.isBypassed()) {
+            known.insert(text, int(converted.size()));
+            converted.push_back(isChanged ? fresh : QString());
+            changed.push_back(isChanged);
+        }
+        return isChanged ? &fresh : nullptr;
+    }
+};
+
+// One chosen column: its cells and, once a cell changes, the new cells.
+struct ColumnRewrite {
+    ColumnIndex column;
+    const QString *in = nullptr;
+    QVector<QString> out;
+    QString *outData = nullptr;
 };
 
 } // namespace
@@ -176,57 +204,84 @@ Dataset TransformCase::execute(const QList<Node *> &inputs, bool &failed)
 InPlaceCounts TransformCase::convertColumns(Dataset &data, const QList<ColumnIndex> &columns,
                                             int index, bool keepUpper)
 {
-    // The pattern of InPlaceRewrite::run (row by row, progress every 1000 rows, a text that
-    // comes out equal counts as unchanged and is not written), with the conversions shared
-    // between the cells of one buffer and each changed column's cells replaced whole.
+    // The pattern of InPlaceRewrite::run (row by row, a text that comes out equal counts as
+    // unchanged and is not written), with the conversions shared between the cells of one
+    // buffer and each changed column's cells replaced whole. A large table is cut into one
+    // range of rows per thread; a column without any change stays the input's.
     InPlaceCounts counts;
     if (columns.isEmpty())
         return counts;
     const int rowCount = data.rowCount();
-    std::vector<ColumnRewrite> rewrites(size_t(columns.size()));
-    for (int i = 0; i < columns.size(); ++i) {
-        rewrites[size_t(i)].column = columns.at(i);
-        rewrites[size_t(i)].in = data.columnCells(columns.at(i)).constData();
+    const size_t n = size_t(columns.size());
+    std::vector<ColumnRewrite> rewrites(n);
+    for (size_t i = 0; i < n; ++i) {
+        rewrites[i].column = columns.at(int(i));
+        rewrites[i].in = data.columnCells(columns.at(int(i))).constData();
     }
-    for (int r = 0; r < rowCount; ++r) {
-        if (r % 1000 == 0)
-            emit processed(double(r) / rowCount);
+    const int threads = rowCount < ParallelRows ? 1 : std::min(MaxThreads, idleProcessorCores());
+    // With one thread the new cells are made at the first change, the cells above it copied
+    // then; threads share new cells made beforehand, each writing its own rows.
+    if (threads > 1) {
         for (ColumnRewrite &rewrite : rewrites) {
-            const QString &text = rewrite.in[r];
-            QString fresh;
-            const QString *converted = &fresh;
-            bool changed = false;
-            const int known = rewrite.known.find(text);
-            if (known != TextBufferMap::NotFound) {
-                converted = &rewrite.converted[size_t(known)];
-                changed = rewrite.changed[size_t(known)];
-            } else {
-                fresh = convert(text, index, keepUpper);
-                changed = fresh != text;
-                if (!rewrite.known.isBypassed()) {
-                    rewrite.known.insert(text, int(rewrite.converted.size()));
-                    rewrite.converted.push_back(changed ? fresh : QString());
-                    rewrite.changed.push_back(changed);
-                }
-            }
-            if (!changed) {
-                ++counts.unchanged;
-                if (!rewrite.out.isEmpty())
-                    rewrite.out.data()[r] = text;
-                continue;
-            }
-            ++counts.changed;
-            if (rewrite.out.isEmpty()) {
-                // The first change: the cells above it are the input's.
-                rewrite.out.resize(rowCount);
-                std::copy(rewrite.in, rewrite.in + r, rewrite.out.data());
-            }
-            rewrite.out.data()[r] = *converted;
+            rewrite.out.resize(rowCount);
+            rewrite.outData = rewrite.out.data();
         }
     }
-    for (ColumnRewrite &rewrite : rewrites) {
-        if (!rewrite.out.isEmpty())
-            data.setColumnCells(rewrite.column, std::move(rewrite.out));
+    struct Part {
+        InPlaceCounts counts;
+        std::vector<qint64> changedIn; // per column
+    };
+    // Converts rows from .. to - 1. Progress every 1000 rows of the range, from the one range
+    // that reports it (on this thread).
+    const auto convertRange = [&](int from, int to, bool reports, Part &part) {
+        std::vector<Conversions> memory(n);
+        part.changedIn.assign(n, 0);
+        for (int r = from; r < to; ++r) {
+            if (reports && (r - from) % 1000 == 0)
+                emit processed(double(r - from) / (to - from));
+            for (size_t i = 0; i < n; ++i) {
+                ColumnRewrite &rewrite = rewrites[i];
+                const QString &text = rewrite.in[r];
+                QString fresh;
+                const QString *converted = memory[i].of(text, index, keepUpper, fresh);
+                if (!converted) {
+                    ++part.counts.unchanged;
+                    if (rewrite.outData)
+                        rewrite.outData[r] = text;
+                    continue;
+                }
+                ++part.counts.changed;
+                ++part.changedIn[i];
+                if (!rewrite.outData) {
+                    rewrite.out.resize(rowCount);
+                    rewrite.outData = rewrite.out.data();
+                    std::copy(rewrite.in, rewrite.in + r, rewrite.outData);
+                }
+                rewrite.outData[r] = *converted;
+            }
+        }
+    };
+    std::vector<Part> parts(static_cast<size_t>(threads));
+    std::vector<std::thread> workers;
+    const qint64 share = (qint64(rowCount) + threads - 1) / threads;
+    for (int t = 1; t < threads; ++t) {
+        const int from = int(std::min<qint64>(rowCount, t * share));
+        const int to = int(std::min<qint64>(rowCount, from + share));
+        workers.emplace_back(convertRange, from, to, false, std::ref(parts[size_t(t)]));
+    }
+    convertRange(0, int(std::min<qint64>(rowCount, share)), true, parts[0]);
+    for (std::thread &worker : workers)
+        worker.join();
+    std::vector<qint64> changedIn(n, 0);
+    for (const Part &part : parts) {
+        counts.changed += part.counts.changed;
+        counts.unchanged += part.counts.unchanged;
+        for (size_t i = 0; i < n; ++i)
+            changedIn[i] += part.changedIn[i];
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (changedIn[i] > 0)
+            data.setColumnCells(rewrites[i].column, std::move(rewrites[i].out));
     }
     return counts;
 }

@@ -2,6 +2,7 @@
 
 #include "data/columncells.h"
 #include "data/dataset.h"
+#include "data/idlecores.h"
 #include "data/numbertext.h"
 #include "data/textbuffermap.h"
 #include "graph/node.h"
@@ -11,9 +12,7 @@
 #include "transforms/merge/keyindex.h"
 #include "transforms/merge/mergecolumns.h"
 
-#include <QFile>
 #include <QHash>
-#include <QThread>
 #include <QVector>
 
 #include <algorithm>
@@ -32,21 +31,11 @@ const int ProgressStep = 1000;
 // Results from this many rows on gather their columns on several threads.
 const int ParallelGatherRows = 65536;
 
-// Threads for gathering the columns of a large result: the cores other processes leave idle
-// (the cores less the one-minute load average, which counts this thread), at most one per
+// Threads for gathering the columns of a large result: the idle cores, at most one per
 // column.
 int gatherThreads(int columns)
 {
-    const int cores = std::max(1, QThread::idealThreadCount());
-    int idle = cores;
-    QFile loadavg(QStringLiteral("/proc/loadavg"));
-    if (loadavg.open(QIODevice::ReadOnly)) {
-        bool ok = false;
-        const double load = loadavg.readLine().split(' ').value(0).toDouble(&ok);
-        if (ok)
-            idle = cores - int(load + 0.5) + 1;
-    }
-    return std::max(1, std::min({idle, cores, columns}));
+    return std::max(1, std::min(idleProcessorCores(), columns));
 }
 
 // The group of every cell of a key column, in row order: keys.insert (numbering new keys) on
