@@ -50,7 +50,8 @@ public:
     {
         if (m_bypassed)
             return;
-        if (2 * (m_count + 1) > m_slots.size()) {
+        // Up to 70% full: linear probing stays short, and the table small (it is fresh memory).
+        if (10 * (m_count + 1) > 7 * m_slots.size()) {
             // A large table pays for itself only while many lookups find their buffer.
             if (m_count >= ProbeSize && m_hits < m_lookups / 4) {
                 giveUp();
