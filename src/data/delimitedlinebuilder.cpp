@@ -68,23 +68,38 @@ DelimitedLineBuilder::DelimitedLineBuilder(QChar delimiter, int quoting, bool re
         m_ascii[m_delimiter] = true;
 }
 
-bool DelimitedLineBuilder::isLoneEmptyCell(const QStringList &cells) const
+bool DelimitedLineBuilder::isLoneEmptyCell(int count, const QString &first) const
 {
-    return m_quoteLoneEmptyCell && cells.size() == 1 && cells.first().isEmpty();
+    return m_quoteLoneEmptyCell && count == 1 && first.isEmpty();
+}
+
+template <typename CellAt>
+void DelimitedLineBuilder::appendLine(QString &out, int count, const CellAt &cellAt,
+                                      int *changed) const
+{
+    if (count > 0 && isLoneEmptyCell(count, cellAt(0))) {
+        out.append(QLatin1String("\"\""));
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            out.append(QChar(m_delimiter));
+        appendCell(out, cellAt(i), changed);
+    }
 }
 
 void DelimitedLineBuilder::append(QString &out, const QStringList &cells, int *changed) const
 {
-    if (isLoneEmptyCell(cells)) {
-        out.append(QLatin1String("\"\""));
-        return;
-    }
-    const int count = cells.size();
-    for (int i = 0; i < count; ++i) {
-        if (i > 0)
-            out.append(QChar(m_delimiter));
-        appendCell(out, cells.at(i), changed);
-    }
+    appendLine(
+        out, int(cells.size()), [&cells](int i) -> const QString & { return cells.at(i); },
+        changed);
+}
+
+void DelimitedLineBuilder::append(QString &out, const QString *const *columns, int count, int row,
+                                  int *changed) const
+{
+    appendLine(
+        out, count, [columns, row](int i) -> const QString & { return columns[i][row]; }, changed);
 }
 
 void DelimitedLineBuilder::appendCell(QString &out, const QString &cell, int *changed) const
@@ -131,32 +146,48 @@ void DelimitedLineBuilder::appendCell(QString &out, const QString &cell, int *ch
     out.append(QChar(QuoteCode));
 }
 
-void DelimitedLineBuilder::appendUtf8(QByteArray &out, const QStringList &cells,
-                                      const QByteArray &lineEnd, int *changed) const
+template <typename CellAt>
+void DelimitedLineBuilder::appendLineUtf8(QByteArray &out, int count, const CellAt &cellAt,
+                                          const QByteArray &lineEnd, int *changed) const
 {
     // Room for the worst case, so that the cells are written through a plain pointer.
     int bound = lineEnd.size() + 2;
-    for (const QString &cell : cells)
-        bound += MaxBytesPerUnit * cell.size() + 2 + m_delimiterUtf8.size();
+    for (int i = 0; i < count; ++i)
+        bound += MaxBytesPerUnit * cellAt(i).size() + 2 + m_delimiterUtf8.size();
     const int start = out.size();
     out.resize(start + bound);
     char *p = out.data() + start;
-    if (isLoneEmptyCell(cells)) {
+    if (count > 0 && isLoneEmptyCell(count, cellAt(0))) {
         *p++ = '"';
         *p++ = '"';
     } else {
-        const int count = cells.size();
         for (int i = 0; i < count; ++i) {
             if (i > 0) {
                 for (char byte : m_delimiterUtf8)
                     *p++ = byte;
             }
-            p = putCellUtf8(p, cells.at(i), changed);
+            p = putCellUtf8(p, cellAt(i), changed);
         }
     }
     for (char byte : lineEnd)
         *p++ = byte;
     out.resize(int(p - out.constData()));
+}
+
+void DelimitedLineBuilder::appendUtf8(QByteArray &out, const QStringList &cells,
+                                      const QByteArray &lineEnd, int *changed) const
+{
+    appendLineUtf8(
+        out, int(cells.size()), [&cells](int i) -> const QString & { return cells.at(i); }, lineEnd,
+        changed);
+}
+
+void DelimitedLineBuilder::appendUtf8(QByteArray &out, const QString *const *columns, int count,
+                                      int row, const QByteArray &lineEnd, int *changed) const
+{
+    appendLineUtf8(
+        out, count, [columns, row](int i) -> const QString & { return columns[i][row]; }, lineEnd,
+        changed);
 }
 
 char *DelimitedLineBuilder::putCellUtf8(char *p, const QString &cell, int *changed) const

@@ -30,10 +30,24 @@ public:
     void appendUtf8(QByteArray &out, const QStringList &cells, const QByteArray &lineEnd,
                     int *changed = nullptr) const;
 
+    // append() and appendUtf8() for one row of a table held by column, without a list:
+    // columns[i] points at the first cell of column i (of count columns), and the line is
+    // made of cell `row` of each.
+    void append(QString &out, const QString *const *columns, int count, int row,
+                int *changed = nullptr) const;
+    void appendUtf8(QByteArray &out, const QString *const *columns, int count, int row,
+                    const QByteArray &lineEnd, int *changed = nullptr) const;
+
 private:
     // Whether c makes a cell quoted (or, with Never, is replaced).
     bool isSpecial(char16_t c) const { return c < 128 ? m_ascii[c] : c == m_delimiter; }
-    bool isLoneEmptyCell(const QStringList &cells) const;
+    bool isLoneEmptyCell(int count, const QString &first) const;
+    // The lines of both kinds of row: cellAt(i) gives cell i of count.
+    template <typename CellAt>
+    void appendLine(QString &out, int count, const CellAt &cellAt, int *changed) const;
+    template <typename CellAt>
+    void appendLineUtf8(QByteArray &out, int count, const CellAt &cellAt, const QByteArray &lineEnd,
+                        int *changed) const;
     void appendCell(QString &out, const QString &cell, int *changed) const;
     // Writes the cell's bytes from p on (room for 3 bytes per character and 2 quotes) and
     // returns the end.

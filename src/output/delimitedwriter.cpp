@@ -4,11 +4,17 @@
 #include "data/delimitedlinebuilder.h"
 #include "data/delimitedtext.h"
 #include "data/enumerationsio.h"
+#include "data/idlecores.h"
 #include "graph/node.h"
 
 #include <QIODevice>
 #include <QTextCodec>
 #include <QTextStream>
+#include <QThread>
+
+#include <algorithm>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -22,11 +28,25 @@ constexpr int BlockSize = 1 << 16;
 // waiting for each one's memory otherwise takes most of the writing time.
 constexpr int PrefetchRows = 4;
 
+// Tables from this many rows on are encoded in batches of batchRows on several threads.
+constexpr int DefaultMinParallelRows = 65536;
+constexpr int DefaultBatchRows = 16384;
+// More threads than this gain nothing: the device takes the bytes on one.
+constexpr int MaxThreads = 8;
+int minParallelRowsSetting = 0;
+int batchRowsSetting = 0;
+
 // The codec number of UTF-8, whose lines are encoded without the codec.
 constexpr int Utf8Mib = 106;
 const char Utf8ByteOrderMark[] = "\xEF\xBB\xBF";
 
 } // namespace
+
+void setDelimitedWriterBatches(int minRows, int batchRows)
+{
+    minParallelRowsSetting = std::max(0, minRows);
+    batchRowsSetting = std::max(0, batchRows);
+}
 
 QTextCodec *outputCodecForName(const QString &encoding)
 {
@@ -96,18 +116,27 @@ bool writeDelimited(QTextStream &stream, const Dataset &dataset, const TextWrite
                                        lineEnding == LineEndingRecordSeparator, true);
     int changed = 0;
     const int rows = dataset.rowCount();
-    // Calls add(row) for the header and every row, with progress and prefetching.
-    const auto forEachLine = [&](const auto &add) {
+    // The rows are read straight from the columns: no list per row, and no reference taken
+    // on each cell.
+    const int columnCount = dataset.columnCount();
+    std::vector<const QString *> columns(static_cast<size_t>(columnCount));
+    for (int c = 0; c < columnCount; ++c)
+        columns[size_t(c)] = dataset.columnCells(ColumnIndex(c)).constData();
+    const auto prefetchRow = [&columns](int r) {
+        for (const QString *column : columns)
+            __builtin_prefetch(const_cast<QString &>(column[r]).data_ptr());
+    };
+    // Calls addHeader(names) for the header and addRow(r) for every row, with progress and
+    // prefetching.
+    const auto forEachLine = [&](const auto &addHeader, const auto &addRow) {
         if (writeHeader)
-            add(dataset.columnNames());
-        QStringList line;
+            addHeader(dataset.columnNames());
         for (int r = 0; r < rows; ++r) {
             if (progress && r % 1000 == 0)
                 progress(r, rows);
             if (r + PrefetchRows < rows)
-                dataset.prefetchRowCells(RowIndex(r + PrefetchRows));
-            dataset.rowInto(RowIndex(r), line);
-            add(line);
+                prefetchRow(r + PrefetchRows);
+            addRow(r);
         }
     };
 
@@ -127,25 +156,100 @@ bool writeDelimited(QTextStream &stream, const Dataset &dataset, const TextWrite
                 written = device->write(block) == block.size();
             block.resize(0);
         };
-        forEachLine([&](const QStringList &cells) {
-            if (!written)
-                return; // the device failed: the rest is not encoded
-            builder.appendUtf8(block, cells, lineEnd, &changed);
+        const auto blockDone = [&]() {
             if (block.size() >= BlockSize)
                 flushBlock();
-        });
-        flushBlock();
+        };
+        const bool forced = minParallelRowsSetting > 0 || batchRowsSetting > 0;
+        const int minParallelRows =
+            minParallelRowsSetting > 0 ? minParallelRowsSetting : DefaultMinParallelRows;
+        const int batchRows = batchRowsSetting > 0 ? batchRowsSetting : DefaultBatchRows;
+        const int cores = std::max(1, QThread::idealThreadCount());
+        const int threads = rows < minParallelRows
+                                ? 1
+                                : std::min({MaxThreads, forced ? cores : idleProcessorCores(),
+                                            (rows + batchRows - 1) / batchRows});
+        if (threads <= 1) {
+            forEachLine(
+                [&](const QStringList &names) {
+                    builder.appendUtf8(block, names, lineEnd, &changed);
+                    blockDone();
+                },
+                [&](int r) {
+                    if (!written)
+                        return; // the device failed: the rest is not encoded
+                    builder.appendUtf8(block, columns.data(), columnCount, r, lineEnd, &changed);
+                    blockDone();
+                });
+            flushBlock();
+        } else {
+            if (writeHeader)
+                builder.appendUtf8(block, dataset.columnNames(), lineEnd, &changed);
+            flushBlock();
+            // Each thread encodes one batch of rows into a buffer of its own (the cells are
+            // only read); the buffers are written in order once all are done, and the next
+            // round of batches follows. Progress is reported between rounds, for the rows of
+            // the round ahead.
+            std::vector<QByteArray> buffers(static_cast<size_t>(threads));
+            std::vector<int> changedIn(static_cast<size_t>(threads), 0);
+            for (QByteArray &buffer : buffers)
+                buffer.reserve(BlockSize);
+            const auto encode = [&](int thread, int from, int to) {
+                QByteArray &buffer = buffers[size_t(thread)];
+                buffer.resize(0);
+                for (int r = from; r < to; ++r) {
+                    if (r + PrefetchRows < to)
+                        prefetchRow(r + PrefetchRows);
+                    builder.appendUtf8(buffer, columns.data(), columnCount, r, lineEnd,
+                                       &changedIn[size_t(thread)]);
+                }
+            };
+            const qint64 round = qint64(threads) * batchRows;
+            for (qint64 start = 0; start < rows && written; start += round) {
+                const int end = int(std::min<qint64>(rows, start + round));
+                if (progress) {
+                    for (int r = int((start + 999) / 1000 * 1000); r < end; r += 1000)
+                        progress(r, rows);
+                }
+                std::vector<std::thread> workers;
+                for (int t = 1; t < threads; ++t) {
+                    const int from = int(std::min<qint64>(end, start + qint64(t) * batchRows));
+                    const int to = std::min(end, from + batchRows);
+                    if (from < to)
+                        workers.emplace_back(encode, t, from, to);
+                    else
+                        buffers[size_t(t)].resize(0);
+                }
+                encode(0, int(start), std::min(end, int(start) + batchRows));
+                for (std::thread &worker : workers)
+                    worker.join();
+                for (const QByteArray &buffer : buffers) {
+                    if (written && !buffer.isEmpty())
+                        written = device->write(buffer) == buffer.size();
+                }
+            }
+            for (const int count : changedIn)
+                changed += count;
+        }
     } else {
         QString block;
         block.reserve(BlockSize + 1024);
-        forEachLine([&](const QStringList &cells) {
-            builder.append(block, cells, &changed);
+        const auto lineDone = [&]() {
             block.append(terminator);
             if (block.size() >= BlockSize) {
                 stream << block;
                 block.resize(0);
             }
-        });
+        };
+        forEachLine(
+            [&](const QStringList &names) {
+                builder.append(block, names, &changed);
+                lineDone();
+            },
+            [&](int r) {
+                builder.append(block, columns.data(), columnCount, r, &changed);
+                lineDone();
+            });
         if (!block.isEmpty())
             stream << block;
     }

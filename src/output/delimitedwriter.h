@@ -45,6 +45,12 @@ bool writeDelimited(QTextStream &stream, const Dataset &dataset, bool byteOrderM
                     int lineEnding, bool writeHeader, QString *message, Node *progressItem,
                     QString *error = nullptr);
 
+// With UTF-8, a table of at least minRows rows is encoded on several threads, batchRows rows
+// per batch, the batches written in order: on the cores that other processes leave idle, or
+// on every core once the sizes were set here. Tests set small sizes so that short tables
+// take that path; 0 restores a default.
+void setDelimitedWriterBatches(int minRows, int batchRows);
+
 // The writer of delimited text behind the table of writers.
 class DelimitedWriter : public OutputWriter
 {

@@ -4,14 +4,15 @@
 #include "app/settings.h"
 #include "data/dataset.h"
 #include "data/numbertext.h"
+#include "data/textbuffermap.h"
 #include "graph/node.h"
 #include "transform/parameter.h"
 
 #include <QHash>
-#include <QMap>
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -180,20 +181,45 @@ void reportDuplicateKeys(QStringList &warnings, const QString &columnLabel, cons
 {
     if (!column.isValid() || column.value() >= data.columnCount())
         return;
-    QMap<QString, int> counts;
+    // The keys are counted in a hash (cells sharing a buffer found by its address) and only
+    // the repeated ones are sorted, into the order of the text comparison.
+    const QString *cells = data.columnCells(column).constData();
+    TextBufferMap seen;
+    QHash<QString, int> numbers;
+    std::vector<QString> keys;
+    std::vector<int> counts;
     for (int r = 0; r < data.rowCount(); ++r) {
-        const QString &text = data.cell(RowIndex(r), column);
-        ++counts[caseSensitive ? text : text.toLower()];
+        const QString &text = cells[r];
+        int number = seen.find(text);
+        if (number == TextBufferMap::NotFound) {
+            const QString key = caseSensitive ? text : text.toLower();
+            const auto found = numbers.constFind(key);
+            if (found == numbers.constEnd()) {
+                number = int(keys.size());
+                numbers.insert(key, number);
+                keys.push_back(key);
+                counts.push_back(0);
+            } else {
+                number = found.value();
+            }
+            seen.insert(text, number);
+        }
+        ++counts[size_t(number)];
     }
+    std::vector<int> repeated;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (counts[i] >= 2)
+            repeated.push_back(int(i));
+    }
+    std::sort(repeated.begin(), repeated.end(),
+              [&keys](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
     const QString suffix = caseSensitive ? QString() : QStringLiteral(" (case insensitive)");
     QStringList lines;
-    int duplicated = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        if (it.value() < 2)
-            continue;
-        if (++duplicated <= ListedLines)
-            lines.append(QStringLiteral("'%1' occurs %2 times%3")
-                             .arg(it.key(), intText(it.value(), true), suffix));
+    const int duplicated = int(repeated.size());
+    for (int i = 0; i < std::min(duplicated, ListedLines); ++i) {
+        const size_t k = size_t(repeated[size_t(i)]);
+        lines.append(QStringLiteral("'%1' occurs %2 times%3")
+                         .arg(keys[k], intText(counts[k], true), suffix));
     }
     if (duplicated == 0)
         return;
@@ -217,10 +243,18 @@ void reportWhitespaceKeys(QStringList &info, const QString &columnLabel, const D
         return;
     QStringList lines;
     int found = 0;
+    // Cells sharing a buffer are looked at once.
+    const QString *cells = data.columnCells(column).constData();
+    TextBufferMap seen;
     for (int r = 0; r < data.rowCount(); ++r) {
-        const QString &text = data.cell(RowIndex(r), column);
-        const bool spaced = (!text.isEmpty() && text.at(0).isSpace()) ||
-                            (text.size() >= 2 && text.at(text.size() - 1).isSpace());
+        const QString &text = cells[r];
+        const int known = seen.find(text);
+        bool spaced = known == 1;
+        if (known == TextBufferMap::NotFound) {
+            spaced = (!text.isEmpty() && text.at(0).isSpace()) ||
+                     (text.size() >= 2 && text.at(text.size() - 1).isSpace());
+            seen.insert(text, spaced ? 1 : 0);
+        }
         if (!spaced)
             continue;
         if (++found <= ListedLines)

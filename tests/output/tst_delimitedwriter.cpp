@@ -60,6 +60,8 @@ private slots:
     void encodings();
     void unknownEncodingWritesNothing();
     void manyRowsAcrossBlocks();
+    void batchesOnThreadsWriteTheSameBytes_data();
+    void batchesOnThreadsWriteTheSameBytes();
     void fullDiskFails();
 };
 
@@ -290,6 +292,58 @@ void TstDelimitedWriter::manyRowsAcrossBlocks()
     QVERIFY(r.bytes == "\xEF\xBB\xBF" + expected);
 }
 
+void TstDelimitedWriter::batchesOnThreadsWriteTheSameBytes_data()
+{
+    QTest::addColumn<int>("quoting");
+    QTest::newRow("as needed") << int(OutputQuotingAsNeeded);
+    QTest::newRow("always") << int(OutputQuotingAlways);
+    QTest::newRow("never, cells replaced") << int(OutputQuotingNever);
+}
+
+void TstDelimitedWriter::batchesOnThreadsWriteTheSameBytes()
+{
+    // Rows encoded in small batches on several threads give the bytes, the replacement count
+    // and the progress calls of one pass.
+    QFETCH(int, quoting);
+    const QStringList kinds{QStringLiteral("a,b"),
+                            QStringLiteral("say \"hi\""),
+                            QStringLiteral("line\r\nbreak"),
+                            QString(),
+                            QStringLiteral("\u00e9t\u00e9 \U0001F600"),
+                            QStringLiteral("plain")};
+    QList<QStringList> rows;
+    for (int r = 0; r < 2003; ++r)
+        rows.append({QString::number(r), kinds.at(r % kinds.size()), kinds.at(r % 5)});
+    const Dataset d = makeDataset({"id", "text", "more"}, rows);
+    TextWriteOptions options;
+    options.byteOrderMark = true;
+    options.quoting = quoting;
+    options.lineEnding = LineEndingUnix;
+
+    const auto writeAll = [&](QList<qint64> &calls, QString &message) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QTextStream stream(&buffer);
+        const bool ok = writeDelimited(stream, d, options, &message,
+                                       [&calls](qint64 done, qint64) { calls.append(done); });
+        return ok ? bytes : QByteArray();
+    };
+    QList<qint64> singleCalls;
+    QString singleMessage;
+    const QByteArray single = writeAll(singleCalls, singleMessage);
+    setDelimitedWriterBatches(10, 7);
+    QList<qint64> batchCalls;
+    QString batchMessage;
+    const QByteArray batched = writeAll(batchCalls, batchMessage);
+    setDelimitedWriterBatches(0, 0);
+    QVERIFY(!single.isEmpty());
+    QVERIFY(batched == single);
+    QCOMPARE(batchMessage, singleMessage);
+    QCOMPARE(batchCalls, (QList<qint64>{0, 1000, 2000}));
+    QCOMPARE(batchCalls, singleCalls);
+}
+
 void TstDelimitedWriter::fullDiskFails()
 {
     // Blocks go to the device as they fill: a device that takes nothing fails the write.
@@ -300,11 +354,17 @@ void TstDelimitedWriter::fullDiskFails()
     d.setColumnCount(1);
     for (int r = 0; r < 20000; ++r)
         d.appendRow({QStringLiteral("row %1").arg(r)});
-    QTextStream stream(&full);
-    QString error;
-    QVERIFY(!writeDelimited(stream, d, false, QStringLiteral("UTF-8"), DelimiterComma, QChar(),
-                            OutputQuotingAsNeeded, LineEndingUnix, true, nullptr, nullptr, &error));
-    QCOMPARE(error, QStringLiteral("Write error"));
+    for (const bool batched : {false, true}) {
+        if (batched)
+            setDelimitedWriterBatches(10, 100);
+        QTextStream stream(&full);
+        QString error;
+        QVERIFY(!writeDelimited(stream, d, false, QStringLiteral("UTF-8"), DelimiterComma, QChar(),
+                                OutputQuotingAsNeeded, LineEndingUnix, true, nullptr, nullptr,
+                                &error));
+        setDelimitedWriterBatches(0, 0);
+        QCOMPARE(error, QStringLiteral("Write error"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TstDelimitedWriter)

@@ -2,6 +2,8 @@
 
 #include "transform/transform.h"
 
+struct InPlaceCounts;
+
 // Changes the letter case of the text in the chosen columns of its one upstream dataset:
 // lower, upper, title, sentence, two camel cases, kebab, snake or inverted case.
 class TransformCase : public Transform
@@ -23,4 +25,10 @@ public:
     // `text` converted by the case of choice `index` (0 to 8); keepUpper matters for title
     // and sentence case only.
     static QString convert(const QString &text, int index, bool keepUpper);
+
+private:
+    // Converts the cells of the chosen columns of data, counting the changed and unchanged
+    // ones; progress every 1000 rows.
+    InPlaceCounts convertColumns(Dataset &data, const QList<ColumnIndex> &columns, int index,
+                                 bool keepUpper);
 };

@@ -2,7 +2,9 @@
 
 #include "data/columncells.h"
 #include "data/dataset.h"
+#include "data/idlecores.h"
 #include "data/numbertext.h"
+#include "data/textbuffermap.h"
 #include "graph/node.h"
 #include "graph/runstate.h"
 #include "transform/keycolumns.h"
@@ -14,6 +16,8 @@
 #include <QVector>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace
 {
@@ -24,29 +28,57 @@ const QString Include2Name = QStringLiteral("Include_Non_Matching_2");
 const QString DetailedName = QStringLiteral("Detailed_Report");
 
 const int ProgressStep = 1000;
+// Results from this many rows on gather their columns on several threads.
+const int ParallelGatherRows = 65536;
+
+// Threads for gathering the columns of a large result: the idle cores, at most one per
+// column.
+int gatherThreads(int columns)
+{
+    return std::max(1, std::min(idleProcessorCores(), columns));
+}
+
+// The group of every cell of a key column, in row order: keys.insert (numbering new keys) on
+// the build side, keys.find (-1 for a key the build side lacks) on the probe side. Cells that
+// share their characters with an earlier cell take its group without hashing the key again.
+// False (the groups incomplete) when progress asked to stop.
+template <typename Lookup>
+bool groupColumn(const Dataset &data, ColumnIndex column, bool caseSensitive, QVector<int> &groups,
+                 double done, double total, const ProgressCallback &progress, Lookup lookup)
+{
+    const QString *cells = data.columnCells(column).constData();
+    int *out = groups.data();
+    TextBufferMap seen;
+    QString buffer;
+    for (int r = 0; r < data.rowCount(); ++r) {
+        if (r % ProgressStep == 0 && !progress((done + r) / total))
+            return false;
+        const QString &cell = cells[r];
+        int group = seen.find(cell);
+        if (group == TextBufferMap::NotFound) {
+            // The map holds the group + 1, so that -1 (not found) is kept as 0.
+            group = lookup(KeyIndex::folded(cell, caseSensitive, buffer));
+            seen.insert(cell, group + 1);
+        } else {
+            group -= 1;
+        }
+        out[r] = group;
+    }
+    return true;
+}
 
 // Numbers the distinct folded keys of the build side's column (its rows' groups go to
 // buildGroup) and looks up the probe side's keys (-1 for a key the build side lacks).
-// Numbers the keys; false (the groups incomplete) when progress asked to stop.
+// False (the groups incomplete) when progress asked to stop.
 bool groupKeys(const Dataset &build, ColumnIndex buildColumn, bool caseSensitive,
                QVector<int> &buildGroup, const Dataset &probe, ColumnIndex probeColumn,
                QVector<int> &probeGroup, KeyIndex &keys, const ProgressCallback &progress)
 {
     const double total = std::max(1.0, double(build.rowCount()) + probe.rowCount());
-    QString buffer;
-    for (int r = 0; r < build.rowCount(); ++r) {
-        if (r % ProgressStep == 0 && !progress(r / total))
-            return false;
-        buildGroup[r] = keys.insert(
-            KeyIndex::folded(build.cell(RowIndex(r), buildColumn), caseSensitive, buffer));
-    }
-    for (int r = 0; r < probe.rowCount(); ++r) {
-        if (r % ProgressStep == 0 && !progress((build.rowCount() + r) / total))
-            return false;
-        probeGroup[r] = keys.find(
-            KeyIndex::folded(probe.cell(RowIndex(r), probeColumn), caseSensitive, buffer));
-    }
-    return true;
+    return groupColumn(build, buildColumn, caseSensitive, buildGroup, 0.0, total, progress,
+                       [&keys](QStringView key) { return keys.insert(key); }) &&
+           groupColumn(probe, probeColumn, caseSensitive, probeGroup, build.rowCount(), total,
+                       progress, [&keys](QStringView key) { return keys.find(key); });
 }
 
 QString rowsWord(qint64 count)
@@ -298,30 +330,56 @@ Dataset TransformJoin::joinByKey(const Dataset &top, const Dataset &bottom, cons
         }
     }
 
-    Dataset result;
-    result.resize(int(topOf.size()), width);
-    for (int c = 0; c < cT; ++c) {
-        if (progressStops(0.5 + 0.5 * c / width))
-            return Dataset();
-        QVector<QString> cells = gatherCells(top.columnCells(ColumnIndex(c)), topOf);
-        if (c == kT - 1) {
-            // Bottom rows without a match carry their key in the top key column.
-            const QVector<QString> &bottomKeys = bottom.columnCells(bottomColumn);
-            for (size_t i = 0; i < topOf.size(); ++i) {
-                if (topOf[i] < 0)
-                    cells[int(i)] = bottomKeys.at(bottomOf[i]);
+    // The columns are gathered before they go into the result, which then takes them as
+    // they are, without making empty columns of its own first.
+    // Each result column: the top or bottom column it comes from and the rows it takes.
+    struct Source {
+        const QVector<QString> *cells;
+        const std::vector<int> *rows;
+    };
+    std::vector<Source> sources;
+    for (int c = 0; c < cT; ++c)
+        sources.push_back({&top.columnCells(ColumnIndex(c)), &topOf});
+    for (int c = 0; c < cB; ++c) {
+        if (c != kB - 1)
+            sources.push_back({&bottom.columnCells(ColumnIndex(c)), &bottomOf});
+    }
+    QVector<QVector<QString>> columns(width);
+    QVector<QString> *gathered = columns.data();
+    // Large results gather their columns on several threads, one column at a time each: the
+    // sources are only read (copying a text only counts a reference, which is atomic).
+    const int threads = int(topOf.size()) < ParallelGatherRows ? 1 : gatherThreads(width);
+    std::atomic<int> nextColumn{0};
+    bool stop = false;
+    // Only this thread reports progress (before each column it gathers) and hears Stop,
+    // which leaves the columns not yet begun to nobody.
+    const auto gather = [&](bool reports) {
+        for (int c = nextColumn++; c < width; c = nextColumn++) {
+            if (reports && progressStops(0.5 + 0.5 * c / width)) {
+                stop = true;
+                nextColumn = width;
+                break;
             }
+            gathered[c] = gatherCells(*sources[size_t(c)].cells, *sources[size_t(c)].rows);
         }
-        result.setColumnCells(ColumnIndex(c), std::move(cells));
+    };
+    std::vector<std::thread> workers;
+    for (int t = 1; t < threads; ++t)
+        workers.emplace_back(gather, false);
+    gather(true);
+    for (std::thread &worker : workers)
+        worker.join();
+    if (stop)
+        return Dataset();
+    // Bottom rows without a match carry their key in the top key column.
+    const QVector<QString> &bottomKeys = bottom.columnCells(bottomColumn);
+    QVector<QString> &keyCells = columns[kT - 1];
+    for (size_t i = 0; i < topOf.size(); ++i) {
+        if (topOf[i] < 0)
+            keyCells[int(i)] = bottomKeys.at(bottomOf[i]);
     }
-    for (int c = 0, to = cT; c < cB; ++c) {
-        if (c == kB - 1)
-            continue;
-        if (progressStops(0.5 + 0.5 * to / width))
-            return Dataset();
-        result.setColumnCells(ColumnIndex(to++),
-                              gatherCells(bottom.columnCells(ColumnIndex(c)), bottomOf));
-    }
+    Dataset result;
+    result.appendInternedColumns(std::move(columns), int(topOf.size()));
 
     QList<ColumnRef> refs = columnRefsOf(top) + columnRefsOf(bottom);
     refs.removeAt(cT + kB - 1);

@@ -372,6 +372,11 @@ Dataset TransformLookup::execute(const QList<Node *> &inputs, bool &failed)
     run.bottomKey = ColumnIndex(kB - 1);
     run.bottomValue = ColumnIndex(kV - 1);
     run.newColumn = ColumnIndex(result.columnCount() - 1);
+    // The matchers fill the new column's cells in place: the result lends them out, holding
+    // the top key's cells (shared, of the same length) meanwhile, so that writing them
+    // neither copies them nor makes a second column.
+    run.cells = result.columnCells(run.newColumn);
+    result.setColumnCells(run.newColumn, top.columnCells(run.topKey));
     if (run.useNoMatchValue)
         run.names = top.columnIndexByName();
 
@@ -387,6 +392,7 @@ Dataset TransformLookup::execute(const QList<Node *> &inputs, bool &failed)
         failed = true;
         return Dataset();
     }
+    result.setColumnCells(run.newColumn, std::move(run.cells));
 
     if (run.unmatched > 0) {
         QStringList lines;

@@ -74,6 +74,8 @@ private:
         const Dataset *top = nullptr;
         const Dataset *bottom = nullptr;
         Dataset *result = nullptr;
+        // The new column's cells, one per top row, filled by the matchers.
+        QVector<QString> cells;
         ColumnIndex topKey;
         ColumnIndex bottomKey;
         ColumnIndex bottomValue;

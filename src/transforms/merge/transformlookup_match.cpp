@@ -5,9 +5,11 @@
 #include "data/dataset.h"
 #include "data/enumerations.h"
 #include "data/numbertext.h"
+#include "data/textbuffermap.h"
 #include "data/textsimilarity.h"
 #include "graph/runstate.h"
 #include "transform/keycolumns.h"
+#include "transforms/merge/keyindex.h"
 
 #include <QDate>
 #include <QHash>
@@ -222,13 +224,18 @@ void addDistinct(QStringList &values, const QString &value)
 
 void TransformLookup::writeMatch(Run &run, int row, const QStringList &values)
 {
-    writeMatch(run, row, values.size() == 1 ? values.first() : values.join(run.delimiter));
+    if (values.size() == 1) {
+        writeMatch(run, row, values.first());
+        return;
+    }
+    // Joined values are new texts: equal ones share their characters through the pool.
+    writeMatch(run, row, run.result->internedText(run.newColumn, values.join(run.delimiter)));
 }
 
 void TransformLookup::writeMatch(Run &run, int row, const QString &value)
 {
     ++run.matched;
-    run.result->setCell(RowIndex(row), run.newColumn, value);
+    run.cells[row] = value;
 }
 
 void TransformLookup::writeMiss(Run &run, int row)
@@ -237,10 +244,11 @@ void TransformLookup::writeMiss(Run &run, int row)
     const QString &key = run.top->cell(RowIndex(row), run.topKey);
     if (run.unmatched <= ListedLines)
         run.missLines.append(QStringLiteral("'%1' at row %2").arg(key, intText(row + 1, true)));
-    run.result->setCell(RowIndex(row), run.newColumn,
-                        run.useNoMatchValue ? run.top->substituteColumnVariables(
-                                                  run.names, RowIndex(row), run.noMatchText)
-                                            : key);
+    run.cells[row] = run.useNoMatchValue
+                         ? run.result->internedText(run.newColumn,
+                                                    run.top->substituteColumnVariables(
+                                                        run.names, RowIndex(row), run.noMatchText))
+                         : key;
 }
 
 bool TransformLookup::matchExact(Run &run)
@@ -251,43 +259,53 @@ bool TransformLookup::matchExact(Run &run)
     const int b = bottom.rowCount();
     const double share = (t + b) == 0 ? 0.0 : double(b) / (double(b) + double(t));
 
-    // "First" keeps one value per key; "All" every distinct value in bottom row order.
-    QHash<QString, QString> first;
-    QHash<QString, QStringList> all;
-    if (run.allValues)
-        all.reserve(b);
-    else
-        first.reserve(b);
+    // The distinct bottom keys, numbered in order of their first row (rows ignored as
+    // empty add no key), with the values of each: "First" keeps the first value of a key,
+    // "All" every distinct value in bottom row order.
+    KeyIndex keys(b);
+    std::vector<QStringList> values;
+    QString buffer;
+    const QString *bottomKeys = bottom.columnCells(run.bottomKey).constData();
+    const QString *bottomValues = bottom.columnCells(run.bottomValue).constData();
     for (int r = 0; r < b; ++r) {
         if (r % ProgressStep == 0)
             emit processed(share * r / b);
         if (run.ignored(r))
             continue;
-        const QString key = run.key(bottom, r, run.bottomKey);
-        const QString &value = bottom.cell(RowIndex(r), run.bottomValue);
-        if (run.allValues)
-            addDistinct(all[key], value);
-        else if (!first.contains(key))
-            first.insert(key, value);
+        const int group = keys.insert(KeyIndex::folded(bottomKeys[r], run.caseSensitive, buffer));
+        if (group == int(values.size()))
+            values.push_back(QStringList{bottomValues[r]});
+        else if (run.allValues)
+            addDistinct(values[size_t(group)], bottomValues[r]);
+    }
+    // The text each key writes, made once per key.
+    std::vector<QString> written(values.size());
+    for (size_t g = 0; g < values.size(); ++g) {
+        const QStringList &list = values[g];
+        written[g] = list.size() == 1
+                         ? list.first()
+                         : run.result->internedText(run.newColumn, list.join(run.delimiter));
     }
 
+    // Top cells that share their characters take the group found for the first of them.
+    TextBufferMap seen;
+    const QString *topKeys = top.columnCells(run.topKey).constData();
     for (int r = 0; r < t; ++r) {
         if (r % ProgressStep == 0)
             emit processed(share + (1.0 - share) * r / t);
-        const QString key = run.key(top, r, run.topKey);
-        if (run.allValues) {
-            const auto found = all.constFind(key);
-            if (found == all.constEnd())
-                writeMiss(run, r);
-            else
-                writeMatch(run, r, found.value());
+        const QString &cell = topKeys[r];
+        // The map holds the group + 1, so that -1 (no such key) is kept as 0.
+        int group = seen.find(cell);
+        if (group == TextBufferMap::NotFound) {
+            group = keys.find(KeyIndex::folded(cell, run.caseSensitive, buffer));
+            seen.insert(cell, group + 1);
         } else {
-            const auto found = first.constFind(key);
-            if (found == first.constEnd())
-                writeMiss(run, r);
-            else
-                writeMatch(run, r, found.value());
+            group -= 1;
         }
+        if (group < 0)
+            writeMiss(run, r);
+        else
+            writeMatch(run, r, written[size_t(group)]);
     }
 
     if (!run.allValues)

@@ -21,6 +21,8 @@ private slots:
     void convert();
     void execute();
     void removedColumnLeavesOthers();
+    void sharedTextsConvertOnce();
+    void manyDistinctTexts();
     void guards();
 };
 
@@ -80,6 +82,11 @@ void TstTransformCase::convert_data()
                                      << "sTRAßE";
     QTest::newRow("lower") << 0 << false << "ÀB c"
                            << "àb c";
+    // Plain ASCII, with the characters next to the letters' ranges.
+    QTest::newRow("upper ASCII") << 1 << false << "`az{ AZ 9"
+                                 << "`AZ{ AZ 9";
+    QTest::newRow("lower ASCII") << 0 << false << "@AZ[ az 9"
+                                 << "@az[ az 9";
     QTest::newRow("title keep upper") << 2 << true << "mcDONALD's"
                                       << "McDONALD's";
     QTest::newRow("title") << 2 << false << "mcDONALD's"
@@ -155,6 +162,58 @@ void TstTransformCase::removedColumnLeavesOthers()
     QVERIFY(!failed);
     QCOMPARE(rowTexts(result), QStringList{"ab|CD"});
     QCOMPARE(transform.summary(), QStringLiteral("1 changed, 0 unchanged"));
+}
+
+void TstTransformCase::sharedTextsConvertOnce()
+{
+    // Equal cells of the input share one buffer (pooled); the first change comes after
+    // unchanged cells, and a chosen column without changes stays the input's own.
+    StubItem input(makeDataset({{"ABC", "K", "x"},
+                                {"", "K", "y"},
+                                {"abc", "K", "z"},
+                                {"abc", "K", "x"},
+                                {"x y", "K", "y"}},
+                               {"A", "B", "C"}));
+    const Dataset &data = *input.dataset();
+    QCOMPARE(data.cell(RowIndex(2), ColumnIndex(0)).constData(),
+             data.cell(RowIndex(3), ColumnIndex(0)).constData());
+    TransformCase transform;
+    transform.createParameters({&input}, false);
+    transform.parameter("Columns")->setValue(
+        QVariantList{input.ref(0).toVariant(), input.ref(1).toVariant()});
+    transform.parameter("Case")->setValue(QStringLiteral("Upper case"));
+    bool failed = true;
+    const Dataset result = transform.execute({&input}, failed);
+    QVERIFY(!failed);
+    QCOMPARE(columnOf(result, 0), (QStringList{"ABC", "", "ABC", "ABC", "X Y"}));
+    QCOMPARE(transform.summary(), QStringLiteral("3 changed, 7 unchanged"));
+    QCOMPARE(result.cell(RowIndex(2), ColumnIndex(0)).constData(),
+             result.cell(RowIndex(3), ColumnIndex(0)).constData());
+    QCOMPARE(result.cell(RowIndex(0), ColumnIndex(0)).constData(),
+             data.cell(RowIndex(0), ColumnIndex(0)).constData());
+    QCOMPARE(result.columnCells(ColumnIndex(1)).constData(),
+             data.columnCells(ColumnIndex(1)).constData());
+    QCOMPARE(result.columnCells(ColumnIndex(2)).constData(),
+             data.columnCells(ColumnIndex(2)).constData());
+    QCOMPARE(columnOf(data, 0), (QStringList{"ABC", "", "abc", "abc", "x y"}));
+}
+
+void TstTransformCase::manyDistinctTexts()
+{
+    // More distinct texts than the conversions are remembered for, every other one already
+    // in the wanted case.
+    QList<QStringList> rows;
+    for (int r = 0; r < 70000; ++r)
+        rows.append({(r % 2 ? QStringLiteral("K") : QStringLiteral("k")) + QString::number(r)});
+    StubItem input(makeDataset(rows, {"A"}));
+    TransformCase transform;
+    transform.createParameters({&input}, false);
+    transform.parameter("Case")->setValue(QStringLiteral("Upper case"));
+    bool failed = true;
+    const Dataset result = transform.execute({&input}, failed);
+    QCOMPARE(transform.summary(), QStringLiteral("35,000 changed, 35,000 unchanged"));
+    for (int r : {0, 1, 65536, 69998, 69999})
+        QCOMPARE(result.cell(RowIndex(r), ColumnIndex(0)), QStringLiteral("K%1").arg(r));
 }
 
 void TstTransformCase::guards()

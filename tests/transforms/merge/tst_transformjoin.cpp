@@ -71,6 +71,7 @@ private slots:
     void swapFollowsItems();
     void guessOnCreation();
     void progressIsFractional();
+    void largeResultKeepsItsOrder();
 };
 
 void TstTransformJoin::identityAndOptions()
@@ -138,6 +139,12 @@ void TstTransformJoin::keyJoin_data()
     QTest::newRow("empty keys match") << QStringList{"t:"} << QStringList{"b:"} << false << false
                                       << true << QStringList{"t||b"} << "1 row joined"
                                       << "1 rows have keys in both datasets";
+    // Equal cells share one buffer, whose key is looked up once: a repeated key that the
+    // bottom lacks stays unmatched, a repeated one it has matches every time.
+    QTest::newRow("repeated keys, present and missing")
+        << QStringList{"t1:z", "t2:a", "t3:z", "t4:a"} << QStringList{"b1:a"} << true << false
+        << true << QStringList{"t2|a|b1", "t4|a|b1", "t1|z|", "t3|z|"} << "4 rows joined"
+        << "2 rows have keys in both datasets";
     QTest::newRow("one pair and one left row")
         << QStringList{"t1:a", "t2:z"} << QStringList{"b1:a"} << true << false << true
         << QStringList{"t1|a|b1", "t2|z|"} << "2 rows joined"
@@ -395,6 +402,41 @@ void TstTransformJoin::progressIsFractional()
         fractions.append(args.at(0).toDouble());
     // One step per gathered column.
     QCOMPARE(fractions, (QList<double>{0.0, 0.5}));
+}
+
+void TstTransformJoin::largeResultKeepsItsOrder()
+{
+    // Large enough for the columns to be gathered on several threads where cores are idle.
+    QList<QStringList> topRows;
+    for (int i = 0; i < 70000; ++i)
+        topRows.append({QString::number(i), QStringLiteral("k%1").arg(i % 997)});
+    QList<QStringList> bottomRows;
+    for (int k = 0; k < 997; k += 2)
+        bottomRows.append({QStringLiteral("k%1").arg(k), QStringLiteral("w%1").arg(k)});
+    JoinFixture f;
+    f.top.setData({"v", "k"}, topRows);
+    f.bottom.setData({"k", "w"}, bottomRows);
+    f.create();
+    f.setKeys(2, 1);
+    f.option("Include_Non_Matching_1")->setValue(true);
+    const Dataset result = f.run();
+    QCOMPARE(result.rowCount(), 70000);
+    int row = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        // Joined rows (even keys) first, then the left rows (odd keys), each in top order.
+        for (int i = 0; i < 70000; ++i) {
+            const int k = i % 997;
+            if (k % 2 != pass)
+                continue;
+            const QString expected = QStringLiteral("%1|k%2|%3")
+                                         .arg(i)
+                                         .arg(k)
+                                         .arg(pass == 0 ? QStringLiteral("w%1").arg(k) : QString());
+            if (result.row(RowIndex(row)).join(QLatin1Char('|')) != expected)
+                QFAIL(qPrintable(QStringLiteral("row %1 is not %2").arg(row).arg(expected)));
+            ++row;
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TstTransformJoin)

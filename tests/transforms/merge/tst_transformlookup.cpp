@@ -69,6 +69,7 @@ private slots:
     void optionStates();
     void twoColumnBottomGivesKeyAndValue();
     void headerlessInputs();
+    void repeatedKeysShareTheirResults();
     void emptyOperandMatchesEveryCell_data();
     void emptyOperandMatchesEveryCell();
     void oneInputAndUnsetColumns();
@@ -243,6 +244,29 @@ void TstTransformLookup::headerlessInputs()
     QCOMPARE(rowTexts(result), (QStringList{"1|a|A", "2|c|2-missing"}));
     QCOMPARE(f.lookup->summary(), QStringLiteral("1 matched, 1 unmatched"));
     QCOMPARE(f.lookup->info(), (QStringList{"1 miss in the Bottom key column:", "'c' at row 2"}));
+}
+
+void TstTransformLookup::repeatedKeysShareTheirResults()
+{
+    // Equal top keys share one buffer (pooled) and are looked up once; the result of a key
+    // is the same for every row holding it, missing keys included.
+    LookupFixture f;
+    f.top.setData({"id", "key"}, {{"1", "a"}, {"2", "z"}, {"3", "A"}, {"4", "z"}, {"5", "b"}});
+    f.bottom.setData({"key", "value"}, {{"a", "1"}, {"B", "3"}, {"a", "2"}, {"a", "1"}});
+    f.create();
+    f.setColumns(2, 1, 2);
+    f.option("Bottom_Values_Used")->setValue(QStringLiteral("All"));
+    f.option("Delim")->setValue(QStringLiteral(";"));
+    f.option("Case_Sensitive")->setValue(false);
+    f.option("Non_Matching_Value")->setValue(QStringLiteral("$(1)-"));
+    const Dataset result = f.run();
+    QCOMPARE(columnOf(result, 2), (QStringList{"1;2", "2-", "1;2", "4-", "3"}));
+    QCOMPARE(result.cell(RowIndex(0), ColumnIndex(2)).constData(),
+             result.cell(RowIndex(2), ColumnIndex(2)).constData());
+    QCOMPARE(f.lookup->summary(), QStringLiteral("3 matched, 2 unmatched"));
+    QCOMPARE(f.lookup->info(),
+             (QStringList{"2 misses in the Bottom key column:", "'z' at row 2", "'z' at row 4"}));
+    QVERIFY(f.lookup->warnings().isEmpty());
 }
 
 // An empty key is contained in, starts and ends every key, an empty one too, whether the
