@@ -1,6 +1,7 @@
 #include "input/chunkeddelimitedreader.h"
 
 #include "data/dataset.h"
+#include "data/idlecores.h"
 #include "input/readrowcollector.h"
 #include "input/textblocks.h"
 
@@ -37,21 +38,6 @@ constexpr int partsPerThread = 1;
 constexpr int partPoolProbe = 4096;
 constexpr qint64 scanBlock = 64 * 1024;
 constexpr auto progressInterval = std::chrono::milliseconds(40);
-
-// The cores other processes leave idle: the one-minute load average taken from the cores
-// (this thread counts in it). Parts cost nearly twice the processor time of a single pass
-// (every part pools its own texts and touches fresh memory), so they pay only on idle cores.
-int idleCores(int cores)
-{
-    QFile loadavg(QStringLiteral("/proc/loadavg"));
-    if (!loadavg.open(QIODevice::ReadOnly))
-        return cores;
-    bool ok = false;
-    const double load = loadavg.readLine().split(' ').value(0).toDouble(&ok);
-    if (!ok)
-        return cores;
-    return std::max(0, std::min(cores, cores - int(load + 0.5) + 1));
-}
 
 qint64 minFileBytesSetting = 0;
 qint64 partBytesSetting = 0;
@@ -378,8 +364,9 @@ ChunkedDelimitedReader::read(TextBlocks &text, const Parse &parse, Dataset &data
         delimiter == 0 || delimiter >= 0x80 || delimiter == '"' || delimiter == '\n' ||
         delimiter == '\r')
         return result;
-    const int threads =
-        forced ? std::max(1, QThread::idealThreadCount()) : idleCores(QThread::idealThreadCount());
+    // Parts cost nearly twice the processor time of a single pass (every part pools its own
+    // texts and touches fresh memory), so they pay only on idle cores.
+    const int threads = forced ? std::max(1, QThread::idealThreadCount()) : idleProcessorCores();
     if (threads < 2 && !forced)
         return result;
 
