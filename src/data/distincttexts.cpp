@@ -1,0 +1,268 @@
+#include "data/distincttexts.h"
+
+#include "data/numbertext.h"
+#include "data/stringpool.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace
+{
+
+// Rows read before deciding whether the buffer table pays for the column.
+constexpr int BufferProbe = 65536;
+
+size_t tableSizeFor(size_t entries)
+{
+    size_t size = 1024;
+    while (size < entries * 2)
+        size *= 2;
+    return size;
+}
+
+size_t mix(quint64 value)
+{
+    value *= 0x9E3779B97F4A7C15ull;
+    return size_t(value ^ (value >> 29));
+}
+
+bool keepGoing(const DistinctTexts::Progress &progress, int row, int interval)
+{
+    return !progress || row % interval != 0 || progress(row);
+}
+
+// Distinct texts filed by their characters: the hash next to the number, so that a probe
+// reads characters only when the hashes agree, and texts sharing a buffer compare without
+// reading them at all.
+class TextTable
+{
+public:
+    explicit TextTable(std::vector<const QString *> &texts) : m_texts(texts), m_slots(1024) {}
+
+    int idOf(const QString &text)
+    {
+        const uint hash = StringPool::hashOf(text);
+        size_t i = size_t(hash) & (m_slots.size() - 1);
+        for (;; i = (i + 1) & (m_slots.size() - 1)) {
+            const Slot &slot = m_slots[i];
+            if (slot.id < 0)
+                break;
+            if (slot.hash == hash) {
+                const QString &known = *m_texts[size_t(slot.id)];
+                if (known.constData() == text.constData() && known.size() == text.size())
+                    return slot.id;
+                if (known == text)
+                    return slot.id;
+            }
+        }
+        const int id = int(m_texts.size());
+        m_texts.push_back(&text);
+        m_slots[i] = {hash, id};
+        if (m_texts.size() * 2 > m_slots.size())
+            grow();
+        return id;
+    }
+
+private:
+    struct Slot {
+        uint hash = 0;
+        int id = -1;
+    };
+
+    void grow()
+    {
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        const size_t mask = m_slots.size() - 1;
+        for (const Slot &slot : old) {
+            if (slot.id < 0)
+                continue;
+            size_t i = size_t(slot.hash) & mask;
+            while (m_slots[i].id >= 0)
+                i = (i + 1) & mask;
+            m_slots[i] = slot;
+        }
+    }
+
+    std::vector<const QString *> &m_texts;
+    std::vector<Slot> m_slots;
+};
+
+// Numbers filed by the character buffer of a cell.
+class BufferTable
+{
+public:
+    BufferTable() : m_slots(1024) {}
+
+    int size() const { return m_count; }
+    void release() { std::vector<Slot>().swap(m_slots); }
+
+    // The number of the buffer, or -1 with *slot where it is to be added.
+    int find(const void *buffer, size_t *slot) const
+    {
+        const size_t mask = m_slots.size() - 1;
+        size_t i = mix(quint64(quintptr(buffer))) & mask;
+        for (; m_slots[i].buffer; i = (i + 1) & mask) {
+            if (m_slots[i].buffer == buffer)
+                return m_slots[i].id;
+        }
+        *slot = i;
+        return -1;
+    }
+
+    void add(size_t slot, const void *buffer, int id)
+    {
+        m_slots[slot] = {buffer, id};
+        if (size_t(++m_count) * 2 > m_slots.size())
+            grow();
+    }
+
+private:
+    struct Slot {
+        const void *buffer = nullptr;
+        int id = -1;
+    };
+
+    void grow()
+    {
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        const size_t mask = m_slots.size() - 1;
+        for (const Slot &slot : old) {
+            if (!slot.buffer)
+                continue;
+            size_t i = mix(quint64(quintptr(slot.buffer))) & mask;
+            while (m_slots[i].buffer)
+                i = (i + 1) & mask;
+            m_slots[i] = slot;
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    int m_count = 0;
+};
+
+} // namespace
+
+bool DistinctTexts::build(const QVector<QString> &cells, const Progress &progress, int interval)
+{
+    interval = std::max(interval, 1);
+    m_ids.clear();
+    m_texts.clear();
+    m_numbers.clear();
+    m_numbersRead = false;
+    const int n = cells.size();
+    m_ids.resize(size_t(n));
+    TextTable texts(m_texts);
+    BufferTable buffers;
+    bool byBuffer = true;
+    const QString *in = cells.constData();
+    for (int r = 0; r < n; ++r) {
+        if (!keepGoing(progress, r, interval)) {
+            m_ids.clear();
+            m_texts.clear();
+            return false;
+        }
+        if (r == BufferProbe && byBuffer) {
+            const qint64 distinct = qint64(m_texts.size());
+            if (distinct * 10 > qint64(r) * 9 || qint64(buffers.size()) * 2 > distinct * 3) {
+                byBuffer = false;
+                buffers.release();
+            }
+        }
+        const QString &cell = in[r];
+        if (!byBuffer) {
+            m_ids[size_t(r)] = texts.idOf(cell);
+            continue;
+        }
+        const void *buffer = const_cast<QString &>(cell).data_ptr();
+        size_t slot = 0;
+        int id = buffers.find(buffer, &slot);
+        if (id < 0) {
+            id = texts.idOf(cell);
+            buffers.add(slot, buffer, id);
+        }
+        m_ids[size_t(r)] = id;
+    }
+    return true;
+}
+
+void DistinctTexts::fold(const std::function<QString(const QString &)> &fold)
+{
+    const int distinct = size();
+    // The folded texts are held here while the table refers to them.
+    std::vector<QString> folded(static_cast<size_t>(distinct));
+    std::vector<const QString *> foldedTexts;
+    TextTable table(foldedTexts);
+    std::vector<int> newId(static_cast<size_t>(distinct));
+    std::vector<const QString *> firstTexts;
+    for (int i = 0; i < distinct; ++i) {
+        folded[size_t(i)] = fold(*m_texts[size_t(i)]);
+        const int id = table.idOf(folded[size_t(i)]);
+        if (id == int(firstTexts.size()))
+            firstTexts.push_back(m_texts[size_t(i)]);
+        newId[size_t(i)] = id;
+    }
+    for (int &id : m_ids)
+        id = newId[size_t(id)];
+    m_texts = std::move(firstTexts);
+    m_numbers.clear();
+    m_numbersRead = false;
+}
+
+const std::vector<double> &DistinctTexts::numbers()
+{
+    if (!m_numbersRead) {
+        const CellNumberReader reader;
+        m_numbers.resize(m_texts.size());
+        for (size_t i = 0; i < m_texts.size(); ++i) {
+            bool ok = false;
+            const double value = reader.read(*m_texts[i], &ok);
+            m_numbers[i] = ok ? value : std::numeric_limits<double>::quiet_NaN();
+        }
+        m_numbersRead = true;
+    }
+    return m_numbers;
+}
+
+int combineIds(std::vector<int> &ids, int count, const std::vector<int> &more, int moreCount,
+               const DistinctTexts::Progress &progress, int interval)
+{
+    interval = std::max(interval, 1);
+    const size_t n = ids.size();
+    std::vector<int> combined(n);
+    int next = 0;
+    const quint64 pairs = quint64(std::max(count, 0)) * quint64(std::max(moreCount, 0));
+    if (pairs <= std::max<quint64>(quint64(n), 1u << 20)) {
+        // Few enough pairs for a plain table indexed by the pair.
+        std::vector<int> table(size_t(pairs), -1);
+        for (size_t r = 0; r < n; ++r) {
+            if (!keepGoing(progress, int(r), interval))
+                return -1;
+            int &id = table[size_t(ids[r]) * size_t(moreCount) + size_t(more[r])];
+            if (id < 0)
+                id = next++;
+            combined[r] = id;
+        }
+    } else {
+        struct Slot {
+            quint64 pair = 0;
+            int id = -1;
+        };
+        std::vector<Slot> pairSlots(tableSizeFor(std::min<quint64>(pairs, n)));
+        const size_t mask = pairSlots.size() - 1;
+        for (size_t r = 0; r < n; ++r) {
+            if (!keepGoing(progress, int(r), interval))
+                return -1;
+            const quint64 pair = (quint64(quint32(ids[r])) << 32) | quint32(more[r]);
+            size_t i = mix(pair) & mask;
+            while (pairSlots[i].id >= 0 && pairSlots[i].pair != pair)
+                i = (i + 1) & mask;
+            if (pairSlots[i].id < 0)
+                pairSlots[i] = {pair, next++};
+            combined[r] = pairSlots[i].id;
+        }
+    }
+    ids = std::move(combined);
+    return next;
+}
