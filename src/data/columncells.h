@@ -14,13 +14,14 @@
 // The cells of a column at the rows listed, in list order; a row of -1 gives an empty cell.
 inline QVector<QString> gatherCells(const QVector<QString> &cells, const std::vector<int> &rows)
 {
-    QVector<QString> result(int(rows.size()));
-    QString *out = result.data();
+    QVector<QString> result;
+    result.reserve(int(rows.size()));
     const QString *in = cells.constData();
     for (const int r : rows) {
         if (r >= 0)
-            *out = in[r];
-        ++out;
+            result.append(in[r]);
+        else
+            result.append(QString());
     }
     return result;
 }
@@ -50,8 +51,10 @@ inline void appendRowsOf(Dataset &target, const Dataset &source, const std::vect
             target.appendRowOf(source, RowIndex(r));
         return;
     }
-    target.setRowCount(int(rows.size()));
+    // Handed over whole: no column of empty cells is made only to be replaced.
+    QVector<QVector<QString>> columns;
+    columns.reserve(source.columnCount());
     for (int c = 0; c < source.columnCount(); ++c)
-        target.setColumnCells(ColumnIndex(c),
-                              gatherCells(source.columnCells(ColumnIndex(c)), rows));
+        columns.append(gatherCells(source.columnCells(ColumnIndex(c)), rows));
+    target.appendInternedColumns(std::move(columns), int(rows.size()));
 }

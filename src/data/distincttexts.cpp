@@ -110,6 +110,12 @@ public:
         return -1;
     }
 
+    // Starts loading the slot where the buffer is filed.
+    void prefetch(const void *buffer) const
+    {
+        __builtin_prefetch(&m_slots[mix(quint64(quintptr(buffer))) & (m_slots.size() - 1)]);
+    }
+
     void add(size_t slot, const void *buffer, int id)
     {
         m_slots[slot] = {buffer, id};
@@ -176,6 +182,8 @@ bool DistinctTexts::build(const QVector<QString> &cells, const Progress &progres
             continue;
         }
         const void *buffer = const_cast<QString &>(cell).data_ptr();
+        if (r + 8 < n)
+            buffers.prefetch(const_cast<QString &>(in[r + 8]).data_ptr());
         size_t slot = 0;
         int id = buffers.find(buffer, &slot);
         if (id < 0) {
@@ -254,6 +262,13 @@ int combineIds(std::vector<int> &ids, int count, const std::vector<int> &more, i
         for (size_t r = 0; r < n; ++r) {
             if (!keepGoing(progress, int(r), interval))
                 return -1;
+            // The slot of a row a little ahead is fetched while this one is looked up.
+            constexpr size_t Ahead = 8;
+            if (r + Ahead < n) {
+                const quint64 next =
+                    (quint64(quint32(ids[r + Ahead])) << 32) | quint32(more[r + Ahead]);
+                __builtin_prefetch(&pairSlots[mix(next) & mask]);
+            }
             const quint64 pair = (quint64(quint32(ids[r])) << 32) | quint32(more[r]);
             size_t i = mix(pair) & mask;
             while (pairSlots[i].id >= 0 && pairSlots[i].pair != pair)
