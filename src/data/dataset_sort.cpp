@@ -156,6 +156,7 @@ void prepareKey(SortKey &key, const QVector<QString> &cells, TextMode mode,
     key.classes.assign(distinct, TextCell);
     key.values.assign(distinct, 0.0);
     if (key.kind != KeyKind::Text) {
+        const CellNumberReader numbers;
         for (int i = 0; i < distinct; ++i) {
             progress.step();
             const QString &text = key.texts.text(i);
@@ -163,7 +164,7 @@ void prepareKey(SortKey &key, const QVector<QString> &cells, TextMode mode,
                 key.classes[i] = EmptyCell;
             } else if (key.kind == KeyKind::Numeric) {
                 bool ok = false;
-                const double value = textToDouble(text, false, true, &ok);
+                const double value = numbers.read(text, &ok);
                 if (ok) {
                     key.classes[i] = ValueCell;
                     key.values[i] = value;
@@ -347,30 +348,28 @@ int bitsFor(int count)
 }
 
 // The rows in key order, rows of equal keys in their present order: every row's positions in
-// all keys packed into one number, sorted digit by digit from the lowest (a stable radix
-// sort), so the order equals that of a stable sort comparing the keys one after another.
-// False, without touching order, when the positions need more than 64 bits.
+// all keys packed into one number above its row number, sorted digit by digit from the
+// lowest key digit (a stable radix sort), so the order equals that of a stable sort
+// comparing the keys one after another. False, without touching order, when the positions
+// and the row number need more than 64 bits.
 bool orderByPackedKeys(const std::vector<SortKey> &keys, std::vector<int> &order,
                        SortProgress &steps)
 {
+    const size_t n = order.size();
+    const int rowBits = bitsFor(int(n));
     std::vector<int> bits;
     int total = 0;
     for (const SortKey &key : keys) {
         bits.push_back(bitsFor(key.positions));
         total += bits.back();
     }
-    if (total > 64)
+    if (total + rowBits > 64)
         return false;
     constexpr int DigitBits = 11;
     constexpr int Block = 8192;
-    const size_t n = order.size();
     const int passes = (total + DigitBits - 1) / DigitBits;
     steps.phase(0.5, 0.7, double(n) * (1 + 2 * passes));
-    struct Entry {
-        quint64 key;
-        int row;
-    };
-    std::vector<Entry> entries(n);
+    std::vector<quint64> entries(n);
     for (size_t r = 0; r < n; ++r) {
         if (r % Block == 0)
             steps.advance(Block);
@@ -383,17 +382,17 @@ bool orderByPackedKeys(const std::vector<SortKey> &keys, std::vector<int> &order
             packed = (packed << bits[k]) |
                      quint64(key.descending ? key.positions - 1 - ordinal : ordinal);
         }
-        entries[r] = {packed, int(r)};
+        entries[r] = (packed << rowBits) | quint64(r);
     }
-    std::vector<Entry> scratch(passes > 0 ? n : 0);
+    std::vector<quint64> scratch(passes > 0 ? n : 0);
     std::vector<size_t> starts(size_t(1) << DigitBits);
-    for (int shift = 0; shift < total; shift += DigitBits) {
-        const quint64 mask = (quint64(1) << DigitBits) - 1;
+    const quint64 mask = (quint64(1) << DigitBits) - 1;
+    for (int shift = rowBits; shift < rowBits + total; shift += DigitBits) {
         std::fill(starts.begin(), starts.end(), 0);
         for (size_t i = 0; i < n; ++i) {
             if (i % Block == 0)
                 steps.advance(Block);
-            ++starts[size_t((entries[i].key >> shift) & mask)];
+            ++starts[size_t((entries[i] >> shift) & mask)];
         }
         // A digit that every row shares leaves the order as it is.
         if (std::find(starts.begin(), starts.end(), n) != starts.end()) {
@@ -409,32 +408,34 @@ bool orderByPackedKeys(const std::vector<SortKey> &keys, std::vector<int> &order
         for (size_t i = 0; i < n; ++i) {
             if (i % Block == 0)
                 steps.advance(Block);
-            const Entry &entry = entries[i];
-            scratch[starts[size_t((entry.key >> shift) & mask)]++] = entry;
+            const quint64 entry = entries[i];
+            scratch[starts[size_t((entry >> shift) & mask)]++] = entry;
         }
         entries.swap(scratch);
     }
+    const quint64 rowMask = rowBits == 0 ? 0 : (quint64(1) << rowBits) - 1;
     for (size_t i = 0; i < n; ++i)
-        order[i] = entries[i].row;
+        order[i] = int(entries[i] & rowMask);
     return true;
 }
 
-// The column's cells in the order given. The texts lie scattered in memory, and copying a
-// text writes to its reference count: the texts are copied in row order, which reads their
-// counts about in the order they were made, and then moved into place without touching
-// them again.
+// The column's cells in the order given. The texts lie scattered in memory and copying one
+// writes to its reference count: the cells and texts a few rows ahead are fetched early.
 QVector<QString> gatherInOrder(const QVector<QString> &column, const std::vector<int> &order,
                                SortProgress &steps)
 {
-    QVector<QString> copies = column;
-    copies.detach();
+    constexpr int Ahead = 12;
     const int n = int(order.size());
-    QVector<QString> cells(n);
-    QString *out = cells.data();
-    QString *in = copies.data();
+    QVector<QString> cells;
+    cells.reserve(n);
+    const QString *in = column.constData();
     for (int i = 0; i < n; ++i) {
+        if (i + 2 * Ahead < n)
+            __builtin_prefetch(in + order[size_t(i + 2 * Ahead)]);
+        if (i + Ahead < n)
+            __builtin_prefetch(const_cast<QString &>(in[order[size_t(i + Ahead)]]).data_ptr(), 1);
         steps.step();
-        out[i] = std::move(in[order[size_t(i)]]);
+        cells.append(in[order[size_t(i)]]);
     }
     return cells;
 }
