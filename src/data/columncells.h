@@ -5,6 +5,7 @@
 // per row.
 
 #include "data/dataset.h"
+#include "data/parallelwork.h"
 
 #include <QString>
 #include <QVector>
@@ -51,10 +52,12 @@ inline void appendRowsOf(Dataset &target, const Dataset &source, const std::vect
             target.appendRowOf(source, RowIndex(r));
         return;
     }
-    // Handed over whole: no column of empty cells is made only to be replaced.
-    QVector<QVector<QString>> columns;
-    columns.reserve(source.columnCount());
-    for (int c = 0; c < source.columnCount(); ++c)
-        columns.append(gatherCells(source.columnCells(ColumnIndex(c)), rows));
+    // Gathered side by side on idle cores and handed over whole: no column of empty cells
+    // is made only to be replaced.
+    QVector<QVector<QString>> columns(source.columnCount());
+    QVector<QString> *out = columns.data();
+    runInParallel(source.columnCount(),
+                  idleHelperThreads(source.columnCount(), qint64(rows.size())),
+                  [&](int c) { out[c] = gatherCells(source.columnCells(ColumnIndex(c)), rows); });
     target.appendInternedColumns(std::move(columns), int(rows.size()));
 }

@@ -3,6 +3,7 @@
 #include "data/distincttexts.h"
 #include "data/enumerations.h"
 #include "data/numbertext.h"
+#include "data/parallelwork.h"
 #include "data/valuereading.h"
 
 #include <QCollator>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace
@@ -421,8 +423,9 @@ bool orderByPackedKeys(const std::vector<SortKey> &keys, std::vector<int> &order
 
 // The column's cells in the order given. The texts lie scattered in memory and copying one
 // writes to its reference count: the cells and texts a few rows ahead are fetched early.
+// Steps are counted when steps is given (on the sorting thread only).
 QVector<QString> gatherInOrder(const QVector<QString> &column, const std::vector<int> &order,
-                               SortProgress &steps)
+                               SortProgress *steps)
 {
     constexpr int Ahead = 12;
     const int n = int(order.size());
@@ -434,7 +437,8 @@ QVector<QString> gatherInOrder(const QVector<QString> &column, const std::vector
             __builtin_prefetch(in + order[size_t(i + 2 * Ahead)]);
         if (i + Ahead < n)
             __builtin_prefetch(const_cast<QString &>(in[order[size_t(i + Ahead)]]).data_ptr(), 1);
-        steps.step();
+        if (steps)
+            steps->step();
         cells.append(in[order[size_t(i)]]);
     }
     return cells;
@@ -533,9 +537,15 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
                                  toRankType(rankType));
             steps.advance(n);
         }
-        sorted.reserve(m_columnCount);
-        for (int c = 0; c < m_columnCount; ++c)
-            sorted.append(gatherInOrder(m_columns.at(c), order, steps));
+        // Columns are gathered side by side on idle cores; progress and a stop come from
+        // this thread's columns.
+        sorted.resize(m_columnCount);
+        QVector<QString> *out = sorted.data();
+        const std::thread::id sorting = std::this_thread::get_id();
+        runInParallel(m_columnCount, idleHelperThreads(m_columnCount, n), [&](int c) {
+            out[c] = gatherInOrder(m_columns.at(c), order,
+                                   std::this_thread::get_id() == sorting ? &steps : nullptr);
+        });
     } catch (const SortStopped &) {
         clearValueCaches();
         return false;
