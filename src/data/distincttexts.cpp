@@ -4,6 +4,7 @@
 #include "data/stringpool.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -31,9 +32,9 @@ bool keepGoing(const DistinctTexts::Progress &progress, int row, int interval)
     return !progress || row % interval != 0 || progress(row);
 }
 
-// Distinct texts filed by their characters: the hash next to the number, so that a probe
-// reads characters only when the hashes agree, and texts sharing a buffer compare without
-// reading them at all.
+// Distinct texts filed by their characters. A slot holds the hash, the length and the
+// characters themselves for a short text (else where they lie), so that a probe compares
+// without fetching the text from elsewhere in memory.
 class TextTable
 {
 public:
@@ -42,22 +43,26 @@ public:
     int idOf(const QString &text)
     {
         const uint hash = StringPool::hashOf(text);
+        const int length = text.size();
+        const QChar *chars = text.constData();
         size_t i = size_t(hash) & (m_slots.size() - 1);
         for (;; i = (i + 1) & (m_slots.size() - 1)) {
             const Slot &slot = m_slots[i];
             if (slot.id < 0)
                 break;
-            if (slot.hash == hash) {
-                const QString &known = *m_texts[size_t(slot.id)];
-                if (known.constData() == text.constData() && known.size() == text.size())
-                    return slot.id;
-                if (known == text)
-                    return slot.id;
-            }
+            if (slot.hash == hash && slot.length == length && slot.matches(chars))
+                return slot.id;
         }
         const int id = int(m_texts.size());
         m_texts.push_back(&text);
-        m_slots[i] = {hash, id};
+        Slot &slot = m_slots[i];
+        slot.hash = hash;
+        slot.id = id;
+        slot.length = length;
+        if (length <= Slot::InlineLength)
+            memcpy(slot.text.inlined, chars, size_t(length) * sizeof(QChar));
+        else
+            slot.text.chars = chars;
         if (m_texts.size() * 2 > m_slots.size())
             grow();
         return id;
@@ -65,8 +70,22 @@ public:
 
 private:
     struct Slot {
+        static constexpr int InlineLength = 8;
         uint hash = 0;
         int id = -1;
+        int length = 0;
+        union {
+            ushort inlined[InlineLength];
+            const QChar *chars;
+        } text = {};
+
+        bool matches(const QChar *other) const
+        {
+            const size_t bytes = size_t(length) * sizeof(QChar);
+            if (length <= InlineLength)
+                return memcmp(text.inlined, other, bytes) == 0;
+            return text.chars == other || memcmp(text.chars, other, bytes) == 0;
+        }
     };
 
     void grow()
