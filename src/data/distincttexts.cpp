@@ -252,6 +252,49 @@ const std::vector<double> &DistinctTexts::numbers()
     return m_numbers;
 }
 
+std::vector<double> readNumbers(const QVector<QString> &cells,
+                                const DistinctTexts::Progress &progress, int interval)
+{
+    interval = std::max(interval, 1);
+    const int n = cells.size();
+    const CellNumberReader reader;
+    const auto read = [&reader](const QString &cell) {
+        bool ok = false;
+        const double value = reader.read(cell, &ok);
+        return ok ? value : std::numeric_limits<double>::quiet_NaN();
+    };
+    std::vector<double> numbers(static_cast<size_t>(n));
+    std::vector<double> byBufferId;
+    BufferTable buffers;
+    bool byBuffer = true;
+    const QString *in = cells.constData();
+    for (int r = 0; r < n; ++r) {
+        if (!keepGoing(progress, r, interval))
+            return {};
+        if (r == BufferProbe && byBuffer && qint64(buffers.size()) * 10 > qint64(r) * 9) {
+            byBuffer = false;
+            buffers.release();
+        }
+        const QString &cell = in[r];
+        if (!byBuffer) {
+            numbers[size_t(r)] = read(cell);
+            continue;
+        }
+        const void *buffer = const_cast<QString &>(cell).data_ptr();
+        if (r + 8 < n)
+            buffers.prefetch(const_cast<QString &>(in[r + 8]).data_ptr());
+        size_t slot = 0;
+        int id = buffers.find(buffer, &slot);
+        if (id < 0) {
+            id = int(byBufferId.size());
+            byBufferId.push_back(read(cell));
+            buffers.add(slot, buffer, id);
+        }
+        numbers[size_t(r)] = byBufferId[size_t(id)];
+    }
+    return numbers;
+}
+
 int combineIds(std::vector<int> &ids, int count, const std::vector<int> &more, int moreCount,
                const DistinctTexts::Progress &progress, int interval)
 {

@@ -57,6 +57,15 @@ private:
     bool m_numbersRead = false;
 };
 
+// Every cell read as textToDouble(cell, false, true) reads it, NaN where it does not read.
+// Cells sharing one character buffer are read once: the typed-value cache of a pooled
+// column, kept per buffer so that no text is hashed. A column whose first rows are nearly
+// all in buffers of their own is read cell by cell. progress is told as by
+// DistinctTexts::build; when it asks to stop the result is empty.
+std::vector<double> readNumbers(const QVector<QString> &cells,
+                                const DistinctTexts::Progress &progress = {},
+                                int interval = DistinctTexts::DefaultInterval);
+
 // Numbers the rows by the pair (ids[r], more[r]), in order of first appearance, replacing
 // ids; ids holds numbers 0 .. count - 1 and more 0 .. moreCount - 1, both one per row.
 // Returns the number of distinct pairs, or -1 (ids unchanged) when progress asked to stop.

@@ -96,7 +96,7 @@ void TestDistinctTexts::longColumns()
     const int n = 150000;
     QVector<QString> pooled;
     for (int i = 0; i < 50; ++i)
-        pooled.append(QStringLiteral("v%1").arg(i));
+        pooled.append(i % 2 ? QStringLiteral("v%1").arg(i) : QStringLiteral("%1.5").arg(i));
     QVector<QString> column;
     column.reserve(n);
     for (int r = 0; r < n; ++r) {
@@ -118,6 +118,15 @@ void TestDistinctTexts::longColumns()
     QVERIFY(texts.build(column));
     QCOMPARE(texts.size(), count);
     QVERIFY(texts.ids() == expected);
+
+    // Reading the cells as numbers through the same tables gives every cell's own reading.
+    const std::vector<double> numbers = readNumbers(column);
+    QCOMPARE(int(numbers.size()), n);
+    for (int r = 0; r < n; r += 7) {
+        bool ok = false;
+        const double expectedNumber = textToDouble(column.at(r), false, true, &ok);
+        QVERIFY(ok ? numbers[size_t(r)] == expectedNumber : std::isnan(numbers[size_t(r)]));
+    }
 }
 
 void TestDistinctTexts::fold()
@@ -203,6 +212,9 @@ void TestDistinctTexts::progressAndStop()
     QCOMPARE(reports, (QList<int>{0, 3000}));
     QCOMPARE(texts.rowCount(), 0);
     QCOMPARE(texts.size(), 0);
+    QVERIFY(readNumbers(
+                column, [](int rowsRead) { return rowsRead < 3000; }, 3000)
+                .empty());
 
     std::vector<int> ids(column.size(), 0);
     const std::vector<int> more(column.size(), 1);

@@ -312,8 +312,8 @@ Dataset TransformPivot::execute(const QList<Node *> &inputs, bool &failed)
     for (const ColumnIndex &c : columnKeyColumns)
         columnKeyNames.append(names.at(c.value()));
 
-    // The distinct texts of the value column and of every key column are numbered once, and
-    // each distinct value text is read as a number once; the rows then carry numbers only.
+    // The distinct texts of every key column are numbered once and the value cells read as
+    // numbers once per text buffer; the rows then carry numbers only.
     // Rows keep their indexes; value texts are read again from the input when needed.
     const int n = data.rowCount();
     const int phases = 2 * (rowKeyColumns.size() + columnKeyColumns.size()) + 2;
@@ -350,11 +350,13 @@ Dataset TransformPivot::execute(const QList<Node *> &inputs, bool &failed)
     if (!numberKeys(rowKeyColumns, rowIds, rowIdCount) ||
         !numberKeys(columnKeyColumns, columnIds, columnIdCount))
         return stopped(failed);
-    DistinctTexts values;
-    if (numeric && !values.build(data.columnCells(valueColumn), progress, 1000))
-        return stopped(failed);
+    std::vector<double> valueNumbers;
+    if (numeric) {
+        valueNumbers = readNumbers(data.columnCells(valueColumn), progress, 1000);
+        if (int(valueNumbers.size()) != n)
+            return stopped(failed);
+    }
     phase = phases - 1;
-    const std::vector<double> &valueNumbers = values.numbers();
 
     // The keys of the rows with a value, numbered in order of first appearance among them.
     // The numbers over all rows are replaced in place by these (-1 for a row without value).
@@ -383,7 +385,7 @@ Dataset TransformPivot::execute(const QList<Node *> &inputs, bool &failed)
             return stopped(failed);
         const QString &value = valueCells.at(r);
         if (numeric) {
-            const double number = valueNumbers[size_t(values.id(r))];
+            const double number = valueNumbers[size_t(r)];
             if (std::isnan(number) && ++notNumbers <= MaxNumberWarnings) {
                 m_warnings.append(
                     QStringLiteral("'%1' is not a numerical value in column '%2' at row %3")
@@ -476,7 +478,7 @@ Dataset TransformPivot::execute(const QList<Node *> &inputs, bool &failed)
         columnSums.assign(size_t(C), 0.0);
         cellSums.assign(size_t(cellCount), 0.0);
         for (const int r : usedRows) {
-            const double number = valueNumbers[size_t(values.id(r))];
+            const double number = valueNumbers[size_t(r)];
             if (std::isnan(number))
                 continue;
             rowSums[size_t(rowKeyOfRow[size_t(r)])] += number;
@@ -500,7 +502,7 @@ Dataset TransformPivot::execute(const QList<Node *> &inputs, bool &failed)
             QList<double> numbers;
             numbers.reserve(to - from);
             for (int i = from; i < to; ++i) {
-                const double number = valueNumbers[size_t(values.id(rows[size_t(i)]))];
+                const double number = valueNumbers[size_t(rows[size_t(i)])];
                 if (!std::isnan(number))
                     numbers.append(number);
             }

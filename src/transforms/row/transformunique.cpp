@@ -302,7 +302,7 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
 
     // Sum, Average and the numeric Maximum and Minimum, column by column in one pass over
     // the rows in row order: each group's numbers are added and compared in the same order
-    // as when its rows are read one after another, and each distinct text is read once.
+    // as when its rows are read one after another, and cells sharing a text buffer are read once.
     std::vector<std::vector<QString>> numericTexts(static_cast<size_t>(columns));
     const auto stillRunning = [this](int) { return !progressStops(0.5); };
     for (int c = 0; c < columns; ++c) {
@@ -312,18 +312,16 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
         if (op != UniqueSum && op != UniqueAverage && !extreme)
             continue;
         const QVector<QString> &cells = data.columnCells(ColumnIndex(c));
-        DistinctTexts texts;
-        if (!texts.build(cells, stillRunning, 65536))
+        const std::vector<double> values = readNumbers(cells, stillRunning, 65536);
+        if (int(values.size()) != rowCount)
             return stopped(failed);
-        const std::vector<double> &values = texts.numbers();
-        const std::vector<int> &ids = texts.ids();
         std::vector<QString> &out = numericTexts[size_t(c)];
         out.resize(size_t(groupCount));
         if (!extreme) {
             std::vector<double> sums(size_t(groupCount), 0.0);
             std::vector<qint64> counts(size_t(groupCount), 0);
             for (int r = 0; r < rowCount; ++r) {
-                const double value = values[size_t(ids[size_t(r)])];
+                const double value = values[size_t(r)];
                 if (std::isnan(value))
                     continue;
                 const size_t g = size_t(groupOfRow[size_t(r)]);
@@ -344,7 +342,7 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
                                                              : std::numeric_limits<double>::max());
         std::vector<int> bestRow(size_t(groupCount), -1);
         for (int r = 0; r < rowCount; ++r) {
-            const double value = values[size_t(ids[size_t(r)])];
+            const double value = values[size_t(r)];
             if (std::isnan(value))
                 continue;
             const size_t g = size_t(groupOfRow[size_t(r)]);
