@@ -16,9 +16,16 @@
 inline QVector<QString> gatherCells(const QVector<QString> &cells, const std::vector<int> &rows)
 {
     QVector<QString> result;
-    result.reserve(int(rows.size()));
+    const size_t n = rows.size();
+    result.reserve(int(n));
     const QString *in = cells.constData();
-    for (const int r : rows) {
+    for (size_t i = 0; i < n; ++i) {
+        // Copying a text writes to its reference count: the texts a few rows ahead are
+        // fetched early.
+        constexpr size_t Ahead = 8;
+        if (i + Ahead < n && rows[i + Ahead] >= 0)
+            __builtin_prefetch(const_cast<QString &>(in[rows[i + Ahead]]).data_ptr(), 1);
+        const int r = rows[i];
         if (r >= 0)
             result.append(in[r]);
         else
