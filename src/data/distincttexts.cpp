@@ -177,7 +177,8 @@ bool DistinctTexts::build(const QVector<QString> &cells, const Progress &progres
     m_numbers.clear();
     m_numbersRead = false;
     const int n = cells.size();
-    m_ids.resize(size_t(n));
+    // Filled by appending: the memory is written once, not cleared first.
+    m_ids.reserve(size_t(n));
     TextTable texts(m_texts);
     BufferTable buffers;
     bool byBuffer = true;
@@ -197,7 +198,7 @@ bool DistinctTexts::build(const QVector<QString> &cells, const Progress &progres
         }
         const QString &cell = in[r];
         if (!byBuffer) {
-            m_ids[size_t(r)] = texts.idOf(cell);
+            m_ids.push_back(texts.idOf(cell));
             continue;
         }
         const void *buffer = const_cast<QString &>(cell).data_ptr();
@@ -209,7 +210,7 @@ bool DistinctTexts::build(const QVector<QString> &cells, const Progress &progres
             id = texts.idOf(cell);
             buffers.add(slot, buffer, id);
         }
-        m_ids[size_t(r)] = id;
+        m_ids.push_back(id);
     }
     return true;
 }
@@ -263,7 +264,8 @@ std::vector<double> readNumbers(const QVector<QString> &cells,
         const double value = reader.read(cell, &ok);
         return ok ? value : std::numeric_limits<double>::quiet_NaN();
     };
-    std::vector<double> numbers(static_cast<size_t>(n));
+    std::vector<double> numbers;
+    numbers.reserve(size_t(n));
     std::vector<double> byBufferId;
     BufferTable buffers;
     bool byBuffer = true;
@@ -277,7 +279,7 @@ std::vector<double> readNumbers(const QVector<QString> &cells,
         }
         const QString &cell = in[r];
         if (!byBuffer) {
-            numbers[size_t(r)] = read(cell);
+            numbers.push_back(read(cell));
             continue;
         }
         const void *buffer = const_cast<QString &>(cell).data_ptr();
@@ -290,7 +292,7 @@ std::vector<double> readNumbers(const QVector<QString> &cells,
             byBufferId.push_back(read(cell));
             buffers.add(slot, buffer, id);
         }
-        numbers[size_t(r)] = byBufferId[size_t(id)];
+        numbers.push_back(byBufferId[size_t(id)]);
     }
     return numbers;
 }
@@ -300,7 +302,8 @@ int combineIds(std::vector<int> &ids, int count, const std::vector<int> &more, i
 {
     interval = std::max(interval, 1);
     const size_t n = ids.size();
-    std::vector<int> combined(n);
+    std::vector<int> combined;
+    combined.reserve(n);
     int next = 0;
     const quint64 pairs = quint64(std::max(count, 0)) * quint64(std::max(moreCount, 0));
     if (pairs <= std::max<quint64>(quint64(n), 1u << 20)) {
@@ -312,7 +315,7 @@ int combineIds(std::vector<int> &ids, int count, const std::vector<int> &more, i
             int &id = table[size_t(ids[r]) * size_t(moreCount) + size_t(more[r])];
             if (id < 0)
                 id = next++;
-            combined[r] = id;
+            combined.push_back(id);
         }
     } else {
         struct Slot {
@@ -337,7 +340,7 @@ int combineIds(std::vector<int> &ids, int count, const std::vector<int> &more, i
                 i = (i + 1) & mask;
             if (pairSlots[i].id < 0)
                 pairSlots[i] = {pair, next++};
-            combined[r] = pairSlots[i].id;
+            combined.push_back(pairSlots[i].id);
         }
     }
     ids = std::move(combined);
