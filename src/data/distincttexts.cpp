@@ -167,6 +167,71 @@ private:
     int m_count = 0;
 };
 
+// The bits that hold the numbers 0 .. count - 1.
+int bitsFor(quint64 count)
+{
+    int bits = 0;
+    while (bits < 64 && (quint64(1) << bits) < count)
+        ++bits;
+    return bits;
+}
+
+// combineIds for many possible pairs: every row's pair and row number packed into one
+// number and sorted by the pair (a radix sort, passes over memory in order rather than a
+// probe of a large table per row); a row whose pair starts a run of equal pairs is that
+// pair's first appearance. False when progress asked to stop.
+bool numberPairsBySorting(const std::vector<int> &ids, int count, const std::vector<int> &more,
+                          int moreCount, const DistinctTexts::Progress &progress, int interval,
+                          std::vector<int> &combined, int &next)
+{
+    const size_t n = ids.size();
+    const int rowBits = bitsFor(quint64(n));
+    const int moreBits = bitsFor(quint64(moreCount));
+    const int pairBits = bitsFor(quint64(count)) + moreBits;
+    std::vector<quint64> entries;
+    entries.reserve(n);
+    for (size_t r = 0; r < n; ++r) {
+        const quint64 pair = (quint64(ids[r]) << moreBits) | quint64(more[r]);
+        entries.push_back(rowBits == 0 ? pair : (pair << rowBits) | quint64(r));
+    }
+    constexpr int DigitBits = 11;
+    const quint64 mask = (quint64(1) << DigitBits) - 1;
+    std::vector<quint64> scratch(n);
+    std::vector<size_t> starts(size_t(1) << DigitBits);
+    for (int shift = rowBits; shift < rowBits + pairBits; shift += DigitBits) {
+        std::fill(starts.begin(), starts.end(), 0);
+        for (const quint64 entry : entries)
+            ++starts[size_t((entry >> shift) & mask)];
+        size_t sum = 0;
+        for (size_t &start : starts) {
+            const size_t rows = start;
+            start = sum;
+            sum += rows;
+        }
+        for (const quint64 entry : entries)
+            scratch[starts[size_t((entry >> shift) & mask)]++] = entry;
+        entries.swap(scratch);
+    }
+    // Per row, the first row with its pair (rows of a run are in ascending order).
+    const quint64 rowMask = rowBits == 0 ? 0 : (quint64(1) << rowBits) - 1;
+    std::vector<int> firstRow(n);
+    int runFirst = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const int row = int(entries[i] & rowMask);
+        if (i == 0 || (entries[i] >> rowBits) != (entries[i - 1] >> rowBits))
+            runFirst = row;
+        firstRow[size_t(row)] = runFirst;
+    }
+    for (size_t r = 0; r < n; ++r) {
+        if (!keepGoing(progress, int(r), interval))
+            return false;
+        const int first = firstRow[r];
+        const int id = first == int(r) ? next++ : combined[size_t(first)];
+        combined.push_back(id);
+    }
+    return true;
+}
+
 } // namespace
 
 bool DistinctTexts::build(const QVector<QString> &cells, const Progress &progress, int interval)
@@ -317,6 +382,9 @@ int combineIds(std::vector<int> &ids, int count, const std::vector<int> &more, i
                 id = next++;
             combined.push_back(id);
         }
+    } else if (bitsFor(quint64(count)) + bitsFor(quint64(moreCount)) + bitsFor(quint64(n)) <= 64) {
+        if (!numberPairsBySorting(ids, count, more, moreCount, progress, interval, combined, next))
+            return -1;
     } else {
         struct Slot {
             quint64 pair = 0;

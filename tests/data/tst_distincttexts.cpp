@@ -2,10 +2,12 @@
 #include "data/numbertext.h"
 
 #include <QHash>
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
@@ -47,6 +49,7 @@ private slots:
     void numbers();
     void combine_data();
     void combine();
+    void combineManyRows();
     void progressAndStop();
 };
 
@@ -164,10 +167,12 @@ void TestDistinctTexts::combine_data()
     QTest::addColumn<int>("moreCount");
     QTest::newRow("few pairs") << 3 << 4;
     QTest::newRow("many possible pairs") << 3000 << 2000;
+    QTest::newRow("pairs beyond 62 bits")
+        << std::numeric_limits<int>::max() << std::numeric_limits<int>::max();
 }
 
 // Pairs are numbered by first appearance whether they are filed in a plain table (few
-// possible pairs) or hashed (many).
+// possible pairs), sorted (many) or hashed (too many to pack with the row number).
 void TestDistinctTexts::combine()
 {
     QFETCH(int, count);
@@ -183,6 +188,27 @@ void TestDistinctTexts::combine()
     }
     QCOMPARE(combineIds(ids, count, more, moreCount), 4);
     QVERIFY((ids == std::vector<int>{0, 1, 0, 2, 1, 3}));
+}
+
+// Many rows with many possible pairs: the same numbers as a plain numbering of the pairs.
+void TestDistinctTexts::combineManyRows()
+{
+    QRandomGenerator random(9);
+    std::vector<int> ids;
+    std::vector<int> more;
+    QHash<QPair<int, int>, int> seen;
+    std::vector<int> expected;
+    for (int r = 0; r < 100000; ++r) {
+        ids.push_back(int(random.bounded(3000u)));
+        more.push_back(int(random.bounded(2000u)));
+        const QPair<int, int> pair(ids.back(), more.back());
+        auto it = seen.constFind(pair);
+        if (it == seen.constEnd())
+            it = seen.insert(pair, seen.size());
+        expected.push_back(it.value());
+    }
+    QCOMPARE(combineIds(ids, 3000, more, 2000), seen.size());
+    QVERIFY(ids == expected);
 }
 
 void TestDistinctTexts::progressAndStop()
