@@ -5,6 +5,7 @@
 // per row.
 
 #include "data/dataset.h"
+#include "data/parallelwork.h"
 
 #include <QString>
 #include <QVector>
@@ -14,13 +15,21 @@
 // The cells of a column at the rows listed, in list order; a row of -1 gives an empty cell.
 inline QVector<QString> gatherCells(const QVector<QString> &cells, const std::vector<int> &rows)
 {
-    QVector<QString> result(int(rows.size()));
-    QString *out = result.data();
+    QVector<QString> result;
+    const size_t n = rows.size();
+    result.reserve(int(n));
     const QString *in = cells.constData();
-    for (const int r : rows) {
+    for (size_t i = 0; i < n; ++i) {
+        // Copying a text writes to its reference count: the texts a few rows ahead are
+        // fetched early.
+        constexpr size_t Ahead = 8;
+        if (i + Ahead < n && rows[i + Ahead] >= 0)
+            __builtin_prefetch(const_cast<QString &>(in[rows[i + Ahead]]).data_ptr(), 1);
+        const int r = rows[i];
         if (r >= 0)
-            *out = in[r];
-        ++out;
+            result.append(in[r]);
+        else
+            result.append(QString());
     }
     return result;
 }
@@ -50,8 +59,12 @@ inline void appendRowsOf(Dataset &target, const Dataset &source, const std::vect
             target.appendRowOf(source, RowIndex(r));
         return;
     }
-    target.setRowCount(int(rows.size()));
-    for (int c = 0; c < source.columnCount(); ++c)
-        target.setColumnCells(ColumnIndex(c),
-                              gatherCells(source.columnCells(ColumnIndex(c)), rows));
+    // Gathered side by side on idle cores and handed over whole: no column of empty cells
+    // is made only to be replaced.
+    QVector<QVector<QString>> columns(source.columnCount());
+    QVector<QString> *out = columns.data();
+    runInParallel(source.columnCount(),
+                  idleHelperThreads(source.columnCount(), qint64(rows.size())),
+                  [&](int c) { out[c] = gatherCells(source.columnCells(ColumnIndex(c)), rows); });
+    target.appendInternedColumns(std::move(columns), int(rows.size()));
 }

@@ -1,7 +1,9 @@
 #include "data/dataset.h"
 
+#include "data/distincttexts.h"
 #include "data/enumerations.h"
 #include "data/numbertext.h"
+#include "data/parallelwork.h"
 #include "data/valuereading.h"
 
 #include <QCollator>
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace
@@ -30,12 +33,14 @@ struct SortKey {
     bool descending = false;
     KeyKind kind = KeyKind::Text;
     QString dateFormat;
-    // Per original row: the id of its distinct text and its position in the key's order
-    // (equal positions compare equal).
-    std::vector<int> textId;
+    // The distinct texts of the column (referring to the unsorted rows) and every row's
+    // number of its text.
+    DistinctTexts texts;
+    // Per original row: its position in the key's order (equal positions compare equal).
     std::vector<int> ordinal;
-    // Per distinct text: the text (in the unsorted rows), its class and its value.
-    std::vector<const QString *> texts;
+    // The number of distinct positions.
+    int positions = 0;
+    // Per distinct text: its class and its value.
     std::vector<quint8> classes;
     std::vector<double> values;
 };
@@ -86,6 +91,19 @@ public:
     void step()
     {
         if (!m_callback || ++m_count < Interval)
+            return;
+        m_done += m_count;
+        m_count = 0;
+        report();
+    }
+
+    // Counts many steps at once.
+    void advance(int steps)
+    {
+        if (!m_callback)
+            return;
+        m_count += steps;
+        if (m_count < Interval)
             return;
         m_done += m_count;
         m_count = 0;
@@ -148,60 +166,27 @@ void prepareKey(SortKey &key, const QVector<QString> &cells, TextMode mode,
     const double middle = from + (to - from) / 3;
     progress.phase(from, middle, cells.size());
     const int n = cells.size();
-    steppedAssign(key.textId, n, 0, progress);
-    // Distinct texts through open addressing: no allocation per entry and no reference
-    // counting, which matters for columns of a million distinct values. Room for every row
-    // to be distinct is reserved, not touched: pages are used only as texts come.
-    std::vector<const QString *> distinctTexts;
-    std::vector<uint> hashes;
-    distinctTexts.reserve(n);
-    hashes.reserve(n);
-    size_t capacity = 16;
-    while (capacity < size_t(n) * 2)
-        capacity *= 2;
-    const size_t mask = capacity - 1;
-    std::vector<int> table;
-    steppedAssign(table, capacity, -1, progress);
-    for (int r = 0; r < n; ++r) {
-        progress.step();
-        const QString &text = cells.at(r);
-        const uint hash = qHash(text);
-        size_t slot = hash & mask;
-        int id = -1;
-        while (table[slot] >= 0) {
-            const int candidate = table[slot];
-            if (hashes[candidate] == hash && *distinctTexts[candidate] == text) {
-                id = candidate;
-                break;
-            }
-            slot = (slot + 1) & mask;
-        }
-        if (id < 0) {
-            id = int(distinctTexts.size());
-            table[slot] = id;
-            distinctTexts.push_back(&text);
-            hashes.push_back(hash);
-        }
-        key.textId[r] = id;
-    }
-    key.texts = std::move(distinctTexts);
-    table = {};
-    hashes = {};
+    // Equal texts are numbered once: through their shared buffer in a pooled column.
+    key.texts.build(cells, [&progress](int) {
+        progress.advance(4096);
+        return true;
+    });
 
-    const int distinct = int(key.texts.size());
+    const int distinct = key.texts.size();
     // Classing and the two sorts of the distinct texts.
     progress.phase(middle, to, double(distinct) + 2 * sortSteps(distinct));
     steppedAssign(key.classes, distinct, quint8(TextCell), progress);
     steppedAssign(key.values, distinct, 0.0, progress);
     if (key.kind != KeyKind::Text) {
+        const CellNumberReader numbers;
         for (int i = 0; i < distinct; ++i) {
             progress.step();
-            const QString &text = *key.texts[i];
+            const QString &text = key.texts.text(i);
             if (isBlank(text)) {
                 key.classes[i] = EmptyCell;
             } else if (key.kind == KeyKind::Numeric) {
                 bool ok = false;
-                const double value = textToDouble(text, false, true, &ok);
+                const double value = numbers.read(text, &ok);
                 if (ok) {
                     key.classes[i] = ValueCell;
                     key.values[i] = value;
@@ -232,13 +217,13 @@ void prepareKey(SortKey &key, const QVector<QString> &cells, TextMode mode,
             steppedAssign(folded, distinct, QString(), progress);
             for (int i : textual) {
                 progress.step();
-                folded[i] = key.texts[i]->toCaseFolded();
+                folded[i] = key.texts.text(i).toCaseFolded();
             }
         } else if (mode == TextMode::Collated) {
             collated.resize(distinct);
             for (int i : textual) {
                 progress.step();
-                collated[i].emplace(collator.sortKey(*key.texts[i]));
+                collated[i].emplace(collator.sortKey(key.texts.text(i)));
             }
         }
         const auto compareTexts = [&](int a, int b) {
@@ -250,7 +235,7 @@ void prepareKey(SortKey &key, const QVector<QString> &cells, TextMode mode,
             case TextMode::Plain:
                 break;
             }
-            return key.texts[a]->compare(*key.texts[b], Qt::CaseSensitive);
+            return key.texts.text(a).compare(key.texts.text(b), Qt::CaseSensitive);
         };
         std::sort(textual.begin(), textual.end(), [&](int a, int b) {
             progress.step();
@@ -293,10 +278,12 @@ void prepareKey(SortKey &key, const QVector<QString> &cells, TextMode mode,
             ++current;
         position[order[k]] = current;
     }
+    key.positions = distinct > 0 ? current + 1 : 0;
     steppedAssign(key.ordinal, n, 0, progress);
+    const std::vector<int> &ids = key.texts.ids();
     for (int r = 0; r < n; ++r) {
         progress.step();
-        key.ordinal[r] = position[key.textId[r]];
+        key.ordinal[r] = position[ids[size_t(r)]];
     }
 }
 
@@ -305,8 +292,8 @@ void prepareKey(SortKey &key, const QVector<QString> &cells, TextMode mode,
 bool tiedOnKeys(const std::vector<SortKey> &keys, int a, int b)
 {
     for (const SortKey &key : keys) {
-        const int ta = key.textId[a];
-        const int tb = key.textId[b];
+        const int ta = key.texts.id(a);
+        const int tb = key.texts.id(b);
         if (ta == tb)
             continue;
         if (key.classes[ta] != ValueCell || key.classes[tb] != ValueCell ||
@@ -385,6 +372,112 @@ std::vector<double> computeRanks(const std::vector<SortKey> &keys, const std::ve
     return ranks;
 }
 
+// The bits that hold the numbers 0 .. count - 1.
+int bitsFor(int count)
+{
+    int bits = 0;
+    while (bits < 31 && (qint64(1) << bits) < qint64(count))
+        ++bits;
+    return bits;
+}
+
+// The rows in key order, rows of equal keys in their present order: every row's positions in
+// all keys packed into one number above its row number, sorted digit by digit from the
+// lowest key digit (a stable radix sort), so the order equals that of a stable sort
+// comparing the keys one after another. False, without touching order, when the positions
+// and the row number need more than 64 bits.
+bool orderByPackedKeys(const std::vector<SortKey> &keys, std::vector<int> &order,
+                       SortProgress &steps)
+{
+    const size_t n = order.size();
+    const int rowBits = bitsFor(int(n));
+    std::vector<int> bits;
+    int total = 0;
+    for (const SortKey &key : keys) {
+        bits.push_back(bitsFor(key.positions));
+        total += bits.back();
+    }
+    if (total + rowBits > 64)
+        return false;
+    constexpr int DigitBits = 11;
+    constexpr int Block = 8192;
+    const int passes = (total + DigitBits - 1) / DigitBits;
+    steps.phase(0.5, 0.7, double(n) * (1 + 2 * passes));
+    std::vector<quint64> entries;
+    steppedAssign(entries, n, quint64(0), steps);
+    for (size_t r = 0; r < n; ++r) {
+        if (r % Block == 0)
+            steps.advance(Block);
+        quint64 packed = 0;
+        for (size_t k = 0; k < keys.size(); ++k) {
+            if (bits[k] == 0)
+                continue;
+            const SortKey &key = keys[k];
+            const int ordinal = key.ordinal[r];
+            packed = (packed << bits[k]) |
+                     quint64(key.descending ? key.positions - 1 - ordinal : ordinal);
+        }
+        entries[r] = (packed << rowBits) | quint64(r);
+    }
+    std::vector<quint64> scratch;
+    steppedAssign(scratch, passes > 0 ? n : 0, quint64(0), steps);
+    std::vector<size_t> starts(size_t(1) << DigitBits);
+    const quint64 mask = (quint64(1) << DigitBits) - 1;
+    for (int shift = rowBits; shift < rowBits + total; shift += DigitBits) {
+        std::fill(starts.begin(), starts.end(), 0);
+        for (size_t i = 0; i < n; ++i) {
+            if (i % Block == 0)
+                steps.advance(Block);
+            ++starts[size_t((entries[i] >> shift) & mask)];
+        }
+        // A digit that every row shares leaves the order as it is.
+        if (std::find(starts.begin(), starts.end(), n) != starts.end()) {
+            steps.advance(int(std::min<size_t>(n, 1 << 30)));
+            continue;
+        }
+        size_t sum = 0;
+        for (size_t &start : starts) {
+            const size_t count = start;
+            start = sum;
+            sum += count;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            if (i % Block == 0)
+                steps.advance(Block);
+            const quint64 entry = entries[i];
+            scratch[starts[size_t((entry >> shift) & mask)]++] = entry;
+        }
+        entries.swap(scratch);
+    }
+    const quint64 rowMask = rowBits == 0 ? 0 : (quint64(1) << rowBits) - 1;
+    for (size_t i = 0; i < n; ++i)
+        order[i] = int(entries[i] & rowMask);
+    return true;
+}
+
+// The column's cells in the order given. The texts lie scattered in memory and copying one
+// writes to its reference count: the cells and texts a few rows ahead are fetched early.
+// Steps are counted when steps is given (on the sorting thread only).
+QVector<QString> gatherInOrder(const QVector<QString> &column, const std::vector<int> &order,
+                               SortProgress *steps)
+{
+    constexpr int Ahead = 12;
+    const int n = int(order.size());
+    QVector<QString> cells;
+    cells.reserve(n);
+    const QString *in = column.constData();
+    for (int i = 0; i < n; ++i) {
+        if (i + 2 * Ahead < n)
+            __builtin_prefetch(in + order[size_t(i + 2 * Ahead)]);
+        if (i + Ahead < n)
+            __builtin_prefetch(const_cast<QString &>(in[order[size_t(i + Ahead)]]).data_ptr(), 1);
+        if (steps)
+            steps->step();
+        cells.append(in[order[size_t(i)]]);
+    }
+    return cells;
+}
+
 } // namespace
 
 void Dataset::clearValueCaches()
@@ -452,51 +545,43 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
         for (size_t k = 0; k < sortKeys.size(); ++k)
             prepareKey(sortKeys[k], m_columns.at(sortKeys[k].column), mode, collator, steps,
                        k * share, (k + 1) * share);
-        steps.phase(0.5, 0.95, sortSteps(n));
         order.reserve(n);
         for (int r = 0; r < n; ++r) {
             steps.step();
             order.push_back(r);
         }
-        std::stable_sort(order.begin(), order.end(), [&sortKeys, &steps](int a, int b) {
-            steps.step();
-            for (const SortKey &key : sortKeys) {
-                const int oa = key.ordinal[a];
-                const int ob = key.ordinal[b];
-                if (oa != ob)
-                    return key.descending ? oa > ob : oa < ob;
-            }
-            return false;
-        });
+        if (!orderByPackedKeys(sortKeys, order, steps)) {
+            steps.phase(0.5, 0.7, sortSteps(n));
+            std::stable_sort(order.begin(), order.end(), [&sortKeys, &steps](int a, int b) {
+                steps.step();
+                for (const SortKey &key : sortKeys) {
+                    const int oa = key.ordinal[a];
+                    const int ob = key.ordinal[b];
+                    if (oa != ob)
+                        return key.descending ? oa > ob : oa < ob;
+                }
+                return false;
+            });
+        }
         // Ranking and gathering the rows in their new order: the rows are replaced only
         // after the last chance to stop.
         // Every gathered cell is a step; ranking takes about three steps a row.
-        steps.phase(0.95, 1.0, double(n) * (m_columnCount + (rank ? 3 : 0)));
+        steps.phase(0.7, 1.0, double(n) * (m_columnCount + (rank ? 3 : 0)));
         if (rank) {
             const int rankByColumn = (rankBy >= 1 && rankBy <= m_columnCount) ? rankBy - 1 : -1;
             ranks = computeRanks(sortKeys, order,
                                  rankByColumn < 0 ? nullptr : &m_columns.at(rankByColumn),
                                  toRankType(rankType), steps);
         }
-        sorted.reserve(m_columnCount);
-        // Each column grows a slice at a time, so that its fresh pages are touched between
-        // steps rather than all at once.
-        constexpr int Slice = 1 << 16;
-        for (int c = 0; c < m_columnCount; ++c) {
-            const QString *in = m_columns.at(c).constData();
-            QVector<QString> cells;
-            cells.reserve(n);
-            for (int from = 0; from < n; from += Slice) {
-                const int to = std::min(n, from + Slice);
-                cells.resize(to);
-                QString *out = cells.data();
-                for (int p = from; p < to; ++p) {
-                    steps.step();
-                    out[p] = in[order[p]];
-                }
-            }
-            sorted.append(std::move(cells));
-        }
+        // Columns are gathered side by side on idle cores; progress and a stop come from
+        // this thread's columns.
+        sorted.resize(m_columnCount);
+        QVector<QString> *out = sorted.data();
+        const std::thread::id sorting = std::this_thread::get_id();
+        runInParallel(m_columnCount, idleHelperThreads(m_columnCount, n), [&](int c) {
+            out[c] = gatherInOrder(m_columns.at(c), order,
+                                   std::this_thread::get_id() == sorting ? &steps : nullptr);
+        });
         if (rank) {
             // Rows of equal rank share one text, as the pool would make them, without
             // filling a pool with a million rank texts.

@@ -7,6 +7,10 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
 namespace
 {
 
@@ -63,6 +67,7 @@ private slots:
     void localeCollation_data();
     void localeCollation();
     void mixedKeys();
+    void manyWideKeysMatchFewKeys();
     void adversarialNumericColumn_data();
     void adversarialNumericColumn();
     void ranks_data();
@@ -172,6 +177,35 @@ void TestDatasetSort::mixedKeys()
     Dataset fruit = makeDataset({{"apple", "2"}, {"Apple", "1"}, {"banana", "0"}});
     fruit.sort({1, 2}, dateFormats, false, 0, 0, false, false, true);
     QCOMPARE(column(fruit, 0), QStringList({"Apple", "apple", "banana"}));
+}
+
+void TestDatasetSort::manyWideKeysMatchFewKeys()
+{
+    // Keys of many distinct texts repeated until their positions no longer fit into one
+    // 64-bit number: that sort takes another path and must give the same stable order.
+    QRandomGenerator random(3);
+    QList<QStringList> rows;
+    for (int r = 0; r < 70000; ++r)
+        rows.append({QStringLiteral("k%1").arg(random.bounded(1u << 20)),
+                     QString::number(random.bounded(10u)), QString::number(r)});
+    Dataset wide = makeDataset(rows);
+    Dataset narrow = makeDataset(rows);
+    wide.sort({1, -2, 1, -2, 1, -2, 1, -2}, dateFormats);
+    narrow.sort({1, -2}, dateFormats);
+    QCOMPARE(column(wide, 2), column(narrow, 2));
+
+    std::vector<int> expected(size_t(rows.size()));
+    std::iota(expected.begin(), expected.end(), 0);
+    std::stable_sort(expected.begin(), expected.end(), [&rows](int a, int b) {
+        const int byText = rows.at(a).at(0).compare(rows.at(b).at(0));
+        if (byText != 0)
+            return byText < 0;
+        return rows.at(a).at(1).toInt() > rows.at(b).at(1).toInt();
+    });
+    QStringList expectedIds;
+    for (int r : expected)
+        expectedIds.append(QString::number(r));
+    QCOMPARE(column(narrow, 2), expectedIds);
 }
 
 void TestDatasetSort::adversarialNumericColumn_data()

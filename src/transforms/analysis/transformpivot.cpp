@@ -1,6 +1,7 @@
 #include "transforms/analysis/transformpivot.h"
 
 #include "data/dataset.h"
+#include "data/distincttexts.h"
 #include "data/numberstatistics.h"
 #include "data/numbertext.h"
 #include "graph/node.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace
@@ -310,61 +312,104 @@ Dataset TransformPivot::execute(const QList<Node *> &inputs, bool &failed)
     for (const ColumnIndex &c : columnKeyColumns)
         columnKeyNames.append(names.at(c.value()));
 
-    // One pass: the key numbers of every row with a value and its parsed number. Rows keep
-    // their indexes; value texts are read again from the input when they are needed.
+    // The distinct texts of every key column are numbered once and the value cells read as
+    // numbers once per text buffer; the rows then carry numbers only.
+    // Rows keep their indexes; value texts are read again from the input when needed.
     const int n = data.rowCount();
-    QHash<QStringList, int> rowKeyNumbers;
-    QHash<QStringList, int> columnKeyNumbers;
+    const int phases = 2 * (rowKeyColumns.size() + columnKeyColumns.size()) + 2;
+    int phase = 0;
+    const DistinctTexts::Progress progress = [&](int rowsRead) {
+        return !progressStops(0.5 * (phase + double(rowsRead) / n) / phases);
+    };
+    // Every row's number of its key over all rows (one number when there are no key
+    // columns of the kind), in order of first appearance.
+    auto numberKeys = [&](const QList<ColumnIndex> &keyColumns, std::vector<int> &ids, int &count) {
+        ids.assign(size_t(n), 0);
+        count = 1;
+        for (int k = 0; k < keyColumns.size(); ++k) {
+            DistinctTexts texts;
+            if (!texts.build(data.columnCells(keyColumns.at(k)), progress, 1000))
+                return false;
+            ++phase;
+            if (k == 0) {
+                ids = texts.ids();
+                count = texts.size();
+                continue;
+            }
+            count = combineIds(ids, count, texts.ids(), texts.size(), progress, 1000);
+            if (count < 0)
+                return false;
+            ++phase;
+        }
+        return true;
+    };
+    std::vector<int> rowIds;
+    std::vector<int> columnIds;
+    int rowIdCount = 0;
+    int columnIdCount = 0;
+    if (!numberKeys(rowKeyColumns, rowIds, rowIdCount) ||
+        !numberKeys(columnKeyColumns, columnIds, columnIdCount))
+        return stopped(failed);
+    std::vector<double> valueNumbers;
+    if (numeric) {
+        valueNumbers = readNumbers(data.columnCells(valueColumn), progress, 1000);
+        if (int(valueNumbers.size()) != n)
+            return stopped(failed);
+    }
+    phase = phases - 1;
+
+    // The keys of the rows with a value, numbered in order of first appearance among them.
+    // The numbers over all rows are replaced in place by these (-1 for a row without value).
     QList<QStringList> rowKeys;
     QList<QStringList> columnKeys;
-    std::vector<int> rowKeyOfRow(size_t(n), -1);
-    std::vector<int> columnKeyOfRow(size_t(n), -1);
-    std::vector<double> numberOfRow(numeric ? size_t(n) : 0, std::nan(""));
+    std::vector<int> &rowKeyOfRow = rowIds;
+    std::vector<int> &columnKeyOfRow = columnIds;
     std::vector<int> usedRows;
+    usedRows.reserve(size_t(n));
+    std::vector<int> rowKeyOfId(size_t(rowIdCount), -1);
+    std::vector<int> columnKeyOfId(size_t(columnIdCount), -1);
     qint64 notNumbers = 0;
-    const CellNumberReader numbers;
-    auto keyNumber = [](QHash<QStringList, int> &numbers, QList<QStringList> &keys,
-                        const QStringList &key) {
-        auto it = numbers.constFind(key);
-        if (it == numbers.constEnd()) {
-            it = numbers.insert(key, keys.size());
-            keys.append(key);
-        }
-        return it.value();
+    // Without key columns of one kind, the other kind's column names stand in for every row.
+    auto keyAt = [&](const QList<ColumnIndex> &keyColumns, const QStringList &names, int r) {
+        if (keyColumns.isEmpty())
+            return names;
+        QStringList key;
+        key.reserve(keyColumns.size());
+        for (const ColumnIndex &c : keyColumns)
+            key.append(data.cell(RowIndex(r), c));
+        return key;
     };
-    // Key lists refilled in place row by row; without key columns of one kind, the other
-    // kind's column names stand in for every row.
-    QStringList columnKey = columnKeyColumns.isEmpty() ? rowKeyNames : QStringList();
-    QStringList rowKey = rowKeyColumns.isEmpty() ? columnKeyNames : QStringList();
-    for (int k = 0; k < columnKeyColumns.size(); ++k)
-        columnKey.append(QString());
-    for (int k = 0; k < rowKeyColumns.size(); ++k)
-        rowKey.append(QString());
+    const QVector<QString> &valueCells = data.columnCells(valueColumn);
     for (int r = 0; r < n; ++r) {
-        if (r % 1000 == 0 && progressStops(0.5 * r / n))
+        if (r % 1000 == 0 && progressStops(0.5 * (phase + double(r) / n) / phases))
             return stopped(failed);
-        const RowIndex row(r);
-        const QString &value = data.cell(row, valueColumn);
+        const QString &value = valueCells.at(r);
         if (numeric) {
-            bool ok = false;
-            const double number = numbers.read(value, &ok);
-            if (ok) {
-                numberOfRow[size_t(r)] = number;
-            } else if (++notNumbers <= MaxNumberWarnings) {
+            const double number = valueNumbers[size_t(r)];
+            if (std::isnan(number) && ++notNumbers <= MaxNumberWarnings) {
                 m_warnings.append(
                     QStringLiteral("'%1' is not a numerical value in column '%2' at row %3")
                         .arg(value, data.columnName(valueColumn))
                         .arg(r + 1));
             }
         }
-        if (value.isEmpty())
+        if (value.isEmpty()) {
+            rowKeyOfRow[size_t(r)] = -1;
+            columnKeyOfRow[size_t(r)] = -1;
             continue;
-        for (int k = 0; k < columnKeyColumns.size(); ++k)
-            columnKey[k] = data.cell(row, columnKeyColumns.at(k));
-        for (int k = 0; k < rowKeyColumns.size(); ++k)
-            rowKey[k] = data.cell(row, rowKeyColumns.at(k));
-        rowKeyOfRow[size_t(r)] = keyNumber(rowKeyNumbers, rowKeys, rowKey);
-        columnKeyOfRow[size_t(r)] = keyNumber(columnKeyNumbers, columnKeys, columnKey);
+        }
+        int &rowKey = rowKeyOfId[size_t(rowIds[size_t(r)])];
+        if (rowKey < 0) {
+            rowKey = rowKeys.size();
+            rowKeys.append(keyAt(rowKeyColumns, columnKeyNames, r));
+        }
+        int &columnKey = columnKeyOfId[size_t(columnIds[size_t(r)])];
+        if (columnKey < 0) {
+            columnKey = columnKeys.size();
+            columnKeys.append(keyAt(columnKeyColumns, rowKeyNames, r));
+        }
+        rowKeyOfRow[size_t(r)] = rowKey;
+        columnKeyOfRow[size_t(r)] = columnKey;
         usedRows.push_back(r);
     }
     const qint64 rest = notNumbers - MaxNumberWarnings;
@@ -391,27 +436,73 @@ Dataset TransformPivot::execute(const QList<Node *> &inputs, bool &failed)
     const int R = rowKeys.size();
     const int C = columnKeys.size();
 
-    // Rows per row key, per column key and per cell, each in ascending row order.
-    const Groups byRowKey(rowKeyOfRow, usedRows, R);
-    const Groups byColumnKey(columnKeyOfRow, usedRows, C);
+    // Cells numbered by (row key, column key) in order of first appearance among the rows
+    // with a value; cellNumbers finds the number of each pair that received values.
     QHash<quint64, int> cellNumbers;
     std::vector<int> cellOfRow(size_t(n), -1);
-    for (int r : usedRows) {
-        const quint64 pair =
-            (quint64(quint32(rowKeyOfRow[size_t(r)])) << 32) | quint32(columnKeyOfRow[size_t(r)]);
-        auto it = cellNumbers.constFind(pair);
-        if (it == cellNumbers.constEnd())
-            it = cellNumbers.insert(pair, cellNumbers.size());
-        cellOfRow[size_t(r)] = it.value();
+    {
+        const bool direct = quint64(R) * quint64(C) <= (quint64(1) << 22);
+        std::vector<int> cellOfPair(direct ? size_t(R) * size_t(C) : 0, -1);
+        for (const int r : usedRows) {
+            const int rowKey = rowKeyOfRow[size_t(r)];
+            const int columnKey = columnKeyOfRow[size_t(r)];
+            const quint64 pair = (quint64(quint32(rowKey)) << 32) | quint32(columnKey);
+            int cell = -1;
+            if (direct) {
+                int &known = cellOfPair[size_t(rowKey) * size_t(C) + size_t(columnKey)];
+                if (known < 0) {
+                    known = cellNumbers.size();
+                    cellNumbers.insert(pair, known);
+                }
+                cell = known;
+            } else {
+                auto it = cellNumbers.constFind(pair);
+                if (it == cellNumbers.constEnd())
+                    it = cellNumbers.insert(pair, cellNumbers.size());
+                cell = it.value();
+            }
+            cellOfRow[size_t(r)] = cell;
+        }
     }
-    const Groups byCell(cellOfRow, usedRows, cellNumbers.size());
+    const int cellCount = cellNumbers.size();
+
+    // Sums are added up in one pass in row order, the order in which each group's list of
+    // numbers would be summed. Other summaries, and the links, need each group's rows.
+    const bool streamedSums = kind == KindSum;
+    std::vector<double> rowSums;
+    std::vector<double> columnSums;
+    std::vector<double> cellSums;
+    double grandSum = 0;
+    if (streamedSums) {
+        rowSums.assign(size_t(R), 0.0);
+        columnSums.assign(size_t(C), 0.0);
+        cellSums.assign(size_t(cellCount), 0.0);
+        for (const int r : usedRows) {
+            const double number = valueNumbers[size_t(r)];
+            if (std::isnan(number))
+                continue;
+            rowSums[size_t(rowKeyOfRow[size_t(r)])] += number;
+            columnSums[size_t(columnKeyOfRow[size_t(r)])] += number;
+            cellSums[size_t(cellOfRow[size_t(r)])] += number;
+            grandSum += number;
+        }
+    }
+    // Rows per row key, per column key and per cell, each in ascending row order.
+    std::unique_ptr<Groups> byRowKey;
+    std::unique_ptr<Groups> byColumnKey;
+    std::unique_ptr<Groups> byCell;
+    if (!streamedSums || withDrilldown) {
+        byRowKey = std::make_unique<Groups>(rowKeyOfRow, usedRows, R);
+        byColumnKey = std::make_unique<Groups>(columnKeyOfRow, usedRows, C);
+        byCell = std::make_unique<Groups>(cellOfRow, usedRows, cellCount);
+    }
 
     auto summary = [&](const std::vector<int> &rows, int from, int to) {
         if (numeric) {
             QList<double> numbers;
             numbers.reserve(to - from);
             for (int i = from; i < to; ++i) {
-                const double number = numberOfRow[size_t(rows[size_t(i)])];
+                const double number = valueNumbers[size_t(rows[size_t(i)])];
                 if (!std::isnan(number))
                     numbers.append(number);
             }
@@ -423,8 +514,11 @@ Dataset TransformPivot::execute(const QList<Node *> &inputs, bool &failed)
             texts.append(data.cell(RowIndex(rows[size_t(i)]), valueColumn));
         return pivotSummaryText(kind, texts);
     };
-    auto groupSummary = [&](const Groups &groups, int key) {
-        return summary(groups.rows, groups.start[size_t(key)], groups.start[size_t(key) + 1]);
+    auto groupSummary = [&](const std::unique_ptr<Groups> &groups, const std::vector<double> &sums,
+                            int key) {
+        if (streamedSums)
+            return numberText(sums[size_t(key)]);
+        return summary(groups->rows, groups->start[size_t(key)], groups->start[size_t(key) + 1]);
     };
 
     result.resize(R + 1, C + 2);
@@ -457,24 +551,27 @@ Dataset TransformPivot::execute(const QList<Node *> &inputs, bool &failed)
                     result.setCell(outRow, outColumn, fill);
                 continue;
             }
-            result.setCell(outRow, outColumn, groupSummary(byCell, it.value()));
+            result.setCell(outRow, outColumn, groupSummary(byCell, cellSums, it.value()));
             if (withDrilldown)
-                result.addDrilldownRows(outRow, outColumn, byCell.rowIndexes(it.value()));
+                result.addDrilldownRows(outRow, outColumn, byCell->rowIndexes(it.value()));
         }
-        result.setCell(outRow, ColumnIndex(C + 1), groupSummary(byRowKey, rowKey));
+        result.setCell(outRow, ColumnIndex(C + 1), groupSummary(byRowKey, rowSums, rowKey));
         if (withDrilldown)
-            result.addDrilldownRows(outRow, ColumnIndex(C + 1), byRowKey.rowIndexes(rowKey));
+            result.addDrilldownRows(outRow, ColumnIndex(C + 1), byRowKey->rowIndexes(rowKey));
     }
     const RowIndex totalRow(R);
     result.setCell(totalRow, ColumnIndex(0), grandLabel);
     for (int j = 0; j < C; ++j) {
         const int columnKey = columnOrder[size_t(j)];
-        result.setCell(totalRow, ColumnIndex(j + 1), groupSummary(byColumnKey, columnKey));
+        result.setCell(totalRow, ColumnIndex(j + 1),
+                       groupSummary(byColumnKey, columnSums, columnKey));
         if (withDrilldown)
             result.addDrilldownRows(totalRow, ColumnIndex(j + 1),
-                                    byColumnKey.rowIndexes(columnKey));
+                                    byColumnKey->rowIndexes(columnKey));
     }
-    result.setCell(totalRow, ColumnIndex(C + 1), summary(usedRows, 0, int(usedRows.size())));
+    result.setCell(totalRow, ColumnIndex(C + 1),
+                   streamedSums ? numberText(grandSum)
+                                : summary(usedRows, 0, int(usedRows.size())));
 
     QStringList header;
     header.reserve(C + 2);

@@ -1,6 +1,7 @@
 #include "transforms/row/dedupeengine.h"
 
 #include "data/columncells.h"
+#include "data/distincttexts.h"
 #include "data/enumerations.h"
 #include "data/textsimilarity.h"
 
@@ -164,96 +165,6 @@ private:
     std::map<int, std::vector<int>> m_byTotal;
 };
 
-// Exact matching on the cells as they are (case-sensitive, nothing ignored), compared in
-// place: an open-addressing table of the representatives' row numbers with their key
-// hashes, so that no key list is built, hashed as a list or freed per row.
-class RowKeyIndex
-{
-public:
-    RowKeyIndex(const Dataset &data, const QVector<int> &columns, int expectedRows)
-        : m_data(data), m_columns(columns)
-    {
-        size_t capacity = 16;
-        while (capacity < size_t(expectedRows) * 2)
-            capacity *= 2;
-        m_slots.assign(capacity, Slot());
-    }
-
-    int size() const { return int(m_firstRows.size()); }
-
-    // The representative whose key cells equal the row's, or, when there is none, the row
-    // becomes one: *added is set and its new index returned.
-    int findOrAdd(int row, bool *added)
-    {
-        const quint64 hash = hashOf(row);
-        const quint32 tag = quint32(hash >> 32);
-        const size_t mask = m_slots.size() - 1;
-        size_t i = size_t(hash) & mask;
-        for (; m_slots[i].index >= 0; i = (i + 1) & mask) {
-            const Slot &slot = m_slots[i];
-            if (slot.tag == tag && sameKey(m_firstRows[size_t(slot.index)], row)) {
-                *added = false;
-                return slot.index;
-            }
-        }
-        *added = true;
-        const int index = size();
-        m_slots[i] = {tag, quint32(hash), index};
-        m_firstRows.push_back(row);
-        if (m_firstRows.size() * 2 > m_slots.size())
-            grow();
-        return index;
-    }
-
-private:
-    struct Slot {
-        quint32 tag = 0; // high half of the key hash
-        quint32 low = 0; // low half, where the probing starts
-        int index = -1;  // the representative; -1 for a free slot
-    };
-
-    quint64 hashOf(int row) const
-    {
-        quint64 h = 0x9E3779B97F4A7C15ull;
-        for (int c : m_columns) {
-            h ^= qHash(m_data.cell(RowIndex(row), ColumnIndex(c)));
-            h *= 0xFF51AFD7ED558CCDull;
-            h ^= h >> 29;
-        }
-        return h;
-    }
-
-    bool sameKey(int a, int b) const
-    {
-        for (int c : m_columns) {
-            const ColumnIndex column(c);
-            if (m_data.cell(RowIndex(a), column) != m_data.cell(RowIndex(b), column))
-                return false;
-        }
-        return true;
-    }
-
-    void grow()
-    {
-        std::vector<Slot> old(m_slots.size() * 2);
-        old.swap(m_slots);
-        const size_t mask = m_slots.size() - 1;
-        for (const Slot &slot : old) {
-            if (slot.index < 0)
-                continue;
-            size_t i = size_t(slot.low) & mask;
-            while (m_slots[i].index >= 0)
-                i = (i + 1) & mask;
-            m_slots[i] = slot;
-        }
-    }
-
-    const Dataset &m_data;
-    const QVector<int> &m_columns;
-    std::vector<Slot> m_slots;
-    std::vector<int> m_firstRows;
-};
-
 bool stopRequested(const DedupeProgress *progress)
 {
     return progress && progress->isStopRequested();
@@ -267,23 +178,105 @@ struct GroupedRow {
     int row;
 };
 
+// Exact matching: every key column's distinct texts numbered (normalised first when case,
+// spaces or punctuation are ignored), the numbers of the key columns combined row by row,
+// so that a row repeats an earlier key exactly when its number is not new. Returns the
+// number of every row's key, numbered in order of first appearance, and sets keyCount; an
+// empty list when a stop was asked for.
+std::vector<int> exactKeyNumbers(const Dataset &input, DedupeProgress *progress,
+                                 const QVector<int> &columns, bool caseSensitive, bool ignoreSpaces,
+                                 bool ignorePunctuation, int &keyCount)
+{
+    const int rowCount = input.rowCount();
+    const bool normalised = !caseSensitive || ignoreSpaces || ignorePunctuation;
+    const int phases = std::max(1, 2 * int(columns.size()) - 1);
+    int phase = 0;
+    // Progress every 1000 rows of each pass; the stop request is read after each report.
+    const DistinctTexts::Progress report = [&](int rowsRead) {
+        if (progress)
+            emit progress->processed((phase + double(rowsRead) / rowCount) / phases);
+        return !stopRequested(progress);
+    };
+    std::vector<int> keys(size_t(rowCount), 0);
+    keyCount = rowCount > 0 ? 1 : 0;
+    // Without key columns every row has the same (empty) key.
+    if (columns.isEmpty() && rowCount > 0 && !report(0))
+        return {};
+    for (int k = 0; k < columns.size(); ++k) {
+        DistinctTexts texts;
+        if (!texts.build(input.columnCells(ColumnIndex(columns.at(k))), report, 1000))
+            return {};
+        ++phase;
+        if (normalised) {
+            texts.fold([=](const QString &text) {
+                return normalisedCell(text, caseSensitive, ignoreSpaces, ignorePunctuation);
+            });
+        }
+        if (k == 0) {
+            keys = texts.ids();
+            keyCount = texts.size();
+            continue;
+        }
+        keyCount = combineIds(keys, keyCount, texts.ids(), texts.size(), report, 1000);
+        if (keyCount < 0)
+            return {};
+        ++phase;
+    }
+    return keys;
+}
+
 Dataset removeOrKeepDuplicates(const Dataset &input, Dataset result, DedupeProgress *progress,
                                const QVector<int> &columns, bool caseSensitive, bool ignoreSpaces,
                                bool ignorePunctuation, int closeness, int mode, bool drilldown,
                                int &nonDupesFound, int &dupesFound, bool *stopped)
 {
     const bool exact = closeness >= 100;
-    // Cells used as they are: compared in place without building keys.
-    const bool inPlace = exact && caseSensitive && !ignoreSpaces && !ignorePunctuation;
-    Representatives representatives(closeness, inPlace ? 0 : input.rowCount());
-    RowKeyIndex rowKeys(input, columns, inPlace ? input.rowCount() : 0);
     const bool linkRows = drilldown && exact && mode == DedupeRemove;
-    const int period = exact ? 1000 : 25;
     const int rowCount = input.rowCount();
-    QHash<int, int> resultRowOfRepresentative;
     // The rows kept, stored in one pass per column at the end; links refer to their places.
     std::vector<int> kept;
     const int base = result.rowCount();
+    if (exact) {
+        int keyCount = 0;
+        const std::vector<int> keys = exactKeyNumbers(input, progress, columns, caseSensitive,
+                                                      ignoreSpaces, ignorePunctuation, keyCount);
+        if (rowCount > 0 && keys.empty()) {
+            *stopped = true;
+            return result;
+        }
+        // The result row of each key's first row, for the links of its repeats.
+        std::vector<int> resultRowOfKey(linkRows ? size_t(keyCount) : 0);
+        int seen = 0;
+        for (int r = 0; r < rowCount; ++r) {
+            const int key = keys[size_t(r)];
+            if (key < seen) {
+                if (mode == DedupeKeepOnly)
+                    kept.push_back(r);
+                else if (linkRows)
+                    result.addDrilldownRow(RowIndex(resultRowOfKey[size_t(key)]), ColumnIndex(),
+                                           RowIndex(r));
+                continue;
+            }
+            ++seen;
+            if (mode == DedupeRemove) {
+                kept.push_back(r);
+                if (linkRows) {
+                    const int place = base + int(kept.size()) - 1;
+                    resultRowOfKey[size_t(key)] = place;
+                    result.addDrilldownRow(RowIndex(place), ColumnIndex(), RowIndex(r));
+                }
+            }
+        }
+        appendRowsOf(result, input, kept);
+        if (progress && rowCount != 0)
+            emit progress->processed(1.0);
+        nonDupesFound = keyCount;
+        dupesFound = rowCount - keyCount;
+        return result;
+    }
+
+    Representatives representatives(closeness, input.rowCount());
+    const int period = 25;
     for (int r = 0; r < rowCount; ++r) {
         if (stopRequested(progress)) {
             *stopped = true;
@@ -293,45 +286,19 @@ Dataset removeOrKeepDuplicates(const Dataset &input, Dataset result, DedupeProgr
         const RowIndex row(r);
         if (progress && r % period == 0)
             emit progress->processed(double(r) / rowCount);
-        int match = -1;
-        int added = -1;
-        if (inPlace) {
-            bool isNew = false;
-            const int index = rowKeys.findOrAdd(r, &isNew);
-            (isNew ? added : match) = index;
-        } else {
-            const QStringList key =
-                keyOf(input, row, columns, caseSensitive, ignoreSpaces, ignorePunctuation);
-            if (exact) {
-                match = representatives.findIdentical(key);
-            } else {
-                int similarity = 0;
-                match = representatives.findSimilar(key, true, &similarity);
-            }
-            if (match < 0)
-                added = representatives.add(key, r);
-        }
-        if (match >= 0) {
-            if (mode == DedupeKeepOnly)
-                kept.push_back(r);
-            else if (linkRows)
-                result.addDrilldownRow(RowIndex(resultRowOfRepresentative.value(match)),
-                                       ColumnIndex(), row);
-            continue;
-        }
-        if (mode == DedupeRemove) {
+        const QStringList key =
+            keyOf(input, row, columns, caseSensitive, ignoreSpaces, ignorePunctuation);
+        int similarity = 0;
+        const int match = representatives.findSimilar(key, true, &similarity);
+        if (match < 0)
+            representatives.add(key, r);
+        if ((match >= 0) == (mode == DedupeKeepOnly))
             kept.push_back(r);
-            if (linkRows) {
-                const RowIndex place(base + int(kept.size()) - 1);
-                resultRowOfRepresentative.insert(added, place.value());
-                result.addDrilldownRow(place, ColumnIndex(), row);
-            }
-        }
     }
     appendRowsOf(result, input, kept);
     if (progress && rowCount != 0)
         emit progress->processed(1.0);
-    nonDupesFound = inPlace ? rowKeys.size() : representatives.size();
+    nonDupesFound = representatives.size();
     dupesFound = rowCount - nonDupesFound;
     return result;
 }

@@ -3,6 +3,7 @@
 #include "app/optiondefaults.h"
 #include "app/settings.h"
 #include "data/dataset.h"
+#include "data/distincttexts.h"
 #include "data/enumerations.h"
 #include "data/numbertext.h"
 #include "graph/node.h"
@@ -12,6 +13,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -119,22 +121,6 @@ QList<QPair<QString, bool>> TransformUnique::parameterStates() const
             {CountName, true},         {CaseSensitiveName, true}, {DrilldownName, true}};
 }
 
-QString TransformUnique::averageText(const Dataset &data, const int *rows, int count,
-                                     ColumnIndex column, const CellNumberReader &numbers)
-{
-    double sum = 0.0;
-    qint64 read = 0;
-    for (int i = 0; i < count; ++i) {
-        bool ok = false;
-        const double value = numbers.read(data.cell(RowIndex(rows[i]), column), &ok);
-        if (ok) {
-            sum += value;
-            ++read;
-        }
-    }
-    return read > 0 ? doubleText(sum / double(read)) : QString();
-}
-
 QString TransformUnique::latestDateText(const Dataset &data, const int *rows, int count,
                                         ColumnIndex column, const QString &format)
 {
@@ -239,37 +225,44 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
     }
 
     // Grouping pass: the group number of every row, groups numbered by first appearance.
-    std::vector<int> groupOfRow(size_t(rowCount), 0);
-    std::vector<int> groupSizes;
+    // Each key column's distinct texts are numbered (lower-cased first when case does not
+    // count), then the numbers of the key columns are combined row by row.
+    std::vector<int> groupOfRow;
+    int groupCount = 0;
     {
-        QHash<QStringList, int> groupOfKey;
-        // One key list refilled in place: it only detaches (and allocates) after it was
-        // stored for a new group.
-        QStringList key;
-        for (int k = 0; k < keys.size(); ++k)
-            key.append(QString());
-        for (int r = 0; r < rowCount; ++r) {
-            if (r % 1000 == 0 && progressStops(r * 0.5 / rowCount))
+        const int phases = 2 * keys.size() - 1;
+        int phase = 0;
+        const auto progress = [&](int rowsRead) {
+            return !progressStops((phase + double(rowsRead) / rowCount) * 0.5 / phases);
+        };
+        for (int k = 0; k < keys.size(); ++k) {
+            DistinctTexts texts;
+            if (!texts.build(data.columnCells(keys.at(k)), progress, 1000))
                 return stopped(failed);
-            for (int k = 0; k < keys.size(); ++k) {
-                const QString &text = data.cell(RowIndex(r), keys.at(k));
-                key[k] = matchCase ? text : text.toLower();
+            ++phase;
+            if (!matchCase)
+                texts.fold([](const QString &text) { return text.toLower(); });
+            if (k == 0) {
+                groupOfRow = texts.ids();
+                groupCount = texts.size();
+            } else {
+                groupCount =
+                    combineIds(groupOfRow, groupCount, texts.ids(), texts.size(), progress, 1000);
+                if (groupCount < 0)
+                    return stopped(failed);
+                ++phase;
             }
-            auto it = groupOfKey.constFind(key);
-            if (it == groupOfKey.constEnd()) {
-                it = groupOfKey.insert(key, int(groupSizes.size()));
-                groupSizes.push_back(0);
-            }
-            const int group = it.value();
-            ++groupSizes[size_t(group)];
-            groupOfRow[size_t(r)] = group;
-            if (withDrilldown)
-                result.addDrilldownRow(RowIndex(group), ColumnIndex(-1), RowIndex(r));
         }
+    }
+    std::vector<int> groupSizes(size_t(groupCount), 0);
+    for (int r = 0; r < rowCount; ++r) {
+        const int group = groupOfRow[size_t(r)];
+        ++groupSizes[size_t(group)];
+        if (withDrilldown)
+            result.addDrilldownRow(RowIndex(group), ColumnIndex(-1), RowIndex(r));
     }
     // The rows of every group, contiguous and ascending: group g holds
     // rowsByGroup[start[g]] .. rowsByGroup[start[g + 1] - 1].
-    const int groupCount = int(groupSizes.size());
     std::vector<int> start(size_t(groupCount) + 1, 0);
     for (int g = 0; g < groupCount; ++g)
         start[size_t(g) + 1] = start[size_t(g)] + groupSizes[size_t(g)];
@@ -307,7 +300,63 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
         }
     }
 
-    const CellNumberReader numbers;
+    // Sum, Average and the numeric Maximum and Minimum, column by column in one pass over
+    // the rows in row order: each group's numbers are added and compared in the same order
+    // as when its rows are read one after another, and cells sharing a text buffer are read once.
+    std::vector<std::vector<QString>> numericTexts(static_cast<size_t>(columns));
+    const auto stillRunning = [this](int) { return !progressStops(0.5); };
+    for (int c = 0; c < columns; ++c) {
+        const int op = operation[c];
+        const bool extreme =
+            (op == UniqueMaximum || op == UniqueMinimum) && dateFormat[c].isEmpty();
+        if (op != UniqueSum && op != UniqueAverage && !extreme)
+            continue;
+        const QVector<QString> &cells = data.columnCells(ColumnIndex(c));
+        const std::vector<double> values = readNumbers(cells, stillRunning, 65536);
+        if (int(values.size()) != rowCount)
+            return stopped(failed);
+        std::vector<QString> &out = numericTexts[size_t(c)];
+        out.resize(size_t(groupCount));
+        if (!extreme) {
+            std::vector<double> sums(size_t(groupCount), 0.0);
+            std::vector<qint64> counts(size_t(groupCount), 0);
+            for (int r = 0; r < rowCount; ++r) {
+                const double value = values[size_t(r)];
+                if (std::isnan(value))
+                    continue;
+                const size_t g = size_t(groupOfRow[size_t(r)]);
+                sums[g] += value;
+                ++counts[g];
+            }
+            for (size_t g = 0; g < size_t(groupCount); ++g) {
+                if (op == UniqueSum)
+                    out[g] = doubleText(sums[g]);
+                else if (counts[g] > 0)
+                    out[g] = doubleText(sums[g] / double(counts[g]));
+            }
+            continue;
+        }
+        // The first row with the greatest (smallest) number wins, as in a scan of the group.
+        const bool maximum = op == UniqueMaximum;
+        std::vector<double> best(size_t(groupCount), maximum ? -std::numeric_limits<double>::max()
+                                                             : std::numeric_limits<double>::max());
+        std::vector<int> bestRow(size_t(groupCount), -1);
+        for (int r = 0; r < rowCount; ++r) {
+            const double value = values[size_t(r)];
+            if (std::isnan(value))
+                continue;
+            const size_t g = size_t(groupOfRow[size_t(r)]);
+            if (maximum ? value > best[g] : value < best[g]) {
+                best[g] = value;
+                bestRow[g] = r;
+            }
+        }
+        for (size_t g = 0; g < size_t(groupCount); ++g) {
+            if (bestRow[g] >= 0)
+                out[g] = cells.at(bestRow[g]);
+        }
+    }
+
     for (int g = 0; g < groupCount; ++g) {
         if (g % 1000 == 0 && progressStops(0.5 + g * 0.5 / groupCount))
             return stopped(failed);
@@ -345,44 +394,19 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
                     }
                 }
                 break;
-            case UniqueSum: {
-                double sum = 0.0;
-                for (int i = 0; i < count; ++i) {
-                    bool ok = false;
-                    const double value = numbers.read(cellOf(i), &ok);
-                    if (ok)
-                        sum += value;
-                }
-                text = doubleText(sum);
-                break;
-            }
+            case UniqueSum:
             case UniqueAverage:
-                text = averageText(data, rows, count, column, numbers);
+                text = numericTexts[size_t(c)][size_t(g)];
                 break;
             case UniqueMaximum:
-            case UniqueMinimum: {
-                const bool maximum = operation[c] == UniqueMaximum;
-                if (!dateFormat[c].isEmpty()) {
-                    text = maximum ? latestDateText(data, rows, count, column, dateFormat[c])
-                                   : earliestDateText(data, rows, count, column, dateFormat[c]);
-                    break;
-                }
-                double best = maximum ? -std::numeric_limits<double>::max()
-                                      : std::numeric_limits<double>::max();
-                bool found = false;
-                for (int i = 0; i < count; ++i) {
-                    bool ok = false;
-                    const double value = numbers.read(cellOf(i), &ok);
-                    if (ok && (maximum ? value > best : value < best)) {
-                        best = value;
-                        text = cellOf(i);
-                        found = true;
-                    }
-                }
-                if (!found)
-                    text.clear();
+            case UniqueMinimum:
+                if (dateFormat[c].isEmpty())
+                    text = numericTexts[size_t(c)][size_t(g)];
+                else if (operation[c] == UniqueMaximum)
+                    text = latestDateText(data, rows, count, column, dateFormat[c]);
+                else
+                    text = earliestDateText(data, rows, count, column, dateFormat[c]);
                 break;
-            }
             case UniqueConcat:
             case UniqueConcatDistinct: {
                 const bool distinct = operation[c] == UniqueConcatDistinct;

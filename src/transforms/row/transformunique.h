@@ -4,8 +4,6 @@
 
 #include "data/indexes.h"
 
-class CellNumberReader;
-
 // Merges the rows of its upstream dataset that share the texts of the key columns (the
 // "Column_Options" entries with operation 0) into one row per key, in order of first
 // appearance, filling every other column by its operation; optionally adds a count column
@@ -30,10 +28,6 @@ public:
     QList<QPair<QString, bool>> parameterStates() const override;
 
 private:
-    // Mean of the cells of `column` in the `count` rows at `rows` (ascending) that read as
-    // numbers; empty when none does.
-    static QString averageText(const Dataset &data, const int *rows, int count, ColumnIndex column,
-                               const CellNumberReader &numbers);
     // Cell text of the latest (earliest) date that parses with `format`; earliest row wins
     // ties; empty when none parses.
     static QString latestDateText(const Dataset &data, const int *rows, int count,

@@ -1,0 +1,416 @@
+#include "data/distincttexts.h"
+
+#include "data/numbertext.h"
+#include "data/stringpool.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+
+// Rows read before deciding whether the buffer table pays for the column.
+constexpr int BufferProbe = 65536;
+
+size_t tableSizeFor(size_t entries)
+{
+    size_t size = 1024;
+    while (size < entries * 2)
+        size *= 2;
+    return size;
+}
+
+size_t mix(quint64 value)
+{
+    value *= 0x9E3779B97F4A7C15ull;
+    return size_t(value ^ (value >> 29));
+}
+
+bool keepGoing(const DistinctTexts::Progress &progress, int row, int interval)
+{
+    return !progress || row % interval != 0 || progress(row);
+}
+
+// Distinct texts filed by their characters. A slot holds the hash, the length and the
+// characters themselves for a short text (else where they lie), so that a probe compares
+// without fetching the text from elsewhere in memory.
+class TextTable
+{
+public:
+    explicit TextTable(std::vector<const QString *> &texts) : m_texts(texts), m_slots(1024) {}
+
+    int idOf(const QString &text)
+    {
+        const uint hash = StringPool::hashOf(text);
+        const int length = text.size();
+        const QChar *chars = text.constData();
+        size_t i = size_t(hash) & (m_slots.size() - 1);
+        for (;; i = (i + 1) & (m_slots.size() - 1)) {
+            const Slot &slot = m_slots[i];
+            if (slot.id < 0)
+                break;
+            if (slot.hash == hash && slot.length == length && slot.matches(chars))
+                return slot.id;
+        }
+        const int id = int(m_texts.size());
+        m_texts.push_back(&text);
+        Slot &slot = m_slots[i];
+        slot.hash = hash;
+        slot.id = id;
+        slot.length = length;
+        if (length <= Slot::InlineLength)
+            memcpy(slot.text.inlined, chars, size_t(length) * sizeof(QChar));
+        else
+            slot.text.chars = chars;
+        if (m_texts.size() * 2 > m_slots.size())
+            grow();
+        return id;
+    }
+
+private:
+    struct Slot {
+        static constexpr int InlineLength = 8;
+        uint hash = 0;
+        int id = -1;
+        int length = 0;
+        union {
+            ushort inlined[InlineLength];
+            const QChar *chars;
+        } text = {};
+
+        bool matches(const QChar *other) const
+        {
+            const size_t bytes = size_t(length) * sizeof(QChar);
+            if (length <= InlineLength)
+                return memcmp(text.inlined, other, bytes) == 0;
+            return text.chars == other || memcmp(text.chars, other, bytes) == 0;
+        }
+    };
+
+    void grow()
+    {
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        const size_t mask = m_slots.size() - 1;
+        for (const Slot &slot : old) {
+            if (slot.id < 0)
+                continue;
+            size_t i = size_t(slot.hash) & mask;
+            while (m_slots[i].id >= 0)
+                i = (i + 1) & mask;
+            m_slots[i] = slot;
+        }
+    }
+
+    std::vector<const QString *> &m_texts;
+    std::vector<Slot> m_slots;
+};
+
+// Numbers filed by the character buffer of a cell.
+class BufferTable
+{
+public:
+    BufferTable() : m_slots(1024) {}
+
+    int size() const { return m_count; }
+    void release() { std::vector<Slot>().swap(m_slots); }
+
+    // The number of the buffer, or -1 with *slot where it is to be added.
+    int find(const void *buffer, size_t *slot) const
+    {
+        const size_t mask = m_slots.size() - 1;
+        size_t i = mix(quint64(quintptr(buffer))) & mask;
+        for (; m_slots[i].buffer; i = (i + 1) & mask) {
+            if (m_slots[i].buffer == buffer)
+                return m_slots[i].id;
+        }
+        *slot = i;
+        return -1;
+    }
+
+    // Starts loading the slot where the buffer is filed.
+    void prefetch(const void *buffer) const
+    {
+        __builtin_prefetch(&m_slots[mix(quint64(quintptr(buffer))) & (m_slots.size() - 1)]);
+    }
+
+    void add(size_t slot, const void *buffer, int id)
+    {
+        m_slots[slot] = {buffer, id};
+        if (size_t(++m_count) * 2 > m_slots.size())
+            grow();
+    }
+
+private:
+    struct Slot {
+        const void *buffer = nullptr;
+        int id = -1;
+    };
+
+    void grow()
+    {
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        const size_t mask = m_slots.size() - 1;
+        for (const Slot &slot : old) {
+            if (!slot.buffer)
+                continue;
+            size_t i = mix(quint64(quintptr(slot.buffer))) & mask;
+            while (m_slots[i].buffer)
+                i = (i + 1) & mask;
+            m_slots[i] = slot;
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    int m_count = 0;
+};
+
+// The bits that hold the numbers 0 .. count - 1.
+int bitsFor(quint64 count)
+{
+    int bits = 0;
+    while (bits < 64 && (quint64(1) << bits) < count)
+        ++bits;
+    return bits;
+}
+
+// combineIds for many possible pairs: every row's pair and row number packed into one
+// number and sorted by the pair (a radix sort, passes over memory in order rather than a
+// probe of a large table per row); a row whose pair starts a run of equal pairs is that
+// pair's first appearance. False when progress asked to stop.
+bool numberPairsBySorting(const std::vector<int> &ids, int count, const std::vector<int> &more,
+                          int moreCount, const DistinctTexts::Progress &progress, int interval,
+                          std::vector<int> &combined, int &next)
+{
+    const size_t n = ids.size();
+    const int rowBits = bitsFor(quint64(n));
+    const int moreBits = bitsFor(quint64(moreCount));
+    const int pairBits = bitsFor(quint64(count)) + moreBits;
+    std::vector<quint64> entries;
+    entries.reserve(n);
+    for (size_t r = 0; r < n; ++r) {
+        const quint64 pair = (quint64(ids[r]) << moreBits) | quint64(more[r]);
+        entries.push_back(rowBits == 0 ? pair : (pair << rowBits) | quint64(r));
+    }
+    constexpr int DigitBits = 11;
+    const quint64 mask = (quint64(1) << DigitBits) - 1;
+    std::vector<quint64> scratch(n);
+    std::vector<size_t> starts(size_t(1) << DigitBits);
+    for (int shift = rowBits; shift < rowBits + pairBits; shift += DigitBits) {
+        std::fill(starts.begin(), starts.end(), 0);
+        for (const quint64 entry : entries)
+            ++starts[size_t((entry >> shift) & mask)];
+        size_t sum = 0;
+        for (size_t &start : starts) {
+            const size_t rows = start;
+            start = sum;
+            sum += rows;
+        }
+        for (const quint64 entry : entries)
+            scratch[starts[size_t((entry >> shift) & mask)]++] = entry;
+        entries.swap(scratch);
+    }
+    // Per row, the first row with its pair (rows of a run are in ascending order).
+    const quint64 rowMask = rowBits == 0 ? 0 : (quint64(1) << rowBits) - 1;
+    std::vector<int> firstRow(n);
+    int runFirst = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const int row = int(entries[i] & rowMask);
+        if (i == 0 || (entries[i] >> rowBits) != (entries[i - 1] >> rowBits))
+            runFirst = row;
+        firstRow[size_t(row)] = runFirst;
+    }
+    for (size_t r = 0; r < n; ++r) {
+        if (!keepGoing(progress, int(r), interval))
+            return false;
+        const int first = firstRow[r];
+        const int id = first == int(r) ? next++ : combined[size_t(first)];
+        combined.push_back(id);
+    }
+    return true;
+}
+
+} // namespace
+
+bool DistinctTexts::build(const QVector<QString> &cells, const Progress &progress, int interval)
+{
+    interval = std::max(interval, 1);
+    m_ids.clear();
+    m_texts.clear();
+    m_numbers.clear();
+    m_numbersRead = false;
+    const int n = cells.size();
+    // Filled by appending: the memory is written once, not cleared first.
+    m_ids.reserve(size_t(n));
+    TextTable texts(m_texts);
+    BufferTable buffers;
+    bool byBuffer = true;
+    const QString *in = cells.constData();
+    for (int r = 0; r < n; ++r) {
+        if (!keepGoing(progress, r, interval)) {
+            m_ids.clear();
+            m_texts.clear();
+            return false;
+        }
+        if (r == BufferProbe && byBuffer) {
+            const qint64 distinct = qint64(m_texts.size());
+            if (distinct * 10 > qint64(r) * 9 || qint64(buffers.size()) * 2 > distinct * 3) {
+                byBuffer = false;
+                buffers.release();
+            }
+        }
+        const QString &cell = in[r];
+        if (!byBuffer) {
+            m_ids.push_back(texts.idOf(cell));
+            continue;
+        }
+        const void *buffer = const_cast<QString &>(cell).data_ptr();
+        if (r + 8 < n)
+            buffers.prefetch(const_cast<QString &>(in[r + 8]).data_ptr());
+        size_t slot = 0;
+        int id = buffers.find(buffer, &slot);
+        if (id < 0) {
+            id = texts.idOf(cell);
+            buffers.add(slot, buffer, id);
+        }
+        m_ids.push_back(id);
+    }
+    return true;
+}
+
+void DistinctTexts::fold(const std::function<QString(const QString &)> &fold)
+{
+    const int distinct = size();
+    // The folded texts are held here while the table refers to them.
+    std::vector<QString> folded(static_cast<size_t>(distinct));
+    std::vector<const QString *> foldedTexts;
+    TextTable table(foldedTexts);
+    std::vector<int> newId(static_cast<size_t>(distinct));
+    std::vector<const QString *> firstTexts;
+    for (int i = 0; i < distinct; ++i) {
+        folded[size_t(i)] = fold(*m_texts[size_t(i)]);
+        const int id = table.idOf(folded[size_t(i)]);
+        if (id == int(firstTexts.size()))
+            firstTexts.push_back(m_texts[size_t(i)]);
+        newId[size_t(i)] = id;
+    }
+    for (int &id : m_ids)
+        id = newId[size_t(id)];
+    m_texts = std::move(firstTexts);
+    m_numbers.clear();
+    m_numbersRead = false;
+}
+
+const std::vector<double> &DistinctTexts::numbers()
+{
+    if (!m_numbersRead) {
+        const CellNumberReader reader;
+        m_numbers.resize(m_texts.size());
+        for (size_t i = 0; i < m_texts.size(); ++i) {
+            bool ok = false;
+            const double value = reader.read(*m_texts[i], &ok);
+            m_numbers[i] = ok ? value : std::numeric_limits<double>::quiet_NaN();
+        }
+        m_numbersRead = true;
+    }
+    return m_numbers;
+}
+
+std::vector<double> readNumbers(const QVector<QString> &cells,
+                                const DistinctTexts::Progress &progress, int interval)
+{
+    interval = std::max(interval, 1);
+    const int n = cells.size();
+    const CellNumberReader reader;
+    const auto read = [&reader](const QString &cell) {
+        bool ok = false;
+        const double value = reader.read(cell, &ok);
+        return ok ? value : std::numeric_limits<double>::quiet_NaN();
+    };
+    std::vector<double> numbers;
+    numbers.reserve(size_t(n));
+    std::vector<double> byBufferId;
+    BufferTable buffers;
+    bool byBuffer = true;
+    const QString *in = cells.constData();
+    for (int r = 0; r < n; ++r) {
+        if (!keepGoing(progress, r, interval))
+            return {};
+        if (r == BufferProbe && byBuffer && qint64(buffers.size()) * 10 > qint64(r) * 9) {
+            byBuffer = false;
+            buffers.release();
+        }
+        const QString &cell = in[r];
+        if (!byBuffer) {
+            numbers.push_back(read(cell));
+            continue;
+        }
+        const void *buffer = const_cast<QString &>(cell).data_ptr();
+        if (r + 8 < n)
+            buffers.prefetch(const_cast<QString &>(in[r + 8]).data_ptr());
+        size_t slot = 0;
+        int id = buffers.find(buffer, &slot);
+        if (id < 0) {
+            id = int(byBufferId.size());
+            byBufferId.push_back(read(cell));
+            buffers.add(slot, buffer, id);
+        }
+        numbers.push_back(byBufferId[size_t(id)]);
+    }
+    return numbers;
+}
+
+int combineIds(std::vector<int> &ids, int count, const std::vector<int> &more, int moreCount,
+               const DistinctTexts::Progress &progress, int interval)
+{
+    interval = std::max(interval, 1);
+    const size_t n = ids.size();
+    std::vector<int> combined;
+    combined.reserve(n);
+    int next = 0;
+    const quint64 pairs = quint64(std::max(count, 0)) * quint64(std::max(moreCount, 0));
+    if (pairs <= std::max<quint64>(quint64(n), 1u << 20)) {
+        // Few enough pairs for a plain table indexed by the pair.
+        std::vector<int> table(size_t(pairs), -1);
+        for (size_t r = 0; r < n; ++r) {
+            if (!keepGoing(progress, int(r), interval))
+                return -1;
+            int &id = table[size_t(ids[r]) * size_t(moreCount) + size_t(more[r])];
+            if (id < 0)
+                id = next++;
+            combined.push_back(id);
+        }
+    } else if (bitsFor(quint64(count)) + bitsFor(quint64(moreCount)) + bitsFor(quint64(n)) <= 64) {
+        if (!numberPairsBySorting(ids, count, more, moreCount, progress, interval, combined, next))
+            return -1;
+    } else {
+        struct Slot {
+            quint64 pair = 0;
+            int id = -1;
+        };
+        std::vector<Slot> pairSlots(tableSizeFor(std::min<quint64>(pairs, n)));
+        const size_t mask = pairSlots.size() - 1;
+        for (size_t r = 0; r < n; ++r) {
+            if (!keepGoing(progress, int(r), interval))
+                return -1;
+            // The slot of a row a little ahead is fetched while this one is looked up.
+            constexpr size_t Ahead = 8;
+            if (r + Ahead < n) {
+                const quint64 next =
+                    (quint64(quint32(ids[r + Ahead])) << 32) | quint32(more[r + Ahead]);
+                __builtin_prefetch(&pairSlots[mix(next) & mask]);
+            }
+            const quint64 pair = (quint64(quint32(ids[r])) << 32) | quint32(more[r]);
+            size_t i = mix(pair) & mask;
+            while (pairSlots[i].id >= 0 && pairSlots[i].pair != pair)
+                i = (i + 1) & mask;
+            if (pairSlots[i].id < 0)
+                pairSlots[i] = {pair, next++};
+            combined.push_back(pairSlots[i].id);
+        }
+    }
+    ids = std::move(combined);
+    return next;
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+#include <functional>
+#include <vector>
+
+// Numbers the distinct texts of a column in order of first appearance and gives every row
+// the number of its text, so that grouping, sorting and summing work on integers and each
+// distinct text is read as a number once rather than once per row.
+//
+// Equal cells of a pooled column share one character buffer, so a table keyed by the buffer
+// finds a repeated cell without reading its characters. Texts are still told apart by their
+// characters (a cell in a buffer not seen before is looked up by its text), so a column
+// whose equal texts sit in separate buffers gets the same numbers. The buffer table is
+// dropped for a column whose first rows show that it does not pay: nearly every text
+// distinct, or equal texts in separate buffers.
+class DistinctTexts
+{
+public:
+    // Told how many rows were read before row 0 and every `interval` rows after it;
+    // returning false stops.
+    using Progress = std::function<bool(int rowsRead)>;
+    static constexpr int DefaultInterval = 4096;
+
+    DistinctTexts() = default;
+
+    // Numbers the cells. False, leaving the object empty, when progress asked to stop. The
+    // cells must outlive the object and stay unchanged: text() refers to them.
+    bool build(const QVector<QString> &cells, const Progress &progress = {},
+               int interval = DefaultInterval);
+
+    // The number of distinct texts (after fold(), of distinct folded texts).
+    int size() const { return int(m_texts.size()); }
+    int rowCount() const { return int(m_ids.size()); }
+    // Per row, the number of its text: 0 .. size() - 1, in order of first appearance.
+    const std::vector<int> &ids() const { return m_ids; }
+    int id(int row) const { return m_ids[size_t(row)]; }
+    // The cell text of the first row with this number.
+    const QString &text(int id) const { return *m_texts[size_t(id)]; }
+
+    // Merges the numbers whose texts give equal texts through fold (lower-casing, removing
+    // spaces ...): afterwards equal numbers mean equal folded texts, still numbered in order
+    // of first appearance. Calls fold once per distinct text.
+    void fold(const std::function<QString(const QString &)> &fold);
+
+    // Per number, the text read as textToDouble(text, false, true) reads it (trimmed,
+    // currency signs removed, the empty text no number); NaN for a text that does not read.
+    // Each distinct text is read once, at the first call.
+    const std::vector<double> &numbers();
+
+private:
+    std::vector<int> m_ids;
+    std::vector<const QString *> m_texts;
+    std::vector<double> m_numbers;
+    bool m_numbersRead = false;
+};
+
+// Every cell read as textToDouble(cell, false, true) reads it, NaN where it does not read.
+// Cells sharing one character buffer are read once: the typed-value cache of a pooled
+// column, kept per buffer so that no text is hashed. A column whose first rows are nearly
+// all in buffers of their own is read cell by cell. progress is told as by
+// DistinctTexts::build; when it asks to stop the result is empty.
+std::vector<double> readNumbers(const QVector<QString> &cells,
+                                const DistinctTexts::Progress &progress = {},
+                                int interval = DistinctTexts::DefaultInterval);
+
+// Numbers the rows by the pair (ids[r], more[r]), in order of first appearance, replacing
+// ids; ids holds numbers 0 .. count - 1 and more 0 .. moreCount - 1, both one per row.
+// Returns the number of distinct pairs, or -1 (ids unchanged) when progress asked to stop.
+// Combining the numbers of several key columns one after the other numbers the rows by
+// their whole key.
+int combineIds(std::vector<int> &ids, int count, const std::vector<int> &more, int moreCount,
+               const DistinctTexts::Progress &progress = {},
+               int interval = DistinctTexts::DefaultInterval);

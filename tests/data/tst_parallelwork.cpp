@@ -1,0 +1,76 @@
+#include "data/parallelwork.h"
+
+#include <QtTest>
+
+#include <atomic>
+#include <stdexcept>
+#include <vector>
+
+class TestParallelWork : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyPieceOnce_data();
+    void everyPieceOnce();
+    void failureStopsAndReachesTheCaller_data();
+    void failureStopsAndReachesTheCaller();
+    void smallWorkStaysOnOneThread();
+};
+
+void TestParallelWork::everyPieceOnce_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("helpers");
+    QTest::newRow("no helpers") << 5 << 0;
+    QTest::newRow("helpers") << 200 << 3;
+    QTest::newRow("more helpers than pieces") << 2 << 8;
+    QTest::newRow("nothing to do") << 0 << 3;
+}
+
+void TestParallelWork::everyPieceOnce()
+{
+    QFETCH(int, count);
+    QFETCH(int, helpers);
+    std::vector<std::atomic<int>> runs(static_cast<size_t>(count));
+    runInParallel(count, helpers, [&runs](int i) { ++runs[size_t(i)]; });
+    for (const std::atomic<int> &r : runs)
+        QCOMPARE(r.load(), 1);
+}
+
+void TestParallelWork::failureStopsAndReachesTheCaller_data()
+{
+    QTest::addColumn<int>("helpers");
+    QTest::newRow("on the calling thread") << 0;
+    QTest::newRow("with helpers") << 3;
+}
+
+void TestParallelWork::failureStopsAndReachesTheCaller()
+{
+    QFETCH(int, helpers);
+    std::atomic<int> started{0};
+    bool caught = false;
+    try {
+        runInParallel(10000, helpers, [&started](int i) {
+            ++started;
+            if (i == 10)
+                throw std::runtime_error("piece failed");
+        });
+    } catch (const std::runtime_error &) {
+        caught = true;
+    }
+    QVERIFY(caught);
+    // Alone, the calling thread takes no piece after the one that failed.
+    if (helpers == 0)
+        QCOMPARE(started.load(), 11);
+}
+
+void TestParallelWork::smallWorkStaysOnOneThread()
+{
+    QCOMPARE(idleHelperThreads(8, 100), 0);
+    QCOMPARE(idleHelperThreads(1, 100000000), 0);
+    QVERIFY(idleHelperThreads(8, 1000000) <= 7);
+}
+
+QTEST_GUILESS_MAIN(TestParallelWork)
+#include "tst_parallelwork.moc"
