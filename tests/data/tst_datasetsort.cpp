@@ -476,7 +476,7 @@ void TestDatasetSort::progressAndStop_data()
     QTest::newRow("case-blind, stop while ranking a key") << "folded" << 0.3 << false;
     QTest::newRow("number, stop in the row sort") << "number" << 0.6 << false;
     QTest::newRow("number, adding a rank, runs through") << "number" << -1.0 << true;
-    QTest::newRow("number, stop while adding a rank") << "number" << 0.995 << true;
+    QTest::newRow("number, stop while adding a rank") << "number" << 0.98 << true;
 }
 
 // A long sort reports its progress from inside its loops and comparisons, in order and
