@@ -167,8 +167,13 @@ void prepareKey(SortKey &key, const QVector<QString> &cells, TextMode mode,
     progress.phase(from, middle, cells.size());
     const int n = cells.size();
     // Equal texts are numbered once: through their shared buffer in a pooled column.
-    key.texts.build(cells, [&progress](int) {
-        progress.advance(4096);
+    key.texts.build(cells, [&progress, read = 0](int rows) mutable {
+        // Told again at the same row while a table grows: a report without a step.
+        if (rows > read)
+            progress.advance(rows - read);
+        else
+            progress.poll();
+        read = rows;
         return true;
     });
 

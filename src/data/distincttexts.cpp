@@ -32,13 +32,49 @@ bool keepGoing(const DistinctTexts::Progress &progress, int row, int interval)
     return !progress || row % interval != 0 || progress(row);
 }
 
+// Doubles an open-addressing table: the new table is cleared and the entries moved a slice
+// at a time, with poll() between slices. A table of millions of slots is hundreds of
+// megabytes of fresh memory, and touching it in one go would freeze the window for longer
+// than a progress interval. isFree tells an empty slot, home the hash of an entry.
+template <typename Slot, typename IsFree, typename Home>
+void growTable(std::vector<Slot> &table, IsFree isFree, Home home,
+               const std::function<void()> &poll)
+{
+    constexpr size_t Slice = 1 << 16;
+    const size_t size = table.size() * 2;
+    std::vector<Slot> old;
+    old.reserve(size);
+    while (old.size() < size) {
+        old.resize(std::min(size, old.size() + Slice));
+        if (poll)
+            poll();
+    }
+    old.swap(table);
+    const size_t mask = size - 1;
+    for (size_t k = 0; k < old.size(); ++k) {
+        if (poll && k % Slice == Slice - 1)
+            poll();
+        const Slot &slot = old[k];
+        if (isFree(slot))
+            continue;
+        size_t i = home(slot) & mask;
+        while (!isFree(table[i]))
+            i = (i + 1) & mask;
+        table[i] = slot;
+    }
+}
+
 // Distinct texts filed by their characters. A slot holds the hash, the length and the
 // characters themselves for a short text (else where they lie), so that a probe compares
 // without fetching the text from elsewhere in memory.
 class TextTable
 {
 public:
-    explicit TextTable(std::vector<const QString *> &texts) : m_texts(texts), m_slots(1024) {}
+    // poll is called while the table grows (see growTable).
+    explicit TextTable(std::vector<const QString *> &texts, std::function<void()> poll = {})
+        : m_texts(texts), m_slots(1024), m_poll(std::move(poll))
+    {
+    }
 
     int idOf(const QString &text)
     {
@@ -90,28 +126,24 @@ private:
 
     void grow()
     {
-        std::vector<Slot> old(m_slots.size() * 2);
-        old.swap(m_slots);
-        const size_t mask = m_slots.size() - 1;
-        for (const Slot &slot : old) {
-            if (slot.id < 0)
-                continue;
-            size_t i = size_t(slot.hash) & mask;
-            while (m_slots[i].id >= 0)
-                i = (i + 1) & mask;
-            m_slots[i] = slot;
-        }
+        growTable(
+            m_slots, [](const Slot &slot) { return slot.id < 0; },
+            [](const Slot &slot) { return size_t(slot.hash); }, m_poll);
     }
 
     std::vector<const QString *> &m_texts;
     std::vector<Slot> m_slots;
+    std::function<void()> m_poll;
 };
 
 // Numbers filed by the character buffer of a cell.
 class BufferTable
 {
 public:
-    BufferTable() : m_slots(1024) {}
+    // poll is called while the table grows (see growTable).
+    explicit BufferTable(std::function<void()> poll = {}) : m_slots(1024), m_poll(std::move(poll))
+    {
+    }
 
     int size() const { return m_count; }
     void release() { std::vector<Slot>().swap(m_slots); }
@@ -150,21 +182,14 @@ private:
 
     void grow()
     {
-        std::vector<Slot> old(m_slots.size() * 2);
-        old.swap(m_slots);
-        const size_t mask = m_slots.size() - 1;
-        for (const Slot &slot : old) {
-            if (!slot.buffer)
-                continue;
-            size_t i = mix(quint64(quintptr(slot.buffer))) & mask;
-            while (m_slots[i].buffer)
-                i = (i + 1) & mask;
-            m_slots[i] = slot;
-        }
+        growTable(
+            m_slots, [](const Slot &slot) { return !slot.buffer; },
+            [](const Slot &slot) { return mix(quint64(quintptr(slot.buffer))); }, m_poll);
     }
 
     std::vector<Slot> m_slots;
     int m_count = 0;
+    std::function<void()> m_poll;
 };
 
 // The bits that hold the numbers 0 .. count - 1.
@@ -244,11 +269,17 @@ bool DistinctTexts::build(const QVector<QString> &cells, const Progress &progres
     const int n = cells.size();
     // Filled by appending: the memory is written once, not cleared first.
     m_ids.reserve(size_t(n));
-    TextTable texts(m_texts);
-    BufferTable buffers;
+    // A growing table tells the progress again how far the rows got; a stop asked for there
+    // is heard at the next interval.
+    int r = 0;
+    std::function<void()> poll;
+    if (progress)
+        poll = [&progress, &r]() { progress(r); };
+    TextTable texts(m_texts, poll);
+    BufferTable buffers(poll);
     bool byBuffer = true;
     const QString *in = cells.constData();
-    for (int r = 0; r < n; ++r) {
+    for (; r < n; ++r) {
         if (!keepGoing(progress, r, interval)) {
             m_ids.clear();
             m_texts.clear();

@@ -19,8 +19,9 @@
 class DistinctTexts
 {
 public:
-    // Told how many rows were read before row 0 and every `interval` rows after it;
-    // returning false stops.
+    // Told how many rows were read before row 0 and every `interval` rows after it, and
+    // again while a large table grows (so that a window goes on repainting); returning false
+    // stops (from a table's growth: at the next interval).
     using Progress = std::function<bool(int rowsRead)>;
     static constexpr int DefaultInterval = 4096;
 
