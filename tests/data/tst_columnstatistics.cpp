@@ -7,7 +7,7 @@
 namespace
 {
 
-Dataset singleColumn(const QStringList &values)
+Dataset statisticsColumn(const QStringList &values)
 {
     Dataset dataset;
     dataset.setColumnCount(1);
@@ -121,7 +121,7 @@ void TestColumnStatistics::typeTests()
     QFETCH(bool, json);
     QFETCH(bool, time);
     QFETCH(int, guessed);
-    const Dataset dataset = singleColumn(values);
+    const Dataset dataset = statisticsColumn(values);
     const ColumnIndex c(0);
     QCOMPARE(dataset.isBooleanColumn(c), boolean);
     QCOMPARE(dataset.isNumericColumn(c, true, 100), numeric);
@@ -140,18 +140,18 @@ void TestColumnStatistics::sampleLimits()
     for (int r = 0; r < 100; ++r)
         values.append(QString());
     values.append("5");
-    QVERIFY(!singleColumn(values).isNumericColumn(ColumnIndex(0), true, 100));
-    QVERIFY(singleColumn(values).isNumericColumn(ColumnIndex(0), true, 101));
+    QVERIFY(!statisticsColumn(values).isNumericColumn(ColumnIndex(0), true, 100));
+    QVERIFY(statisticsColumn(values).isNumericColumn(ColumnIndex(0), true, 101));
 
     // A space in row 60 is below the 50 rows the key test reads.
     QStringList keys;
     for (int r = 0; r < 70; ++r)
         keys.append(r == 60 ? QString("a b") : QString("K%1").arg(r));
-    const Dataset dataset = singleColumn(keys);
+    const Dataset dataset = statisticsColumn(keys);
     QVERIFY(dataset.isKeyCandidateColumn(ColumnIndex(0), {"yyyy-MM-dd"}));
-    QVERIFY(!singleColumn({"A1", "1.5"}).isKeyCandidateColumn(ColumnIndex(0), {}));
-    QVERIFY(!singleColumn({"2020-01-01"}).isKeyCandidateColumn(ColumnIndex(0), {"yyyy-MM-dd"}));
-    QVERIFY(singleColumn({"", ""}).isKeyCandidateColumn(ColumnIndex(0), {"yyyy-MM-dd"}));
+    QVERIFY(!statisticsColumn({"A1", "1.5"}).isKeyCandidateColumn(ColumnIndex(0), {}));
+    QVERIFY(!statisticsColumn({"2020-01-01"}).isKeyCandidateColumn(ColumnIndex(0), {"yyyy-MM-dd"}));
+    QVERIFY(statisticsColumn({"", ""}).isKeyCandidateColumn(ColumnIndex(0), {"yyyy-MM-dd"}));
 }
 
 void TestColumnStatistics::guessDateFormat_data()
@@ -175,8 +175,8 @@ void TestColumnStatistics::guessDateFormat()
     QFETCH(bool, result);
     QFETCH(QString, format);
     QString actual = "untouched";
-    QCOMPARE(singleColumn(values).guessDateFormat(ColumnIndex(0), {"dd/MM/yyyy", "MM/dd/yyyy"},
-                                                  &actual, 50),
+    QCOMPARE(statisticsColumn(values).guessDateFormat(ColumnIndex(0), {"dd/MM/yyyy", "MM/dd/yyyy"},
+                                                      &actual, 50),
              result);
     QCOMPARE(actual, format);
 }
@@ -196,7 +196,7 @@ void TestColumnStatistics::numericColumns()
 
 void TestColumnStatistics::emptyRowList()
 {
-    const Dataset dataset = singleColumn({"a", "b"});
+    const Dataset dataset = statisticsColumn({"a", "b"});
     const ColumnStatistics stats =
         dataset.columnStatistics(ColumnIndex(0), {}, 5, true, true, true, true, {"yyyy-MM-dd"}, -1);
     QVERIFY(stats.sampled);
@@ -212,7 +212,7 @@ void TestColumnStatistics::emptyRowList()
 void TestColumnStatistics::mixedCounts()
 {
     const ColumnStatistics stats =
-        statistics(singleColumn({"12", "1.5", "-3", "true", "abc", "", "  "}));
+        statistics(statisticsColumn({"12", "1.5", "-3", "true", "abc", "", "  "}));
     QVERIFY(!stats.sampled);
     QCOMPARE(stats.emptyValues, 1);
     QCOMPARE(stats.nonEmptyValues, 6);
@@ -240,7 +240,7 @@ void TestColumnStatistics::mixedCounts()
 void TestColumnStatistics::integerTestBeyond32Bits()
 {
     const ColumnStatistics stats =
-        statistics(singleColumn({"3000000000.5", "3000000000", "-1e300", "0.25"}));
+        statistics(statisticsColumn({"3000000000.5", "3000000000", "-1e300", "0.25"}));
     QCOMPARE(stats.integerValues, 2);
     QCOMPARE(stats.realValues, 2);
     QCOMPARE(stats.examples.value(ColumnStatistics::RealValuesMetric), rowIndexes({0, 3}));
@@ -276,7 +276,7 @@ void TestColumnStatistics::frequencies()
     QFETCH(Frequencies, expected);
     // Counts are written with the group separators of the default locale.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    const Dataset dataset = singleColumn(values);
+    const Dataset dataset = statisticsColumn(values);
     const ColumnStatistics stats = dataset.columnStatistics(
         ColumnIndex(0), dataset.allRows(), maximum, mostFirst, false, false, false, {}, 0);
     QLocale::setDefault(QLocale::c());
@@ -310,7 +310,7 @@ void TestColumnStatistics::mostFrequentText()
     QFETCH(int, distinct);
     QFETCH(int, unique);
     QFETCH(int, duplicated);
-    const ColumnStatistics stats = statistics(singleColumn(values));
+    const ColumnStatistics stats = statistics(statisticsColumn(values));
     QCOMPARE(stats.mostFrequent, expected);
     QCOMPARE(stats.distinctValues, distinct);
     QCOMPARE(stats.uniqueValues, unique);
@@ -319,7 +319,7 @@ void TestColumnStatistics::mostFrequentText()
 
 void TestColumnStatistics::dates()
 {
-    const Dataset dataset = singleColumn({"2020-01-04", "2020-01-01", "x", "2020-01-04"});
+    const Dataset dataset = statisticsColumn({"2020-01-04", "2020-01-01", "x", "2020-01-04"});
     ColumnStatistics stats = statistics(dataset);
     QCOMPARE(stats.dateFormat, QString("yyyy-MM-dd"));
     QCOMPARE(stats.dateValues, 3);
@@ -350,7 +350,7 @@ void TestColumnStatistics::dates()
 
 void TestColumnStatistics::examplesAndDuplicates()
 {
-    const Dataset dataset = singleColumn({"5", "b", "3", "3", "b", "1", "c"});
+    const Dataset dataset = statisticsColumn({"5", "b", "3", "3", "b", "1", "c"});
     ColumnStatistics stats = statistics(dataset, 0, false, false, {}, 1);
     // With a cap of 1 a later new minimum replaces the example.
     QCOMPARE(stats.examples.value(ColumnStatistics::MinNumericMetric), rowIndexes({5}));
@@ -375,7 +375,7 @@ void TestColumnStatistics::examplesAndDuplicates()
 void TestColumnStatistics::numericStatistics()
 {
     const ColumnStatistics stats =
-        statistics(singleColumn({"2", "4", "4", "4", "5", "5", "7", "9", "x"}));
+        statistics(statisticsColumn({"2", "4", "4", "4", "5", "5", "7", "9", "x"}));
     QCOMPARE(stats.sum, 40.0);
     QVERIFY(stats.meanValid);
     QCOMPARE(stats.mean, 5.0);
@@ -392,10 +392,10 @@ void TestColumnStatistics::numericStatistics()
     QVERIFY(stats.skewValid);
     QCOMPARE(stats.skew, 3 * 0.5 / stats.stddev);
 
-    const ColumnStatistics constant = statistics(singleColumn({"3", "3"}));
+    const ColumnStatistics constant = statistics(statisticsColumn({"3", "3"}));
     QVERIFY(constant.stddevValid);
     QVERIFY(!constant.skewValid);
-    const ColumnStatistics single = statistics(singleColumn({"3"}));
+    const ColumnStatistics single = statistics(statisticsColumn({"3"}));
     QVERIFY(!single.stddevValid);
     QVERIFY(!single.skewValid);
 }

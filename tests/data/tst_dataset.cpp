@@ -6,8 +6,8 @@ namespace
 {
 
 // A dataset with the given column count and rows (each fitted), optionally with a header.
-Dataset makeDataset(int columns, const QList<QStringList> &rows,
-                    const QStringList &header = QStringList())
+Dataset makeTestDataset(int columns, const QList<QStringList> &rows,
+                        const QStringList &header = QStringList())
 {
     Dataset d;
     d.setColumnCount(columns);
@@ -18,7 +18,7 @@ Dataset makeDataset(int columns, const QList<QStringList> &rows,
     return d;
 }
 
-QList<QStringList> rowsOf(const Dataset &d)
+QList<QStringList> allRowsOf(const Dataset &d)
 {
     QList<QStringList> rows;
     for (const RowIndex r : d.allRows())
@@ -86,8 +86,8 @@ private slots:
 
 void TestDataset::equality()
 {
-    const Dataset named = makeDataset(2, {{"a", "b"}}, {"1", "2"});
-    Dataset plain = makeDataset(2, {{"a", "b"}});
+    const Dataset named = makeTestDataset(2, {{"a", "b"}}, {"1", "2"});
+    Dataset plain = makeTestDataset(2, {{"a", "b"}});
     QVERIFY(named == plain);
 
     plain.setColumnRefs({ColumnRef(1, 1), ColumnRef(1, 2)});
@@ -95,15 +95,15 @@ void TestDataset::equality()
     plain.recordCellRuleFail(RowIndex(0), ColumnIndex(1), 3, 2);
     QVERIFY(named == plain);
 
-    QVERIFY(named != makeDataset(2, {{"a", "b"}}, {"x", "2"}));
-    QVERIFY(named != makeDataset(2, {{"a", "B"}}));
-    QVERIFY(named != makeDataset(2, {{"a", "b"}, {"a", "b"}}));
-    QVERIFY(named != makeDataset(3, {{"a", "b"}}));
+    QVERIFY(named != makeTestDataset(2, {{"a", "b"}}, {"x", "2"}));
+    QVERIFY(named != makeTestDataset(2, {{"a", "B"}}));
+    QVERIFY(named != makeTestDataset(2, {{"a", "b"}, {"a", "b"}}));
+    QVERIFY(named != makeTestDataset(3, {{"a", "b"}}));
 }
 
 void TestDataset::clearEmptiesEverything()
 {
-    Dataset d = makeDataset(2, {{"a", "b"}}, {"x", "y"});
+    Dataset d = makeTestDataset(2, {{"a", "b"}}, {"x", "y"});
     d.assignColumnRefs(3);
     d.addDrilldownRow(RowIndex(0), ColumnIndex(1), RowIndex(2));
     d.recordCellRuleFail(RowIndex(0), ColumnIndex(1), 3, 2);
@@ -139,7 +139,7 @@ void TestDataset::interning()
     QCOMPARE(d.stringPools().at(7).size(), 1);
 
     // Equal cells appended in separate rows share one buffer; other columns do not mix.
-    Dataset cells = makeDataset(2, {});
+    Dataset cells = makeTestDataset(2, {});
     cells.appendRow({QString("north") + "", QString("x")}, true);
     cells.appendRow({QString("nor") + "th", QString("north")}, true);
     QCOMPARE(cells.cell(RowIndex(0), ColumnIndex(0)).constData(),
@@ -154,18 +154,18 @@ void TestDataset::rowsFromPooledDatasetsStayApart()
 {
     // Rows taken from a pooled dataset share their cells' buffers; appending them elsewhere
     // must keep that sharing, pool the cells that need it and never write into the source.
-    Dataset source = makeDataset(3, {{"east", "7", "x"}, {"west", "7", "y"}});
+    Dataset source = makeTestDataset(3, {{"east", "7", "x"}, {"west", "7", "y"}});
     QString roomy;
     roomy.reserve(64);
     roomy += QStringLiteral("west");
-    Dataset target = makeDataset(3, {});
+    Dataset target = makeTestDataset(3, {});
     for (int r = 0; r < source.rowCount(); ++r)
         target.appendRow(source.row(RowIndex(r)), false);
     target.appendRow({roomy, QString(QStringLiteral("")), QStringLiteral("7")}, false);
 
-    QCOMPARE(rowsOf(source), (QList<QStringList>{{"east", "7", "x"}, {"west", "7", "y"}}));
+    QCOMPARE(allRowsOf(source), (QList<QStringList>{{"east", "7", "x"}, {"west", "7", "y"}}));
     QCOMPARE(
-        rowsOf(target),
+        allRowsOf(target),
         (QList<QStringList>{{"east", "7", "x"}, {"west", "7", "y"}, {"west", QString(), "7"}}));
     QCOMPARE(target.cell(RowIndex(0), ColumnIndex(0)).constData(),
              source.cell(RowIndex(0), ColumnIndex(0)).constData());
@@ -178,10 +178,10 @@ void TestDataset::rowsFromPooledDatasetsStayApart()
 
 void TestDataset::releasedPoolsKeepTexts()
 {
-    Dataset d = makeDataset(2, {{"a", "b"}, {"a", "c"}});
+    Dataset d = makeTestDataset(2, {{"a", "b"}, {"a", "c"}});
     d.releaseStringPool();
     QVERIFY(d.stringPools().isEmpty());
-    QCOMPARE(rowsOf(d), (QList<QStringList>{{"a", "b"}, {"a", "c"}}));
+    QCOMPARE(allRowsOf(d), (QList<QStringList>{{"a", "b"}, {"a", "c"}}));
     d.appendRow({"a", "d"}, true);
     QCOMPARE(d.stringPools().size(), 2);
     QCOMPARE(d.stringPools().at(0).size(), 1);
@@ -189,7 +189,7 @@ void TestDataset::releasedPoolsKeepTexts()
 
 void TestDataset::copiesShareUntilWritten()
 {
-    const Dataset original = makeDataset(2, {{"a", "b"}, {"c", "d"}}, {"x", "y"});
+    const Dataset original = makeTestDataset(2, {{"a", "b"}, {"c", "d"}}, {"x", "y"});
     Dataset copy = original;
     const auto cellsOf = [](const Dataset &d, int c) {
         return d.columnCells(ColumnIndex(c)).constData();
@@ -218,7 +218,7 @@ void TestDataset::copiesShareUntilWritten()
 
 void TestDataset::refIndexLaterDuplicateWins()
 {
-    Dataset d = makeDataset(3, {});
+    Dataset d = makeTestDataset(3, {});
     d.setColumnRefs({ColumnRef(1, 1), ColumnRef(1, 2), ColumnRef(1, 1)});
     QCOMPARE(d.columnIndexForRef(ColumnRef(1, 1)), ColumnIndex(2));
     QCOMPARE(d.columnIndexForRef(ColumnRef(1, 2)), ColumnIndex(1));
@@ -227,17 +227,17 @@ void TestDataset::refIndexLaterDuplicateWins()
 
 void TestDataset::columnsAndRowsEqual()
 {
-    const Dataset a = makeDataset(2, {{"a", "b"}, {"c", "d"}});
-    const Dataset b = makeDataset(2, {{"b", "a"}, {"d", "c"}});
+    const Dataset a = makeTestDataset(2, {{"a", "b"}, {"c", "d"}});
+    const Dataset b = makeTestDataset(2, {{"b", "a"}, {"d", "c"}});
     QVERIFY(Dataset::columnsEqual(&a, ColumnIndex(0), &b, ColumnIndex(1)));
     QVERIFY(!Dataset::columnsEqual(&a, ColumnIndex(0), &b, ColumnIndex(0)));
     QVERIFY(!Dataset::columnsEqual(&a, ColumnIndex(2), &b, ColumnIndex(1)));
     QVERIFY(!Dataset::columnsEqual(&a, ColumnIndex(0), nullptr, ColumnIndex(0)));
-    const Dataset noRowsA = makeDataset(2, {});
-    const Dataset noRowsB = makeDataset(3, {});
+    const Dataset noRowsA = makeTestDataset(2, {});
+    const Dataset noRowsB = makeTestDataset(3, {});
     QVERIFY(Dataset::columnsEqual(&noRowsA, ColumnIndex(1), &noRowsB, ColumnIndex(2)));
 
-    const Dataset wide = makeDataset(3, {{"a", "b"}});
+    const Dataset wide = makeTestDataset(3, {{"a", "b"}});
     QVERIFY(Dataset::rowsEqual(&a, RowIndex(0), &a, RowIndex(0)));
     QVERIFY(!Dataset::rowsEqual(&a, RowIndex(0), &b, RowIndex(0)));
     QVERIFY(!Dataset::rowsEqual(&a, RowIndex(0), &wide, RowIndex(0)));
@@ -250,7 +250,7 @@ void TestDataset::emptyRows()
     QVERIFY(Dataset::isEmptyRow({"", "", ""}));
     QVERIFY(Dataset::isEmptyRow({}));
     QVERIFY(!Dataset::isEmptyRow({"", " "}));
-    const Dataset d = makeDataset(2, {{"", ""}, {"", "x"}});
+    const Dataset d = makeTestDataset(2, {{"", ""}, {"", "x"}});
     QVERIFY(d.isEmptyRowAt(RowIndex(0)));
     QVERIFY(!d.isEmptyRowAt(RowIndex(1)));
 }
@@ -294,12 +294,12 @@ void TestDataset::appendAndPrepend()
     QFETCH(bool, fit);
     QFETCH(QStringList, cells);
     QFETCH(QList<QStringList>, expected);
-    Dataset d = makeDataset(columns, existing);
+    Dataset d = makeTestDataset(columns, existing);
     if (prepend)
         d.prependRow(cells, fit);
     else
         d.appendRow(cells, fit);
-    QCOMPARE(rowsOf(d), expected);
+    QCOMPARE(allRowsOf(d), expected);
     QCOMPARE(d.columnCount(), columns);
 }
 
@@ -307,7 +307,7 @@ void TestDataset::firstRowWithoutFitKeepsOneWidth()
 {
     // A first row of another width is fitted on a dataset that has columns, so that no
     // later read runs past the end of a row.
-    Dataset d = makeDataset(5, {});
+    Dataset d = makeTestDataset(5, {});
     d.appendRow({"a", "b", "c"}, false);
     QCOMPARE(d.columnCount(), 5);
     QCOMPARE(d.row(RowIndex(0)), (QStringList{"a", "b", "c", "", ""}));
@@ -331,29 +331,30 @@ void TestDataset::removeLastColumnClears()
     QList<QStringList> rows;
     for (int i = 0; i < 10; ++i)
         rows.append({QString::number(i)});
-    Dataset d = makeDataset(1, rows, {"only"});
+    Dataset d = makeTestDataset(1, rows, {"only"});
     d.removeColumn(ColumnIndex(0));
     QCOMPARE(d.columnCount(), 0);
     QCOMPARE(d.rowCount(), 0);
     QVERIFY(!d.hasHeader());
 
-    Dataset empty = makeDataset(1, {{""}, {""}});
+    Dataset empty = makeTestDataset(1, {{""}, {""}});
     QCOMPARE(empty.removeEmptyColumns(), 1);
     QCOMPARE(empty.columnCount(), 0);
     QCOMPARE(empty.rowCount(), 0);
 
-    Dataset mixed = makeDataset(4, {{"", "a", "", ""}, {"", "", "", "b"}}, {"w", "x", "y", "z"});
+    Dataset mixed =
+        makeTestDataset(4, {{"", "a", "", ""}, {"", "", "", "b"}}, {"w", "x", "y", "z"});
     mixed.assignColumnRefs(1);
     QCOMPARE(mixed.removeEmptyColumns(), 2);
     QCOMPARE(mixed.headerNames(), (QStringList{"x", "z"}));
-    QCOMPARE(rowsOf(mixed), (QList<QStringList>{{"a", ""}, {"", "b"}}));
+    QCOMPARE(allRowsOf(mixed), (QList<QStringList>{{"a", ""}, {"", "b"}}));
     QCOMPARE(mixed.columnRefs(), (QList<ColumnRef>{ColumnRef(1, 2), ColumnRef(1, 4)}));
     QCOMPARE(mixed.columnIndexForRef(ColumnRef(1, 4)), ColumnIndex(1));
 }
 
 void TestDataset::setColumnCountAndResize()
 {
-    Dataset d = makeDataset(3, {{"a", "b", "c"}}, {"a", "b", "c"});
+    Dataset d = makeTestDataset(3, {{"a", "b", "c"}}, {"a", "b", "c"});
     d.setColumnRefs({ColumnRef(1, 1), ColumnRef(1, 2), ColumnRef(1, 3)});
     d.setColumnCount(5);
     QCOMPARE(d.headerNames(), (QStringList{"a", "b", "c", "3", "4"}));
@@ -373,7 +374,7 @@ void TestDataset::setColumnCountAndResize()
     QCOMPARE(d.columnCount(), 4);
     QVERIFY(rowsFit(d));
     d.resize(1, 1);
-    QCOMPARE(rowsOf(d), (QList<QStringList>{{"a"}}));
+    QCOMPARE(allRowsOf(d), (QList<QStringList>{{"a"}}));
     d.resize(5, 0);
     QCOMPARE(d.columnCount(), 0);
     QCOMPARE(d.rowCount(), 0);
@@ -382,20 +383,20 @@ void TestDataset::setColumnCountAndResize()
 void TestDataset::headerSwitching()
 {
     const QList<QStringList> rows{{"id", "name"}, {"1", "x"}};
-    Dataset d = makeDataset(2, rows);
+    Dataset d = makeTestDataset(2, rows);
     d.setHasHeader(true);
     QCOMPARE(d.headerNames(), (QStringList{"id", "name"}));
     QCOMPARE(d.rowCount(), 1);
     d.setHasHeader(false);
-    QCOMPARE(rowsOf(d), rows);
+    QCOMPARE(allRowsOf(d), rows);
     QVERIFY(!d.hasHeader());
 
-    Dataset noRows = makeDataset(2, {});
+    Dataset noRows = makeTestDataset(2, {});
     noRows.setHasHeader(true);
     QVERIFY(noRows.hasHeader());
     QVERIFY(noRows.headerNames().isEmpty());
 
-    Dataset named = makeDataset(2, {});
+    Dataset named = makeTestDataset(2, {});
     named.setHeader({"a"});
     QVERIFY(named.hasHeader());
     named.setHeader({});
@@ -404,30 +405,30 @@ void TestDataset::headerSwitching()
 
 void TestDataset::headerFromShortNamesIsFitted()
 {
-    Dataset d = makeDataset(3, {{"1", "2", "3"}}, {"a", "b"});
+    Dataset d = makeTestDataset(3, {{"1", "2", "3"}}, {"a", "b"});
     d.setHasHeader(false);
     QCOMPARE(d.row(RowIndex(0)), (QStringList{"a", "b", ""}));
     QVERIFY(rowsFit(d));
 
-    Dataset longNames = makeDataset(2, {{"1", "2"}}, {"a", "b", "c"});
+    Dataset longNames = makeTestDataset(2, {{"1", "2"}}, {"a", "b", "c"});
     longNames.setHasHeader(false);
     QCOMPARE(longNames.row(RowIndex(0)), (QStringList{"a", "b"}));
 }
 
 void TestDataset::setColumnName()
 {
-    Dataset plain = makeDataset(3, {});
+    Dataset plain = makeTestDataset(3, {});
     plain.setColumnName(ColumnIndex(1), QStringLiteral("x"));
     QCOMPARE(plain.headerNames(), (QStringList{"1", "x", "3"}));
     QVERIFY(plain.hasHeader());
 
-    Dataset bare = makeDataset(3, {});
+    Dataset bare = makeTestDataset(3, {});
     bare.setHasHeader(true);
     bare.setColumnName(ColumnIndex(1), QStringLiteral("x"));
     QVERIFY(bare.headerNames().isEmpty());
     QVERIFY(bare.hasHeader());
 
-    Dataset named = makeDataset(2, {}, {"a", "b"});
+    Dataset named = makeTestDataset(2, {}, {"a", "b"});
     named.setColumnName(ColumnIndex(1), QStringLiteral("z"));
     named.setColumnName(ColumnIndex(5), QStringLiteral("ignored"));
     QCOMPARE(named.headerNames(), (QStringList{"a", "z"}));
@@ -435,7 +436,7 @@ void TestDataset::setColumnName()
 
 void TestDataset::columnInsertMoveRemove()
 {
-    Dataset d = makeDataset(3, {{"a", "b", "c"}}, {"A", "B", "C"});
+    Dataset d = makeTestDataset(3, {{"a", "b", "c"}}, {"A", "B", "C"});
     d.setColumnRefs({ColumnRef(1, 1), ColumnRef(1, 2), ColumnRef(1, 3)});
     d.moveColumn(ColumnIndex(0), ColumnIndex(2));
     QCOMPARE(d.row(RowIndex(0)), (QStringList{"b", "c", "a"}));
@@ -461,14 +462,14 @@ void TestDataset::columnInsertMoveRemove()
 
 void TestDataset::references()
 {
-    Dataset d = makeDataset(3, {});
+    Dataset d = makeTestDataset(3, {});
     d.setColumnRefs({ColumnRef(), ColumnRef(5, 1), ColumnRef()});
     d.assignColumnRefs(12);
     QCOMPARE(d.columnRefs(),
              (QList<ColumnRef>{ColumnRef(12, 1), ColumnRef(5, 1), ColumnRef(12, 2)}));
     QCOMPARE(d.columnIndexForRef(ColumnRef(12, 2)), ColumnIndex(2));
 
-    Dataset dup = makeDataset(5, {});
+    Dataset dup = makeTestDataset(5, {});
     dup.setColumnRefs(
         {ColumnRef(5, 1), ColumnRef(5, 2), ColumnRef(5, 1), ColumnRef(), ColumnRef()});
     QCOMPARE(dup.columnIndexForRef(ColumnRef(5, 1)), ColumnIndex(2));
@@ -489,14 +490,14 @@ void TestDataset::rowCountAndEmptyRows()
     none.setRowCount(3);
     QCOMPARE(none.rowCount(), 0);
 
-    Dataset d = makeDataset(2, {{"a", ""}, {"", ""}, {"", "b"}, {"", ""}});
+    Dataset d = makeTestDataset(2, {{"a", ""}, {"", ""}, {"", "b"}, {"", ""}});
     QCOMPARE(d.removeEmptyRows(), 2);
-    QCOMPARE(rowsOf(d), (QList<QStringList>{{"a", ""}, {"", "b"}}));
+    QCOMPARE(allRowsOf(d), (QList<QStringList>{{"a", ""}, {"", "b"}}));
     d.setRowCount(4);
     QCOMPARE(d.rowCount(), 4);
     QCOMPARE(d.row(RowIndex(3)), (QStringList{"", ""}));
     d.setRowCount(1);
-    QCOMPARE(rowsOf(d), (QList<QStringList>{{"a", ""}}));
+    QCOMPARE(allRowsOf(d), (QList<QStringList>{{"a", ""}}));
     d.removeRow(RowIndex(5));
     d.removeRow(RowIndex(-1));
     QCOMPARE(d.rowCount(), 1);
@@ -507,7 +508,7 @@ void TestDataset::rowCountAndEmptyRows()
 
 void TestDataset::drilldown()
 {
-    Dataset d = makeDataset(2, {{"a", "b"}});
+    Dataset d = makeTestDataset(2, {{"a", "b"}});
     d.addDrilldownRow(RowIndex(0), ColumnIndex(1), RowIndex(7));
     d.addDrilldownRow(RowIndex(0), ColumnIndex(1), RowIndex(7));
     d.addDrilldownRows(RowIndex(0), ColumnIndex(), {RowIndex(9), RowIndex(2)});
@@ -522,13 +523,13 @@ void TestDataset::drilldown()
 
 void TestDataset::columnNamesAndLookup()
 {
-    const Dataset plain = makeDataset(3, {});
+    const Dataset plain = makeTestDataset(3, {});
     QCOMPARE(plain.columnNames(), (QStringList{"1", "2", "3"}));
     QCOMPARE(plain.columnIndexForName("2"), ColumnIndex(1));
     QCOMPARE(plain.columnIndexForName("4"), ColumnIndex());
     QCOMPARE(plain.columnName(ColumnIndex()), QStringLiteral("0"));
 
-    const Dataset named = makeDataset(3, {}, {"Id", "", "Name"});
+    const Dataset named = makeTestDataset(3, {}, {"Id", "", "Name"});
     QCOMPARE(named.columnNames(), (QStringList{"Id", "2", "Name"}));
     QCOMPARE(named.columnName(ColumnIndex(1)), QStringLiteral("2"));
     QCOMPARE(named.columnIndexForName("name"), ColumnIndex());
@@ -543,7 +544,7 @@ void TestDataset::columnNamesAndLookup()
 
 void TestDataset::variableMap()
 {
-    const Dataset d = makeDataset(2, {}, {" Name ", "Name"});
+    const Dataset d = makeTestDataset(2, {}, {" Name ", "Name"});
     const QHash<QString, ColumnIndex> map = d.columnIndexByName();
     QCOMPARE(map.value("Name"), ColumnIndex(0));
     QCOMPARE(map.value("2"), ColumnIndex(1));
@@ -579,13 +580,13 @@ void TestDataset::substitute()
     QFETCH(QStringList, cells);
     QFETCH(QString, templ);
     QFETCH(QString, expected);
-    const Dataset d = makeDataset(header.size(), {cells}, header);
+    const Dataset d = makeTestDataset(header.size(), {cells}, header);
     QCOMPARE(d.substituteColumnVariables(d.columnIndexByName(), RowIndex(0), templ), expected);
 }
 
 void TestDataset::substituteDoesNotRescanInsertedText()
 {
-    const Dataset d = makeDataset(2, {{"$(2)", "secret"}}, {"A", "B"});
+    const Dataset d = makeTestDataset(2, {{"$(2)", "secret"}}, {"A", "B"});
     const QHash<QString, ColumnIndex> map = d.columnIndexByName();
     QCOMPARE(d.substituteColumnVariables(map, RowIndex(0), "[$(A)]"), QStringLiteral("[$(2)]"));
 
@@ -597,14 +598,14 @@ void TestDataset::substituteDoesNotRescanInsertedText()
              QStringLiteral("$(C)secret"));
     QCOMPARE(d.substituteColumnVariables(map, RowIndex(4), "$(A)"), QStringLiteral("$(A)"));
 
-    const Dataset dots = makeDataset(1, {{"a.b"}}, {"A"});
+    const Dataset dots = makeTestDataset(1, {{"a.b"}}, {"A"});
     QCOMPARE(dots.substituteColumnVariables(dots.columnIndexByName(), RowIndex(0), "^$(A)$", true),
              QStringLiteral("^a\\.b$"));
 }
 
 void TestDataset::refsLookup()
 {
-    Dataset d = makeDataset(2, {});
+    Dataset d = makeTestDataset(2, {});
     d.assignColumnRefs(3);
     QCOMPARE(d.columnRef(ColumnIndex(1)), ColumnRef(3, 2));
     QCOMPARE(d.columnRef(ColumnIndex(-1)), ColumnRef());
@@ -627,7 +628,7 @@ void TestDataset::searches()
     QVERIFY(empty.contains(""));
     QVERIFY(!empty.contains("a"));
 
-    const Dataset d = makeDataset(2, {{"alpha", "Beta"}, {"", "gamma"}});
+    const Dataset d = makeTestDataset(2, {{"alpha", "Beta"}, {"", "gamma"}});
     QVERIFY(d.contains("beta", Qt::CaseInsensitive));
     QVERIFY(!d.contains("beta", Qt::CaseSensitive));
     QVERIFY(d.columnContains(ColumnIndex(1), "amm"));
@@ -643,27 +644,27 @@ void TestDataset::columnExamples()
     QList<QStringList> rows;
     for (int i = 0; i < 5; ++i)
         rows.append({QStringLiteral("value%1").arg(i), "b"});
-    const Dataset d = makeDataset(2, rows);
+    const Dataset d = makeTestDataset(2, rows);
     const QString ellipsis(QChar(0x2026));
     const QStringList examples = d.columnExamples(3, 4);
     QCOMPARE(examples.at(0), QStringLiteral("( val%1, val%1, val%1, %1 )").arg(ellipsis));
     QCOMPARE(d.columnExamples(10, 10).at(1), QStringLiteral("( b, b, b, b, b )"));
 
-    const Dataset noRows = makeDataset(2, {});
+    const Dataset noRows = makeTestDataset(2, {});
     QCOMPARE(noRows.columnExamples(3, 4), (QStringList{"( No values )", "( No values )"}));
 }
 
 void TestDataset::emptyColumns()
 {
-    const Dataset d = makeDataset(4, {{"", "a", "", ""}, {"", "", "", "b"}});
+    const Dataset d = makeTestDataset(4, {{"", "a", "", ""}, {"", "", "", "b"}});
     QCOMPARE(d.emptyColumns(), (QList<ColumnIndex>{ColumnIndex(2), ColumnIndex(0)}));
-    QCOMPARE(makeDataset(2, {}).emptyColumns(),
+    QCOMPARE(makeTestDataset(2, {}).emptyColumns(),
              (QList<ColumnIndex>{ColumnIndex(1), ColumnIndex(0)}));
 }
 
 void TestDataset::cellStepping()
 {
-    const Dataset d = makeDataset(2, {{"a", "b"}, {"c", "d"}});
+    const Dataset d = makeTestDataset(2, {{"a", "b"}, {"c", "d"}});
     RowIndex r(0);
     ColumnIndex c(1);
     QVERIFY(d.nextCell(r, c));
@@ -684,7 +685,7 @@ void TestDataset::cellStepping()
     QCOMPARE(r, RowIndex(0));
     QCOMPARE(c, ColumnIndex(0));
 
-    const Dataset empty = makeDataset(2, {});
+    const Dataset empty = makeTestDataset(2, {});
     QVERIFY(!empty.nextCell(r, c));
     QVERIFY(!empty.previousCell(r, c));
 }
@@ -697,7 +698,7 @@ void TestDataset::valuesAndAccess()
     QVERIFY(!empty.lastRow().isValid());
     QVERIFY(empty.hasNoColumns());
 
-    const Dataset d = makeDataset(3, {{"a", "b", "c"}, {"d", "e", "f"}});
+    const Dataset d = makeTestDataset(3, {{"a", "b", "c"}, {"d", "e", "f"}});
     QCOMPARE(d.lastRow(), RowIndex(1));
     QCOMPARE(d.lastColumn(), ColumnIndex(2));
     QCOMPARE(d.columnValues(ColumnIndex(1)), (QStringList{"b", "e"}));

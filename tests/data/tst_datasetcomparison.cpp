@@ -6,7 +6,7 @@ namespace
 {
 
 // "h1,h2;a,b;c,d": the header, then the rows; a leading "!" means no header row.
-Dataset makeDataset(const QString &text)
+Dataset parseDataset(const QString &text)
 {
     Dataset dataset;
     QStringList parts = text.split(QLatin1Char(';'));
@@ -168,8 +168,8 @@ void TestDatasetComparison::compare()
     QFETCH(int, headerDifferences);
     QFETCH(QList<int>, hidden);
 
-    const Dataset l = makeDataset(left);
-    const Dataset r = makeDataset(right);
+    const Dataset l = parseDataset(left);
+    const Dataset r = parseDataset(right);
     const Dataset lBefore = l;
     DatasetComparisonOptions options;
     options.byKey = byKey;
@@ -238,8 +238,8 @@ void TestDatasetComparison::compare()
 // mark the key cells, which compare exactly.
 void TestDatasetComparison::cellsShared()
 {
-    const Dataset l = makeDataset(QStringLiteral("a,b;1,x;2,y"));
-    const Dataset r = makeDataset(QStringLiteral("a,b,c;1,x,;2,y,"));
+    const Dataset l = parseDataset(QStringLiteral("a,b;1,x;2,y"));
+    const Dataset r = parseDataset(QStringLiteral("a,b,c;1,x,;2,y,"));
     const DatasetComparison wide = compareDatasets(l, r, DatasetComparisonOptions());
     QCOMPARE(wide.right.changedCells, (QVector<QPair<int, int>>{{0, 2}, {1, 2}}));
     QVERIFY(wide.left.changedCells.isEmpty());
@@ -251,8 +251,8 @@ void TestDatasetComparison::cellsShared()
     options.rightKey = 1;
     options.caseSensitive = false;
     const DatasetComparison keyed =
-        compareDatasets(makeDataset(QStringLiteral("k,v;ABC,1")),
-                        makeDataset(QStringLiteral("k,v;abc,1")), options);
+        compareDatasets(parseDataset(QStringLiteral("k,v;ABC,1")),
+                        parseDataset(QStringLiteral("k,v;abc,1")), options);
     QCOMPARE(keyed.left.changedCells, (QVector<QPair<int, int>>{{0, 0}}));
     QCOMPARE(keyed.right.changedCells, (QVector<QPair<int, int>>{{0, 0}}));
 
@@ -260,11 +260,11 @@ void TestDatasetComparison::cellsShared()
     const DatasetComparison same = compareDatasets(l, l, DatasetComparisonOptions());
     QVERIFY(alignedCell(same.left, 1, 1).constData() ==
             l.cell(RowIndex(1), ColumnIndex(1)).constData());
-    const Dataset keyedRight = makeDataset(QStringLiteral("k,v;b,2;a,1"));
+    const Dataset keyedRight = parseDataset(QStringLiteral("k,v;b,2;a,1"));
     options.caseSensitive = true;
     options.sortByKey = true;
     const DatasetComparison sortedKeys =
-        compareDatasets(makeDataset(QStringLiteral("k,v;a,1;b,2")), keyedRight, options);
+        compareDatasets(parseDataset(QStringLiteral("k,v;a,1;b,2")), keyedRight, options);
     QCOMPARE(sortedKeys.right.rows, (QVector<int>{1, 0}));
     QVERIFY(alignedCell(sortedKeys.right, 0, 1).constData() ==
             keyedRight.cell(RowIndex(1), ColumnIndex(1)).constData());
@@ -351,7 +351,7 @@ void TestDatasetComparison::keys()
     QFETCH(QStringList, keys);
     QFETCH(QList<int>, figures);
     const KeyExploration result =
-        exploreKeys(makeDataset(top), 0, makeDataset(bottom), 0, caseSensitive);
+        exploreKeys(parseDataset(top), 0, parseDataset(bottom), 0, caseSensitive);
     QStringList texts;
     for (const KeyCount &key : result.keys)
         texts << QStringLiteral("%1:%2:%3").arg(key.key).arg(key.topCount).arg(key.bottomCount);
@@ -367,12 +367,12 @@ void TestDatasetComparison::keys()
 void TestDatasetComparison::duplicates()
 {
     // One input column, then Group, Row, Closeness, Duplicate, Duplicates.
-    const Dataset result = makeDataset(QStringLiteral("v,Group,Row,Closeness,Duplicate,Duplicates;"
-                                                      "a,1,1,100,false,2;"
-                                                      "a,1,2,100,true,0;"
-                                                      "a,1,3,90,true,0;"
-                                                      "b,2,4,,false,0;"
-                                                      "c,3,5,,false,x"));
+    const Dataset result = parseDataset(QStringLiteral("v,Group,Row,Closeness,Duplicate,Duplicates;"
+                                                       "a,1,1,100,false,2;"
+                                                       "a,1,2,100,true,0;"
+                                                       "a,1,3,90,true,0;"
+                                                       "b,2,4,,false,0;"
+                                                       "c,3,5,,false,x"));
     const DuplicateSummary summary = summarizeDuplicates(result, 1);
     QCOMPARE(summary.duplicateRows, (QSet<int>{1, 2}));
     QCOMPARE(summary.closenessCounts, (QMap<int, int>{{100, 1}, {90, 1}}));
@@ -381,7 +381,7 @@ void TestDatasetComparison::duplicates()
     QCOMPARE(summary.duplicateRowCount, 2);
     QCOMPARE(summary.nonDuplicateRowCount, 3);
     // Without the added columns nothing is counted.
-    QCOMPARE(summarizeDuplicates(makeDataset(QStringLiteral("v;a")), 1).nonDuplicateRowCount, 0);
+    QCOMPARE(summarizeDuplicates(parseDataset(QStringLiteral("v;a")), 1).nonDuplicateRowCount, 0);
 }
 
 QTEST_GUILESS_MAIN(TestDatasetComparison)

@@ -10,7 +10,7 @@
 namespace
 {
 
-Dataset makeDataset(const QStringList &header, const QList<QStringList> &rows)
+Dataset makeExportDataset(const QStringList &header, const QList<QStringList> &rows)
 {
     Dataset dataset;
     dataset.setColumnCount(header.isEmpty() ? rows.first().size() : header.size());
@@ -99,7 +99,7 @@ void TestDatasetExport::toText()
     QFETCH(QList<QStringList>, rows);
     QFETCH(int, format);
     QFETCH(QString, text);
-    QCOMPARE(makeDataset(header, rows).toText(format), text);
+    QCOMPARE(makeExportDataset(header, rows).toText(format), text);
 }
 
 void TestDatasetExport::commaTextReadsBack()
@@ -111,7 +111,8 @@ void TestDatasetExport::commaTextReadsBack()
     QCOMPARE(Dataset().toText(0), QString());
 
     // The comma form is what the paste parser reads: awkward cells must survive the trip.
-    const Dataset original = makeDataset({}, {{"a,b", "\"q\"", "line\r\nbreak"}, {"", "x", ""}});
+    const Dataset original =
+        makeExportDataset({}, {{"a,b", "\"q\"", "line\r\nbreak"}, {"", "x", ""}});
     QString text = original.toText(0);
     QTextStream stream(&text, QIODevice::ReadOnly);
     const Dataset parsed(stream, QLatin1Char(','));
@@ -122,13 +123,13 @@ void TestDatasetExport::commaTextReadsBack()
 
 void TestDatasetExport::toHtml()
 {
-    const Dataset dataset = makeDataset({"A", "B"}, {{"1", "2"}});
+    const Dataset dataset = makeExportDataset({"A", "B"}, {{"1", "2"}});
     QCOMPARE(dataset.toHtml(),
              QStringLiteral("<html><head><meta charset=\"utf-8\"/></head><body><table><tbody>"
                             "<tr><th>A</th><th>B</th></tr><tr><td>1</td><td>2</td></tr>"
                             "</tbody></table></body></html>"));
     // Cell text and names are escaped so that they cannot inject markup.
-    const Dataset risky = makeDataset({"<b>"}, {{"a<script>&"}});
+    const Dataset risky = makeExportDataset({"<b>"}, {{"a<script>&"}});
     QCOMPARE(risky.toHtml(),
              QStringLiteral("<html><head><meta charset=\"utf-8\"/></head><body><table><tbody>"
                             "<tr><th>&lt;b&gt;</th></tr><tr><td>a&lt;script&gt;&amp;</td></tr>"
@@ -137,7 +138,7 @@ void TestDatasetExport::toHtml()
 
 void TestDatasetExport::toMimeData()
 {
-    const Dataset dataset = makeDataset({"A", "B"}, {{"1", "2"}});
+    const Dataset dataset = makeExportDataset({"A", "B"}, {{"1", "2"}});
     const std::unique_ptr<QMimeData> data(dataset.toMimeData(1));
     QCOMPARE(data->text(), QStringLiteral("A\tB\r\n1\t2"));
     QCOMPARE(data->data(QStringLiteral("text/csv")), QByteArray("A,B\r\n1,2"));

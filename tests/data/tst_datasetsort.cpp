@@ -14,7 +14,7 @@
 namespace
 {
 
-Dataset makeDataset(const QList<QStringList> &rows, const QStringList &header = {})
+Dataset makeSortDataset(const QList<QStringList> &rows, const QStringList &header = {})
 {
     Dataset dataset;
     dataset.setColumnCount(header.isEmpty() ? rows.value(0).size() : header.size());
@@ -25,12 +25,12 @@ Dataset makeDataset(const QList<QStringList> &rows, const QStringList &header = 
     return dataset;
 }
 
-Dataset singleColumn(const QStringList &values)
+Dataset columnToSort(const QStringList &values)
 {
     QList<QStringList> rows;
     for (const QString &value : values)
         rows.append(QStringList{value});
-    return makeDataset(rows);
+    return makeSortDataset(rows);
 }
 
 QStringList column(const Dataset &dataset, int c)
@@ -138,7 +138,7 @@ void TestDatasetSort::singleKey()
     QFETCH(bool, localeAware);
     QFETCH(QStringList, expected);
 
-    Dataset dataset = singleColumn(values);
+    Dataset dataset = columnToSort(values);
     dataset.sort({key}, dateFormats, false, 0, 0, localeAware, caseSensitive, intelligent);
     QCOMPARE(column(dataset, 0), expected);
 }
@@ -158,7 +158,7 @@ void TestDatasetSort::localeCollation()
     QFETCH(bool, caseSensitive);
     QFETCH(QStringList, expected);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    Dataset dataset = singleColumn({"z", "b", "A", "äb", "a", "B"});
+    Dataset dataset = columnToSort({"z", "b", "A", "äb", "a", "B"});
     dataset.sort({1}, {}, false, 0, 0, true, caseSensitive, false);
     QCOMPARE(column(dataset, 0), expected);
 }
@@ -167,14 +167,14 @@ void TestDatasetSort::mixedKeys()
 {
     // Column 1 ascending, then column 2 descending within equal values; the same column may
     // appear twice.
-    Dataset dataset = makeDataset({{"x", "1"}, {"y", "2"}, {"x", "3"}, {"y", "1"}, {"x", "20"}},
-                                  {"Name", "Value"});
+    Dataset dataset = makeSortDataset({{"x", "1"}, {"y", "2"}, {"x", "3"}, {"y", "1"}, {"x", "20"}},
+                                      {"Name", "Value"});
     dataset.sort({1, -2, 1}, dateFormats);
     QCOMPARE(column(dataset, 0), QStringList({"x", "x", "x", "y", "y"}));
     QCOMPARE(column(dataset, 1), QStringList({"20", "3", "1", "2", "1"}));
 
     // Without case, apple and Apple are equal on the first key and the second decides.
-    Dataset fruit = makeDataset({{"apple", "2"}, {"Apple", "1"}, {"banana", "0"}});
+    Dataset fruit = makeSortDataset({{"apple", "2"}, {"Apple", "1"}, {"banana", "0"}});
     fruit.sort({1, 2}, dateFormats, false, 0, 0, false, false, true);
     QCOMPARE(column(fruit, 0), QStringList({"Apple", "apple", "banana"}));
 }
@@ -230,7 +230,7 @@ void TestDatasetSort::adversarialNumericColumn()
     for (int r = 100; r < 1200; ++r)
         rows.append({pool.at(random.bounded(pool.size())), QString::number(r)});
 
-    Dataset dataset = makeDataset(rows);
+    Dataset dataset = makeSortDataset(rows);
     QString report;
     dataset.sort({key}, dateFormats, false, 0, 0, false, true, true, &report);
     QVERIFY(report.endsWith("as Numeric"));
@@ -268,7 +268,7 @@ void TestDatasetSort::adversarialNumericColumn()
     }
 
     // Deterministic: the same input sorts the same way again.
-    Dataset again = makeDataset(rows);
+    Dataset again = makeSortDataset(rows);
     again.sort({key}, dateFormats, false, 0, 0, false, true, true);
     QCOMPARE(column(again, 1), column(dataset, 1));
 }
@@ -302,7 +302,7 @@ void TestDatasetSort::ranks()
     QList<QStringList> rows;
     for (const QString &value : values)
         rows.append({value, QString()});
-    Dataset dataset = makeDataset(rows);
+    Dataset dataset = makeSortDataset(rows);
     dataset.sort({1}, dateFormats, true, rankType, 0, false, true, true);
     QCOMPARE(column(dataset, 1), expected);
 }
@@ -329,7 +329,7 @@ void TestDatasetSort::ranksInInterleavedGroups()
     QList<QStringList> withRank;
     for (QStringList row : rows)
         withRank.append(row << QString());
-    Dataset dataset = makeDataset(withRank);
+    Dataset dataset = makeSortDataset(withRank);
     dataset.sort({2}, dateFormats, true, RankMinimum, 1, false, false, true);
     QCOMPARE(column(dataset, 2), expected);
 }
@@ -366,7 +366,7 @@ void TestDatasetSort::report()
     QFETCH(QList<int>, keys);
     QFETCH(bool, intelligent);
     QFETCH(QString, expected);
-    Dataset dataset = makeDataset(rows, header);
+    Dataset dataset = makeSortDataset(rows, header);
     QString text;
     dataset.sort(keys, dateFormats, false, 0, 0, false, true, intelligent, &text);
     QCOMPARE(text, expected);
@@ -383,13 +383,13 @@ void TestDatasetSort::rowlessDatasetKeepsCaches()
     readAsDatesOrNumbersCached("1", "2", {}, {}, bothDates, dateA, dateB, true, bothNumbers, a, b);
     QVERIFY(bothNumbers);
 
-    Dataset empty = makeDataset({}, {"A"});
+    Dataset empty = makeSortDataset({}, {"A"});
     const Dataset before = empty;
     empty.sort({1}, dateFormats, true, 0, 0, false, true, true);
     QVERIFY(empty == before);
     QVERIFY(!valueReadingCachesEmpty());
 
-    Dataset dataset = singleColumn({"2", "1"});
+    Dataset dataset = columnToSort({"2", "1"});
     dataset.sort({1}, dateFormats);
     QVERIFY(valueReadingCachesEmpty());
 }
@@ -497,7 +497,7 @@ void TestDatasetSort::progressAndStop()
         if (addRank)
             rows.last().append(QString());
     }
-    Dataset data = makeDataset(rows);
+    Dataset data = makeSortDataset(rows);
     const Dataset before = data;
     QList<double> fractions;
     const ProgressCallback progress = [&](double fraction) {

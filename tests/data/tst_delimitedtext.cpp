@@ -10,7 +10,7 @@ Q_DECLARE_METATYPE(Rows)
 namespace
 {
 
-Rows rowsOf(const Dataset &dataset)
+Rows parsedRows(const Dataset &dataset)
 {
     Rows rows;
     for (int r = 0; r < dataset.rowCount(); ++r)
@@ -92,7 +92,7 @@ void TestDelimitedText::parse()
     QFETCH(QString, delimiter);
     QFETCH(Rows, rows);
     const Dataset dataset = ::parse(text, delimiter.at(0));
-    QCOMPARE(rowsOf(dataset), rows);
+    QCOMPARE(parsedRows(dataset), rows);
     QCOMPARE(dataset.columnCount(), rows.isEmpty() ? 0 : rows.first().size());
 }
 
@@ -126,7 +126,8 @@ void TestDelimitedText::flags()
     QFETCH(bool, flatten);
     QFETCH(bool, ignoreEmpty);
     QFETCH(Rows, rows);
-    QCOMPARE(rowsOf(::parse(text, QLatin1Char(','), skipRows, trim, flatten, ignoreEmpty)), rows);
+    QCOMPARE(parsedRows(::parse(text, QLatin1Char(','), skipRows, trim, flatten, ignoreEmpty)),
+             rows);
 }
 
 void TestDelimitedText::chunkBoundary()
@@ -135,12 +136,12 @@ void TestDelimitedText::chunkBoundary()
     // first chunk.
     const QString first = QString(2047, QLatin1Char('x'));
     const Dataset dataset = ::parse(first + QStringLiteral("\r\ny"));
-    QCOMPARE(rowsOf(dataset), (Rows{{first}, {"y"}}));
+    QCOMPARE(parsedRows(dataset), (Rows{{first}, {"y"}}));
 
     // A quoted field spanning chunks keeps its state.
     const QString longText = QString(5000, QLatin1Char('q'));
     const Dataset quoted = ::parse(QStringLiteral("\"%1,\n\",z").arg(longText));
-    QCOMPARE(rowsOf(quoted), (Rows{{longText + QStringLiteral(",\n"), "z"}}));
+    QCOMPARE(parsedRows(quoted), (Rows{{longText + QStringLiteral(",\n"), "z"}}));
 }
 
 void TestDelimitedText::resultShape()

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QList>
+#include <QMetaType>
 #include <QPair>
 #include <QString>
 #include <QUrl>
@@ -27,6 +28,8 @@ struct TestItem {
     int mode = 1;
     QString match = QStringLiteral("*.csv");
 };
+// Declared here once: test data tables hold lists of items.
+Q_DECLARE_METATYPE(TestItem)
 
 // Connections (start id, end id) of a test document.
 using TestLinks = QList<QPair<int, int>>;

@@ -14,8 +14,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-Q_DECLARE_METATYPE(TestItem)
-
 class TestBatchRun : public QObject
 {
     Q_OBJECT

@@ -15,7 +15,6 @@
 #include <QtTest>
 
 Q_DECLARE_METATYPE(CommandLineTextOptions)
-Q_DECLARE_METATYPE(TestItem)
 
 class TestCommandLineText : public QObject
 {

@@ -27,7 +27,7 @@
 namespace
 {
 
-const QChar US(0x1F);
+const QChar UnitSeparator(0x1F);
 
 // A document of the given version around the sections; version < 0 writes no version.
 QByteArray documentBytes(const QString &sections, int version = 86, const QString &meta = {})
@@ -419,7 +419,7 @@ private slots:
         QCOMPARE(caseSensitive->pendingVersion(), 77);
         Parameter *sortColumns = option(sort, "Columns");
         QVERIFY(sortColumns && sortColumns->hasPendingText());
-        QCOMPARE(sortColumns->pendingText(), QStringLiteral("2") + US + "a%5E1");
+        QCOMPARE(sortColumns->pendingText(), QStringLiteral("2") + UnitSeparator + "a%5E1");
     }
 
     // --- inputs and outputs ---------------------------------------------------------------
@@ -778,7 +778,7 @@ private slots:
         // Every item kind there is, with awkward texts: raw U+001F in a list, percent signs,
         // carets and non-ASCII letters.
         InputOptions inOptions;
-        inOptions.clipboardText = QString::fromUtf8("név,ß\n50%,a^b\n") + US + "x";
+        inOptions.clipboardText = QString::fromUtf8("név,ß\n50%,a^b\n") + UnitSeparator + "x";
         inOptions.fixedWidths = {10, 5, 20};
         inOptions.header = 2;
         inOptions.metaInfoText = QStringLiteral("$(FilePath)");
@@ -811,7 +811,7 @@ private slots:
         outOptions.excel.overwriteSheet = 0;
         auto *out = new OutputNode(20, FormatDelimited, "out", "/tmp/r {date}.csv", QString(),
                                    DelimiterTab, QChar('\t'), "UTF-16", "result", outOptions, "2",
-                                   "1" + QString(US) + "4", QString());
+                                   "1" + QString(UnitSeparator) + "4", QString());
         m_scene->addItem(out);
         m_scene->addItem(new Connection(transform, out));
 

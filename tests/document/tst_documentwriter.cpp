@@ -22,7 +22,7 @@ namespace K = DocumentKeys;
 namespace
 {
 
-const QString US(QChar(0x1F));
+const QString UnitSeparatorText(QChar(0x1F));
 
 // A transform with a few options of the kinds whose text form matters to the document.
 class OptionsTransform : public Transform
@@ -99,11 +99,11 @@ void TstDocumentWriter::valueForms()
     QCOMPARE(e.attribute("real"), QStringLiteral("1234567.8"));
     QCOMPARE(e.attribute("million"), QStringLiteral("1e%2B06"));
     QCOMPARE(e.attribute("half"), QStringLiteral("-0.5"));
-    QCOMPARE(e.attribute(K::PosV12), "120" + US + "-35.5");
+    QCOMPARE(e.attribute(K::PosV12), "120" + UnitSeparatorText + "-35.5");
     QCOMPARE(e.attribute(K::Pos), QStringLiteral("120^-35.5"));
     QVERIFY(!e.hasAttribute("one_empty"));
-    QCOMPARE(e.attribute("two_empty"), US);
-    QCOMPARE(e.attribute("ints"), "10" + US + "5" + US + "20");
+    QCOMPARE(e.attribute("two_empty"), UnitSeparatorText);
+    QCOMPARE(e.attribute("ints"), "10" + UnitSeparatorText + "5" + UnitSeparatorText + "20");
     QVERIFY(!e.hasAttribute("no_ints"));
     QVERIFY(!e.hasAttribute("invalid"));
     QCOMPARE(e.attribute("colour"), QStringLiteral("255%1F204%1F0"));
@@ -176,7 +176,8 @@ struct SmallScene {
         scene.addItem(transform);
 
         output = new OutputNode(3, FormatDelimited, QString(), "/tmp/out {date}.csv", QString(), 0,
-                                QChar(), "UTF-8", "out", OutputOptions(), "2", "0" + US + "5", "");
+                                QChar(), "UTF-8", "out", OutputOptions(), "2",
+                                "0" + UnitSeparatorText + "5", "");
         output->setPos(500, 0);
         scene.addItem(output);
 
@@ -218,8 +219,9 @@ void TstDocumentWriter::sceneStructure()
     QCOMPARE(input.attribute(K::Header), QStringLiteral("0"));
     QCOMPARE(input.attribute(K::HeaderPending), QStringLiteral("1"));
     QCOMPARE(input.attribute(K::CustomDelimiter), QStringLiteral("%2C"));
-    QCOMPARE(input.attribute(K::FixedWidths), "10" + US + "5" + US + "20");
-    QCOMPARE(input.attribute(K::PosV12), "120" + US + "-35.5");
+    QCOMPARE(input.attribute(K::FixedWidths),
+             "10" + UnitSeparatorText + "5" + UnitSeparatorText + "20");
+    QCOMPARE(input.attribute(K::PosV12), "120" + UnitSeparatorText + "-35.5");
     QCOMPARE(input.attribute(K::Pos), QStringLiteral("120^-35.5"));
     QCOMPARE(input.attribute(K::SchemaInUse), QStringLiteral("0"));
 
@@ -240,7 +242,7 @@ void TstDocumentWriter::sceneStructure()
     // The output was read from a document and never ran: its column options go back as read.
     const QDomElement output = root.firstChildElement(K::Outputs).firstChildElement(K::Output);
     QCOMPARE(output.attribute(K::MultiFileColumn), QStringLiteral("2"));
-    QCOMPARE(output.attribute(K::ExcelManualColFormats), "0" + US + "5");
+    QCOMPARE(output.attribute(K::ExcelManualColFormats), "0" + UnitSeparatorText + "5");
     QVERIFY(output.hasAttribute(K::JsonManualColTypes));
     QCOMPARE(output.attribute(K::JsonManualColTypes), QString());
     QCOMPARE(output.attribute(K::Path), QStringLiteral("%2Ftmp%2Fout%20%7Bdate%7D.csv"));
@@ -264,12 +266,13 @@ void TstDocumentWriter::rawSeparatorRoundTrip()
 {
     SmallScene s;
     Parameter *find = s.transform->transform()->parameter("Find");
-    const QString awkward = "a" + US + "b^c";
+    const QString awkward = "a" + UnitSeparatorText + "b^c";
     find->setValue(awkward);
-    s.transform->transform()->parameter("Columns")->setPendingText("2" + US + "1", 86);
+    s.transform->transform()->parameter("Columns")->setPendingText("2" + UnitSeparatorText + "1",
+                                                                   86);
 
     const QString text = documentText(&s.scene, QString(), QString(), false, BatchSettings());
-    QVERIFY(text.contains("2" + US + "1"));
+    QVERIFY(text.contains("2" + UnitSeparatorText + "1"));
     QVERIFY(!text.contains("&#x1f;", Qt::CaseInsensitive));
     QVERIFY(!text.contains("&#31;"));
 
@@ -282,7 +285,7 @@ void TstDocumentWriter::rawSeparatorRoundTrip()
                                        .firstChildElement(K::Parameters);
     for (QDomElement p = parameters.firstChildElement(); !p.isNull(); p = p.nextSiblingElement())
         values.insert(p.attribute(K::Name), p.attribute(K::Value));
-    QCOMPARE(values.value("Columns"), "2" + US + "1");
+    QCOMPARE(values.value("Columns"), "2" + UnitSeparatorText + "1");
 
     Parameter copy(*find);
     copy.setValue(QString());

@@ -75,12 +75,12 @@ namespace
 {
 
 // Counts what an editor reports to the panel.
-struct Reports {
+struct ColumnEditorReports {
     int valueChanged = 0;
     int interaction = 0;
 };
 
-void listen(ParameterWidget *editor, QObject *context, Reports &reports)
+void listenToColumnEditor(ParameterWidget *editor, QObject *context, ColumnEditorReports &reports)
 {
     ParameterWidgetReceivers receivers;
     receivers.valueChanged = [&reports](bool) { ++reports.valueChanged; };
@@ -171,8 +171,8 @@ void TstColumnEditors::loadingWritesNothing()
     ParameterWidget *editor = createOptionEditor(option, &parent);
     QVERIFY(editor);
     QCOMPARE(QString(editorWidget(editor)->metaObject()->className()), editorClass);
-    Reports reports;
-    listen(editor, &parent, reports);
+    ColumnEditorReports reports;
+    listenToColumnEditor(editor, &parent, reports);
     editor->updateFromParameter();
     editor->updateFromParameter();
     QCOMPARE(reports.valueChanged, 0);
@@ -212,8 +212,8 @@ void TstColumnEditors::unfinishedSourceWritesNothing()
     RecordingUndoHooks undo;
     QWidget parent;
     ParameterWidget *editor = createOptionEditor(option, &parent);
-    Reports reports;
-    listen(editor, &parent, reports);
+    ColumnEditorReports reports;
+    listenToColumnEditor(editor, &parent, reports);
     parent.show();
     QVERIFY(QTest::qWaitForWindowExposed(&parent));
     const QList<QWidget *> controls = editorWidget(editor)->findChildren<QWidget *>();
@@ -256,8 +256,8 @@ void TstColumnEditors::singleShowsNoneThenColumns()
     QVERIFY(!editor.hasNoneItem());
     QVERIFY(editor.columnBox()->isEnabled());
     RecordingUndoHooks undo;
-    Reports reports;
-    listen(&editor, &editor, reports);
+    ColumnEditorReports reports;
+    listenToColumnEditor(&editor, &editor, reports);
     editor.columnBox()->setCurrentIndex(4);
     QCOMPARE(ColumnRef::fromVariant(option.value()), m_source->ref(3));
     QCOMPARE(undo.steps, QStringList{"'Key column' change"});
@@ -282,8 +282,8 @@ void TstColumnEditors::singleTypeAheadWritesOnce()
     Parameter option(T::SingleColumn, "Key", "Key", m_source.get());
     SingleColumnFilteredParameterWidget editor(nullptr, &option);
     RecordingUndoHooks undo;
-    Reports reports;
-    listen(&editor, &editor, reports);
+    ColumnEditorReports reports;
+    listenToColumnEditor(&editor, &editor, reports);
     editor.show();
     QVERIFY(QTest::qWaitForWindowExposed(&editor));
     QVERIFY(!editor.interactionInProgress());
@@ -313,8 +313,8 @@ void TstColumnEditors::multipleWritesOncePerAction()
     editor.show();
     QVERIFY(QTest::qWaitForWindowExposed(&editor));
     RecordingUndoHooks undo;
-    Reports reports;
-    listen(&editor, &editor, reports);
+    ColumnEditorReports reports;
+    listenToColumnEditor(&editor, &editor, reports);
     ColumnsListWidget *list = editor.columnsList();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualItemRect(list->item(2)).center());
@@ -376,8 +376,8 @@ void TstColumnEditors::wandWritesOnceAfterApply()
     option.setValue(ColumnRef::listToVariant(refsOf(*m_source, {0})));
     MultipleColumnsParameterWidget editor(nullptr, &option);
     RecordingUndoHooks undo;
-    Reports reports;
-    listen(&editor, &editor, reports);
+    ColumnEditorReports reports;
+    listenToColumnEditor(&editor, &editor, reports);
     QString results;
     int applyClicks = 0;
     onModalDialog([&](MultipleColumnsSelectDialog *dialog) {
@@ -448,8 +448,8 @@ void TstColumnEditors::reorderMoves()
     for (int row : selected)
         editor.list()->item(row)->setSelected(true);
     RecordingUndoHooks undo;
-    Reports reports;
-    listen(&editor, &editor, reports);
+    ColumnEditorReports reports;
+    listenToColumnEditor(&editor, &editor, reports);
     QToolButton *pressed = button == "up"     ? editor.moveUpButton()
                            : button == "down" ? editor.moveDownButton()
                            : button == "top"  ? editor.moveTopButton()
@@ -526,8 +526,8 @@ void TstColumnEditors::reorderDragWritesOnceAndWaits()
     editor.show();
     QVERIFY(QTest::qWaitForWindowExposed(&editor));
     RecordingUndoHooks undo;
-    Reports reports;
-    listen(&editor, &editor, reports);
+    ColumnEditorReports reports;
+    listenToColumnEditor(&editor, &editor, reports);
     // A held button (a drag under way) makes processing wait.
     QWindow *window = editor.windowHandle();
     const QPoint at = editor.list()->viewport()->mapTo(&editor, QPoint(5, 5));

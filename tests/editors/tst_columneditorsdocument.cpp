@@ -9,6 +9,7 @@
 #include "transform/transform.h"
 #include "widgets/reorderlistwidget.h"
 
+#include "support/documentfiles.h"
 #include "support/quarrowprocess.h"
 #include "support/scenefixture.h"
 #include "support/scratchsettings.h"
@@ -39,13 +40,13 @@ private:
 namespace
 {
 
-const QString Fixtures = QStringLiteral(QUARROW_FIXTURES "/document/columneditors/");
+const QString ColumnEditorFixtures = QStringLiteral(QUARROW_FIXTURES "/document/columneditors/");
 
 // Writes the fixture document into `dir` with the three column options' texts.
-QString writeDocument(const QTemporaryDir &dir, const QString &remove, const QString &reorder,
-                      const QString &dedupe)
+QString writeColumnsDocument(const QTemporaryDir &dir, const QString &remove,
+                             const QString &reorder, const QString &dedupe)
 {
-    QFile in(Fixtures + QStringLiteral("chain.transform"));
+    QFile in(ColumnEditorFixtures + QStringLiteral("chain.transform"));
     if (!in.open(QIODevice::ReadOnly))
         return QString();
     QString text = QString::fromUtf8(in.readAll());
@@ -62,24 +63,9 @@ QString writeDocument(const QTemporaryDir &dir, const QString &remove, const QSt
     if (!out.open(QIODevice::WriteOnly))
         return QString();
     out.write(text.toUtf8());
-    QFile::copy(Fixtures + QStringLiteral("people.csv"),
+    QFile::copy(ColumnEditorFixtures + QStringLiteral("people.csv"),
                 dir.filePath(QStringLiteral("people.csv")));
     return path;
-}
-
-bool load(const QString &path, GraphScene *scene)
-{
-    QString notes, errorText, messages, locale;
-    BatchSettings batch;
-    bool autoRunOn = false, newer = false, pathsChanged = false;
-    return loadDocument(path, scene, notes, batch, autoRunOn, errorText, messages, newer, locale,
-                        pathsChanged);
-}
-
-bool save(const QString &path, GraphScene *scene)
-{
-    QString errorText;
-    return saveDocument(nullptr, scene, path, QString(), false, BatchSettings(), errorText);
 }
 
 Parameter *columnsOption(GraphScene *scene, const QString &transformName)
@@ -121,7 +107,7 @@ QStringList columnOptionTexts(const QString &path)
 }
 
 // Marks the transform as changed, as the panel does after an editor's write.
-void markChanged(GraphScene *scene, const QString &transformName)
+void markColumnsChanged(GraphScene *scene, const QString &transformName)
 {
     for (Node *node : scene->nodes(false)) {
         auto *item = dynamic_cast<TransformNode *>(node);
@@ -136,10 +122,10 @@ void TstColumnEditorsDocument::setThroughEditorsRunsFromCommandLine()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString path = writeDocument(dir, QString(), QString(), QString());
+    const QString path = writeColumnsDocument(dir, QString(), QString(), QString());
     QVERIFY(!path.isEmpty());
     SceneFixture fixture;
-    QVERIFY(load(path, fixture.scene()));
+    QVERIFY(loadDocumentFile(path, fixture.scene()));
     fixture.runAll();
     QWidget parent;
     parent.resize(400, 900);
@@ -156,7 +142,7 @@ void TstColumnEditorsDocument::setThroughEditorsRunsFromCommandLine()
     removeEditor->show();
     for (int row : {0, 1, 2})
         clickRow(removeEditor->columnsList(), row);
-    markChanged(fixture.scene(), QStringLiteral("Remove"));
+    markColumnsChanged(fixture.scene(), QStringLiteral("Remove"));
     fixture.runAll();
 
     // Reorder Cols: "age" first.
@@ -168,7 +154,7 @@ void TstColumnEditorsDocument::setThroughEditorsRunsFromCommandLine()
     QCOMPARE(reorderEditor->list()->count(), 3);
     reorderEditor->list()->item(2)->setSelected(true);
     reorderEditor->moveTopButton()->click();
-    markChanged(fixture.scene(), QStringLiteral("Reorder"));
+    markColumnsChanged(fixture.scene(), QStringLiteral("Reorder"));
     fixture.runAll();
 
     // Dedupe: keys "name" and "city", found through the filter.
@@ -183,11 +169,11 @@ void TstColumnEditorsDocument::setThroughEditorsRunsFromCommandLine()
     QCOMPARE(keys->item(1)->text(), QStringLiteral("name"));
     clickRow(keys, 1);
     clickRow(keys, 2);
-    markChanged(fixture.scene(), QStringLiteral("Dedupe"));
+    markColumnsChanged(fixture.scene(), QStringLiteral("Dedupe"));
     fixture.runAll();
 
     const QString saved = dir.filePath(QStringLiteral("saved.transform"));
-    QVERIFY(save(saved, fixture.scene()));
+    QVERIFY(saveDocumentFile(saved, fixture.scene()));
     QuarrowRunOptions options;
     options.workingDirectory = dir.path();
     options.home = dir.path();
@@ -214,10 +200,10 @@ void TstColumnEditorsDocument::unrunDocumentKeepsColumnOptions()
     // their document text. Every enabled control is tried; saving keeps each column option.
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString path = writeDocument(dir, QStringLiteral("4"), QStringLiteral("3&#31;1"),
-                                       QStringLiteral("2&#31;3"));
+    const QString path = writeColumnsDocument(dir, QStringLiteral("4"), QStringLiteral("3&#31;1"),
+                                              QStringLiteral("2&#31;3"));
     SceneFixture fixture;
-    QVERIFY(load(path, fixture.scene()));
+    QVERIFY(loadDocumentFile(path, fixture.scene()));
     QWidget parent;
     parent.resize(400, 900);
     parent.show();
@@ -241,7 +227,7 @@ void TstColumnEditorsDocument::unrunDocumentKeepsColumnOptions()
         }
     }
     const QString saved = dir.filePath(QStringLiteral("saved.transform"));
-    QVERIFY(save(saved, fixture.scene()));
+    QVERIFY(saveDocumentFile(saved, fixture.scene()));
     const QStringList before = columnOptionTexts(path);
     QCOMPARE(before.size(), 3);
     QCOMPARE(columnOptionTexts(saved), before);

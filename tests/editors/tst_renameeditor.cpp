@@ -6,6 +6,7 @@
 #include "widgets/delayedfilteredit.h"
 #include "widgets/focusselectlineedit.h"
 
+#include "support/clipboardtext.h"
 #include "support/recordingundohooks.h"
 #include "support/scratchsettings.h"
 #include "support/stubitem.h"
@@ -82,13 +83,6 @@ FocusSelectLineEdit *openNameEditor(RenameColumnsTableWidget *table, int row)
     table->setCurrentIndex(index);
     table->edit(index);
     return qobject_cast<FocusSelectLineEdit *>(table->cellWidget(row, 1));
-}
-
-void setClipboardText(const QString &text)
-{
-    auto *mime = new QMimeData;
-    mime->setText(text);
-    QApplication::clipboard()->setMimeData(mime);
 }
 
 } // namespace

@@ -90,13 +90,13 @@ private:
 namespace
 {
 
-struct Reports {
+struct RuleEditorReports {
     int valueChanged = 0;
     int startTimer = 0;
     int processNow = 0;
 };
 
-void listen(ParameterWidget *editor, QObject *context, Reports &reports)
+void listenToRuleEditor(ParameterWidget *editor, QObject *context, RuleEditorReports &reports)
 {
     ParameterWidgetReceivers receivers;
     receivers.valueChanged = [&reports](bool start) {
@@ -212,8 +212,8 @@ void TstRuleEditors::panelBuildsTheEditors()
     ParameterWidget *editor = createOptionEditor(option, &parent);
     QVERIFY(editor);
     QCOMPARE(QString(editorWidget(editor)->metaObject()->className()), editorClass);
-    Reports reports;
-    listen(editor, &parent, reports);
+    RuleEditorReports reports;
+    listenToRuleEditor(editor, &parent, reports);
     editor->updateFromParameter();
     editor->updateFromParameter();
     QCOMPARE(reports.valueChanged, 0);
@@ -479,8 +479,8 @@ void TstRuleEditors::verifyUncheckAllWritesOnce()
     option.setValue(verifyRulesToVariant(set));
     QWidget parent;
     auto *editor = new VerifyRulesParameterWidget(&parent, &option);
-    Reports reports;
-    listen(editor, &parent, reports);
+    RuleEditorReports reports;
+    listenToRuleEditor(editor, &parent, reports);
     RecordingUndoHooks undo;
     editor->uncheckButton()->click();
     QCOMPARE(undo.steps.size(), 1);
@@ -569,8 +569,8 @@ void TstRuleEditors::ifElseIfPlacement()
     option.setValue(ifRulesToVariant(rules));
     QWidget parent;
     auto *editor = new IfParameterWidget(&parent, &option);
-    Reports reports;
-    listen(editor, &parent, reports);
+    RuleEditorReports reports;
+    listenToRuleEditor(editor, &parent, reports);
     RecordingUndoHooks undo;
     if (selected >= 0)
         selectRow(editor->table(), selected);
@@ -760,8 +760,8 @@ void TstRuleEditors::uniqueApplyWritesOnce()
     Parameter option(T::Unique, "Column_Options", "Column options", m_source.get());
     QWidget parent;
     auto *editor = new UniqueParameterWidget(&parent, &option);
-    Reports reports;
-    listen(editor, &parent, reports);
+    RuleEditorReports reports;
+    listenToRuleEditor(editor, &parent, reports);
     editor->filterEdit()->setText(QStringLiteral("b"));
     editor->filterEdit()->flush();
     QVERIFY(editor->table()->isRowHidden(0));
@@ -953,8 +953,8 @@ void TstRuleEditors::scriptTypingAndEvaluate()
     Parameter option(T::Script, "Script", "Javascript", m_source.get());
     QWidget parent;
     auto *editor = new ScriptParameterWidget(&parent, &option);
-    Reports reports;
-    listen(editor, &parent, reports);
+    RuleEditorReports reports;
+    listenToRuleEditor(editor, &parent, reports);
     RecordingUndoHooks undo;
     editor->m_scriptEdit->setFocus();
     QTest::keyClicks(editor->m_scriptEdit, QStringLiteral("1+"));
@@ -979,8 +979,8 @@ void TstRuleEditors::scriptHideStoresNothingMore()
     Parameter option(T::Script, "Script", "Javascript", m_source.get());
     auto parent = std::make_unique<QWidget>();
     auto *editor = new ScriptParameterWidget(parent.get(), &option);
-    Reports reports;
-    listen(editor, parent.get(), reports);
+    RuleEditorReports reports;
+    listenToRuleEditor(editor, parent.get(), reports);
     parent->show();
     RecordingUndoHooks undo;
     editor->m_scriptEdit->setPlainText(QStringLiteral("2*3"));

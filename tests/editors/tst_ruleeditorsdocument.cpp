@@ -14,6 +14,7 @@
 #include "widgets/singlecolumnfilteredwidget.h"
 #include "widgets/verifyruleswidget.h"
 
+#include "support/documentfiles.h"
 #include "support/quarrowprocess.h"
 #include "support/scenefixture.h"
 #include "support/scratchsettings.h"
@@ -47,12 +48,12 @@ private:
 namespace
 {
 
-const QString Fixtures = QStringLiteral(QUARROW_FIXTURES "/document/ruleeditors/");
+const QString RuleEditorFixtures = QStringLiteral(QUARROW_FIXTURES "/document/ruleeditors/");
 const QStringList Outputs{"verify", "if", "unique", "split", "script"};
 
-QString writeDocument(const QTemporaryDir &dir)
+QString writeRulesDocument(const QTemporaryDir &dir)
 {
-    QFile in(Fixtures + QStringLiteral("chain.transform"));
+    QFile in(RuleEditorFixtures + QStringLiteral("chain.transform"));
     if (!in.open(QIODevice::ReadOnly))
         return QString();
     QString text = QString::fromUtf8(in.readAll());
@@ -65,23 +66,9 @@ QString writeDocument(const QTemporaryDir &dir)
     if (!out.open(QIODevice::WriteOnly))
         return QString();
     out.write(text.toUtf8());
-    QFile::copy(Fixtures + QStringLiteral("sales.csv"), dir.filePath(QStringLiteral("sales.csv")));
+    QFile::copy(RuleEditorFixtures + QStringLiteral("sales.csv"),
+                dir.filePath(QStringLiteral("sales.csv")));
     return path;
-}
-
-bool load(const QString &path, GraphScene *scene)
-{
-    QString notes, errorText, messages, locale;
-    BatchSettings batch;
-    bool autoRunOn = false, newer = false, pathsChanged = false;
-    return loadDocument(path, scene, notes, batch, autoRunOn, errorText, messages, newer, locale,
-                        pathsChanged);
-}
-
-bool save(const QString &path, GraphScene *scene)
-{
-    QString errorText;
-    return saveDocument(nullptr, scene, path, QString(), false, BatchSettings(), errorText);
 }
 
 TransformNode *transformItem(GraphScene *scene, const QString &name)
@@ -94,7 +81,7 @@ TransformNode *transformItem(GraphScene *scene, const QString &name)
     return nullptr;
 }
 
-Parameter *option(GraphScene *scene, const QString &transform, const QString &name)
+Parameter *ruleOption(GraphScene *scene, const QString &transform, const QString &name)
 {
     TransformNode *item = transformItem(scene, transform);
     return item ? item->transform()->parameter(name) : nullptr;
@@ -119,7 +106,7 @@ template <class Editor> Editor *editorOf(Parameter *option, QWidget *parent)
     return editor;
 }
 
-void markChanged(GraphScene *scene, const QString &name)
+void markRulesChanged(GraphScene *scene, const QString &name)
 {
     if (TransformNode *item = transformItem(scene, name))
         item->setStatus(StatusToDo, true);
@@ -158,13 +145,13 @@ void TstRuleEditorsDocument::setThroughEditorsRunsFromCommandLine()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString path = writeDocument(dir);
+    const QString path = writeRulesDocument(dir);
     QVERIFY(!path.isEmpty());
     QString saved = dir.filePath(QStringLiteral("saved.transform"));
     {
         SceneFixture fixture;
         GraphScene *scene = fixture.scene();
-        QVERIFY(load(path, scene));
+        QVERIFY(loadDocumentFile(path, scene));
         fixture.runAll();
         QWidget parent;
         parent.resize(600, 900);
@@ -173,7 +160,7 @@ void TstRuleEditorsDocument::setThroughEditorsRunsFromCommandLine()
 
         // Verify: Quantity is an integer of at least 0, an Error; rows with errors removed.
         auto *verify =
-            editorOf<VerifyRulesParameterWidget>(option(scene, "Verify", "Rules"), &parent);
+            editorOf<VerifyRulesParameterWidget>(ruleOption(scene, "Verify", "Rules"), &parent);
         QVERIFY(verify);
         VerifyRulesWidget *tree = verify->tree();
         QTreeWidgetItem *quantity = tree->columnsHeading()->child(3);
@@ -187,14 +174,15 @@ void TstRuleEditorsDocument::setThroughEditorsRunsFromCommandLine()
         value->setValue(1);
         value->setValue(0);
         qobject_cast<QComboBox *>(tree->itemWidget(minimum, 2))->setCurrentIndex(VerifyError);
-        option(scene, "Verify", "Keep_Remove_rows")->setValue(QStringLiteral("Remove rows with:"));
+        ruleOption(scene, "Verify", "Keep_Remove_rows")
+            ->setValue(QStringLiteral("Remove rows with:"));
         for (const char *name : {"No_Fail", "No_Info", "No_Warning"})
-            option(scene, "Verify", name)->setValue(false);
-        markChanged(scene, "Verify");
+            ruleOption(scene, "Verify", name)->setValue(false);
+        markRulesChanged(scene, "Verify");
 
         // If: IF Quantity > 5 THEN big, ELSE IF Product = Pear AND Region = South THEN
         // returned, ELSE small.
-        auto *ifEditor = editorOf<IfParameterWidget>(option(scene, "If", "If"), &parent);
+        auto *ifEditor = editorOf<IfParameterWidget>(ruleOption(scene, "If", "If"), &parent);
         QVERIFY(ifEditor);
         IfTableWidget *table = ifEditor->table();
         qobject_cast<SingleColumnFilteredWidget *>(table->cellWidget(0, 1))->setCurrentIndex(4);
@@ -219,29 +207,29 @@ void TstRuleEditorsDocument::setThroughEditorsRunsFromCommandLine()
         qobject_cast<QComboBox *>(table->cellWidget(3, 2))->setCurrentIndex(CompareEqual);
         typeInto(table->cellWidget(3, 3), "South");
         typeInto(table->cellWidget(4, 1), "returned");
-        markChanged(scene, "If");
+        markRulesChanged(scene, "If");
 
         // Unique: one row per Region, Quantity summed.
         auto *unique =
-            editorOf<UniqueParameterWidget>(option(scene, "Unique", "Column_Options"), &parent);
+            editorOf<UniqueParameterWidget>(ruleOption(scene, "Unique", "Column_Options"), &parent);
         QVERIFY(unique);
         unique->operationCombo()->setCurrentIndex(uniqueOperationIndex(UniqueKeepFirst));
         unique->applyButton()->click();
         unique->table()->optionCombo(0)->setCurrentIndex(uniqueOperationIndex(UniqueKeepUnique));
         unique->table()->optionCombo(3)->setCurrentIndex(uniqueOperationIndex(UniqueSum));
-        markChanged(scene, "Unique");
+        markRulesChanged(scene, "Unique");
 
         // Split Rows: once, before Price.
-        auto *split =
-            editorOf<SplitRowsParameterWidget>(option(scene, "Split_Rows", "Split_Rows"), &parent);
+        auto *split = editorOf<SplitRowsParameterWidget>(
+            ruleOption(scene, "Split_Rows", "Split_Rows"), &parent);
         QVERIFY(split);
         split->m_everyNColsRadioButton->click();
         split->m_startColComboBox->setCurrentIndex(3);
-        markChanged(scene, "Split_Rows");
+        markRulesChanged(scene, "Split_Rows");
 
         // Javascript: Price times Quantity, the variables inserted from the chooser.
         auto *script =
-            editorOf<ScriptParameterWidget>(option(scene, "Javascript", "Script"), &parent);
+            editorOf<ScriptParameterWidget>(ruleOption(scene, "Javascript", "Script"), &parent);
         QVERIFY(script);
         script->m_scriptEdit->setFocus();
         script->m_scriptEdit->selectAll();
@@ -250,11 +238,11 @@ void TstRuleEditorsDocument::setThroughEditorsRunsFromCommandLine()
         QTest::keyClicks(script->m_scriptEdit, " * ");
         script->m_columnValueComboBox->setCurrentIndex(4);
         QTest::keyClicks(script->m_scriptEdit, ";");
-        QCOMPARE(option(scene, "Javascript", "Script")->stringValue(),
+        QCOMPARE(ruleOption(scene, "Javascript", "Script")->stringValue(),
                  QStringLiteral("return $(Price) * $(Quantity);"));
-        markChanged(scene, "Javascript");
+        markRulesChanged(scene, "Javascript");
         fixture.runAll();
-        QVERIFY(save(saved, scene));
+        QVERIFY(saveDocumentFile(saved, scene));
     }
     // The Verify item ends in error (an Error fail): one item not up to date.
     QCOMPARE(runSaved(dir, saved, "first"), 1);
@@ -282,7 +270,7 @@ void TstRuleEditorsDocument::setThroughEditorsRunsFromCommandLine()
     {
         SceneFixture fixture;
         GraphScene *scene = fixture.scene();
-        QVERIFY(load(saved, scene));
+        QVERIFY(loadDocumentFile(saved, scene));
         fixture.runAll();
         Node *input = inputItem(scene);
         QVERIFY(input);
@@ -290,12 +278,12 @@ void TstRuleEditorsDocument::setThroughEditorsRunsFromCommandLine()
         QWidget parent;
         parent.show();
         auto *verify =
-            editorOf<VerifyRulesParameterWidget>(option(scene, "Verify", "Rules"), &parent);
+            editorOf<VerifyRulesParameterWidget>(ruleOption(scene, "Verify", "Rules"), &parent);
         QVERIFY(verify);
         QCOMPARE(verify->tree()->columnsHeading()->childCount(), 0);
         verify->tree()->datasetRuleRow(0)->setCheckState(0, Qt::Checked);
         saved = dir.filePath(QStringLiteral("again.transform"));
-        QVERIFY(save(saved, scene));
+        QVERIFY(saveDocumentFile(saved, scene));
     }
     QCOMPARE(runSaved(dir, saved, "second"), 1);
     QCOMPARE(readLines(dir.filePath("second/verify.csv")), verifyLines);

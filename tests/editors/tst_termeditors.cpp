@@ -11,6 +11,7 @@
 #include "widgets/lineeditwithinsertcontrolchars.h"
 #include "widgets/singlecolumnfilteredwidget.h"
 
+#include "support/clipboardtext.h"
 #include "support/recordingundohooks.h"
 #include "support/scratchsettings.h"
 #include "support/stubitem.h"
@@ -86,7 +87,7 @@ struct Writes {
     int count = 0;
 };
 
-void listen(ParameterWidget *editor, QObject *context, Writes &writes)
+void listenToTermEditor(ParameterWidget *editor, QObject *context, Writes &writes)
 {
     ParameterWidgetReceivers receivers;
     receivers.valueChanged = [&writes](bool) { ++writes.count; };
@@ -143,13 +144,6 @@ void selectRows(QTableWidget *table, const QList<int> &rows)
                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
-void setClipboardText(const QString &text)
-{
-    auto *mime = new QMimeData;
-    mime->setText(text);
-    QApplication::clipboard()->setMimeData(mime);
-}
-
 // "column index|operator|value" per term; "*" for the null column, "?" for another one.
 QStringList termTexts(const FilterTerms &filter, const StubItem &source)
 {
@@ -202,7 +196,7 @@ void TstTermEditors::sortLevelsReadBack()
     auto *editor = makeEditor<SortColumnsParameterWidget>(option, &parent);
     QVERIFY(editor);
     Writes writes;
-    listen(editor, &parent, writes);
+    listenToTermEditor(editor, &parent, writes);
     RecordingUndoHooks undo;
     QVERIFY(editor->addButton()->isEnabled());
     editor->addButton()->click();
@@ -255,7 +249,7 @@ void TstTermEditors::sortDeleteNeedsWholeRows()
         {{m_source->ref(0), true}, {m_source->ref(1), true}, {m_source->ref(2), false}}));
     SortColumnsParameterWidget editor(nullptr, &option);
     Writes writes;
-    listen(&editor, &editor, writes);
+    listenToTermEditor(&editor, &editor, writes);
     RecordingUndoHooks undo;
     // A selection inside some columns of a row is no row: the key does nothing.
     editor.table()->setCurrentCell(1, 1, QItemSelectionModel::NoUpdate);
@@ -316,7 +310,7 @@ void TstTermEditors::sortKeepsLevelsItCannotShow()
     QWidget parent;
     auto *editor = makeEditor<SortColumnsParameterWidget>(option, &parent);
     Writes writes;
-    listen(editor, &parent, writes);
+    listenToTermEditor(editor, &parent, writes);
     QCOMPARE(editor->table()->rowCount(), 2);
     SingleColumnFilteredWidget *first = chooserAt(editor->table(), 0);
     QCOMPARE(first->itemText(first->currentIndex()), QStringLiteral("Gone (missing)"));
@@ -421,7 +415,7 @@ void TstTermEditors::filterPaste()
     option.setValue(filterTermsToVariant(filterOf(terms)));
     FilterColumnsParameterWidget editor(nullptr, &option);
     Writes writes;
-    listen(&editor, &editor, writes);
+    listenToTermEditor(&editor, &editor, writes);
     RecordingUndoHooks undo;
     setClipboardText(text);
     editor.pasteButton()->click();
@@ -451,7 +445,7 @@ void TstTermEditors::filterPasteBadText()
     option.setValue(filterTermsToVariant(filterOf({})));
     FilterColumnsParameterWidget editor(nullptr, &option);
     Writes writes;
-    listen(&editor, &editor, writes);
+    listenToTermEditor(&editor, &editor, writes);
     setClipboardText(text);
     editor.pasteButton()->click();
     QCOMPARE(option.filterTerms().terms.size(), added);
@@ -533,7 +527,7 @@ void TstTermEditors::filterKeepRemoveOneWrite()
         filterTermsToVariant(filterOf({ColumnCondition(m_source->ref(0), 1, "North")})));
     FilterColumnsParameterWidget editor(nullptr, &option);
     Writes writes;
-    listen(&editor, &editor, writes);
+    listenToTermEditor(&editor, &editor, writes);
     RecordingUndoHooks undo;
     QCOMPARE(editor.summaryLabel()->text(), QStringLiteral("Keep (A = 'North')"));
     editor.keepCombo()->setCurrentIndex(1);
@@ -626,7 +620,7 @@ void TstTermEditors::filterCellEditorsWriteOncePerChange()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     Writes writes;
-    listen(editor, &window, writes);
+    listenToTermEditor(editor, &window, writes);
     RecordingUndoHooks undo;
     FilterColumnsTableWidget *table = editor->table();
     switch (column) {
@@ -738,7 +732,7 @@ void TstTermEditors::replaceEditsWriteOnce()
     option.setValue(replaceTermsToVariant({{1, "a", "b"}, {2, "c", "d"}, {0, "e", "f"}}));
     ReplaceTermsParameterWidget editor(nullptr, &option);
     Writes writes;
-    listen(&editor, &editor, writes);
+    listenToTermEditor(&editor, &editor, writes);
     RecordingUndoHooks undo;
     editor.table()->setCurrentCell(1, 0, QItemSelectionModel::NoUpdate);
     editor.table()->setRangeSelected(QTableWidgetSelectionRange(1, 0, 1, 1), true);

@@ -12,6 +12,8 @@
 #include "transform/transform.h"
 #include "widgets/singlecolumnfilteredwidget.h"
 
+#include "support/clipboardtext.h"
+#include "support/documentfiles.h"
 #include "support/quarrowprocess.h"
 #include "support/scenefixture.h"
 #include "support/scratchsettings.h"
@@ -50,11 +52,11 @@ private:
 namespace
 {
 
-const QString Fixtures = QStringLiteral(QUARROW_FIXTURES "/document/termeditors/");
+const QString TermEditorFixtures = QStringLiteral(QUARROW_FIXTURES "/document/termeditors/");
 
-QString writeDocument(const QTemporaryDir &dir, const QMap<QString, QString> &values)
+QString writeTermsDocument(const QTemporaryDir &dir, const QMap<QString, QString> &values)
 {
-    QFile in(Fixtures + QStringLiteral("chain.transform"));
+    QFile in(TermEditorFixtures + QStringLiteral("chain.transform"));
     if (!in.open(QIODevice::ReadOnly))
         return QString();
     QString text = QString::fromUtf8(in.readAll());
@@ -68,7 +70,8 @@ QString writeDocument(const QTemporaryDir &dir, const QMap<QString, QString> &va
     if (!out.open(QIODevice::WriteOnly))
         return QString();
     out.write(text.toUtf8());
-    QFile::copy(Fixtures + QStringLiteral("sales.csv"), dir.filePath(QStringLiteral("sales.csv")));
+    QFile::copy(TermEditorFixtures + QStringLiteral("sales.csv"),
+                dir.filePath(QStringLiteral("sales.csv")));
     return path;
 }
 
@@ -76,21 +79,6 @@ QMap<QString, QString> emptyOptions()
 {
     return {{"SORT", ""},    {"FILTER", "1&#31;0"}, {"RENAME", ""},
             {"REPLACE", ""}, {"PIVOT_ROWS", ""},    {"PIVOT_COLUMNS", ""}};
-}
-
-bool load(const QString &path, GraphScene *scene)
-{
-    QString notes, errorText, messages, locale;
-    BatchSettings batch;
-    bool autoRunOn = false, newer = false, pathsChanged = false;
-    return loadDocument(path, scene, notes, batch, autoRunOn, errorText, messages, newer, locale,
-                        pathsChanged);
-}
-
-bool save(const QString &path, GraphScene *scene)
-{
-    QString errorText;
-    return saveDocument(nullptr, scene, path, QString(), false, BatchSettings(), errorText);
 }
 
 TransformNode *item(GraphScene *scene, const QString &transformName)
@@ -103,23 +91,16 @@ TransformNode *item(GraphScene *scene, const QString &transformName)
     return nullptr;
 }
 
-Parameter *option(GraphScene *scene, const QString &transformName, const QString &name)
+Parameter *termOption(GraphScene *scene, const QString &transformName, const QString &name)
 {
     TransformNode *found = item(scene, transformName);
     return found ? found->transform()->parameter(name) : nullptr;
 }
 
-void markChanged(GraphScene *scene, const QString &transformName)
+void markTermsChanged(GraphScene *scene, const QString &transformName)
 {
     if (TransformNode *found = item(scene, transformName))
         found->setStatus(StatusToDo, true);
-}
-
-void setClipboardText(const QString &text)
-{
-    auto *mime = new QMimeData;
-    mime->setText(text);
-    QApplication::clipboard()->setMimeData(mime);
 }
 
 QStringList runAndRead(const QTemporaryDir &dir, const QString &document, const QString &alias)
@@ -151,16 +132,16 @@ void TstTermEditorsDocument::setThroughEditorsRunsFromCommandLine()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString path = writeDocument(dir, emptyOptions());
+    const QString path = writeTermsDocument(dir, emptyOptions());
     QVERIFY(!path.isEmpty());
     SceneFixture fixture;
     GraphScene *scene = fixture.scene();
-    QVERIFY(load(path, scene));
+    QVERIFY(loadDocumentFile(path, scene));
     fixture.runAll();
     QWidget parent;
 
     // Sort: Region ascending, then Qty descending.
-    Parameter *sort = option(scene, "Sort", "Columns");
+    Parameter *sort = termOption(scene, "Sort", "Columns");
     QVERIFY(sort);
     auto *sortEditor =
         dynamic_cast<SortColumnsParameterWidget *>(createOptionEditor(*sort, &parent));
@@ -170,11 +151,11 @@ void TstTermEditorsDocument::setThroughEditorsRunsFromCommandLine()
     qobject_cast<SingleColumnFilteredWidget *>(sortEditor->table()->cellWidget(1, 0))
         ->setCurrentIndex(2);
     qobject_cast<QComboBox *>(sortEditor->table()->cellWidget(1, 1))->setCurrentIndex(1);
-    markChanged(scene, "Sort");
+    markTermsChanged(scene, "Sort");
     fixture.runAll();
 
     // Filter: keep the North rows, pasted as text.
-    Parameter *filter = option(scene, "Filter", "Columns");
+    Parameter *filter = termOption(scene, "Filter", "Columns");
     auto *filterEditor =
         dynamic_cast<FilterColumnsParameterWidget *>(createOptionEditor(*filter, &parent));
     QVERIFY(filterEditor);
@@ -182,33 +163,33 @@ void TstTermEditorsDocument::setThroughEditorsRunsFromCommandLine()
     setClipboardText(QStringLiteral("1,1,North"));
     filterEditor->pasteButton()->click();
     filterEditor->keepCombo()->setCurrentIndex(0);
-    markChanged(scene, "Filter");
+    markTermsChanged(scene, "Filter");
     fixture.runAll();
 
     // Rename Cols: prefix every name with "s_".
-    Parameter *rename = option(scene, "Rename_Cols", "RenameColumns");
+    Parameter *rename = termOption(scene, "Rename_Cols", "RenameColumns");
     auto *renameEditor =
         dynamic_cast<RenameColumnsParameterWidget *>(createOptionEditor(*rename, &parent));
     QVERIFY(renameEditor);
     QCOMPARE(renameEditor->table()->rowCount(), 3);
     QString example;
     QCOMPARE(renameEditor->table()->addPrefixSuffix(true, "s_", false, true, example), 3);
-    markChanged(scene, "Rename_Cols");
+    markTermsChanged(scene, "Rename_Cols");
     fixture.runAll();
 
     // Replace: apple becomes Apple.
-    Parameter *replace = option(scene, "Replace_Multi", "Replace");
+    Parameter *replace = termOption(scene, "Replace_Multi", "Replace");
     auto *replaceEditor =
         dynamic_cast<ReplaceTermsParameterWidget *>(createOptionEditor(*replace, &parent));
     QVERIFY(replaceEditor);
     replaceEditor->clearButton()->click();
     setClipboardText(QStringLiteral("1,apple,Apple"));
     replaceEditor->pasteButton()->click();
-    markChanged(scene, "Replace_Multi");
+    markTermsChanged(scene, "Replace_Multi");
 
     // Pivot: products across, regions down.
-    Parameter *pivotRows = option(scene, "Pivot", "Rows");
-    Parameter *pivotColumns = option(scene, "Pivot", "Columns");
+    Parameter *pivotRows = termOption(scene, "Pivot", "Rows");
+    Parameter *pivotColumns = termOption(scene, "Pivot", "Columns");
     auto *rowsEditor =
         dynamic_cast<SortColumnsParameterWidget *>(createOptionEditor(*pivotRows, &parent));
     auto *columnsEditor =
@@ -218,11 +199,11 @@ void TstTermEditorsDocument::setThroughEditorsRunsFromCommandLine()
     qobject_cast<SingleColumnFilteredWidget *>(rowsEditor->table()->cellWidget(0, 0))
         ->setCurrentIndex(1);
     columnsEditor->addButton()->click();
-    markChanged(scene, "Pivot");
+    markTermsChanged(scene, "Pivot");
     fixture.runAll();
 
     const QString saved = dir.filePath(QStringLiteral("saved.transform"));
-    QVERIFY(save(saved, scene));
+    QVERIFY(saveDocumentFile(saved, scene));
     QCOMPARE(runAndRead(dir, saved, "result"),
              (QStringList{"s_Region,s_Product,s_Qty", "North,pear,20", "North,Apple,15",
                           "North,Apple,5"}));
@@ -242,11 +223,11 @@ void TstTermEditorsDocument::filterSwitchedToRemoveBeforeRunning()
     values["REPLACE"] = "0&#31;zzz&#31;y";
     values["PIVOT_ROWS"] = "2";
     values["PIVOT_COLUMNS"] = "1";
-    const QString path = writeDocument(dir, values);
+    const QString path = writeTermsDocument(dir, values);
     SceneFixture fixture;
     GraphScene *scene = fixture.scene();
-    QVERIFY(load(path, scene));
-    Parameter *filter = option(scene, "Filter", "Columns");
+    QVERIFY(loadDocumentFile(path, scene));
+    Parameter *filter = termOption(scene, "Filter", "Columns");
     QVERIFY(filter);
     QWidget parent;
     auto *editor =
@@ -263,7 +244,7 @@ void TstTermEditorsDocument::filterSwitchedToRemoveBeforeRunning()
     QVERIFY(!editor->sourceReady());
     editor->keepCombo()->setCurrentIndex(1);
     const QString saved = dir.filePath(QStringLiteral("saved.transform"));
-    QVERIFY(save(saved, scene));
+    QVERIFY(saveDocumentFile(saved, scene));
     QCOMPARE(runAndRead(dir, saved, "result"),
              (QStringList{"Region,Product,Qty", "East,apple,7", "South,pear,12"}));
 }

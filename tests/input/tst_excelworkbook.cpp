@@ -22,8 +22,6 @@
 #include <csignal>
 #include <sys/resource.h>
 
-using namespace xlsxfixture;
-
 namespace
 {
 
@@ -72,7 +70,7 @@ public:
     }
 };
 
-Dataset table(const QStringList &header, const QList<QStringList> &rows)
+Dataset workbookTable(const QStringList &header, const QList<QStringList> &rows)
 {
     Dataset d;
     d.setColumnCount(header.size());
@@ -228,7 +226,8 @@ void TstExcelWorkbook::readSheet()
     QStringList escapedShared;
     for (const QString &s : shared)
         escapedShared << s.toHtmlEscaped();
-    QVERIFY(writeZip(file, workbookParts(names, bodies, escapedShared, date1904, {{0, linkRel}})));
+    QVERIFY(xlsxfixture::writeZip(
+        file, xlsxfixture::workbookParts(names, bodies, escapedShared, date1904, {{0, linkRel}})));
     const ReadResult r = readBack(file, sheet, ignoredRows, ignoreHidden);
     QVERIFY2(r.ok, qPrintable(r.error));
     QCOMPARE(r.rows, expected);
@@ -260,8 +259,9 @@ void TstExcelWorkbook::numberInLocale()
     QFETCH(QString, locale);
     QFETCH(QString, expected);
     const QString file = path("n.xlsx");
-    QVERIFY(writeZip(file,
-                     workbookParts({"S"}, {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1234.5</v></c>"
+    QVERIFY(xlsxfixture::writeZip(
+        file,
+        xlsxfixture::workbookParts({"S"}, {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1234.5</v></c>"
                                            "<c r=\"B1\"><v>-1000000</v></c></row></sheetData>"})));
     QLocale::setDefault(QLocale(locale));
     Dataset d;
@@ -305,24 +305,24 @@ void TstExcelWorkbook::badPackage()
         f.write(kind == "text" ? "a,b\n1,2\n" : "");
     } else if (kind == "truncated") {
         const QString whole = path("whole.xlsx");
-        QVERIFY(writeZip(whole, workbookParts({"S"}, {cell})));
+        QVERIFY(xlsxfixture::writeZip(whole, xlsxfixture::workbookParts({"S"}, {cell})));
         QFile in(whole);
         QVERIFY(in.open(QIODevice::ReadOnly));
         QFile out(file);
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(in.readAll().left(int(in.size() / 2)));
     } else if (kind == "dtd") {
-        Parts parts = workbookParts({"S"}, {cell});
+        xlsxfixture::Parts parts = xlsxfixture::workbookParts({"S"}, {cell});
         parts[0].second =
             "<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY a \"aaaa\"><!ENTITY b \"&a;&a;&a;\">]>"
             "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
             "<sheetData><row r=\"1\"><c r=\"A1\" "
             "t=\"inlineStr\"><is><t>&b;</t></is></c></row></sheetData></worksheet>";
-        QVERIFY(writeZip(file, parts));
+        QVERIFY(xlsxfixture::writeZip(file, parts));
     } else if (kind == "crc") {
         // The sheet part stored as it is, then one digit changed behind libzip's back: only
         // the checksum at the end of the part tells.
-        const Parts parts = workbookParts(
+        const xlsxfixture::Parts parts = xlsxfixture::workbookParts(
             {"S"}, {"<sheetData><row r=\"1\"><c r=\"A1\"><v>424242</v></c></row></sheetData>"});
         int code = 0;
         zip_t *z = zip_open(QFile::encodeName(file).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
@@ -344,42 +344,43 @@ void TstExcelWorkbook::badPackage()
         f.seek(0);
         f.write(bytes);
     } else if (kind == "bomb") {
-        QVERIFY(writeZip(file, workbookParts({"S"}, {cell + QByteArray(20 << 20, ' ')})));
+        QVERIFY(xlsxfixture::writeZip(
+            file, xlsxfixture::workbookParts({"S"}, {cell + QByteArray(20 << 20, ' ')})));
     } else if (kind == "strings") {
-        Parts parts = workbookParts({"S"}, {cell}, {"x"});
+        xlsxfixture::Parts parts = xlsxfixture::workbookParts({"S"}, {cell}, {"x"});
         for (auto &p : parts) {
             if (p.first == "xl/sharedStrings.xml")
                 p.second.replace("uniqueCount=\"1\"", "uniqueCount=\"2000000000\"");
         }
-        QVERIFY(writeZip(file, parts));
+        QVERIFY(xlsxfixture::writeZip(file, parts));
     } else if (kind == "row") {
-        QVERIFY(writeZip(
-            file, workbookParts(
+        QVERIFY(xlsxfixture::writeZip(
+            file, xlsxfixture::workbookParts(
                       {"S"}, {"<sheetData><row r=\"1048577\"><c><v>1</v></c></row></sheetData>"})));
     } else if (kind == "link") {
-        QVERIFY(writeZip(
-            file, workbookParts(
+        QVERIFY(xlsxfixture::writeZip(
+            file, xlsxfixture::workbookParts(
                       {"S"},
                       {cell +
                        "<hyperlinks><hyperlink ref=\"A1:XFD1048576\" r:id=\"rIdL\"/></hyperlinks>"},
                       {}, false, {{0, linkRel}})));
     } else if (kind == "sstindex") {
-        QVERIFY(writeZip(
+        QVERIFY(xlsxfixture::writeZip(
             file,
-            workbookParts(
+            xlsxfixture::workbookParts(
                 {"S"},
                 {"<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>5</v></c></row></sheetData>"},
                 {"x"})));
     } else if (kind == "range") {
-        QVERIFY(writeZip(
+        QVERIFY(xlsxfixture::writeZip(
             file,
-            workbookParts(
+            xlsxfixture::workbookParts(
                 {"S"}, {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
                         "<row r=\"1048576\"><c r=\"Z1048576\"><v>1</v></c></row></sheetData>"})));
         resetGraphGlobals();
         setMemoryUsageReader([] { return 3.9; });
     } else if (kind == "nosheet") {
-        QVERIFY(writeZip(file, workbookParts({"S"}, {cell})));
+        QVERIFY(xlsxfixture::writeZip(file, xlsxfixture::workbookParts({"S"}, {cell})));
         sheet = "nope";
     }
     const ReadResult r = readBack(file, sheet);
@@ -395,10 +396,10 @@ void TstExcelWorkbook::badPackage()
 void TstExcelWorkbook::writeNewWorkbook()
 {
     const QString file = path("new.xlsx");
-    const Dataset d =
-        table({"n", "d", "b", "t", "link", "f", "time", ""},
-              {{"1234.5", "2024-02-29", "TRUE", "007", "http://q.org/x", " =1+2", "13:45:10", "x"},
-               {"abc", "not a date", "maybe", "<&>", "", "plain", "25:99", ""}});
+    const Dataset d = workbookTable(
+        {"n", "d", "b", "t", "link", "f", "time", ""},
+        {{"1234.5", "2024-02-29", "TRUE", "007", "http://q.org/x", " =1+2", "13:45:10", "x"},
+         {"abc", "not a date", "maybe", "<&>", "", "plain", "25:99", ""}});
     const QMap<int, ExcelFormat> formats{{0, ExcelNumber}, {1, ExcelDate},      {2, ExcelBoolean},
                                          {3, ExcelText},   {4, ExcelHyperlink}, {5, ExcelFormula},
                                          {6, ExcelTime}};
@@ -407,9 +408,9 @@ void TstExcelWorkbook::writeNewWorkbook()
                              {{1, "yyyy-MM-dd"}}, true, &error),
              qPrintable(error));
 
-    const QMap<QString, Entry> entries = readZip(file);
+    const QMap<QString, xlsxfixture::Entry> entries = xlsxfixture::readZip(file);
     QVERIFY(!entries.isEmpty());
-    QCOMPARE(unparsedPart(entries), QString());
+    QCOMPARE(xlsxfixture::unparsedPart(entries), QString());
     QCOMPARE(entries.value("[Content_Types].xml").data.count("/xl/worksheets/sheet1.xml"), 1);
     QCOMPARE(entries.value("xl/workbook.xml").data.count("<sheet "), 1);
     QCOMPARE(entries.value("xl/_rels/workbook.xml.rels").data.count("worksheets/sheet1.xml"), 1);
@@ -427,22 +428,22 @@ void TstExcelWorkbook::writeNewWorkbook()
 void TstExcelWorkbook::writeIntoExistingKeepsOtherParts()
 {
     const QString file = path("book.xlsx");
-    QVERIFY(writeZip(
-        file,
-        workbookParts({"Alpha", "Target", "Omega"},
-                      {"<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row></sheetData>",
-                       "<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>1</v></c><c "
-                       "r=\"B1\"><v>9</v></c></row></sheetData>"
-                       "<hyperlinks><hyperlink ref=\"B1\" r:id=\"rIdL\"/></hyperlinks><pageMargins "
-                       "left=\"1\" right=\"1\" top=\"1\" bottom=\"1\" header=\"0\" footer=\"0\"/>",
-                       "<sheetData><row r=\"1\"><c r=\"A1\"><v>3</v></c></row></sheetData>"},
-                      {"a", "old"}, false, {{1, linkRel}})));
+    QVERIFY(xlsxfixture::writeZip(
+        file, xlsxfixture::workbookParts(
+                  {"Alpha", "Target", "Omega"},
+                  {"<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row></sheetData>",
+                   "<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>1</v></c><c "
+                   "r=\"B1\"><v>9</v></c></row></sheetData>"
+                   "<hyperlinks><hyperlink ref=\"B1\" r:id=\"rIdL\"/></hyperlinks><pageMargins "
+                   "left=\"1\" right=\"1\" top=\"1\" bottom=\"1\" header=\"0\" footer=\"0\"/>",
+                   "<sheetData><row r=\"1\"><c r=\"A1\"><v>3</v></c></row></sheetData>"},
+                  {"a", "old"}, false, {{1, linkRel}})));
     {
         // A calculation chain naming a formula of the sheet that is rewritten.
-        Parts parts;
-        const QMap<QString, Entry> made = readZip(file);
+        xlsxfixture::Parts parts;
+        const QMap<QString, xlsxfixture::Entry> made = xlsxfixture::readZip(file);
         for (auto it = made.begin(); it != made.end(); ++it)
-            addPart(parts, it.key(), it.value().data);
+            xlsxfixture::addPart(parts, it.key(), it.value().data);
         for (auto &p : parts) {
             if (p.first == "xl/_rels/workbook.xml.rels")
                 p.second.replace(
@@ -457,14 +458,15 @@ void TstExcelWorkbook::writeIntoExistingKeepsOtherParts()
                     "ContentType=\"application/"
                     "vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml\"/></Types>");
         }
-        addPart(parts, "xl/calcChain.xml",
-                "<?xml version=\"1.0\"?><calcChain "
-                "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><c r=\"B1\" "
-                "i=\"2\"/></calcChain>");
-        QVERIFY(writeZip(file, parts));
+        xlsxfixture::addPart(
+            parts, "xl/calcChain.xml",
+            "<?xml version=\"1.0\"?><calcChain "
+            "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><c r=\"B1\" "
+            "i=\"2\"/></calcChain>");
+        QVERIFY(xlsxfixture::writeZip(file, parts));
     }
-    const QMap<QString, Entry> before = readZip(file);
-    const Dataset d = table({"x", "y"}, {{"1", "new"}});
+    const QMap<QString, xlsxfixture::Entry> before = xlsxfixture::readZip(file);
+    const Dataset d = workbookTable({"x", "y"}, {{"1", "new"}});
     QString error;
     // Overwrite the sheet, then add one.
     QVERIFY2(writeExcelSheet(FormatExcelXlsx, file, "Target", true, false, d, {{0, ExcelNumber}},
@@ -473,9 +475,9 @@ void TstExcelWorkbook::writeIntoExistingKeepsOtherParts()
     QVERIFY2(writeExcelSheet(FormatExcelXlsx, file, "Added", true, false, d, {}, {}, false, &error),
              qPrintable(error));
 
-    const QMap<QString, Entry> after = readZip(file);
+    const QMap<QString, xlsxfixture::Entry> after = xlsxfixture::readZip(file);
     QVERIFY(!after.isEmpty());
-    QCOMPARE(unparsedPart(after), QString());
+    QCOMPARE(xlsxfixture::unparsedPart(after), QString());
     const QStringList changed{"xl/worksheets/sheet2.xml", "xl/styles.xml", "xl/workbook.xml",
                               "xl/_rels/workbook.xml.rels", "[Content_Types].xml"};
     QVERIFY(!after.contains("xl/calcChain.xml"));
@@ -511,17 +513,21 @@ void TstExcelWorkbook::appendBelowLastRow()
     for (int r = 1; r <= 10; ++r)
         rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) +
                 "\"><f>ROW()</f><v>" + QByteArray::number(r) + "</v></c></row>";
-    QVERIFY(writeZip(file, workbookParts({"S"}, {rows + "</sheetData>"})));
+    QVERIFY(
+        xlsxfixture::writeZip(file, xlsxfixture::workbookParts({"S"}, {rows + "</sheetData>"})));
     QString error;
-    QVERIFY2(writeExcelSheet(FormatExcelXlsx, file, "S", true, true, table({"h"}, {{"11"}, {"12"}}),
-                             {{0, ExcelNumber}}, {}, false, &error),
+    QVERIFY2(writeExcelSheet(FormatExcelXlsx, file, "S", true, true,
+                             workbookTable({"h"}, {{"11"}, {"12"}}), {{0, ExcelNumber}}, {}, false,
+                             &error),
              qPrintable(error));
     const ReadResult r = readBack(file, "S");
     QCOMPARE(r.rows.size(), 12);
     QCOMPARE(r.rows.at(9), QString("10"));
     QCOMPARE(r.rows.at(10), QString("11"));
     // The old rows are kept as they were, formulas included.
-    QCOMPARE(readZip(file).value("xl/worksheets/sheet1.xml").data.count("<f>ROW()</f>"), 10);
+    QCOMPARE(
+        xlsxfixture::readZip(file).value("xl/worksheets/sheet1.xml").data.count("<f>ROW()</f>"),
+        10);
 }
 
 void TstExcelWorkbook::unloadableWorkbookStaysUntouched()
@@ -532,8 +538,8 @@ void TstExcelWorkbook::unloadableWorkbookStaysUntouched()
     f.write("PK\x03\x04 this is not a workbook");
     f.close();
     QString error;
-    QVERIFY(!writeExcelSheet(FormatExcelXlsx, file, "S", true, false, table({"a"}, {{"1"}}), {}, {},
-                             true, &error));
+    QVERIFY(!writeExcelSheet(FormatExcelXlsx, file, "S", true, false, workbookTable({"a"}, {{"1"}}),
+                             {}, {}, true, &error));
     QVERIFY2(error.startsWith(
                  QStringLiteral("Unable to load Excel workbook '%1' information.").arg(file)),
              qPrintable(error));
@@ -547,8 +553,8 @@ void TstExcelWorkbook::refusedSheetName()
     const QString name = QStringLiteral("abcdefghij/abcdefghijabcdefghijk");
     QCOMPARE(name.size(), 32);
     QString error;
-    QVERIFY(!writeExcelSheet(FormatExcelXlsx, file, name, false, false, table({"a"}, {{"1"}}), {},
-                             {}, true, &error));
+    QVERIFY(!writeExcelSheet(FormatExcelXlsx, file, name, false, false,
+                             workbookTable({"a"}, {{"1"}}), {}, {}, true, &error));
     QCOMPARE(error, QStringLiteral("Unable to add sheet to '%1'.\nSheet name length is 32 "
                                    "characters. Excel maximum sheet name length is 31 "
                                    "characters.\n'/' is not allowed in Excel sheet names.")
@@ -564,17 +570,17 @@ void TstExcelWorkbook::refusedSheetName()
 void TstExcelWorkbook::styleTemplate()
 {
     const QString templ = path("template.xlsx");
-    QVERIFY(writeZip(
+    QVERIFY(xlsxfixture::writeZip(
         templ,
-        workbookParts({"Look"},
-                      {"<cols><col min=\"1\" max=\"1\" width=\"30\" customWidth=\"1\"/></cols>"
+        xlsxfixture::workbookParts(
+            {"Look"}, {"<cols><col min=\"1\" max=\"1\" width=\"30\" customWidth=\"1\"/></cols>"
                        "<sheetData><row r=\"1\"><c r=\"A1\" s=\"3\" "
                        "t=\"inlineStr\"><is><t>h</t></is></c></row></sheetData>"
                        "<mergeCells count=\"1\"><mergeCell ref=\"A3:B3\"/></mergeCells>"})));
     const QString file = path("styled.xlsx");
     QString error;
     QVERIFY(writeExcelSheet(FormatExcelXlsx, file, "Data", false, false,
-                            table({"a", "b"}, {{"1", "2"}}), {}, {}, true, &error));
+                            workbookTable({"a", "b"}, {{"1", "2"}}), {}, {}, true, &error));
     QVERIFY(!copyExcelStyle(FormatExcelXlsx, file, "data", FormatExcelXlsx, file, "Data", &error));
     QCOMPARE(error, QString("Cannot use a sheet as it's own style template."));
     QVERIFY(!copyExcelStyle(FormatExcelXlsx, templ, "Nope", FormatExcelXlsx, file, "Data", &error));
@@ -582,8 +588,8 @@ void TstExcelWorkbook::styleTemplate()
     QVERIFY2(copyExcelStyle(FormatExcelXlsx, templ, "look", FormatExcelXlsx, file, "Data", &error),
              qPrintable(error));
 
-    const QMap<QString, Entry> entries = readZip(file);
-    QCOMPARE(unparsedPart(entries), QString());
+    const QMap<QString, xlsxfixture::Entry> entries = xlsxfixture::readZip(file);
+    QCOMPARE(xlsxfixture::unparsedPart(entries), QString());
     XlBook book(XlBook::Xlsx);
     QVERIFY(book.load(file));
     XlSheet *sheet = book.getSheet(0);
@@ -657,8 +663,8 @@ void TstExcelWorkbook::stopLeavesWorkbookAsItWas()
     const QString file = path(fileType == FormatExcelXls ? "book.xls" : "book.xlsx");
     QString error;
     if (existing) {
-        QVERIFY2(writeExcelSheet(fileType, file, "Data", false, false, table({"a"}, {{"old"}}), {},
-                                 {}, true, &error),
+        QVERIFY2(writeExcelSheet(fileType, file, "Data", false, false,
+                                 workbookTable({"a"}, {{"old"}}), {}, {}, true, &error),
                  qPrintable(error));
     }
     QFile f(file);
@@ -668,7 +674,7 @@ void TstExcelWorkbook::stopLeavesWorkbookAsItWas()
         before = f.readAll();
         f.close();
     }
-    Dataset d = table({"n", "text", "more"}, {});
+    Dataset d = workbookTable({"n", "text", "more"}, {});
     for (int r = 0; r < 20000; ++r)
         d.appendRow({QString::number(r), QStringLiteral("row %1 of the sheet").arg(r),
                      QString::number(r * 7 % 1000)});
@@ -760,7 +766,7 @@ void TstExcelWorkbook::datasetTextReadsBack()
 {
     QFETCH(QString, text);
     const QString file = path("text.xlsx");
-    Dataset d = table({"text", "general", "number"}, {});
+    Dataset d = workbookTable({"text", "general", "number"}, {});
     for (int r = 0; r < 3; ++r)
         d.appendRow({text, text, text});
     QString error;
@@ -825,7 +831,7 @@ void TstExcelWorkbook::repeatedTextsKeepTheirOwnCells()
         }
     }
     // Plain numbers are written as their texts, others by their shortest form.
-    const QByteArray xml = readZip(file).value("xl/worksheets/sheet1.xml").data;
+    const QByteArray xml = xlsxfixture::readZip(file).value("xl/worksheets/sheet1.xml").data;
     QVERIFY(xml.contains("<c r=\"A1\" s=\""));
     QVERIFY(xml.contains("<v>12.5</v>"));
     QVERIFY(!xml.contains("<v>12.50</v>"));
@@ -851,13 +857,14 @@ void TstExcelWorkbook::writtenRowsMeetHeldRows()
                             "<row r=\"3\" hidden=\"1\"/>";
     const QByteArray lastRow =
         "<row r=\"9\" ht=\"40\" customHeight=\"1\"><c r=\"A9\"><v>9</v></c></row>";
-    QVERIFY(
-        writeZip(file, workbookParts({"S"}, {rows + (append ? "" : lastRow) + "</sheetData>"})));
-    Dataset d = table({"h"}, {{"a"}, {"b"}, {"c"}});
+    QVERIFY(xlsxfixture::writeZip(
+        file,
+        xlsxfixture::workbookParts({"S"}, {rows + (append ? "" : lastRow) + "</sheetData>"})));
+    Dataset d = workbookTable({"h"}, {{"a"}, {"b"}, {"c"}});
     QString error;
     QVERIFY2(writeExcelSheet(FormatExcelXlsx, file, "S", true, append, d, {}, {}, false, &error),
              qPrintable(error));
-    const QByteArray xml = readZip(file).value("xl/worksheets/sheet1.xml").data;
+    const QByteArray xml = xlsxfixture::readZip(file).value("xl/worksheets/sheet1.xml").data;
     for (int r = 1; r <= (append ? 4 : 3); ++r)
         QVERIFY2(xml.count("<row r=\"" + QByteArray::number(r) + "\"") == 1, xml.constData());
     XlBook book(XlBook::Xlsx);
@@ -899,14 +906,14 @@ void TstExcelWorkbook::failedWriteLeavesTargetAsItWas()
     QString error;
     QByteArray before;
     if (existing) {
-        QVERIFY(writeExcelSheet(FormatExcelXlsx, file, "Old", false, false, table({"a"}, {{"old"}}),
-                                {}, {}, true, &error));
+        QVERIFY(writeExcelSheet(FormatExcelXlsx, file, "Old", false, false,
+                                workbookTable({"a"}, {{"old"}}), {}, {}, true, &error));
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         before = f.readAll();
     }
     // Texts that do not compress well, so that the package passes the limit.
-    Dataset d = table({"n", "t"}, {});
+    Dataset d = workbookTable({"n", "t"}, {});
     quint32 x = 12345;
     for (int r = 0; r < 20000; ++r) {
         x = x * 1103515245u + 12345u;

@@ -5,6 +5,7 @@
 
 #include "support/quarrowprocess.h"
 #include "support/scratchsettings.h"
+#include "support/testfiles.h"
 
 #include "app/optiondefaults.h"
 #include "app/settings.h"
@@ -23,14 +24,7 @@
 namespace
 {
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QString rowsText(const Dataset &data)
+QString datasetRowsText(const Dataset &data)
 {
     QStringList rows{data.columnNames().join('|')};
     for (int r = 0; r < data.rowCount(); ++r)
@@ -65,7 +59,7 @@ private:
         const QString folder = m_dir->filePath(QString::number(++m_folders));
         QDir().mkpath(folder);
         for (auto it = files.cbegin(); it != files.cend(); ++it)
-            writeFile(folder + '/' + it.key(), it.value());
+            writeFileBytes(folder + '/' + it.key(), it.value());
         auto node =
             std::make_unique<InputNode>(type, FolderSpec(folder, match, "*", recurse), "in");
         node->setDelimiter(DelimiterComma);
@@ -90,7 +84,7 @@ private slots:
                                  {"c.txt", "not,matched\n"}});
         node->process(false, false);
         QCOMPARE(node->status(), int(StatusDone));
-        QCOMPARE(rowsText(*node->dataset()), QString("A|B|C|X/1|2|3|/4|5|6|7"));
+        QCOMPARE(datasetRowsText(*node->dataset()), QString("A|B|C|X/1|2|3|/4|5|6|7"));
         const QString b = native(folderOf(*node) + "/b.csv");
         QCOMPARE(node->warnings(),
                  QStringList{QString("'%1' header mismatch:\n  Extra column 4: 'X'").arg(b)});
@@ -144,7 +138,7 @@ private slots:
         node->setMetaInfo(MetaEveryRow, "$(FileName)", "Meta Info");
         node->process(false, false);
         QCOMPARE(node->status(), int(StatusDone));
-        QCOMPARE(rowsText(*node->dataset()),
+        QCOMPARE(datasetRowsText(*node->dataset()),
                  QString("A|B|C|Meta Info/1|2||a.csv/3|4|5|b.csv/6|||c.csv"));
     }
 
@@ -243,10 +237,10 @@ private slots:
     void listingSkipsBlockedAndFollowsNoLoops()
     {
         const QString root = m_dir->filePath("tree");
-        QVERIFY(writeFile(root + "/a.csv", "A\n1\n"));
-        QVERIFY(writeFile(root + "/sub/b.CSV", "A\n2\n"));
-        QVERIFY(writeFile(root + "/sub/.hidden.csv", "A\n3\n"));
-        QVERIFY(writeFile(root + "/c.exe", "x"));
+        QVERIFY(writeFileBytes(root + "/a.csv", "A\n1\n"));
+        QVERIFY(writeFileBytes(root + "/sub/b.CSV", "A\n2\n"));
+        QVERIFY(writeFileBytes(root + "/sub/.hidden.csv", "A\n3\n"));
+        QVERIFY(writeFileBytes(root + "/c.exe", "x"));
         // Links back to the root and to itself: each folder is listed once.
         QVERIFY(QFile::link(root, root + "/sub/up"));
         QVERIFY(QFile::link(root + "/sub", root + "/sub/self"));
@@ -263,7 +257,7 @@ private slots:
 
         node.process(false, false);
         QCOMPARE(node.status(), int(StatusDone));
-        QCOMPARE(rowsText(*node.dataset()), QString("A/1/2"));
+        QCOMPARE(datasetRowsText(*node.dataset()), QString("A/1/2"));
     }
 
     void aFileThatFailsFailsTheItem()
@@ -352,7 +346,7 @@ private slots:
         QFETCH(QByteArray, xml);
         const QString path = m_dir->filePath(QString("bad%1.xlsx").arg(++m_folders));
         if (part.isEmpty()) {
-            QVERIFY(writeFile(path, bytes));
+            QVERIFY(writeFileBytes(path, bytes));
         } else {
             QVERIFY(xlsxfixture::write(path, {{"S", xlsxfixture::worksheet("A1:B2", "")}},
                                        {{part, xml}}));
@@ -367,7 +361,7 @@ private slots:
     void workbookFolderReportsUnreadableBooks()
     {
         const QString folder = m_dir->filePath("books");
-        QVERIFY(writeFile(folder + "/broken.xlsx", "not a workbook"));
+        QVERIFY(writeFileBytes(folder + "/broken.xlsx", "not a workbook"));
         QVERIFY(xlsxfixture::write(folder + "/charts.xlsx", {{"Chart", ""}}));
         InputNode node(FormatExcelXlsx, FolderSpec(folder, "*.xlsx", "*", false), "in");
         node.process(false, false);
@@ -395,7 +389,7 @@ private slots:
         InputNode node(FormatExcelXlsx, FolderSpec(folder, "*.xlsx", "sales*", false), "in");
         node.process(false, false);
         QCOMPARE(node.status(), int(StatusDone));
-        QCOMPARE(rowsText(*node.dataset()), QString("K|V/a1|1/a2|2/b1|3"));
+        QCOMPARE(datasetRowsText(*node.dataset()), QString("K|V/a1|1/a2|2/b1|3"));
     }
 
     // --- command line -------------------------------------------------------------------
@@ -482,12 +476,12 @@ private slots:
         const QString folder = dir.filePath("in");
         QVERIFY(QDir().mkpath(folder));
         for (auto it = files.cbegin(); it != files.cend(); ++it)
-            QVERIFY(writeFile(folder + '/' + it.key(), it.value()));
+            QVERIFY(writeFileBytes(folder + '/' + it.key(), it.value()));
         const QString outputPath = QDir::cleanPath(folder + '/' + output);
-        QVERIFY(writeFile(outputPath, "stale\n"));
+        QVERIFY(writeFileBytes(outputPath, "stale\n"));
         const QString documentPath = dir.filePath("doc.transform");
-        QVERIFY(
-            writeFile(documentPath, folderCopyDocument(folder, outputPath, addColumn).toUtf8()));
+        QVERIFY(writeFileBytes(documentPath,
+                               folderCopyDocument(folder, outputPath, addColumn).toUtf8()));
         QuarrowRunOptions options;
         options.workingDirectory = dir.path();
         options.home = dir.path();
@@ -509,7 +503,7 @@ private slots:
         QFETCH(QString, expected);
         QTemporaryDir dir;
         for (auto it = files.cbegin(); it != files.cend(); ++it)
-            QVERIFY(writeFile(dir.filePath("in/" + it.key()), it.value()));
+            QVERIFY(writeFileBytes(dir.filePath("in/" + it.key()), it.value()));
         const QString outputPath = dir.filePath("out.csv");
         const QString document =
             QStringLiteral("<!DOCTYPE Quarrow>\n<root>\n<meta><version value=\"86\"/>"
@@ -523,7 +517,7 @@ private slots:
                            "<connection start_id=\"1\" end_id=\"2\"/>\n</connections>\n</root>\n")
                 .arg(dir.filePath("in").toHtmlEscaped(), outputPath.toHtmlEscaped());
         const QString documentPath = dir.filePath("doc.transform");
-        QVERIFY(writeFile(documentPath, document.toUtf8()));
+        QVERIFY(writeFileBytes(documentPath, document.toUtf8()));
         QuarrowRunOptions options;
         options.workingDirectory = dir.path();
         options.home = dir.path();

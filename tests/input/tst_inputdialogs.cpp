@@ -3,6 +3,7 @@
 #include "xlsxfixture.h"
 
 #include "support/scratchsettings.h"
+#include "support/testfiles.h"
 
 #include "app/optiondefaults.h"
 #include "data/fileformat.h"
@@ -30,13 +31,6 @@
 
 namespace
 {
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // Waits for the next modal window and hands it to `act`, which must close it. Polls from
 // the event loop, so it does not depend on how long the window takes to appear.
@@ -197,9 +191,9 @@ private slots:
         QFETCH(QString, message);
         const QString path = m_dir->filePath(name);
         if (name == "zero.xlsx")
-            QVERIFY(writeFile(path, ""));
+            QVERIFY(writeFileBytes(path, ""));
         else if (name == "text.xlsx")
-            QVERIFY(writeFile(path, "just text"));
+            QVERIFY(writeFileBytes(path, "just text"));
         else if (name == "charts.xlsx")
             book(name, {{"Chart", ""}, {"Empty", xlsxfixture::worksheet("", "")}});
         QString shown;
@@ -315,14 +309,14 @@ private slots:
     void folderDialogListing()
     {
         const QString root = m_dir->filePath("listing");
-        QVERIFY(writeFile(root + "/a.csv", QByteArray(50, 'x')));
-        QVERIFY(writeFile(root + "/empty.csv", ""));
-        QVERIFY(writeFile(root + "/skip.exe", "x"));
-        QVERIFY(writeFile(root + "/sub/big.csv", QByteArray(2048, 'y')));
-        QVERIFY(writeFile(root + "/.hidden/c.csv", "z"));
+        QVERIFY(writeFileBytes(root + "/a.csv", QByteArray(50, 'x')));
+        QVERIFY(writeFileBytes(root + "/empty.csv", ""));
+        QVERIFY(writeFileBytes(root + "/skip.exe", "x"));
+        QVERIFY(writeFileBytes(root + "/sub/big.csv", QByteArray(2048, 'y')));
+        QVERIFY(writeFileBytes(root + "/.hidden/c.csv", "z"));
         QVERIFY(QFile::link(root, root + "/sub/loop"));
         optionDefaults().setBlockedInputExtensions("csv2,exe");
-        QVERIFY(writeFile(root + "/blocked.csv2", "x"));
+        QVERIFY(writeFileBytes(root + "/blocked.csv2", "x"));
 
         InputFromFolderDialog dialog(nullptr, FormatDelimited, FolderSpec(root, "*.csv*", "", true),
                                      true);
@@ -368,7 +362,7 @@ private slots:
                                               {"Notes", xlsxfixture::worksheet("A1:A2", "")},
                                               {"Summary", xlsxfixture::worksheet("A1", "")}});
         xlsxfixture::write(root + "/b.xlsx", {{"Other", xlsxfixture::worksheet("A1:B3", "")}});
-        QVERIFY(writeFile(root + "/c.xlsx", "not a workbook"));
+        QVERIFY(writeFileBytes(root + "/c.xlsx", "not a workbook"));
         InputFromFolderDialog dialog(nullptr, FormatExcelXlsx,
                                      FolderSpec(root, "*.xlsx", "s*", false), true);
         dialog.onListMatches();
@@ -386,8 +380,9 @@ private slots:
     {
         const QString root = m_dir->filePath("many");
         for (int i = 0; i < 25; ++i)
-            QVERIFY(writeFile(QString("%1/f%2.csv").arg(root).arg(i, 2, 10, QChar('0')), "a\n"));
-        QVERIFY(writeFile(root + "/sub/g.csv", "a\n"));
+            QVERIFY(
+                writeFileBytes(QString("%1/f%2.csv").arg(root).arg(i, 2, 10, QChar('0')), "a\n"));
+        QVERIFY(writeFileBytes(root + "/sub/g.csv", "a\n"));
         InputFromFolderDialog dialog(nullptr, FormatDelimited, FolderSpec(root, "*.csv", "", true),
                                      true);
         QList<bool> enabled;

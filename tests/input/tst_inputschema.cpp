@@ -3,6 +3,7 @@
 
 #include "support/quarrowprocess.h"
 #include "support/scenefixture.h"
+#include "support/testfiles.h"
 
 #include "app/settings.h"
 #include "document/batchsettings.h"
@@ -25,7 +26,7 @@
 namespace
 {
 
-QString rowsText(const Node &node)
+QString headedRowsText(const Node &node)
 {
     QStringList rows{node.dataset()->columnNames().join('|')};
     const Dataset *data = node.dataset();
@@ -45,12 +46,6 @@ Schema schemaOf(const QString &names, int missing, int order, int extra,
     schema.outOfOrder = order;
     schema.extraColumns = extra;
     return schema;
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 } // namespace
@@ -137,7 +132,7 @@ private slots:
         if (rows.isEmpty())
             QVERIFY(node->dataset()->hasNoColumns() && node->dataset()->hasNoRows());
         else
-            QCOMPARE(rowsText(*node), rows);
+            QCOMPARE(headedRowsText(*node), rows);
         QCOMPARE(node->inputColumnNames(), text.section('\n', 0, 0).split(','));
     }
 
@@ -184,7 +179,7 @@ private slots:
         QFETCH(bool, withPath);
         QFETCH(QString, expanded);
         const QString path = m_dir->filePath("report $(UserName).csv");
-        QVERIFY(writeFile(path, "x"));
+        QVERIFY(writeFileBytes(path, "x"));
         Dataset data;
         data.setColumnCount(2);
         data.setHeader({"a", "b"});
@@ -196,7 +191,7 @@ private slots:
     void metaInfoFileVariables()
     {
         const QString path = m_dir->filePath("dated.csv");
-        QVERIFY(writeFile(path, "12345"));
+        QVERIFY(writeFileBytes(path, "12345"));
         Dataset data;
         QCOMPARE(metaInfoValue("$(FileSizeBytes)", path, QString(), data), QLocale().toString(5));
         QCOMPARE(metaInfoValue("$(FileUpdatedDate)", path, QString(), data),
@@ -233,7 +228,7 @@ private slots:
         node->setMetaInfo(position, "n=$(DataRows)", "Meta");
         node->process(false, false);
         QCOMPARE(node->status(), int(StatusDone));
-        QCOMPARE(rowsText(*node), rows);
+        QCOMPARE(headedRowsText(*node), rows);
 
         auto empty = std::make_unique<InputNode>(FormatJson, QStringLiteral("[]"));
         empty->setMetaInfo(position, "x", "Meta");
@@ -302,7 +297,7 @@ private slots:
         QTemporaryDir dir;
         const QString inputPath = dir.filePath(inputName);
         const QString outputPath = dir.filePath("out.csv");
-        QVERIFY(writeFile(inputPath, input));
+        QVERIFY(writeFileBytes(inputPath, input));
         const QString document =
             QStringLiteral("<!DOCTYPE Quarrow>\n<root>\n<meta><version value=\"86\"/>"
                            "<auto_run_on value=\"1\"/></meta>\n<inputs>\n"
@@ -323,7 +318,7 @@ private slots:
                 .arg(2)
                 .arg(outputPath.toHtmlEscaped());
         const QString documentPath = dir.filePath("doc.transform");
-        QVERIFY(writeFile(documentPath, document.toUtf8()));
+        QVERIFY(writeFileBytes(documentPath, document.toUtf8()));
         QuarrowRunOptions options;
         options.workingDirectory = dir.path();
         options.home = dir.path();

@@ -19,7 +19,7 @@ namespace
 {
 
 // The rows of the item's dataset, cells joined with "|", rows with "/".
-QString rowsText(const Node &node)
+QString cellRowsText(const Node &node)
 {
     QStringList rows;
     const Dataset *data = node.dataset();
@@ -95,7 +95,7 @@ private slots:
             if (format == FormatXml)
                 node->setHeader(true);
             node->process(false, false);
-            QString all = rowsText(*node);
+            QString all = cellRowsText(*node);
             if (node->dataset()->hasHeader())
                 all.prepend(node->dataset()->columnNames().join('|') + '/');
             QVERIFY2(all == rows, qPrintable(QStringLiteral("block %1: %2").arg(size).arg(all)));
@@ -160,13 +160,13 @@ private slots:
         node->process(false, false);
         QCOMPARE(node->status(), int(StatusDone));
         QCOMPARE(node->fixedWidths(), (QList<int>{4, 2}));
-        QCOMPARE(rowsText(*node), QStringLiteral("ab|cd/ef|gh"));
+        QCOMPARE(cellRowsText(*node), QStringLiteral("ab|cd/ef|gh"));
         QVERIFY(node->info().filter(QStringLiteral("Columns=Automatic")).isEmpty());
 
         node->setClipboardText(QStringLiteral("abcdef\n"));
         node->process(false, false);
         QCOMPARE(node->fixedWidths(), (QList<int>{4, 2}));
-        QCOMPARE(rowsText(*node), QStringLiteral("abcd|ef"));
+        QCOMPARE(cellRowsText(*node), QStringLiteral("abcd|ef"));
     }
 
     // Empty lines go before ignored rows are counted; sample lines stop at 50 plus a count.
@@ -269,7 +269,7 @@ private slots:
             QVERIFY(node->dataset()->hasNoColumns());
             return;
         }
-        QString all = rowsText(*node);
+        QString all = cellRowsText(*node);
         if (node->dataset()->hasHeader())
             all.prepend(node->dataset()->columnNames().join('|') + '/');
         QCOMPARE(all, rows);
@@ -291,7 +291,7 @@ private slots:
         node.process(false, false);
         QCOMPARE(node.header(), 1);
         QCOMPARE(node.dataset()->columnNames(), (QStringList{"a", "b"}));
-        QCOMPARE(rowsText(node), QStringLiteral("1|2/3|4"));
+        QCOMPARE(cellRowsText(node), QStringLiteral("1|2/3|4"));
     }
 
     void vCardEscapes_data()
@@ -325,7 +325,7 @@ private slots:
         node->setHeader(true);
         node->process(false, false);
         QCOMPARE(node->status(), int(StatusDone));
-        QCOMPARE(rowsText(*node), QStringLiteral("xy|ok"));
+        QCOMPARE(cellRowsText(*node), QStringLiteral("xy|ok"));
         QCOMPARE(node->warnings(), QStringList{QStringLiteral(
                                        "NUL characters (\\u0000) left out in row 1, column 'a'")});
     }
@@ -377,7 +377,7 @@ private slots:
             node.setHeader(format != FormatPlainText && format != FormatFixedWidth);
             node.process(false, false);
             QCOMPARE(node.status(), int(StatusDone));
-            QVERIFY(rowsText(node).contains(QChar(0xFFFD)));
+            QVERIFY(cellRowsText(node).contains(QChar(0xFFFD)));
             const QString warnings = node.warnings().join(QStringLiteral(" | "));
             if (spelled) {
                 QVERIFY2(!warnings.contains(QStringLiteral("not valid")), qPrintable(warnings));

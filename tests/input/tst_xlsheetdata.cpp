@@ -14,8 +14,6 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
-using namespace xlsxfixture;
-
 namespace
 {
 
@@ -213,7 +211,7 @@ void TstXlSheetData::cells()
     QFETCH(QByteArray, body);
     QFETCH(QStringList, expected);
     const QString file = m_dir.filePath(QStringLiteral("cells.xlsx"));
-    QVERIFY(writeZip(file, workbookParts({"S"}, {body}, {"first"})));
+    QVERIFY(xlsxfixture::writeZip(file, xlsxfixture::workbookParts({"S"}, {body}, {"first"})));
     const Read r = readSheet(file);
     QVERIFY2(r.ok, qPrintable(r.error));
     QCOMPARE(r.rows, expected);
@@ -273,12 +271,12 @@ void TstXlSheetData::malformed()
     QFETCH(QByteArray, part);
     QFETCH(QString, reason);
     const QString file = m_dir.filePath(QStringLiteral("bad.xlsx"));
-    Parts parts = workbookParts({"S"}, {QByteArray()});
+    xlsxfixture::Parts parts = xlsxfixture::workbookParts({"S"}, {QByteArray()});
     for (auto &p : parts) {
         if (p.first == QLatin1String("xl/worksheets/sheet1.xml"))
             p.second = part;
     }
-    QVERIFY(writeZip(file, parts));
+    QVERIFY(xlsxfixture::writeZip(file, parts));
     const Read r = readSheet(file);
     QVERIFY(!r.ok);
     QVERIFY(r.rows.isEmpty());

@@ -12,6 +12,7 @@
 #include "input/xl/xlbook.h"
 #include "input/xl/xlcompound.h"
 #include "support/stubitem.h"
+#include "support/testfiles.h"
 
 #include <QFile>
 #include <QLocale>
@@ -22,7 +23,7 @@
 namespace
 {
 
-Dataset table(const QStringList &header, const QList<QStringList> &rows)
+Dataset xlsTable(const QStringList &header, const QList<QStringList> &rows)
 {
     Dataset d;
     d.setColumnCount(header.size());
@@ -44,12 +45,6 @@ QStringList readRows(const QString &file, const QString &sheet, QString *error,
     for (int i = 0; i < d.rowCount(); ++i)
         rows << d.row(RowIndex(i)).join(QLatin1Char(','));
     return rows;
-}
-
-QByteArray fileBytes(const QString &file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // The records of each sheet (by name) of an .xls file: the bytes from its BOF to its EOF.
@@ -180,10 +175,10 @@ void TstXlsWorkbook::writeAndReadBack()
     const QString longLatin = QString(9000, QLatin1Char('a')) + QStringLiteral("é-end");
     const QString longWide = QString(5000, QChar(0x65E5)) + QStringLiteral("-end");
     const Dataset d =
-        table({"text", "number", "date", "flag"}, {{"Zoë", "1234.5", "2023-03-15", "true"},
-                                                   {"", "-0.000125", "", "false"},
-                                                   {longLatin, "1e21", "1900-03-01", ""},
-                                                   {longWide, "7", "2024-02-29", "true"}});
+        xlsTable({"text", "number", "date", "flag"}, {{"Zoë", "1234.5", "2023-03-15", "true"},
+                                                      {"", "-0.000125", "", "false"},
+                                                      {longLatin, "1e21", "1900-03-01", ""},
+                                                      {longWide, "7", "2024-02-29", "true"}});
     const QMap<int, ExcelFormat> formats{
         {0, ExcelText}, {1, ExcelNumber}, {2, ExcelDate}, {3, ExcelBoolean}};
     const QMap<int, QString> dates{{2, "yyyy-MM-dd"}};
@@ -191,8 +186,8 @@ void TstXlsWorkbook::writeAndReadBack()
     QVERIFY2(writeExcelSheet(FormatExcelXls, file, "Data", false, false, d, formats, dates, true,
                              &error),
              qPrintable(error));
-    QVERIFY2(writeExcelSheet(FormatExcelXls, file, "Second", true, false, table({"a"}, {{"x"}}), {},
-                             {}, false, &error),
+    QVERIFY2(writeExcelSheet(FormatExcelXls, file, "Second", true, false, xlsTable({"a"}, {{"x"}}),
+                             {}, {}, false, &error),
              qPrintable(error));
 
     // freexl gives booleans as the numbers 1 and 0; the records say they are booleans.
@@ -220,7 +215,7 @@ void TstXlsWorkbook::manyStringsCrossRecords()
     }
     const QString file = path("strings.xls");
     QString error;
-    QVERIFY2(writeExcelSheet(FormatExcelXls, file, "S", false, false, table({"s"}, rows), {}, {},
+    QVERIFY2(writeExcelSheet(FormatExcelXls, file, "S", false, false, xlsTable({"s"}, rows), {}, {},
                              true, &error),
              qPrintable(error));
     QCOMPARE(readRows(file, "S", &error), expected);
@@ -270,10 +265,10 @@ void TstXlsWorkbook::sheetIntoExistingWorkbook()
     QVERIFY(before.contains("Alpha"));
     QString error;
     QVERIFY2(writeExcelSheet(FormatExcelXls, file, "Second", true, false,
-                             table({"new"}, {{"1"}, {"two"}}), {}, {}, true, &error),
+                             xlsTable({"new"}, {{"1"}, {"two"}}), {}, {}, true, &error),
              qPrintable(error));
-    QVERIFY2(writeExcelSheet(FormatExcelXls, file, "Added", true, false, table({"z"}, {{"9"}}), {},
-                             {}, false, &error),
+    QVERIFY2(writeExcelSheet(FormatExcelXls, file, "Added", true, false, xlsTable({"z"}, {{"9"}}),
+                             {}, {}, false, &error),
              qPrintable(error));
     const QMap<QString, QByteArray> after = sheetRecords(file);
     QCOMPARE(after.keys(), (QStringList{"Added", "Alpha", "Second"}));
@@ -289,8 +284,8 @@ void TstXlsWorkbook::sheetIntoExistingWorkbook()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("not a workbook");
     f.close();
-    QVERIFY(!writeExcelSheet(FormatExcelXls, junk, "S", true, false, table({"a"}, {{"1"}}), {}, {},
-                             true, &error));
+    QVERIFY(!writeExcelSheet(FormatExcelXls, junk, "S", true, false, xlsTable({"a"}, {{"1"}}), {},
+                             {}, true, &error));
     QVERIFY2(error.startsWith(
                  QStringLiteral("Unable to load Excel workbook '%1' information.").arg(junk)),
              qPrintable(error));
@@ -301,10 +296,10 @@ void TstXlsWorkbook::appendKeepsOldRows()
 {
     const QString file = path("append.xls");
     QString error;
-    QVERIFY(writeExcelSheet(FormatExcelXls, file, "S", false, false, table({"h"}, {{"a"}, {"10"}}),
-                            {}, {}, true, &error));
-    QVERIFY2(writeExcelSheet(FormatExcelXls, file, "S", true, true, table({"h"}, {{"b"}, {"11"}}),
-                             {}, {}, false, &error),
+    QVERIFY(writeExcelSheet(FormatExcelXls, file, "S", false, false,
+                            xlsTable({"h"}, {{"a"}, {"10"}}), {}, {}, true, &error));
+    QVERIFY2(writeExcelSheet(FormatExcelXls, file, "S", true, true,
+                             xlsTable({"h"}, {{"b"}, {"11"}}), {}, {}, false, &error),
              qPrintable(error));
     QCOMPARE(readRows(file, "S", &error), (QStringList{"h", "a", "10", "b", "11"}));
 }
@@ -340,8 +335,8 @@ void TstXlsWorkbook::hiddenRowsColumnsAndHyperlinks()
     // Rewriting a sheet of it keeps the hidden row flags it had, and adding a sheet keeps
     // the first one's records.
     const QByteArray kept = sheetRecords(file).value("S");
-    QVERIFY(writeExcelSheet(FormatExcelXls, file, "T", true, false, table({"a"}, {{"1"}}), {}, {},
-                            true, &error));
+    QVERIFY(writeExcelSheet(FormatExcelXls, file, "T", true, false, xlsTable({"a"}, {{"1"}}), {},
+                            {}, true, &error));
     QCOMPARE(sheetRecords(file).value("S"), kept);
 }
 
@@ -401,7 +396,7 @@ void TstXlsWorkbook::writingAgainReusesStyles()
     QFETCH(bool, xls);
     const int type = xls ? FormatExcelXls : FormatExcelXlsx;
     const QString file = path(xls ? "styles.xls" : "styles.xlsx");
-    const Dataset d = table({"a", "b", "c"}, {{"1", "2024-01-02", "http://x.org"}});
+    const Dataset d = xlsTable({"a", "b", "c"}, {{"1", "2024-01-02", "http://x.org"}});
     const QMap<int, ExcelFormat> formats{{0, ExcelNumber}, {1, ExcelDate}, {2, ExcelHyperlink}};
     const QMap<int, QString> dates{{1, "yyyy-MM-dd"}};
     QString error;

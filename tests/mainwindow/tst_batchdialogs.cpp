@@ -40,14 +40,14 @@
 namespace
 {
 
-QString s_appFolder;
-QStringList s_messages;
+QString s_batchAppFolder;
+QStringList s_batchMessages;
 QStringList s_listed;
 QString s_choice;
 
-void recordMessage(const QString &text)
+void recordBatchMessage(const QString &text)
 {
-    s_messages << text;
+    s_batchMessages << text;
 }
 
 QString chooseRecent(const QStringList &listed)
@@ -101,7 +101,7 @@ void TestBatchDialogs::init()
     m_dir = std::make_unique<QTemporaryDir>();
     m_scene = std::make_unique<GraphScene>();
     m_batch.clear();
-    s_messages.clear();
+    s_batchMessages.clear();
     settings()->setCachedValue(QStringLiteral("recent_docs"), QStringList());
     settings()->setCachedValue(QStringLiteral("recent_docs_window"), QStringList());
     settings()->setOpenPreviousAtStart(0);
@@ -438,7 +438,7 @@ void TestBatchDialogs::clearBeforeAppendOncePerBatch()
 
 void TestBatchDialogs::batchActionChecksAndMarksModified()
 {
-    MainWindow::setDocumentMessageHandler(recordMessage);
+    MainWindow::setDocumentMessageHandler(recordBatchMessage);
     MainWindow window(QStringList{"quarrow"});
     const QString document = path(QStringLiteral("doc.transform"));
     QVERIFY(writeTestDocument(
@@ -450,7 +450,7 @@ void TestBatchDialogs::batchActionChecksAndMarksModified()
     // Only a pasted input: refused, and the Command Line has no input it could override but
     // still enables (the document is saved and has an input).
     window.m_fileBatchProcessAction->trigger();
-    QCOMPARE(s_messages,
+    QCOMPARE(s_batchMessages,
              (QStringList{"There must be at least 1 file input for batch processing."}));
     QVERIFY(window.m_fileCommandLineAction->isEnabled());
 
@@ -618,13 +618,13 @@ void TestBatchDialogs::openRecentEnablingAndStartupChoice()
 int main(int argc, char **argv)
 {
     QTemporaryDir appFolder;
-    s_appFolder = appFolder.path();
+    s_batchAppFolder = appFolder.path();
     QFile ini(appFolder.filePath("quarrow.ini"));
     if (!ini.open(QIODevice::WriteOnly))
         return 1;
     ini.close();
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    Application app(argc, argv, s_appFolder);
+    Application app(argc, argv, s_batchAppFolder);
     TestBatchDialogs test;
     return QTest::qExec(&test, argc, argv);
 }

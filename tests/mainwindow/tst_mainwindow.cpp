@@ -21,7 +21,7 @@
 namespace
 {
 
-QString s_appFolder;
+QString s_windowAppFolder;
 
 // Texts of the visible entries of a menu, "-" for separators.
 QStringList entries(const QMenu *menu)
@@ -322,7 +322,7 @@ void TestMainWindow::screenshot()
 int main(int argc, char **argv)
 {
     QTemporaryDir appFolder;
-    s_appFolder = appFolder.path();
+    s_windowAppFolder = appFolder.path();
     // An ini file beside the "program" keeps the test away from the user's settings.
     QFile ini(appFolder.filePath("quarrow.ini"));
     if (!ini.open(QIODevice::WriteOnly))
@@ -334,7 +334,7 @@ int main(int argc, char **argv)
         return 1;
     howDoI.close();
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    Application app(argc, argv, s_appFolder);
+    Application app(argc, argv, s_windowAppFolder);
     TestMainWindow test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -32,7 +32,7 @@
 namespace
 {
 
-QString s_appFolder;
+QString s_canvasAppFolder;
 
 QString plain(const QAction *action)
 {
@@ -377,13 +377,13 @@ void TestMainWindowCanvas::noteArrowOutsideRangeShowsNone()
 int main(int argc, char **argv)
 {
     QTemporaryDir appFolder;
-    s_appFolder = appFolder.path();
+    s_canvasAppFolder = appFolder.path();
     QFile ini(appFolder.filePath("quarrow.ini"));
     if (!ini.open(QIODevice::WriteOnly))
         return 1;
     ini.close();
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    Application app(argc, argv, s_appFolder);
+    Application app(argc, argv, s_canvasAppFolder);
     TestMainWindowCanvas test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -20,6 +20,7 @@
 #include "panes/itempane.h"
 #include "panes/itemwidget.h"
 #include "support/stubitem.h"
+#include "support/testfiles.h"
 #include "support/testtransform.h"
 #include "transforms/row/transformdedupe.h"
 #include "transforms/row/transformsort.h"
@@ -39,12 +40,12 @@
 namespace
 {
 
-QString s_appFolder;
+QString s_editAppFolder;
 QString s_chosenFolder;
 int s_chooserCalls = 0;
 int s_asked = 0;
 bool s_reply = false;
-QStringList s_messages;
+QStringList s_editMessages;
 
 QString chooseFolder(const QString &)
 {
@@ -61,9 +62,9 @@ bool replyToQuestion(const QString &text)
     return s_reply;
 }
 
-void recordMessage(const QString &text)
+void recordEditMessage(const QString &text)
 {
-    s_messages << text;
+    s_editMessages << text;
 }
 
 // Answers every folder dialog that opens (OK with accept, else Cancel) and counts them,
@@ -290,12 +291,6 @@ void TestMainWindowEdit::stepThatChangesNothingLeavesNoTrace()
     }
     QCOMPARE(window.undoList().size(), 1);
     QCOMPARE(window.m_editUndoAction->text(), before);
-}
-
-static QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Undo and redo bring back scenes that ran earlier: an item whose result differs from what the
@@ -693,8 +688,8 @@ void TestMainWindowEdit::disconnectAsksFirst_data()
 namespace
 {
 
-QStringList s_questions;
-bool s_answer = false;
+QStringList s_editQuestions;
+bool s_editAnswer = false;
 
 } // namespace
 
@@ -710,17 +705,17 @@ void TestMainWindowEdit::disconnectAsksFirst()
     MainWindow window(QStringList{"quarrow"});
     const Items items = addItems(window);
     (selectTransform ? static_cast<Node *>(items.transform) : items.source)->setSelected(true);
-    s_questions.clear();
-    s_answer = answer;
+    s_editQuestions.clear();
+    s_editAnswer = answer;
     MainWindow::setQuestionAnswer([](const QString &text) {
-        s_questions << text;
-        return s_answer;
+        s_editQuestions << text;
+        return s_editAnswer;
     });
     window.disconnectSelected(mode);
     MainWindow::setQuestionAnswer(nullptr);
-    QCOMPARE(s_questions.size(), asked ? 1 : 0);
+    QCOMPARE(s_editQuestions.size(), asked ? 1 : 0);
     if (asked) {
-        QVERIFY(s_questions.first().startsWith(
+        QVERIFY(s_editQuestions.first().startsWith(
             QStringLiteral("This disconnection may reset %1 column related option(s)")
                 .arg(items.transform->columnOptionCount())));
     }
@@ -886,10 +881,10 @@ void TestMainWindowEdit::droppedFoldersAsk()
     }
     MainWindow window(QStringList{"quarrow"});
     MainWindow::setQuestionAnswer(&replyToQuestion);
-    MainWindow::setDocumentMessageHandler(&recordMessage);
+    MainWindow::setDocumentMessageHandler(&recordEditMessage);
     s_reply = answer;
     s_asked = 0;
-    s_messages.clear();
+    s_editMessages.clear();
     {
         FolderDialogAnswer dialogs(true);
         window.addItemController()->addInputUrls(urls, QPointF());
@@ -897,7 +892,7 @@ void TestMainWindowEdit::droppedFoldersAsk()
     MainWindow::setQuestionAnswer(nullptr);
     MainWindow::setDocumentMessageHandler(nullptr);
     QTEST(s_asked, "questions");
-    QTEST(int(s_messages.size()), "messages");
+    QTEST(int(s_editMessages.size()), "messages");
     QTEST(int(window.scene()->nodes(false).size()), "added");
     if (!window.scene()->nodes(false).isEmpty())
         QCOMPARE(window.m_editUndoAction->text(), QStringLiteral("&Undo add folder(s)"));
@@ -956,17 +951,17 @@ void TestMainWindowEdit::droppedFilesOpenOrAsk()
     }
     MainWindow window(QStringList{"quarrow"});
     MainWindow::setQuestionAnswer(&replyToQuestion);
-    MainWindow::setDocumentMessageHandler(&recordMessage);
+    MainWindow::setDocumentMessageHandler(&recordEditMessage);
     s_reply = answer;
     s_asked = 0;
     s_lastQuestion.clear();
-    s_messages.clear();
+    s_editMessages.clear();
     window.addItemController()->addInputUrls(urls, QPointF());
     MainWindow::setQuestionAnswer(nullptr);
     MainWindow::setDocumentMessageHandler(nullptr);
     QCOMPARE(s_asked, question.isEmpty() ? 0 : 1);
     QCOMPARE(s_lastQuestion, question);
-    QCOMPARE(s_messages, QStringList());
+    QCOMPARE(s_editMessages, QStringList());
     QTEST(QFileInfo(window.documentPath()).fileName(), "opened");
     QTEST(int(window.scene()->nodes(false).size()), "items");
 }
@@ -1030,11 +1025,11 @@ void TestMainWindowEdit::fromClipboard()
         mime->setData(formats.at(i), data.at(i).toUtf8());
     QGuiApplication::clipboard()->setMimeData(mime);
     MainWindow window(QStringList{"quarrow"});
-    MainWindow::setDocumentMessageHandler(&recordMessage);
-    s_messages.clear();
+    MainWindow::setDocumentMessageHandler(&recordEditMessage);
+    s_editMessages.clear();
     window.addItemController()->onInputFromClipboard();
     MainWindow::setDocumentMessageHandler(nullptr);
-    QCOMPARE(s_messages, message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(s_editMessages, message.isEmpty() ? QStringList() : QStringList{message});
     const QList<Node *> items = window.scene()->nodes(false);
     QCOMPARE(items.size(), itemText.isEmpty() ? 0 : 1);
     if (itemText.isEmpty())
@@ -1154,13 +1149,13 @@ void TestMainWindowEdit::editingDoesNothingWhileBusy()
 int main(int argc, char **argv)
 {
     QTemporaryDir appFolder;
-    s_appFolder = appFolder.path();
+    s_editAppFolder = appFolder.path();
     QFile ini(appFolder.filePath("quarrow.ini"));
     if (!ini.open(QIODevice::WriteOnly))
         return 1;
     ini.close();
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    Application app(argc, argv, s_appFolder);
+    Application app(argc, argv, s_editAppFolder);
     TestMainWindowEdit test;
     return QTest::qExec(&test, argc, argv);
 }

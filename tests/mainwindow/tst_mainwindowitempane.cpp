@@ -27,7 +27,7 @@
 
 namespace
 {
-QString s_appFolder;
+QString s_itemPaneAppFolder;
 }
 
 // The item pane inside the window: the selection, full screen, the Locale command and the
@@ -198,13 +198,13 @@ void TestMainWindowItemPane::newDocumentProcessesThenRemovesPanel()
 int main(int argc, char **argv)
 {
     QTemporaryDir appFolder;
-    s_appFolder = appFolder.path();
+    s_itemPaneAppFolder = appFolder.path();
     QFile ini(appFolder.filePath("quarrow.ini"));
     if (!ini.open(QIODevice::WriteOnly))
         return 1;
     ini.close();
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    Application app(argc, argv, s_appFolder);
+    Application app(argc, argv, s_itemPaneAppFolder);
     TestMainWindowItemPane test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -41,7 +41,7 @@
 namespace
 {
 
-QString s_appFolder;
+QString s_runAppFolder;
 QStringList s_documentMessages;
 QStringList s_offers;
 QList<bool> s_offerAnswers;
@@ -769,7 +769,7 @@ int main(int argc, char **argv)
 {
     QTemporaryDir appFolder;
     QTemporaryDir tempFolder;
-    s_appFolder = appFolder.path();
+    s_runAppFolder = appFolder.path();
     // Recovery files of other programs' runs must not be offered here.
     qputenv("TMPDIR", tempFolder.path().toLocal8Bit());
     QFile ini(appFolder.filePath("quarrow.ini"));
@@ -777,7 +777,7 @@ int main(int argc, char **argv)
         return 1;
     ini.close();
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    Application app(argc, argv, s_appFolder);
+    Application app(argc, argv, s_runAppFolder);
     TestMainWindowRun test;
     return QTest::qExec(&test, argc, argv);
 }

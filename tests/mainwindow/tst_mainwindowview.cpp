@@ -47,11 +47,11 @@
 namespace
 {
 
-QString s_appFolder;
-QStringList s_messages;
+QString s_viewAppFolder;
+QStringList s_viewMessages;
 QString s_chosenOutput;
-bool s_answer = false;
-QStringList s_questions;
+bool s_viewAnswer = false;
+QStringList s_viewQuestions;
 
 QImage iconImage(const QIcon &icon)
 {
@@ -571,17 +571,17 @@ void TestMainWindowView::toFileAddsConnectedOutput()
     input->setSelected(true);
     window.clearUndoHistory();
 
-    s_messages.clear();
-    s_questions.clear();
-    s_answer = answer;
+    s_viewMessages.clear();
+    s_viewQuestions.clear();
+    s_viewAnswer = answer;
     s_chosenOutput = chosen.isEmpty() ? QString() : dir.filePath(chosen);
-    MainWindow::setDocumentMessageHandler([](const QString &text) { s_messages << text; });
+    MainWindow::setDocumentMessageHandler([](const QString &text) { s_viewMessages << text; });
     AddItemController::setOutputQuestionAnswer([](const QString &text) {
-        s_questions << text;
-        return s_answer;
+        s_viewQuestions << text;
+        return s_viewAnswer;
     });
     AddItemController::setOutputFileChooser([](const QString &proposal) {
-        s_messages << QStringLiteral("proposed ") + QFileInfo(proposal).fileName();
+        s_viewMessages << QStringLiteral("proposed ") + QFileInfo(proposal).fileName();
         return s_chosenOutput.isEmpty() ? proposal : s_chosenOutput;
     });
     window.addItemController()->onOutputDataToFile();
@@ -589,8 +589,8 @@ void TestMainWindowView::toFileAddsConnectedOutput()
     AddItemController::setOutputQuestionAnswer(nullptr);
     MainWindow::setDocumentMessageHandler(nullptr);
 
-    QCOMPARE(s_messages.value(0), QStringLiteral("proposed output.csv"));
-    QCOMPARE(s_questions.size(), folderInput ? 1 : 0);
+    QCOMPARE(s_viewMessages.value(0), QStringLiteral("proposed output.csv"));
+    QCOMPARE(s_viewQuestions.size(), folderInput ? 1 : 0);
     const QList<Node *> outputs = window.scene()->nodesOfType(OutputItemType, false);
     QCOMPARE(outputs.size(), added ? 1 : 0);
     QCOMPARE(window.undoList().size(), added ? 1 : 0);
@@ -598,10 +598,10 @@ void TestMainWindowView::toFileAddsConnectedOutput()
         QCOMPARE(outputs.first()->upstreamNodes(false), QList<Node *>{input});
         QCOMPARE(static_cast<OutputNode *>(outputs.first())->path(),
                  dir.filePath(QStringLiteral("output.csv")));
-        QCOMPARE(s_messages.size(), 1);
+        QCOMPARE(s_viewMessages.size(), 1);
     } else if (!folderInput) {
-        QCOMPARE(s_messages.size(), 2);
-        QVERIFY(s_messages.at(1).contains(QStringLiteral("in.csv")));
+        QCOMPARE(s_viewMessages.size(), 2);
+        QVERIFY(s_viewMessages.at(1).contains(QStringLiteral("in.csv")));
     }
 }
 
@@ -810,13 +810,13 @@ void TestMainWindowView::activationRaisesFloatingItemPane()
 int main(int argc, char **argv)
 {
     QTemporaryDir appFolder;
-    s_appFolder = appFolder.path();
+    s_viewAppFolder = appFolder.path();
     QFile ini(appFolder.filePath("quarrow.ini"));
     if (!ini.open(QIODevice::WriteOnly))
         return 1;
     ini.close();
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    Application app(argc, argv, s_appFolder);
+    Application app(argc, argv, s_viewAppFolder);
     TestMainWindowView test;
     return QTest::qExec(&test, argc, argv);
 }

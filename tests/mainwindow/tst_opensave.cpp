@@ -22,14 +22,14 @@
 namespace
 {
 
-QStringList s_messages;
+QStringList s_openSaveMessages;
 
 void collectMessage(const QString &text)
 {
-    s_messages.append(text);
+    s_openSaveMessages.append(text);
 }
 
-QByteArray fileBytes(const QString &path)
+QByteArray savedBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
@@ -81,7 +81,7 @@ void TestOpenSave::initTestCase()
 void TestOpenSave::init()
 {
     settings()->clear();
-    s_messages.clear();
+    s_openSaveMessages.clear();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     QFile csv(path(QStringLiteral("in.csv")));
@@ -137,11 +137,11 @@ void TestOpenSave::openTakesPathLockAndNotes()
     QCOMPARE(window.documentController()->documentNotes(), QStringLiteral("hi"));
     QCOMPARE(window.scene()->nodesOfType(InputItemType, false).size(), 1);
     QVERIFY(!window.isWindowModified());
-    QVERIFY(s_messages.isEmpty());
+    QVERIFY(s_openSaveMessages.isEmpty());
 
     // A plain save writes the same file through the lock.
     QVERIFY(window.documentController()->saveOrSaveAs());
-    QVERIFY(fileBytes(document).contains("in.csv"));
+    QVERIFY(savedBytes(document).contains("in.csv"));
     QCOMPARE(window.documentController()->lockedDocumentPath(), document);
 }
 
@@ -191,12 +191,12 @@ void TestOpenSave::failedOpenKeepsPreviousDocument()
     MainWindow window(QStringList{QStringLiteral("quarrow")});
     QVERIFY(window.documentController()->openDocument(good));
     QVERIFY(!window.isWindowModified());
-    s_messages.clear();
+    s_openSaveMessages.clear();
 
     QVERIFY(!window.documentController()->openDocument(bad));
     QVERIFY(!window.isWindowModified());
-    QCOMPARE(s_messages.size(), 1);
-    QVERIFY2(s_messages.first().contains(error), qPrintable(s_messages.first()));
+    QCOMPARE(s_openSaveMessages.size(), 1);
+    QVERIFY2(s_openSaveMessages.first().contains(error), qPrintable(s_openSaveMessages.first()));
     QCOMPARE(window.documentPath(), QDir::toNativeSeparators(good));
     QCOMPARE(window.documentController()->lockedDocumentPath(), good);
     QCOMPARE(window.documentController()->documentNotes(), QStringLiteral("kept"));
@@ -207,8 +207,8 @@ void TestOpenSave::failedOpenKeepsPreviousDocument()
     // Saving the previous document afterwards writes its own file, never the failed one.
     QVERIFY(window.documentController()->saveOrSaveAs());
     if (create)
-        QCOMPARE(fileBytes(bad), content);
-    QVERIFY(fileBytes(good).contains("kept"));
+        QCOMPARE(savedBytes(bad), content);
+    QVERIFY(savedBytes(good).contains("kept"));
 }
 
 void TestOpenSave::saveAsNames_data()
@@ -234,9 +234,9 @@ void TestOpenSave::saveAsNames()
     QVERIFY(window.documentController()->saveAsPath(path(typed)));
     QCOMPARE(window.documentPath(), QDir::toNativeSeparators(path(saved)));
     QCOMPARE(window.documentController()->lockedDocumentPath(), path(saved));
-    QVERIFY(fileBytes(path(saved)).contains("<!DOCTYPE Quarrow>"));
+    QVERIFY(savedBytes(path(saved)).contains("<!DOCTYPE Quarrow>"));
     QVERIFY(!window.isWindowModified());
-    QVERIFY(s_messages.isEmpty());
+    QVERIFY(s_openSaveMessages.isEmpty());
 }
 
 void TestOpenSave::failedSaveAsChangesNothing_data()
@@ -261,9 +261,9 @@ void TestOpenSave::failedSaveAsChangesNothing()
     const QStringList before = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden);
 
     QVERIFY(!window.documentController()->saveAsPath(path(target)));
-    QCOMPARE(s_messages.size(), 1);
+    QCOMPARE(s_openSaveMessages.size(), 1);
     if (!message.isEmpty())
-        QCOMPARE(s_messages.first(), message.arg(m_dir->path()));
+        QCOMPARE(s_openSaveMessages.first(), message.arg(m_dir->path()));
     QCOMPARE(window.documentPath(), QDir::toNativeSeparators(first));
     QCOMPARE(window.documentController()->lockedDocumentPath(), first);
     QVERIFY(window.isWindowModified());
@@ -336,7 +336,7 @@ void TestOpenSave::autoRecoverySaveNeedsChanges()
 
     window.setWindowModified(true);
     QVERIFY(window.saveAutoRecoveryFile());
-    QVERIFY(fileBytes(autoRecoveryFilePath()).contains("in.csv"));
+    QVERIFY(savedBytes(autoRecoveryFilePath()).contains("in.csv"));
     // Not written again within a second.
     QVERIFY(!window.saveAutoRecoveryFile());
     QFile::remove(autoRecoveryFilePath());

@@ -14,7 +14,7 @@
 namespace
 {
 
-QString s_appFolder;
+QString s_recentAppFolder;
 
 } // namespace
 
@@ -113,13 +113,13 @@ void TestRecentDocs::submenuShowsExistingOtherDocuments()
 int main(int argc, char **argv)
 {
     QTemporaryDir appFolder;
-    s_appFolder = appFolder.path();
+    s_recentAppFolder = appFolder.path();
     QFile ini(appFolder.filePath("quarrow.ini"));
     if (!ini.open(QIODevice::WriteOnly))
         return 1;
     ini.close();
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    Application app(argc, argv, s_appFolder);
+    Application app(argc, argv, s_recentAppFolder);
     TestRecentDocs test;
     return QTest::qExec(&test, argc, argv);
 }

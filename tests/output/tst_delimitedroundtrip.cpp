@@ -9,6 +9,7 @@
 #include "graph/runstate.h"
 #include "input/inputnode.h"
 #include "output/delimitedwriter.h"
+#include "support/testfiles.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -94,18 +95,6 @@ Rows datasetRows(const Dataset &data)
     return rows;
 }
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 } // namespace
 
 class TstDelimitedRoundTrip : public QObject
@@ -187,7 +176,7 @@ private slots:
             QVERIFY(writeDelimited(stream, data, false, QStringLiteral("UTF-8"), DelimiterComma,
                                    QChar(), quoting, lineEnding, false, nullptr, nullptr));
         }
-        QVERIFY(writeBytes(sourceJson, rowsJson(rows)));
+        QVERIFY(writeFileBytes(sourceJson, rowsJson(rows)));
 
         QProcess process;
         process.start(python, {QStringLiteral("-c"), QString::fromUtf8(PythonScript), ours,

@@ -13,7 +13,7 @@ namespace
 {
 
 // Header a,b; rows given as lists.
-Dataset makeDataset(const QStringList &header, const QList<QStringList> &rows)
+Dataset makeWriterDataset(const QStringList &header, const QList<QStringList> &rows)
 {
     Dataset d;
     d.setColumnCount(header.isEmpty() ? rows.value(0).size() : header.size());
@@ -31,9 +31,9 @@ struct WriteResult {
     QString error;
 };
 
-WriteResult write(const Dataset &d, int delimiter, QChar custom, int quoting, int lineEnding,
-                  bool header, bool bom = false, const QString &encoding = "UTF-8",
-                  bool withMessage = true)
+WriteResult writeDelimited(const Dataset &d, int delimiter, QChar custom, int quoting,
+                           int lineEnding, bool header, bool bom = false,
+                           const QString &encoding = "UTF-8", bool withMessage = true)
 {
     WriteResult result;
     QBuffer buffer(&result.bytes);
@@ -183,15 +183,15 @@ void TstDelimitedWriter::bytes()
 {
     QFETCH(QStringList, names);
     QFETCH(QList<QStringList>, rows);
-    const Dataset data = makeDataset(names, rows);
+    const Dataset data = makeWriterDataset(names, rows);
     QFETCH(int, delimiter);
     QFETCH(QString, custom);
     QFETCH(int, quoting);
     QFETCH(int, lineEnding);
     QFETCH(bool, header);
     QFETCH(QByteArray, expected);
-    const WriteResult r = write(data, delimiter, custom.isEmpty() ? QChar() : custom.at(0), quoting,
-                                lineEnding, header);
+    const WriteResult r = writeDelimited(data, delimiter, custom.isEmpty() ? QChar() : custom.at(0),
+                                         quoting, lineEnding, header);
     QVERIFY(r.ok);
     QCOMPARE(r.bytes, expected);
 }
@@ -218,9 +218,9 @@ void TstDelimitedWriter::replacementWarning()
     QFETCH(bool, withMessage);
     QFETCH(QString, expected);
     // Header "h,1" and a cell with CR, LF and a comma (one cell, however many characters).
-    const Dataset d = makeDataset({"h,1", "ok"}, {{"a\r\nb,c", "fine"}, {"x\ny", "z"}});
-    const WriteResult r = write(d, DelimiterComma, QChar(), quoting, LineEndingUnix, true, false,
-                                "UTF-8", withMessage);
+    const Dataset d = makeWriterDataset({"h,1", "ok"}, {{"a\r\nb,c", "fine"}, {"x\ny", "z"}});
+    const WriteResult r = writeDelimited(d, DelimiterComma, QChar(), quoting, LineEndingUnix, true,
+                                         false, "UTF-8", withMessage);
     QVERIFY(r.ok);
     QCOMPARE(r.message, expected);
     if (!withMessage)
@@ -254,9 +254,9 @@ void TstDelimitedWriter::encodings()
     QFETCH(bool, empty);
     QFETCH(QByteArray, expected);
     const QList<QStringList> rows{{QStringLiteral("\u00E9")}};
-    const WriteResult r =
-        write(makeDataset({"a"}, empty ? QList<QStringList>() : rows), DelimiterComma, QChar(),
-              OutputQuotingAsNeeded, LineEndingUnix, false, bom, encoding);
+    const WriteResult r = writeDelimited(
+        makeWriterDataset({"a"}, empty ? QList<QStringList>() : rows), DelimiterComma, QChar(),
+        OutputQuotingAsNeeded, LineEndingUnix, false, bom, encoding);
     QVERIFY(r.ok);
     QCOMPARE(r.bytes, expected);
 }
@@ -264,8 +264,9 @@ void TstDelimitedWriter::encodings()
 void TstDelimitedWriter::unknownEncodingWritesNothing()
 {
     for (const QString &name : {QStringLiteral("no-such-codec"), QString()}) {
-        const WriteResult r = write(makeDataset({"a"}, {{"1"}}), DelimiterComma, QChar(),
-                                    OutputQuotingAsNeeded, LineEndingUnix, true, true, name);
+        const WriteResult r =
+            writeDelimited(makeWriterDataset({"a"}, {{"1"}}), DelimiterComma, QChar(),
+                           OutputQuotingAsNeeded, LineEndingUnix, true, true, name);
         QVERIFY(!r.ok);
         QVERIFY(r.bytes.isEmpty());
         QCOMPARE(r.error, QStringLiteral("Unknown encoding '%1'").arg(name));
@@ -285,8 +286,8 @@ void TstDelimitedWriter::manyRowsAcrossBlocks()
         d.appendRow({first, QString::number(r)});
         expected += "\"" + first.toUtf8() + "\"," + QByteArray::number(r) + "\r\n";
     }
-    const WriteResult r =
-        write(d, DelimiterComma, QChar(), OutputQuotingAsNeeded, LineEndingWindows, false, true);
+    const WriteResult r = writeDelimited(d, DelimiterComma, QChar(), OutputQuotingAsNeeded,
+                                         LineEndingWindows, false, true);
     QVERIFY(r.ok);
     QCOMPARE(r.bytes.size(), expected.size() + 3);
     QVERIFY(r.bytes == "\xEF\xBB\xBF" + expected);

@@ -8,6 +8,7 @@
 #include "support/scenefixture.h"
 #include "support/scratchsettings.h"
 #include "support/stubitem.h"
+#include "support/testfiles.h"
 
 #include "data/dataset.h"
 #include "data/fileformat.h"
@@ -23,16 +24,8 @@
 
 #include <memory>
 
-using namespace xlsxfixture;
-
 namespace
 {
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QStringList sheetRows(const QString &path, const QString &sheet)
 {
@@ -116,10 +109,10 @@ private slots:
     void sheetScopeKeepsOtherSheets()
     {
         const QString file = path("book.xlsx");
-        QVERIFY(writeZip(
+        QVERIFY(xlsxfixture::writeZip(
             file,
-            workbookParts({"Keep"},
-                          {"<sheetData><row r=\"1\"><c r=\"A1\"><v>7</v></c></row></sheetData>"})));
+            xlsxfixture::workbookParts(
+                {"Keep"}, {"<sheetData><row r=\"1\"><c r=\"A1\"><v>7</v></c></row></sheetData>"})));
         OutputNode *out = addOutput(peopleData(), file, FormatExcelXlsx);
         OutputOptions options = out->options();
         options.excel.overwriteSheet = 1;
@@ -161,7 +154,7 @@ private slots:
     void newModeOntoExistingWorkbook()
     {
         const QString file = path("exists.xlsx");
-        QVERIFY(writeZip(file, workbookParts({"S"}, {"<sheetData/>"})));
+        QVERIFY(xlsxfixture::writeZip(file, xlsxfixture::workbookParts({"S"}, {"<sheetData/>"})));
         const QByteArray before = fileBytes(file);
         OutputNode *out = addOutput(peopleData(), file, FormatExcelXlsx);
         out->setWriteMode(WriteNew);
@@ -213,14 +206,15 @@ private slots:
     void stoppedWriteLeavesWorkbookUnstyled()
     {
         const QString templ = path("template.xlsx");
-        QVERIFY(writeZip(templ, workbookParts({"Look"}, {"<cols><col min=\"1\" max=\"1\" "
+        QVERIFY(xlsxfixture::writeZip(
+            templ, xlsxfixture::workbookParts({"Look"}, {"<cols><col min=\"1\" max=\"1\" "
                                                          "width=\"30\" customWidth=\"1\"/></cols>"
                                                          "<sheetData/>"})));
         const QString file = path("book.xlsx");
-        QVERIFY(writeZip(
-            file,
-            workbookParts({"Quarrow"},
-                          {"<sheetData><row r=\"1\"><c r=\"A1\"><v>7</v></c></row></sheetData>"})));
+        QVERIFY(xlsxfixture::writeZip(
+            file, xlsxfixture::workbookParts(
+                      {"Quarrow"},
+                      {"<sheetData><row r=\"1\"><c r=\"A1\"><v>7</v></c></row></sheetData>"})));
         const QByteArray before = fileBytes(file);
         OutputNode *out = addOutput(peopleData(3000), file, FormatExcelXlsx);
         OutputOptions options = out->options();
@@ -243,15 +237,16 @@ private slots:
     void commandLineXlsxToCsv()
     {
         QVERIFY(copyFixture("xlsx-to-csv.transform"));
-        QVERIFY(writeZip(
+        QVERIFY(xlsxfixture::writeZip(
             path("in.xlsx"),
-            workbookParts({"Other", "Data"},
-                          {"<sheetData><row r=\"1\"><c r=\"A1\"><v>0</v></c></row></sheetData>",
-                           "<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" "
-                           "t=\"s\"><v>1</v></c></row>"
-                           "<row r=\"2\"><c r=\"A2\"><v>1.5</v></c><c r=\"B2\" "
-                           "s=\"1\"><v>45000</v></c></row></sheetData>"},
-                          {"id", "when"})));
+            xlsxfixture::workbookParts(
+                {"Other", "Data"},
+                {"<sheetData><row r=\"1\"><c r=\"A1\"><v>0</v></c></row></sheetData>",
+                 "<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" "
+                 "t=\"s\"><v>1</v></c></row>"
+                 "<row r=\"2\"><c r=\"A2\"><v>1.5</v></c><c r=\"B2\" "
+                 "s=\"1\"><v>45000</v></c></row></sheetData>"},
+                {"id", "when"})));
         const QuarrowRunResult result = runCli("xlsx-to-csv.transform");
         QVERIFY2(result.exitCode == 0, qPrintable(result.lines().join('\n')));
         QCOMPARE(fileBytes(path("result.csv")), QByteArray("id,when\n1.5,2023-03-15\n"));
@@ -262,17 +257,17 @@ private slots:
         QVERIFY(copyFixture("csv-to-xlsx.transform"));
         QVERIFY(copyFixture("people.csv"));
         const QString file = path("book.xlsx");
-        QVERIFY(writeZip(
-            file,
-            workbookParts({"First", "Middle", "Last"},
-                          {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>",
-                           "<sheetData><row r=\"1\"><c r=\"A1\"><v>2</v></c></row></sheetData>",
-                           "<sheetData><row r=\"1\"><c r=\"A1\"><v>3</v></c></row></sheetData>"})));
-        const QMap<QString, Entry> before = readZip(file);
+        QVERIFY(xlsxfixture::writeZip(
+            file, xlsxfixture::workbookParts(
+                      {"First", "Middle", "Last"},
+                      {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>",
+                       "<sheetData><row r=\"1\"><c r=\"A1\"><v>2</v></c></row></sheetData>",
+                       "<sheetData><row r=\"1\"><c r=\"A1\"><v>3</v></c></row></sheetData>"})));
+        const QMap<QString, xlsxfixture::Entry> before = xlsxfixture::readZip(file);
         const QuarrowRunResult result = runCli("csv-to-xlsx.transform");
         QVERIFY2(result.exitCode == 0, qPrintable(result.lines().join('\n')));
-        const QMap<QString, Entry> after = readZip(file);
-        QCOMPARE(unparsedPart(after), QString());
+        const QMap<QString, xlsxfixture::Entry> after = xlsxfixture::readZip(file);
+        QCOMPARE(xlsxfixture::unparsedPart(after), QString());
         for (const QString &part : {"xl/worksheets/sheet1.xml", "xl/worksheets/sheet3.xml",
                                     "xl/workbook.xml", "_rels/.rels"})
             QVERIFY2(after.value(part).data == before.value(part).data, qPrintable(part));

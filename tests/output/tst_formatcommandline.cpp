@@ -2,6 +2,7 @@
 // and an output to many files, with the program's report and exit code.
 
 #include "support/quarrowprocess.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,12 +13,6 @@
 
 namespace
 {
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 

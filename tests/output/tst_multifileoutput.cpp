@@ -5,6 +5,7 @@
 #include "support/scenefixture.h"
 #include "support/scratchsettings.h"
 #include "support/stubitem.h"
+#include "support/testfiles.h"
 
 #include "app/windowhooks.h"
 #include "data/enumerationsio.h"
@@ -32,18 +33,6 @@ public:
     bool saveAutoRecoveryFile() override { return false; }
     QWidget *dialogParent() override { return nullptr; }
 };
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 } // namespace
 
@@ -168,7 +157,7 @@ void TstMultiFileOutput::relativePaths()
 
 void TstMultiFileOutput::newModeWithEveryTargetExisting()
 {
-    QVERIFY(writeBytes(file("A.csv"), "old"));
+    QVERIFY(writeFileBytes(file("A.csv"), "old"));
     OutputNode *output = setUp({file("A.csv")});
     output->setWriteMode(WriteNew);
     m_scene->runAll();
@@ -180,7 +169,7 @@ void TstMultiFileOutput::newModeWithEveryTargetExisting()
 
 void TstMultiFileOutput::cancel()
 {
-    QVERIFY(writeBytes(file("A.csv"), "old"));
+    QVERIFY(writeFileBytes(file("A.csv"), "old"));
     OutputNode::setMultiFileConfirmHook([this](const QString &text) {
         m_confirmTexts.append(text);
         return false;
@@ -265,8 +254,8 @@ void TstMultiFileOutput::refusedAndFailingTargets()
     // The open document, the file an input reads and a folder are never written; the other
     // target still is, and the item ends in Error.
     m_window.path = file("doc.transform");
-    QVERIFY(writeBytes(m_window.path, "<doc/>"));
-    QVERIFY(writeBytes(file("source.csv"), "a\n1\n"));
+    QVERIFY(writeFileBytes(m_window.path, "<doc/>"));
+    QVERIFY(writeFileBytes(file("source.csv"), "a\n1\n"));
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("folder.csv")));
     OutputNode *output = setUp({QStringLiteral("doc.transform"), file("source.csv"),
                                 file("folder.csv"), file("good.csv")});

@@ -6,6 +6,7 @@
 #include "support/scenefixture.h"
 #include "support/scratchsettings.h"
 #include "support/stubitem.h"
+#include "support/testfiles.h"
 
 #include "data/enumerationsio.h"
 #include "data/fileformat.h"
@@ -28,12 +29,6 @@ int formatOfFolder(const QString &folder)
             return format;
     }
     return -1;
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Applies one "name=value" option to the output item; false for an unknown name or value.

@@ -12,6 +12,7 @@
 #include "support/scenefixture.h"
 #include "support/scratchsettings.h"
 #include "support/stubitem.h"
+#include "support/testfiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -30,19 +31,6 @@ Dataset abData()
     d.setHeader({"a", "b"});
     d.appendRow({"1", "2"});
     return d;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), qint64(bytes.size()));
 }
 
 } // namespace
@@ -436,16 +424,16 @@ private slots:
         out->setByteOrderMark(true);
         run();
         QCOMPARE(out->status(), int(StatusDone));
-        QCOMPARE(readAll(path("out.csv")), QByteArray("\xEF\xBB\xBF"
-                                                      "a,b\n1,2\n"));
+        QCOMPARE(fileBytes(path("out.csv")), QByteArray("\xEF\xBB\xBF"
+                                                        "a,b\n1,2\n"));
         QCOMPARE(out->info(), QStringList{"Created file '" + path("out.csv") + "'"});
         QCOMPARE(out->writtenFiles(), QSet<QString>{path("out.csv")});
         QVERIFY(out->warnings().isEmpty());
 
         out->setLineEndings(LineEndingAutomatic);
         run();
-        QCOMPARE(readAll(path("out.csv")), QByteArray("\xEF\xBB\xBF"
-                                                      "a,b\r\n1,2\r\n"));
+        QCOMPARE(fileBytes(path("out.csv")), QByteArray("\xEF\xBB\xBF"
+                                                        "a,b\r\n1,2\r\n"));
         QCOMPARE(out->info(),
                  QStringList({"Line endings=Automatic sets line endings as Windows (CRLF), set "
                               "'Line endings' option to change",
@@ -523,14 +511,14 @@ private slots:
 
     void newModeKeepsExistingFile()
     {
-        writeBytes(path("out.csv"), "old");
+        QVERIFY(writeFileBytes(path("out.csv"), "old"));
         OutputNode *out = addOutput(addInput(abData()), path("out.csv"));
         out->setWriteMode(WriteNew);
         run();
         QCOMPARE(out->status(), int(StatusDone));
         QCOMPARE(out->warnings(),
                  QStringList{"Write mode='New' and '" + path("out.csv") + "' already exists"});
-        QCOMPARE(readAll(path("out.csv")), QByteArray("old"));
+        QCOMPARE(fileBytes(path("out.csv")), QByteArray("old"));
         QCOMPARE(out->writtenFiles(), QSet<QString>{path("out.csv")});
     }
 
@@ -565,14 +553,14 @@ private slots:
         QFETCH(bool, onlyIfEmpty);
         QFETCH(QByteArray, after);
         if (exists)
-            writeBytes(path("out.csv"), before);
+            QVERIFY(writeFileBytes(path("out.csv"), before));
         OutputNode *out = addOutput(addInput(abData()), path("out.csv"));
         out->setWriteMode(WriteAppend);
         out->setWriteHeader(true, onlyIfEmpty);
         out->setByteOrderMark(true);
         run();
         QCOMPARE(out->status(), int(StatusDone));
-        QCOMPARE(readAll(path("out.csv")), after);
+        QCOMPARE(fileBytes(path("out.csv")), after);
         QCOMPARE(out->info().last(),
                  (exists ? "Appended file '" : "Created file '") + path("out.csv") + "'");
     }
@@ -606,14 +594,14 @@ private slots:
         QFETCH(QString, warning);
         if (warning.contains(QLatin1String("%1")))
             warning = warning.arg(path("out.dat"));
-        writeBytes(path("out.dat"), "keep");
+        QVERIFY(writeFileBytes(path("out.dat"), "keep"));
         OutputNode *out = addOutput(addInput(abData()), path("out.dat"), fileType);
         out->setEncoding(encoding);
         out->setSingleOrMulti(singleOrMulti);
         run();
         QCOMPARE(out->status(), int(StatusError));
         QVERIFY2(out->warnings().contains(warning), qPrintable(out->warningsText(true, "|")));
-        QCOMPARE(readAll(path("out.dat")), QByteArray("keep"));
+        QCOMPARE(fileBytes(path("out.dat")), QByteArray("keep"));
         QVERIFY(out->writtenFiles().isEmpty());
     }
 
@@ -643,7 +631,7 @@ private slots:
         for (int r = 0; r < 5000; ++r)
             data.appendRow({QString::number(r), QStringLiteral("x")});
         if (existed)
-            writeBytes(path("out.dat"), "keep");
+            QVERIFY(writeFileBytes(path("out.dat"), "keep"));
         OutputNode *out = addOutput(addInput(data), path("out.dat"), fileType);
         out->setWriteMode(writeMode);
         int reports = 0;
@@ -658,7 +646,7 @@ private slots:
                  qPrintable(out->warningsText(true, "|")));
         QCOMPARE(QFileInfo::exists(path("out.dat")), existed);
         if (existed)
-            QCOMPARE(readAll(path("out.dat")), QByteArray("keep"));
+            QCOMPARE(fileBytes(path("out.dat")), QByteArray("keep"));
         QVERIFY(out->writtenFiles().isEmpty());
         QCOMPARE(out->status(), int(StatusError));
         QVERIFY2(out->info().filter(QRegularExpression("^(Created|Overwrote|Appended)")).isEmpty(),
@@ -710,7 +698,7 @@ private slots:
         QFETCH(int, writeMode);
         QFETCH(int, status);
         QFETCH(QString, warning);
-        writeBytes(path("other.csv"), "x,y\n");
+        QVERIFY(writeFileBytes(path("other.csv"), "x,y\n"));
         Node *source = addInput(abData(), path("in.csv"), "in");
         Node *other = addInput(abData(), path("other.csv"), "other");
         OutputNode *out = addOutput(source, path("other.csv"));
@@ -719,7 +707,7 @@ private slots:
         QCOMPARE(out->status(), status);
         QCOMPARE(out->warnings(),
                  QStringList{warning.arg(path("other.csv")).arg(other->id()).arg(out->id())});
-        QCOMPARE(readAll(path("other.csv")), QByteArray("x,y\n"));
+        QCOMPARE(fileBytes(path("other.csv")), QByteArray("x,y\n"));
     }
 
     void extensionOfOtherFormatWarns()
@@ -730,7 +718,7 @@ private slots:
         QCOMPARE(out->warnings(),
                  QStringList{"'" + path("out.json") + "' extension is 'json' but file type is " +
                              fileFormatName(FormatDelimited)});
-        QCOMPARE(readAll(path("out.json")), QByteArray("a,b\n1,2\n"));
+        QCOMPARE(fileBytes(path("out.json")), QByteArray("a,b\n1,2\n"));
     }
 };
 

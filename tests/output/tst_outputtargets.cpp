@@ -3,6 +3,8 @@
 // under another name or link), to names holding brackets, and into failing writes. Each case
 // checks the exit code, the message and that nothing the run must not touch was changed.
 
+#include "support/testfiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -34,18 +36,6 @@ enum class Target {
     WorkbookLimit,  // a new workbook, written under a file size limit of one block
     Document,       // the document being run
 };
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 mode_t fileKind(const QString &path)
 {
@@ -85,7 +75,7 @@ void TestOutputTargets::init()
     m_input = "name,age\n";
     for (int i = 0; i < 200; ++i)
         m_input += "person" + QByteArray::number(i) + "," + QByteArray::number(20 + i) + "\n";
-    QVERIFY(writeAll(path("in.csv"), m_input));
+    QVERIFY(writeFileBytes(path("in.csv"), m_input));
 }
 
 int TestOutputTargets::run(const QStringList &arguments, bool sizeLimit, QString *output)
@@ -220,7 +210,7 @@ void TestOutputTargets::target()
     case Target::FileSizeLimit:
         output = QStringLiteral("out.csv");
         oldOutput = "old,content\n";
-        QVERIFY(writeAll(path(output), oldOutput));
+        QVERIFY(writeFileBytes(path(output), oldOutput));
         message = message.arg(QDir::toNativeSeparators(path(output)));
         break;
     case Target::WorkbookLimit:
@@ -231,7 +221,7 @@ void TestOutputTargets::target()
         output = document;
         break;
     }
-    const QByteArray documentBefore = readAll(documentPath);
+    const QByteArray documentBefore = fileBytes(documentPath);
     const QString outputPath = QDir(m_dir->path()).absoluteFilePath(output);
     const mode_t kindBefore = fileKind(outputPath);
     const QDir::Filters everything =
@@ -249,19 +239,19 @@ void TestOutputTargets::target()
 
     // The input and the document are never changed, and a refused target keeps its kind
     // and contents.
-    QCOMPARE(readAll(path(input)), m_input);
-    QCOMPARE(readAll(documentPath), documentBefore);
+    QCOMPARE(fileBytes(path(input)), m_input);
+    QCOMPARE(fileBytes(documentPath), documentBefore);
     if (exitCode != 0)
         QCOMPARE(fileKind(outputPath), kindBefore);
     switch (Target(target)) {
     case Target::BracketNames:
-        QCOMPARE(readAll(outputPath), m_input);
+        QCOMPARE(fileBytes(outputPath), m_input);
         break;
     case Target::ReadOnlyFolder:
         QVERIFY(QDir(path(QStringLiteral("ro"))).isEmpty());
         break;
     case Target::FileSizeLimit:
-        QCOMPARE(readAll(outputPath), oldOutput);
+        QCOMPARE(fileBytes(outputPath), oldOutput);
         break;
     default:
         break;

@@ -24,7 +24,7 @@ namespace
 {
 
 // Rows are "^"-separated cells; an empty header gives a dataset without header.
-Dataset makeDataset(const QStringList &header, const QStringList &rows)
+Dataset makeTextDataset(const QStringList &header, const QStringList &rows)
 {
     Dataset d;
     const QList<QStringList> cells = [&] {
@@ -212,7 +212,7 @@ void TstTextWriters::bytes()
         item.xml.rootName = QStringLiteral("a.b");
         item.xml.rowName = QStringLiteral("r.s");
     }
-    const Written written = writeFormat(format, makeDataset(header, rows), options, item);
+    const Written written = writeFormat(format, makeTextDataset(header, rows), options, item);
     QVERIFY2(written.ok, qPrintable(written.error));
     QCOMPARE(written.bytes, expected);
 
@@ -239,7 +239,7 @@ void TstTextWriters::html()
     options.title = QStringLiteral("a&b");
     options.comment = QStringLiteral("c");
     options.byteOrderMark = true;
-    const Dataset data = makeDataset({"x"}, {"<b>1</b>"});
+    const Dataset data = makeTextDataset({"x"}, {"<b>1</b>"});
     const Written escaped = writeFormat(FormatHtml, data, options);
     QVERIFY(escaped.ok);
     const QByteArray expected =
@@ -266,7 +266,7 @@ void TstTextWriters::jsonTypeIssues()
 {
     // Boolean: TRUE, 0 and yes; Number: seven values that are none.
     const Dataset data =
-        makeDataset({"flag", "n"}, {"TRUE^x1", "0^x2", "yes^", "1^x4", "1^x5", "1^x6", "1^x7"});
+        makeTextDataset({"flag", "n"}, {"TRUE^x1", "0^x2", "yes^", "1^x4", "1^x5", "1^x6", "1^x7"});
     TextWriteOptions options = unixOptions();
     options.jsonTypes = {{0, JsonBoolean}, {1, JsonNumber}};
     OutputOptions item;
@@ -287,9 +287,9 @@ void TstTextWriters::jsonTypeIssues()
 
 void TstTextWriters::xmlForbiddenCharacters()
 {
-    const Dataset data = makeDataset({"v"}, {QStringLiteral("a\x01"
-                                                            "b\x0B"
-                                                            "c\td\x1E")});
+    const Dataset data = makeTextDataset({"v"}, {QStringLiteral("a\x01"
+                                                                "b\x0B"
+                                                                "c\td\x1E")});
     const Written written = writeFormat(FormatXml, data, unixOptions());
     QVERIFY(written.ok);
     QVERIFY(written.bytes.contains("<v>abc\td</v>"));
@@ -299,7 +299,7 @@ void TstTextWriters::xmlForbiddenCharacters()
         reader.readNext();
     QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
 
-    const Written clean = writeFormat(FormatXml, makeDataset({"v"}, {"x"}), unixOptions());
+    const Written clean = writeFormat(FormatXml, makeTextDataset({"v"}, {"x"}), unixOptions());
     QVERIFY(clean.message.isEmpty());
 }
 
@@ -325,7 +325,8 @@ void TstTextWriters::xmlNamesMadeValid()
 {
     QFETCH(QStringList, header);
     QFETCH(QByteArray, expectedRecord);
-    const Written written = writeFormat(FormatXml, makeDataset(header, {"1^2^3^4"}), unixOptions());
+    const Written written =
+        writeFormat(FormatXml, makeTextDataset(header, {"1^2^3^4"}), unixOptions());
     QVERIFY(written.ok);
     QVERIFY2(written.bytes.contains(expectedRecord), written.bytes.constData());
     QXmlStreamReader reader(written.bytes);
@@ -342,7 +343,7 @@ void TstTextWriters::xmlNamesMadeValid()
     QBuffer buffer(&tree);
     buffer.open(QIODevice::WriteOnly);
     QTextStream stream(&buffer);
-    std::unique_ptr<DataTreeNode> root(datasetToTree(makeDataset(header, {"1^2^3^4"}), true));
+    std::unique_ptr<DataTreeNode> root(datasetToTree(makeTextDataset(header, {"1^2^3^4"}), true));
     root->children().first()->setName(QStringLiteral("record"));
     writeXmlNode(stream, root->children().first(), 2, QStringLiteral("\n"), {}, {});
     stream.flush();
@@ -352,7 +353,7 @@ void TstTextWriters::xmlNamesMadeValid()
 void TstTextWriters::jsonRepeatedKeys()
 {
     // Repeated names at the top and inside a group, and a name that already ends in -2.
-    const Dataset data = makeDataset({"a", "g.x", "a", "g.x", "a-2", "a"}, {"1^2^3^4^5^6"});
+    const Dataset data = makeTextDataset({"a", "g.x", "a", "g.x", "a-2", "a"}, {"1^2^3^4^5^6"});
     TextWriteOptions options = unixOptions();
     const Written written = writeFormat(FormatJson, data, options);
     QVERIFY(written.ok);
@@ -371,7 +372,8 @@ void TstTextWriters::jsonRepeatedKeys()
     QCOMPARE(written.message,
              QStringLiteral("Repeated column names written with unique keys: 'a' as 'a-3', "
                             "'a' as 'a-4', 'x' as 'x-2'"));
-    QVERIFY(writeFormat(FormatJson, makeDataset({"a", "b"}, {"1^2"}), options).message.isEmpty());
+    QVERIFY(
+        writeFormat(FormatJson, makeTextDataset({"a", "b"}, {"1^2"}), options).message.isEmpty());
 }
 
 void TstTextWriters::unknownEncoding_data()
@@ -387,7 +389,7 @@ void TstTextWriters::unknownEncoding()
     QFETCH(int, format);
     TextWriteOptions options = unixOptions();
     options.encoding = QStringLiteral("no-such-codec");
-    const Written written = writeFormat(format, makeDataset({"a"}, {"x"}), options);
+    const Written written = writeFormat(format, makeTextDataset({"a"}, {"x"}), options);
     QVERIFY(!written.ok);
     QCOMPARE(written.error, QStringLiteral("Unknown encoding 'no-such-codec'"));
     QVERIFY(written.bytes.isEmpty());
@@ -397,7 +399,7 @@ void TstTextWriters::treeShape()
 {
     // Group nodes take the position of the last column through them; empty groups vanish.
     const Dataset data =
-        makeDataset({"id", "address.city", "address.zip", "tags", "e.x"}, {"1^Paris^75^t^"});
+        makeTextDataset({"id", "address.city", "address.zip", "tags", "e.x"}, {"1^Paris^75^t^"});
     std::unique_ptr<DataTreeNode> root(datasetToTree(data, true));
     QCOMPARE(root->children().size(), 1);
     const QList<DataTreeNode *> members = root->children().first()->children();
@@ -409,7 +411,7 @@ void TstTextWriters::treeShape()
 
     QVERIFY(isUtfCodec(QStringLiteral("utf-16le")));
     QVERIFY(!isUtfCodec(QStringLiteral("ISO-8859-1")));
-    QCOMPARE(headerKeys(makeDataset({}, {"a^b"})), (QStringList{"value1", "value2"}));
+    QCOMPARE(headerKeys(makeTextDataset({}, {"a^b"})), (QStringList{"value1", "value2"}));
 }
 
 void TstTextWriters::sameBytesAsWholeTree_data()
@@ -439,7 +441,7 @@ void TstTextWriters::sameBytesAsWholeTree()
     QFETCH(QStringList, header);
     QFETCH(QStringList, rows);
     QFETCH(bool, removeEmpty);
-    const Dataset data = makeDataset(header, rows);
+    const Dataset data = makeTextDataset(header, rows);
     const QString t = QStringLiteral("\n");
     QMap<int, JsonType> types{{0, JsonNumber}, {1, JsonString}, {2, JsonBoolean}, {3, JsonString}};
     TextWriteOptions options = unixOptions();

@@ -6,6 +6,7 @@
 #include "data/fileformat.h"
 #include "input/excelworkbook.h"
 #include "support/quarrowprocess.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -34,12 +35,6 @@ struct OutputSpec {
 QString encoded(const QString &text)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace

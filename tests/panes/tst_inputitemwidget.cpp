@@ -23,6 +23,7 @@
 #include "support/scenefixture.h"
 #include "support/scratchsettings.h"
 #include "support/stubitem.h"
+#include "support/testfiles.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -43,13 +44,6 @@
 
 namespace
 {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // Answers the next modal message box with `button`, recording its text.
 void answerNextMessageBox(QString *text, QMessageBox::StandardButton button)
@@ -85,7 +79,7 @@ struct InputFixture {
                           int type = FormatDelimited)
     {
         csvPath = scratch.filePath(QStringLiteral("data.csv"));
-        writeFile(csvPath, "a,b\n1,2\n3,4\n");
+        QVERIFY(writeFileBytes(csvPath, "a,b\n1,2\n3,4\n"));
         if (medium == MediumFile) {
             input = new InputNode(type, csvPath, QString(), QString());
         } else if (medium == MediumClipboard) {
@@ -438,7 +432,7 @@ void TstInputItemWidget::newPathAsksFileType()
     RecordingUndoHooks undo;
     InputFixture f(*m_settings);
     const QString json = m_settings->filePath("rows [1].json");
-    writeFile(json, "[{\"a\": 1}]");
+    QVERIFY(writeFileBytes(json, "[{\"a\": 1}]"));
     QString question;
     answerNextMessageBox(&question, QMessageBox::StandardButton(answer));
     BrowseFileWidget *editor = f.panel->fileEditor();
@@ -476,7 +470,7 @@ void TstInputItemWidget::runButtonChecksTypedPath()
     AutoRunHooks hooks(false);
     InputFixture f(*m_settings);
     const QString program = m_settings->filePath("tool.exe");
-    writeFile(program, "x");
+    QVERIFY(writeFileBytes(program, "x"));
     optionDefaults().setBlockedInputExtensions(QStringLiteral("exe"));
     f.scene.runAll();
     f.input->setSelected(true);
@@ -498,7 +492,7 @@ void TstInputItemWidget::runButtonTakesTypedPath()
     AutoRunHooks hooks(false);
     InputFixture f(*m_settings);
     const QString other = m_settings->filePath("other.csv");
-    writeFile(other, "x,y,z\n5,6,7\n");
+    QVERIFY(writeFileBytes(other, "x,y,z\n5,6,7\n"));
     f.input->setSelected(true);
     f.panel->fileEditor()->lineEdit()->setText(other);
     f.panel->fileEditor()->lineEdit()->setModified(true);

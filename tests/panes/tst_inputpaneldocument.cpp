@@ -21,9 +21,11 @@
 #include "widgets/tablewidget.h"
 
 #include "support/autorunhooks.h"
+#include "support/documentfiles.h"
 #include "support/quarrowprocess.h"
 #include "support/scenefixture.h"
 #include "support/scratchsettings.h"
+#include "support/testfiles.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -39,21 +41,8 @@
 namespace
 {
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // A document's bytes without the line that records when it was saved.
-QByteArray documentBytes(const QString &path)
+QByteArray documentWithoutSaveLine(const QString &path)
 {
     QList<QByteArray> lines = fileBytes(path).split('\n');
     lines.erase(
@@ -63,27 +52,12 @@ QByteArray documentBytes(const QString &path)
     return lines.join('\n');
 }
 
-template <class T> void actOnNextDialog(const std::function<void(T *)> &act)
+template <class T> void actOnNextPanelDialog(const std::function<void(T *)> &act)
 {
     QTimer::singleShot(0, [act] {
         if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget()))
             act(dialog);
     });
-}
-
-bool load(const QString &path, GraphScene *scene)
-{
-    QString notes, errorText, messages, locale;
-    BatchSettings batch;
-    bool autoRunOn = false, newer = false, pathsChanged = false;
-    return loadDocument(path, scene, notes, batch, autoRunOn, errorText, messages, newer, locale,
-                        pathsChanged);
-}
-
-bool save(const QString &path, GraphScene *scene)
-{
-    QString errorText;
-    return saveDocument(nullptr, scene, path, QString(), false, BatchSettings(), errorText);
 }
 
 QuarrowRunResult runCli(const QTemporaryDir &dir, const QString &document)
@@ -122,9 +96,10 @@ void TstInputPanelDocument::setUpThroughPanelRunsFromCommandLine()
     m_settings.settings().setCachedValue(QStringLiteral("tip_long_or_wide"), true);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    writeFile(dir.filePath("rows.json"), "[{\"id\": 1, \"tags\": [\"x\", \"y\"]}, {\"id\": 2, "
-                                         "\"tags\": [\"z\"]}]");
-    writeFile(dir.filePath("fixed.txt"), "id  name\n1   ann \n22  bob \n");
+    QVERIFY(
+        writeFileBytes(dir.filePath("rows.json"),
+                       "[{\"id\": 1, \"tags\": [\"x\", \"y\"]}, {\"id\": 2, \"tags\": [\"z\"]}]"));
+    QVERIFY(writeFileBytes(dir.filePath("fixed.txt"), "id  name\n1   ann \n22  bob \n"));
     SceneFixture fixture;
     auto *json = fixture.add(
         new InputNode(FormatDelimited, dir.filePath("rows.json"), QString(), "rows"), 0, 0);
@@ -148,7 +123,7 @@ void TstInputPanelDocument::setUpThroughPanelRunsFromCommandLine()
     QCOMPARE(json->fileType(), int(FormatJson));
     QCOMPARE(json->longOrWide(), int(WideMoreColumns));
     // Meta information at the end.
-    actOnNextDialog<MetaInfoTextDialog>([](MetaInfoTextDialog *dialog) {
+    actOnNextPanelDialog<MetaInfoTextDialog>([](MetaInfoTextDialog *dialog) {
         dialog->textEdit()->setText(QStringLiteral("rows $(DataRows)"));
         dialog->accept();
     });
@@ -159,7 +134,7 @@ void TstInputPanelDocument::setUpThroughPanelRunsFromCommandLine()
     // Fixed widths: manual, from the reader's guess merged into one column and split again.
     panel = show(fixed);
     QVERIFY(panel);
-    actOnNextDialog<FixedWidthManualDialog>([](FixedWidthManualDialog *dialog) {
+    actOnNextPanelDialog<FixedWidthManualDialog>([](FixedWidthManualDialog *dialog) {
         dialog->selectRows(0, dialog->widths().size() - 1);
         if (dialog->mergeButton()->isEnabled())
             dialog->mergeButton()->click();
@@ -180,7 +155,7 @@ void TstInputPanelDocument::setUpThroughPanelRunsFromCommandLine()
     QVERIFY(!fixedExpected.isEmpty());
 
     const QString document = dir.filePath("panel.transform");
-    QVERIFY(save(document, fixture.scene()));
+    QVERIFY(saveDocumentFile(document, fixture.scene()));
     QFile::remove(dir.filePath("json.csv"));
     QFile::remove(dir.filePath("fixed.csv"));
     const QuarrowRunResult run = runCli(dir, document);
@@ -190,10 +165,10 @@ void TstInputPanelDocument::setUpThroughPanelRunsFromCommandLine()
 
     // Opened and saved again without edits: the same bytes.
     SceneFixture reopened;
-    QVERIFY(load(document, reopened.scene()));
-    const QByteArray first = documentBytes(document);
-    QVERIFY(save(document, reopened.scene()));
-    QCOMPARE(documentBytes(document), first);
+    QVERIFY(loadDocumentFile(document, reopened.scene()));
+    const QByteArray first = documentWithoutSaveLine(document);
+    QVERIFY(saveDocumentFile(document, reopened.scene()));
+    QCOMPARE(documentWithoutSaveLine(document), first);
 }
 
 void TstInputPanelDocument::schemaRefusingExtraColumnsFailsTheRun()
@@ -201,7 +176,7 @@ void TstInputPanelDocument::schemaRefusingExtraColumnsFailsTheRun()
     AutoRunHooks hooks(false);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    writeFile(dir.filePath("in.csv"), "a,b\n1,2\n");
+    QVERIFY(writeFileBytes(dir.filePath("in.csv"), "a,b\n1,2\n"));
     SceneFixture fixture;
     auto *input = fixture.add(
         new InputNode(FormatDelimited, dir.filePath("in.csv"), QString(), QString()), 0, 0);
@@ -212,7 +187,7 @@ void TstInputPanelDocument::schemaRefusingExtraColumnsFailsTheRun()
     InputItemWidget *panel = show(input);
     QVERIFY(panel);
     // The schema starts from the columns read; extra columns are an error.
-    actOnNextDialog<SchemaDialog>([](SchemaDialog *dialog) {
+    actOnNextPanelDialog<SchemaDialog>([](SchemaDialog *dialog) {
         dialog->extraColumnsComboBox()->setCurrentIndex(2);
         dialog->accept();
     });
@@ -221,14 +196,14 @@ void TstInputPanelDocument::schemaRefusingExtraColumnsFailsTheRun()
     QCOMPARE(input->schema().columnNames, (QStringList{"a", "b"}));
     QCOMPARE(input->schema().extraColumns, 2);
     const QString document = dir.filePath("schema.transform");
-    QVERIFY(save(document, fixture.scene()));
+    QVERIFY(saveDocumentFile(document, fixture.scene()));
 
     QuarrowRunResult run = runCli(dir, document);
     QCOMPARE(run.exitCode, 0);
     QVERIFY(QFile::exists(dir.filePath("out.csv")));
     // A new column in the input: the run fails and writes nothing.
     QFile::remove(dir.filePath("out.csv"));
-    writeFile(dir.filePath("in.csv"), "a,b,c\n1,2,3\n");
+    QVERIFY(writeFileBytes(dir.filePath("in.csv"), "a,b,c\n1,2,3\n"));
     run = runCli(dir, document);
     QVERIFY2(run.exitCode > 0, qPrintable(run.standardOutput + run.standardError));
     QVERIFY(!QFile::exists(dir.filePath("out.csv")));

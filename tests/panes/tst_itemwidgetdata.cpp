@@ -21,6 +21,7 @@
 #include "support/scratchsettings.h"
 #include "support/stubitem.h"
 #include "support/testdatasets.h"
+#include "support/testfiles.h"
 #include "support/testtransform.h"
 
 #include <QApplication>
@@ -81,12 +82,6 @@ void readNextMessageBox(QString *text)
             box->close();
         }
     });
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QList<int> shownRows(DataTableView *view)

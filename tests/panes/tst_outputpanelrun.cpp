@@ -22,6 +22,7 @@
 #include "support/quarrowprocess.h"
 #include "support/scenefixture.h"
 #include "support/scratchsettings.h"
+#include "support/testfiles.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -35,14 +36,8 @@
 namespace
 {
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The document's bytes without its save stamp (program and time of the save).
-QByteArray documentBytes(const QString &path)
+QByteArray documentWithoutStamp(const QString &path)
 {
     QString text = QString::fromUtf8(fileBytes(path));
     text.remove(QRegularExpression(QStringLiteral("<last_saved_by value=\"[^\"]*\"/>")));
@@ -155,7 +150,7 @@ void TstOutputPanelRun::panelsSaveRunAndSaveAgain()
     QVERIFY2(xmlText.contains("<fruits>") && xmlText.contains("<fruit>"), xmlText.constData());
 
     // Loaded and saved again without edits: the same bytes but for the save stamp.
-    const QByteArray saved = documentBytes(document);
+    const QByteArray saved = documentWithoutStamp(document);
     resetGraphGlobals();
     GraphScene scene;
     QString notes, error, messages, locale;
@@ -166,7 +161,7 @@ void TstOutputPanelRun::panelsSaveRunAndSaveAgain()
              qPrintable(error));
     QVERIFY2(saveDocument(nullptr, &scene, document, notes, autoRunOn, batch, error),
              qPrintable(error));
-    QCOMPARE(documentBytes(document), saved);
+    QCOMPARE(documentWithoutStamp(document), saved);
 }
 
 QTEST_MAIN(TstOutputPanelRun)

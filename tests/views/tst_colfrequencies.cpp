@@ -32,7 +32,7 @@ namespace
 
 // Runs `check` on the next modal widget of type T once it is shown, then closes it.
 // `seen` tells whether one came.
-template <typename T> void onNextModal(bool *seen, std::function<void(T *)> check = {})
+template <typename T> void closeNextModal(bool *seen, std::function<void(T *)> check = {})
 {
     QTimer::singleShot(0, [seen, check] {
         auto *widget = qobject_cast<T *>(QApplication::activeModalWidget());
@@ -159,7 +159,7 @@ void TestColFrequencies::frequencyList()
         // The summary covers 10 values of 2 rows each; a double click on it opens nothing.
         QCOMPARE(frequencyTexts(dialog, 1).last(), QStringLiteral("20 / 32.79%"));
         bool seen = false;
-        onNextModal<DrilldownDialog>(&seen);
+        closeNextModal<DrilldownDialog>(&seen);
         dialog.onFrequencyTableCellDoubleClicked(rows - 1, 0);
         QApplication::processEvents();
         QVERIFY(!seen);
@@ -316,7 +316,7 @@ void TestColFrequencies::drilldownFromValues()
                 !item->data(ColFrequenciesDialog::SummaryRowRole).toBool()) {
                 QStringList labels;
                 bool seen = false;
-                onNextModal<DrilldownDialog>(
+                closeNextModal<DrilldownDialog>(
                     &seen, [&labels](DrilldownDialog *drill) { labels = drilledRows(drill); });
                 dialog.onFrequencyTableCellDoubleClicked(r, 1);
                 return seen ? labels : QStringList{"no dialog"};
@@ -340,7 +340,7 @@ void TestColFrequencies::drilldownFromMetric()
     const int minLength = metricRow(dialog, QStringLiteral("Min length inc empty"));
     QStringList labels;
     bool seen = false;
-    onNextModal<DrilldownDialog>(
+    closeNextModal<DrilldownDialog>(
         &seen, [&labels](DrilldownDialog *drill) { labels = drilledRows(drill); });
     dialog.onMetricTableCellDoubleClicked(minLength, 1);
     QVERIFY(seen);
@@ -350,13 +350,13 @@ void TestColFrequencies::drilldownFromMetric()
                                         std::pair{QStringLiteral("Distinct values"), 1},
                                         std::pair{QStringLiteral("Range numeric"), 1}}) {
         seen = false;
-        onNextModal<QDialog>(&seen);
+        closeNextModal<QDialog>(&seen);
         dialog.onMetricTableCellDoubleClicked(metricRow(dialog, label), column);
         QVERIFY2(!seen, qPrintable(label));
         QApplication::processEvents();
     }
     seen = false;
-    onNextModal<DrilldownDuplicatesDialog>(&seen);
+    closeNextModal<DrilldownDuplicatesDialog>(&seen);
     dialog.onMetricTableCellDoubleClicked(metricRow(dialog, QStringLiteral("Duplicated values")),
                                           1);
     QVERIFY(seen);

@@ -60,7 +60,7 @@ std::unique_ptr<StubItem> item(const QList<QStringList> &rows, const QStringList
 
 // Hands the next modal window to `act` once it opens (or null after about five seconds),
 // for a click that runs a modal loop.
-void onNextModal(const std::function<void(QWidget *)> &act)
+void actOnNextModal(const std::function<void(QWidget *)> &act)
 {
     auto *timer = new QTimer;
     timer->setInterval(20);
@@ -690,7 +690,7 @@ void TestComparisonDialogs::exploreKeysFromPanel()
 
     bool seen = false;
     QString message;
-    onNextModal([&](QWidget *modal) {
+    actOnNextModal([&](QWidget *modal) {
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
             message = box->text();
             box->accept();
@@ -756,7 +756,7 @@ void TestComparisonDialogs::exploreKeysRefused()
 
     QString warning;
     bool dialogOpened = false;
-    onNextModal([&](QWidget *modal) {
+    actOnNextModal([&](QWidget *modal) {
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
             warning = box->text();
             box->accept();

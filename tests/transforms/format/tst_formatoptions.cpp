@@ -18,7 +18,7 @@ namespace
 {
 
 // "name:type:label=default" per option, with a trailing "*" when it remembers the default.
-QString optionLine(const Parameter &option)
+QString formatOptionLine(const Parameter &option)
 {
     QString value = option.value().toString();
     if (option.type() == ParameterType::Char)
@@ -123,7 +123,7 @@ void TstFormatOptions::options()
     QVERIFY(transform);
     QStringList lines;
     for (const Parameter *option : transform->parameters())
-        lines << optionLine(*option);
+        lines << formatOptionLine(*option);
     QCOMPARE(lines, expected);
 }
 

@@ -21,7 +21,7 @@ namespace
 {
 
 // "name:type:label=default" per option, with a trailing "*" when it remembers the default.
-QString optionLine(const Parameter &option)
+QString reformatOptionLine(const Parameter &option)
 {
     QString value = option.value().toString();
     if (option.type() == ParameterType::Locale)
@@ -187,7 +187,7 @@ void TstReformatOptions::options()
     QVERIFY(transform);
     QStringList lines;
     for (const Parameter *option : transform->parameters())
-        lines << optionLine(*option);
+        lines << reformatOptionLine(*option);
     QCOMPARE(lines, expected);
 }
 
