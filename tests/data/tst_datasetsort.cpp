@@ -188,8 +188,8 @@ void TestDatasetSort::manyWideKeysMatchFewKeys()
     for (int r = 0; r < 70000; ++r)
         rows.append({QStringLiteral("k%1").arg(random.bounded(1u << 20)),
                      QString::number(random.bounded(10u)), QString::number(r)});
-    Dataset wide = makeDataset(rows);
-    Dataset narrow = makeDataset(rows);
+    Dataset wide = makeSortDataset(rows);
+    Dataset narrow = makeSortDataset(rows);
     wide.sort({1, -2, 1, -2, 1, -2, 1, -2}, dateFormats);
     narrow.sort({1, -2}, dateFormats);
     QCOMPARE(column(wide, 2), column(narrow, 2));

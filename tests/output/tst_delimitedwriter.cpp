@@ -315,7 +315,7 @@ void TstDelimitedWriter::batchesOnThreadsWriteTheSameBytes()
     QList<QStringList> rows;
     for (int r = 0; r < 2003; ++r)
         rows.append({QString::number(r), kinds.at(r % kinds.size()), kinds.at(r % 5)});
-    const Dataset d = makeDataset({"id", "text", "more"}, rows);
+    const Dataset d = makeWriterDataset({"id", "text", "more"}, rows);
     TextWriteOptions options;
     options.byteOrderMark = true;
     options.quoting = quoting;

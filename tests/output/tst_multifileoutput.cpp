@@ -20,10 +20,9 @@
 
 #include <memory>
 
-namespace
-{
-
-class FakeWindow : public WindowHooks
+// Not file-local: the test class below holds one, and a class in a unity batch may not hold
+// a member of a type of no linkage.
+class MultiFileOutputWindow : public WindowHooks
 {
 public:
     QString path;
@@ -33,8 +32,6 @@ public:
     bool saveAutoRecoveryFile() override { return false; }
     QWidget *dialogParent() override { return nullptr; }
 };
-
-} // namespace
 
 class TstMultiFileOutput : public QObject
 {
@@ -65,7 +62,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<SceneFixture> m_scene;
     StubItem *m_input = nullptr;
-    FakeWindow m_window;
+    MultiFileOutputWindow m_window;
     QStringList m_confirmTexts;
 };
 
