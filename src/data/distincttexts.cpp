@@ -445,3 +445,28 @@ int combineIds(std::vector<int> &ids, int count, const std::vector<int> &more, i
     ids = std::move(combined);
     return next;
 }
+
+bool numberRowsByKey(const QVector<const QVector<QString> *> &keyColumns,
+                     const std::function<QString(const QString &)> &fold,
+                     const DistinctTexts::Progress &progress, int &phase, std::vector<int> &ids,
+                     int &count, int interval)
+{
+    for (int k = 0; k < keyColumns.size(); ++k) {
+        DistinctTexts texts;
+        if (!texts.build(*keyColumns.at(k), progress, interval))
+            return false;
+        ++phase;
+        if (fold)
+            texts.fold(fold);
+        if (k == 0) {
+            ids = texts.ids();
+            count = texts.size();
+            continue;
+        }
+        count = combineIds(ids, count, texts.ids(), texts.size(), progress, interval);
+        if (count < 0)
+            return false;
+        ++phase;
+    }
+    return true;
+}

@@ -75,3 +75,14 @@ std::vector<double> readNumbers(const QVector<QString> &cells,
 int combineIds(std::vector<int> &ids, int count, const std::vector<int> &more, int moreCount,
                const DistinctTexts::Progress &progress = {},
                int interval = DistinctTexts::DefaultInterval);
+
+// Numbers the rows by their whole key over the key columns (each a column of the same rows),
+// in order of first appearance: each column's distinct texts numbered (merged through fold
+// when one is given), then combined column after column into ids and count. With no key
+// columns ids and count stay as they are. phase is counted up after each pass (2 per column
+// but the first, which takes 1), for a progress that tells the passes apart. False when
+// progress asked to stop.
+bool numberRowsByKey(const QVector<const QVector<QString> *> &keyColumns,
+                     const std::function<QString(const QString &)> &fold,
+                     const DistinctTexts::Progress &progress, int &phase, std::vector<int> &ids,
+                     int &count, int interval = DistinctTexts::DefaultInterval);

@@ -326,22 +326,10 @@ Dataset TransformPivot::execute(const QList<Node *> &inputs, bool &failed)
     auto numberKeys = [&](const QList<ColumnIndex> &keyColumns, std::vector<int> &ids, int &count) {
         ids.assign(size_t(n), 0);
         count = 1;
-        for (int k = 0; k < keyColumns.size(); ++k) {
-            DistinctTexts texts;
-            if (!texts.build(data.columnCells(keyColumns.at(k)), progress, 1000))
-                return false;
-            ++phase;
-            if (k == 0) {
-                ids = texts.ids();
-                count = texts.size();
-                continue;
-            }
-            count = combineIds(ids, count, texts.ids(), texts.size(), progress, 1000);
-            if (count < 0)
-                return false;
-            ++phase;
-        }
-        return true;
+        QVector<const QVector<QString> *> cells;
+        for (const ColumnIndex &column : keyColumns)
+            cells.append(&data.columnCells(column));
+        return numberRowsByKey(cells, {}, progress, phase, ids, count, 1000);
     };
     std::vector<int> rowIds;
     std::vector<int> columnIds;

@@ -202,26 +202,17 @@ std::vector<int> exactKeyNumbers(const Dataset &input, DedupeProgress *progress,
     // Without key columns every row has the same (empty) key.
     if (columns.isEmpty() && rowCount > 0 && !report(0))
         return {};
-    for (int k = 0; k < columns.size(); ++k) {
-        DistinctTexts texts;
-        if (!texts.build(input.columnCells(ColumnIndex(columns.at(k))), report, 1000))
-            return {};
-        ++phase;
-        if (normalised) {
-            texts.fold([=](const QString &text) {
-                return normalisedCell(text, caseSensitive, ignoreSpaces, ignorePunctuation);
-            });
-        }
-        if (k == 0) {
-            keys = texts.ids();
-            keyCount = texts.size();
-            continue;
-        }
-        keyCount = combineIds(keys, keyCount, texts.ids(), texts.size(), report, 1000);
-        if (keyCount < 0)
-            return {};
-        ++phase;
+    QVector<const QVector<QString> *> keyColumns;
+    for (int column : columns)
+        keyColumns.append(&input.columnCells(ColumnIndex(column)));
+    std::function<QString(const QString &)> fold;
+    if (normalised) {
+        fold = [=](const QString &text) {
+            return normalisedCell(text, caseSensitive, ignoreSpaces, ignorePunctuation);
+        };
     }
+    if (!numberRowsByKey(keyColumns, fold, report, phase, keys, keyCount, 1000))
+        return {};
     return keys;
 }
 

@@ -235,24 +235,14 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
         const auto progress = [&](int rowsRead) {
             return !progressStops((phase + double(rowsRead) / rowCount) * 0.5 / phases);
         };
-        for (int k = 0; k < keys.size(); ++k) {
-            DistinctTexts texts;
-            if (!texts.build(data.columnCells(keys.at(k)), progress, 1000))
-                return stopped(failed);
-            ++phase;
-            if (!matchCase)
-                texts.fold([](const QString &text) { return text.toLower(); });
-            if (k == 0) {
-                groupOfRow = texts.ids();
-                groupCount = texts.size();
-            } else {
-                groupCount =
-                    combineIds(groupOfRow, groupCount, texts.ids(), texts.size(), progress, 1000);
-                if (groupCount < 0)
-                    return stopped(failed);
-                ++phase;
-            }
-        }
+        QVector<const QVector<QString> *> keyColumns;
+        for (const ColumnIndex &key : keys)
+            keyColumns.append(&data.columnCells(key));
+        std::function<QString(const QString &)> fold;
+        if (!matchCase)
+            fold = [](const QString &text) { return text.toLower(); };
+        if (!numberRowsByKey(keyColumns, fold, progress, phase, groupOfRow, groupCount, 1000))
+            return stopped(failed);
     }
     std::vector<int> groupSizes(size_t(groupCount), 0);
     for (int r = 0; r < rowCount; ++r) {
