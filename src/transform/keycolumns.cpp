@@ -237,7 +237,7 @@ void reportDuplicateKeys(QStringList &warnings, const QString &columnLabel, cons
 }
 
 void reportWhitespaceKeys(QStringList &info, const QString &columnLabel, const Dataset &data,
-                          ColumnIndex column)
+                          ColumnIndex column, const std::function<void()> &poll)
 {
     if (!column.isValid() || column.value() >= data.columnCount())
         return;
@@ -247,6 +247,8 @@ void reportWhitespaceKeys(QStringList &info, const QString &columnLabel, const D
     const QString *cells = data.columnCells(column).constData();
     TextBufferMap seen;
     for (int r = 0; r < data.rowCount(); ++r) {
+        if (poll && r % 65536 == 65535)
+            poll();
         const QString &text = cells[r];
         const int known = seen.find(text);
         bool spaced = known == 1;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 // Shared services of the transforms that match the rows of two datasets by one key column
 // each (Join, Intersect, Subtract, Lookup): guessing the key columns when the transform is
 // added, and the three key reports (duplicate keys, keys with white space at an end, keys
@@ -65,9 +67,10 @@ void reportDuplicateKeys(QStringList &warnings, const QString &columnLabel, cons
                          ColumnIndex column, bool caseSensitive);
 
 // Appends to `info` a block on the key cells with white space at the start, or at the end
-// of a text of two or more characters; nothing when there are none.
+// of a text of two or more characters; nothing when there are none. poll, when given, is
+// called every 65,536 rows, so that a transform can report that it is still at work.
 void reportWhitespaceKeys(QStringList &info, const QString &columnLabel, const Dataset &data,
-                          ColumnIndex column);
+                          ColumnIndex column, const std::function<void()> &poll = {});
 
 // Appends to `info` a block on the rows whose key (lower case unless caseSensitive) is not
 // in otherKeys, and returns their number (0 adds nothing).

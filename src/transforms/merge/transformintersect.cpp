@@ -88,8 +88,10 @@ Dataset TransformIntersect::execute(const QList<Node *> &inputs, bool & /*failed
                                                matched, caseSensitive);
     reportDuplicateKeys(m_warnings, topKey->label(), top, topColumn, caseSensitive);
     reportDuplicateKeys(m_warnings, bottomKey->label(), bottom, bottomColumn, caseSensitive);
-    reportWhitespaceKeys(m_info, topKey->label(), top, topColumn);
-    reportWhitespaceKeys(m_info, bottomKey->label(), bottom, bottomColumn);
+    // The keys are looked over once more: the window goes on repainting meanwhile.
+    const auto stillWorking = [this]() { emit processed(0.99); };
+    reportWhitespaceKeys(m_info, topKey->label(), top, topColumn, stillWorking);
+    reportWhitespaceKeys(m_info, bottomKey->label(), bottom, bottomColumn, stillWorking);
 
     takeHeader();
     m_summary = QStringList{QStringLiteral("%1 %2 with keys in both")

@@ -413,8 +413,10 @@ Dataset TransformJoin::joinByKey(const Dataset &top, const Dataset &bottom, cons
         m_info.append(QStringLiteral("%1 bottom only").arg(intText(bottomOnly, true)));
         reportDuplicateKeys(m_warnings, topLabel, top, topColumn, caseSensitive);
         reportDuplicateKeys(m_warnings, bottomLabel, bottom, bottomColumn, caseSensitive);
-        reportWhitespaceKeys(m_info, topLabel, top, topColumn);
-        reportWhitespaceKeys(m_info, bottomLabel, bottom, bottomColumn);
+        // The keys are looked over once more: the window goes on repainting meanwhile.
+        const auto stillWorking = [this]() { emit processed(0.99); };
+        reportWhitespaceKeys(m_info, topLabel, top, topColumn, stillWorking);
+        reportWhitespaceKeys(m_info, bottomLabel, bottom, bottomColumn, stillWorking);
     }
     return result;
 }

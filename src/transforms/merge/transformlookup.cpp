@@ -410,8 +410,10 @@ Dataset TransformLookup::execute(const QList<Node *> &inputs, bool &failed)
         }
         m_info += lines;
     }
-    reportWhitespaceKeys(m_info, TopKeyLabel, top, run.topKey);
-    reportWhitespaceKeys(m_info, BottomKeyLabel, bottom, run.bottomKey);
+    // The keys are looked over once more: the window goes on repainting meanwhile.
+    const auto stillWorking = [this]() { emit processed(0.99); };
+    reportWhitespaceKeys(m_info, TopKeyLabel, top, run.topKey, stillWorking);
+    reportWhitespaceKeys(m_info, BottomKeyLabel, bottom, run.bottomKey, stillWorking);
     m_summary = QStringLiteral("%1 matched, %2 unmatched")
                     .arg(intText(run.matched, true), intText(run.unmatched, true));
     if (run.autoName)

@@ -146,8 +146,10 @@ Dataset TransformSubtract::execute(const QList<Node *> &inputs, bool & /*failed*
         m_info.append(QStringLiteral("+ %1 %2").arg(
             intText(rest, true), rest == 1 ? QStringLiteral("other") : QStringLiteral("others")));
     }
-    reportWhitespaceKeys(m_info, topKey->label(), top, topColumn);
-    reportWhitespaceKeys(m_info, bottomKey->label(), bottom, bottomColumn);
+    // The keys are looked over once more: the window goes on repainting meanwhile.
+    const auto stillWorking = [this]() { emit processed(0.99); };
+    reportWhitespaceKeys(m_info, topKey->label(), top, topColumn, stillWorking);
+    reportWhitespaceKeys(m_info, bottomKey->label(), bottom, bottomColumn, stillWorking);
 
     if (top.hasHeader())
         result.setHeader(top.headerNames());
