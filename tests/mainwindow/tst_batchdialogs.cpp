@@ -535,8 +535,11 @@ void TestBatchDialogs::openRecentFilterDuplicatesAndCancel()
         if (out.open(QIODevice::WriteOnly))
             out.write("x");
         out.close();
+        // At noon of the day daysOld days back: the filter counts calendar days, and a time
+        // near midnight would fall on the next day when the test runs just before midnight.
         if (out.open(QIODevice::ReadOnly)) {
-            out.setFileTime(now.addDays(-daysOld).addSecs(60), QFileDevice::FileModificationTime);
+            out.setFileTime(QDateTime(now.date().addDays(-daysOld), QTime(12, 0)),
+                            QFileDevice::FileModificationTime);
         }
         return file;
     };
