@@ -3,13 +3,12 @@
 // faults and every message), also where quotes, line breaks and characters straddle a part
 // edge.
 
-#include "app/settings.h"
 #include "graph/runstate.h"
 #include "input/chunkeddelimitedreader.h"
 #include "input/inputnode.h"
 #include "input/textblocks.h"
+#include "support/scratchsettings.h"
 
-#include <QTemporaryDir>
 #include <QTextCodec>
 #include <QtTest>
 
@@ -51,12 +50,11 @@ class TstChunkedDelimitedReader : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Settings> m_settings;
+    std::unique_ptr<ScratchSettings> m_settings;
 
     QString write(const QByteArray &bytes)
     {
-        const QString path = m_dir->filePath(QStringLiteral("input.csv"));
+        const QString path = m_settings->filePath(QStringLiteral("input.csv"));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
             file.write(bytes) != bytes.size())
@@ -80,14 +78,9 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_settings = std::make_unique<Settings>(m_dir->filePath("quarrow.ini"));
-        setStandaloneSettings(m_settings.get());
-    }
+    void initTestCase() { m_settings = std::make_unique<ScratchSettings>(); }
 
-    void cleanupTestCase() { setStandaloneSettings(nullptr); }
+    void cleanupTestCase() { m_settings.reset(); }
 
     void init() { resetGraphGlobals(); }
 
