@@ -4,6 +4,7 @@
 #include "data/enumerations.h"
 #include "data/numbertext.h"
 #include "data/parallelwork.h"
+#include "data/slicedfill.h"
 #include "data/valuereading.h"
 
 #include <QCollator>
@@ -134,20 +135,11 @@ private:
     int m_count = 0;
 };
 
-// Sizes a vector to `size` copies of `value` a slice at a time, telling the progress between
-// slices. A sort's arrays hold an entry per row: filling tens of megabytes of fresh memory
-// touches every page for the first time, which takes long enough on a busy or virtual
-// machine to freeze the window if done in one go.
+// A per-row array sized between the sort's progress reports (see assignInSlices).
 template <typename T>
 void steppedAssign(std::vector<T> &vector, size_t size, const T &value, SortProgress &progress)
 {
-    constexpr size_t Slice = 1 << 16;
-    vector.clear();
-    vector.reserve(size);
-    while (vector.size() < size) {
-        vector.insert(vector.end(), std::min(Slice, size - vector.size()), value);
-        progress.poll();
-    }
+    assignInSlices(vector, size, value, [&progress]() { progress.poll(); });
 }
 
 // About n log2 n comparisons for a sort of n elements.

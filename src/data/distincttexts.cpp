@@ -1,6 +1,7 @@
 #include "data/distincttexts.h"
 
 #include "data/numbertext.h"
+#include "data/slicedfill.h"
 #include "data/stringpool.h"
 
 #include <algorithm>
@@ -43,12 +44,10 @@ void growTable(std::vector<Slot> &table, IsFree isFree, Home home,
     constexpr size_t Slice = 1 << 16;
     const size_t size = table.size() * 2;
     std::vector<Slot> old;
-    old.reserve(size);
-    while (old.size() < size) {
-        old.resize(std::min(size, old.size() + Slice));
+    assignInSlices(old, size, Slot(), [&poll]() {
         if (poll)
             poll();
-    }
+    });
     old.swap(table);
     const size_t mask = size - 1;
     for (size_t k = 0; k < old.size(); ++k) {
