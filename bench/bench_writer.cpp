@@ -88,6 +88,7 @@ int main(int argc, char **argv)
 {
     // Large blocks in huge pages, as the program has them.
     restartAskingForHugePages(argv);
+    keepMidSizedBlocksInHeap();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

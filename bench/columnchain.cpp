@@ -169,6 +169,7 @@ int main(int argc, char **argv)
 {
     // Large blocks in huge pages, as the program has them.
     restartAskingForHugePages(argv);
+    keepMidSizedBlocksInHeap();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir appFolder;
     {

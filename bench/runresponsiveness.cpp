@@ -170,6 +170,7 @@ int main(int argc, char **argv)
 {
     // Large blocks in huge pages, as the program has them.
     restartAskingForHugePages(argv);
+    keepMidSizedBlocksInHeap();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QString argument = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();

@@ -42,6 +42,7 @@ int main(int argc, char *argv[])
     // doubled the time of a million-row run. The C library asks the system for huge pages
     // for its large blocks when its tunable says so.
     restartAskingForHugePages(argv);
+    keepMidSizedBlocksInHeap();
     std::set_new_handler(outOfMemoryHandler);
     // The same iteration order of hashes and sets in every run.
     qSetGlobalQHashSeed(0);

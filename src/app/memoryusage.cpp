@@ -78,6 +78,17 @@ void returnFreedMemory()
 #endif
 }
 
+void keepMidSizedBlocksInHeap()
+{
+#if defined(__GLIBC__)
+    if (qgetenv("GLIBC_TUNABLES").contains("glibc.malloc.mmap_threshold"))
+        return;
+    // Above 4 MB the reuse stops paying: the memory held at the peak grew by a seventh for
+    // a few per cent more speed.
+    mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+#endif
+}
+
 QByteArray tunablesAskingForHugePages(const QByteArray &tunables, const QByteArray &setting)
 {
     if (!setting.contains("[madvise]") || tunables.contains("glibc.malloc.hugetlb"))

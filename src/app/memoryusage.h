@@ -26,3 +26,10 @@ QByteArray tunablesAskingForHugePages(const QByteArray &tunables, const QByteArr
 // when they change anything (the C library reads them only when a program starts). Call
 // first thing in main(); returns only when it does not restart.
 void restartAskingForHugePages(char **argv);
+
+// Lets the C library serve blocks of up to 4 MB from its heaps instead of mapping each one
+// afresh: the tables and column parts a large read grows and drops are then reused rather
+// than faulted in page by page again (a quarter of a million-row read on a virtual machine),
+// while larger blocks still go back to the system as soon as they are freed. A threshold the
+// user set in GLIBC_TUNABLES is kept. Call early in main().
+void keepMidSizedBlocksInHeap();
