@@ -2,7 +2,7 @@
 // item, beside the CSV write and read of the same rows, and their first 65,536 rows as an
 // .xls sheet: time and peak memory. Run bench/gen first; the
 // files are taken from bench/data (or QUARROW_BENCH_DATA, when set).
-#include "app/memoryusage.h"
+#include "app/processstart.h"
 #include "data/dataset.h"
 #include "data/enumerationsio.h"
 #include "data/fileformat.h"
@@ -194,8 +194,8 @@ BENCHMARK(BM_XlsRead)->Unit(benchmark::kMillisecond)->Iterations(1);
 int main(int argc, char **argv)
 {
     // Large blocks in huge pages, as the program has them.
-    restartAskingForHugePages(argv);
-    keepMidSizedBlocksInHeap();
+    processstart::restartAskingForHugePages(argv);
+    processstart::keepMidSizedBlocksInHeap();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,5 +1,5 @@
 // Writing a large dataset as delimited text (UTF-8, quoting as needed) to /dev/null.
-#include "app/memoryusage.h"
+#include "app/processstart.h"
 #include "data/dataset.h"
 #include "data/enumerationsio.h"
 #include "output/delimitedwriter.h"
@@ -87,8 +87,8 @@ BENCHMARK(BM_WriteSalesFileUtf8)->Unit(benchmark::kMillisecond)->Iterations(3);
 int main(int argc, char **argv)
 {
     // Large blocks in huge pages, as the program has them.
-    restartAskingForHugePages(argv);
-    keepMidSizedBlocksInHeap();
+    processstart::restartAskingForHugePages(argv);
+    processstart::keepMidSizedBlocksInHeap();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

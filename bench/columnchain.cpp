@@ -15,6 +15,7 @@
 
 #include "app/application.h"
 #include "app/memoryusage.h"
+#include "app/processstart.h"
 #include "app/settings.h"
 #include "data/enumerations.h"
 #include "data/textutils.h"
@@ -168,8 +169,8 @@ double inUseMB()
 int main(int argc, char **argv)
 {
     // Large blocks in huge pages, as the program has them.
-    restartAskingForHugePages(argv);
-    keepMidSizedBlocksInHeap();
+    processstart::restartAskingForHugePages(argv);
+    processstart::keepMidSizedBlocksInHeap();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir appFolder;
     {

@@ -7,6 +7,7 @@
 
 #include "app/application.h"
 #include "app/memoryusage.h"
+#include "app/processstart.h"
 #include "app/settings.h"
 #include "chaindocument.h"
 #include "graph/graphscene.h"
@@ -35,8 +36,8 @@ void report(const char *step)
 int main(int argc, char **argv)
 {
     // Large blocks in huge pages, as the program has them.
-    restartAskingForHugePages(argv);
-    keepMidSizedBlocksInHeap();
+    processstart::restartAskingForHugePages(argv);
+    processstart::keepMidSizedBlocksInHeap();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir appFolder;
     {

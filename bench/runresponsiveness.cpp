@@ -12,7 +12,7 @@
 // items pointed at other files as with "-file": its whole run, its transforms and outputs
 // run again, and that run stopped after 500 ms)
 
-#include "app/memoryusage.h"
+#include "app/processstart.h"
 #include "chaindocument.h"
 #include "data/dataset.h"
 #include "document/batchsettings.h"
@@ -169,8 +169,8 @@ int runDocument(const QString &document, const QStringList &overrides)
 int main(int argc, char **argv)
 {
     // Large blocks in huge pages, as the program has them.
-    restartAskingForHugePages(argv);
-    keepMidSizedBlocksInHeap();
+    processstart::restartAskingForHugePages(argv);
+    processstart::keepMidSizedBlocksInHeap();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QString argument = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();

@@ -3,14 +3,8 @@
 #include <QFile>
 #include <QList>
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
 #if defined(__GLIBC__)
-#include <gnu/libc-version.h>
 #include <malloc.h>
-#include <unistd.h>
 #endif
 
 namespace
@@ -75,51 +69,5 @@ void returnFreedMemory()
 {
 #if defined(__GLIBC__)
     malloc_trim(0);
-#endif
-}
-
-void keepMidSizedBlocksInHeap()
-{
-#if defined(__GLIBC__)
-    if (qgetenv("GLIBC_TUNABLES").contains("glibc.malloc.mmap_threshold"))
-        return;
-    // Above 4 MB the reuse stops paying: the memory held at the peak grew by a seventh for
-    // a few per cent more speed.
-    mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
-#endif
-}
-
-QByteArray tunablesAskingForHugePages(const QByteArray &tunables, const QByteArray &setting)
-{
-    if (!setting.contains("[madvise]") || tunables.contains("glibc.malloc.hugetlb"))
-        return QByteArray();
-    const QByteArray ask = "glibc.malloc.hugetlb=1";
-    return tunables.isEmpty() ? ask : tunables + ':' + ask;
-}
-
-void restartAskingForHugePages(char **argv)
-{
-#if defined(__GLIBC__)
-    // The tunable exists from version 2.35 of the C library on.
-    int major = 0;
-    int minor = 0;
-    if (std::sscanf(gnu_get_libc_version(), "%d.%d", &major, &minor) != 2 ||
-        major * 1000 + minor < 2035)
-        return;
-    // Under valgrind a new start would leave the tool behind.
-    const char *preload = std::getenv("LD_PRELOAD");
-    if (preload && std::strstr(preload, "vgpreload"))
-        return;
-    QFile file(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray tunables =
-        tunablesAskingForHugePages(qgetenv("GLIBC_TUNABLES"), file.readAll());
-    if (tunables.isEmpty() || setenv("GLIBC_TUNABLES", tunables.constData(), 1) != 0)
-        return;
-    // The new start finds the tunable set and goes on; when it cannot start, this one does.
-    execv("/proc/self/exe", argv);
-#else
-    Q_UNUSED(argv);
 #endif
 }

@@ -2,6 +2,7 @@
 
 #include "app/globals.h"
 #include "app/memoryusage.h"
+#include "app/processstart.h"
 #include "app/settings.h"
 #include "data/dataset.h"
 #include "mainwindow/insufficientmemorydialog.h"
@@ -371,7 +372,9 @@ void TestApplication::hugePageTunables()
     QFETCH(QByteArray, tunables);
     QFETCH(QByteArray, setting);
     QFETCH(QByteArray, expected);
-    QCOMPARE(tunablesAskingForHugePages(tunables, setting), expected);
+    const std::string asked =
+        processstart::tunablesAskingForHugePages(tunables.toStdString(), setting.toStdString());
+    QCOMPARE(QByteArray::fromStdString(asked), expected);
 }
 
 void TestApplication::insufficientMemoryDialog()
