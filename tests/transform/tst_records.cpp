@@ -54,6 +54,7 @@ private slots:
     void splitPositions();
     void filterEvaluation_data();
     void filterEvaluation();
+    void filterPassingRowsOfRepeatedTexts();
     void filterAndIfColumns();
     void ifClauseMatches();
     void verifyCatalogue();
@@ -319,10 +320,51 @@ void TstRecords::filterEvaluation()
     filter.matchAny = matchAny;
     filter.terms = terms;
     const QHash<QString, ColumnIndex> names = data.columnIndexByName();
+    std::vector<int> passing;
     for (int r = 0; r < passes.size(); ++r) {
         QCOMPARE(filter.rowPasses(data, names, RowIndex(r), {}, true), passes.at(r));
         QCOMPARE(filter.rowPassesCached(data, names, RowIndex(r), {}, true), passes.at(r));
+        if (passes.at(r))
+            passing.push_back(r);
     }
+    std::vector<int> rows;
+    QVERIFY(filter.passingRows(data, names, {}, true, rows, {}));
+    QCOMPARE(rows, passing);
+}
+
+// The whole-column pass remembers a term's result per shared cell text only where the
+// operand is the same in every row; an operand naming a column is worked out row by row.
+void TstRecords::filterPassingRowsOfRepeatedTexts()
+{
+    const Dataset data =
+        makeData({"P", "Q"}, {{"b", "b"}, {"b", "c"}, {"b", "b"}, {"a", "b"}, {"b", "c"}});
+    QVERIFY(data.cell(RowIndex(0), ColumnIndex(0)).constData() ==
+            data.cell(RowIndex(1), ColumnIndex(0)).constData());
+    const QHash<QString, ColumnIndex> names = data.columnIndexByName();
+    const ColumnRef first(1, 1), second(1, 2);
+    const auto passing = [&](const QList<ColumnCondition> &terms, bool keep, bool matchAny) {
+        FilterTerms filter;
+        filter.keep = keep;
+        filter.matchAny = matchAny;
+        filter.terms = terms;
+        std::vector<int> rows;
+        if (!filter.passingRows(data, names, {}, true, rows, {}))
+            return std::vector<int>{-1};
+        return rows;
+    };
+    const ColumnCondition equalsQ(first, CompareEqual, "$(Q)");
+    const ColumnCondition isB(first, CompareEqual, "b");
+    QCOMPARE(passing({equalsQ}, true, true), (std::vector<int>{0, 2}));
+    QCOMPARE(passing({equalsQ}, false, true), (std::vector<int>{1, 3, 4}));
+    QCOMPARE(passing({isB}, true, true), (std::vector<int>{0, 1, 2, 4}));
+    QCOMPARE(passing({isB, ColumnCondition(second, CompareEqual, "c")}, true, false),
+             (std::vector<int>{1, 4}));
+
+    // A stop asked for leaves the pass unfinished.
+    FilterTerms filter;
+    filter.terms = {isB};
+    std::vector<int> rows;
+    QVERIFY(!filter.passingRows(data, names, {}, true, rows, [](int) { return false; }));
 }
 
 void TstRecords::filterAndIfColumns()

@@ -1,6 +1,9 @@
 #include "transform/records/filterterms.h"
 
 #include "data/dataset.h"
+#include "data/textbuffermap.h"
+
+#include <memory>
 
 FilterTerms FilterTerms::defaultTerms()
 {
@@ -91,6 +94,79 @@ bool FilterTerms::rowPassesCached(const Dataset &data,
                         return term.matchesCached(data, columnIndexByName, row, cell, format,
                                                   caseSensitive);
                     });
+}
+
+bool FilterTerms::passingRows(const Dataset &data,
+                              const QHash<QString, ColumnIndex> &columnIndexByName,
+                              const QMap<ColumnIndex, QString> &dateFormats, bool caseSensitive,
+                              std::vector<int> &rows,
+                              const std::function<bool(int)> &progress) const
+{
+    // What evaluate() works out for every row, worked out once.
+    struct ActiveTerm {
+        const ColumnCondition *condition;
+        int first;
+        int last;
+        // A term on one column whose operand is the same in every row gives the same result
+        // for the same text: results are kept by the text's buffer.
+        std::unique_ptr<TextBufferMap> results;
+    };
+    std::vector<ActiveTerm> active;
+    QVector<QString> formats(data.columnCount());
+    for (int c = 0; c < data.columnCount(); ++c)
+        formats[c] = dateFormats.value(ColumnIndex(c));
+    for (const ColumnCondition &term : terms) {
+        if (term.value().isEmpty() && !compareOperatorAllowsEmptyValue(term.compareOperator()))
+            continue;
+        ActiveTerm entry{&term, 0, -1, nullptr};
+        if (term.column().isNull()) {
+            entry.last = data.columnCount() - 1;
+        } else {
+            const ColumnIndex column = data.columnIndexForRef(term.column());
+            if (column.isValid())
+                entry.first = entry.last = column.value();
+        }
+        if (entry.first == entry.last && !term.value().contains(QLatin1String("$(")))
+            entry.results = std::make_unique<TextBufferMap>();
+        active.push_back(std::move(entry));
+    }
+
+    const auto satisfies = [&](ActiveTerm &term, RowIndex row) {
+        bool satisfied = false;
+        for (int c = term.first; c <= term.last && !satisfied; ++c) {
+            const QString &cell = data.cell(row, ColumnIndex(c));
+            int known = term.results ? term.results->find(cell) : TextBufferMap::NotFound;
+            if (known == TextBufferMap::NotFound) {
+                known = term.condition->matchesCached(data, columnIndexByName, row, cell,
+                                                      formats.at(c), caseSensitive)
+                            ? 1
+                            : 0;
+                if (term.results)
+                    term.results->insert(cell, known);
+            }
+            satisfied = known == 1;
+        }
+        return satisfied;
+    };
+
+    rows.clear();
+    const int rowCount = data.rowCount();
+    for (int r = 0; r < rowCount; ++r) {
+        if (r % 1000 == 0 && progress && !progress(r))
+            return false;
+        // As evaluate(): any term satisfied, or all of them; without an active term every
+        // row passes.
+        bool selected = !matchAny;
+        for (ActiveTerm &term : active) {
+            if (satisfies(term, RowIndex(r)) == matchAny) {
+                selected = matchAny;
+                break;
+            }
+        }
+        if (active.empty() || selected == keep)
+            rows.push_back(r);
+    }
+    return true;
 }
 
 QVariant filterTermsToVariant(const FilterTerms &terms)

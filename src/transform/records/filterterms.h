@@ -10,6 +10,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+#include <vector>
+
 class Dataset;
 
 // Which rows a row transform acts on: conditions (terms), whether one satisfied term is
@@ -34,6 +37,15 @@ struct FilterTerms {
     bool rowPassesCached(const Dataset &data, const QHash<QString, ColumnIndex> &columnIndexByName,
                          RowIndex row, const QMap<ColumnIndex, QString> &dateFormats,
                          bool caseSensitive) const;
+
+    // The rows that pass, in order, as rowPassesCached tells of each row. The terms' columns
+    // and date formats are looked up once, and a term whose value names no column variable
+    // is tested once per shared cell text (pooled cells), its result then found again by the
+    // text's buffer. progress hears of the row reached every 1,000 rows; when it returns
+    // false the result is false and rows is incomplete.
+    bool passingRows(const Dataset &data, const QHash<QString, ColumnIndex> &columnIndexByName,
+                     const QMap<ColumnIndex, QString> &dateFormats, bool caseSensitive,
+                     std::vector<int> &rows, const std::function<bool(int)> &progress) const;
 
     bool operator==(const FilterTerms &other) const
     {

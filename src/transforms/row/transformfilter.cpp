@@ -138,15 +138,14 @@ Dataset TransformFilter::execute(const QList<Node *> &inputs, bool &failed)
                 const QHash<QString, ColumnIndex> names = data.columnIndexByName();
                 const QMap<ColumnIndex, QString> dateFormats =
                     detectDateColumns(data, terms.referencedColumns(data));
-                const bool matchCase = caseSensitive->boolValue();
                 const int rowCount = data.rowCount();
                 std::vector<int> passed;
-                for (int r = 0; r < rowCount; ++r) {
-                    const RowIndex row(r);
-                    if (r % 1000 == 0)
-                        emit processed(double(r) / rowCount);
-                    if (terms.rowPassesCached(data, names, row, dateFormats, matchCase))
-                        passed.push_back(r);
+                if (!terms.passingRows(data, names, dateFormats, caseSensitive->boolValue(), passed,
+                                       [this, rowCount](int row) {
+                                           return !progressStops(double(row) / rowCount);
+                                       })) {
+                    Dataset::clearValueCaches();
+                    return stopped(failed);
                 }
                 appendRowsOf(result, data, passed);
             }
