@@ -1,6 +1,8 @@
 #include "data/distincttexts.h"
 
+#include "data/idlecores.h"
 #include "data/numbertext.h"
+#include "data/parallelwork.h"
 #include "data/slicedfill.h"
 #include "data/stringpool.h"
 
@@ -359,24 +361,21 @@ std::vector<double> readNumbers(const QVector<QString> &cells,
         const double value = reader.read(cell, &ok);
         return ok ? value : std::numeric_limits<double>::quiet_NaN();
     };
-    std::vector<double> numbers;
-    numbers.reserve(size_t(n));
+    std::vector<double> numbers(size_t(n), 0.0);
     std::vector<double> byBufferId;
     BufferTable buffers;
-    bool byBuffer = true;
     const QString *in = cells.constData();
-    for (int r = 0; r < n; ++r) {
+    int r = 0;
+    for (; r < n; ++r) {
         if (!keepGoing(progress, r, interval))
             return {};
-        if (r == BufferProbe && byBuffer && qint64(buffers.size()) * 10 > qint64(r) * 9) {
-            byBuffer = false;
+        // Where more than half of the first rows have buffers of their own (prices, amounts
+        // of a column read in parts), looking every cell up costs more than reading it.
+        if (r == BufferProbe && qint64(buffers.size()) * 2 > qint64(r)) {
             buffers.release();
+            break;
         }
         const QString &cell = in[r];
-        if (!byBuffer) {
-            numbers.push_back(read(cell));
-            continue;
-        }
         const void *buffer = const_cast<QString &>(cell).data_ptr();
         if (r + 8 < n)
             buffers.prefetch(const_cast<QString &>(in[r + 8]).data_ptr());
@@ -387,7 +386,31 @@ std::vector<double> readNumbers(const QVector<QString> &cells,
             byBufferId.push_back(read(cell));
             buffers.add(slot, buffer, id);
         }
-        numbers.push_back(byBufferId[size_t(id)]);
+        numbers[size_t(r)] = byBufferId[size_t(id)];
+    }
+    if (r == n)
+        return numbers;
+
+    // The rest cell by cell, a batch at a time, each batch spread over the idle cores; the
+    // progress is told between batches, for every interval the batch holds.
+    constexpr int batchRows = 1 << 18;
+    const int helpers = n - r >= batchRows ? idleProcessorCores() - 1 : 0;
+    const int pieces = helpers + 1;
+    while (r < n) {
+        const int end = int(std::min<qint64>(n, qint64(r) + batchRows));
+        for (int row = (r + interval - 1) / interval * interval; row < end; row += interval) {
+            if (progress && !progress(row))
+                return {};
+        }
+        const int from = r;
+        const int rows = end - from;
+        runInParallel(pieces, helpers, [&](int piece) {
+            const int first = from + int(qint64(rows) * piece / pieces);
+            const int last = from + int(qint64(rows) * (piece + 1) / pieces);
+            for (int row = first; row < last; ++row)
+                numbers[size_t(row)] = read(in[row]);
+        });
+        r = end;
     }
     return numbers;
 }
