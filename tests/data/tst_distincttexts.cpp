@@ -51,6 +51,7 @@ private slots:
     void combine();
     void combineManyRows();
     void progressAndStop();
+    void numbersOfALongDistinctColumn();
 };
 
 void TestDistinctTexts::numbering_data()
@@ -255,6 +256,38 @@ void TestDistinctTexts::progressAndStop()
                  ids, 1, more, 2, [](int rowsRead) { return rowsRead == 0; }, 4000),
              -1);
     QVERIFY(ids == std::vector<int>(column.size(), 0));
+}
+
+// A long column of texts of their own is read in batches, each spread over the idle cores:
+// every row gets its own reading, and the progress hears of every interval in order.
+void TestDistinctTexts::numbersOfALongDistinctColumn()
+{
+    const int n = 400000;
+    QVector<QString> column;
+    column.reserve(n);
+    for (int r = 0; r < n; ++r)
+        column.append(r % 1000 == 999 ? QStringLiteral("n/a %1").arg(r)
+                                      : QString::number(r * 0.25 - 5000, 'f', 2));
+    QList<int> reports;
+    const std::vector<double> numbers = readNumbers(
+        column,
+        [&reports](int rowsRead) {
+            reports << rowsRead;
+            return true;
+        },
+        50000);
+    QCOMPARE(int(numbers.size()), n);
+    for (int r = 0; r < n; ++r) {
+        if (r % 1000 == 999)
+            QVERIFY2(std::isnan(numbers[size_t(r)]), qPrintable(QString::number(r)));
+        else
+            QCOMPARE(numbers[size_t(r)], r * 0.25 - 5000);
+    }
+    QCOMPARE(reports, (QList<int>{0, 50000, 100000, 150000, 200000, 250000, 300000, 350000}));
+
+    QVERIFY(readNumbers(
+                column, [](int rowsRead) { return rowsRead < 350000; }, 50000)
+                .empty());
 }
 
 QTEST_GUILESS_MAIN(TestDistinctTexts)
