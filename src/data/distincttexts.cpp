@@ -407,8 +407,14 @@ std::vector<double> readNumbers(const QVector<QString> &cells,
         runInParallel(pieces, helpers, [&](int piece) {
             const int first = from + int(qint64(rows) * piece / pieces);
             const int last = from + int(qint64(rows) * (piece + 1) / pieces);
-            for (int row = first; row < last; ++row)
+            // Each text sits in memory of its own: its characters are asked for ahead of
+            // their use, which hides most of the wait for them.
+            constexpr int ahead = 16;
+            for (int row = first; row < last; ++row) {
+                if (row + ahead < last)
+                    __builtin_prefetch(const_cast<QString &>(in[row + ahead]).data_ptr());
                 numbers[size_t(row)] = read(in[row]);
+            }
         });
         r = end;
     }
