@@ -1,5 +1,6 @@
 // Reading and writing .xlsx packages for XlBook.
 
+#include "data/parallelwork.h"
 #include "data/reasonkeepingfile.h"
 #include "graph/runstate.h"
 #include "input/xl/xlbook.h"
@@ -144,7 +145,7 @@ std::string bytesOf(const std::string *v)
 }
 
 // A decimal integer as QString::toInt reads it; plain digits without making a text.
-int smallNumber(const std::string &v, bool *ok)
+int smallNumber(std::string_view v, bool *ok)
 {
     if (!v.empty() && v.size() <= 9) {
         int n = 0;
@@ -166,7 +167,7 @@ int smallNumber(const std::string &v, bool *ok)
 
 // A number written as [-]digits[.digits][e[+-]digits], read straight from the bytes; false
 // for anything else, which is then read as text the way it always was.
-bool plainNumber(const std::string &v, double *out)
+bool plainNumber(std::string_view v, double *out)
 {
     const char *p = v.data();
     const char *end = p + v.size();
@@ -207,13 +208,35 @@ bool plainNumber(const std::string &v, double *out)
     return true;
 }
 
-// The book's index of each text written in cells, found by the text's UTF-8 bytes: open
-// addressing over one byte arena, so that a lookup touches a slot and the bytes, and a new
-// text costs no allocation of its own.
+// The book's index of each text written in the cells of one column, found by the text's
+// UTF-8 bytes: open addressing over one byte arena, so that a lookup touches a slot and the
+// bytes, and a new text costs no allocation of its own. A column of few distinct texts keeps
+// its table in the caches.
 class CellStringIndex
 {
 public:
-    CellStringIndex() : m_slots(1 << 12) {}
+    CellStringIndex() : m_slots(1 << 6) {}
+    // Whether texts are still looked up: a column whose texts turn out nearly all distinct
+    // (ids, free text) stops, as its lookups would cost more than the repeats they find.
+    bool active() const { return m_active; }
+    // Counts a lookup that found nothing; stops the index at the end of a probe of 65,536
+    // texts of which more than half were new.
+    void countNew()
+    {
+        ++m_new;
+        if (++m_probed == probe) {
+            if (m_new * 2 > probe) {
+                m_active = false;
+                std::vector<Slot>().swap(m_slots);
+                std::string().swap(m_arena);
+            }
+        }
+    }
+    void countFound()
+    {
+        if (m_probed < probe)
+            ++m_probed;
+    }
     // The index of the bytes, or -1 with *slot set to where they go.
     int find(std::string_view bytes, size_t hash, size_t *slot) const
     {
@@ -258,9 +281,13 @@ private:
             m_slots[i] = s;
         }
     }
+    static constexpr qint64 probe = 1 << 16;
     std::vector<Slot> m_slots;
     std::string m_arena;
     size_t m_used = 0;
+    qint64 m_probed = 0;
+    qint64 m_new = 0;
+    bool m_active = true;
 };
 
 // The reason a part could not be scanned, in the words the Qt reader's errors are given in.
@@ -1623,7 +1650,7 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
     // numbers and shared string indexes are read from those bytes without a text between.
     XlXmlScanner xml(data.get());
     auto xmlError = [&]() { return scannerError(xml, part); };
-    auto textOf = [&](const std::string &bytes, QString *out) {
+    auto textOf = [&](std::string_view bytes, QString *out) {
         if (!XlXmlScanner::validUtf8(bytes.data(), bytes.size()))
             return false;
         *out = QString::fromUtf8(bytes.data(), int(bytes.size()));
@@ -1633,38 +1660,162 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
     auto encodingError = [&]() {
         return QStringLiteral("the part '%1' is not well-formed XML (%2)").arg(part, badEncoding);
     };
-    // Texts written in the cells are held once each, as a shared string table would: a
-    // column of repeated values costs one string, not one a row. They are found by their
-    // bytes, so a repeated text makes no string at all.
-    CellStringIndex cellStrings;
-    auto addCellString = [&](const std::string &bytes, qint64 *index) {
-        const std::string_view key(bytes);
-        const size_t hash = std::hash<std::string_view>()(key);
-        size_t slot = 0;
-        const int found = cellStrings.find(key, hash, &slot);
-        if (found >= 0) {
-            *index = found;
-            return true;
-        }
-        QString text;
-        if (!textOf(bytes, &text))
-            return false;
-        const int added = addString(decodeEscapes(text));
-        cellStrings.insert(key, hash, slot, added);
-        *index = added;
-        return true;
+    // Texts written in the cells of a column are held once each, as a shared string table
+    // would: a column of repeated values costs one string, not one a row. They are found by
+    // their bytes, so a repeated text makes no string at all. One index a column, made when
+    // the column has its first text. A column of nearly all distinct texts stops looking
+    // them up.
+    std::vector<std::unique_ptr<CellStringIndex>> cellStrings;
+    // New texts by their bytes, made into the book's strings at the end.
+    struct PendingString {
+        qint64 offset;
+        qint64 length;
+        int index;
     };
+    std::vector<PendingString> pending;
+    std::string pendingBytes;
     XlRow *row = nullptr;
     int nextRow = 0;
     int nextCol = 0;
     qint64 cells = 0;
     bool unordered = false;
     size_t lastWidth = 0;
-    std::string value;
-    std::string inlineText;
+    auto addCellString = [&](int column, std::string_view bytes, qint64 *index) {
+        if (cellStrings.size() <= size_t(column))
+            cellStrings.resize(size_t(column) + 1);
+        std::unique_ptr<CellStringIndex> &strings = cellStrings[size_t(column)];
+        if (!strings)
+            strings = std::make_unique<CellStringIndex>();
+        const bool indexed = strings->active();
+        size_t hash = 0;
+        size_t slot = 0;
+        if (indexed) {
+            const std::string_view key(bytes);
+            hash = std::hash<std::string_view>()(key);
+            const int found = strings->find(key, hash, &slot);
+            if (found >= 0) {
+                strings->countFound();
+                *index = found;
+                return true;
+            }
+        }
+        if (!XlXmlScanner::validUtf8(bytes.data(), bytes.size()))
+            return false;
+        // The text itself is made once the part is read, on idle cores beside the others.
+        const int added = addString(QString());
+        pending.push_back(PendingString{qint64(pendingBytes.size()), qint64(bytes.size()), added});
+        pendingBytes.append(bytes);
+        if (indexed) {
+            strings->insert(bytes, hash, slot, added);
+            strings->countNew();
+        }
+        *index = added;
+        return true;
+    };
+    std::string refBytes;
+    std::string styleBytes;
+    std::string typeBytes;
+    std::string valueBytes;
+    std::string inlineBytes;
     std::string piece;
     QString qvalue;
+    // A cell read by either path: its attributes and contents as the scanner gave them.
+    auto addCell = [&](std::string_view ref, std::string_view style, std::string_view type,
+                       std::string_view value, bool hasValue, std::string_view inlineText,
+                       bool hasInline) {
+        XlCell cell;
+        int col = nextCol;
+        if (!ref.empty()) {
+            int cellRow = 0;
+            if (!xlParseCellRef(QLatin1String(ref.data(), int(ref.size())), &cellRow, &col))
+                return fail(QStringLiteral("the part '%1' has a cell at '%2'")
+                                .arg(part, QString::fromUtf8(ref.data(), int(ref.size()))));
+        }
+        if (col >= XlSheet::maxColumns)
+            return fail(QStringLiteral("the part '%1' has more than %2 columns")
+                            .arg(part)
+                            .arg(XlSheet::maxColumns));
+        if (++cells > maxCells)
+            return fail(
+                QStringLiteral("the part '%1' has more than %2 cells").arg(part).arg(maxCells));
+        cell.column = quint16(col);
+        nextCol = col + 1;
+        if (!style.empty()) {
+            bool ok = false;
+            cell.format = smallNumber(style, &ok);
+        }
+        // The type as one letter.
+        const char t = type.empty()          ? 0
+                       : type == "s"         ? 's'
+                       : type == "inlineStr" ? 'i'
+                       : type == "str"       ? 'S'
+                       : type == "b"         ? 'b'
+                       : type == "e"         ? 'e'
+                       : type == "d"         ? 'd'
+                                             : '?';
+        if (t == 's') {
+            if (!hasValue)
+                return true;
+            bool ok = false;
+            const int index = smallNumber(value, &ok);
+            if (!ok || index < 0 || index >= m_loadedStrings)
+                return fail(QStringLiteral("the part '%1' refers to shared string %2 of %3")
+                                .arg(part, QString::fromUtf8(value.data(), int(value.size())))
+                                .arg(m_loadedStrings));
+            cell.type = XlCellString;
+            cell.string = index;
+        } else if (t == 'i' || (hasInline && t == 0)) {
+            cell.type = XlCellString;
+            if (!addCellString(col, inlineText, &cell.string))
+                return fail(encodingError());
+        } else if (t == 'S') {
+            cell.type = XlCellString;
+            if (!addCellString(col, value, &cell.string))
+                return fail(encodingError());
+        } else if (t == 0 && hasValue && plainNumber(value, &cell.number)) {
+            cell.type = XlCellNumber;
+        } else {
+            if (!textOf(value, &qvalue))
+                return fail(encodingError());
+            if (t == 'b') {
+                cell.type = XlCellBoolean;
+                cell.number = qvalue.trimmed() == QLatin1String("1") ? 1 : 0;
+            } else if (t == 'e') {
+                cell.type = XlCellError;
+            } else if (t == 'd') {
+                const QDateTime when = QDateTime::fromString(qvalue.trimmed(), Qt::ISODateWithMs);
+                if (!when.isValid()) {
+                    cell.type = XlCellBlank;
+                } else {
+                    const QDate d = when.date();
+                    const QTime tm = when.time();
+                    cell.type = XlCellStrictDate;
+                    cell.number = datePack(d.year(), d.month(), d.day(), tm.hour(), tm.minute(),
+                                           tm.second(), tm.msec());
+                }
+            } else if (hasValue && !qvalue.trimmed().isEmpty()) {
+                bool ok = false;
+                cell.number = qvalue.trimmed().toDouble(&ok);
+                cell.type = ok ? XlCellNumber : XlCellError;
+            } else {
+                cell.type = XlCellBlank;
+            }
+        }
+        if (!row->cells.empty() && row->cells.back().column >= cell.column)
+            unordered = true;
+        row->cells.push_back(cell);
+        return true;
+    };
+    XlXmlScanner::SimpleCell simple;
+    data->readAhead();
     while (!xml.atEnd()) {
+        // Cells of the common shapes are read straight from the bytes.
+        if (row && xml.readSimpleCell(&simple)) {
+            if (!addCell(simple.ref, simple.style, simple.type, simple.value, simple.hasValue,
+                         simple.inlineText, simple.hasInline))
+                return false;
+            continue;
+        }
         xml.readNext();
         if (xml.hasError())
             return fail(xmlError());
@@ -1721,39 +1872,18 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
                 nextRow = row->index + 1;
                 nextCol = 0;
             }
-            XlCell cell;
-            int col = nextCol;
-            if (const std::string *r = xml.attribute("r"); r && !r->empty()) {
-                int cellRow = 0;
-                if (!xlParseCellRef(QLatin1String(r->data(), int(r->size())), &cellRow, &col))
-                    return fail(QStringLiteral("the part '%1' has a cell at '%2'")
-                                    .arg(part, QString::fromUtf8(r->data(), int(r->size()))));
-            }
-            if (col >= XlSheet::maxColumns)
-                return fail(QStringLiteral("the part '%1' has more than %2 columns")
-                                .arg(part)
-                                .arg(XlSheet::maxColumns));
-            if (++cells > maxCells)
-                return fail(
-                    QStringLiteral("the part '%1' has more than %2 cells").arg(part).arg(maxCells));
-            cell.column = quint16(col);
-            nextCol = col + 1;
-            if (const std::string *s = xml.attribute("s"); s && !s->empty()) {
-                bool ok = false;
-                cell.format = smallNumber(*s, &ok);
-            }
-            const std::string *type = xml.attribute("t");
-            // The type as one letter, taken before the value is read.
-            const char t = !type || type->empty() ? 0
-                           : *type == "s"         ? 's'
-                           : *type == "inlineStr" ? 'i'
-                           : *type == "str"       ? 'S'
-                           : *type == "b"         ? 'b'
-                           : *type == "e"         ? 'e'
-                           : *type == "d"         ? 'd'
-                                                  : '?';
-            value.clear();
-            inlineText.clear();
+            // Copied: reading the contents replaces the scanner's attributes.
+            auto take = [](const std::string *v, std::string *out) {
+                if (v)
+                    out->assign(*v);
+                else
+                    out->clear();
+            };
+            take(xml.attribute("r"), &refBytes);
+            take(xml.attribute("s"), &styleBytes);
+            take(xml.attribute("t"), &typeBytes);
+            valueBytes.clear();
+            inlineBytes.clear();
             bool hasValue = false;
             bool hasInline = false;
             while (!xml.atEnd()) {
@@ -1766,7 +1896,7 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
                     continue;
                 const std::string_view inner = xml.name();
                 if (inner == "v") {
-                    if (!xml.readElementText(&value))
+                    if (!xml.readElementText(&valueBytes))
                         return fail(xmlError());
                     hasValue = true;
                 } else if (inner == "is") {
@@ -1774,7 +1904,7 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
                 } else if (inner == "t" && hasInline) {
                     if (!xml.readElementText(&piece))
                         return fail(xmlError());
-                    inlineText += piece;
+                    inlineBytes += piece;
                 } else if (inner == "r" && hasInline) {
                     // A run of rich text: its <t> comes next.
                 } else if (!xml.skipCurrentElement()) {
@@ -1784,58 +1914,9 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
             }
             if (xml.hasError())
                 return fail(xmlError());
-            if (t == 's') {
-                if (!hasValue)
-                    continue;
-                bool ok = false;
-                const int index = smallNumber(value, &ok);
-                if (!ok || index < 0 || index >= m_loadedStrings)
-                    return fail(QStringLiteral("the part '%1' refers to shared string %2 of %3")
-                                    .arg(part, QString::fromUtf8(value.data(), int(value.size())))
-                                    .arg(m_loadedStrings));
-                cell.type = XlCellString;
-                cell.string = index;
-            } else if (t == 'i' || (hasInline && t == 0)) {
-                cell.type = XlCellString;
-                if (!addCellString(inlineText, &cell.string))
-                    return fail(encodingError());
-            } else if (t == 'S') {
-                cell.type = XlCellString;
-                if (!addCellString(value, &cell.string))
-                    return fail(encodingError());
-            } else if (t == 0 && hasValue && plainNumber(value, &cell.number)) {
-                cell.type = XlCellNumber;
-            } else {
-                if (!textOf(value, &qvalue))
-                    return fail(encodingError());
-                if (t == 'b') {
-                    cell.type = XlCellBoolean;
-                    cell.number = qvalue.trimmed() == QLatin1String("1") ? 1 : 0;
-                } else if (t == 'e') {
-                    cell.type = XlCellError;
-                } else if (t == 'd') {
-                    const QDateTime when =
-                        QDateTime::fromString(qvalue.trimmed(), Qt::ISODateWithMs);
-                    if (!when.isValid()) {
-                        cell.type = XlCellBlank;
-                    } else {
-                        const QDate d = when.date();
-                        const QTime tm = when.time();
-                        cell.type = XlCellStrictDate;
-                        cell.number = datePack(d.year(), d.month(), d.day(), tm.hour(), tm.minute(),
-                                               tm.second(), tm.msec());
-                    }
-                } else if (hasValue && !qvalue.trimmed().isEmpty()) {
-                    bool ok = false;
-                    cell.number = qvalue.trimmed().toDouble(&ok);
-                    cell.type = ok ? XlCellNumber : XlCellError;
-                } else {
-                    cell.type = XlCellBlank;
-                }
-            }
-            if (!row->cells.empty() && row->cells.back().column >= cell.column)
-                unordered = true;
-            row->cells.push_back(cell);
+            if (!addCell(refBytes, styleBytes, typeBytes, valueBytes, hasValue, inlineBytes,
+                         hasInline))
+                return false;
         } else if (name == "col") {
             bool ok = false;
             const int first = bytesText(xml.attribute("min")).toInt(&ok) - 1;
@@ -1879,6 +1960,21 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
     }
     if (xml.hasError())
         return fail(xmlError());
+    {
+        constexpr size_t perPiece = 1 << 16;
+        const int pieces = int((pending.size() + perPiece - 1) / perPiece);
+        QString *strings = m_strings.data();
+        runInParallel(pieces, idleHelperThreads(pieces, qint64(perPiece)), [&](int piece) {
+            const size_t end = std::min(pending.size(), (size_t(piece) + 1) * perPiece);
+            for (size_t i = size_t(piece) * perPiece; i < end; ++i) {
+                const PendingString &p = pending[i];
+                strings[p.index] =
+                    decodeEscapes(QString::fromUtf8(pendingBytes.data() + p.offset, int(p.length)));
+            }
+        });
+        std::vector<PendingString>().swap(pending);
+        std::string().swap(pendingBytes);
+    }
     sheet.finishRows();
     // The rest of the part is read for its checksum and length.
     char rest[4096];

@@ -11,7 +11,11 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 XlZipReader::~XlZipReader()
@@ -147,6 +151,25 @@ std::unique_ptr<XlZipPartDevice> XlZipReader::openPart(const QString &name, QStr
     return device;
 }
 
+// The blocks inflated ahead of the reads, handed over under a lock: the inflating thread
+// alone uses the part's zip file until it has finished or is stopped.
+struct XlZipPartDevice::Ahead {
+    static constexpr qint64 blockSize = 1 << 20;
+    static constexpr size_t mostWaiting = 8;
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::vector<char>> ready;
+    std::vector<std::vector<char>> spare;
+    bool finished = false;
+    bool failed = false;
+    bool stop = false;
+    QString damage;
+    // The block being read, on the reading thread.
+    std::vector<char> current;
+    size_t position = 0;
+};
+
 XlZipPartDevice::XlZipPartDevice(zip_file *file, const QString &name, qint64 size)
     : m_file(file), m_name(name), m_size(size)
 {
@@ -154,13 +177,21 @@ XlZipPartDevice::XlZipPartDevice(zip_file *file, const QString &name, qint64 siz
 
 XlZipPartDevice::~XlZipPartDevice()
 {
+    if (m_ahead && m_ahead->thread.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(m_ahead->mutex);
+            m_ahead->stop = true;
+        }
+        m_ahead->changed.notify_all();
+        m_ahead->thread.join();
+    }
     if (m_file)
         zip_fclose(m_file);
 }
 
 qint64 XlZipPartDevice::bytesAvailable() const
 {
-    return QIODevice::bytesAvailable() + (m_damaged ? 0 : m_size - m_done);
+    return QIODevice::bytesAvailable() + (m_damaged ? 0 : m_size - m_delivered);
 }
 
 void XlZipPartDevice::fail()
@@ -170,27 +201,128 @@ void XlZipPartDevice::fail()
                    .arg(m_name, QString::fromUtf8(zip_file_strerror(m_file)));
 }
 
+bool XlZipPartDevice::inflateInto(char *data, qint64 maxSize, qint64 *got)
+{
+    *got = 0;
+    if (m_done >= m_size) {
+        // The end the directory gives: the inflated data must end here too.
+        char extra = 0;
+        if (zip_fread(m_file, &extra, 1) != 0 || zip_file_get_error(m_file)->zip_err != ZIP_ER_OK)
+            return false;
+        return true;
+    }
+    const zip_int64_t n = zip_fread(m_file, data, zip_uint64_t(qMin(maxSize, m_size - m_done)));
+    if (n <= 0 || zip_file_get_error(m_file)->zip_err != ZIP_ER_OK)
+        return false;
+    m_done += n;
+    *got = n;
+    return true;
+}
+
+void XlZipPartDevice::readAhead()
+{
+    if (m_ahead || m_damaged)
+        return;
+    m_ahead = std::make_unique<Ahead>();
+    m_ahead->thread = std::thread([this]() { produce(); });
+}
+
+void XlZipPartDevice::produce()
+{
+    Ahead &a = *m_ahead;
+    for (;;) {
+        std::vector<char> block;
+        {
+            std::unique_lock<std::mutex> lock(a.mutex);
+            a.changed.wait(lock, [&]() { return a.stop || a.ready.size() < Ahead::mostWaiting; });
+            if (a.stop)
+                return;
+            if (!a.spare.empty()) {
+                block = std::move(a.spare.back());
+                a.spare.pop_back();
+            }
+        }
+        bool bad = false;
+        bool end = false;
+        qint64 filled = 0;
+        try {
+            block.resize(size_t(Ahead::blockSize));
+            while (filled < Ahead::blockSize) {
+                qint64 got = 0;
+                if (!inflateInto(block.data() + filled, Ahead::blockSize - filled, &got)) {
+                    bad = true;
+                    break;
+                }
+                if (got == 0) {
+                    end = true;
+                    break;
+                }
+                filled += got;
+            }
+        } catch (const std::bad_alloc &) {
+            bad = true;
+        }
+        const QString damage = bad ? QStringLiteral("the part '%1' is damaged (%2)")
+                                         .arg(m_name, QString::fromUtf8(zip_file_strerror(m_file)))
+                                   : QString();
+        {
+            std::lock_guard<std::mutex> lock(a.mutex);
+            if (filled > 0) {
+                block.resize(size_t(filled));
+                a.ready.push_back(std::move(block));
+            }
+            if (bad || end) {
+                a.finished = true;
+                a.failed = bad;
+                a.damage = damage;
+            }
+        }
+        a.changed.notify_all();
+        if (bad || end)
+            return;
+    }
+}
+
 qint64 XlZipPartDevice::readData(char *data, qint64 maxSize)
 {
     if (m_damaged)
         return -1;
     if (maxSize <= 0)
         return 0;
-    if (m_done >= m_size) {
-        // The end the directory gives: the inflated data must end here too.
-        char extra = 0;
-        if (zip_fread(m_file, &extra, 1) != 0 || zip_file_get_error(m_file)->zip_err != ZIP_ER_OK) {
+    if (!m_ahead) {
+        qint64 got = 0;
+        if (!inflateInto(data, maxSize, &got)) {
             fail();
             return -1;
         }
-        return -1;
+        if (got == 0)
+            return -1;
+        m_delivered += got;
+        return got;
     }
-    const zip_int64_t n = zip_fread(m_file, data, zip_uint64_t(qMin(maxSize, m_size - m_done)));
-    if (n <= 0 || zip_file_get_error(m_file)->zip_err != ZIP_ER_OK) {
-        fail();
-        return -1;
+    Ahead &a = *m_ahead;
+    while (a.position >= a.current.size()) {
+        std::unique_lock<std::mutex> lock(a.mutex);
+        a.changed.wait(lock, [&]() { return !a.ready.empty() || a.finished; });
+        if (a.ready.empty()) {
+            if (a.failed) {
+                m_damaged = true;
+                m_damage = a.damage;
+            }
+            return -1;
+        }
+        if (!a.current.empty())
+            a.spare.push_back(std::move(a.current));
+        a.current = std::move(a.ready.front());
+        a.ready.pop_front();
+        a.position = 0;
+        lock.unlock();
+        a.changed.notify_all();
     }
-    m_done += n;
+    const qint64 n = qMin(maxSize, qint64(a.current.size() - a.position));
+    std::memcpy(data, a.current.data() + a.position, size_t(n));
+    a.position += size_t(n);
+    m_delivered += n;
     return n;
 }
 

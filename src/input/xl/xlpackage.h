@@ -27,23 +27,34 @@ public:
     ~XlZipPartDevice() override;
     bool isSequential() const override { return true; }
     qint64 bytesAvailable() const override;
-    // Whether the part turned out damaged, and why.
+    // Whether the part turned out damaged, and why. With read-ahead, damage counts once the
+    // reads have come to it.
     bool damaged() const { return m_damaged; }
     QString damageText() const { return m_damage; }
+    // Inflates the part on a thread of its own, a few blocks ahead of the reads, so that the
+    // reader parses while the next bytes are inflated. Call before the first read; the
+    // package must not be used otherwise until the device is gone.
+    void readAhead();
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override;
     qint64 writeData(const char *, qint64) override { return -1; }
 
 private:
+    struct Ahead;
     void fail();
+    // The next inflated bytes into data (at most maxSize), 0 at the end; false when damaged.
+    bool inflateInto(char *data, qint64 maxSize, qint64 *got);
+    void produce();
 
     zip_file *m_file;
     QString m_name;
     qint64 m_size;
     qint64 m_done = 0;
+    qint64 m_delivered = 0;
     bool m_damaged = false;
     QString m_damage;
+    std::unique_ptr<Ahead> m_ahead;
 };
 
 class XlZipReader
