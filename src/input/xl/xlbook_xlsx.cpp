@@ -1,6 +1,6 @@
 // Reading and writing .xlsx packages for XlBook.
 
-#include "data/parallelwork.h"
+#include "data/idlecores.h"
 #include "data/reasonkeepingfile.h"
 #include "graph/runstate.h"
 #include "input/xl/xlbook.h"
@@ -20,11 +20,15 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace
 {
@@ -208,6 +212,181 @@ bool plainNumber(std::string_view v, double *out)
     return true;
 }
 
+// The texts of new cell strings made on helper threads while the sheet is scanned, in
+// batches whose buffers are used again; the book's strings are filled in on the scanning
+// thread as batches come back. Without an idle core the batches are made where they are given.
+class CellStringMaker
+{
+public:
+    explicit CellStringMaker(QVector<QString> *strings) : m_strings(strings) {}
+    ~CellStringMaker() { stopHelpers(); }
+    CellStringMaker(const CellStringMaker &) = delete;
+    CellStringMaker &operator=(const CellStringMaker &) = delete;
+
+    // The text of the bytes (valid UTF-8) becomes the book's string at index.
+    void add(std::string_view bytes, int index)
+    {
+        if (!m_current)
+            m_current = takeBatch();
+        m_current->items.push_back(Item{m_current->bytes.size(), bytes.size(), index});
+        m_current->bytes.append(bytes.data(), bytes.size());
+        if (m_current->items.size() >= batchItems)
+            submit();
+    }
+    // Waits for every batch and fills in the last strings; false when memory ran out.
+    bool finish()
+    {
+        if (m_current && !m_current->items.empty())
+            submit();
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_changed.wait(lock, [&]() { return m_done.size() == size_t(m_outstanding); });
+        }
+        collect();
+        stopHelpers();
+        return !m_failed;
+    }
+
+private:
+    static constexpr size_t batchItems = 1 << 14;
+    static constexpr int mostOutstanding = 8;
+    struct Item {
+        size_t offset;
+        size_t length;
+        int index;
+    };
+    struct Batch {
+        std::string bytes;
+        std::vector<Item> items;
+        std::vector<QString> made;
+    };
+
+    static bool make(Batch &batch)
+    {
+        try {
+            batch.made.resize(batch.items.size());
+            for (size_t i = 0; i < batch.items.size(); ++i) {
+                const Item &item = batch.items[i];
+                batch.made[i] = decodeEscapes(
+                    QString::fromUtf8(batch.bytes.data() + item.offset, int(item.length)));
+            }
+            return true;
+        } catch (const std::bad_alloc &) {
+            return false;
+        }
+    }
+    std::unique_ptr<Batch> takeBatch()
+    {
+        collect();
+        if (!m_spare.empty()) {
+            std::unique_ptr<Batch> batch = std::move(m_spare.back());
+            m_spare.pop_back();
+            return batch;
+        }
+        return std::make_unique<Batch>();
+    }
+    void submit()
+    {
+        if (!m_started) {
+            m_started = true;
+            const int helpers = std::max(0, std::min(2, idleProcessorCores() - 2));
+            try {
+                for (int i = 0; i < helpers; ++i)
+                    m_helpers.emplace_back([this]() { work(); });
+            } catch (...) {
+                // No thread to be had: the batches are made here.
+            }
+        }
+        if (m_helpers.empty()) {
+            if (!make(*m_current))
+                m_failed = true;
+            store(*m_current);
+            m_spare.push_back(std::move(m_current));
+            return;
+        }
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            // The scan waits when the helpers fall behind, so that memory stays bounded.
+            m_changed.wait(lock,
+                           [&]() { return m_outstanding - int(m_done.size()) < mostOutstanding; });
+            m_todo.push_back(std::move(m_current));
+            ++m_outstanding;
+        }
+        m_changed.notify_all();
+        collect();
+    }
+    void collect()
+    {
+        std::vector<std::unique_ptr<Batch>> done;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            done.swap(m_done);
+            m_outstanding -= int(done.size());
+        }
+        for (std::unique_ptr<Batch> &batch : done) {
+            store(*batch);
+            m_spare.push_back(std::move(batch));
+        }
+    }
+    void store(Batch &batch)
+    {
+        if (batch.made.size() == batch.items.size()) {
+            QString *strings = m_strings->data();
+            for (size_t i = 0; i < batch.items.size(); ++i)
+                strings[batch.items[i].index] = std::move(batch.made[i]);
+        }
+        batch.bytes.clear();
+        batch.items.clear();
+        batch.made.clear();
+    }
+    void work()
+    {
+        for (;;) {
+            std::unique_ptr<Batch> batch;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_changed.wait(lock, [&]() { return m_stop || !m_todo.empty(); });
+                if (m_todo.empty())
+                    return;
+                batch = std::move(m_todo.front());
+                m_todo.pop_front();
+            }
+            const bool ok = make(*batch);
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (!ok)
+                    m_failed = true;
+                m_done.push_back(std::move(batch));
+            }
+            m_changed.notify_all();
+        }
+    }
+    void stopHelpers()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        for (std::thread &t : m_helpers)
+            t.join();
+        m_helpers.clear();
+    }
+
+    QVector<QString> *m_strings;
+    std::unique_ptr<Batch> m_current;
+    std::vector<std::unique_ptr<Batch>> m_spare;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::unique_ptr<Batch>> m_todo;
+    std::vector<std::unique_ptr<Batch>> m_done;
+    int m_outstanding = 0; // batches given to the helpers and not yet collected
+    std::vector<std::thread> m_helpers;
+    bool m_started = false;
+    bool m_stop = false;
+    bool m_failed = false;
+};
+
 // The book's index of each text written in the cells of one column, found by the text's
 // UTF-8 bytes: open addressing over one byte arena, so that a lookup touches a slot and the
 // bytes, and a new text costs no allocation of its own. A column of few distinct texts keeps
@@ -220,12 +399,12 @@ public:
     // (ids, free text) stops, as its lookups would cost more than the repeats they find.
     bool active() const { return m_active; }
     // Counts a lookup that found nothing; stops the index at the end of a probe of 65,536
-    // texts of which more than half were new.
+    // texts of which more than 4 in 5 were new.
     void countNew()
     {
         ++m_new;
         if (++m_probed == probe) {
-            if (m_new * 2 > probe) {
+            if (m_new * 5 > probe * 4) {
                 m_active = false;
                 std::vector<Slot>().swap(m_slots);
                 std::string().swap(m_arena);
@@ -1634,12 +1813,13 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
     }
     // The part is parsed as it is inflated: a sheet of a million rows is never held whole,
     // as bytes or as text.
-    std::unique_ptr<XlZipPartDevice> data = m_zip->openPart(sheet.partName, &error);
+    std::unique_ptr<XlZipPartDevice> data = m_zip->openPart(sheet.partName, &error, true);
     if (!data) {
         m_error = error;
         return false;
     }
     const QString &part = sheet.partName;
+    const qint64 partSize = data->bytesAvailable();
     auto fail = [&](const QString &text) {
         // Damage found while inflating explains whatever the parser made of it.
         m_error = data->damaged() ? data->damageText() : text;
@@ -1666,14 +1846,7 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
     // the column has its first text. A column of nearly all distinct texts stops looking
     // them up.
     std::vector<std::unique_ptr<CellStringIndex>> cellStrings;
-    // New texts by their bytes, made into the book's strings at the end.
-    struct PendingString {
-        qint64 offset;
-        qint64 length;
-        int index;
-    };
-    std::vector<PendingString> pending;
-    std::string pendingBytes;
+    CellStringMaker stringMaker(&m_strings);
     XlRow *row = nullptr;
     int nextRow = 0;
     int nextCol = 0;
@@ -1701,10 +1874,9 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
         }
         if (!XlXmlScanner::validUtf8(bytes.data(), bytes.size()))
             return false;
-        // The text itself is made once the part is read, on idle cores beside the others.
+        // The text itself is made on a helper thread.
         const int added = addString(QString());
-        pending.push_back(PendingString{qint64(pendingBytes.size()), qint64(bytes.size()), added});
-        pendingBytes.append(bytes);
+        stringMaker.add(bytes, added);
         if (indexed) {
             strings->insert(bytes, hash, slot, added);
             strings->countNew();
@@ -1937,6 +2109,17 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
                 cols.resize(last + 1);
             for (int c = first; c <= last; ++c)
                 cols[c] = XlColumnInfo{width, hidden, style.isEmpty() ? -1 : style.toInt()};
+        } else if (name == "dimension" && sheet.rows().empty()) {
+            // The rows the sheet declares are held without regrowing, within what the part's
+            // size allows (a row takes at least a dozen bytes).
+            XlRange range;
+            if (xlParseRangeRef(bytesText(xml.attribute("ref")), &range.firstRow, &range.lastRow,
+                                &range.firstCol, &range.lastCol)) {
+                const qint64 declared = qint64(range.lastRow) - range.firstRow + 1;
+                const qint64 most = qMin<qint64>(XlSheet::maxRows, partSize / 12);
+                if (declared > 1024)
+                    sheet.rows().reserve(size_t(qMin(declared, most)));
+            }
         } else if (name == "mergeCell") {
             XlRange range;
             if (xlParseRangeRef(bytesText(xml.attribute("ref")), &range.firstRow, &range.lastRow,
@@ -1960,21 +2143,8 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
     }
     if (xml.hasError())
         return fail(xmlError());
-    {
-        constexpr size_t perPiece = 1 << 16;
-        const int pieces = int((pending.size() + perPiece - 1) / perPiece);
-        QString *strings = m_strings.data();
-        runInParallel(pieces, idleHelperThreads(pieces, qint64(perPiece)), [&](int piece) {
-            const size_t end = std::min(pending.size(), (size_t(piece) + 1) * perPiece);
-            for (size_t i = size_t(piece) * perPiece; i < end; ++i) {
-                const PendingString &p = pending[i];
-                strings[p.index] =
-                    decodeEscapes(QString::fromUtf8(pendingBytes.data() + p.offset, int(p.length)));
-            }
-        });
-        std::vector<PendingString>().swap(pending);
-        std::string().swap(pendingBytes);
-    }
+    if (!stringMaker.finish())
+        return fail(QStringLiteral("the part '%1' holds more text than memory allows").arg(part));
     sheet.finishRows();
     // The rest of the part is read for its checksum and length.
     char rest[4096];

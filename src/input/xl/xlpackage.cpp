@@ -7,6 +7,7 @@
 #include <QXmlStreamReader>
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <charconv>
@@ -133,13 +134,21 @@ bool XlZipReader::read(const QString &name, QByteArray *data, QString *error)
     return true;
 }
 
-std::unique_ptr<XlZipPartDevice> XlZipReader::openPart(const QString &name, QString *error)
+std::unique_ptr<XlZipPartDevice> XlZipReader::openPart(const QString &name, QString *error,
+                                                       bool inflateHere)
 {
     qint64 i = 0;
     qint64 size = 0;
     if (!check(name, &i, &size, error))
         return nullptr;
-    zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(i), 0);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    const bool packed = inflateHere && zip_stat_index(m_zip, zip_uint64_t(i), 0, &st) == 0 &&
+                        (st.valid & ZIP_STAT_COMP_METHOD) && (st.valid & ZIP_STAT_CRC) &&
+                        (st.valid & ZIP_STAT_ENCRYPTION_METHOD) &&
+                        st.encryption_method == ZIP_EM_NONE &&
+                        (st.comp_method == ZIP_CM_DEFLATE || st.comp_method == ZIP_CM_STORE);
+    zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(i), packed ? ZIP_FL_COMPRESSED : 0);
     if (!file) {
         *error = QStringLiteral("the part '%1' cannot be opened (%2)")
                      .arg(name, QString::fromUtf8(zip_strerror(m_zip)));
@@ -147,6 +156,8 @@ std::unique_ptr<XlZipPartDevice> XlZipReader::openPart(const QString &name, QStr
     }
     m_bytesRead += size;
     auto device = std::make_unique<XlZipPartDevice>(file, name, size);
+    if (packed)
+        device->inflateHere(st.comp_method == ZIP_CM_DEFLATE, st.crc);
     device->open(QIODevice::ReadOnly);
     return device;
 }
@@ -170,9 +181,34 @@ struct XlZipPartDevice::Ahead {
     size_t position = 0;
 };
 
+// A part read as its packed bytes: zlib inflates them in large blocks, which is several
+// times faster than reading the part through the zip library's layers.
+struct XlZipPartDevice::Packed {
+    bool deflated = true;
+    quint32 expectedCrc = 0;
+    quint32 crc = 0;
+    z_stream stream{};
+    bool started = false;
+    bool ended = false;
+    std::vector<char> input;
+    QString reason;
+    ~Packed()
+    {
+        if (started)
+            inflateEnd(&stream);
+    }
+};
+
 XlZipPartDevice::XlZipPartDevice(zip_file *file, const QString &name, qint64 size)
     : m_file(file), m_name(name), m_size(size)
 {
+}
+
+void XlZipPartDevice::inflateHere(bool deflated, quint32 crc)
+{
+    m_packed = std::make_unique<Packed>();
+    m_packed->deflated = deflated;
+    m_packed->expectedCrc = crc;
 }
 
 XlZipPartDevice::~XlZipPartDevice()
@@ -194,15 +230,120 @@ qint64 XlZipPartDevice::bytesAvailable() const
     return QIODevice::bytesAvailable() + (m_damaged ? 0 : m_size - m_delivered);
 }
 
+QString XlZipPartDevice::failure() const
+{
+    const QString reason = m_packed && !m_packed->reason.isEmpty()
+                               ? m_packed->reason
+                               : QString::fromUtf8(zip_file_strerror(m_file));
+    return QStringLiteral("the part '%1' is damaged (%2)").arg(m_name, reason);
+}
+
 void XlZipPartDevice::fail()
 {
     m_damaged = true;
-    m_damage = QStringLiteral("the part '%1' is damaged (%2)")
-                   .arg(m_name, QString::fromUtf8(zip_file_strerror(m_file)));
+    m_damage = failure();
+}
+
+bool XlZipPartDevice::inflatePacked(char *data, qint64 maxSize, qint64 *got)
+{
+    Packed &p = *m_packed;
+    *got = 0;
+    auto refill = [&]() {
+        // The next packed bytes; false with the reason when there are none or reading failed.
+        if (p.input.empty())
+            p.input.resize(size_t(1) << 20);
+        const zip_int64_t n = zip_fread(m_file, p.input.data(), p.input.size());
+        if (n < 0)
+            return false;
+        if (n == 0) {
+            p.reason = QStringLiteral("Premature end of file");
+            return false;
+        }
+        p.stream.next_in = reinterpret_cast<Bytef *>(p.input.data());
+        p.stream.avail_in = uInt(n);
+        return true;
+    };
+    if (p.deflated && !p.started) {
+        if (inflateInit2(&p.stream, -MAX_WBITS) != Z_OK) {
+            p.reason = QStringLiteral("Zlib error: out of memory");
+            return false;
+        }
+        p.started = true;
+    }
+    const qint64 want = qMin(qMin(maxSize, m_size - m_done), qint64(1) << 30);
+    if (want <= 0) {
+        // The end the directory gives: the packed data must end here too, and the checksum
+        // must match.
+        if (p.deflated) {
+            while (!p.ended) {
+                char extra = 0;
+                p.stream.next_out = reinterpret_cast<Bytef *>(&extra);
+                p.stream.avail_out = 1;
+                if (p.stream.avail_in == 0 && !refill())
+                    return false;
+                const int r = inflate(&p.stream, Z_NO_FLUSH);
+                if (p.stream.avail_out == 0 || (r != Z_OK && r != Z_STREAM_END)) {
+                    p.reason = QStringLiteral("Compression error");
+                    return false;
+                }
+                p.ended = r == Z_STREAM_END;
+            }
+        } else {
+            char extra = 0;
+            if (zip_fread(m_file, &extra, 1) != 0) {
+                p.reason = QStringLiteral("Compression error");
+                return false;
+            }
+        }
+        if (p.crc != p.expectedCrc) {
+            p.reason = QStringLiteral("CRC error");
+            return false;
+        }
+        return true;
+    }
+    qint64 produced = 0;
+    if (!p.deflated) {
+        const zip_int64_t n = zip_fread(m_file, data, zip_uint64_t(want));
+        if (n <= 0) {
+            if (n == 0)
+                p.reason = QStringLiteral("Premature end of file");
+            return false;
+        }
+        produced = n;
+    } else {
+        p.stream.next_out = reinterpret_cast<Bytef *>(data);
+        p.stream.avail_out = uInt(want);
+        while (p.stream.avail_out > 0 && !p.ended) {
+            if (p.stream.avail_in == 0 && !refill()) {
+                if (p.stream.avail_out < uInt(want))
+                    break; // what was inflated counts; the next read fails
+                return false;
+            }
+            const int r = inflate(&p.stream, Z_NO_FLUSH);
+            if (r == Z_STREAM_END) {
+                p.ended = true;
+            } else if (r != Z_OK && r != Z_BUF_ERROR) {
+                p.reason = QStringLiteral("Zlib error: %1")
+                               .arg(QString::fromUtf8(p.stream.msg ? p.stream.msg : "data error"));
+                return false;
+            }
+        }
+        produced = want - qint64(p.stream.avail_out);
+        if (produced == 0) {
+            p.reason = QStringLiteral("Premature end of file");
+            return false;
+        }
+    }
+    p.crc = quint32(crc32_z(p.crc, reinterpret_cast<const Bytef *>(data), size_t(produced)));
+    m_done += produced;
+    *got = produced;
+    return true;
 }
 
 bool XlZipPartDevice::inflateInto(char *data, qint64 maxSize, qint64 *got)
 {
+    if (m_packed)
+        return inflatePacked(data, maxSize, got);
     *got = 0;
     if (m_done >= m_size) {
         // The end the directory gives: the inflated data must end here too.
