@@ -1,6 +1,7 @@
 // Reading and writing .xlsx packages for XlBook.
 
 #include "data/idlecores.h"
+#include "data/parallelwork.h"
 #include "data/reasonkeepingfile.h"
 #include "graph/runstate.h"
 #include "input/xl/xlbook.h"
@@ -24,6 +25,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <string>
@@ -212,181 +214,6 @@ bool plainNumber(std::string_view v, double *out)
     return true;
 }
 
-// The texts of new cell strings made on helper threads while the sheet is scanned, in
-// batches whose buffers are used again; the book's strings are filled in on the scanning
-// thread as batches come back. Without an idle core the batches are made where they are given.
-class CellStringMaker
-{
-public:
-    explicit CellStringMaker(QVector<QString> *strings) : m_strings(strings) {}
-    ~CellStringMaker() { stopHelpers(); }
-    CellStringMaker(const CellStringMaker &) = delete;
-    CellStringMaker &operator=(const CellStringMaker &) = delete;
-
-    // The text of the bytes (valid UTF-8) becomes the book's string at index.
-    void add(std::string_view bytes, int index)
-    {
-        if (!m_current)
-            m_current = takeBatch();
-        m_current->items.push_back(Item{m_current->bytes.size(), bytes.size(), index});
-        m_current->bytes.append(bytes.data(), bytes.size());
-        if (m_current->items.size() >= batchItems)
-            submit();
-    }
-    // Waits for every batch and fills in the last strings; false when memory ran out.
-    bool finish()
-    {
-        if (m_current && !m_current->items.empty())
-            submit();
-        {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            m_changed.wait(lock, [&]() { return m_done.size() == size_t(m_outstanding); });
-        }
-        collect();
-        stopHelpers();
-        return !m_failed;
-    }
-
-private:
-    static constexpr size_t batchItems = 1 << 14;
-    static constexpr int mostOutstanding = 8;
-    struct Item {
-        size_t offset;
-        size_t length;
-        int index;
-    };
-    struct Batch {
-        std::string bytes;
-        std::vector<Item> items;
-        std::vector<QString> made;
-    };
-
-    static bool make(Batch &batch)
-    {
-        try {
-            batch.made.resize(batch.items.size());
-            for (size_t i = 0; i < batch.items.size(); ++i) {
-                const Item &item = batch.items[i];
-                batch.made[i] = decodeEscapes(
-                    QString::fromUtf8(batch.bytes.data() + item.offset, int(item.length)));
-            }
-            return true;
-        } catch (const std::bad_alloc &) {
-            return false;
-        }
-    }
-    std::unique_ptr<Batch> takeBatch()
-    {
-        collect();
-        if (!m_spare.empty()) {
-            std::unique_ptr<Batch> batch = std::move(m_spare.back());
-            m_spare.pop_back();
-            return batch;
-        }
-        return std::make_unique<Batch>();
-    }
-    void submit()
-    {
-        if (!m_started) {
-            m_started = true;
-            const int helpers = std::max(0, std::min(2, idleProcessorCores() - 2));
-            try {
-                for (int i = 0; i < helpers; ++i)
-                    m_helpers.emplace_back([this]() { work(); });
-            } catch (...) {
-                // No thread to be had: the batches are made here.
-            }
-        }
-        if (m_helpers.empty()) {
-            if (!make(*m_current))
-                m_failed = true;
-            store(*m_current);
-            m_spare.push_back(std::move(m_current));
-            return;
-        }
-        {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            // The scan waits when the helpers fall behind, so that memory stays bounded.
-            m_changed.wait(lock,
-                           [&]() { return m_outstanding - int(m_done.size()) < mostOutstanding; });
-            m_todo.push_back(std::move(m_current));
-            ++m_outstanding;
-        }
-        m_changed.notify_all();
-        collect();
-    }
-    void collect()
-    {
-        std::vector<std::unique_ptr<Batch>> done;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            done.swap(m_done);
-            m_outstanding -= int(done.size());
-        }
-        for (std::unique_ptr<Batch> &batch : done) {
-            store(*batch);
-            m_spare.push_back(std::move(batch));
-        }
-    }
-    void store(Batch &batch)
-    {
-        if (batch.made.size() == batch.items.size()) {
-            QString *strings = m_strings->data();
-            for (size_t i = 0; i < batch.items.size(); ++i)
-                strings[batch.items[i].index] = std::move(batch.made[i]);
-        }
-        batch.bytes.clear();
-        batch.items.clear();
-        batch.made.clear();
-    }
-    void work()
-    {
-        for (;;) {
-            std::unique_ptr<Batch> batch;
-            {
-                std::unique_lock<std::mutex> lock(m_mutex);
-                m_changed.wait(lock, [&]() { return m_stop || !m_todo.empty(); });
-                if (m_todo.empty())
-                    return;
-                batch = std::move(m_todo.front());
-                m_todo.pop_front();
-            }
-            const bool ok = make(*batch);
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                if (!ok)
-                    m_failed = true;
-                m_done.push_back(std::move(batch));
-            }
-            m_changed.notify_all();
-        }
-    }
-    void stopHelpers()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stop = true;
-        }
-        m_changed.notify_all();
-        for (std::thread &t : m_helpers)
-            t.join();
-        m_helpers.clear();
-    }
-
-    QVector<QString> *m_strings;
-    std::unique_ptr<Batch> m_current;
-    std::vector<std::unique_ptr<Batch>> m_spare;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<std::unique_ptr<Batch>> m_todo;
-    std::vector<std::unique_ptr<Batch>> m_done;
-    int m_outstanding = 0; // batches given to the helpers and not yet collected
-    std::vector<std::thread> m_helpers;
-    bool m_started = false;
-    bool m_stop = false;
-    bool m_failed = false;
-};
-
 // The book's index of each text written in the cells of one column, found by the text's
 // UTF-8 bytes: open addressing over one byte arena, so that a lookup touches a slot and the
 // bytes, and a new text costs no allocation of its own. A column of few distinct texts keeps
@@ -467,6 +294,248 @@ private:
     qint64 m_probed = 0;
     qint64 m_new = 0;
     bool m_active = true;
+};
+
+// The texts written in the cells of a sheet, resolved on helper threads column by column while
+// the sheet is scanned: each column's texts are found in the column's own index (a repeated
+// text makes no string) and new ones are made into strings there. A cell holds a placeholder,
+// -(n + 1) for the column's n-th text, until finish() gives it its index among the book's
+// strings. Without an idle core the texts are resolved where they are given.
+class CellStringColumns
+{
+public:
+    CellStringColumns()
+    {
+        const int helpers = std::max(0, std::min(3, idleProcessorCores() - 2));
+        m_queues.resize(size_t(std::max(1, helpers)));
+        try {
+            for (int i = 0; i < helpers; ++i)
+                m_helpers.emplace_back([this, i]() { work(size_t(i)); });
+        } catch (...) {
+            // No thread to be had: the texts are resolved here.
+        }
+        if (m_helpers.size() < size_t(helpers))
+            stopHelpers();
+    }
+    ~CellStringColumns() { stopHelpers(); }
+    CellStringColumns(const CellStringColumns &) = delete;
+    CellStringColumns &operator=(const CellStringColumns &) = delete;
+
+    // A text (valid UTF-8) of a cell of the column: the cell's placeholder.
+    qint64 add(int column, std::string_view bytes)
+    {
+        if (m_columns.size() <= size_t(column))
+            m_columns.resize(size_t(column) + 1);
+        std::unique_ptr<Column> &slot = m_columns[size_t(column)];
+        if (!slot)
+            slot = std::make_unique<Column>(column);
+        Column &c = *slot;
+        if (!c.batch)
+            c.batch = takeBatch(&c);
+        Batch &batch = *c.batch;
+        batch.items.push_back(Item{batch.bytes.size(), bytes.size()});
+        batch.bytes.append(bytes.data(), bytes.size());
+        if (batch.items.size() >= batchItems || batch.bytes.size() >= batchBytes)
+            submit(c);
+        return -(c.given++) - 1;
+    }
+
+    // Waits for every text, appends the new strings to the book's and gives every cell of
+    // the rows that holds a placeholder its index. False when memory ran out.
+    bool finish(QVector<QString> *strings, std::vector<XlRow> &rows)
+    {
+        for (std::unique_ptr<Column> &c : m_columns) {
+            if (c && c->batch && !c->batch->items.empty())
+                submit(*c);
+        }
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_changed.wait(lock, [&]() { return m_inFlight == 0; });
+        }
+        stopHelpers();
+        if (m_failed)
+            return false;
+        std::vector<qint64> base(m_columns.size(), 0);
+        qint64 total = strings->size();
+        for (size_t c = 0; c < m_columns.size(); ++c) {
+            base[c] = total;
+            if (m_columns[c])
+                total += qint64(m_columns[c]->made.size());
+        }
+        if (total > std::numeric_limits<int>::max())
+            return false;
+        try {
+            strings->resize(int(total));
+        } catch (const std::bad_alloc &) {
+            return false;
+        }
+        QString *into = strings->data();
+        const int columnCount = int(m_columns.size());
+        runInParallel(columnCount, idleHelperThreads(columnCount, total / qMax(1, columnCount)),
+                      [&](int c) {
+                          if (!m_columns[size_t(c)])
+                              return;
+                          std::vector<QString> &made = m_columns[size_t(c)]->made;
+                          for (size_t i = 0; i < made.size(); ++i)
+                              into[base[size_t(c)] + qint64(i)] = std::move(made[i]);
+                          std::vector<QString>().swap(made);
+                      });
+        constexpr size_t perPiece = 1 << 14;
+        const int pieces = int((rows.size() + perPiece - 1) / perPiece);
+        runInParallel(pieces, idleHelperThreads(pieces, qint64(perPiece) * 8), [&](int piece) {
+            const size_t end = std::min(rows.size(), (size_t(piece) + 1) * perPiece);
+            for (size_t r = size_t(piece) * perPiece; r < end; ++r) {
+                for (XlCell &cell : rows[r].cells) {
+                    if (cell.type != XlCellString || cell.string >= 0)
+                        continue;
+                    const Column &c = *m_columns[cell.column];
+                    cell.string = base[cell.column] + c.local[size_t(-cell.string - 1)];
+                }
+            }
+        });
+        return true;
+    }
+
+private:
+    static constexpr size_t batchItems = 1 << 12;
+    static constexpr size_t batchBytes = 1 << 20;
+    static constexpr int mostInFlight = 64;
+    struct Item {
+        size_t offset;
+        size_t length;
+    };
+    struct Column;
+    struct Batch {
+        Column *column = nullptr;
+        std::string bytes;
+        std::vector<Item> items;
+    };
+    struct Column {
+        explicit Column(int number) : number(number) {}
+        int number;
+        qint64 given = 0;             // texts given, on the scanning thread
+        std::unique_ptr<Batch> batch; // the batch being filled, on the scanning thread
+        // On the thread that resolves the column's texts:
+        CellStringIndex index;
+        std::vector<int> local;    // for each text given, its string among made
+        std::vector<QString> made; // the column's new strings
+    };
+
+    static void resolve(Batch &batch)
+    {
+        Column &c = *batch.column;
+        for (const Item &item : batch.items) {
+            const std::string_view bytes(batch.bytes.data() + item.offset, item.length);
+            const bool indexed = c.index.active();
+            size_t hash = 0;
+            size_t slot = 0;
+            if (indexed) {
+                hash = std::hash<std::string_view>()(bytes);
+                const int found = c.index.find(bytes, hash, &slot);
+                if (found >= 0) {
+                    c.index.countFound();
+                    c.local.push_back(found);
+                    continue;
+                }
+            }
+            const int id = int(c.made.size());
+            c.made.push_back(decodeEscapes(QString::fromUtf8(bytes.data(), int(bytes.size()))));
+            if (indexed) {
+                c.index.insert(bytes, hash, slot, id);
+                c.index.countNew();
+            }
+            c.local.push_back(id);
+        }
+        batch.bytes.clear();
+        batch.items.clear();
+    }
+    std::unique_ptr<Batch> takeBatch(Column *column)
+    {
+        std::unique_ptr<Batch> batch;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_spare.empty()) {
+                batch = std::move(m_spare.back());
+                m_spare.pop_back();
+            }
+        }
+        if (!batch)
+            batch = std::make_unique<Batch>();
+        batch->column = column;
+        return batch;
+    }
+    void submit(Column &c)
+    {
+        if (m_helpers.empty()) {
+            try {
+                resolve(*c.batch);
+            } catch (const std::bad_alloc &) {
+                m_failed = true;
+                c.batch->bytes.clear();
+                c.batch->items.clear();
+            }
+            return; // the batch stays with the column, empty
+        }
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            // The scan waits when the helpers fall behind, so that memory stays bounded.
+            m_changed.wait(lock, [&]() { return m_inFlight < mostInFlight; });
+            m_queues[size_t(c.number) % m_queues.size()].push_back(std::move(c.batch));
+            ++m_inFlight;
+        }
+        m_changed.notify_all();
+    }
+    void work(size_t queue)
+    {
+        for (;;) {
+            std::unique_ptr<Batch> batch;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_changed.wait(lock, [&]() { return m_stop || !m_queues[queue].empty(); });
+                if (m_queues[queue].empty())
+                    return;
+                batch = std::move(m_queues[queue].front());
+                m_queues[queue].pop_front();
+            }
+            bool ok = true;
+            try {
+                resolve(*batch);
+            } catch (const std::bad_alloc &) {
+                ok = false;
+                batch->bytes.clear();
+                batch->items.clear();
+            }
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (!ok)
+                    m_failed = true;
+                m_spare.push_back(std::move(batch));
+                --m_inFlight;
+            }
+            m_changed.notify_all();
+        }
+    }
+    void stopHelpers()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        for (std::thread &t : m_helpers)
+            t.join();
+        m_helpers.clear();
+    }
+
+    std::vector<std::unique_ptr<Column>> m_columns;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::deque<std::unique_ptr<Batch>>> m_queues; // one a helper
+    std::vector<std::unique_ptr<Batch>> m_spare;
+    int m_inFlight = 0;
+    std::vector<std::thread> m_helpers;
+    bool m_stop = false;
+    bool m_failed = false;
 };
 
 // The reason a part could not be scanned, in the words the Qt reader's errors are given in.
@@ -1842,11 +1911,9 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
     };
     // Texts written in the cells of a column are held once each, as a shared string table
     // would: a column of repeated values costs one string, not one a row. They are found by
-    // their bytes, so a repeated text makes no string at all. One index a column, made when
-    // the column has its first text. A column of nearly all distinct texts stops looking
-    // them up.
-    std::vector<std::unique_ptr<CellStringIndex>> cellStrings;
-    CellStringMaker stringMaker(&m_strings);
+    // their bytes on helper threads, so a repeated text makes no string at all; a column of
+    // nearly all distinct texts stops looking them up.
+    CellStringColumns cellStrings;
     XlRow *row = nullptr;
     int nextRow = 0;
     int nextCol = 0;
@@ -1854,34 +1921,9 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
     bool unordered = false;
     size_t lastWidth = 0;
     auto addCellString = [&](int column, std::string_view bytes, qint64 *index) {
-        if (cellStrings.size() <= size_t(column))
-            cellStrings.resize(size_t(column) + 1);
-        std::unique_ptr<CellStringIndex> &strings = cellStrings[size_t(column)];
-        if (!strings)
-            strings = std::make_unique<CellStringIndex>();
-        const bool indexed = strings->active();
-        size_t hash = 0;
-        size_t slot = 0;
-        if (indexed) {
-            const std::string_view key(bytes);
-            hash = std::hash<std::string_view>()(key);
-            const int found = strings->find(key, hash, &slot);
-            if (found >= 0) {
-                strings->countFound();
-                *index = found;
-                return true;
-            }
-        }
         if (!XlXmlScanner::validUtf8(bytes.data(), bytes.size()))
             return false;
-        // The text itself is made on a helper thread.
-        const int added = addString(QString());
-        stringMaker.add(bytes, added);
-        if (indexed) {
-            strings->insert(bytes, hash, slot, added);
-            strings->countNew();
-        }
-        *index = added;
+        *index = cellStrings.add(column, bytes);
         return true;
     };
     std::string refBytes;
@@ -2143,7 +2185,7 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
     }
     if (xml.hasError())
         return fail(xmlError());
-    if (!stringMaker.finish())
+    if (!cellStrings.finish(&m_strings, sheet.rows()))
         return fail(QStringLiteral("the part '%1' holds more text than memory allows").arg(part));
     sheet.finishRows();
     // The rest of the part is read for its checksum and length.
