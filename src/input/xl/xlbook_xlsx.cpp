@@ -214,10 +214,10 @@ bool plainNumber(std::string_view v, double *out)
     return true;
 }
 
-// The book's index of each text written in the cells of one column, found by the text's
-// UTF-8 bytes: open addressing over one byte arena, so that a lookup touches a slot and the
-// bytes, and a new text costs no allocation of its own. A column of few distinct texts keeps
-// its table in the caches.
+// The texts written in the cells of one column, each with its number among the column's
+// strings, found by the text's UTF-8 bytes: open addressing over one byte arena, so that a
+// lookup touches a slot and the bytes, and a new text costs no allocation of its own. A column
+// of few distinct texts keeps its table in the caches.
 class CellStringIndex
 {
 public:
