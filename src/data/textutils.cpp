@@ -253,6 +253,13 @@ QStringList lowerCaseList(const QStringList &list)
 
 void whitespaceToSpaces(QString &text)
 {
+    // A text with nothing to change keeps its (possibly shared) characters.
+    const QChar *chars = text.constData();
+    const QChar *end = chars + text.size();
+    while (chars < end && !(chars->isSpace() && *chars != QLatin1Char(' ')))
+        ++chars;
+    if (chars == end)
+        return;
     text.remove(QLatin1Char('\r'));
     for (QChar &c : text) {
         if (c.isSpace() && c != QLatin1Char(' '))

@@ -5,6 +5,7 @@
 #include "data/dataset.h"
 #include "data/fileformat.h"
 #include "data/numbertext.h"
+#include "data/parallelwork.h"
 #include "data/paths.h"
 #include "data/textutils.h"
 #include "graph/memorylimit.h"
@@ -578,51 +579,113 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheet, boo
         const NumberTexts numbers;
         const double middle = from + (to - from) / 2;
         const qint64 totalCells = rowCount * width;
-        qint64 cellsDone = 0;
-        QList<QStringList> rows;
-        rows.reserve(int(rowCount));
-        auto it = std::lower_bound(xs->rows().begin(), xs->rows().end(), firstRead,
-                                   [](const XlRow &x, int i) { return x.index < i; });
-        for (int r = firstRead; r < lastRow; ++r) {
-            QStringList cells;
-            cells.reserve(width);
-            for (int c = 0; c < width; ++c)
-                cells.append(QString());
-            if (it != xs->rows().end() && it->index == r) {
-                for (const XlCell &cell : it->cells) {
-                    if (cell.column < firstCol || cell.column >= lastCol)
+        // The cells are made column by column, each column on its own thread (its pool is
+        // its own), a slice of rows at a time, with progress and Stop between slices. Texts
+        // of the book's strings are taken as they are: the book holds a column's repeated
+        // text once. Other texts go through the column's pool.
+        // Decided once for the whole read: each column is one piece of every slice.
+        const int helpers = idleHelperThreads(width, rowCount);
+        QVector<QVector<QString>> columns(width);
+        std::vector<QString *> cellsOf(size_t(width), nullptr);
+        // Fresh memory is costly to touch: each column is made on the thread that fills it.
+        std::vector<QVector<QString>> made(static_cast<size_t>(width));
+        runInParallel(width, helpers, [&](int c) {
+            made[size_t(c)].resize(int(rowCount));
+            cellsOf[size_t(c)] = made[size_t(c)].data();
+        });
+        for (int c = 0; c < width; ++c)
+            columns[c] = std::move(made[size_t(c)]);
+        QString none;
+        dataset.internCell(ColumnIndex(width - 1), none); // every column's pool made here
+        struct OutOfRange {
+            qint64 count = 0;
+            std::vector<std::pair<int, int>> first; // sheet row and column, at most 5
+        };
+        std::vector<OutOfRange> outOfRangeOf(static_cast<size_t>(width));
+        const std::vector<XlRow> &sheetRows = xs->rows();
+        auto rowAt = [&](int index) {
+            return size_t(std::lower_bound(sheetRows.begin(), sheetRows.end(), index,
+                                           [](const XlRow &x, int i) { return x.index < i; }) -
+                          sheetRows.begin());
+        };
+        const size_t firstHeld = rowAt(firstRead);
+        const size_t endHeld = rowAt(lastRow);
+        const XlBook &readBook = *book;
+        auto readColumn = [&](int c, size_t fromRow, size_t toRow) {
+            const int column = firstCol + c;
+            const int precision = precisionOf.at(c);
+            QString *cells = cellsOf[size_t(c)];
+            OutOfRange &dates = outOfRangeOf[size_t(c)];
+            for (size_t i = fromRow; i < toRow; ++i) {
+                const XlRow &row = sheetRows[i];
+                const std::vector<XlCell> &held = row.cells;
+                // Rows are mostly full from the first column: the cell is then at its place.
+                const XlCell *cell = nullptr;
+                if (size_t(c) < held.size() && held[size_t(c)].column == column) {
+                    cell = &held[size_t(c)];
+                } else {
+                    auto at =
+                        std::lower_bound(held.begin(), held.end(), column,
+                                         [](const XlCell &x, int col) { return x.column < col; });
+                    if (at == held.end() || at->column != column)
                         continue;
-                    const int c = cell.column - firstCol;
-                    bool outOfRange = false;
-                    QString text = cellText(*book, cell, precisionOf.at(c), numbers, &outOfRange);
-                    if (outOfRange && ++datesOutOfRange <= 5) {
-                        datePlaces << QStringLiteral("sheet row %1, column %2")
-                                          .arg(r + 1)
-                                          .arg(cell.column + 1);
-                    }
-                    if (trim)
-                        text = text.trimmed();
-                    if (simplify)
-                        whitespaceToSpaces(text);
-                    else if (text.contains(QLatin1Char('\r')))
-                        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-                    dataset.internCell(ColumnIndex(c), text);
-                    cells[c] = text;
+                    cell = &*at;
                 }
-                ++it;
+                bool outOfRange = false;
+                QString text = cellText(readBook, *cell, precision, numbers, &outOfRange);
+                if (outOfRange && ++dates.count <= 5)
+                    dates.first.emplace_back(row.index, column);
+                bool changed = cell->type != XlCellString;
+                if (trim) {
+                    const QString trimmed = text.trimmed();
+                    if (trimmed.size() != text.size()) {
+                        text = trimmed;
+                        changed = true;
+                    }
+                }
+                if (simplify) {
+                    // Untouched texts keep their characters.
+                    const QChar *before = text.constData();
+                    whitespaceToSpaces(text);
+                    changed = changed || text.constData() != before;
+                } else if (text.contains(QLatin1Char('\r'))) {
+                    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+                    changed = true;
+                }
+                if (changed)
+                    dataset.internCell(ColumnIndex(c), text);
+                cells[row.index - firstRead] = std::move(text);
             }
-            rows.append(std::move(cells));
-            cellsDone += width;
-            if (item && (r - firstRead) % 1000 == 0) {
-                item->reportProgress(cellsDone, totalCells, 1, middle, to);
+        };
+        constexpr size_t sliceRows = 65536;
+        for (size_t slice = firstHeld;; slice += sliceRows) {
+            if (item) {
+                const qint64 rowsDone =
+                    slice < endHeld ? sheetRows[slice].index - firstRead : rowCount;
+                item->reportProgress(rowsDone * width, totalCells, 1, middle, to);
                 if (stopRequested) {
                     *error = QStringLiteral("Reading '%1' was stopped.").arg(path);
                     dataset.clear();
                     return false;
                 }
             }
+            if (slice >= endHeld)
+                break;
+            const size_t sliceEnd = std::min(endHeld, slice + sliceRows);
+            runInParallel(width, helpers, [&](int c) { readColumn(c, slice, sliceEnd); });
         }
-        dataset.appendInternedRows(std::move(rows), width);
+        std::vector<std::pair<int, int>> places;
+        for (const OutOfRange &dates : outOfRangeOf) {
+            datesOutOfRange += int(dates.count);
+            places.insert(places.end(), dates.first.begin(), dates.first.end());
+        }
+        std::sort(places.begin(), places.end());
+        for (size_t i = 0; i < places.size() && i < 5; ++i) {
+            datePlaces << QStringLiteral("sheet row %1, column %2")
+                              .arg(places[i].first + 1)
+                              .arg(places[i].second + 1);
+        }
+        dataset.appendInternedColumns(std::move(columns), int(rowCount));
     }
     if (datesOutOfRange > 0 && item) {
         QString text = QStringLiteral("Date cells whose numbers are no dates were read as the "

@@ -130,6 +130,7 @@ class TstXlSheetData : public QObject
 private slots:
     void cells_data();
     void cells();
+    void manyRows();
     void malformed_data();
     void malformed();
     void tokensInBlocks_data();
@@ -204,6 +205,30 @@ void TstXlSheetData::cells_data()
                       "</sheetData>")
         << QStringList{QString::fromUtf8("Gr\xC3\xBC\xC3\x9F"
                                          "e \xE2\x82\xAC|true|false||a\rb")};
+    // Cells of the common shapes are read straight from the bytes; the others around them
+    // the general way.
+    QTest::newRow("common cell shapes beside other forms")
+        << QByteArray("<sheetData><row r=\"1\"><c r=\"A1\" s=\"0\" t=\"inlineStr\"><is><t "
+                      "xml:space=\"preserve\">a</t></is></c><c r='B1' t='inlineStr'><is><t>b</t>"
+                      "</is></c><c r=\"C1\" t=\"inlineStr\"><is><t>c&amp;d</t></is></c><c "
+                      "r=\"D1\" cm=\"1\"><v>4</v></c><c t=\"s\" r=\"E1\"><v>0</v></c><c "
+                      "r=\"F1\"><v>6</v></c><c r=\"G1\"/><c r=\"H1\" t=\"inlineStr\"><is><t "
+                      "xml:lang=\"x\">h</t></is></c><c r=\"I1\"><v>9</v><f>1</f></c></row>"
+                      "</sheetData>")
+        << QStringList{"a|b|c&d|4|first|6||h|9"};
+    QTest::newRow("common shapes: empty texts, spaces, line ends, tabs")
+        << QByteArray("<sheetData><row r=\"1\"><c r=\"A1\"><v></v></c><c r=\"B1\" "
+                      "t=\"inlineStr\"><is><t></t></is></c><c  r=\"C1\"  ><v>3</v></c><c "
+                      "r=\"D1\" t=\"str\"><v>x y</v></c><c r=\"E1\" t=\"inlineStr\"><is><t>a\r\n"
+                      "b</t></is></c><c r=\"F1\" t=\"inlineStr\"><is><t>a\tb\nc</t></is></c>"
+                      "</row></sheetData>")
+        << QStringList{"||3|x y|a\nb|a\tb\nc"};
+    QTest::newRow("common shapes out of order and repeated")
+        << QByteArray("<sheetData><row r=\"1\"><c r=\"B1\"><v>2</v></c><c r=\"A1\"><v>1</v></c>"
+                      "<c r=\"B1\" t=\"inlineStr\"><is><t>3</t></is></c></row><row><c><v>4</v>"
+                      "</c><x:c xmlns:x=\"" +
+                      main + "\"><x:v>5</x:v></x:c><c/><c t=\"b\"><v>1</v></c></row></sheetData>")
+        << QStringList{"1|3||", "4|5||true"};
 }
 
 void TstXlSheetData::cells()
@@ -215,6 +240,45 @@ void TstXlSheetData::cells()
     const Read r = readSheet(file);
     QVERIFY2(r.ok, qPrintable(r.error));
     QCOMPARE(r.rows, expected);
+}
+
+// A sheet of many blocks: cells of the common shapes and others mixed, a column of distinct
+// texts, one of few texts repeated, and a row given out of order.
+void TstXlSheetData::manyRows()
+{
+    const int rows = 70000;
+    QByteArray body = "<sheetData>";
+    QStringList expected;
+    for (int r = 1; r <= rows; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        const QByteArray few = "r" + QByteArray::number(r % 7);
+        body += "<row r=\"" + n + "\">";
+        if (r % 1000 == 0) {
+            // The general way: single quotes, an entity, a formula.
+            body += "<c r='A" + n + "' t='inlineStr'><is><t>id" + n + "</t></is></c><c r=\"B" + n +
+                    "\" t=\"inlineStr\"><is><t>" + few + "&amp;</t></is></c><c r=\"C" + n +
+                    "\"><f>1+1</f><v>" + n + "</v></c>";
+            expected << QStringLiteral("id%1|%2&|%1").arg(r).arg(QString::fromLatin1(few));
+        } else {
+            body += "<c r=\"A" + n + "\" s=\"0\" t=\"inlineStr\"><is><t xml:space=\"preserve\">id" +
+                    n + "</t></is></c><c r=\"B" + n + "\" t=\"inlineStr\"><is><t>" + few +
+                    "</t></is></c><c r=\"C" + n + "\"><v>" + n + ".5</v></c>";
+            expected << QStringLiteral("id%1|%2|%1.5").arg(r).arg(QString::fromLatin1(few));
+        }
+        body += "</row>";
+        if (r == 5)
+            body += "<row r=\"70001\"><c r=\"A70001\" t=\"inlineStr\"><is><t>last</t></is></c>"
+                    "</row>";
+    }
+    body += "</sheetData>";
+    expected << QStringLiteral("last||");
+    const QString file = m_dir.filePath(QStringLiteral("many.xlsx"));
+    QVERIFY(xlsxfixture::writeZip(file, xlsxfixture::workbookParts({"S"}, {body})));
+    const Read r = readSheet(file);
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(r.rows.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        QCOMPARE(r.rows.at(i), expected.at(i));
 }
 
 void TstXlSheetData::malformed_data()
@@ -250,6 +314,14 @@ void TstXlSheetData::malformed_data()
     QTest::newRow("bytes that are no UTF-8")
         << QByteArray(head + "<sheetData><row r=\"1\"><c t=\"inlineStr\"><is><t>a\xFF\xFE</t>"
                              "</is></c></row></sheetData></worksheet>")
+        << notWellFormed;
+    QTest::newRow("cell attribute given twice")
+        << QByteArray(head + "<sheetData><row r=\"1\"><c r=\"A1\" r=\"B1\"><v>1</v></c></row>"
+                             "</sheetData></worksheet>")
+        << notWellFormed;
+    QTest::newRow("cell closed by another tag")
+        << QByteArray(head + "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></d></row>"
+                             "</sheetData></worksheet>")
         << notWellFormed;
     QTest::newRow("element inside a value")
         << QByteArray(head + "<sheetData><row r=\"1\"><c><v>1<b/></v></c></row></sheetData>"

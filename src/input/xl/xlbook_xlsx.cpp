@@ -1,5 +1,7 @@
 // Reading and writing .xlsx packages for XlBook.
 
+#include "data/idlecores.h"
+#include "data/parallelwork.h"
 #include "data/reasonkeepingfile.h"
 #include "graph/runstate.h"
 #include "input/xl/xlbook.h"
@@ -19,11 +21,16 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <functional>
+#include <limits>
 #include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace
 {
@@ -144,7 +151,7 @@ std::string bytesOf(const std::string *v)
 }
 
 // A decimal integer as QString::toInt reads it; plain digits without making a text.
-int smallNumber(const std::string &v, bool *ok)
+int smallNumber(std::string_view v, bool *ok)
 {
     if (!v.empty() && v.size() <= 9) {
         int n = 0;
@@ -166,7 +173,7 @@ int smallNumber(const std::string &v, bool *ok)
 
 // A number written as [-]digits[.digits][e[+-]digits], read straight from the bytes; false
 // for anything else, which is then read as text the way it always was.
-bool plainNumber(const std::string &v, double *out)
+bool plainNumber(std::string_view v, double *out)
 {
     const char *p = v.data();
     const char *end = p + v.size();
@@ -207,13 +214,35 @@ bool plainNumber(const std::string &v, double *out)
     return true;
 }
 
-// The book's index of each text written in cells, found by the text's UTF-8 bytes: open
-// addressing over one byte arena, so that a lookup touches a slot and the bytes, and a new
-// text costs no allocation of its own.
+// The texts written in the cells of one column, each with its number among the column's
+// strings, found by the text's UTF-8 bytes: open addressing over one byte arena, so that a
+// lookup touches a slot and the bytes, and a new text costs no allocation of its own. A column
+// of few distinct texts keeps its table in the caches.
 class CellStringIndex
 {
 public:
-    CellStringIndex() : m_slots(1 << 12) {}
+    CellStringIndex() : m_slots(1 << 6) {}
+    // Whether texts are still looked up: a column whose texts turn out nearly all distinct
+    // (ids, free text) stops, as its lookups would cost more than the repeats they find.
+    bool active() const { return m_active; }
+    // Counts a lookup that found nothing; stops the index at the end of a probe of 65,536
+    // texts of which more than 4 in 5 were new.
+    void countNew()
+    {
+        ++m_new;
+        if (++m_probed == probe) {
+            if (m_new * 5 > probe * 4) {
+                m_active = false;
+                std::vector<Slot>().swap(m_slots);
+                std::string().swap(m_arena);
+            }
+        }
+    }
+    void countFound()
+    {
+        if (m_probed < probe)
+            ++m_probed;
+    }
     // The index of the bytes, or -1 with *slot set to where they go.
     int find(std::string_view bytes, size_t hash, size_t *slot) const
     {
@@ -258,9 +287,255 @@ private:
             m_slots[i] = s;
         }
     }
+    static constexpr qint64 probe = 1 << 16;
     std::vector<Slot> m_slots;
     std::string m_arena;
     size_t m_used = 0;
+    qint64 m_probed = 0;
+    qint64 m_new = 0;
+    bool m_active = true;
+};
+
+// The texts written in the cells of a sheet, resolved on helper threads column by column while
+// the sheet is scanned: each column's texts are found in the column's own index (a repeated
+// text makes no string) and new ones are made into strings there. A cell holds a placeholder,
+// -(n + 1) for the column's n-th text, until finish() gives it its index among the book's
+// strings. Without an idle core the texts are resolved where they are given.
+class CellStringColumns
+{
+public:
+    CellStringColumns()
+    {
+        const int helpers = std::max(0, std::min(3, idleProcessorCores() - 2));
+        m_queues.resize(size_t(std::max(1, helpers)));
+        try {
+            for (int i = 0; i < helpers; ++i)
+                m_helpers.emplace_back([this, i]() { work(size_t(i)); });
+        } catch (...) {
+            // No thread to be had: the texts are resolved here.
+        }
+        if (m_helpers.size() < size_t(helpers))
+            stopHelpers();
+    }
+    ~CellStringColumns() { stopHelpers(); }
+    CellStringColumns(const CellStringColumns &) = delete;
+    CellStringColumns &operator=(const CellStringColumns &) = delete;
+
+    // A text (valid UTF-8) of a cell of the column: the cell's placeholder.
+    qint64 add(int column, std::string_view bytes)
+    {
+        if (m_columns.size() <= size_t(column))
+            m_columns.resize(size_t(column) + 1);
+        std::unique_ptr<Column> &slot = m_columns[size_t(column)];
+        if (!slot)
+            slot = std::make_unique<Column>(column);
+        Column &c = *slot;
+        if (!c.batch)
+            c.batch = takeBatch(&c);
+        Batch &batch = *c.batch;
+        batch.items.push_back(Item{batch.bytes.size(), bytes.size()});
+        batch.bytes.append(bytes.data(), bytes.size());
+        if (batch.items.size() >= batchItems || batch.bytes.size() >= batchBytes)
+            submit(c);
+        return -(c.given++) - 1;
+    }
+
+    // Waits for every text, appends the new strings to the book's and gives every cell of
+    // the rows that holds a placeholder its index. False when memory ran out.
+    bool finish(QVector<QString> *strings, std::vector<XlRow> &rows)
+    {
+        for (std::unique_ptr<Column> &c : m_columns) {
+            if (c && c->batch && !c->batch->items.empty())
+                submit(*c);
+        }
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_changed.wait(lock, [&]() { return m_inFlight == 0; });
+        }
+        stopHelpers();
+        if (m_failed)
+            return false;
+        std::vector<qint64> base(m_columns.size(), 0);
+        qint64 total = strings->size();
+        for (size_t c = 0; c < m_columns.size(); ++c) {
+            base[c] = total;
+            if (m_columns[c])
+                total += qint64(m_columns[c]->made.size());
+        }
+        if (total > std::numeric_limits<int>::max())
+            return false;
+        try {
+            strings->resize(int(total));
+        } catch (const std::bad_alloc &) {
+            return false;
+        }
+        QString *into = strings->data();
+        const int columnCount = int(m_columns.size());
+        runInParallel(columnCount, idleHelperThreads(columnCount, total / qMax(1, columnCount)),
+                      [&](int c) {
+                          if (!m_columns[size_t(c)])
+                              return;
+                          std::vector<QString> &made = m_columns[size_t(c)]->made;
+                          for (size_t i = 0; i < made.size(); ++i)
+                              into[base[size_t(c)] + qint64(i)] = std::move(made[i]);
+                          std::vector<QString>().swap(made);
+                      });
+        constexpr size_t perPiece = 1 << 14;
+        const int pieces = int((rows.size() + perPiece - 1) / perPiece);
+        runInParallel(pieces, idleHelperThreads(pieces, qint64(perPiece) * 8), [&](int piece) {
+            const size_t end = std::min(rows.size(), (size_t(piece) + 1) * perPiece);
+            for (size_t r = size_t(piece) * perPiece; r < end; ++r) {
+                for (XlCell &cell : rows[r].cells) {
+                    if (cell.type != XlCellString || cell.string >= 0)
+                        continue;
+                    const Column &c = *m_columns[cell.column];
+                    cell.string = base[cell.column] + c.local[size_t(-cell.string - 1)];
+                }
+            }
+        });
+        return true;
+    }
+
+private:
+    static constexpr size_t batchItems = 1 << 12;
+    static constexpr size_t batchBytes = 1 << 20;
+    static constexpr int mostInFlight = 64;
+    struct Item {
+        size_t offset;
+        size_t length;
+    };
+    struct Column;
+    struct Batch {
+        Column *column = nullptr;
+        std::string bytes;
+        std::vector<Item> items;
+    };
+    struct Column {
+        explicit Column(int number) : number(number) {}
+        int number;
+        qint64 given = 0;             // texts given, on the scanning thread
+        std::unique_ptr<Batch> batch; // the batch being filled, on the scanning thread
+        // On the thread that resolves the column's texts:
+        CellStringIndex index;
+        std::vector<int> local;    // for each text given, its string among made
+        std::vector<QString> made; // the column's new strings
+    };
+
+    static void resolve(Batch &batch)
+    {
+        Column &c = *batch.column;
+        for (const Item &item : batch.items) {
+            const std::string_view bytes(batch.bytes.data() + item.offset, item.length);
+            const bool indexed = c.index.active();
+            size_t hash = 0;
+            size_t slot = 0;
+            if (indexed) {
+                hash = std::hash<std::string_view>()(bytes);
+                const int found = c.index.find(bytes, hash, &slot);
+                if (found >= 0) {
+                    c.index.countFound();
+                    c.local.push_back(found);
+                    continue;
+                }
+            }
+            const int id = int(c.made.size());
+            c.made.push_back(decodeEscapes(QString::fromUtf8(bytes.data(), int(bytes.size()))));
+            if (indexed) {
+                c.index.insert(bytes, hash, slot, id);
+                c.index.countNew();
+            }
+            c.local.push_back(id);
+        }
+        batch.bytes.clear();
+        batch.items.clear();
+    }
+    std::unique_ptr<Batch> takeBatch(Column *column)
+    {
+        std::unique_ptr<Batch> batch;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_spare.empty()) {
+                batch = std::move(m_spare.back());
+                m_spare.pop_back();
+            }
+        }
+        if (!batch)
+            batch = std::make_unique<Batch>();
+        batch->column = column;
+        return batch;
+    }
+    void submit(Column &c)
+    {
+        if (m_helpers.empty()) {
+            try {
+                resolve(*c.batch);
+            } catch (const std::bad_alloc &) {
+                m_failed = true;
+                c.batch->bytes.clear();
+                c.batch->items.clear();
+            }
+            return; // the batch stays with the column, empty
+        }
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            // The scan waits when the helpers fall behind, so that memory stays bounded.
+            m_changed.wait(lock, [&]() { return m_inFlight < mostInFlight; });
+            m_queues[size_t(c.number) % m_queues.size()].push_back(std::move(c.batch));
+            ++m_inFlight;
+        }
+        m_changed.notify_all();
+    }
+    void work(size_t queue)
+    {
+        for (;;) {
+            std::unique_ptr<Batch> batch;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_changed.wait(lock, [&]() { return m_stop || !m_queues[queue].empty(); });
+                if (m_queues[queue].empty())
+                    return;
+                batch = std::move(m_queues[queue].front());
+                m_queues[queue].pop_front();
+            }
+            bool ok = true;
+            try {
+                resolve(*batch);
+            } catch (const std::bad_alloc &) {
+                ok = false;
+                batch->bytes.clear();
+                batch->items.clear();
+            }
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (!ok)
+                    m_failed = true;
+                m_spare.push_back(std::move(batch));
+                --m_inFlight;
+            }
+            m_changed.notify_all();
+        }
+    }
+    void stopHelpers()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        for (std::thread &t : m_helpers)
+            t.join();
+        m_helpers.clear();
+    }
+
+    std::vector<std::unique_ptr<Column>> m_columns;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::deque<std::unique_ptr<Batch>>> m_queues; // one a helper
+    std::vector<std::unique_ptr<Batch>> m_spare;
+    int m_inFlight = 0;
+    std::vector<std::thread> m_helpers;
+    bool m_stop = false;
+    bool m_failed = false;
 };
 
 // The reason a part could not be scanned, in the words the Qt reader's errors are given in.
@@ -1607,12 +1882,13 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
     }
     // The part is parsed as it is inflated: a sheet of a million rows is never held whole,
     // as bytes or as text.
-    std::unique_ptr<XlZipPartDevice> data = m_zip->openPart(sheet.partName, &error);
+    std::unique_ptr<XlZipPartDevice> data = m_zip->openPart(sheet.partName, &error, true);
     if (!data) {
         m_error = error;
         return false;
     }
     const QString &part = sheet.partName;
+    const qint64 partSize = data->bytesAvailable();
     auto fail = [&](const QString &text) {
         // Damage found while inflating explains whatever the parser made of it.
         m_error = data->damaged() ? data->damageText() : text;
@@ -1623,7 +1899,7 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
     // numbers and shared string indexes are read from those bytes without a text between.
     XlXmlScanner xml(data.get());
     auto xmlError = [&]() { return scannerError(xml, part); };
-    auto textOf = [&](const std::string &bytes, QString *out) {
+    auto textOf = [&](std::string_view bytes, QString *out) {
         if (!XlXmlScanner::validUtf8(bytes.data(), bytes.size()))
             return false;
         *out = QString::fromUtf8(bytes.data(), int(bytes.size()));
@@ -1633,38 +1909,127 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
     auto encodingError = [&]() {
         return QStringLiteral("the part '%1' is not well-formed XML (%2)").arg(part, badEncoding);
     };
-    // Texts written in the cells are held once each, as a shared string table would: a
-    // column of repeated values costs one string, not one a row. They are found by their
-    // bytes, so a repeated text makes no string at all.
-    CellStringIndex cellStrings;
-    auto addCellString = [&](const std::string &bytes, qint64 *index) {
-        const std::string_view key(bytes);
-        const size_t hash = std::hash<std::string_view>()(key);
-        size_t slot = 0;
-        const int found = cellStrings.find(key, hash, &slot);
-        if (found >= 0) {
-            *index = found;
-            return true;
-        }
-        QString text;
-        if (!textOf(bytes, &text))
-            return false;
-        const int added = addString(decodeEscapes(text));
-        cellStrings.insert(key, hash, slot, added);
-        *index = added;
-        return true;
-    };
+    // Texts written in the cells of a column are held once each, as a shared string table
+    // would: a column of repeated values costs one string, not one a row. They are found by
+    // their bytes on helper threads, so a repeated text makes no string at all; a column of
+    // nearly all distinct texts stops looking them up.
+    CellStringColumns cellStrings;
     XlRow *row = nullptr;
     int nextRow = 0;
     int nextCol = 0;
     qint64 cells = 0;
     bool unordered = false;
     size_t lastWidth = 0;
-    std::string value;
-    std::string inlineText;
+    auto addCellString = [&](int column, std::string_view bytes, qint64 *index) {
+        if (!XlXmlScanner::validUtf8(bytes.data(), bytes.size()))
+            return false;
+        *index = cellStrings.add(column, bytes);
+        return true;
+    };
+    std::string refBytes;
+    std::string styleBytes;
+    std::string typeBytes;
+    std::string valueBytes;
+    std::string inlineBytes;
     std::string piece;
     QString qvalue;
+    // A cell read by either path: its attributes and contents as the scanner gave them.
+    auto addCell = [&](std::string_view ref, std::string_view style, std::string_view type,
+                       std::string_view value, bool hasValue, std::string_view inlineText,
+                       bool hasInline) {
+        XlCell cell;
+        int col = nextCol;
+        if (!ref.empty()) {
+            int cellRow = 0;
+            if (!xlParseCellRef(QLatin1String(ref.data(), int(ref.size())), &cellRow, &col))
+                return fail(QStringLiteral("the part '%1' has a cell at '%2'")
+                                .arg(part, QString::fromUtf8(ref.data(), int(ref.size()))));
+        }
+        if (col >= XlSheet::maxColumns)
+            return fail(QStringLiteral("the part '%1' has more than %2 columns")
+                            .arg(part)
+                            .arg(XlSheet::maxColumns));
+        if (++cells > maxCells)
+            return fail(
+                QStringLiteral("the part '%1' has more than %2 cells").arg(part).arg(maxCells));
+        cell.column = quint16(col);
+        nextCol = col + 1;
+        if (!style.empty()) {
+            bool ok = false;
+            cell.format = smallNumber(style, &ok);
+        }
+        // The type as one letter.
+        const char t = type.empty()          ? 0
+                       : type == "s"         ? 's'
+                       : type == "inlineStr" ? 'i'
+                       : type == "str"       ? 'S'
+                       : type == "b"         ? 'b'
+                       : type == "e"         ? 'e'
+                       : type == "d"         ? 'd'
+                                             : '?';
+        if (t == 's') {
+            if (!hasValue)
+                return true;
+            bool ok = false;
+            const int index = smallNumber(value, &ok);
+            if (!ok || index < 0 || index >= m_loadedStrings)
+                return fail(QStringLiteral("the part '%1' refers to shared string %2 of %3")
+                                .arg(part, QString::fromUtf8(value.data(), int(value.size())))
+                                .arg(m_loadedStrings));
+            cell.type = XlCellString;
+            cell.string = index;
+        } else if (t == 'i' || (hasInline && t == 0)) {
+            cell.type = XlCellString;
+            if (!addCellString(col, inlineText, &cell.string))
+                return fail(encodingError());
+        } else if (t == 'S') {
+            cell.type = XlCellString;
+            if (!addCellString(col, value, &cell.string))
+                return fail(encodingError());
+        } else if (t == 0 && hasValue && plainNumber(value, &cell.number)) {
+            cell.type = XlCellNumber;
+        } else {
+            if (!textOf(value, &qvalue))
+                return fail(encodingError());
+            if (t == 'b') {
+                cell.type = XlCellBoolean;
+                cell.number = qvalue.trimmed() == QLatin1String("1") ? 1 : 0;
+            } else if (t == 'e') {
+                cell.type = XlCellError;
+            } else if (t == 'd') {
+                const QDateTime when = QDateTime::fromString(qvalue.trimmed(), Qt::ISODateWithMs);
+                if (!when.isValid()) {
+                    cell.type = XlCellBlank;
+                } else {
+                    const QDate d = when.date();
+                    const QTime tm = when.time();
+                    cell.type = XlCellStrictDate;
+                    cell.number = datePack(d.year(), d.month(), d.day(), tm.hour(), tm.minute(),
+                                           tm.second(), tm.msec());
+                }
+            } else if (hasValue && !qvalue.trimmed().isEmpty()) {
+                bool ok = false;
+                cell.number = qvalue.trimmed().toDouble(&ok);
+                cell.type = ok ? XlCellNumber : XlCellError;
+            } else {
+                cell.type = XlCellBlank;
+            }
+        }
+        if (!row->cells.empty() && row->cells.back().column >= cell.column)
+            unordered = true;
+        row->cells.push_back(cell);
+        return true;
+    };
+    XlXmlScanner::SimpleCell simple;
+    data->readAhead();
     while (!xml.atEnd()) {
+        // Cells of the common shapes are read straight from the bytes.
+        if (row && xml.readSimpleCell(&simple)) {
+            if (!addCell(simple.ref, simple.style, simple.type, simple.value, simple.hasValue,
+                         simple.inlineText, simple.hasInline))
+                return false;
+            continue;
+        }
         xml.readNext();
         if (xml.hasError())
             return fail(xmlError());
@@ -1721,39 +2086,18 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
                 nextRow = row->index + 1;
                 nextCol = 0;
             }
-            XlCell cell;
-            int col = nextCol;
-            if (const std::string *r = xml.attribute("r"); r && !r->empty()) {
-                int cellRow = 0;
-                if (!xlParseCellRef(QLatin1String(r->data(), int(r->size())), &cellRow, &col))
-                    return fail(QStringLiteral("the part '%1' has a cell at '%2'")
-                                    .arg(part, QString::fromUtf8(r->data(), int(r->size()))));
-            }
-            if (col >= XlSheet::maxColumns)
-                return fail(QStringLiteral("the part '%1' has more than %2 columns")
-                                .arg(part)
-                                .arg(XlSheet::maxColumns));
-            if (++cells > maxCells)
-                return fail(
-                    QStringLiteral("the part '%1' has more than %2 cells").arg(part).arg(maxCells));
-            cell.column = quint16(col);
-            nextCol = col + 1;
-            if (const std::string *s = xml.attribute("s"); s && !s->empty()) {
-                bool ok = false;
-                cell.format = smallNumber(*s, &ok);
-            }
-            const std::string *type = xml.attribute("t");
-            // The type as one letter, taken before the value is read.
-            const char t = !type || type->empty() ? 0
-                           : *type == "s"         ? 's'
-                           : *type == "inlineStr" ? 'i'
-                           : *type == "str"       ? 'S'
-                           : *type == "b"         ? 'b'
-                           : *type == "e"         ? 'e'
-                           : *type == "d"         ? 'd'
-                                                  : '?';
-            value.clear();
-            inlineText.clear();
+            // Copied: reading the contents replaces the scanner's attributes.
+            auto take = [](const std::string *v, std::string *out) {
+                if (v)
+                    out->assign(*v);
+                else
+                    out->clear();
+            };
+            take(xml.attribute("r"), &refBytes);
+            take(xml.attribute("s"), &styleBytes);
+            take(xml.attribute("t"), &typeBytes);
+            valueBytes.clear();
+            inlineBytes.clear();
             bool hasValue = false;
             bool hasInline = false;
             while (!xml.atEnd()) {
@@ -1766,7 +2110,7 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
                     continue;
                 const std::string_view inner = xml.name();
                 if (inner == "v") {
-                    if (!xml.readElementText(&value))
+                    if (!xml.readElementText(&valueBytes))
                         return fail(xmlError());
                     hasValue = true;
                 } else if (inner == "is") {
@@ -1774,7 +2118,7 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
                 } else if (inner == "t" && hasInline) {
                     if (!xml.readElementText(&piece))
                         return fail(xmlError());
-                    inlineText += piece;
+                    inlineBytes += piece;
                 } else if (inner == "r" && hasInline) {
                     // A run of rich text: its <t> comes next.
                 } else if (!xml.skipCurrentElement()) {
@@ -1784,58 +2128,9 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
             }
             if (xml.hasError())
                 return fail(xmlError());
-            if (t == 's') {
-                if (!hasValue)
-                    continue;
-                bool ok = false;
-                const int index = smallNumber(value, &ok);
-                if (!ok || index < 0 || index >= m_loadedStrings)
-                    return fail(QStringLiteral("the part '%1' refers to shared string %2 of %3")
-                                    .arg(part, QString::fromUtf8(value.data(), int(value.size())))
-                                    .arg(m_loadedStrings));
-                cell.type = XlCellString;
-                cell.string = index;
-            } else if (t == 'i' || (hasInline && t == 0)) {
-                cell.type = XlCellString;
-                if (!addCellString(inlineText, &cell.string))
-                    return fail(encodingError());
-            } else if (t == 'S') {
-                cell.type = XlCellString;
-                if (!addCellString(value, &cell.string))
-                    return fail(encodingError());
-            } else if (t == 0 && hasValue && plainNumber(value, &cell.number)) {
-                cell.type = XlCellNumber;
-            } else {
-                if (!textOf(value, &qvalue))
-                    return fail(encodingError());
-                if (t == 'b') {
-                    cell.type = XlCellBoolean;
-                    cell.number = qvalue.trimmed() == QLatin1String("1") ? 1 : 0;
-                } else if (t == 'e') {
-                    cell.type = XlCellError;
-                } else if (t == 'd') {
-                    const QDateTime when =
-                        QDateTime::fromString(qvalue.trimmed(), Qt::ISODateWithMs);
-                    if (!when.isValid()) {
-                        cell.type = XlCellBlank;
-                    } else {
-                        const QDate d = when.date();
-                        const QTime tm = when.time();
-                        cell.type = XlCellStrictDate;
-                        cell.number = datePack(d.year(), d.month(), d.day(), tm.hour(), tm.minute(),
-                                               tm.second(), tm.msec());
-                    }
-                } else if (hasValue && !qvalue.trimmed().isEmpty()) {
-                    bool ok = false;
-                    cell.number = qvalue.trimmed().toDouble(&ok);
-                    cell.type = ok ? XlCellNumber : XlCellError;
-                } else {
-                    cell.type = XlCellBlank;
-                }
-            }
-            if (!row->cells.empty() && row->cells.back().column >= cell.column)
-                unordered = true;
-            row->cells.push_back(cell);
+            if (!addCell(refBytes, styleBytes, typeBytes, valueBytes, hasValue, inlineBytes,
+                         hasInline))
+                return false;
         } else if (name == "col") {
             bool ok = false;
             const int first = bytesText(xml.attribute("min")).toInt(&ok) - 1;
@@ -1856,6 +2151,17 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
                 cols.resize(last + 1);
             for (int c = first; c <= last; ++c)
                 cols[c] = XlColumnInfo{width, hidden, style.isEmpty() ? -1 : style.toInt()};
+        } else if (name == "dimension" && sheet.rows().empty()) {
+            // The rows the sheet declares are held without regrowing, within what the part's
+            // size allows (a row takes at least a dozen bytes).
+            XlRange range;
+            if (xlParseRangeRef(bytesText(xml.attribute("ref")), &range.firstRow, &range.lastRow,
+                                &range.firstCol, &range.lastCol)) {
+                const qint64 declared = qint64(range.lastRow) - range.firstRow + 1;
+                const qint64 most = qMin<qint64>(XlSheet::maxRows, partSize / 12);
+                if (declared > 1024)
+                    sheet.rows().reserve(size_t(qMin(declared, most)));
+            }
         } else if (name == "mergeCell") {
             XlRange range;
             if (xlParseRangeRef(bytesText(xml.attribute("ref")), &range.firstRow, &range.lastRow,
@@ -1879,6 +2185,8 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
     }
     if (xml.hasError())
         return fail(xmlError());
+    if (!cellStrings.finish(&m_strings, sheet.rows()))
+        return fail(QStringLiteral("the part '%1' holds more text than memory allows").arg(part));
     sheet.finishRows();
     // The rest of the part is read for its checksum and length.
     char rest[4096];

@@ -7,11 +7,16 @@
 #include <QXmlStreamReader>
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 XlZipReader::~XlZipReader()
@@ -129,13 +134,21 @@ bool XlZipReader::read(const QString &name, QByteArray *data, QString *error)
     return true;
 }
 
-std::unique_ptr<XlZipPartDevice> XlZipReader::openPart(const QString &name, QString *error)
+std::unique_ptr<XlZipPartDevice> XlZipReader::openPart(const QString &name, QString *error,
+                                                       bool inflateHere)
 {
     qint64 i = 0;
     qint64 size = 0;
     if (!check(name, &i, &size, error))
         return nullptr;
-    zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(i), 0);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    const bool packed = inflateHere && zip_stat_index(m_zip, zip_uint64_t(i), 0, &st) == 0 &&
+                        (st.valid & ZIP_STAT_COMP_METHOD) && (st.valid & ZIP_STAT_CRC) &&
+                        (st.valid & ZIP_STAT_ENCRYPTION_METHOD) &&
+                        st.encryption_method == ZIP_EM_NONE &&
+                        (st.comp_method == ZIP_CM_DEFLATE || st.comp_method == ZIP_CM_STORE);
+    zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(i), packed ? ZIP_FL_COMPRESSED : 0);
     if (!file) {
         *error = QStringLiteral("the part '%1' cannot be opened (%2)")
                      .arg(name, QString::fromUtf8(zip_strerror(m_zip)));
@@ -143,31 +156,272 @@ std::unique_ptr<XlZipPartDevice> XlZipReader::openPart(const QString &name, QStr
     }
     m_bytesRead += size;
     auto device = std::make_unique<XlZipPartDevice>(file, name, size);
+    if (packed)
+        device->inflateHere(st.comp_method == ZIP_CM_DEFLATE, st.crc);
     device->open(QIODevice::ReadOnly);
     return device;
 }
+
+// The blocks inflated ahead of the reads, handed over under a lock: the inflating thread
+// alone uses the part's zip file until it has finished or is stopped.
+struct XlZipPartDevice::Ahead {
+    static constexpr qint64 blockSize = 1 << 20;
+    static constexpr size_t mostWaiting = 8;
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::vector<char>> ready;
+    std::vector<std::vector<char>> spare;
+    bool finished = false;
+    bool failed = false;
+    bool stop = false;
+    QString damage;
+    // The block being read, on the reading thread.
+    std::vector<char> current;
+    size_t position = 0;
+};
+
+// A part read as its packed bytes: zlib inflates them in large blocks, which is several
+// times faster than reading the part through the zip library's layers.
+struct XlZipPartDevice::Packed {
+    bool deflated = true;
+    quint32 expectedCrc = 0;
+    quint32 crc = 0;
+    z_stream stream{};
+    bool started = false;
+    bool ended = false;
+    std::vector<char> input;
+    QString reason;
+    ~Packed()
+    {
+        if (started)
+            inflateEnd(&stream);
+    }
+};
 
 XlZipPartDevice::XlZipPartDevice(zip_file *file, const QString &name, qint64 size)
     : m_file(file), m_name(name), m_size(size)
 {
 }
 
+void XlZipPartDevice::inflateHere(bool deflated, quint32 crc)
+{
+    m_packed = std::make_unique<Packed>();
+    m_packed->deflated = deflated;
+    m_packed->expectedCrc = crc;
+}
+
 XlZipPartDevice::~XlZipPartDevice()
 {
+    if (m_ahead && m_ahead->thread.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(m_ahead->mutex);
+            m_ahead->stop = true;
+        }
+        m_ahead->changed.notify_all();
+        m_ahead->thread.join();
+    }
     if (m_file)
         zip_fclose(m_file);
 }
 
 qint64 XlZipPartDevice::bytesAvailable() const
 {
-    return QIODevice::bytesAvailable() + (m_damaged ? 0 : m_size - m_done);
+    return QIODevice::bytesAvailable() + (m_damaged ? 0 : m_size - m_delivered);
+}
+
+QString XlZipPartDevice::failure() const
+{
+    const QString reason = m_packed && !m_packed->reason.isEmpty()
+                               ? m_packed->reason
+                               : QString::fromUtf8(zip_file_strerror(m_file));
+    return QStringLiteral("the part '%1' is damaged (%2)").arg(m_name, reason);
 }
 
 void XlZipPartDevice::fail()
 {
     m_damaged = true;
-    m_damage = QStringLiteral("the part '%1' is damaged (%2)")
-                   .arg(m_name, QString::fromUtf8(zip_file_strerror(m_file)));
+    m_damage = failure();
+}
+
+bool XlZipPartDevice::inflatePacked(char *data, qint64 maxSize, qint64 *got)
+{
+    Packed &p = *m_packed;
+    *got = 0;
+    auto refill = [&]() {
+        // The next packed bytes; false with the reason when there are none or reading failed.
+        if (p.input.empty())
+            p.input.resize(size_t(1) << 20);
+        const zip_int64_t n = zip_fread(m_file, p.input.data(), p.input.size());
+        if (n < 0)
+            return false;
+        if (n == 0) {
+            p.reason = QStringLiteral("Premature end of file");
+            return false;
+        }
+        p.stream.next_in = reinterpret_cast<Bytef *>(p.input.data());
+        p.stream.avail_in = uInt(n);
+        return true;
+    };
+    if (p.deflated && !p.started) {
+        if (inflateInit2(&p.stream, -MAX_WBITS) != Z_OK) {
+            p.reason = QStringLiteral("Zlib error: out of memory");
+            return false;
+        }
+        p.started = true;
+    }
+    const qint64 want = qMin(qMin(maxSize, m_size - m_done), qint64(1) << 30);
+    if (want <= 0) {
+        // The end the directory gives: the packed data must end here too, and the checksum
+        // must match.
+        if (p.deflated) {
+            while (!p.ended) {
+                char extra = 0;
+                p.stream.next_out = reinterpret_cast<Bytef *>(&extra);
+                p.stream.avail_out = 1;
+                if (p.stream.avail_in == 0 && !refill())
+                    return false;
+                const int r = inflate(&p.stream, Z_NO_FLUSH);
+                if (p.stream.avail_out == 0 || (r != Z_OK && r != Z_STREAM_END)) {
+                    p.reason = QStringLiteral("Compression error");
+                    return false;
+                }
+                p.ended = r == Z_STREAM_END;
+            }
+        } else {
+            char extra = 0;
+            if (zip_fread(m_file, &extra, 1) != 0) {
+                p.reason = QStringLiteral("Compression error");
+                return false;
+            }
+        }
+        if (p.crc != p.expectedCrc) {
+            p.reason = QStringLiteral("CRC error");
+            return false;
+        }
+        return true;
+    }
+    qint64 produced = 0;
+    if (!p.deflated) {
+        const zip_int64_t n = zip_fread(m_file, data, zip_uint64_t(want));
+        if (n <= 0) {
+            if (n == 0)
+                p.reason = QStringLiteral("Premature end of file");
+            return false;
+        }
+        produced = n;
+    } else {
+        p.stream.next_out = reinterpret_cast<Bytef *>(data);
+        p.stream.avail_out = uInt(want);
+        while (p.stream.avail_out > 0 && !p.ended) {
+            if (p.stream.avail_in == 0 && !refill()) {
+                if (p.stream.avail_out < uInt(want))
+                    break; // what was inflated counts; the next read fails
+                return false;
+            }
+            const int r = inflate(&p.stream, Z_NO_FLUSH);
+            if (r == Z_STREAM_END) {
+                p.ended = true;
+            } else if (r != Z_OK && r != Z_BUF_ERROR) {
+                p.reason = QStringLiteral("Zlib error: %1")
+                               .arg(QString::fromUtf8(p.stream.msg ? p.stream.msg : "data error"));
+                return false;
+            }
+        }
+        produced = want - qint64(p.stream.avail_out);
+        if (produced == 0) {
+            p.reason = QStringLiteral("Premature end of file");
+            return false;
+        }
+    }
+    p.crc = quint32(crc32_z(p.crc, reinterpret_cast<const Bytef *>(data), size_t(produced)));
+    m_done += produced;
+    *got = produced;
+    return true;
+}
+
+bool XlZipPartDevice::inflateInto(char *data, qint64 maxSize, qint64 *got)
+{
+    if (m_packed)
+        return inflatePacked(data, maxSize, got);
+    *got = 0;
+    if (m_done >= m_size) {
+        // The end the directory gives: the inflated data must end here too.
+        char extra = 0;
+        if (zip_fread(m_file, &extra, 1) != 0 || zip_file_get_error(m_file)->zip_err != ZIP_ER_OK)
+            return false;
+        return true;
+    }
+    const zip_int64_t n = zip_fread(m_file, data, zip_uint64_t(qMin(maxSize, m_size - m_done)));
+    if (n <= 0 || zip_file_get_error(m_file)->zip_err != ZIP_ER_OK)
+        return false;
+    m_done += n;
+    *got = n;
+    return true;
+}
+
+void XlZipPartDevice::readAhead()
+{
+    if (m_ahead || m_damaged)
+        return;
+    m_ahead = std::make_unique<Ahead>();
+    m_ahead->thread = std::thread([this]() { produce(); });
+}
+
+void XlZipPartDevice::produce()
+{
+    Ahead &a = *m_ahead;
+    for (;;) {
+        std::vector<char> block;
+        {
+            std::unique_lock<std::mutex> lock(a.mutex);
+            a.changed.wait(lock, [&]() { return a.stop || a.ready.size() < Ahead::mostWaiting; });
+            if (a.stop)
+                return;
+            if (!a.spare.empty()) {
+                block = std::move(a.spare.back());
+                a.spare.pop_back();
+            }
+        }
+        bool bad = false;
+        bool end = false;
+        qint64 filled = 0;
+        try {
+            block.resize(size_t(Ahead::blockSize));
+            while (filled < Ahead::blockSize) {
+                qint64 got = 0;
+                if (!inflateInto(block.data() + filled, Ahead::blockSize - filled, &got)) {
+                    bad = true;
+                    break;
+                }
+                if (got == 0) {
+                    end = true;
+                    break;
+                }
+                filled += got;
+            }
+        } catch (const std::bad_alloc &) {
+            bad = true;
+        }
+        const QString damage = bad ? QStringLiteral("the part '%1' is damaged (%2)")
+                                         .arg(m_name, QString::fromUtf8(zip_file_strerror(m_file)))
+                                   : QString();
+        {
+            std::lock_guard<std::mutex> lock(a.mutex);
+            if (filled > 0) {
+                block.resize(size_t(filled));
+                a.ready.push_back(std::move(block));
+            }
+            if (bad || end) {
+                a.finished = true;
+                a.failed = bad;
+                a.damage = damage;
+            }
+        }
+        a.changed.notify_all();
+        if (bad || end)
+            return;
+    }
 }
 
 qint64 XlZipPartDevice::readData(char *data, qint64 maxSize)
@@ -176,21 +430,40 @@ qint64 XlZipPartDevice::readData(char *data, qint64 maxSize)
         return -1;
     if (maxSize <= 0)
         return 0;
-    if (m_done >= m_size) {
-        // The end the directory gives: the inflated data must end here too.
-        char extra = 0;
-        if (zip_fread(m_file, &extra, 1) != 0 || zip_file_get_error(m_file)->zip_err != ZIP_ER_OK) {
+    if (!m_ahead) {
+        qint64 got = 0;
+        if (!inflateInto(data, maxSize, &got)) {
             fail();
             return -1;
         }
-        return -1;
+        if (got == 0)
+            return -1;
+        m_delivered += got;
+        return got;
     }
-    const zip_int64_t n = zip_fread(m_file, data, zip_uint64_t(qMin(maxSize, m_size - m_done)));
-    if (n <= 0 || zip_file_get_error(m_file)->zip_err != ZIP_ER_OK) {
-        fail();
-        return -1;
+    Ahead &a = *m_ahead;
+    while (a.position >= a.current.size()) {
+        std::unique_lock<std::mutex> lock(a.mutex);
+        a.changed.wait(lock, [&]() { return !a.ready.empty() || a.finished; });
+        if (a.ready.empty()) {
+            if (a.failed) {
+                m_damaged = true;
+                m_damage = a.damage;
+            }
+            return -1;
+        }
+        if (!a.current.empty())
+            a.spare.push_back(std::move(a.current));
+        a.current = std::move(a.ready.front());
+        a.ready.pop_front();
+        a.position = 0;
+        lock.unlock();
+        a.changed.notify_all();
     }
-    m_done += n;
+    const qint64 n = qMin(maxSize, qint64(a.current.size() - a.position));
+    std::memcpy(data, a.current.data() + a.position, size_t(n));
+    a.position += size_t(n);
+    m_delivered += n;
     return n;
 }
 

@@ -27,23 +27,42 @@ public:
     ~XlZipPartDevice() override;
     bool isSequential() const override { return true; }
     qint64 bytesAvailable() const override;
-    // Whether the part turned out damaged, and why.
+    // Whether the part turned out damaged, and why. With read-ahead, damage counts once the
+    // reads have come to it.
     bool damaged() const { return m_damaged; }
     QString damageText() const { return m_damage; }
+    // Inflates the part on a thread of its own, a few blocks ahead of the reads, so that the
+    // reader parses while the next bytes are inflated. Call before the first read; the
+    // package must not be used otherwise until the device is gone.
+    void readAhead();
+    // The part is read as its packed bytes (deflated or stored) with this checksum; called by
+    // the reader that opened it so.
+    void inflateHere(bool deflated, quint32 crc);
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override;
     qint64 writeData(const char *, qint64) override { return -1; }
 
 private:
+    struct Ahead;
+    struct Packed;
+    // The reason of a failed inflateInto(), in the words of the zip library's errors.
+    QString failure() const;
     void fail();
+    // The next inflated bytes into data (at most maxSize), 0 at the end; false when damaged.
+    bool inflateInto(char *data, qint64 maxSize, qint64 *got);
+    bool inflatePacked(char *data, qint64 maxSize, qint64 *got);
+    void produce();
 
     zip_file *m_file;
     QString m_name;
     qint64 m_size;
     qint64 m_done = 0;
+    qint64 m_delivered = 0;
     bool m_damaged = false;
     QString m_damage;
+    std::unique_ptr<Ahead> m_ahead;
+    std::unique_ptr<Packed> m_packed;
 };
 
 class XlZipReader
@@ -61,7 +80,10 @@ public:
     // limits, compressed beyond any real workbook's ratio, or damaged.
     bool read(const QString &name, QByteArray *data, QString *error);
     // The same checks, the part then read as a stream; null (with the reason) on failure.
-    std::unique_ptr<XlZipPartDevice> openPart(const QString &name, QString *error);
+    // With inflateHere, a part stored or deflated is read as its packed bytes and inflated
+    // (and its checksum checked) by the device itself, in large blocks.
+    std::unique_ptr<XlZipPartDevice> openPart(const QString &name, QString *error,
+                                              bool inflateHere = false);
     zip *handle() const { return m_zip; }
     qint64 index(const QString &name) const;
 

@@ -503,6 +503,99 @@ XlXmlScanner::Token XlXmlScanner::scanTag()
     return m_token;
 }
 
+bool XlXmlScanner::readSimpleCell(SimpleCell *cell)
+{
+    if (m_pendingEnd || m_open.empty() || m_token == NoToken || m_token == Invalid ||
+        m_token == EndDocument)
+        return false;
+    const char *d = m_device ? m_buffer.data() : m_memory.data();
+    const char *end = d + m_end;
+    const char *p = d + m_pos;
+    if (end - p < 4 || p[0] != '<' || p[1] != 'c')
+        return false;
+    p += 2;
+    *cell = SimpleCell();
+    int seen = 0;
+    bool selfClosed = false;
+    for (;;) {
+        if (p >= end)
+            return false;
+        if (*p == '>') {
+            ++p;
+            break;
+        }
+        if (*p == '/') {
+            if (p + 1 >= end || p[1] != '>')
+                return false;
+            p += 2;
+            selfClosed = true;
+            break;
+        }
+        if (*p != ' ')
+            return false;
+        while (p < end && *p == ' ')
+            ++p;
+        if (p >= end)
+            return false;
+        if (*p == '>' || *p == '/')
+            continue;
+        if (end - p < 3 || p[1] != '=' || p[2] != '"')
+            return false;
+        const int bit = *p == 'r' ? 1 : *p == 's' ? 2 : *p == 't' ? 4 : 0;
+        if (bit == 0 || (seen & bit))
+            return false;
+        seen |= bit;
+        const char *value = p + 3;
+        const char *q = value;
+        while (q < end && *q != '"') {
+            const char c = *q;
+            if (c == '<' || c == '&' || c == '\t' || c == '\n' || c == '\r')
+                return false;
+            ++q;
+        }
+        if (q >= end)
+            return false;
+        const std::string_view v(value, size_t(q - value));
+        (bit == 1 ? cell->ref : bit == 2 ? cell->style : cell->type) = v;
+        p = q + 1;
+    }
+    if (!selfClosed) {
+        // The text up to the next tag, when it holds nothing to decode.
+        auto textTo = [&](std::string_view *out) {
+            const char *lt = static_cast<const char *>(std::memchr(p, '<', size_t(end - p)));
+            if (!lt || std::memchr(p, '&', size_t(lt - p)) || std::memchr(p, '\r', size_t(lt - p)))
+                return false;
+            *out = std::string_view(p, size_t(lt - p));
+            p = lt;
+            return true;
+        };
+        auto skip = [&](std::string_view bytes) {
+            if (size_t(end - p) < bytes.size() || std::memcmp(p, bytes.data(), bytes.size()) != 0)
+                return false;
+            p += bytes.size();
+            return true;
+        };
+        if (skip("<v>")) {
+            if (!textTo(&cell->value) || !skip("</v>"))
+                return false;
+            cell->hasValue = true;
+        } else if (skip("<is><t")) {
+            if (!skip(">") && !skip(" xml:space=\"preserve\">"))
+                return false;
+            if (!textTo(&cell->inlineText) || !skip("</t></is>"))
+                return false;
+            cell->hasInline = true;
+        }
+        if (!skip("</c>"))
+            return false;
+    }
+    m_pos = size_t(p - d);
+    m_attributeCount = 0;
+    m_name = "c";
+    m_token = EndElement;
+    return true;
+}
+
 bool XlXmlScanner::readElementText(std::string *out)
 {
     out->clear();

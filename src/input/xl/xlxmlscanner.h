@@ -56,6 +56,25 @@ public:
     // At a start element: reads past its end element.
     bool skipCurrentElement();
 
+    // A cell element of the common shapes, read straight from the bytes: `<c` with attributes
+    // r, s and t only (double quotes, no references), then nothing, `<v>text</v>` or
+    // `<is><t>text</t></is>` (the t tag may carry xml:space="preserve"), the texts without
+    // references or carriage returns, and `</c>`; or `<c .../>`. The views point into the
+    // scanner's buffer until the next call of any reading function.
+    struct SimpleCell {
+        std::string_view ref;
+        std::string_view style;
+        std::string_view type;
+        std::string_view value;
+        std::string_view inlineText;
+        bool hasValue = false;
+        bool hasInline = false;
+    };
+    // When the next bytes are a whole cell of those shapes, with its end already read, reads
+    // it as readNext() would read its tokens and gives true; otherwise changes nothing and
+    // gives false (the caller then reads on with readNext()). Call only inside an element.
+    bool readSimpleCell(SimpleCell *cell);
+
     // Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values
     // past U+10FFFF).
     static bool validUtf8(const char *data, size_t size);
