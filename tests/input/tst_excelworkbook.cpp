@@ -289,7 +289,8 @@ void TstExcelWorkbook::badPackage_data()
     QTest::newRow("used range to the last row, near the memory limit")
         << QByteArray("range") << "more than the memory limit";
     QTest::newRow("sheet not found") << QByteArray("nosheet") << "Sheet 'nope' not found.";
-    QTest::newRow("sheet part failing its checksum") << QByteArray("crc") << "is damaged";
+    QTest::newRow("sheet part failing its checksum")
+        << QByteArray("crc") << "is damaged (CRC error)";
 }
 
 void TstExcelWorkbook::badPackage()

@@ -289,9 +289,13 @@ bool XlZipPartDevice::inflatePacked(char *data, qint64 maxSize, qint64 *got)
                 p.ended = r == Z_STREAM_END;
             }
         } else {
+            // More bytes than the directory gives, or the library's own complaint (its
+            // reason then stands).
             char extra = 0;
-            if (zip_fread(m_file, &extra, 1) != 0) {
-                p.reason = QStringLiteral("Compression error");
+            const zip_int64_t n = zip_fread(m_file, &extra, 1);
+            if (n != 0) {
+                if (n > 0)
+                    p.reason = QStringLiteral("Compression error");
                 return false;
             }
         }
@@ -403,9 +407,7 @@ void XlZipPartDevice::produce()
         } catch (const std::bad_alloc &) {
             bad = true;
         }
-        const QString damage = bad ? QStringLiteral("the part '%1' is damaged (%2)")
-                                         .arg(m_name, QString::fromUtf8(zip_file_strerror(m_file)))
-                                   : QString();
+        const QString damage = bad ? failure() : QString();
         {
             std::lock_guard<std::mutex> lock(a.mutex);
             if (filled > 0) {
