@@ -700,12 +700,11 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheet, boo
         return false;
 
     if (ignoreHiddenRows) {
-        for (int r = dataset.rowCount() - 1; r >= 0; --r) {
-            if (xs->rowHidden(r + firstRead)) {
-                dataset.removeRow(RowIndex(r));
-                ++*hiddenRows;
-            }
-        }
+        // Dropped in one pass: removing them one by one moved every later row each time.
+        QVector<bool> keep(dataset.rowCount(), true);
+        for (int r = 0; r < dataset.rowCount(); ++r)
+            keep[r] = !xs->rowHidden(r + firstRead);
+        *hiddenRows += dataset.keepRows(keep);
     }
     if (ignoreHiddenColumns) {
         for (int c = dataset.columnCount() - 1; c >= 0; --c) {
