@@ -311,6 +311,9 @@ public:
 
     void prefetchRow(int row) const override { m_dataset->prefetchRowCells(RowIndex(row)); }
 
+    // The dataset and the formats are only read.
+    bool concurrentReads() const override { return true; }
+
     XlCell cell(int row, int column, bool *numberIsText) const override
     {
         const QString &text = this->text(row, column);

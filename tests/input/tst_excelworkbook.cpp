@@ -70,6 +70,40 @@ public:
     }
 };
 
+// Rows for a sheet's row source, each column a list of texts (the same QString repeated where
+// texts repeat, as pooled texts are); number texts in the second column, read on one thread
+// or on several.
+class BatchedSourceRows : public XlRowSource
+{
+public:
+    BatchedSourceRows(QVector<QVector<QString>> columns, int rows, bool concurrent)
+        : m_columns(std::move(columns)), m_rows(rows), m_concurrent(concurrent)
+    {
+    }
+    int rowCount() const override { return m_rows; }
+    int columnCount() const override { return m_columns.size(); }
+    const QString &text(int row, int column) const override { return m_columns[column][row]; }
+    XlCell cell(int row, int column, bool *numberIsText) const override
+    {
+        XlCell cell;
+        cell.column = quint16(column);
+        cell.type = XlCellString;
+        if (column == 1) {
+            cell.type = XlCellNumber;
+            cell.number = text(row, column).toDouble();
+            if (numberIsText)
+                *numberIsText = true;
+        }
+        return cell;
+    }
+    bool concurrentReads() const override { return m_concurrent; }
+
+private:
+    QVector<QVector<QString>> m_columns;
+    int m_rows;
+    bool m_concurrent;
+};
+
 Dataset workbookTable(const QStringList &header, const QList<QStringList> &rows)
 {
     Dataset d;
@@ -117,6 +151,8 @@ private slots:
     void repeatedTextsKeepTheirOwnCells();
     void writtenRowsMeetHeldRows_data();
     void writtenRowsMeetHeldRows();
+    void sourceRowsMadeInBatches_data();
+    void sourceRowsMadeInBatches();
     void failedWriteLeavesTargetAsItWas_data();
     void failedWriteLeavesTargetAsItWas();
 
@@ -889,6 +925,57 @@ void TstExcelWorkbook::writtenRowsMeetHeldRows()
         QCOMPARE(sheet->rowHeight(8), 40.0);
         QCOMPARE(sheet->lastRow(), 3);
     }
+}
+
+void TstExcelWorkbook::sourceRowsMadeInBatches_data()
+{
+    QTest::addColumn<int>("rows");
+    // Batches hold 4096 rows of a source like this one.
+    QTest::newRow("one row") << 1;
+    QTest::newRow("one batch") << 4096;
+    QTest::newRow("a row past one batch") << 4097;
+    QTest::newRow("three batches and a part") << 3 * 4096 + 7;
+}
+
+// The rows of a source whose cells may be read on several threads are made in batches on
+// helper threads: the package has the bytes of the rows written one after another, with
+// held rows (attributes, cells where the source has none) at the batch edges, a text beyond
+// the compressor's slack and a header row above the source.
+void TstExcelWorkbook::sourceRowsMadeInBatches()
+{
+    QFETCH(int, rows);
+    const QStringList regions = {"North", "South & East", "<West>"};
+    QVector<QVector<QString>> columns(4);
+    for (int r = 0; r < rows; ++r) {
+        columns[0] << QStringLiteral("row %1").arg(r);
+        columns[1] << QString::number(r * 7 % 1000);
+        columns[2] << (r % 4096 >= 4094 || r % 5 == 3 ? QString() : regions[r % 3]);
+        columns[3] << (r % 4096 == 4095 ? QString(70000, QLatin1Char('x')) : QString());
+    }
+    QByteArray saved[2];
+    for (const bool concurrent : {false, true}) {
+        XlBook book(XlBook::Xlsx);
+        XlSheet *sheet = book.addSheet(QStringLiteral("Data"));
+        QVERIFY(sheet);
+        sheet->writeStr(0, 0, QStringLiteral("name"));
+        sheet->setRowSource(1, std::make_unique<BatchedSourceRows>(columns, rows, concurrent));
+        for (const int row : {4095, 4096, 4097, 8192, 8193}) {
+            if (row > rows)
+                continue;
+            sheet->setRow(row, 20, -1, row % 2 == 0);
+            sheet->writeStr(row, 2, QStringLiteral("held"));
+            sheet->writeStr(row, 5, QStringLiteral("after"));
+        }
+        const QString file = path(concurrent ? "batched.xlsx" : "serial.xlsx");
+        QVERIFY2(book.save(file), qPrintable(book.errorMessage()));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        saved[concurrent] = f.readAll();
+    }
+    QVERIFY(saved[0] == saved[1]);
+    const QByteArray xml =
+        xlsxfixture::readZip(path("batched.xlsx")).value("xl/worksheets/sheet1.xml").data;
+    QVERIFY(xml.contains("<c r=\"A" + QByteArray::number(rows + 1) + "\""));
 }
 
 void TstExcelWorkbook::failedWriteLeavesTargetAsItWas_data()

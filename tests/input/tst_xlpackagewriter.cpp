@@ -48,6 +48,8 @@ class TstXlPackageWriter : public QObject
 private slots:
     void deflateStream_data();
     void deflateStream();
+    void replayedRecording_data();
+    void replayedRecording();
     void shortestNumberText_data();
     void shortestNumberText();
     void shortestNumberTextAgreesWithWriter();
@@ -106,6 +108,65 @@ void TstXlPackageWriter::deflateStream()
     bool complete = false;
     QCOMPARE(inflated(stream, &complete), input);
     QVERIFY(complete);
+}
+
+void TstXlPackageWriter::replayedRecording_data()
+{
+    QTest::addColumn<int>("largest");
+    QTest::addColumn<bool>("shortCommits");
+    QTest::newRow("small pieces") << 300 << false;
+    QTest::newRow("small reservations, written in part") << 60000 << true;
+    QTest::newRow("pieces beside the slack") << 200000 << false;
+    QTest::newRow("large reservations, written in part") << (3 << 20) << true;
+    QTest::newRow("pieces of blocks") << (3 << 20) << false;
+}
+
+// Writes made into recordings and replayed give the stream the same blocks as the same
+// reservations and commits made on the stream itself, with writes straight into the stream
+// between the replays: a block is cut after the commit that fills it, or where a large
+// reservation does not fit.
+void TstXlPackageWriter::replayedRecording()
+{
+    QFETCH(int, largest);
+    QFETCH(bool, shortCommits);
+    QRandomGenerator random(11);
+    QByteArray text;
+    while (text.size() < (4 << 20))
+        text += QByteArray::number(random.bounded(100000)).rightJustified(8, '.');
+    XlDeflateStream plain(1, 3);
+    XlDeflateStream replayed(1, 3);
+    XlDeflateRecording recording;
+    bool direct = false;
+    auto put = [](auto &out, const char *data, int reserved, int length) {
+        char *p = out.reserve(reserved);
+        std::memcpy(p, data, size_t(length));
+        out.commit(p + length);
+    };
+    for (qint64 written = 0; written < (7 << 20);) {
+        if (random.bounded(8) == 0)
+            direct = !direct;
+        const int reserved = int(random.bounded(1, largest + 1));
+        const int length = shortCommits ? int(random.bounded(reserved / 8 + 1))
+                                        : int(random.bounded(reserved / 2, reserved + 1));
+        const char *data = text.constData() + random.bounded(text.size() - length + 1);
+        put(plain, data, reserved, length);
+        if (direct) {
+            replayed.replay(recording);
+            recording.clear();
+            put(replayed, data, reserved, length);
+        } else {
+            put(recording, data, reserved, length);
+        }
+        written += length;
+    }
+    replayed.replay(recording);
+    QVERIFY2(plain.finish(), qPrintable(plain.errorString()));
+    QVERIFY2(replayed.finish(), qPrintable(replayed.errorString()));
+    QVERIFY(plain.blocks().size() > 4);
+    QCOMPARE(replayed.size(), plain.size());
+    QCOMPARE(replayed.crc(), plain.crc());
+    QCOMPARE(int(replayed.blocks().size()), int(plain.blocks().size()));
+    QVERIFY(replayed.blocks() == plain.blocks());
 }
 
 void TstXlPackageWriter::shortestNumberText_data()

@@ -18,12 +18,15 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <limits>
 #include <map>
@@ -1127,10 +1130,11 @@ char *rowOpenInto(char *p, const CellTags &t, const char *digits, int digitCount
 }
 constexpr qint64 rowOpenExtra = 128; // the row number and attributes beside the tag
 
-// Writes one held cell of the row whose number is given.
-void writeHeldCell(XlDeflateStream &out, const XlBook &book, const XlCell &cell,
-                   const QByteArray &letters, const char *digits, int digitCount, int sharedStrings,
-                   const CellTags &t)
+// Writes one held cell of the row whose number is given, into the part's stream or a
+// recording of it.
+template <class Out>
+void writeHeldCell(Out &out, const XlBook &book, const XlCell &cell, const QByteArray &letters,
+                   const char *digits, int digitCount, int sharedStrings, const CellTags &t)
 {
     static const QString noText;
     const bool string = cell.type == XlCellString;
@@ -1144,78 +1148,62 @@ void writeHeldCell(XlDeflateStream &out, const XlBook &book, const XlCell &cell,
     out.commit(cellTailInto(p, t, cell, text, false, shared));
 }
 
-// The rows of the sheet's row source, written into the part's stream as they are read from
-// the source. A row the sheet holds at the same place (empty after a clear, or formatted
-// below the old last row) lends the row its attributes, and its cells where the source has
-// none. False when the progress says stop.
-bool writeSourceRows(XlDeflateStream &out, const XlBook &book, const XlSheet &sheet,
-                     std::vector<XlRow>::const_iterator &held, int sharedStrings, const CellTags &t,
-                     SaveProgress &progress)
+// Writes rows of a sheet's row source, one at a time: each column's "<c r="A" is made once
+// and each column's encoded cells are kept in its own cache. One thread uses a writer.
+class SourceRowWriter
 {
-    const XlRowSource &source = *sheet.rowSource();
-    const int firstRow = sheet.rowSourceFirstRow();
-    const auto heldEnd = sheet.rows().end();
-    const int rows = source.rowCount();
-    const int columns = qMax(source.columnCount(), 0);
-    const size_t columnSlots = size_t(columns);
-    // Each column's "<c r="A" made once, in 32 bytes so that it is copied in one move (the
-    // stream's reservations leave room past what is written).
-    struct ColumnStart {
-        char bytes[32];
-        int length;
-    };
-    ColumnLetters letters;
-    std::vector<ColumnStart> starts(columnSlots);
-    bool shortStarts = true;
-    for (int c = 0; c < columns; ++c) {
-        const QByteArray start = t.cellOpen + letters.of(c);
-        if (start.size() > int(sizeof starts[0].bytes)) {
-            shortStarts = false;
-            break;
+public:
+    SourceRowWriter(const XlBook &book, const XlSheet &sheet, int sharedStrings, const CellTags &t)
+        : m_book(&book), m_source(sheet.rowSource()), m_tags(&t), m_sharedStrings(sharedStrings),
+          m_firstRow(sheet.rowSourceFirstRow()), m_columns(qMax(m_source->columnCount(), 0)),
+          m_starts(size_t(m_columns)), m_caches(size_t(m_columns)),
+          m_rowOpenBound(t.rowOpen.size() + rowOpenExtra)
+    {
+        for (int c = 0; c < m_columns; ++c) {
+            const QByteArray start = t.cellOpen + m_letters.of(c);
+            if (start.size() > int(sizeof m_starts[0].bytes)) {
+                m_shortStarts = false;
+                break;
+            }
+            std::memset(m_starts[size_t(c)].bytes, 0, sizeof m_starts[0].bytes);
+            std::memcpy(m_starts[size_t(c)].bytes, start.constData(), size_t(start.size()));
+            m_starts[size_t(c)].length = start.size();
         }
-        std::memset(starts[size_t(c)].bytes, 0, sizeof starts[0].bytes);
-        std::memcpy(starts[size_t(c)].bytes, start.constData(), size_t(start.size()));
-        starts[size_t(c)].length = start.size();
+        for (int c = 0; c < m_columns; ++c) {
+            if (m_source->costlyColumn(c))
+                m_caches[size_t(c)].setLimits(65536, 4 << 20);
+            else
+                m_caches[size_t(c)].setLimits(4096, 256 << 10);
+        }
     }
-    std::vector<TailCache> caches(columnSlots);
-    for (int c = 0; c < columns; ++c) {
-        if (source.costlyColumn(c))
-            caches[size_t(c)].setLimits(65536, 4 << 20);
-        else
-            caches[size_t(c)].setLimits(4096, 256 << 10);
-    }
-    const qint64 rowOpenBound = t.rowOpen.size() + rowOpenExtra;
-    const qint64 referenceBound = 32 + 16 + 1;
-    // The texts of a row lie scattered in memory: they are asked for a few rows ahead.
-    constexpr int ahead = 4;
-    for (int r = 0; r < rows; ++r) {
-        if (!progress.row())
-            return false;
-        if (r + ahead < rows)
-            source.prefetchRow(r + ahead);
+
+    // Writes the source's row r into the part's stream or a recording of it. A row the sheet
+    // holds at the same place (extra, when given) lends the row its attributes, and its
+    // cells where the source has none.
+    template <class Out> void write(Out &out, int r, const XlRow *extra)
+    {
+        const CellTags &t = *m_tags;
+        const XlRowSource &source = *m_source;
         // The row number in 16 bytes, copied whole for each cell (at most 7 digits count).
         char digits[16] = {};
         const int digitCount =
-            int(std::to_chars(digits, digits + sizeof digits, firstRow + r + 1).ptr - digits);
-        const XlRow *extra = nullptr;
-        if (held != heldEnd && held->index == firstRow + r)
-            extra = &*held++;
+            int(std::to_chars(digits, digits + sizeof digits, m_firstRow + r + 1).ptr - digits);
         bool open = false;
         if (extra && rowWritten(*extra)) {
-            char *p = out.reserve(rowOpenBound);
+            char *p = out.reserve(m_rowOpenBound);
             out.commit(rowOpenInto(p, t, digits, digitCount, extra));
             open = true;
         }
         auto heldCell = extra ? extra->cells.begin() : std::vector<XlCell>::const_iterator();
         const auto heldCellsEnd = extra ? extra->cells.end() : heldCell;
-        for (int c = 0; c < columns; ++c) {
+        for (int c = 0; c < m_columns; ++c) {
             const QString &text = source.text(r, c);
             if (extra) {
                 // Held cells before this column, and at it when the source has no text.
                 while (heldCell != heldCellsEnd &&
                        (heldCell->column < c || (heldCell->column == c && text.isEmpty()))) {
-                    writeHeldCell(out, book, *heldCell, letters.of(heldCell->column), digits,
-                                  digitCount, sharedStrings, t);
+                    writeHeldCell(out, *m_book, *heldCell, m_letters.of(heldCell->column), digits,
+                                  digitCount, m_sharedStrings, t);
                     ++heldCell;
                 }
                 if (heldCell != heldCellsEnd && heldCell->column == c)
@@ -1223,23 +1211,23 @@ bool writeSourceRows(XlDeflateStream &out, const XlBook &book, const XlSheet &sh
             }
             if (text.isEmpty())
                 continue;
-            TailCache &cache = caches[size_t(c)];
+            TailCache &cache = m_caches[size_t(c)];
             int length = 0;
             const char *cached =
                 cache.enabled() ? cache.find(text.constData(), text.size(), &length) : nullptr;
-            char *p = out.reserve(rowOpenBound + referenceBound + t.referenceBound +
+            char *p = out.reserve(m_rowOpenBound + referenceBound + t.referenceBound +
                                   (cached ? length : cellTailBound(t, text.size())));
             if (!open) {
                 p = rowOpenInto(p, t, digits, digitCount, nullptr);
                 open = true;
             }
-            if (shortStarts) {
-                const ColumnStart &start = starts[size_t(c)];
+            if (m_shortStarts) {
+                const ColumnStart &start = m_starts[size_t(c)];
                 std::memcpy(p, start.bytes, sizeof start.bytes);
                 p += start.length;
             } else {
                 p = put(p, t.cellOpen);
-                p = put(p, letters.of(c));
+                p = put(p, m_letters.of(c));
             }
             std::memcpy(p, digits, sizeof digits);
             p += digitCount;
@@ -1257,12 +1245,266 @@ bool writeSourceRows(XlDeflateStream &out, const XlBook &book, const XlSheet &sh
             out.commit(p);
         }
         for (; heldCell != heldCellsEnd; ++heldCell)
-            writeHeldCell(out, book, *heldCell, letters.of(heldCell->column), digits, digitCount,
-                          sharedStrings, t);
+            writeHeldCell(out, *m_book, *heldCell, m_letters.of(heldCell->column), digits,
+                          digitCount, m_sharedStrings, t);
         if (open) {
             char *p = out.reserve(t.rowClose.size());
             out.commit(put(p, t.rowClose));
         }
+    }
+
+private:
+    // A column's "<c r="A" in 32 bytes, so that it is copied in one move (reservations leave
+    // room past what is written).
+    struct ColumnStart {
+        char bytes[32];
+        int length;
+    };
+    static constexpr qint64 referenceBound = 32 + 16 + 1;
+
+    const XlBook *m_book;
+    const XlRowSource *m_source;
+    const CellTags *m_tags;
+    int m_sharedStrings;
+    int m_firstRow;
+    int m_columns;
+    ColumnLetters m_letters;
+    std::vector<ColumnStart> m_starts;
+    bool m_shortStarts = true;
+    std::vector<TailCache> m_caches;
+    qint64 m_rowOpenBound;
+};
+
+using HeldRow = std::vector<XlRow>::const_iterator;
+
+// The held row that lends row r its attributes and cells, if any: the next held row when it
+// is placed at r (held rows are taken in order).
+const XlRow *takeHeldRow(HeldRow &held, HeldRow heldEnd, int sheetRow)
+{
+    if (held != heldEnd && held->index == sheetRow)
+        return &*held++;
+    return nullptr;
+}
+
+// The rows of a source made in batches of consecutive rows, each into a recording of its own,
+// on helper threads and on the calling thread, and replayed into the part's stream in order
+// by the calling thread: the part's bytes, and its blocks, are those of rows written one
+// after another. A bounded number of batches are made ahead of the one replayed.
+class SourceBatches
+{
+public:
+    SourceBatches(XlDeflateStream &out, const XlBook &book, const XlSheet &sheet, HeldRow held,
+                  int sharedStrings, const CellTags &t, int batchRows)
+        : m_out(out), m_book(book), m_sheet(sheet), m_sharedStrings(sharedStrings), m_tags(t),
+          m_source(*sheet.rowSource()), m_firstRow(sheet.rowSourceFirstRow()),
+          m_rows(m_source.rowCount()), m_batchRows(batchRows),
+          m_batches((m_rows + batchRows - 1) / batchRows), m_writer(book, sheet, sharedStrings, t)
+    {
+        // Where each batch starts among the held rows: a held row is taken at the row it is
+        // placed at, when that row comes after the row the one before was taken at.
+        const HeldRow heldEnd = sheet.rows().cend();
+        m_heldAt.reserve(size_t(m_batches) + 1);
+        qint64 taken = -1;
+        for (int b = 0; b < m_batches; ++b) {
+            m_heldAt.push_back(held);
+            const qint64 end = qint64(m_firstRow) + qMin(m_rows, (b + 1) * batchRows);
+            while (held != heldEnd && held->index > m_firstRow + taken && held->index < end) {
+                taken = held->index - m_firstRow;
+                ++held;
+            }
+        }
+        m_heldAt.push_back(held);
+        m_heldEnd = heldEnd;
+
+        // The compressor's workers take most of the cores: a few helpers make the rows.
+        const int helpers = std::min(
+            3, idleHelperThreads(m_batches, qint64(batchRows) * qMax(m_source.columnCount(), 1)));
+        const int slotCount = 2 * (helpers + 1);
+        for (int i = 0; i < slotCount; ++i)
+            m_slots.push_back(std::make_unique<Slot>());
+        try {
+            for (int i = 0; i < helpers; ++i)
+                m_helpers.emplace_back([this]() { help(); });
+        } catch (...) {
+            // No thread to be had: the batches are made by those that started.
+        }
+    }
+    ~SourceBatches() { stopHelpers(); }
+    SourceBatches(const SourceBatches &) = delete;
+    SourceBatches &operator=(const SourceBatches &) = delete;
+
+    // Writes every batch into the stream; false when the progress says stop. A failure on a
+    // helper (out of memory) is thrown here.
+    bool run(SaveProgress &progress)
+    {
+        for (int b = 0; b < m_batches; ++b) {
+            const int rows = qMin(m_rows, (b + 1) * m_batchRows) - b * m_batchRows;
+            if (!progress.rows(rows))
+                return false;
+            Slot &slot = *m_slots[size_t(b) % m_slots.size()];
+            // A batch no helper has taken yet is made here.
+            int expected = b;
+            if (m_next.compare_exchange_strong(expected, b + 1))
+                make(m_writer, slot, b);
+            std::exception_ptr error;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_changed.wait(lock, [&]() { return slot.made == b; });
+                error = slot.error;
+            }
+            if (error)
+                std::rethrow_exception(error);
+            m_out.replay(slot.recording);
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_replayed = b + 1;
+            }
+            m_changed.notify_all();
+        }
+        return true;
+    }
+    // The held row after the source's rows are written.
+    HeldRow heldAfter() const { return m_heldAt.back(); }
+
+private:
+    struct Slot {
+        XlDeflateRecording recording;
+        int made = -1; // the batch in the recording
+        std::exception_ptr error;
+    };
+
+    // Makes batch b into the slot's recording (the slot is free) with the thread's writer.
+    void make(SourceRowWriter &writer, Slot &slot, int b)
+    {
+        std::exception_ptr error;
+        try {
+            slot.recording.clear();
+            HeldRow held = m_heldAt[size_t(b)];
+            const int from = b * m_batchRows;
+            const int to = qMin(m_rows, from + m_batchRows);
+            // The texts of a row lie scattered in memory: they are asked for a few rows ahead.
+            constexpr int ahead = 4;
+            for (int r = from; r < to; ++r) {
+                if (r + ahead < m_rows)
+                    m_source.prefetchRow(r + ahead);
+                writer.write(slot.recording, r, takeHeldRow(held, m_heldEnd, m_firstRow + r));
+            }
+        } catch (...) {
+            error = std::current_exception();
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            slot.error = error;
+            slot.made = b;
+        }
+        m_changed.notify_all();
+    }
+    void help()
+    {
+        std::unique_ptr<SourceRowWriter> writer;
+        try {
+            writer = std::make_unique<SourceRowWriter>(m_book, m_sheet, m_sharedStrings, m_tags);
+        } catch (const std::bad_alloc &) {
+            return; // the batches are made by the others
+        }
+        for (;;) {
+            const int b = m_next++;
+            if (b >= m_batches)
+                return;
+            const size_t slotCount = m_slots.size();
+            {
+                // The slot is free once the batch made in it before has been replayed.
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_changed.wait(lock, [&]() { return m_stop || m_replayed + int(slotCount) > b; });
+                if (m_stop)
+                    return;
+            }
+            make(*writer, *m_slots[size_t(b) % slotCount], b);
+        }
+    }
+    void stopHelpers()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        for (std::thread &t : m_helpers)
+            t.join();
+        m_helpers.clear();
+    }
+
+    XlDeflateStream &m_out;
+    const XlBook &m_book;
+    const XlSheet &m_sheet;
+    const int m_sharedStrings;
+    const CellTags &m_tags;
+    const XlRowSource &m_source;
+    const int m_firstRow;
+    const int m_rows;
+    const int m_batchRows;
+    const int m_batches;
+    std::vector<HeldRow> m_heldAt; // by batch, and after the last
+    HeldRow m_heldEnd;
+    SourceRowWriter m_writer; // the calling thread's
+    std::vector<std::unique_ptr<Slot>> m_slots;
+    std::atomic<int> m_next{0}; // the next batch to be taken
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_replayed = 0; // the batches replayed
+    bool m_stop = false;
+    std::vector<std::thread> m_helpers;
+};
+
+// Rows of a source batched for helper threads: about 4 MB of a part each, at most 4096 rows.
+int sourceBatchRows(const XlRowSource &source)
+{
+    const int rows = source.rowCount();
+    const int columns = source.columnCount();
+    if (rows <= 0 || columns <= 0)
+        return 4096;
+    // The characters of a few rows spread over the source, for the size of a row's XML.
+    qint64 characters = 0;
+    const int samples = qMin(rows, 64);
+    for (int i = 0; i < samples; ++i) {
+        const int r = int(qint64(rows - 1) * i / qMax(samples - 1, 1));
+        for (int c = 0; c < columns; ++c)
+            characters += source.text(r, c).size();
+    }
+    const qint64 rowBytes = characters / samples + 80 * qint64(columns) + 16;
+    return int(qBound<qint64>(64, (qint64(4) << 20) / rowBytes, 4096));
+}
+
+// The rows of the sheet's row source, written into the part's stream as they are read from
+// the source. A row the sheet holds at the same place (empty after a clear, or formatted
+// below the old last row) lends the row its attributes, and its cells where the source has
+// none. A source of more than one batch whose cells may be read on several threads is made
+// in batches on the idle cores. False when the progress says stop.
+bool writeSourceRows(XlDeflateStream &out, const XlBook &book, const XlSheet &sheet, HeldRow &held,
+                     int sharedStrings, const CellTags &t, SaveProgress &progress)
+{
+    const XlRowSource &source = *sheet.rowSource();
+    const int rows = source.rowCount();
+    if (source.concurrentReads()) {
+        const int batchRows = sourceBatchRows(source);
+        if (rows > batchRows) {
+            SourceBatches batches(out, book, sheet, held, sharedStrings, t, batchRows);
+            if (!batches.run(progress))
+                return false;
+            held = batches.heldAfter();
+            return true;
+        }
+    }
+    const int firstRow = sheet.rowSourceFirstRow();
+    const HeldRow heldEnd = sheet.rows().cend();
+    SourceRowWriter writer(book, sheet, sharedStrings, t);
+    constexpr int ahead = 4;
+    for (int r = 0; r < rows; ++r) {
+        if (!progress.row())
+            return false;
+        if (r + ahead < rows)
+            source.prefetchRow(r + ahead);
+        writer.write(out, r, takeHeldRow(held, heldEnd, firstRow + r));
     }
     return true;
 }

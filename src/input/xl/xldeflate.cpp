@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -14,7 +15,7 @@ namespace
 {
 
 // Room past a block's end, so that a reservation near the end still fits.
-constexpr qint64 blockSlack = 64 << 10;
+constexpr qint64 blockSlack = XlDeflateStream::reserveSlack;
 constexpr int window = 32 << 10;
 
 } // namespace
@@ -31,48 +32,88 @@ struct XlDeflateStream::Block {
     bool done = false;
 };
 
+// A compressor's state and output buffer, kept from block to block by the thread that
+// deflates them: made afresh for each block they cost a page fault for every page touched.
+struct XlDeflateStream::Compressor {
+    z_stream z;
+    bool started = false;
+    std::unique_ptr<char[]> output;
+    size_t capacity = 0;
+
+    Compressor() { std::memset(&z, 0, sizeof z); }
+    ~Compressor() { stop(); }
+    Compressor(const Compressor &) = delete;
+    Compressor &operator=(const Compressor &) = delete;
+
+    // Ready for a new stream, as a freshly made one is.
+    bool start(int level)
+    {
+        if (started)
+            return deflateReset(&z) == Z_OK;
+        std::memset(&z, 0, sizeof z);
+        started = deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+        return started;
+    }
+    void stop()
+    {
+        if (started)
+            deflateEnd(&z);
+        started = false;
+    }
+    // Room for `size` bytes of output, the first `kept` of those written so far kept.
+    void reserve(size_t size, size_t kept)
+    {
+        if (capacity >= size)
+            return;
+        std::unique_ptr<char[]> bigger(new char[size]);
+        if (kept > 0)
+            std::memcpy(bigger.get(), output.get(), kept);
+        output = std::move(bigger);
+        capacity = size;
+    }
+};
+
 // One block as a piece of a raw deflate stream: ended by a sync flush so that the next
 // block's bytes follow on a byte boundary, or by the final block when it is the last.
-void XlDeflateStream::deflateBlock(Block &block, int level)
+void XlDeflateStream::deflateBlock(Block &block, int level, Compressor &compressor)
 {
     const auto *in = reinterpret_cast<const Bytef *>(block.input.get());
     const uInt inSize = uInt(block.length);
     block.crc = quint32(crc32(0, in, inSize));
-    z_stream z;
-    std::memset(&z, 0, sizeof z);
-    if (deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    if (!compressor.start(level)) {
+        compressor.stop();
         block.error = QStringLiteral("the compressor could not start");
         return;
     }
+    z_stream &z = compressor.z;
     if (!block.dictionary.isEmpty())
         deflateSetDictionary(&z, reinterpret_cast<const Bytef *>(block.dictionary.constData()),
                              uInt(block.dictionary.size()));
     try {
-        block.output.resize(int(deflateBound(&z, inSize)) + 64);
-    } catch (const std::bad_alloc &) {
-        deflateEnd(&z);
-        block.error = QStringLiteral("out of memory");
-        return;
-    }
-    z.next_in = const_cast<Bytef *>(in);
-    z.avail_in = inSize;
-    int produced = 0;
-    for (;;) {
-        z.next_out = reinterpret_cast<Bytef *>(block.output.data()) + produced;
-        z.avail_out = uInt(block.output.size() - produced);
-        const int result = deflate(&z, block.last ? Z_FINISH : Z_SYNC_FLUSH);
-        produced = block.output.size() - int(z.avail_out);
-        if (result == Z_STREAM_ERROR) {
-            block.error = QStringLiteral("the compressor failed");
-            break;
+        compressor.reserve(size_t(deflateBound(&z, inSize)) + 64, 0);
+        z.next_in = const_cast<Bytef *>(in);
+        z.avail_in = inSize;
+        size_t produced = 0;
+        for (;;) {
+            z.next_out = reinterpret_cast<Bytef *>(compressor.output.get()) + produced;
+            z.avail_out = uInt(compressor.capacity - produced);
+            const int result = deflate(&z, block.last ? Z_FINISH : Z_SYNC_FLUSH);
+            produced = compressor.capacity - z.avail_out;
+            if (result == Z_STREAM_ERROR) {
+                block.error = QStringLiteral("the compressor failed");
+                compressor.stop();
+                break;
+            }
+            if (block.last ? result == Z_STREAM_END : (z.avail_in == 0 && z.avail_out > 0))
+                break;
+            compressor.reserve(compressor.capacity + (64 << 10), produced);
         }
-        if (block.last ? result == Z_STREAM_END : (z.avail_in == 0 && z.avail_out > 0))
-            break;
-        block.output.resize(block.output.size() + (64 << 10));
+        block.output = QByteArray(compressor.output.get(), int(produced));
+    } catch (const std::bad_alloc &) {
+        // The stream is left part way: the next block starts the compressor afresh.
+        compressor.stop();
+        block.error = QStringLiteral("out of memory");
     }
-    deflateEnd(&z);
-    block.output.resize(produced);
-    block.output.squeeze();
     block.dictionary.clear();
 }
 
@@ -108,6 +149,7 @@ struct XlDeflateStream::Pool {
     }
     void run()
     {
+        Compressor compressor;
         for (;;) {
             std::shared_ptr<Block> block;
             {
@@ -118,7 +160,7 @@ struct XlDeflateStream::Pool {
                 block = queue.front();
                 queue.pop_front();
             }
-            deflateBlock(*block, level);
+            deflateBlock(*block, level, compressor);
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 if (block->capacity == blockSize + blockSlack)
@@ -206,6 +248,54 @@ void XlDeflateStream::write(const char *data, qint64 size)
     }
 }
 
+void XlDeflateStream::replay(const XlDeflateRecording &recording)
+{
+    const char *data = recording.m_data.get();
+    const qint64 *ends = recording.m_ends.data();
+    const size_t count = recording.m_ends.size();
+    const auto &large = recording.m_large;
+    size_t nextLarge = 0;
+    qint64 done = 0;
+    size_t i = 0;
+    while (i < count) {
+        const size_t largeAt = nextLarge < large.size() ? large[nextLarge].commit : count;
+        if (m_cursor && i < largeAt) {
+            // The commits that leave the block short of its size, none with a large
+            // reservation: a small reservation always fits, so they are copied at once.
+            const qint64 room = blockSize - (m_cursor - m_start);
+            const size_t end =
+                size_t(std::lower_bound(ends + i, ends + largeAt, done + room) - ends);
+            if (end > i) {
+                const qint64 n = ends[end - 1] - done;
+                std::memcpy(m_cursor, data + done, size_t(n));
+                m_cursor += n;
+                done = ends[end - 1];
+                i = end;
+                continue;
+            }
+        }
+        // One commit as it was made: a large reservation as large (it may start a block), a
+        // small one as any small one (where no block is open it opens one of the usual size).
+        const qint64 length = ends[i] - done;
+        const qint64 reserved = i == largeAt ? large[nextLarge++].size : qMax<qint64>(length, 1);
+        char *p = reserve(reserved);
+        std::memcpy(p, data + done, size_t(length));
+        commit(p + length);
+        done = ends[i];
+        ++i;
+    }
+}
+
+void XlDeflateRecording::grow(qint64 size)
+{
+    const qint64 capacity = qMax(qMax<qint64>(size, 1 << 20), m_capacity * 2);
+    std::unique_ptr<char[]> data(new char[size_t(capacity)]);
+    if (const qint64 used = this->used())
+        std::memcpy(data.get(), m_data.get(), size_t(used));
+    m_data = std::move(data);
+    m_capacity = capacity;
+}
+
 void XlDeflateStream::submit(bool last)
 {
     auto block = std::make_shared<Block>();
@@ -227,7 +317,8 @@ void XlDeflateStream::submit(bool last)
 
     // A part of one block (most parts) is deflated here; more go to the workers.
     if (last && !m_pool) {
-        deflateBlock(*block, m_level);
+        Compressor compressor;
+        deflateBlock(*block, m_level, compressor);
         collect(*block);
         return;
     }

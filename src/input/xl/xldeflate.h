@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+class XlDeflateRecording;
+
 class XlDeflateStream
 {
 public:
@@ -34,6 +36,14 @@ public:
             submit(false);
     }
 
+    // Reservations of at most this many bytes always fit in the block being filled.
+    static constexpr qint64 reserveSlack = 64 << 10;
+
+    // Writes made ahead into a recording (on another thread, say), taken in as if each of
+    // its reservations and commits had been made here in turn: the blocks are cut where
+    // they would have been.
+    void replay(const XlDeflateRecording &recording);
+
     // Deflates the rest and waits for every block. False with errorString() when zlib failed
     // or memory ran out.
     bool finish();
@@ -49,8 +59,9 @@ private:
     static constexpr int blockSize = 1 << 20;
     struct Block;
     struct Pool;
+    struct Compressor;
 
-    static void deflateBlock(Block &block, int level);
+    static void deflateBlock(Block &block, int level, Compressor &compressor);
     char *grow(qint64 size);
     std::unique_ptr<char[]> takeBuffer(qint64 size);
     void submit(bool last);
@@ -71,4 +82,43 @@ private:
     qint64 m_compressedSize = 0;
     QString m_error;
     bool m_finished = false;
+};
+
+// Writes for a stream made ahead into a buffer of their own, with the stream's reserve()
+// and commit() (each reserve() followed by its commit()), and replayed into the stream
+// later. Where each commit ended and the size of every reservation beyond the stream's
+// slack are kept: both decide where the stream cuts its blocks.
+class XlDeflateRecording
+{
+public:
+    char *reserve(qint64 size)
+    {
+        if (size > XlDeflateStream::reserveSlack)
+            m_large.push_back(Reservation{m_ends.size(), size});
+        const qint64 used = this->used();
+        if (m_capacity - used < size)
+            grow(used + size);
+        return m_data.get() + used;
+    }
+    void commit(char *end) { m_ends.push_back(end - m_data.get()); }
+    // Forgets what was written; the buffer stays for the next writes.
+    void clear()
+    {
+        m_ends.clear();
+        m_large.clear();
+    }
+    qint64 used() const { return m_ends.empty() ? 0 : m_ends.back(); }
+
+private:
+    friend class XlDeflateStream;
+    struct Reservation {
+        size_t commit; // the index of the commit it preceded
+        qint64 size;
+    };
+    void grow(qint64 size);
+
+    std::unique_ptr<char[]> m_data;
+    qint64 m_capacity = 0;
+    std::vector<qint64> m_ends;
+    std::vector<Reservation> m_large;
 };

@@ -477,6 +477,28 @@ namespace
 struct DeviceSink {
     QIODevice *device = nullptr;
     zip_error_t error;
+    // libzip's writes, a few KB each, gathered into large ones for the unbuffered device.
+    std::vector<char> buffer;
+    size_t used = 0;
+
+    bool put(const char *data, size_t length)
+    {
+        if (buffer.empty())
+            buffer.resize(1 << 20);
+        if (used + length > buffer.size() && !flush())
+            return false;
+        if (length >= buffer.size())
+            return device->write(data, qint64(length)) == qint64(length);
+        std::memcpy(buffer.data() + used, data, length);
+        used += length;
+        return true;
+    }
+    bool flush()
+    {
+        const qint64 n = qint64(used);
+        used = 0;
+        return n == 0 || device->write(buffer.data(), n) == n;
+    }
 };
 
 zip_int64_t deviceSinkCallback(void *state, void *data, zip_uint64_t length, zip_source_cmd_t cmd)
@@ -499,32 +521,42 @@ zip_int64_t deviceSinkCallback(void *state, void *data, zip_uint64_t length, zip
     case ZIP_SOURCE_READ:
     case ZIP_SOURCE_TELL:
     case ZIP_SOURCE_FREE:
-    case ZIP_SOURCE_COMMIT_WRITE:
-    case ZIP_SOURCE_ROLLBACK_WRITE:
     case ZIP_SOURCE_REMOVE:
         return 0;
     case ZIP_SOURCE_SEEK: {
         const zip_int64_t to = zip_source_seek_compute_offset(0, 0, data, length, &sink->error);
         return to < 0 ? -1 : 0;
     }
+    case ZIP_SOURCE_ROLLBACK_WRITE:
+        sink->used = 0;
+        return 0;
+    case ZIP_SOURCE_COMMIT_WRITE:
+        if (!sink->flush()) {
+            zip_error_set(&sink->error, ZIP_ER_WRITE, errno);
+            return -1;
+        }
+        return 0;
     case ZIP_SOURCE_BEGIN_WRITE:
+        sink->used = 0;
         if (!sink->device->seek(0)) {
             zip_error_set(&sink->error, ZIP_ER_WRITE, 0);
             return -1;
         }
         return 0;
-    case ZIP_SOURCE_WRITE: {
-        const qint64 written = sink->device->write(static_cast<const char *>(data), qint64(length));
-        if (written != qint64(length)) {
+    case ZIP_SOURCE_WRITE:
+        if (!sink->put(static_cast<const char *>(data), size_t(length))) {
             zip_error_set(&sink->error, ZIP_ER_WRITE, errno);
             return -1;
         }
-        return written;
-    }
+        return zip_int64_t(length);
     case ZIP_SOURCE_SEEK_WRITE: {
         auto *args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length, &sink->error);
         if (!args)
             return -1;
+        if (!sink->flush()) {
+            zip_error_set(&sink->error, ZIP_ER_WRITE, errno);
+            return -1;
+        }
         qint64 to = args->offset;
         if (args->whence == SEEK_CUR)
             to += sink->device->pos();
@@ -537,7 +569,7 @@ zip_int64_t deviceSinkCallback(void *state, void *data, zip_uint64_t length, zip
         return 0;
     }
     case ZIP_SOURCE_TELL_WRITE:
-        return sink->device->pos();
+        return sink->device->pos() + qint64(sink->used);
     case ZIP_SOURCE_ERROR:
         return zip_error_to_data(&sink->error, data, length);
     default:

@@ -88,6 +88,9 @@ public:
         Q_UNUSED(column);
         return false;
     }
+    // Whether text(), cell() and prefetchRow() may be called from several threads at once
+    // (they only read): a writer may then make rows on helper threads.
+    virtual bool concurrentReads() const { return false; }
 };
 
 class XlSheet
