@@ -299,6 +299,20 @@ private:
     bool m_active = true;
 };
 
+// Tells the helper threads to stop (under the lock they wait on) and waits for them.
+void stopThreads(std::mutex &mutex, std::condition_variable &changed, bool &stop,
+                 std::vector<std::thread> &threads)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stop = true;
+    }
+    changed.notify_all();
+    for (std::thread &t : threads)
+        t.join();
+    threads.clear();
+}
+
 // The texts written in the cells of a sheet, resolved on helper threads column by column while
 // the sheet is scanned: each column's texts are found in the column's own index (a repeated
 // text makes no string) and new ones are made into strings there. A cell holds a placeholder,
@@ -518,17 +532,7 @@ private:
             m_changed.notify_all();
         }
     }
-    void stopHelpers()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stop = true;
-        }
-        m_changed.notify_all();
-        for (std::thread &t : m_helpers)
-            t.join();
-        m_helpers.clear();
-    }
+    void stopHelpers() { stopThreads(m_mutex, m_changed, m_stop, m_helpers); }
 
     std::vector<std::unique_ptr<Column>> m_columns;
     std::mutex m_mutex;
@@ -1422,17 +1426,7 @@ private:
             make(*writer, *m_slots[size_t(b) % slotCount], b);
         }
     }
-    void stopHelpers()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stop = true;
-        }
-        m_changed.notify_all();
-        for (std::thread &t : m_helpers)
-            t.join();
-        m_helpers.clear();
-    }
+    void stopHelpers() { stopThreads(m_mutex, m_changed, m_stop, m_helpers); }
 
     XlDeflateStream &m_out;
     const XlBook &m_book;
