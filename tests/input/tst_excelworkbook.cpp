@@ -952,7 +952,10 @@ void TstExcelWorkbook::sourceRowsMadeInBatches()
         columns[2] << (r % 4096 >= 4094 || r % 5 == 3 ? QString() : regions[r % 3]);
         columns[3] << (r % 4096 == 4095 ? QString(70000, QLatin1Char('x')) : QString());
     }
-    QByteArray saved[2];
+    // Each package as its entries and its length: the save time stamped on every entry
+    // differs when the two saves fall in different seconds.
+    QMap<QString, xlsxfixture::Entry> saved[2];
+    qint64 savedSize[2] = {0, 0};
     for (const bool concurrent : {false, true}) {
         XlBook book(XlBook::Xlsx);
         XlSheet *sheet = book.addSheet(QStringLiteral("Data"));
@@ -968,13 +971,18 @@ void TstExcelWorkbook::sourceRowsMadeInBatches()
         }
         const QString file = path(concurrent ? "batched.xlsx" : "serial.xlsx");
         QVERIFY2(book.save(file), qPrintable(book.errorMessage()));
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        saved[concurrent] = f.readAll();
+        saved[concurrent] = xlsxfixture::readZip(file);
+        savedSize[concurrent] = QFileInfo(file).size();
     }
-    QVERIFY(saved[0] == saved[1]);
-    const QByteArray xml =
-        xlsxfixture::readZip(path("batched.xlsx")).value("xl/worksheets/sheet1.xml").data;
+    QCOMPARE(savedSize[1], savedSize[0]);
+    QCOMPARE(saved[1].keys(), saved[0].keys());
+    for (auto it = saved[0].cbegin(); it != saved[0].cend(); ++it) {
+        const xlsxfixture::Entry &batched = saved[1].value(it.key());
+        QVERIFY2(batched.data == it.value().data, qPrintable(it.key()));
+        QCOMPARE(batched.compressedSize, it.value().compressedSize);
+        QCOMPARE(batched.crc, it.value().crc);
+    }
+    const QByteArray xml = saved[1].value("xl/worksheets/sheet1.xml").data;
     QVERIFY(xml.contains("<c r=\"A" + QByteArray::number(rows + 1) + "\""));
 }
 
