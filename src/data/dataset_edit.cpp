@@ -1,5 +1,7 @@
 #include "data/dataset.h"
 
+#include "data/parallelwork.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -315,8 +317,10 @@ void Dataset::setHasHeader(bool on)
     }
     if (m_rowCount > 0) {
         m_headerNames = row(RowIndex(0));
-        for (QVector<QString> &column : m_columns)
-            column.removeFirst();
+        // Each column moves its cells up by one: side by side on idle cores for large data.
+        QVector<QString> *columns = m_columns.data();
+        runInParallel(m_columns.size(), idleHelperThreads(m_columns.size(), m_rowCount),
+                      [columns](int c) { columns[c].removeFirst(); });
         --m_rowCount;
     }
     m_hasHeader = true;

@@ -64,6 +64,7 @@ private slots:
     void setColumnCountAndResize();
     void headerSwitching();
     void headerFromShortNamesIsFitted();
+    void headerOfLargeSharedColumns();
     void setColumnName();
     void columnInsertMoveRemove();
     void references();
@@ -413,6 +414,34 @@ void TestDataset::headerFromShortNamesIsFitted()
     Dataset longNames = makeTestDataset(2, {{"1", "2"}}, {"a", "b", "c"});
     longNames.setHasHeader(false);
     QCOMPARE(longNames.row(RowIndex(0)), (QStringList{"a", "b"}));
+}
+
+// A large dataset moves its columns up side by side: columns shared with each other and with
+// a copy each keep their own cells.
+void TestDataset::headerOfLargeSharedColumns()
+{
+    const int n = 600000;
+    QVector<QString> cells(n);
+    cells[0] = QStringLiteral("name");
+    for (int r = 1; r < n; ++r)
+        cells[r] = QString::number(r);
+    Dataset d;
+    d.resize(n, 3);
+    d.setColumnCells(ColumnIndex(0), cells);
+    d.setColumnCells(ColumnIndex(1), cells);
+    const Dataset copy = d;
+    d.setHasHeader(true);
+    QCOMPARE(d.headerNames(), (QStringList{"name", "name", ""}));
+    QCOMPARE(d.rowCount(), n - 1);
+    for (int c = 0; c < 2; ++c) {
+        QCOMPARE(d.columnCells(ColumnIndex(c)).size(), n - 1);
+        QCOMPARE(d.cell(RowIndex(0), ColumnIndex(c)), QStringLiteral("1"));
+        QCOMPARE(d.cell(RowIndex(n - 2), ColumnIndex(c)), QString::number(n - 1));
+    }
+    QCOMPARE(d.columnCells(ColumnIndex(2)).size(), n - 1);
+    QCOMPARE(copy.rowCount(), n);
+    QCOMPARE(copy.cell(RowIndex(0), ColumnIndex(1)), QStringLiteral("name"));
+    QCOMPARE(cells.size(), n);
 }
 
 void TestDataset::setColumnName()
