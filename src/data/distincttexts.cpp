@@ -149,6 +149,23 @@ public:
     int size() const { return m_count; }
     void release() { std::vector<Slot>().swap(m_slots); }
 
+    // The number filed for cells[r]'s buffer; for a buffer not seen before, the one `make`
+    // gives for the cell, filed. Starts loading the slot of a cell a few rows ahead.
+    template <typename Make> int idOf(const QString *cells, int r, int n, Make make)
+    {
+        if (r + 8 < n)
+            prefetch(const_cast<QString &>(cells[r + 8]).data_ptr());
+        const void *buffer = const_cast<QString &>(cells[r]).data_ptr();
+        size_t slot = 0;
+        int id = find(buffer, &slot);
+        if (id < 0) {
+            id = make(cells[r]);
+            add(slot, buffer, id);
+        }
+        return id;
+    }
+
+private:
     // The number of the buffer, or -1 with *slot where it is to be added.
     int find(const void *buffer, size_t *slot) const
     {
@@ -175,7 +192,6 @@ public:
             grow();
     }
 
-private:
     struct Slot {
         const void *buffer = nullptr;
         int id = -1;
@@ -298,16 +314,8 @@ bool DistinctTexts::build(const QVector<QString> &cells, const Progress &progres
             m_ids.push_back(texts.idOf(cell));
             continue;
         }
-        const void *buffer = const_cast<QString &>(cell).data_ptr();
-        if (r + 8 < n)
-            buffers.prefetch(const_cast<QString &>(in[r + 8]).data_ptr());
-        size_t slot = 0;
-        int id = buffers.find(buffer, &slot);
-        if (id < 0) {
-            id = texts.idOf(cell);
-            buffers.add(slot, buffer, id);
-        }
-        m_ids.push_back(id);
+        m_ids.push_back(
+            buffers.idOf(in, r, n, [&texts](const QString &text) { return texts.idOf(text); }));
     }
     return true;
 }
@@ -375,17 +383,10 @@ std::vector<double> readNumbers(const QVector<QString> &cells,
             buffers.release();
             break;
         }
-        const QString &cell = in[r];
-        const void *buffer = const_cast<QString &>(cell).data_ptr();
-        if (r + 8 < n)
-            buffers.prefetch(const_cast<QString &>(in[r + 8]).data_ptr());
-        size_t slot = 0;
-        int id = buffers.find(buffer, &slot);
-        if (id < 0) {
-            id = int(byBufferId.size());
+        const int id = buffers.idOf(in, r, n, [&](const QString &cell) {
             byBufferId.push_back(read(cell));
-            buffers.add(slot, buffer, id);
-        }
+            return int(byBufferId.size()) - 1;
+        });
         numbers[size_t(r)] = byBufferId[size_t(id)];
     }
     if (r == n)
