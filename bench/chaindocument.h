@@ -4,10 +4,17 @@
 // transforms without sort columns (they change nothing) and an output writing `outputPath`,
 // each item connected to the next. Shared by the load, run and undo-step benchmarks. With
 // `stacked` every item stands at one position (the canvas's worst case for its item index).
+// Also the benchmarks' one way of loading a document into a scene.
+
+#include "document/batchsettings.h"
+#include "document/documentfile.h"
+#include "graph/graphscene.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
+
+#include <cstdio>
 
 inline QByteArray chainDocument(int count, const QString &inputPath, const QString &outputPath,
                                 bool stacked = false)
@@ -39,4 +46,23 @@ inline QByteArray chainDocument(int count, const QString &inputPath, const QStri
     }
     text += QStringLiteral("</connections>\n</root>\n");
     return text.toUtf8();
+}
+
+// Loads the document into the scene; false, with the reason on standard error, when it fails.
+inline bool loadBenchDocument(const QString &document, GraphScene &scene)
+{
+    QString notes;
+    BatchSettings batch;
+    bool autoRunOn = false;
+    QString error;
+    QString messages;
+    bool newer = false;
+    QString locale;
+    bool moved = false;
+    if (!loadDocument(document, &scene, notes, batch, autoRunOn, error, messages, newer, locale,
+                      moved)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return false;
+    }
+    return true;
 }

@@ -75,21 +75,10 @@ int main(int argc, char **argv)
             return 1;
         }
         GraphScene scene;
-        QString notes;
-        BatchSettings batch;
-        bool autoRunOn = true;
-        QString error;
-        QString messages;
-        bool newer = false;
-        QString locale;
-        bool moved = false;
         QElapsedTimer clock;
         clock.start();
-        if (!loadDocument(document, &scene, notes, batch, autoRunOn, error, messages, newer, locale,
-                          moved)) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
+        if (!loadBenchDocument(document, scene))
             return 1;
-        }
         const double loadSeconds = clock.nsecsElapsed() / 1e9;
         clock.restart();
         scene.run(RunChanges, true);

@@ -117,30 +117,12 @@ void print(const char *what, const RunFigures &figures)
     std::printf(" (longest gap after \"%s\")\n", qPrintable(figures.longestGapDuring));
 }
 
-bool load(const QString &document, GraphScene &scene)
-{
-    QString notes;
-    BatchSettings batch;
-    bool autoRunOn = false;
-    QString error;
-    QString messages;
-    bool newer = false;
-    QString locale;
-    bool moved = false;
-    if (!loadDocument(document, &scene, notes, batch, autoRunOn, error, messages, newer, locale,
-                      moved)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return false;
-    }
-    return true;
-}
-
 // A document of the user's, its aliased items pointed at the given files as the command line
 // does: the whole run, then the same run stopped after 500 ms.
 int runDocument(const QString &document, const QStringList &overrides)
 {
     GraphScene scene;
-    if (!load(document, scene))
+    if (!loadBenchDocument(document, scene))
         return 1;
     for (const QString &text : overrides) {
         QString alias;
@@ -195,7 +177,7 @@ int main(int argc, char **argv)
             return 1;
     }
     GraphScene scene;
-    if (!load(document, scene))
+    if (!loadBenchDocument(document, scene))
         return 1;
     std::printf("input: %s\n",
                 givenFile ? qPrintable(input) : qPrintable(QString::number(rows) + " rows"));

@@ -74,19 +74,8 @@ int main(int argc, char **argv)
             return 1;
     }
     GraphScene scene;
-    QString notes;
-    BatchSettings batch;
-    bool autoRunOn = false;
-    QString error;
-    QString messages;
-    bool newer = false;
-    QString locale;
-    bool moved = false;
-    if (!loadDocument(document, &scene, notes, batch, autoRunOn, error, messages, newer, locale,
-                      moved)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    if (!loadBenchDocument(document, scene))
         return 1;
-    }
     scene.run(RunChanges, true);
     const double before = processMemoryUsageGB();
     std::vector<std::unique_ptr<GraphScene>> held;
