@@ -1,6 +1,88 @@
 #include "data/dataset.h"
 
+#include "data/parallelwork.h"
+
 #include <algorithm>
+#include <mutex>
+
+namespace
+{
+
+// Guards turning compact columns into cell vectors against a copy of the same dataset made
+// on another thread meanwhile. Taken only while a dataset holds compact columns.
+std::mutex &compactMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+} // namespace
+
+Dataset::CellStore &Dataset::CellStore::operator=(const CellStore &other)
+{
+    if (this == &other)
+        return *this;
+    if (other.hasCompact.load(std::memory_order_acquire)) {
+        std::lock_guard<std::mutex> lock(compactMutex());
+        columns = other.columns;
+        compact = other.compact;
+        hasCompact.store(other.hasCompact.load(std::memory_order_relaxed),
+                         std::memory_order_release);
+        return *this;
+    }
+    columns = other.columns;
+    compact.clear();
+    hasCompact.store(false, std::memory_order_release);
+    return *this;
+}
+
+Dataset::CellStore &Dataset::CellStore::operator=(CellStore &&other) noexcept
+{
+    columns = std::move(other.columns);
+    compact = std::move(other.compact);
+    hasCompact.store(other.hasCompact.load(std::memory_order_acquire), std::memory_order_release);
+    other.columns.clear();
+    other.compact.clear();
+    other.hasCompact.store(false, std::memory_order_release);
+    return *this;
+}
+
+void Dataset::makeCellColumns() const
+{
+    std::lock_guard<std::mutex> lock(compactMutex());
+    if (!m_cells.hasCompact.load(std::memory_order_relaxed))
+        return;
+    const CompactColumns &compact = m_cells.compact;
+    QVector<QVector<QString>> columns(compact.size());
+    QVector<QString> *out = columns.data();
+    // Each column's objects are made on their own, side by side on idle cores.
+    runInParallel(compact.size(), idleHelperThreads(compact.size(), m_rowCount),
+                  [&](int c) { out[c] = compact.at(c)->cells(); });
+    m_cells.columns = std::move(columns);
+    m_cells.compact.clear();
+    m_cells.hasCompact.store(false, std::memory_order_release);
+}
+
+void Dataset::setCompactColumns(CompactColumns columns, int rows)
+{
+    Q_ASSERT(m_columnCount == 0 && m_rowCount == 0);
+    if (columns.isEmpty())
+        return;
+    // References (and header names) as for any other widening.
+    setColumnCount(columns.size());
+    m_rowCount = rows;
+    m_cells.columns.clear();
+    m_cells.compact = std::move(columns);
+    m_cells.hasCompact.store(true, std::memory_order_release);
+}
+
+CompactColumns Dataset::compactColumns() const
+{
+    if (!m_cells.hasCompact.load(std::memory_order_acquire))
+        return CompactColumns();
+    std::lock_guard<std::mutex> lock(compactMutex());
+    return m_cells.compact;
+}
 
 bool Dataset::operator==(const Dataset &other) const
 {
@@ -8,7 +90,7 @@ bool Dataset::operator==(const Dataset &other) const
         return false;
     if (m_rowCount != other.m_rowCount)
         return false;
-    if (m_columns != other.m_columns)
+    if (cellColumns() != other.cellColumns())
         return false;
     return columnNames() == other.columnNames();
 }
@@ -18,7 +100,7 @@ void Dataset::clear()
     m_stringPools.clear();
     m_columnCount = 0;
     m_rowCount = 0;
-    m_columns.clear();
+    m_cells = CellStore();
     m_hasHeader = false;
     m_headerNames.clear();
     m_columnRefs.clear();
@@ -91,7 +173,7 @@ QStringList Dataset::row(RowIndex row) const
     const int r = row.value();
     QStringList cells;
     cells.reserve(m_columnCount);
-    for (const QVector<QString> &column : m_columns)
+    for (const QVector<QString> &column : cellColumns())
         cells.append(column.at(r));
     return cells;
 }
@@ -102,18 +184,18 @@ void Dataset::rowInto(RowIndex row, QStringList &cells) const
     if (cells.size() != m_columnCount) {
         cells.clear();
         cells.reserve(m_columnCount);
-        for (const QVector<QString> &column : m_columns)
+        for (const QVector<QString> &column : cellColumns())
             cells.append(column.at(r));
         return;
     }
     for (int c = 0; c < m_columnCount; ++c)
-        cells[c] = m_columns.at(c).at(r);
+        cells[c] = cellColumns().at(c).at(r);
 }
 
 void Dataset::prefetchRowCells(RowIndex row) const
 {
     const int r = row.value();
-    for (const QVector<QString> &column : m_columns)
+    for (const QVector<QString> &column : cellColumns())
         __builtin_prefetch(const_cast<QString &>(column.at(r)).data_ptr());
 }
 
@@ -121,13 +203,13 @@ void Dataset::setCell(RowIndex row, ColumnIndex column, const QString &text)
 {
     QString value = text;
     internCell(column, value);
-    m_columns[column.value()][row.value()] = std::move(value);
+    editColumns()[column.value()][row.value()] = std::move(value);
 }
 
 void Dataset::setColumnCells(ColumnIndex column, QVector<QString> cells)
 {
     Q_ASSERT(cells.size() == m_rowCount);
-    m_columns[column.value()] = std::move(cells);
+    editColumns()[column.value()] = std::move(cells);
 }
 
 void Dataset::rebuildRefIndex() const
@@ -156,7 +238,7 @@ bool Dataset::columnsEqual(const Dataset *a, ColumnIndex ca, const Dataset *b, C
     if (ca.value() < 0 || ca.value() >= a->columnCount() || cb.value() < 0 ||
         cb.value() >= b->columnCount())
         return false;
-    return a->m_columns.at(ca.value()) == b->m_columns.at(cb.value());
+    return a->cellColumns().at(ca.value()) == b->cellColumns().at(cb.value());
 }
 
 bool Dataset::rowsEqual(const Dataset *a, RowIndex ra, const Dataset *b, RowIndex rb)
@@ -167,7 +249,7 @@ bool Dataset::rowsEqual(const Dataset *a, RowIndex ra, const Dataset *b, RowInde
         rb.value() >= b->rowCount())
         return false;
     for (int c = 0; c < a->columnCount(); ++c) {
-        if (a->m_columns.at(c).at(ra.value()) != b->m_columns.at(c).at(rb.value()))
+        if (a->cellColumns().at(c).at(ra.value()) != b->cellColumns().at(c).at(rb.value()))
             return false;
     }
     return true;
@@ -185,6 +267,6 @@ bool Dataset::isEmptyRow(const QStringList &cells)
 bool Dataset::isEmptyRowAt(RowIndex row) const
 {
     const int r = row.value();
-    return std::all_of(m_columns.cbegin(), m_columns.cend(),
+    return std::all_of(cellColumns().cbegin(), cellColumns().cend(),
                        [r](const QVector<QString> &column) { return column.at(r).isEmpty(); });
 }

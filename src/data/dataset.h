@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/columnref.h"
+#include "data/compactcolumn.h"
 #include "data/indexes.h"
 #include "data/progresscallback.h"
 #include "data/stringpool.h"
@@ -13,6 +14,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <atomic>
 #include <vector>
 
 class QMimeData;
@@ -27,6 +29,11 @@ class QTextStream;
 // a copy whose one column changes (a column transform over its input) shares every other
 // column with the original, and there is no object per row. Equal texts of a column share
 // one character buffer through the column's pool, so a cell costs one pointer.
+//
+// A dataset straight from a reader holds compact columns instead (CompactColumn: each
+// distinct text once in an arena, 32 bits per cell), which writers read directly. The first
+// caller that asks for cells as QString objects (cell(), columnCells(), row(), any edit)
+// turns them into the vectors above, once, shared with every copy holding the same columns.
 //
 // Invariants: every column holds rowCount() cells; the reference list holds one entry per
 // column once a column operation has run; the reference index is rebuilt lazily.
@@ -264,13 +271,19 @@ public:
     void prefetchRowCells(RowIndex row) const;
     const QString &cell(RowIndex row, ColumnIndex column) const
     {
-        return m_columns.at(column.value()).at(row.value());
+        return cellColumns().at(column.value()).at(row.value());
     }
     // One column's cells, top to bottom (rowCount() texts). The column must exist.
     const QVector<QString> &columnCells(ColumnIndex column) const
     {
-        return m_columns.at(column.value());
+        return cellColumns().at(column.value());
     }
+    // Takes compact columns (each of `rows` cells) as the cells of a dataset without rows or
+    // columns: the dataset gets as many columns as given.
+    void setCompactColumns(CompactColumns columns, int rows);
+    // The compact columns while the dataset holds its cells that way (empty otherwise): for
+    // writers that read the arenas. The copies keep the columns alive while they are read.
+    CompactColumns compactColumns() const;
     // Replaces an existing column's cells whole: cells must hold rowCount() texts. The texts
     // are stored as given, not pooled: pass texts that share their characters with pooled
     // ones (another dataset's cells, internedText()) or that need no sharing.
@@ -414,10 +427,38 @@ private:
     // Keeps only the rows listed, in list order (each an existing row).
     void selectRows(const std::vector<int> &rows);
 
+    // The cells: one vector of rowCount() texts per column, or compact columns until cells
+    // are asked for. Copying a store whose compact columns another thread may be turning into
+    // vectors right then waits for it.
+    struct CellStore {
+        QVector<QVector<QString>> columns;
+        CompactColumns compact;
+        std::atomic<bool> hasCompact{false};
+
+        CellStore() = default;
+        CellStore(const CellStore &other) { *this = other; }
+        CellStore(CellStore &&other) noexcept { *this = std::move(other); }
+        CellStore &operator=(const CellStore &other);
+        CellStore &operator=(CellStore &&other) noexcept;
+    };
+    // The cell vectors, made from the compact columns first when needed.
+    const QVector<QVector<QString>> &cellColumns() const
+    {
+        if (Q_UNLIKELY(m_cells.hasCompact.load(std::memory_order_acquire)))
+            makeCellColumns();
+        return m_cells.columns;
+    }
+    // cellColumns() for editing.
+    QVector<QVector<QString>> &editColumns()
+    {
+        cellColumns();
+        return m_cells.columns;
+    }
+    void makeCellColumns() const;
+
     int m_columnCount = 0;
     int m_rowCount = 0;
-    // One vector of rowCount() cells per column.
-    QVector<QVector<QString>> m_columns;
+    mutable CellStore m_cells;
     bool m_hasHeader = false;
     QStringList m_headerNames;
     QList<ColumnRef> m_columnRefs;

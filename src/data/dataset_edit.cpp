@@ -43,14 +43,14 @@ void Dataset::appendRowOf(const Dataset &source, RowIndex row)
     }
     const int r = row.value();
     for (int c = 0; c < m_columnCount; ++c)
-        m_columns[c].append(source.m_columns.at(c).at(r));
+        editColumns()[c].append(source.cellColumns().at(c).at(r));
     ++m_rowCount;
 }
 
 void Dataset::pushRow(QStringList &&cells)
 {
     for (int c = 0; c < m_columnCount; ++c)
-        m_columns[c].append(std::move(cells[c]));
+        editColumns()[c].append(std::move(cells[c]));
     ++m_rowCount;
 }
 
@@ -75,14 +75,14 @@ void Dataset::appendInternedRows(QList<QStringList> &&rows, int width)
     if (width > m_columnCount)
         setColumnCount(width);
     for (int c = 0; c < m_columnCount; ++c)
-        m_columns[c].reserve(m_rowCount + rows.size());
+        editColumns()[c].reserve(m_rowCount + rows.size());
     // A row narrower than the columns is padded with empty cells (wider ones are cut).
     for (QStringList &row : rows) {
         const int n = std::min(m_columnCount, int(row.size()));
         for (int c = 0; c < n; ++c)
-            m_columns[c].append(std::move(row[c]));
+            editColumns()[c].append(std::move(row[c]));
         for (int c = n; c < m_columnCount; ++c)
-            m_columns[c].append(QString());
+            editColumns()[c].append(QString());
     }
     m_rowCount += rows.size();
     rows.clear();
@@ -93,7 +93,7 @@ void Dataset::appendInternedColumns(QVector<QVector<QString>> &&columns, int row
     if (columns.size() > m_columnCount)
         setColumnCount(columns.size());
     for (int c = 0; c < m_columnCount; ++c) {
-        QVector<QString> &column = m_columns[c];
+        QVector<QString> &column = editColumns()[c];
         if (c >= columns.size()) {
             column.resize(m_rowCount + rows);
         } else if (m_rowCount == 0) {
@@ -116,7 +116,7 @@ void Dataset::prependRow(QStringList row, bool fit)
         fitRow(row, m_columnCount);
     internRow(row);
     for (int c = 0; c < m_columnCount; ++c)
-        m_columns[c].prepend(std::move(row[c]));
+        editColumns()[c].prepend(std::move(row[c]));
     ++m_rowCount;
 }
 
@@ -126,7 +126,7 @@ void Dataset::setRow(RowIndex row, QStringList cells)
     const int r = row.value();
     const int n = std::min(m_columnCount, int(cells.size()));
     for (int c = 0; c < n; ++c)
-        m_columns[c][r] = std::move(cells[c]);
+        editColumns()[c][r] = std::move(cells[c]);
 }
 
 void Dataset::removeRow(RowIndex row)
@@ -134,14 +134,14 @@ void Dataset::removeRow(RowIndex row)
     const int r = row.value();
     if (r < 0 || r >= m_rowCount)
         return;
-    for (QVector<QString> &column : m_columns)
+    for (QVector<QString> &column : editColumns())
         column.removeAt(r);
     --m_rowCount;
 }
 
 void Dataset::selectRows(const std::vector<int> &rows)
 {
-    for (QVector<QString> &column : m_columns) {
+    for (QVector<QString> &column : editColumns()) {
         QVector<QString> selected;
         selected.reserve(int(rows.size()));
         const QVector<QString> &source = column;
@@ -173,7 +173,7 @@ void Dataset::setRowCount(int n)
     n = std::max(n, 0);
     if (n == m_rowCount)
         return;
-    for (QVector<QString> &column : m_columns)
+    for (QVector<QString> &column : editColumns())
         column.resize(n);
     m_rowCount = n;
 }
@@ -189,7 +189,7 @@ void Dataset::insertColumn(ColumnIndex at, const QString &name)
     ++m_columnCount;
     m_columnRefs.insert(std::clamp(c, 0, int(m_columnRefs.size())), ColumnRef());
     m_refIndexStale = true;
-    m_columns.insert(std::clamp(c, 0, int(m_columns.size())), QVector<QString>(m_rowCount));
+    editColumns().insert(std::clamp(c, 0, int(editColumns().size())), QVector<QString>(m_rowCount));
     if (m_hasHeader)
         m_headerNames.insert(std::clamp(c, 0, int(m_headerNames.size())), name);
 }
@@ -205,7 +205,7 @@ void Dataset::moveColumn(ColumnIndex from, ColumnIndex to)
     const int t = to.value();
     if (f == t || f < 0 || f >= m_columnCount || t < 0 || t >= m_columnCount)
         return;
-    m_columns.move(f, t);
+    editColumns().move(f, t);
     if (m_hasHeader && f < m_headerNames.size() && t < m_headerNames.size())
         m_headerNames.move(f, t);
 }
@@ -222,7 +222,7 @@ void Dataset::removeColumn(ColumnIndex column)
     if (c < m_columnRefs.size())
         m_columnRefs.removeAt(c);
     m_refIndexStale = true;
-    m_columns.removeAt(c);
+    editColumns().removeAt(c);
     if (c < m_stringPools.size())
         m_stringPools.remove(c);
     if (m_hasHeader && c < m_headerNames.size())
@@ -255,10 +255,10 @@ void Dataset::setColumnCount(int n)
         if (m_headerNames.size() > n)
             m_headerNames.erase(m_headerNames.begin() + n, m_headerNames.end());
     }
-    if (m_columns.size() > n)
-        m_columns.resize(n);
-    while (m_columns.size() < n)
-        m_columns.append(QVector<QString>(m_rowCount));
+    if (editColumns().size() > n)
+        editColumns().resize(n);
+    while (editColumns().size() < n)
+        editColumns().append(QVector<QString>(m_rowCount));
     m_columnCount = n;
 }
 
@@ -270,7 +270,7 @@ void Dataset::resize(int rows, int columns)
     }
     rows = std::max(rows, 0);
     if (rows != m_rowCount) {
-        for (QVector<QString> &column : m_columns)
+        for (QVector<QString> &column : editColumns())
             column.resize(rows);
         m_rowCount = rows;
     }
@@ -281,7 +281,7 @@ void Dataset::setColumn(ColumnIndex column, const QStringList &values)
 {
     const int c = column.value();
     const int n = std::min(m_rowCount, int(values.size()));
-    QVector<QString> &cells = m_columns[c];
+    QVector<QString> &cells = editColumns()[c];
     for (int r = 0; r < n; ++r) {
         QString value = values.at(r);
         internCell(column, value);
@@ -308,18 +308,28 @@ void Dataset::setHasHeader(bool on)
             QStringList first = m_headerNames;
             fitRow(first, m_columnCount);
             for (int c = 0; c < m_columnCount; ++c)
-                m_columns[c].prepend(first.at(c));
+                editColumns()[c].prepend(first.at(c));
             ++m_rowCount;
         }
         m_headerNames.clear();
         m_hasHeader = false;
         return;
     }
-    if (m_rowCount > 0) {
+    if (m_rowCount > 0 && m_cells.hasCompact.load(std::memory_order_acquire)) {
+        // Compact columns start one row further down, sharing their arenas.
+        QStringList names;
+        names.reserve(m_columnCount);
+        for (std::shared_ptr<CompactColumn> &column : m_cells.compact) {
+            names.append(column->text(0));
+            column = column->withoutFirstRows(1);
+        }
+        m_headerNames = names;
+        --m_rowCount;
+    } else if (m_rowCount > 0) {
         m_headerNames = row(RowIndex(0));
         // Each column moves its cells up by one: side by side on idle cores for large data.
-        QVector<QString> *columns = m_columns.data();
-        runInParallel(m_columns.size(), idleHelperThreads(m_columns.size(), m_rowCount),
+        QVector<QString> *columns = editColumns().data();
+        runInParallel(editColumns().size(), idleHelperThreads(editColumns().size(), m_rowCount),
                       [columns](int c) { columns[c].removeFirst(); });
         --m_rowCount;
     }

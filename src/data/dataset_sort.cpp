@@ -540,7 +540,7 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
     try {
         const double share = 0.5 / double(sortKeys.size());
         for (size_t k = 0; k < sortKeys.size(); ++k)
-            prepareKey(sortKeys[k], m_columns.at(sortKeys[k].column), mode, collator, steps,
+            prepareKey(sortKeys[k], cellColumns().at(sortKeys[k].column), mode, collator, steps,
                        k * share, (k + 1) * share);
         order.reserve(n);
         for (int r = 0; r < n; ++r) {
@@ -567,7 +567,7 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
         if (rank) {
             const int rankByColumn = (rankBy >= 1 && rankBy <= m_columnCount) ? rankBy - 1 : -1;
             ranks = computeRanks(sortKeys, order,
-                                 rankByColumn < 0 ? nullptr : &m_columns.at(rankByColumn),
+                                 rankByColumn < 0 ? nullptr : &cellColumns().at(rankByColumn),
                                  toRankType(rankType), steps);
         }
         // Columns are gathered side by side on idle cores; progress and a stop come from
@@ -576,7 +576,7 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
         QVector<QString> *out = sorted.data();
         const std::thread::id sorting = std::this_thread::get_id();
         runInParallel(m_columnCount, idleHelperThreads(m_columnCount, n), [&](int c) {
-            out[c] = gatherInOrder(m_columns.at(c), order,
+            out[c] = gatherInOrder(cellColumns().at(c), order,
                                    std::this_thread::get_id() == sorting ? &steps : nullptr);
         });
         if (rank) {
@@ -600,7 +600,7 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
     }
     // The keys point into the unsorted rows: drop them before the rows are replaced.
     sortKeys.clear();
-    m_columns = std::move(sorted);
+    editColumns() = std::move(sorted);
     clearValueCaches();
     return true;
 }

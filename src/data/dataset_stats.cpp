@@ -46,7 +46,7 @@ bool Dataset::isBooleanColumn(ColumnIndex column) const
     const int rows = qMin(m_rowCount, TypeTestSample);
     bool passed = false;
     for (int r = 0; r < rows; ++r) {
-        const QString &text = cellText(m_columns, r, column.value());
+        const QString &text = cellText(cellColumns(), r, column.value());
         if (text.isEmpty())
             continue;
         bool ok = false;
@@ -63,7 +63,7 @@ bool Dataset::isJsonNumberColumn(ColumnIndex column) const
     const int rows = qMin(m_rowCount, TypeTestSample);
     bool passed = false;
     for (int r = 0; r < rows; ++r) {
-        const QString text = cellText(m_columns, r, column.value()).trimmed();
+        const QString text = cellText(cellColumns(), r, column.value()).trimmed();
         if (text.isEmpty())
             continue;
         if (!isPlainNumber(text))
@@ -78,7 +78,7 @@ bool Dataset::isNumericColumn(ColumnIndex column, bool removeCurrency, int sampl
     const int rows = qMin(m_rowCount, qMax(0, sampleSize));
     bool passed = false;
     for (int r = 0; r < rows; ++r) {
-        const QString text = cellText(m_columns, r, column.value()).trimmed();
+        const QString text = cellText(cellColumns(), r, column.value()).trimmed();
         if (text.isEmpty())
             continue;
         bool ok = false;
@@ -96,7 +96,7 @@ bool Dataset::isTimeColumn(ColumnIndex column) const
     const int rows = qMin(m_rowCount, TypeTestSample);
     bool passed = false;
     for (int r = 0; r < rows; ++r) {
-        const QString &text = cellText(m_columns, r, column.value());
+        const QString &text = cellText(cellColumns(), r, column.value());
         if (text.isEmpty())
             continue;
         if (!textToTime(text).isValid())
@@ -110,7 +110,7 @@ bool Dataset::isKeyCandidateColumn(ColumnIndex column, const QStringList &dateFo
 {
     const int rows = qMin(m_rowCount, DateSample);
     for (int r = 0; r < rows; ++r) {
-        const QString &text = cellText(m_columns, r, column.value());
+        const QString &text = cellText(cellColumns(), r, column.value());
         if (text.contains(QLatin1Char(' ')) || text.contains(QLatin1Char('.')) ||
             text.contains(QLatin1Char(',')))
             return false;
@@ -123,7 +123,7 @@ bool Dataset::guessDateFormat(ColumnIndex column, const QStringList &dateFormats
 {
     QStringList sample;
     for (int r = 0; r < m_rowCount && sample.size() < sampleSize; ++r) {
-        const QString &text = cellText(m_columns, r, column.value());
+        const QString &text = cellText(cellColumns(), r, column.value());
         if (!text.isEmpty())
             sample.append(text);
     }
@@ -208,7 +208,7 @@ ColumnStatistics Dataset::columnStatistics(ColumnIndex column, const QList<RowIn
         if (row.value() < 0 || row.value() >= m_rowCount)
             continue;
         ++rowsGiven;
-        const QString &v = cellText(m_columns, row.value(), column.value());
+        const QString &v = cellText(cellColumns(), row.value(), column.value());
         const int length = v.size();
 
         auto found = valueIndex.constFind(v);

@@ -48,6 +48,25 @@ char *putNonAscii(char *p, const char16_t *text, int size, int &i)
     return p;
 }
 
+// The UTF-8 bytes of the Latin-1 character text[i] (0x80 and above).
+char *putNonAscii(char *p, const uchar *text, int, int &i)
+{
+    const uchar c = text[i];
+    *p++ = char(0xC0 | (c >> 6));
+    *p++ = char(0x80 | (c & 0x3F));
+    return p;
+}
+
+int cellSize(const QString &cell)
+{
+    return cell.size();
+}
+
+int cellSize(const CompactText &cell)
+{
+    return cell.size;
+}
+
 } // namespace
 
 DelimitedLineBuilder::DelimitedLineBuilder(QChar delimiter, int quoting, bool recordSeparatorBreaks,
@@ -68,16 +87,16 @@ DelimitedLineBuilder::DelimitedLineBuilder(QChar delimiter, int quoting, bool re
         m_ascii[m_delimiter] = true;
 }
 
-bool DelimitedLineBuilder::isLoneEmptyCell(int count, const QString &first) const
+bool DelimitedLineBuilder::isLoneEmptyCell(int count, bool firstIsEmpty) const
 {
-    return m_quoteLoneEmptyCell && count == 1 && first.isEmpty();
+    return m_quoteLoneEmptyCell && count == 1 && firstIsEmpty;
 }
 
 template <typename CellAt>
 void DelimitedLineBuilder::appendLine(QString &out, int count, const CellAt &cellAt,
                                       int *changed) const
 {
-    if (count > 0 && isLoneEmptyCell(count, cellAt(0))) {
+    if (count > 0 && isLoneEmptyCell(count, cellAt(0).isEmpty())) {
         out.append(QLatin1String("\"\""));
         return;
     }
@@ -153,11 +172,11 @@ void DelimitedLineBuilder::appendLineUtf8(QByteArray &out, int count, const Cell
     // Room for the worst case, so that the cells are written through a plain pointer.
     int bound = lineEnd.size() + 2;
     for (int i = 0; i < count; ++i)
-        bound += MaxBytesPerUnit * cellAt(i).size() + 2 + m_delimiterUtf8.size();
+        bound += MaxBytesPerUnit * cellSize(cellAt(i)) + 2 + m_delimiterUtf8.size();
     const int start = out.size();
     out.resize(start + bound);
     char *p = out.data() + start;
-    if (count > 0 && isLoneEmptyCell(count, cellAt(0))) {
+    if (count > 0 && isLoneEmptyCell(count, cellAt(0).isEmpty())) {
         *p++ = '"';
         *p++ = '"';
     } else {
@@ -190,10 +209,29 @@ void DelimitedLineBuilder::appendUtf8(QByteArray &out, const QString *const *col
         changed);
 }
 
+void DelimitedLineBuilder::appendUtf8(QByteArray &out, const CompactText *cells, int count,
+                                      const QByteArray &lineEnd, int *changed) const
+{
+    appendLineUtf8(
+        out, count, [cells](int i) -> const CompactText & { return cells[i]; }, lineEnd, changed);
+}
+
 char *DelimitedLineBuilder::putCellUtf8(char *p, const QString &cell, int *changed) const
 {
-    const char16_t *text = reinterpret_cast<const char16_t *>(cell.constData());
-    const int size = cell.size();
+    return putCharsUtf8(p, reinterpret_cast<const char16_t *>(cell.constData()), cell.size(),
+                        changed);
+}
+
+char *DelimitedLineBuilder::putCellUtf8(char *p, const CompactText &cell, int *changed) const
+{
+    if (cell.wide)
+        return putCharsUtf8(p, cell.utf16(), cell.size, changed);
+    return putCharsUtf8(p, cell.latin1(), cell.size, changed);
+}
+
+template <typename Char>
+char *DelimitedLineBuilder::putCharsUtf8(char *p, const Char *text, int size, int *changed) const
+{
 
     // The usual cell: plain ASCII, copied byte by byte (after room for an opening quote).
     char *q = m_always ? p + 1 : p;
@@ -221,7 +259,7 @@ char *DelimitedLineBuilder::putCellUtf8(char *p, const QString &cell, int *chang
     if (m_never) {
         // Every special character becomes the replacement; the cell counts once.
         for (; i < size; ++i) {
-            const char16_t c = text[i];
+            const Char c = text[i];
             if (isSpecial(c))
                 *q++ = char(m_replacement);
             else if (c < 128)

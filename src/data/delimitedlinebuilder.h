@@ -2,6 +2,8 @@
 
 // Appending lines of delimited text to a buffer, for writers of many rows.
 
+#include "data/compactcolumn.h"
+
 #include <QByteArray>
 #include <QChar>
 #include <QString>
@@ -37,11 +39,14 @@ public:
                 int *changed = nullptr) const;
     void appendUtf8(QByteArray &out, const QString *const *columns, int count, int row,
                     const QByteArray &lineEnd, int *changed = nullptr) const;
+    // appendUtf8() for a line whose count cells are read from compact columns.
+    void appendUtf8(QByteArray &out, const CompactText *cells, int count, const QByteArray &lineEnd,
+                    int *changed = nullptr) const;
 
 private:
     // Whether c makes a cell quoted (or, with Never, is replaced).
     bool isSpecial(char16_t c) const { return c < 128 ? m_ascii[c] : c == m_delimiter; }
-    bool isLoneEmptyCell(int count, const QString &first) const;
+    bool isLoneEmptyCell(int count, bool firstIsEmpty) const;
     // The lines of both kinds of row: cellAt(i) gives cell i of count.
     template <typename CellAt>
     void appendLine(QString &out, int count, const CellAt &cellAt, int *changed) const;
@@ -52,6 +57,10 @@ private:
     // Writes the cell's bytes from p on (room for 3 bytes per character and 2 quotes) and
     // returns the end.
     char *putCellUtf8(char *p, const QString &cell, int *changed) const;
+    char *putCellUtf8(char *p, const CompactText &cell, int *changed) const;
+    // The cell's characters: UTF-16 units or Latin-1 bytes.
+    template <typename Char>
+    char *putCharsUtf8(char *p, const Char *text, int size, int *changed) const;
 
     char16_t m_delimiter;
     char16_t m_replacement;

@@ -9,6 +9,10 @@
 #include <QTextCodec>
 #include <QThread>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -33,9 +37,6 @@ constexpr qint64 defaultMinFileBytes = qint64(8) << 20;
 // columns in full, each part again).
 constexpr qint64 defaultPartBytes = qint64(1) << 20;
 constexpr int partsPerThread = 1;
-// A part's column that is all but distinct over this many texts (ids, free text) is not
-// pooled further: each part would otherwise fill a pool with it before giving up.
-constexpr int partPoolProbe = 4096;
 constexpr qint64 scanBlock = 64 * 1024;
 constexpr auto progressInterval = std::chrono::milliseconds(40);
 
@@ -334,9 +335,9 @@ struct Part {
     Fault fault = None;
     qint64 faultRow = 0;
     std::unique_ptr<TextBlocks> text;
-    // Its own pools: equal texts within the part share one buffer until the parts are joined.
+    // The collector's dataset, unused: the part's columns are taken from the collector.
     Dataset pools;
-    std::vector<QVector<QString>> columns;
+    std::vector<std::vector<CompactColumn::Piece>> columns;
     int rows = 0;
     DelimitedText::ParseCounts counts;
     DelimitedText::UnclosedQuote unclosed;
@@ -467,10 +468,8 @@ ChunkedDelimitedReader::read(TextBlocks &text, const Parse &parse, Dataset &data
             }
             const bool last = i + 1 == count;
             ReadRowCollector rows(part.pools, parse.trim, parse.simplify, parse.ignoreEmptyRows);
-            // The first part's columns become the dataset's: they reserve room for the rows of
-            // the whole file (only reserved: no memory pages are touched for it yet).
-            rows.setExpectedChars(i == 0 ? size : part.to - part.from);
-            rows.setPoolProbe(partPoolProbe);
+            // The part's columns reserve room for the rows its bytes promise.
+            rows.setExpectedChars(part.to - part.from);
             qint64 reported = 0;
             const DelimitedText::Progress partProgress = [&](qint64 chars) {
                 parsed += chars - reported;
@@ -494,10 +493,7 @@ ChunkedDelimitedReader::read(TextBlocks &text, const Parse &parse, Dataset &data
                 } else if (cancel || i > firstFault) {
                     part.fault = Part::Stopped;
                 } else {
-                    QVector<QVector<QString>> columns = rows.takeColumns(&part.rows);
-                    part.columns.reserve(size_t(columns.size()));
-                    for (QVector<QString> &column : columns)
-                        part.columns.push_back(std::move(column));
+                    part.columns = rows.takeColumns(&part.rows);
                     part.emptyRows = rows.emptyRowCount();
                     part.widths = rows.widths();
                 }
@@ -511,6 +507,11 @@ ChunkedDelimitedReader::read(TextBlocks &text, const Parse &parse, Dataset &data
                 fail(i);
             if (part.fault != Part::None)
                 rows.discard();
+#if defined(__GLIBC__)
+            // The part's building arrays and tables were freed into this thread's heap, where
+            // no other part can use them: the pages go back now, while other parts still grow.
+            malloc_trim(0);
+#endif
         },
         [&]() { poll(parsed.load()); });
     if (stopped) {
@@ -572,51 +573,27 @@ ChunkedDelimitedReader::read(TextBlocks &text, const Parse &parse, Dataset &data
         return result;
     }
 
-    // The columns joined, each on its own thread: the first part's column grows by the
-    // other parts' cells, whose columns go as soon as they are taken. Texts are not pooled
-    // again across parts: equal texts of different parts keep their own buffers (at most one
-    // per part and distinct text), which costs little memory, whereas looking every cell up
-    // once more took longer than the parse.
-    std::vector<QVector<QString>> columns(static_cast<size_t>(widest));
-    std::atomic<bool> outOfMemory{false};
-    runTasks(
-        widest, threads,
-        [&](int c) {
-            QVector<QString> &column = columns[size_t(c)];
-            try {
-                for (Part &part : parts) {
-                    if (c >= int(part.columns.size())) {
-                        column.resize(column.size() + part.rows);
-                        continue;
-                    }
-                    QVector<QString> &cells = part.columns[size_t(c)];
-                    if (column.isEmpty() && cells.capacity() >= totalRows) {
-                        column.swap(cells);
-                        continue;
-                    }
-                    column.reserve(int(totalRows));
-                    for (QString &cell : cells)
-                        column.append(std::move(cell));
-                    cells = QVector<QString>();
-                }
-            } catch (const std::bad_alloc &) {
-                outOfMemory = true;
-            }
-        },
-        [&]() { poll(parsed.load()); });
-    if (outOfMemory) {
-        result.outcome = Result::TooBig;
-        return result;
-    }
-    if (stopped) {
-        result.outcome = Result::Stopped;
-        return result;
-    }
-    QVector<QVector<QString>> joined;
+    // The columns joined: each is the parts' segments one after another (a part narrower
+    // than the widest gives empty cells), nothing copied. Texts are not pooled across parts:
+    // equal texts of different parts are stored once per part.
+    CompactColumns joined;
     joined.reserve(widest);
-    for (QVector<QString> &column : columns)
-        joined.append(std::move(column));
-    dataset.appendInternedColumns(std::move(joined), int(totalRows));
+    for (int c = 0; c < widest; ++c) {
+        std::vector<CompactColumn::Piece> pieces;
+        pieces.reserve(parts.size());
+        for (Part &part : parts) {
+            if (part.rows == 0)
+                continue;
+            if (c < int(part.columns.size())) {
+                for (CompactColumn::Piece &piece : part.columns[size_t(c)])
+                    pieces.push_back(std::move(piece));
+            } else {
+                pieces.push_back(CompactColumn::Piece{nullptr, 0, part.rows});
+            }
+        }
+        joined.append(std::make_shared<CompactColumn>(std::move(pieces)));
+    }
+    ReadRowCollector::storeColumns(dataset, std::move(joined), int(totalRows));
     result.outcome = Result::Read;
     return result;
 }

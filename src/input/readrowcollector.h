@@ -10,13 +10,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 // Collects the rows a reader produces for one dataset. Each cell is trimmed and simplified
-// as asked and pooled per column (equal texts share one buffer), creating a text only for one
-// the pool has not seen; rows whose cells are all empty are dropped and counted when asked.
-// Rows of different widths are kept as they come and padded once, to the widest, by finish().
-// The pools are the collector's own and live only while it collects.
+// as asked and stored in its column's compact segment (equal texts stored once, no object
+// per cell); rows whose cells are all empty are dropped and counted when asked. A row
+// narrower than others gets empty cells in the columns it lacks.
 class ReadRowCollector
 {
 public:
@@ -29,13 +29,7 @@ public:
     // let the columns reserve room for the rows to come once rather than grow again and
     // again (0: unknown).
     void setExpectedChars(qint64 chars) { m_expectedChars = chars; }
-    void setCharsRead(qint64 chars) { m_charsRead = chars; }
-
-    // With texts > 0, a column whose first `texts` non-empty cells were 99% distinct or more
-    // (ids, free text) stores its further cells without pooling them, long before the pool's
-    // own probe gives up: for the collector of one of many parts of a text, whose pools
-    // would each fill with such a column.
-    void setPoolProbe(int texts);
+    void setCharsRead(qint64 chars);
 
     // While skipping (ignored leading rows), cells and rows are thrown away unprocessed.
     void setSkipping(bool on) { m_skipping = on; }
@@ -59,9 +53,13 @@ public:
     // Moves the rows into the dataset, padded to the widest. Call once, at the end.
     void finish();
     // finish() for a reader that joins the rows of several collectors itself: the rows by
-    // column (*rowCount cells each, null where a row is narrower) instead of into the
+    // column (*rowCount cells each, empty where a row is narrower) instead of into the
     // dataset. Call once, at the end.
-    QVector<QVector<QString>> takeColumns(int *rowCount);
+    std::vector<std::vector<CompactColumn::Piece>> takeColumns(int *rowCount);
+    // Stores compact columns of `rows` cells each into dataset: taken as they are by a
+    // dataset without rows or columns, appended as cells (as appendInternedColumns) to any
+    // other.
+    static void storeColumns(Dataset &dataset, CompactColumns columns, int rows);
     // Forgets every row (after a failure).
     void discard();
 
@@ -78,13 +76,6 @@ public:
     };
 
 private:
-    // The distinct texts of one column while rows are collected. A repeated short text is
-    // found in the table alone: a text of up to inlineChars Latin-1 characters is kept in its
-    // slot as well, and the references handed out for it are counted in the slot and added
-    // to the text at once by settle(), so that looking it up touches none of the scattered
-    // texts' memory. Cells stored with counted references must not be copied or destroyed
-    // before settle(). Gives up pooling, as StringPool::internAdaptive does, on a column
-    // whose texts are nearly all distinct.
     // Starts loading the cache line of p. (The compiler's prefetch built-in can vanish from
     // loops whose other work it inlines; this one stays.)
     static void prefetchLine(const void *p)
@@ -96,78 +87,11 @@ private:
 #endif
     }
 
-    class CellPool
-    {
-    public:
-        CellPool() = default;
-        CellPool(CellPool &&other) noexcept { swap(other); }
-        CellPool &operator=(CellPool &&other) noexcept
-        {
-            swap(other);
-            return *this;
-        }
-        CellPool(const CellPool &) = delete;
-        CellPool &operator=(const CellPool &) = delete;
-        ~CellPool() { settle(); }
-
-        // Stores the pooled text equal to the characters (not empty) into cell, a null text.
-        // hash is StringPool::hashOf(text).
-        void store(QStringView text, uint hash, QString &cell);
-        // Starts loading the slot of a text of this hash.
-        void prefetch(uint hash) const
-        {
-            if (!m_slots.empty())
-                prefetchLine(&m_slots[size_t(hash & m_mask)]);
-        }
-        // Adds the counted references to their texts.
-        void settle();
-        bool isBypassed() const { return m_bypassed; }
-        int size() const { return m_count; }
-
-    private:
-        static constexpr int inlineChars = 11;
-        struct Slot {
-            uint hash = 0;
-            int length = 0; // 0: free
-            QString text;
-            int counted = 0;
-            bool inlined = false;
-            char chars[inlineChars] = {};
-        };
-        void swap(CellPool &other) noexcept;
-        void rehash(size_t slotCount);
-        void insert(size_t at, QStringView text, uint hash, QString &cell);
-
-        // At a check: gives up pooling when too many of the texts were new.
-        void checkPooling();
-
-        std::vector<Slot> m_slots;
-        uint m_mask = 0;
-        int m_count = 0;
-        // Non-empty texts stored; the next check; texts and entries at the last check.
-        qint64 m_probed = 0;
-        static constexpr qint64 earlyCheck = 4096;
-        qint64 m_nextCheck = earlyCheck;
-        qint64 m_checkedTexts = 0;
-        qint64 m_checkedCount = 0;
-        bool m_bypassed = false;
-        bool m_hasCounted = false;
-    };
-
     void recordWidth(int width, qint64 inputRow);
     // Forgets the current row's cells.
     void clearRow();
-    // Interns the cells of the rows ended and stores them in m_columns.
+    // Stores the cells of the rows ended in their segments.
     void flushRows();
-    bool isUnpooled(int column) const
-    {
-        return size_t(column) < m_unpooled.size() && m_unpooled[size_t(column)] != 0;
-    }
-    // Counts a pooled non-empty cell of the column against the pool probe; true when the
-    // column is no longer pooled from now on.
-    bool countProbe(int column);
-    // The room to reserve in each column once it must hold rows.
-    int capacityFor(int rows) const;
     // Copies characters into m_rowChars; returns where they start.
     qsizetype keep(const QChar *begin, const QChar *end);
 
@@ -205,26 +129,17 @@ private:
     // Where the current row's cells and characters begin.
     size_t m_rowStartCell = 0;
     size_t m_rowStartChar = 0;
-    // The rows stored so far, by column: m_widest columns of m_rowCount cells, with room
-    // reserved for m_capacity.
-    QVector<QVector<QString>> m_columns;
+    // The rows stored so far, by column: the segment being filled (equal texts stored once)
+    // after the column's finished ones, together m_rowCount cells. A segment that gives up
+    // pooling is finished at the next flush, so that the rows after it need no reference
+    // each, while those before keep sharing their entries.
+    std::vector<std::shared_ptr<CompactSegment>> m_segments;
+    std::vector<std::vector<CompactColumn::Piece>> m_finished;
     int m_rowCount = 0;
-    int m_capacity = 0;
+    // Whether the segments reserved room for the rows the text promises.
+    bool m_reserved = false;
     qint64 m_expectedChars = 0;
     qint64 m_charsRead = 0;
-    int m_poolProbe = 0;
-    // Per column: pooled non-empty cells counted, and whether pooling was given up.
-    std::vector<int> m_probes;
-    std::vector<char> m_unpooled;
-    // Columns below this capacity give back unused room at the end.
-    static constexpr int smallColumn = 1 << 16;
-    // Where each column's cells begin, for one flush.
-    std::vector<QString *> m_columnData;
-    // Each column's pool; and for one flush, null where cells are not pooled.
-    std::vector<CellPool> m_pools;
-    std::vector<CellPool *> m_flushPools;
-    // Adds the counted references of every pool to their texts.
-    void settlePools();
     std::vector<QChar> m_clean;
     QMap<int, QPair<qint64, qint64>> m_widths;
 };

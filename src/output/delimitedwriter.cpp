@@ -40,6 +40,63 @@ int batchRowsSetting = 0;
 constexpr int Utf8Mib = 106;
 const char Utf8ByteOrderMark[] = "\xEF\xBB\xBF";
 
+// The rows of a dataset's compact columns, read piece by piece. Used only when every column
+// still has its pieces (a column whose cells were made meanwhile sends the writer back to
+// the cells).
+class CompactRows
+{
+public:
+    CompactRows(const CompactColumns &columns, int count)
+    {
+        if (columns.size() != count || count == 0)
+            return;
+        m_pieces.resize(size_t(count));
+        m_starts.resize(size_t(count));
+        for (int c = 0; c < count; ++c) {
+            if (!columns.at(c)->pieces(&m_pieces[size_t(c)])) {
+                m_pieces.clear();
+                return;
+            }
+            m_starts[size_t(c)] = CompactColumn::pieceStarts(m_pieces[size_t(c)]);
+        }
+        m_used = true;
+    }
+
+    bool isUsed() const { return m_used; }
+
+    // Encodes rows [from, to) into out.
+    void appendUtf8(const DelimitedLineBuilder &builder, QByteArray &out, int from, int to,
+                    const QByteArray &lineEnd, int *changed) const
+    {
+        const size_t count = m_pieces.size();
+        std::vector<CompactText> cells(count);
+        // Per column: the piece holding the current row, and where it ends.
+        std::vector<size_t> piece(count, 0);
+        std::vector<int> pieceEnd(count, -1);
+        for (int r = from; r < to; ++r) {
+            for (size_t c = 0; c < count; ++c) {
+                const std::vector<CompactColumn::Piece> &pieces = m_pieces[c];
+                const std::vector<int> &starts = m_starts[c];
+                if (r >= pieceEnd[c] || r < starts[piece[c]]) {
+                    piece[c] =
+                        size_t(std::upper_bound(starts.begin(), starts.end(), r) - starts.begin()) -
+                        1;
+                    pieceEnd[c] = starts[piece[c]] + pieces[piece[c]].count;
+                }
+                const CompactColumn::Piece &at = pieces[piece[c]];
+                cells[c] =
+                    at.segment ? at.segment->text(at.from + r - starts[piece[c]]) : CompactText();
+            }
+            builder.appendUtf8(out, cells.data(), int(count), lineEnd, changed);
+        }
+    }
+
+private:
+    bool m_used = false;
+    std::vector<std::vector<CompactColumn::Piece>> m_pieces;
+    std::vector<std::vector<int>> m_starts;
+};
+
 } // namespace
 
 void setDelimitedWriterBatches(int minRows, int batchRows)
@@ -119,10 +176,19 @@ bool writeDelimited(QTextStream &stream, const Dataset &dataset, const TextWrite
     // The rows are read straight from the columns: no list per row, and no reference taken
     // on each cell.
     const int columnCount = dataset.columnCount();
+    QIODevice *device = stream.device();
+    const bool utf8 = device && codec->mibEnum() == Utf8Mib;
+    // Compact columns (a dataset straight from a reader) are encoded from their arenas; the
+    // cells' objects are not made for it.
+    const CompactRows compact(utf8 ? dataset.compactColumns() : CompactColumns(), columnCount);
     std::vector<const QString *> columns(static_cast<size_t>(columnCount));
-    for (int c = 0; c < columnCount; ++c)
-        columns[size_t(c)] = dataset.columnCells(ColumnIndex(c)).constData();
-    const auto prefetchRow = [&columns](int r) {
+    if (!compact.isUsed()) {
+        for (int c = 0; c < columnCount; ++c)
+            columns[size_t(c)] = dataset.columnCells(ColumnIndex(c)).constData();
+    }
+    const auto prefetchRow = [&columns, &compact](int r) {
+        if (compact.isUsed())
+            return;
         for (const QString *column : columns)
             __builtin_prefetch(const_cast<QString &>(column[r]).data_ptr());
     };
@@ -140,9 +206,8 @@ bool writeDelimited(QTextStream &stream, const Dataset &dataset, const TextWrite
         }
     };
 
-    QIODevice *device = stream.device();
     bool written = true;
-    if (device && codec->mibEnum() == Utf8Mib) {
+    if (utf8) {
         // UTF-8 is encoded here, straight into one byte buffer per block, bypassing the
         // stream's buffer and codec.
         stream.flush();
@@ -169,7 +234,19 @@ bool writeDelimited(QTextStream &stream, const Dataset &dataset, const TextWrite
                                 ? 1
                                 : std::min({MaxThreads, forced ? cores : idleProcessorCores(),
                                             (rows + batchRows - 1) / batchRows});
-        if (threads <= 1) {
+        if (threads <= 1 && compact.isUsed()) {
+            if (writeHeader)
+                builder.appendUtf8(block, dataset.columnNames(), lineEnd, &changed);
+            constexpr int rowsAtOnce = 1000;
+            for (int from = 0; from < rows && written; from += rowsAtOnce) {
+                if (progress)
+                    progress(from, rows);
+                compact.appendUtf8(builder, block, from, std::min(rows, from + rowsAtOnce), lineEnd,
+                                   &changed);
+                blockDone();
+            }
+            flushBlock();
+        } else if (threads <= 1) {
             forEachLine(
                 [&](const QStringList &names) {
                     builder.appendUtf8(block, names, lineEnd, &changed);
@@ -197,6 +274,11 @@ bool writeDelimited(QTextStream &stream, const Dataset &dataset, const TextWrite
             const auto encode = [&](int thread, int from, int to) {
                 QByteArray &buffer = buffers[size_t(thread)];
                 buffer.resize(0);
+                if (compact.isUsed()) {
+                    compact.appendUtf8(builder, buffer, from, to, lineEnd,
+                                       &changedIn[size_t(thread)]);
+                    return;
+                }
                 for (int r = from; r < to; ++r) {
                     if (r + PrefetchRows < to)
                         prefetchRow(r + PrefetchRows);

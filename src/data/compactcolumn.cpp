@@ -1,0 +1,389 @@
+#include "data/compactcolumn.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace
+{
+
+constexpr size_t firstTableSlots = 64;
+// An arena addressed by 32-bit offsets; a column part this large is refused as too big.
+constexpr qint64 maxArenaChars = qint64(std::numeric_limits<quint32>::max()) - 1;
+
+template <typename T> void giveBackRoom(std::vector<T> &v)
+{
+    if (v.capacity() > v.size() + v.size() / 8 + 64)
+        v.shrink_to_fit();
+}
+
+} // namespace
+
+QString CompactText::toString() const
+{
+    if (size == 0)
+        return QString();
+    if (wide)
+        return QString(reinterpret_cast<const QChar *>(utf16()), size);
+    return QString::fromLatin1(reinterpret_cast<const char *>(latin1()), size);
+}
+
+// --- CompactSegment ---------------------------------------------------------------------
+
+CompactSegment::CompactSegment() = default;
+
+void CompactSegment::widen()
+{
+    m_wideChars.reserve(m_narrowChars.capacity());
+    m_wideChars.assign(m_narrowChars.begin(), m_narrowChars.end());
+    std::vector<uchar>().swap(m_narrowChars);
+    m_wide = true;
+}
+
+quint32 CompactSegment::addEntry(QStringView text)
+{
+    const size_t size = size_t(text.size());
+    const char16_t *chars = reinterpret_cast<const char16_t *>(text.data());
+    if (!m_wide) {
+        size_t i = 0;
+        while (i < size && chars[i] < 0x100)
+            ++i;
+        if (i < size)
+            widen();
+    }
+    const size_t held = m_wide ? m_wideChars.size() : m_narrowChars.size();
+    if (qint64(held + size) > maxArenaChars)
+        throw std::bad_alloc();
+    if (m_wide) {
+        m_wideChars.insert(m_wideChars.end(), chars, chars + size);
+    } else {
+        const size_t at = m_narrowChars.size();
+        m_narrowChars.resize(at + size);
+        uchar *out = m_narrowChars.data() + at;
+        for (size_t i = 0; i < size; ++i)
+            out[i] = uchar(chars[i]);
+    }
+    m_ends.push_back(quint32(held + size));
+    return quint32(m_ends.size() - 1);
+}
+
+void CompactSegment::widenIds(int width)
+{
+    std::vector<uchar> wider;
+    wider.reserve(std::max(m_ids.capacity() / size_t(std::max(1, m_idWidth)), size_t(m_rows)) *
+                  size_t(width));
+    wider.resize(size_t(m_rows) * size_t(width));
+    for (int r = 0; r < m_rows; ++r) {
+        const quint32 id = m_idWidth == 0 ? quint32(r) : idAt(r);
+        if (width == 1)
+            wider[size_t(r)] = uchar(id);
+        else if (width == 2)
+            reinterpret_cast<quint16 *>(wider.data())[r] = quint16(id);
+        else
+            reinterpret_cast<quint32 *>(wider.data())[r] = id;
+    }
+    m_ids.swap(wider);
+    m_idWidth = width;
+}
+
+void CompactSegment::pushId(quint32 id)
+{
+    if (m_idWidth == 0 && id == quint32(m_rows)) {
+        ++m_rows;
+        return;
+    }
+    // The first row whose entry is not its own, or an entry too large for the width.
+    const quint32 entries = quint32(m_ends.size());
+    const int width = entries <= 0x100 ? 1 : entries <= 0x10000 ? 2 : 4;
+    if (width > m_idWidth)
+        widenIds(width);
+    const size_t at = m_ids.size();
+    m_ids.resize(at + size_t(m_idWidth));
+    uchar *out = m_ids.data() + at;
+    if (m_idWidth == 1) {
+        *out = uchar(id);
+    } else if (m_idWidth == 2) {
+        const quint16 narrow = quint16(id);
+        memcpy(out, &narrow, 2);
+    } else {
+        memcpy(out, &id, 4);
+    }
+    ++m_rows;
+}
+
+bool CompactSegment::entryEquals(quint32 entry, QStringView text) const
+{
+    const quint32 begin = entry == 0 ? 0 : m_ends[entry - 1];
+    const qsizetype size = qsizetype(m_ends[entry] - begin);
+    if (size != text.size())
+        return false;
+    const char16_t *chars = reinterpret_cast<const char16_t *>(text.data());
+    if (m_wide)
+        return std::equal(chars, chars + size, m_wideChars.data() + begin);
+    const uchar *stored = m_narrowChars.data() + begin;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (chars[i] != stored[i])
+            return false;
+    }
+    return true;
+}
+
+void CompactSegment::growTable()
+{
+    const size_t slotCount = m_slots.empty() ? firstTableSlots : m_slots.size() * 2;
+    std::vector<Slot> fresh(slotCount, Slot{0, 0});
+    const uint mask = uint(slotCount - 1);
+    for (const Slot &slot : m_slots) {
+        if (slot.entryPlusOne == 0)
+            continue;
+        size_t i = slot.hash & mask;
+        while (fresh[i].entryPlusOne != 0)
+            i = (i + 1) & mask;
+        fresh[i] = slot;
+    }
+    m_slots.swap(fresh);
+    m_mask = mask;
+}
+
+void CompactSegment::append(QStringView text, uint hash)
+{
+    if (text.isEmpty()) {
+        appendEmpty();
+        return;
+    }
+    if (!m_pooling) {
+        pushId(addEntry(text));
+        return;
+    }
+    if (m_slots.empty())
+        growTable();
+    size_t i = hash & m_mask;
+    for (;; i = (i + 1) & m_mask) {
+        const Slot slot = m_slots[i];
+        if (slot.entryPlusOne == 0)
+            break;
+        if (slot.hash == hash && entryEquals(slot.entryPlusOne - 1, text)) {
+            pushId(slot.entryPlusOne - 1);
+            if (++m_probed == m_nextCheck)
+                checkPooling();
+            return;
+        }
+    }
+    const quint32 entry = addEntry(text);
+    m_slots[i] = Slot{hash, entry + 1};
+    pushId(entry);
+    ++m_added;
+    // At most three quarters full, so that probe sequences stay short.
+    if ((m_ends.size() + 1) * 4 > m_slots.size() * 3)
+        growTable();
+    if (++m_probed == m_nextCheck)
+        checkPooling();
+}
+
+void CompactSegment::checkPooling()
+{
+    constexpr qint64 earlyCheck = 4096;
+    constexpr qint64 firstFullCheck = 65536;
+    const qint64 texts = m_probed - m_checkedProbed;
+    const qint64 added = m_added - m_checkedAdded;
+    bool giveUp = false;
+    if (m_probed == earlyCheck)
+        giveUp = added * 100 >= texts * 99;
+    else if (m_checkedProbed == 0)
+        giveUp = added * 10 > texts * 9;
+    else
+        giveUp = added * 4 > texts * 3;
+    if (giveUp) {
+        stopPooling();
+        return;
+    }
+    if (m_probed == earlyCheck) {
+        m_nextCheck = firstFullCheck;
+    } else {
+        m_checkedProbed = m_probed;
+        m_checkedAdded = m_added;
+        m_nextCheck = m_probed * 2;
+    }
+}
+
+void CompactSegment::appendEmpty(int count)
+{
+    for (int k = 0; k < count; ++k) {
+        if (m_pooling && m_emptyEntryPlusOne != 0) {
+            pushId(m_emptyEntryPlusOne - 1);
+            continue;
+        }
+        const quint32 entry = addEntry(QStringView());
+        if (m_pooling)
+            m_emptyEntryPlusOne = entry + 1;
+        pushId(entry);
+    }
+}
+
+void CompactSegment::stopPooling()
+{
+    m_pooling = false;
+    std::vector<Slot>().swap(m_slots);
+    m_mask = 0;
+    m_emptyEntryPlusOne = 0;
+}
+
+void CompactSegment::reserveRows(qint64 rows)
+{
+    if (m_rows == 0 || rows <= m_rows)
+        return;
+    const double growth = double(rows) / double(m_rows);
+    if (m_pooling) {
+        if (m_idWidth > 0)
+            m_ids.reserve(size_t(rows) * size_t(m_idWidth));
+        return;
+    }
+    m_ends.reserve(size_t(double(m_ends.size()) * growth) + 64);
+    if (m_wide)
+        m_wideChars.reserve(size_t(double(m_wideChars.size()) * growth) + 1024);
+    else
+        m_narrowChars.reserve(size_t(double(m_narrowChars.size()) * growth) + 1024);
+}
+
+void CompactSegment::seal()
+{
+    std::vector<Slot>().swap(m_slots);
+    m_mask = 0;
+    giveBackRoom(m_narrowChars);
+    giveBackRoom(m_wideChars);
+    giveBackRoom(m_ends);
+    giveBackRoom(m_ids);
+}
+
+void CompactSegment::materialize(int from, int count, QString *out) const
+{
+    if (m_idWidth == 0) {
+        for (int i = 0; i < count; ++i)
+            out[i] = text(from + i).toString();
+        return;
+    }
+    // One object per entry, made when first met, copied for every further cell.
+    std::vector<QString> made(m_ends.size());
+    std::vector<bool> isMade(m_ends.size(), false);
+    for (int i = 0; i < count; ++i) {
+        const quint32 entry = idAt(from + i);
+        if (!isMade[entry]) {
+            made[entry] = text(from + i).toString();
+            isMade[entry] = true;
+        }
+        out[i] = made[entry];
+    }
+}
+
+qint64 CompactSegment::memoryBytes() const
+{
+    return qint64(m_narrowChars.capacity()) + qint64(m_wideChars.capacity()) * 2 +
+           qint64(m_ends.capacity()) * 4 + qint64(m_ids.capacity()) +
+           qint64(m_slots.capacity()) * qint64(sizeof(Slot));
+}
+
+// --- CompactColumn ----------------------------------------------------------------------
+
+CompactColumn::CompactColumn(std::vector<Piece> pieces) : m_pieces(std::move(pieces))
+{
+    for (const Piece &piece : m_pieces)
+        m_rowCount += piece.count;
+}
+
+std::vector<int> CompactColumn::pieceStarts(const std::vector<Piece> &pieces)
+{
+    std::vector<int> starts;
+    starts.reserve(pieces.size());
+    int at = 0;
+    for (const Piece &piece : pieces) {
+        starts.push_back(at);
+        at += piece.count;
+    }
+    return starts;
+}
+
+CompactText CompactColumn::textAt(const std::vector<Piece> &pieces, const std::vector<int> &starts,
+                                  int row)
+{
+    const size_t i =
+        size_t(std::upper_bound(starts.begin(), starts.end(), row) - starts.begin()) - 1;
+    const Piece &piece = pieces[i];
+    if (!piece.segment)
+        return CompactText();
+    return piece.segment->text(piece.from + row - starts[i]);
+}
+
+const QVector<QString> &CompactColumn::cells() const
+{
+    std::call_once(m_made, [this]() {
+        QVector<QString> cells(m_rowCount);
+        QString *out = cells.data();
+        for (const Piece &piece : m_pieces) {
+            if (piece.segment)
+                piece.segment->materialize(piece.from, piece.count, out);
+            out += piece.count;
+        }
+        std::vector<Piece> released;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_cells = std::move(cells);
+        released.swap(m_pieces);
+    });
+    return m_cells;
+}
+
+bool CompactColumn::pieces(std::vector<Piece> *pieces) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_pieces.empty() && m_rowCount > 0)
+        return false;
+    *pieces = m_pieces;
+    return true;
+}
+
+QString CompactColumn::text(int row) const
+{
+    std::vector<Piece> held;
+    if (!pieces(&held))
+        return m_cells.at(row);
+    return textAt(held, pieceStarts(held), row).toString();
+}
+
+std::shared_ptr<CompactColumn> CompactColumn::withoutFirstRows(int rows) const
+{
+    std::vector<Piece> held;
+    if (!pieces(&held)) {
+        // Already made: one segment-less piece cannot hold them, so the cells are taken over
+        // as a column of their own.
+        auto column = std::make_shared<CompactColumn>(std::vector<Piece>());
+        column->m_rowCount = std::max(0, m_rowCount - rows);
+        column->m_cells = m_cells.mid(rows);
+        std::call_once(column->m_made, []() {});
+        return column;
+    }
+    std::vector<Piece> rest;
+    for (Piece piece : held) {
+        const int dropped = std::min(rows, piece.count);
+        rows -= dropped;
+        piece.from += dropped;
+        piece.count -= dropped;
+        if (piece.count > 0)
+            rest.push_back(std::move(piece));
+    }
+    return std::make_shared<CompactColumn>(std::move(rest));
+}
+
+qint64 CompactColumn::memoryBytes() const
+{
+    std::vector<Piece> held;
+    if (!pieces(&held))
+        return qint64(m_cells.size()) * qint64(sizeof(QString));
+    qint64 bytes = 0;
+    const CompactSegment *last = nullptr;
+    for (const Piece &piece : held) {
+        if (piece.segment && piece.segment.get() != last)
+            bytes += piece.segment->memoryBytes();
+        last = piece.segment.get();
+    }
+    return bytes;
+}

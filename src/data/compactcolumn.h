@@ -1,0 +1,199 @@
+#pragma once
+
+// Columns of cell texts held compactly: each distinct text once in a character arena, and
+// one 32-bit reference per cell. Readers fill them; a dataset keeps them until a caller asks
+// for the cells as QString objects, which are then made once and shared by every dataset
+// holding the column. Writers read the texts straight from the arenas.
+
+#include <QString>
+#include <QStringView>
+#include <QVector>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// One cell's characters as stored: Latin-1 bytes, or UTF-16 for a segment with a character
+// above U+00FF.
+struct CompactText {
+    const void *data = nullptr;
+    int size = 0;
+    bool wide = false;
+
+    const uchar *latin1() const { return static_cast<const uchar *>(data); }
+    const char16_t *utf16() const { return static_cast<const char16_t *>(data); }
+    bool isEmpty() const { return size == 0; }
+    // The text as a QString; null for an empty one, as readers store empty cells.
+    QString toString() const;
+};
+
+// The cells of one column for a run of rows, built by appending texts in row order. While it
+// is built, equal texts are found through a hash table and share one entry; a column whose
+// texts are nearly all distinct gives that up (stopPooling) and stores each text on its own.
+// Once sealed it is only read, from any thread.
+class CompactSegment
+{
+public:
+    CompactSegment();
+    CompactSegment(const CompactSegment &) = delete;
+    CompactSegment &operator=(const CompactSegment &) = delete;
+
+    // --- building ---
+
+    // Appends one cell. hash is StringPool::hashOf(text), used only while pooling.
+    void append(QStringView text, uint hash);
+    // Starts loading the table slot of a text of this hash, ahead of its append().
+    void prefetch(uint hash) const
+    {
+        if (m_slots.empty())
+            return;
+        // The compiler's prefetch built-in can vanish from loops whose other work it inlines;
+        // this one stays.
+        const Slot *slot = &m_slots[hash & m_mask];
+#if defined(__x86_64__) || defined(__i386__)
+        asm volatile("prefetcht0 %0" : : "m"(*reinterpret_cast<const char *>(slot)));
+#else
+        __builtin_prefetch(slot);
+#endif
+    }
+    // Appends count empty cells.
+    void appendEmpty(int count = 1);
+    // Stores every further text on its own (already stored texts keep their entries). Also
+    // done on its own, as StringPool::internAdaptive does, when the texts are nearly all
+    // distinct: 99% or more of the first 4,096, more than 90% of the first 65,536, or later
+    // more than three quarters of those since the last check (then at every doubling).
+    void stopPooling();
+    bool isPooling() const
+    {
+        return m_pooling;
+    }
+    // True when rows do not each hold an entry of their own (a reference per row is kept).
+    bool hasRowReferences() const
+    {
+        return m_idWidth > 0;
+    }
+    // Distinct entries stored so far.
+    int entryCount() const
+    {
+        return int(m_ends.size());
+    }
+    // Reserves room for about `rows` rows in all, judged from the rows stored so far, so that
+    // the arrays need not grow (and be copied) again and again.
+    void reserveRows(qint64 rows);
+    // Frees what only building needed and gives back unused room.
+    void seal();
+
+    // --- reading ---
+
+    int rowCount() const
+    {
+        return m_rows;
+    }
+    CompactText text(int row) const
+    {
+        const quint32 entry = m_idWidth == 0 ? quint32(row) : idAt(row);
+        const quint32 begin = entry == 0 ? 0 : m_ends[entry - 1];
+        const int size = int(m_ends[entry] - begin);
+        if (m_wide)
+            return CompactText{m_wideChars.data() + begin, size, true};
+        return CompactText{m_narrowChars.data() + begin, size, false};
+    }
+    // Writes rows [from, from + count) as QString objects to out: one object per entry,
+    // shared by the cells that repeat it.
+    void materialize(int from, int count, QString *out) const;
+    // The bytes held.
+    qint64 memoryBytes() const;
+
+private:
+    quint32 addEntry(QStringView text);
+    void widen();
+    void growTable();
+    bool entryEquals(quint32 entry, QStringView text) const;
+    void pushId(quint32 id);
+    void checkPooling();
+
+    int m_rows = 0;
+    bool m_wide = false;
+    bool m_pooling = true;
+    std::vector<uchar> m_narrowChars;
+    std::vector<char16_t> m_wideChars;
+    // Entry k holds the characters [m_ends[k - 1], m_ends[k]) (from 0 for the first).
+    std::vector<quint32> m_ends;
+    // The entry of each row, in 1, 2 or 4 bytes as the number of entries asks; no bytes
+    // (width 0) while (and when) row r holds entry r.
+    quint32 idAt(int row) const
+    {
+        const uchar *ids = m_ids.data();
+        if (m_idWidth == 1)
+            return ids[row];
+        if (m_idWidth == 2)
+            return reinterpret_cast<const quint16 *>(ids)[row];
+        return reinterpret_cast<const quint32 *>(ids)[row];
+    }
+    // Stores ids in at least `width` bytes each.
+    void widenIds(int width);
+    std::vector<uchar> m_ids;
+    int m_idWidth = 0;
+    // Building: the pool's table of (hash, entry + 1) slots, 8 bytes each so that the table
+    // of a column with many distinct texts stays small; the empty text's entry + 1.
+    struct Slot {
+        uint hash;
+        quint32 entryPlusOne; // 0: free
+    };
+    std::vector<Slot> m_slots;
+    uint m_mask = 0;
+    quint32 m_emptyEntryPlusOne = 0;
+    // Pooled texts appended and new among them; the next check; both at the last check.
+    qint64 m_probed = 0;
+    qint64 m_added = 0;
+    qint64 m_nextCheck = 4096;
+    qint64 m_checkedProbed = 0;
+    qint64 m_checkedAdded = 0;
+};
+
+// A whole column: segments one after another (the parts of a file read in parallel), each
+// possibly only a run of its rows. Shared between datasets through std::shared_ptr and never
+// changed once made, except that cells() makes the QString objects once (thread-safe) and
+// then lets the segments go.
+class CompactColumn
+{
+public:
+    struct Piece {
+        // Null: `count` empty cells.
+        std::shared_ptr<const CompactSegment> segment;
+        int from = 0;
+        int count = 0;
+    };
+
+    explicit CompactColumn(std::vector<Piece> pieces);
+    CompactColumn(const CompactColumn &) = delete;
+    CompactColumn &operator=(const CompactColumn &) = delete;
+
+    int rowCount() const { return m_rowCount; }
+    // The column's cells as QString objects, made on the first call. The segments are
+    // released afterwards; the cells stay shared with every holder of the column.
+    const QVector<QString> &cells() const;
+    // The pieces while the cells are not made yet (for readers of the arenas); false, with
+    // pieces untouched, once they are. A copy keeps the segments alive while it is used.
+    bool pieces(std::vector<Piece> *pieces) const;
+    // The text of one row.
+    QString text(int row) const;
+    // The column without its first `rows` rows, sharing the segments (or the cells).
+    std::shared_ptr<CompactColumn> withoutFirstRows(int rows) const;
+    qint64 memoryBytes() const;
+
+    // The text of row r of pieces (rows counted over all pieces); starts[i] is where piece i
+    // begins. For readers that hold the pieces.
+    static CompactText textAt(const std::vector<Piece> &pieces, const std::vector<int> &starts,
+                              int row);
+    static std::vector<int> pieceStarts(const std::vector<Piece> &pieces);
+
+private:
+    int m_rowCount = 0;
+    mutable std::mutex m_mutex;
+    mutable std::once_flag m_made;
+    mutable std::vector<Piece> m_pieces;
+    mutable QVector<QString> m_cells;
+};
+
+using CompactColumns = QVector<std::shared_ptr<CompactColumn>>;
