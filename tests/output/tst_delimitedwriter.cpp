@@ -4,6 +4,7 @@
 #include "data/dataset.h"
 #include "data/enumerationsio.h"
 #include "output/delimitedwriter.h"
+#include "support/testdatasets.h"
 
 #include <QBuffer>
 #include <QTextStream>
@@ -190,10 +191,19 @@ void TstDelimitedWriter::bytes()
     QFETCH(int, lineEnding);
     QFETCH(bool, header);
     QFETCH(QByteArray, expected);
-    const WriteResult r = writeDelimited(data, delimiter, custom.isEmpty() ? QChar() : custom.at(0),
-                                         quoting, lineEnding, header);
+    const QChar customChar = custom.isEmpty() ? QChar() : custom.at(0);
+    const WriteResult r = writeDelimited(data, delimiter, customChar, quoting, lineEnding, header);
     QVERIFY(r.ok);
     QCOMPARE(r.bytes, expected);
+    // Cells held compactly (as a reader leaves them) are encoded from their arenas, and give
+    // the same bytes and warning.
+    const Dataset compact = compactDataset(data);
+    const WriteResult c =
+        writeDelimited(compact, delimiter, customChar, quoting, lineEnding, header);
+    QVERIFY(c.ok);
+    QCOMPARE(c.bytes, expected);
+    QCOMPARE(c.message, r.message);
+    QCOMPARE(compact.compactColumns().size(), data.columnCount());
 }
 
 void TstDelimitedWriter::replacementWarning_data()
@@ -312,16 +322,23 @@ void TstDelimitedWriter::batchesOnThreadsWriteTheSameBytes()
                             QString(),
                             QStringLiteral("\u00e9t\u00e9 \U0001F600"),
                             QStringLiteral("plain")};
+    // Characters up to U+00FF only: held as Latin-1 when compact.
+    const QStringList latin1{QStringLiteral("caf\u00e9"), QStringLiteral("na\u00efve, \"yes\""),
+                             QString(), QStringLiteral("\u00ff\r\n")};
     QList<QStringList> rows;
-    for (int r = 0; r < 2003; ++r)
-        rows.append({QString::number(r), kinds.at(r % kinds.size()), kinds.at(r % 5)});
-    const Dataset d = makeWriterDataset({"id", "text", "more"}, rows);
+    for (int r = 0; r < 2003; ++r) {
+        rows.append({QString::number(r), kinds.at(r % kinds.size()), kinds.at(r % 5),
+                     latin1.at(r % latin1.size())});
+    }
+    const Dataset objects = makeWriterDataset({"id", "text", "more", "latin"}, rows);
+    // The same cells held compactly, in segments of 100 rows as a file read in parts.
+    const Dataset compact = compactDataset(objects, 100);
     TextWriteOptions options;
     options.byteOrderMark = true;
     options.quoting = quoting;
     options.lineEnding = LineEndingUnix;
 
-    const auto writeAll = [&](QList<qint64> &calls, QString &message) {
+    const auto writeAll = [&](QList<qint64> &calls, QString &message, const Dataset &d) {
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
@@ -332,17 +349,24 @@ void TstDelimitedWriter::batchesOnThreadsWriteTheSameBytes()
     };
     QList<qint64> singleCalls;
     QString singleMessage;
-    const QByteArray single = writeAll(singleCalls, singleMessage);
-    setDelimitedWriterBatches(10, 7);
-    QList<qint64> batchCalls;
-    QString batchMessage;
-    const QByteArray batched = writeAll(batchCalls, batchMessage);
-    setDelimitedWriterBatches(0, 0);
+    const QByteArray single = writeAll(singleCalls, singleMessage, objects);
     QVERIFY(!single.isEmpty());
-    QVERIFY(batched == single);
-    QCOMPARE(batchMessage, singleMessage);
-    QCOMPARE(batchCalls, (QList<qint64>{0, 1000, 2000}));
-    QCOMPARE(batchCalls, singleCalls);
+    QCOMPARE(singleCalls, (QList<qint64>{0, 1000, 2000}));
+    for (const bool batches : {false, true}) {
+        for (const Dataset *d : {&objects, &compact}) {
+            if (batches)
+                setDelimitedWriterBatches(10, 7);
+            QList<qint64> calls;
+            QString message;
+            const QByteArray bytes = writeAll(calls, message, *d);
+            setDelimitedWriterBatches(0, 0);
+            QVERIFY(bytes == single);
+            QCOMPARE(message, singleMessage);
+            QCOMPARE(calls, singleCalls);
+        }
+    }
+    // The compact cells were never made into objects for it.
+    QCOMPARE(compact.compactColumns().size(), 4);
 }
 
 void TstDelimitedWriter::fullDiskFails()

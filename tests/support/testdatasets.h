@@ -2,9 +2,13 @@
 
 // Datasets built from and written as plain texts, for compact cases in transform tests.
 
+#include "data/compactcolumn.h"
 #include "data/dataset.h"
+#include "data/stringpool.h"
 
 #include <QStringList>
+
+#include <algorithm>
 
 // A dataset of the rows (appended as they are) under the header; without a header the
 // first row gives the number of columns.
@@ -35,4 +39,33 @@ inline QStringList columnOf(const Dataset &data, int column)
     for (int r = 0; r < data.rowCount(); ++r)
         values.append(data.cell(RowIndex(r), ColumnIndex(column)));
     return values;
+}
+
+// A dataset with the cells and header names of source held in compact columns, as a reader
+// leaves them; with rowsPerSegment > 0 each column is cut into segments of that many rows, as
+// a file read in parts.
+inline Dataset compactDataset(const Dataset &source, int rowsPerSegment = 0)
+{
+    const int rows = source.rowCount();
+    const int step = rowsPerSegment > 0 ? rowsPerSegment : std::max(1, rows);
+    CompactColumns columns;
+    for (int c = 0; c < source.columnCount(); ++c) {
+        std::vector<CompactColumn::Piece> pieces;
+        for (int from = 0; from < rows; from += step) {
+            auto segment = std::make_shared<CompactSegment>();
+            const int count = std::min(step, rows - from);
+            for (int r = from; r < from + count; ++r) {
+                const QString &text = source.cell(RowIndex(r), ColumnIndex(c));
+                segment->append(text, StringPool::hashOf(text));
+            }
+            segment->seal();
+            pieces.push_back(CompactColumn::Piece{std::move(segment), 0, count});
+        }
+        columns.append(std::make_shared<CompactColumn>(std::move(pieces)));
+    }
+    Dataset result;
+    result.setCompactColumns(columns, rows);
+    if (source.hasHeader())
+        result.setHeader(source.headerNames());
+    return result;
 }
