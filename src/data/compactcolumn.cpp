@@ -1,7 +1,11 @@
 #include "data/compactcolumn.h"
 
+#include "data/parallelwork.h"
+#include "data/stringpool.h"
+
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <new>
 
@@ -129,16 +133,29 @@ bool CompactSegment::entryEquals(quint32 entry, QStringView text) const
     return true;
 }
 
+uint CompactSegment::entryHash(quint32 entry) const
+{
+    const CompactText text = entryText(entry);
+    if (text.wide)
+        return StringPool::hashOf(QStringView(text.utf16(), text.size));
+    char16_t chars[256];
+    if (text.size > int(std::size(chars)))
+        return StringPool::hashOf(text.toString());
+    for (int i = 0; i < text.size; ++i)
+        chars[i] = text.latin1()[i];
+    return StringPool::hashOf(QStringView(chars, text.size));
+}
+
 void CompactSegment::growTable()
 {
     const size_t slotCount = m_slots.empty() ? firstTableSlots : m_slots.size() * 2;
-    std::vector<Slot> fresh(slotCount, Slot{0, 0});
+    std::vector<Slot> fresh(slotCount, 0);
     const uint mask = uint(slotCount - 1);
-    for (const Slot &slot : m_slots) {
-        if (slot.entryPlusOne == 0)
+    for (const Slot slot : m_slots) {
+        if (slot == 0)
             continue;
-        size_t i = slot.hash & mask;
-        while (fresh[i].entryPlusOne != 0)
+        size_t i = entryHash((slot & slotEntryMask) - 1) & mask;
+        while (fresh[i] != 0)
             i = (i + 1) & mask;
         fresh[i] = slot;
     }
@@ -159,19 +176,26 @@ void CompactSegment::append(QStringView text, uint hash)
     if (m_slots.empty())
         growTable();
     size_t i = hash & m_mask;
+    const quint32 tag = hash & ~slotEntryMask;
     for (;; i = (i + 1) & m_mask) {
         const Slot slot = m_slots[i];
-        if (slot.entryPlusOne == 0)
+        if (slot == 0)
             break;
-        if (slot.hash == hash && entryEquals(slot.entryPlusOne - 1, text)) {
-            pushId(slot.entryPlusOne - 1);
+        if ((slot & ~slotEntryMask) == tag && entryEquals((slot & slotEntryMask) - 1, text)) {
+            pushId((slot & slotEntryMask) - 1);
             if (++m_probed == m_nextCheck)
                 checkPooling();
             return;
         }
     }
+    if (m_ends.size() + 1 >= slotEntryMask) {
+        // No room in a slot for more entries: the texts are stored on their own from here.
+        stopPooling();
+        pushId(addEntry(text));
+        return;
+    }
     const quint32 entry = addEntry(text);
-    m_slots[i] = Slot{hash, entry + 1};
+    m_slots[i] = slotOf(hash, entry);
     pushId(entry);
     ++m_added;
     // At most three quarters full, so that probe sequences stay short.
@@ -256,26 +280,6 @@ void CompactSegment::seal()
     giveBackRoom(m_ids);
 }
 
-void CompactSegment::materialize(int from, int count, QString *out) const
-{
-    if (m_idWidth == 0) {
-        for (int i = 0; i < count; ++i)
-            out[i] = text(from + i).toString();
-        return;
-    }
-    // One object per entry, made when first met, copied for every further cell.
-    std::vector<QString> made(m_ends.size());
-    std::vector<bool> isMade(m_ends.size(), false);
-    for (int i = 0; i < count; ++i) {
-        const quint32 entry = idAt(from + i);
-        if (!isMade[entry]) {
-            made[entry] = text(from + i).toString();
-            isMade[entry] = true;
-        }
-        out[i] = made[entry];
-    }
-}
-
 qint64 CompactSegment::memoryBytes() const
 {
     return qint64(m_narrowChars.capacity()) + qint64(m_wideChars.capacity()) * 2 +
@@ -318,18 +322,105 @@ const QVector<QString> &CompactColumn::cells() const
 {
     std::call_once(m_made, [this]() {
         QVector<QString> cells(m_rowCount);
-        QString *out = cells.data();
-        for (const Piece &piece : m_pieces) {
-            if (piece.segment)
-                piece.segment->materialize(piece.from, piece.count, out);
-            out += piece.count;
-        }
+        makeCells(m_pieces, cells.data());
         std::vector<Piece> released;
         std::lock_guard<std::mutex> lock(m_mutex);
         m_cells = std::move(cells);
         released.swap(m_pieces);
     });
     return m_cells;
+}
+
+void CompactColumn::makeCells(const std::vector<Piece> &pieces, QString *out)
+{
+    // The work in runs of rows; a segment that shares its texts first gets one object per
+    // entry, which its runs hand to their cells without touching the reference count (that
+    // would make the cores fight over the counts of the few texts of a column like a region);
+    // the references are added per entry at the end.
+    constexpr int runRows = 32768;
+    struct Shared {
+        const CompactSegment *segment;
+        std::vector<QString> texts;
+    };
+    struct Run {
+        const CompactSegment *segment;
+        int from;
+        int count;
+        QString *out;
+        Shared *shared;
+        std::vector<int> counts;
+        bool done;
+    };
+    std::vector<Shared> shared;
+    for (const Piece &piece : pieces) {
+        const CompactSegment *segment = piece.segment.get();
+        if (!segment || !segment->hasRowReferences())
+            continue;
+        if (std::none_of(shared.begin(), shared.end(),
+                         [segment](const Shared &s) { return s.segment == segment; }))
+            shared.push_back(Shared{segment, {}});
+    }
+    std::vector<Run> runs;
+    QString *at = out;
+    for (const Piece &piece : pieces) {
+        const CompactSegment *segment = piece.segment.get();
+        Shared *texts = nullptr;
+        for (Shared &s : shared) {
+            if (s.segment == segment)
+                texts = &s;
+        }
+        for (int from = 0; segment && from < piece.count; from += runRows) {
+            const int count = std::min(runRows, piece.count - from);
+            runs.push_back(Run{segment, piece.from + from, count, at + from, texts,
+                               std::vector<int>(texts ? size_t(segment->entries()) : 0), false});
+        }
+        at += piece.count;
+    }
+    const auto helpers = [](int tasks, qint64 cells) { return idleHelperThreads(tasks, cells); };
+    runInParallel(int(shared.size()), helpers(int(shared.size()), runRows), [&](int i) {
+        Shared &s = shared[size_t(i)];
+        s.texts.resize(size_t(s.segment->entries()));
+        for (int e = 0; e < s.segment->entries(); ++e)
+            s.texts[size_t(e)] = s.segment->entryText(quint32(e)).toString();
+    });
+    const auto settle = [&runs]() {
+        for (Run &run : runs) {
+            if (!run.done || !run.shared)
+                continue;
+            for (size_t e = 0; e < run.counts.size(); ++e) {
+                if (run.counts[e] > 0)
+                    run.shared->texts[e].data_ptr()->ref.atomic.fetchAndAddRelaxed(run.counts[e]);
+            }
+        }
+    };
+    try {
+        runInParallel(int(runs.size()), helpers(int(runs.size()), runRows), [&](int i) {
+            Run &run = runs[size_t(i)];
+            const CompactSegment &segment = *run.segment;
+            if (!run.shared) {
+                for (int r = 0; r < run.count; ++r)
+                    run.out[r] = segment.text(run.from + r).toString();
+                run.done = true;
+                return;
+            }
+            // Nothing here allocates: the run is done whole once it starts.
+            const std::vector<QString> &texts = run.shared->texts;
+            int *counts = run.counts.data();
+            for (int r = 0; r < run.count; ++r) {
+                const quint32 entry = segment.entryOf(run.from + r);
+                const QString &text = texts[entry];
+                if (text.isNull())
+                    continue;
+                run.out[r].data_ptr() = const_cast<QString &>(text).data_ptr();
+                ++counts[entry];
+            }
+            run.done = true;
+        });
+    } catch (...) {
+        settle();
+        throw;
+    }
+    settle();
 }
 
 bool CompactColumn::pieces(std::vector<Piece> *pieces) const

@@ -91,16 +91,25 @@ public:
     }
     CompactText text(int row) const
     {
-        const quint32 entry = m_idWidth == 0 ? quint32(row) : idAt(row);
+        return entryText(entryOf(row));
+    }
+    // The distinct entries, the entry of a row and an entry's text.
+    int entries() const
+    {
+        return int(m_ends.size());
+    }
+    quint32 entryOf(int row) const
+    {
+        return m_idWidth == 0 ? quint32(row) : idAt(row);
+    }
+    CompactText entryText(quint32 entry) const
+    {
         const quint32 begin = entry == 0 ? 0 : m_ends[entry - 1];
         const int size = int(m_ends[entry] - begin);
         if (m_wide)
             return CompactText{m_wideChars.data() + begin, size, true};
         return CompactText{m_narrowChars.data() + begin, size, false};
     }
-    // Writes rows [from, from + count) as QString objects to out: one object per entry,
-    // shared by the cells that repeat it.
-    void materialize(int from, int count, QString *out) const;
     // The bytes held.
     qint64 memoryBytes() const;
 
@@ -134,12 +143,17 @@ private:
     void widenIds(int width);
     std::vector<uchar> m_ids;
     int m_idWidth = 0;
-    // Building: the pool's table of (hash, entry + 1) slots, 8 bytes each so that the table
-    // of a column with many distinct texts stays small; the empty text's entry + 1.
-    struct Slot {
-        uint hash;
-        quint32 entryPlusOne; // 0: free
-    };
+    // Building: the pool's table, 4 bytes a slot so that the table of a column with many
+    // distinct texts stays small: entry + 1 in the low 24 bits (0: free), the top 8 bits of
+    // the text's hash above them, which spares most comparisons of texts that differ.
+    using Slot = quint32;
+    static constexpr quint32 slotEntryMask = 0xFFFFFF;
+    static Slot slotOf(uint hash, quint32 entry)
+    {
+        return (hash & ~slotEntryMask) | (entry + 1);
+    }
+    // The hash of an entry's text, as StringPool::hashOf gives it.
+    uint entryHash(quint32 entry) const;
     std::vector<Slot> m_slots;
     uint m_mask = 0;
     quint32 m_emptyEntryPlusOne = 0;
@@ -178,6 +192,10 @@ public:
     bool pieces(std::vector<Piece> *pieces) const;
     // The text of one row.
     QString text(int row) const;
+    // Writes the cells of the pieces one after another to out (null QString objects, as
+    // many as the pieces' rows) on the idle cores: an object per distinct text of a segment
+    // that shares its texts, shared by its cells.
+    static void makeCells(const std::vector<Piece> &pieces, QString *out);
     // The column without its first `rows` rows, sharing the segments (or the cells).
     std::shared_ptr<CompactColumn> withoutFirstRows(int rows) const;
     qint64 memoryBytes() const;

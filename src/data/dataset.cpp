@@ -1,7 +1,5 @@
 #include "data/dataset.h"
 
-#include "data/parallelwork.h"
-
 #include <algorithm>
 #include <mutex>
 
@@ -54,10 +52,9 @@ void Dataset::makeCellColumns() const
         return;
     const CompactColumns &compact = m_cells.compact;
     QVector<QVector<QString>> columns(compact.size());
-    QVector<QString> *out = columns.data();
-    // Each column's objects are made on their own, side by side on idle cores.
-    runInParallel(compact.size(), idleHelperThreads(compact.size(), m_rowCount),
-                  [&](int c) { out[c] = compact.at(c)->cells(); });
+    // One column after another, each spread over the idle cores by runs of rows.
+    for (int c = 0; c < compact.size(); ++c)
+        columns[c] = compact.at(c)->cells();
     m_cells.columns = std::move(columns);
     m_cells.compact.clear();
     m_cells.hasCompact.store(false, std::memory_order_release);

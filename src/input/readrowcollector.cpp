@@ -125,7 +125,8 @@ void ReadRowCollector::flushRows()
         m_segments.push_back(std::move(segment));
         m_finished.emplace_back();
     }
-    std::vector<CompactSegment *> columns(m_segments.size());
+    std::vector<CompactSegment *> &columns = m_flushSegments;
+    columns.resize(m_segments.size());
     for (size_t c = 0; c < m_segments.size(); ++c)
         columns[c] = m_segments[c].get();
     for (size_t i = 0; i < ended; ++i) {

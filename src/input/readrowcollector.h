@@ -135,6 +135,8 @@ private:
     // each, while those before keep sharing their entries.
     std::vector<std::shared_ptr<CompactSegment>> m_segments;
     std::vector<std::vector<CompactColumn::Piece>> m_finished;
+    // The segments being filled, for one flush.
+    std::vector<CompactSegment *> m_flushSegments;
     int m_rowCount = 0;
     // Whether the segments reserved room for the rows the text promises.
     bool m_reserved = false;
