@@ -242,7 +242,7 @@ CharacterStatistics Dataset::characterStatistics(const QList<RowIndex> &rows) co
         if (row.value() < 0 || row.value() >= m_rowCount)
             continue;
         for (int column = 0; column < m_columnCount; ++column) {
-            const QString &text = cellColumns().at(column).at(row.value());
+            const QString &text = columnCells(ColumnIndex(column)).at(row.value());
             const int length = text.size();
             if (length == 0)
                 continue;

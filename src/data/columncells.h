@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVector>
 
+#include <algorithm>
 #include <vector>
 
 // The cells of a column at the rows listed, in list order; a row of -1 gives an empty cell.
@@ -32,6 +33,48 @@ inline QVector<QString> gatherCells(const QVector<QString> &cells, const std::ve
             result.append(QString());
     }
     return result;
+}
+
+// The texts of a compact column at the rows listed, made from its arenas: one object per
+// text of a segment that shares its texts (made when first met), one per cell otherwise.
+// False, with result untouched, when the column's cells are made already (read those).
+inline bool gatherCompactCells(const CompactColumn &column, const std::vector<int> &rows,
+                               QVector<QString> &result)
+{
+    std::vector<CompactColumn::Piece> pieces;
+    if (!column.pieces(&pieces))
+        return false;
+    const std::vector<int> starts = CompactColumn::pieceStarts(pieces);
+    // Per piece, the objects of its segment's entries met so far.
+    std::vector<std::vector<QString>> made(pieces.size());
+    QVector<QString> cells;
+    cells.reserve(int(rows.size()));
+    for (const int r : rows) {
+        if (r < 0) {
+            cells.append(QString());
+            continue;
+        }
+        const size_t i =
+            size_t(std::upper_bound(starts.begin(), starts.end(), r) - starts.begin()) - 1;
+        const CompactColumn::Piece &piece = pieces[i];
+        const CompactSegment *segment = piece.segment.get();
+        const int row = piece.from + r - starts[i];
+        if (!segment) {
+            cells.append(QString());
+        } else if (!segment->hasRowReferences()) {
+            cells.append(segment->text(row).toString());
+        } else {
+            std::vector<QString> &texts = made[i];
+            if (texts.empty())
+                texts.resize(size_t(segment->entries()));
+            const quint32 entry = segment->entryOf(row);
+            if (texts[entry].isNull())
+                texts[entry] = segment->entryText(entry).toString();
+            cells.append(texts[entry]);
+        }
+    }
+    result = std::move(cells);
+    return true;
 }
 
 // A new dataset with the rows of source and its columns (the cells shared, nothing else of
@@ -61,10 +104,15 @@ inline void appendRowsOf(Dataset &target, const Dataset &source, const std::vect
     }
     // Gathered side by side on idle cores and handed over whole: no column of empty cells
     // is made only to be replaced.
+    // A compact column (straight from a reader) gives only the cells selected: its other
+    // cells are never made.
+    const CompactColumns compact = source.compactColumns();
     QVector<QVector<QString>> columns(source.columnCount());
     QVector<QString> *out = columns.data();
     runInParallel(source.columnCount(),
-                  idleHelperThreads(source.columnCount(), qint64(rows.size())),
-                  [&](int c) { out[c] = gatherCells(source.columnCells(ColumnIndex(c)), rows); });
+                  idleHelperThreads(source.columnCount(), qint64(rows.size())), [&](int c) {
+                      if (compact.isEmpty() || !gatherCompactCells(*compact.at(c), rows, out[c]))
+                          out[c] = gatherCells(source.columnCells(ColumnIndex(c)), rows);
+                  });
     target.appendInternedColumns(std::move(columns), int(rows.size()));
 }

@@ -56,7 +56,8 @@ void Dataset::makeCellColumns() const
     for (int c = 0; c < compact.size(); ++c)
         columns[c] = compact.at(c)->cells();
     m_cells.columns = std::move(columns);
-    m_cells.compact.clear();
+    // The compact columns stay until the next edit: a column's cells handed out before (by
+    // columnCells()) are theirs.
     m_cells.hasCompact.store(false, std::memory_order_release);
 }
 
@@ -186,7 +187,7 @@ void Dataset::rowInto(RowIndex row, QStringList &cells) const
         return;
     }
     for (int c = 0; c < m_columnCount; ++c)
-        cells[c] = cellColumns().at(c).at(r);
+        cells[c] = columnCells(ColumnIndex(c)).at(r);
 }
 
 void Dataset::prefetchRowCells(RowIndex row) const
@@ -235,7 +236,7 @@ bool Dataset::columnsEqual(const Dataset *a, ColumnIndex ca, const Dataset *b, C
     if (ca.value() < 0 || ca.value() >= a->columnCount() || cb.value() < 0 ||
         cb.value() >= b->columnCount())
         return false;
-    return a->cellColumns().at(ca.value()) == b->cellColumns().at(cb.value());
+    return a->columnCells(ColumnIndex(ca.value())) == b->columnCells(ColumnIndex(cb.value()));
 }
 
 bool Dataset::rowsEqual(const Dataset *a, RowIndex ra, const Dataset *b, RowIndex rb)
@@ -246,7 +247,8 @@ bool Dataset::rowsEqual(const Dataset *a, RowIndex ra, const Dataset *b, RowInde
         rb.value() >= b->rowCount())
         return false;
     for (int c = 0; c < a->columnCount(); ++c) {
-        if (a->cellColumns().at(c).at(ra.value()) != b->cellColumns().at(c).at(rb.value()))
+        if (a->columnCells(ColumnIndex(c)).at(ra.value()) !=
+            b->columnCells(ColumnIndex(c)).at(rb.value()))
             return false;
     }
     return true;

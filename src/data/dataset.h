@@ -271,18 +271,22 @@ public:
     void prefetchRowCells(RowIndex row) const;
     const QString &cell(RowIndex row, ColumnIndex column) const
     {
-        return cellColumns().at(column.value()).at(row.value());
+        return columnCells(column).at(row.value());
     }
-    // One column's cells, top to bottom (rowCount() texts). The column must exist.
+    // One column's cells, top to bottom (rowCount() texts). The column must exist. Of a
+    // dataset holding compact columns, only this column's cells are made.
     const QVector<QString> &columnCells(ColumnIndex column) const
     {
-        return cellColumns().at(column.value());
+        if (Q_UNLIKELY(m_cells.hasCompact.load(std::memory_order_acquire)))
+            return m_cells.compact.at(column.value())->cells();
+        return m_cells.columns.at(column.value());
     }
     // Takes compact columns (each of `rows` cells) as the cells of a dataset without rows or
     // columns: the dataset gets as many columns as given.
     void setCompactColumns(CompactColumns columns, int rows);
-    // The compact columns while the dataset holds its cells that way (empty otherwise): for
-    // writers that read the arenas. The copies keep the columns alive while they are read.
+    // The compact columns while the dataset holds its cells that way (empty otherwise; a
+    // column whose cells were asked for has them made): for writers and gatherers that read
+    // the arenas. The copies keep the columns alive while they are read.
     CompactColumns compactColumns() const;
     // Replaces an existing column's cells whole: cells must hold rowCount() texts. The texts
     // are stored as given, not pooled: pass texts that share their characters with pooled
@@ -448,10 +452,12 @@ private:
             makeCellColumns();
         return m_cells.columns;
     }
-    // cellColumns() for editing.
+    // cellColumns() for editing; the compact columns go.
     QVector<QVector<QString>> &editColumns()
     {
         cellColumns();
+        if (!m_cells.compact.isEmpty())
+            m_cells.compact.clear();
         return m_cells.columns;
     }
     void makeCellColumns() const;

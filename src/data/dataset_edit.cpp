@@ -43,7 +43,7 @@ void Dataset::appendRowOf(const Dataset &source, RowIndex row)
     }
     const int r = row.value();
     for (int c = 0; c < m_columnCount; ++c)
-        editColumns()[c].append(source.cellColumns().at(c).at(r));
+        editColumns()[c].append(source.columnCells(ColumnIndex(c)).at(r));
     ++m_rowCount;
 }
 

@@ -160,7 +160,7 @@ QString Dataset::substituteColumnVariables(const QHash<QString, ColumnIndex> &ma
             pos = start + 1;
             continue;
         }
-        const QString &cell = cellColumns().at(matchColumn).at(row.value());
+        const QString &cell = columnCells(ColumnIndex(matchColumn)).at(row.value());
         result.append(escapeForRegex ? QRegularExpression::escape(cell) : cell);
         pos = matchEnd;
     }
@@ -205,7 +205,7 @@ bool Dataset::columnContains(ColumnIndex column, const QString &text, Qt::CaseSe
     const int c = column.value();
     if (c < 0 || c >= m_columnCount)
         return false;
-    const QVector<QString> &cells = cellColumns().at(c);
+    const QVector<QString> &cells = columnCells(ColumnIndex(c));
     return std::any_of(cells.cbegin(), cells.cend(),
                        [&](const QString &cell) { return cell.contains(text, cs); });
 }
@@ -224,7 +224,7 @@ bool Dataset::rowContains(RowIndex row, const QString &text, Qt::CaseSensitivity
 
 QStringList Dataset::columnValues(ColumnIndex column) const
 {
-    const QVector<QString> &cells = cellColumns().at(column.value());
+    const QVector<QString> &cells = columnCells(ColumnIndex(column.value()));
     return QStringList(cells.cbegin(), cells.cend());
 }
 
@@ -234,7 +234,7 @@ QStringList Dataset::cellsOf(RowIndex row, const QList<ColumnIndex> &columns) co
     QStringList values;
     values.reserve(columns.size());
     for (const ColumnIndex column : columns)
-        values.append(cellColumns().at(column.value()).at(r));
+        values.append(columnCells(ColumnIndex(column.value())).at(r));
     return values;
 }
 
@@ -246,7 +246,7 @@ QStringList Dataset::columnExamples(int n, int maxLength) const
     for (int c = 0; c < m_columnCount; ++c) {
         QStringList values;
         for (int r = 0; r < taken; ++r)
-            values.append(elideText(cellColumns().at(c).at(r), maxLength, true));
+            values.append(elideText(columnCells(ColumnIndex(c)).at(r), maxLength, true));
         if (taken < m_rowCount)
             values.append(ellipsisText());
         if (taken == 0)
@@ -260,7 +260,7 @@ QList<ColumnIndex> Dataset::emptyColumns() const
 {
     QList<ColumnIndex> columns;
     for (int c = m_columnCount - 1; c >= 0; --c) {
-        const QVector<QString> &cells = cellColumns().at(c);
+        const QVector<QString> &cells = columnCells(ColumnIndex(c));
         if (std::all_of(cells.cbegin(), cells.cend(),
                         [](const QString &cell) { return cell.isEmpty(); }))
             columns.append(ColumnIndex(c));

@@ -540,8 +540,8 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
     try {
         const double share = 0.5 / double(sortKeys.size());
         for (size_t k = 0; k < sortKeys.size(); ++k)
-            prepareKey(sortKeys[k], cellColumns().at(sortKeys[k].column), mode, collator, steps,
-                       k * share, (k + 1) * share);
+            prepareKey(sortKeys[k], columnCells(ColumnIndex(sortKeys[k].column)), mode, collator,
+                       steps, k * share, (k + 1) * share);
         order.reserve(n);
         for (int r = 0; r < n; ++r) {
             steps.step();
@@ -566,17 +566,20 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
         steps.phase(0.7, 1.0, double(n) * (m_columnCount + (rank ? 3 : 0)));
         if (rank) {
             const int rankByColumn = (rankBy >= 1 && rankBy <= m_columnCount) ? rankBy - 1 : -1;
-            ranks = computeRanks(sortKeys, order,
-                                 rankByColumn < 0 ? nullptr : &cellColumns().at(rankByColumn),
-                                 toRankType(rankType), steps);
+            ranks =
+                computeRanks(sortKeys, order,
+                             rankByColumn < 0 ? nullptr : &columnCells(ColumnIndex(rankByColumn)),
+                             toRankType(rankType), steps);
         }
         // Columns are gathered side by side on idle cores; progress and a stop come from
         // this thread's columns.
         sorted.resize(m_columnCount);
         QVector<QString> *out = sorted.data();
+        // Every column's cells are needed: compact ones are made first, each on all cores.
+        cellColumns();
         const std::thread::id sorting = std::this_thread::get_id();
         runInParallel(m_columnCount, idleHelperThreads(m_columnCount, n), [&](int c) {
-            out[c] = gatherInOrder(cellColumns().at(c), order,
+            out[c] = gatherInOrder(columnCells(ColumnIndex(c)), order,
                                    std::this_thread::get_id() == sorting ? &steps : nullptr);
         });
         if (rank) {

@@ -19,10 +19,12 @@ const int TypeTestSample = 100;
 const int DateSample = 50;
 
 // The cell, or the empty text for a column outside the dataset.
-const QString &cellText(const QVector<QVector<QString>> &columns, int row, int column)
+const QString &cellText(const Dataset &data, int row, int column)
 {
     static const QString empty;
-    return (column >= 0 && column < columns.size()) ? columns.at(column).at(row) : empty;
+    return (column >= 0 && column < data.columnCount())
+               ? data.columnCells(ColumnIndex(column)).at(row)
+               : empty;
 }
 
 // Keeps best as the smallest (or, without smallest, the largest) value met so far with its
@@ -46,7 +48,7 @@ bool Dataset::isBooleanColumn(ColumnIndex column) const
     const int rows = qMin(m_rowCount, TypeTestSample);
     bool passed = false;
     for (int r = 0; r < rows; ++r) {
-        const QString &text = cellText(cellColumns(), r, column.value());
+        const QString &text = cellText(*this, r, column.value());
         if (text.isEmpty())
             continue;
         bool ok = false;
@@ -63,7 +65,7 @@ bool Dataset::isJsonNumberColumn(ColumnIndex column) const
     const int rows = qMin(m_rowCount, TypeTestSample);
     bool passed = false;
     for (int r = 0; r < rows; ++r) {
-        const QString text = cellText(cellColumns(), r, column.value()).trimmed();
+        const QString text = cellText(*this, r, column.value()).trimmed();
         if (text.isEmpty())
             continue;
         if (!isPlainNumber(text))
@@ -78,7 +80,7 @@ bool Dataset::isNumericColumn(ColumnIndex column, bool removeCurrency, int sampl
     const int rows = qMin(m_rowCount, qMax(0, sampleSize));
     bool passed = false;
     for (int r = 0; r < rows; ++r) {
-        const QString text = cellText(cellColumns(), r, column.value()).trimmed();
+        const QString text = cellText(*this, r, column.value()).trimmed();
         if (text.isEmpty())
             continue;
         bool ok = false;
@@ -96,7 +98,7 @@ bool Dataset::isTimeColumn(ColumnIndex column) const
     const int rows = qMin(m_rowCount, TypeTestSample);
     bool passed = false;
     for (int r = 0; r < rows; ++r) {
-        const QString &text = cellText(cellColumns(), r, column.value());
+        const QString &text = cellText(*this, r, column.value());
         if (text.isEmpty())
             continue;
         if (!textToTime(text).isValid())
@@ -110,7 +112,7 @@ bool Dataset::isKeyCandidateColumn(ColumnIndex column, const QStringList &dateFo
 {
     const int rows = qMin(m_rowCount, DateSample);
     for (int r = 0; r < rows; ++r) {
-        const QString &text = cellText(cellColumns(), r, column.value());
+        const QString &text = cellText(*this, r, column.value());
         if (text.contains(QLatin1Char(' ')) || text.contains(QLatin1Char('.')) ||
             text.contains(QLatin1Char(',')))
             return false;
@@ -123,7 +125,7 @@ bool Dataset::guessDateFormat(ColumnIndex column, const QStringList &dateFormats
 {
     QStringList sample;
     for (int r = 0; r < m_rowCount && sample.size() < sampleSize; ++r) {
-        const QString &text = cellText(cellColumns(), r, column.value());
+        const QString &text = cellText(*this, r, column.value());
         if (!text.isEmpty())
             sample.append(text);
     }
@@ -208,7 +210,7 @@ ColumnStatistics Dataset::columnStatistics(ColumnIndex column, const QList<RowIn
         if (row.value() < 0 || row.value() >= m_rowCount)
             continue;
         ++rowsGiven;
-        const QString &v = cellText(cellColumns(), row.value(), column.value());
+        const QString &v = cellText(*this, row.value(), column.value());
         const int length = v.size();
 
         auto found = valueIndex.constFind(v);

@@ -336,7 +336,7 @@ struct Part {
     qint64 faultRow = 0;
     std::unique_ptr<TextBlocks> text;
     // The collector's dataset, unused: the part's columns are taken from the collector.
-    Dataset pools;
+    Dataset target;
     std::vector<std::vector<CompactColumn::Piece>> columns;
     int rows = 0;
     DelimitedText::ParseCounts counts;
@@ -467,7 +467,7 @@ ChunkedDelimitedReader::read(TextBlocks &text, const Parse &parse, Dataset &data
                 return;
             }
             const bool last = i + 1 == count;
-            ReadRowCollector rows(part.pools, parse.trim, parse.simplify, parse.ignoreEmptyRows);
+            ReadRowCollector rows(part.target, parse.trim, parse.simplify, parse.ignoreEmptyRows);
             // The part's columns reserve room for the rows its bytes promise.
             rows.setExpectedChars(part.to - part.from);
             qint64 reported = 0;

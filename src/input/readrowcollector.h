@@ -76,17 +76,6 @@ public:
     };
 
 private:
-    // Starts loading the cache line of p. (The compiler's prefetch built-in can vanish from
-    // loops whose other work it inlines; this one stays.)
-    static void prefetchLine(const void *p)
-    {
-#if defined(__x86_64__) || defined(__i386__)
-        asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char *>(p)));
-#else
-        __builtin_prefetch(p);
-#endif
-    }
-
     void recordWidth(int width, qint64 inputRow);
     // Forgets the current row's cells.
     void clearRow();

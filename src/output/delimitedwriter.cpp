@@ -40,9 +40,8 @@ int batchRowsSetting = 0;
 constexpr int Utf8Mib = 106;
 const char Utf8ByteOrderMark[] = "\xEF\xBB\xBF";
 
-// The rows of a dataset's compact columns, read piece by piece. Used only when every column
-// still has its pieces (a column whose cells were made meanwhile sends the writer back to
-// the cells).
+// The rows of a dataset's compact columns, read piece by piece; a column whose cells were
+// made meanwhile is read from its cells.
 class CompactRows
 {
 public:
@@ -52,12 +51,12 @@ public:
             return;
         m_pieces.resize(size_t(count));
         m_starts.resize(size_t(count));
+        m_cells.resize(size_t(count));
         for (int c = 0; c < count; ++c) {
-            if (!columns.at(c)->pieces(&m_pieces[size_t(c)])) {
-                m_pieces.clear();
-                return;
-            }
-            m_starts[size_t(c)] = CompactColumn::pieceStarts(m_pieces[size_t(c)]);
+            if (columns.at(c)->pieces(&m_pieces[size_t(c)]))
+                m_starts[size_t(c)] = CompactColumn::pieceStarts(m_pieces[size_t(c)]);
+            else
+                m_cells[size_t(c)] = columns.at(c)->cells();
         }
         m_used = true;
     }
@@ -75,8 +74,13 @@ public:
         std::vector<int> pieceEnd(count, -1);
         for (int r = from; r < to; ++r) {
             for (size_t c = 0; c < count; ++c) {
-                const std::vector<CompactColumn::Piece> &pieces = m_pieces[c];
                 const std::vector<int> &starts = m_starts[c];
+                if (starts.empty()) {
+                    const QString &text = m_cells[c].at(r);
+                    cells[c] = CompactText{text.constData(), int(text.size()), true};
+                    continue;
+                }
+                const std::vector<CompactColumn::Piece> &pieces = m_pieces[c];
                 if (r >= pieceEnd[c] || r < starts[piece[c]]) {
                     piece[c] =
                         size_t(std::upper_bound(starts.begin(), starts.end(), r) - starts.begin()) -
@@ -95,6 +99,8 @@ private:
     bool m_used = false;
     std::vector<std::vector<CompactColumn::Piece>> m_pieces;
     std::vector<std::vector<int>> m_starts;
+    // The cells of the columns read as objects.
+    std::vector<QVector<QString>> m_cells;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 // texts shared once made into objects; pieces and rows dropped from the front; and datasets
 // holding them, shared column by column between copies.
 
+#include "data/columncells.h"
 #include "data/compactcolumn.h"
 #include "data/dataset.h"
 #include "data/stringpool.h"
@@ -44,6 +45,7 @@ private slots:
     void piecesAndFirstRows();
     void cellsAreMadeOnceForAllThreads();
     void datasetColumnsAreSharedCopyOnWrite();
+    void selectedRowsLeaveTheRestCompact();
     void headerFromFirstRowStaysCompact();
 };
 
@@ -175,12 +177,40 @@ void TstCompactColumn::datasetColumnsAreSharedCopyOnWrite()
     }
     QVERIFY(changed.columnCells(ColumnIndex(1)).constData() !=
             input.columnCells(ColumnIndex(1)).constData());
-    // Copies of a compact dataset make the cells of a column once, for all of them.
+    // Copies of a compact dataset make the cells of a column once, for all of them, and only
+    // of the column asked for.
     const Dataset other = compactDataset(plain);
     const Dataset copy = other;
     QCOMPARE(copy.columnCells(ColumnIndex(0)).constData(),
              other.columnCells(ColumnIndex(0)).constData());
-    QVERIFY(other.compactColumns().isEmpty());
+    const CompactColumns columns = other.compactColumns();
+    QCOMPARE(columns.size(), 3);
+    std::vector<CompactColumn::Piece> pieces;
+    QVERIFY(!columns.at(0)->pieces(&pieces));
+    QVERIFY(columns.at(1)->pieces(&pieces));
+}
+
+void TstCompactColumn::selectedRowsLeaveTheRestCompact()
+{
+    QList<QStringList> rows;
+    for (int r = 0; r < 500; ++r)
+        rows.append({QString::number(r), QStringList{"North", "", "South"}.at(r % 3)});
+    const Dataset plain = makeDataset(rows, {"id", "region"});
+    const Dataset source = compactDataset(plain, 128);
+    const std::vector<int> selected{499, 0, 3, 130, 256, 257, 6};
+    Dataset picked;
+    picked.setColumnCount(2);
+    appendRowsOf(picked, source, selected);
+    QStringList expected;
+    for (const int r : selected)
+        expected.append(plain.row(RowIndex(r)).join(QLatin1Char('|')));
+    QCOMPARE(rowTexts(picked), expected);
+    // Equal texts of one segment share an object; the source made none of its cells.
+    QCOMPARE(picked.cell(RowIndex(2), ColumnIndex(1)).constData(),
+             picked.cell(RowIndex(6), ColumnIndex(1)).constData());
+    std::vector<CompactColumn::Piece> pieces;
+    for (const std::shared_ptr<CompactColumn> &column : source.compactColumns())
+        QVERIFY(column->pieces(&pieces));
 }
 
 void TstCompactColumn::headerFromFirstRowStaysCompact()
