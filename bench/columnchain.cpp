@@ -1,8 +1,9 @@
 // Memory held by a chain of ten column transforms over a large file, run the way the window
 // runs a document: the chain is written as a document, opened in the main window and run,
 // and every item keeps its dataset. Prints the process memory (anonymous resident plus swap,
-// after handing freed memory back) with the empty window, after the input alone and after
-// each transform, and the ratio of what the chain holds to what one dataset holds. Each
+// after handing freed memory back) with the empty window, after the input alone (as read, in
+// compact columns, and with its cells made strings, the form the transforms read) and after
+// each transform, and the ratio of what the chain holds to what one dataset of strings holds. Each
 // transform changes one column or adds one, so with columns shared between items the chain
 // should hold little more than its input. Run by hand, never by CTest.
 //
@@ -223,6 +224,7 @@ int main(int argc, char **argv)
     std::sort(chain.begin(), chain.end(),
               [](const Node *a, const Node *b) { return a->pos().x() < b->pos().x(); });
     double inputHeld = 0;
+    double madeHeld = 0;
     QElapsedTimer clock;
     for (Node *node : qAsConst(chain)) {
         clock.start();
@@ -234,10 +236,15 @@ int main(int argc, char **argv)
             return 1;
         }
         const double held = report(node->name(), seconds);
-        if (node == chain.first())
+        if (node == chain.first()) {
+            // Read, the input holds compact columns; the transforms make its cells strings.
             inputHeld = held;
+            if (node->dataset()->hasRows())
+                node->dataset()->row(RowIndex(0));
+            madeHeld = report(QStringLiteral("its cells made strings"), 0);
+        }
     }
-    const double oneDataset = inputHeld - empty;
+    const double oneDataset = madeHeld - empty;
     const double chainHeld = lastHeld - empty;
 
     // The same chain run again as the window's Run does (each item's dataset replaced), and
@@ -252,7 +259,10 @@ int main(int argc, char **argv)
     chain.last()->setSelected(true);
     QCoreApplication::processEvents();
     report(QStringLiteral("last item shown"), 0);
-    std::printf("one dataset %.1f MB, chain of %d items %.1f MB, ratio %.2f\n", oneDataset,
-                int(chain.size()), chainHeld, oneDataset > 0 ? chainHeld / oneDataset : 0.0);
+    std::printf("one dataset %.1f MB (%.1f MB as read), chain of %d items %.1f MB, ratio %.2f "
+                "(%.2f to the dataset as read)\n",
+                oneDataset, inputHeld - empty, int(chain.size()), chainHeld,
+                oneDataset > 0 ? chainHeld / oneDataset : 0.0,
+                inputHeld > empty ? chainHeld / (inputHeld - empty) : 0.0);
     return 0;
 }
