@@ -42,15 +42,17 @@ void Dataset::appendRowOf(const Dataset &source, RowIndex row)
         return;
     }
     const int r = row.value();
+    QVector<QVector<QString>> &columns = editColumns();
     for (int c = 0; c < m_columnCount; ++c)
-        editColumns()[c].append(source.columnCells(ColumnIndex(c)).at(r));
+        columns[c].append(source.columnCells(ColumnIndex(c)).at(r));
     ++m_rowCount;
 }
 
 void Dataset::pushRow(QStringList &&cells)
 {
+    QVector<QVector<QString>> &columns = editColumns();
     for (int c = 0; c < m_columnCount; ++c)
-        editColumns()[c].append(std::move(cells[c]));
+        columns[c].append(std::move(cells[c]));
     ++m_rowCount;
 }
 
@@ -74,15 +76,16 @@ void Dataset::appendInternedRows(QList<QStringList> &&rows, int width)
 {
     if (width > m_columnCount)
         setColumnCount(width);
+    QVector<QVector<QString>> &columns = editColumns();
     for (int c = 0; c < m_columnCount; ++c)
-        editColumns()[c].reserve(m_rowCount + rows.size());
+        columns[c].reserve(m_rowCount + rows.size());
     // A row narrower than the columns is padded with empty cells (wider ones are cut).
     for (QStringList &row : rows) {
         const int n = std::min(m_columnCount, int(row.size()));
         for (int c = 0; c < n; ++c)
-            editColumns()[c].append(std::move(row[c]));
+            columns[c].append(std::move(row[c]));
         for (int c = n; c < m_columnCount; ++c)
-            editColumns()[c].append(QString());
+            columns[c].append(QString());
     }
     m_rowCount += rows.size();
     rows.clear();
@@ -115,8 +118,9 @@ void Dataset::prependRow(QStringList row, bool fit)
     if (fit)
         fitRow(row, m_columnCount);
     internRow(row);
+    QVector<QVector<QString>> &columns = editColumns();
     for (int c = 0; c < m_columnCount; ++c)
-        editColumns()[c].prepend(std::move(row[c]));
+        columns[c].prepend(std::move(row[c]));
     ++m_rowCount;
 }
 
@@ -125,8 +129,9 @@ void Dataset::setRow(RowIndex row, QStringList cells)
     internRow(cells);
     const int r = row.value();
     const int n = std::min(m_columnCount, int(cells.size()));
+    QVector<QVector<QString>> &columns = editColumns();
     for (int c = 0; c < n; ++c)
-        editColumns()[c][r] = std::move(cells[c]);
+        columns[c][r] = std::move(cells[c]);
 }
 
 void Dataset::removeRow(RowIndex row)
@@ -189,7 +194,8 @@ void Dataset::insertColumn(ColumnIndex at, const QString &name)
     ++m_columnCount;
     m_columnRefs.insert(std::clamp(c, 0, int(m_columnRefs.size())), ColumnRef());
     m_refIndexStale = true;
-    editColumns().insert(std::clamp(c, 0, int(editColumns().size())), QVector<QString>(m_rowCount));
+    QVector<QVector<QString>> &columns = editColumns();
+    columns.insert(std::clamp(c, 0, int(columns.size())), QVector<QString>(m_rowCount));
     if (m_hasHeader)
         m_headerNames.insert(std::clamp(c, 0, int(m_headerNames.size())), name);
 }
@@ -255,10 +261,11 @@ void Dataset::setColumnCount(int n)
         if (m_headerNames.size() > n)
             m_headerNames.erase(m_headerNames.begin() + n, m_headerNames.end());
     }
-    if (editColumns().size() > n)
-        editColumns().resize(n);
-    while (editColumns().size() < n)
-        editColumns().append(QVector<QString>(m_rowCount));
+    QVector<QVector<QString>> &columns = editColumns();
+    if (columns.size() > n)
+        columns.resize(n);
+    while (columns.size() < n)
+        columns.append(QVector<QString>(m_rowCount));
     m_columnCount = n;
 }
 
@@ -307,8 +314,9 @@ void Dataset::setHasHeader(bool on)
             // fitted like any other, so that no row is ragged.
             QStringList first = m_headerNames;
             fitRow(first, m_columnCount);
+            QVector<QVector<QString>> &columns = editColumns();
             for (int c = 0; c < m_columnCount; ++c)
-                editColumns()[c].prepend(first.at(c));
+                columns[c].prepend(first.at(c));
             ++m_rowCount;
         }
         m_headerNames.clear();
@@ -328,8 +336,9 @@ void Dataset::setHasHeader(bool on)
     } else if (m_rowCount > 0) {
         m_headerNames = row(RowIndex(0));
         // Each column moves its cells up by one: side by side on idle cores for large data.
-        QVector<QString> *columns = editColumns().data();
-        runInParallel(editColumns().size(), idleHelperThreads(editColumns().size(), m_rowCount),
+        QVector<QVector<QString>> &cells = editColumns();
+        QVector<QString> *columns = cells.data();
+        runInParallel(cells.size(), idleHelperThreads(cells.size(), m_rowCount),
                       [columns](int c) { columns[c].removeFirst(); });
         --m_rowCount;
     }
