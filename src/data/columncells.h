@@ -10,7 +10,6 @@
 #include <QString>
 #include <QVector>
 
-#include <algorithm>
 #include <vector>
 
 // The cells of a column at the rows listed, in list order; a row of -1 gives an empty cell.
@@ -54,8 +53,7 @@ inline bool gatherCompactCells(const CompactColumn &column, const std::vector<in
             cells.append(QString());
             continue;
         }
-        const size_t i =
-            size_t(std::upper_bound(starts.begin(), starts.end(), r) - starts.begin()) - 1;
+        const size_t i = CompactColumn::pieceOf(starts, r);
         const CompactColumn::Piece &piece = pieces[i];
         const CompactSegment *segment = piece.segment.get();
         const int row = piece.from + r - starts[i];

@@ -280,13 +280,6 @@ void CompactSegment::seal()
     giveBackRoom(m_ids);
 }
 
-qint64 CompactSegment::memoryBytes() const
-{
-    return qint64(m_narrowChars.capacity()) + qint64(m_wideChars.capacity()) * 2 +
-           qint64(m_ends.capacity()) * 4 + qint64(m_ids.capacity()) +
-           qint64(m_slots.capacity()) * qint64(sizeof(Slot));
-}
-
 // --- CompactColumn ----------------------------------------------------------------------
 
 CompactColumn::CompactColumn(std::vector<Piece> pieces) : m_pieces(std::move(pieces))
@@ -305,17 +298,6 @@ std::vector<int> CompactColumn::pieceStarts(const std::vector<Piece> &pieces)
         at += piece.count;
     }
     return starts;
-}
-
-CompactText CompactColumn::textAt(const std::vector<Piece> &pieces, const std::vector<int> &starts,
-                                  int row)
-{
-    const size_t i =
-        size_t(std::upper_bound(starts.begin(), starts.end(), row) - starts.begin()) - 1;
-    const Piece &piece = pieces[i];
-    if (!piece.segment)
-        return CompactText();
-    return piece.segment->text(piece.from + row - starts[i]);
 }
 
 const QVector<QString> &CompactColumn::cells() const
@@ -437,7 +419,10 @@ QString CompactColumn::text(int row) const
     std::vector<Piece> held;
     if (!pieces(&held))
         return m_cells.at(row);
-    return textAt(held, pieceStarts(held), row).toString();
+    const std::vector<int> starts = pieceStarts(held);
+    const size_t i = pieceOf(starts, row);
+    const Piece &piece = held[i];
+    return piece.segment ? piece.segment->text(piece.from + row - starts[i]).toString() : QString();
 }
 
 std::shared_ptr<CompactColumn> CompactColumn::withoutFirstRows(int rows) const
@@ -462,19 +447,4 @@ std::shared_ptr<CompactColumn> CompactColumn::withoutFirstRows(int rows) const
             rest.push_back(std::move(piece));
     }
     return std::make_shared<CompactColumn>(std::move(rest));
-}
-
-qint64 CompactColumn::memoryBytes() const
-{
-    std::vector<Piece> held;
-    if (!pieces(&held))
-        return qint64(m_cells.size()) * qint64(sizeof(QString));
-    qint64 bytes = 0;
-    const CompactSegment *last = nullptr;
-    for (const Piece &piece : held) {
-        if (piece.segment && piece.segment.get() != last)
-            bytes += piece.segment->memoryBytes();
-        last = piece.segment.get();
-    }
-    return bytes;
 }

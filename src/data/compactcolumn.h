@@ -9,6 +9,7 @@
 #include <QStringView>
 #include <QVector>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -110,8 +111,6 @@ public:
             return CompactText{m_wideChars.data() + begin, size, true};
         return CompactText{m_narrowChars.data() + begin, size, false};
     }
-    // The bytes held.
-    qint64 memoryBytes() const;
 
 private:
     quint32 addEntry(QStringView text);
@@ -198,13 +197,14 @@ public:
     static void makeCells(const std::vector<Piece> &pieces, QString *out);
     // The column without its first `rows` rows, sharing the segments (or the cells).
     std::shared_ptr<CompactColumn> withoutFirstRows(int rows) const;
-    qint64 memoryBytes() const;
 
-    // The text of row r of pieces (rows counted over all pieces); starts[i] is where piece i
-    // begins. For readers that hold the pieces.
-    static CompactText textAt(const std::vector<Piece> &pieces, const std::vector<int> &starts,
-                              int row);
+    // For readers that hold the pieces: where each piece begins (rows counted over all
+    // pieces), and the piece holding a row, given those starts.
     static std::vector<int> pieceStarts(const std::vector<Piece> &pieces);
+    static size_t pieceOf(const std::vector<int> &starts, int row)
+    {
+        return size_t(std::upper_bound(starts.begin(), starts.end(), row) - starts.begin()) - 1;
+    }
 
 private:
     int m_rowCount = 0;

@@ -82,9 +82,7 @@ public:
                 }
                 const std::vector<CompactColumn::Piece> &pieces = m_pieces[c];
                 if (r >= pieceEnd[c] || r < starts[piece[c]]) {
-                    piece[c] =
-                        size_t(std::upper_bound(starts.begin(), starts.end(), r) - starts.begin()) -
-                        1;
+                    piece[c] = CompactColumn::pieceOf(starts, r);
                     pieceEnd[c] = starts[piece[c]] + pieces[piece[c]].count;
                 }
                 const CompactColumn::Piece &at = pieces[piece[c]];
