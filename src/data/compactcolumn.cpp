@@ -102,8 +102,13 @@ void CompactSegment::pushId(quint32 id)
     const int width = entries <= 0x100 ? 1 : entries <= 0x10000 ? 2 : 4;
     if (width > m_idWidth)
         widenIds(width);
-    const size_t at = m_ids.size();
-    m_ids.resize(at + size_t(m_idWidth));
+    // The vector runs ahead of the rows (cut to them by seal()), so that a row costs no
+    // resize of its own.
+    const size_t at = size_t(m_rows) * size_t(m_idWidth);
+    if (at + sizeof(quint32) > m_ids.size())
+        m_ids.resize(m_ids.capacity() >= at + sizeof(quint32)
+                         ? m_ids.capacity()
+                         : std::max(at + sizeof(quint32), m_ids.size() * 2));
     uchar *out = m_ids.data() + at;
     if (m_idWidth == 1) {
         *out = uchar(id);
@@ -277,6 +282,7 @@ void CompactSegment::seal()
     giveBackRoom(m_narrowChars);
     giveBackRoom(m_wideChars);
     giveBackRoom(m_ends);
+    m_ids.resize(size_t(m_rows) * size_t(m_idWidth));
     giveBackRoom(m_ids);
 }
 

@@ -43,19 +43,41 @@ public:
 
     // Appends one cell. hash is StringPool::hashOf(text), used only while pooling.
     void append(QStringView text, uint hash);
-    // Starts loading the table slot of a text of this hash, ahead of its append().
+    // Loading ahead of append(), in three steps some cells apart, so that the lookups of a
+    // column with many distinct texts wait for memory together rather than one after
+    // another: the table slot of a text of this hash; then (slot loaded) the end offsets of
+    // the entry whose tag matches, which is returned (-1: none); then (offsets loaded) that
+    // entry's characters. Each is only a hint: a stale entry or slot costs nothing.
     void prefetch(uint hash) const
     {
+        if (!m_slots.empty())
+            prefetchLine(&m_slots[hash & m_mask]);
+    }
+    int prefetchEntry(uint hash) const
+    {
         if (m_slots.empty())
+            return -1;
+        const quint32 tag = hash & ~slotEntryMask;
+        for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
+            const Slot slot = m_slots[i];
+            if (slot == 0)
+                return -1;
+            if ((slot & ~slotEntryMask) == tag) {
+                const quint32 entry = (slot & slotEntryMask) - 1;
+                prefetchLine(&m_ends[entry == 0 ? 0 : entry - 1]);
+                return int(entry);
+            }
+        }
+    }
+    void prefetchEntryText(int entry) const
+    {
+        if (entry < 0 || size_t(entry) >= m_ends.size())
             return;
-        // The compiler's prefetch built-in can vanish from loops whose other work it inlines;
-        // this one stays.
-        const Slot *slot = &m_slots[hash & m_mask];
-#if defined(__x86_64__) || defined(__i386__)
-        asm volatile("prefetcht0 %0" : : "m"(*reinterpret_cast<const char *>(slot)));
-#else
-        __builtin_prefetch(slot);
-#endif
+        const quint32 begin = entry == 0 ? 0 : m_ends[size_t(entry) - 1];
+        if (m_wide)
+            prefetchLine(m_wideChars.data() + begin);
+        else
+            prefetchLine(m_narrowChars.data() + begin);
     }
     // Appends count empty cells.
     void appendEmpty(int count = 1);
@@ -64,20 +86,11 @@ public:
     // distinct: 99% or more of the first 4,096, more than 90% of the first 65,536, or later
     // more than three quarters of those since the last check (then at every doubling).
     void stopPooling();
-    bool isPooling() const
-    {
-        return m_pooling;
-    }
+    bool isPooling() const { return m_pooling; }
     // True when rows do not each hold an entry of their own (a reference per row is kept).
-    bool hasRowReferences() const
-    {
-        return m_idWidth > 0;
-    }
+    bool hasRowReferences() const { return m_idWidth > 0; }
     // Distinct entries stored so far.
-    int entryCount() const
-    {
-        return int(m_ends.size());
-    }
+    int entryCount() const { return int(m_ends.size()); }
     // Reserves room for about `rows` rows in all, judged from the rows stored so far, so that
     // the arrays need not grow (and be copied) again and again.
     void reserveRows(qint64 rows);
@@ -86,23 +99,11 @@ public:
 
     // --- reading ---
 
-    int rowCount() const
-    {
-        return m_rows;
-    }
-    CompactText text(int row) const
-    {
-        return entryText(entryOf(row));
-    }
+    int rowCount() const { return m_rows; }
+    CompactText text(int row) const { return entryText(entryOf(row)); }
     // The distinct entries, the entry of a row and an entry's text.
-    int entries() const
-    {
-        return int(m_ends.size());
-    }
-    quint32 entryOf(int row) const
-    {
-        return m_idWidth == 0 ? quint32(row) : idAt(row);
-    }
+    int entries() const { return int(m_ends.size()); }
+    quint32 entryOf(int row) const { return m_idWidth == 0 ? quint32(row) : idAt(row); }
     CompactText entryText(quint32 entry) const
     {
         const quint32 begin = entry == 0 ? 0 : m_ends[entry - 1];
@@ -113,6 +114,16 @@ public:
     }
 
 private:
+    static void prefetchLine(const void *at)
+    {
+        // The compiler's prefetch built-in can vanish from loops whose other work it inlines;
+        // this one stays.
+#if defined(__x86_64__) || defined(__i386__)
+        asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char *>(at)));
+#else
+        __builtin_prefetch(at);
+#endif
+    }
     quint32 addEntry(QStringView text);
     void widen();
     void growTable();

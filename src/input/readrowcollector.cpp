@@ -63,7 +63,7 @@ void ReadRowCollector::addCell(const QChar *text, qsizetype length, bool stable,
             }
         }
     }
-    CellSpan span{nullptr, 0, end - begin, column, 0};
+    CellSpan span{nullptr, 0, end - begin, column, 0, -1};
     if (begin < end) {
         m_rowHasText = true;
         if (stable && !copied)
@@ -136,17 +136,33 @@ void ReadRowCollector::flushRows()
                         : 0;
     }
 
-    // In columns with many distinct texts each pool lookup misses the caches: the table slot
-    // of a cell some cells ahead is requested, so that the lookups wait for memory together
-    // rather than one after another.
+    // In columns with many distinct texts each pool lookup misses the caches three times:
+    // the table slot, the entry's end offsets, its characters. Each is requested some cells
+    // ahead, one step after the other, so that the lookups wait for memory together rather
+    // than one after another.
     constexpr size_t slotAhead = 48;
+    constexpr size_t entryAhead = 32;
+    constexpr size_t textAhead = 16;
     const auto prefetchSlot = [&](size_t i) {
         const CellSpan &span = m_cells[i];
         if (span.length > 0)
             columns[size_t(span.column)]->prefetch(span.hash);
     };
+    const auto prefetchEntry = [&](size_t i) {
+        CellSpan &span = m_cells[i];
+        span.entry = span.length > 0 ? columns[size_t(span.column)]->prefetchEntry(span.hash) : -1;
+    };
+    const auto prefetchText = [&](size_t i) {
+        const CellSpan &span = m_cells[i];
+        if (span.entry >= 0)
+            columns[size_t(span.column)]->prefetchEntryText(span.entry);
+    };
     for (size_t i = 0; i < std::min(ended, slotAhead); ++i)
         prefetchSlot(i);
+    for (size_t i = 0; i < std::min(ended, entryAhead); ++i)
+        prefetchEntry(i);
+    for (size_t i = 0; i < std::min(ended, textAhead); ++i)
+        prefetchText(i);
     const int width = int(columns.size());
     size_t cell = 0;
     for (const size_t rowEnd : m_rowEnds) {
@@ -154,6 +170,10 @@ void ReadRowCollector::flushRows()
         for (; cell < rowEnd; ++cell, ++column) {
             if (cell + slotAhead < ended)
                 prefetchSlot(cell + slotAhead);
+            if (cell + entryAhead < ended)
+                prefetchEntry(cell + entryAhead);
+            if (cell + textAhead < ended)
+                prefetchText(cell + textAhead);
             const CellSpan &span = m_cells[cell];
             if (span.length == 0)
                 columns[size_t(column)]->appendEmpty();

@@ -105,12 +105,14 @@ private:
         qsizetype length;
         int column;
         uint hash;
+        // The pooled entry its text most likely equals, found ahead of the lookup.
+        int entry;
     };
     QStringView cellText(const CellSpan &span) const
     {
         return QStringView(span.chars ? span.chars : m_rowChars.data() + span.offset, span.length);
     }
-    static constexpr int batchRows = 32;
+    static constexpr int batchRows = 128;
     std::vector<QChar> m_rowChars;
     std::vector<CellSpan> m_cells;
     // One past the last cell of each pending row.
