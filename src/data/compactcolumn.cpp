@@ -9,6 +9,8 @@
 #include <limits>
 #include <new>
 
+#include <QRandomGenerator>
+
 namespace
 {
 
@@ -45,29 +47,52 @@ void CompactSegment::widen()
     m_wide = true;
 }
 
-quint32 CompactSegment::addEntry(QStringView text)
+namespace
 {
-    const size_t size = size_t(text.size());
-    const char16_t *chars = reinterpret_cast<const char16_t *>(text.data());
-    if (!m_wide) {
-        size_t i = 0;
-        while (i < size && chars[i] < 0x100)
-            ++i;
-        if (i < size)
-            widen();
+
+// Whether every unit is Latin-1 (below U+0100).
+template <typename Unit> bool allLatin1(const Unit *text, qsizetype size)
+{
+    if (sizeof(Unit) == 1)
+        return true;
+    unsigned any = 0;
+    for (qsizetype i = 0; i < size; ++i)
+        any |= unsigned(text[i]);
+    return any < 0x100;
+}
+
+} // namespace
+
+const quint64 CompactSegment::s_hashSeed = QRandomGenerator::system()->generate64() | 1;
+
+uint CompactSegment::hashOf(QStringView text)
+{
+    const char16_t *units = reinterpret_cast<const char16_t *>(text.data());
+    if (!allLatin1(units, text.size())) {
+        // Never equal to a Latin-1 text: any hash of the units will do.
+        return StringPool::hashOf(text);
     }
+    return hashWords(text.size(), [units](qsizetype at, qsizetype count) {
+        quint64 word = 0;
+        for (qsizetype i = 0; i < count; ++i)
+            word |= quint64(units[at + i]) << (8 * i);
+        return word;
+    });
+}
+
+template <typename Unit> quint32 CompactSegment::addEntry(const Unit *text, qsizetype length)
+{
+    const size_t size = size_t(length);
+    if (!m_wide && !allLatin1(text, length))
+        widen();
     const size_t held = m_wide ? m_wideChars.size() : m_narrowChars.size();
     if (qint64(held + size) > maxArenaChars)
         throw std::bad_alloc();
-    if (m_wide) {
-        m_wideChars.insert(m_wideChars.end(), chars, chars + size);
-    } else {
-        const size_t at = m_narrowChars.size();
-        m_narrowChars.resize(at + size);
-        uchar *out = m_narrowChars.data() + at;
-        for (size_t i = 0; i < size; ++i)
-            out[i] = uchar(chars[i]);
-    }
+    // Inserted as a range: no zero fill before the characters are written.
+    if (m_wide)
+        m_wideChars.insert(m_wideChars.end(), text, text + size);
+    else
+        m_narrowChars.insert(m_narrowChars.end(), text, text + size);
     m_ends.push_back(quint32(held + size));
     return quint32(m_ends.size() - 1);
 }
@@ -121,34 +146,41 @@ void CompactSegment::pushId(quint32 id)
     ++m_rows;
 }
 
-bool CompactSegment::entryEquals(quint32 entry, QStringView text) const
+template <typename Unit>
+bool CompactSegment::entryEquals(quint32 entry, const Unit *text, qsizetype size) const
 {
     const quint32 begin = entry == 0 ? 0 : m_ends[entry - 1];
-    const qsizetype size = qsizetype(m_ends[entry] - begin);
-    if (size != text.size())
+    if (qsizetype(m_ends[entry] - begin) != size)
         return false;
-    const char16_t *chars = reinterpret_cast<const char16_t *>(text.data());
     if (m_wide)
-        return std::equal(chars, chars + size, m_wideChars.data() + begin);
-    const uchar *stored = m_narrowChars.data() + begin;
-    for (qsizetype i = 0; i < size; ++i) {
-        if (chars[i] != stored[i])
-            return false;
+        return std::equal(text, text + size, m_wideChars.data() + begin);
+    if (sizeof(Unit) == 1) {
+        // Cells are short: words compared in place of a call.
+        const uchar *a = reinterpret_cast<const uchar *>(text);
+        const uchar *b = m_narrowChars.data() + begin;
+        qsizetype i = 0;
+        for (; i + 8 <= size; i += 8) {
+            quint64 x, y;
+            memcpy(&x, a + i, 8);
+            memcpy(&y, b + i, 8);
+            if (x != y)
+                return false;
+        }
+        for (; i < size; ++i) {
+            if (a[i] != b[i])
+                return false;
+        }
+        return true;
     }
-    return true;
+    return std::equal(text, text + size, m_narrowChars.data() + begin);
 }
 
 uint CompactSegment::entryHash(quint32 entry) const
 {
     const CompactText text = entryText(entry);
     if (text.wide)
-        return StringPool::hashOf(QStringView(text.utf16(), text.size));
-    char16_t chars[256];
-    if (text.size > int(std::size(chars)))
-        return StringPool::hashOf(text.toString());
-    for (int i = 0; i < text.size; ++i)
-        chars[i] = text.latin1()[i];
-    return StringPool::hashOf(QStringView(chars, text.size));
+        return hashOf(QStringView(text.utf16(), text.size));
+    return hashOf(text.latin1(), text.size);
 }
 
 void CompactSegment::growTable()
@@ -168,14 +200,15 @@ void CompactSegment::growTable()
     m_mask = mask;
 }
 
-void CompactSegment::append(QStringView text, uint hash)
+template <typename Unit>
+void CompactSegment::appendUnits(const Unit *text, qsizetype size, uint hash)
 {
-    if (text.isEmpty()) {
+    if (size == 0) {
         appendEmpty();
         return;
     }
     if (!m_pooling) {
-        pushId(addEntry(text));
+        pushId(addEntry(text, size));
         return;
     }
     if (m_slots.empty())
@@ -186,7 +219,7 @@ void CompactSegment::append(QStringView text, uint hash)
         const Slot slot = m_slots[i];
         if (slot == 0)
             break;
-        if ((slot & ~slotEntryMask) == tag && entryEquals((slot & slotEntryMask) - 1, text)) {
+        if ((slot & ~slotEntryMask) == tag && entryEquals((slot & slotEntryMask) - 1, text, size)) {
             pushId((slot & slotEntryMask) - 1);
             if (++m_probed == m_nextCheck)
                 checkPooling();
@@ -196,10 +229,10 @@ void CompactSegment::append(QStringView text, uint hash)
     if (m_ends.size() + 1 >= slotEntryMask) {
         // No room in a slot for more entries: the texts are stored on their own from here.
         stopPooling();
-        pushId(addEntry(text));
+        pushId(addEntry(text, size));
         return;
     }
-    const quint32 entry = addEntry(text);
+    const quint32 entry = addEntry(text, size);
     m_slots[i] = slotOf(hash, entry);
     pushId(entry);
     ++m_added;
@@ -209,6 +242,9 @@ void CompactSegment::append(QStringView text, uint hash)
     if (++m_probed == m_nextCheck)
         checkPooling();
 }
+
+template void CompactSegment::appendUnits(const char16_t *, qsizetype, uint);
+template void CompactSegment::appendUnits(const uchar *, qsizetype, uint);
 
 void CompactSegment::checkPooling()
 {
@@ -243,7 +279,7 @@ void CompactSegment::appendEmpty(int count)
             pushId(m_emptyEntryPlusOne - 1);
             continue;
         }
-        const quint32 entry = addEntry(QStringView());
+        const quint32 entry = addEntry(static_cast<const uchar *>(nullptr), 0);
         if (m_pooling)
             m_emptyEntryPlusOne = entry + 1;
         pushId(entry);

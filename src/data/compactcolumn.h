@@ -8,8 +8,10 @@
 #include <QString>
 #include <QStringView>
 #include <QVector>
+#include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -41,8 +43,32 @@ public:
 
     // --- building ---
 
-    // Appends one cell. hash is StringPool::hashOf(text), used only while pooling.
-    void append(QStringView text, uint hash);
+    // The hash equal texts are found by: the same for a text whether its characters come as
+    // UTF-16 or as Latin-1 bytes (random per process).
+    static uint hashOf(QStringView text);
+    static uint hashOf(const uchar *latin1, qsizetype size)
+    {
+        return hashWords(size, [latin1](qsizetype at, qsizetype count) {
+            quint64 word = 0;
+            if (count == 8) {
+                memcpy(&word, latin1 + at, 8);
+                return qFromLittleEndian(word);
+            }
+            for (qsizetype i = 0; i < count; ++i)
+                word |= quint64(latin1[at + i]) << (8 * i);
+            return word;
+        });
+    }
+    // Appends one cell, given as UTF-16 or as Latin-1 bytes. hash is hashOf(text), used only
+    // while pooling.
+    void append(QStringView text, uint hash)
+    {
+        appendUnits(reinterpret_cast<const char16_t *>(text.data()), text.size(), hash);
+    }
+    void appendLatin1(const uchar *text, qsizetype size, uint hash)
+    {
+        appendUnits(text, size, hash);
+    }
     // Loading ahead of append(), in three steps some cells apart, so that the lookups of a
     // column with many distinct texts wait for memory together rather than one after
     // another: the table slot of a text of this hash; then (slot loaded) the end offsets of
@@ -114,6 +140,26 @@ public:
     }
 
 private:
+    // The hash of a text of `size` characters up to U+00FF, each taken as one byte: words(at,
+    // count) gives `count` (8 but at the end) of them from `at` as a word, the first in the
+    // low byte.
+    template <typename Words> static uint hashWords(qsizetype size, Words words)
+    {
+        constexpr quint64 multiplier = 0xbf58476d1ce4e5b9ull;
+        quint64 h = s_hashSeed ^ (quint64(size) * 0x9e3779b97f4a7c15ull);
+        qsizetype at = 0;
+        for (; at + 8 <= size; at += 8) {
+            h = (h ^ words(at, 8)) * multiplier;
+            h ^= h >> 31;
+        }
+        if (at < size)
+            h = (h ^ words(at, size - at)) * multiplier;
+        h ^= h >> 32;
+        h *= 0x94d049bb133111ebull;
+        h ^= h >> 29;
+        return uint(h);
+    }
+    static const quint64 s_hashSeed;
     static void prefetchLine(const void *at)
     {
         // The compiler's prefetch built-in can vanish from loops whose other work it inlines;
@@ -124,10 +170,12 @@ private:
         __builtin_prefetch(at);
 #endif
     }
-    quint32 addEntry(QStringView text);
+    template <typename Unit> void appendUnits(const Unit *text, qsizetype size, uint hash);
+    template <typename Unit> quint32 addEntry(const Unit *text, qsizetype size);
     void widen();
     void growTable();
-    bool entryEquals(quint32 entry, QStringView text) const;
+    template <typename Unit>
+    bool entryEquals(quint32 entry, const Unit *text, qsizetype size) const;
     void pushId(quint32 id);
     void checkPooling();
 
@@ -162,7 +210,7 @@ private:
     {
         return (hash & ~slotEntryMask) | (entry + 1);
     }
-    // The hash of an entry's text, as StringPool::hashOf gives it.
+    // The hash of an entry's text, as hashOf gives it.
     uint entryHash(quint32 entry) const;
     std::vector<Slot> m_slots;
     uint m_mask = 0;

@@ -22,9 +22,9 @@ namespace DelimitedText
 namespace
 {
 
-// Finds the first of four UTF-16 units (repeat one to look for fewer), eight units at a
-// time where the processor allows; plain is cleared when a unit outside printable ASCII
-// comes before it.
+// Finds the first of four units (repeat one to look for fewer) in UTF-16 units or in ASCII
+// bytes (the units looked for then below 0x80), eight or sixteen units at a time where the
+// processor allows; plain is cleared when a unit outside printable ASCII comes before it.
 class UnitFinder
 {
 public:
@@ -35,6 +35,10 @@ public:
         m_vb = _mm_set1_epi16(short(b));
         m_vc = _mm_set1_epi16(short(c));
         m_vd = _mm_set1_epi16(short(d));
+        m_ba = _mm_set1_epi8(char(a));
+        m_bb = _mm_set1_epi8(char(b));
+        m_bc = _mm_set1_epi8(char(c));
+        m_bd = _mm_set1_epi8(char(d));
 #endif
     }
 
@@ -64,6 +68,41 @@ public:
             p += 8;
         }
 #endif
+        return findRest(p, end, plain);
+    }
+
+    const uchar *find(const uchar *p, const uchar *end, bool &plain) const
+    {
+#ifdef __SSE2__
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i low = _mm_set1_epi8(0x20);
+        const __m128i span = _mm_set1_epi8(0x7e - 0x20);
+        while (end - p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            const __m128i hit =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, m_ba), _mm_cmpeq_epi8(v, m_bb)),
+                             _mm_or_si128(_mm_cmpeq_epi8(v, m_bc), _mm_cmpeq_epi8(v, m_bd)));
+            const int hits = _mm_movemask_epi8(hit);
+            // Non-zero lanes hold bytes outside 0x20..0x7E.
+            const __m128i outside = _mm_subs_epu8(_mm_sub_epi8(v, low), span);
+            const int odd = ~_mm_movemask_epi8(_mm_cmpeq_epi8(outside, zero)) & 0xffff;
+            if (hits != 0) {
+                const int at = __builtin_ctz(unsigned(hits));
+                if ((odd & ((1 << at) - 1)) != 0)
+                    plain = false;
+                return p + at;
+            }
+            if (odd != 0)
+                plain = false;
+            p += 16;
+        }
+#endif
+        return findRest(p, end, plain);
+    }
+
+private:
+    template <typename Unit> const Unit *findRest(const Unit *p, const Unit *end, bool &plain) const
+    {
         for (; p < end; ++p) {
             const ushort u = *p;
             if (u == m_a || u == m_b || u == m_c || u == m_d)
@@ -74,20 +113,21 @@ public:
         return end;
     }
 
-private:
     ushort m_a, m_b, m_c, m_d;
 #ifdef __SSE2__
     __m128i m_va, m_vb, m_vc, m_vd;
+    __m128i m_ba, m_bb, m_bc, m_bd;
 #endif
 };
 
-// The line breaks in the characters: LF, CR LF and a lone CR each count one. lastWasCr
-// carries a CR at the end over to the next call.
-qint64 countLineBreaks(const QChar *chars, qsizetype length, bool &lastWasCr)
+// The line breaks in the units: LF, CR LF and a lone CR each count one. lastWasCr carries a
+// CR at the end over to the next call.
+template <typename Unit>
+qint64 countLineBreaks(const Unit *units, qsizetype length, bool &lastWasCr)
 {
     qint64 breaks = 0;
     for (qsizetype i = 0; i < length; ++i) {
-        const ushort u = chars[i].unicode();
+        const ushort u = units[i];
         if (u == '\n') {
             if (!lastWasCr)
                 ++breaks;
@@ -100,6 +140,12 @@ qint64 countLineBreaks(const QChar *chars, qsizetype length, bool &lastWasCr)
         }
     }
     return breaks;
+}
+
+qint64 countLineBreaks(const std::vector<QChar> &chars, bool &lastWasCr)
+{
+    return countLineBreaks(reinterpret_cast<const ushort *>(chars.data()), qsizetype(chars.size()),
+                           lastWasCr);
 }
 
 // State shared by both parsers: the field carried over a block edge (or rebuilt around a
@@ -115,19 +161,29 @@ protected:
         m_rows.setSkipping(m_ignoredRows > 0);
     }
 
-    void carry(const ushort *begin, const ushort *end)
+    // Units are UTF-16 or, in a block of ASCII bytes, one byte each.
+    template <typename Unit> void carry(const Unit *begin, const Unit *end)
     {
         if (qint64(m_carry.size()) + (end - begin) > maxCellLength)
             throw std::bad_alloc();
-        m_carry.insert(m_carry.end(), reinterpret_cast<const QChar *>(begin),
-                       reinterpret_cast<const QChar *>(end));
+        for (const Unit *p = begin; p < end; ++p)
+            m_carry.push_back(QChar(ushort(*p)));
+    }
+
+    void addStableCell(const ushort *begin, const ushort *end)
+    {
+        m_rows.addCell(reinterpret_cast<const QChar *>(begin), end - begin, true, m_plain);
+    }
+    void addStableCell(const uchar *begin, const uchar *end)
+    {
+        m_rows.addAsciiCell(reinterpret_cast<const char *>(begin), end - begin, m_plain);
     }
 
     // Adds the field made of the carried characters and [begin, end) to the row.
-    void addField(const ushort *begin, const ushort *end)
+    template <typename Unit> void addField(const Unit *begin, const Unit *end)
     {
         if (m_carry.empty()) {
-            m_rows.addCell(reinterpret_cast<const QChar *>(begin), end - begin, true, m_plain);
+            addStableCell(begin, end);
         } else {
             carry(begin, end);
             m_rows.addCell(m_carry.data(), qsizetype(m_carry.size()), false, m_plain);
@@ -144,7 +200,7 @@ protected:
     }
 
     // Skips the LF of a CR LF pair whose CR ended a row, also across a block edge.
-    const ushort *afterCr(const ushort *p, const ushort *end)
+    template <typename Unit> const Unit *afterCr(const Unit *p, const Unit *end)
     {
         if (p == end)
             m_pendingCr = true;
@@ -180,13 +236,15 @@ public:
     {
     }
 
-    void feed(QStringView block);
+    // A block of UTF-16 units, or of ASCII bytes (the delimiter then below 0x80).
+    template <typename Unit> void feed(const Unit *p, const Unit *end);
     void finish(UnclosedQuote *unclosed);
 
 private:
     // Ends the field [begin, end) (with the carried characters); endedByDelimiter applies
     // the rule of ignored repeated delimiters.
-    void endField(const ushort *begin, const ushort *end, bool endedByDelimiter)
+    template <typename Unit>
+    void endField(const Unit *begin, const Unit *end, bool endedByDelimiter)
     {
         if (m_quoted)
             countQuotedBreaks(begin, end);
@@ -195,11 +253,11 @@ private:
         addField(begin, end);
     }
 
-    void countQuotedBreaks(const ushort *begin, const ushort *end)
+    template <typename Unit> void countQuotedBreaks(const Unit *begin, const Unit *end)
     {
         bool lastWasCr = false;
-        m_lines += countLineBreaks(m_carry.data(), qsizetype(m_carry.size()), lastWasCr);
-        m_lines += countLineBreaks(reinterpret_cast<const QChar *>(begin), end - begin, lastWasCr);
+        m_lines += countLineBreaks(m_carry, lastWasCr);
+        m_lines += countLineBreaks(begin, end - begin, lastWasCr);
     }
 
     const bool m_ignoreRepeated;
@@ -211,10 +269,8 @@ private:
     qint64 m_openedAt = 0;
 };
 
-void QuotedParser::feed(QStringView block)
+template <typename Unit> void QuotedParser::feed(const Unit *p, const Unit *const end)
 {
-    const ushort *p = reinterpret_cast<const ushort *>(block.utf16());
-    const ushort *const end = p + block.size();
     if (m_pendingCr) {
         m_pendingCr = false;
         if (*p == '\n')
@@ -223,8 +279,8 @@ void QuotedParser::feed(QStringView block)
     const ushort delimiter = m_delimiter;
     // Start of the current field's characters in this block; for state 4 the closing
     // quote candidate ends them.
-    const ushort *field = p;
-    const ushort *quote = p;
+    const Unit *field = p;
+    const Unit *quote = p;
     while (p < end) {
         switch (m_state) {
         case 0:
@@ -259,7 +315,7 @@ void QuotedParser::feed(QStringView block)
             break;
         }
         case 1: {
-            const ushort *at = m_plainEnds.find(p, end, m_plain);
+            const Unit *at = m_plainEnds.find(p, end, m_plain);
             if (at == end) {
                 p = end;
                 break;
@@ -279,7 +335,7 @@ void QuotedParser::feed(QStringView block)
         }
         case 2:
         case 3: {
-            const ushort *at = m_quoteEnds.find(p, end, m_plain);
+            const Unit *at = m_quoteEnds.find(p, end, m_plain);
             if (at == end) {
                 p = end;
                 break;
@@ -331,7 +387,7 @@ void QuotedParser::finish(UnclosedQuote *unclosed)
 {
     if ((m_state == 2 || m_state == 3) && unclosed) {
         bool lastWasCr = false;
-        const qint64 breaks = countLineBreaks(m_carry.data(), qsizetype(m_carry.size()), lastWasCr);
+        const qint64 breaks = countLineBreaks(m_carry, lastWasCr);
         const bool endsWithBreak =
             !m_carry.empty() && (m_carry.back().unicode() == '\n' || lastWasCr);
         unclosed->found = true;
@@ -358,7 +414,8 @@ public:
     {
     }
 
-    void feed(QStringView block);
+    // A block of UTF-16 units, or of ASCII bytes (the delimiter then below 0x80).
+    template <typename Unit> void feed(const Unit *p, const Unit *end);
     void finish();
 
 private:
@@ -369,17 +426,15 @@ private:
     bool m_afterDelimiter = false;
 };
 
-void UnquotedParser::feed(QStringView block)
+template <typename Unit> void UnquotedParser::feed(const Unit *p, const Unit *const end)
 {
-    const ushort *p = reinterpret_cast<const ushort *>(block.utf16());
-    const ushort *const end = p + block.size();
     if (m_pendingCr) {
         m_pendingCr = false;
         if (*p == '\n')
             ++p;
     }
     while (p < end) {
-        const ushort *at = m_ends.find(p, end, m_plain);
+        const Unit *at = m_ends.find(p, end, m_plain);
         if (at == end) {
             carry(p, end);
             m_lineOpen = true;
@@ -418,6 +473,31 @@ void UnquotedParser::finish()
         endRow();
     }
     m_rows.setSkipping(false);
+}
+
+// Feeds the text's blocks to the parser: the blocks of a UTF-8 file that hold only ASCII as
+// their bytes when the delimiter is ASCII (no decoding, half the memory to scan), the others
+// as UTF-16. False when progress asked to stop.
+template <typename Parser>
+bool feedBlocks(TextBlocks &text, Parser &parser, QChar delimiter, ReadRowCollector &rows,
+                const Progress &progress)
+{
+    const bool bytes = delimiter.unicode() < 0x80;
+    for (;;) {
+        const TextBlocks::Block block = bytes ? text.nextBlock() : TextBlocks::Block{text.next()};
+        if (block.isEmpty())
+            return true;
+        if (block.ascii) {
+            const uchar *p = reinterpret_cast<const uchar *>(block.ascii);
+            parser.feed(p, p + block.asciiSize);
+        } else {
+            const ushort *p = reinterpret_cast<const ushort *>(block.chars.utf16());
+            parser.feed(p, p + block.chars.size());
+        }
+        rows.setCharsRead(text.charsRead());
+        if (progress && !progress(text.charsRead()))
+            return false;
+    }
 }
 
 } // namespace
@@ -460,12 +540,8 @@ void parseQuoted(TextBlocks &text, QChar delimiter, bool ignoreRepeatedDelimiter
 {
     text.rewind();
     QuotedParser parser(delimiter, ignoreRepeatedDelimiters, ignoredRows, rows);
-    for (QStringView block = text.next(); !block.isEmpty(); block = text.next()) {
-        parser.feed(block);
-        rows.setCharsRead(text.charsRead());
-        if (progress && !progress(text.charsRead()))
-            return;
-    }
+    if (!feedBlocks(text, parser, delimiter, rows, progress))
+        return;
     parser.finish(unclosed);
     if (counts)
         *counts = parser.counts();
@@ -477,12 +553,8 @@ void parseUnquoted(TextBlocks &text, QChar delimiter, bool ignoreRepeatedDelimit
 {
     text.rewind();
     UnquotedParser parser(delimiter, ignoreRepeatedDelimiters, ignoredRows, rows);
-    for (QStringView block = text.next(); !block.isEmpty(); block = text.next()) {
-        parser.feed(block);
-        rows.setCharsRead(text.charsRead());
-        if (progress && !progress(text.charsRead()))
-            return;
-    }
+    if (!feedBlocks(text, parser, delimiter, rows, progress))
+        return;
     parser.finish();
     if (counts)
         *counts = parser.counts();

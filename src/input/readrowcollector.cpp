@@ -63,13 +63,44 @@ void ReadRowCollector::addCell(const QChar *text, qsizetype length, bool stable,
             }
         }
     }
-    CellSpan span{nullptr, 0, end - begin, column, 0, -1};
+    CellSpan span{nullptr, nullptr, 0, end - begin, column, 0, -1};
     if (begin < end) {
         m_rowHasText = true;
         if (stable && !copied)
             span.chars = begin;
         else
             span.offset = keep(begin, end);
+    }
+    m_cells.push_back(span);
+}
+
+void ReadRowCollector::addAsciiCell(const char *text, qsizetype length, bool plain)
+{
+    if (m_skipping)
+        return;
+    if (!plain) {
+        // Tabs and other control characters: the white-space rules of addCell().
+        m_widened.resize(size_t(length));
+        for (qsizetype i = 0; i < length; ++i)
+            m_widened[size_t(i)] = QChar(ushort(uchar(text[i])));
+        addCell(m_widened.data(), length);
+        return;
+    }
+    const int column = int(m_cells.size() - m_rowStartCell);
+    if (column >= maxColumns)
+        throw TooManyColumns{m_rowsEnded};
+    const char *begin = text;
+    const char *end = text + length;
+    if (m_trim) {
+        while (begin < end && *begin == ' ')
+            ++begin;
+        while (end > begin && *(end - 1) == ' ')
+            --end;
+    }
+    CellSpan span{nullptr, nullptr, 0, end - begin, column, 0, -1};
+    if (begin < end) {
+        m_rowHasText = true;
+        span.ascii = begin;
     }
     m_cells.push_back(span);
 }
@@ -119,7 +150,7 @@ void ReadRowCollector::flushRows()
     // A column that first appears now is empty in the rows stored before.
     while (m_segments.size() < size_t(m_widest)) {
         auto segment = std::make_shared<CompactSegment>();
-        if (Dataset::optimizeFor == 1)
+        if (Dataset::optimizeFor == 1 || qEnvironmentVariableIsSet("QRW_NOPOOL"))
             segment->stopPooling();
         segment->appendEmpty(m_rowCount);
         m_segments.push_back(std::move(segment));
@@ -131,9 +162,13 @@ void ReadRowCollector::flushRows()
         columns[c] = m_segments[c].get();
     for (size_t i = 0; i < ended; ++i) {
         CellSpan &span = m_cells[i];
-        span.hash = span.length > 0 && columns[size_t(span.column)]->isPooling()
-                        ? StringPool::hashOf(cellText(span))
-                        : 0;
+        if (span.length == 0 || !columns[size_t(span.column)]->isPooling())
+            span.hash = 0;
+        else if (span.ascii)
+            span.hash =
+                CompactSegment::hashOf(reinterpret_cast<const uchar *>(span.ascii), span.length);
+        else
+            span.hash = CompactSegment::hashOf(cellText(span));
     }
 
     // In columns with many distinct texts each pool lookup misses the caches three times:
@@ -177,6 +212,9 @@ void ReadRowCollector::flushRows()
             const CellSpan &span = m_cells[cell];
             if (span.length == 0)
                 columns[size_t(column)]->appendEmpty();
+            else if (span.ascii)
+                columns[size_t(column)]->appendLatin1(reinterpret_cast<const uchar *>(span.ascii),
+                                                      span.length, span.hash);
             else
                 columns[size_t(column)]->append(cellText(span), span.hash);
         }
@@ -199,7 +237,7 @@ void ReadRowCollector::flushRows()
     m_cells.erase(m_cells.begin(), m_cells.begin() + qsizetype(ended));
     if (m_rowStartChar > 0) {
         for (CellSpan &span : m_cells) {
-            if (!span.chars)
+            if (!span.chars && !span.ascii)
                 span.offset -= qsizetype(m_rowStartChar);
         }
         m_rowChars.erase(m_rowChars.begin(), m_rowChars.begin() + qsizetype(m_rowStartChar));
@@ -230,6 +268,11 @@ void ReadRowCollector::endBlock()
         if (span.chars) {
             span.offset = keep(span.chars, span.chars + span.length);
             span.chars = nullptr;
+        } else if (span.ascii) {
+            span.offset = qsizetype(m_rowChars.size());
+            for (qsizetype i = 0; i < span.length; ++i)
+                m_rowChars.push_back(QChar(ushort(uchar(span.ascii[i]))));
+            span.ascii = nullptr;
         }
     }
 }

@@ -39,6 +39,9 @@ public:
     // every character is printable ASCII (U+0020 to U+007E), which spares the white-space
     // tests. Throws TooManyColumns when the row grows past maxColumns.
     void addCell(const QChar *text, qsizetype length, bool stable = false, bool plain = false);
+    // addCell() for a cell of ASCII bytes (each byte one character) that stay valid until
+    // endBlock().
+    void addAsciiCell(const char *text, qsizetype length, bool plain);
     // True when the current row has no cell yet.
     bool rowIsEmpty() const { return m_cells.size() == m_rowStartCell; }
     // Ends the current row: records its width against inputRow (0-based position in the
@@ -101,6 +104,8 @@ private:
     // overlap.
     struct CellSpan {
         const QChar *chars;
+        // ASCII bytes of the caller instead (chars null).
+        const char *ascii;
         qsizetype offset;
         qsizetype length;
         int column;
@@ -134,5 +139,6 @@ private:
     qint64 m_expectedChars = 0;
     qint64 m_charsRead = 0;
     std::vector<QChar> m_clean;
+    std::vector<QChar> m_widened;
     QMap<int, QPair<qint64, qint64>> m_widths;
 };

@@ -148,6 +148,12 @@ QStringView TextBlocks::next()
         if (m_device || m_isRange) {
             if (!decodeNext())
                 return QStringView();
+            if (m_asciiSize > 0) {
+                // For nextBlock(): the bytes are the characters, and no mark starts them.
+                m_marksLeft = 0;
+                m_charsRead += m_asciiSize;
+                return QStringView();
+            }
             block = m_chars;
         } else {
             if (m_textPos >= m_text.size())
@@ -171,6 +177,36 @@ QStringView TextBlocks::next()
     }
 }
 
+TextBlocks::Block TextBlocks::nextBlock()
+{
+    m_takeAscii = (m_device || m_isRange) && !m_codec;
+    m_asciiSize = 0;
+    Block block;
+    block.chars = next();
+    if (m_asciiSize > 0) {
+        block.ascii = m_bytes.data();
+        block.asciiSize = m_asciiSize;
+    }
+    m_takeAscii = false;
+    return block;
+}
+
+bool TextBlocks::isAscii(const char *bytes, qsizetype length)
+{
+    qsizetype i = 0;
+#ifdef __SSE2__
+    __m128i any = _mm_setzero_si128();
+    for (; i + 16 <= length; i += 16)
+        any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i)));
+    if (_mm_movemask_epi8(any) != 0)
+        return false;
+#endif
+    uchar rest = 0;
+    for (; i < length; ++i)
+        rest |= uchar(bytes[i]);
+    return rest < 0x80;
+}
+
 bool TextBlocks::hasNul(const char *bytes, qsizetype length) const
 {
     return m_refuseNul && memchr(bytes, 0, size_t(length)) != nullptr;
@@ -178,6 +214,7 @@ bool TextBlocks::hasNul(const char *bytes, qsizetype length) const
 
 bool TextBlocks::decodeNext()
 {
+    m_asciiSize = 0;
     if (m_deviceAtEnd && m_carried == 0)
         return false;
     const int size = blockSize();
@@ -223,6 +260,12 @@ bool TextBlocks::decodeNext()
     if (hasNul(m_bytes.data(), n)) {
         m_foundNul = true;
         return false;
+    }
+    if (m_takeAscii && isAscii(m_bytes.data(), n)) {
+        // Nothing carried over: an incomplete sequence at the end is no ASCII.
+        m_carried = 0;
+        m_asciiSize = n;
+        return true;
     }
     const qsizetype complete = m_deviceAtEnd ? n : completeUtf8Length(m_bytes.data(), n);
     decodeUtf8(m_bytes.data(), complete);

@@ -34,6 +34,16 @@ public:
     // of the text, after a read error (hasError()) or when a NUL character was refused
     // (foundNul()).
     QStringView next();
+    // A block for a reader that can take ASCII bytes as they are: a block of a UTF-8 file
+    // that holds only ASCII comes undecoded (ascii and asciiSize set, chars empty), any other
+    // as next() gives it. Valid until the next call or rewind().
+    struct Block {
+        QStringView chars;
+        const char *ascii = nullptr;
+        qsizetype asciiSize = 0;
+        bool isEmpty() const { return chars.isEmpty() && asciiSize == 0; }
+    };
+    Block nextBlock();
     // Back to the start of the text (the device is seeked to 0); clears the error flags.
     void rewind();
 
@@ -83,6 +93,7 @@ private:
     // UTF-8 bytes to m_chars: ASCII widened directly, the rest through Qt's decoder.
     void decodeUtf8(const char *bytes, qsizetype length);
     bool hasNul(const char *bytes, qsizetype length) const;
+    static bool isAscii(const char *bytes, qsizetype length);
 
     TextBlocks() = default;
     // Fills the buffer from the device or, for a part, from the file at the part's position.
@@ -97,6 +108,9 @@ private:
     // Bytes of an incomplete UTF-8 sequence at the end of the last block.
     qsizetype m_carried = 0;
     QString m_chars;
+    // Set by nextBlock(): an all-ASCII block of UTF-8 stays in m_bytes, its size here.
+    bool m_takeAscii = false;
+    qsizetype m_asciiSize = 0;
     bool m_deviceAtEnd = false;
     // Byte order marks still to be dropped at the start of the text.
     int m_marksLeft = 0;

@@ -5,7 +5,6 @@
 #include "data/columncells.h"
 #include "data/compactcolumn.h"
 #include "data/dataset.h"
-#include "data/stringpool.h"
 #include "support/testdatasets.h"
 
 #include <QtTest>
@@ -20,7 +19,7 @@ std::shared_ptr<CompactSegment> segmentOfTexts(const QStringList &texts)
 {
     auto segment = std::make_shared<CompactSegment>();
     for (const QString &text : texts)
-        segment->append(text, StringPool::hashOf(text));
+        segment->append(text, CompactSegment::hashOf(text));
     segment->seal();
     return segment;
 }
@@ -42,6 +41,7 @@ class TstCompactColumn : public QObject
 private slots:
     void segmentKeepsEveryText_data();
     void segmentKeepsEveryText();
+    void latin1AndUtf16TextsShareEntries();
     void piecesAndFirstRows();
     void cellsAreMadeOnceForAllThreads();
     void datasetColumnsAreSharedCopyOnWrite();
@@ -116,6 +116,36 @@ void TstCompactColumn::segmentKeepsEveryText()
     const int again = texts.indexOf(QStringLiteral("North"), first + 1);
     if (rowReferences && first >= 0 && again > 0 && again < 5000)
         QCOMPARE(cells.at(again).constData(), cells.at(first).constData());
+}
+
+// A reader hands a text over as Latin-1 bytes or as UTF-16 (blocks of a file that hold only
+// ASCII come undecoded): either way it finds the entry of an equal text, before and after the
+// segment widens to UTF-16.
+void TstCompactColumn::latin1AndUtf16TextsShareEntries()
+{
+    const QStringList texts{"South", QString::fromUtf8("Köln"), "a fairly long text of thirty",
+                            QString()};
+    CompactSegment segment;
+    QStringList expected;
+    const auto appendBoth = [&](const QString &text) {
+        const QByteArray latin1 = text.toLatin1();
+        const uchar *bytes = reinterpret_cast<const uchar *>(latin1.constData());
+        QCOMPARE(CompactSegment::hashOf(bytes, latin1.size()), CompactSegment::hashOf(text));
+        segment.appendLatin1(bytes, latin1.size(), CompactSegment::hashOf(bytes, latin1.size()));
+        segment.append(text, CompactSegment::hashOf(text));
+        expected << text << text;
+    };
+    for (const QString &text : texts)
+        appendBoth(text);
+    QCOMPARE(segment.entries(), texts.size());
+    const QString wide = QString::fromUtf8("Zoë €");
+    segment.append(wide, CompactSegment::hashOf(wide));
+    expected << wide;
+    for (const QString &text : texts)
+        appendBoth(text);
+    QCOMPARE(segment.entries(), texts.size() + 1);
+    for (int r = 0; r < expected.size(); ++r)
+        QCOMPARE(segment.text(r).toString(), expected.at(r));
 }
 
 void TstCompactColumn::piecesAndFirstRows()

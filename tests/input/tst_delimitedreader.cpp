@@ -242,6 +242,10 @@ private slots:
         QTest::newRow("CR LF") << "a,b\r\nc,d\r\n\r\ne,f\r\n" << true << "a|b/c|d/e|f";
         QTest::newRow("CR LF unquoted") << "a,\"b\r\nc,d\r\re" << false << "a|\"b/c|d/e|";
         QTest::newRow("unclosed quote") << "a,\"b\nc,d" << true << "a|b\nc,d";
+        // Blocks of ASCII are read as bytes, the others decoded: equal texts on both sides.
+        QTest::newRow("texts in ASCII and decoded blocks")
+            << QString::fromUtf8("North,Köln\nNorth,\"Köln\"\nNorth,tab\there\nKöln,North\n")
+            << true << QString::fromUtf8("North|Köln/North|Köln/North|tab\there/Köln|North");
     }
 
     void blockEdges()

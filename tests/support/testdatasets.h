@@ -4,7 +4,6 @@
 
 #include "data/compactcolumn.h"
 #include "data/dataset.h"
-#include "data/stringpool.h"
 
 #include <QStringList>
 
@@ -56,7 +55,7 @@ inline Dataset compactDataset(const Dataset &source, int rowsPerSegment = 0)
             const int count = std::min(step, rows - from);
             for (int r = from; r < from + count; ++r) {
                 const QString &text = source.cell(RowIndex(r), ColumnIndex(c));
-                segment->append(text, StringPool::hashOf(text));
+                segment->append(text, CompactSegment::hashOf(text));
             }
             segment->seal();
             pieces.push_back(CompactColumn::Piece{std::move(segment), 0, count});
