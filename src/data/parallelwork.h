@@ -9,7 +9,8 @@
 
 // The helper threads worth starting beside the calling thread for `pieces` pieces of about
 // `cellsPerPiece` cells each: none for small work, else one per idle core (the calling
-// thread's own core not counted), at most one per piece beyond the first.
+// thread's own core not counted), at most one per piece beyond the first. Inside a piece of a
+// runInParallel with helpers, the idle cores are shared out among its threads.
 int idleHelperThreads(int pieces, qint64 cellsPerPiece);
 
 // Runs work(i) once for every i in 0 .. count - 1: on the calling thread and on `helpers`

@@ -16,6 +16,7 @@ private slots:
     void failureStopsAndReachesTheCaller_data();
     void failureStopsAndReachesTheCaller();
     void smallWorkStaysOnOneThread();
+    void nestedWorkSharesTheCores();
 };
 
 void TestParallelWork::everyPieceOnce_data()
@@ -70,6 +71,26 @@ void TestParallelWork::smallWorkStaysOnOneThread()
     QCOMPARE(idleHelperThreads(8, 100), 0);
     QCOMPARE(idleHelperThreads(1, 100000000), 0);
     QVERIFY(idleHelperThreads(8, 1000000) <= 7);
+}
+
+// Work spread again inside a piece (making a column's cells inside a loop over columns) gets
+// its share of the cores, not all of them once per piece.
+void TestParallelWork::nestedWorkSharesTheCores()
+{
+    const int cores = std::max(1, QThread::idealThreadCount());
+    std::atomic<int> mostOuter{0};
+    std::atomic<int> mostInner{0};
+    const auto record = [](std::atomic<int> &most, int helpers) {
+        for (int seen = most.load();
+             helpers > seen && !most.compare_exchange_weak(seen, helpers);) {
+        }
+    };
+    runInParallel(4, 3, [&](int) {
+        record(mostOuter, idleHelperThreads(64, 1 << 20));
+        runInParallel(2, 1, [&](int) { record(mostInner, idleHelperThreads(64, 1 << 20)); });
+    });
+    QVERIFY(mostOuter.load() <= std::max(0, cores / 4 - 1));
+    QVERIFY(mostInner.load() <= std::max(0, cores / 8 - 1));
 }
 
 QTEST_GUILESS_MAIN(TestParallelWork)
