@@ -116,7 +116,30 @@ void CompactSegment::widenIds(int width)
     m_idWidth = width;
 }
 
-void CompactSegment::pushId(quint32 id)
+inline void CompactSegment::pushId(quint32 id)
+{
+    // Most rows: the width holds every entry and the vector has room.
+    const size_t at = size_t(m_rows) * size_t(m_idWidth);
+    if (m_idWidth == 1 && m_ends.size() <= 0x100 && at < m_ids.size()) {
+        m_ids[at] = uchar(id);
+        ++m_rows;
+        return;
+    }
+    if (m_idWidth == 2 && m_ends.size() <= 0x10000 && at + 2 <= m_ids.size()) {
+        const quint16 narrow = quint16(id);
+        memcpy(m_ids.data() + at, &narrow, 2);
+        ++m_rows;
+        return;
+    }
+    if (m_idWidth == 4 && at + 4 <= m_ids.size()) {
+        memcpy(m_ids.data() + at, &id, 4);
+        ++m_rows;
+        return;
+    }
+    pushIdSlowly(id);
+}
+
+void CompactSegment::pushIdSlowly(quint32 id)
 {
     if (m_idWidth == 0 && id == quint32(m_rows)) {
         ++m_rows;

@@ -177,6 +177,7 @@ private:
     template <typename Unit>
     bool entryEquals(quint32 entry, const Unit *text, qsizetype size) const;
     void pushId(quint32 id);
+    void pushIdSlowly(quint32 id);
     void checkPooling();
 
     int m_rows = 0;
