@@ -63,11 +63,13 @@ void Dataset::makeCellColumns() const
 
 void Dataset::setCompactColumns(CompactColumns columns, int rows)
 {
-    Q_ASSERT(m_columnCount == 0 && m_rowCount == 0);
+    Q_ASSERT(m_rowCount == 0 && (m_columnCount == 0 || m_columnCount == columns.size()));
     if (columns.isEmpty())
         return;
-    // References (and header names) as for any other widening.
-    setColumnCount(columns.size());
+    // References (and header names) as for any other widening; a dataset with as many
+    // columns keeps its own.
+    if (m_columnCount != columns.size())
+        setColumnCount(columns.size());
     m_rowCount = rows;
     m_cells.columns.clear();
     m_cells.compact = std::move(columns);
