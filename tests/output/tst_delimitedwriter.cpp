@@ -1,6 +1,7 @@
 // The delimited text writer: bytes written for delimiters, quoting, line endings, byte order
 // marks and encodings, and the replacement warning.
 
+#include "data/columncells.h"
 #include "data/dataset.h"
 #include "data/enumerationsio.h"
 #include "output/delimitedwriter.h"
@@ -63,6 +64,8 @@ private slots:
     void manyRowsAcrossBlocks();
     void batchesOnThreadsWriteTheSameBytes_data();
     void batchesOnThreadsWriteTheSameBytes();
+    void selectedRowsWriteTheSameBytes_data();
+    void selectedRowsWriteTheSameBytes();
     void fullDiskFails();
 };
 
@@ -367,6 +370,74 @@ void TstDelimitedWriter::batchesOnThreadsWriteTheSameBytes()
     }
     // The compact cells were never made into objects for it.
     QCOMPARE(compact.compactColumns().size(), 4);
+}
+
+void TstDelimitedWriter::selectedRowsWriteTheSameBytes_data()
+{
+    QTest::addColumn<QString>("work");       // filter, sort, sort+header
+    QTest::addColumn<bool>("oneColumnMade"); // a column's cells made before the write
+    QTest::newRow("filtered") << "filter" << false;
+    QTest::newRow("filtered, one column made") << "filter" << true;
+    QTest::newRow("sorted") << "sort" << false;
+    QTest::newRow("sorted, first row made the header") << "sort+header" << true;
+}
+
+// Rows filtered or sorted from compact columns are encoded from the arenas through their row
+// map, in one pass or in batches, as the same rows held as objects.
+void TstDelimitedWriter::selectedRowsWriteTheSameBytes()
+{
+    QFETCH(QString, work);
+    QFETCH(bool, oneColumnMade);
+    const QStringList kinds{QStringLiteral("a,b"), QStringLiteral("say \"hi\""), QString(),
+                            QStringLiteral("\u00e9t\u00e9 \U0001F600"), QStringLiteral("plain")};
+    QList<QStringList> rows;
+    for (int r = 0; r < 1500; ++r) {
+        rows.append({QString::number((r * 37) % 101), kinds.at(r % kinds.size()),
+                     QStringLiteral("n%1").arg(r), r % 4 == 0 ? QString() : kinds.at(r % 3)});
+    }
+    Dataset objects = makeWriterDataset({"key", "text", "note", "more"}, rows);
+    Dataset compact = compactDataset(objects, 100);
+    for (Dataset *d : {&objects, &compact}) {
+        if (work == QLatin1String("filter")) {
+            std::vector<int> kept;
+            for (int r = 1499; r >= 0; r -= 3)
+                kept.push_back(r);
+            Dataset result;
+            result.setColumnCount(d->columnCount());
+            appendRowsOf(result, *d, kept);
+            *d = result;
+        } else {
+            QVERIFY(d->sort({1, -3}, {}));
+            if (work == QLatin1String("sort+header"))
+                d->setHasHeader(true);
+        }
+    }
+    QCOMPARE(compact.compactColumns().size(), 4);
+    if (oneColumnMade)
+        compact.columnCells(ColumnIndex(1));
+    TextWriteOptions options;
+    options.lineEnding = LineEndingUnix;
+    const auto writeAll = [&](const Dataset &d) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QTextStream stream(&buffer);
+        QString message;
+        return writeDelimited(stream, d, options, &message, {}) ? bytes : QByteArray();
+    };
+    const QByteArray expected = writeAll(objects);
+    QVERIFY(!expected.isEmpty());
+    for (const bool batches : {false, true}) {
+        if (batches)
+            setDelimitedWriterBatches(10, 7);
+        const QByteArray bytes = writeAll(compact);
+        setDelimitedWriterBatches(0, 0);
+        QVERIFY(bytes == expected);
+    }
+    // The selections were read from the arenas, not made into objects.
+    CompactColumn::Layout layout;
+    QVERIFY(compact.compactColumns().at(2)->layout(&layout));
+    QVERIFY(layout.map);
 }
 
 void TstDelimitedWriter::fullDiskFails()
