@@ -635,3 +635,54 @@ std::shared_ptr<CompactColumn> CompactColumn::Selector::select(const Layout &lay
     m_composed.push_back(Composed{layout.map, layout.mapFrom, selection.map});
     return std::make_shared<CompactColumn>(std::move(selection), count);
 }
+
+// --- CompactColumn::Reader --------------------------------------------------------------
+
+CompactColumn::Reader::Reader(const CompactColumn &column)
+{
+    if (column.layout(&m_layout)) {
+        m_starts = pieceStarts(m_layout.pieces);
+    } else {
+        m_cells = column.cells();
+        m_made = true;
+    }
+}
+
+CompactColumn::Reader::Reader(const QVector<QString> &cells) : m_made(true), m_cells(cells) {}
+
+CompactText CompactColumn::Reader::text(int r)
+{
+    if (m_made) {
+        const QString &text = m_cells.at(r);
+        return CompactText{text.constData(), int(text.size()), true};
+    }
+    const int row = m_layout.pieceRow(r);
+    if (row < 0)
+        return CompactText();
+    if (row >= m_pieceEnd || row < m_starts[m_piece]) {
+        m_piece = pieceOf(m_starts, row);
+        m_pieceEnd = m_starts[m_piece] + m_layout.pieces[m_piece].count;
+    }
+    const Piece &piece = m_layout.pieces[m_piece];
+    return piece.segment ? piece.segment->text(piece.from + row - m_starts[m_piece])
+                         : CompactText();
+}
+
+bool CompactColumn::sameText(const CompactText &a, const CompactText &b)
+{
+    if (a.size != b.size)
+        return false;
+    if (a.size == 0 || (a.data == b.data && a.wide == b.wide))
+        return true;
+    if (a.wide == b.wide)
+        return std::memcmp(a.data, b.data, size_t(a.size) * (a.wide ? 2 : 1)) == 0;
+    const CompactText &narrow = a.wide ? b : a;
+    const CompactText &wide = a.wide ? a : b;
+    const uchar *n = narrow.latin1();
+    const char16_t *w = wide.utf16();
+    for (int i = 0; i < a.size; ++i) {
+        if (char16_t(n[i]) != w[i])
+            return false;
+    }
+    return true;
+}

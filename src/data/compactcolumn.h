@@ -243,6 +243,27 @@ public:
         std::vector<Composed> m_composed;
     };
 
+    // Reads a column's texts row by row from its arenas (its cells once they are made, or
+    // plain cells given), holding what it reads; best in rising row order. One per thread.
+    class Reader
+    {
+    public:
+        explicit Reader(const CompactColumn &column);
+        explicit Reader(const QVector<QString> &cells);
+        // The text of row r; valid while the reader lives.
+        CompactText text(int r);
+
+    private:
+        Layout m_layout;
+        bool m_made = false;
+        QVector<QString> m_cells;
+        std::vector<int> m_starts;
+        size_t m_piece = 0;
+        int m_pieceEnd = -1;
+    };
+    // True when the texts are equal character by character (a null and an empty text too).
+    static bool sameText(const CompactText &a, const CompactText &b);
+
     // For readers that hold the pieces: where each piece begins (rows counted over all
     // pieces), and the piece holding a row, given those starts.
     static std::vector<int> pieceStarts(const std::vector<Piece> &pieces);

@@ -90,9 +90,28 @@ bool Dataset::operator==(const Dataset &other) const
         return false;
     if (m_rowCount != other.m_rowCount)
         return false;
-    if (cellColumns() != other.cellColumns())
+    if (columnNames() != other.columnNames())
         return false;
-    return columnNames() == other.columnNames();
+    const CompactColumns mine = compactColumns();
+    const CompactColumns theirs = other.compactColumns();
+    if (mine.isEmpty() && theirs.isEmpty())
+        return cellColumns() == other.cellColumns();
+    // Compact columns (a sorted or filtered copy of its input, say) are compared from their
+    // arenas, up to the first difference: no cell is made for it.
+    for (int c = 0; c < m_columnCount; ++c) {
+        if (!mine.isEmpty() && !theirs.isEmpty() && mine.at(c) == theirs.at(c))
+            continue;
+        CompactColumn::Reader a = mine.isEmpty() ? CompactColumn::Reader(m_cells.columns.at(c))
+                                                 : CompactColumn::Reader(*mine.at(c));
+        CompactColumn::Reader b = theirs.isEmpty()
+                                      ? CompactColumn::Reader(other.m_cells.columns.at(c))
+                                      : CompactColumn::Reader(*theirs.at(c));
+        for (int r = 0; r < m_rowCount; ++r) {
+            if (!CompactColumn::sameText(a.text(r), b.text(r)))
+                return false;
+        }
+    }
+    return true;
 }
 
 void Dataset::clear()

@@ -102,6 +102,8 @@ private slots:
     void largeSelectionIsMadeWhole();
     void filteredAndSortedStayCompact_data();
     void filteredAndSortedStayCompact();
+    void comparedFromTheArenas_data();
+    void comparedFromTheArenas();
 };
 
 void TstCompactColumn::segmentKeepsEveryText_data()
@@ -470,6 +472,53 @@ void TstCompactColumn::filteredAndSortedStayCompact()
     QVERIFY(segmentsOf(*columns.at(2)) == noteSegments);
     QCOMPARE(rowTexts(actual), rowTexts(expected));
     QCOMPARE(rowTexts(input), rowTexts(plain));
+}
+
+void TstCompactColumn::comparedFromTheArenas_data()
+{
+    QTest::addColumn<QList<QStringList>>("a");
+    QTest::addColumn<QList<QStringList>>("b");
+    const QList<QStringList> rows{{"1", "caf\u00e9"}, {"2", ""}, {"3", "\u20ac"}, {"1", "x"}};
+    QTest::newRow("same rows") << rows << rows;
+    QList<QStringList> oneCell = rows;
+    oneCell[3][1] = QStringLiteral("y");
+    QTest::newRow("last cell differs") << rows << oneCell;
+    QList<QStringList> longer = rows;
+    longer[1][1] = QStringLiteral("caf\u00e9s");
+    QTest::newRow("empty against text") << rows << longer;
+    QList<QStringList> wide = rows;
+    wide[0][1] = QStringLiteral("caf\u0115");
+    QTest::newRow("Latin-1 against a wider character") << rows << wide;
+    QTest::newRow("rows in another order")
+        << rows << QList<QStringList>{rows[1], rows[0], rows[2], rows[3]};
+}
+
+// Datasets holding compact columns (as read, or selected) compare as their texts do, without
+// making their cells.
+void TstCompactColumn::comparedFromTheArenas()
+{
+    QFETCH(QList<QStringList>, a);
+    QFETCH(QList<QStringList>, b);
+    const Dataset plainA = makeDataset(a, {"n", "t"});
+    const Dataset plainB = makeDataset(b, {"n", "t"});
+    const bool equal = plainA == plainB;
+    QCOMPARE(equal, a == b);
+    const Dataset compactA = compactDataset(plainA, 2);
+    const Dataset compactB = compactDataset(plainB, 3);
+    Dataset selectedB;
+    selectedB.setColumnCount(2);
+    appendRowsOf(selectedB, compactB, {0, 1, 2, 3});
+    selectedB.setHeader({"n", "t"});
+    QCOMPARE(compactA == plainB, equal);
+    QCOMPARE(plainA == compactB, equal);
+    QCOMPARE(compactA == compactB, equal);
+    QCOMPARE(compactA == selectedB, equal);
+    QCOMPARE(selectedB == compactA, equal);
+    for (const Dataset *data :
+         std::initializer_list<const Dataset *>{&compactA, &compactB, &selectedB}) {
+        for (const std::shared_ptr<CompactColumn> &column : data->compactColumns())
+            QVERIFY(!segmentsOf(*column).empty());
+    }
 }
 
 QTEST_GUILESS_MAIN(TstCompactColumn)
