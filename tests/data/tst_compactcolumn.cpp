@@ -442,7 +442,7 @@ void TstCompactColumn::filteredAndSortedStayCompact()
         rows.append({QString::number((r * 7) % 5), QStringList{"North", "", "South"}.at(r % 3),
                      QStringLiteral("n%1").arg(r), QString()});
     }
-    const Dataset plain = makeDataset(rows, {"number", "region", "note", "rank"});
+    const Dataset plain = makeDataset(rows, {"number", "region", "note", "empty"});
     const Dataset input = compactDataset(plain, 4);
     const std::vector<const CompactSegment *> noteSegments =
         segmentsOf(*input.compactColumns().at(2));
@@ -458,8 +458,12 @@ void TstCompactColumn::filteredAndSortedStayCompact()
         QCOMPARE(actual.compactColumns().size(), 4);
     }
     if (!keys.isEmpty()) {
-        for (Dataset *data : {&expected, &actual})
+        for (Dataset *data : {&expected, &actual}) {
+            // The rank goes into a column added for it, as the sort transform does.
+            if (addRank)
+                data->addColumn();
             QVERIFY(data->sort(keys, {}, addRank));
+        }
     }
     if (headerAfter) {
         expected.setHasHeader(true);
@@ -468,7 +472,7 @@ void TstCompactColumn::filteredAndSortedStayCompact()
     }
     // Held compactly, the note column (never a key) over the input's own segments.
     const CompactColumns columns = actual.compactColumns();
-    QCOMPARE(columns.size(), 4);
+    QCOMPARE(columns.size(), expected.columnCount());
     QVERIFY(segmentsOf(*columns.at(2)) == noteSegments);
     QCOMPARE(rowTexts(actual), rowTexts(expected));
     QCOMPARE(rowTexts(input), rowTexts(plain));
