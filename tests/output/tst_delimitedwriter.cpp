@@ -66,6 +66,7 @@ private slots:
     void batchesOnThreadsWriteTheSameBytes();
     void selectedRowsWriteTheSameBytes_data();
     void selectedRowsWriteTheSameBytes();
+    void selectionWithGapsWritesEmptyCells();
     void fullDiskFails();
 };
 
@@ -438,6 +439,39 @@ void TstDelimitedWriter::selectedRowsWriteTheSameBytes()
     CompactColumn::Layout layout;
     QVERIFY(compact.compactColumns().at(2)->layout(&layout));
     QVERIFY(layout.map);
+}
+
+// A selection over pieces with a run of empty cells, with rows of no source row (-1), writes
+// empty cells there, and the texts of the rows it selects elsewhere.
+void TstDelimitedWriter::selectionWithGapsWritesEmptyCells()
+{
+    const auto segmentOf = [](const QStringList &texts) {
+        auto segment = std::make_shared<CompactSegment>();
+        for (const QString &text : texts)
+            segment->append(text, StringPool::hashOf(text));
+        segment->seal();
+        return segment;
+    };
+    const auto a = segmentOf({"a0", "a,1", "a0", "a3"});
+    const auto b = segmentOf({"b\u20ac0", "b1"});
+    const CompactColumn source(
+        std::vector<CompactColumn::Piece>{{a, 1, 3}, {nullptr, 0, 2}, {b, 0, 2}});
+    // Rows of the source: a,1 a0 a3 - - b€0 b1
+    CompactColumn::Selector selector({6, -1, 3, 0, 5, 2, -1, 1});
+    Dataset compact;
+    compact.setCompactColumns({selector.select(source), selector.select(source)}, 8);
+    const QByteArray expected =
+        "b1,b1\n,\n,\n\"a,1\",\"a,1\"\nb\u20ac0,b\u20ac0\na3,a3\n,\na0,a0\n";
+    TextWriteOptions options;
+    options.lineEnding = LineEndingUnix;
+    options.writeHeader = false;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QTextStream stream(&buffer);
+    QString message;
+    QVERIFY(writeDelimited(stream, compact, options, &message, {}));
+    QCOMPARE(QString::fromUtf8(bytes), QString::fromUtf8(expected));
 }
 
 void TstDelimitedWriter::fullDiskFails()
