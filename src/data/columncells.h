@@ -40,15 +40,17 @@ inline QVector<QString> gatherCells(const QVector<QString> &cells, const std::ve
 inline bool gatherCompactCells(const CompactColumn &column, const std::vector<int> &rows,
                                QVector<QString> &result)
 {
-    std::vector<CompactColumn::Piece> pieces;
-    if (!column.pieces(&pieces))
+    CompactColumn::Layout layout;
+    if (!column.layout(&layout))
         return false;
+    const std::vector<CompactColumn::Piece> &pieces = layout.pieces;
     const std::vector<int> starts = CompactColumn::pieceStarts(pieces);
     // Per piece, the objects of its segment's entries met so far.
     std::vector<std::vector<QString>> made(pieces.size());
     QVector<QString> cells;
     cells.reserve(int(rows.size()));
-    for (const int r : rows) {
+    for (const int selected : rows) {
+        const int r = selected < 0 ? -1 : layout.pieceRow(selected);
         if (r < 0) {
             cells.append(QString());
             continue;
@@ -100,17 +102,26 @@ inline void appendRowsOf(Dataset &target, const Dataset &source, const std::vect
             target.appendRowOf(source, RowIndex(r));
         return;
     }
+    if (rows.empty())
+        return;
+    // Compact columns (straight from a reader, or selected from such) give selections over
+    // the same arenas: no cell is made, the rows are one shared map.
+    const CompactColumns compact = source.compactColumns();
+    if (!compact.isEmpty()) {
+        CompactColumn::Selector selector(rows);
+        CompactColumns selected;
+        selected.reserve(compact.size());
+        for (const std::shared_ptr<CompactColumn> &column : compact)
+            selected.append(selector.select(*column));
+        target.setCompactColumns(std::move(selected), int(rows.size()));
+        return;
+    }
     // Gathered side by side on idle cores and handed over whole: no column of empty cells
     // is made only to be replaced.
-    // A compact column (straight from a reader) gives only the cells selected: its other
-    // cells are never made.
-    const CompactColumns compact = source.compactColumns();
     QVector<QVector<QString>> columns(source.columnCount());
     QVector<QString> *out = columns.data();
     runInParallel(source.columnCount(),
-                  idleHelperThreads(source.columnCount(), qint64(rows.size())), [&](int c) {
-                      if (compact.isEmpty() || !gatherCompactCells(*compact.at(c), rows, out[c]))
-                          out[c] = gatherCells(source.columnCells(ColumnIndex(c)), rows);
-                  });
+                  idleHelperThreads(source.columnCount(), qint64(rows.size())),
+                  [&](int c) { out[c] = gatherCells(source.columnCells(ColumnIndex(c)), rows); });
     target.appendInternedColumns(std::move(columns), int(rows.size()));
 }

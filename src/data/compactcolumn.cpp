@@ -353,6 +353,19 @@ CompactColumn::CompactColumn(std::vector<Piece> pieces) : m_pieces(std::move(pie
         m_rowCount += piece.count;
 }
 
+CompactColumn::CompactColumn(Layout layout, int rows)
+    : m_rowCount(rows), m_pieces(std::move(layout.pieces)), m_map(std::move(layout.map)),
+      m_mapFrom(layout.mapFrom)
+{
+    Q_ASSERT(m_map && m_mapFrom >= 0 && size_t(m_mapFrom) + size_t(rows) <= m_map->size());
+}
+
+CompactColumn::CompactColumn(QVector<QString> cells)
+    : m_rowCount(cells.size()), m_cellsMade(true), m_cells(std::move(cells))
+{
+    std::call_once(m_made, []() {});
+}
+
 std::vector<int> CompactColumn::pieceStarts(const std::vector<Piece> &pieces)
 {
     std::vector<int> starts;
@@ -368,17 +381,31 @@ std::vector<int> CompactColumn::pieceStarts(const std::vector<Piece> &pieces)
 const QVector<QString> &CompactColumn::cells() const
 {
     std::call_once(m_made, [this]() {
+        Layout held;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            held.pieces = m_pieces;
+            held.map = m_map;
+            held.mapFrom = m_mapFrom;
+        }
         QVector<QString> cells(m_rowCount);
-        makeCells(m_pieces, cells.data());
+        makeCells(held, m_rowCount, cells.data());
         std::vector<Piece> released;
+        RowMap releasedMap;
         std::lock_guard<std::mutex> lock(m_mutex);
         m_cells = std::move(cells);
         released.swap(m_pieces);
+        releasedMap.swap(m_map);
+        m_cellsMade = true;
     });
     return m_cells;
 }
 
-void CompactColumn::makeCells(const std::vector<Piece> &pieces, QString *out)
+namespace
+{
+
+// The part of makeCells for a column without a map: runs of a piece's rows, one segment each.
+void makeCellsInOrder(const std::vector<CompactColumn::Piece> &pieces, QString *out)
 {
     // The work in runs of rows; a segment that shares its texts first gets one object per
     // entry, which its runs hand to their cells without touching the reference count (that
@@ -399,7 +426,7 @@ void CompactColumn::makeCells(const std::vector<Piece> &pieces, QString *out)
         bool done;
     };
     std::vector<Shared> shared;
-    for (const Piece &piece : pieces) {
+    for (const CompactColumn::Piece &piece : pieces) {
         const CompactSegment *segment = piece.segment.get();
         if (!segment || !segment->hasRowReferences())
             continue;
@@ -409,7 +436,7 @@ void CompactColumn::makeCells(const std::vector<Piece> &pieces, QString *out)
     }
     std::vector<Run> runs;
     QString *at = out;
-    for (const Piece &piece : pieces) {
+    for (const CompactColumn::Piece &piece : pieces) {
         const CompactSegment *segment = piece.segment.get();
         Shared *texts = nullptr;
         for (Shared &s : shared) {
@@ -470,10 +497,120 @@ void CompactColumn::makeCells(const std::vector<Piece> &pieces, QString *out)
     settle();
 }
 
+// The part of makeCells for a selection: the rows in map order jump between pieces, so each
+// of a few blocks of rows reads every piece, with counts of its own per shared entry.
+void makeSelectedCells(const CompactColumn::Layout &layout, int rows, QString *out)
+{
+    constexpr int runRows = 32768;
+    const std::vector<CompactColumn::Piece> &pieces = layout.pieces;
+    const std::vector<int> starts = CompactColumn::pieceStarts(pieces);
+    // Per piece: the index of its segment's shared texts, or -1.
+    std::vector<const CompactSegment *> sharedSegments;
+    std::vector<int> sharedOf(pieces.size(), -1);
+    for (size_t p = 0; p < pieces.size(); ++p) {
+        const CompactSegment *segment = pieces[p].segment.get();
+        if (!segment || !segment->hasRowReferences())
+            continue;
+        const auto found = std::find(sharedSegments.begin(), sharedSegments.end(), segment);
+        sharedOf[p] = int(found - sharedSegments.begin());
+        if (found == sharedSegments.end())
+            sharedSegments.push_back(segment);
+    }
+    std::vector<std::vector<QString>> texts(sharedSegments.size());
+    runInParallel(int(sharedSegments.size()),
+                  idleHelperThreads(int(sharedSegments.size()), runRows), [&](int i) {
+                      const CompactSegment &segment = *sharedSegments[size_t(i)];
+                      std::vector<QString> &made = texts[size_t(i)];
+                      made.resize(size_t(segment.entries()));
+                      for (int e = 0; e < segment.entries(); ++e)
+                          made[size_t(e)] = segment.entryText(quint32(e)).toString();
+                  });
+    const int runs = (rows + runRows - 1) / runRows;
+    const int blocks = std::max(1, std::min(runs, idleHelperThreads(runs, runRows) + 1));
+    const int blockRows = (rows + blocks - 1) / blocks;
+    // counts[block][shared][entry]: the references a block handed out, added at the end. They
+    // are counted as they are handed out, so that a block cut short by an exception settles
+    // exactly what it took.
+    std::vector<std::vector<std::vector<int>>> counts(static_cast<size_t>(blocks));
+    for (std::vector<std::vector<int>> &block : counts) {
+        block.resize(sharedSegments.size());
+        for (size_t s = 0; s < sharedSegments.size(); ++s)
+            block[s].assign(size_t(sharedSegments[s]->entries()), 0);
+    }
+    const auto settle = [&]() {
+        for (const std::vector<std::vector<int>> &block : counts) {
+            for (size_t s = 0; s < block.size(); ++s) {
+                for (size_t e = 0; e < block[s].size(); ++e) {
+                    if (block[s][e] > 0)
+                        texts[s][e].data_ptr()->ref.atomic.fetchAndAddRelaxed(block[s][e]);
+                }
+            }
+        }
+    };
+    try {
+        runInParallel(blocks, blocks - 1, [&](int b) {
+            const int begin = b * blockRows;
+            const int end = std::min(rows, begin + blockRows);
+            std::vector<std::vector<int>> &blockCounts = counts[size_t(b)];
+            size_t p = 0;
+            int pieceEnd = -1;
+            for (int r = begin; r < end; ++r) {
+                const int row = layout.pieceRow(r);
+                if (row < 0)
+                    continue;
+                if (row >= pieceEnd || row < starts[p]) {
+                    p = CompactColumn::pieceOf(starts, row);
+                    pieceEnd = starts[p] + pieces[p].count;
+                }
+                const CompactColumn::Piece &piece = pieces[p];
+                if (!piece.segment)
+                    continue;
+                const int at = piece.from + row - starts[p];
+                const int s = sharedOf[p];
+                if (s < 0) {
+                    out[r] = piece.segment->text(at).toString();
+                    continue;
+                }
+                const quint32 entry = piece.segment->entryOf(at);
+                const QString &text = texts[size_t(s)][entry];
+                if (text.isNull())
+                    continue;
+                out[r].data_ptr() = const_cast<QString &>(text).data_ptr();
+                ++blockCounts[size_t(s)][entry];
+            }
+        });
+    } catch (...) {
+        settle();
+        throw;
+    }
+    settle();
+}
+
+} // namespace
+
+void CompactColumn::makeCells(const Layout &layout, int rows, QString *out)
+{
+    if (layout.map)
+        makeSelectedCells(layout, rows, out);
+    else
+        makeCellsInOrder(layout.pieces, out);
+}
+
+bool CompactColumn::layout(Layout *layout) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_cellsMade)
+        return false;
+    layout->pieces = m_pieces;
+    layout->map = m_map;
+    layout->mapFrom = m_mapFrom;
+    return true;
+}
+
 bool CompactColumn::pieces(std::vector<Piece> *pieces) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_pieces.empty() && m_rowCount > 0)
+    if (m_cellsMade || m_map)
         return false;
     *pieces = m_pieces;
     return true;
@@ -481,29 +618,33 @@ bool CompactColumn::pieces(std::vector<Piece> *pieces) const
 
 QString CompactColumn::text(int row) const
 {
-    std::vector<Piece> held;
-    if (!pieces(&held))
+    Layout held;
+    if (!layout(&held))
         return m_cells.at(row);
-    const std::vector<int> starts = pieceStarts(held);
-    const size_t i = pieceOf(starts, row);
-    const Piece &piece = held[i];
-    return piece.segment ? piece.segment->text(piece.from + row - starts[i]).toString() : QString();
+    const int at = held.pieceRow(row);
+    if (at < 0)
+        return QString();
+    const std::vector<int> starts = pieceStarts(held.pieces);
+    const size_t i = pieceOf(starts, at);
+    const Piece &piece = held.pieces[i];
+    return piece.segment ? piece.segment->text(piece.from + at - starts[i]).toString() : QString();
 }
 
 std::shared_ptr<CompactColumn> CompactColumn::withoutFirstRows(int rows) const
 {
-    std::vector<Piece> held;
-    if (!pieces(&held)) {
+    Layout held;
+    if (!layout(&held)) {
         // Already made: one segment-less piece cannot hold them, so the cells are taken over
         // as a column of their own.
-        auto column = std::make_shared<CompactColumn>(std::vector<Piece>());
-        column->m_rowCount = std::max(0, m_rowCount - rows);
-        column->m_cells = m_cells.mid(rows);
-        std::call_once(column->m_made, []() {});
-        return column;
+        return std::make_shared<CompactColumn>(m_cells.mid(rows));
+    }
+    rows = std::min(std::max(rows, 0), m_rowCount);
+    if (held.map) {
+        held.mapFrom += rows;
+        return std::make_shared<CompactColumn>(std::move(held), m_rowCount - rows);
     }
     std::vector<Piece> rest;
-    for (Piece piece : held) {
+    for (Piece piece : held.pieces) {
         const int dropped = std::min(rows, piece.count);
         rows -= dropped;
         piece.from += dropped;
@@ -512,4 +653,101 @@ std::shared_ptr<CompactColumn> CompactColumn::withoutFirstRows(int rows) const
             rest.push_back(std::move(piece));
     }
     return std::make_shared<CompactColumn>(std::move(rest));
+}
+
+// --- CompactColumn::Selector ------------------------------------------------------------
+
+CompactColumn::Selector::Selector(std::vector<int> rows)
+    : m_rows(std::make_shared<const std::vector<int>>(std::move(rows)))
+{
+}
+
+std::shared_ptr<CompactColumn> CompactColumn::Selector::select(const CompactColumn &column)
+{
+    Layout held;
+    if (column.layout(&held))
+        return select(held);
+    // The cells are made: the selected ones are taken from them, sharing their texts.
+    const QVector<QString> &cells = column.cells();
+    const std::vector<int> &rows = *m_rows;
+    QVector<QString> selected;
+    selected.reserve(int(rows.size()));
+    for (const int r : rows)
+        selected.append(r >= 0 ? cells.at(r) : QString());
+    return std::make_shared<CompactColumn>(std::move(selected));
+}
+
+std::shared_ptr<CompactColumn> CompactColumn::Selector::select(const Layout &layout)
+{
+    const int count = int(m_rows->size());
+    Layout selection;
+    selection.pieces = layout.pieces;
+    if (!layout.map) {
+        selection.map = m_rows;
+        return std::make_shared<CompactColumn>(std::move(selection), count);
+    }
+    for (const Composed &composed : m_composed) {
+        if (composed.source == layout.map && composed.from == layout.mapFrom) {
+            selection.map = composed.map;
+            return std::make_shared<CompactColumn>(std::move(selection), count);
+        }
+    }
+    std::vector<int> map;
+    map.reserve(m_rows->size());
+    for (const int r : *m_rows)
+        map.push_back(r >= 0 ? layout.pieceRow(r) : -1);
+    selection.map = std::make_shared<const std::vector<int>>(std::move(map));
+    m_composed.push_back(Composed{layout.map, layout.mapFrom, selection.map});
+    return std::make_shared<CompactColumn>(std::move(selection), count);
+}
+
+// --- CompactColumn::Reader --------------------------------------------------------------
+
+CompactColumn::Reader::Reader(const CompactColumn &column)
+{
+    if (column.layout(&m_layout)) {
+        m_starts = pieceStarts(m_layout.pieces);
+    } else {
+        m_cells = column.cells();
+        m_made = true;
+    }
+}
+
+CompactColumn::Reader::Reader(const QVector<QString> &cells) : m_made(true), m_cells(cells) {}
+
+CompactText CompactColumn::Reader::text(int r)
+{
+    if (m_made) {
+        const QString &text = m_cells.at(r);
+        return CompactText{text.constData(), int(text.size()), true};
+    }
+    const int row = m_layout.pieceRow(r);
+    if (row < 0)
+        return CompactText();
+    if (row >= m_pieceEnd || row < m_starts[m_piece]) {
+        m_piece = pieceOf(m_starts, row);
+        m_pieceEnd = m_starts[m_piece] + m_layout.pieces[m_piece].count;
+    }
+    const Piece &piece = m_layout.pieces[m_piece];
+    return piece.segment ? piece.segment->text(piece.from + row - m_starts[m_piece])
+                         : CompactText();
+}
+
+bool CompactColumn::sameText(const CompactText &a, const CompactText &b)
+{
+    if (a.size != b.size)
+        return false;
+    if (a.size == 0 || (a.data == b.data && a.wide == b.wide))
+        return true;
+    if (a.wide == b.wide)
+        return std::memcmp(a.data, b.data, size_t(a.size) * (a.wide ? 2 : 1)) == 0;
+    const CompactText &narrow = a.wide ? b : a;
+    const CompactText &wide = a.wide ? a : b;
+    const uchar *n = narrow.latin1();
+    const char16_t *w = wide.utf16();
+    for (int i = 0; i < a.size; ++i) {
+        if (char16_t(n[i]) != w[i])
+            return false;
+    }
+    return true;
 }

@@ -225,9 +225,10 @@ private:
 };
 
 // A whole column: segments one after another (the parts of a file read in parallel), each
-// possibly only a run of its rows. Shared between datasets through std::shared_ptr and never
-// changed once made, except that cells() makes the QString objects once (thread-safe) and
-// then lets the segments go.
+// possibly only a run of its rows, or a selection of rows of such pieces through a row map
+// (what a filter or a sort of a column leaves: no texts copied). Shared between datasets
+// through std::shared_ptr and never changed once made, except that cells() makes the QString
+// objects once (thread-safe) and then lets the segments go.
 class CompactColumn
 {
 public:
@@ -237,8 +238,25 @@ public:
         int from = 0;
         int count = 0;
     };
+    // Row r of a selection is row map[from + r] of its pieces; a negative entry is an empty
+    // cell. One map is shared by every column of a selection.
+    using RowMap = std::shared_ptr<const std::vector<int>>;
+    // What readers of the arenas hold: the pieces and, for a selection, its map. A copy keeps
+    // the segments and the map alive while it is used.
+    struct Layout {
+        std::vector<Piece> pieces;
+        RowMap map;
+        int mapFrom = 0;
+        // The row of the pieces holding row r of the column; negative for an empty cell.
+        int pieceRow(int r) const { return map ? (*map)[size_t(mapFrom + r)] : r; }
+    };
 
     explicit CompactColumn(std::vector<Piece> pieces);
+    // A selection: `rows` rows of the layout's pieces through its map (which must be set and
+    // hold mapFrom + rows entries).
+    CompactColumn(Layout layout, int rows);
+    // A column whose cells are made already.
+    explicit CompactColumn(QVector<QString> cells);
     CompactColumn(const CompactColumn &) = delete;
     CompactColumn &operator=(const CompactColumn &) = delete;
 
@@ -246,17 +264,65 @@ public:
     // The column's cells as QString objects, made on the first call. The segments are
     // released afterwards; the cells stay shared with every holder of the column.
     const QVector<QString> &cells() const;
-    // The pieces while the cells are not made yet (for readers of the arenas); false, with
-    // pieces untouched, once they are. A copy keeps the segments alive while it is used.
+    // The pieces and map while the cells are not made yet (for readers of the arenas); false,
+    // with layout untouched, once they are.
+    bool layout(Layout *layout) const;
+    // The pieces of a column without a map while its cells are not made yet; false, with
+    // pieces untouched, for a made column or a selection (readers then take the cells).
     bool pieces(std::vector<Piece> *pieces) const;
     // The text of one row.
     QString text(int row) const;
-    // Writes the cells of the pieces one after another to out (null QString objects, as
-    // many as the pieces' rows) on the idle cores: an object per distinct text of a segment
-    // that shares its texts, shared by its cells.
-    static void makeCells(const std::vector<Piece> &pieces, QString *out);
-    // The column without its first `rows` rows, sharing the segments (or the cells).
+    // Writes the cells of rows [0, rows) of the layout to out (null QString objects) on the
+    // idle cores: an object per distinct text of a segment that shares its texts, shared by
+    // its cells.
+    static void makeCells(const Layout &layout, int rows, QString *out);
+    // The column without its first `rows` rows, sharing the segments and map (or the cells).
     std::shared_ptr<CompactColumn> withoutFirstRows(int rows) const;
+
+    // Takes the same rows of several columns: selections of columns without a map share one
+    // new map, and so do those of columns sharing a map (the maps composed once). A column
+    // whose cells are made gives a made column of the selected cells.
+    class Selector
+    {
+    public:
+        // The rows to take, each a row of the columns to select from or -1 (an empty cell).
+        explicit Selector(std::vector<int> rows);
+        std::shared_ptr<CompactColumn> select(const CompactColumn &column);
+        // select() for a layout taken earlier (its segments held while the column's cells
+        // may have been made since).
+        std::shared_ptr<CompactColumn> select(const Layout &layout);
+        const RowMap &rows() const { return m_rows; }
+
+    private:
+        struct Composed {
+            RowMap source;
+            int from;
+            RowMap map;
+        };
+        RowMap m_rows;
+        std::vector<Composed> m_composed;
+    };
+
+    // Reads a column's texts row by row from its arenas (its cells once they are made, or
+    // plain cells given), holding what it reads; best in rising row order. One per thread.
+    class Reader
+    {
+    public:
+        explicit Reader(const CompactColumn &column);
+        explicit Reader(const QVector<QString> &cells);
+        // The text of row r; valid while the reader lives.
+        CompactText text(int r);
+
+    private:
+        Layout m_layout;
+        bool m_made = false;
+        QVector<QString> m_cells;
+        std::vector<int> m_starts;
+        size_t m_piece = 0;
+        int m_pieceEnd = -1;
+    };
+    // True when the texts are equal character by character (a null and an empty text too).
+    static bool sameText(const CompactText &a, const CompactText &b);
 
     // For readers that hold the pieces: where each piece begins (rows counted over all
     // pieces), and the piece holding a row, given those starts.
@@ -271,6 +337,10 @@ private:
     mutable std::mutex m_mutex;
     mutable std::once_flag m_made;
     mutable std::vector<Piece> m_pieces;
+    mutable RowMap m_map;
+    int m_mapFrom = 0;
+    // Set (under m_mutex) once the cells are made and the pieces and map let go.
+    mutable bool m_cellsMade = false;
     mutable QVector<QString> m_cells;
 };
 

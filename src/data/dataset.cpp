@@ -63,11 +63,13 @@ void Dataset::makeCellColumns() const
 
 void Dataset::setCompactColumns(CompactColumns columns, int rows)
 {
-    Q_ASSERT(m_columnCount == 0 && m_rowCount == 0);
+    Q_ASSERT(m_rowCount == 0 && (m_columnCount == 0 || m_columnCount == columns.size()));
     if (columns.isEmpty())
         return;
-    // References (and header names) as for any other widening.
-    setColumnCount(columns.size());
+    // References (and header names) as for any other widening; a dataset with as many
+    // columns keeps its own.
+    if (m_columnCount != columns.size())
+        setColumnCount(columns.size());
     m_rowCount = rows;
     m_cells.columns.clear();
     m_cells.compact = std::move(columns);
@@ -88,9 +90,28 @@ bool Dataset::operator==(const Dataset &other) const
         return false;
     if (m_rowCount != other.m_rowCount)
         return false;
-    if (cellColumns() != other.cellColumns())
+    if (columnNames() != other.columnNames())
         return false;
-    return columnNames() == other.columnNames();
+    const CompactColumns mine = compactColumns();
+    const CompactColumns theirs = other.compactColumns();
+    if (mine.isEmpty() && theirs.isEmpty())
+        return cellColumns() == other.cellColumns();
+    // Compact columns (a sorted or filtered copy of its input, say) are compared from their
+    // arenas, up to the first difference: no cell is made for it.
+    for (int c = 0; c < m_columnCount; ++c) {
+        if (!mine.isEmpty() && !theirs.isEmpty() && mine.at(c) == theirs.at(c))
+            continue;
+        CompactColumn::Reader a = mine.isEmpty() ? CompactColumn::Reader(m_cells.columns.at(c))
+                                                 : CompactColumn::Reader(*mine.at(c));
+        CompactColumn::Reader b = theirs.isEmpty()
+                                      ? CompactColumn::Reader(other.m_cells.columns.at(c))
+                                      : CompactColumn::Reader(*theirs.at(c));
+        for (int r = 0; r < m_rowCount; ++r) {
+            if (!CompactColumn::sameText(a.text(r), b.text(r)))
+                return false;
+        }
+    }
+    return true;
 }
 
 void Dataset::clear()

@@ -281,8 +281,9 @@ public:
             return m_cells.compact.at(column.value())->cells();
         return m_cells.columns.at(column.value());
     }
-    // Takes compact columns (each of `rows` cells) as the cells of a dataset without rows or
-    // columns: the dataset gets as many columns as given.
+    // Takes compact columns (each of `rows` cells) as the cells of a dataset without rows:
+    // one without columns gets as many columns as given, one with as many columns keeps its
+    // references and header.
     void setCompactColumns(CompactColumns columns, int rows);
     // The compact columns while the dataset holds its cells that way (empty otherwise; a
     // column whose cells were asked for has them made): for writers and gatherers that read

@@ -194,8 +194,17 @@ void Dataset::insertColumn(ColumnIndex at, const QString &name)
     ++m_columnCount;
     m_columnRefs.insert(std::clamp(c, 0, int(m_columnRefs.size())), ColumnRef());
     m_refIndexStale = true;
-    QVector<QVector<QString>> &columns = editColumns();
-    columns.insert(std::clamp(c, 0, int(columns.size())), QVector<QString>(m_rowCount));
+    if (m_cells.hasCompact.load(std::memory_order_acquire)) {
+        // Compact columns stay compact (a rank column added before a sort, say): the new
+        // column is one run of empty cells.
+        CompactColumns &compact = m_cells.compact;
+        const std::vector<CompactColumn::Piece> empty{CompactColumn::Piece{nullptr, 0, m_rowCount}};
+        compact.insert(std::clamp(c, 0, int(compact.size())),
+                       std::make_shared<CompactColumn>(empty));
+    } else {
+        QVector<QVector<QString>> &columns = editColumns();
+        columns.insert(std::clamp(c, 0, int(columns.size())), QVector<QString>(m_rowCount));
+    }
     if (m_hasHeader)
         m_headerNames.insert(std::clamp(c, 0, int(m_headerNames.size())), name);
 }

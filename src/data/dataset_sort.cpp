@@ -486,6 +486,15 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
                    int rankType, int rankBy, bool localeAware, bool caseSensitive, bool intelligent,
                    QString *report, const ProgressCallback &progress)
 {
+    // Compact columns are sorted into selections over the same arenas in the new order: their
+    // layouts are taken before the key columns' cells are made for comparing (which lets a
+    // column's segments go).
+    const CompactColumns compact = compactColumns();
+    std::vector<CompactColumn::Layout> layouts(size_t(compact.size()));
+    std::vector<bool> laidOut(size_t(compact.size()), false);
+    for (int c = 0; c < compact.size(); ++c)
+        laidOut[size_t(c)] = compact.at(c)->layout(&layouts[size_t(c)]);
+
     // Column kinds are fixed once per sort, before any comparison, from a sample.
     std::vector<SortKey> sortKeys;
     for (int k : keys) {
@@ -537,6 +546,7 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
     std::vector<double> ranks;
     const bool rank = addRank && m_columnCount > 0;
     QVector<QVector<QString>> sorted;
+    CompactColumns selected;
     try {
         const double share = 0.5 / double(sortKeys.size());
         for (size_t k = 0; k < sortKeys.size(); ++k)
@@ -562,7 +572,8 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
         }
         // Ranking and gathering the rows in their new order: the rows are replaced only
         // after the last chance to stop.
-        // Every gathered cell is a step; ranking takes about three steps a row.
+        // Every gathered cell is a step (a selected compact column counts as gathered);
+        // ranking takes about three steps a row.
         steps.phase(0.7, 1.0, double(n) * (m_columnCount + (rank ? 3 : 0)));
         if (rank) {
             const int rankByColumn = (rankBy >= 1 && rankBy <= m_columnCount) ? rankBy - 1 : -1;
@@ -571,23 +582,35 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
                              rankByColumn < 0 ? nullptr : &columnCells(ColumnIndex(rankByColumn)),
                              toRankType(rankType), steps);
         }
-        // Columns are gathered side by side on idle cores; progress and a stop come from
-        // this thread's columns.
-        sorted.resize(m_columnCount);
-        QVector<QString> *out = sorted.data();
-        // Every column's cells are needed: compact ones are made first, each on all cores.
-        cellColumns();
-        const std::thread::id sorting = std::this_thread::get_id();
-        runInParallel(m_columnCount, idleHelperThreads(m_columnCount, n), [&](int c) {
-            out[c] = gatherInOrder(columnCells(ColumnIndex(c)), order,
-                                   std::this_thread::get_id() == sorting ? &steps : nullptr);
-        });
+        if (!compact.isEmpty()) {
+            // The rank column, filled below, is not selected.
+            CompactColumn::Selector selector(std::move(order));
+            for (int c = 0; c < m_columnCount; ++c) {
+                steps.advance(n);
+                if (rank && c == m_columnCount - 1)
+                    break;
+                selected.append(laidOut[size_t(c)] ? selector.select(layouts[size_t(c)])
+                                                   : selector.select(*compact.at(c)));
+            }
+        } else {
+            // Columns are gathered side by side on idle cores; progress and a stop come from
+            // this thread's columns.
+            sorted.resize(m_columnCount);
+            QVector<QString> *out = sorted.data();
+            // Every column's cells are needed: compact ones are made first, each on all cores.
+            cellColumns();
+            const std::thread::id sorting = std::this_thread::get_id();
+            runInParallel(m_columnCount, idleHelperThreads(m_columnCount, n), [&](int c) {
+                out[c] = gatherInOrder(columnCells(ColumnIndex(c)), order,
+                                       std::this_thread::get_id() == sorting ? &steps : nullptr);
+            });
+        }
         if (rank) {
             // Rows of equal rank share one text, as the pool would make them, without
             // filling a pool with a million rank texts.
+            QVector<QString> rankCells(n);
             QString text;
             double textRank = -1;
-            QVector<QString> &rankCells = sorted[m_columnCount - 1];
             for (int p = 0; p < n; ++p) {
                 steps.step();
                 if (p == 0 || ranks[p] != textRank) {
@@ -596,6 +619,10 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
                 }
                 rankCells[p] = text;
             }
+            if (!compact.isEmpty())
+                selected.append(std::make_shared<CompactColumn>(std::move(rankCells)));
+            else
+                sorted[m_columnCount - 1] = std::move(rankCells);
         }
     } catch (const SortStopped &) {
         clearValueCaches();
@@ -603,7 +630,13 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
     }
     // The keys point into the unsorted rows: drop them before the rows are replaced.
     sortKeys.clear();
-    editColumns() = std::move(sorted);
+    if (!compact.isEmpty()) {
+        m_cells.columns.clear();
+        m_cells.compact = std::move(selected);
+        m_cells.hasCompact.store(true, std::memory_order_release);
+    } else {
+        editColumns() = std::move(sorted);
+    }
     clearValueCaches();
     return true;
 }

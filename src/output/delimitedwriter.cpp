@@ -40,8 +40,8 @@ int batchRowsSetting = 0;
 constexpr int Utf8Mib = 106;
 const char Utf8ByteOrderMark[] = "\xEF\xBB\xBF";
 
-// The rows of a dataset's compact columns, read piece by piece; a column whose cells were
-// made meanwhile is read from its cells.
+// The rows of a dataset's compact columns, read piece by piece (a selection's rows through
+// its map); a column whose cells were made meanwhile is read from its cells.
 class CompactRows
 {
 public:
@@ -49,14 +49,17 @@ public:
     {
         if (columns.size() != count || count == 0)
             return;
-        m_pieces.resize(size_t(count));
+        m_layouts.resize(size_t(count));
         m_starts.resize(size_t(count));
         m_cells.resize(size_t(count));
+        m_made.assign(size_t(count), false);
         for (int c = 0; c < count; ++c) {
-            if (columns.at(c)->pieces(&m_pieces[size_t(c)]))
-                m_starts[size_t(c)] = CompactColumn::pieceStarts(m_pieces[size_t(c)]);
-            else
+            if (columns.at(c)->layout(&m_layouts[size_t(c)])) {
+                m_starts[size_t(c)] = CompactColumn::pieceStarts(m_layouts[size_t(c)].pieces);
+            } else {
                 m_cells[size_t(c)] = columns.at(c)->cells();
+                m_made[size_t(c)] = true;
+            }
         }
         m_used = true;
     }
@@ -67,27 +70,33 @@ public:
     void appendUtf8(const DelimitedLineBuilder &builder, QByteArray &out, int from, int to,
                     const QByteArray &lineEnd, int *changed) const
     {
-        const size_t count = m_pieces.size();
+        const size_t count = m_layouts.size();
         std::vector<CompactText> cells(count);
         // Per column: the piece holding the current row, and where it ends.
         std::vector<size_t> piece(count, 0);
         std::vector<int> pieceEnd(count, -1);
         for (int r = from; r < to; ++r) {
             for (size_t c = 0; c < count; ++c) {
-                const std::vector<int> &starts = m_starts[c];
-                if (starts.empty()) {
+                if (m_made[c]) {
                     const QString &text = m_cells[c].at(r);
                     cells[c] = CompactText{text.constData(), int(text.size()), true};
                     continue;
                 }
-                const std::vector<CompactColumn::Piece> &pieces = m_pieces[c];
-                if (r >= pieceEnd[c] || r < starts[piece[c]]) {
-                    piece[c] = CompactColumn::pieceOf(starts, r);
+                const CompactColumn::Layout &layout = m_layouts[c];
+                const int row = layout.pieceRow(r);
+                if (row < 0) {
+                    cells[c] = CompactText();
+                    continue;
+                }
+                const std::vector<int> &starts = m_starts[c];
+                const std::vector<CompactColumn::Piece> &pieces = layout.pieces;
+                if (row >= pieceEnd[c] || row < starts[piece[c]]) {
+                    piece[c] = CompactColumn::pieceOf(starts, row);
                     pieceEnd[c] = starts[piece[c]] + pieces[piece[c]].count;
                 }
                 const CompactColumn::Piece &at = pieces[piece[c]];
                 cells[c] =
-                    at.segment ? at.segment->text(at.from + r - starts[piece[c]]) : CompactText();
+                    at.segment ? at.segment->text(at.from + row - starts[piece[c]]) : CompactText();
             }
             builder.appendUtf8(out, cells.data(), int(count), lineEnd, changed);
         }
@@ -95,10 +104,11 @@ public:
 
 private:
     bool m_used = false;
-    std::vector<std::vector<CompactColumn::Piece>> m_pieces;
+    std::vector<CompactColumn::Layout> m_layouts;
     std::vector<std::vector<int>> m_starts;
     // The cells of the columns read as objects.
     std::vector<QVector<QString>> m_cells;
+    std::vector<bool> m_made;
 };
 
 } // namespace

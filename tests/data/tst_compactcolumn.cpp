@@ -1,6 +1,7 @@
 // Compact columns: every text kept through pooling, widening and the give-up of pooling; equal
-// texts shared once made into objects; pieces and rows dropped from the front; and datasets
-// holding them, shared column by column between copies.
+// texts shared once made into objects; pieces and rows dropped from the front; selections of
+// rows over the same segments; and datasets holding them, shared column by column between
+// copies, filtered and sorted without copies of their cells.
 
 #include "data/columncells.h"
 #include "data/compactcolumn.h"
@@ -32,6 +33,54 @@ std::shared_ptr<CompactColumn> columnOfSegment(std::shared_ptr<CompactSegment> s
         std::vector<CompactColumn::Piece>{CompactColumn::Piece{std::move(segment), 0, rows}});
 }
 
+// The texts of a column with several pieces: a pooled segment used in part, a run of empty
+// cells, a segment of distinct texts and one with characters above U+00FF.
+QStringList multiPieceTexts()
+{
+    return {"x", "y", "x", "", "", "id7", "id8", "id9", "\u20ac1", "\u20ac2", "\u20ac1"};
+}
+
+std::shared_ptr<CompactColumn> multiPieceColumn()
+{
+    QStringList pooled;
+    for (int r = 0; r < 30; ++r)
+        pooled.append(QStringList{"x", "y", "x"}.at(r % 3));
+    QStringList distinct;
+    for (int r = 0; r < 200; ++r)
+        distinct.append(QStringLiteral("id%1").arg(r));
+    const auto a = segmentOfTexts(pooled);
+    const auto b = segmentOfTexts(distinct);
+    const auto c = segmentOfTexts({"\u20ac1", "\u20ac2", "\u20ac1", "\u20ac2"});
+    return std::make_shared<CompactColumn>(
+        std::vector<CompactColumn::Piece>{{a, 3, 3}, {nullptr, 0, 2}, {b, 7, 3}, {c, 0, 3}});
+}
+
+// The texts at the rows (-1: empty).
+QStringList gathered(const QStringList &texts, const QList<int> &rows)
+{
+    QStringList result;
+    for (const int r : rows)
+        result.append(r < 0 ? QString() : texts.at(r));
+    return result;
+}
+
+std::vector<int> rowVector(const QList<int> &rows)
+{
+    return std::vector<int>(rows.begin(), rows.end());
+}
+
+// The segments of a column's pieces (none once its cells are made).
+std::vector<const CompactSegment *> segmentsOf(const CompactColumn &column)
+{
+    std::vector<const CompactSegment *> segments;
+    CompactColumn::Layout layout;
+    if (column.layout(&layout)) {
+        for (const CompactColumn::Piece &piece : layout.pieces)
+            segments.push_back(piece.segment.get());
+    }
+    return segments;
+}
+
 } // namespace
 
 class TstCompactColumn : public QObject
@@ -47,6 +96,14 @@ private slots:
     void datasetColumnsAreSharedCopyOnWrite();
     void selectedRowsLeaveTheRestCompact();
     void headerFromFirstRowStaysCompact();
+    void selectionReadsTheSelectedRows_data();
+    void selectionReadsTheSelectedRows();
+    void selectorSharesOneMap();
+    void largeSelectionIsMadeWhole();
+    void filteredAndSortedStayCompact_data();
+    void filteredAndSortedStayCompact();
+    void comparedFromTheArenas_data();
+    void comparedFromTheArenas();
 };
 
 void TstCompactColumn::segmentKeepsEveryText_data()
@@ -255,6 +312,247 @@ void TstCompactColumn::headerFromFirstRowStaysCompact()
     // Back without a header, the names become the first row again.
     data.setHasHeader(false);
     QCOMPARE(rowTexts(data), QStringList({"id|name", "1|Ann", "2|"}));
+}
+
+void TstCompactColumn::selectionReadsTheSelectedRows_data()
+{
+    QTest::addColumn<QList<int>>("first");
+    QTest::addColumn<QList<int>>("second"); // empty: no selection of the selection
+    // 0: source untouched, 1: its cells made before the selection is taken, 2: after.
+    QTest::addColumn<int>("sourceMade");
+    const QList<int> mixed{10, 0, -1, 3, 5, 5, 2, 8, -1, 9, 4};
+    QTest::newRow("new order, repeats and empty cells") << mixed << QList<int>() << 0;
+    QTest::newRow("source made before") << mixed << QList<int>() << 1;
+    QTest::newRow("source made after") << mixed << QList<int>() << 2;
+    const QList<int> again{0, 2, -1, 10, 1, 7};
+    QTest::newRow("selection of a selection") << mixed << again << 0;
+    QTest::newRow("selection of a selection, source made after") << mixed << again << 2;
+    QTest::newRow("nothing selected") << QList<int>() << QList<int>() << 0;
+}
+
+// A selection reads the rows selected through every reader (text, cells, rows dropped from the
+// front, gathering), whatever became of the column it was taken from.
+void TstCompactColumn::selectionReadsTheSelectedRows()
+{
+    QFETCH(QList<int>, first);
+    QFETCH(QList<int>, second);
+    QFETCH(int, sourceMade);
+    const std::shared_ptr<CompactColumn> source = multiPieceColumn();
+    if (sourceMade == 1)
+        source->cells();
+    CompactColumn::Selector selector(rowVector(first));
+    std::shared_ptr<CompactColumn> column = selector.select(*source);
+    QStringList expected = gathered(multiPieceTexts(), first);
+    if (!second.isEmpty()) {
+        CompactColumn::Selector again(rowVector(second));
+        column = again.select(*column);
+        expected = gathered(expected, second);
+    }
+    if (sourceMade == 2)
+        source->cells();
+    QCOMPARE(column->rowCount(), expected.size());
+    for (int r = 0; r < expected.size(); ++r)
+        QCOMPARE(column->text(r), expected.at(r));
+    QVector<QString> viaGather;
+    const std::vector<int> backwards = [&]() {
+        std::vector<int> rows;
+        for (int r = expected.size() - 1; r >= -1; --r)
+            rows.push_back(r);
+        return rows;
+    }();
+    if (gatherCompactCells(*column, backwards, viaGather)) {
+        QStringList reversed(expected.crbegin(), expected.crend());
+        reversed.append(QString());
+        QCOMPARE(QStringList(viaGather.toList()), reversed);
+    }
+    const std::shared_ptr<CompactColumn> rest = column->withoutFirstRows(2);
+    QCOMPARE(QStringList(rest->cells().toList()), expected.mid(2));
+    const QVector<QString> &cells = column->cells();
+    QCOMPARE(QStringList(cells.toList()), expected);
+    for (int r = 0; r < cells.size(); ++r)
+        QCOMPARE(cells.at(r).isNull(), expected.at(r).isEmpty());
+    // Made, the column still drops rows and reads single rows.
+    QCOMPARE(QStringList(column->withoutFirstRows(3)->cells().toList()), expected.mid(3));
+    if (!expected.isEmpty())
+        QCOMPARE(column->text(expected.size() - 1), expected.last());
+}
+
+// The columns of one selection share one map, also when they are selected again; their pieces
+// are the source's segments, held on after the source lets them go.
+void TstCompactColumn::selectorSharesOneMap()
+{
+    const std::shared_ptr<CompactColumn> a = multiPieceColumn();
+    const std::shared_ptr<CompactColumn> b = multiPieceColumn();
+    const std::vector<const CompactSegment *> segments = segmentsOf(*a);
+    CompactColumn::Selector selector({4, 1, 9});
+    const std::shared_ptr<CompactColumn> sa = selector.select(*a);
+    const std::shared_ptr<CompactColumn> sb = selector.select(*b);
+    CompactColumn::Layout la;
+    CompactColumn::Layout lb;
+    QVERIFY(sa->layout(&la) && sb->layout(&lb));
+    QVERIFY(la.map && la.map == lb.map);
+    QVERIFY(segmentsOf(*sa) == segments);
+    a->cells();
+    QVERIFY(segmentsOf(*a).empty());
+    QVERIFY(segmentsOf(*sa) == segments);
+    // Plain readers of pieces take the cells of a selection instead.
+    std::vector<CompactColumn::Piece> pieces;
+    QVERIFY(!sa->pieces(&pieces));
+
+    CompactColumn::Selector again({2, 0});
+    const std::shared_ptr<CompactColumn> aa = again.select(*sa);
+    const std::shared_ptr<CompactColumn> ab = again.select(*sb);
+    QVERIFY(aa->layout(&la) && ab->layout(&lb));
+    QVERIFY(la.map == lb.map);
+    QVERIFY(*la.map == std::vector<int>({9, 4}));
+    QCOMPARE(QStringList(aa->cells().toList()), QStringList({"\u20ac2", ""}));
+    // Equal texts of a pooled segment share one object in a selection's cells.
+    CompactColumn::Selector repeats({0, 2, 1, 2});
+    const std::shared_ptr<CompactColumn> selected = repeats.select(*b);
+    const QVector<QString> &cells = selected->cells();
+    QCOMPARE(cells.at(0), QStringLiteral("x"));
+    QCOMPARE(cells.at(1).constData(), cells.at(0).constData());
+}
+
+// A selection of many rows over pooled and distinct segments is made in blocks on the idle
+// cores: every cell right, equal texts one object across the blocks.
+void TstCompactColumn::largeSelectionIsMadeWhole()
+{
+    QStringList texts;
+    std::vector<CompactColumn::Piece> pieces;
+    for (int s = 0; s < 4; ++s) {
+        QStringList part;
+        for (int r = 0; r < 40000; ++r)
+            part.append(s == 2 ? QStringLiteral("d%1").arg(r) : QString::number(r % 700));
+        pieces.push_back({segmentOfTexts(part), 0, int(part.size())});
+        texts += part;
+    }
+    const CompactColumn source(std::move(pieces));
+    QList<int> rows;
+    for (int r = texts.size() - 1; r >= 0; --r)
+        rows.append(r % 5 == 0 ? -1 : r);
+    CompactColumn::Selector selector(rowVector(rows));
+    const std::shared_ptr<CompactColumn> column = selector.select(source);
+    const QVector<QString> &cells = column->cells();
+    QCOMPARE(QStringList(cells.toList()), gathered(texts, rows));
+    // Rows 1 and 39,901 of segment 0 ("1" both), far apart in the selection.
+    const int early = rows.indexOf(39901);
+    const int late = rows.indexOf(1);
+    QCOMPARE(cells.at(late), QStringLiteral("1"));
+    QCOMPARE(cells.at(late).constData(), cells.at(early).constData());
+}
+
+void TstCompactColumn::filteredAndSortedStayCompact_data()
+{
+    QTest::addColumn<QList<int>>("filter"); // rows kept first; empty: none
+    QTest::addColumn<QList<int>>("keys");   // then sorted by; empty: not sorted
+    QTest::addColumn<bool>("addRank");
+    QTest::addColumn<bool>("headerAfter"); // the first row made the header at the end
+    QTest::newRow("filter") << QList<int>{7, 2, 3, 11, 12, 0} << QList<int>() << false << false;
+    QTest::newRow("sort by text, then number descending")
+        << QList<int>() << QList<int>{2, -1} << false << false;
+    QTest::newRow("sort with a rank") << QList<int>() << QList<int>{-1} << true << false;
+    QTest::newRow("filter, then sort, then header")
+        << QList<int>{13, 1, 5, 8, 9, 4, 10} << QList<int>{3, 2} << false << true;
+    QTest::newRow("sort with a rank, then header")
+        << QList<int>() << QList<int>{2, 1} << true << true;
+}
+
+// Filtering (appendRowsOf) and sorting a compact dataset give the rows of the same work on the
+// dataset held as strings; the result holds selections over the input's segments, and the input
+// is left as it was.
+void TstCompactColumn::filteredAndSortedStayCompact()
+{
+    QFETCH(QList<int>, filter);
+    QFETCH(QList<int>, keys);
+    QFETCH(bool, addRank);
+    QFETCH(bool, headerAfter);
+    QList<QStringList> rows;
+    for (int r = 0; r < 14; ++r) {
+        rows.append({QString::number((r * 7) % 5), QStringList{"North", "", "South"}.at(r % 3),
+                     QStringLiteral("n%1").arg(r), QString()});
+    }
+    const Dataset plain = makeDataset(rows, {"number", "region", "note", "empty"});
+    const Dataset input = compactDataset(plain, 4);
+    const std::vector<const CompactSegment *> noteSegments =
+        segmentsOf(*input.compactColumns().at(2));
+    Dataset expected = plain;
+    Dataset actual = input;
+    if (!filter.isEmpty()) {
+        for (Dataset *data : {&expected, &actual}) {
+            Dataset kept;
+            kept.setColumnCount(data->columnCount());
+            appendRowsOf(kept, *data, rowVector(filter));
+            *data = kept;
+        }
+        QCOMPARE(actual.compactColumns().size(), 4);
+    }
+    if (!keys.isEmpty()) {
+        for (Dataset *data : {&expected, &actual}) {
+            // The rank goes into a column added for it, as the sort transform does.
+            if (addRank)
+                data->addColumn();
+            QVERIFY(data->sort(keys, {}, addRank));
+        }
+    }
+    if (headerAfter) {
+        expected.setHasHeader(true);
+        actual.setHasHeader(true);
+        QCOMPARE(actual.headerNames(), expected.headerNames());
+    }
+    // Held compactly, the note column (never a key) over the input's own segments.
+    const CompactColumns columns = actual.compactColumns();
+    QCOMPARE(columns.size(), expected.columnCount());
+    QVERIFY(segmentsOf(*columns.at(2)) == noteSegments);
+    QCOMPARE(rowTexts(actual), rowTexts(expected));
+    QCOMPARE(rowTexts(input), rowTexts(plain));
+}
+
+void TstCompactColumn::comparedFromTheArenas_data()
+{
+    QTest::addColumn<QList<QStringList>>("a");
+    QTest::addColumn<QList<QStringList>>("b");
+    const QList<QStringList> rows{{"1", "caf\u00e9"}, {"2", ""}, {"3", "\u20ac"}, {"1", "x"}};
+    QTest::newRow("same rows") << rows << rows;
+    QList<QStringList> oneCell = rows;
+    oneCell[3][1] = QStringLiteral("y");
+    QTest::newRow("last cell differs") << rows << oneCell;
+    QList<QStringList> longer = rows;
+    longer[1][1] = QStringLiteral("caf\u00e9s");
+    QTest::newRow("empty against text") << rows << longer;
+    QList<QStringList> wide = rows;
+    wide[0][1] = QStringLiteral("caf\u0115");
+    QTest::newRow("Latin-1 against a wider character") << rows << wide;
+    QTest::newRow("rows in another order")
+        << rows << QList<QStringList>{rows[1], rows[0], rows[2], rows[3]};
+}
+
+// Datasets holding compact columns (as read, or selected) compare as their texts do, without
+// making their cells.
+void TstCompactColumn::comparedFromTheArenas()
+{
+    QFETCH(QList<QStringList>, a);
+    QFETCH(QList<QStringList>, b);
+    const Dataset plainA = makeDataset(a, {"n", "t"});
+    const Dataset plainB = makeDataset(b, {"n", "t"});
+    const bool equal = plainA == plainB;
+    QCOMPARE(equal, a == b);
+    const Dataset compactA = compactDataset(plainA, 2);
+    const Dataset compactB = compactDataset(plainB, 3);
+    Dataset selectedB;
+    selectedB.setColumnCount(2);
+    appendRowsOf(selectedB, compactB, {0, 1, 2, 3});
+    selectedB.setHeader({"n", "t"});
+    QCOMPARE(compactA == plainB, equal);
+    QCOMPARE(plainA == compactB, equal);
+    QCOMPARE(compactA == compactB, equal);
+    QCOMPARE(compactA == selectedB, equal);
+    QCOMPARE(selectedB == compactA, equal);
+    for (const Dataset *data :
+         std::initializer_list<const Dataset *>{&compactA, &compactB, &selectedB}) {
+        for (const std::shared_ptr<CompactColumn> &column : data->compactColumns())
+            QVERIFY(!segmentsOf(*column).empty());
+    }
 }
 
 QTEST_GUILESS_MAIN(TstCompactColumn)

@@ -1,6 +1,7 @@
 // The delimited text writer: bytes written for delimiters, quoting, line endings, byte order
 // marks and encodings, and the replacement warning.
 
+#include "data/columncells.h"
 #include "data/dataset.h"
 #include "data/enumerationsio.h"
 #include "output/delimitedwriter.h"
@@ -63,6 +64,9 @@ private slots:
     void manyRowsAcrossBlocks();
     void batchesOnThreadsWriteTheSameBytes_data();
     void batchesOnThreadsWriteTheSameBytes();
+    void selectedRowsWriteTheSameBytes_data();
+    void selectedRowsWriteTheSameBytes();
+    void selectionWithGapsWritesEmptyCells();
     void fullDiskFails();
 };
 
@@ -367,6 +371,107 @@ void TstDelimitedWriter::batchesOnThreadsWriteTheSameBytes()
     }
     // The compact cells were never made into objects for it.
     QCOMPARE(compact.compactColumns().size(), 4);
+}
+
+void TstDelimitedWriter::selectedRowsWriteTheSameBytes_data()
+{
+    QTest::addColumn<QString>("work");       // filter, sort, sort+header
+    QTest::addColumn<bool>("oneColumnMade"); // a column's cells made before the write
+    QTest::newRow("filtered") << "filter" << false;
+    QTest::newRow("filtered, one column made") << "filter" << true;
+    QTest::newRow("sorted") << "sort" << false;
+    QTest::newRow("sorted, first row made the header") << "sort+header" << true;
+}
+
+// Rows filtered or sorted from compact columns are encoded from the arenas through their row
+// map, in one pass or in batches, as the same rows held as objects.
+void TstDelimitedWriter::selectedRowsWriteTheSameBytes()
+{
+    QFETCH(QString, work);
+    QFETCH(bool, oneColumnMade);
+    const QStringList kinds{QStringLiteral("a,b"), QStringLiteral("say \"hi\""), QString(),
+                            QStringLiteral("\u00e9t\u00e9 \U0001F600"), QStringLiteral("plain")};
+    QList<QStringList> rows;
+    for (int r = 0; r < 1500; ++r) {
+        rows.append({QString::number((r * 37) % 101), kinds.at(r % kinds.size()),
+                     QStringLiteral("n%1").arg(r), r % 4 == 0 ? QString() : kinds.at(r % 3)});
+    }
+    Dataset objects = makeWriterDataset({"key", "text", "note", "more"}, rows);
+    Dataset compact = compactDataset(objects, 100);
+    for (Dataset *d : {&objects, &compact}) {
+        if (work == QLatin1String("filter")) {
+            std::vector<int> kept;
+            for (int r = 1499; r >= 0; r -= 3)
+                kept.push_back(r);
+            Dataset result;
+            result.setColumnCount(d->columnCount());
+            appendRowsOf(result, *d, kept);
+            *d = result;
+        } else {
+            QVERIFY(d->sort({1, -3}, {}));
+            if (work == QLatin1String("sort+header"))
+                d->setHasHeader(true);
+        }
+    }
+    QCOMPARE(compact.compactColumns().size(), 4);
+    if (oneColumnMade)
+        compact.columnCells(ColumnIndex(1));
+    TextWriteOptions options;
+    options.lineEnding = LineEndingUnix;
+    const auto writeAll = [&](const Dataset &d) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QTextStream stream(&buffer);
+        QString message;
+        return writeDelimited(stream, d, options, &message, {}) ? bytes : QByteArray();
+    };
+    const QByteArray expected = writeAll(objects);
+    QVERIFY(!expected.isEmpty());
+    for (const bool batches : {false, true}) {
+        if (batches)
+            setDelimitedWriterBatches(10, 7);
+        const QByteArray bytes = writeAll(compact);
+        setDelimitedWriterBatches(0, 0);
+        QVERIFY(bytes == expected);
+    }
+    // The selections were read from the arenas, not made into objects.
+    CompactColumn::Layout layout;
+    QVERIFY(compact.compactColumns().at(2)->layout(&layout));
+    QVERIFY(layout.map);
+}
+
+// A selection over pieces with a run of empty cells, with rows of no source row (-1), writes
+// empty cells there, and the texts of the rows it selects elsewhere.
+void TstDelimitedWriter::selectionWithGapsWritesEmptyCells()
+{
+    const auto segmentOf = [](const QStringList &texts) {
+        auto segment = std::make_shared<CompactSegment>();
+        for (const QString &text : texts)
+            segment->append(text, StringPool::hashOf(text));
+        segment->seal();
+        return segment;
+    };
+    const auto a = segmentOf({"a0", "a,1", "a0", "a3"});
+    const auto b = segmentOf({"b\u20ac0", "b1"});
+    const CompactColumn source(
+        std::vector<CompactColumn::Piece>{{a, 1, 3}, {nullptr, 0, 2}, {b, 0, 2}});
+    // Rows of the source: a,1 a0 a3 - - b€0 b1
+    CompactColumn::Selector selector({6, -1, 3, 0, 5, 2, -1, 1});
+    Dataset compact;
+    compact.setCompactColumns({selector.select(source), selector.select(source)}, 8);
+    const QByteArray expected =
+        "b1,b1\n,\n,\n\"a,1\",\"a,1\"\nb\u20ac0,b\u20ac0\na3,a3\n,\na0,a0\n";
+    TextWriteOptions options;
+    options.lineEnding = LineEndingUnix;
+    options.writeHeader = false;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QTextStream stream(&buffer);
+    QString message;
+    QVERIFY(writeDelimited(stream, compact, options, &message, {}));
+    QCOMPARE(QString::fromUtf8(bytes), QString::fromUtf8(expected));
 }
 
 void TstDelimitedWriter::fullDiskFails()
