@@ -86,6 +86,17 @@ inline Dataset datasetSharingColumns(const Dataset &source, int extraColumns = 0
     const int columns = source.columnCount();
     if (columns + extraColumns <= 0)
         return result;
+    CompactColumns compact = source.compactColumns();
+    if (!compact.isEmpty()) {
+        // Compact columns are shared as they are (none made into strings); the extra ones
+        // are runs of empty cells.
+        for (int c = 0; c < extraColumns; ++c) {
+            compact.append(std::make_shared<CompactColumn>(std::vector<CompactColumn::Piece>{
+                CompactColumn::Piece{nullptr, 0, source.rowCount()}}));
+        }
+        result.setCompactColumns(std::move(compact), source.rowCount());
+        return result;
+    }
     result.resize(source.rowCount(), columns + extraColumns);
     for (int c = 0; c < columns; ++c)
         result.setColumnCells(ColumnIndex(c), source.columnCells(ColumnIndex(c)));

@@ -228,6 +228,14 @@ void Dataset::setCell(RowIndex row, ColumnIndex column, const QString &text)
 void Dataset::setColumnCells(ColumnIndex column, QVector<QString> cells)
 {
     Q_ASSERT(cells.size() == m_rowCount);
+    if (m_cells.hasCompact.load(std::memory_order_acquire)) {
+        // One column changed (Case, Calculate, Hash ...): the others stay compact, shared
+        // with the input they came from.
+        auto changed = std::make_shared<CompactColumn>(std::move(cells));
+        std::lock_guard<std::mutex> lock(compactMutex());
+        m_cells.compact[column.value()] = std::move(changed);
+        return;
+    }
     editColumns()[column.value()] = std::move(cells);
 }
 

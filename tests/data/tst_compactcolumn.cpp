@@ -94,6 +94,7 @@ private slots:
     void piecesAndFirstRows();
     void cellsAreMadeOnceForAllThreads();
     void datasetColumnsAreSharedCopyOnWrite();
+    void oneColumnChangedLeavesTheOthersCompact();
     void selectedRowsLeaveTheRestCompact();
     void headerFromFirstRowStaysCompact();
     void selectionReadsTheSelectedRows_data();
@@ -275,6 +276,32 @@ void TstCompactColumn::datasetColumnsAreSharedCopyOnWrite()
     std::vector<CompactColumn::Piece> pieces;
     QVERIFY(!columns.at(0)->pieces(&pieces));
     QVERIFY(columns.at(1)->pieces(&pieces));
+}
+
+// A transform that replaces one column (Case, Calculate ...) or adds one (If, Compare Cols)
+// keeps the other columns compact: the very columns of its input, none made into strings.
+void TstCompactColumn::oneColumnChangedLeavesTheOthersCompact()
+{
+    const Dataset plain = makeDataset({{"1", "x", "p"}, {"2", "y", "p"}, {"3", "x", "q"}});
+    const Dataset input = compactDataset(plain, 2);
+    const CompactColumns before = input.compactColumns();
+
+    Dataset changed = input;
+    changed.setColumnCells(ColumnIndex(1), {"X", "Y", "X"});
+    Dataset added = datasetSharingColumns(input, 1);
+    added.setColumnCells(ColumnIndex(3), {"a", "", "c"});
+
+    for (const Dataset *result : {&changed, &added}) {
+        const CompactColumns after = result->compactColumns();
+        QCOMPARE(after.size(), result->columnCount());
+        for (int c : {0, 2})
+            QCOMPARE(after.at(c).get(), before.at(c).get());
+        std::vector<CompactColumn::Piece> pieces;
+        QVERIFY(before.at(0)->pieces(&pieces));
+    }
+    QCOMPARE(rowTexts(changed), QStringList({"1|X|p", "2|Y|p", "3|X|q"}));
+    QCOMPARE(rowTexts(added), QStringList({"1|x|p|a", "2|y|p|", "3|x|q|c"}));
+    QVERIFY(input == plain);
 }
 
 void TstCompactColumn::selectedRowsLeaveTheRestCompact()
