@@ -38,6 +38,108 @@ int gatherThreads(int columns)
     return std::max(1, std::min(idleProcessorCores(), columns));
 }
 
+// The columns of a joined result, gathered from the rows paired up (top rows topOf, bottom rows
+// bottomOf, -1: none), the bottom key column left out: bottom rows without a match carry their
+// key in the top key column (kT, kB: the key columns, counted from 1). Empty when progress
+// asked to stop.
+QVector<QVector<QString>> gatheredColumns(const Dataset &top, const std::vector<int> &topOf,
+                                          const Dataset &bottom, const std::vector<int> &bottomOf,
+                                          int kT, int kB, const ProgressCallback &progress)
+{
+    const int cT = top.columnCount();
+    const int cB = bottom.columnCount();
+    const int width = cT + cB - 1;
+    // The columns are gathered before they go into the result, which then takes them as
+    // they are, without making empty columns of its own first.
+    // Each result column: the top or bottom column it comes from and the rows it takes.
+    struct Source {
+        const QVector<QString> *cells;
+        const std::vector<int> *rows;
+    };
+    std::vector<Source> sources;
+    for (int c = 0; c < cT; ++c)
+        sources.push_back({&top.columnCells(ColumnIndex(c)), &topOf});
+    for (int c = 0; c < cB; ++c) {
+        if (c != kB - 1)
+            sources.push_back({&bottom.columnCells(ColumnIndex(c)), &bottomOf});
+    }
+    QVector<QVector<QString>> columns(width);
+    QVector<QString> *gathered = columns.data();
+    // Large results gather their columns on several threads, one column at a time each: the
+    // sources are only read (copying a text only counts a reference, which is atomic).
+    const int threads = int(topOf.size()) < ParallelGatherRows ? 1 : gatherThreads(width);
+    std::atomic<int> nextColumn{0};
+    bool stop = false;
+    // Only this thread reports progress (before each column it gathers) and hears Stop,
+    // which leaves the columns not yet begun to nobody.
+    const auto gather = [&](bool reports) {
+        for (int c = nextColumn++; c < width; c = nextColumn++) {
+            if (reports && !progress(double(c) / width)) {
+                stop = true;
+                nextColumn = width;
+                break;
+            }
+            gathered[c] = gatherCells(*sources[size_t(c)].cells, *sources[size_t(c)].rows);
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int t = 1; t < threads; ++t)
+        workers.emplace_back(gather, false);
+    gather(true);
+    for (std::thread &worker : workers)
+        worker.join();
+    if (stop)
+        return {};
+    const QVector<QString> &bottomKeys = bottom.columnCells(ColumnIndex(kB - 1));
+    QVector<QString> &keyCells = columns[kT - 1];
+    for (size_t i = 0; i < topOf.size(); ++i) {
+        if (topOf[i] < 0)
+            keyCells[int(i)] = bottomKeys.at(bottomOf[i]);
+    }
+    return columns;
+}
+
+// gatheredColumns() for inputs holding compact columns (straight from a reader, or selected
+// from one): selections of their rows over the same arenas, one map of rows per side, no cell
+// copied. Columns whose cells are made (the keys, a side without compact columns) are
+// gathered; the top key column is made when bottom rows without a match give it their keys.
+CompactColumns selectedColumns(const Dataset &top, const std::vector<int> &topOf,
+                               const Dataset &bottom, const std::vector<int> &bottomOf, int kT,
+                               int kB)
+{
+    const CompactColumns topCompact = top.compactColumns();
+    const CompactColumns bottomCompact = bottom.compactColumns();
+    CompactColumn::Selector topSelector(topOf);
+    CompactColumn::Selector bottomSelector(bottomOf);
+    const auto take = [](const Dataset &side, const CompactColumns &compact,
+                         CompactColumn::Selector &selector, const std::vector<int> &rows, int c) {
+        if (!compact.isEmpty())
+            return selector.select(*compact.at(c));
+        return std::make_shared<CompactColumn>(gatherCells(side.columnCells(ColumnIndex(c)), rows));
+    };
+    const bool unmatchedBottom =
+        std::any_of(topOf.begin(), topOf.end(), [](int r) { return r < 0; });
+    CompactColumns columns;
+    for (int c = 0; c < top.columnCount(); ++c) {
+        if (c != kT - 1 || !unmatchedBottom) {
+            columns.append(take(top, topCompact, topSelector, topOf, c));
+            continue;
+        }
+        QVector<QString> keys = gatherCells(top.columnCells(ColumnIndex(c)), topOf);
+        const QVector<QString> &bottomKeys = bottom.columnCells(ColumnIndex(kB - 1));
+        for (size_t i = 0; i < topOf.size(); ++i) {
+            if (topOf[i] < 0)
+                keys[int(i)] = bottomKeys.at(bottomOf[i]);
+        }
+        columns.append(std::make_shared<CompactColumn>(std::move(keys)));
+    }
+    for (int c = 0; c < bottom.columnCount(); ++c) {
+        if (c != kB - 1)
+            columns.append(take(bottom, bottomCompact, bottomSelector, bottomOf, c));
+    }
+    return columns;
+}
+
 // The group of every cell of a key column, in row order: keys.insert (numbering new keys) on
 // the build side, keys.find (-1 for a key the build side lacks) on the probe side. Cells that
 // share their characters with an earlier cell take its group without hashing the key again.
@@ -330,56 +432,21 @@ Dataset TransformJoin::joinByKey(const Dataset &top, const Dataset &bottom, cons
         }
     }
 
-    // The columns are gathered before they go into the result, which then takes them as
-    // they are, without making empty columns of its own first.
-    // Each result column: the top or bottom column it comes from and the rows it takes.
-    struct Source {
-        const QVector<QString> *cells;
-        const std::vector<int> *rows;
-    };
-    std::vector<Source> sources;
-    for (int c = 0; c < cT; ++c)
-        sources.push_back({&top.columnCells(ColumnIndex(c)), &topOf});
-    for (int c = 0; c < cB; ++c) {
-        if (c != kB - 1)
-            sources.push_back({&bottom.columnCells(ColumnIndex(c)), &bottomOf});
-    }
-    QVector<QVector<QString>> columns(width);
-    QVector<QString> *gathered = columns.data();
-    // Large results gather their columns on several threads, one column at a time each: the
-    // sources are only read (copying a text only counts a reference, which is atomic).
-    const int threads = int(topOf.size()) < ParallelGatherRows ? 1 : gatherThreads(width);
-    std::atomic<int> nextColumn{0};
-    bool stop = false;
-    // Only this thread reports progress (before each column it gathers) and hears Stop,
-    // which leaves the columns not yet begun to nobody.
-    const auto gather = [&](bool reports) {
-        for (int c = nextColumn++; c < width; c = nextColumn++) {
-            if (reports && progressStops(0.5 + 0.5 * c / width)) {
-                stop = true;
-                nextColumn = width;
-                break;
-            }
-            gathered[c] = gatherCells(*sources[size_t(c)].cells, *sources[size_t(c)].rows);
-        }
-    };
-    std::vector<std::thread> workers;
-    for (int t = 1; t < threads; ++t)
-        workers.emplace_back(gather, false);
-    gather(true);
-    for (std::thread &worker : workers)
-        worker.join();
-    if (stop)
-        return Dataset();
-    // Bottom rows without a match carry their key in the top key column.
-    const QVector<QString> &bottomKeys = bottom.columnCells(bottomColumn);
-    QVector<QString> &keyCells = columns[kT - 1];
-    for (size_t i = 0; i < topOf.size(); ++i) {
-        if (topOf[i] < 0)
-            keyCells[int(i)] = bottomKeys.at(bottomOf[i]);
-    }
     Dataset result;
-    result.appendInternedColumns(std::move(columns), int(topOf.size()));
+    const CompactColumns topCompact = top.compactColumns();
+    const CompactColumns bottomCompact = bottom.compactColumns();
+    if (!topCompact.isEmpty() || !bottomCompact.isEmpty()) {
+        if (progressStops(0.5))
+            return Dataset();
+        result.setCompactColumns(selectedColumns(top, topOf, bottom, bottomOf, kT, kB),
+                                 int(topOf.size()));
+    } else {
+        QVector<QVector<QString>> columns =
+            gatheredColumns(top, topOf, bottom, bottomOf, kT, kB, progressCallback(0.5, 1.0));
+        if (columns.isEmpty())
+            return Dataset();
+        result.appendInternedColumns(std::move(columns), int(topOf.size()));
+    }
 
     QList<ColumnRef> refs = columnRefsOf(top) + columnRefsOf(bottom);
     refs.removeAt(cT + kB - 1);

@@ -177,23 +177,31 @@ void TstTransformJoin::keyJoin()
     QFETCH(QString, pairsLine);
 
     // Key columns second in both datasets, so the positions of the removed bottom key and
-    // of the right rows' key are checked too.
-    JoinFixture f;
-    f.top.setData({"v", "k"}, pairs(top));
-    f.bottom.setData({"w", "k"}, pairs(bottom));
-    f.create();
-    f.setKeys(2, 2);
-    f.option("Include_Non_Matching_1")->setValue(includeTop);
-    f.option("Include_Non_Matching_2")->setValue(includeBottom);
-    f.option("Case_Sensitive")->setValue(caseSensitive);
+    // of the right rows' key are checked too. Inputs as strings, then in compact columns as a
+    // reader leaves them (the result then selects their rows), in segments of two rows.
+    for (const bool compact : {false, true}) {
+        JoinFixture f;
+        f.top.setData({"v", "k"}, pairs(top));
+        f.bottom.setData({"w", "k"}, pairs(bottom));
+        if (compact) {
+            f.top.setData(compactDataset(*f.top.dataset(), 2));
+            f.bottom.setData(compactDataset(*f.bottom.dataset(), 2));
+        }
+        f.create();
+        f.setKeys(2, 2);
+        f.option("Include_Non_Matching_1")->setValue(includeTop);
+        f.option("Include_Non_Matching_2")->setValue(includeBottom);
+        f.option("Case_Sensitive")->setValue(caseSensitive);
 
-    const Dataset result = f.run();
-    QCOMPARE(result.columnCount(), 3);
-    QCOMPARE(result.columnNames(), (QStringList{"v", "k", "w"}));
-    QCOMPARE(rowTexts(result), expected);
-    QCOMPARE(f.join->summary(), summary);
-    QCOMPARE(f.join->info(), QStringList{pairsLine});
-    QVERIFY(f.join->warnings().isEmpty());
+        const Dataset result = f.run();
+        QCOMPARE(result.compactColumns().isEmpty(), !compact);
+        QCOMPARE(result.columnCount(), 3);
+        QCOMPARE(result.columnNames(), (QStringList{"v", "k", "w"}));
+        QCOMPARE(rowTexts(result), expected);
+        QCOMPARE(f.join->summary(), summary);
+        QCOMPARE(f.join->info(), QStringList{pairsLine});
+        QVERIFY(f.join->warnings().isEmpty());
+    }
 }
 
 void TstTransformJoin::keyJoinColumns()
