@@ -150,7 +150,7 @@ void ReadRowCollector::flushRows()
     // A column that first appears now is empty in the rows stored before.
     while (m_segments.size() < size_t(m_widest)) {
         auto segment = std::make_shared<CompactSegment>();
-        if (Dataset::optimizeFor == 1 || qEnvironmentVariableIsSet("QRW_NOPOOL"))
+        if (Dataset::optimizeFor == 1)
             segment->stopPooling();
         segment->appendEmpty(m_rowCount);
         m_segments.push_back(std::move(segment));

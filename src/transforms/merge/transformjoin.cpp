@@ -38,10 +38,21 @@ int gatherThreads(int columns)
     return std::max(1, std::min(idleProcessorCores(), columns));
 }
 
+// Bottom rows without a match carry their key in the top key column: keyCells (the top key
+// column of the result) gets the bottom key (column kB, counted from 1) of each such row.
+void giveUnmatchedBottomKeys(QVector<QString> &keyCells, const std::vector<int> &topOf,
+                             const Dataset &bottom, const std::vector<int> &bottomOf, int kB)
+{
+    const QVector<QString> &bottomKeys = bottom.columnCells(ColumnIndex(kB - 1));
+    for (size_t i = 0; i < topOf.size(); ++i) {
+        if (topOf[i] < 0)
+            keyCells[int(i)] = bottomKeys.at(bottomOf[i]);
+    }
+}
+
 // The columns of a joined result, gathered from the rows paired up (top rows topOf, bottom rows
-// bottomOf, -1: none), the bottom key column left out: bottom rows without a match carry their
-// key in the top key column (kT, kB: the key columns, counted from 1). Empty when progress
-// asked to stop.
+// bottomOf, -1: none), the bottom key column left out (kT, kB: the key columns, counted from
+// 1). Empty when progress asked to stop.
 QVector<QVector<QString>> gatheredColumns(const Dataset &top, const std::vector<int> &topOf,
                                           const Dataset &bottom, const std::vector<int> &bottomOf,
                                           int kT, int kB, const ProgressCallback &progress)
@@ -90,12 +101,7 @@ QVector<QVector<QString>> gatheredColumns(const Dataset &top, const std::vector<
         worker.join();
     if (stop)
         return {};
-    const QVector<QString> &bottomKeys = bottom.columnCells(ColumnIndex(kB - 1));
-    QVector<QString> &keyCells = columns[kT - 1];
-    for (size_t i = 0; i < topOf.size(); ++i) {
-        if (topOf[i] < 0)
-            keyCells[int(i)] = bottomKeys.at(bottomOf[i]);
-    }
+    giveUnmatchedBottomKeys(columns[kT - 1], topOf, bottom, bottomOf, kB);
     return columns;
 }
 
@@ -126,11 +132,7 @@ CompactColumns selectedColumns(const Dataset &top, const std::vector<int> &topOf
             continue;
         }
         QVector<QString> keys = gatherCells(top.columnCells(ColumnIndex(c)), topOf);
-        const QVector<QString> &bottomKeys = bottom.columnCells(ColumnIndex(kB - 1));
-        for (size_t i = 0; i < topOf.size(); ++i) {
-            if (topOf[i] < 0)
-                keys[int(i)] = bottomKeys.at(bottomOf[i]);
-        }
+        giveUnmatchedBottomKeys(keys, topOf, bottom, bottomOf, kB);
         columns.append(std::make_shared<CompactColumn>(std::move(keys)));
     }
     for (int c = 0; c < bottom.columnCount(); ++c) {
