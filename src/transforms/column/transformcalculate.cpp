@@ -335,11 +335,15 @@ Dataset TransformCalculate::execute(const QList<Node *> &inputs, bool &failed)
         dateFormats = OptionDefaults(*store).dateFormatList();
     CalculateRun run(upstream, operation, value1, value2, dateFormats);
     const ColumnIndex last = result.lastColumn();
+    // The new column is filled whole, so that the input's columns stay as they are (compact
+    // ones are not made into strings).
+    QVector<QString> values(rowCount);
     for (int r = 0; r < rowCount; ++r) {
         if (r % 1000 == 0)
             emit processed(double(r) / rowCount);
-        result.setCell(RowIndex(r), last, run.evaluate(r));
+        values[r] = result.internedText(last, run.evaluate(r));
     }
+    result.setColumnCells(last, std::move(values));
 
     QStringList names = result.columnNames();
     QString name;
