@@ -49,66 +49,31 @@ public:
     {
         if (columns.size() != count || count == 0)
             return;
-        m_layouts.resize(size_t(count));
-        m_starts.resize(size_t(count));
-        m_cells.resize(size_t(count));
-        m_made.assign(size_t(count), false);
-        for (int c = 0; c < count; ++c) {
-            if (columns.at(c)->layout(&m_layouts[size_t(c)])) {
-                m_starts[size_t(c)] = CompactColumn::pieceStarts(m_layouts[size_t(c)].pieces);
-            } else {
-                m_cells[size_t(c)] = columns.at(c)->cells();
-                m_made[size_t(c)] = true;
-            }
-        }
+        m_readers.reserve(size_t(count));
+        for (const std::shared_ptr<CompactColumn> &column : columns)
+            m_readers.emplace_back(*column);
         m_used = true;
     }
 
     bool isUsed() const { return m_used; }
 
-    // Encodes rows [from, to) into out.
+    // Encodes rows [from, to) into out. Calls may run on several threads: each reads with
+    // readers of its own, which keep the piece they are in.
     void appendUtf8(const DelimitedLineBuilder &builder, QByteArray &out, int from, int to,
                     const QByteArray &lineEnd, int *changed) const
     {
-        const size_t count = m_layouts.size();
-        std::vector<CompactText> cells(count);
-        // Per column: the piece holding the current row, and where it ends.
-        std::vector<size_t> piece(count, 0);
-        std::vector<int> pieceEnd(count, -1);
+        std::vector<CompactColumn::Reader> readers = m_readers;
+        std::vector<CompactText> cells(readers.size());
         for (int r = from; r < to; ++r) {
-            for (size_t c = 0; c < count; ++c) {
-                if (m_made[c]) {
-                    const QString &text = m_cells[c].at(r);
-                    cells[c] = CompactText{text.constData(), int(text.size()), true};
-                    continue;
-                }
-                const CompactColumn::Layout &layout = m_layouts[c];
-                const int row = layout.pieceRow(r);
-                if (row < 0) {
-                    cells[c] = CompactText();
-                    continue;
-                }
-                const std::vector<int> &starts = m_starts[c];
-                const std::vector<CompactColumn::Piece> &pieces = layout.pieces;
-                if (row >= pieceEnd[c] || row < starts[piece[c]]) {
-                    piece[c] = CompactColumn::pieceOf(starts, row);
-                    pieceEnd[c] = starts[piece[c]] + pieces[piece[c]].count;
-                }
-                const CompactColumn::Piece &at = pieces[piece[c]];
-                cells[c] =
-                    at.segment ? at.segment->text(at.from + row - starts[piece[c]]) : CompactText();
-            }
-            builder.appendUtf8(out, cells.data(), int(count), lineEnd, changed);
+            for (size_t c = 0; c < readers.size(); ++c)
+                cells[c] = readers[c].text(r);
+            builder.appendUtf8(out, cells.data(), int(cells.size()), lineEnd, changed);
         }
     }
 
 private:
     bool m_used = false;
-    std::vector<CompactColumn::Layout> m_layouts;
-    std::vector<std::vector<int>> m_starts;
-    // The cells of the columns read as objects.
-    std::vector<QVector<QString>> m_cells;
-    std::vector<bool> m_made;
+    std::vector<CompactColumn::Reader> m_readers;
 };
 
 } // namespace
