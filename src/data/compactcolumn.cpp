@@ -404,6 +404,44 @@ const QVector<QString> &CompactColumn::cells() const
 namespace
 {
 
+// Rows made in one go on one thread; also the size below which a segment's texts are not
+// worth a thread of their own.
+constexpr int runRows = 32768;
+
+// The segments of the pieces that share their texts (a reference per row), each once, with one
+// object per entry made on the idle cores; `of` gives, per piece, its segment's index among
+// them or -1.
+struct SharedTexts {
+    std::vector<const CompactSegment *> segments;
+    std::vector<std::vector<QString>> texts;
+    std::vector<int> of;
+};
+
+SharedTexts sharedTextsOf(const std::vector<CompactColumn::Piece> &pieces)
+{
+    SharedTexts shared;
+    shared.of.assign(pieces.size(), -1);
+    for (size_t p = 0; p < pieces.size(); ++p) {
+        const CompactSegment *segment = pieces[p].segment.get();
+        if (!segment || !segment->hasRowReferences())
+            continue;
+        const auto found = std::find(shared.segments.begin(), shared.segments.end(), segment);
+        shared.of[p] = int(found - shared.segments.begin());
+        if (found == shared.segments.end())
+            shared.segments.push_back(segment);
+    }
+    shared.texts.resize(shared.segments.size());
+    const int count = int(shared.segments.size());
+    runInParallel(count, idleHelperThreads(count, runRows), [&](int i) {
+        const CompactSegment &segment = *shared.segments[size_t(i)];
+        std::vector<QString> &made = shared.texts[size_t(i)];
+        made.resize(size_t(segment.entries()));
+        for (int e = 0; e < segment.entries(); ++e)
+            made[size_t(e)] = segment.entryText(quint32(e)).toString();
+    });
+    return shared;
+}
+
 // The part of makeCells for a column without a map: runs of a piece's rows, one segment each.
 void makeCellsInOrder(const std::vector<CompactColumn::Piece> &pieces, QString *out)
 {
@@ -411,74 +449,53 @@ void makeCellsInOrder(const std::vector<CompactColumn::Piece> &pieces, QString *
     // entry, which its runs hand to their cells without touching the reference count (that
     // would make the cores fight over the counts of the few texts of a column like a region);
     // the references are added per entry at the end.
-    constexpr int runRows = 32768;
-    struct Shared {
-        const CompactSegment *segment;
-        std::vector<QString> texts;
-    };
     struct Run {
         const CompactSegment *segment;
         int from;
         int count;
         QString *out;
-        Shared *shared;
+        // The segment's index among the shared ones, or -1.
+        int shared;
         std::vector<int> counts;
         bool done;
     };
-    std::vector<Shared> shared;
-    for (const CompactColumn::Piece &piece : pieces) {
-        const CompactSegment *segment = piece.segment.get();
-        if (!segment || !segment->hasRowReferences())
-            continue;
-        if (std::none_of(shared.begin(), shared.end(),
-                         [segment](const Shared &s) { return s.segment == segment; }))
-            shared.push_back(Shared{segment, {}});
-    }
+    SharedTexts shared = sharedTextsOf(pieces);
     std::vector<Run> runs;
     QString *at = out;
-    for (const CompactColumn::Piece &piece : pieces) {
+    for (size_t p = 0; p < pieces.size(); ++p) {
+        const CompactColumn::Piece &piece = pieces[p];
         const CompactSegment *segment = piece.segment.get();
-        Shared *texts = nullptr;
-        for (Shared &s : shared) {
-            if (s.segment == segment)
-                texts = &s;
-        }
+        const int s = shared.of[p];
         for (int from = 0; segment && from < piece.count; from += runRows) {
             const int count = std::min(runRows, piece.count - from);
-            runs.push_back(Run{segment, piece.from + from, count, at + from, texts,
-                               std::vector<int>(texts ? size_t(segment->entries()) : 0), false});
+            runs.push_back(Run{segment, piece.from + from, count, at + from, s,
+                               std::vector<int>(s >= 0 ? size_t(segment->entries()) : 0), false});
         }
         at += piece.count;
     }
-    const auto helpers = [](int tasks, qint64 cells) { return idleHelperThreads(tasks, cells); };
-    runInParallel(int(shared.size()), helpers(int(shared.size()), runRows), [&](int i) {
-        Shared &s = shared[size_t(i)];
-        s.texts.resize(size_t(s.segment->entries()));
-        for (int e = 0; e < s.segment->entries(); ++e)
-            s.texts[size_t(e)] = s.segment->entryText(quint32(e)).toString();
-    });
-    const auto settle = [&runs]() {
+    const auto settle = [&]() {
         for (Run &run : runs) {
-            if (!run.done || !run.shared)
+            if (!run.done || run.shared < 0)
                 continue;
+            std::vector<QString> &texts = shared.texts[size_t(run.shared)];
             for (size_t e = 0; e < run.counts.size(); ++e) {
                 if (run.counts[e] > 0)
-                    run.shared->texts[e].data_ptr()->ref.atomic.fetchAndAddRelaxed(run.counts[e]);
+                    texts[e].data_ptr()->ref.atomic.fetchAndAddRelaxed(run.counts[e]);
             }
         }
     };
     try {
-        runInParallel(int(runs.size()), helpers(int(runs.size()), runRows), [&](int i) {
+        runInParallel(int(runs.size()), idleHelperThreads(int(runs.size()), runRows), [&](int i) {
             Run &run = runs[size_t(i)];
             const CompactSegment &segment = *run.segment;
-            if (!run.shared) {
+            if (run.shared < 0) {
                 for (int r = 0; r < run.count; ++r)
                     run.out[r] = segment.text(run.from + r).toString();
                 run.done = true;
                 return;
             }
             // Nothing here allocates: the run is done whole once it starts.
-            const std::vector<QString> &texts = run.shared->texts;
+            const std::vector<QString> &texts = shared.texts[size_t(run.shared)];
             int *counts = run.counts.data();
             for (int r = 0; r < run.count; ++r) {
                 const quint32 entry = segment.entryOf(run.from + r);
@@ -501,30 +518,10 @@ void makeCellsInOrder(const std::vector<CompactColumn::Piece> &pieces, QString *
 // of a few blocks of rows reads every piece, with counts of its own per shared entry.
 void makeSelectedCells(const CompactColumn::Layout &layout, int rows, QString *out)
 {
-    constexpr int runRows = 32768;
     const std::vector<CompactColumn::Piece> &pieces = layout.pieces;
     const std::vector<int> starts = CompactColumn::pieceStarts(pieces);
-    // Per piece: the index of its segment's shared texts, or -1.
-    std::vector<const CompactSegment *> sharedSegments;
-    std::vector<int> sharedOf(pieces.size(), -1);
-    for (size_t p = 0; p < pieces.size(); ++p) {
-        const CompactSegment *segment = pieces[p].segment.get();
-        if (!segment || !segment->hasRowReferences())
-            continue;
-        const auto found = std::find(sharedSegments.begin(), sharedSegments.end(), segment);
-        sharedOf[p] = int(found - sharedSegments.begin());
-        if (found == sharedSegments.end())
-            sharedSegments.push_back(segment);
-    }
-    std::vector<std::vector<QString>> texts(sharedSegments.size());
-    runInParallel(int(sharedSegments.size()),
-                  idleHelperThreads(int(sharedSegments.size()), runRows), [&](int i) {
-                      const CompactSegment &segment = *sharedSegments[size_t(i)];
-                      std::vector<QString> &made = texts[size_t(i)];
-                      made.resize(size_t(segment.entries()));
-                      for (int e = 0; e < segment.entries(); ++e)
-                          made[size_t(e)] = segment.entryText(quint32(e)).toString();
-                  });
+    SharedTexts shared = sharedTextsOf(pieces);
+    std::vector<std::vector<QString>> &texts = shared.texts;
     const int runs = (rows + runRows - 1) / runRows;
     const int blocks = std::max(1, std::min(runs, idleHelperThreads(runs, runRows) + 1));
     const int blockRows = (rows + blocks - 1) / blocks;
@@ -533,9 +530,9 @@ void makeSelectedCells(const CompactColumn::Layout &layout, int rows, QString *o
     // exactly what it took.
     std::vector<std::vector<std::vector<int>>> counts(static_cast<size_t>(blocks));
     for (std::vector<std::vector<int>> &block : counts) {
-        block.resize(sharedSegments.size());
-        for (size_t s = 0; s < sharedSegments.size(); ++s)
-            block[s].assign(size_t(sharedSegments[s]->entries()), 0);
+        block.resize(shared.segments.size());
+        for (size_t s = 0; s < shared.segments.size(); ++s)
+            block[s].assign(size_t(shared.segments[s]->entries()), 0);
     }
     const auto settle = [&]() {
         for (const std::vector<std::vector<int>> &block : counts) {
@@ -566,7 +563,7 @@ void makeSelectedCells(const CompactColumn::Layout &layout, int rows, QString *o
                 if (!piece.segment)
                     continue;
                 const int at = piece.from + row - starts[p];
-                const int s = sharedOf[p];
+                const int s = shared.of[p];
                 if (s < 0) {
                     out[r] = piece.segment->text(at).toString();
                     continue;
