@@ -15,6 +15,15 @@ namespace
 {
 
 constexpr size_t firstTableSlots = 64;
+// Inlines a lambda into its callers (the loops over a batch of cells).
+#if defined(__GNUC__)
+#define ALWAYS_INLINE_LAMBDA __attribute__((always_inline))
+#else
+#define ALWAYS_INLINE_LAMBDA
+#endif
+// A pool table of at most this many slots (and the texts of its entries) is taken to stay in
+// the cache while a batch of cells is looked up.
+constexpr size_t cachedTableSlots = 8192;
 // An arena addressed by 32-bit offsets; a column part this large is refused as too big.
 constexpr qint64 maxArenaChars = qint64(std::numeric_limits<quint32>::max()) - 1;
 
@@ -116,7 +125,7 @@ void CompactSegment::widenIds(int width)
     m_idWidth = width;
 }
 
-inline void CompactSegment::pushId(quint32 id)
+Q_ALWAYS_INLINE void CompactSegment::pushId(quint32 id)
 {
     // Most rows: the width holds every entry and the vector has room.
     const size_t at = size_t(m_rows) * size_t(m_idWidth);
@@ -170,7 +179,8 @@ void CompactSegment::pushIdSlowly(quint32 id)
 }
 
 template <typename Unit>
-bool CompactSegment::entryEquals(quint32 entry, const Unit *text, qsizetype size) const
+Q_ALWAYS_INLINE bool CompactSegment::entryEquals(quint32 entry, const Unit *text,
+                                                 qsizetype size) const
 {
     const quint32 begin = entry == 0 ? 0 : m_ends[entry - 1];
     if (qsizetype(m_ends[entry] - begin) != size)
@@ -189,11 +199,7 @@ bool CompactSegment::entryEquals(quint32 entry, const Unit *text, qsizetype size
             if (x != y)
                 return false;
         }
-        for (; i < size; ++i) {
-            if (a[i] != b[i])
-                return false;
-        }
-        return true;
+        return i == size || bytesWord(a + i, size - i) == bytesWord(b + i, size - i);
     }
     return std::equal(text, text + size, m_narrowChars.data() + begin);
 }
@@ -225,6 +231,12 @@ void CompactSegment::growTable()
 
 template <typename Unit>
 void CompactSegment::appendUnits(const Unit *text, qsizetype size, uint hash)
+{
+    appendInline(text, size, hash);
+}
+
+template <typename Unit>
+Q_ALWAYS_INLINE void CompactSegment::appendInline(const Unit *text, qsizetype size, uint hash)
 {
     if (size == 0) {
         appendEmpty();
@@ -267,6 +279,69 @@ void CompactSegment::appendUnits(const Unit *text, qsizetype size, uint hash)
 }
 
 template void CompactSegment::appendUnits(const char16_t *, qsizetype, uint);
+
+void CompactSegment::appendCells(const Cell *cells, size_t count)
+{
+    const auto appendOne = [this](const Cell &cell, uint hash) ALWAYS_INLINE_LAMBDA {
+        if (cell.wide)
+            appendInline(static_cast<const char16_t *>(cell.data), cell.size, hash);
+        else
+            appendInline(static_cast<const uchar *>(cell.data), cell.size, hash);
+    };
+    if (!m_pooling) {
+        for (size_t i = 0; i < count; ++i)
+            appendOne(cells[i], 0);
+        return;
+    }
+    m_batchHashes.resize(count);
+    m_batchEntries.resize(count);
+    uint *hashes = m_batchHashes.data();
+    int *entries = m_batchEntries.data();
+    for (size_t i = 0; i < count; ++i) {
+        const Cell &cell = cells[i];
+        if (cell.size == 0)
+            hashes[i] = 0;
+        else if (cell.wide)
+            hashes[i] = hashOf(QStringView(static_cast<const char16_t *>(cell.data), cell.size));
+        else
+            hashes[i] = hashOf(static_cast<const uchar *>(cell.data), cell.size);
+    }
+    // Each lookup of a text not in the cache misses three times: the table slot, the entry's
+    // end offsets, its characters. Each is requested some cells ahead, one step after the
+    // other. The hints go stale when the table grows or pooling stops, which costs nothing.
+    // A small table stays in the cache: its lookups need no loading ahead.
+    if (m_slots.size() <= cachedTableSlots) {
+        for (size_t i = 0; i < count; ++i)
+            appendOne(cells[i], hashes[i]);
+        return;
+    }
+    constexpr size_t slotAhead = 24;
+    constexpr size_t entryAhead = 16;
+    constexpr size_t textAhead = 8;
+    const auto prefetchSlot = [&](size_t i) {
+        if (cells[i].size > 0)
+            prefetch(hashes[i]);
+    };
+    const auto prefetchEntryOf = [&](size_t i) {
+        entries[i] = cells[i].size > 0 ? prefetchEntry(hashes[i]) : -1;
+    };
+    const auto prefetchTextOf = [&](size_t i) { prefetchEntryText(entries[i]); };
+    for (size_t i = 0; i < std::min(count, slotAhead); ++i)
+        prefetchSlot(i);
+    for (size_t i = 0; i < std::min(count, entryAhead); ++i)
+        prefetchEntryOf(i);
+    for (size_t i = 0; i < std::min(count, textAhead); ++i)
+        prefetchTextOf(i);
+    for (size_t i = 0; i < count; ++i) {
+        if (i + slotAhead < count)
+            prefetchSlot(i + slotAhead);
+        if (i + entryAhead < count)
+            prefetchEntryOf(i + entryAhead);
+        if (i + textAhead < count)
+            prefetchTextOf(i + textAhead);
+        appendOne(cells[i], hashes[i]);
+    }
+}
 template void CompactSegment::appendUnits(const uchar *, qsizetype, uint);
 
 void CompactSegment::checkPooling()
@@ -337,6 +412,8 @@ void CompactSegment::reserveRows(qint64 rows)
 void CompactSegment::seal()
 {
     std::vector<Slot>().swap(m_slots);
+    std::vector<uint>().swap(m_batchHashes);
+    std::vector<int>().swap(m_batchEntries);
     m_mask = 0;
     giveBackRoom(m_narrowChars);
     giveBackRoom(m_wideChars);

@@ -49,15 +49,30 @@ public:
     static uint hashOf(const uchar *latin1, qsizetype size)
     {
         return hashWords(size, [latin1](qsizetype at, qsizetype count) {
-            quint64 word = 0;
+            return bytesWord(latin1 + at, count);
+        });
+    }
+    // `count` (1 to 8) bytes as a word, the first in the low byte, read without a loop and
+    // without touching a byte past them.
+    static quint64 bytesWord(const uchar *bytes, qsizetype count)
+    {
+        if (count >= 4) {
             if (count == 8) {
-                memcpy(&word, latin1 + at, 8);
+                quint64 word;
+                memcpy(&word, bytes, 8);
                 return qFromLittleEndian(word);
             }
-            for (qsizetype i = 0; i < count; ++i)
-                word |= quint64(latin1[at + i]) << (8 * i);
-            return word;
-        });
+            // Two words of four that overlap in the middle.
+            quint32 low;
+            quint32 high;
+            memcpy(&low, bytes, 4);
+            memcpy(&high, bytes + count - 4, 4);
+            return quint64(qFromLittleEndian(low)) |
+                   (quint64(qFromLittleEndian(high)) << (8 * (count - 4)));
+        }
+        // One to three bytes: the first, the middle and the last (some of them the same).
+        return quint64(bytes[0]) | (quint64(bytes[count / 2]) << (8 * (count / 2))) |
+               (quint64(bytes[count - 1]) << (8 * (count - 1)));
     }
     // Appends one cell, given as UTF-16 or as Latin-1 bytes. hash is hashOf(text), used only
     // while pooling.
@@ -69,42 +84,17 @@ public:
     {
         appendUnits(text, size, hash);
     }
-    // Loading ahead of append(), in three steps some cells apart, so that the lookups of a
-    // column with many distinct texts wait for memory together rather than one after
-    // another: the table slot of a text of this hash; then (slot loaded) the end offsets of
-    // the entry whose tag matches, which is returned (-1: none); then (offsets loaded) that
-    // entry's characters. Each is only a hint: a stale entry or slot costs nothing.
-    void prefetch(uint hash) const
-    {
-        if (!m_slots.empty())
-            prefetchLine(&m_slots[hash & m_mask]);
-    }
-    int prefetchEntry(uint hash) const
-    {
-        if (m_slots.empty())
-            return -1;
-        const quint32 tag = hash & ~slotEntryMask;
-        for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
-            const Slot slot = m_slots[i];
-            if (slot == 0)
-                return -1;
-            if ((slot & ~slotEntryMask) == tag) {
-                const quint32 entry = (slot & slotEntryMask) - 1;
-                prefetchLine(&m_ends[entry == 0 ? 0 : entry - 1]);
-                return int(entry);
-            }
-        }
-    }
-    void prefetchEntryText(int entry) const
-    {
-        if (entry < 0 || size_t(entry) >= m_ends.size())
-            return;
-        const quint32 begin = entry == 0 ? 0 : m_ends[size_t(entry) - 1];
-        if (m_wide)
-            prefetchLine(m_wideChars.data() + begin);
-        else
-            prefetchLine(m_narrowChars.data() + begin);
-    }
+    // One cell for appendCells(): its characters as Latin-1 bytes, or as UTF-16 units when
+    // wide. Empty when size is 0.
+    struct Cell {
+        const void *data = nullptr;
+        qint32 size = 0;
+        bool wide = false;
+    };
+    // Appends the cells in order, as append() and appendLatin1() do one by one. The pool
+    // lookups of a batch load ahead of one another, so that in a column with many distinct
+    // texts they wait for memory together rather than one after another.
+    void appendCells(const Cell *cells, size_t count);
     // Appends count empty cells.
     void appendEmpty(int count = 1);
     // Stores every further text on its own (already stored texts keep their entries). Also
@@ -170,12 +160,51 @@ private:
         __builtin_prefetch(at);
 #endif
     }
+    // Loading ahead of a cell's append, in three steps some cells apart, so that the lookups of a
+    // column with many distinct texts wait for memory together rather than one after
+    // another: the table slot of a text of this hash; then (slot loaded) the end offsets of
+    // the entry whose tag matches, which is returned (-1: none); then (offsets loaded) that
+    // entry's characters. Each is only a hint: a stale entry or slot costs nothing.
+    void prefetch(uint hash) const
+    {
+        if (!m_slots.empty())
+            prefetchLine(&m_slots[hash & m_mask]);
+    }
+    int prefetchEntry(uint hash) const
+    {
+        if (m_slots.empty())
+            return -1;
+        const quint32 tag = hash & ~slotEntryMask;
+        for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
+            const Slot slot = m_slots[i];
+            if (slot == 0)
+                return -1;
+            if ((slot & ~slotEntryMask) == tag) {
+                const quint32 entry = (slot & slotEntryMask) - 1;
+                prefetchLine(&m_ends[entry == 0 ? 0 : entry - 1]);
+                return int(entry);
+            }
+        }
+    }
+    void prefetchEntryText(int entry) const
+    {
+        if (entry < 0 || size_t(entry) >= m_ends.size())
+            return;
+        const quint32 begin = entry == 0 ? 0 : m_ends[size_t(entry) - 1];
+        if (m_wide)
+            prefetchLine(m_wideChars.data() + begin);
+        else
+            prefetchLine(m_narrowChars.data() + begin);
+    }
     template <typename Unit> void appendUnits(const Unit *text, qsizetype size, uint hash);
+    // appendUnits() inlined into the loops that append many cells.
+    template <typename Unit>
+    Q_ALWAYS_INLINE void appendInline(const Unit *text, qsizetype size, uint hash);
     template <typename Unit> quint32 addEntry(const Unit *text, qsizetype size);
     void widen();
     void growTable();
     template <typename Unit>
-    bool entryEquals(quint32 entry, const Unit *text, qsizetype size) const;
+    Q_ALWAYS_INLINE bool entryEquals(quint32 entry, const Unit *text, qsizetype size) const;
     void pushId(quint32 id);
     void pushIdSlowly(quint32 id);
     void checkPooling();
@@ -214,6 +243,9 @@ private:
     // The hash of an entry's text, as hashOf gives it.
     uint entryHash(quint32 entry) const;
     std::vector<Slot> m_slots;
+    // appendCells(): the hash and the entry found ahead of each cell of a batch.
+    std::vector<uint> m_batchHashes;
+    std::vector<int> m_batchEntries;
     uint m_mask = 0;
     quint32 m_emptyEntryPlusOne = 0;
     // Pooled texts appended and new among them; the next check; both at the last check.

@@ -13,20 +13,39 @@ ReadRowCollector::ReadRowCollector(Dataset &dataset, bool trim, bool simplify, b
     m_clean.reserve(256);
 }
 
-qsizetype ReadRowCollector::keep(const QChar *begin, const QChar *end)
+const QChar *ReadRowCollector::keep(const QChar *begin, const QChar *end)
 {
-    const qsizetype start = qsizetype(m_rowChars.size());
+    const size_t size = size_t(end - begin);
+    if (m_rowChars.size() + size > m_rowChars.capacity()) {
+        // Growing moves the characters: the cells pointing into them follow.
+        const auto oldBegin = reinterpret_cast<quintptr>(m_rowChars.data());
+        const auto oldEnd = reinterpret_cast<quintptr>(m_rowChars.data() + m_rowChars.size());
+        std::vector<QChar> grown;
+        grown.reserve(std::max(2 * m_rowChars.capacity(), m_rowChars.size() + size) + 1024);
+        grown.assign(m_rowChars.begin(), m_rowChars.end());
+        for (std::vector<CompactSegment::Cell> &cells : m_columnCells) {
+            for (CompactSegment::Cell &cell : cells) {
+                const auto at = reinterpret_cast<quintptr>(cell.data);
+                if (cell.size > 0 && at >= oldBegin && at < oldEnd)
+                    cell.data = grown.data() + (at - oldBegin) / sizeof(QChar);
+            }
+        }
+        m_rowChars.swap(grown);
+    }
+    const QChar *at = m_rowChars.data() + m_rowChars.size();
     m_rowChars.insert(m_rowChars.end(), begin, end);
-    return start;
+    return at;
+}
+
+void ReadRowCollector::addColumn()
+{
+    m_columnCells.emplace_back(size_t(m_pendingRows));
 }
 
 void ReadRowCollector::addCell(const QChar *text, qsizetype length, bool stable, bool plain)
 {
     if (m_skipping)
         return;
-    const int column = int(m_cells.size() - m_rowStartCell);
-    if (column >= maxColumns)
-        throw TooManyColumns{m_rowsEnded};
     const QChar *begin = text;
     const QChar *end = text + length;
     bool copied = false;
@@ -63,46 +82,22 @@ void ReadRowCollector::addCell(const QChar *text, qsizetype length, bool stable,
             }
         }
     }
-    CellSpan span{nullptr, nullptr, 0, end - begin, column, 0, -1};
+    CompactSegment::Cell cell;
+    cell.size = qint32(end - begin);
+    cell.wide = true;
     if (begin < end) {
         m_rowHasText = true;
-        if (stable && !copied)
-            span.chars = begin;
-        else
-            span.offset = keep(begin, end);
+        cell.data = stable && !copied ? begin : keep(begin, end);
     }
-    m_cells.push_back(span);
+    pushCell(cell);
 }
 
-void ReadRowCollector::addAsciiCell(const char *text, qsizetype length, bool plain)
+void ReadRowCollector::addWidenedCell(const char *text, qsizetype length)
 {
-    if (m_skipping)
-        return;
-    if (!plain) {
-        // Tabs and other control characters: the white-space rules of addCell().
-        m_widened.resize(size_t(length));
-        for (qsizetype i = 0; i < length; ++i)
-            m_widened[size_t(i)] = QChar(ushort(uchar(text[i])));
-        addCell(m_widened.data(), length);
-        return;
-    }
-    const int column = int(m_cells.size() - m_rowStartCell);
-    if (column >= maxColumns)
-        throw TooManyColumns{m_rowsEnded};
-    const char *begin = text;
-    const char *end = text + length;
-    if (m_trim) {
-        while (begin < end && *begin == ' ')
-            ++begin;
-        while (end > begin && *(end - 1) == ' ')
-            --end;
-    }
-    CellSpan span{nullptr, nullptr, 0, end - begin, column, 0, -1};
-    if (begin < end) {
-        m_rowHasText = true;
-        span.ascii = begin;
-    }
-    m_cells.push_back(span);
+    m_widened.resize(size_t(length));
+    for (qsizetype i = 0; i < length; ++i)
+        m_widened[size_t(i)] = QChar(ushort(uchar(text[i])));
+    addCell(m_widened.data(), length);
 }
 
 void ReadRowCollector::recordWidth(int width, qint64 inputRow)
@@ -125,7 +120,7 @@ void ReadRowCollector::endRow(qint64 inputRow)
         clearRow();
         return;
     }
-    const int width = int(m_cells.size() - m_rowStartCell);
+    const int width = m_rowWidth;
     recordWidth(width, inputRow);
     if (m_ignoreEmptyRows && !m_rowHasText) {
         ++m_emptyRows;
@@ -134,20 +129,27 @@ void ReadRowCollector::endRow(qint64 inputRow)
     }
     if (width > m_widest)
         m_widest = width;
-    m_rowEnds.push_back(m_cells.size());
-    m_rowStartCell = m_cells.size();
+    // A narrower row is empty in the columns it lacks.
+    for (size_t c = size_t(width); c < m_columnCells.size(); ++c)
+        m_columnCells[c].emplace_back();
+    ++m_pendingRows;
+    m_rowWidth = 0;
     m_rowStartChar = m_rowChars.size();
     m_rowHasText = false;
-    if (int(m_rowEnds.size()) >= batchRows)
+    // Very wide rows are stored in smaller batches, so that the cells pending stay few.
+    constexpr size_t maxPendingCells = 1 << 16;
+    if (m_pendingRows >= batchRows ||
+        size_t(m_pendingRows) * m_columnCells.size() >= maxPendingCells)
         flushRows();
 }
 
 void ReadRowCollector::flushRows()
 {
-    const size_t ended = m_rowStartCell;
-    if (m_rowEnds.empty())
+    if (m_pendingRows == 0)
         return;
-    // A column that first appears now is empty in the rows stored before.
+    const size_t rows = size_t(m_pendingRows);
+    // A column that first appears now is empty in the rows stored before. Columns only the
+    // rows dropped had are not stored.
     while (m_segments.size() < size_t(m_widest)) {
         auto segment = std::make_shared<CompactSegment>();
         if (Dataset::optimizeFor == 1)
@@ -156,94 +158,35 @@ void ReadRowCollector::flushRows()
         m_segments.push_back(std::move(segment));
         m_finished.emplace_back();
     }
-    std::vector<CompactSegment *> &columns = m_flushSegments;
-    columns.resize(m_segments.size());
     for (size_t c = 0; c < m_segments.size(); ++c)
-        columns[c] = m_segments[c].get();
-    for (size_t i = 0; i < ended; ++i) {
-        CellSpan &span = m_cells[i];
-        if (span.length == 0 || !columns[size_t(span.column)]->isPooling())
-            span.hash = 0;
-        else if (span.ascii)
-            span.hash =
-                CompactSegment::hashOf(reinterpret_cast<const uchar *>(span.ascii), span.length);
-        else
-            span.hash = CompactSegment::hashOf(cellText(span));
-    }
-
-    // In columns with many distinct texts each pool lookup misses the caches three times:
-    // the table slot, the entry's end offsets, its characters. Each is requested some cells
-    // ahead, one step after the other, so that the lookups wait for memory together rather
-    // than one after another.
-    constexpr size_t slotAhead = 48;
-    constexpr size_t entryAhead = 32;
-    constexpr size_t textAhead = 16;
-    const auto prefetchSlot = [&](size_t i) {
-        const CellSpan &span = m_cells[i];
-        if (span.length > 0)
-            columns[size_t(span.column)]->prefetch(span.hash);
-    };
-    const auto prefetchEntry = [&](size_t i) {
-        CellSpan &span = m_cells[i];
-        span.entry = span.length > 0 ? columns[size_t(span.column)]->prefetchEntry(span.hash) : -1;
-    };
-    const auto prefetchText = [&](size_t i) {
-        const CellSpan &span = m_cells[i];
-        if (span.entry >= 0)
-            columns[size_t(span.column)]->prefetchEntryText(span.entry);
-    };
-    for (size_t i = 0; i < std::min(ended, slotAhead); ++i)
-        prefetchSlot(i);
-    for (size_t i = 0; i < std::min(ended, entryAhead); ++i)
-        prefetchEntry(i);
-    for (size_t i = 0; i < std::min(ended, textAhead); ++i)
-        prefetchText(i);
-    const int width = int(columns.size());
-    size_t cell = 0;
-    for (const size_t rowEnd : m_rowEnds) {
-        int column = 0;
-        for (; cell < rowEnd; ++cell, ++column) {
-            if (cell + slotAhead < ended)
-                prefetchSlot(cell + slotAhead);
-            if (cell + entryAhead < ended)
-                prefetchEntry(cell + entryAhead);
-            if (cell + textAhead < ended)
-                prefetchText(cell + textAhead);
-            const CellSpan &span = m_cells[cell];
-            if (span.length == 0)
-                columns[size_t(column)]->appendEmpty();
-            else if (span.ascii)
-                columns[size_t(column)]->appendLatin1(reinterpret_cast<const uchar *>(span.ascii),
-                                                      span.length, span.hash);
-            else
-                columns[size_t(column)]->append(cellText(span), span.hash);
-        }
-        for (; column < width; ++column)
-            columns[size_t(column)]->appendEmpty();
-        ++m_rowCount;
-    }
-    m_rowEnds.clear();
+        m_segments[c]->appendCells(m_columnCells[c].data(), rows);
+    m_rowCount += m_pendingRows;
+    m_pendingRows = 0;
     for (size_t c = 0; c < m_segments.size(); ++c) {
         std::shared_ptr<CompactSegment> &segment = m_segments[c];
         if (segment->isPooling() || !segment->hasRowReferences())
             continue;
         segment->seal();
-        const int rows = segment->rowCount();
-        m_finished[c].push_back(CompactColumn::Piece{std::move(segment), 0, rows});
+        const int count = segment->rowCount();
+        m_finished[c].push_back(CompactColumn::Piece{std::move(segment), 0, count});
         segment = std::make_shared<CompactSegment>();
         segment->stopPooling();
     }
-    // The current row stays, moved to the front.
-    m_cells.erase(m_cells.begin(), m_cells.begin() + qsizetype(ended));
+    // The current row's cells stay, moved to the front, and so do its copied characters.
+    for (std::vector<CompactSegment::Cell> &cells : m_columnCells)
+        cells.erase(cells.begin(), cells.begin() + qsizetype(rows));
     if (m_rowStartChar > 0) {
-        for (CellSpan &span : m_cells) {
-            if (!span.chars && !span.ascii)
-                span.offset -= qsizetype(m_rowStartChar);
+        const auto moved = reinterpret_cast<quintptr>(m_rowChars.data() + m_rowStartChar);
+        const auto end = reinterpret_cast<quintptr>(m_rowChars.data() + m_rowChars.size());
+        for (int c = 0; c < m_rowWidth; ++c) {
+            CompactSegment::Cell &cell = m_columnCells[size_t(c)].back();
+            const auto at = reinterpret_cast<quintptr>(cell.data);
+            if (cell.size > 0 && at >= moved && at < end)
+                cell.data = static_cast<const QChar *>(cell.data) - m_rowStartChar;
         }
         m_rowChars.erase(m_rowChars.begin(), m_rowChars.begin() + qsizetype(m_rowStartChar));
+        m_rowStartChar = 0;
     }
-    m_rowStartCell = 0;
-    m_rowStartChar = 0;
 }
 
 void ReadRowCollector::setCharsRead(qint64 chars)
@@ -264,22 +207,36 @@ void ReadRowCollector::setCharsRead(qint64 chars)
 void ReadRowCollector::endBlock()
 {
     flushRows();
-    for (CellSpan &span : m_cells) {
-        if (span.chars) {
-            span.offset = keep(span.chars, span.chars + span.length);
-            span.chars = nullptr;
-        } else if (span.ascii) {
-            span.offset = qsizetype(m_rowChars.size());
-            for (qsizetype i = 0; i < span.length; ++i)
-                m_rowChars.push_back(QChar(ushort(uchar(span.ascii[i]))));
-            span.ascii = nullptr;
+    // The current row's cells that point into the caller's characters are copied.
+    for (int c = 0; c < m_rowWidth; ++c) {
+        CompactSegment::Cell &cell = m_columnCells[size_t(c)].back();
+        if (cell.size == 0)
+            continue;
+        const auto at = reinterpret_cast<quintptr>(cell.data);
+        if (at >= reinterpret_cast<quintptr>(m_rowChars.data()) &&
+            at < reinterpret_cast<quintptr>(m_rowChars.data() + m_rowChars.size()))
+            continue;
+        if (cell.wide) {
+            const auto *chars = static_cast<const QChar *>(cell.data);
+            cell.data = keep(chars, chars + cell.size);
+        } else {
+            const auto *bytes = static_cast<const uchar *>(cell.data);
+            m_widened.resize(size_t(cell.size));
+            for (qint32 i = 0; i < cell.size; ++i)
+                m_widened[size_t(i)] = QChar(ushort(bytes[i]));
+            // keep() may move the cells: the cell is written after it.
+            const QChar *kept = keep(m_widened.data(), m_widened.data() + m_widened.size());
+            cell.data = kept;
+            cell.wide = true;
         }
     }
 }
 
 void ReadRowCollector::clearRow()
 {
-    m_cells.resize(m_rowStartCell);
+    for (int c = 0; c < m_rowWidth; ++c)
+        m_columnCells[size_t(c)].pop_back();
+    m_rowWidth = 0;
     m_rowChars.resize(m_rowStartChar);
     m_rowHasText = false;
 }
@@ -338,10 +295,10 @@ void ReadRowCollector::discard()
     m_segments.clear();
     m_finished.clear();
     m_rowCount = 0;
-    m_rowEnds.clear();
-    m_cells.clear();
+    m_columnCells.clear();
+    m_pendingRows = 0;
+    m_rowWidth = 0;
     m_rowChars.clear();
-    m_rowStartCell = 0;
     m_rowStartChar = 0;
     m_rowHasText = false;
     m_widths.clear();

@@ -41,9 +41,33 @@ public:
     void addCell(const QChar *text, qsizetype length, bool stable = false, bool plain = false);
     // addCell() for a cell of ASCII bytes (each byte one character) that stay valid until
     // endBlock().
-    void addAsciiCell(const char *text, qsizetype length, bool plain);
+    void addAsciiCell(const char *text, qsizetype length, bool plain)
+    {
+        if (m_skipping)
+            return;
+        if (!plain) {
+            // Tabs and other control characters: the white-space rules of addCell().
+            addWidenedCell(text, length);
+            return;
+        }
+        const char *begin = text;
+        const char *end = text + length;
+        if (m_trim) {
+            while (begin < end && *begin == ' ')
+                ++begin;
+            while (end > begin && *(end - 1) == ' ')
+                --end;
+        }
+        CompactSegment::Cell cell;
+        cell.size = qint32(end - begin);
+        if (begin < end) {
+            m_rowHasText = true;
+            cell.data = begin;
+        }
+        pushCell(cell);
+    }
     // True when the current row has no cell yet.
-    bool rowIsEmpty() const { return m_cells.size() == m_rowStartCell; }
+    bool rowIsEmpty() const { return m_rowWidth == 0; }
     // Ends the current row: records its width against inputRow (0-based position in the
     // input), then drops it when empty rows are ignored and every cell is empty, else keeps
     // it. A skipped row is forgotten.
@@ -85,7 +109,22 @@ private:
     // Stores the cells of the rows ended in their segments.
     void flushRows();
     // Copies characters into m_rowChars; returns where they start.
-    qsizetype keep(const QChar *begin, const QChar *end);
+    const QChar *keep(const QChar *begin, const QChar *end);
+    // Adds a cell to the current row.
+    void pushCell(const CompactSegment::Cell &cell)
+    {
+        const size_t column = size_t(m_rowWidth);
+        if (column >= size_t(maxColumns))
+            throw TooManyColumns{m_rowsEnded};
+        if (column == m_columnCells.size())
+            addColumn();
+        m_columnCells[column].push_back(cell);
+        ++m_rowWidth;
+    }
+    // A column no row had before: empty in the rows pending.
+    void addColumn();
+    // addCell() for ASCII bytes, widened first.
+    void addWidenedCell(const char *text, qsizetype length);
 
     Dataset &m_dataset;
     bool m_trim;
@@ -98,32 +137,18 @@ private:
     int m_lastWidth = -1;
     qint64 m_rowsEnded = 0;
     QPair<qint64, qint64> *m_lastWidthEntry = nullptr;
-    // The cells of the rows ended but not yet interned, then those of the current row. A
-    // cell's characters are either stable characters of the caller (chars set) or copied
-    // into m_rowChars (at offset). Rows are interned in batches so that their pool lookups
-    // overlap.
-    struct CellSpan {
-        const QChar *chars;
-        // ASCII bytes of the caller instead (chars null).
-        const char *ascii;
-        qsizetype offset;
-        qsizetype length;
-        int column;
-        uint hash;
-        // The pooled entry its text most likely equals, found ahead of the lookup.
-        int entry;
-    };
-    QStringView cellText(const CellSpan &span) const
-    {
-        return QStringView(span.chars ? span.chars : m_rowChars.data() + span.offset, span.length);
-    }
-    static constexpr int batchRows = 128;
+    // The cells of the rows ended but not yet stored, by column, then those of the current
+    // row: every column holds m_pendingRows cells (empty where a row is narrower), and the
+    // first m_rowWidth columns one more. Rows are stored a batch at a time, column by
+    // column, so that a column's pool lookups overlap. A cell's characters are either the
+    // caller's (valid until endBlock()) or copied into m_rowChars, which never moves while
+    // cells point into it (keep() moves them along when it must grow).
+    static constexpr int batchRows = 256;
+    std::vector<std::vector<CompactSegment::Cell>> m_columnCells;
+    int m_pendingRows = 0;
+    int m_rowWidth = 0;
     std::vector<QChar> m_rowChars;
-    std::vector<CellSpan> m_cells;
-    // One past the last cell of each pending row.
-    std::vector<size_t> m_rowEnds;
-    // Where the current row's cells and characters begin.
-    size_t m_rowStartCell = 0;
+    // Where the current row's characters begin in m_rowChars.
     size_t m_rowStartChar = 0;
     // The rows stored so far, by column: the segment being filled (equal texts stored once)
     // after the column's finished ones, together m_rowCount cells. A segment that gives up
@@ -131,8 +156,6 @@ private:
     // each, while those before keep sharing their entries.
     std::vector<std::shared_ptr<CompactSegment>> m_segments;
     std::vector<std::vector<CompactColumn::Piece>> m_finished;
-    // The segments being filled, for one flush.
-    std::vector<CompactSegment *> m_flushSegments;
     int m_rowCount = 0;
     // Whether the segments reserved room for the rows the text promises.
     bool m_reserved = false;

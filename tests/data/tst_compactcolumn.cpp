@@ -91,6 +91,8 @@ private slots:
     void segmentKeepsEveryText_data();
     void segmentKeepsEveryText();
     void latin1AndUtf16TextsShareEntries();
+    void cellsAppendedInBatches_data();
+    void cellsAppendedInBatches();
     void piecesAndFirstRows();
     void cellsAreMadeOnceForAllThreads();
     void datasetColumnsAreSharedCopyOnWrite();
@@ -204,6 +206,74 @@ void TstCompactColumn::latin1AndUtf16TextsShareEntries()
     QCOMPARE(segment.entries(), texts.size() + 1);
     for (int r = 0; r < expected.size(); ++r)
         QCOMPARE(segment.text(r).toString(), expected.at(r));
+}
+
+void TstCompactColumn::cellsAppendedInBatches_data()
+{
+    QTest::addColumn<QStringList>("texts");
+
+    // Texts of every length up to 20 that differ in their first or last character only, each
+    // twice: the hash and the comparison read the ends of short texts word-wise.
+    QStringList ends;
+    for (int length = 1; length <= 20; ++length) {
+        const QString middle(length - 1, QLatin1Char('m'));
+        for (const QString &text : {middle + "a", middle + "b", "b" + middle, "c" + middle})
+            ends << text << text.left(length);
+    }
+    QTest::newRow("texts differing at either end") << ends;
+
+    // Enough distinct texts that the table is no longer taken to stay in the cache, repeated.
+    QStringList many;
+    for (int r = 0; r < 60000; ++r)
+        many << QStringLiteral("C%1").arg((r * 7919) % 20000);
+    QTest::newRow("a large table") << many;
+
+    // Latin-1 bytes, UTF-16 and empty cells mixed in one batch, pooling given up in it.
+    QStringList mixed;
+    for (int r = 0; r < 6000; ++r) {
+        mixed << (r % 500 == 0   ? QString()
+                  : r % 500 == 1 ? QString::fromUtf8("Köln")
+                                 : QString::number(r));
+    }
+    QTest::newRow("mixed kinds, pooling given up") << mixed;
+}
+
+// appendCells() stores what appending the cells one by one stores, and finds equal texts
+// whether they come as Latin-1 bytes or as UTF-16.
+void TstCompactColumn::cellsAppendedInBatches()
+{
+    QFETCH(QStringList, texts);
+    std::vector<QByteArray> latin1;
+    latin1.reserve(size_t(texts.size()));
+    std::vector<CompactSegment::Cell> cells;
+    CompactSegment oneByOne;
+    for (int r = 0; r < texts.size(); ++r) {
+        const QString &text = texts.at(r);
+        CompactSegment::Cell cell;
+        cell.size = qint32(text.size());
+        if (r % 2 == 0 && text == QString::fromLatin1(text.toLatin1())) {
+            latin1.push_back(text.toLatin1());
+            cell.data = latin1.back().constData();
+            const uchar *bytes = reinterpret_cast<const uchar *>(latin1.back().constData());
+            QCOMPARE(CompactSegment::hashOf(bytes, text.size()), CompactSegment::hashOf(text));
+        } else {
+            cell.data = text.utf16();
+            cell.wide = true;
+        }
+        cells.push_back(cell);
+        oneByOne.append(text, CompactSegment::hashOf(text));
+    }
+    CompactSegment batched;
+    // Batches of 250: the pooling checks fall inside a batch.
+    for (size_t at = 0; at < cells.size(); at += 250)
+        batched.appendCells(cells.data() + at, std::min<size_t>(250, cells.size() - at));
+    QCOMPARE(batched.rowCount(), texts.size());
+    QCOMPARE(batched.isPooling(), oneByOne.isPooling());
+    QCOMPARE(batched.entries(), oneByOne.entries());
+    for (int r = 0; r < texts.size(); ++r) {
+        QCOMPARE(batched.text(r).toString(), texts.at(r));
+        QCOMPARE(batched.entryOf(r), oneByOne.entryOf(r));
+    }
 }
 
 void TstCompactColumn::piecesAndFirstRows()

@@ -445,6 +445,71 @@ private slots:
         QVERIFY(!node->info().join('\n').contains(QStringLiteral("empty row")));
     }
 
+    // Rows of many widths over several batches of rows: narrower rows padded, a wider row
+    // arriving late, all-empty rows wider than the rest dropped without adding columns, and
+    // cells that are copied (a tab, a doubled quote, a long cell across block edges).
+    void raggedRowsAcrossBatches()
+    {
+        QStringList lines;
+        QVector<QStringList> kept;
+        int widest = 0;
+        for (int r = 0; r < 1200; ++r) {
+            if (r % 50 == 49) {
+                lines << QString(15, QLatin1Char(','));
+                continue;
+            }
+            const int width = r == 700 ? 12 : r % 97 == 0 ? 9 : 1 + (r * 7) % 5;
+            QStringList line;
+            QStringList cells;
+            for (int c = 0; c < width; ++c) {
+                QString cell = QStringLiteral("c%1_%2").arg(r).arg(c);
+                QString written = cell;
+                if ((r + c) % 13 == 0) {
+                    cell = QStringLiteral("q\"%1").arg(r);
+                    written = QStringLiteral("\"q\"\"%1\"").arg(r);
+                } else if ((r + c) % 17 == 0) {
+                    cell = written = QStringLiteral("t\t%1").arg(r);
+                } else if (r % 101 == 0 && c == 0) {
+                    cell = written = QString(3000, QLatin1Char('a' + r % 26));
+                }
+                line << written;
+                cells << cell;
+            }
+            lines << line.join(QLatin1Char(','));
+            kept << cells;
+            widest = std::max(widest, width);
+        }
+        QStringList expected;
+        for (QStringList cells : kept) {
+            while (cells.size() < widest)
+                cells << QString();
+            expected << cells.join(QLatin1Char('|'));
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("ragged.csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(lines.join(QLatin1Char('\n')).toUtf8());
+        file.close();
+        for (const int size : {7, 64, 4096}) {
+            TextBlocks::setDefaultBlockSize(size);
+            auto node = fileInput(path);
+            node->setHeader(false);
+            node->setDelimiter(DelimiterComma);
+            node->setTrimWhitespace(false);
+            node->setSimplifyWhitespace(false);
+            node->setIgnoreEmptyRows(true);
+            node->process(false, false);
+            QVERIFY(node->status() == StatusDone);
+            QCOMPARE(node->columnCount(), widest);
+            QCOMPARE(node->rowCount(), kept.size());
+            const QStringList rows = rowsText(*node).split(QLatin1Char('/'));
+            QCOMPARE(rows.size(), expected.size());
+            for (int r = 0; r < rows.size(); ++r)
+                QCOMPARE(rows.at(r), expected.at(r));
+        }
+    }
+
     void widthsGrowGradually()
     {
         // Every row one wider than the last: all rows end up as wide as the widest.
