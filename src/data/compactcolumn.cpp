@@ -1,5 +1,6 @@
 #include "data/compactcolumn.h"
 
+#include "data/columnnumbering.h"
 #include "data/parallelwork.h"
 #include "data/stringpool.h"
 
@@ -625,6 +626,26 @@ QString CompactColumn::text(int row) const
     const size_t i = pieceOf(starts, at);
     const Piece &piece = held.pieces[i];
     return piece.segment ? piece.segment->text(piece.from + at - starts[i]).toString() : QString();
+}
+
+std::shared_ptr<const ColumnNumbering>
+CompactColumn::numbering(const std::function<bool(int rowsRead)> &progress, int interval) const
+{
+    std::lock_guard<std::mutex> lock(m_numberingMutex);
+    if (m_numbering)
+        return m_numbering;
+    Layout held;
+    std::shared_ptr<const ColumnNumbering> built =
+        layout(&held) ? ColumnNumbering::fromLayout(held, m_rowCount, progress, interval)
+                      : ColumnNumbering::fromCells(m_cells, progress, interval);
+    m_numbering = built;
+    return built;
+}
+
+std::shared_ptr<const ColumnNumbering> CompactColumn::keptNumbering() const
+{
+    std::lock_guard<std::mutex> lock(m_numberingMutex);
+    return m_numbering;
 }
 
 std::shared_ptr<CompactColumn> CompactColumn::withoutFirstRows(int rows) const

@@ -2,8 +2,8 @@
 
 #include "app/optiondefaults.h"
 #include "app/settings.h"
+#include "data/columnnumbering.h"
 #include "data/dataset.h"
-#include "data/distincttexts.h"
 #include "data/enumerations.h"
 #include "data/numbertext.h"
 #include "graph/node.h"
@@ -235,13 +235,10 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
         const auto progress = [&](int rowsRead) {
             return !progressStops((phase + double(rowsRead) / rowCount) * 0.5 / phases);
         };
-        QVector<const QVector<QString> *> keyColumns;
-        for (const ColumnIndex &key : keys)
-            keyColumns.append(&data.columnCells(key));
         std::function<QString(const QString &)> fold;
         if (!matchCase)
             fold = [](const QString &text) { return text.toLower(); };
-        if (!numberRowsByKey(keyColumns, fold, progress, phase, groupOfRow, groupCount, 1000))
+        if (!numberRowsByKey(data, keys, fold, progress, phase, groupOfRow, groupCount, 1000))
             return stopped(failed);
     }
     std::vector<int> groupSizes(size_t(groupCount), 0);
@@ -294,6 +291,14 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
     // the rows in row order: each group's numbers are added and compared in the same order
     // as when its rows are read one after another, and cells sharing a text buffer are read once.
     std::vector<std::vector<QString>> numericTexts(static_cast<size_t>(columns));
+    // The texts of a column's rows: through the numbering a compact column keeps (its key
+    // columns' after grouping, its numeric columns' after reading), so that their cells are
+    // not made; else its cells.
+    std::vector<std::shared_ptr<const ColumnNumbering>> keptTexts(static_cast<size_t>(columns));
+    const auto textAt = [&](int c, int r) -> const QString & {
+        const ColumnNumbering *texts = keptTexts[size_t(c)].get();
+        return texts ? texts->text(texts->id(r)) : data.cell(RowIndex(r), ColumnIndex(c));
+    };
     const auto stillRunning = [this](int) { return !progressStops(0.5); };
     for (int c = 0; c < columns; ++c) {
         const int op = operation[c];
@@ -301,10 +306,11 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
             (op == UniqueMaximum || op == UniqueMinimum) && dateFormat[c].isEmpty();
         if (op != UniqueSum && op != UniqueAverage && !extreme)
             continue;
-        const QVector<QString> &cells = data.columnCells(ColumnIndex(c));
-        const std::vector<double> values = readNumbers(cells, stillRunning, 65536);
+        const std::vector<double> values =
+            readColumnNumbers(data, ColumnIndex(c), stillRunning, 65536);
         if (int(values.size()) != rowCount)
             return stopped(failed);
+        keptTexts[size_t(c)] = data.keptColumnNumbering(ColumnIndex(c));
         std::vector<QString> &out = numericTexts[size_t(c)];
         out.resize(size_t(groupCount));
         if (!extreme) {
@@ -343,10 +349,12 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
         }
         for (size_t g = 0; g < size_t(groupCount); ++g) {
             if (bestRow[g] >= 0)
-                out[g] = cells.at(bestRow[g]);
+                out[g] = textAt(c, bestRow[g]);
         }
     }
 
+    for (int c = 0; c < columns; ++c)
+        keptTexts[size_t(c)] = data.keptColumnNumbering(ColumnIndex(c));
     for (int g = 0; g < groupCount; ++g) {
         if (g % 1000 == 0 && progressStops(0.5 + g * 0.5 / groupCount))
             return stopped(failed);
@@ -356,9 +364,7 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
         out.reserve(columns + 1);
         for (int c = 0; c < columns; ++c) {
             const ColumnIndex column(c);
-            auto cellOf = [&](int i) -> const QString & {
-                return data.cell(RowIndex(rows[i]), column);
-            };
+            auto cellOf = [&](int i) -> const QString & { return textAt(c, rows[i]); };
             QString text;
             switch (operation[c]) {
             case UniqueKeepUnique:
