@@ -70,8 +70,8 @@ ColumnNumbering::Values ColumnNumbering::numbers(const Progress &progress, int i
     });
 }
 
-ColumnNumbering::Values ColumnNumbering::julianDays(const QString &format,
-                                                    const Progress &progress, int interval) const
+ColumnNumbering::Values ColumnNumbering::julianDays(const QString &format, const Progress &progress,
+                                                    int interval) const
 {
     return keptValues(true, format, progress, interval, [&format](const QString &text) {
         const QDate date = textToDate(text, format);

@@ -30,9 +30,9 @@ public:
 
     // Numbers cells (held by the numbering: their texts are text()'s). Null when progress
     // asked to stop.
-    static std::shared_ptr<ColumnNumbering> fromCells(const QVector<QString> &cells,
-                                                      const Progress &progress = {},
-                                                      int interval = DistinctTexts::DefaultInterval);
+    static std::shared_ptr<ColumnNumbering>
+    fromCells(const QVector<QString> &cells, const Progress &progress = {},
+              int interval = DistinctTexts::DefaultInterval);
     // Numbers rows [0, rows) of a compact column's layout from its arenas (see
     // DistinctTexts::build). Null when progress asked to stop.
     static std::shared_ptr<ColumnNumbering>
