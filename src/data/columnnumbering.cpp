@@ -116,6 +116,23 @@ bool numberRowsByKey(const Dataset &data, const QList<ColumnIndex> &keyColumns,
     return true;
 }
 
+namespace
+{
+
+// values[id] for every row's id.
+std::vector<double> valuesOfRows(const ColumnNumbering &numbering,
+                                 const std::vector<double> &values)
+{
+    const std::vector<int> &ids = numbering.ids();
+    std::vector<double> rows;
+    rows.reserve(ids.size());
+    for (const int id : ids)
+        rows.push_back(values[size_t(id)]);
+    return rows;
+}
+
+} // namespace
+
 std::vector<double> readColumnNumbers(const Dataset &data, ColumnIndex column,
                                       const DistinctTexts::Progress &progress, int interval)
 {
@@ -128,10 +145,19 @@ std::vector<double> readColumnNumbers(const Dataset &data, ColumnIndex column,
     const ColumnNumbering::Values numbers = numbering->numbers(progress, interval);
     if (!numbers)
         return {};
-    const std::vector<int> &ids = numbering->ids();
-    std::vector<double> values;
-    values.reserve(ids.size());
-    for (const int id : ids)
-        values.push_back((*numbers)[size_t(id)]);
-    return values;
+    return valuesOfRows(*numbering, *numbers);
+}
+
+std::vector<double> readColumnJulianDays(const Dataset &data, ColumnIndex column,
+                                         const QString &format,
+                                         const DistinctTexts::Progress &progress, int interval)
+{
+    const std::shared_ptr<const ColumnNumbering> numbering =
+        data.columnNumbering(column, progress, interval);
+    if (!numbering)
+        return {};
+    const ColumnNumbering::Values days = numbering->julianDays(format, progress, interval);
+    if (!days)
+        return {};
+    return valuesOfRows(*numbering, *days);
 }

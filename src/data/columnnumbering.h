@@ -103,3 +103,11 @@ bool numberRowsByKey(const Dataset &data, const QList<ColumnIndex> &keyColumns,
 std::vector<double> readColumnNumbers(const Dataset &data, ColumnIndex column,
                                       const DistinctTexts::Progress &progress = {},
                                       int interval = DistinctTexts::DefaultInterval);
+
+// Every cell of the column read as a date with the format, as its Julian day (NaN where it
+// does not read): through the column's numbering, each distinct text read once (and kept with
+// a compact column's numbering for the next use). Empty when progress asked to stop.
+std::vector<double> readColumnJulianDays(const Dataset &data, ColumnIndex column,
+                                         const QString &format,
+                                         const DistinctTexts::Progress &progress = {},
+                                         int interval = DistinctTexts::DefaultInterval);

@@ -121,38 +121,6 @@ QList<QPair<QString, bool>> TransformUnique::parameterStates() const
             {CountName, true},         {CaseSensitiveName, true}, {DrilldownName, true}};
 }
 
-QString TransformUnique::latestDateText(const Dataset &data, const int *rows, int count,
-                                        ColumnIndex column, const QString &format)
-{
-    QDate best;
-    QString text;
-    for (int i = 0; i < count; ++i) {
-        const QString &cell = data.cell(RowIndex(rows[i]), column);
-        const QDate date = textToDate(cell.trimmed(), format);
-        if (date.isValid() && (!best.isValid() || date > best)) {
-            best = date;
-            text = cell;
-        }
-    }
-    return text;
-}
-
-QString TransformUnique::earliestDateText(const Dataset &data, const int *rows, int count,
-                                          ColumnIndex column, const QString &format)
-{
-    QDate best;
-    QString text;
-    for (int i = 0; i < count; ++i) {
-        const QString &cell = data.cell(RowIndex(rows[i]), column);
-        const QDate date = textToDate(cell.trimmed(), format);
-        if (date.isValid() && (!best.isValid() || date < best)) {
-            best = date;
-            text = cell;
-        }
-    }
-    return text;
-}
-
 Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
@@ -302,12 +270,14 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
     const auto stillRunning = [this](int) { return !progressStops(0.5); };
     for (int c = 0; c < columns; ++c) {
         const int op = operation[c];
-        const bool extreme =
-            (op == UniqueMaximum || op == UniqueMinimum) && dateFormat[c].isEmpty();
+        const bool extreme = op == UniqueMaximum || op == UniqueMinimum;
         if (op != UniqueSum && op != UniqueAverage && !extreme)
             continue;
+        // Maximum and Minimum of a date column compare the dates as Julian days.
         const std::vector<double> values =
-            readColumnNumbers(data, ColumnIndex(c), stillRunning, 65536);
+            dateFormat[c].isEmpty()
+                ? readColumnNumbers(data, ColumnIndex(c), stillRunning, 65536)
+                : readColumnJulianDays(data, ColumnIndex(c), dateFormat[c], stillRunning, 65536);
         if (int(values.size()) != rowCount)
             return stopped(failed);
         keptTexts[size_t(c)] = data.keptColumnNumbering(ColumnIndex(c));
@@ -396,12 +366,7 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
                 break;
             case UniqueMaximum:
             case UniqueMinimum:
-                if (dateFormat[c].isEmpty())
-                    text = numericTexts[size_t(c)][size_t(g)];
-                else if (operation[c] == UniqueMaximum)
-                    text = latestDateText(data, rows, count, column, dateFormat[c]);
-                else
-                    text = earliestDateText(data, rows, count, column, dateFormat[c]);
+                text = numericTexts[size_t(c)][size_t(g)];
                 break;
             case UniqueConcat:
             case UniqueConcatDistinct: {

@@ -52,6 +52,7 @@ private slots:
     void cleanupTestCase();
     void options();
     void statesAndDateUse();
+    void datesCompareAsDates_data();
     void datesCompareAsDates();
     void countHeader_data();
     void countHeader();
@@ -131,19 +132,39 @@ void TstTransformUnique::statesAndDateUse()
     QVERIFY(!prototype.usesDateFormats());
 }
 
+void TstTransformUnique::datesCompareAsDates_data()
+{
+    QTest::addColumn<bool>("compact");
+    QTest::newRow("cells") << false;
+    QTest::newRow("compact columns") << true;
+}
+
 void TstTransformUnique::datesCompareAsDates()
 {
-    // By text or by number the answers would be other cells.
+    QFETCH(bool, compact);
+    // By text or by number the answers would be other cells. Of equal dates the first row's
+    // text wins.
+    const Dataset rows = makeDataset({{"k", "05/01/2020", "05/01/2020"},
+                                      {"j", "01/01/2000", ""},
+                                      {"k", "17/03/2019", "17/03/2019"},
+                                      {"k", "01/02/2020", "01/02/2020"},
+                                      {"j", " 01/01/2000", "02/02/2002"},
+                                      {"k", "", " 17/03/2019"},
+                                      {"k", "01/02/2020 ", "18/03/2019"}},
+                                     {"K", "Latest", "Earliest"});
     StubItem node;
-    node.setData({"K", "Latest", "Earliest"}, {{"k", "05/01/2020", "05/01/2020"},
-                                               {"k", "17/03/2019", "17/03/2019"},
-                                               {"k", "01/02/2020", "01/02/2020"},
-                                               {"k", "", ""}});
+    node.setData(compact ? compactDataset(rows, 3) : rows);
     UniqueRun u(node);
     u.setOperations({{0, 0}, {1, 4}, {2, 5}});
     const Dataset result = u.run();
     QVERIFY(!u.failed);
-    QCOMPARE(rowTexts(result), QStringList{"k|01/02/2020|17/03/2019"});
+    QCOMPARE(rowTexts(result), (QStringList{"k|01/02/2020|17/03/2019", "j|01/01/2000|02/02/2002"}));
+    // The key and date columns are read through their kept numberings: no cells made.
+    const CompactColumns columns = node.dataset()->compactColumns();
+    for (int c = 0; c < columns.size(); ++c) {
+        std::vector<CompactColumn::Piece> pieces;
+        QVERIFY2(columns.at(c)->pieces(&pieces), qPrintable(QString::number(c)));
+    }
 }
 
 void TstTransformUnique::countHeader_data()
