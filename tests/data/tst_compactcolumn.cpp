@@ -669,13 +669,22 @@ void TstCompactColumn::numberingIsKeptAndShared()
     const std::shared_ptr<CompactColumn> column = columnOfSegment(segmentOfTexts(texts));
     QVERIFY(!column->keptNumbering());
     std::vector<const ColumnNumbering *> seen(6, nullptr);
+    std::vector<const std::vector<double> *> numbers(seen.size(), nullptr);
     std::vector<std::thread> threads;
-    for (size_t t = 0; t < seen.size(); ++t)
-        threads.emplace_back([&, t]() { seen[t] = column->numbering().get(); });
+    for (size_t t = 0; t < seen.size(); ++t) {
+        threads.emplace_back([&, t]() {
+            const std::shared_ptr<const ColumnNumbering> numbering = column->numbering();
+            seen[t] = numbering.get();
+            numbers[t] = numbering->numbers().get();
+        });
+    }
     for (std::thread &thread : threads)
         thread.join();
-    for (const ColumnNumbering *numbering : seen)
-        QCOMPARE(numbering, seen.front());
+    for (size_t t = 0; t < seen.size(); ++t) {
+        QCOMPARE(seen[t], seen.front());
+        QCOMPARE(numbers[t], numbers.front());
+    }
+    QCOMPARE((*numbers.front())[699], 699.0);
     QCOMPARE(column->keptNumbering().get(), seen.front());
     QCOMPARE(column->numbering().get(), seen.front());
     QCOMPARE(seen.front()->size(), 700);
