@@ -37,10 +37,13 @@ ColumnNumbering::Values ColumnNumbering::keptValues(bool dates, const QString &f
     // Reading depends on the default locale (decimal point, group separator, month names):
     // values are kept with the locale they were read in, and read again in another.
     const QLocale locale;
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     std::vector<Kept> &kept = dates ? m_dates : m_numbers;
-    const auto found = std::find_if(kept.begin(), kept.end(),
-                                    [&format](const Kept &k) { return k.format == format; });
+    const auto keptFor = [&kept, &format]() {
+        return std::find_if(kept.begin(), kept.end(),
+                            [&format](const Kept &k) { return k.format == format; });
+    };
+    auto found = keptFor();
     if (found != kept.end() && found->locale == locale)
         return found->values;
     interval = std::max(interval, 1);
@@ -51,6 +54,8 @@ ColumnNumbering::Values ColumnNumbering::keptValues(bool dates, const QString &f
             return nullptr;
         (*values)[size_t(i)] = read(m_texts.text(i));
     }
+    // A call made from within the progress may have kept values (and moved the others).
+    found = keptFor();
     if (found != kept.end()) {
         found->locale = locale;
         found->values = values;

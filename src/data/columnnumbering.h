@@ -80,7 +80,9 @@ private:
     DistinctTexts m_texts;
     // The cells m_texts refers to, for a numbering made from cells.
     QVector<QString> m_cells;
-    mutable std::mutex m_mutex;
+    // Recursive, as CompactColumn's numbering lock is: reading values tells a progress that
+    // may hand control to the event loop.
+    mutable std::recursive_mutex m_mutex;
     mutable std::vector<Kept> m_numbers;
     mutable std::vector<Kept> m_dates;
 };

@@ -631,20 +631,24 @@ QString CompactColumn::text(int row) const
 std::shared_ptr<const ColumnNumbering>
 CompactColumn::numbering(const std::function<bool(int rowsRead)> &progress, int interval) const
 {
-    std::lock_guard<std::mutex> lock(m_numberingMutex);
+    std::lock_guard<std::recursive_mutex> lock(m_numberingMutex);
     if (m_numbering)
         return m_numbering;
     Layout held;
     std::shared_ptr<const ColumnNumbering> built =
         layout(&held) ? ColumnNumbering::fromLayout(held, m_rowCount, progress, interval)
                       : ColumnNumbering::fromCells(m_cells, progress, interval);
-    m_numbering = built;
-    return built;
+    if (!built)
+        return nullptr;
+    // A call made from within this build's progress may have kept one meanwhile.
+    if (!m_numbering)
+        m_numbering = std::move(built);
+    return m_numbering;
 }
 
 std::shared_ptr<const ColumnNumbering> CompactColumn::keptNumbering() const
 {
-    std::lock_guard<std::mutex> lock(m_numberingMutex);
+    std::lock_guard<std::recursive_mutex> lock(m_numberingMutex);
     return m_numbering;
 }
 

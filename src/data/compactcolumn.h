@@ -355,7 +355,9 @@ private:
     mutable bool m_cellsMade = false;
     mutable QVector<QString> m_cells;
     // Guards building and keeping the numbering (taken before m_mutex, never inside it).
-    mutable std::mutex m_numberingMutex;
+    // Recursive: a build's progress may hand control to the event loop, whose work may ask for
+    // the same numbering on the same thread.
+    mutable std::recursive_mutex m_numberingMutex;
     mutable std::shared_ptr<const ColumnNumbering> m_numbering;
 };
 

@@ -115,6 +115,7 @@ private slots:
     void numberingFromTheArenas();
     void numberingIsKeptAndShared();
     void stoppedNumberingKeepsNothing();
+    void numberingAskedForWithinItsOwnProgress();
     void typedValuesAreKeptPerLocaleAndFormat();
     void sortingAndGroupingLeaveTheCellsUnmade_data();
     void sortingAndGroupingLeaveTheCellsUnmade();
@@ -742,6 +743,38 @@ void TstCompactColumn::stoppedNumberingKeepsNothing()
     const ColumnNumbering::Values numbers = numbering->numbers();
     QVERIFY(numbers);
     QCOMPARE((*numbers)[4999], 4999.0);
+}
+
+// A build's progress may hand control to the event loop, whose work may ask for the same
+// numbering (or values) on the same thread: it gets one rather than waiting for itself.
+void TstCompactColumn::numberingAskedForWithinItsOwnProgress()
+{
+    QStringList texts;
+    for (int r = 0; r < 9000; ++r)
+        texts.append(QString::number(r % 300));
+    const std::shared_ptr<CompactColumn> column = columnOfSegment(segmentOfTexts(texts));
+    std::shared_ptr<const ColumnNumbering> inner;
+    ColumnNumbering::Values innerNumbers;
+    const std::shared_ptr<const ColumnNumbering> outer = column->numbering(
+        [&](int rows) {
+            if (rows > 0 && !inner)
+                inner = column->numbering();
+            return true;
+        },
+        1000);
+    QVERIFY(inner);
+    QCOMPARE(outer.get(), inner.get());
+    QCOMPARE(column->keptNumbering().get(), inner.get());
+    const ColumnNumbering::Values numbers = outer->numbers(
+        [&](int read) {
+            if (read > 0 && !innerNumbers)
+                innerNumbers = outer->numbers();
+            return true;
+        },
+        100);
+    QVERIFY(innerNumbers);
+    QCOMPARE(*numbers, *innerNumbers);
+    QCOMPARE(outer->numbers().get(), numbers.get());
 }
 
 // Numbers and dates per distinct text are read once and kept, per date format; numbers read
