@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace
@@ -260,12 +261,17 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
     // as when its rows are read one after another, and cells sharing a text buffer are read once.
     std::vector<std::vector<QString>> numericTexts(static_cast<size_t>(columns));
     // The texts of a column's rows: through the numbering a compact column keeps (its key
-    // columns' after grouping, its numeric columns' after reading), so that their cells are
-    // not made; else its cells.
+    // columns' after grouping, its numeric columns' after reading), or from the arenas of a
+    // compact column of which each group takes a row or a few (the Keep operations), so that
+    // their cells are not made; else its cells.
     std::vector<std::shared_ptr<const ColumnNumbering>> keptTexts(static_cast<size_t>(columns));
-    const auto textAt = [&](int c, int r) -> const QString & {
-        const ColumnNumbering *texts = keptTexts[size_t(c)].get();
-        return texts ? texts->text(texts->id(r)) : data.cell(RowIndex(r), ColumnIndex(c));
+    std::vector<std::optional<CompactColumn::Reader>> readers(static_cast<size_t>(columns));
+    const auto textAt = [&](int c, int r) -> QString {
+        if (const ColumnNumbering *texts = keptTexts[size_t(c)].get())
+            return texts->text(texts->id(r));
+        if (readers[size_t(c)])
+            return readers[size_t(c)]->text(r).toString();
+        return data.cell(RowIndex(r), ColumnIndex(c));
     };
     const auto stillRunning = [this](int) { return !progressStops(0.5); };
     for (int c = 0; c < columns; ++c) {
@@ -323,8 +329,16 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
         }
     }
 
-    for (int c = 0; c < columns; ++c)
+    const CompactColumns compact = data.compactColumns();
+    for (int c = 0; c < columns; ++c) {
         keptTexts[size_t(c)] = data.keptColumnNumbering(ColumnIndex(c));
+        const int op = operation[c];
+        const bool keeps = op == UniqueKeepUnique || op == UniqueKeepFirst ||
+                           op == UniqueKeepLast || op == UniqueKeepFirstNonEmpty ||
+                           op == UniqueKeepLastNonEmpty;
+        if (!keptTexts[size_t(c)] && keeps && !compact.isEmpty())
+            readers[size_t(c)].emplace(*compact.at(c));
+    }
     for (int g = 0; g < groupCount; ++g) {
         if (g % 1000 == 0 && progressStops(0.5 + g * 0.5 / groupCount))
             return stopped(failed);
@@ -334,7 +348,7 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
         out.reserve(columns + 1);
         for (int c = 0; c < columns; ++c) {
             const ColumnIndex column(c);
-            auto cellOf = [&](int i) -> const QString & { return textAt(c, rows[i]); };
+            auto cellOf = [&](int i) { return textAt(c, rows[i]); };
             QString text;
             switch (operation[c]) {
             case UniqueKeepUnique:

@@ -54,6 +54,8 @@ private slots:
     void statesAndDateUse();
     void datesCompareAsDates_data();
     void datesCompareAsDates();
+    void compactInputGivesTheSameRows_data();
+    void compactInputGivesTheSameRows();
     void countHeader_data();
     void countHeader();
     void drilldownAndProgress();
@@ -164,6 +166,54 @@ void TstTransformUnique::datesCompareAsDates()
     for (int c = 0; c < columns.size(); ++c) {
         std::vector<CompactColumn::Piece> pieces;
         QVERIFY2(columns.at(c)->pieces(&pieces), qPrintable(QString::number(c)));
+    }
+}
+
+void TstTransformUnique::compactInputGivesTheSameRows_data()
+{
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<bool>("cellsLeftUnmade"); // of the value column
+    QTest::newRow("keep first") << int(UniqueKeepFirst) << QStringList{"a|1.5", "b|"} << true;
+    QTest::newRow("keep last") << int(UniqueKeepLast) << QStringList{"a|", "b|x"} << true;
+    QTest::newRow("keep first non-empty")
+        << int(UniqueKeepFirstNonEmpty) << QStringList{"a|1.5", "b|\u20ac7"} << true;
+    QTest::newRow("keep last non-empty")
+        << int(UniqueKeepLastNonEmpty) << QStringList{"a|2", "b|x"} << true;
+    QTest::newRow("sum") << int(UniqueSum) << QStringList{"a|3.5", "b|7"} << true;
+    QTest::newRow("maximum") << int(UniqueMaximum) << QStringList{"a|2", "b|\u20ac7"} << true;
+    QTest::newRow("concat") << int(UniqueConcat) << QStringList{"a|1.5,2", "b|\u20ac7,x"} << false;
+    QTest::newRow("count distinct")
+        << int(UniqueCountDistinct) << QStringList{"a|3", "b|3"} << false;
+}
+
+// A Unique of an input held as read (compact columns) gives the rows of the same input held as
+// strings; the key column, and a column read as numbers or kept from a row of each group, are
+// read without making their cells.
+void TstTransformUnique::compactInputGivesTheSameRows()
+{
+    QFETCH(int, operation);
+    QFETCH(QStringList, rows);
+    QFETCH(bool, cellsLeftUnmade);
+    const Dataset plain = makeDataset(
+        {{"a", "1.5"}, {"b", ""}, {"a", "2"}, {"b", "\u20ac7"}, {"a", ""}, {"b", "x"}}, {"K", "V"});
+    for (const bool compact : {false, true}) {
+        StubItem node;
+        node.setData(compact ? compactDataset(plain, 4) : plain);
+        UniqueRun u(node);
+        u.unique.parameter("Delim")->setValue(QStringLiteral(","));
+        u.unique.parameter("Concat_Ignore_Empty")->setValue(true);
+        u.setOperations({{0, UniqueKeepUnique}, {1, operation}});
+        const Dataset result = u.run();
+        QVERIFY(!u.failed);
+        QCOMPARE(rowTexts(result), rows);
+        const CompactColumns columns = node.dataset()->compactColumns();
+        QCOMPARE(columns.size(), compact ? 2 : 0);
+        for (int c = 0; c < columns.size(); ++c) {
+            std::vector<CompactColumn::Piece> pieces;
+            if (c == 0 || cellsLeftUnmade)
+                QVERIFY2(columns.at(c)->pieces(&pieces), qPrintable(QString::number(c)));
+        }
     }
 }
 
