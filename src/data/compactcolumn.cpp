@@ -1,5 +1,6 @@
 #include "data/compactcolumn.h"
 
+#include "data/columnnumbering.h"
 #include "data/parallelwork.h"
 #include "data/stringpool.h"
 
@@ -702,6 +703,30 @@ QString CompactColumn::text(int row) const
     const size_t i = pieceOf(starts, at);
     const Piece &piece = held.pieces[i];
     return piece.segment ? piece.segment->text(piece.from + at - starts[i]).toString() : QString();
+}
+
+std::shared_ptr<const ColumnNumbering>
+CompactColumn::numbering(const std::function<bool(int rowsRead)> &progress, int interval) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_numberingMutex);
+    if (m_numbering)
+        return m_numbering;
+    Layout held;
+    std::shared_ptr<const ColumnNumbering> built =
+        layout(&held) ? ColumnNumbering::fromLayout(held, m_rowCount, progress, interval)
+                      : ColumnNumbering::fromCells(m_cells, progress, interval);
+    if (!built)
+        return nullptr;
+    // A call made from within this build's progress may have kept one meanwhile.
+    if (!m_numbering)
+        m_numbering = std::move(built);
+    return m_numbering;
+}
+
+std::shared_ptr<const ColumnNumbering> CompactColumn::keptNumbering() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_numberingMutex);
+    return m_numbering;
 }
 
 std::shared_ptr<CompactColumn> CompactColumn::withoutFirstRows(int rows) const

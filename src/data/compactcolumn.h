@@ -12,9 +12,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
+
+class ColumnNumbering;
 
 // One cell's characters as stored: Latin-1 bytes, or UTF-16 for a segment with a character
 // above U+00FF.
@@ -304,6 +307,15 @@ public:
     bool pieces(std::vector<Piece> *pieces) const;
     // The text of one row.
     QString text(int row) const;
+    // The column's distinct texts numbered (ColumnNumbering), built on the first call from
+    // the arenas without making the cells (from the cells once they are made) and kept with
+    // the column, for every holder and thread: a call made while another builds waits for
+    // it. progress is told as by DistinctTexts::build; when it asks to stop the result is
+    // null and nothing is kept.
+    std::shared_ptr<const ColumnNumbering>
+    numbering(const std::function<bool(int rowsRead)> &progress = {}, int interval = 4096) const;
+    // The numbering when one is kept (null otherwise).
+    std::shared_ptr<const ColumnNumbering> keptNumbering() const;
     // Writes the cells of rows [0, rows) of the layout to out (null QString objects) on the
     // idle cores: an object per distinct text of a segment that shares its texts, shared by
     // its cells.
@@ -374,6 +386,11 @@ private:
     // Set (under m_mutex) once the cells are made and the pieces and map let go.
     mutable bool m_cellsMade = false;
     mutable QVector<QString> m_cells;
+    // Guards building and keeping the numbering (taken before m_mutex, never inside it).
+    // Recursive: a build's progress may hand control to the event loop, whose work may ask for
+    // the same numbering on the same thread.
+    mutable std::recursive_mutex m_numberingMutex;
+    mutable std::shared_ptr<const ColumnNumbering> m_numbering;
 };
 
 using CompactColumns = QVector<std::shared_ptr<CompactColumn>>;

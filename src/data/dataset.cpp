@@ -1,5 +1,7 @@
 #include "data/dataset.h"
 
+#include "data/columnnumbering.h"
+
 #include <algorithm>
 #include <mutex>
 
@@ -82,6 +84,36 @@ CompactColumns Dataset::compactColumns() const
         return CompactColumns();
     std::lock_guard<std::mutex> lock(compactMutex());
     return m_cells.compact;
+}
+
+std::shared_ptr<const CompactColumn> Dataset::compactColumnOf(ColumnIndex column) const
+{
+    // Compact columns stay after their cells are made, until the next edit (which drops
+    // them), so they still hold the column's texts while any are here.
+    std::lock_guard<std::mutex> lock(compactMutex());
+    if (m_cells.compact.isEmpty())
+        return nullptr;
+    return m_cells.compact.at(column.value());
+}
+
+std::shared_ptr<const ColumnNumbering>
+Dataset::columnNumbering(ColumnIndex column, const std::function<bool(int rowsRead)> &progress,
+                         int interval) const
+{
+    if (const std::shared_ptr<const CompactColumn> compact = compactColumnOf(column))
+        return compact->numbering(progress, interval);
+    return ColumnNumbering::fromCells(m_cells.columns.at(column.value()), progress, interval);
+}
+
+bool Dataset::keepsColumnNumbering(ColumnIndex column) const
+{
+    return compactColumnOf(column) != nullptr;
+}
+
+std::shared_ptr<const ColumnNumbering> Dataset::keptColumnNumbering(ColumnIndex column) const
+{
+    const std::shared_ptr<const CompactColumn> compact = compactColumnOf(column);
+    return compact ? compact->keptNumbering() : nullptr;
 }
 
 bool Dataset::operator==(const Dataset &other) const

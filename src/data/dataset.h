@@ -15,8 +15,11 @@
 #include <QVector>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <vector>
 
+class ColumnNumbering;
 class QMimeData;
 class QTextStream;
 
@@ -289,6 +292,20 @@ public:
     // column whose cells were asked for has them made): for writers and gatherers that read
     // the arenas. The copies keep the columns alive while they are read.
     CompactColumns compactColumns() const;
+    // The column's distinct texts numbered in order of first appearance, with their typed
+    // values read once (ColumnNumbering). A compact column keeps its numbering: built once
+    // from its arenas without making its cells, and shared by every dataset holding the
+    // column. A column of cells, which can be edited, is numbered afresh at each call. The
+    // column must exist. progress is told as by DistinctTexts::build; when it asks to stop
+    // the result is null.
+    std::shared_ptr<const ColumnNumbering>
+    columnNumbering(ColumnIndex column, const std::function<bool(int rowsRead)> &progress = {},
+                    int interval = 4096) const;
+    // True when columnNumbering() of the column is kept with it rather than made per call.
+    bool keepsColumnNumbering(ColumnIndex column) const;
+    // The column's kept numbering when one was built already (null otherwise): for reading
+    // texts of rows without making the cells of a compact column.
+    std::shared_ptr<const ColumnNumbering> keptColumnNumbering(ColumnIndex column) const;
     // Replaces an existing column's cells whole: cells must hold rowCount() texts. The texts
     // are stored as given, not pooled: pass texts that share their characters with pooled
     // ones (another dataset's cells, internedText()) or that need no sharing.
@@ -462,6 +479,9 @@ private:
         return m_cells.columns;
     }
     void makeCellColumns() const;
+    // The compact column holding the column's cells (also once its cells are made, until an
+    // edit); null for a column of cells.
+    std::shared_ptr<const CompactColumn> compactColumnOf(ColumnIndex column) const;
 
     int m_columnCount = 0;
     int m_rowCount = 0;

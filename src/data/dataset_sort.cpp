@@ -1,6 +1,6 @@
 #include "data/dataset.h"
 
-#include "data/distincttexts.h"
+#include "data/columnnumbering.h"
 #include "data/enumerations.h"
 #include "data/numbertext.h"
 #include "data/parallelwork.h"
@@ -34,9 +34,9 @@ struct SortKey {
     bool descending = false;
     KeyKind kind = KeyKind::Text;
     QString dateFormat;
-    // The distinct texts of the column (referring to the unsorted rows) and every row's
-    // number of its text.
-    DistinctTexts texts;
+    // The distinct texts of the column and every row's number of its text (kept with a
+    // compact column, shared with every dataset holding it).
+    std::shared_ptr<const ColumnNumbering> texts;
     // Per original row: its position in the key's order (equal positions compare equal).
     std::vector<int> ordinal;
     // The number of distinct positions.
@@ -148,52 +148,49 @@ double sortSteps(double n)
     return n < 2 ? 1.0 : n * std::log2(n);
 }
 
-// Reads one key column once. Each distinct text is parsed once and given a position in the
-// key's ascending order (class, then value or text), so that the row sort itself compares
-// integers only.
-void prepareKey(SortKey &key, const QVector<QString> &cells, TextMode mode,
-                const QCollator &collator, SortProgress &progress, double from, double to)
+// Reads one key column once. Each distinct text is parsed once (its typed value kept with the
+// column's numbering for later sorts) and given a position in the key's ascending order
+// (class, then value or text), so that the row sort itself compares integers only.
+void prepareKey(SortKey &key, const Dataset &data, TextMode mode, const QCollator &collator,
+                SortProgress &progress, double from, double to)
 {
     // Reading the column is about a third of the work, ranking its distinct texts the rest.
     const double middle = from + (to - from) / 3;
-    progress.phase(from, middle, cells.size());
-    const int n = cells.size();
-    // Equal texts are numbered once: through their shared buffer in a pooled column.
-    key.texts.build(cells, [&progress, read = 0](int rows) mutable {
-        // Told again at the same row while a table grows: a report without a step.
-        if (rows > read)
-            progress.advance(rows - read);
-        else
-            progress.poll();
-        read = rows;
-        return true;
-    });
+    const int n = data.rowCount();
+    progress.phase(from, middle, n);
+    // A callback counting rows (or texts) read as steps; told again at the same count while
+    // a table grows: a report without a step. A stop is thrown out of it.
+    const auto counter = [&progress]() {
+        return [&progress, read = 0](int count) mutable {
+            if (count > read)
+                progress.advance(count - read);
+            else
+                progress.poll();
+            read = count;
+            return true;
+        };
+    };
+    // Equal texts are numbered once: from the arenas of a compact column, through their
+    // shared buffer in a pooled column of cells.
+    key.texts = data.columnNumbering(ColumnIndex(key.column), counter());
+    const ColumnNumbering &texts = *key.texts;
 
-    const int distinct = key.texts.size();
-    // Classing and the two sorts of the distinct texts.
-    progress.phase(middle, to, double(distinct) + 2 * sortSteps(distinct));
+    const int distinct = texts.size();
+    // Reading and classing, and the two sorts of the distinct texts.
+    progress.phase(middle, to, 2 * double(distinct) + 2 * sortSteps(distinct));
     steppedAssign(key.classes, distinct, quint8(TextCell), progress);
     steppedAssign(key.values, distinct, 0.0, progress);
     if (key.kind != KeyKind::Text) {
-        const CellNumberReader numbers;
+        const ColumnNumbering::Values values = key.kind == KeyKind::Numeric
+                                                   ? texts.numbers(counter())
+                                                   : texts.julianDays(key.dateFormat, counter());
         for (int i = 0; i < distinct; ++i) {
             progress.step();
-            const QString &text = key.texts.text(i);
-            if (isBlank(text)) {
+            if (isBlank(texts.text(i))) {
                 key.classes[i] = EmptyCell;
-            } else if (key.kind == KeyKind::Numeric) {
-                bool ok = false;
-                const double value = numbers.read(text, &ok);
-                if (ok) {
-                    key.classes[i] = ValueCell;
-                    key.values[i] = value;
-                }
-            } else {
-                const QDate date = textToDate(text, key.dateFormat);
-                if (date.isValid()) {
-                    key.classes[i] = ValueCell;
-                    key.values[i] = double(date.toJulianDay());
-                }
+            } else if (!std::isnan((*values)[size_t(i)])) {
+                key.classes[i] = ValueCell;
+                key.values[i] = (*values)[size_t(i)];
             }
         }
     }
@@ -214,13 +211,13 @@ void prepareKey(SortKey &key, const QVector<QString> &cells, TextMode mode,
             steppedAssign(folded, distinct, QString(), progress);
             for (int i : textual) {
                 progress.step();
-                folded[i] = key.texts.text(i).toCaseFolded();
+                folded[i] = texts.text(i).toCaseFolded();
             }
         } else if (mode == TextMode::Collated) {
             collated.resize(distinct);
             for (int i : textual) {
                 progress.step();
-                collated[i].emplace(collator.sortKey(key.texts.text(i)));
+                collated[i].emplace(collator.sortKey(texts.text(i)));
             }
         }
         const auto compareTexts = [&](int a, int b) {
@@ -232,7 +229,7 @@ void prepareKey(SortKey &key, const QVector<QString> &cells, TextMode mode,
             case TextMode::Plain:
                 break;
             }
-            return key.texts.text(a).compare(key.texts.text(b), Qt::CaseSensitive);
+            return texts.text(a).compare(texts.text(b), Qt::CaseSensitive);
         };
         std::sort(textual.begin(), textual.end(), [&](int a, int b) {
             progress.step();
@@ -277,7 +274,7 @@ void prepareKey(SortKey &key, const QVector<QString> &cells, TextMode mode,
     }
     key.positions = distinct > 0 ? current + 1 : 0;
     steppedAssign(key.ordinal, n, 0, progress);
-    const std::vector<int> &ids = key.texts.ids();
+    const std::vector<int> &ids = texts.ids();
     for (int r = 0; r < n; ++r) {
         progress.step();
         key.ordinal[r] = position[ids[size_t(r)]];
@@ -289,8 +286,8 @@ void prepareKey(SortKey &key, const QVector<QString> &cells, TextMode mode,
 bool tiedOnKeys(const std::vector<SortKey> &keys, int a, int b)
 {
     for (const SortKey &key : keys) {
-        const int ta = key.texts.id(a);
-        const int tb = key.texts.id(b);
+        const int ta = key.texts->id(a);
+        const int tb = key.texts->id(b);
         if (ta == tb)
             continue;
         if (key.classes[ta] != ValueCell || key.classes[tb] != ValueCell ||
@@ -304,7 +301,7 @@ bool tiedOnKeys(const std::vector<SortKey> &keys, int a, int b)
 // row is tied with the previous row of its own group, never with a row of another group
 // that happens to lie between them.
 std::vector<double> computeRanks(const std::vector<SortKey> &keys, const std::vector<int> &order,
-                                 const QVector<QString> *rankBy, int rankType,
+                                 const ColumnNumbering *rankBy, int rankType,
                                  SortProgress &progress)
 {
     const int n = int(order.size());
@@ -317,16 +314,16 @@ std::vector<double> computeRanks(const std::vector<SortKey> &keys, const std::ve
             groups.front().push_back(p);
         }
     } else {
-        QHash<QString, int> groupOf;
+        // Rows of equal texts share the number of their text.
+        std::vector<int> groupOf(size_t(rankBy->size()), -1);
         for (int p = 0; p < n; ++p) {
             progress.step();
-            const QString &text = rankBy->at(order[p]);
-            auto it = groupOf.constFind(text);
-            if (it == groupOf.constEnd()) {
-                it = groupOf.insert(text, int(groups.size()));
+            int &group = groupOf[size_t(rankBy->id(order[p]))];
+            if (group < 0) {
+                group = int(groups.size());
                 groups.emplace_back();
             }
-            groups[it.value()].push_back(p);
+            groups[size_t(group)].push_back(p);
         }
     }
 
@@ -550,8 +547,7 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
     try {
         const double share = 0.5 / double(sortKeys.size());
         for (size_t k = 0; k < sortKeys.size(); ++k)
-            prepareKey(sortKeys[k], columnCells(ColumnIndex(sortKeys[k].column)), mode, collator,
-                       steps, k * share, (k + 1) * share);
+            prepareKey(sortKeys[k], *this, mode, collator, steps, k * share, (k + 1) * share);
         order.reserve(n);
         for (int r = 0; r < n; ++r) {
             steps.step();
@@ -577,10 +573,13 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
         steps.phase(0.7, 1.0, double(n) * (m_columnCount + (rank ? 3 : 0)));
         if (rank) {
             const int rankByColumn = (rankBy >= 1 && rankBy <= m_columnCount) ? rankBy - 1 : -1;
-            ranks =
-                computeRanks(sortKeys, order,
-                             rankByColumn < 0 ? nullptr : &columnCells(ColumnIndex(rankByColumn)),
-                             toRankType(rankType), steps);
+            std::shared_ptr<const ColumnNumbering> rankByTexts;
+            if (rankByColumn >= 0)
+                rankByTexts = columnNumbering(ColumnIndex(rankByColumn), [&steps](int) {
+                    steps.poll();
+                    return true;
+                });
+            ranks = computeRanks(sortKeys, order, rankByTexts.get(), toRankType(rankType), steps);
         }
         if (!compact.isEmpty()) {
             // The rank column, filled below, is not selected.
@@ -628,7 +627,7 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
         clearValueCaches();
         return false;
     }
-    // The keys point into the unsorted rows: drop them before the rows are replaced.
+    // The keys' numberings are of the unsorted rows: dropped before the rows are replaced.
     sortKeys.clear();
     if (!compact.isEmpty()) {
         m_cells.columns.clear();

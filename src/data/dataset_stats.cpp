@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,35 @@ const QString &cellText(const Dataset &data, int row, int column)
                ? data.columnCells(ColumnIndex(column)).at(row)
                : empty;
 }
+
+// The cells of one column read for the type tests, which look at a few rows from the top: a
+// compact column is read from its arenas, so that guessing a column's type (before a sort,
+// say) does not make all its cells. Empty texts for a column outside the dataset.
+class ColumnSample
+{
+public:
+    ColumnSample(const Dataset &data, int column)
+    {
+        if (column < 0 || column >= data.columnCount())
+            return;
+        const CompactColumns compact = data.compactColumns();
+        if (!compact.isEmpty())
+            m_reader.emplace(*compact.at(column));
+        else
+            m_cells = &data.columnCells(ColumnIndex(column));
+    }
+
+    QString text(int row)
+    {
+        if (m_reader)
+            return m_reader->text(row).toString();
+        return m_cells ? m_cells->at(row) : QString();
+    }
+
+private:
+    std::optional<CompactColumn::Reader> m_reader;
+    const QVector<QString> *m_cells = nullptr;
+};
 
 // Keeps best as the smallest (or, without smallest, the largest) value met so far with its
 // example rows: a new extreme starts the rows afresh, a tie adds the row.
@@ -45,10 +75,11 @@ void trackExtreme(ColumnStatistics &stats, int metric, T &best, const T &value, 
 
 bool Dataset::isBooleanColumn(ColumnIndex column) const
 {
+    ColumnSample sample(*this, column.value());
     const int rows = qMin(m_rowCount, TypeTestSample);
     bool passed = false;
     for (int r = 0; r < rows; ++r) {
-        const QString &text = cellText(*this, r, column.value());
+        const QString text = sample.text(r);
         if (text.isEmpty())
             continue;
         bool ok = false;
@@ -62,10 +93,11 @@ bool Dataset::isBooleanColumn(ColumnIndex column) const
 
 bool Dataset::isJsonNumberColumn(ColumnIndex column) const
 {
+    ColumnSample sample(*this, column.value());
     const int rows = qMin(m_rowCount, TypeTestSample);
     bool passed = false;
     for (int r = 0; r < rows; ++r) {
-        const QString text = cellText(*this, r, column.value()).trimmed();
+        const QString text = sample.text(r).trimmed();
         if (text.isEmpty())
             continue;
         if (!isPlainNumber(text))
@@ -77,10 +109,11 @@ bool Dataset::isJsonNumberColumn(ColumnIndex column) const
 
 bool Dataset::isNumericColumn(ColumnIndex column, bool removeCurrency, int sampleSize) const
 {
+    ColumnSample sample(*this, column.value());
     const int rows = qMin(m_rowCount, qMax(0, sampleSize));
     bool passed = false;
     for (int r = 0; r < rows; ++r) {
-        const QString text = cellText(*this, r, column.value()).trimmed();
+        const QString text = sample.text(r).trimmed();
         if (text.isEmpty())
             continue;
         bool ok = false;
@@ -95,10 +128,11 @@ bool Dataset::isNumericColumn(ColumnIndex column, bool removeCurrency, int sampl
 
 bool Dataset::isTimeColumn(ColumnIndex column) const
 {
+    ColumnSample sample(*this, column.value());
     const int rows = qMin(m_rowCount, TypeTestSample);
     bool passed = false;
     for (int r = 0; r < rows; ++r) {
-        const QString &text = cellText(*this, r, column.value());
+        const QString text = sample.text(r);
         if (text.isEmpty())
             continue;
         if (!textToTime(text).isValid())
@@ -110,9 +144,10 @@ bool Dataset::isTimeColumn(ColumnIndex column) const
 
 bool Dataset::isKeyCandidateColumn(ColumnIndex column, const QStringList &dateFormats) const
 {
+    ColumnSample sample(*this, column.value());
     const int rows = qMin(m_rowCount, DateSample);
     for (int r = 0; r < rows; ++r) {
-        const QString &text = cellText(*this, r, column.value());
+        const QString text = sample.text(r);
         if (text.contains(QLatin1Char(' ')) || text.contains(QLatin1Char('.')) ||
             text.contains(QLatin1Char(',')))
             return false;
@@ -123,9 +158,10 @@ bool Dataset::isKeyCandidateColumn(ColumnIndex column, const QStringList &dateFo
 bool Dataset::guessDateFormat(ColumnIndex column, const QStringList &dateFormats, QString *format,
                               int sampleSize) const
 {
+    ColumnSample columnSample(*this, column.value());
     QStringList sample;
     for (int r = 0; r < m_rowCount && sample.size() < sampleSize; ++r) {
-        const QString &text = cellText(*this, r, column.value());
+        const QString text = columnSample.text(r);
         if (!text.isEmpty())
             sample.append(text);
     }

@@ -137,6 +137,50 @@ private:
     std::function<void()> m_poll;
 };
 
+// Distinct texts of compact segments filed by their characters, Latin-1 and UTF-16 alike: the
+// first occurrence of each goes to `first` (pointing into its segment).
+class ArenaTextTable
+{
+public:
+    // poll is called while the table grows (see growTable).
+    explicit ArenaTextTable(std::vector<CompactText> &first, std::function<void()> poll = {})
+        : m_first(first), m_slots(1024), m_poll(std::move(poll))
+    {
+    }
+
+    int idOf(const CompactText &text)
+    {
+        const uint hash = text.wide ? CompactSegment::hashOf(QStringView(text.utf16(), text.size))
+                                    : CompactSegment::hashOf(text.latin1(), text.size);
+        size_t i = size_t(hash) & (m_slots.size() - 1);
+        for (;; i = (i + 1) & (m_slots.size() - 1)) {
+            const Slot &slot = m_slots[i];
+            if (slot.id < 0)
+                break;
+            if (slot.hash == hash && CompactColumn::sameText(m_first[size_t(slot.id)], text))
+                return slot.id;
+        }
+        const int id = int(m_first.size());
+        m_first.push_back(text);
+        m_slots[i] = Slot{hash, id};
+        if (m_first.size() * 2 > m_slots.size())
+            growTable(
+                m_slots, [](const Slot &slot) { return slot.id < 0; },
+                [](const Slot &slot) { return size_t(slot.hash); }, m_poll);
+        return id;
+    }
+
+private:
+    struct Slot {
+        uint hash = 0;
+        int id = -1;
+    };
+
+    std::vector<CompactText> &m_first;
+    std::vector<Slot> m_slots;
+    std::function<void()> m_poll;
+};
+
 // Numbers filed by the character buffer of a cell.
 class BufferTable
 {
@@ -281,6 +325,7 @@ bool DistinctTexts::build(const QVector<QString> &cells, const Progress &progres
     interval = std::max(interval, 1);
     m_ids.clear();
     m_texts.clear();
+    m_ownTexts.reset();
     m_numbers.clear();
     m_numbersRead = false;
     const int n = cells.size();
@@ -320,27 +365,130 @@ bool DistinctTexts::build(const QVector<QString> &cells, const Progress &progres
     return true;
 }
 
-void DistinctTexts::fold(const std::function<QString(const QString &)> &fold)
+bool DistinctTexts::build(const CompactColumn::Layout &layout, int rows, const Progress &progress,
+                          int interval)
 {
-    const int distinct = size();
+    interval = std::max(interval, 1);
+    m_ids.clear();
+    m_texts.clear();
+    m_ownTexts.reset();
+    m_numbers.clear();
+    m_numbersRead = false;
+    const std::vector<CompactColumn::Piece> &pieces = layout.pieces;
+    const std::vector<int> starts = CompactColumn::pieceStarts(pieces);
+    // Per segment that shares its entries between rows, the number of each entry once met
+    // (-1 before), so that a repeated entry costs no lookup by its characters. Rows of a
+    // segment that stores every text on its own are looked up by their characters.
+    std::vector<const CompactSegment *> shared;
+    std::vector<std::vector<int>> idOfEntry;
+    std::vector<int> sharedOf(pieces.size(), -1);
+    for (size_t p = 0; p < pieces.size(); ++p) {
+        const CompactSegment *segment = pieces[p].segment.get();
+        if (!segment || !segment->hasRowReferences())
+            continue;
+        const auto found = std::find(shared.begin(), shared.end(), segment);
+        sharedOf[p] = int(found - shared.begin());
+        if (found == shared.end()) {
+            shared.push_back(segment);
+            idOfEntry.emplace_back(size_t(segment->entries()), -1);
+        }
+    }
+    m_ids.reserve(size_t(rows));
+    int r = 0;
+    std::function<void()> poll;
+    if (progress)
+        poll = [&progress, &r]() { progress(r); };
+    std::vector<CompactText> first;
+    ArenaTextTable table(first, poll);
+    int emptyId = -1;
+    size_t p = 0;
+    int pieceEnd = -1;
+    for (; r < rows; ++r) {
+        if (!keepGoing(progress, r, interval)) {
+            m_ids.clear();
+            return false;
+        }
+        const int row = layout.pieceRow(r);
+        if (row >= 0 && (row >= pieceEnd || row < starts[p])) {
+            p = CompactColumn::pieceOf(starts, row);
+            pieceEnd = starts[p] + pieces[p].count;
+        }
+        const CompactSegment *segment = row < 0 ? nullptr : pieces[p].segment.get();
+        if (!segment) {
+            if (emptyId < 0)
+                emptyId = table.idOf(CompactText());
+            m_ids.push_back(emptyId);
+            continue;
+        }
+        const quint32 entry = segment->entryOf(pieces[p].from + row - starts[p]);
+        const int s = sharedOf[p];
+        if (s < 0) {
+            m_ids.push_back(table.idOf(segment->entryText(entry)));
+            continue;
+        }
+        int &id = idOfEntry[size_t(s)][entry];
+        if (id < 0)
+            id = table.idOf(segment->entryText(entry));
+        m_ids.push_back(id);
+    }
+    auto texts = std::make_shared<std::vector<QString>>(first.size());
+    for (size_t i = 0; i < first.size(); ++i)
+        (*texts)[i] = first[i].toString();
+    m_texts.reserve(texts->size());
+    for (const QString &text : *texts)
+        m_texts.push_back(&text);
+    m_ownTexts = std::move(texts);
+    return true;
+}
+
+namespace
+{
+
+// The number of each distinct text's folded text (numbered in order of first appearance) and
+// the first text of each folded number.
+void foldNumbers(const std::vector<const QString *> &texts,
+                 const std::function<QString(const QString &)> &fold, std::vector<int> &newId,
+                 std::vector<const QString *> &firstTexts)
+{
+    const size_t distinct = texts.size();
     // The folded texts are held here while the table refers to them.
-    std::vector<QString> folded(static_cast<size_t>(distinct));
+    std::vector<QString> folded(distinct);
     std::vector<const QString *> foldedTexts;
     TextTable table(foldedTexts);
-    std::vector<int> newId(static_cast<size_t>(distinct));
-    std::vector<const QString *> firstTexts;
-    for (int i = 0; i < distinct; ++i) {
-        folded[size_t(i)] = fold(*m_texts[size_t(i)]);
-        const int id = table.idOf(folded[size_t(i)]);
+    newId.resize(distinct);
+    for (size_t i = 0; i < distinct; ++i) {
+        folded[i] = fold(*texts[i]);
+        const int id = table.idOf(folded[i]);
         if (id == int(firstTexts.size()))
-            firstTexts.push_back(m_texts[size_t(i)]);
-        newId[size_t(i)] = id;
+            firstTexts.push_back(texts[i]);
+        newId[i] = id;
     }
+}
+
+} // namespace
+
+void DistinctTexts::fold(const std::function<QString(const QString &)> &fold)
+{
+    std::vector<int> newId;
+    std::vector<const QString *> firstTexts;
+    foldNumbers(m_texts, fold, newId, firstTexts);
     for (int &id : m_ids)
         id = newId[size_t(id)];
     m_texts = std::move(firstTexts);
     m_numbers.clear();
     m_numbersRead = false;
+}
+
+int DistinctTexts::foldedIds(const std::function<QString(const QString &)> &fold,
+                             std::vector<int> &ids) const
+{
+    std::vector<int> newId;
+    std::vector<const QString *> firstTexts;
+    foldNumbers(m_texts, fold, newId, firstTexts);
+    ids.resize(m_ids.size());
+    for (size_t r = 0; r < m_ids.size(); ++r)
+        ids[r] = newId[size_t(m_ids[r])];
+    return int(firstTexts.size());
 }
 
 const std::vector<double> &DistinctTexts::numbers()

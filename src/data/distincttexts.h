@@ -1,9 +1,12 @@
 #pragma once
 
+#include "data/compactcolumn.h"
+
 #include <QString>
 #include <QVector>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 // Numbers the distinct texts of a column in order of first appearance and gives every row
@@ -31,6 +34,13 @@ public:
     // cells must outlive the object and stay unchanged: text() refers to them.
     bool build(const QVector<QString> &cells, const Progress &progress = {},
                int interval = DefaultInterval);
+    // Numbers rows [0, rows) of a compact column's layout straight from its arenas, without
+    // making its cells: the same numbers as build() over the column's cells (equal texts of
+    // different segments, Latin-1 or UTF-16, share one number; a row mapped to -1 is the empty
+    // text). text() then gives objects of its own, one per distinct text, which copies of
+    // this object share. False, leaving the object empty, when progress asked to stop.
+    bool build(const CompactColumn::Layout &layout, int rows, const Progress &progress = {},
+               int interval = DefaultInterval);
 
     // The number of distinct texts (after fold(), of distinct folded texts).
     int size() const { return int(m_texts.size()); }
@@ -45,6 +55,9 @@ public:
     // spaces ...): afterwards equal numbers mean equal folded texts, still numbered in order
     // of first appearance. Calls fold once per distinct text.
     void fold(const std::function<QString(const QString &)> &fold);
+    // fold() into `ids` (one per row) without changing this object: returns the number of
+    // distinct folded texts.
+    int foldedIds(const std::function<QString(const QString &)> &fold, std::vector<int> &ids) const;
 
     // Per number, the text read as textToDouble(text, false, true) reads it (trimmed,
     // currency signs removed, the empty text no number); NaN for a text that does not read.
@@ -54,6 +67,8 @@ public:
 private:
     std::vector<int> m_ids;
     std::vector<const QString *> m_texts;
+    // The texts m_texts points to when they were made from arenas (shared by copies).
+    std::shared_ptr<const std::vector<QString>> m_ownTexts;
     std::vector<double> m_numbers;
     bool m_numbersRead = false;
 };

@@ -4,13 +4,19 @@
 // copies, filtered and sorted without copies of their cells.
 
 #include "data/columncells.h"
+#include "data/columnnumbering.h"
 #include "data/compactcolumn.h"
 #include "data/dataset.h"
+#include "data/numbertext.h"
 #include "support/testdatasets.h"
 
 #include <QtTest>
 
+#include <cmath>
 #include <thread>
+
+using CompactColumnPointer = std::shared_ptr<CompactColumn>;
+Q_DECLARE_METATYPE(CompactColumnPointer)
 
 namespace
 {
@@ -107,6 +113,14 @@ private slots:
     void filteredAndSortedStayCompact();
     void comparedFromTheArenas_data();
     void comparedFromTheArenas();
+    void numberingFromTheArenas_data();
+    void numberingFromTheArenas();
+    void numberingIsKeptAndShared();
+    void stoppedNumberingKeepsNothing();
+    void numberingAskedForWithinItsOwnProgress();
+    void typedValuesAreKeptPerLocaleAndFormat();
+    void sortingAndGroupingLeaveTheCellsUnmade_data();
+    void sortingAndGroupingLeaveTheCellsUnmade();
 };
 
 void TstCompactColumn::segmentKeepsEveryText_data()
@@ -650,6 +664,287 @@ void TstCompactColumn::comparedFromTheArenas()
         for (const std::shared_ptr<CompactColumn> &column : data->compactColumns())
             QVERIFY(!segmentsOf(*column).empty());
     }
+}
+
+void TstCompactColumn::numberingFromTheArenas_data()
+{
+    QTest::addColumn<CompactColumnPointer>("column");
+
+    const auto pooledA = segmentOfTexts({"x", "y", "", "x", "z", "y"});
+    const auto pooledB = segmentOfTexts({"z", "w", "x", "w", "", "v"});
+    QTest::newRow("segments sharing texts, with empty cells")
+        << std::make_shared<CompactColumn>(std::vector<CompactColumn::Piece>{
+               {pooledA, 0, 6}, {nullptr, 0, 2}, {pooledB, 1, 5}, {pooledA, 3, 2}});
+
+    // The wide segment holds Latin-1 texts too, in UTF-16, which equal the narrow ones.
+    const auto narrow = segmentOfTexts({"caf\u00e9", "x", "caf\u00e9", "\u00ff"});
+    const auto wide = segmentOfTexts({"\u20ac", "x", "\u00ff", "caf\u00e9", "\u20ac"});
+    QTest::newRow("Latin-1 and UTF-16 segments with equal texts")
+        << std::make_shared<CompactColumn>(
+               std::vector<CompactColumn::Piece>{{wide, 0, 5}, {narrow, 0, 4}, {wide, 1, 3}});
+
+    QStringList ids;
+    for (int r = 0; r < 6000; ++r)
+        ids.append(QStringLiteral("id%1").arg(r));
+    const auto distinct = segmentOfTexts(ids);
+    QVERIFY(!distinct->hasRowReferences());
+    QTest::newRow("all distinct texts") << columnOfSegment(distinct);
+
+    // Pooling given up: texts stored again on their own, and equal to the first ones.
+    QStringList givenUp;
+    for (int r = 0; r < 5000; ++r)
+        givenUp.append(QStringLiteral("note %1").arg(r % 4500));
+    const auto stored = segmentOfTexts(givenUp);
+    QVERIFY(!stored->isPooling());
+    QTest::newRow("repeated texts stored apart") << columnOfSegment(stored);
+
+    const std::shared_ptr<CompactColumn> pieces = multiPieceColumn();
+    CompactColumn::Selector selector({10, -1, 0, 3, 3, -1, 8, 2, 9, 0});
+    const std::shared_ptr<CompactColumn> selection = selector.select(*pieces);
+    QTest::newRow("a selection with empty rows") << selection;
+    CompactColumn::Selector again({9, 0, 1, -1, 7, 9, 4});
+    QTest::newRow("a selection of a selection") << again.select(*selection);
+}
+
+// The numbering made from the arenas is the one made from the column's cells (ids in order of
+// first appearance, the texts, their numbers), and making it makes no cells.
+void TstCompactColumn::numberingFromTheArenas()
+{
+    QFETCH(CompactColumnPointer, column);
+    const std::shared_ptr<const ColumnNumbering> numbering = column->numbering();
+    QVERIFY(numbering);
+    QVERIFY(!segmentsOf(*column).empty());
+
+    DistinctTexts expected;
+    QVERIFY(expected.build(column->cells()));
+    QCOMPARE(numbering->ids(), expected.ids());
+    QCOMPARE(numbering->size(), expected.size());
+    for (int id = 0; id < expected.size(); ++id)
+        QCOMPARE(numbering->text(id), expected.text(id));
+    const std::vector<double> &numbers = expected.numbers();
+    const ColumnNumbering::Values kept = numbering->numbers();
+    for (size_t id = 0; id < numbers.size(); ++id) {
+        QCOMPARE(std::isnan((*kept)[id]), std::isnan(numbers[id]));
+        if (!std::isnan(numbers[id]))
+            QCOMPARE((*kept)[id], numbers[id]);
+    }
+}
+
+// A compact column is numbered once: every call, every dataset holding the column and every
+// thread get the same numbering. A column of cells, which can be edited, is numbered afresh.
+void TstCompactColumn::numberingIsKeptAndShared()
+{
+    QStringList texts;
+    for (int r = 0; r < 20000; ++r)
+        texts.append(QString::number(r % 700));
+    const std::shared_ptr<CompactColumn> column = columnOfSegment(segmentOfTexts(texts));
+    QVERIFY(!column->keptNumbering());
+    std::vector<const ColumnNumbering *> seen(6, nullptr);
+    std::vector<const std::vector<double> *> numbers(seen.size(), nullptr);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < seen.size(); ++t) {
+        threads.emplace_back([&, t]() {
+            const std::shared_ptr<const ColumnNumbering> numbering = column->numbering();
+            seen[t] = numbering.get();
+            numbers[t] = numbering->numbers().get();
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    for (size_t t = 0; t < seen.size(); ++t) {
+        QCOMPARE(seen[t], seen.front());
+        QCOMPARE(numbers[t], numbers.front());
+    }
+    QCOMPARE((*numbers.front())[699], 699.0);
+    QCOMPARE(column->keptNumbering().get(), seen.front());
+    QCOMPARE(column->numbering().get(), seen.front());
+    QCOMPARE(seen.front()->size(), 700);
+
+    const Dataset plain = makeDataset({{"1", "x"}, {"2", "y"}, {"1", "x"}});
+    const Dataset input = compactDataset(plain, 2);
+    const Dataset copy = input;
+    Dataset selected;
+    selected.setColumnCount(2);
+    appendRowsOf(selected, input, {0, 1, 2});
+    const std::shared_ptr<const ColumnNumbering> numbering = input.columnNumbering(ColumnIndex(1));
+    QVERIFY(input.keepsColumnNumbering(ColumnIndex(1)));
+    QCOMPARE(copy.columnNumbering(ColumnIndex(1)).get(), numbering.get());
+    QCOMPARE(input.keptColumnNumbering(ColumnIndex(1)).get(), numbering.get());
+    // The selection's column is another column: numbered on its own.
+    QVERIFY(selected.columnNumbering(ColumnIndex(1)).get() != numbering.get());
+    QCOMPARE(selected.columnNumbering(ColumnIndex(1))->ids(), numbering->ids());
+    // Once the cells are made the numbering stays; an edit drops the compact columns.
+    Dataset edited = input;
+    QCOMPARE(edited.cell(RowIndex(0), ColumnIndex(1)), QStringLiteral("x"));
+    QCOMPARE(edited.columnNumbering(ColumnIndex(1)).get(), numbering.get());
+    edited.setCell(RowIndex(0), ColumnIndex(1), QStringLiteral("y"));
+    QVERIFY(!edited.keepsColumnNumbering(ColumnIndex(1)));
+    QCOMPARE(edited.columnNumbering(ColumnIndex(1))->ids(), (std::vector<int>{0, 0, 1}));
+    QVERIFY(!plain.keepsColumnNumbering(ColumnIndex(1)));
+    QVERIFY(plain.columnNumbering(ColumnIndex(1)).get() !=
+            plain.columnNumbering(ColumnIndex(1)).get());
+    QVERIFY(!plain.keptColumnNumbering(ColumnIndex(1)));
+    QCOMPARE(numbering->ids(), (std::vector<int>{0, 1, 0}));
+}
+
+void TstCompactColumn::stoppedNumberingKeepsNothing()
+{
+    QStringList texts;
+    for (int r = 0; r < 30000; ++r)
+        texts.append(QString::number(r % 5000));
+    const std::shared_ptr<CompactColumn> column = columnOfSegment(segmentOfTexts(texts));
+    int told = 0;
+    QVERIFY(!column->numbering(
+        [&told](int rows) {
+            ++told;
+            return rows < 10000;
+        },
+        1000));
+    QVERIFY(told > 1);
+    QVERIFY(!column->keptNumbering());
+    const std::shared_ptr<const ColumnNumbering> numbering = column->numbering();
+    QVERIFY(numbering);
+    QCOMPARE(numbering->rowCount(), 30000);
+    QCOMPARE(numbering->size(), 5000);
+    QCOMPARE(column->keptNumbering().get(), numbering.get());
+
+    // Typed values stopped on the way are not kept either.
+    QVERIFY(!numbering->numbers([](int) { return false; }, 100));
+    const ColumnNumbering::Values numbers = numbering->numbers();
+    QVERIFY(numbers);
+    QCOMPARE((*numbers)[4999], 4999.0);
+}
+
+// A build's progress may hand control to the event loop, whose work may ask for the same
+// numbering (or values) on the same thread: it gets one rather than waiting for itself.
+void TstCompactColumn::numberingAskedForWithinItsOwnProgress()
+{
+    QStringList texts;
+    for (int r = 0; r < 9000; ++r)
+        texts.append(QString::number(r % 300));
+    const std::shared_ptr<CompactColumn> column = columnOfSegment(segmentOfTexts(texts));
+    std::shared_ptr<const ColumnNumbering> inner;
+    ColumnNumbering::Values innerNumbers;
+    const std::shared_ptr<const ColumnNumbering> outer = column->numbering(
+        [&](int rows) {
+            if (rows > 0 && !inner)
+                inner = column->numbering();
+            return true;
+        },
+        1000);
+    QVERIFY(inner);
+    QCOMPARE(outer.get(), inner.get());
+    QCOMPARE(column->keptNumbering().get(), inner.get());
+    const ColumnNumbering::Values numbers = outer->numbers(
+        [&](int read) {
+            if (read > 0 && !innerNumbers)
+                innerNumbers = outer->numbers();
+            return true;
+        },
+        100);
+    QVERIFY(innerNumbers);
+    QCOMPARE(*numbers, *innerNumbers);
+    QCOMPARE(outer->numbers().get(), numbers.get());
+}
+
+// Numbers and dates per distinct text are read once and kept, per date format; numbers read
+// in another default locale are read again.
+void TstCompactColumn::typedValuesAreKeptPerLocaleAndFormat()
+{
+    const std::shared_ptr<CompactColumn> column = columnOfSegment(
+        segmentOfTexts({"1,5", "2024-03-01", "", "1,5", "x", "01/03/2024", "7", " 2.5 "}));
+    const std::shared_ptr<const ColumnNumbering> numbering = column->numbering();
+    QCOMPARE(numbering->size(), 7);
+    const QLocale saved;
+    QLocale::setDefault(QLocale::c());
+    const ColumnNumbering::Values c = numbering->numbers();
+    QCOMPARE(numbering->numbers().get(), c.get());
+    // "1,5" reads as 15 in the C locale (a group separator), as textToDouble reads it.
+    bool ok = false;
+    const double expected = textToDouble(QStringLiteral("1,5"), false, true, &ok);
+    QCOMPARE((*c)[0], ok ? expected : std::nan(""));
+    QVERIFY(std::isnan((*c)[2]));
+    QCOMPARE((*c)[5], 7.0);
+    QCOMPARE((*c)[6], 2.5);
+
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const ColumnNumbering::Values german = numbering->numbers();
+    QVERIFY(german.get() != c.get());
+    QCOMPARE((*german)[0], 1.5);
+    QCOMPARE(numbering->numbers().get(), german.get());
+    QLocale::setDefault(saved);
+
+    const ColumnNumbering::Values iso = numbering->julianDays(QStringLiteral("yyyy-MM-dd"));
+    const ColumnNumbering::Values british = numbering->julianDays(QStringLiteral("dd/MM/yyyy"));
+    QCOMPARE(numbering->julianDays(QStringLiteral("yyyy-MM-dd")).get(), iso.get());
+    const double day = double(QDate(2024, 3, 1).toJulianDay());
+    QCOMPARE((*iso)[1], day);
+    QVERIFY(std::isnan((*iso)[4]));
+    QCOMPARE((*british)[4], day);
+    QVERIFY(std::isnan((*british)[1]));
+    QVERIFY(!segmentsOf(*column).empty());
+}
+
+void TstCompactColumn::sortingAndGroupingLeaveTheCellsUnmade_data()
+{
+    QTest::addColumn<QString>("work");
+    QTest::newRow("sort by text, number and date with a rank") << "sort";
+    QTest::newRow("rows numbered by key, folded") << "group";
+    QTest::newRow("numbers read") << "numbers";
+}
+
+// Sorting, grouping by key columns and reading numbers of a compact dataset read its key
+// columns through their kept numberings: no column's cells are made, and the results are
+// those of the same work on the dataset held as strings.
+void TstCompactColumn::sortingAndGroupingLeaveTheCellsUnmade()
+{
+    QFETCH(QString, work);
+    QList<QStringList> rows;
+    for (int r = 0; r < 40; ++r) {
+        rows.append({QString::number((r * 7) % 11), QStringList{"North", "", "south"}.at(r % 3),
+                     QStringLiteral("2024-0%1-1%2").arg(1 + r % 9).arg(r % 10),
+                     QStringList{"North", "NORTH", "East"}.at(r % 3),
+                     QStringLiteral("n%1").arg(r)});
+    }
+    const Dataset plain = makeDataset(rows, {"number", "region", "date", "upper", "note"});
+    const Dataset input = compactDataset(plain, 16);
+    const CompactColumns columns = input.compactColumns();
+    if (work == QLatin1String("sort")) {
+        Dataset expected = plain;
+        Dataset actual = input;
+        QString expectedReport;
+        QString actualReport;
+        const QList<int> keys{3, -1, 2};
+        const QStringList formats{QStringLiteral("yyyy-MM-dd")};
+        for (Dataset *data : {&expected, &actual})
+            data->addColumn();
+        QVERIFY(expected.sort(keys, formats, true, 0, 4, false, false, true, &expectedReport));
+        QVERIFY(actual.sort(keys, formats, true, 0, 4, false, false, true, &actualReport));
+        QCOMPARE(actualReport, expectedReport);
+        QVERIFY(actualReport.contains(QStringLiteral("Date")));
+        QCOMPARE(rowTexts(actual), rowTexts(expected));
+    } else if (work == QLatin1String("group")) {
+        const auto fold = [](const QString &text) { return text.toLower(); };
+        const QList<ColumnIndex> keys{ColumnIndex(3), ColumnIndex(1)};
+        std::vector<int> expected;
+        std::vector<int> actual;
+        int expectedCount = 0;
+        int actualCount = 0;
+        int phase = 0;
+        QVERIFY(numberRowsByKey(plain, keys, fold, {}, phase, expected, expectedCount));
+        QVERIFY(numberRowsByKey(input, keys, fold, {}, phase, actual, actualCount));
+        QCOMPARE(actual, expected);
+        QCOMPARE(actualCount, 3);
+        // Folding left the kept numbering as it was.
+        QCOMPARE(input.keptColumnNumbering(ColumnIndex(3))->size(), 3);
+    } else {
+        const std::vector<double> expected = readNumbers(plain.columnCells(ColumnIndex(0)));
+        const std::vector<double> actual = readColumnNumbers(input, ColumnIndex(0));
+        QCOMPARE(actual, expected);
+        QVERIFY(input.keptColumnNumbering(ColumnIndex(0)));
+    }
+    for (const std::shared_ptr<CompactColumn> &column : columns)
+        QVERIFY(!segmentsOf(*column).empty());
 }
 
 QTEST_GUILESS_MAIN(TstCompactColumn)

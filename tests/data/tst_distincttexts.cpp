@@ -139,7 +139,14 @@ void TestDistinctTexts::fold()
     DistinctTexts texts;
     QVERIFY(texts.build(column));
     QCOMPARE(texts.size(), 6);
-    texts.fold([](const QString &text) { return text.toLower(); });
+    const auto lower = [](const QString &text) { return text.toLower(); };
+    // Folded into fresh numbers, the numbering itself left as it is.
+    std::vector<int> folded;
+    QCOMPARE(texts.foldedIds(lower, folded), 3);
+    QVERIFY((folded == std::vector<int>{0, 0, 1, 0, 1, 2}));
+    QVERIFY((texts.ids() == std::vector<int>{0, 1, 2, 3, 4, 5}));
+    QCOMPARE(texts.text(1), QStringLiteral("apple"));
+    texts.fold(lower);
     QCOMPARE(texts.size(), 3);
     QVERIFY((texts.ids() == std::vector<int>{0, 0, 1, 0, 1, 2}));
     // Each number keeps the text of its first row.

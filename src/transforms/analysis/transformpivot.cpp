@@ -1,7 +1,7 @@
 #include "transforms/analysis/transformpivot.h"
 
+#include "data/columnnumbering.h"
 #include "data/dataset.h"
-#include "data/distincttexts.h"
 #include "data/numberstatistics.h"
 #include "data/numbertext.h"
 #include "graph/node.h"
@@ -323,27 +323,44 @@ Dataset TransformPivot::execute(const QList<Node *> &inputs, bool &failed)
     };
     // Every row's number of its key over all rows (one number when there are no key
     // columns of the kind), in order of first appearance.
-    auto numberKeys = [&](const QList<ColumnIndex> &keyColumns, std::vector<int> &ids, int &count) {
+    // The key texts of a row are read from the key columns' numberings (kept with compact
+    // columns, whose cells are then not made).
+    using Numberings = std::vector<std::shared_ptr<const ColumnNumbering>>;
+    auto numberKeys = [&](const QList<ColumnIndex> &keyColumns, std::vector<int> &ids, int &count,
+                          Numberings &numberings) {
         ids.assign(size_t(n), 0);
         count = 1;
-        QVector<const QVector<QString> *> cells;
-        for (const ColumnIndex &column : keyColumns)
-            cells.append(&data.columnCells(column));
-        return numberRowsByKey(cells, {}, progress, phase, ids, count, 1000);
+        return numberRowsByKey(data, keyColumns, {}, progress, phase, ids, count, 1000,
+                               &numberings);
     };
     std::vector<int> rowIds;
     std::vector<int> columnIds;
     int rowIdCount = 0;
     int columnIdCount = 0;
-    if (!numberKeys(rowKeyColumns, rowIds, rowIdCount) ||
-        !numberKeys(columnKeyColumns, columnIds, columnIdCount))
+    Numberings rowKeyTexts;
+    Numberings columnKeyTexts;
+    if (!numberKeys(rowKeyColumns, rowIds, rowIdCount, rowKeyTexts) ||
+        !numberKeys(columnKeyColumns, columnIds, columnIdCount, columnKeyTexts))
         return stopped(failed);
     std::vector<double> valueNumbers;
     if (numeric) {
-        valueNumbers = readNumbers(data.columnCells(valueColumn), progress, 1000);
+        valueNumbers = readColumnNumbers(data, valueColumn, progress, 1000);
         if (int(valueNumbers.size()) != n)
             return stopped(failed);
     }
+    // The value texts: through the kept numbering of a compact column, else the cells.
+    std::shared_ptr<const ColumnNumbering> valueTexts;
+    const QVector<QString> *valueCells = nullptr;
+    if (data.keepsColumnNumbering(valueColumn)) {
+        valueTexts = data.columnNumbering(valueColumn, progress, 1000);
+        if (!valueTexts)
+            return stopped(failed);
+    } else {
+        valueCells = &data.columnCells(valueColumn);
+    }
+    const auto valueText = [&valueTexts, valueCells](int r) -> const QString & {
+        return valueTexts ? valueTexts->text(valueTexts->id(r)) : valueCells->at(r);
+    };
     phase = phases - 1;
 
     // The keys of the rows with a value, numbered in order of first appearance among them.
@@ -358,20 +375,19 @@ Dataset TransformPivot::execute(const QList<Node *> &inputs, bool &failed)
     std::vector<int> columnKeyOfId(size_t(columnIdCount), -1);
     qint64 notNumbers = 0;
     // Without key columns of one kind, the other kind's column names stand in for every row.
-    auto keyAt = [&](const QList<ColumnIndex> &keyColumns, const QStringList &names, int r) {
-        if (keyColumns.isEmpty())
+    auto keyAt = [&](const Numberings &keyTexts, const QStringList &names, int r) {
+        if (keyTexts.empty())
             return names;
         QStringList key;
-        key.reserve(keyColumns.size());
-        for (const ColumnIndex &c : keyColumns)
-            key.append(data.cell(RowIndex(r), c));
+        key.reserve(int(keyTexts.size()));
+        for (const std::shared_ptr<const ColumnNumbering> &texts : keyTexts)
+            key.append(texts->text(texts->id(r)));
         return key;
     };
-    const QVector<QString> &valueCells = data.columnCells(valueColumn);
     for (int r = 0; r < n; ++r) {
         if (r % 1000 == 0 && progressStops(0.5 * (phase + double(r) / n) / phases))
             return stopped(failed);
-        const QString &value = valueCells.at(r);
+        const QString &value = valueText(r);
         if (numeric) {
             const double number = valueNumbers[size_t(r)];
             if (std::isnan(number) && ++notNumbers <= MaxNumberWarnings) {
@@ -389,12 +405,12 @@ Dataset TransformPivot::execute(const QList<Node *> &inputs, bool &failed)
         int &rowKey = rowKeyOfId[size_t(rowIds[size_t(r)])];
         if (rowKey < 0) {
             rowKey = rowKeys.size();
-            rowKeys.append(keyAt(rowKeyColumns, columnKeyNames, r));
+            rowKeys.append(keyAt(rowKeyTexts, columnKeyNames, r));
         }
         int &columnKey = columnKeyOfId[size_t(columnIds[size_t(r)])];
         if (columnKey < 0) {
             columnKey = columnKeys.size();
-            columnKeys.append(keyAt(columnKeyColumns, rowKeyNames, r));
+            columnKeys.append(keyAt(columnKeyTexts, rowKeyNames, r));
         }
         rowKeyOfRow[size_t(r)] = rowKey;
         columnKeyOfRow[size_t(r)] = columnKey;
@@ -499,7 +515,7 @@ Dataset TransformPivot::execute(const QList<Node *> &inputs, bool &failed)
         QStringList texts;
         texts.reserve(to - from);
         for (int i = from; i < to; ++i)
-            texts.append(data.cell(RowIndex(rows[size_t(i)]), valueColumn));
+            texts.append(valueText(rows[size_t(i)]));
         return pivotSummaryText(kind, texts);
     };
     auto groupSummary = [&](const std::unique_ptr<Groups> &groups, const std::vector<double> &sums,

@@ -1,7 +1,7 @@
 #include "transforms/row/dedupeengine.h"
 
 #include "data/columncells.h"
-#include "data/distincttexts.h"
+#include "data/columnnumbering.h"
 #include "data/enumerations.h"
 #include "data/textsimilarity.h"
 
@@ -202,16 +202,16 @@ std::vector<int> exactKeyNumbers(const Dataset &input, DedupeProgress *progress,
     // Without key columns every row has the same (empty) key.
     if (columns.isEmpty() && rowCount > 0 && !report(0))
         return {};
-    QVector<const QVector<QString> *> keyColumns;
+    QList<ColumnIndex> keyColumns;
     for (int column : columns)
-        keyColumns.append(&input.columnCells(ColumnIndex(column)));
+        keyColumns.append(ColumnIndex(column));
     std::function<QString(const QString &)> fold;
     if (normalised) {
         fold = [=](const QString &text) {
             return normalisedCell(text, caseSensitive, ignoreSpaces, ignorePunctuation);
         };
     }
-    if (!numberRowsByKey(keyColumns, fold, report, phase, keys, keyCount, 1000))
+    if (!numberRowsByKey(input, keyColumns, fold, report, phase, keys, keyCount, 1000))
         return {};
     return keys;
 }

@@ -2,8 +2,8 @@
 
 #include "app/optiondefaults.h"
 #include "app/settings.h"
+#include "data/columnnumbering.h"
 #include "data/dataset.h"
-#include "data/distincttexts.h"
 #include "data/enumerations.h"
 #include "data/numbertext.h"
 #include "graph/node.h"
@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace
@@ -121,38 +122,6 @@ QList<QPair<QString, bool>> TransformUnique::parameterStates() const
             {CountName, true},         {CaseSensitiveName, true}, {DrilldownName, true}};
 }
 
-QString TransformUnique::latestDateText(const Dataset &data, const int *rows, int count,
-                                        ColumnIndex column, const QString &format)
-{
-    QDate best;
-    QString text;
-    for (int i = 0; i < count; ++i) {
-        const QString &cell = data.cell(RowIndex(rows[i]), column);
-        const QDate date = textToDate(cell.trimmed(), format);
-        if (date.isValid() && (!best.isValid() || date > best)) {
-            best = date;
-            text = cell;
-        }
-    }
-    return text;
-}
-
-QString TransformUnique::earliestDateText(const Dataset &data, const int *rows, int count,
-                                          ColumnIndex column, const QString &format)
-{
-    QDate best;
-    QString text;
-    for (int i = 0; i < count; ++i) {
-        const QString &cell = data.cell(RowIndex(rows[i]), column);
-        const QDate date = textToDate(cell.trimmed(), format);
-        if (date.isValid() && (!best.isValid() || date < best)) {
-            best = date;
-            text = cell;
-        }
-    }
-    return text;
-}
-
 Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
@@ -235,13 +204,10 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
         const auto progress = [&](int rowsRead) {
             return !progressStops((phase + double(rowsRead) / rowCount) * 0.5 / phases);
         };
-        QVector<const QVector<QString> *> keyColumns;
-        for (const ColumnIndex &key : keys)
-            keyColumns.append(&data.columnCells(key));
         std::function<QString(const QString &)> fold;
         if (!matchCase)
             fold = [](const QString &text) { return text.toLower(); };
-        if (!numberRowsByKey(keyColumns, fold, progress, phase, groupOfRow, groupCount, 1000))
+        if (!numberRowsByKey(data, keys, fold, progress, phase, groupOfRow, groupCount, 1000))
             return stopped(failed);
     }
     std::vector<int> groupSizes(size_t(groupCount), 0);
@@ -294,17 +260,33 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
     // the rows in row order: each group's numbers are added and compared in the same order
     // as when its rows are read one after another, and cells sharing a text buffer are read once.
     std::vector<std::vector<QString>> numericTexts(static_cast<size_t>(columns));
+    // The texts of a column's rows: through the numbering a compact column keeps (its key
+    // columns' after grouping, its numeric columns' after reading), or from the arenas of a
+    // compact column of which each group takes a row or a few (the Keep operations), so that
+    // their cells are not made; else its cells.
+    std::vector<std::shared_ptr<const ColumnNumbering>> keptTexts(static_cast<size_t>(columns));
+    std::vector<std::optional<CompactColumn::Reader>> readers(static_cast<size_t>(columns));
+    const auto textAt = [&](int c, int r) -> QString {
+        if (const ColumnNumbering *texts = keptTexts[size_t(c)].get())
+            return texts->text(texts->id(r));
+        if (readers[size_t(c)])
+            return readers[size_t(c)]->text(r).toString();
+        return data.cell(RowIndex(r), ColumnIndex(c));
+    };
     const auto stillRunning = [this](int) { return !progressStops(0.5); };
     for (int c = 0; c < columns; ++c) {
         const int op = operation[c];
-        const bool extreme =
-            (op == UniqueMaximum || op == UniqueMinimum) && dateFormat[c].isEmpty();
+        const bool extreme = op == UniqueMaximum || op == UniqueMinimum;
         if (op != UniqueSum && op != UniqueAverage && !extreme)
             continue;
-        const QVector<QString> &cells = data.columnCells(ColumnIndex(c));
-        const std::vector<double> values = readNumbers(cells, stillRunning, 65536);
+        // Maximum and Minimum of a date column compare the dates as Julian days.
+        const std::vector<double> values =
+            dateFormat[c].isEmpty()
+                ? readColumnNumbers(data, ColumnIndex(c), stillRunning, 65536)
+                : readColumnJulianDays(data, ColumnIndex(c), dateFormat[c], stillRunning, 65536);
         if (int(values.size()) != rowCount)
             return stopped(failed);
+        keptTexts[size_t(c)] = data.keptColumnNumbering(ColumnIndex(c));
         std::vector<QString> &out = numericTexts[size_t(c)];
         out.resize(size_t(groupCount));
         if (!extreme) {
@@ -343,10 +325,20 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
         }
         for (size_t g = 0; g < size_t(groupCount); ++g) {
             if (bestRow[g] >= 0)
-                out[g] = cells.at(bestRow[g]);
+                out[g] = textAt(c, bestRow[g]);
         }
     }
 
+    const CompactColumns compact = data.compactColumns();
+    for (int c = 0; c < columns; ++c) {
+        keptTexts[size_t(c)] = data.keptColumnNumbering(ColumnIndex(c));
+        const int op = operation[c];
+        const bool keeps = op == UniqueKeepUnique || op == UniqueKeepFirst ||
+                           op == UniqueKeepLast || op == UniqueKeepFirstNonEmpty ||
+                           op == UniqueKeepLastNonEmpty;
+        if (!keptTexts[size_t(c)] && keeps && !compact.isEmpty())
+            readers[size_t(c)].emplace(*compact.at(c));
+    }
     for (int g = 0; g < groupCount; ++g) {
         if (g % 1000 == 0 && progressStops(0.5 + g * 0.5 / groupCount))
             return stopped(failed);
@@ -356,9 +348,7 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
         out.reserve(columns + 1);
         for (int c = 0; c < columns; ++c) {
             const ColumnIndex column(c);
-            auto cellOf = [&](int i) -> const QString & {
-                return data.cell(RowIndex(rows[i]), column);
-            };
+            auto cellOf = [&](int i) { return textAt(c, rows[i]); };
             QString text;
             switch (operation[c]) {
             case UniqueKeepUnique:
@@ -390,12 +380,7 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
                 break;
             case UniqueMaximum:
             case UniqueMinimum:
-                if (dateFormat[c].isEmpty())
-                    text = numericTexts[size_t(c)][size_t(g)];
-                else if (operation[c] == UniqueMaximum)
-                    text = latestDateText(data, rows, count, column, dateFormat[c]);
-                else
-                    text = earliestDateText(data, rows, count, column, dateFormat[c]);
+                text = numericTexts[size_t(c)][size_t(g)];
                 break;
             case UniqueConcat:
             case UniqueConcatDistinct: {

@@ -26,12 +26,4 @@ public:
     // "Delim" and "Concat_Ignore_Empty" are enabled while some column is Concat or Concat
     // distinct.
     QList<QPair<QString, bool>> parameterStates() const override;
-
-private:
-    // Cell text of the latest (earliest) date that parses with `format`; earliest row wins
-    // ties; empty when none parses.
-    static QString latestDateText(const Dataset &data, const int *rows, int count,
-                                  ColumnIndex column, const QString &format);
-    static QString earliestDateText(const Dataset &data, const int *rows, int count,
-                                    ColumnIndex column, const QString &format);
 };

@@ -191,20 +191,29 @@ void TstTransformPivot::totalsAndKinds()
     QFETCH(QString, totalBy);
     QFETCH(QStringList, header);
     QFETCH(QStringList, rows);
-    StubItem node;
-    node.setData(sample());
-    TransformPivot pivot;
-    setUp(pivot, node, {1}, {0});
-    pivot.parameter("Summarize_As")->setValue(kind);
-    pivot.parameter("Totals")->setValue(totals);
-    pivot.parameter("Total_Type")->setValue(totalBy);
-    bool failed = true;
-    const Dataset result = pivot.execute({&node}, failed);
-    QVERIFY(!failed);
-    QCOMPARE(result.columnNames(), header);
-    QCOMPARE(rowTexts(result), rows);
-    QCOMPARE(pivot.summary(), QStringLiteral("Pivot table created"));
-    QVERIFY(pivot.warnings().isEmpty());
+    // The same of an input held as read (compact columns, two segments each), whose key and
+    // value columns are read through their numberings, without making their cells.
+    for (const bool compact : {false, true}) {
+        StubItem node;
+        node.setData(compact ? compactDataset(sample(), 3) : sample());
+        TransformPivot pivot;
+        setUp(pivot, node, {1}, {0});
+        pivot.parameter("Summarize_As")->setValue(kind);
+        pivot.parameter("Totals")->setValue(totals);
+        pivot.parameter("Total_Type")->setValue(totalBy);
+        bool failed = true;
+        const Dataset result = pivot.execute({&node}, failed);
+        QVERIFY(!failed);
+        QCOMPARE(result.columnNames(), header);
+        QCOMPARE(rowTexts(result), rows);
+        QCOMPARE(pivot.summary(), QStringLiteral("Pivot table created"));
+        QVERIFY(pivot.warnings().isEmpty());
+        QCOMPARE(node.dataset()->compactColumns().size(), compact ? 3 : 0);
+        for (const std::shared_ptr<CompactColumn> &column : node.dataset()->compactColumns()) {
+            std::vector<CompactColumn::Piece> pieces;
+            QVERIFY(column->pieces(&pieces));
+        }
+    }
 }
 
 void TstTransformPivot::drilldownLeadsToSourceRows()

@@ -162,14 +162,23 @@ void TstTransformDedupe::exactManyRowsMatchReference()
         (seen.contains(key) ? repeats : firsts).append(row);
         seen.insert(key);
     }
-    int groups = 0;
-    int duplicates = 0;
-    const Dataset removed =
-        runEngine(data, {2, 1}, 100, DedupeRemove, true, false, false, false, &groups, &duplicates);
-    QCOMPARE(rowsOf(removed), firsts);
-    QCOMPARE(groups, firsts.size());
-    QCOMPARE(duplicates, repeats.size());
-    QCOMPARE(rowsOf(runEngine(data, {2, 1}, 100, DedupeKeepOnly)), repeats);
+    // The same of the rows held as read (compact columns in segments of 1,000 rows), whose
+    // key columns are numbered from their arenas without making their cells.
+    const Dataset compact = compactDataset(data, 1000);
+    for (const Dataset *input : {&data, &compact}) {
+        int groups = 0;
+        int duplicates = 0;
+        const Dataset removed = runEngine(*input, {2, 1}, 100, DedupeRemove, true, false, false,
+                                          false, &groups, &duplicates);
+        QCOMPARE(rowsOf(removed), firsts);
+        QCOMPARE(groups, firsts.size());
+        QCOMPARE(duplicates, repeats.size());
+        QCOMPARE(rowsOf(runEngine(*input, {2, 1}, 100, DedupeKeepOnly)), repeats);
+    }
+    for (const std::shared_ptr<CompactColumn> &column : compact.compactColumns()) {
+        std::vector<CompactColumn::Piece> pieces;
+        QVERIFY(column->pieces(&pieces));
+    }
 }
 
 void TstTransformDedupe::keyNormalisation_data()
@@ -208,10 +217,14 @@ void TstTransformDedupe::keyNormalisation()
     QFETCH(bool, ignoreSpaces);
     QFETCH(bool, ignorePunctuation);
     QFETCH(bool, duplicate);
-    const Dataset data = makeDataset(singleCells({first, second}));
-    const Dataset result =
-        runEngine(data, {1}, 100, DedupeRemove, caseSensitive, ignoreSpaces, ignorePunctuation);
-    QCOMPARE(result.rowCount(), duplicate ? 1 : 2);
+    const Dataset data = makeDataset(singleCells({first, second, first}));
+    // Folded keys of a compact column are numbered apart: its kept numbering stays unfolded.
+    const Dataset compact = compactDataset(data, 2);
+    for (const Dataset *input : {&data, &compact, &compact}) {
+        const Dataset result = runEngine(*input, {1}, 100, DedupeRemove, caseSensitive,
+                                         ignoreSpaces, ignorePunctuation);
+        QCOMPARE(result.rowCount(), duplicate ? 1 : 2);
+    }
 }
 
 void TstTransformDedupe::keyUsesColumnOrderOnce()

@@ -52,7 +52,10 @@ private slots:
     void cleanupTestCase();
     void options();
     void statesAndDateUse();
+    void datesCompareAsDates_data();
     void datesCompareAsDates();
+    void compactInputGivesTheSameRows_data();
+    void compactInputGivesTheSameRows();
     void countHeader_data();
     void countHeader();
     void drilldownAndProgress();
@@ -131,19 +134,87 @@ void TstTransformUnique::statesAndDateUse()
     QVERIFY(!prototype.usesDateFormats());
 }
 
+void TstTransformUnique::datesCompareAsDates_data()
+{
+    QTest::addColumn<bool>("compact");
+    QTest::newRow("cells") << false;
+    QTest::newRow("compact columns") << true;
+}
+
 void TstTransformUnique::datesCompareAsDates()
 {
-    // By text or by number the answers would be other cells.
+    QFETCH(bool, compact);
+    // By text or by number the answers would be other cells. Of equal dates the first row's
+    // text wins.
+    const Dataset rows = makeDataset({{"k", "05/01/2020", "05/01/2020"},
+                                      {"j", "01/01/2000", ""},
+                                      {"k", "17/03/2019", "17/03/2019"},
+                                      {"k", "01/02/2020", "01/02/2020"},
+                                      {"j", " 01/01/2000", "02/02/2002"},
+                                      {"k", "", " 17/03/2019"},
+                                      {"k", "01/02/2020 ", "18/03/2019"}},
+                                     {"K", "Latest", "Earliest"});
     StubItem node;
-    node.setData({"K", "Latest", "Earliest"}, {{"k", "05/01/2020", "05/01/2020"},
-                                               {"k", "17/03/2019", "17/03/2019"},
-                                               {"k", "01/02/2020", "01/02/2020"},
-                                               {"k", "", ""}});
+    node.setData(compact ? compactDataset(rows, 3) : rows);
     UniqueRun u(node);
     u.setOperations({{0, 0}, {1, 4}, {2, 5}});
     const Dataset result = u.run();
     QVERIFY(!u.failed);
-    QCOMPARE(rowTexts(result), QStringList{"k|01/02/2020|17/03/2019"});
+    QCOMPARE(rowTexts(result), (QStringList{"k|01/02/2020|17/03/2019", "j|01/01/2000|02/02/2002"}));
+    // The key and date columns are read through their kept numberings: no cells made.
+    const CompactColumns columns = node.dataset()->compactColumns();
+    for (int c = 0; c < columns.size(); ++c) {
+        std::vector<CompactColumn::Piece> pieces;
+        QVERIFY2(columns.at(c)->pieces(&pieces), qPrintable(QString::number(c)));
+    }
+}
+
+void TstTransformUnique::compactInputGivesTheSameRows_data()
+{
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<bool>("cellsLeftUnmade"); // of the value column
+    QTest::newRow("keep first") << int(UniqueKeepFirst) << QStringList{"a|1.5", "b|"} << true;
+    QTest::newRow("keep last") << int(UniqueKeepLast) << QStringList{"a|", "b|x"} << true;
+    QTest::newRow("keep first non-empty")
+        << int(UniqueKeepFirstNonEmpty) << QStringList{"a|1.5", "b|\u20ac7"} << true;
+    QTest::newRow("keep last non-empty")
+        << int(UniqueKeepLastNonEmpty) << QStringList{"a|2", "b|x"} << true;
+    QTest::newRow("sum") << int(UniqueSum) << QStringList{"a|3.5", "b|7"} << true;
+    QTest::newRow("maximum") << int(UniqueMaximum) << QStringList{"a|2", "b|\u20ac7"} << true;
+    QTest::newRow("concat") << int(UniqueConcat) << QStringList{"a|1.5,2", "b|\u20ac7,x"} << false;
+    QTest::newRow("count distinct")
+        << int(UniqueCountDistinct) << QStringList{"a|3", "b|3"} << false;
+}
+
+// A Unique of an input held as read (compact columns) gives the rows of the same input held as
+// strings; the key column, and a column read as numbers or kept from a row of each group, are
+// read without making their cells.
+void TstTransformUnique::compactInputGivesTheSameRows()
+{
+    QFETCH(int, operation);
+    QFETCH(QStringList, rows);
+    QFETCH(bool, cellsLeftUnmade);
+    const Dataset plain = makeDataset(
+        {{"a", "1.5"}, {"b", ""}, {"a", "2"}, {"b", "\u20ac7"}, {"a", ""}, {"b", "x"}}, {"K", "V"});
+    for (const bool compact : {false, true}) {
+        StubItem node;
+        node.setData(compact ? compactDataset(plain, 4) : plain);
+        UniqueRun u(node);
+        u.unique.parameter("Delim")->setValue(QStringLiteral(","));
+        u.unique.parameter("Concat_Ignore_Empty")->setValue(true);
+        u.setOperations({{0, UniqueKeepUnique}, {1, operation}});
+        const Dataset result = u.run();
+        QVERIFY(!u.failed);
+        QCOMPARE(rowTexts(result), rows);
+        const CompactColumns columns = node.dataset()->compactColumns();
+        QCOMPARE(columns.size(), compact ? 2 : 0);
+        for (int c = 0; c < columns.size(); ++c) {
+            std::vector<CompactColumn::Piece> pieces;
+            if (c == 0 || cellsLeftUnmade)
+                QVERIFY2(columns.at(c)->pieces(&pieces), qPrintable(QString::number(c)));
+        }
+    }
 }
 
 void TstTransformUnique::countHeader_data()

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "data/compactcolumn.h"
+#include "data/distincttexts.h"
+#include "data/indexes.h"
+
+#include <QList>
+#include <QLocale>
+#include <QString>
+#include <QVector>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class Dataset;
+
+// A column's distinct texts numbered in order of first appearance (DistinctTexts), with the
+// typed values of each distinct text read once and kept: its number and its date in each
+// format asked for. Never changed once built, but for the typed values, which are read on
+// first use under a lock, so that one numbering is shared by every dataset and thread
+// holding its column. A compact column keeps its numbering (CompactColumn::numbering()).
+class ColumnNumbering
+{
+public:
+    using Progress = DistinctTexts::Progress;
+    // Per distinct text, a value or NaN; shared so that a reader keeps it while the numbering
+    // reads the values again for another locale.
+    using Values = std::shared_ptr<const std::vector<double>>;
+
+    // Numbers cells (held by the numbering: their texts are text()'s). Null when progress
+    // asked to stop.
+    static std::shared_ptr<ColumnNumbering>
+    fromCells(const QVector<QString> &cells, const Progress &progress = {},
+              int interval = DistinctTexts::DefaultInterval);
+    // Numbers rows [0, rows) of a compact column's layout from its arenas (see
+    // DistinctTexts::build). Null when progress asked to stop.
+    static std::shared_ptr<ColumnNumbering>
+    fromLayout(const CompactColumn::Layout &layout, int rows, const Progress &progress = {},
+               int interval = DistinctTexts::DefaultInterval);
+
+    ColumnNumbering(const ColumnNumbering &) = delete;
+    ColumnNumbering &operator=(const ColumnNumbering &) = delete;
+
+    // The numbering itself. Fold a copy of it (or use foldedIds()), never this one.
+    const DistinctTexts &texts() const { return m_texts; }
+    int size() const { return m_texts.size(); }
+    int rowCount() const { return m_texts.rowCount(); }
+    const std::vector<int> &ids() const { return m_texts.ids(); }
+    int id(int row) const { return m_texts.id(row); }
+    const QString &text(int id) const { return m_texts.text(id); }
+
+    // Per distinct text, the text read as textToDouble(text, false, true) reads it, NaN where
+    // it does not read. Read in the default locale at the first call and kept; read again
+    // (and kept in place of the former) when the default locale has changed since. progress
+    // is told every `interval` texts read (rows read counted as texts); when it asks to stop
+    // the result is null and nothing is kept.
+    Values numbers(const Progress &progress = {},
+                   int interval = DistinctTexts::DefaultInterval) const;
+    // Per distinct text, the Julian day of the text read with the date format (textToDate),
+    // NaN where it does not read. Kept per format, as numbers() are.
+    Values julianDays(const QString &format, const Progress &progress = {},
+                      int interval = DistinctTexts::DefaultInterval) const;
+
+private:
+    ColumnNumbering() = default;
+
+    // Values read for one key (a date format; empty for numbers) in one locale.
+    struct Kept {
+        QString format;
+        QLocale locale;
+        Values values;
+    };
+    // The values for the format in the default locale: kept ones, or read through read(text)
+    // and kept.
+    template <typename Read>
+    Values keptValues(bool dates, const QString &format, const Progress &progress, int interval,
+                      Read read) const;
+
+    DistinctTexts m_texts;
+    // The cells m_texts refers to, for a numbering made from cells.
+    QVector<QString> m_cells;
+    // Recursive, as CompactColumn's numbering lock is: reading values tells a progress that
+    // may hand control to the event loop.
+    mutable std::recursive_mutex m_mutex;
+    mutable std::vector<Kept> m_numbers;
+    mutable std::vector<Kept> m_dates;
+};
+
+// numberRowsByKey over key columns of a dataset, each numbered through
+// Dataset::columnNumbering (kept with a compact column, so numbered once however many
+// transforms group by it); folded numbers are made apart, the kept numbering is never changed.
+// The numberings used go to `numberings` when given (one per key column, for the texts of a
+// row's key: numbering->text(numbering->id(row))).
+bool numberRowsByKey(const Dataset &data, const QList<ColumnIndex> &keyColumns,
+                     const std::function<QString(const QString &)> &fold,
+                     const DistinctTexts::Progress &progress, int &phase, std::vector<int> &ids,
+                     int &count, int interval = DistinctTexts::DefaultInterval,
+                     std::vector<std::shared_ptr<const ColumnNumbering>> *numberings = nullptr);
+
+// Every cell of the column read as readNumbers() reads it: through the column's kept
+// numbering (each distinct text read once per locale, kept for the next use) when
+// Dataset::keepsColumnNumbering, else by readNumbers() over its cells. Empty when progress
+// asked to stop.
+std::vector<double> readColumnNumbers(const Dataset &data, ColumnIndex column,
+                                      const DistinctTexts::Progress &progress = {},
+                                      int interval = DistinctTexts::DefaultInterval);
+
+// Every cell of the column read as a date with the format, as its Julian day (NaN where it
+// does not read): through the column's numbering, each distinct text read once (and kept with
+// a compact column's numbering for the next use). Empty when progress asked to stop.
+std::vector<double> readColumnJulianDays(const Dataset &data, ColumnIndex column,
+                                         const QString &format,
+                                         const DistinctTexts::Progress &progress = {},
+                                         int interval = DistinctTexts::DefaultInterval);
