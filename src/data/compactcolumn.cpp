@@ -16,12 +16,6 @@ namespace
 {
 
 constexpr size_t firstTableSlots = 64;
-// Inlines a lambda into its callers (the loops over a batch of cells).
-#if defined(__GNUC__)
-#define ALWAYS_INLINE_LAMBDA __attribute__((always_inline))
-#else
-#define ALWAYS_INLINE_LAMBDA
-#endif
 // A pool table of at most this many slots (and the texts of its entries) is taken to stay in
 // the cache while a batch of cells is looked up.
 constexpr size_t cachedTableSlots = 8192;
@@ -126,7 +120,7 @@ void CompactSegment::widenIds(int width)
     m_idWidth = width;
 }
 
-Q_ALWAYS_INLINE void CompactSegment::pushId(quint32 id)
+inline void CompactSegment::pushId(quint32 id)
 {
     // Most rows: the width holds every entry and the vector has room.
     const size_t at = size_t(m_rows) * size_t(m_idWidth);
@@ -180,8 +174,7 @@ void CompactSegment::pushIdSlowly(quint32 id)
 }
 
 template <typename Unit>
-Q_ALWAYS_INLINE bool CompactSegment::entryEquals(quint32 entry, const Unit *text,
-                                                 qsizetype size) const
+bool CompactSegment::entryEquals(quint32 entry, const Unit *text, qsizetype size) const
 {
     const quint32 begin = entry == 0 ? 0 : m_ends[entry - 1];
     if (qsizetype(m_ends[entry] - begin) != size)
@@ -233,12 +226,6 @@ void CompactSegment::growTable()
 template <typename Unit>
 void CompactSegment::appendUnits(const Unit *text, qsizetype size, uint hash)
 {
-    appendInline(text, size, hash);
-}
-
-template <typename Unit>
-Q_ALWAYS_INLINE void CompactSegment::appendInline(const Unit *text, qsizetype size, uint hash)
-{
     if (size == 0) {
         appendEmpty();
         return;
@@ -283,11 +270,11 @@ template void CompactSegment::appendUnits(const char16_t *, qsizetype, uint);
 
 void CompactSegment::appendCells(const Cell *cells, size_t count)
 {
-    const auto appendOne = [this](const Cell &cell, uint hash) ALWAYS_INLINE_LAMBDA {
+    const auto appendOne = [this](const Cell &cell, uint hash) {
         if (cell.wide)
-            appendInline(static_cast<const char16_t *>(cell.data), cell.size, hash);
+            appendUnits(static_cast<const char16_t *>(cell.data), cell.size, hash);
         else
-            appendInline(static_cast<const uchar *>(cell.data), cell.size, hash);
+            appendUnits(static_cast<const uchar *>(cell.data), cell.size, hash);
     };
     if (!m_pooling) {
         for (size_t i = 0; i < count; ++i)

@@ -200,14 +200,11 @@ private:
             prefetchLine(m_narrowChars.data() + begin);
     }
     template <typename Unit> void appendUnits(const Unit *text, qsizetype size, uint hash);
-    // appendUnits() inlined into the loops that append many cells.
-    template <typename Unit>
-    Q_ALWAYS_INLINE void appendInline(const Unit *text, qsizetype size, uint hash);
     template <typename Unit> quint32 addEntry(const Unit *text, qsizetype size);
     void widen();
     void growTable();
     template <typename Unit>
-    Q_ALWAYS_INLINE bool entryEquals(quint32 entry, const Unit *text, qsizetype size) const;
+    bool entryEquals(quint32 entry, const Unit *text, qsizetype size) const;
     void pushId(quint32 id);
     void pushIdSlowly(quint32 id);
     void checkPooling();

@@ -320,14 +320,19 @@ bool numberPairsBySorting(const std::vector<int> &ids, int count, const std::vec
 
 } // namespace
 
-bool DistinctTexts::build(const QVector<QString> &cells, const Progress &progress, int interval)
+void DistinctTexts::clear()
 {
-    interval = std::max(interval, 1);
     m_ids.clear();
     m_texts.clear();
     m_ownTexts.reset();
     m_numbers.clear();
     m_numbersRead = false;
+}
+
+bool DistinctTexts::build(const QVector<QString> &cells, const Progress &progress, int interval)
+{
+    interval = std::max(interval, 1);
+    clear();
     const int n = cells.size();
     // Filled by appending: the memory is written once, not cleared first.
     m_ids.reserve(size_t(n));
@@ -369,11 +374,7 @@ bool DistinctTexts::build(const CompactColumn::Layout &layout, int rows, const P
                           int interval)
 {
     interval = std::max(interval, 1);
-    m_ids.clear();
-    m_texts.clear();
-    m_ownTexts.reset();
-    m_numbers.clear();
-    m_numbersRead = false;
+    clear();
     const std::vector<CompactColumn::Piece> &pieces = layout.pieces;
     const std::vector<int> starts = CompactColumn::pieceStarts(pieces);
     // Per segment that shares its entries between rows, the number of each entry once met

@@ -65,6 +65,8 @@ public:
     const std::vector<double> &numbers();
 
 private:
+    // Empties the numbering before a build.
+    void clear();
     std::vector<int> m_ids;
     std::vector<const QString *> m_texts;
     // The texts m_texts points to when they were made from arenas (shared by copies).
