@@ -268,9 +268,9 @@ void CompactSegment::appendUnits(const Unit *text, qsizetype size, uint hash)
 
 template void CompactSegment::appendUnits(const char16_t *, qsizetype, uint);
 
-void CompactSegment::appendCells(const Cell *cells, size_t count)
+void CompactSegment::appendCells(const CompactText *cells, size_t count)
 {
-    const auto appendOne = [this](const Cell &cell, uint hash) {
+    const auto appendOne = [this](const CompactText &cell, uint hash) {
         if (cell.wide)
             appendUnits(static_cast<const char16_t *>(cell.data), cell.size, hash);
         else
@@ -286,7 +286,7 @@ void CompactSegment::appendCells(const Cell *cells, size_t count)
     uint *hashes = m_batchHashes.data();
     int *entries = m_batchEntries.data();
     for (size_t i = 0; i < count; ++i) {
-        const Cell &cell = cells[i];
+        const CompactText &cell = cells[i];
         if (cell.size == 0)
             hashes[i] = 0;
         else if (cell.wide)

@@ -87,17 +87,10 @@ public:
     {
         appendUnits(text, size, hash);
     }
-    // One cell for appendCells(): its characters as Latin-1 bytes, or as UTF-16 units when
-    // wide. Empty when size is 0.
-    struct Cell {
-        const void *data = nullptr;
-        qint32 size = 0;
-        bool wide = false;
-    };
     // Appends the cells in order, as append() and appendLatin1() do one by one. The pool
     // lookups of a batch load ahead of one another, so that in a column with many distinct
     // texts they wait for memory together rather than one after another.
-    void appendCells(const Cell *cells, size_t count);
+    void appendCells(const CompactText *cells, size_t count);
     // Appends count empty cells.
     void appendEmpty(int count = 1);
     // Stores every further text on its own (already stored texts keep their entries). Also

@@ -13,28 +13,45 @@ ReadRowCollector::ReadRowCollector(Dataset &dataset, bool trim, bool simplify, b
     m_clean.reserve(256);
 }
 
+bool ReadRowCollector::isKept(const void *chars, qsizetype from) const
+{
+    const auto at = reinterpret_cast<quintptr>(chars);
+    return at >= reinterpret_cast<quintptr>(m_rowChars.data() + from) &&
+           at < reinterpret_cast<quintptr>(m_rowChars.data() + m_rowChars.size());
+}
+
+void ReadRowCollector::moveKeptCells(qsizetype from, const QChar *to)
+{
+    for (std::vector<CompactText> &cells : m_columnCells) {
+        for (CompactText &cell : cells) {
+            if (cell.size > 0 && isKept(cell.data, from))
+                cell.data = to + (static_cast<const QChar *>(cell.data) - m_rowChars.data() - from);
+        }
+    }
+}
+
 const QChar *ReadRowCollector::keep(const QChar *begin, const QChar *end)
 {
     const size_t size = size_t(end - begin);
     if (m_rowChars.size() + size > m_rowChars.capacity()) {
         // Growing moves the characters: the cells pointing into them follow.
-        const auto oldBegin = reinterpret_cast<quintptr>(m_rowChars.data());
-        const auto oldEnd = reinterpret_cast<quintptr>(m_rowChars.data() + m_rowChars.size());
         std::vector<QChar> grown;
         grown.reserve(std::max(2 * m_rowChars.capacity(), m_rowChars.size() + size) + 1024);
         grown.assign(m_rowChars.begin(), m_rowChars.end());
-        for (std::vector<CompactSegment::Cell> &cells : m_columnCells) {
-            for (CompactSegment::Cell &cell : cells) {
-                const auto at = reinterpret_cast<quintptr>(cell.data);
-                if (cell.size > 0 && at >= oldBegin && at < oldEnd)
-                    cell.data = grown.data() + (at - oldBegin) / sizeof(QChar);
-            }
-        }
+        moveKeptCells(0, grown.data());
         m_rowChars.swap(grown);
     }
     const QChar *at = m_rowChars.data() + m_rowChars.size();
     m_rowChars.insert(m_rowChars.end(), begin, end);
     return at;
+}
+
+const QChar *ReadRowCollector::widened(const char *text, qsizetype length)
+{
+    m_widened.resize(size_t(length));
+    for (qsizetype i = 0; i < length; ++i)
+        m_widened[size_t(i)] = QChar(ushort(uchar(text[i])));
+    return m_widened.data();
 }
 
 void ReadRowCollector::addColumn()
@@ -82,8 +99,8 @@ void ReadRowCollector::addCell(const QChar *text, qsizetype length, bool stable,
             }
         }
     }
-    CompactSegment::Cell cell;
-    cell.size = qint32(end - begin);
+    CompactText cell;
+    cell.size = int(end - begin);
     cell.wide = true;
     if (begin < end) {
         m_rowHasText = true;
@@ -94,10 +111,7 @@ void ReadRowCollector::addCell(const QChar *text, qsizetype length, bool stable,
 
 void ReadRowCollector::addWidenedCell(const char *text, qsizetype length)
 {
-    m_widened.resize(size_t(length));
-    for (qsizetype i = 0; i < length; ++i)
-        m_widened[size_t(i)] = QChar(ushort(uchar(text[i])));
-    addCell(m_widened.data(), length);
+    addCell(widened(text, length), length);
 }
 
 void ReadRowCollector::recordWidth(int width, qint64 inputRow)
@@ -173,17 +187,10 @@ void ReadRowCollector::flushRows()
         segment->stopPooling();
     }
     // The current row's cells stay, moved to the front, and so do its copied characters.
-    for (std::vector<CompactSegment::Cell> &cells : m_columnCells)
+    for (std::vector<CompactText> &cells : m_columnCells)
         cells.erase(cells.begin(), cells.begin() + qsizetype(rows));
     if (m_rowStartChar > 0) {
-        const auto moved = reinterpret_cast<quintptr>(m_rowChars.data() + m_rowStartChar);
-        const auto end = reinterpret_cast<quintptr>(m_rowChars.data() + m_rowChars.size());
-        for (int c = 0; c < m_rowWidth; ++c) {
-            CompactSegment::Cell &cell = m_columnCells[size_t(c)].back();
-            const auto at = reinterpret_cast<quintptr>(cell.data);
-            if (cell.size > 0 && at >= moved && at < end)
-                cell.data = static_cast<const QChar *>(cell.data) - m_rowStartChar;
-        }
+        moveKeptCells(qsizetype(m_rowStartChar), m_rowChars.data());
         m_rowChars.erase(m_rowChars.begin(), m_rowChars.begin() + qsizetype(m_rowStartChar));
         m_rowStartChar = 0;
     }
@@ -209,26 +216,15 @@ void ReadRowCollector::endBlock()
     flushRows();
     // The current row's cells that point into the caller's characters are copied.
     for (int c = 0; c < m_rowWidth; ++c) {
-        CompactSegment::Cell &cell = m_columnCells[size_t(c)].back();
-        if (cell.size == 0)
+        CompactText &cell = m_columnCells[size_t(c)].back();
+        if (cell.size == 0 || isKept(cell.data, 0))
             continue;
-        const auto at = reinterpret_cast<quintptr>(cell.data);
-        if (at >= reinterpret_cast<quintptr>(m_rowChars.data()) &&
-            at < reinterpret_cast<quintptr>(m_rowChars.data() + m_rowChars.size()))
-            continue;
-        if (cell.wide) {
-            const auto *chars = static_cast<const QChar *>(cell.data);
-            cell.data = keep(chars, chars + cell.size);
-        } else {
-            const auto *bytes = static_cast<const uchar *>(cell.data);
-            m_widened.resize(size_t(cell.size));
-            for (qint32 i = 0; i < cell.size; ++i)
-                m_widened[size_t(i)] = QChar(ushort(bytes[i]));
-            // keep() may move the cells: the cell is written after it.
-            const QChar *kept = keep(m_widened.data(), m_widened.data() + m_widened.size());
-            cell.data = kept;
-            cell.wide = true;
-        }
+        const QChar *chars = cell.wide ? static_cast<const QChar *>(cell.data)
+                                       : widened(static_cast<const char *>(cell.data), cell.size);
+        // keep() may move the cells: the cell is written after it.
+        const QChar *kept = keep(chars, chars + cell.size);
+        cell.data = kept;
+        cell.wide = true;
     }
 }
 

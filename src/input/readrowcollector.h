@@ -58,8 +58,8 @@ public:
             while (end > begin && *(end - 1) == ' ')
                 --end;
         }
-        CompactSegment::Cell cell;
-        cell.size = qint32(end - begin);
+        CompactText cell;
+        cell.size = int(end - begin);
         if (begin < end) {
             m_rowHasText = true;
             cell.data = begin;
@@ -110,8 +110,15 @@ private:
     void flushRows();
     // Copies characters into m_rowChars; returns where they start.
     const QChar *keep(const QChar *begin, const QChar *end);
+    // Whether the characters lie in m_rowChars at or after `from`.
+    bool isKept(const void *chars, qsizetype from) const;
+    // Points the cells whose characters lie in m_rowChars at or after `from` to the same
+    // characters at `to` (where those characters are about to move).
+    void moveKeptCells(qsizetype from, const QChar *to);
+    // The ASCII bytes as UTF-16, in m_widened.
+    const QChar *widened(const char *text, qsizetype length);
     // Adds a cell to the current row.
-    void pushCell(const CompactSegment::Cell &cell)
+    void pushCell(const CompactText &cell)
     {
         const size_t column = size_t(m_rowWidth);
         if (column >= size_t(maxColumns))
@@ -144,7 +151,7 @@ private:
     // caller's (valid until endBlock()) or copied into m_rowChars, which never moves while
     // cells point into it (keep() moves them along when it must grow).
     static constexpr int batchRows = 256;
-    std::vector<std::vector<CompactSegment::Cell>> m_columnCells;
+    std::vector<std::vector<CompactText>> m_columnCells;
     int m_pendingRows = 0;
     int m_rowWidth = 0;
     std::vector<QChar> m_rowChars;

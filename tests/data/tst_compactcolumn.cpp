@@ -259,12 +259,12 @@ void TstCompactColumn::cellsAppendedInBatches()
     QFETCH(QStringList, texts);
     std::vector<QByteArray> latin1;
     latin1.reserve(size_t(texts.size()));
-    std::vector<CompactSegment::Cell> cells;
+    std::vector<CompactText> cells;
     CompactSegment oneByOne;
     for (int r = 0; r < texts.size(); ++r) {
         const QString &text = texts.at(r);
-        CompactSegment::Cell cell;
-        cell.size = qint32(text.size());
+        CompactText cell;
+        cell.size = int(text.size());
         if (r % 2 == 0 && text == QString::fromLatin1(text.toLatin1())) {
             latin1.push_back(text.toLatin1());
             cell.data = latin1.back().constData();
