@@ -315,34 +315,21 @@ template <typename Unit> void QuotedParser::feed(const Unit *p, const Unit *cons
             break;
         }
         case 1: {
-            // Field after field without a pass through the switch while each starts with an
-            // ordinary character (what state 5 or 6 would find).
-            for (;;) {
-                const Unit *at = m_plainEnds.find(p, end, m_plain);
-                if (at == end) {
-                    p = end;
-                    break;
-                }
-                const ushort c = *at;
-                endField(field, at, c == delimiter);
-                p = at + 1;
-                if (c == delimiter) {
-                    m_state = 5;
-                } else {
-                    endRow();
-                    m_state = 6;
-                    if (c == '\r')
-                        p = afterCr(p, end);
-                }
-                if (p == end)
-                    break;
-                const ushort next = *p;
-                if (next == delimiter || next == '"' || next == '\n' || next == '\r')
-                    break;
-                m_state = 1;
-                m_quoted = false;
-                m_plain = true;
-                field = p;
+            const Unit *at = m_plainEnds.find(p, end, m_plain);
+            if (at == end) {
+                p = end;
+                break;
+            }
+            const ushort c = *at;
+            endField(field, at, c == delimiter);
+            p = at + 1;
+            if (c == delimiter) {
+                m_state = 5;
+            } else {
+                endRow();
+                m_state = 6;
+                if (c == '\r')
+                    p = afterCr(p, end);
             }
             break;
         }
