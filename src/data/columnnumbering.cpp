@@ -68,11 +68,8 @@ ColumnNumbering::Values ColumnNumbering::keptValues(bool dates, const QString &f
 ColumnNumbering::Values ColumnNumbering::numbers(const Progress &progress, int interval) const
 {
     const CellNumberReader reader;
-    return keptValues(false, QString(), progress, interval, [&reader](const QString &text) {
-        bool ok = false;
-        const double value = reader.read(text, &ok);
-        return ok ? value : std::numeric_limits<double>::quiet_NaN();
-    });
+    return keptValues(false, QString(), progress, interval,
+                      [&reader](const QString &text) { return cellNumberOrNaN(reader, text); });
 }
 
 ColumnNumbering::Values ColumnNumbering::julianDays(const QString &format, const Progress &progress,

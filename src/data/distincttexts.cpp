@@ -492,16 +492,20 @@ int DistinctTexts::foldedIds(const std::function<QString(const QString &)> &fold
     return int(firstTexts.size());
 }
 
+double cellNumberOrNaN(const CellNumberReader &reader, const QString &text)
+{
+    bool ok = false;
+    const double value = reader.read(text, &ok);
+    return ok ? value : std::numeric_limits<double>::quiet_NaN();
+}
+
 const std::vector<double> &DistinctTexts::numbers()
 {
     if (!m_numbersRead) {
         const CellNumberReader reader;
         m_numbers.resize(m_texts.size());
-        for (size_t i = 0; i < m_texts.size(); ++i) {
-            bool ok = false;
-            const double value = reader.read(*m_texts[i], &ok);
-            m_numbers[i] = ok ? value : std::numeric_limits<double>::quiet_NaN();
-        }
+        for (size_t i = 0; i < m_texts.size(); ++i)
+            m_numbers[i] = cellNumberOrNaN(reader, *m_texts[i]);
         m_numbersRead = true;
     }
     return m_numbers;
@@ -513,11 +517,7 @@ std::vector<double> readNumbers(const QVector<QString> &cells,
     interval = std::max(interval, 1);
     const int n = cells.size();
     const CellNumberReader reader;
-    const auto read = [&reader](const QString &cell) {
-        bool ok = false;
-        const double value = reader.read(cell, &ok);
-        return ok ? value : std::numeric_limits<double>::quiet_NaN();
-    };
+    const auto read = [&reader](const QString &cell) { return cellNumberOrNaN(reader, cell); };
     std::vector<double> numbers(size_t(n), 0.0);
     std::vector<double> byBufferId;
     BufferTable buffers;
@@ -622,29 +622,4 @@ int combineIds(std::vector<int> &ids, int count, const std::vector<int> &more, i
     }
     ids = std::move(combined);
     return next;
-}
-
-bool numberRowsByKey(const QVector<const QVector<QString> *> &keyColumns,
-                     const std::function<QString(const QString &)> &fold,
-                     const DistinctTexts::Progress &progress, int &phase, std::vector<int> &ids,
-                     int &count, int interval)
-{
-    for (int k = 0; k < keyColumns.size(); ++k) {
-        DistinctTexts texts;
-        if (!texts.build(*keyColumns.at(k), progress, interval))
-            return false;
-        ++phase;
-        if (fold)
-            texts.fold(fold);
-        if (k == 0) {
-            ids = texts.ids();
-            count = texts.size();
-            continue;
-        }
-        count = combineIds(ids, count, texts.ids(), texts.size(), progress, interval);
-        if (count < 0)
-            return false;
-        ++phase;
-    }
-    return true;
 }

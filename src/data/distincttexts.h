@@ -19,6 +19,8 @@
 // whose equal texts sit in separate buffers gets the same numbers. The buffer table is
 // dropped for a column whose first rows show that it does not pay: nearly every text
 // distinct, or equal texts in separate buffers.
+class CellNumberReader;
+
 class DistinctTexts
 {
 public:
@@ -75,6 +77,10 @@ private:
     bool m_numbersRead = false;
 };
 
+// The text read as textToDouble(text, false, true) reads it (through the reader), NaN where it
+// does not read: the value readNumbers() and DistinctTexts::numbers() give.
+double cellNumberOrNaN(const CellNumberReader &reader, const QString &text);
+
 // Every cell read as textToDouble(cell, false, true) reads it, NaN where it does not read.
 // Cells sharing one character buffer are read once: the typed-value cache of a pooled
 // column, kept per buffer so that no text is hashed. A column whose first rows are nearly
@@ -92,14 +98,3 @@ std::vector<double> readNumbers(const QVector<QString> &cells,
 int combineIds(std::vector<int> &ids, int count, const std::vector<int> &more, int moreCount,
                const DistinctTexts::Progress &progress = {},
                int interval = DistinctTexts::DefaultInterval);
-
-// Numbers the rows by their whole key over the key columns (each a column of the same rows),
-// in order of first appearance: each column's distinct texts numbered (merged through fold
-// when one is given), then combined column after column into ids and count. With no key
-// columns ids and count stay as they are. phase is counted up after each pass (2 per column
-// but the first, which takes 1), for a progress that tells the passes apart. False when
-// progress asked to stop.
-bool numberRowsByKey(const QVector<const QVector<QString> *> &keyColumns,
-                     const std::function<QString(const QString &)> &fold,
-                     const DistinctTexts::Progress &progress, int &phase, std::vector<int> &ids,
-                     int &count, int interval = DistinctTexts::DefaultInterval);
