@@ -120,6 +120,68 @@ private:
 #endif
 };
 
+// Where the delimiters, line ends and quotes lie in 64 bytes, one bit per byte (the first
+// byte in the lowest bit), and which bytes are outside printable ASCII.
+struct ByteMasks {
+    quint64 ends = 0; // delimiter, LF or CR
+    quint64 quotes = 0;
+    quint64 odd = 0;
+};
+
+class ByteMasker
+{
+public:
+    explicit ByteMasker(uchar delimiter)
+    {
+#ifdef __SSE2__
+        m_delimiter = _mm_set1_epi8(char(delimiter));
+#else
+        Q_UNUSED(delimiter);
+#endif
+    }
+
+    static constexpr bool works =
+#ifdef __SSE2__
+        true;
+#else
+        false;
+#endif
+
+    // The masks of p[0, 64); only when works.
+    ByteMasks masks(const uchar *p) const
+    {
+        ByteMasks m;
+#ifdef __SSE2__
+        const __m128i lineFeed = _mm_set1_epi8('\n');
+        const __m128i carriageReturn = _mm_set1_epi8('\r');
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i low = _mm_set1_epi8(0x20);
+        const __m128i span = _mm_set1_epi8(0x7e - 0x20);
+        for (int k = 0; k < 4; ++k) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
+            const __m128i ends = _mm_or_si128(
+                _mm_cmpeq_epi8(v, m_delimiter),
+                _mm_or_si128(_mm_cmpeq_epi8(v, lineFeed), _mm_cmpeq_epi8(v, carriageReturn)));
+            const __m128i outside = _mm_subs_epu8(_mm_sub_epi8(v, low), span);
+            const int shift = 16 * k;
+            m.ends |= quint64(uint(_mm_movemask_epi8(ends))) << shift;
+            m.quotes |= quint64(uint(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote)))) << shift;
+            m.odd |= quint64(uint(~_mm_movemask_epi8(_mm_cmpeq_epi8(outside, zero)) & 0xffff))
+                     << shift;
+        }
+#else
+        Q_UNUSED(p);
+#endif
+        return m;
+    }
+
+private:
+#ifdef __SSE2__
+    __m128i m_delimiter;
+#endif
+};
+
 // The line breaks in the units: LF, CR LF and a lone CR each count one. lastWasCr carries a
 // CR at the end over to the next call.
 template <typename Unit>
@@ -232,7 +294,8 @@ public:
     using ParserBase::counts;
     QuotedParser(QChar delimiter, bool ignoreRepeated, int ignoredRows, ReadRowCollector &rows)
         : ParserBase(delimiter, ignoredRows, rows), m_ignoreRepeated(ignoreRepeated),
-          m_plainEnds(m_delimiter, '\n', '\r', m_delimiter), m_quoteEnds('"', '"', '"', '"')
+          m_plainEnds(m_delimiter, '\n', '\r', m_delimiter), m_quoteEnds('"', '"', '"', '"'),
+          m_masker(uchar(m_delimiter))
     {
     }
 
@@ -241,6 +304,11 @@ public:
     void finish(UnclosedQuote *unclosed);
 
 private:
+    // At the start of a field with nothing carried and 64 bytes or more left: ends the
+    // unquoted fields that end in the next 64 bytes before a quote, at once from the masks of
+    // those bytes. Returns where the next field starts (p when none ended).
+    const uchar *endFieldsAtOnce(const uchar *p);
+
     // Ends the field [begin, end) (with the carried characters); endedByDelimiter applies
     // the rule of ignored repeated delimiters.
     template <typename Unit>
@@ -263,11 +331,46 @@ private:
     const bool m_ignoreRepeated;
     const UnitFinder m_plainEnds;
     const UnitFinder m_quoteEnds;
+    const ByteMasker m_masker;
     int m_state = 0;
     bool m_quoted = false;
     // m_lines when the current quoted field opened.
     qint64 m_openedAt = 0;
 };
+
+const uchar *QuotedParser::endFieldsAtOnce(const uchar *const p)
+{
+    const ByteMasks masks = m_masker.masks(p);
+    quint64 ends = masks.ends;
+    // A quote opens a quoted field or lies inside an unquoted one: the state machine takes
+    // that field. So does a CR in the last byte, which may be the first of a CR LF pair.
+    const quint64 stops = masks.quotes | (p[63] == '\r' ? quint64(1) << 63 : 0);
+    if (stops != 0)
+        ends &= (stops & (~stops + 1)) - 1;
+    int start = 0;
+    m_quoted = false;
+    while (ends != 0) {
+        const int at = __builtin_ctzll(ends);
+        ends &= ends - 1;
+        m_plain = ((masks.odd >> start) & ((quint64(1) << (at - start)) - 1)) == 0;
+        const ushort c = p[at];
+        if (c == m_delimiter) {
+            endField(p + start, p + at, true);
+            m_state = 5;
+            start = at + 1;
+        } else {
+            addField(p + start, p + at);
+            endRow();
+            m_state = 6;
+            start = at + 1;
+            if (c == '\r' && p[start] == '\n') {
+                ends &= ~(quint64(1) << start);
+                ++start;
+            }
+        }
+    }
+    return p + start;
+}
 
 template <typename Unit> void QuotedParser::feed(const Unit *p, const Unit *const end)
 {
@@ -282,6 +385,15 @@ template <typename Unit> void QuotedParser::feed(const Unit *p, const Unit *cons
     const Unit *field = p;
     const Unit *quote = p;
     while (p < end) {
+        if constexpr (sizeof(Unit) == 1 && ByteMasker::works) {
+            if ((m_state == 0 || m_state >= 5) && end - p >= 64 && m_carry.empty()) {
+                const Unit *next = endFieldsAtOnce(p);
+                if (next != p) {
+                    p = next;
+                    continue;
+                }
+            }
+        }
         switch (m_state) {
         case 0:
         case 5:

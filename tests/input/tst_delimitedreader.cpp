@@ -280,6 +280,53 @@ private slots:
         }
     }
 
+    // Long ASCII blocks end the unquoted fields of 64 bytes at a time; one-byte blocks go
+    // character by character. Each piece of text is repeated after fields of growing length,
+    // so that it meets every position of the 64 bytes, and both reads must agree.
+    void fieldsAtOnce_data()
+    {
+        QTest::addColumn<QString>("piece");
+        QTest::addColumn<bool>("ignoreRepeated");
+        QTest::newRow("plain") << "b,c\n" << false;
+        QTest::newRow("CR LF") << "b,c\r\n" << false;
+        QTest::newRow("lone CR") << "b,c\rd\r" << false;
+        QTest::newRow("quoted field") << "\"q,1\",\"\"\"\"\n" << false;
+        QTest::newRow("quote inside unquoted field") << "b\"x,c\n" << false;
+        QTest::newRow("empty fields and rows") << ",,\n\n\r\n" << false;
+        QTest::newRow("repeated delimiters ignored") << ",,b,,\n" << true;
+        QTest::newRow("tab and spaces trimmed") << "b\tc,  d ,\x7f\n" << false;
+    }
+
+    void fieldsAtOnce()
+    {
+        QFETCH(QString, piece);
+        QFETCH(bool, ignoreRepeated);
+        QString text;
+        for (int k = 0; k < 80; ++k)
+            text += QString(k % 17, QLatin1Char('a')) + QLatin1Char(',') + piece;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("long.csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text.toLatin1());
+        file.close();
+        QStringList results;
+        for (const int size : {1, 4096}) {
+            TextBlocks::setDefaultBlockSize(size);
+            auto node = fileInput(path);
+            node->setHeader(false);
+            node->setDelimiter(DelimiterComma);
+            node->setQuoting(InputQuotingQuoted);
+            node->setIgnoreRepeatedDelimiters(ignoreRepeated);
+            node->setIgnoredRows(1);
+            node->setIgnoreEmptyRows(false);
+            node->process(false, false);
+            QCOMPARE(node->status(), int(StatusDone));
+            results << rowsText(*node) + QStringLiteral(" %1 rows").arg(node->rowCount());
+        }
+        QCOMPARE(results.at(1), results.at(0));
+    }
+
     // Files made to mislead the reader: each is read as well as it can be, or refused with a
     // message, never taken in silently.
     void hostileFiles_data()
