@@ -120,7 +120,7 @@ void CompactSegment::widenIds(int width)
     m_idWidth = width;
 }
 
-inline void CompactSegment::pushId(quint32 id)
+Q_ALWAYS_INLINE void CompactSegment::pushId(quint32 id)
 {
     // Most rows: the width holds every entry and the vector has room.
     const size_t at = size_t(m_rows) * size_t(m_idWidth);
@@ -174,7 +174,8 @@ void CompactSegment::pushIdSlowly(quint32 id)
 }
 
 template <typename Unit>
-bool CompactSegment::entryEquals(quint32 entry, const Unit *text, qsizetype size) const
+Q_ALWAYS_INLINE bool CompactSegment::entryEquals(quint32 entry, const Unit *text,
+                                                 qsizetype size) const
 {
     const quint32 begin = entry == 0 ? 0 : m_ends[entry - 1];
     if (qsizetype(m_ends[entry] - begin) != size)
@@ -224,31 +225,64 @@ void CompactSegment::growTable()
 }
 
 template <typename Unit>
+Q_ALWAYS_INLINE int CompactSegment::findEntry(const Unit *text, qsizetype size, uint hash,
+                                              size_t *freeSlot) const
+{
+    const quint32 tag = hash & ~slotEntryMask;
+    for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
+        const Slot slot = m_slots[i];
+        if (slot == 0) {
+            *freeSlot = i;
+            return -1;
+        }
+        if ((slot & ~slotEntryMask) == tag && entryEquals((slot & slotEntryMask) - 1, text, size))
+            return int((slot & slotEntryMask) - 1);
+    }
+}
+
+template <typename Unit>
 void CompactSegment::appendUnits(const Unit *text, qsizetype size, uint hash)
 {
-    if (size == 0) {
-        appendEmpty();
-        return;
-    }
-    if (!m_pooling) {
-        pushId(addEntry(text, size));
-        return;
-    }
-    if (m_slots.empty())
-        growTable();
-    size_t i = hash & m_mask;
-    const quint32 tag = hash & ~slotEntryMask;
-    for (;; i = (i + 1) & m_mask) {
-        const Slot slot = m_slots[i];
-        if (slot == 0)
-            break;
-        if ((slot & ~slotEntryMask) == tag && entryEquals((slot & slotEntryMask) - 1, text, size)) {
-            pushId((slot & slotEntryMask) - 1);
-            if (++m_probed == m_nextCheck)
+    appendText(text, size, hash);
+}
+
+template <typename Unit>
+Q_ALWAYS_INLINE void CompactSegment::appendText(const Unit *text, qsizetype size, uint hash)
+{
+    // Most cells: a text of a pooling segment whose table is made (there is none once pooling
+    // stops), found in it. The rest is out of line, so that this inlines into batch loops.
+    if (Q_LIKELY(size > 0 && !m_slots.empty())) {
+        size_t freeSlot = 0;
+        const int entry = findEntry(text, size, hash, &freeSlot);
+        if (Q_LIKELY(entry >= 0)) {
+            pushId(quint32(entry));
+            if (Q_UNLIKELY(++m_probed == m_nextCheck))
                 checkPooling();
             return;
         }
+        addPooled(text, size, hash, freeSlot);
+        return;
     }
+    appendRarely(text, size, hash);
+}
+
+template <typename Unit>
+void CompactSegment::appendRarely(const Unit *text, qsizetype size, uint hash)
+{
+    if (size == 0) {
+        appendEmpty();
+    } else if (!m_pooling) {
+        pushId(addEntry(text, size));
+    } else {
+        // The first pooled text: the table is made.
+        growTable();
+        appendText(text, size, hash);
+    }
+}
+
+template <typename Unit>
+void CompactSegment::addPooled(const Unit *text, qsizetype size, uint hash, size_t freeSlot)
+{
     if (m_ends.size() + 1 >= slotEntryMask) {
         // No room in a slot for more entries: the texts are stored on their own from here.
         stopPooling();
@@ -256,7 +290,7 @@ void CompactSegment::appendUnits(const Unit *text, qsizetype size, uint hash)
         return;
     }
     const quint32 entry = addEntry(text, size);
-    m_slots[i] = slotOf(hash, entry);
+    m_slots[freeSlot] = slotOf(hash, entry);
     pushId(entry);
     ++m_added;
     // At most three quarters full, so that probe sequences stay short.
@@ -268,17 +302,25 @@ void CompactSegment::appendUnits(const Unit *text, qsizetype size, uint hash)
 
 template void CompactSegment::appendUnits(const char16_t *, qsizetype, uint);
 
+Q_ALWAYS_INLINE void CompactSegment::appendCell(const CompactText &cell, uint hash)
+{
+    // Latin-1 cells, the most, take the lookup inline.
+    if (cell.wide)
+        appendUnits(cell.utf16(), cell.size, hash);
+    else
+        appendText(cell.latin1(), cell.size, hash);
+}
+
 void CompactSegment::appendCells(const CompactText *cells, size_t count)
 {
-    const auto appendOne = [this](const CompactText &cell, uint hash) {
-        if (cell.wide)
-            appendUnits(static_cast<const char16_t *>(cell.data), cell.size, hash);
-        else
-            appendUnits(static_cast<const uchar *>(cell.data), cell.size, hash);
-    };
     if (!m_pooling) {
-        for (size_t i = 0; i < count; ++i)
-            appendOne(cells[i], 0);
+        for (size_t i = 0; i < count; ++i) {
+            const CompactText &cell = cells[i];
+            if (cell.wide)
+                appendRarely(cell.utf16(), cell.size, 0);
+            else
+                appendRarely(cell.latin1(), cell.size, 0);
+        }
         return;
     }
     m_batchHashes.resize(count);
@@ -300,7 +342,7 @@ void CompactSegment::appendCells(const CompactText *cells, size_t count)
     // A small table stays in the cache: its lookups need no loading ahead.
     if (m_slots.size() <= cachedTableSlots) {
         for (size_t i = 0; i < count; ++i)
-            appendOne(cells[i], hashes[i]);
+            appendCell(cells[i], hashes[i]);
         return;
     }
     constexpr size_t slotAhead = 24;
@@ -327,7 +369,7 @@ void CompactSegment::appendCells(const CompactText *cells, size_t count)
             prefetchEntryOf(i + entryAhead);
         if (i + textAhead < count)
             prefetchTextOf(i + textAhead);
-        appendOne(cells[i], hashes[i]);
+        appendCell(cells[i], hashes[i]);
     }
 }
 template void CompactSegment::appendUnits(const uchar *, qsizetype, uint);

@@ -57,7 +57,7 @@ public:
     }
     // `count` (1 to 8) bytes as a word, the first in the low byte, read without a loop and
     // without touching a byte past them.
-    static quint64 bytesWord(const uchar *bytes, qsizetype count)
+    Q_ALWAYS_INLINE static quint64 bytesWord(const uchar *bytes, qsizetype count)
     {
         if (count >= 4) {
             if (count == 8) {
@@ -193,12 +193,29 @@ private:
             prefetchLine(m_narrowChars.data() + begin);
     }
     template <typename Unit> void appendUnits(const Unit *text, qsizetype size, uint hash);
+    // The steps of appending below are used in this library alone (hidden), so that calls to
+    // them stay direct and the common case inlines into the batch loops.
+    // One cell of appendCells(), with its hash.
+    Q_DECL_HIDDEN void appendCell(const CompactText &cell, uint hash);
+    // What appendUnits() does.
+    template <typename Unit>
+    Q_DECL_HIDDEN void appendText(const Unit *text, qsizetype size, uint hash);
+    // appendUnits() for an empty text, a segment that stopped pooling or has no table yet.
+    template <typename Unit>
+    Q_DECL_HIDDEN void appendRarely(const Unit *text, qsizetype size, uint hash);
+    // appendUnits() for a text not in the table: added as a new entry at freeSlot.
+    template <typename Unit>
+    Q_DECL_HIDDEN void addPooled(const Unit *text, qsizetype size, uint hash, size_t freeSlot);
+    // The entry holding the text, or -1 with the free slot where it would go.
+    template <typename Unit>
+    Q_DECL_HIDDEN int findEntry(const Unit *text, qsizetype size, uint hash,
+                                size_t *freeSlot) const;
     template <typename Unit> quint32 addEntry(const Unit *text, qsizetype size);
     void widen();
     void growTable();
     template <typename Unit>
     bool entryEquals(quint32 entry, const Unit *text, qsizetype size) const;
-    void pushId(quint32 id);
+    Q_DECL_HIDDEN void pushId(quint32 id);
     void pushIdSlowly(quint32 id);
     void checkPooling();
 
