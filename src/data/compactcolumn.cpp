@@ -173,6 +173,28 @@ void CompactSegment::pushIdSlowly(quint32 id)
     ++m_rows;
 }
 
+namespace
+{
+
+// Whether `count` (1 to 7) bytes are equal, compared without a loop and without touching a
+// byte past them.
+Q_ALWAYS_INLINE bool tailEquals(const uchar *a, const uchar *b, qsizetype count)
+{
+    if (count >= 4) {
+        // Two words of four that overlap in the middle.
+        quint32 x, y, z, w;
+        memcpy(&x, a, 4);
+        memcpy(&y, b, 4);
+        memcpy(&z, a + count - 4, 4);
+        memcpy(&w, b + count - 4, 4);
+        return ((x ^ y) | (z ^ w)) == 0;
+    }
+    // One to three bytes: the first, the middle and the last (some of them the same).
+    return ((a[0] ^ b[0]) | (a[count / 2] ^ b[count / 2]) | (a[count - 1] ^ b[count - 1])) == 0;
+}
+
+} // namespace
+
 template <typename Unit>
 Q_ALWAYS_INLINE bool CompactSegment::entryEquals(quint32 entry, const Unit *text,
                                                  qsizetype size) const
@@ -194,7 +216,7 @@ Q_ALWAYS_INLINE bool CompactSegment::entryEquals(quint32 entry, const Unit *text
             if (x != y)
                 return false;
         }
-        return i == size || bytesWord(a + i, size - i) == bytesWord(b + i, size - i);
+        return i == size || tailEquals(a + i, b + i, size - i);
     }
     return std::equal(text, text + size, m_narrowChars.data() + begin);
 }

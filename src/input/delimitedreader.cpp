@@ -347,29 +347,33 @@ const uchar *QuotedParser::endFieldsAtOnce(const uchar *const p)
     const quint64 stops = masks.quotes | (p[63] == '\r' ? quint64(1) << 63 : 0);
     if (stops != 0)
         ends &= (stops & (~stops + 1)) - 1;
-    int start = 0;
+    // Nothing is carried at a field's start: the fields are the block's own bytes.
     m_quoted = false;
+    const uchar *field = p;
+    quint64 fieldBit = 1;
     while (ends != 0) {
-        const int at = __builtin_ctzll(ends);
-        ends &= ends - 1;
-        m_plain = ((masks.odd >> start) & ((quint64(1) << (at - start)) - 1)) == 0;
-        const ushort c = p[at];
-        if (c == m_delimiter) {
-            endField(p + start, p + at, true);
+        quint64 endBit = ends & (~ends + 1);
+        ends ^= endBit;
+        const uchar *at = p + __builtin_ctzll(endBit);
+        m_plain = (masks.odd & (endBit - fieldBit)) == 0;
+        if (*at == m_delimiter) {
+            if (!(m_ignoreRepeated && field == at))
+                addStableCell(field, at);
             m_state = 5;
-            start = at + 1;
         } else {
-            addField(p + start, p + at);
+            addStableCell(field, at);
             endRow();
             m_state = 6;
-            start = at + 1;
-            if (c == '\r' && p[start] == '\n') {
-                ends &= ~(quint64(1) << start);
-                ++start;
+            if (*at == '\r' && at[1] == '\n') {
+                endBit <<= 1;
+                ends &= ~endBit;
+                ++at;
             }
         }
+        field = at + 1;
+        fieldBit = endBit << 1;
     }
-    return p + start;
+    return field;
 }
 
 template <typename Unit> void QuotedParser::feed(const Unit *p, const Unit *const end)
