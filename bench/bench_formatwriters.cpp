@@ -22,6 +22,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -178,6 +180,9 @@ void BM_WriteCompact(benchmark::State &state)
         state.PauseTiming();
         std::unique_ptr<Dataset> data(new Dataset(compactSales()));
         const TextWriteOptions options = salesOptions(*data);
+        // Memory freed by the last iteration goes back to the system first, or the write
+        // would reuse it unseen.
+        malloc_trim(0);
         const qint64 before = memoryKb("VmRSS:");
         resetPeakMemory();
         state.ResumeTiming();

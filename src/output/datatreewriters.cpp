@@ -867,9 +867,12 @@ bool writeXml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
         const int c = shape.nodes.at(i).valueColumn;
         if (c < 0)
             return QString();
-        XmlValue value = xmlValues.at(r, c);
-        dropped += value.dropped;
-        return std::move(value.text);
+        const CellReader::Cell cell = cells.locate(r, c);
+        if (const XmlValue *value = xmlValues.shared(cell, c)) {
+            dropped += value->dropped;
+            return value->text;
+        }
+        return xmlName(cells.text(c, cell), true, &dropped);
     };
     const auto startTag = [&](int depth, const QString &tag) {
         out += shape.indent(depth);
