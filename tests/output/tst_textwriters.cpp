@@ -538,7 +538,8 @@ void TstTextWriters::compactColumnsWriteTheSameBytes_data()
 }
 
 // A dataset held in compact columns (segments of Latin-1 and of UTF-16 texts, few texts
-// repeated or each different, a selection with rows of no source row) is written with the
+// repeated or each different, a run of empty cells without a segment, a selection with rows
+// of no source row) is written with the
 // same bytes and messages as the same rows held as cells, and its columns' cells stay unmade.
 void TstTextWriters::compactColumnsWriteTheSameBytes()
 {
@@ -561,25 +562,38 @@ void TstTextWriters::compactColumnsWriteTheSameBytes()
     }
     const QStringList header{"id",   "group.few",  "group._kind", "note",
                              "wide", "values.num", "flag"};
-    const Dataset source = makeDataset(rows, header);
-    Dataset objects = source;
-    Dataset compact = compactDataset(source, 40);
+    // Between the two segments of 40 rows, a run of 3 empty cells held by no segment.
+    const QStringList emptyRow = QVector<QString>(header.size()).toList();
+    for (int e = 0; e < 3; ++e)
+        rows.insert(40, emptyRow);
+    Dataset objects = makeDataset(rows, header);
+    CompactColumns columns;
+    for (const std::shared_ptr<CompactColumn> &column :
+         compactDataset(makeDataset(rows.mid(0, 40) + rows.mid(43), header), 40).compactColumns()) {
+        std::vector<CompactColumn::Piece> pieces;
+        QVERIFY(column->pieces(&pieces));
+        QCOMPARE(int(pieces.size()), 2);
+        pieces.insert(pieces.begin() + 1, CompactColumn::Piece{nullptr, 0, 3});
+        columns.append(std::make_shared<CompactColumn>(std::move(pieces)));
+    }
+    Dataset compact;
+    compact.setCompactColumns(columns, rows.size());
+    compact.setHeader(header);
     if (shape != QLatin1String("segments")) {
         std::vector<int> picked;
         QList<QStringList> pickedRows;
-        const QStringList emptyRow = QVector<QString>(header.size()).toList();
         for (int i = 0; i < 100; ++i) {
-            const int r = i % 9 == 4 ? -1 : (i * 37) % 80;
+            const int r = i % 9 == 4 ? -1 : (i * 37) % rows.size();
             picked.push_back(r);
             pickedRows.append(r < 0 ? emptyRow : rows.at(r));
         }
         objects = makeDataset(pickedRows, header);
         CompactColumn::Selector selector(picked);
-        CompactColumns columns;
-        for (const std::shared_ptr<CompactColumn> &column : compact.compactColumns())
-            columns.append(selector.select(*column));
+        CompactColumns selected;
+        for (const std::shared_ptr<CompactColumn> &column : qAsConst(columns))
+            selected.append(selector.select(*column));
         compact = Dataset();
-        compact.setCompactColumns(columns, 100);
+        compact.setCompactColumns(selected, 100);
         compact.setHeader(header);
     }
     QVector<bool> made(header.size(), false);
@@ -603,11 +617,11 @@ void TstTextWriters::compactColumnsWriteTheSameBytes()
     QCOMPARE(written.issueCount, expected.issueCount);
     QCOMPARE(written.issues, expected.issues);
 
-    const CompactColumns columns = compact.compactColumns();
-    QCOMPARE(columns.size(), header.size());
-    for (int c = 0; c < columns.size(); ++c) {
+    const CompactColumns after = compact.compactColumns();
+    QCOMPARE(after.size(), header.size());
+    for (int c = 0; c < after.size(); ++c) {
         CompactColumn::Layout layout;
-        QCOMPARE(columns.at(c)->layout(&layout), !made.at(c));
+        QCOMPARE(after.at(c)->layout(&layout), !made.at(c));
     }
 }
 
