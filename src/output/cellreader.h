@@ -44,6 +44,12 @@ public:
     const QString &text(int row, int column);
     const QString &text(int column, const Cell &cell);
     bool isEmpty(int row, int column) { return locate(row, column).text.isEmpty(); }
+    // The cell of a column whose cells are made; null for a compact column.
+    const QString *madeCell(int row, int column) const
+    {
+        const Column &col = m_columns[size_t(column)];
+        return col.cells ? col.cells + row : nullptr;
+    }
     // Appends a cell's text to out without a copy in between.
     void appendTo(QString &out, int row, int column);
     // The distinct texts of the column's shared segment `shared` (see Cell).
@@ -92,6 +98,8 @@ public:
     // The encoded text of a cell.
     Value at(int row, int column)
     {
+        if (const QString *made = m_cells.madeCell(row, column))
+            return m_encode(*made, column);
         const CellReader::Cell cell = m_cells.locate(row, column);
         if (const Value *value = shared(cell, column))
             return *value;
