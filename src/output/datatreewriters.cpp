@@ -3,6 +3,7 @@
 #include "data/dataset.h"
 #include "data/datatree.h"
 #include "data/numbertext.h"
+#include "output/cellreader.h"
 #include "output/outputoptions.h"
 #include "output/textwriteframe.h"
 
@@ -254,6 +255,55 @@ void appendJsonEscaped(QString &out, const QString &text)
     out.append(data + plainFrom, size - plainFrom);
 }
 
+// The value of a leaf of the type as JSON: the text of its type, or null with issue set when
+// it does not fit the type (a Boolean or a Number).
+void appendJsonValue(QString &out, const QString &value, JsonType type, bool *issue)
+{
+    *issue = false;
+    switch (type) {
+    case JsonBoolean: {
+        bool ok = false;
+        const bool on = textToBool(value, true, true, &ok);
+        if (ok) {
+            out += on ? QLatin1String("true") : QLatin1String("false");
+            return;
+        }
+        break;
+    }
+    case JsonNumber:
+        if (isJsonNumberText(value)) {
+            out += value.trimmed();
+            return;
+        }
+        break;
+    case JsonRawData:
+        if (value.isEmpty())
+            out += QLatin1String("null");
+        else
+            out += value;
+        return;
+    default:
+        out += QLatin1Char('"');
+        appendJsonEscaped(out, value);
+        out += QLatin1Char('"');
+        return;
+    }
+    out += QLatin1String("null");
+    *issue = true;
+}
+
+// A leaf's value written once for a distinct text.
+struct JsonValue {
+    QString text;
+    bool issue = false;
+};
+
+// An XML value written once for a distinct text, with the forbidden characters it left out.
+struct XmlValue {
+    QString text;
+    int dropped = 0;
+};
+
 // The shape every row's tree takes, built once from the column names as datasetToTree builds
 // each row: node 0 is the row, every other node comes after its parent. Per row, markPresence
 // tells which nodes the pruning of empty values would keep, so that a row is written as its
@@ -275,7 +325,7 @@ public:
         QString attributeKey;
     };
 
-    RowShape(const Dataset &dataset, int indentWidth) : m_dataset(dataset), m_width(indentWidth)
+    RowShape(const Dataset &dataset, int indentWidth) : m_cells(dataset), m_width(indentWidth)
     {
         nodes.append(Node());
         const QStringList names = dataset.columnNames();
@@ -331,8 +381,8 @@ public:
         std::fill(m_presentChildren.begin(), m_presentChildren.end(), 0);
         for (int i = n - 1; i >= 0; --i) {
             const Node &node = nodes.at(i);
-            const bool present =
-                m_presentChildren[i] > 0 || (node.valueColumn >= 0 && !valueOf(i, r).isEmpty());
+            const bool present = m_presentChildren[i] > 0 ||
+                                 (node.valueColumn >= 0 && !m_cells.isEmpty(r, node.valueColumn));
             m_present[i] = present;
             if (present && node.parent >= 0)
                 ++m_presentChildren[node.parent];
@@ -342,12 +392,8 @@ public:
 
     bool isPresent(int i) const { return m_present.at(i); }
     bool hasPresentChild(int i) const { return m_presentChildren.at(i) > 0; }
-    const QString &valueOf(int i, int r) const
-    {
-        static const QString none;
-        const int c = nodes.at(i).valueColumn;
-        return c < 0 ? none : m_dataset.cell(RowIndex(r), ColumnIndex(c));
-    }
+    // The rows' cells, read without making the cells of compact columns.
+    CellReader &cells() { return m_cells; }
     // Calls f(child, isLastPresentChild) for the present children in list order.
     template <typename F> void forPresentChildren(int i, F f) const
     {
@@ -367,7 +413,7 @@ public:
     QVector<Node> nodes;
 
 private:
-    const Dataset &m_dataset;
+    CellReader m_cells;
     int m_width;
     int m_row = -1;
     QVector<char> m_present;
@@ -588,8 +634,18 @@ bool writeJson(QTextStream &stream, const Dataset &dataset, const QMap<int, Json
             node.jsonKey = QLatin1Char('"') + jsonEscape(keys.at(k)) + QLatin1String("\": ");
         }
     }
-    for (RowShape::Node &node : shape.nodes)
+    QVector<JsonType> columnTypes(dataset.columnCount(), JsonAutomatic);
+    for (RowShape::Node &node : shape.nodes) {
         node.type = types.value(node.column, JsonAutomatic);
+        if (node.valueColumn >= 0)
+            columnTypes[node.valueColumn] = node.type;
+    }
+    CellReader &cells = shape.cells();
+    EncodedCells values(cells, [&columnTypes](const QString &text, int column) {
+        JsonValue value;
+        appendJsonValue(value.text, text, columnTypes.at(column), &value.issue);
+        return value;
+    });
     if (message)
         *message = renamedKeysMessage(renamed);
     TextBlockSink sink(stream);
@@ -614,41 +670,29 @@ bool writeJson(QTextStream &stream, const Dataset &dataset, const QMap<int, Json
             out += QLatin1Char('}');
         } else {
             out += node.jsonKey;
-            const QString &value = shape.valueOf(i, r);
-            switch (node.type) {
-            case JsonBoolean:
-            case JsonNumber: {
-                bool ok = false;
-                QString text;
-                if (node.type == JsonBoolean) {
-                    const bool on = textToBool(value, true, true, &ok);
-                    text = on ? QStringLiteral("true") : QStringLiteral("false");
-                } else if (isJsonNumberText(value)) {
-                    ok = true;
-                    text = value.trimmed();
+            const int c = node.valueColumn;
+            bool issue = false;
+            if (c < 0) {
+                appendJsonValue(out, QString(), node.type, &issue);
+            } else {
+                const CellReader::Cell cell = cells.locate(r, c);
+                if (const JsonValue *value = values.shared(cell, c)) {
+                    out += value->text;
+                    issue = value->issue;
+                } else {
+                    appendJsonValue(out, cells.text(c, cell), node.type, &issue);
                 }
-                if (ok) {
-                    out += text;
-                    break;
-                }
-                out += QLatin1String("null");
+            }
+            if (issue) {
                 int count = 1;
                 if (issueCount)
                     count = ++*issueCount;
                 if (messages && count <= 5) {
+                    const QString value = c < 0 ? QString() : cells.text(r, c);
                     messages->append(
                         QStringLiteral("'%1' not of type %2 in column %3.")
                             .arg(value, jsonTypeName(node.type), QString::number(node.column + 1)));
                 }
-                break;
-            }
-            case JsonRawData:
-                out += value.isEmpty() ? QStringLiteral("null") : value;
-                break;
-            default:
-                out += QLatin1Char('"');
-                appendJsonEscaped(out, value);
-                out += QLatin1Char('"');
             }
         }
         if (!last)
@@ -670,7 +714,7 @@ bool writeJson(QTextStream &stream, const Dataset &dataset, const QMap<int, Json
     }
     for (int r = 0; r < rows && shape.nodes.size() > 1; ++r) {
         reportTreeRowsEvery1000(progress, r, rows);
-        prefetchAhead(dataset, r);
+        shape.cells().prefetchAhead(r);
         if (!shape.markPresence(r, removeEmpty))
             continue;
         if (anyRow) {
@@ -811,6 +855,25 @@ bool writeXml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
             node.attributeKey = xmlAttributeKey(node.name);
     }
     const auto tagOf = [](const QString &name) { return xmlTagName(name); };
+    CellReader &cells = shape.cells();
+    EncodedCells xmlValues(cells, [](const QString &text, int) {
+        XmlValue value;
+        value.text = xmlName(text, true, &value.dropped);
+        return value;
+    });
+    // The node's value XML-escaped (empty for a node without a value), counting what it
+    // leaves out.
+    const auto valueOf = [&](int i, int r) {
+        const int c = shape.nodes.at(i).valueColumn;
+        if (c < 0)
+            return QString();
+        const CellReader::Cell cell = cells.locate(r, c);
+        if (const XmlValue *value = xmlValues.shared(cell, c)) {
+            dropped += value->dropped;
+            return value->text;
+        }
+        return xmlName(cells.text(c, cell), true, &dropped);
+    };
     const auto startTag = [&](int depth, const QString &tag) {
         out += shape.indent(depth);
         out += QLatin1Char('<');
@@ -837,11 +900,11 @@ bool writeXml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
                 hasElements = true;
                 return;
             }
-            const QString v = xmlName(shape.valueOf(child, r), true, &dropped);
+            const QString v = valueOf(child, r);
             if (!v.isEmpty() && !c.attributeKey.isEmpty())
                 attributes.insert(c.attributeKey, v);
         });
-        const QString ownValue = xmlName(shape.valueOf(i, r), true, &dropped);
+        const QString ownValue = valueOf(i, r);
         if (hasElements && !ownValue.isEmpty()) {
             QString key = QStringLiteral("value");
             while (attributes.contains(key))
@@ -860,7 +923,7 @@ bool writeXml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
                     out += QLatin1Char('<');
                     out += c.tag;
                     out += QLatin1Char('>');
-                    out += xmlName(shape.valueOf(child, r), true, &dropped);
+                    out += valueOf(child, r);
                     out += QLatin1String("</");
                     out += c.tag;
                     out += QLatin1Char('>');
@@ -905,7 +968,7 @@ bool writeXml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
     const int rows = dataset.rowCount();
     for (int r = 0; r < rows; ++r) {
         reportTreeRowsEvery1000(progress, r, rows);
-        prefetchAhead(dataset, r);
+        shape.cells().prefetchAhead(r);
         if (!shape.markPresence(r, removeEmpty))
             continue;
         if (!opened) {

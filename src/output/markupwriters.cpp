@@ -2,6 +2,7 @@
 
 #include "data/dataset.h"
 #include "data/enumerationsio.h"
+#include "output/cellreader.h"
 #include "output/outputoptions.h"
 #include "output/textwriteframe.h"
 #include "output/yamlvcardwriters.h"
@@ -103,6 +104,8 @@ bool writeHtml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
     const auto cellText = [escape](const QString &text) {
         return escape ? text.toHtmlEscaped() : text;
     };
+    CellReader cells(dataset);
+    EncodedCells escaped(cells, [](const QString &text, int) { return text.toHtmlEscaped(); });
     if (!comment.isEmpty())
         line(0, QStringLiteral("<!--%1-->").arg(comment.toHtmlEscaped()));
     line(0, QStringLiteral("<!DOCTYPE html>"));
@@ -127,11 +130,17 @@ bool writeHtml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
     const int rows = dataset.rowCount();
     for (int r = 0; r < rows; ++r) {
         reportEvery1000(progress, r, rows);
-        prefetchAhead(dataset, r);
+        cells.prefetchAhead(r);
         line(4, QStringLiteral("<tr>"));
         for (int c = 0; c < columns; ++c) {
-            line(5, QStringLiteral("<td>") + cellText(dataset.cell(RowIndex(r), ColumnIndex(c))) +
-                        QStringLiteral("</td>"));
+            out += indents.at(5);
+            out += QLatin1String("<td>");
+            if (escape)
+                out += escaped.at(r, c);
+            else
+                cells.appendTo(out, r, c);
+            out += QLatin1String("</td>");
+            out += t;
         }
         line(4, QStringLiteral("</tr>"));
         sink.flushIfFull();
@@ -166,10 +175,13 @@ bool writeMarkdown(QTextStream &stream, const Dataset &dataset, bool byteOrderMa
         if (writeHeader)
             widths[c] = std::max(widths[c], int(names.value(c).size()));
     }
+    CellReader cells(dataset);
+    EncodedCells lengths(cells, [](const QString &text, int) { return markdownLength(text); });
+    EncodedCells markdown(cells, [](const QString &text, int) { return markdownCell(text); });
     for (int r = 0; r < rows; ++r) {
-        prefetchAhead(dataset, r);
+        cells.prefetchAhead(r);
         for (int c = 0; c < columns; ++c) {
-            const int length = markdownLength(dataset.cell(RowIndex(r), ColumnIndex(c)));
+            const int length = lengths.at(r, c);
             if (length > widths[c])
                 widths[c] = length;
         }
@@ -198,8 +210,8 @@ bool writeMarkdown(QTextStream &stream, const Dataset &dataset, bool byteOrderMa
     }
     for (int r = 0; r < rows; ++r) {
         reportEvery1000(progress, r, rows);
-        prefetchAhead(dataset, r);
-        writeLine([&](int c) { return markdownCell(dataset.cell(RowIndex(r), ColumnIndex(c))); });
+        cells.prefetchAhead(r);
+        writeLine([&](int c) { return markdown.at(r, c); });
     }
     return endTextWrite(stream, sink, error);
 }
@@ -216,11 +228,13 @@ bool writePlainText(QTextStream &stream, const Dataset &dataset, bool byteOrderM
     if (writeHeader)
         block += dataset.columnNames().join(QString()) + t;
     const int rows = dataset.rowCount();
+    const int columns = dataset.columnCount();
+    CellReader cells(dataset);
     for (int r = 0; r < rows; ++r) {
         reportEvery1000(progress, r, rows);
-        prefetchAhead(dataset, r);
-        for (int c = 0; c < dataset.columnCount(); ++c)
-            block += dataset.cell(RowIndex(r), ColumnIndex(c));
+        cells.prefetchAhead(r);
+        for (int c = 0; c < columns; ++c)
+            cells.appendTo(block, r, c);
         block += t;
         sink.flushIfFull();
     }

@@ -2,6 +2,7 @@
 
 #include "data/dataset.h"
 #include "data/enumerationsio.h"
+#include "output/cellreader.h"
 #include "output/textwriteframe.h"
 
 #include <QRegularExpression>
@@ -218,14 +219,16 @@ bool writeYaml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
     block += QLatin1String("---") + t;
     const int rows = dataset.rowCount();
     const int columns = dataset.columnCount();
+    CellReader cells(dataset);
+    EncodedCells quoted(cells, [](const QString &text, int) { return yamlQuote(text); });
     for (int r = 0; r < rows; ++r) {
         reportRecordsEvery1000(progress, r, rows);
-        prefetchAhead(dataset, r);
+        cells.prefetchAhead(r);
         block += QLatin1Char('-');
         block += t;
         for (int c = 0; c < columns; ++c) {
             block += keys.at(c);
-            block += yamlQuote(dataset.cell(RowIndex(r), ColumnIndex(c)));
+            block += quoted.at(r, c);
             block += t;
         }
         sink.flushIfFull();
@@ -245,14 +248,16 @@ bool writeVCard(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
     const int columns = dataset.columnCount();
     TextBlockSink sink(stream);
     QString &block = sink.text();
+    CellReader cells(dataset);
+    EncodedCells values(cells, [](const QString &text, int) { return vCardValue(text); });
     for (int r = 0; r < rows; ++r) {
         reportRecordsEvery1000(progress, r, rows);
-        prefetchAhead(dataset, r);
+        cells.prefetchAhead(r);
         block += QLatin1String("BEGIN:VCARD") + t + QLatin1String("VERSION:3.0") + t;
         for (int c = 0; c < columns; ++c) {
             block += keys.at(c);
             block += QLatin1Char(':');
-            block += vCardValue(dataset.cell(RowIndex(r), ColumnIndex(c)));
+            block += values.at(r, c);
             block += t;
         }
         block += QLatin1String("END:VCARD") + t;

@@ -3,6 +3,7 @@
 // endings and byte order marks. Every JSON written must parse, and every XML whose column
 // names are valid tags.
 
+#include "data/compactcolumn.h"
 #include "data/dataset.h"
 #include "data/datatree.h"
 #include "data/enumerationsio.h"
@@ -11,6 +12,8 @@
 #include "output/outputoptions.h"
 #include "output/outputwriter.h"
 #include "output/yamlvcardwriters.h"
+
+#include "support/testdatasets.h"
 
 #include <QBuffer>
 #include <QJsonArray>
@@ -99,6 +102,8 @@ private slots:
     void treeShape();
     void sameBytesAsWholeTree_data();
     void sameBytesAsWholeTree();
+    void compactColumnsWriteTheSameBytes_data();
+    void compactColumnsWriteTheSameBytes();
 };
 
 void TstTextWriters::bytes_data()
@@ -502,6 +507,122 @@ void TstTextWriters::sameBytesAsWholeTree()
     }
     const Written fastXml = writeFormat(FormatXml, data, options, item);
     QCOMPARE(fastXml.bytes, xml);
+}
+
+void TstTextWriters::compactColumnsWriteTheSameBytes_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<bool>("flag");
+    QTest::addColumn<QString>("encoding");
+    const QString utf8 = QStringLiteral("UTF-8");
+    const QString utf16 = QStringLiteral("UTF-16LE");
+    const QString segments = QStringLiteral("segments");
+    const QString selection = QStringLiteral("selection");
+    const QString oneMade = QStringLiteral("selection, one column made");
+    QTest::newRow("html escaped") << int(FormatHtml) << selection << true << utf8;
+    QTest::newRow("html unescaped") << int(FormatHtml) << segments << false << utf8;
+    QTest::newRow("html one made") << int(FormatHtml) << oneMade << true << utf8;
+    QTest::newRow("markdown") << int(FormatMarkdown) << segments << false << utf8;
+    QTest::newRow("markdown selection") << int(FormatMarkdown) << selection << false << utf16;
+    QTest::newRow("plain text") << int(FormatPlainText) << selection << false << utf8;
+    QTest::newRow("yaml") << int(FormatYaml) << segments << false << utf8;
+    QTest::newRow("yaml selection") << int(FormatYaml) << selection << false << utf16;
+    QTest::newRow("vcard") << int(FormatVCard) << selection << false << utf8;
+    QTest::newRow("json") << int(FormatJson) << segments << false << utf8;
+    QTest::newRow("json removing empty") << int(FormatJson) << selection << true << utf8;
+    QTest::newRow("json one made") << int(FormatJson) << oneMade << false << utf16;
+    QTest::newRow("xml") << int(FormatXml) << segments << false << utf8;
+    QTest::newRow("xml removing empty") << int(FormatXml) << selection << true << utf8;
+    QTest::newRow("xml one made") << int(FormatXml) << oneMade << true << utf8;
+}
+
+// A dataset held in compact columns (segments of Latin-1 and of UTF-16 texts, few texts
+// repeated or each different, a run of empty cells without a segment, a selection with rows
+// of no source row) is written with the
+// same bytes and messages as the same rows held as cells, and its columns' cells stay unmade.
+void TstTextWriters::compactColumnsWriteTheSameBytes()
+{
+    QFETCH(int, format);
+    QFETCH(QString, shape);
+    QFETCH(bool, flag);
+    QFETCH(QString, encoding);
+    const QStringList few{"plain",     "a<b & \"c\"", "x|y\r\nz",    " spaced ",
+                          "true",      "007",         QString(),     "key: value #1",
+                          "tab\there", "ctrl\x01x",   "back\\slash/"};
+    const QStringList wide{"\u20ac 5", "\u00e9t\u00e9", "\U0001F600 <smile>", QString(), "a|b"};
+    const QStringList kinds{"k1", "k&2", QString()};
+    QList<QStringList> rows;
+    for (int r = 0; r < 80; ++r) {
+        rows.append({QString::number(r), few.at(r % few.size()), kinds.at(r % kinds.size()),
+                     QStringLiteral("n%1 <%2> \"%3\" |").arg(r).arg(r * 7).arg(r % 3),
+                     r < 40 ? few.at((r * 3) % few.size()) : wide.at(r % wide.size()),
+                     r % 5 == 0 ? QStringLiteral("n/a") : QString::number(r * 1.5),
+                     QStringList{"yes", "0", "maybe"}.at(r % 3)});
+    }
+    const QStringList header{"id",   "group.few",  "group._kind", "note",
+                             "wide", "values.num", "flag"};
+    // Between the two segments of 40 rows, a run of 3 empty cells held by no segment.
+    const QStringList emptyRow = QVector<QString>(header.size()).toList();
+    for (int e = 0; e < 3; ++e)
+        rows.insert(40, emptyRow);
+    Dataset objects = makeDataset(rows, header);
+    CompactColumns columns;
+    for (const std::shared_ptr<CompactColumn> &column :
+         compactDataset(makeDataset(rows.mid(0, 40) + rows.mid(43), header), 40).compactColumns()) {
+        std::vector<CompactColumn::Piece> pieces;
+        QVERIFY(column->pieces(&pieces));
+        QCOMPARE(int(pieces.size()), 2);
+        pieces.insert(pieces.begin() + 1, CompactColumn::Piece{nullptr, 0, 3});
+        columns.append(std::make_shared<CompactColumn>(std::move(pieces)));
+    }
+    Dataset compact;
+    compact.setCompactColumns(columns, rows.size());
+    compact.setHeader(header);
+    if (shape != QLatin1String("segments")) {
+        std::vector<int> picked;
+        QList<QStringList> pickedRows;
+        for (int i = 0; i < 100; ++i) {
+            const int r = i % 9 == 4 ? -1 : (i * 37) % rows.size();
+            picked.push_back(r);
+            pickedRows.append(r < 0 ? emptyRow : rows.at(r));
+        }
+        objects = makeDataset(pickedRows, header);
+        CompactColumn::Selector selector(picked);
+        CompactColumns selected;
+        for (const std::shared_ptr<CompactColumn> &column : qAsConst(columns))
+            selected.append(selector.select(*column));
+        compact = Dataset();
+        compact.setCompactColumns(selected, 100);
+        compact.setHeader(header);
+    }
+    QVector<bool> made(header.size(), false);
+    if (shape.contains(QLatin1String("made"))) {
+        compact.columnCells(ColumnIndex(1));
+        made[1] = true;
+    }
+
+    TextWriteOptions options = unixOptions();
+    options.encoding = encoding;
+    options.jsonTypes = {{0, JsonNumber}, {2, JsonRawData}, {5, JsonNumber}, {6, JsonBoolean}};
+    OutputOptions item;
+    item.html.escape = flag;
+    item.removeEmpty = flag;
+    const Written expected = writeFormat(format, objects, options, item);
+    QVERIFY(expected.ok);
+    const Written written = writeFormat(format, compact, options, item);
+    QVERIFY(written.ok);
+    QCOMPARE(written.bytes, expected.bytes);
+    QCOMPARE(written.message, expected.message);
+    QCOMPARE(written.issueCount, expected.issueCount);
+    QCOMPARE(written.issues, expected.issues);
+
+    const CompactColumns after = compact.compactColumns();
+    QCOMPARE(after.size(), header.size());
+    for (int c = 0; c < after.size(); ++c) {
+        CompactColumn::Layout layout;
+        QCOMPARE(after.at(c)->layout(&layout), !made.at(c));
+    }
 }
 
 QTEST_MAIN(TstTextWriters)

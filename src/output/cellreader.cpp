@@ -1,0 +1,132 @@
+#include "output/cellreader.h"
+
+#include "data/dataset.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+
+// A segment is worth encoding once per distinct text when its rows repeat texts: at least
+// two rows per text on average.
+bool worthSharing(const CompactSegment &segment)
+{
+    return segment.hasRowReferences() && qint64(segment.entries()) * 2 <= segment.rowCount();
+}
+
+const QString &nullText()
+{
+    static const QString none;
+    return none;
+}
+
+} // namespace
+
+CellReader::CellReader(const Dataset &dataset) : m_rowCount(dataset.rowCount())
+{
+    const int count = dataset.columnCount();
+    const CompactColumns compact = dataset.compactColumns();
+    m_columns.resize(size_t(count));
+    for (int c = 0; c < count; ++c) {
+        Column &column = m_columns[size_t(c)];
+        const bool arenas = compact.size() == count && compact.at(c)->layout(&column.layout);
+        if (!arenas) {
+            column.made = compact.size() == count ? compact.at(c)->cells()
+                                                  : dataset.columnCells(ColumnIndex(c));
+            column.cells = column.made.constData();
+            continue;
+        }
+        column.starts = CompactColumn::pieceStarts(column.layout.pieces);
+        for (const CompactColumn::Piece &piece : column.layout.pieces) {
+            int number = -1;
+            if (piece.segment && worthSharing(*piece.segment)) {
+                const auto found =
+                    std::find(column.shared.begin(), column.shared.end(), piece.segment.get());
+                number = int(found - column.shared.begin());
+                if (found == column.shared.end())
+                    column.shared.push_back(piece.segment.get());
+            }
+            column.pieceShared.push_back(number);
+        }
+    }
+}
+
+CellReader::Cell CellReader::locate(int row, int column)
+{
+    Column &col = m_columns[size_t(column)];
+    if (col.cells) {
+        const QString &text = col.cells[row];
+        return Cell{CompactText{text.constData(), int(text.size()), true}, -1, 0, &text};
+    }
+    const int at = col.layout.pieceRow(row);
+    if (at < 0)
+        return Cell();
+    if (at >= col.pieceEnd || at < col.pieceBegin) {
+        col.piece = CompactColumn::pieceOf(col.starts, at);
+        col.pieceBegin = col.starts[col.piece];
+        col.pieceEnd = col.pieceBegin + col.layout.pieces[col.piece].count;
+    }
+    const CompactColumn::Piece &piece = col.layout.pieces[col.piece];
+    if (!piece.segment)
+        return Cell();
+    const quint32 entry = piece.segment->entryOf(piece.from + at - col.pieceBegin);
+    return Cell{piece.segment->entryText(entry), col.pieceShared[col.piece], entry};
+}
+
+const QString &CellReader::text(int row, int column)
+{
+    const Column &col = m_columns[size_t(column)];
+    if (col.cells)
+        return col.cells[row];
+    return text(column, locate(row, column));
+}
+
+const QString &CellReader::text(int column, const Cell &cell)
+{
+    if (cell.made)
+        return *cell.made;
+    const int size = cell.text.size;
+    if (size == 0)
+        return nullText();
+    Column &col = m_columns[size_t(column)];
+    // A buffer shared with a value a caller kept is replaced, not overwritten.
+    if (!col.buffer.isDetached())
+        col.buffer = QString(size, Qt::Uninitialized);
+    else
+        col.buffer.resize(size);
+    char16_t *out = reinterpret_cast<char16_t *>(col.buffer.data());
+    if (cell.text.wide) {
+        std::memcpy(out, cell.text.utf16(), size_t(size) * sizeof(char16_t));
+    } else {
+        const uchar *in = cell.text.latin1();
+        for (int i = 0; i < size; ++i)
+            out[i] = in[i];
+    }
+    return col.buffer;
+}
+
+void CellReader::appendTo(QString &out, int row, int column)
+{
+    const Column &col = m_columns[size_t(column)];
+    if (col.cells) {
+        out += col.cells[row];
+        return;
+    }
+    const CompactText text = locate(row, column).text;
+    if (text.wide)
+        out.append(reinterpret_cast<const QChar *>(text.utf16()), text.size);
+    else
+        out.append(QLatin1String(reinterpret_cast<const char *>(text.latin1()), text.size));
+}
+
+void CellReader::prefetchAhead(int row) const
+{
+    constexpr int Ahead = 4;
+    if (row + Ahead >= m_rowCount)
+        return;
+    for (const Column &column : m_columns) {
+        if (column.cells)
+            __builtin_prefetch(const_cast<QString &>(column.cells[row + Ahead]).data_ptr());
+    }
+}
