@@ -1,6 +1,5 @@
 #include "output/textwriteframe.h"
 
-#include "data/dataset.h"
 #include "graph/node.h"
 #include "output/delimitedwriter.h"
 
@@ -40,14 +39,6 @@ bool endTextWrite(QTextStream &stream, TextBlockSink &sink, QString *error)
     if (!written && error)
         *error = QStringLiteral("Write error");
     return written;
-}
-
-void prefetchAhead(const Dataset &dataset, int r)
-{
-    constexpr int Ahead = 4;
-    const int rows = dataset.rowCount();
-    if (r + Ahead < rows)
-        dataset.prefetchRowCells(RowIndex(r + Ahead));
 }
 
 void reportRowProgress(Node *item, int r, int rows)

@@ -20,12 +20,6 @@ bool endTextWrite(QTextStream &stream, QString *error);
 class TextBlockSink;
 bool endTextWrite(QTextStream &stream, TextBlockSink &sink, QString *error);
 
-class Dataset;
-// Asks for the cells of the rows a little ahead of row r to be fetched into the cache: cells
-// live scattered in the string pools, and waiting for each one's memory otherwise takes most
-// of a writer's time.
-void prefetchAhead(const Dataset &dataset, int r);
-
 // Reports the progress of row r of rows to the item (may be null) every 1000 rows.
 void reportRowProgress(Node *item, int r, int rows);
 
