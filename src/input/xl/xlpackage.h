@@ -151,6 +151,8 @@ bool xlParseCellRef(QStringView ref, int *row, int *col);
 bool xlParseCellRef(QLatin1String ref, int *row, int *col);
 bool xlParseRangeRef(QStringView ref, int *firstRow, int *lastRow, int *firstCol, int *lastCol);
 QString xlCellRef(int row, int col);
+// A text with its "_xHHHH_" escapes (characters XML cannot hold) decoded.
+QString xlDecodeEscapes(const QString &text);
 // The shortest text that reads back as the same double.
 QByteArray xlNumberText(double value);
 
