@@ -151,6 +151,7 @@ private slots:
     void datasetTextReadsBack_data();
     void datasetTextReadsBack();
     void repeatedTextsKeepTheirOwnCells();
+    void compactColumnsWriteAsCells();
     void writtenRowsMeetHeldRows_data();
     void writtenRowsMeetHeldRows();
     void sourceRowsMadeInBatches_data();
@@ -1031,6 +1032,96 @@ void TstExcelWorkbook::repeatedTextsKeepTheirOwnCells()
     QVERIFY(xml.contains("<c r=\"A1\" s=\""));
     QVERIFY(xml.contains("<v>12.5</v>"));
     QVERIFY(!xml.contains("<v>12.50</v>"));
+}
+
+// A dataset holding compact columns (Latin-1 and wide segments, two pieces a column, the
+// header row taken off the top) writes the same sheet as the same cells held as strings.
+void TstExcelWorkbook::compactColumnsWriteAsCells()
+{
+    const QStringList texts = {QStringLiteral("caf\u00e9"),
+                               QStringLiteral("\u65e5\u672c"),
+                               QStringLiteral("a<b>&\"c\""),
+                               QStringLiteral("_x0041_ _X0041_"),
+                               QStringLiteral("tab\there\nline"),
+                               QString(),
+                               QStringLiteral("12"),
+                               QStringLiteral("12.50"),
+                               QStringLiteral("1e3"),
+                               QStringLiteral("2024-02-29"),
+                               QStringLiteral("true"),
+                               QStringLiteral("no"),
+                               QStringLiteral("=1+1"),
+                               QStringLiteral("10:30"),
+                               QStringLiteral("http://x.org/\u00e9")};
+    const QStringList header = {"text", "general", "number", "date",
+                                "bool", "formula", "link",   "time"};
+    const int columns = header.size();
+    const int rows = 5000;
+    QList<QStringList> table;
+    for (int r = 0; r < rows; ++r) {
+        QStringList row;
+        for (int c = 0; c < columns; ++c) {
+            // Repeated texts, and in the first column distinct ones too.
+            row << (c == 0 && r % 3 == 0 ? QString::number(r) + QStringLiteral("\u00e9")
+                                         : texts.at((r * (c + 1) + c) % texts.size()));
+        }
+        table << row;
+    }
+    CompactColumns compact;
+    for (int c = 0; c < columns; ++c) {
+        std::vector<CompactColumn::Piece> pieces;
+        const int split = 1700;
+        for (int from = -1; from < rows; from = from < 0 ? split : rows) {
+            const int to = from < 0 ? split : rows;
+            auto segment = std::make_shared<CompactSegment>();
+            for (int r = from; r < to; ++r) {
+                const QString text = r < 0 ? header.at(c) : table.at(r).at(c);
+                if (text.isEmpty()) {
+                    segment->appendEmpty();
+                } else if (std::all_of(text.begin(), text.end(),
+                                       [](QChar ch) { return ch.unicode() <= 0xFF; })) {
+                    const QByteArray latin1 = text.toLatin1();
+                    const auto *bytes = reinterpret_cast<const uchar *>(latin1.constData());
+                    segment->appendLatin1(bytes, latin1.size(),
+                                          CompactSegment::hashOf(bytes, latin1.size()));
+                } else {
+                    segment->append(text, CompactSegment::hashOf(text));
+                }
+            }
+            segment->seal();
+            pieces.push_back(CompactColumn::Piece{segment, 0, to - from});
+        }
+        compact.append(std::make_shared<CompactColumn>(std::move(pieces)));
+    }
+    Dataset fromCompact;
+    fromCompact.setCompactColumns(compact, rows + 1);
+    fromCompact.setHasHeader(true);
+    QVERIFY(!fromCompact.compactColumns().isEmpty());
+    const Dataset fromCells = workbookTable(header, table);
+    const QMap<int, ExcelFormat> formats = {
+        {0, ExcelText},    {1, ExcelGeneral}, {2, ExcelNumber},    {3, ExcelDate},
+        {4, ExcelBoolean}, {5, ExcelFormula}, {6, ExcelHyperlink}, {7, ExcelTime}};
+    const QMap<int, QString> dateFormats = {{3, QStringLiteral("yyyy-MM-dd")}};
+    QMap<QString, xlsxfixture::Entry> written[2];
+    for (int i = 0; i < 2; ++i) {
+        const QString file = path(QStringLiteral("written%1.xlsx").arg(i));
+        QString error;
+        QVERIFY2(writeExcelSheet(FormatExcelXlsx, file, "S", false, false,
+                                 i == 0 ? fromCompact : fromCells, formats, dateFormats, true,
+                                 &error),
+                 qPrintable(error));
+        written[i] = xlsxfixture::readZip(file);
+        QVERIFY(written[i].contains("xl/worksheets/sheet1.xml"));
+    }
+    // The compact columns were read from their arenas, not made into cells.
+    for (const std::shared_ptr<CompactColumn> &column : fromCompact.compactColumns()) {
+        CompactColumn::Layout layout;
+        QVERIFY(column->layout(&layout));
+    }
+    QCOMPARE(written[0].value("xl/worksheets/sheet1.xml").data,
+             written[1].value("xl/worksheets/sheet1.xml").data);
+    QCOMPARE(written[0].value("xl/worksheets/_rels/sheet1.xml.rels").data,
+             written[1].value("xl/worksheets/_rels/sheet1.xml.rels").data);
 }
 
 void TstExcelWorkbook::writtenRowsMeetHeldRows_data()
