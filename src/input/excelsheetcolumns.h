@@ -46,8 +46,8 @@ QString excelValueText(const XlBook &book, const XlCell &cell, int precision,
 
 // Takes a sheet's cells as its part is scanned (XlBook::readSheetCells) and stores the texts
 // a read gives them, trimmed and simplified as asked, in one compact column per sheet column:
-// equal texts of a column are stored once, and a shared string or a number is made into its
-// text once per distinct value where that pays. Rows above the first one read are passed
+// equal texts of a column are stored once, a shared string is made into its text once, and
+// ASCII texts written in cells are taken from their bytes. Rows above the first one read are passed
 // over; hidden rows and empty rows are dropped and counted when asked, and so are the rows
 // without cells between the rows that have some (the sheet's used range ends at its last
 // row with a cell). Dates are written with the finest time part found among the first 1,000

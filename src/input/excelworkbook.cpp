@@ -282,13 +282,17 @@ public:
 
     XlCell cell(int row, int column, bool *numberIsText) const override
     {
-        // Short Latin-1 texts are widened on the stack, not made into strings.
+        const ExcelFormat format = m_formats[size_t(column)];
+        // Only the formats that read the text make it into a string; short Latin-1 texts are
+        // widened on the stack.
         QChar widened[64];
-        const QString text = asString(textView(row, column), widened, 64);
+        const bool reads = format == ExcelBoolean || format == ExcelDate || format == ExcelNumber ||
+                           format == ExcelFormula || format == ExcelTime;
+        const QString text = reads ? asString(textView(row, column), widened, 64) : QString();
         XlCell cell;
         cell.column = quint16(column);
         cell.type = XlCellNumber;
-        switch (m_formats[size_t(column)]) {
+        switch (format) {
         case ExcelBoolean: {
             bool ok = false;
             const bool value = textToBool(text, true, true, &ok);
@@ -551,6 +555,11 @@ ColumnsRead readSheetColumns(XlBook &book, int index, const QString &path,
     if (!sheetSizeAllowed(xs->name(), path, rowCount, width, error))
         return ColumnsFailed;
     if (rowCount > 0 && width > 0) {
+        // A stop asked for while the rows were read (a small sheet is read before any check).
+        if (item && stopRequested) {
+            *error = QStringLiteral("Reading '%1' was stopped.").arg(path);
+            return ColumnsFailed;
+        }
         const int rows = columns.rowCount();
         CompactColumns taken = columns.takeColumns();
         *hiddenRows = columns.hiddenRows();

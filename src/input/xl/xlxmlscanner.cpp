@@ -538,6 +538,32 @@ struct SimpleStops {
 };
 constexpr SimpleStops simpleStops;
 
+// Whether the bytes at p (as many as the literal has) are the literal's: compared a word at a
+// time in place, the literal's words known when compiling.
+template <size_t N> inline bool startsWithLiteral(const char *p, const char (&literal)[N])
+{
+    constexpr size_t size = N - 1;
+    if constexpr (size < 8) {
+        for (size_t i = 0; i < size; ++i) {
+            if (p[i] != literal[i])
+                return false;
+        }
+        return true;
+    } else {
+        auto word = [](const char *at) {
+            quint64 w;
+            std::memcpy(&w, at, 8);
+            return w;
+        };
+        for (size_t i = 0; i + 8 <= size; i += 8) {
+            if (word(p + i) != word(literal + i))
+                return false;
+        }
+        // The last word overlaps the one before when the size is no multiple of 8.
+        return size % 8 == 0 || word(p + size - 8) == word(literal + size - 8);
+    }
+}
+
 } // namespace
 
 bool XlXmlScanner::readSimpleCell(SimpleCell *cell)
@@ -605,16 +631,10 @@ bool XlXmlScanner::readSimpleCell(SimpleCell *cell)
             p = q;
             return true;
         };
-        // The literal's length is known where it is used: the comparison is unrolled in
-        // place rather than a call.
         auto skip = [&](const auto &literal) {
             constexpr size_t size = sizeof literal - 1;
-            if (size_t(end - p) < size)
+            if (size_t(end - p) < size || !startsWithLiteral(p, literal))
                 return false;
-            for (size_t i = 0; i < size; ++i) {
-                if (p[i] != literal[i])
-                    return false;
-            }
             p += size;
             return true;
         };
