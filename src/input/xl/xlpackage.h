@@ -53,6 +53,8 @@ private:
     bool inflateInto(char *data, qint64 maxSize, qint64 *got);
     bool inflatePacked(char *data, qint64 maxSize, qint64 *got);
     void produce();
+    // The read-ahead's checksum of a packed part, computed while the next blocks inflate.
+    void check();
 
     zip_file *m_file;
     QString m_name;
