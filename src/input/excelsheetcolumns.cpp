@@ -378,7 +378,11 @@ ExcelSheetColumns::ExcelSheetColumns(const XlBook &book, const Options &options,
     m_store = std::make_unique<Store>();
 }
 
-ExcelSheetColumns::~ExcelSheetColumns() = default;
+ExcelSheetColumns::~ExcelSheetColumns()
+{
+    // The store may still be storing texts held in the arena: it ends first.
+    m_store.reset();
+}
 
 bool ExcelSheetColumns::keepReading(qint64 bytesRead, qint64 partBytes)
 {

@@ -133,6 +133,7 @@ private slots:
     void readSheet();
     void readIntoColumnsAsThroughCells_data();
     void readIntoColumnsAsThroughCells();
+    void stopWhileReading();
     void numberInLocale_data();
     void numberInLocale();
     void badPackage_data();
@@ -438,6 +439,32 @@ void TstExcelWorkbook::readIntoColumnsAsThroughCells()
                                                   .arg(options)
                                                   .arg(columns.describe(), cells.describe())));
     }
+}
+
+// A stop asked for while a sheet is read ends the read with the message either way of
+// reading gives, and nothing read is kept.
+void TstExcelWorkbook::stopWhileReading()
+{
+    QByteArray rows;
+    for (int r = 1; r <= 20000; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"s\"><v>" + QByteArray::number(r % 3) +
+                "</v></c><c r=\"B" + n + "\" t=\"inlineStr\"><is><t>t" + n + "</t></is></c></row>";
+    }
+    const QString file = path("stop.xlsx");
+    QVERIFY(xlsxfixture::writeZip(
+        file, xlsxfixture::workbookParts({"S"}, {"<sheetData>" + rows + "</sheetData>"},
+                                         {"a", "b", "c"})));
+    for (const bool intoColumns : {true, false}) {
+        setExcelReadsIntoColumns(intoColumns);
+        stopRequested = true;
+        const FullRead r = fullRead(file, true, false, true, 0, true);
+        stopRequested = false;
+        QVERIFY(!r.ok);
+        QCOMPARE(r.error, QStringLiteral("Reading '%1' was stopped.").arg(file));
+        QCOMPARE(r.rows, QStringList());
+    }
+    setExcelReadsIntoColumns(true);
 }
 
 void TstExcelWorkbook::numberInLocale_data()
