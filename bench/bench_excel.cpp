@@ -51,23 +51,27 @@ QString csvFile()
     return QDir(dir).filePath(QStringLiteral("sales_1m.csv"));
 }
 
-QTemporaryDir &scratch()
+// The files written, in a folder of their own; in QUARROW_BENCH_SCRATCH when set, so that they
+// stay for later runs (a read alone, under a profiler).
+QString scratchFile(const QString &name)
 {
     static QTemporaryDir dir;
-    return dir;
+    if (qEnvironmentVariableIsSet("QUARROW_BENCH_SCRATCH"))
+        return QDir(qEnvironmentVariable("QUARROW_BENCH_SCRATCH")).filePath(name);
+    return dir.filePath(name);
 }
 
 QString xlsxFile()
 {
-    return scratch().filePath(QStringLiteral("sales_1m.xlsx"));
+    return scratchFile(QStringLiteral("sales_1m.xlsx"));
 }
 QString xlsFile()
 {
-    return scratch().filePath(QStringLiteral("sales_64k.xls"));
+    return scratchFile(QStringLiteral("sales_64k.xls"));
 }
 QString csvOutFile()
 {
-    return scratch().filePath(QStringLiteral("sales_1m.csv"));
+    return scratchFile(QStringLiteral("sales_1m.csv"));
 }
 
 // The CSV rows read once for the writers.

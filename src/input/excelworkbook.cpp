@@ -11,6 +11,7 @@
 #include "graph/memorylimit.h"
 #include "graph/node.h"
 #include "graph/runstate.h"
+#include "input/excelsheetcolumns.h"
 #include "input/xl/xlbiff.h"
 #include "input/xl/xlbook.h"
 #include "input/xl/xlpackage.h"
@@ -48,80 +49,6 @@ int findSheet(XlBook &book, const QString &sheet, bool byPosition)
         }
     }
     return -1;
-}
-
-// Numbers as the default locale writes them, in fixed notation with the fewest digits that
-// give the value back, and no group separators.
-class NumberTexts
-{
-public:
-    NumberTexts()
-    {
-        const QLocale locale;
-        m_point = locale.decimalPoint();
-        m_minus = locale.negativeSign();
-    }
-    QString text(double value) const
-    {
-        char buffer[400];
-        const auto result =
-            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-        QString out = QString::fromLatin1(buffer, int(result.ptr - buffer));
-        if (m_point != QLatin1Char('.'))
-            out.replace(QLatin1Char('.'), m_point);
-        if (m_minus != QLatin1Char('-'))
-            out.replace(QLatin1Char('-'), m_minus);
-        return out;
-    }
-
-private:
-    QChar m_point;
-    QChar m_minus;
-};
-
-QString twoDigits(int n)
-{
-    return QString::number(n).rightJustified(2, QLatin1Char('0'));
-}
-
-// outOfRange (may be null) is set for a date cell whose number is no date (negative, or past
-// the year 9999): the number is kept as it is.
-QString cellText(const XlBook &book, const XlCell &cell, int precision, const NumberTexts &numbers,
-                 bool *outOfRange = nullptr)
-{
-    switch (cell.type) {
-    case XlCellNumber:
-    case XlCellStrictDate: {
-        const XlFormat *format = book.format(cell.format);
-        const bool date = cell.type == XlCellStrictDate ||
-                          (format && isDateNumberFormat(format->numFormat, format->numFormatCode));
-        if (!date)
-            return numbers.text(cell.number);
-        int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
-        if (!book.dateUnpack(cell.number, &y, &mo, &d, &h, &mi, &s, &ms)) {
-            if (outOfRange)
-                *outOfRange = true;
-            return numbers.text(cell.number);
-        }
-        QString out = QString::number(y).rightJustified(4, QLatin1Char('0')) + QLatin1Char('-') +
-                      twoDigits(mo) + QLatin1Char('-') + twoDigits(d);
-        if (precision == 1)
-            return out;
-        out += QLatin1Char('T') + twoDigits(h) + QLatin1Char(':') + twoDigits(mi);
-        if (precision == 2)
-            return out;
-        out += QLatin1Char(':') + twoDigits(s);
-        if (precision == 3)
-            return out;
-        return out + QLatin1Char('.') + QString::number(ms).rightJustified(3, QLatin1Char('0'));
-    }
-    case XlCellString:
-        return book.string(int(cell.string));
-    case XlCellBoolean:
-        return cell.number != 0 ? QStringLiteral("true") : QStringLiteral("false");
-    default:
-        return QString();
-    }
 }
 
 const XlCell *cellAt(const XlSheet &sheet, int row, int column)
@@ -276,8 +203,10 @@ public:
         int link;
     };
 
+    // With views, columns the dataset holds compactly are read from their arenas (no cell
+    // is made); otherwise every column's cells are made and read.
     DatasetRows(const Dataset &dataset, const XlBook &book, const QMap<int, ExcelFormat> &formats,
-                const QMap<int, QString> &dateFormats, FormatIds ids)
+                const QMap<int, QString> &dateFormats, FormatIds ids, bool views)
         : m_dataset(&dataset), m_book(&book), m_rows(dataset.rowCount()),
           m_columns(dataset.columnCount()), m_ids(ids)
     {
@@ -285,8 +214,16 @@ public:
         m_plainNumbers = locale.decimalPoint() == QLatin1Char('.') &&
                          locale.negativeSign() == QLatin1Char('-') &&
                          locale.zeroDigit() == QLatin1Char('0');
+        const CompactColumns compact = views ? dataset.compactColumns() : CompactColumns();
+        m_views.resize(size_t(m_columns));
         for (int c = 0; c < m_columns; ++c) {
-            m_cells.push_back(dataset.columnCells(ColumnIndex(c)).constData());
+            ColumnView &view = m_views[size_t(c)];
+            if (c < compact.size() && compact.at(c)->layout(&view.layout)) {
+                view.starts = CompactColumn::pieceStarts(view.layout.pieces);
+                m_allCells = false;
+            } else {
+                view.cells = dataset.columnCells(ColumnIndex(c)).constData();
+            }
             m_formats.push_back(formats.value(c, ExcelText));
             m_dateFormats.push_back(dateFormats.value(c));
         }
@@ -294,7 +231,32 @@ public:
 
     int rowCount() const override { return m_rows; }
     int columnCount() const override { return m_columns; }
-    const QString &text(int row, int column) const override { return m_cells[size_t(column)][row]; }
+    const QString &text(int row, int column) const override
+    {
+        const ColumnView &view = m_views[size_t(column)];
+        if (view.cells)
+            return view.cells[row];
+        static thread_local QString made;
+        made = textView(row, column).toString();
+        return made;
+    }
+    // Found without state, so that rows can be read on several threads.
+    CompactText textView(int row, int column) const override
+    {
+        const ColumnView &view = m_views[size_t(column)];
+        if (view.cells) {
+            const QString &text = view.cells[row];
+            return CompactText{text.constData(), int(text.size()), true};
+        }
+        const int at = view.layout.pieceRow(row);
+        if (at < 0)
+            return CompactText();
+        const size_t piece = CompactColumn::pieceOf(view.starts, at);
+        const CompactColumn::Piece &held = view.layout.pieces[piece];
+        if (!held.segment)
+            return CompactText();
+        return held.segment->text(held.from + at - view.starts[piece]);
+    }
 
     bool costlyColumn(int column) const override
     {
@@ -309,18 +271,28 @@ public:
         }
     }
 
-    void prefetchRow(int row) const override { m_dataset->prefetchRowCells(RowIndex(row)); }
+    void prefetchRow(int row) const override
+    {
+        if (m_allCells)
+            m_dataset->prefetchRowCells(RowIndex(row));
+    }
 
     // The dataset and the formats are only read.
     bool concurrentReads() const override { return true; }
 
     XlCell cell(int row, int column, bool *numberIsText) const override
     {
-        const QString &text = this->text(row, column);
+        const ExcelFormat format = m_formats[size_t(column)];
+        // Only the formats that read the text make it into a string; short Latin-1 texts are
+        // widened on the stack.
+        QChar widened[64];
+        const bool reads = format == ExcelBoolean || format == ExcelDate || format == ExcelNumber ||
+                           format == ExcelFormula || format == ExcelTime;
+        const QString text = reads ? asString(textView(row, column), widened, 64) : QString();
         XlCell cell;
         cell.column = quint16(column);
         cell.type = XlCellNumber;
-        switch (m_formats[size_t(column)]) {
+        switch (format) {
         case ExcelBoolean: {
             bool ok = false;
             const bool value = textToBool(text, true, true, &ok);
@@ -399,9 +371,9 @@ public:
             if (r % 4096 == 0 && pollStopSignal())
                 return false;
             for (const int c : linkColumns) {
-                const QString &text = this->text(r, c);
+                const CompactText text = textView(r, c);
                 if (!text.isEmpty())
-                    sheet.addHyperlink(text, firstRow + r, firstRow + r, c, c);
+                    sheet.addHyperlink(text.toString(), firstRow + r, firstRow + r, c, c);
             }
         }
         return true;
@@ -443,16 +415,167 @@ public:
     }
 
 private:
+    struct ColumnView {
+        // The column's cells when they are made, else its pieces and where each begins.
+        const QString *cells = nullptr;
+        CompactColumn::Layout layout;
+        std::vector<int> starts;
+    };
+    // The characters as a string: wide ones in place, short Latin-1 ones widened into buffer.
+    static QString asString(const CompactText &text, QChar *buffer, int capacity)
+    {
+        if (text.isEmpty())
+            return QString();
+        if (text.wide)
+            return QString::fromRawData(reinterpret_cast<const QChar *>(text.utf16()), text.size);
+        if (text.size > capacity)
+            return text.toString();
+        for (int i = 0; i < text.size; ++i)
+            buffer[i] = QChar(ushort(text.latin1()[i]));
+        return QString::fromRawData(buffer, text.size);
+    }
+
     const Dataset *m_dataset;
     const XlBook *m_book;
     int m_rows;
     int m_columns;
     FormatIds m_ids;
     bool m_plainNumbers = false;
-    std::vector<const QString *> m_cells;
+    bool m_allCells = true;
+    std::vector<ColumnView> m_views;
     std::vector<ExcelFormat> m_formats;
     std::vector<QString> m_dateFormats;
 };
+
+// Whether a sheet's rows from the first one read fit the memory limit and the cell limit;
+// false with *error when not. Checked before the dataset is made: a used range declared to
+// the last row would otherwise take all memory.
+bool sheetSizeAllowed(const QString &name, const QString &path, qint64 rowCount, int width,
+                      QString *error)
+{
+    const double neededGB = (double(rowCount) * qMax(1, width) * 12.0 + rowCount * 64.0) / 1e9;
+    const double limitGB = settings() ? settings()->maxMemoryUsage() : 4.0;
+    if (neededGB > 0.01 && currentMemoryUsageGB() + neededGB > limitGB) {
+        *error = QStringLiteral("Sheet '%1' of '%2' holds %3 rows x %4 columns, about %5 GB, "
+                                "more than the memory limit of %6 GB allows.")
+                     .arg(name, path)
+                     .arg(rowCount)
+                     .arg(width)
+                     .arg(neededGB, 0, 'f', 1)
+                     .arg(limitGB, 0, 'f', 1);
+        return false;
+    }
+    if (rowCount * qMax(1, width) > XlBook::maxCells) {
+        *error = QStringLiteral("Sheet '%1' of '%2' is too large to read (%3 rows x %4 columns).")
+                     .arg(name, path)
+                     .arg(rowCount)
+                     .arg(width);
+        return false;
+    }
+    return true;
+}
+
+// The warning about date cells whose numbers are no dates: places holds the first of them
+// (sheet row and column, 0-based) in row order.
+void warnDatesOutOfRange(Node *item, int count, const std::vector<std::pair<int, int>> &places)
+{
+    if (count <= 0 || !item)
+        return;
+    QStringList first;
+    for (size_t i = 0; i < places.size() && i < 5; ++i) {
+        first << QStringLiteral("sheet row %1, column %2")
+                     .arg(places[i].first + 1)
+                     .arg(places[i].second + 1);
+    }
+    QString text = QStringLiteral("Date cells whose numbers are no dates were read as the "
+                                  "numbers: %1")
+                       .arg(first.join(QStringLiteral("; ")));
+    if (count > 5)
+        text += QStringLiteral(" and %1 other cell(s)").arg(count - 5);
+    item->addWarning(text);
+}
+
+bool s_readIntoColumns = true;
+
+enum ColumnsRead { ColumnsDone, ColumnsFailed, ColumnsNotRead };
+
+// Reads an .xlsx sheet straight into compact columns as its part is scanned, dropping hidden
+// and empty rows and hidden columns on the way, as the reading through the sheet's cells
+// would. A sheet that read cannot give the same result (rows or cells out of order, columns
+// declared after the cells, hyperlinks to put into cells) is left to that reading:
+// ColumnsNotRead.
+ColumnsRead readSheetColumns(XlBook &book, int index, const QString &path,
+                             const ExcelSheetColumns::Options &options, Dataset &dataset,
+                             int *emptyRows, int *hiddenColumns, int *hiddenRows, QString *error,
+                             Node *item, double from, double to)
+{
+    if (book.kind() != XlBook::Xlsx)
+        return ColumnsNotRead;
+    const auto keepReading = [item, from, to](double fraction) {
+        if (item)
+            item->reportProgress(qint64(fraction * 1000), 1000, 1, from, to);
+        return !stopRequested && !memoryLimitReached();
+    };
+    ExcelSheetColumns columns(book, options, keepReading);
+    XlSheet *xs = nullptr;
+    switch (book.readSheetCells(index, columns, &xs)) {
+    case XlBook::CellsRead:
+        break;
+    case XlBook::CellsFailed:
+        *error = unableToLoad.arg(path) + QStringLiteral("\n") + book.errorMessage();
+        return ColumnsFailed;
+    case XlBook::CellsStopped:
+        *error = QStringLiteral("Reading '%1' was stopped.").arg(path);
+        return ColumnsFailed;
+    case XlBook::CellsNotStreamed:
+        return ColumnsNotRead;
+    }
+    if (!columns.finish()) {
+        *error = QStringLiteral("Sheet '%1' of '%2' holds more text than memory allows.")
+                     .arg(xs->name(), path);
+        return ColumnsFailed;
+    }
+    const int firstRead = qMax(0, options.firstRead);
+    const int firstCol = columns.firstCol();
+    const int lastCol = columns.lastCol();
+    const qint64 rowCount = qMax(0, columns.lastRow() - firstRead);
+    const int width = lastCol - firstCol;
+    bool linked = false;
+    for (int h = 0; h < xs->hyperlinkSize() && !linked; ++h) {
+        const XlHyperlink link = xs->hyperlink(h);
+        const XlRange &range = link.range;
+        linked = !link.target.isEmpty() && range.lastRow >= firstRead &&
+                 range.firstCol >= firstCol && range.lastRow >= range.firstRow &&
+                 range.lastCol >= range.firstCol;
+    }
+    if (linked || !columns.sameHiddenColumns()) {
+        book.unloadSheet(index);
+        return ColumnsNotRead;
+    }
+    if (!sheetSizeAllowed(xs->name(), path, rowCount, width, error))
+        return ColumnsFailed;
+    if (rowCount > 0 && width > 0) {
+        // A stop asked for while the rows were read (a small sheet is read before any check).
+        if (item && stopRequested) {
+            *error = QStringLiteral("Reading '%1' was stopped.").arg(path);
+            return ColumnsFailed;
+        }
+        const int rows = columns.rowCount();
+        CompactColumns taken = columns.takeColumns();
+        *hiddenRows = columns.hiddenRows();
+        if (options.ignoreHiddenColumns)
+            *hiddenColumns = width - taken.size();
+        // With every column hidden nothing is left, empty rows included.
+        if (!taken.isEmpty()) {
+            dataset.setCompactColumns(std::move(taken), rows);
+            *emptyRows = columns.emptyRows();
+        }
+    }
+    warnDatesOutOfRange(item, int(columns.datesOutOfRange()), columns.firstDatesOutOfRange());
+    if (item)
+        item->reportProgress(1, 1, 1, to, to);
+    return ColumnsDone;
+}
 
 } // namespace
 
@@ -461,6 +584,11 @@ std::unique_ptr<XlBook> createExcelBook(int fileType, const QString &path)
     if (path.trimmed().isEmpty())
         return nullptr;
     return std::make_unique<XlBook>(fileType == FormatExcelXls ? XlBook::Xls : XlBook::Xlsx);
+}
+
+void setExcelReadsIntoColumns(bool on)
+{
+    s_readIntoColumns = on;
 }
 
 QMap<int, int> excelTimePrecisions(const XlBook &book, const XlSheet &sheet, int firstRow)
@@ -511,7 +639,7 @@ QString excelCellText(const XlBook &book, const XlSheet &sheet, int row, int col
                       int timePrecision)
 {
     const XlCell *cell = cellAt(sheet, row, column);
-    return cell ? cellText(book, *cell, timePrecision, NumberTexts()) : QString();
+    return cell ? excelValueText(book, *cell, timePrecision, ExcelNumberTexts()) : QString();
 }
 
 bool readExcelSheet(int fileType, const QString &path, const QString &sheet, bool trim,
@@ -536,6 +664,14 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheet, boo
         return false;
     }
     const int index = findSheet(*book, sheet, true);
+    if (index >= 0 && s_readIntoColumns) {
+        const ColumnsRead read = readSheetColumns(
+            *book, index, path,
+            {ignoredRows, trim, simplify, ignoreEmptyRows, ignoreHiddenRows, ignoreHiddenColumns},
+            dataset, emptyRows, hiddenColumns, hiddenRows, error, item, from, to);
+        if (read != ColumnsNotRead)
+            return read == ColumnsDone;
+    }
     XlSheet *xs = index >= 0 ? book->getSheet(index) : nullptr;
     if (!xs) {
         *error = index >= 0 ? unableToLoad.arg(path) + QStringLiteral("\n") + book->errorMessage()
@@ -549,29 +685,10 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheet, boo
     const int lastCol = xs->lastCol();
     const qint64 rowCount = qMax(0, lastRow - firstRead);
     const int width = lastCol - firstCol;
-    // The dataset's size is checked against the memory limit before it is made: a used range
-    // declared to the last row would otherwise take all memory.
-    const double neededGB = (double(rowCount) * qMax(1, width) * 12.0 + rowCount * 64.0) / 1e9;
-    const double limitGB = settings() ? settings()->maxMemoryUsage() : 4.0;
-    if (neededGB > 0.01 && currentMemoryUsageGB() + neededGB > limitGB) {
-        *error = QStringLiteral("Sheet '%1' of '%2' holds %3 rows x %4 columns, about %5 GB, "
-                                "more than the memory limit of %6 GB allows.")
-                     .arg(xs->name(), path)
-                     .arg(rowCount)
-                     .arg(width)
-                     .arg(neededGB, 0, 'f', 1)
-                     .arg(limitGB, 0, 'f', 1);
+    if (!sheetSizeAllowed(xs->name(), path, rowCount, width, error))
         return false;
-    }
-    if (rowCount * qMax(1, width) > XlBook::maxCells) {
-        *error = QStringLiteral("Sheet '%1' of '%2' is too large to read (%3 rows x %4 columns).")
-                     .arg(xs->name(), path)
-                     .arg(rowCount)
-                     .arg(width);
-        return false;
-    }
     int datesOutOfRange = 0;
-    QStringList datePlaces;
+    std::vector<std::pair<int, int>> datePlaces;
     if (rowCount > 0 && width > 0) {
         const QMap<int, int> precisions = excelTimePrecisions(*book, *xs, firstRead);
         QVector<int> precisionOf(width, 0);
@@ -579,7 +696,7 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheet, boo
             if (it.key() >= firstCol && it.key() < lastCol)
                 precisionOf[it.key() - firstCol] = it.value();
         }
-        const NumberTexts numbers;
+        const ExcelNumberTexts numbers;
         const double middle = from + (to - from) / 2;
         const qint64 totalCells = rowCount * width;
         // The cells are made column by column, each column on its own thread (its pool is
@@ -635,7 +752,7 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheet, boo
                     cell = &*at;
                 }
                 bool outOfRange = false;
-                QString text = cellText(readBook, *cell, precision, numbers, &outOfRange);
+                QString text = excelValueText(readBook, *cell, precision, numbers, &outOfRange);
                 if (outOfRange && ++dates.count <= 5)
                     dates.first.emplace_back(row.index, column);
                 bool changed = cell->type != XlCellString;
@@ -677,27 +794,14 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheet, boo
             const size_t sliceEnd = std::min(endHeld, slice + sliceRows);
             runInParallel(width, helpers, [&](int c) { readColumn(c, slice, sliceEnd); });
         }
-        std::vector<std::pair<int, int>> places;
         for (const OutOfRange &dates : outOfRangeOf) {
             datesOutOfRange += int(dates.count);
-            places.insert(places.end(), dates.first.begin(), dates.first.end());
+            datePlaces.insert(datePlaces.end(), dates.first.begin(), dates.first.end());
         }
-        std::sort(places.begin(), places.end());
-        for (size_t i = 0; i < places.size() && i < 5; ++i) {
-            datePlaces << QStringLiteral("sheet row %1, column %2")
-                              .arg(places[i].first + 1)
-                              .arg(places[i].second + 1);
-        }
+        std::sort(datePlaces.begin(), datePlaces.end());
         dataset.appendInternedColumns(std::move(columns), int(rowCount));
     }
-    if (datesOutOfRange > 0 && item) {
-        QString text = QStringLiteral("Date cells whose numbers are no dates were read as the "
-                                      "numbers: %1")
-                           .arg(datePlaces.join(QStringLiteral("; ")));
-        if (datesOutOfRange > 5)
-            text += QStringLiteral(" and %1 other cell(s)").arg(datesOutOfRange - 5);
-        item->addWarning(text);
-    }
+    warnDatesOutOfRange(item, datesOutOfRange, datePlaces);
 
     if (!addHyperlinks(*xs, path, firstRead, firstCol, dataset, error, item, to))
         return false;
@@ -829,8 +933,10 @@ bool writeExcelSheet(int fileType, const QString &path, const QString &sheetName
         ++row;
     }
 
+    // An .xlsx save reads compact columns from their arenas; an .xls sheet is filled from
+    // the cells.
     DatasetRows source(dataset, *book, formats, dateFormats,
-                       {generalFormat, textFormat, dateFormat, timeFormat, linkFormat});
+                       {generalFormat, textFormat, dateFormat, timeFormat, linkFormat}, !xls);
     // Links first, in row order; the cells of a link column are written as text.
     if (!source.addHyperlinks(*sheet, row)) {
         *error = stoppedMessage(path);

@@ -30,6 +30,10 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheet, boo
                     int *hiddenRows, QString *error, Node *item = nullptr, double from = 0.0,
                     double to = 1.0);
 
+// Whether .xlsx sheets are read straight into compact columns (the default) or, as .xls
+// sheets are, through the cells a sheet holds; for tests that compare both.
+void setExcelReadsIntoColumns(bool on);
+
 // Column index -> finest time part among the first 1000 rows' date cells (0 none, 1 date,
 // 2 minutes, 3 seconds, 4 milliseconds).
 QMap<int, int> excelTimePrecisions(const XlBook &book, const XlSheet &sheet, int firstRow);

@@ -131,6 +131,9 @@ private slots:
 
     void readSheet_data();
     void readSheet();
+    void readIntoColumnsAsThroughCells_data();
+    void readIntoColumnsAsThroughCells();
+    void stopWhileReading();
     void numberInLocale_data();
     void numberInLocale();
     void badPackage_data();
@@ -149,6 +152,7 @@ private slots:
     void datasetTextReadsBack_data();
     void datasetTextReadsBack();
     void repeatedTextsKeepTheirOwnCells();
+    void compactColumnsWriteAsCells();
     void writtenRowsMeetHeldRows_data();
     void writtenRowsMeetHeldRows();
     void sourceRowsMadeInBatches_data();
@@ -278,6 +282,189 @@ void TstExcelWorkbook::readSheet()
         QCOMPARE(r.hiddenRows, 1);
         QCOMPARE(r.hiddenColumns, 1);
     }
+}
+
+// Everything a read gives, for comparing the read straight into columns with the read
+// through the sheet's cells.
+struct FullRead {
+    bool ok = false;
+    QString error;
+    int columns = 0;
+    QStringList rows; // cells joined by a unit separator
+    int empty = 0, hiddenColumns = 0, hiddenRows = 0;
+    QStringList warnings;
+    bool operator==(const FullRead &o) const
+    {
+        return ok == o.ok && error == o.error && columns == o.columns && rows == o.rows &&
+               empty == o.empty && hiddenColumns == o.hiddenColumns && hiddenRows == o.hiddenRows &&
+               warnings == o.warnings;
+    }
+    QString describe() const
+    {
+        return QStringLiteral("ok %1 [%2] %3 columns, empty %4, hidden %5/%6, rows: %7 | %8")
+            .arg(ok)
+            .arg(error)
+            .arg(columns)
+            .arg(empty)
+            .arg(hiddenRows)
+            .arg(hiddenColumns)
+            .arg(rows.join(QStringLiteral(" / ")).replace(QChar(0x1f), QLatin1Char(',')),
+                 warnings.join(QStringLiteral(" / ")));
+    }
+};
+
+FullRead fullRead(const QString &path, bool trim, bool simplify, bool ignoreEmpty, int ignoredRows,
+                  bool hidden)
+{
+    FullRead r;
+    Dataset d;
+    StubItem item;
+    r.ok = readExcelSheet(FormatExcelXlsx, path, QString(), trim, simplify, ignoreEmpty,
+                          ignoredRows, hidden, hidden, d, &r.empty, &r.hiddenColumns, &r.hiddenRows,
+                          &r.error, &item);
+    r.columns = d.columnCount();
+    for (int i = 0; i < d.rowCount(); ++i)
+        r.rows << d.row(RowIndex(i)).join(QChar(0x1f));
+    r.warnings = item.warnings();
+    return r;
+}
+
+void TstExcelWorkbook::readIntoColumnsAsThroughCells_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QStringList>("shared");
+
+    QTest::newRow("every kind of cell")
+        << QByteArray("<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
+                      "<c r=\"B1\" t=\"inlineStr\"><is><t xml:space=\"preserve\">  two  "
+                      "words </t></is></c><c r=\"C1\" t=\"inlineStr\"><is><t>tab&#9;and&#13;&#10;"
+                      "line&#13;cr</t></is></c><c r=\"D1\" t=\"inlineStr\"><is><t>caf\xc3\xa9 "
+                      "\xc2\xa0</t></is></c><c r=\"E1\" t=\"inlineStr\"><is><t>\xe4\xb8\xad "
+                      "</t></is></c><c r=\"F1\" t=\"inlineStr\"><is><t>a_x0041_b</t></is></c>"
+                      "</row><row r=\"2\"><c r=\"A2\"><v>1234.5</v></c><c r=\"B2\" "
+                      "s=\"1\"><v>45000</v></c><c r=\"C2\" t=\"b\"><v>1</v></c><c r=\"D2\" "
+                      "t=\"b\"><v>0</v></c><c r=\"E2\" t=\"e\"><v>#N/A</v></c><c r=\"F2\" "
+                      "t=\"str\"><f>A1</f><v> x </v></c><c r=\"G2\" s=\"3\"/></row>"
+                      "<row r=\"3\"><c r=\"A3\" t=\"s\"><v>1</v></c><c r=\"B3\" t=\"s\"/>"
+                      "<c r=\"C3\" t=\"s\"><v>2</v></c><c r=\"D3\"><v>-0.000125</v></c>"
+                      "<c r=\"E3\" s=\"2\"><v>45000.75</v></c><c r=\"F3\" t=\"d\"><v>2024-02-29T"
+                      "10:00:00</v></c><c r=\"G3\"><v>1E+21</v></c></row></sheetData>")
+        << QStringList{" shared ", "\xc3\xa9t\xc3\xa9", "tab\tinside"};
+    QTest::newRow("ragged rows, gaps, empty and hidden rows, a hidden column")
+        << QByteArray("<cols><col min=\"2\" max=\"2\" hidden=\"1\"/></cols><sheetData>"
+                      "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a</t></is></c>"
+                      "<c r=\"B1\" t=\"inlineStr\"><is><t>b</t></is></c><c r=\"C1\" "
+                      "t=\"inlineStr\"><is><t>c</t></is></c></row>"
+                      "<row r=\"2\" hidden=\"1\"/><row r=\"3\"><c r=\"B3\" "
+                      "t=\"inlineStr\"><is><t>only hidden column</t></is></c></row>"
+                      "<row r=\"4\" hidden=\"1\"><c r=\"A4\"><v>4</v></c></row>"
+                      "<row r=\"5\"><c r=\"A5\" t=\"inlineStr\"><is><t xml:space=\"preserve\">"
+                      "   </t></is></c></row><row r=\"7\"><c r=\"A7\" s=\"3\"/></row>"
+                      "<row r=\"8\"><c r=\"D8\"><v>8</v></c></row><row r=\"9\" hidden=\"1\"/>"
+                      "<row r=\"10\" hidden=\"1\"><c r=\"A10\" s=\"1\"><v>-1</v></c></row>"
+                      "<row r=\"11\"><c r=\"C11\"><v>11</v></c></row><row r=\"12\" "
+                      "hidden=\"1\"/><row r=\"13\"/></sheetData>")
+        << QStringList();
+    QTest::newRow("rows above those read are wider")
+        << QByteArray("<sheetData><row r=\"1\"><c r=\"B1\"><v>1</v></c><c r=\"F1\"><v>1</v></c>"
+                      "</row><row r=\"2\"/><row r=\"3\"><c r=\"C3\"><v>3</v></c></row>"
+                      "<row r=\"4\"><c r=\"D4\"><v>4</v></c></row></sheetData>")
+        << QStringList();
+    QTest::newRow("only rows above those read")
+        << QByteArray("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>")
+        << QStringList();
+    QTest::newRow("every column hidden")
+        << QByteArray("<cols><col min=\"1\" max=\"3\" hidden=\"1\"/></cols><sheetData>"
+                      "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\"/>"
+                      "<row r=\"3\" hidden=\"1\"><c r=\"B3\"><v>1</v></c></row>"
+                      "<row r=\"4\"><c r=\"C4\"><v>1</v></c></row></sheetData>")
+        << QStringList();
+    QTest::newRow("columns declared after the cells")
+        << QByteArray("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><v>2</v></c>"
+                      "</row><row r=\"2\"><c r=\"B2\"><v>3</v></c></row><row r=\"3\"><c "
+                      "r=\"A3\"><v>4</v></c></row></sheetData><cols><col min=\"2\" max=\"2\" "
+                      "hidden=\"1\"/></cols>")
+        << QStringList();
+    QTest::newRow("rows and cells out of order")
+        << QByteArray("<sheetData><row r=\"3\"><c r=\"B3\"><v>3</v></c><c r=\"A3\"><v>4</v></c>"
+                      "</row><row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"3\"><c "
+                      "r=\"B3\"><v>5</v></c></row><row r=\"4\"><c r=\"A4\"><v>6</v></c></row>"
+                      "</sheetData>")
+        << QStringList();
+    QTest::newRow("hyperlinks")
+        << QByteArray("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\" "
+                      "hidden=\"1\"><c r=\"A2\"><v>2</v></c></row><row r=\"3\"/><row r=\"4\">"
+                      "<c r=\"B4\" t=\"inlineStr\"><is><t>x</t></is></c></row></sheetData>"
+                      "<hyperlinks><hyperlink ref=\"A3:B3\" location=\"S!A1\"/><hyperlink "
+                      "ref=\"C5\" location=\"S!A2\"/></hyperlinks>")
+        << QStringList();
+    // Dates take the finest time part of the first 1,000 rows read of their column.
+    QByteArray rows;
+    for (int r = 1; r <= 1300; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" s=\"1\"><v>" +
+                (r == 1100 ? QByteArray("45000.5") : QByteArray::number(44000 + r % 7)) +
+                "</v></c>";
+        if (r == 1200 || r == 3)
+            rows += "<c r=\"B" + n + "\" s=\"1\"><v>45000.123</v></c>";
+        if (r % 250 == 0)
+            rows += "<c r=\"C" + n + "\" s=\"2\"><v>-" + n + "</v></c>";
+        rows += "</row>";
+    }
+    QTest::newRow("dates past the first 1,000 rows")
+        << "<sheetData>" + rows + "</sheetData>" << QStringList();
+}
+
+void TstExcelWorkbook::readIntoColumnsAsThroughCells()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QStringList, shared);
+    QStringList escapedShared;
+    for (const QString &s : shared)
+        escapedShared << s.toHtmlEscaped();
+    const QString file = path("in.xlsx");
+    QVERIFY(xlsxfixture::writeZip(file, xlsxfixture::workbookParts({"S"}, {body}, escapedShared)));
+    for (int options = 0; options < 32; ++options) {
+        const bool trim = options & 1;
+        const bool simplify = options & 2;
+        const bool ignoreEmpty = options & 4;
+        const bool hidden = options & 8;
+        const int ignoredRows = options & 16 ? 2 : 0;
+        setExcelReadsIntoColumns(false);
+        const FullRead cells = fullRead(file, trim, simplify, ignoreEmpty, ignoredRows, hidden);
+        setExcelReadsIntoColumns(true);
+        const FullRead columns = fullRead(file, trim, simplify, ignoreEmpty, ignoredRows, hidden);
+        QVERIFY2(cells.ok, qPrintable(cells.error));
+        QVERIFY2(columns == cells, qPrintable(QStringLiteral("options %1:\n%2\n%3")
+                                                  .arg(options)
+                                                  .arg(columns.describe(), cells.describe())));
+    }
+}
+
+// A stop asked for while a sheet is read ends the read with the message either way of
+// reading gives, and nothing read is kept.
+void TstExcelWorkbook::stopWhileReading()
+{
+    QByteArray rows;
+    for (int r = 1; r <= 20000; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"s\"><v>" + QByteArray::number(r % 3) +
+                "</v></c><c r=\"B" + n + "\" t=\"inlineStr\"><is><t>t" + n + "</t></is></c></row>";
+    }
+    const QString file = path("stop.xlsx");
+    QVERIFY(xlsxfixture::writeZip(
+        file, xlsxfixture::workbookParts({"S"}, {"<sheetData>" + rows + "</sheetData>"},
+                                         {"a", "b", "c"})));
+    for (const bool intoColumns : {true, false}) {
+        setExcelReadsIntoColumns(intoColumns);
+        stopRequested = true;
+        const FullRead r = fullRead(file, true, false, true, 0, true);
+        stopRequested = false;
+        QVERIFY(!r.ok);
+        QCOMPARE(r.error, QStringLiteral("Reading '%1' was stopped.").arg(file));
+        QCOMPARE(r.rows, QStringList());
+    }
+    setExcelReadsIntoColumns(true);
 }
 
 void TstExcelWorkbook::numberInLocale_data()
@@ -872,6 +1059,96 @@ void TstExcelWorkbook::repeatedTextsKeepTheirOwnCells()
     QVERIFY(xml.contains("<c r=\"A1\" s=\""));
     QVERIFY(xml.contains("<v>12.5</v>"));
     QVERIFY(!xml.contains("<v>12.50</v>"));
+}
+
+// A dataset holding compact columns (Latin-1 and wide segments, two pieces a column, the
+// header row taken off the top) writes the same sheet as the same cells held as strings.
+void TstExcelWorkbook::compactColumnsWriteAsCells()
+{
+    const QStringList texts = {QStringLiteral("caf\u00e9"),
+                               QStringLiteral("\u65e5\u672c"),
+                               QStringLiteral("a<b>&\"c\""),
+                               QStringLiteral("_x0041_ _X0041_"),
+                               QStringLiteral("tab\there\nline"),
+                               QString(),
+                               QStringLiteral("12"),
+                               QStringLiteral("12.50"),
+                               QStringLiteral("1e3"),
+                               QStringLiteral("2024-02-29"),
+                               QStringLiteral("true"),
+                               QStringLiteral("no"),
+                               QStringLiteral("=1+1"),
+                               QStringLiteral("10:30"),
+                               QStringLiteral("http://x.org/\u00e9")};
+    const QStringList header = {"text", "general", "number", "date",
+                                "bool", "formula", "link",   "time"};
+    const int columns = header.size();
+    const int rows = 5000;
+    QList<QStringList> table;
+    for (int r = 0; r < rows; ++r) {
+        QStringList row;
+        for (int c = 0; c < columns; ++c) {
+            // Repeated texts, and in the first column distinct ones too.
+            row << (c == 0 && r % 3 == 0 ? QString::number(r) + QStringLiteral("\u00e9")
+                                         : texts.at((r * (c + 1) + c) % texts.size()));
+        }
+        table << row;
+    }
+    CompactColumns compact;
+    for (int c = 0; c < columns; ++c) {
+        std::vector<CompactColumn::Piece> pieces;
+        const int split = 1700;
+        for (int from = -1; from < rows; from = from < 0 ? split : rows) {
+            const int to = from < 0 ? split : rows;
+            auto segment = std::make_shared<CompactSegment>();
+            for (int r = from; r < to; ++r) {
+                const QString text = r < 0 ? header.at(c) : table.at(r).at(c);
+                if (text.isEmpty()) {
+                    segment->appendEmpty();
+                } else if (std::all_of(text.begin(), text.end(),
+                                       [](QChar ch) { return ch.unicode() <= 0xFF; })) {
+                    const QByteArray latin1 = text.toLatin1();
+                    const auto *bytes = reinterpret_cast<const uchar *>(latin1.constData());
+                    segment->appendLatin1(bytes, latin1.size(),
+                                          CompactSegment::hashOf(bytes, latin1.size()));
+                } else {
+                    segment->append(text, CompactSegment::hashOf(text));
+                }
+            }
+            segment->seal();
+            pieces.push_back(CompactColumn::Piece{segment, 0, to - from});
+        }
+        compact.append(std::make_shared<CompactColumn>(std::move(pieces)));
+    }
+    Dataset fromCompact;
+    fromCompact.setCompactColumns(compact, rows + 1);
+    fromCompact.setHasHeader(true);
+    QVERIFY(!fromCompact.compactColumns().isEmpty());
+    const Dataset fromCells = workbookTable(header, table);
+    const QMap<int, ExcelFormat> formats = {
+        {0, ExcelText},    {1, ExcelGeneral}, {2, ExcelNumber},    {3, ExcelDate},
+        {4, ExcelBoolean}, {5, ExcelFormula}, {6, ExcelHyperlink}, {7, ExcelTime}};
+    const QMap<int, QString> dateFormats = {{3, QStringLiteral("yyyy-MM-dd")}};
+    QMap<QString, xlsxfixture::Entry> written[2];
+    for (int i = 0; i < 2; ++i) {
+        const QString file = path(QStringLiteral("written%1.xlsx").arg(i));
+        QString error;
+        QVERIFY2(writeExcelSheet(FormatExcelXlsx, file, "S", false, false,
+                                 i == 0 ? fromCompact : fromCells, formats, dateFormats, true,
+                                 &error),
+                 qPrintable(error));
+        written[i] = xlsxfixture::readZip(file);
+        QVERIFY(written[i].contains("xl/worksheets/sheet1.xml"));
+    }
+    // The compact columns were read from their arenas, not made into cells.
+    for (const std::shared_ptr<CompactColumn> &column : fromCompact.compactColumns()) {
+        CompactColumn::Layout layout;
+        QVERIFY(column->layout(&layout));
+    }
+    QCOMPARE(written[0].value("xl/worksheets/sheet1.xml").data,
+             written[1].value("xl/worksheets/sheet1.xml").data);
+    QCOMPARE(written[0].value("xl/worksheets/_rels/sheet1.xml.rels").data,
+             written[1].value("xl/worksheets/_rels/sheet1.xml.rels").data);
 }
 
 void TstExcelWorkbook::writtenRowsMeetHeldRows_data()

@@ -66,6 +66,39 @@ XlSheet *XlBook::getSheet(int index)
     return sheet;
 }
 
+XlBook::CellsOutcome XlBook::readSheetCells(int index, XlCellSink &sink, XlSheet **sheet)
+{
+    *sheet = nullptr;
+    if (m_kind != Xlsx || index < 0 || index >= sheetCount())
+        return CellsNotStreamed;
+    XlSheet *read = m_sheets[size_t(index)].get();
+    if (read->loaded)
+        return CellsNotStreamed;
+    sink.beginSheet(*read);
+    const CellsOutcome outcome = scanSheetCells(*read, &sink);
+    if (outcome != CellsRead) {
+        unloadSheet(index);
+        return outcome;
+    }
+    // The sheet holds what it read besides the cells; it is not read again.
+    read->loaded = true;
+    read->markLoaded();
+    *sheet = read;
+    return CellsRead;
+}
+
+void XlBook::unloadSheet(int index)
+{
+    if (index < 0 || index >= sheetCount() || !m_zip)
+        return;
+    XlSheet &sheet = *m_sheets[size_t(index)];
+    sheet.rows().clear();
+    sheet.columns().clear();
+    sheet.hyperlinks().clear();
+    sheet.merges().clear();
+    sheet.loaded = false;
+}
+
 QString XlBook::getSheetName(int index) const
 {
     return index >= 0 && index < sheetCount() ? m_sheets[size_t(index)]->name() : QString();

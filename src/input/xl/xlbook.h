@@ -55,6 +55,21 @@ public:
     // reason is in errorMessage()).
     XlSheet *getSheet(int index);
     QString getSheetName(int index) const;
+    // What readSheetCells() came to.
+    enum CellsOutcome {
+        CellsRead,        // every cell went to the sink
+        CellsFailed,      // the part could not be read: the reason is in errorMessage()
+        CellsStopped,     // the sink asked to stop
+        CellsNotStreamed, // not read so (an .xls book, a sheet read before, or rows or cells
+                          // out of order): getSheet() reads the sheet as usual
+    };
+    // Reads the cells of a sheet not read yet into the sink instead of the sheet, which is
+    // returned (in *sheet) with its columns, hyperlinks and merges but no cells. With any
+    // other outcome than CellsRead nothing of the sheet is kept.
+    CellsOutcome readSheetCells(int index, XlCellSink &sink, XlSheet **sheet);
+    // Forgets what was read of a sheet of a loaded package: getSheet() reads it again.
+    void unloadSheet(int index);
+
     // 0 for a worksheet, 1 for a chart or other sheet kind.
     int sheetType(int index) const;
     // A new last sheet, or null when the name is refused (empty, too long, a forbidden
@@ -86,6 +101,7 @@ public:
     // --- For the sheets and the package readers and writers ---------------------------
     int addString(const QString &text);
     const QString &string(int index) const;
+    int stringCount() const { return m_strings.size(); }
     QVector<QString> &strings() { return m_strings; }
     QVector<XlFormat> &formats() { return m_formats; }
     QVector<XlFont> &fonts() { return m_fonts; }
@@ -101,6 +117,8 @@ private:
     bool saveXlsx(const QString &path, const ProgressCallback &progress);
     bool saveXls(const QString &path, const ProgressCallback &progress);
     bool loadSheetCells(XlSheet &sheet);
+    // Scans a sheet's part: its cells into the sheet's rows, or into the sink when given.
+    CellsOutcome scanSheetCells(XlSheet &sheet, XlCellSink *sink);
 
     Kind m_kind;
     QString m_error;

@@ -174,6 +174,52 @@ int smallNumber(std::string_view v, bool *ok)
     return QString::fromUtf8(v.data(), int(v.size())).toInt(ok);
 }
 
+// The column of a cell reference of the common shape, one to three capital letters and a row
+// number from 1 without leading zeros (as xlParseCellRef reads it); false for any other.
+inline bool plainColumnOf(std::string_view ref, int *col)
+{
+    const size_t n = ref.size();
+    size_t i = 0;
+    int c = 0;
+    while (i < n && i < 3 && ref[i] >= 'A' && ref[i] <= 'Z')
+        c = c * 26 + (ref[i++] - 'A' + 1);
+    if (i == 0 || i == n || ref[i] < '1' || ref[i] > '9' || n - i > 7)
+        return false;
+    int r = 0;
+    for (; i < n; ++i) {
+        if (ref[i] < '0' || ref[i] > '9')
+            return false;
+        r = r * 10 + (ref[i] - '0');
+    }
+    if (r > XlSheet::maxRows || c > XlSheet::maxColumns)
+        return false;
+    *col = c - 1;
+    return true;
+}
+
+// A cell's type attribute as one letter: 0 without one, '?' for an unknown one.
+inline char typeLetter(std::string_view type)
+{
+    switch (type.size()) {
+    case 0:
+        return 0;
+    case 1:
+        return type[0] == 's' || type[0] == 'b' || type[0] == 'e' || type[0] == 'd' ? type[0] : '?';
+    case 3:
+        return type[0] == 's' && type[1] == 't' && type[2] == 'r' ? 'S' : '?';
+    case 9: {
+        // Compared as two words, without a call.
+        quint64 head;
+        std::memcpy(&head, type.data(), 8);
+        quint64 expected;
+        std::memcpy(&expected, "inlineSt", 8);
+        return head == expected && type[8] == 'r' ? 'i' : '?';
+    }
+    default:
+        return '?';
+    }
+}
+
 // A number written as [-]digits[.digits][e[+-]digits], read straight from the bytes; false
 // for anything else, which is then read as text the way it always was.
 bool plainNumber(std::string_view v, double *out)
@@ -739,19 +785,19 @@ constexpr PlainAscii plainAscii;
 // Writes the text as XML character data (attribute: an attribute value) in UTF-8 at p and
 // returns the end. Characters XML cannot hold become "_xHHHH_" (and a "_" that would read as
 // such an escape "_x005F_"), as spreadsheet programs write them; a lone surrogate is "?".
-char *escapeInto(char *p, const QChar *chars, int n, bool attribute)
+// The characters come as UTF-16 units or as Latin-1 bytes.
+template <typename Unit> char *escapeUnitsInto(char *p, const Unit *chars, int n, bool attribute)
 {
     for (int i = 0; i < n; ++i) {
-        const char16_t u = chars[i].unicode();
+        const char16_t u = chars[i];
         if (u < 128 && plainAscii.plain[u]) {
             *p++ = char(u);
             continue;
         }
         if (u >= 0x80) {
             uint code = u;
-            if (QChar::isHighSurrogate(u) && i + 1 < n &&
-                QChar::isLowSurrogate(chars[i + 1].unicode())) {
-                code = QChar::surrogateToUcs4(u, chars[i + 1].unicode());
+            if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(chars[i + 1])) {
+                code = QChar::surrogateToUcs4(u, char16_t(chars[i + 1]));
                 ++i;
             } else if (QChar::isSurrogate(u)) {
                 *p++ = '?'; // a lone surrogate, as QString::toUtf8 writes it
@@ -793,9 +839,8 @@ char *escapeInto(char *p, const QChar *chars, int n, bool attribute)
                 *p++ = '"';
             break;
         case '_':
-            if (i + 6 < n && chars[i + 1] == QLatin1Char('x') && isHex(chars[i + 2].unicode()) &&
-                isHex(chars[i + 3].unicode()) && isHex(chars[i + 4].unicode()) &&
-                isHex(chars[i + 5].unicode()) && chars[i + 6] == QLatin1Char('_'))
+            if (i + 6 < n && chars[i + 1] == 'x' && isHex(chars[i + 2]) && isHex(chars[i + 3]) &&
+                isHex(chars[i + 4]) && isHex(chars[i + 5]) && chars[i + 6] == '_')
                 put("_x005F_", 7);
             else
                 *p++ = '_';
@@ -815,6 +860,18 @@ char *escapeInto(char *p, const QChar *chars, int n, bool attribute)
         }
     }
     return p;
+}
+
+char *escapeInto(char *p, const QChar *chars, int n, bool attribute)
+{
+    return escapeUnitsInto(p, reinterpret_cast<const char16_t *>(chars), n, attribute);
+}
+
+char *escapeInto(char *p, const CompactText &text, bool attribute)
+{
+    if (text.wide)
+        return escapeUnitsInto(p, text.utf16(), text.size, attribute);
+    return escapeUnitsInto(p, text.latin1(), text.size, attribute);
 }
 
 void appendEscaped(QByteArray &out, const QString &text, bool attribute)
@@ -934,7 +991,7 @@ inline qint64 cellTailBound(const CellTags &t, qint64 textLength)
 // Writes what follows a cell's reference: its format, type and value, and the end of the
 // element. text is the cell's string (strings and formulas) or the number's own text (when
 // numberIsText); shared: the string is the shared string cell.string.
-char *cellTailInto(char *p, const CellTags &t, const XlCell &cell, const QString &text,
+char *cellTailInto(char *p, const CellTags &t, const XlCell &cell, const CompactText &text,
                    bool numberIsText, bool shared)
 {
     if (cell.format >= 0) {
@@ -947,9 +1004,8 @@ char *cellTailInto(char *p, const CellTags &t, const XlCell &cell, const QString
     case XlCellStrictDate:
         p = put(p, t.valueOpen);
         if (numberIsText) {
-            const QChar *chars = text.constData();
-            for (int i = 0; i < text.size(); ++i)
-                *p++ = char(chars[i].unicode());
+            for (int i = 0; i < text.size; ++i)
+                *p++ = char(text.wide ? text.utf16()[i] : text.latin1()[i]);
         } else if (!std::isfinite(cell.number)) {
             *p++ = '0';
         } else {
@@ -968,7 +1024,8 @@ char *cellTailInto(char *p, const CellTags &t, const XlCell &cell, const QString
         return put(p, t.valueClose);
     case XlCellString:
         if (cell.formula) {
-            QStringView formula = QStringView(text).trimmed();
+            const QString whole = text.toString();
+            QStringView formula = QStringView(whole).trimmed();
             if (formula.startsWith(QLatin1Char('=')))
                 formula = formula.mid(1);
             p = put(p, t.formulaOpen);
@@ -982,7 +1039,7 @@ char *cellTailInto(char *p, const CellTags &t, const XlCell &cell, const QString
             return put(p, t.valueClose);
         }
         p = put(p, t.inlineOpen);
-        p = escapeInto(p, text.constData(), text.size(), false);
+        p = escapeInto(p, text, false);
         return put(p, t.inlineClose);
     default:
         return put(p, "/>", 2);
@@ -1021,7 +1078,7 @@ public:
         m_maxBytes = maxBytes;
     }
     bool enabled() const { return m_enabled; }
-    const char *find(const QChar *key, int size, int *length)
+    const char *find(const void *key, int size, int *length)
     {
         ++m_lookups;
         if (m_slots.empty())
@@ -1037,7 +1094,7 @@ public:
             }
         }
     }
-    void insert(const QChar *key, int size, const char *tail, int length)
+    void insert(const void *key, int size, const char *tail, int length)
     {
         // Every 64 K lookups: a column that found fewer than a tenth of its cells gives up.
         if (m_lookups >= 65536) {
@@ -1063,12 +1120,12 @@ public:
 
 private:
     struct Slot {
-        const QChar *key = nullptr;
+        const void *key = nullptr;
         int size = 0;
         quint32 offset = 0;
         quint32 length = 0;
     };
-    size_t slotOf(const QChar *key) const
+    size_t slotOf(const void *key) const
     {
         return size_t((quint64(quintptr(key)) * 0x9E3779B97F4A7C15ull) >> m_shift) & m_mask;
     }
@@ -1143,8 +1200,9 @@ void writeHeldCell(Out &out, const XlBook &book, const XlCell &cell, const QByte
     static const QString noText;
     const bool string = cell.type == XlCellString;
     const bool shared = string && !cell.formula && cell.string < sharedStrings;
-    const QString &text = string && !shared ? book.string(int(cell.string)) : noText;
-    char *p = out.reserve(t.referenceBound + letters.size() + cellTailBound(t, text.size()));
+    const QString &held = string && !shared ? book.string(int(cell.string)) : noText;
+    const CompactText text{held.constData(), int(held.size()), true};
+    char *p = out.reserve(t.referenceBound + letters.size() + cellTailBound(t, text.size));
     p = put(p, t.cellOpen);
     p = put(p, letters);
     p = put(p, digits, digitCount);
@@ -1201,7 +1259,7 @@ public:
         auto heldCell = extra ? extra->cells.begin() : std::vector<XlCell>::const_iterator();
         const auto heldCellsEnd = extra ? extra->cells.end() : heldCell;
         for (int c = 0; c < m_columns; ++c) {
-            const QString &text = source.text(r, c);
+            const CompactText text = source.textView(r, c);
             if (extra) {
                 // Held cells before this column, and at it when the source has no text.
                 while (heldCell != heldCellsEnd &&
@@ -1218,9 +1276,9 @@ public:
             TailCache &cache = m_caches[size_t(c)];
             int length = 0;
             const char *cached =
-                cache.enabled() ? cache.find(text.constData(), text.size(), &length) : nullptr;
+                cache.enabled() ? cache.find(text.data, text.size, &length) : nullptr;
             char *p = out.reserve(m_rowOpenBound + referenceBound + t.referenceBound +
-                                  (cached ? length : cellTailBound(t, text.size())));
+                                  (cached ? length : cellTailBound(t, text.size)));
             if (!open) {
                 p = rowOpenInto(p, t, digits, digitCount, nullptr);
                 open = true;
@@ -1244,7 +1302,7 @@ public:
                 char *start = p;
                 p = cellTailInto(p, t, cell, text, numberIsText, false);
                 if (cache.enabled())
-                    cache.insert(text.constData(), text.size(), start, int(p - start));
+                    cache.insert(text.data, text.size, start, int(p - start));
             }
             out.commit(p);
         }
@@ -1463,7 +1521,7 @@ int sourceBatchRows(const XlRowSource &source)
     for (int i = 0; i < samples; ++i) {
         const int r = int(qint64(rows - 1) * i / qMax(samples - 1, 1));
         for (int c = 0; c < columns; ++c)
-            characters += source.text(r, c).size();
+            characters += source.textView(r, c).size;
     }
     const qint64 rowBytes = characters / samples + 80 * qint64(columns) + 16;
     return int(qBound<qint64>(64, (qint64(4) << 20) / rowBytes, 4096));
@@ -1795,6 +1853,11 @@ QByteArray relsXml(const QStringList &relationships)
 
 } // namespace
 
+QString xlDecodeEscapes(const QString &text)
+{
+    return decodeEscapes(text);
+}
+
 struct XlSaveFile::Impl {
     explicit Impl(const QString &path) : path(path), file(path) {}
     QString path;
@@ -2106,28 +2169,40 @@ bool XlBook::loadXlsx(const QString &path)
 
 bool XlBook::loadSheetCells(XlSheet &sheet)
 {
+    return scanSheetCells(sheet, nullptr) == CellsRead;
+}
+
+XlBook::CellsOutcome XlBook::scanSheetCells(XlSheet &sheet, XlCellSink *sink)
+{
     if (!m_zip || sheet.partName.isEmpty()) {
         m_error = QStringLiteral("the sheet '%1' has no part").arg(sheet.name());
-        return false;
+        return CellsFailed;
     }
     QString error;
     QVector<Relationship> rels;
     if (!readRels(*m_zip, sheet.partName, &rels, &error)) {
         m_error = error;
-        return false;
+        return CellsFailed;
     }
     // The part is parsed as it is inflated: a sheet of a million rows is never held whole,
     // as bytes or as text.
     std::unique_ptr<XlZipPartDevice> data = m_zip->openPart(sheet.partName, &error, true);
     if (!data) {
         m_error = error;
-        return false;
+        return CellsFailed;
     }
     const QString &part = sheet.partName;
     const qint64 partSize = data->bytesAvailable();
+    // Set when a sink is given rows or cells out of order, or asked to stop.
+    CellsOutcome abandoned = CellsFailed;
     auto fail = [&](const QString &text) {
         // Damage found while inflating explains whatever the parser made of it.
         m_error = data->damaged() ? data->damageText() : text;
+        sheet.rows().clear();
+        return false;
+    };
+    auto abandon = [&](CellsOutcome why) {
+        abandoned = why;
         sheet.rows().clear();
         return false;
     };
@@ -2149,8 +2224,17 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
     // would: a column of repeated values costs one string, not one a row. They are found by
     // their bytes on helper threads, so a repeated text makes no string at all; a column of
     // nearly all distinct texts stops looking them up.
-    CellStringColumns cellStrings;
+    // (Not with a sink, which takes the cells' texts itself.)
+    std::unique_ptr<CellStringColumns> cellStrings;
+    if (!sink)
+        cellStrings = std::make_unique<CellStringColumns>();
     XlRow *row = nullptr;
+    // With a sink: the row being read (its cells are not kept), the last row's index, the
+    // column of the last cell given, and the rows begun.
+    XlRow sinkRow;
+    int sinkLastRow = -1;
+    int sinkLastCol = -1;
+    qint64 sinkRows = 0;
     int nextRow = 0;
     int nextCol = 0;
     qint64 cells = 0;
@@ -2159,7 +2243,7 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
     auto addCellString = [&](int column, std::string_view bytes, qint64 *index) {
         if (!XlXmlScanner::validUtf8(bytes.data(), bytes.size()))
             return false;
-        *index = cellStrings.add(column, bytes);
+        *index = sink ? -1 : cellStrings->add(column, bytes);
         return true;
     };
     std::string refBytes;
@@ -2175,7 +2259,7 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
                        bool hasInline) {
         XlCell cell;
         int col = nextCol;
-        if (!ref.empty()) {
+        if (!ref.empty() && !plainColumnOf(ref, &col)) {
             int cellRow = 0;
             if (!xlParseCellRef(QLatin1String(ref.data(), int(ref.size())), &cellRow, &col))
                 return fail(QStringLiteral("the part '%1' has a cell at '%2'")
@@ -2195,14 +2279,9 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
             cell.format = smallNumber(style, &ok);
         }
         // The type as one letter.
-        const char t = type.empty()          ? 0
-                       : type == "s"         ? 's'
-                       : type == "inlineStr" ? 'i'
-                       : type == "str"       ? 'S'
-                       : type == "b"         ? 'b'
-                       : type == "e"         ? 'e'
-                       : type == "d"         ? 'd'
-                                             : '?';
+        const char t = typeLetter(type);
+        // With a sink, a string written in the cell is handed over as its bytes.
+        std::string_view text;
         if (t == 's') {
             if (!hasValue)
                 return true;
@@ -2218,10 +2297,12 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
             cell.type = XlCellString;
             if (!addCellString(col, inlineText, &cell.string))
                 return fail(encodingError());
+            text = inlineText;
         } else if (t == 'S') {
             cell.type = XlCellString;
             if (!addCellString(col, value, &cell.string))
                 return fail(encodingError());
+            text = value;
         } else if (t == 0 && hasValue && plainNumber(value, &cell.number)) {
             cell.type = XlCellNumber;
         } else {
@@ -2251,9 +2332,34 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
                 cell.type = XlCellBlank;
             }
         }
+        if (sink) {
+            if (int(cell.column) <= sinkLastCol)
+                return abandon(CellsNotStreamed);
+            sinkLastCol = cell.column;
+            sink->addCell(cell, text);
+            return true;
+        }
         if (!row->cells.empty() && row->cells.back().column >= cell.column)
             unordered = true;
         row->cells.push_back(cell);
+        return true;
+    };
+    auto failed = [&](const QString &text) {
+        fail(text);
+        return CellsFailed;
+    };
+    // With a sink: a row begins (the one before it ends when it was not closed).
+    auto beginSinkRow = [&](int index, bool hidden) {
+        if (row)
+            sink->endRow();
+        if (index <= sinkLastRow)
+            return abandon(CellsNotStreamed);
+        if (++sinkRows % 4096 == 0 && !sink->keepReading(xml.bytesRead(), partSize))
+            return abandon(CellsStopped);
+        sink->beginRow(index, hidden);
+        sinkLastRow = index;
+        sinkLastCol = -1;
+        row = &sinkRow;
         return true;
     };
     XlXmlScanner::SimpleCell simple;
@@ -2263,13 +2369,19 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
         if (row && xml.readSimpleCell(&simple)) {
             if (!addCell(simple.ref, simple.style, simple.type, simple.value, simple.hasValue,
                          simple.inlineText, simple.hasInline))
-                return false;
+                return abandoned;
             continue;
         }
         xml.readNext();
         if (xml.hasError())
-            return fail(xmlError());
+            return failed(xmlError());
         if (xml.isEndElement() && xml.name() == "row") {
+            if (sink) {
+                if (row)
+                    sink->endRow();
+                row = nullptr;
+                continue;
+            }
             if (row && unordered) {
                 std::stable_sort(
                     row->cells.begin(), row->cells.end(),
@@ -2295,13 +2407,20 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
                 bool ok = false;
                 index = smallNumber(*r, &ok) - 1;
                 if (!ok || index < 0 || index >= XlSheet::maxRows)
-                    return fail(QStringLiteral("the part '%1' has a row numbered '%2'")
-                                    .arg(part, QString::fromUtf8(r->data(), int(r->size()))));
+                    return failed(QStringLiteral("the part '%1' has a row numbered '%2'")
+                                      .arg(part, QString::fromUtf8(r->data(), int(r->size()))));
             }
             if (index >= XlSheet::maxRows)
-                return fail(QStringLiteral("the part '%1' has more than %2 rows")
-                                .arg(part)
-                                .arg(XlSheet::maxRows));
+                return failed(QStringLiteral("the part '%1' has more than %2 rows")
+                                  .arg(part)
+                                  .arg(XlSheet::maxRows));
+            if (sink) {
+                if (!beginSinkRow(index, truthy(xml.attribute("hidden"))))
+                    return abandoned;
+                nextRow = index + 1;
+                nextCol = 0;
+                continue;
+            }
             row = &sheet.appendRow(index);
             // Rows of a sheet are mostly as wide as the one before: one allocation a row.
             if (row->cells.empty())
@@ -2317,7 +2436,12 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
             nextRow = index + 1;
             nextCol = 0;
         } else if (name == "c") {
-            if (!row) {
+            if (!row && sink) {
+                if (!beginSinkRow(nextRow, false))
+                    return abandoned;
+                nextRow = sinkLastRow + 1;
+                nextCol = 0;
+            } else if (!row) {
                 row = &sheet.appendRow(nextRow);
                 nextRow = row->index + 1;
                 nextCol = 0;
@@ -2339,7 +2463,7 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
             while (!xml.atEnd()) {
                 xml.readNext();
                 if (xml.hasError())
-                    return fail(xmlError());
+                    return failed(xmlError());
                 if (xml.isEndElement() && xml.name() == "c")
                     break;
                 if (!xml.isStartElement())
@@ -2347,26 +2471,26 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
                 const std::string_view inner = xml.name();
                 if (inner == "v") {
                     if (!xml.readElementText(&valueBytes))
-                        return fail(xmlError());
+                        return failed(xmlError());
                     hasValue = true;
                 } else if (inner == "is") {
                     hasInline = true;
                 } else if (inner == "t" && hasInline) {
                     if (!xml.readElementText(&piece))
-                        return fail(xmlError());
+                        return failed(xmlError());
                     inlineBytes += piece;
                 } else if (inner == "r" && hasInline) {
                     // A run of rich text: its <t> comes next.
                 } else if (!xml.skipCurrentElement()) {
                     // Formula texts, phonetic runs and anything else: only the result is read.
-                    return fail(xmlError());
+                    return failed(xmlError());
                 }
             }
             if (xml.hasError())
-                return fail(xmlError());
+                return failed(xmlError());
             if (!addCell(refBytes, styleBytes, typeBytes, valueBytes, hasValue, inlineBytes,
                          hasInline))
-                return false;
+                return abandoned;
         } else if (name == "col") {
             bool ok = false;
             const int first = bytesText(xml.attribute("min")).toInt(&ok) - 1;
@@ -2387,7 +2511,7 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
                 cols.resize(last + 1);
             for (int c = first; c <= last; ++c)
                 cols[c] = XlColumnInfo{width, hidden, style.isEmpty() ? -1 : style.toInt()};
-        } else if (name == "dimension" && sheet.rows().empty()) {
+        } else if (name == "dimension" && !sink && sheet.rows().empty()) {
             // The rows the sheet declares are held without regrowing, within what the part's
             // size allows (a row takes at least a dozen bytes).
             XlRange range;
@@ -2420,17 +2544,19 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
         }
     }
     if (xml.hasError())
-        return fail(xmlError());
-    if (!cellStrings.finish(&m_strings, sheet.rows()))
-        return fail(QStringLiteral("the part '%1' holds more text than memory allows").arg(part));
+        return failed(xmlError());
+    if (sink && row)
+        sink->endRow();
+    if (cellStrings && !cellStrings->finish(&m_strings, sheet.rows()))
+        return failed(QStringLiteral("the part '%1' holds more text than memory allows").arg(part));
     sheet.finishRows();
     // The rest of the part is read for its checksum and length.
     char rest[4096];
     while (data->read(rest, sizeof rest) > 0) {
     }
     if (data->damaged())
-        return fail(data->damageText());
-    return true;
+        return failed(data->damageText());
+    return CellsRead;
 }
 
 int XlBook::findOrAddFont(const XlFont &font)

@@ -171,6 +171,14 @@ struct XlZipPartDevice::Ahead {
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<std::vector<char>> ready;
+    // A packed part's checksum is computed on a thread of its own: blocks inflated wait in
+    // `inflated` until it has taken them in, then go to `ready`. The inflating ends with
+    // inflateDone (inflateFailed and inflateDamage telling how), the checking with finished.
+    std::thread checker;
+    std::deque<std::vector<char>> inflated;
+    bool inflateDone = false;
+    bool inflateFailed = false;
+    QString inflateDamage;
     std::vector<std::vector<char>> spare;
     bool finished = false;
     bool failed = false;
@@ -187,6 +195,8 @@ struct XlZipPartDevice::Packed {
     bool deflated = true;
     quint32 expectedCrc = 0;
     quint32 crc = 0;
+    // The checksum is computed and checked by the read-ahead's checker, not as inflated.
+    bool checkedElsewhere = false;
     z_stream stream{};
     bool started = false;
     bool ended = false;
@@ -220,6 +230,8 @@ XlZipPartDevice::~XlZipPartDevice()
         }
         m_ahead->changed.notify_all();
         m_ahead->thread.join();
+        if (m_ahead->checker.joinable())
+            m_ahead->checker.join();
     }
     if (m_file)
         zip_fclose(m_file);
@@ -299,7 +311,7 @@ bool XlZipPartDevice::inflatePacked(char *data, qint64 maxSize, qint64 *got)
                 return false;
             }
         }
-        if (p.crc != p.expectedCrc) {
+        if (!p.checkedElsewhere && p.crc != p.expectedCrc) {
             p.reason = QStringLiteral("CRC error");
             return false;
         }
@@ -338,7 +350,8 @@ bool XlZipPartDevice::inflatePacked(char *data, qint64 maxSize, qint64 *got)
             return false;
         }
     }
-    p.crc = quint32(crc32_z(p.crc, reinterpret_cast<const Bytef *>(data), size_t(produced)));
+    if (!p.checkedElsewhere)
+        p.crc = quint32(crc32_z(p.crc, reinterpret_cast<const Bytef *>(data), size_t(produced)));
     m_done += produced;
     *got = produced;
     return true;
@@ -369,7 +382,49 @@ void XlZipPartDevice::readAhead()
     if (m_ahead || m_damaged)
         return;
     m_ahead = std::make_unique<Ahead>();
+    if (m_packed) {
+        m_packed->checkedElsewhere = true;
+        m_ahead->checker = std::thread([this]() { check(); });
+    }
     m_ahead->thread = std::thread([this]() { produce(); });
+}
+
+void XlZipPartDevice::check()
+{
+    Ahead &a = *m_ahead;
+    quint32 crc = 0;
+    for (;;) {
+        std::vector<char> block;
+        {
+            std::unique_lock<std::mutex> lock(a.mutex);
+            a.changed.wait(lock, [&]() { return a.stop || !a.inflated.empty() || a.inflateDone; });
+            if (a.stop)
+                return;
+            if (a.inflated.empty()) {
+                // Every block is in: the inflating's own failure stands, else the checksum
+                // decides.
+                a.finished = true;
+                a.failed = a.inflateFailed;
+                a.damage = a.inflateDamage;
+                if (!a.failed && crc != m_packed->expectedCrc) {
+                    m_packed->reason = QStringLiteral("CRC error");
+                    a.failed = true;
+                    a.damage = failure();
+                }
+                lock.unlock();
+                a.changed.notify_all();
+                return;
+            }
+            block = std::move(a.inflated.front());
+            a.inflated.pop_front();
+        }
+        crc = quint32(crc32_z(crc, reinterpret_cast<const Bytef *>(block.data()), block.size()));
+        {
+            std::lock_guard<std::mutex> lock(a.mutex);
+            a.ready.push_back(std::move(block));
+        }
+        a.changed.notify_all();
+    }
 }
 
 void XlZipPartDevice::produce()
@@ -379,7 +434,9 @@ void XlZipPartDevice::produce()
         std::vector<char> block;
         {
             std::unique_lock<std::mutex> lock(a.mutex);
-            a.changed.wait(lock, [&]() { return a.stop || a.ready.size() < Ahead::mostWaiting; });
+            a.changed.wait(lock, [&]() {
+                return a.stop || a.ready.size() + a.inflated.size() < Ahead::mostWaiting;
+            });
             if (a.stop)
                 return;
             if (!a.spare.empty()) {
@@ -410,11 +467,16 @@ void XlZipPartDevice::produce()
         const QString damage = bad ? failure() : QString();
         {
             std::lock_guard<std::mutex> lock(a.mutex);
+            const bool checked = a.checker.joinable();
             if (filled > 0) {
                 block.resize(size_t(filled));
-                a.ready.push_back(std::move(block));
+                (checked ? a.inflated : a.ready).push_back(std::move(block));
             }
-            if (bad || end) {
+            if ((bad || end) && checked) {
+                a.inflateDone = true;
+                a.inflateFailed = bad;
+                a.inflateDamage = damage;
+            } else if (bad || end) {
                 a.finished = true;
                 a.failed = bad;
                 a.damage = damage;

@@ -53,6 +53,8 @@ private:
     bool inflateInto(char *data, qint64 maxSize, qint64 *got);
     bool inflatePacked(char *data, qint64 maxSize, qint64 *got);
     void produce();
+    // The read-ahead's checksum of a packed part, computed while the next blocks inflate.
+    void check();
 
     zip_file *m_file;
     QString m_name;
@@ -151,6 +153,8 @@ bool xlParseCellRef(QStringView ref, int *row, int *col);
 bool xlParseCellRef(QLatin1String ref, int *row, int *col);
 bool xlParseRangeRef(QStringView ref, int *firstRow, int *lastRow, int *firstCol, int *lastCol);
 QString xlCellRef(int row, int col);
+// A text with its "_xHHHH_" escapes (characters XML cannot hold) decoded.
+QString xlDecodeEscapes(const QString &text);
 // The shortest text that reads back as the same double.
 QByteArray xlNumberText(double value);
 

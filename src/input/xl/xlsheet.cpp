@@ -105,7 +105,7 @@ void XlSheet::setRowSource(int firstRow, std::unique_ptr<XlRowSource> source)
     const int columnCount = rows.columnCount();
     auto rowUsed = [&](int r) {
         for (int c = 0; c < columnCount; ++c) {
-            if (!rows.text(r, c).isEmpty())
+            if (!rows.textView(r, c).isEmpty())
                 return true;
         }
         return false;
@@ -120,7 +120,7 @@ void XlSheet::setRowSource(int firstRow, std::unique_ptr<XlRowSource> source)
         --bottom;
     auto columnUsed = [&](int c) {
         for (int r = top; r <= bottom; ++r) {
-            if (!rows.text(r, c).isEmpty())
+            if (!rows.textView(r, c).isEmpty())
                 return true;
         }
         return false;

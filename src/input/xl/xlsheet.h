@@ -3,14 +3,18 @@
 // One worksheet of an XlBook: its cells (sparse, by row), hidden rows and columns, widths and
 // heights, merged ranges and hyperlinks. Rows and columns are 0-based.
 
+#include "data/compactcolumn.h"
+
 #include <QString>
 #include <QVector>
 #include <QtGlobal>
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 class XlBook;
+class XlSheet;
 
 enum XlCellType : unsigned char {
     XlCellEmpty = 0,
@@ -74,6 +78,15 @@ public:
     // their characters (the same data pointer and length, as pooled texts do) are equal
     // cells: a writer may encode such a cell once and repeat it.
     virtual const QString &text(int row, int column) const = 0;
+    // The text of a cell as a view of its characters, valid until the save is done: what a
+    // writer reads. By default text()'s characters; a source that holds its texts otherwise
+    // than as QString objects gives them as they are held (equal cells of a column again
+    // sharing their characters).
+    virtual CompactText textView(int row, int column) const
+    {
+        const QString &t = text(row, column);
+        return CompactText{t.constData(), int(t.size()), true};
+    }
     // A hint for a writer's pass over the rows, without effect on results: the row's texts
     // will be read soon.
     virtual void prefetchRow(int row) const { Q_UNUSED(row); }
@@ -91,6 +104,34 @@ public:
     // Whether text(), cell() and prefetchRow() may be called from several threads at once
     // (they only read): a writer may then make rows on helper threads.
     virtual bool concurrentReads() const { return false; }
+};
+
+// Takes the cells of a sheet as its part is scanned, in place of the sheet holding them
+// (XlBook::readSheetCells): rows come in rising index order, the cells of a row in rising
+// column order, each row between beginRow() and endRow().
+class XlCellSink
+{
+public:
+    virtual ~XlCellSink() = default;
+    // Before the first row: the sheet whose part is read. Its columns, hyperlinks and merges
+    // are filled in as they come in the part (columns mostly before the rows).
+    virtual void beginSheet(const XlSheet &sheet) { Q_UNUSED(sheet); }
+    // A row begins: its 0-based index and whether it is hidden.
+    virtual void beginRow(int index, bool hidden) = 0;
+    // A cell of the current row, as a sheet would hold it. A string written in the cell
+    // itself (inline, or a formula's text result) has cell.string -1 and its UTF-8 bytes
+    // (checked, with "_xHHHH_" escapes still in them) in text, valid during the call; a shared
+    // string has its index among the book's strings.
+    virtual void addCell(const XlCell &cell, std::string_view text) = 0;
+    virtual void endRow() = 0;
+    // Told every few thousand rows how many bytes of the part were read so far; false stops
+    // the read.
+    virtual bool keepReading(qint64 bytesRead, qint64 partBytes)
+    {
+        Q_UNUSED(bytesRead);
+        Q_UNUSED(partBytes);
+        return true;
+    }
 };
 
 class XlSheet

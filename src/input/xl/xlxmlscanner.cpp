@@ -92,7 +92,14 @@ bool XlXmlScanner::fill()
     if (!m_device || m_eof)
         return false;
     if (m_pos > 0) {
-        m_linesBefore += std::count(m_buffer.data(), m_buffer.data() + m_pos, '\n');
+        // Line breaks are few in a part: found by memchr, which skips the rest quickly.
+        for (const char *p = m_buffer.data(), *end = p + m_pos;;) {
+            p = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+            if (!p)
+                break;
+            ++m_linesBefore;
+            ++p;
+        }
         std::memmove(m_buffer.data(), m_buffer.data() + m_pos, m_end - m_pos);
         m_end -= m_pos;
         m_pos = 0;
@@ -105,6 +112,7 @@ bool XlXmlScanner::fill()
         return false;
     }
     m_end += size_t(n);
+    m_bytesRead += n;
     return true;
 }
 
@@ -122,6 +130,15 @@ bool XlXmlScanner::validUtf8(const char *data, size_t size)
     const auto *p = reinterpret_cast<const unsigned char *>(data);
     const auto *end = p + size;
     while (p < end) {
+        // ASCII eight bytes at a time.
+        if (end - p >= 8) {
+            quint64 word;
+            std::memcpy(&word, p, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                p += 8;
+                continue;
+            }
+        }
         const unsigned char c = *p;
         if (c < 0x80) {
             ++p;
@@ -503,6 +520,52 @@ XlXmlScanner::Token XlXmlScanner::scanTag()
     return m_token;
 }
 
+namespace
+{
+
+// The bytes that end an attribute value or a text of a simple cell, one table lookup each:
+// its end, or what such a cell never holds there.
+struct SimpleStops {
+    bool attribute[256];
+    bool text[256];
+    constexpr SimpleStops() : attribute(), text()
+    {
+        for (const char c : {'"', '<', '&', '\t', '\n', '\r'})
+            attribute[uchar(c)] = true;
+        for (const char c : {'<', '&', '\r'})
+            text[uchar(c)] = true;
+    }
+};
+constexpr SimpleStops simpleStops;
+
+// Whether the bytes at p (as many as the literal has) are the literal's: compared a word at a
+// time in place, the literal's words known when compiling.
+template <size_t N> inline bool startsWithLiteral(const char *p, const char (&literal)[N])
+{
+    constexpr size_t size = N - 1;
+    if constexpr (size < 8) {
+        for (size_t i = 0; i < size; ++i) {
+            if (p[i] != literal[i])
+                return false;
+        }
+        return true;
+    } else {
+        auto word = [](const char *at) {
+            quint64 w;
+            std::memcpy(&w, at, 8);
+            return w;
+        };
+        for (size_t i = 0; i + 8 <= size; i += 8) {
+            if (word(p + i) != word(literal + i))
+                return false;
+        }
+        // The last word overlaps the one before when the size is no multiple of 8.
+        return size % 8 == 0 || word(p + size - 8) == word(literal + size - 8);
+    }
+}
+
+} // namespace
+
 bool XlXmlScanner::readSimpleCell(SimpleCell *cell)
 {
     if (m_pendingEnd || m_open.empty() || m_token == NoToken || m_token == Invalid ||
@@ -547,32 +610,32 @@ bool XlXmlScanner::readSimpleCell(SimpleCell *cell)
         seen |= bit;
         const char *value = p + 3;
         const char *q = value;
-        while (q < end && *q != '"') {
-            const char c = *q;
-            if (c == '<' || c == '&' || c == '\t' || c == '\n' || c == '\r')
-                return false;
+        while (q < end && !simpleStops.attribute[uchar(*q)])
             ++q;
-        }
-        if (q >= end)
+        if (q >= end || *q != '"')
             return false;
         const std::string_view v(value, size_t(q - value));
         (bit == 1 ? cell->ref : bit == 2 ? cell->style : cell->type) = v;
         p = q + 1;
     }
     if (!selfClosed) {
-        // The text up to the next tag, when it holds nothing to decode.
+        // The text up to the next tag, when it holds nothing to decode. Texts of cells are
+        // short: one pass over their bytes costs less than a search for each character.
         auto textTo = [&](std::string_view *out) {
-            const char *lt = static_cast<const char *>(std::memchr(p, '<', size_t(end - p)));
-            if (!lt || std::memchr(p, '&', size_t(lt - p)) || std::memchr(p, '\r', size_t(lt - p)))
+            const char *q = p;
+            while (q < end && !simpleStops.text[uchar(*q)])
+                ++q;
+            if (q == end || *q != '<')
                 return false;
-            *out = std::string_view(p, size_t(lt - p));
-            p = lt;
+            *out = std::string_view(p, size_t(q - p));
+            p = q;
             return true;
         };
-        auto skip = [&](std::string_view bytes) {
-            if (size_t(end - p) < bytes.size() || std::memcmp(p, bytes.data(), bytes.size()) != 0)
+        auto skip = [&](const auto &literal) {
+            constexpr size_t size = sizeof literal - 1;
+            if (size_t(end - p) < size || !startsWithLiteral(p, literal))
                 return false;
-            p += bytes.size();
+            p += size;
             return true;
         };
         if (skip("<v>")) {

@@ -40,6 +40,8 @@ public:
     QString errorString() const { return m_error; }
     // The line of the error (1-based).
     qint64 lineNumber() const { return m_errorLine; }
+    // The bytes taken from the device so far.
+    qint64 bytesRead() const { return m_bytesRead; }
 
     // The current element's local name (start and end tokens).
     std::string_view name() const { return m_name; }
@@ -99,6 +101,7 @@ private:
     size_t m_end = 0;
     bool m_eof = false;
     qint64 m_linesBefore = 0; // line breaks in the bytes already dropped from the buffer
+    qint64 m_bytesRead = 0;
     std::string_view m_memory;
 
     Token m_token = NoToken;
