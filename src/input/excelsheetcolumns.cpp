@@ -91,6 +91,20 @@ QString ExcelNumberTexts::text(double value) const
     return out;
 }
 
+int excelDatePrecision(const XlBook &book, double number)
+{
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
+    if (!book.dateUnpack(number, &y, &mo, &d, &h, &mi, &s, &ms))
+        return -1;
+    if (ms)
+        return 4;
+    if (s)
+        return 3;
+    if (h || mi)
+        return 2;
+    return y || mo || d ? 1 : 0;
+}
+
 QString excelValueText(const XlBook &book, const XlCell &cell, int precision,
                        const ExcelNumberTexts &numbers, bool *outOfRange)
 {
@@ -478,19 +492,10 @@ void ExcelSheetColumns::settlePrecisions()
             seen.resize(column + 1, 0);
         if (seen[column] >= 20)
             continue;
-        int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
-        if (!m_book.dateUnpack(cell.number, &y, &mo, &d, &h, &mi, &s, &ms))
+        const int p = excelDatePrecision(m_book, cell.number);
+        if (p < 0)
             continue;
         ++seen[column];
-        int p = 0;
-        if (ms)
-            p = 4;
-        else if (s)
-            p = 3;
-        else if (h || mi)
-            p = 2;
-        else if (y || mo || d)
-            p = 1;
         if (m_precisions.size() <= column)
             m_precisions.resize(column + 1, 0);
         m_precisions[column] = std::max(m_precisions[column], p);

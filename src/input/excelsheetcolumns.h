@@ -36,6 +36,11 @@ private:
     bool m_plain = true;
 };
 
+// The time part a date number asks to be written with, as excelValueText's precision: 1
+// none, 2 minutes, 3 seconds, 4 milliseconds (0 when every part is 0); -1 for a number that is
+// no date.
+int excelDatePrecision(const XlBook &book, double number);
+
 // The text a read gives a cell: numbers as ExcelNumberTexts writes them; dates (numbers of a
 // date format, and date cells) as yyyy-MM-dd with the time part the precision asks for (1
 // none, 2 minutes, 3 seconds, anything else milliseconds); "true"/"false"; a string cell's

@@ -236,6 +236,7 @@ public:
         const ColumnView &view = m_views[size_t(column)];
         if (view.cells)
             return view.cells[row];
+        // A compact cell's text lives until the thread's next call: callers copy it.
         static thread_local QString made;
         made = textView(row, column).toString();
         return made;
@@ -392,7 +393,7 @@ public:
             }
             const int row = firstRow + r;
             for (int c = 0; c < m_columns; ++c) {
-                const QString &text = this->text(r, c);
+                const QString text = this->text(r, c);
                 if (text.isEmpty())
                     continue;
                 const XlCell cell = this->cell(r, c, nullptr);
@@ -615,19 +616,10 @@ QMap<int, int> excelTimePrecisions(const XlBook &book, const XlSheet &sheet, int
             int &count = seen[cell.column];
             if (count >= 20)
                 continue;
-            int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
-            if (!book.dateUnpack(cell.number, &y, &mo, &d, &h, &mi, &s, &ms))
+            const int p = excelDatePrecision(book, cell.number);
+            if (p < 0)
                 continue;
             ++count;
-            int p = 0;
-            if (ms)
-                p = 4;
-            else if (s)
-                p = 3;
-            else if (h || mi)
-                p = 2;
-            else if (y || mo || d)
-                p = 1;
             int &best = precisions[cell.column];
             best = qMax(best, p);
         }
