@@ -259,10 +259,20 @@ QStringList Dataset::columnExamples(int n, int maxLength) const
 QList<ColumnIndex> Dataset::emptyColumns() const
 {
     QList<ColumnIndex> columns;
+    // Compact columns are read from their arenas: asking for their cells would make them all.
+    const CompactColumns compact = compactColumns();
     for (int c = m_columnCount - 1; c >= 0; --c) {
-        const QVector<QString> &cells = columnCells(ColumnIndex(c));
-        if (std::all_of(cells.cbegin(), cells.cend(),
-                        [](const QString &cell) { return cell.isEmpty(); }))
+        bool empty = true;
+        if (c < compact.size()) {
+            CompactColumn::Reader reader(*compact.at(c));
+            for (int r = 0; r < m_rowCount && empty; ++r)
+                empty = reader.text(r).isEmpty();
+        } else {
+            const QVector<QString> &cells = columnCells(ColumnIndex(c));
+            empty = std::all_of(cells.cbegin(), cells.cend(),
+                                [](const QString &cell) { return cell.isEmpty(); });
+        }
+        if (empty)
             columns.append(ColumnIndex(c));
     }
     return columns;

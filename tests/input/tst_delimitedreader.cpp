@@ -741,6 +741,17 @@ private slots:
                                                 QStringLiteral("'a' occurs 3 times")}));
         QCOMPARE(node->columnCount(), 7);
         QVERIFY(node->info().contains(QStringLiteral("1 empty column(s) ignored")));
+        // Columns are found empty or not from the read texts: a read without an empty column
+        // makes no cells.
+        auto full = pasted(QStringLiteral("a,b\n1,\n,2\n"));
+        full->setIgnoreEmptyColumns(true);
+        full->process(false, false);
+        const CompactColumns columns = full->dataset()->compactColumns();
+        QCOMPARE(columns.size(), 2);
+        for (const auto &column : columns) {
+            CompactColumn::Layout layout;
+            QVERIFY(column->layout(&layout));
+        }
     }
 
     void fixedWidthHelpers()
