@@ -237,7 +237,13 @@ void Dataset::removeColumn(ColumnIndex column)
     if (c < m_columnRefs.size())
         m_columnRefs.removeAt(c);
     m_refIndexStale = true;
-    editColumns().removeAt(c);
+    if (m_cells.hasCompact.load(std::memory_order_acquire)) {
+        // The other columns stay compact, shared with the input they came from.
+        std::lock_guard<std::mutex> lock(compactMutex());
+        m_cells.compact.removeAt(c);
+    } else {
+        editColumns().removeAt(c);
+    }
     if (c < m_stringPools.size())
         m_stringPools.remove(c);
     if (m_hasHeader && c < m_headerNames.size())

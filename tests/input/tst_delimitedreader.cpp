@@ -741,17 +741,16 @@ private slots:
                                                 QStringLiteral("'a' occurs 3 times")}));
         QCOMPARE(node->columnCount(), 7);
         QVERIFY(node->info().contains(QStringLiteral("1 empty column(s) ignored")));
-        // Columns are found empty or not from the read texts: a read without an empty column
-        // makes no cells.
-        auto full = pasted(QStringLiteral("a,b\n1,\n,2\n"));
-        full->setIgnoreEmptyColumns(true);
-        full->process(false, false);
-        const CompactColumns columns = full->dataset()->compactColumns();
-        QCOMPARE(columns.size(), 2);
+        // Columns are found empty from the read texts and removed one by one: the others stay
+        // compact, their cells unmade.
+        const CompactColumns columns = node->dataset()->compactColumns();
+        QCOMPARE(columns.size(), 7);
         for (const auto &column : columns) {
             CompactColumn::Layout layout;
             QVERIFY(column->layout(&layout));
         }
+        QCOMPARE(node->dataset()->row(RowIndex(0)),
+                 QStringList({"1", "2", "3", "4", "5", "6", "7"}));
     }
 
     void fixedWidthHelpers()
