@@ -747,13 +747,17 @@ QString CompactColumn::text(int row) const
     Layout held;
     if (!layout(&held))
         return m_cells.at(row);
-    const int at = held.pieceRow(row);
+    return textAt(held, pieceStarts(held.pieces), row).toString();
+}
+
+CompactText CompactColumn::textAt(const Layout &layout, const std::vector<int> &starts, int r)
+{
+    const int at = layout.pieceRow(r);
     if (at < 0)
-        return QString();
-    const std::vector<int> starts = pieceStarts(held.pieces);
+        return CompactText();
     const size_t i = pieceOf(starts, at);
-    const Piece &piece = held.pieces[i];
-    return piece.segment ? piece.segment->text(piece.from + at - starts[i]).toString() : QString();
+    const Piece &piece = layout.pieces[i];
+    return piece.segment ? piece.segment->text(piece.from + at - starts[i]) : CompactText();
 }
 
 std::shared_ptr<const ColumnNumbering>
@@ -867,6 +871,19 @@ CompactColumn::Reader::Reader(const QVector<QString> &cells) : m_made(true), m_c
 
 CompactText CompactColumn::Reader::text(int r)
 {
+    int piece;
+    quint32 entry;
+    return locate(r, &piece, &entry);
+}
+
+CompactText CompactColumn::Reader::text(int r, int *piece, quint32 *entry)
+{
+    return locate(r, piece, entry);
+}
+
+Q_ALWAYS_INLINE CompactText CompactColumn::Reader::locate(int r, int *pieceIndex, quint32 *entry)
+{
+    *pieceIndex = -1;
     if (m_made) {
         const QString &text = m_cells.at(r);
         return CompactText{text.constData(), int(text.size()), true};
@@ -879,8 +896,11 @@ CompactText CompactColumn::Reader::text(int r)
         m_pieceEnd = m_starts[m_piece] + m_layout.pieces[m_piece].count;
     }
     const Piece &piece = m_layout.pieces[m_piece];
-    return piece.segment ? piece.segment->text(piece.from + row - m_starts[m_piece])
-                         : CompactText();
+    if (!piece.segment)
+        return CompactText();
+    *pieceIndex = int(m_piece);
+    *entry = piece.segment->entryOf(piece.from + row - m_starts[m_piece]);
+    return piece.segment->entryText(*entry);
 }
 
 bool CompactColumn::sameText(const CompactText &a, const CompactText &b)

@@ -363,8 +363,19 @@ public:
         explicit Reader(const QVector<QString> &cells);
         // The text of row r; valid while the reader lives.
         CompactText text(int r);
+        // text(r), with where the row's text is held: the index of its piece in layout() and
+        // its entry in that piece's segment (*piece -1 for a made cell or an empty cell held
+        // by no segment).
+        CompactText text(int r, int *piece, quint32 *entry);
+        // The cells when the column's were made (or plain cells were given); null otherwise.
+        const QString *madeCells() const { return m_made ? m_cells.constData() : nullptr; }
+        // The pieces and map read when the cells are not made.
+        const Layout &layout() const { return m_layout; }
 
     private:
+        // What both text() do (used in this library alone, so that it inlines into them).
+        Q_DECL_HIDDEN CompactText locate(int r, int *piece, quint32 *entry);
+
         Layout m_layout;
         bool m_made = false;
         QVector<QString> m_cells;
@@ -382,6 +393,9 @@ public:
     {
         return size_t(std::upper_bound(starts.begin(), starts.end(), row) - starts.begin()) - 1;
     }
+    // The text of row r of a layout whose pieces begin at starts, found without state, so that
+    // threads can share the layout; empty for a row outside every piece.
+    static CompactText textAt(const Layout &layout, const std::vector<int> &starts, int r);
 
 private:
     int m_rowCount = 0;

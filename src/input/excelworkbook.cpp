@@ -249,14 +249,7 @@ public:
             const QString &text = view.cells[row];
             return CompactText{text.constData(), int(text.size()), true};
         }
-        const int at = view.layout.pieceRow(row);
-        if (at < 0)
-            return CompactText();
-        const size_t piece = CompactColumn::pieceOf(view.starts, at);
-        const CompactColumn::Piece &held = view.layout.pieces[piece];
-        if (!held.segment)
-            return CompactText();
-        return held.segment->text(held.from + at - view.starts[piece]);
+        return CompactColumn::textAt(view.layout, view.starts, row);
     }
 
     bool costlyColumn(int column) const override

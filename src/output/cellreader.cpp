@@ -27,18 +27,16 @@ CellReader::CellReader(const Dataset &dataset) : m_rowCount(dataset.rowCount())
 {
     const int count = dataset.columnCount();
     const CompactColumns compact = dataset.compactColumns();
-    m_columns.resize(size_t(count));
+    m_columns.reserve(size_t(count));
     for (int c = 0; c < count; ++c) {
-        Column &column = m_columns[size_t(c)];
-        const bool arenas = compact.size() == count && compact.at(c)->layout(&column.layout);
-        if (!arenas) {
-            column.made = compact.size() == count ? compact.at(c)->cells()
-                                                  : dataset.columnCells(ColumnIndex(c));
-            column.cells = column.made.constData();
+        if (compact.size() != count) {
+            m_columns.emplace_back(CompactColumn::Reader(dataset.columnCells(ColumnIndex(c))));
             continue;
         }
-        column.starts = CompactColumn::pieceStarts(column.layout.pieces);
-        for (const CompactColumn::Piece &piece : column.layout.pieces) {
+        Column &column = m_columns.emplace_back(CompactColumn::Reader(*compact.at(c)));
+        if (column.reader.madeCells())
+            continue;
+        for (const CompactColumn::Piece &piece : column.reader.layout().pieces) {
             int number = -1;
             if (piece.segment && worthSharing(*piece.segment)) {
                 const auto found =
@@ -55,30 +53,20 @@ CellReader::CellReader(const Dataset &dataset) : m_rowCount(dataset.rowCount())
 CellReader::Cell CellReader::locate(int row, int column)
 {
     Column &col = m_columns[size_t(column)];
-    if (col.cells) {
-        const QString &text = col.cells[row];
+    if (const QString *cells = col.reader.madeCells()) {
+        const QString &text = cells[row];
         return Cell{CompactText{text.constData(), int(text.size()), true}, -1, 0, &text};
     }
-    const int at = col.layout.pieceRow(row);
-    if (at < 0)
-        return Cell();
-    if (at >= col.pieceEnd || at < col.pieceBegin) {
-        col.piece = CompactColumn::pieceOf(col.starts, at);
-        col.pieceBegin = col.starts[col.piece];
-        col.pieceEnd = col.pieceBegin + col.layout.pieces[col.piece].count;
-    }
-    const CompactColumn::Piece &piece = col.layout.pieces[col.piece];
-    if (!piece.segment)
-        return Cell();
-    const quint32 entry = piece.segment->entryOf(piece.from + at - col.pieceBegin);
-    return Cell{piece.segment->entryText(entry), col.pieceShared[col.piece], entry};
+    int piece = -1;
+    quint32 entry = 0;
+    const CompactText text = col.reader.text(row, &piece, &entry);
+    return Cell{text, piece < 0 ? -1 : col.pieceShared[size_t(piece)], entry};
 }
 
 const QString &CellReader::text(int row, int column)
 {
-    const Column &col = m_columns[size_t(column)];
-    if (col.cells)
-        return col.cells[row];
+    if (const QString *cell = madeCell(row, column))
+        return *cell;
     return text(column, locate(row, column));
 }
 
@@ -108,9 +96,8 @@ const QString &CellReader::text(int column, const Cell &cell)
 
 void CellReader::appendTo(QString &out, int row, int column)
 {
-    const Column &col = m_columns[size_t(column)];
-    if (col.cells) {
-        out += col.cells[row];
+    if (const QString *cell = madeCell(row, column)) {
+        out += *cell;
         return;
     }
     const CompactText text = locate(row, column).text;
@@ -126,7 +113,7 @@ void CellReader::prefetchAhead(int row) const
     if (row + Ahead >= m_rowCount)
         return;
     for (const Column &column : m_columns) {
-        if (column.cells)
-            __builtin_prefetch(const_cast<QString &>(column.cells[row + Ahead]).data_ptr());
+        if (const QString *cells = column.reader.madeCells())
+            __builtin_prefetch(const_cast<QString &>(cells[row + Ahead]).data_ptr());
     }
 }

@@ -47,8 +47,8 @@ public:
     // The cell of a column whose cells are made; null for a compact column.
     const QString *madeCell(int row, int column) const
     {
-        const Column &col = m_columns[size_t(column)];
-        return col.cells ? col.cells + row : nullptr;
+        const QString *cells = m_columns[size_t(column)].reader.madeCells();
+        return cells ? cells + row : nullptr;
     }
     // Appends a cell's text to out without a copy in between.
     void appendTo(QString &out, int row, int column);
@@ -64,18 +64,13 @@ public:
 
 private:
     struct Column {
-        // A made column: its cells, kept alive by `made`.
-        QVector<QString> made;
-        const QString *cells = nullptr;
-        CompactColumn::Layout layout;
-        std::vector<int> starts;
-        // Per piece: its segment's number among `shared`, or -1 when its texts are not
-        // worth encoding once each.
+        explicit Column(CompactColumn::Reader from) : reader(std::move(from)) {}
+        // Reads the arenas, or the cells of a made column.
+        CompactColumn::Reader reader;
+        // Per piece of the reader's layout: its segment's number among `shared`, or -1 when
+        // its texts are not worth encoding once each.
         std::vector<int> pieceShared;
         std::vector<const CompactSegment *> shared;
-        size_t piece = 0;
-        int pieceBegin = 0;
-        int pieceEnd = -1;
         QString buffer;
     };
     std::vector<Column> m_columns;
