@@ -22,7 +22,7 @@ constexpr size_t cachedTableSlots = 8192;
 // An arena addressed by 32-bit offsets; a column part this large is refused as too big.
 constexpr qint64 maxArenaChars = qint64(std::numeric_limits<quint32>::max()) - 1;
 
-template <typename T> void giveBackRoom(std::vector<T> &v)
+template <typename Vector> void giveBackRoom(Vector &v)
 {
     if (v.capacity() > v.size() + v.size() / 8 + 64)
         v.shrink_to_fit();
@@ -47,7 +47,7 @@ void CompactSegment::widen()
 {
     m_wideChars.reserve(m_narrowChars.capacity());
     m_wideChars.assign(m_narrowChars.begin(), m_narrowChars.end());
-    std::vector<uchar>().swap(m_narrowChars);
+    LargeVector<uchar>().swap(m_narrowChars);
     m_wide = true;
 }
 
@@ -103,7 +103,7 @@ template <typename Unit> quint32 CompactSegment::addEntry(const Unit *text, qsiz
 
 void CompactSegment::widenIds(int width)
 {
-    std::vector<uchar> wider;
+    LargeVector<uchar> wider;
     wider.reserve(std::max(m_ids.capacity() / size_t(std::max(1, m_idWidth)), size_t(m_rows)) *
                   size_t(width));
     wider.resize(size_t(m_rows) * size_t(width));
@@ -232,7 +232,7 @@ uint CompactSegment::entryHash(quint32 entry) const
 void CompactSegment::growTable()
 {
     const size_t slotCount = m_slots.empty() ? firstTableSlots : m_slots.size() * 2;
-    std::vector<Slot> fresh(slotCount, 0);
+    LargeVector<Slot> fresh(slotCount, 0);
     const uint mask = uint(slotCount - 1);
     for (const Slot slot : m_slots) {
         if (slot == 0)
@@ -439,7 +439,7 @@ void CompactSegment::appendEmpty(int count)
 void CompactSegment::stopPooling()
 {
     m_pooling = false;
-    std::vector<Slot>().swap(m_slots);
+    LargeVector<Slot>().swap(m_slots);
     m_mask = 0;
     m_emptyEntryPlusOne = 0;
 }
@@ -463,7 +463,7 @@ void CompactSegment::reserveRows(qint64 rows)
 
 void CompactSegment::seal()
 {
-    std::vector<Slot>().swap(m_slots);
+    LargeVector<Slot>().swap(m_slots);
     std::vector<uint>().swap(m_batchHashes);
     std::vector<int>().swap(m_batchEntries);
     m_mask = 0;
@@ -811,8 +811,13 @@ std::shared_ptr<CompactColumn> CompactColumn::withoutFirstRows(int rows) const
 
 // --- CompactColumn::Selector ------------------------------------------------------------
 
-CompactColumn::Selector::Selector(std::vector<int> rows)
-    : m_rows(std::make_shared<const std::vector<int>>(std::move(rows)))
+CompactColumn::Selector::Selector(LargeVector<int> rows)
+    : m_rows(std::make_shared<const LargeVector<int>>(std::move(rows)))
+{
+}
+
+CompactColumn::Selector::Selector(const std::vector<int> &rows)
+    : Selector(LargeVector<int>(rows.begin(), rows.end()))
 {
 }
 
@@ -823,7 +828,7 @@ std::shared_ptr<CompactColumn> CompactColumn::Selector::select(const CompactColu
         return select(held);
     // The cells are made: the selected ones are taken from them, sharing their texts.
     const QVector<QString> &cells = column.cells();
-    const std::vector<int> &rows = *m_rows;
+    const LargeVector<int> &rows = *m_rows;
     QVector<QString> selected;
     selected.reserve(int(rows.size()));
     for (const int r : rows)
@@ -846,11 +851,11 @@ std::shared_ptr<CompactColumn> CompactColumn::Selector::select(const Layout &lay
             return std::make_shared<CompactColumn>(std::move(selection), count);
         }
     }
-    std::vector<int> map;
+    LargeVector<int> map;
     map.reserve(m_rows->size());
     for (const int r : *m_rows)
         map.push_back(r >= 0 ? layout.pieceRow(r) : -1);
-    selection.map = std::make_shared<const std::vector<int>>(std::move(map));
+    selection.map = std::make_shared<const LargeVector<int>>(std::move(map));
     m_composed.push_back(Composed{layout.map, layout.mapFrom, selection.map});
     return std::make_shared<CompactColumn>(std::move(selection), count);
 }
