@@ -82,7 +82,8 @@ bool runPieces(int count, int helpers, const std::function<void(int)> &work,
         if (helpers > 0)
             t_enclosingThreads = threadCount;
         try {
-            while (!polling || keepGoing()) {
+            // Polled before each piece taken, none after the last.
+            while (next < count && !halted && (!polling || keepGoing())) {
                 const int i = next++;
                 if (i >= count || halted)
                     break;

@@ -27,7 +27,7 @@ int idleHelperThreads(int pieces, qint64 cellsPerPiece);
 void runInParallel(int count, int helpers, const std::function<void(int)> &work);
 
 // runInParallel in which the calling thread also keeps watch (progress, Stop): it calls poll()
-// at once and then between the pieces it takes. Given an interval, it takes no piece itself
+// before each piece it takes. Given an interval, it takes no piece itself
 // while helpers run but calls poll() about every `interval` until the pieces are done, for
 // pieces too long to wait for between reports; without a helper it then takes the pieces,
 // polling between them. poll() runs on the calling thread only; once it returns false no

@@ -162,7 +162,7 @@ void TestParallelWork::noThreadToBeHad()
             100, 3, work, [&polls]() { return ++polls > 0; }, std::chrono::milliseconds(interval)));
     QVERIFY(std::all_of(runs.begin(), runs.end(), [](int r) { return r == 1; }));
     if (interval >= 0)
-        QVERIFY(polls >= 100);
+        QCOMPARE(polls, 100);
 
     ConcurrentTasks tasks;
     bool ran = false;
@@ -205,15 +205,22 @@ void TestParallelWork::pollSeesStop()
 
 void TestParallelWork::pollThatThrows()
 {
-    std::atomic<int> done{0};
+    std::atomic<bool> thrown{false};
     int polls = 0;
     bool caught = false;
     try {
         runInParallel(
-            10000, 2, [&done](int) { ++done; },
-            [&polls]() {
-                if (++polls == 3)
+            10000, 2,
+            [&thrown](int) {
+                // Helpers hold their piece, so that the calling thread polls again and again.
+                if (onHelperThread())
+                    waitFor(thrown);
+            },
+            [&]() {
+                if (++polls == 3) {
+                    thrown = true;
                     throw std::runtime_error("poll failed");
+                }
                 return true;
             });
     } catch (const std::runtime_error &) {

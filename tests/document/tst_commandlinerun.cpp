@@ -812,8 +812,11 @@ void TestCommandLineRun::environmentStaysAsGiven()
     };
     // Once the window library is in, the program is past every step of its start.
     QTRY_VERIFY_WITH_TIMEOUT(read(QStringLiteral("maps")).contains("libquarrow_window"), 30000);
-    QStringList running = QString::fromLocal8Bit(read(QStringLiteral("environ")))
-                              .split(QLatin1Char('\0'), Qt::SkipEmptyParts);
+    QStringList running;
+    for (const QByteArray &entry : read(QStringLiteral("environ")).split('\0')) {
+        if (!entry.isEmpty())
+            running << QString::fromLocal8Bit(entry);
+    }
     program.kill();
     program.waitForFinished();
     QStringList given = program.processEnvironment().toStringList();
