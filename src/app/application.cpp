@@ -56,6 +56,9 @@ Application::Application(int &argc, char **argv, const QString &appFolder)
 
     setAttribute(Qt::AA_UseHighDpiPixmaps);
     setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // The desktop matches the program's windows to its menu entry (quarrow.desktop) by this
+    // name: the launcher's icon and the document type's default program.
+    setDesktopFileName(QStringLiteral("quarrow"));
 
     if (QFileInfo::exists(iniFilePath()))
         m_settings = new Settings(iniFilePath());
@@ -267,6 +270,16 @@ QString Application::appFolder() const
 QString Application::programFolder()
 {
     return withTrailingSeparator(QCoreApplication::applicationDirPath());
+}
+
+QString Application::dataFolderFor(const QString &programFolder)
+{
+    // An installed program finds its files through its own location, so that a prefix can
+    // be moved or chosen at install time (~/.local, /usr, a package's staging folder).
+    const QDir installed(QDir(programFolder).absoluteFilePath(QStringLiteral("../share/quarrow")));
+    if (installed.exists())
+        return withTrailingSeparator(installed.absolutePath());
+    return withTrailingSeparator(QDir(programFolder).absolutePath());
 }
 
 QString Application::documentsFolder()

@@ -82,6 +82,11 @@ public:
     QString appFolder() const;
     // The folder of the program file, in the form of appFolder; needs no object.
     static QString programFolder();
+    // The folder of the program's own files (the help pages, the How Do I? questions, the
+    // example) for a program in `programFolder`: that folder itself in a build tree, where
+    // they are copied beside the program, and <prefix>/share/quarrow for a program installed
+    // in <prefix>/bin. Native separators and a trailing separator, as programFolder.
+    static QString dataFolderFor(const QString &programFolder);
 
     QString lastDocDir() const { return m_lastDocDir; }
     QString lastDataDir() const { return m_lastDataDir; }
