@@ -24,6 +24,7 @@
 #include <QTextCodec>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -36,7 +37,15 @@ constexpr int MemoryReserveBytes = 262144;
 
 void outOfMemoryHandler()
 {
-    if (auto *app = qobject_cast<Application *>(QCoreApplication::instance()))
+    // Once only, whichever thread fails first: a failure while the run reports it ends the
+    // program as in a window.
+    static std::atomic<bool> s_thrown{false};
+    auto *app = qobject_cast<Application *>(QCoreApplication::instance());
+    if (app && app->isCommandLineRun() && !s_thrown.exchange(true)) {
+        app->releaseMemoryReserve();
+        throw std::bad_alloc();
+    }
+    if (app)
         app->endOutOfMemory();
     qWarning("Out of memory");
     std::abort();

@@ -18,7 +18,9 @@ class Settings;
 class Transform;
 
 // Handler of failed allocations: ends the program through Application::endOutOfMemory()
-// (without an application object: logs "Out of memory" and aborts).
+// (without an application object: logs "Out of memory" and aborts). In a command-line run
+// the first failure gives back the memory reserve and throws std::bad_alloc instead, so that
+// the run can fail the item that was working and still write its report.
 void outOfMemoryHandler();
 
 // The application object: interface font and style, the settings store, the registry of
@@ -119,6 +121,8 @@ public:
     bool isCommandLineRun() const { return m_commandLineRun; }
     // Whether "-cli" (any case, one leading dash) is among the arguments after the first.
     static bool hasCommandLineOption(const QStringList &arguments);
+
+    friend void outOfMemoryHandler();
 
 signals:
     // Emitted by pulse() during long work on the GUI thread.

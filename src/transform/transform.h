@@ -139,8 +139,12 @@ public:
     // Option names with whether each is enabled under the other options' values.
     virtual QList<QPair<QString, bool>> parameterStates() const;
     // Appends one warning that lists the labels of the enabled options not set; true when
-    // there was one.
+    // one of them is an option the transform cannot do its work without (one whose empty
+    // value has no meaning of its own). A run without a window fails the item then.
     virtual bool addUnsetWarnings();
+    // True when `option`, while not set, still stands for a choice the transform carries out
+    // under the other options' current values; by default the descriptor's mayBeEmpty list.
+    virtual bool emptyValueHasMeaning(const Parameter &option) const;
 
     // Appends an option; the transform owns it from then on. Transforms build their
     // options with addOption(), which ends here.

@@ -133,6 +133,7 @@ TransformBin::TransformBin()
           TransformDescriptor(0, QStringLiteral("Bin"), QStringLiteral("Bin"), CategoryAnalysis)
               .traits(TransformTrait::Advanced | TransformTrait::KeepsDrilldown |
                       TransformTrait::HidesDisabledParameters)
+              .mayBeEmpty({DelimiterName})
               .description(QStringLiteral("Count the number of numeric values in discrete ranges."))
               .keywords({"binning", "buckets", "group", "classify", "discrete", "discretizes",
                          "intervals", "ranges", "histograms"}))

@@ -131,6 +131,13 @@ QList<QPair<QString, bool>> TransformCluster::parameterStates() const
     return {{MaxClustersName, mode != 0}, {MaxTimeName, mode != 0}, {TermsName, mode != 2}};
 }
 
+bool TransformCluster::emptyValueHasMeaning(const Parameter &option) const
+{
+    // A guided search without starting terms finds all of them itself.
+    const Parameter *clustering = parameter(ClusteringName);
+    return option.name() == TermsName && clustering && clustering->selectionIndex() == 1;
+}
+
 QString TransformCluster::normaliseClusterText(const QString &text, bool caseSensitive)
 {
     const QString trimmed = text.trimmed();

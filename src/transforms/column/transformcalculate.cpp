@@ -128,6 +128,7 @@ TransformCalculate::TransformCalculate()
           TransformDescriptor(1, QStringLiteral("Calculate"), QStringLiteral("Calculate"),
                               CategoryColumn)
               .traits(TransformTrait::UsesDateFormats | TransformTrait::HidesDisabledParameters)
+              .mayBeEmpty({NewNameName})
               .description(QStringLiteral("Perform various calculations on selected columns to "
                                           "create a new column. E.g. add values in 2 selected "
                                           "columns."))

@@ -21,6 +21,7 @@ TransformGather::TransformGather()
           TransformDescriptor(20, QStringLiteral("Gather"), QStringLiteral("Gather"),
                               CategoryColumn)
               .traits(TransformTrait::Advanced)
+              .mayBeEmpty({KeyName, ValueName})
               .description(QStringLiteral("Unpivot selected columns into key and value columns."))
               .keywords({"gathers", "unpivots", "longer", "tall", "pivots", "groups", "keys",
                          "values", "normalize", "normalise", "molten", "melts", "pivot_longer"}))

@@ -71,6 +71,7 @@ TransformPseudonym::TransformPseudonym()
     : Transform(TransformDescriptor(42, QStringLiteral("Pseudonym"), QStringLiteral("Pseudonym"),
                                     CategoryColumn)
                     .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
+                    .mayBeEmpty({PrefixName})
                     .description(QStringLiteral("Pseudonymise values in the selected column."))
                     .keywords({"pseudonymise", "pseudonymize", "pseudonymisation",
                                "pseudonymization", "anonymous", "anonymise", "anonymize",

@@ -289,6 +289,7 @@ TransformJavascript::TransformJavascript()
           TransformDescriptor(28, QStringLiteral("Javascript"), QStringLiteral("Javascript"),
                               CategoryOther)
               .traits(TransformTrait::Advanced)
+              .mayBeEmpty({NewNameName})
               .description(QStringLiteral("Script your own custom transform in Javascript."))
               .keywords({"scripting", "arithmetic", "calculates", "maths", "formulas", "equations",
                          "expressions", "numberic", "numbers", "dates", "text", "strings",

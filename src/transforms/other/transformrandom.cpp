@@ -88,6 +88,7 @@ TransformRandom::TransformRandom()
     : Transform(
           TransformDescriptor(43, QStringLiteral("Random"), QStringLiteral("Random"), CategoryOther)
               .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
+              .mayBeEmpty({NewNameName})
               .description(QStringLiteral("Add a new column filled with pseudo-random "
                                           "numeric, date or text values."))
               .keywords({"seed", "synthetic", "generator", "psuedo", "pseudo"}))

@@ -37,6 +37,7 @@ TransformSubstitute::TransformSubstitute()
     : Transform(TransformDescriptor(65, QStringLiteral("Substitute"), QStringLiteral("Substitute"),
                                     CategoryOther)
                     .traits(TransformTrait::Advanced)
+                    .mayBeEmpty({NewNameName})
                     .description(QStringLiteral("Substitute column values into text."))
                     .keywords({"replaces", "text", "values", "scripting", "templates", "into",
                                "combines", "concatenates"}))

@@ -19,6 +19,7 @@ TransformUUID::TransformUUID()
     : Transform(
           TransformDescriptor(74, QStringLiteral("UUID"), QStringLiteral("UUID"), CategoryOther)
               .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
+              .mayBeEmpty({NameName})
               .description(QStringLiteral("Add a column of Universally Unique Identifiers."))
               .keywords({"uuid", "unique", "universally", "identifier", "guid", "globally"}))
 {

@@ -130,6 +130,15 @@ QList<QPair<QString, bool>> TransformConcatRows::parameterStates() const
             {ConcatValueName, m == Variable}};
 }
 
+bool TransformConcatRows::emptyValueHasMeaning(const Parameter &option) const
+{
+    // An empty value is compared like any other under an operator that accepts one: rows
+    // are split at empty cells.
+    const Parameter *matches = parameter(MatchesName);
+    return option.name() == ValueName && matches &&
+           compareOperatorAllowsEmptyValue(matches->selectionIndex());
+}
+
 Dataset TransformConcatRows::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;

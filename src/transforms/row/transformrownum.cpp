@@ -18,6 +18,7 @@ const QString EveryName = QStringLiteral("Every");
 TransformRowNum::TransformRowNum()
     : Transform(
           TransformDescriptor(51, QStringLiteral("Row_Num"), QStringLiteral("Row Num"), CategoryRow)
+              .mayBeEmpty({NewNameName})
               .description(QStringLiteral("Add a new column with the row number."))
               .keywords({"numbers", "numbering", "increments", "every", "starting", "new",
                          "columns", "lines"}))

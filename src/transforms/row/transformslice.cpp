@@ -232,6 +232,17 @@ QList<QPair<QString, bool>> TransformSlice::parameterStates() const
             {ToIncludeName, true},       {CaseSensitiveName, fromWhere || toWhere}};
 }
 
+bool TransformSlice::emptyValueHasMeaning(const Parameter &option) const
+{
+    // "Equal to" an empty value finds the first empty cell; an operator that needs a value
+    // drops a condition without one instead.
+    const QString operation = option.name() == FromValueName ? FromOperationName
+                              : option.name() == ToValueName ? ToOperationName
+                                                             : QString();
+    const Parameter *matches = operation.isEmpty() ? nullptr : parameter(operation);
+    return matches && compareOperatorAllowsEmptyValue(matches->selectionIndex());
+}
+
 namespace
 {
 
