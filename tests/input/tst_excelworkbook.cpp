@@ -1175,9 +1175,9 @@ void TstExcelWorkbook::compactColumnsWriteAsCells()
                     const QByteArray latin1 = text.toLatin1();
                     const auto *bytes = reinterpret_cast<const uchar *>(latin1.constData());
                     segment->appendLatin1(bytes, latin1.size(),
-                                          CompactSegment::hashOf(bytes, latin1.size()));
+                                          TextTableBase::hashOf(bytes, latin1.size()));
                 } else {
-                    segment->append(text, CompactSegment::hashOf(text));
+                    segment->append(text, TextTableBase::hashOf(text));
                 }
             }
             segment->seal();
