@@ -172,6 +172,14 @@ public:
     static QMap<ColumnIndex, QString> detectDateColumns(const Dataset &data,
                                                         const QSet<ColumnIndex> &columns);
 
+    // Reports the fraction through processed() and tells whether the user pressed Stop
+    // meanwhile. Long loops call it every few thousand steps and, when it is true, end the
+    // execution through stopped().
+    bool progressStops(double fraction);
+    // Ends an execution that was stopped: the warning "Stopped before the result was
+    // complete", failed set, and an empty result to return.
+    Dataset stopped(bool &failed);
+
 signals:
     // Fraction (0 to 1) of the current execution that is done.
     void processed(double fraction);
@@ -181,13 +189,6 @@ protected:
     // fraction, mapped onto [from, to] of this execution, through processed() and asks the
     // loop to stop once the user pressed Stop.
     ProgressCallback progressCallback(double from = 0.0, double to = 1.0);
-    // Reports the fraction through processed() and tells whether the user pressed Stop
-    // meanwhile. Long loops call it every few thousand steps and, when it is true, end the
-    // execution through stopped().
-    bool progressStops(double fraction);
-    // Ends an execution that was stopped: the warning "Stopped before the result was
-    // complete", failed set, and an empty result to return.
-    Dataset stopped(bool &failed);
     // The one way transforms add options, in one fixed order: takes the new `option`, sets
     // its tool tip, lets `configure` set editor limits and flags (before the default is
     // loaded, so stored values are clamped to them), applies the user's stored default

@@ -356,8 +356,8 @@ Dataset TransformBin::execute(const QList<Node *> &inputs, bool &failed)
                                     : QStringLiteral("'%1' is not a real value in row %2");
 
     for (int r = 0; r < rows; ++r) {
-        if (r % 1000 == 0)
-            emit processed(double(r) / rows);
+        if (r % 1000 == 0 && progressStops(double(r) / rows))
+            return stopped(failed);
         const QString &cell = data.cell(RowIndex(r), column);
         bool ok = false;
         double value = 0.0;

@@ -244,8 +244,8 @@ Dataset TransformCluster::execute(const QList<Node *> &inputs, bool &failed)
                     QVector<int> closeness;
                     assignDistinct(values, terms, threshold, term, closeness);
                     for (int r = 0; r < rowCount; ++r) {
-                        if (r % 1000 == 0)
-                            emit processed(double(r) / rowCount);
+                        if (r % 1000 == 0 && progressStops(double(r) / rowCount))
+                            return stopped(failed);
                         rowTerm[r] = term.at(values.rowText.at(r));
                         rowCloseness[r] = closeness.at(values.rowText.at(r));
                     }

@@ -340,8 +340,8 @@ Dataset TransformCalculate::execute(const QList<Node *> &inputs, bool &failed)
     // ones are not made into strings).
     QVector<QString> values(rowCount);
     for (int r = 0; r < rowCount; ++r) {
-        if (r % 1000 == 0)
-            emit processed(double(r) / rowCount);
+        if (r % 1000 == 0 && progressStops(double(r) / rowCount))
+            return stopped(failed);
         values[r] = result.internedText(last, run.evaluate(r));
     }
     result.setColumnCells(last, std::move(values));

@@ -83,8 +83,8 @@ Dataset TransformGather::execute(const QList<Node *> &inputs, bool &failed)
             const int rowCount = data.rowCount();
             result.setColumnCount(kept.size() + 2);
             for (int r = 0; r < rowCount; ++r) {
-                if (r % 1000 == 0)
-                    emit processed(double(r) / rowCount);
+                if (r % 1000 == 0 && progressStops(double(r) / rowCount))
+                    return stopped(failed);
                 const RowIndex source(r);
                 QStringList base;
                 base.reserve(kept.size() + 2);

@@ -364,8 +364,8 @@ Dataset TransformMoving::execute(const QList<Node *> &inputs, bool &failed)
         QVector<double> values(rows, notNumber);
         qint64 bad = 0;
         for (int r = 0; r < rows; ++r) {
-            if (r % 1000 == 0)
-                emit processed(r * 0.5 / rows);
+            if (r % 1000 == 0 && progressStops(r * 0.5 / rows))
+                return stopped(failed);
             bool ok = false;
             const QString &text = source.cell(RowIndex(r), c);
             const double value = textToDouble(text, false, true, &ok);
@@ -381,8 +381,8 @@ Dataset TransformMoving::execute(const QList<Node *> &inputs, bool &failed)
             windows(values, calculation->selectionIndex(), qMax(1, interval->intValue()),
                     offset->intValue(), incomplete->selectionIndex() == 0);
         for (int r = 0; r < rows; ++r) {
-            if (r % 1000 == 0)
-                emit processed(0.5 + r * 0.5 / rows);
+            if (r % 1000 == 0 && progressStops(0.5 + r * 0.5 / rows))
+                return stopped(failed);
             if (std::isnan(statistics.at(r)))
                 continue;
             result.setCell(RowIndex(r), target, doubleText(statistics.at(r)));

@@ -194,8 +194,8 @@ Dataset TransformRandom::execute(const QList<Node *> &inputs, bool &failed)
     const int rowCount = result.rowCount();
     const QString errorText = QStringLiteral("Error: min >= max");
     for (int r = 0; r < rowCount; ++r) {
-        if (r % 1000 == 0)
-            emit processed(double(r) / rowCount);
+        if (r % 1000 == 0 && progressStops(double(r) / rowCount))
+            return stopped(failed);
         QString text;
         if (!valid) {
             text = errorText;

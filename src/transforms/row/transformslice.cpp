@@ -366,8 +366,8 @@ Dataset TransformSlice::execute(const QList<Node *> &inputs, bool &failed)
 
         if (hasSlice) {
             for (int r = 0; r < n; ++r) {
-                if (r % 1000 == 0)
-                    emit processed(0.67 + 0.33 * double(r) / n);
+                if (r % 1000 == 0 && progressStops(0.67 + 0.33 * double(r) / n))
+                    return stopped(failed);
                 const bool inside = r >= s && r <= e;
                 if (inside == keep)
                     result.appendRowOf(data, RowIndex(r));
