@@ -108,11 +108,11 @@ private:
 // Commits an atomic save on a worker thread while the item goes on reporting progress: the
 // commit flushes the whole file to the disk first, which for a large file on a busy disk
 // takes long enough to freeze the window and hold up a Stop.
-bool commitReporting(QSaveFile &file, Node &node)
+bool commitReporting(ReasonKeepingFile<QSaveFile> &file, Node &node)
 {
     bool committed = false;
     runInParallel(
-        1, 1, [&](int) { committed = file.commit(); },
+        1, 1, [&](int) { committed = file.commitKeepingReason(); },
         [&node]() {
             node.onProcessed(0.99);
             return true;

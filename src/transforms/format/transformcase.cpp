@@ -233,16 +233,19 @@ InPlaceCounts TransformCase::convertColumns(Dataset &data, const QList<ColumnInd
         std::vector<qint64> changedIn; // per column
     };
     // Converts rows from .. to - 1. Every 1000 rows count as done; progress, of the rows done
-    // in all ranges, is told from this thread.
+    // in all ranges, is told from this thread, and a Stop heard there ends every range.
     std::atomic<int> rowsDone{0};
+    std::atomic<bool> stopped{false};
     const auto convertRange = [&](int from, int to, Part &part) {
         std::vector<Conversions> memory(n);
         part.changedIn.assign(n, 0);
         for (int r = from; r < to; ++r) {
             if ((r - from) % 1000 == 0) {
                 const int done = r == from ? rowsDone.load() : rowsDone += 1000;
-                if (!onHelperThread())
-                    emit processed(double(done) / rowCount);
+                if (!onHelperThread() && progressStops(double(done) / rowCount))
+                    stopped = true;
+                if (stopped)
+                    return;
             }
             for (size_t i = 0; i < n; ++i) {
                 ColumnRewrite &rewrite = rewrites[i];
