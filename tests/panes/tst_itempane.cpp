@@ -501,8 +501,7 @@ void TstItemPane::darkThemeDrawsUncheckedIndicators()
     option.initFrom(button);
     const QRect indicator =
         button->style()
-            ->subElementRect(radio ? QStyle::SE_RadioButtonIndicator
-                                   : QStyle::SE_CheckBoxIndicator,
+            ->subElementRect(radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator,
                              &option, button)
             .translated(origin);
     qApp->setStyleSheet(QString());
