@@ -9,6 +9,7 @@
 #include "data/dataset.h"
 #include "data/numbertext.h"
 #include "support/testdatasets.h"
+#include "support/testmetatypes.h"
 
 #include <QtTest>
 
@@ -16,7 +17,6 @@
 #include <thread>
 
 using CompactColumnPointer = std::shared_ptr<CompactColumn>;
-Q_DECLARE_METATYPE(CompactColumnPointer)
 
 namespace
 {
