@@ -13,6 +13,7 @@
 #include "mainwindow/mainwindow.h"
 #include "preferences/fileextensionstablewidget.h"
 #include "preferences/preferencesdialog.h"
+#include "transforms/registry.h"
 #include "widgets/balloontip.h"
 #include "widgets/colorbutton.h"
 
@@ -656,6 +657,7 @@ int main(int argc, char **argv)
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, s_configHome);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, s_configHome);
     Application app(argc, argv, s_appFolder);
+    app.setTransformCatalog(makeTransformRegistry());
     TestPreferencesDialog test;
     return QTest::qExec(&test, argc, argv);
 }
