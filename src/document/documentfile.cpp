@@ -1,7 +1,7 @@
 #include "document/documentfile.h"
 
+#include "data/documentkeys.h"
 #include "document/batchsettings.h"
-#include "document/documentkeys.h"
 #include "document/documentreader.h"
 #include "document/documentwriter.h"
 #include "graph/connection.h"
