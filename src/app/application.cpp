@@ -9,8 +9,6 @@
 #include "app/windowhooks.h"
 #include "data/dataset.h"
 #include "data/environment.h"
-#include "transform/transform.h"
-#include "transforms/registry.h"
 
 #include <QDebug>
 #include <QFile>
@@ -76,8 +74,6 @@ Application::Application(int &argc, char **argv, const QString &appFolder)
     Dataset::optimizeFor = m_settings->optimizeFor();
     m_colors = new Colors();
 
-    m_transformPrototypes = setUpTransformRegistry();
-
     buildCodecNames();
 
     // Built now: once memory has run out there may be none left to build a dialog with.
@@ -97,8 +93,7 @@ Application::~Application()
     m_settings = nullptr;
     delete m_colors;
     m_colors = nullptr;
-    while (!m_transformPrototypes.isEmpty())
-        delete m_transformPrototypes.takeLast();
+    m_transformCatalog.reset();
     removeTemporaryFiles();
 }
 
@@ -349,21 +344,19 @@ QString Application::temporaryFilePath(const QString &extension)
     return path;
 }
 
-Transform *Application::transformPrototype(const QString &name) const
+void Application::setTransformCatalog(std::unique_ptr<TransformCatalog> catalog)
 {
-    for (Transform *transform : m_transformPrototypes) {
-        if (transform->name() == name)
-            return transform;
-    }
-    return nullptr;
+    m_transformCatalog = std::move(catalog);
 }
 
-void Application::sortByDisplayName(QList<Transform *> &transforms)
+QList<Transform *> Application::transformPrototypes() const
 {
-    std::stable_sort(transforms.begin(), transforms.end(),
-                     [](const Transform *a, const Transform *b) {
-                         return a->displayName().toLower() < b->displayName().toLower();
-                     });
+    return m_transformCatalog ? m_transformCatalog->prototypes() : QList<Transform *>();
+}
+
+Transform *Application::transformPrototype(const QString &name) const
+{
+    return m_transformCatalog ? m_transformCatalog->prototype(name) : nullptr;
 }
 
 void Application::buildCodecNames()

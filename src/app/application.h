@@ -23,7 +23,20 @@ class Transform;
 // the run can fail the item that was working and still write its report.
 void outOfMemoryHandler();
 
-// The application object: interface font and style, the settings store, the registry of
+// The transforms the program offers: one prototype of each, owned by the catalogue. The
+// program's start makes it (makeTransformRegistry, transforms/registry.h) and hands it to the
+// application, so that this layer needs no transform class.
+class TransformCatalog
+{
+public:
+    virtual ~TransformCatalog() = default;
+    // The prototypes sorted by display name without regard to case.
+    virtual QList<Transform *> prototypes() const = 0;
+    // The prototype whose name() equals `name` (case-sensitive), or null.
+    virtual Transform *prototype(const QString &name) const = 0;
+};
+
+// The application object: interface font and style, the settings store, the catalogue of
 // transform prototypes, the text codec names, the remembered folders, temporary files, and
 // the orderly end of the program when an exception reaches the event loop.
 class Application : public QApplication
@@ -105,14 +118,15 @@ public:
     // Removes the temporary files handed out so far (the destructor does it too).
     void removeTemporaryFiles();
 
-    // The prototypes sorted by display name without regard to case; the application keeps
-    // ownership.
-    QList<Transform *> transformPrototypes() const { return m_transformPrototypes; }
+    // Takes the catalogue of transforms (the program's start hands it over once, after
+    // building the application). Until then there are no transforms.
+    void setTransformCatalog(std::unique_ptr<TransformCatalog> catalog);
+    // The prototypes sorted by display name without regard to case; the catalogue keeps
+    // ownership. Empty without a catalogue.
+    QList<Transform *> transformPrototypes() const;
     // The prototype whose name() equals `name` (case-sensitive), or null. (Callers elsewhere
     // know it as findTransform.)
     Transform *transformPrototype(const QString &name) const;
-    // Sorts transforms by display name without regard to case.
-    static void sortByDisplayName(QList<Transform *> &transforms);
 
     // Names of the text codecs, aliases of earlier codecs removed, sorted.
     QStringList codecNames() const { return m_codecNames; }
@@ -140,7 +154,7 @@ private:
     Settings *m_settings = nullptr;
     Colors *m_colors = nullptr;
     QFont m_defaultFont;
-    QList<Transform *> m_transformPrototypes;
+    std::unique_ptr<TransformCatalog> m_transformCatalog;
     QStringList m_codecNames;
     QString m_lastDocDir;
     QString m_lastDataDir;

@@ -13,9 +13,9 @@
 #include "graph/memorylimit.h"
 #include "graph/node.h"
 #include "graph/runstate.h"
+#include "graph/writejournal.h"
 #include "input/inputnode.h"
 #include "output/outputnode.h"
-#include "output/writejournal.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -1,8 +1,8 @@
 #include "document/documentfile.h"
 
+#include "data/documentkeys.h"
 #include "data/reasonkeepingfile.h"
 #include "document/batchsettings.h"
-#include "document/documentkeys.h"
 #include "document/documentreader.h"
 #include "document/documentwriter.h"
 #include "graph/connection.h"

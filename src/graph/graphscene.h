@@ -281,8 +281,6 @@ signals:
     void showLogMessage(QString text);
     void nodeProcessed(Node *node);
     void showProgress(int percent);
-    void showProgressBusyStart();
-    void showProgressBusyEnd();
     void allowUserInteraction(bool allow);
     void doubleClickNode();
     void transformNodeAddedByUser(QString name);

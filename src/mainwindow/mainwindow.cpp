@@ -42,7 +42,8 @@
 
 #include <utility>
 
-// The icons live in the static library; their resource must be registered by name.
+// The icons are compiled into the window library (shared, or static in the fuzz build); a
+// resource of a library must be registered by name.
 static void initIconResources()
 {
     Q_INIT_RESOURCE(icons);

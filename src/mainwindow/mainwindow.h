@@ -61,9 +61,6 @@ enum NodeStatusIcon : int;
 // scene wiring, settings), mainwindow_actions.cpp (tool and status tips, toolbar, shortcuts,
 // accessors), mainwindow_commandline.cpp (argument handling, console and log file output),
 // mainwindow_help.cpp (the Help commands).
-//
-// Panes not built yet stand in as plain widgets under the member names the panes will keep:
-// m_actionPane, m_itemPane, m_logPane and m_statusBar.
 class MainWindow : public QMainWindow,
                    public Ui_MainWindow,
                    public DocumentHooks,

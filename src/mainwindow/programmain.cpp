@@ -5,6 +5,7 @@
 #include "graph/runstate.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/windowside.h"
+#include "transforms/registry.h"
 
 #include <QHash>
 
@@ -52,6 +53,7 @@ int quarrowProgramMain(int argc, char *argv[])
     // is built, so that it can prepare them (the out-of-memory message) while starting.
     installWindowSide();
     Application app(argc, argv);
+    app.setTransformCatalog(makeTransformRegistry());
     // Ctrl+C or a termination request stops a command-line run cleanly: its outputs are put
     // back as they were before it exits.
     if (cli)

@@ -22,6 +22,7 @@
 #include "support/stubitem.h"
 #include "support/testfiles.h"
 #include "support/testtransform.h"
+#include "transforms/registry.h"
 #include "transforms/row/transformdedupe.h"
 #include "transforms/row/transformsort.h"
 #include "views/datatableview.h"
@@ -1160,6 +1161,7 @@ int main(int argc, char **argv)
     ini.close();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     Application app(argc, argv, s_editAppFolder);
+    app.setTransformCatalog(makeTransformRegistry());
     TestMainWindowEdit test;
     return QTest::qExec(&test, argc, argv);
 }

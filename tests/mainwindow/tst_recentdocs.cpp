@@ -5,6 +5,7 @@
 
 #include "app/application.h"
 #include "app/settings.h"
+#include "transforms/registry.h"
 
 #include <QFile>
 #include <QMenu>
@@ -120,6 +121,7 @@ int main(int argc, char **argv)
     ini.close();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     Application app(argc, argv, s_recentAppFolder);
+    app.setTransformCatalog(makeTransformRegistry());
     TestRecentDocs test;
     return QTest::qExec(&test, argc, argv);
 }
