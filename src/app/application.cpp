@@ -66,8 +66,6 @@ Application::Application(int &argc, char **argv, const QString &appFolder)
 
     m_transformPrototypes = setUpTransformRegistry();
 
-    buildCodecNames();
-
     // Built now: once memory has run out there may be none left to build a dialog with.
     if (!m_commandLineRun) {
         if (DialogHooks *hooks = dialogHooks())
@@ -171,6 +169,19 @@ void Application::pulse()
 {
     emit heartBeat();
     QCoreApplication::processEvents();
+}
+
+void Application::applyStartSettings()
+{
+    if (!m_settings)
+        return;
+    m_settings->setLocale(m_settings->locale());
+    const QFont uiFont = m_settings->uiFont();
+    if (uiFont != m_defaultFont)
+        QApplication::setFont(uiFont);
+    if (!m_settings->totalRowsProcessedStartDate().isValid())
+        m_settings->setTotalRowsProcessedStartDate(QDate::currentDate());
+    Dataset::optimizeFor = m_settings->optimizeFor();
 }
 
 bool Application::moveSettingsToIniFile()
@@ -344,8 +355,10 @@ void Application::sortByDisplayName(QList<Transform *> &transforms)
                      });
 }
 
-void Application::buildCodecNames()
+QStringList Application::codecNames() const
 {
+    if (!m_codecNames.isEmpty())
+        return m_codecNames;
     QSet<QByteArray> seen;
     const QList<QByteArray> available = QTextCodec::availableCodecs();
     for (const QByteArray &name : available) {
@@ -360,6 +373,7 @@ void Application::buildCodecNames()
         }
     }
     std::sort(m_codecNames.begin(), m_codecNames.end());
+    return m_codecNames;
 }
 
 bool Application::hasCommandLineOption(const QStringList &arguments)
