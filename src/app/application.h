@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,7 +19,9 @@ class Settings;
 class Transform;
 
 // Handler of failed allocations: ends the program through Application::endOutOfMemory()
-// (without an application object: logs "Out of memory" and aborts).
+// (without an application object: logs "Out of memory" and aborts). In a command-line run
+// the first failure gives back the memory reserve and throws std::bad_alloc instead, so that
+// the run can fail the item that was working and still write its report.
 void outOfMemoryHandler();
 
 // The application object: interface font and style, the settings store, the registry of
@@ -57,8 +60,9 @@ public:
 
     // Applies the stored preferences that every start uses, window or command line: the
     // stored locale written back, the interface font, the start date of the processed-rows
-    // count and what datasets optimise for.
-    void applyStartSettings();
+    // count and what datasets optimise for. The font goes through applyFont when given (the
+    // window restyles its widgets with it), else QApplication::setFont.
+    void applyStartSettings(const std::function<void(const QFont &)> &applyFont = {});
 
     // The current settings store; replaced by the two move operations.
     Settings *settings() const { return m_settings; }
@@ -87,6 +91,11 @@ public:
     QString appFolder() const;
     // The folder of the program file, in the form of appFolder; needs no object.
     static QString programFolder();
+    // The folder of the program's own files (the help pages, the How Do I? questions, the
+    // example) for a program in `programFolder`: that folder itself in a build tree, where
+    // they are copied beside the program, and <prefix>/share/quarrow for a program installed
+    // in <prefix>/bin. Native separators and a trailing separator, as programFolder.
+    static QString dataFolderFor(const QString &programFolder);
 
     QString lastDocDir() const { return m_lastDocDir; }
     QString lastDataDir() const { return m_lastDataDir; }
@@ -119,6 +128,8 @@ public:
     bool isCommandLineRun() const { return m_commandLineRun; }
     // Whether "-cli" (any case, one leading dash) is among the arguments after the first.
     static bool hasCommandLineOption(const QStringList &arguments);
+
+    friend void outOfMemoryHandler();
 
 signals:
     // Emitted by pulse() during long work on the GUI thread.

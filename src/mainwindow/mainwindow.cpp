@@ -258,7 +258,7 @@ QString MainWindow::documentPath() const
 void MainWindow::readStartSettings()
 {
     if (Application *app = application())
-        app->applyStartSettings();
+        app->applyStartSettings(applyApplicationFont);
 }
 
 void MainWindow::applyCommandLine(const CommandLineOptions &options)

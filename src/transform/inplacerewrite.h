@@ -52,9 +52,10 @@ public:
     // not written; any other is pooled for its column and counts as changed. A column with a
     // change is replaced whole at the end (Dataset::setColumnCells), so the callback reads
     // the cells as they were, and the columns not chosen are never made or copied. Empty
-    // cells are visited and counted too. Before row r, when r is a multiple of 1000, emits
-    // progress.processed(r / rowCount). Without chosen columns nothing is visited and no
-    // progress is reported.
+    // cells are visited and counted too. Before row r, when r is a multiple of 1000, reports
+    // r / rowCount through progress.progressStops and leaves the rest of the rows unvisited
+    // once the run is stopped (the caller's item then fails as stopped). Without chosen columns
+    // nothing is visited and no progress is reported.
     InPlaceCounts run(Dataset &data, Transform &progress, const CellRewrite &rewrite) const;
 
     // The dataset of the one upstream item; null unless `inputs` holds exactly one item.
