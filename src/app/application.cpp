@@ -74,7 +74,6 @@ Application::Application(int &argc, char **argv, const QString &appFolder)
     Dataset::optimizeFor = m_settings->optimizeFor();
     m_colors = new Colors();
 
-    buildCodecNames();
 
     // Built now: once memory has run out there may be none left to build a dialog with.
     if (!m_commandLineRun) {
@@ -178,6 +177,23 @@ void Application::pulse()
 {
     emit heartBeat();
     QCoreApplication::processEvents();
+}
+
+void Application::applyStartSettings(const std::function<void(const QFont &)> &applyFont)
+{
+    if (!m_settings)
+        return;
+    m_settings->setLocale(m_settings->locale());
+    const QFont uiFont = m_settings->uiFont();
+    if (uiFont != m_defaultFont) {
+        if (applyFont)
+            applyFont(uiFont);
+        else
+            QApplication::setFont(uiFont);
+    }
+    if (!m_settings->totalRowsProcessedStartDate().isValid())
+        m_settings->setTotalRowsProcessedStartDate(QDate::currentDate());
+    Dataset::optimizeFor = m_settings->optimizeFor();
 }
 
 bool Application::moveSettingsToIniFile()
@@ -359,8 +375,10 @@ Transform *Application::transformPrototype(const QString &name) const
     return m_transformCatalog ? m_transformCatalog->prototype(name) : nullptr;
 }
 
-void Application::buildCodecNames()
+QStringList Application::codecNames() const
 {
+    if (!m_codecNames.isEmpty())
+        return m_codecNames;
     QSet<QByteArray> seen;
     const QList<QByteArray> available = QTextCodec::availableCodecs();
     for (const QByteArray &name : available) {
@@ -375,6 +393,7 @@ void Application::buildCodecNames()
         }
     }
     std::sort(m_codecNames.begin(), m_codecNames.end());
+    return m_codecNames;
 }
 
 bool Application::hasCommandLineOption(const QStringList &arguments)

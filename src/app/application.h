@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -70,6 +71,12 @@ public:
     // Emits heartBeat() and processes pending events once.
     void pulse();
 
+    // Applies the stored preferences that every start uses, window or command line: the
+    // stored locale written back, the interface font, the start date of the processed-rows
+    // count and what datasets optimise for. The font goes through applyFont when given (the
+    // window restyles its widgets with it), else QApplication::setFont.
+    void applyStartSettings(const std::function<void(const QFont &)> &applyFont = {});
+
     // The current settings store; replaced by the two move operations.
     Settings *settings() const { return m_settings; }
     // The colour schemes of the canvas (owned; made right after the settings store).
@@ -129,7 +136,7 @@ public:
     Transform *transformPrototype(const QString &name) const;
 
     // Names of the text codecs, aliases of earlier codecs removed, sorted.
-    QStringList codecNames() const { return m_codecNames; }
+    QStringList codecNames() const;
 
     // True when the program runs without a window ("-cli" among the arguments).
     bool isCommandLineRun() const { return m_commandLineRun; }
@@ -147,7 +154,6 @@ private:
     // run), saves the auto-recovery file and ends the event loop with `exitCode`.
     void endAfterException(const QString &warning, const QString &message, int exitCode);
     void releaseMemoryReserve();
-    void buildCodecNames();
     static QString withTrailingSeparator(const QString &path);
     static QString documentsFolder();
 
@@ -155,7 +161,9 @@ private:
     Colors *m_colors = nullptr;
     QFont m_defaultFont;
     std::unique_ptr<TransformCatalog> m_transformCatalog;
-    QStringList m_codecNames;
+    // Listed on first use: asking every converter for its aliases takes a noticeable part
+    // of a start, and only the encoding lists of the item panes show them.
+    mutable QStringList m_codecNames;
     QString m_lastDocDir;
     QString m_lastDataDir;
     QString m_lastOutputDataDir;

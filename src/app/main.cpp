@@ -35,7 +35,9 @@ int main(int argc, char *argv[])
     return quarrowProgramMain(argc, argv);
 #else
     // Found through the executable's run path, beside the other libraries of the build.
-    void *library = dlopen(QUARROW_WINDOW_LIBRARY, RTLD_NOW | RTLD_GLOBAL);
+    // Functions are bound on their first call: binding every one of the libraries at once
+    // took much of the start of a small command-line run, which calls few of them.
+    void *library = dlopen(QUARROW_WINDOW_LIBRARY, RTLD_LAZY | RTLD_GLOBAL);
     if (!library) {
         std::fprintf(stderr, "quarrow: cannot load %s: %s\n", QUARROW_WINDOW_LIBRARY, dlerror());
         return 1;

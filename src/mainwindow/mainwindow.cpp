@@ -9,12 +9,12 @@
 #include "canvas/graphpane.h"
 #include "data/dataset.h"
 #include "document/autorecovery.h"
+#include "document/commandline.h"
 #include "document/commandlinelog.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
 #include "graph/transformnode.h"
 #include "mainwindow/additemcontroller.h"
-#include "mainwindow/commandline.h"
 #include "mainwindow/documentcontroller.h"
 #include "mainwindow/insufficientmemorydialog.h"
 #include "mainwindow/logpane.h"
@@ -90,18 +90,6 @@ void MainWindow::construct(const QStringList &arguments)
         // Like mainWindow(), the steps go to the first window of the process.
         if (!undoHooks())
             setUndoHooks(this);
-    }
-    // Opened by the run, after the path is checked against the document and its files.
-    if (m_commandLineMode && !options.logPath.isEmpty()) {
-        m_logFile = std::make_unique<CommandLineLog>(
-            expandLogPath(options.logPath, options.documentPath), options.overwrite);
-    }
-    if (m_commandLineMode) {
-        if (m_verbosity > 0 || options.version || options.build || options.documentPath.isEmpty())
-            logInfo(QString());
-        writeVersionLines(options.version, options.build);
-        if (options.documentPath.isEmpty())
-            abortProcessing(tr("No .%1 file specified.").arg(QStringLiteral("transform")));
     }
 
     updateToolbarIconSize();
@@ -270,18 +258,8 @@ QString MainWindow::documentPath() const
 
 void MainWindow::readStartSettings()
 {
-    Settings *store = settings();
-    if (!store)
-        return;
-    store->setLocale(store->locale());
-    if (Application *app = application()) {
-        const QFont uiFont = store->uiFont();
-        if (uiFont != app->defaultFont())
-            applyApplicationFont(uiFont);
-    }
-    if (!store->totalRowsProcessedStartDate().isValid())
-        store->setTotalRowsProcessedStartDate(QDate::currentDate());
-    Dataset::optimizeFor = store->optimizeFor();
+    if (Application *app = application())
+        app->applyStartSettings(applyApplicationFont);
 }
 
 void MainWindow::applyCommandLine(const CommandLineOptions &options)

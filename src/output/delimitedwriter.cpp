@@ -281,6 +281,7 @@ bool writeDelimited(QTextStream &stream, const Dataset &dataset, const TextWrite
                     else
                         buffers[size_t(t)].resize(0);
                 }
+                noteThreadsUsed(int(workers.size()) + 1);
                 encode(0, int(start), std::min(end, int(start) + batchRows));
                 for (std::thread &worker : workers)
                     worker.join();

@@ -218,10 +218,11 @@ void TestCommandLineRun::reportByVerbosity_data()
                                              QStringLiteral("Finished: "),
                                              processed,
                                              QStringLiteral("Results: 0 error(s), ")}
-                              << QStringList{QStringLiteral("    Info: "), QStringLiteral("  /")};
+                              << QStringList{QStringLiteral("    Info: "), QStringLiteral("  /"),
+                                             QStringLiteral("Threads: ")};
     QTest::newRow("3 extra") << 3
                              << QStringList{QStringLiteral("Results: 0 error(s), "),
-                                            QStringLiteral("  /")}
+                                            QStringLiteral("  /"), QStringLiteral("Threads: 1 (")}
                              << QStringList{QStringLiteral("    Info: ")};
     QTest::newRow("4 maximum") << 4
                                << QStringList{QStringLiteral("    Info: "), QStringLiteral("  /")}

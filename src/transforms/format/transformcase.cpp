@@ -269,6 +269,7 @@ InPlaceCounts TransformCase::convertColumns(Dataset &data, const QList<ColumnInd
         const int to = int(std::min<qint64>(rowCount, from + share));
         workers.emplace_back(convertRange, from, to, false, std::ref(parts[size_t(t)]));
     }
+    noteThreadsUsed(int(workers.size()) + 1);
     convertRange(0, int(std::min<qint64>(rowCount, share)), true, parts[0]);
     for (std::thread &worker : workers)
         worker.join();

@@ -96,6 +96,7 @@ QVector<QVector<QString>> gatheredColumns(const Dataset &top, const std::vector<
     std::vector<std::thread> workers;
     for (int t = 1; t < threads; ++t)
         workers.emplace_back(gather, false);
+    noteThreadsUsed(int(workers.size()) + 1);
     gather(true);
     for (std::thread &worker : workers)
         worker.join();
