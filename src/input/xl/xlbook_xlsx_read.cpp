@@ -1,0 +1,322 @@
+// Reading an .xlsx package into an XlBook: the package's relationships, the workbook part
+// and its sheets, the shared strings and the styles. A sheet's cells are read when they are
+// first asked for (xlbook_xlsx_scan.cpp).
+
+#include "input/xl/xlbook.h"
+#include "input/xl/xlbook_xlsx.h"
+#include "input/xl/xlpackage.h"
+#include "input/xl/xlxmlscanner.h"
+
+#include <QHash>
+#include <QXmlStreamReader>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+using namespace xlsx;
+
+namespace
+{
+
+QString resolveTarget(const QString &folder, const QString &target)
+{
+    QString joined = target.startsWith(QLatin1Char('/')) ? target.mid(1) : folder + target;
+    QStringList out;
+    for (const QString &piece : joined.split(QLatin1Char('/'))) {
+        if (piece == QLatin1String(".."))
+            out.isEmpty() ? void() : out.removeLast();
+        else if (!piece.isEmpty() && piece != QLatin1String("."))
+            out << piece;
+    }
+    return out.join(QLatin1Char('/'));
+}
+
+QStringView attrView(const QXmlStreamAttributes &attrs, QLatin1String local)
+{
+    for (const QXmlStreamAttribute &a : attrs) {
+        if (a.name() == local && a.prefix().isEmpty())
+            return QStringView(a.value().constData(), a.value().size());
+    }
+    return QStringView();
+}
+
+// The relationship id attribute (r:id whatever the prefix).
+QString relAttr(const QXmlStreamAttributes &attrs)
+{
+    for (const QXmlStreamAttribute &a : attrs) {
+        if (a.name() == QLatin1String("id") && !a.namespaceUri().isEmpty())
+            return a.value().toString();
+    }
+    return QString();
+}
+
+bool truthy(QStringView v)
+{
+    return v == QLatin1String("1") || v == QLatin1String("true");
+}
+
+} // namespace
+
+namespace xlsx
+{
+
+QString partFolder(const QString &part)
+{
+    const int slash = part.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : part.left(slash + 1);
+}
+
+QString relsPartOf(const QString &part)
+{
+    const int slash = part.lastIndexOf(QLatin1Char('/'));
+    return part.left(slash + 1) + QStringLiteral("_rels/") + part.mid(slash + 1) +
+           QStringLiteral(".rels");
+}
+
+QString attr(const QXmlStreamAttributes &attrs, QLatin1String local)
+{
+    for (const QXmlStreamAttribute &a : attrs) {
+        if (a.name() == local && a.namespaceUri().isEmpty())
+            return a.value().toString();
+    }
+    return QString();
+}
+
+QString decodeEscapes(const QString &text)
+{
+    if (!text.contains(QLatin1String("_x")))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('_') && i + 6 < text.size() &&
+            text.at(i + 1) == QLatin1Char('x') && text.at(i + 6) == QLatin1Char('_')) {
+            bool ok = false;
+            const uint code = text.mid(i + 2, 4).toUInt(&ok, 16);
+            if (ok) {
+                out += QChar(ushort(code));
+                i += 6;
+                continue;
+            }
+        }
+        out += text.at(i);
+    }
+    return out;
+}
+
+QString scannerError(const XlXmlScanner &xml, const QString &part)
+{
+    if (xml.sawDtd())
+        return QStringLiteral("the part '%1' holds a document type declaration, which "
+                              "workbooks never do")
+            .arg(part);
+    return QStringLiteral("the part '%1' is not well-formed XML (line %2: %3)")
+        .arg(part)
+        .arg(xml.lineNumber())
+        .arg(xml.errorString());
+}
+
+bool readRels(XlZipReader &zip, const QString &part, QVector<Relationship> *rels, QString *error)
+{
+    const QString relsPart = relsPartOf(part);
+    if (!zip.contains(relsPart))
+        return true;
+    QByteArray data;
+    if (!zip.read(relsPart, &data, error))
+        return false;
+    const QString folder = partFolder(part);
+    QXmlStreamReader xml(data);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xlXmlTokenOk(xml, relsPart, error))
+            return false;
+        if (xml.isStartElement() && xml.name() == QLatin1String("Relationship")) {
+            const QXmlStreamAttributes a = xml.attributes();
+            Relationship r;
+            r.id = attr(a, QLatin1String("Id"));
+            r.type = attr(a, QLatin1String("Type"));
+            r.external = attr(a, QLatin1String("TargetMode")) == QLatin1String("External");
+            const QString target = attr(a, QLatin1String("Target"));
+            r.target = r.external ? target : resolveTarget(folder, target);
+            rels->append(r);
+        }
+    }
+    return true;
+}
+
+} // namespace xlsx
+
+QString xlDecodeEscapes(const QString &text)
+{
+    return decodeEscapes(text);
+}
+
+bool xlReadSheetList(XlZipReader &zip, const QString &path, XlSheetList *list, QString *error)
+{
+    QVector<Relationship> rootRels;
+    if (!readRels(zip, QString(), &rootRels, error))
+        return false;
+    list->workbookPart = QStringLiteral("xl/workbook.xml");
+    for (const Relationship &r : rootRels) {
+        if (r.type.endsWith(QLatin1String("/officeDocument")))
+            list->workbookPart = r.target;
+    }
+    if (!zip.contains(list->workbookPart)) {
+        *error = zip.contains(QStringLiteral("EncryptedPackage"))
+                     ? QStringLiteral("'%1' is encrypted").arg(path)
+                     : QStringLiteral("'%1' holds no workbook").arg(path);
+        return false;
+    }
+    QVector<Relationship> bookRels;
+    if (!readRels(zip, list->workbookPart, &bookRels, error))
+        return false;
+    QHash<QString, Relationship> relById;
+    for (const Relationship &r : bookRels) {
+        relById.insert(r.id, r);
+        if (r.type.endsWith(QLatin1String("/sharedStrings")))
+            list->sharedStringsPart = r.target;
+        else if (r.type.endsWith(QLatin1String("/styles")))
+            list->stylesPart = r.target;
+    }
+
+    // The workbook: the sheets in order and the date system.
+    QByteArray data;
+    if (!zip.read(list->workbookPart, &data, error))
+        return false;
+    QXmlStreamReader xml(data);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xlXmlTokenOk(xml, list->workbookPart, error))
+            return false;
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("workbookPr")) {
+            list->date1904 = truthy(attrView(xml.attributes(), QLatin1String("date1904")));
+        } else if (xml.name() == QLatin1String("sheet")) {
+            const QXmlStreamAttributes a = xml.attributes();
+            const Relationship rel = relById.value(relAttr(a));
+            XlSheetListEntry entry;
+            entry.name = attr(a, QLatin1String("name"));
+            entry.part = rel.target;
+            entry.relationshipId = rel.id;
+            entry.sheetId = attr(a, QLatin1String("sheetId")).toInt();
+            entry.worksheet =
+                rel.type == worksheetType || rel.type.endsWith(QLatin1String("/worksheet"));
+            list->sheets.append(entry);
+        }
+    }
+    return true;
+}
+
+bool XlBook::loadXlsx(const QString &path)
+{
+    auto zip = std::make_unique<XlZipReader>();
+    QString error;
+    if (!zip->open(path, &error)) {
+        m_error = error;
+        return false;
+    }
+    XlSheetList list;
+    if (!xlReadSheetList(*zip, path, &list, &error)) {
+        m_error = error;
+        return false;
+    }
+    m_workbookPart = list.workbookPart;
+    m_stylesPart = list.stylesPart;
+    m_date1904 = list.date1904;
+    const QString sharedStringsPart = list.sharedStringsPart;
+    QByteArray data;
+    for (const XlSheetListEntry &entry : list.sheets) {
+        auto sheet = std::make_unique<XlSheet>(this, entry.name);
+        sheet->partName = entry.part;
+        sheet->relationshipId = entry.relationshipId;
+        sheet->sheetId = entry.sheetId;
+        sheet->loaded = false;
+        m_sheetTypes.append(entry.worksheet ? 0 : 1);
+        m_sheets.push_back(std::move(sheet));
+    }
+
+    // Shared strings, their number checked before the table is made.
+    if (!sharedStringsPart.isEmpty() && zip->contains(sharedStringsPart)) {
+        if (!zip->read(sharedStringsPart, &data, &error)) {
+            m_error = error;
+            return false;
+        }
+        // Read once into the book's table; cells that refer to a string share its text.
+        XlXmlScanner xml(std::string_view(data.constData(), size_t(data.size())));
+        std::string current;
+        std::string piece;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.hasError()) {
+                m_error = scannerError(xml, sharedStringsPart);
+                return false;
+            }
+            if (xml.isStartElement()) {
+                const std::string_view name = xml.name();
+                if (name == "sst") {
+                    const qint64 unique = bytesText(xml.attribute("uniqueCount")).toLongLong();
+                    if (unique > maxSharedStrings || unique > data.size() / 4 + 16) {
+                        m_error = QStringLiteral("the shared string table of '%1' declares %2 "
+                                                 "strings, more than it can hold")
+                                      .arg(path)
+                                      .arg(unique);
+                        return false;
+                    }
+                    m_strings.reserve(int(unique));
+                } else if (name == "si") {
+                    current.clear();
+                } else if (name == "rPh") {
+                    if (!xml.skipCurrentElement()) {
+                        m_error = scannerError(xml, sharedStringsPart);
+                        return false;
+                    }
+                } else if (name == "t") {
+                    if (!xml.readElementText(&piece)) {
+                        m_error = scannerError(xml, sharedStringsPart);
+                        return false;
+                    }
+                    current += piece;
+                }
+            } else if (xml.isEndElement() && xml.name() == "si") {
+                if (m_strings.size() >= maxSharedStrings) {
+                    m_error = QStringLiteral("too many shared strings in '%1'").arg(path);
+                    return false;
+                }
+                if (!XlXmlScanner::validUtf8(current.data(), current.size())) {
+                    m_error = QStringLiteral("the part '%1' is not well-formed XML (%2)")
+                                  .arg(sharedStringsPart,
+                                       QStringLiteral("Encountered incorrectly encoded content."));
+                    return false;
+                }
+                m_strings.append(
+                    decodeEscapes(QString::fromUtf8(current.data(), int(current.size()))));
+            }
+        }
+    }
+    m_loadedStrings = m_strings.size();
+
+    // Styles: number formats, fonts, fills, borders and the cell formats using them.
+    if (!m_stylesPart.isEmpty() && zip->contains(m_stylesPart)) {
+        if (!zip->read(m_stylesPart, &data, &error)) {
+            m_error = error;
+            return false;
+        }
+        QVector<XlFormat> xfs;
+        QVector<XlFont> fonts;
+        if (!readStyles(data, m_stylesPart, &xfs, &fonts, &error)) {
+            m_error = error;
+            return false;
+        }
+        if (!xfs.isEmpty())
+            m_formats = xfs;
+        if (!fonts.isEmpty())
+            m_fonts = fonts;
+    }
+    m_loadedFonts = m_fonts.size();
+    m_loadedFormats = m_formats.size();
+    m_loadedPath = path;
+    m_zip = std::move(zip);
+    return true;
+}

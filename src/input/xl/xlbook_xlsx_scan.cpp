@@ -1,0 +1,873 @@
+// Reading a sheet part of an .xlsx package: its rows and cells, scanned from the bytes as
+// they are inflated, with the texts written in its cells resolved on helper threads.
+
+#include "data/idlecores.h"
+#include "data/parallelwork.h"
+#include "input/xl/xlbook.h"
+#include "input/xl/xlbook_xlsx.h"
+#include "input/xl/xlpackage.h"
+#include "input/xl/xlxmlscanner.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
+
+using namespace xlsx;
+
+namespace
+{
+
+// Attribute values of the sheet scanner.
+bool truthy(const std::string *v)
+{
+    return v && (*v == "1" || *v == "true");
+}
+
+std::string bytesOf(const std::string *v)
+{
+    return v ? *v : std::string();
+}
+
+// A decimal integer as QString::toInt reads it; plain digits without making a text.
+int smallNumber(std::string_view v, bool *ok)
+{
+    if (!v.empty() && v.size() <= 9) {
+        int n = 0;
+        bool digits = true;
+        for (const char c : v) {
+            if (c < '0' || c > '9') {
+                digits = false;
+                break;
+            }
+            n = n * 10 + (c - '0');
+        }
+        if (digits) {
+            *ok = true;
+            return n;
+        }
+    }
+    return QString::fromUtf8(v.data(), int(v.size())).toInt(ok);
+}
+
+// The column of a cell reference of the common shape, one to three capital letters and a row
+// number from 1 without leading zeros (as xlParseCellRef reads it); false for any other.
+inline bool plainColumnOf(std::string_view ref, int *col)
+{
+    const size_t n = ref.size();
+    size_t i = 0;
+    int c = 0;
+    while (i < n && i < 3 && ref[i] >= 'A' && ref[i] <= 'Z')
+        c = c * 26 + (ref[i++] - 'A' + 1);
+    if (i == 0 || i == n || ref[i] < '1' || ref[i] > '9' || n - i > 7)
+        return false;
+    int r = 0;
+    for (; i < n; ++i) {
+        if (ref[i] < '0' || ref[i] > '9')
+            return false;
+        r = r * 10 + (ref[i] - '0');
+    }
+    if (r > XlSheet::maxRows || c > XlSheet::maxColumns)
+        return false;
+    *col = c - 1;
+    return true;
+}
+
+// A cell's type attribute as one letter: 0 without one, '?' for an unknown one.
+inline char typeLetter(std::string_view type)
+{
+    switch (type.size()) {
+    case 0:
+        return 0;
+    case 1:
+        return type[0] == 's' || type[0] == 'b' || type[0] == 'e' || type[0] == 'd' ? type[0] : '?';
+    case 3:
+        return type[0] == 's' && type[1] == 't' && type[2] == 'r' ? 'S' : '?';
+    case 9: {
+        // Compared as two words, without a call.
+        quint64 head;
+        std::memcpy(&head, type.data(), 8);
+        quint64 expected;
+        std::memcpy(&expected, "inlineSt", 8);
+        return head == expected && type[8] == 'r' ? 'i' : '?';
+    }
+    default:
+        return '?';
+    }
+}
+
+// A number written as [-]digits[.digits][e[+-]digits], read straight from the bytes; false
+// for anything else, which is then read as text the way it always was.
+bool plainNumber(std::string_view v, double *out)
+{
+    const char *p = v.data();
+    const char *end = p + v.size();
+    const char *q = p;
+    if (q < end && *q == '-')
+        ++q;
+    bool digits = false;
+    while (q < end && *q >= '0' && *q <= '9') {
+        ++q;
+        digits = true;
+    }
+    if (q < end && *q == '.') {
+        ++q;
+        while (q < end && *q >= '0' && *q <= '9') {
+            ++q;
+            digits = true;
+        }
+    }
+    if (!digits)
+        return false;
+    if (q < end && (*q == 'e' || *q == 'E')) {
+        ++q;
+        if (q < end && (*q == '+' || *q == '-'))
+            ++q;
+        const char *exponent = q;
+        while (q < end && *q >= '0' && *q <= '9')
+            ++q;
+        if (q == exponent)
+            return false;
+    }
+    if (q != end)
+        return false;
+    double value = 0;
+    const auto result = std::from_chars(p, end, value);
+    if (result.ec != std::errc() || result.ptr != end)
+        return false;
+    *out = value;
+    return true;
+}
+
+// The texts written in the cells of one column, each with its number among the column's
+// strings, found by the text's UTF-8 bytes: open addressing over one byte arena, so that a
+// lookup touches a slot and the bytes, and a new text costs no allocation of its own. A column
+// of few distinct texts keeps its table in the caches.
+class CellStringIndex
+{
+public:
+    CellStringIndex() : m_slots(1 << 6) {}
+    // Whether texts are still looked up: a column whose texts turn out nearly all distinct
+    // (ids, free text) stops, as its lookups would cost more than the repeats they find.
+    bool active() const { return m_active; }
+    // Counts a lookup that found nothing; stops the index at the end of a probe of 65,536
+    // texts of which more than 4 in 5 were new.
+    void countNew()
+    {
+        ++m_new;
+        if (++m_probed == probe) {
+            if (m_new * 5 > probe * 4) {
+                m_active = false;
+                std::vector<Slot>().swap(m_slots);
+                std::string().swap(m_arena);
+            }
+        }
+    }
+    void countFound()
+    {
+        if (m_probed < probe)
+            ++m_probed;
+    }
+    // The index of the bytes, or -1 with *slot set to where they go.
+    int find(std::string_view bytes, size_t hash, size_t *slot) const
+    {
+        const size_t mask = m_slots.size() - 1;
+        size_t i = hash & mask;
+        while (m_slots[i].index >= 0) {
+            const Slot &s = m_slots[i];
+            if (s.hash == hash && s.length == bytes.size() &&
+                std::memcmp(m_arena.data() + s.offset, bytes.data(), bytes.size()) == 0)
+                return s.index;
+            i = (i + 1) & mask;
+        }
+        *slot = i;
+        return -1;
+    }
+    void insert(std::string_view bytes, size_t hash, size_t slot, int index)
+    {
+        m_slots[slot] = Slot{hash, m_arena.size(), bytes.size(), index};
+        m_arena.append(bytes.data(), bytes.size());
+        if (++m_used * 2 > m_slots.size())
+            grow();
+    }
+
+private:
+    struct Slot {
+        size_t hash = 0;
+        size_t offset = 0;
+        size_t length = 0;
+        int index = -1;
+    };
+    void grow()
+    {
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        const size_t mask = m_slots.size() - 1;
+        for (const Slot &s : old) {
+            if (s.index < 0)
+                continue;
+            size_t i = s.hash & mask;
+            while (m_slots[i].index >= 0)
+                i = (i + 1) & mask;
+            m_slots[i] = s;
+        }
+    }
+    static constexpr qint64 probe = 1 << 16;
+    std::vector<Slot> m_slots;
+    std::string m_arena;
+    size_t m_used = 0;
+    qint64 m_probed = 0;
+    qint64 m_new = 0;
+    bool m_active = true;
+};
+
+// The texts written in the cells of a sheet, resolved on helper threads column by column while
+// the sheet is scanned: each column's texts are found in the column's own index (a repeated
+// text makes no string) and new ones are made into strings there. A cell holds a placeholder,
+// -(n + 1) for the column's n-th text, until finish() gives it its index among the book's
+// strings. Without an idle core the texts are resolved where they are given.
+class CellStringColumns
+{
+public:
+    CellStringColumns()
+    {
+        const int helpers = std::max(0, std::min(3, idleProcessorCores() - 2));
+        m_queues.resize(size_t(std::max(1, helpers)));
+        try {
+            for (int i = 0; i < helpers; ++i)
+                m_helpers.emplace_back([this, i]() { work(size_t(i)); });
+        } catch (...) {
+            // No thread to be had: the texts are resolved here.
+        }
+        if (m_helpers.size() < size_t(helpers))
+            stopHelpers();
+    }
+    ~CellStringColumns() { stopHelpers(); }
+    CellStringColumns(const CellStringColumns &) = delete;
+    CellStringColumns &operator=(const CellStringColumns &) = delete;
+
+    // A text (valid UTF-8) of a cell of the column: the cell's placeholder.
+    qint64 add(int column, std::string_view bytes)
+    {
+        if (m_columns.size() <= size_t(column))
+            m_columns.resize(size_t(column) + 1);
+        std::unique_ptr<Column> &slot = m_columns[size_t(column)];
+        if (!slot)
+            slot = std::make_unique<Column>(column);
+        Column &c = *slot;
+        if (!c.batch)
+            c.batch = takeBatch(&c);
+        Batch &batch = *c.batch;
+        batch.items.push_back(Item{batch.bytes.size(), bytes.size()});
+        batch.bytes.append(bytes.data(), bytes.size());
+        if (batch.items.size() >= batchItems || batch.bytes.size() >= batchBytes)
+            submit(c);
+        return -(c.given++) - 1;
+    }
+
+    // Waits for every text, appends the new strings to the book's and gives every cell of
+    // the rows that holds a placeholder its index. False when memory ran out.
+    bool finish(QVector<QString> *strings, std::vector<XlRow> &rows)
+    {
+        for (std::unique_ptr<Column> &c : m_columns) {
+            if (c && c->batch && !c->batch->items.empty())
+                submit(*c);
+        }
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_changed.wait(lock, [&]() { return m_inFlight == 0; });
+        }
+        stopHelpers();
+        if (m_failed)
+            return false;
+        std::vector<qint64> base(m_columns.size(), 0);
+        qint64 total = strings->size();
+        for (size_t c = 0; c < m_columns.size(); ++c) {
+            base[c] = total;
+            if (m_columns[c])
+                total += qint64(m_columns[c]->made.size());
+        }
+        if (total > std::numeric_limits<int>::max())
+            return false;
+        try {
+            strings->resize(int(total));
+        } catch (const std::bad_alloc &) {
+            return false;
+        }
+        QString *into = strings->data();
+        const int columnCount = int(m_columns.size());
+        runInParallel(columnCount, idleHelperThreads(columnCount, total / qMax(1, columnCount)),
+                      [&](int c) {
+                          if (!m_columns[size_t(c)])
+                              return;
+                          std::vector<QString> &made = m_columns[size_t(c)]->made;
+                          for (size_t i = 0; i < made.size(); ++i)
+                              into[base[size_t(c)] + qint64(i)] = std::move(made[i]);
+                          std::vector<QString>().swap(made);
+                      });
+        constexpr size_t perPiece = 1 << 14;
+        const int pieces = int((rows.size() + perPiece - 1) / perPiece);
+        runInParallel(pieces, idleHelperThreads(pieces, qint64(perPiece) * 8), [&](int piece) {
+            const size_t end = std::min(rows.size(), (size_t(piece) + 1) * perPiece);
+            for (size_t r = size_t(piece) * perPiece; r < end; ++r) {
+                for (XlCell &cell : rows[r].cells) {
+                    if (cell.type != XlCellString || cell.string >= 0)
+                        continue;
+                    const Column &c = *m_columns[cell.column];
+                    cell.string = base[cell.column] + c.local[size_t(-cell.string - 1)];
+                }
+            }
+        });
+        return true;
+    }
+
+private:
+    static constexpr size_t batchItems = 1 << 12;
+    static constexpr size_t batchBytes = 1 << 20;
+    static constexpr int mostInFlight = 64;
+    struct Item {
+        size_t offset;
+        size_t length;
+    };
+    struct Column;
+    struct Batch {
+        Column *column = nullptr;
+        std::string bytes;
+        std::vector<Item> items;
+    };
+    struct Column {
+        explicit Column(int number) : number(number) {}
+        int number;
+        qint64 given = 0;             // texts given, on the scanning thread
+        std::unique_ptr<Batch> batch; // the batch being filled, on the scanning thread
+        // On the thread that resolves the column's texts:
+        CellStringIndex index;
+        std::vector<int> local;    // for each text given, its string among made
+        std::vector<QString> made; // the column's new strings
+    };
+
+    static void resolve(Batch &batch)
+    {
+        Column &c = *batch.column;
+        for (const Item &item : batch.items) {
+            const std::string_view bytes(batch.bytes.data() + item.offset, item.length);
+            const bool indexed = c.index.active();
+            size_t hash = 0;
+            size_t slot = 0;
+            if (indexed) {
+                hash = std::hash<std::string_view>()(bytes);
+                const int found = c.index.find(bytes, hash, &slot);
+                if (found >= 0) {
+                    c.index.countFound();
+                    c.local.push_back(found);
+                    continue;
+                }
+            }
+            const int id = int(c.made.size());
+            c.made.push_back(decodeEscapes(QString::fromUtf8(bytes.data(), int(bytes.size()))));
+            if (indexed) {
+                c.index.insert(bytes, hash, slot, id);
+                c.index.countNew();
+            }
+            c.local.push_back(id);
+        }
+        batch.bytes.clear();
+        batch.items.clear();
+    }
+    std::unique_ptr<Batch> takeBatch(Column *column)
+    {
+        std::unique_ptr<Batch> batch;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_spare.empty()) {
+                batch = std::move(m_spare.back());
+                m_spare.pop_back();
+            }
+        }
+        if (!batch)
+            batch = std::make_unique<Batch>();
+        batch->column = column;
+        return batch;
+    }
+    void submit(Column &c)
+    {
+        if (m_helpers.empty()) {
+            try {
+                resolve(*c.batch);
+            } catch (const std::bad_alloc &) {
+                m_failed = true;
+                c.batch->bytes.clear();
+                c.batch->items.clear();
+            }
+            return; // the batch stays with the column, empty
+        }
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            // The scan waits when the helpers fall behind, so that memory stays bounded.
+            m_changed.wait(lock, [&]() { return m_inFlight < mostInFlight; });
+            m_queues[size_t(c.number) % m_queues.size()].push_back(std::move(c.batch));
+            ++m_inFlight;
+        }
+        m_changed.notify_all();
+    }
+    void work(size_t queue)
+    {
+        for (;;) {
+            std::unique_ptr<Batch> batch;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_changed.wait(lock, [&]() { return m_stop || !m_queues[queue].empty(); });
+                if (m_queues[queue].empty())
+                    return;
+                batch = std::move(m_queues[queue].front());
+                m_queues[queue].pop_front();
+            }
+            bool ok = true;
+            try {
+                resolve(*batch);
+            } catch (const std::bad_alloc &) {
+                ok = false;
+                batch->bytes.clear();
+                batch->items.clear();
+            }
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (!ok)
+                    m_failed = true;
+                m_spare.push_back(std::move(batch));
+                --m_inFlight;
+            }
+            m_changed.notify_all();
+        }
+    }
+    void stopHelpers() { stopThreads(m_mutex, m_changed, m_stop, m_helpers); }
+
+    std::vector<std::unique_ptr<Column>> m_columns;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::deque<std::unique_ptr<Batch>>> m_queues; // one a helper
+    std::vector<std::unique_ptr<Batch>> m_spare;
+    int m_inFlight = 0;
+    std::vector<std::thread> m_helpers;
+    bool m_stop = false;
+    bool m_failed = false;
+};
+
+} // namespace
+
+namespace xlsx
+{
+
+void stopThreads(std::mutex &mutex, std::condition_variable &changed, bool &stop,
+                 std::vector<std::thread> &threads)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stop = true;
+    }
+    changed.notify_all();
+    for (std::thread &t : threads)
+        t.join();
+    threads.clear();
+}
+
+} // namespace xlsx
+
+bool XlBook::loadSheetCells(XlSheet &sheet)
+{
+    return scanSheetCells(sheet, nullptr) == CellsRead;
+}
+
+XlBook::CellsOutcome XlBook::scanSheetCells(XlSheet &sheet, XlCellSink *sink)
+{
+    if (!m_zip || sheet.partName.isEmpty()) {
+        m_error = QStringLiteral("the sheet '%1' has no part").arg(sheet.name());
+        return CellsFailed;
+    }
+    QString error;
+    QVector<Relationship> rels;
+    if (!readRels(*m_zip, sheet.partName, &rels, &error)) {
+        m_error = error;
+        return CellsFailed;
+    }
+    // The part is parsed as it is inflated: a sheet of a million rows is never held whole,
+    // as bytes or as text.
+    std::unique_ptr<XlZipPartDevice> data = m_zip->openPart(sheet.partName, &error, true);
+    if (!data) {
+        m_error = error;
+        return CellsFailed;
+    }
+    const QString &part = sheet.partName;
+    const qint64 partSize = data->bytesAvailable();
+    // Set when a sink is given rows or cells out of order, or asked to stop.
+    CellsOutcome abandoned = CellsFailed;
+    auto fail = [&](const QString &text) {
+        // Damage found while inflating explains whatever the parser made of it.
+        m_error = data->damaged() ? data->damageText() : text;
+        sheet.rows().clear();
+        return false;
+    };
+    auto abandon = [&](CellsOutcome why) {
+        abandoned = why;
+        sheet.rows().clear();
+        return false;
+    };
+    // The sheet's own scanner works on the UTF-8 bytes as they are inflated, in blocks;
+    // numbers and shared string indexes are read from those bytes without a text between.
+    XlXmlScanner xml(data.get());
+    auto xmlError = [&]() { return scannerError(xml, part); };
+    auto textOf = [&](std::string_view bytes, QString *out) {
+        if (!XlXmlScanner::validUtf8(bytes.data(), bytes.size()))
+            return false;
+        *out = QString::fromUtf8(bytes.data(), int(bytes.size()));
+        return true;
+    };
+    const QString badEncoding = QStringLiteral("Encountered incorrectly encoded content.");
+    auto encodingError = [&]() {
+        return QStringLiteral("the part '%1' is not well-formed XML (%2)").arg(part, badEncoding);
+    };
+    // Texts written in the cells of a column are held once each, as a shared string table
+    // would: a column of repeated values costs one string, not one a row. They are found by
+    // their bytes on helper threads, so a repeated text makes no string at all; a column of
+    // nearly all distinct texts stops looking them up.
+    // (Not with a sink, which takes the cells' texts itself.)
+    std::unique_ptr<CellStringColumns> cellStrings;
+    if (!sink)
+        cellStrings = std::make_unique<CellStringColumns>();
+    XlRow *row = nullptr;
+    // With a sink: the row being read (its cells are not kept), the last row's index, the
+    // column of the last cell given, and the rows begun.
+    XlRow sinkRow;
+    int sinkLastRow = -1;
+    int sinkLastCol = -1;
+    qint64 sinkRows = 0;
+    int nextRow = 0;
+    int nextCol = 0;
+    qint64 cells = 0;
+    bool unordered = false;
+    size_t lastWidth = 0;
+    auto addCellString = [&](int column, std::string_view bytes, qint64 *index) {
+        if (!XlXmlScanner::validUtf8(bytes.data(), bytes.size()))
+            return false;
+        *index = sink ? -1 : cellStrings->add(column, bytes);
+        return true;
+    };
+    std::string refBytes;
+    std::string styleBytes;
+    std::string typeBytes;
+    std::string valueBytes;
+    std::string inlineBytes;
+    std::string piece;
+    QString qvalue;
+    // A cell read by either path: its attributes and contents as the scanner gave them.
+    auto addCell = [&](std::string_view ref, std::string_view style, std::string_view type,
+                       std::string_view value, bool hasValue, std::string_view inlineText,
+                       bool hasInline) {
+        XlCell cell;
+        int col = nextCol;
+        if (!ref.empty() && !plainColumnOf(ref, &col)) {
+            int cellRow = 0;
+            if (!xlParseCellRef(QLatin1String(ref.data(), int(ref.size())), &cellRow, &col))
+                return fail(QStringLiteral("the part '%1' has a cell at '%2'")
+                                .arg(part, QString::fromUtf8(ref.data(), int(ref.size()))));
+        }
+        if (col >= XlSheet::maxColumns)
+            return fail(QStringLiteral("the part '%1' has more than %2 columns")
+                            .arg(part)
+                            .arg(XlSheet::maxColumns));
+        if (++cells > maxCells)
+            return fail(
+                QStringLiteral("the part '%1' has more than %2 cells").arg(part).arg(maxCells));
+        cell.column = quint16(col);
+        nextCol = col + 1;
+        if (!style.empty()) {
+            bool ok = false;
+            cell.format = smallNumber(style, &ok);
+        }
+        // The type as one letter.
+        const char t = typeLetter(type);
+        // With a sink, a string written in the cell is handed over as its bytes.
+        std::string_view text;
+        if (t == 's') {
+            if (!hasValue)
+                return true;
+            bool ok = false;
+            const int index = smallNumber(value, &ok);
+            if (!ok || index < 0 || index >= m_loadedStrings)
+                return fail(QStringLiteral("the part '%1' refers to shared string %2 of %3")
+                                .arg(part, QString::fromUtf8(value.data(), int(value.size())))
+                                .arg(m_loadedStrings));
+            cell.type = XlCellString;
+            cell.string = index;
+        } else if (t == 'i' || (hasInline && t == 0)) {
+            cell.type = XlCellString;
+            if (!addCellString(col, inlineText, &cell.string))
+                return fail(encodingError());
+            text = inlineText;
+        } else if (t == 'S') {
+            cell.type = XlCellString;
+            if (!addCellString(col, value, &cell.string))
+                return fail(encodingError());
+            text = value;
+        } else if (t == 0 && hasValue && plainNumber(value, &cell.number)) {
+            cell.type = XlCellNumber;
+        } else {
+            if (!textOf(value, &qvalue))
+                return fail(encodingError());
+            if (t == 'b') {
+                cell.type = XlCellBoolean;
+                cell.number = qvalue.trimmed() == QLatin1String("1") ? 1 : 0;
+            } else if (t == 'e') {
+                cell.type = XlCellError;
+            } else if (t == 'd') {
+                const QDateTime when = QDateTime::fromString(qvalue.trimmed(), Qt::ISODateWithMs);
+                if (!when.isValid()) {
+                    cell.type = XlCellBlank;
+                } else {
+                    const QDate d = when.date();
+                    const QTime tm = when.time();
+                    cell.type = XlCellStrictDate;
+                    cell.number = datePack(d.year(), d.month(), d.day(), tm.hour(), tm.minute(),
+                                           tm.second(), tm.msec());
+                }
+            } else if (hasValue && !qvalue.trimmed().isEmpty()) {
+                bool ok = false;
+                cell.number = qvalue.trimmed().toDouble(&ok);
+                cell.type = ok ? XlCellNumber : XlCellError;
+            } else {
+                cell.type = XlCellBlank;
+            }
+        }
+        if (sink) {
+            if (int(cell.column) <= sinkLastCol)
+                return abandon(CellsNotStreamed);
+            sinkLastCol = cell.column;
+            sink->addCell(cell, text);
+            return true;
+        }
+        if (!row->cells.empty() && row->cells.back().column >= cell.column)
+            unordered = true;
+        row->cells.push_back(cell);
+        return true;
+    };
+    auto failed = [&](const QString &text) {
+        fail(text);
+        return CellsFailed;
+    };
+    // With a sink: a row begins (the one before it ends when it was not closed).
+    auto beginSinkRow = [&](int index, bool hidden) {
+        if (row)
+            sink->endRow();
+        if (index <= sinkLastRow)
+            return abandon(CellsNotStreamed);
+        if (++sinkRows % 4096 == 0 && !sink->keepReading(xml.bytesRead(), partSize))
+            return abandon(CellsStopped);
+        sink->beginRow(index, hidden);
+        sinkLastRow = index;
+        sinkLastCol = -1;
+        row = &sinkRow;
+        return true;
+    };
+    XlXmlScanner::SimpleCell simple;
+    data->readAhead();
+    while (!xml.atEnd()) {
+        // Cells of the common shapes are read straight from the bytes.
+        if (row && xml.readSimpleCell(&simple)) {
+            if (!addCell(simple.ref, simple.style, simple.type, simple.value, simple.hasValue,
+                         simple.inlineText, simple.hasInline))
+                return abandoned;
+            continue;
+        }
+        xml.readNext();
+        if (xml.hasError())
+            return failed(xmlError());
+        if (xml.isEndElement() && xml.name() == "row") {
+            if (sink) {
+                if (row)
+                    sink->endRow();
+                row = nullptr;
+                continue;
+            }
+            if (row && unordered) {
+                std::stable_sort(
+                    row->cells.begin(), row->cells.end(),
+                    [](const XlCell &a, const XlCell &b) { return a.column < b.column; });
+                // Repeated cells: the last one holds.
+                auto last = std::unique(
+                    row->cells.rbegin(), row->cells.rend(),
+                    [](const XlCell &a, const XlCell &b) { return a.column == b.column; });
+                row->cells.erase(row->cells.begin(), last.base());
+            }
+            if (row)
+                lastWidth = row->cells.size();
+            row = nullptr;
+            continue;
+        }
+        if (!xml.isStartElement())
+            continue;
+        const std::string_view name = xml.name();
+        if (name == "row") {
+            const std::string *r = xml.attribute("r");
+            int index = nextRow;
+            if (r && !r->empty()) {
+                bool ok = false;
+                index = smallNumber(*r, &ok) - 1;
+                if (!ok || index < 0 || index >= XlSheet::maxRows)
+                    return failed(QStringLiteral("the part '%1' has a row numbered '%2'")
+                                      .arg(part, QString::fromUtf8(r->data(), int(r->size()))));
+            }
+            if (index >= XlSheet::maxRows)
+                return failed(QStringLiteral("the part '%1' has more than %2 rows")
+                                  .arg(part)
+                                  .arg(XlSheet::maxRows));
+            if (sink) {
+                if (!beginSinkRow(index, truthy(xml.attribute("hidden"))))
+                    return abandoned;
+                nextRow = index + 1;
+                nextCol = 0;
+                continue;
+            }
+            row = &sheet.appendRow(index);
+            // Rows of a sheet are mostly as wide as the one before: one allocation a row.
+            if (row->cells.empty())
+                row->cells.reserve(lastWidth);
+            row->hidden = truthy(xml.attribute("hidden"));
+            if (truthy(xml.attribute("customHeight")))
+                row->height = bytesText(xml.attribute("ht")).toDouble();
+            if (truthy(xml.attribute("customFormat"))) {
+                bool ok = false;
+                row->format = smallNumber(bytesOf(xml.attribute("s")), &ok);
+            }
+            unordered = false;
+            nextRow = index + 1;
+            nextCol = 0;
+        } else if (name == "c") {
+            if (!row && sink) {
+                if (!beginSinkRow(nextRow, false))
+                    return abandoned;
+                nextRow = sinkLastRow + 1;
+                nextCol = 0;
+            } else if (!row) {
+                row = &sheet.appendRow(nextRow);
+                nextRow = row->index + 1;
+                nextCol = 0;
+            }
+            // Copied: reading the contents replaces the scanner's attributes.
+            auto take = [](const std::string *v, std::string *out) {
+                if (v)
+                    out->assign(*v);
+                else
+                    out->clear();
+            };
+            take(xml.attribute("r"), &refBytes);
+            take(xml.attribute("s"), &styleBytes);
+            take(xml.attribute("t"), &typeBytes);
+            valueBytes.clear();
+            inlineBytes.clear();
+            bool hasValue = false;
+            bool hasInline = false;
+            while (!xml.atEnd()) {
+                xml.readNext();
+                if (xml.hasError())
+                    return failed(xmlError());
+                if (xml.isEndElement() && xml.name() == "c")
+                    break;
+                if (!xml.isStartElement())
+                    continue;
+                const std::string_view inner = xml.name();
+                if (inner == "v") {
+                    if (!xml.readElementText(&valueBytes))
+                        return failed(xmlError());
+                    hasValue = true;
+                } else if (inner == "is") {
+                    hasInline = true;
+                } else if (inner == "t" && hasInline) {
+                    if (!xml.readElementText(&piece))
+                        return failed(xmlError());
+                    inlineBytes += piece;
+                } else if (inner == "r" && hasInline) {
+                    // A run of rich text: its <t> comes next.
+                } else if (!xml.skipCurrentElement()) {
+                    // Formula texts, phonetic runs and anything else: only the result is read.
+                    return failed(xmlError());
+                }
+            }
+            if (xml.hasError())
+                return failed(xmlError());
+            if (!addCell(refBytes, styleBytes, typeBytes, valueBytes, hasValue, inlineBytes,
+                         hasInline))
+                return abandoned;
+        } else if (name == "col") {
+            bool ok = false;
+            const int first = bytesText(xml.attribute("min")).toInt(&ok) - 1;
+            const int last =
+                qMin(bytesText(xml.attribute("max")).toInt(&ok), XlSheet::maxColumns) - 1;
+            if (first < 0 || last < first)
+                continue;
+            const bool hidden = truthy(xml.attribute("hidden"));
+            const double width = truthy(xml.attribute("customWidth"))
+                                     ? bytesText(xml.attribute("width")).toDouble()
+                                     : -1;
+            const QString style = bytesText(xml.attribute("style"));
+            // A run to the last column with nothing to say is common: no need to hold it.
+            if (!hidden && width < 0 && style.isEmpty())
+                continue;
+            QVector<XlColumnInfo> &cols = sheet.columns();
+            if (cols.size() <= last)
+                cols.resize(last + 1);
+            for (int c = first; c <= last; ++c)
+                cols[c] = XlColumnInfo{width, hidden, style.isEmpty() ? -1 : style.toInt()};
+        } else if (name == "dimension" && !sink && sheet.rows().empty()) {
+            // The rows the sheet declares are held without regrowing, within what the part's
+            // size allows (a row takes at least a dozen bytes).
+            XlRange range;
+            if (xlParseRangeRef(bytesText(xml.attribute("ref")), &range.firstRow, &range.lastRow,
+                                &range.firstCol, &range.lastCol)) {
+                const qint64 declared = qint64(range.lastRow) - range.firstRow + 1;
+                const qint64 most = qMin<qint64>(XlSheet::maxRows, partSize / 12);
+                if (declared > 1024)
+                    sheet.rows().reserve(size_t(qMin(declared, most)));
+            }
+        } else if (name == "mergeCell") {
+            XlRange range;
+            if (xlParseRangeRef(bytesText(xml.attribute("ref")), &range.firstRow, &range.lastRow,
+                                &range.firstCol, &range.lastCol))
+                sheet.merges().append(range);
+        } else if (name == "hyperlink") {
+            XlHyperlink link;
+            if (!xlParseRangeRef(bytesText(xml.attribute("ref")), &link.range.firstRow,
+                                 &link.range.lastRow, &link.range.firstCol, &link.range.lastCol))
+                continue;
+            const QString id = bytesText(xml.prefixedAttribute("id"));
+            for (const Relationship &r : rels) {
+                if (r.id == id)
+                    link.target = r.target;
+            }
+            const QString location = bytesText(xml.attribute("location"));
+            if (!location.isEmpty())
+                link.target += QLatin1Char('#') + location;
+            sheet.hyperlinks().append(link);
+        }
+    }
+    if (xml.hasError())
+        return failed(xmlError());
+    if (sink && row)
+        sink->endRow();
+    if (cellStrings && !cellStrings->finish(&m_strings, sheet.rows()))
+        return failed(QStringLiteral("the part '%1' holds more text than memory allows").arg(part));
+    sheet.finishRows();
+    // The rest of the part is read for its checksum and length.
+    char rest[4096];
+    while (data->read(rest, sizeof rest) > 0) {
+    }
+    if (data->damaged())
+        return failed(data->damageText());
+    return CellsRead;
+}

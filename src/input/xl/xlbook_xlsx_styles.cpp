@@ -1,0 +1,287 @@
+// The styles part of an .xlsx package: the fonts and cell formats read from it, written for a
+// new package, and added to a loaded package's part after the formats it had.
+
+#include "input/xl/xlbook.h"
+#include "input/xl/xlbook_xlsx.h"
+#include "input/xl/xlpackage.h"
+
+#include <QHash>
+#include <QXmlStreamReader>
+
+using namespace xlsx;
+
+namespace
+{
+
+QString fontXml(const XlFont &font, const QString &p)
+{
+    if (!font.xml.isEmpty())
+        return font.xml;
+    QString out = QStringLiteral("<%1font>").arg(p);
+    if (font.bold)
+        out += QStringLiteral("<%1b/>").arg(p);
+    out += QStringLiteral("<%1sz val=\"11\"/>").arg(p);
+    if (font.color > 0)
+        out += QStringLiteral("<%1color indexed=\"%2\"/>").arg(p).arg(font.color);
+    else
+        out += QStringLiteral("<%1color theme=\"1\"/>").arg(p);
+    out += QStringLiteral("<%1name val=\"Calibri\"/><%1family val=\"2\"/></%1font>").arg(p);
+    return out;
+}
+
+QString xfXml(const XlFormat &f, int numFmt, int font, int fill, int border, const QString &p)
+{
+    QString out =
+        QStringLiteral("<%1xf numFmtId=\"%2\" fontId=\"%3\" fillId=\"%4\" borderId=\"%5\" "
+                       "xfId=\"0\" applyNumberFormat=\"1\" applyFont=\"1\"")
+            .arg(p)
+            .arg(numFmt)
+            .arg(qMax(0, font))
+            .arg(fill)
+            .arg(border);
+    if (fill > 0)
+        out += QStringLiteral(" applyFill=\"1\"");
+    if (border > 0)
+        out += QStringLiteral(" applyBorder=\"1\"");
+    if (f.alignmentXml.contains(QLatin1String("alignment")))
+        out += QStringLiteral(" applyAlignment=\"1\"");
+    if (f.alignmentXml.isEmpty())
+        return out + QStringLiteral("/>");
+    return out + QLatin1Char('>') + f.alignmentXml + QStringLiteral("</%1xf>").arg(p);
+}
+
+// The new fonts, fills, borders, number formats and cell formats from the given indexes on.
+struct StyleAdditions {
+    QString numFmts, fonts, fills, borders, xfs;
+    int numFmtCount = 0, fontCount = 0, fillCount = 0, borderCount = 0, xfCount = 0;
+};
+
+StyleAdditions styleAdditions(XlBook &book, int firstFont, int firstFormat, int fontTotal,
+                              int fillTotal, int borderTotal, int numFmtTotal, int maxNumFmtId,
+                              const QString &p)
+{
+    StyleAdditions a;
+    for (int i = firstFont; i < book.fonts().size(); ++i)
+        a.fonts += fontXml(book.fonts().at(i), p);
+    a.fontCount = fontTotal + book.fonts().size() - firstFont;
+    a.fillCount = fillTotal;
+    a.borderCount = borderTotal;
+    a.numFmtCount = numFmtTotal;
+    QHash<QString, int> codes;
+    for (int i = firstFormat; i < book.formats().size(); ++i) {
+        const XlFormat &f = book.formats().at(i);
+        int numFmt = f.numFormat;
+        if (!f.numFormatCode.isEmpty()) {
+            numFmt = codes.value(f.numFormatCode, -1);
+            if (numFmt < 0) {
+                numFmt = ++maxNumFmtId;
+                codes.insert(f.numFormatCode, numFmt);
+                a.numFmts += QStringLiteral("<%1numFmt numFmtId=\"%2\" formatCode=\"%3\"/>")
+                                 .arg(p)
+                                 .arg(numFmt)
+                                 .arg(escaped(f.numFormatCode));
+                ++a.numFmtCount;
+            }
+        }
+        int fill = 0;
+        if (!f.fillXml.isEmpty()) {
+            a.fills += f.fillXml;
+            fill = a.fillCount++;
+        }
+        int border = 0;
+        if (!f.borderXml.isEmpty()) {
+            a.borders += f.borderXml;
+            border = a.borderCount++;
+        }
+        a.xfs += xfXml(f, numFmt, f.font, fill, border, p);
+    }
+    a.xfCount = book.formats().size();
+    return a;
+}
+
+} // namespace
+
+namespace xlsx
+{
+
+bool readStyles(const QByteArray &data, const QString &part, QVector<XlFormat> *xfs,
+                QVector<XlFont> *fonts, QString *error)
+{
+    const QString text = QString::fromUtf8(data);
+    QXmlStreamReader xml(text);
+    QHash<int, QString> codes;
+    QStringList fills, borders;
+    QString section;
+    qint64 before = 0;
+    int depth = 0;
+    int itemStart = 0;
+    int xfChildStart = -1;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xlXmlTokenOk(xml, part, error))
+            return false;
+        if (xml.isStartElement()) {
+            ++depth;
+            const QStringRef name = xml.name();
+            if (depth == 2) {
+                section = name.toString();
+            } else if (depth == 3) {
+                itemStart = int(before);
+                const QXmlStreamAttributes a = xml.attributes();
+                if (section == QLatin1String("numFmts") && name == QLatin1String("numFmt")) {
+                    codes.insert(attr(a, QLatin1String("numFmtId")).toInt(),
+                                 attr(a, QLatin1String("formatCode")));
+                } else if (section == QLatin1String("cellXfs") && name == QLatin1String("xf")) {
+                    XlFormat f;
+                    f.numFormat = attr(a, QLatin1String("numFmtId")).toInt();
+                    f.font = attr(a, QLatin1String("fontId")).toInt();
+                    const int fill = attr(a, QLatin1String("fillId")).toInt();
+                    const int border = attr(a, QLatin1String("borderId")).toInt();
+                    f.fillXml = fill > 0 ? QString::number(fill) : QString();
+                    f.borderXml = border > 0 ? QString::number(border) : QString();
+                    xfs->append(f);
+                    xfChildStart = int(xml.characterOffset());
+                } else if (section == QLatin1String("fonts") && name == QLatin1String("font")) {
+                    fonts->append(XlFont());
+                }
+            } else if (depth == 4 && section == QLatin1String("fonts") && !fonts->isEmpty()) {
+                if (xml.name() == QLatin1String("b"))
+                    fonts->last().bold =
+                        attr(xml.attributes(), QLatin1String("val")) != QLatin1String("0");
+            }
+        } else if (xml.isEndElement()) {
+            if (depth == 3) {
+                const QString raw = text.mid(itemStart, int(xml.characterOffset()) - itemStart);
+                if (section == QLatin1String("fonts") && !fonts->isEmpty())
+                    fonts->last().xml = raw;
+                else if (section == QLatin1String("fills"))
+                    fills << raw;
+                else if (section == QLatin1String("borders"))
+                    borders << raw;
+                else if (section == QLatin1String("cellXfs") && !xfs->isEmpty() &&
+                         xfChildStart >= 0 && !raw.endsWith(QLatin1String("/>"))) {
+                    xfs->last().alignmentXml =
+                        text.mid(xfChildStart, int(before) - xfChildStart).trimmed();
+                }
+                xfChildStart = -1;
+            }
+            --depth;
+        }
+        before = xml.characterOffset();
+    }
+    for (XlFormat &f : *xfs) {
+        f.numFormatCode = codes.value(f.numFormat);
+        // Fills and borders are kept as their XML for copies into other workbooks.
+        f.fillXml = f.fillXml.isEmpty() ? QString() : fills.value(f.fillXml.toInt());
+        f.borderXml = f.borderXml.isEmpty() ? QString() : borders.value(f.borderXml.toInt());
+        if (f.font >= fonts->size())
+            f.font = -1;
+    }
+    return true;
+}
+
+QByteArray newStylesXml(XlBook &book)
+{
+    const StyleAdditions a = styleAdditions(book, 0, 1, 0, 2, 1, 0, 163, QString());
+    QByteArray styles = xmlHead() + "<styleSheet xmlns=\"" + mainNs.toUtf8() + "\">";
+    if (!a.numFmts.isEmpty())
+        styles += QStringLiteral("<numFmts count=\"%1\">%2</numFmts>")
+                      .arg(a.numFmtCount)
+                      .arg(a.numFmts)
+                      .toUtf8();
+    styles +=
+        QStringLiteral("<fonts count=\"%1\">%2</fonts>").arg(a.fontCount).arg(a.fonts).toUtf8();
+    styles += QStringLiteral("<fills count=\"%1\"><fill><patternFill patternType=\"none\"/></fill>"
+                             "<fill><patternFill patternType=\"gray125\"/></fill>%2</fills>")
+                  .arg(a.fillCount)
+                  .arg(a.fills)
+                  .toUtf8();
+    styles += QStringLiteral("<borders count=\"%1\"><border><left/><right/><top/><bottom/>"
+                             "<diagonal/></border>%2</borders>")
+                  .arg(a.borderCount)
+                  .arg(a.borders)
+                  .toUtf8();
+    styles += "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
+              "borderId=\"0\"/></cellStyleXfs>";
+    styles += QStringLiteral("<cellXfs count=\"%1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
+                             "borderId=\"0\" xfId=\"0\"/>%2</cellXfs>")
+                  .arg(a.xfCount)
+                  .arg(a.xfs)
+                  .toUtf8();
+    styles += "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/>"
+              "</cellStyles></styleSheet>";
+    return styles;
+}
+
+bool editedStyles(XlBook &book, const QString &text, const QString &part, int firstFont,
+                  int firstFormat, QByteArray *edited, QString *error)
+{
+    PartLayout layout;
+    if (!layoutOf(text, part, &layout, error))
+        return false;
+    // Current totals and the largest custom number format id.
+    int fills = 0, borders = 0, numFmts = 0, maxId = 163;
+    {
+        QXmlStreamReader xml(text);
+        int depth = 0;
+        QString section;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement()) {
+                ++depth;
+                if (depth == 2)
+                    section = xml.name().toString();
+                else if (depth == 3 && section == QLatin1String("fills"))
+                    ++fills;
+                else if (depth == 3 && section == QLatin1String("borders"))
+                    ++borders;
+                else if (depth == 3 && section == QLatin1String("numFmts")) {
+                    ++numFmts;
+                    maxId = qMax(maxId, attr(xml.attributes(), QLatin1String("numFmtId")).toInt());
+                }
+            } else if (xml.isEndElement()) {
+                --depth;
+            }
+        }
+    }
+    const QString p = layout.prefix;
+    // Format 0 of a loaded book is its own first xf: the additions start after the loaded.
+    StyleAdditions a =
+        styleAdditions(book, firstFont, firstFormat, firstFont, fills, borders, numFmts, maxId, p);
+    QVector<Edit> edits;
+    const QStringList order = {
+        QStringLiteral("numFmts"),    QStringLiteral("fonts"),        QStringLiteral("fills"),
+        QStringLiteral("borders"),    QStringLiteral("cellStyleXfs"), QStringLiteral("cellXfs"),
+        QStringLiteral("cellStyles"), QStringLiteral("dxfs"),         QStringLiteral("tableStyles"),
+        QStringLiteral("colors"),     QStringLiteral("extLst")};
+    auto followers = [&](const QString &name) { return order.mid(order.indexOf(name) + 1); };
+    appendToContainer(text, layout, QStringLiteral("numFmts"), a.numFmts, a.numFmtCount,
+                      followers(QStringLiteral("numFmts")), &edits);
+    appendToContainer(text, layout, QStringLiteral("fonts"), a.fonts, a.fontCount,
+                      followers(QStringLiteral("fonts")), &edits);
+    appendToContainer(text, layout, QStringLiteral("fills"), a.fills, a.fillCount,
+                      followers(QStringLiteral("fills")), &edits);
+    appendToContainer(text, layout, QStringLiteral("borders"), a.borders, a.borderCount,
+                      followers(QStringLiteral("borders")), &edits);
+    appendToContainer(text, layout, QStringLiteral("cellXfs"), a.xfs, a.xfCount,
+                      followers(QStringLiteral("cellXfs")), &edits);
+    *edited = applyEdits(text, edits).toUtf8();
+    return true;
+}
+
+} // namespace xlsx
+
+int XlBook::findOrAddFont(const XlFont &font)
+{
+    // A font read from a package is known by its XML: the one the writer would make for the
+    // wanted font matches it when the package was written by the program.
+    const QString wanted = fontXml(font, QString());
+    for (int i = 0; i < m_fonts.size(); ++i) {
+        const XlFont &f = m_fonts.at(i);
+        if ((f.xml.isEmpty() && font.xml.isEmpty() && f.bold == font.bold &&
+             f.color == font.color) ||
+            (!f.xml.isEmpty() && fontXml(f, QString()) == wanted))
+            return i;
+    }
+    return addFont(&font);
+}
