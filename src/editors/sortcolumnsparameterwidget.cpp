@@ -32,6 +32,7 @@ SortColumnsTableWidget::SortColumnsTableWidget(QWidget *parent, int type)
     : TableWidget(parent, true), m_type(type),
       m_orders({QObject::tr("Ascending"), QObject::tr("Descending")})
 {
+    setInsertAddsRow(true);
     setEditTriggers(QAbstractItemView::AllEditTriggers);
     setColumnCount(2);
     setHorizontalHeaderItem(0, new QTableWidgetItem(tr("Column")));
@@ -151,51 +152,6 @@ void SortColumnsTableWidget::onAdd()
     }
     updateGeometry();
     emit contentChanged();
-}
-
-void SortColumnsTableWidget::onUp()
-{
-    if (!canMoveUp())
-        return;
-    moveSelectedRowsUp();
-    emit contentChanged();
-}
-
-void SortColumnsTableWidget::onDown()
-{
-    if (!canMoveDown())
-        return;
-    moveSelectedRowsDown();
-    emit contentChanged();
-}
-
-void SortColumnsTableWidget::onClear()
-{
-    {
-        SignalBlocker blocker;
-        blocker.block(this);
-        removeAllRows();
-    }
-    updateGeometry();
-    emit contentChanged();
-}
-
-void SortColumnsTableWidget::keyPressEvent(QKeyEvent *event)
-{
-    switch (event->key()) {
-    case Qt::Key_Backspace:
-    case Qt::Key_Delete:
-        if (selectedRowCount() > 0)
-            onDel();
-        event->accept();
-        return;
-    case Qt::Key_Insert:
-        onAdd();
-        event->accept();
-        return;
-    default:
-        QAbstractItemView::keyPressEvent(event);
-    }
 }
 
 void SortColumnsTableWidget::paintEvent(QPaintEvent *event)

@@ -46,13 +46,9 @@ public:
     QList<SortColumn> levels() const;
 
 public slots:
-    void onAdd();
-    void onUp();
-    void onDown();
-    void onClear();
+    void onAdd() override;
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

@@ -312,11 +312,44 @@ bool TableWidget::eventFilter(QObject *watched, QEvent *event)
 void TableWidget::keyPressEvent(QKeyEvent *event)
 {
     if (m_deleteKeys && isDeleteKey(event->key())) {
-        onDel();
+        if (selectedRowCount() > 0)
+            onDel();
+        event->accept();
+        return;
+    }
+    if (m_insertAddsRow && event->key() == Qt::Key_Insert) {
+        onAdd();
         event->accept();
         return;
     }
     TableWidgetWithBorders::keyPressEvent(event);
+}
+
+void TableWidget::onUp()
+{
+    if (!canMoveUp())
+        return;
+    moveSelectedRowsUp();
+    emit contentChanged();
+}
+
+void TableWidget::onDown()
+{
+    if (!canMoveDown())
+        return;
+    moveSelectedRowsDown();
+    emit contentChanged();
+}
+
+void TableWidget::onClear()
+{
+    {
+        SignalBlocker blocker;
+        blocker.block(this);
+        removeAllRows();
+    }
+    updateGeometry();
+    emit contentChanged();
 }
 
 void TableWidget::paintEmptyPrompt(const QString &text, bool frame)
